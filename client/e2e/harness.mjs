@@ -1,0 +1,77 @@
+// Starts tallyra-web in a temporary program folder on a free port, and headless Chromium.
+import { spawn } from "node:child_process";
+import { mkdtempSync, writeFileSync, rmSync, symlinkSync, mkdirSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+export const exe = process.env.TALLYRA_EXE;
+export const clientDist = process.env.TALLYRA_CLIENT;
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = createServer();
+    srv.unref();
+    srv.on("error", reject);
+    srv.listen(0, "127.0.0.1", () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+// A program folder with the built client; ini text written as given (none when null).
+export function makeProgramFolder(iniText) {
+  const root = mkdtempSync(join(tmpdir(), "tallyra-e2e-"));
+  symlinkSync(clientDist, join(root, "client"));
+  mkdirSync(join(root, "files"));
+  if (iniText !== null) writeFileSync(join(root, "TallyraWeb.ini"), iniText);
+  return root;
+}
+
+// Runs the program to its end (for start-up failures).
+export function runToEnd(root) {
+  return new Promise((resolve) => {
+    const child = spawn(exe, ["--root", root], { stdio: ["ignore", "pipe", "pipe"] });
+    let stdout = "", stderr = "";
+    child.stdout.on("data", (d) => (stdout += d));
+    child.stderr.on("data", (d) => (stderr += d));
+    const timer = setTimeout(() => child.kill("SIGKILL"), 10000);
+    child.on("exit", (code) => { clearTimeout(timer); resolve({ code, stdout, stderr }); });
+  });
+}
+
+export async function startServer(extraIni = "") {
+  const port = await freePort();
+  const root = makeProgramFolder(`[Port]\r\nHTTP=${port}\r\n${extraIni}`);
+  const child = spawn(exe, ["--root", root], { stdio: ["ignore", "pipe", "inherit"] });
+  const url = `http://127.0.0.1:${port}/`;
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    try {
+      const res = await fetch(url + "api/hello");
+      if (res.ok) break;
+    } catch { /* not up yet */ }
+    if (Date.now() > deadline) { child.kill("SIGKILL"); throw new Error("server did not start"); }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return {
+    url, root, port,
+    async stop() {
+      child.kill("SIGTERM");
+      await new Promise((r) => child.once("exit", r));
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function launchBrowser() {
+  // playwright gives the browser a new empty profile folder of its own.
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+}

@@ -1,0 +1,141 @@
+#include "platform/http/WebServer.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/rtl/Text.h"
+
+namespace tallyra::http {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+    return s;
+}
+
+std::string HtmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+const char* MimeType(const std::filesystem::path& p) {
+    std::string ext = LowerAscii(p.extension().string());
+    if (ext == ".js") return "text/javascript; charset=utf-8";
+    if (ext == ".css") return "text/css; charset=utf-8";
+    if (ext == ".html") return "text/html; charset=utf-8";
+    if (ext == ".png") return "image/png";
+    if (ext == ".gif") return "image/gif";
+    if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+    if (ext == ".svg") return "image/svg+xml";
+    if (ext == ".ico") return "image/x-icon";
+    if (ext == ".woff2") return "font/woff2";
+    if (ext == ".map" || ext == ".json") return "application/json";
+    return "application/octet-stream";
+}
+
+void SetSecurityHeaders(httplib::Response& res) {
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("X-Frame-Options", "SAMEORIGIN");
+    res.set_header("Referrer-Policy", "same-origin");
+}
+
+}  // namespace
+
+std::filesystem::path ResolveStaticPath(const std::filesystem::path& root, const std::string& requestPath) {
+    if (requestPath.empty() || requestPath[0] != '/') return {};
+    std::string rel = requestPath.substr(1);
+    if (rel.empty()) return {};
+    for (const std::string& part : SplitText(rel, '/')) {
+        if (part.empty() || part[0] == '.') return {};
+        if (part.find('\\') != std::string::npos || part.find('\0') != std::string::npos ||
+            part.find(':') != std::string::npos)
+            return {};
+    }
+    std::filesystem::path p = root / rel;
+    std::error_code ec;
+    auto canonicalRoot = std::filesystem::weakly_canonical(root, ec);
+    auto canonical = std::filesystem::weakly_canonical(p, ec);
+    if (ec) return {};
+    auto r = canonicalRoot.string(), c = canonical.string();
+    if (c.size() <= r.size() || c.compare(0, r.size(), r) != 0 || c[r.size()] != '/') return {};
+    if (!std::filesystem::is_regular_file(canonical, ec)) return {};
+    return canonical;
+}
+
+WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
+    if (!options_.certFile.empty() && !options_.keyFile.empty() && std::filesystem::exists(options_.certFile) &&
+        std::filesystem::exists(options_.keyFile)) {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+        server_ = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
+#endif
+    }
+    if (!server_) server_ = std::make_unique<httplib::Server>();
+    int threads = options_.threads;
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server_->set_payload_max_length(options_.maxRequestBytes);
+    server_->set_keep_alive_max_count(1000);
+    indexPage_ = ReplaceAll(ReadFile(options_.clientFolder / "index.html"), "%PAGE_TITLE%", HtmlEscape(options_.pageTitle));
+    InstallStaticRoutes();
+}
+
+WebServer::~WebServer() { Stop(); }
+
+httplib::Server& WebServer::Routes() { return *server_; }
+
+void WebServer::InstallStaticRoutes() {
+    server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        SetSecurityHeaders(res);
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(indexPage_, "text/html; charset=utf-8");
+    });
+    server_->Get(R"(/static/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        auto file = ResolveStaticPath(options_.clientFolder, "/" + req.matches[1].str());
+        SetSecurityHeaders(res);
+        if (file.empty() || file.filename() == "index.html") {
+            res.status = 404;
+            res.set_content("Not found", "text/plain");
+            return;
+        }
+        res.set_header("Cache-Control", "no-cache");
+        res.set_content(ReadFile(file), MimeType(file));
+    });
+    server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) res.set_content(res.status == 404 ? "Not found" : "Error", "text/plain");
+    });
+}
+
+bool WebServer::Bind() { return server_->bind_to_port(options_.host, options_.port); }
+
+void WebServer::Serve() { server_->listen_after_bind(); }
+
+bool WebServer::Listen() {
+    if (!Bind()) return false;
+    Serve();
+    return true;
+}
+
+void WebServer::Stop() {
+    if (server_ && server_->is_running()) server_->stop();
+}
+
+bool WebServer::IsRunning() const { return server_->is_running(); }
+
+}  // namespace tallyra::http

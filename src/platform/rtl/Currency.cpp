@@ -1,0 +1,130 @@
+#include "platform/rtl/Currency.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace tallyra {
+namespace {
+
+[[noreturn]] void Overflow() { throw std::overflow_error("Currency overflow"); }
+
+int64_t CheckedRaw(__int128 v) {
+    if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+        Overflow();
+    return int64_t(v);
+}
+
+// Divides and rounds half to even.
+__int128 DivRoundEven(__int128 num, __int128 den) {
+    if (den < 0) { num = -num; den = -den; }
+    __int128 q = num / den, r = num % den;
+    if (r < 0) { r = -r; }
+    __int128 twice = r * 2;
+    if (twice > den || (twice == den && (q % 2 != 0)))
+        q += (num < 0) ? -1 : 1;
+    return q;
+}
+
+}  // namespace
+
+Currency Currency::FromInt64(int64_t whole) {
+    return FromRaw(CheckedRaw(__int128(whole) * Scale));
+}
+
+Currency Currency::FromDouble(double value) {
+    if (!std::isfinite(value)) Overflow();
+    double scaled = std::nearbyint(value * Scale);
+    if (scaled >= 9.2233720368547758e18 || scaled < -9.2233720368547758e18) Overflow();
+    return FromRaw(int64_t(scaled));
+}
+
+std::optional<Currency> Currency::Parse(std::string_view text) {
+    size_t i = 0, n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    __int128 whole = 0;
+    int digits = 0;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+        whole = whole * 10 + (text[i] - '0');
+        if (whole > std::numeric_limits<int64_t>::max()) return std::nullopt;
+    }
+    __int128 frac = 0;
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (i < n && text[i] == '.') {
+        for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+            if (fracDigits < 4) { frac = frac * 10 + (text[i] - '0'); ++fracDigits; }
+            else if (fracDigits == 4) { roundUp = text[i] >= '5'; ++fracDigits; }
+        }
+    }
+    if (i != n || digits == 0) return std::nullopt;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
+    __int128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
+    if (negative) raw = -raw;
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+        return std::nullopt;
+    return FromRaw(int64_t(raw));
+}
+
+int64_t Currency::Round() const { return int64_t(DivRoundEven(raw_, Scale)); }
+
+std::string Currency::ToString() const {
+    std::string s = ToFixed(4);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+std::string Currency::ToFixed(int decimals) const {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 4) decimals = 4;
+    __int128 v = raw_;
+    bool negative = v < 0;
+    if (negative) v = -v;
+    __int128 unit = 1;
+    for (int k = decimals; k < 4; ++k) unit *= 10;
+    v = (v + unit / 2) / unit;  // half away from zero
+    __int128 denom = 1;
+    for (int k = 0; k < decimals; ++k) denom *= 10;
+    __int128 whole = v / denom, frac = v % denom;
+    std::string w;
+    do { w.insert(w.begin(), char('0' + int(whole % 10))); whole /= 10; } while (whole > 0);
+    std::string out = (negative && v != 0 ? "-" : "") + w;
+    if (decimals > 0) {
+        std::string f(decimals, '0');
+        for (int k = decimals - 1; k >= 0; --k) { f[k] = char('0' + int(frac % 10)); frac /= 10; }
+        out += "." + f;
+    }
+    return out;
+}
+
+Currency Currency::operator-() const {
+    if (raw_ == std::numeric_limits<int64_t>::min()) Overflow();
+    return FromRaw(-raw_);
+}
+
+Currency& Currency::operator+=(Currency other) {
+    if (__builtin_add_overflow(raw_, other.raw_, &raw_)) Overflow();
+    return *this;
+}
+
+Currency& Currency::operator-=(Currency other) {
+    if (__builtin_sub_overflow(raw_, other.raw_, &raw_)) Overflow();
+    return *this;
+}
+
+Currency operator*(Currency a, Currency b) {
+    return Currency::FromRaw(CheckedRaw(DivRoundEven(__int128(a.raw_) * b.raw_, Currency::Scale)));
+}
+
+Currency operator/(Currency a, Currency b) {
+    if (b.raw_ == 0) throw std::domain_error("Division by zero");
+    return Currency::FromRaw(CheckedRaw(DivRoundEven(__int128(a.raw_) * Currency::Scale, b.raw_)));
+}
+
+}  // namespace tallyra

@@ -1,0 +1,203 @@
+#include "platform/rtl/IniFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+namespace {
+
+std::mutex& IniLock() {
+    static std::mutex m;
+    return m;
+}
+
+struct Line {
+    std::string text;
+    std::string section;  // the section this line belongs to ("" before the first)
+    bool isHeader = false;
+    std::string key;      // set for key=value lines
+    std::string value;
+};
+
+std::vector<Line> Load(const std::filesystem::path& path) {
+    std::vector<Line> lines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return lines;
+    std::string raw, section;
+    bool first = true;
+    while (std::getline(in, raw)) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (first && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+        first = false;
+        Line l;
+        l.text = raw;
+        std::string t = TrimCopy(raw);
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            section = TrimCopy(t.substr(1, t.size() - 2));
+            l.isHeader = true;
+        } else if (!t.empty() && t[0] != ';' && t[0] != '#') {
+            auto eq = t.find('=');
+            if (eq != std::string::npos) {
+                l.key = TrimCopy(t.substr(0, eq));
+                l.value = TrimCopy(t.substr(eq + 1));
+                if (l.value.size() >= 2 && ((l.value.front() == '"' && l.value.back() == '"') ||
+                                            (l.value.front() == '\'' && l.value.back() == '\'')))
+                    l.value = l.value.substr(1, l.value.size() - 2);
+            }
+        }
+        l.section = section;
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+void Save(const std::filesystem::path& path, const std::vector<Line>& lines, bool isPrivate) {
+    static std::atomic<unsigned> counter{0};
+    auto dir = path.parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir);
+    auto tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("Cannot write file " + path.string());
+        for (const Line& l : lines) out << l.text << "\r\n";
+        out.flush();
+        if (!out) throw std::runtime_error("Cannot write file " + path.string());
+    }
+    std::error_code ec;
+    if (isPrivate) std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    else if (std::filesystem::exists(path)) {
+        auto perms = std::filesystem::status(path).permissions();
+        std::filesystem::permissions(tmp, perms, ec);
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp);
+        throw std::runtime_error("Cannot write file " + path.string() + ": " + ec.message());
+    }
+}
+
+const Line* Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    for (const Line& l : lines)
+        if (!l.key.empty() && SameText(l.section, section) && SameText(l.key, key)) return &l;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string IniFile::Read(std::string_view section, std::string_view key, std::string_view def) const {
+    std::lock_guard lock(IniLock());
+    auto lines = Load(path_);
+    const Line* l = Find(lines, section, key);
+    return l ? l->value : std::string(def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    std::string v = Read(section, key, def ? "1" : "0");
+    if (SameText(v, "true")) return true;
+    if (SameText(v, "false")) return false;
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    return (end && *end == '\0' && !v.empty()) ? n != 0 : def;
+}
+
+long long IniFile::ReadInt(std::string_view section, std::string_view key, long long def) const {
+    std::string v = Read(section, key, std::to_string(def));
+    char* end = nullptr;
+    long long n = std::strtoll(v.c_str(), &end, 10);
+    return (end && *end == '\0' && !v.empty()) ? n : def;
+}
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+    std::lock_guard lock(IniLock());
+    auto lines = Load(path_);
+    return Find(lines, section, key) != nullptr;
+}
+
+bool IniFile::HasSection(std::string_view section) const {
+    std::lock_guard lock(IniLock());
+    for (const Line& l : Load(path_))
+        if (l.isHeader && SameText(l.section, section)) return true;
+    return false;
+}
+
+std::vector<std::string> IniFile::Sections() const {
+    std::lock_guard lock(IniLock());
+    std::vector<std::string> out;
+    for (const Line& l : Load(path_))
+        if (l.isHeader) out.push_back(l.section);
+    return out;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+    std::lock_guard lock(IniLock());
+    std::vector<std::string> out;
+    for (const Line& l : Load(path_))
+        if (!l.key.empty() && SameText(l.section, section)) out.push_back(l.key);
+    return out;
+}
+
+void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
+    std::lock_guard lock(IniLock());
+    auto lines = Load(path_);
+    std::string text = std::string(key) + "=" + std::string(value);
+    // Replace the key in place; else append it at the end of its section; else add the section.
+    for (Line& l : lines)
+        if (!l.key.empty() && SameText(l.section, section) && SameText(l.key, key)) {
+            l.text = text;
+            Save(path_, lines, private_);
+            return;
+        }
+    ptrdiff_t last = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (SameText(lines[i].section, section) && (lines[i].isHeader || !TrimCopy(lines[i].text).empty()))
+            last = ptrdiff_t(i);
+    bool sectionExists = false;
+    for (const Line& l : lines) sectionExists |= l.isHeader && SameText(l.section, section);
+    Line nl;
+    nl.text = text;
+    if (sectionExists && last >= 0) {
+        lines.insert(lines.begin() + last + 1, nl);
+    } else {
+        if (!lines.empty() && !TrimCopy(lines.back().text).empty()) lines.push_back(Line{});
+        Line header;
+        header.text = "[" + std::string(section) + "]";
+        lines.push_back(header);
+        lines.push_back(nl);
+    }
+    Save(path_, lines, private_);
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) const {
+    Write(section, key, value ? "1" : "0");
+}
+
+void IniFile::EraseSection(std::string_view section) const {
+    std::lock_guard lock(IniLock());
+    auto lines = Load(path_);
+    std::vector<Line> kept;
+    for (Line& l : lines)
+        if (!SameText(l.section, section) || (l.section.empty() && !l.isHeader && section.empty() == false))
+            kept.push_back(std::move(l));
+    if (kept.size() != lines.size()) Save(path_, kept, private_);
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key) const {
+    std::lock_guard lock(IniLock());
+    auto lines = Load(path_);
+    std::vector<Line> kept;
+    for (Line& l : lines)
+        if (l.key.empty() || !SameText(l.section, section) || !SameText(l.key, key)) kept.push_back(std::move(l));
+    if (kept.size() != lines.size()) Save(path_, kept, private_);
+}
+
+}  // namespace tallyra

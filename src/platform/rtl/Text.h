@@ -1,0 +1,32 @@
+#pragma once
+// Text helpers of the run-time layer. Texts are UTF-8 std::string; where a rule counts or
+// steps characters it does so on UTF-16 code units, so Utf8ToUtf16/Utf16ToUtf8 are here.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallyra {
+
+// Equal without regard to ASCII case (names of sections, keys, fields, commands).
+bool SameText(std::string_view a, std::string_view b);
+std::string UpperAscii(std::string_view s);
+std::string LowerAscii(std::string_view s);
+
+// Removes every character with a code of at most 32 from both ends.
+std::string TrimCopy(std::string_view s);
+std::string TrimLeftCopy(std::string_view s);
+std::string TrimRightCopy(std::string_view s);
+
+bool StartsWithText(std::string_view s, std::string_view prefix);  // without regard to case
+bool EndsWithText(std::string_view s, std::string_view suffix);
+
+// Invalid UTF-8 bytes become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view s);
+// Number of UTF-16 code units of a UTF-8 text.
+size_t Utf16Length(std::string_view s);
+
+std::vector<std::string> SplitText(std::string_view s, char sep);
+
+}  // namespace tallyra

@@ -1,0 +1,58 @@
+#include "shell/ServerModule.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+
+#include "lib/TextUtils.h"
+#include "platform/rtl/ProgramFolders.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+namespace {
+TUniServerModule* g_serverModule = nullptr;
+}
+
+TUniServerModule* UniServerModule() { return g_serverModule; }
+
+int ReadHttpPort() {
+    std::string text = TrimCopy(ReadIni("Port", "HTTP", std::to_string(kDefaultHttpPort)));
+    int port = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (ec != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+        throw StartupError("The value \"" + text + "\" of key \"HTTP\" in section \"Port\" of " +
+                           Folders().iniFile.string() + " is not a port number (a whole number from 1 to 65535).");
+    WriteIni("Port", "HTTP", std::to_string(port));
+    return port;
+}
+
+TUniServerModule::TUniServerModule() {
+    UniGUIServerModuleCreate();
+    g_serverModule = this;
+}
+
+TUniServerModule::~TUniServerModule() {
+    if (g_serverModule == this) g_serverModule = nullptr;
+}
+
+void TUniServerModule::UniGUIServerModuleCreate() {
+    port_ = ReadHttpPort();
+    http::WebServerOptions options;
+    options.clientFolder = Folders().programFolder / "client";
+    options.pageTitle = kPageTitle;
+    options.port = port_;
+    options.certFile = Folders().programFolder / "cert.pem";
+    options.keyFile = Folders().programFolder / "key.pem";
+    server_ = std::make_unique<http::WebServer>(options);
+    server_->Routes().Get("/api/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(nlohmann::json{{"application", kApplicationTitle}}.dump(), "application/json");
+    });
+}
+
+bool TUniServerModule::Run() { return server_->Listen(); }
+
+void TUniServerModule::Stop() { server_->Stop(); }
+
+}  // namespace tallyra

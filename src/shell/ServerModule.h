@@ -1,0 +1,47 @@
+#pragma once
+// The process's one server module: page and application titles, the HTTP port from the
+// program ini file, the web server and the routes every later layer adds to it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/http/WebServer.h"
+
+namespace tallyra {
+
+inline constexpr const char* kPageTitle = "Tallyra web 5.0 Orvin";
+inline constexpr const char* kApplicationTitle = "Tallyra web";
+inline constexpr int kDefaultHttpPort = 8077;
+
+// Thrown when the program ini file holds a value the server cannot start with.
+struct StartupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class TUniServerModule {
+public:
+    // Reads the port (section "Port", key "HTTP", default 8077) and writes the value in
+    // force back. Throws StartupError for a port that is not a whole number from 1 to
+    // 65535, naming the ini file and the key.
+    TUniServerModule();
+    ~TUniServerModule();
+
+    int Port() const { return port_; }
+    http::WebServer& Server() { return *server_; }
+    // Binds the port and serves until Stop(); false when the port cannot be bound.
+    bool Run();
+    void Stop();
+
+private:
+    void UniGUIServerModuleCreate();
+    int port_ = kDefaultHttpPort;
+    std::unique_ptr<http::WebServer> server_;
+};
+
+// The process's server module (set while it exists).
+TUniServerModule* UniServerModule();
+
+// Reads the port from the program ini file; exposed for tests.
+int ReadHttpPort();
+
+}  // namespace tallyra
