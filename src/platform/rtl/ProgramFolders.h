@@ -15,6 +15,10 @@ struct ProgramFolders {
     std::filesystem::path iniFile;        // programFolder/"TallyraWeb.ini"
     std::filesystem::path libraryLog;     // programFolder/"TallyraWeb.LOG"
     std::string programName = "TallyraWeb";
+    // Keyboard layouts of the desktop original; a browser chooses its own, so these are
+    // kept as values only.
+    std::string bidiKeyboardLayout = "00000401";
+    std::string otherKeyboardLayout = "00000409";
 };
 
 // Sets the process's folders from a program folder; creates files/ and temp/ when missing.
