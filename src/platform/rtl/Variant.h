@@ -57,6 +57,8 @@ public:
     // money as Currency::ToString, booleans "True"/"False", Empty and Null as "".
     std::string AsString() const;
     const Blob* AsBlob() const { return std::get_if<Blob>(&v_); }
+    // The held text without a copy; nullptr when the value is not a text.
+    const std::string* AsText() const { return std::get_if<std::string>(&v_); }
 
     bool operator==(const Variant& other) const = default;
 

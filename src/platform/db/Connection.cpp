@@ -1,0 +1,149 @@
+#include "platform/db/Connection.h"
+
+#include <libpq-fe.h>
+
+#include "platform/db/SqlText.h"
+#include "platform/db/postgres/PgConnection.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra::db {
+
+ConnectParams ConnectParams::Sqlite(std::string path) {
+    ConnectParams p;
+    p.engine = EngineType::Sqlite;
+    p.path = std::move(path);
+    return p;
+}
+
+ConnectParams ConnectParams::Postgres(std::vector<std::pair<std::string, std::string>> keywords) {
+    ConnectParams p;
+    p.engine = EngineType::Postgres;
+    p.keywords = std::move(keywords);
+    return p;
+}
+
+ConnectParams ConnectParams::PostgresFromKeywordString(std::string_view conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(std::string(conninfo).c_str(), &error);
+    if (!options) {
+        std::string message = error ? error : "Malformed connection keywords";
+        PQfreemem(error);
+        throw DbError(TrimCopy(message));
+    }
+    ConnectParams p;
+    p.engine = EngineType::Postgres;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val) p.keywords.emplace_back(o->keyword, o->val);
+    PQconninfoFree(options);
+    return p;
+}
+
+std::string ConnectParams::Keyword(std::string_view key) const {
+    for (const auto& [k, v] : keywords)
+        if (SameText(k, key)) return v;
+    return {};
+}
+
+void ConnectParams::SetKeyword(std::string_view key, std::string value) {
+    for (auto& [k, v] : keywords)
+        if (SameText(k, key)) {
+            v = std::move(value);
+            return;
+        }
+    keywords.emplace_back(std::string(key), std::move(value));
+}
+
+std::unique_ptr<Connection> Connection::Open(const ConnectParams& params) {
+    if (params.engine == EngineType::Postgres) return std::make_unique<PgConnection>(params);
+    return std::make_unique<SqliteConnection>(params);
+}
+
+Variant Connection::Scalar(std::string_view sql, const Params& params) {
+    RecordSet rs = Query(sql, params);
+    if (rs.Empty() || rs.FieldCount() == 0) return Variant();
+    return rs.Value(0, 0);
+}
+
+bool Connection::TableExists(std::string_view table) {
+    for (const std::string& name : TableNames())
+        if (SameText(name, table)) return true;
+    return false;
+}
+
+bool Connection::ColumnExists(std::string_view table, std::string_view column) {
+    for (const ColumnInfo& c : Columns(table))
+        if (SameText(c.name, column)) return true;
+    return false;
+}
+
+std::string Connection::QuoteText(std::string_view text) const { return db::QuoteText(text); }
+
+std::string Connection::Literal(const Variant& value) const { return SqlLiteral(Engine(), value); }
+
+void Connection::Fail(const std::string& message, std::string sqlState) {
+    lastError_ = message;
+    // A statement that failed inside a unit spoils that unit: it can only roll back, on
+    // both engines alike (PostgreSQL refuses any further statement in it anyway).
+    if (depth_ > 0 && (failedLevel_ == 0 || depth_ < failedLevel_)) failedLevel_ = depth_;
+    throw DbError(message, std::move(sqlState));
+}
+
+void Connection::Refuse(const std::string& message) {
+    lastError_ = message;
+    throw DbError(message);
+}
+
+void Connection::BeginUnit(TxMode mode) {
+    if (depth_ == 0) {
+        BeginOutermost(mode);
+    } else {
+        ExecuteDirect("SAVEPOINT tallyra_unit_" + std::to_string(depth_));
+    }
+    ++depth_;
+}
+
+void Connection::CommitUnit() {
+    if (depth_ == 0) Refuse("Commit without a unit of work");
+    if (failedLevel_ != 0 && failedLevel_ <= depth_) {
+        RollbackUnit();
+        Refuse("The unit of work was rolled back: a statement in it had failed");
+    }
+    if (depth_ == 1 && UnitFailed()) {
+        RollbackUnit();
+        Refuse("The unit of work was rolled back: a statement in it had failed");
+    }
+    try {
+        if (depth_ == 1)
+            ExecuteDirect("COMMIT");
+        else
+            ExecuteDirect("RELEASE SAVEPOINT tallyra_unit_" + std::to_string(depth_ - 1));
+    } catch (const DbError&) {
+        std::string message = lastError_;
+        RollbackUnit();
+        lastError_ = message;
+        throw;
+    }
+    --depth_;
+}
+
+void Connection::RollbackUnit() noexcept {
+    if (depth_ == 0) return;
+    std::string keep = lastError_;
+    try {
+        if (depth_ == 1) {
+            ExecuteDirect("ROLLBACK");
+        } else {
+            std::string name = "tallyra_unit_" + std::to_string(depth_ - 1);
+            ExecuteDirect("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
+        }
+    } catch (...) {
+        // The engine may have ended the transaction itself (a lost connection, a full
+        // disk); the unit is over either way.
+    }
+    lastError_ = std::move(keep);
+    if (failedLevel_ >= depth_) failedLevel_ = 0;
+    --depth_;
+}
+
+}  // namespace tallyra::db

@@ -1,0 +1,132 @@
+#pragma once
+// One connection to the file database (SQLite) or the database server (PostgreSQL).
+// Statements take their values bound: "?" in the text, one Variant per "?" in
+// Params, in order (the PostgreSQL backend numbers them itself). Prepared statements are
+// cached per connection by their text. A connection belongs to one session and is used
+// by one thread at a time; many connections run in parallel and share nothing.
+//
+// Units of work: see Transaction.h. Every call throws DbError on failure and keeps the
+// message as LastError().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/RecordSet.h"
+#include "platform/db/Types.h"
+#include "platform/rtl/Variant.h"
+
+namespace tallyra::db {
+
+using Params = std::vector<Variant>;
+
+struct ConnectParams {
+    EngineType engine = EngineType::Sqlite;
+    // SQLite: the database file, created when missing unless mustExist is set.
+    std::string path;
+    bool mustExist = false;
+    // PostgreSQL: libpq keyword/value pairs ("host", "port", "dbname", "user",
+    // "password", ...), passed as they are, never joined into a connection string.
+    std::vector<std::pair<std::string, std::string>> keywords;
+    // How long a statement waits for another session's lock before it fails.
+    int busyTimeoutMs = 15000;
+
+    static ConnectParams Sqlite(std::string path);
+    static ConnectParams Postgres(std::vector<std::pair<std::string, std::string>> keywords);
+    // Reads a libpq keyword string ("host=/tmp/x user=tallyra dbname=postgres") into
+    // pairs; throws DbError on a malformed string.
+    static ConnectParams PostgresFromKeywordString(std::string_view conninfo);
+    // The pair's value for a keyword, "" when absent.
+    std::string Keyword(std::string_view key) const;
+    void SetKeyword(std::string_view key, std::string value);
+};
+
+// A column of a table as the database declares it.
+struct ColumnInfo {
+    std::string name;
+    std::string declaredType;  // as declared (SQLite) or as the catalog names it (PostgreSQL)
+    FieldType type = FieldType::Text;
+    bool notNull = false;
+    bool hasDefault = false;
+    bool primaryKey = false;
+    bool autoIncrement = false;  // the engine fills it: INTEGER PRIMARY KEY, identity, serial
+};
+
+// Write units lock for writing at once (BEGIN IMMEDIATE on SQLite), so two sessions
+// never both read a value and then both write from it; Read units only read.
+enum class TxMode { Write, Read };
+
+class Connection {
+public:
+    // Opens a connection of the engine named in params; throws DbError.
+    static std::unique_ptr<Connection> Open(const ConnectParams& params);
+
+    virtual ~Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    virtual EngineType Engine() const = 0;
+
+    // Runs one statement; returns the number of rows it changed.
+    virtual int64_t Execute(std::string_view sql, const Params& params = {}) = 0;
+    // Runs one statement and reads all its rows (also INSERT ... RETURNING).
+    virtual RecordSet Query(std::string_view sql, const Params& params = {}) = 0;
+    // The first column of the first row; Empty when there is no row.
+    Variant Scalar(std::string_view sql, const Params& params = {});
+    // Runs a text without parameters and without the statement cache (DDL, settings;
+    // the text may hold several statements).
+    virtual void ExecuteDirect(std::string_view sql) = 0;
+
+    // Metadata. Table names as stored; columns in table order, empty when there is no
+    // such table. Names are compared without regard to case.
+    virtual std::vector<std::string> TableNames() = 0;
+    virtual std::vector<ColumnInfo> Columns(std::string_view table) = 0;
+    bool TableExists(std::string_view table);
+    bool ColumnExists(std::string_view table, std::string_view column);
+
+    // Holds a lock named by key until the current unit of work ends, so two sessions
+    // that number the same column take turns (PostgreSQL: a transaction advisory lock;
+    // SQLite: the write unit already holds the database's write lock). Outside a unit
+    // it throws DbError, since a lock that ends with the statement protects nothing.
+    virtual void LockForUnit(std::string_view key) = 0;
+
+    // The connection's one quoting routine and its literals (see SqlText.h).
+    std::string QuoteText(std::string_view text) const;
+    std::string Literal(const Variant& value) const;
+
+    // Units of work; used through TransactionGuard.
+    int TransactionDepth() const { return depth_; }
+    bool InTransaction() const { return depth_ > 0; }
+    void BeginUnit(TxMode mode);
+    void CommitUnit();
+    void RollbackUnit() noexcept;
+
+    // Message of the most recent failure; overwritten, never cleared.
+    const std::string& LastError() const { return lastError_; }
+
+    // Statement cache: how many are held, and emptying it (done by itself after a schema
+    // change on PostgreSQL, whose prepared statements keep their result types).
+    virtual size_t CachedStatements() const = 0;
+    virtual void ClearStatementCache() = 0;
+
+protected:
+    Connection() = default;
+    // Records the message and throws.
+    [[noreturn]] void Fail(const std::string& message, std::string sqlState = {});
+    // Records the message and throws, without marking the unit as failed.
+    [[noreturn]] void Refuse(const std::string& message);
+    // Outermost unit: the engine's own BEGIN; true when the engine says the unit failed
+    // earlier and can only roll back (PostgreSQL after an error inside it).
+    virtual void BeginOutermost(TxMode mode) = 0;
+    virtual bool UnitFailed() const { return false; }
+
+    std::string lastError_;
+
+private:
+    int depth_ = 0;
+    int failedLevel_ = 0;  // outermost unit level in which a statement failed, 0 for none
+};
+
+}  // namespace tallyra::db

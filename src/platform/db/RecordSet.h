@@ -1,0 +1,51 @@
+#pragma once
+// The rows of one query, fully read: fields with their exact types, values as Variant.
+// Fields are found by name without regard to case (PostgreSQL gives unquoted names in
+// lower case, SQLite as written).
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/Types.h"
+#include "platform/rtl/Variant.h"
+
+namespace tallyra::db {
+
+struct FieldDef {
+    std::string name;
+    FieldType type = FieldType::Text;
+    std::string declaredType;  // the column's declared type when it comes from a table, else ""
+};
+
+class RecordSet {
+public:
+    RecordSet() = default;
+    explicit RecordSet(std::vector<FieldDef> fields);
+
+    int FieldCount() const { return int(fields_.size()); }
+    const FieldDef& Field(int index) const { return fields_[size_t(index)]; }
+    const std::vector<FieldDef>& Fields() const { return fields_; }
+    // Index of the field with that name (case-insensitive), -1 when there is none.
+    int FieldIndex(std::string_view name) const;
+
+    size_t RowCount() const { return fields_.empty() ? 0 : values_.size() / fields_.size(); }
+    bool Empty() const { return RowCount() == 0; }
+    const Variant& Value(size_t row, int field) const { return values_[row * fields_.size() + size_t(field)]; }
+    // Value by field name; throws DbError when there is no such field.
+    const Variant& Value(size_t row, std::string_view field) const;
+
+    // Filling, for the backends: values are appended row by row, field by field.
+    void Reserve(size_t rows) { values_.reserve(rows * fields_.size()); }
+    void Append(Variant value) { values_.push_back(std::move(value)); }
+    // Moves the rows out (the dataset keeps its own row buffers).
+    std::vector<Variant> TakeValues() { return std::move(values_); }
+
+private:
+    std::vector<FieldDef> fields_;
+    std::unordered_map<std::string, int> byName_;  // lower-case name -> first index
+    std::vector<Variant> values_;
+};
+
+}  // namespace tallyra::db

@@ -1,0 +1,43 @@
+#pragma once
+// The vocabulary of the database layer: which engine, which field types, the flag
+// literals and the error every backend throws.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tallyra::db {
+
+// The numbers are the ones kept in the configuration files: 1 the file database, 2 the
+// database server.
+enum class EngineType { Sqlite = 1, Postgres = 2 };
+
+// Flags are small integers on both engines; any non-zero value reads as true.
+inline constexpr std::string_view SqlTrue = "1";
+inline constexpr std::string_view SqlFalse = "0";
+
+// The exact type a field is read as. Values travel as Variant: Integer as a 32-bit int,
+// Int64, Float as double, Money as Currency, Text as UTF-8, Flag as bool, Blob as bytes;
+// NULL as Variant::Null() whatever the type.
+enum class FieldType { Integer, Int64, Float, Money, Text, Flag, Blob };
+
+// Field type of a declared column type, read without regard to case:
+// MONEY, NUMERIC, DECIMAL, CURRENCY -> Money; BIT, TINYINT, BOOL*, FLAG -> Flag;
+// FLOAT, REAL, DOUBLE -> Float; BIGINT, INT8 -> Int64; other *INT* -> Integer;
+// BLOB, BYTEA, IMAGE, *BINARY* -> Blob; everything else (CHAR, TEXT, dates) -> Text.
+FieldType FieldTypeFromDeclared(std::string_view declaredType);
+const char* FieldTypeName(FieldType type);
+
+// A failure reported by the database or by the layer itself (closed connection, wrong
+// number of parameters). what() is the database's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const std::string& message, std::string sqlState = {})
+        : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
+    // Five-character SQLSTATE on PostgreSQL; empty on SQLite.
+    const std::string& SqlState() const { return sqlState_; }
+
+private:
+    std::string sqlState_;
+};
+
+}  // namespace tallyra::db

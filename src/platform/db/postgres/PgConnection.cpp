@@ -1,0 +1,386 @@
+#include "platform/db/postgres/PgConnection.h"
+
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <limits>
+
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra::db {
+namespace {
+
+constexpr size_t kCacheCapacity = 256;
+// The first object id of user tables; system catalogs have no flag domains.
+constexpr Oid kFirstUserOid = 16384;
+
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kFloat4 = 700, kFloat8 = 701, kNumeric = 1700
+};
+
+std::string ResultMessage(const PGresult* r, const PGconn* conn) {
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (primary) return primary;
+    const char* message = r ? PQresultErrorMessage(r) : nullptr;
+    if (message && *message) return TrimCopy(message);
+    return TrimCopy(PQerrorMessage(conn));
+}
+
+std::string ResultState(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? state : "";
+}
+
+Variant IntegerValue(int64_t v) {
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) return Variant(int32_t(v));
+    return Variant(v);
+}
+
+int64_t ParseInt(const char* s, int len) {
+    int64_t v = 0;
+    std::from_chars(s, s + len, v);
+    return v;
+}
+
+double ParseFloat(const char* s, int len) {
+    double d = 0;
+    auto [p, ec] = std::from_chars(s, s + len, d);
+    if (ec != std::errc()) return std::strtod(s, nullptr);
+    return d;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+Blob ParseBytea(const char* s, int len) {
+    Blob out;
+    if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
+        out.reserve(size_t(len - 2) / 2);
+        for (int i = 2; i + 1 < len; i += 2) out.push_back(uint8_t(HexDigit(s[i]) * 16 + HexDigit(s[i + 1])));
+        return out;
+    }
+    // The older escape format, in case the server was set to it.
+    size_t n = 0;
+    unsigned char* raw = PQunescapeBytea((const unsigned char*)s, &n);
+    if (raw) {
+        out.assign(raw, raw + n);
+        PQfreemem(raw);
+    }
+    return out;
+}
+
+Variant ReadValue(const char* s, int len, FieldType type, Oid oid) {
+    switch (type) {
+        case FieldType::Integer: return IntegerValue(ParseInt(s, len));
+        case FieldType::Int64: return Variant(ParseInt(s, len));
+        case FieldType::Float: return Variant(ParseFloat(s, len));
+        case FieldType::Money: {
+            if (auto c = Currency::Parse(std::string_view(s, size_t(len)))) return Variant(*c);
+            double d = ParseFloat(s, len);
+            return std::isnan(d) ? Variant::Null() : Variant(d);
+        }
+        case FieldType::Flag:
+            if (oid == kBool) return Variant(len > 0 && s[0] == 't');
+            return Variant(ParseInt(s, len) != 0);
+        case FieldType::Text: return Variant(std::string(s, size_t(len)));
+        case FieldType::Blob: return Variant(ParseBytea(s, len));
+    }
+    return Variant::Null();
+}
+
+const char kHex[] = "0123456789abcdef";
+
+// The text a value is sent as; Text values are sent from the Variant itself.
+std::string ParamText(const Variant& v) {
+    switch (v.kind()) {
+        case Variant::Kind::Bool: return v.AsBool() ? "1" : "0";
+        case Variant::Kind::Float: {
+            double d = v.AsFloat();
+            if (std::isnan(d)) return "NaN";
+            if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+            return FloatToText(d);
+        }
+        case Variant::Kind::Bytes: {
+            const Blob& b = *v.AsBlob();
+            std::string out = "\\x";
+            out.reserve(2 + b.size() * 2);
+            for (uint8_t byte : b) {
+                out += kHex[byte >> 4];
+                out += kHex[byte & 15];
+            }
+            return out;
+        }
+        default: return v.AsString();
+    }
+}
+
+// The type a value states for itself, used only when the server cannot infer a
+// parameter's type from the statement ("? IS NULL").
+Oid TypeOfValue(const Variant& v) {
+    switch (v.kind()) {
+        case Variant::Kind::Bool:
+        case Variant::Kind::Int: return kInt4;
+        case Variant::Kind::Int64: return kInt8;
+        case Variant::Kind::Float: return kFloat8;
+        case Variant::Kind::Money: return kNumeric;
+        case Variant::Kind::Text: return kText;
+        case Variant::Kind::Bytes: return kBytea;
+        default: return kText;
+    }
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+}  // namespace
+
+PgConnection::PgConnection(const ConnectParams& params)
+    : cache_(kCacheCapacity, [this](Prepared& p) {
+          if (!clearing_ && conn_) PQclear(PQexec(conn_, ("DEALLOCATE " + p.name).c_str()));
+      }) {
+    ConnectParams p = params;
+    p.SetKeyword("client_encoding", "UTF8");
+    if (p.Keyword("application_name").empty()) p.SetKeyword("application_name", "tallyra-web");
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : p.keywords) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string message = conn_ ? TrimCopy(PQerrorMessage(conn_)) : "Out of memory";
+        PQfinish(conn_);
+        conn_ = nullptr;
+        Fail(message);
+    }
+    PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+    try {
+        // A lock held by another session is waited for as long as SQLite's busy timeout.
+        ExecuteDirect("SET lock_timeout = " + std::to_string(std::max(0, params.busyTimeoutMs)));
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
+}
+
+PgConnection::~PgConnection() {
+    clearing_ = true;
+    cache_.Clear();
+    PQfinish(conn_);
+}
+
+void PgConnection::FailResult(PGresult* result) { Fail(ResultMessage(result, conn_), ResultState(result)); }
+
+bool PgConnection::TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types,
+                              std::string& error, std::string& sqlState) {
+    Result r(PQprepare(conn_, name.c_str(), text.c_str(), count, types));
+    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
+    error = ResultMessage(r.get(), conn_);
+    sqlState = ResultState(r.get());
+    return false;
+}
+
+PgConnection::Prepared& PgConnection::PrepareNew(std::string_view sql, const Params& params) {
+    Prepared p;
+    p.name = "tallyra_" + std::to_string(++nextStatement_);
+    p.paramCount = CountPlaceholders(sql);
+    const std::string text = NumberPlaceholders(sql);
+    // Inside a unit a failed prepare would spoil the whole unit, so it gets a savepoint of
+    // its own; this costs two round trips once per statement and connection.
+    const bool guard = InTransaction() && !UnitFailed();
+    if (guard) PQclear(PQexec(conn_, "SAVEPOINT tallyra_prepare"));
+    std::string error, state;
+    bool ok = TryPrepare(p.name, text, p.paramCount, nullptr, error, state);
+    if (!ok && state == "42P18" && int(params.size()) == p.paramCount) {
+        // The server could not tell a parameter's type from the text: take the values'.
+        if (guard) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT tallyra_prepare"));
+        std::vector<Oid> types;
+        for (const Variant& v : params) types.push_back(TypeOfValue(v));
+        ok = TryPrepare(p.name, text, p.paramCount, types.data(), error, state);
+    }
+    if (guard) {
+        if (!ok) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT tallyra_prepare"));
+        PQclear(PQexec(conn_, "RELEASE SAVEPOINT tallyra_prepare"));
+    }
+    if (!ok) Fail(error, state);
+    return cache_.Insert(sql, std::move(p));
+}
+
+PgConnection::Result PgConnection::Run(std::string_view sql, const Params& params) {
+    for (int attempt = 0;; ++attempt) {
+        Prepared* p = cache_.Find(sql);
+        if (!p) p = &PrepareNew(sql, params);
+        if (p->paramCount != int(params.size()))
+            Fail("The statement takes " + std::to_string(p->paramCount) + " values but " +
+                 std::to_string(params.size()) + " were given");
+        std::vector<std::string> converted;
+        converted.reserve(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (size_t i = 0; i < params.size(); ++i) {
+            const Variant& v = params[i];
+            if (v.IsNothing()) continue;
+            if (const std::string* text = v.AsText()) {
+                if (text->find('\0') != std::string::npos) Fail("A text value may not contain a NUL character");
+                values[i] = text->c_str();
+            } else {
+                converted.push_back(ParamText(v));
+                values[i] = converted.back().c_str();
+            }
+        }
+        Result r(PQexecPrepared(conn_, p->name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
+            if (IsSchemaChange(sql)) ClearStatementCache();
+            return r;
+        }
+        // A table changed under a cached statement: prepare it again, once, where that
+        // cannot leave a unit half done.
+        if (attempt == 0 && ResultState(r.get()) == "0A000" && !InTransaction()) {
+            cache_.Remove(std::string(sql));
+            continue;
+        }
+        if (ResultState(r.get()) == "26000") cache_.Remove(std::string(sql));  // statement lost
+        FailResult(r.get());
+    }
+}
+
+int64_t PgConnection::Execute(std::string_view sql, const Params& params) {
+    Result r = Run(sql, params);
+    const char* tuples = PQcmdTuples(r.get());
+    return tuples && *tuples ? ParseInt(tuples, int(strlen(tuples))) : 0;
+}
+
+FieldType PgConnection::TypeOf(PGresult* result, int column) {
+    const Oid oid = PQftype(result, column);
+    switch (oid) {
+        case kBool: return FieldType::Flag;
+        case kBytea: return FieldType::Blob;
+        case kInt8:
+        case kOid: return FieldType::Int64;
+        case kFloat4:
+        case kFloat8: return FieldType::Float;
+        case kNumeric: return FieldType::Money;
+        case kInt2:
+        case kInt4: break;
+        default: return FieldType::Text;
+    }
+    // Integer columns declared with a domain ("flag") take the domain's meaning.
+    const Oid table = PQftable(result, column);
+    if (table == InvalidOid || table < kFirstUserOid) return FieldType::Integer;
+    auto it = domains_.find(table);
+    if (it == domains_.end()) {
+        it = domains_.emplace(table, std::unordered_map<int, std::string>{}).first;
+        const std::string oidText = std::to_string(table);
+        const char* values[] = {oidText.c_str()};
+        Result r(PQexecParams(conn_,
+                              "SELECT a.attnum, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                              "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND t.typtype = 'd'",
+                              1, nullptr, values, nullptr, nullptr, 0));
+        if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+            for (int row = 0; row < PQntuples(r.get()); ++row)
+                it->second.emplace(std::atoi(PQgetvalue(r.get(), row, 0)), PQgetvalue(r.get(), row, 1));
+    }
+    auto domain = it->second.find(PQftablecol(result, column));
+    if (domain != it->second.end() && FieldTypeFromDeclared(domain->second) == FieldType::Flag) return FieldType::Flag;
+    return FieldType::Integer;
+}
+
+RecordSet PgConnection::ToRecordSet(PGresult* result) {
+    const int columns = PQnfields(result);
+    const int rows = PQntuples(result);
+    std::vector<FieldDef> fields(static_cast<size_t>(columns));
+    std::vector<Oid> oids(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        fields[size_t(c)].name = PQfname(result, c);
+        fields[size_t(c)].type = TypeOf(result, c);
+        oids[size_t(c)] = PQftype(result, c);
+    }
+    std::vector<FieldType> types;
+    for (const FieldDef& f : fields) types.push_back(f.type);
+    RecordSet rs(std::move(fields));
+    rs.Reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result, r, c)) {
+                rs.Append(Variant::Null());
+                continue;
+            }
+            rs.Append(ReadValue(PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)], oids[size_t(c)]));
+        }
+    return rs;
+}
+
+RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
+    Result r = Run(sql, params);
+    return ToRecordSet(r.get());
+}
+
+void PgConnection::ExecuteDirect(std::string_view sql) {
+    Result r(PQexec(conn_, std::string(sql).c_str()));
+    ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) FailResult(r.get());
+    if (IsSchemaChange(sql)) ClearStatementCache();
+}
+
+void PgConnection::ClearStatementCache() {
+    clearing_ = true;
+    cache_.Clear();
+    clearing_ = false;
+    domains_.clear();
+    // Names are never reused, so a DEALLOCATE refused inside a failed unit does no harm.
+    PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+}
+
+void PgConnection::BeginOutermost(TxMode mode) { ExecuteDirect(mode == TxMode::Write ? "BEGIN" : "BEGIN READ ONLY"); }
+
+bool PgConnection::UnitFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+
+void PgConnection::LockForUnit(std::string_view key) {
+    if (!InTransaction()) Fail("A number can only be taken inside a unit of work");
+    Query("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))", {LowerAscii(key)});
+}
+
+std::vector<std::string> PgConnection::TableNames() {
+    RecordSet rs = Query(
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() ORDER BY 1");
+    std::vector<std::string> names;
+    for (size_t r = 0; r < rs.RowCount(); ++r) names.push_back(rs.Value(r, 0).AsString());
+    return names;
+}
+
+std::vector<ColumnInfo> PgConnection::Columns(std::string_view table) {
+    RecordSet rs = Query(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.atthasdef, "
+        "COALESCE((SELECT true FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+        "AND a.attnum = ANY(i.indkey)), false), "
+        "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false) "
+        "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        "WHERE a.attrelid = (SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relname = lower(?) AND n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') LIMIT 1) "
+        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+        {std::string(table)});
+    std::vector<ColumnInfo> columns;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        ColumnInfo c;
+        c.name = rs.Value(r, 0).AsString();
+        c.declaredType = rs.Value(r, 1).AsString();
+        c.type = FieldTypeFromDeclared(c.declaredType);
+        c.notNull = rs.Value(r, 2).AsBool();
+        c.hasDefault = rs.Value(r, 3).AsBool();
+        c.primaryKey = rs.Value(r, 4).AsBool();
+        c.autoIncrement = rs.Value(r, 5).AsBool();
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+}  // namespace tallyra::db

@@ -1,0 +1,64 @@
+#pragma once
+// The database server: one libpq connection per session. Values travel as text both
+// ways and are read by the column's type: NUMERIC straight into Currency, never through
+// a double. Flags are SMALLINT columns of the domain "flag" (or boolean columns).
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/StatementCache.h"
+
+namespace tallyra::db {
+
+class PgConnection final : public Connection {
+public:
+    explicit PgConnection(const ConnectParams& params);
+    ~PgConnection() override;
+
+    EngineType Engine() const override { return EngineType::Postgres; }
+    int64_t Execute(std::string_view sql, const Params& params = {}) override;
+    RecordSet Query(std::string_view sql, const Params& params = {}) override;
+    void ExecuteDirect(std::string_view sql) override;
+    std::vector<std::string> TableNames() override;
+    std::vector<ColumnInfo> Columns(std::string_view table) override;
+    void LockForUnit(std::string_view key) override;
+    size_t CachedStatements() const override { return cache_.Size(); }
+    void ClearStatementCache() override;
+
+    PGconn* Handle() const { return conn_; }
+
+protected:
+    void BeginOutermost(TxMode mode) override;
+    bool UnitFailed() const override;
+
+private:
+    struct ResultDeleter {
+        void operator()(PGresult* r) const { PQclear(r); }
+    };
+    using Result = std::unique_ptr<PGresult, ResultDeleter>;
+    struct Prepared {
+        std::string name;
+        int paramCount = 0;
+    };
+
+    Result Run(std::string_view sql, const Params& params);
+    Prepared& PrepareNew(std::string_view sql, const Params& params);
+    bool TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types, std::string& error,
+                    std::string& sqlState);
+    RecordSet ToRecordSet(PGresult* result);
+    FieldType TypeOf(PGresult* result, int column);
+    [[noreturn]] void FailResult(PGresult* result);
+
+    PGconn* conn_ = nullptr;
+    StatementCache<Prepared> cache_;
+    bool clearing_ = false;
+    uint64_t nextStatement_ = 0;
+    // Per table: column number -> name of the domain it is declared with.
+    std::unordered_map<Oid, std::unordered_map<int, std::string>> domains_;
+};
+
+}  // namespace tallyra::db

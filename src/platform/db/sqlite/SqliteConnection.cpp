@@ -1,0 +1,295 @@
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra::db {
+namespace {
+
+constexpr size_t kCacheCapacity = 256;
+
+bool OnlyBlanks(std::string_view s) {
+    for (char c : s)
+        if ((unsigned char)c > ' ') return false;
+    return true;
+}
+
+// A whole number of the Integer type, or a 64-bit one when it does not fit.
+Variant IntegerValue(int64_t v) {
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) return Variant(int32_t(v));
+    return Variant(v);
+}
+
+Variant MoneyFromInt(int64_t v) {
+    try {
+        return Variant(Currency::FromInt64(v));
+    } catch (const std::exception&) {
+        return Variant(double(v));
+    }
+}
+
+// The value of column i of the current row, read as the field's type.
+Variant ReadValue(sqlite3_stmt* stmt, int i, FieldType type) {
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL) return Variant::Null();
+    switch (type) {
+        case FieldType::Integer:
+            if (storage == SQLITE_TEXT) return IntegerValue(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
+            return IntegerValue(storage == SQLITE_FLOAT ? int64_t(std::llround(sqlite3_column_double(stmt, i)))
+                                                        : sqlite3_column_int64(stmt, i));
+        case FieldType::Int64:
+            if (storage == SQLITE_FLOAT) return Variant(int64_t(std::llround(sqlite3_column_double(stmt, i))));
+            if (storage == SQLITE_TEXT) return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
+            return Variant(int64_t(sqlite3_column_int64(stmt, i)));
+        case FieldType::Float:
+            if (storage == SQLITE_TEXT) return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsFloat());
+            return Variant(sqlite3_column_double(stmt, i));
+        case FieldType::Money:
+            if (storage == SQLITE_INTEGER) return MoneyFromInt(sqlite3_column_int64(stmt, i));
+            if (storage == SQLITE_FLOAT) {
+                double d = sqlite3_column_double(stmt, i);
+                if (std::fabs(d) < 9.2e14) return Variant(Currency::FromDouble(d));
+                return Variant(d);
+            }
+            return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsCurrency());
+        case FieldType::Flag:
+            if (storage == SQLITE_TEXT) return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsBool());
+            if (storage == SQLITE_FLOAT) return Variant(sqlite3_column_double(stmt, i) != 0.0);
+            return Variant(sqlite3_column_int64(stmt, i) != 0);
+        case FieldType::Text: {
+            const char* text = (const char*)sqlite3_column_text(stmt, i);
+            return Variant(std::string(text, size_t(sqlite3_column_bytes(stmt, i))));
+        }
+        case FieldType::Blob: {
+            const uint8_t* data = (const uint8_t*)sqlite3_column_blob(stmt, i);
+            int size = sqlite3_column_bytes(stmt, i);
+            return Variant(Blob(data, data + size));
+        }
+    }
+    return Variant::Null();
+}
+
+// Type of an expression column, from the storage class of its first value.
+FieldType TypeOfStorage(int storage) {
+    switch (storage) {
+        case SQLITE_INTEGER: return FieldType::Int64;
+        case SQLITE_FLOAT: return FieldType::Float;
+        case SQLITE_BLOB: return FieldType::Blob;
+        default: return FieldType::Text;
+    }
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const ConnectParams& params)
+    : cache_(kCacheCapacity, [](Prepared& p) { sqlite3_finalize(p.stmt); }) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (params.mustExist ? 0 : SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(params.path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        Fail(message + ": " + params.path);
+    }
+    sqlite3_busy_timeout(db_, params.busyTimeoutMs);
+    try {
+        ExecuteDirect("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() {
+    cache_.Clear();
+    if (db_) {
+        if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+}
+
+void SqliteConnection::FailHere(std::string_view sql) { Fail(sqlite3_errmsg(db_)); }
+
+SqliteConnection::Prepared& SqliteConnection::Prepare(std::string_view sql) {
+    if (Prepared* cached = cache_.Find(sql)) return *cached;
+    Prepared p;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &p.stmt, &tail);
+    if (rc != SQLITE_OK) FailHere(sql);
+    if (!p.stmt) Fail("The statement is empty");
+    const std::string_view rest = tail ? std::string_view(tail, size_t(sql.data() + sql.size() - tail)) : "";
+    if (!OnlyBlanks(rest) && !SplitStatements(rest).empty()) {
+        sqlite3_finalize(p.stmt);
+        Fail("Only one statement can run at a time; a batch runs statement by statement");
+    }
+    const int count = sqlite3_column_count(p.stmt);
+    p.fields.resize(size_t(count));
+    p.declared.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        FieldDef& f = p.fields[size_t(i)];
+        f.name = sqlite3_column_name(p.stmt, i);
+        const char* decl = sqlite3_column_decltype(p.stmt, i);
+        p.declared[size_t(i)] = decl != nullptr;
+        f.declaredType = decl ? decl : "";
+        f.type = decl ? FieldTypeFromDeclared(decl) : FieldType::Text;
+    }
+    return cache_.Insert(sql, std::move(p));
+}
+
+void SqliteConnection::Bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != int(params.size()))
+        Fail("The statement takes " + std::to_string(expected) + " values but " + std::to_string(params.size()) +
+             " were given");
+    for (int i = 0; i < expected; ++i) {
+        const Variant& v = params[size_t(i)];
+        const int pos = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.kind()) {
+            case Variant::Kind::Empty:
+            case Variant::Kind::Null: rc = sqlite3_bind_null(stmt, pos); break;
+            case Variant::Kind::Bool:
+            case Variant::Kind::Int:
+            case Variant::Kind::Int64: rc = sqlite3_bind_int64(stmt, pos, v.AsInt64()); break;
+            case Variant::Kind::Float: rc = sqlite3_bind_double(stmt, pos, v.AsFloat()); break;
+            case Variant::Kind::Money: {
+                // Whole amounts as integers, the rest as the double nearest to the four
+                // decimals, which reads back as the same Currency.
+                Currency c = v.AsCurrency();
+                rc = c.Raw() % Currency::Scale == 0 ? sqlite3_bind_int64(stmt, pos, c.Trunc())
+                                                    : sqlite3_bind_double(stmt, pos, c.ToDouble());
+                break;
+            }
+            case Variant::Kind::Text: {
+                const std::string& s = *v.AsText();
+                rc = sqlite3_bind_text64(stmt, pos, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            }
+            case Variant::Kind::Bytes: {
+                const Blob& b = *v.AsBlob();
+                rc = sqlite3_bind_blob64(stmt, pos, b.data(), b.size(), SQLITE_STATIC);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK) FailHere(sql);
+    }
+}
+
+int64_t SqliteConnection::Execute(std::string_view sql, const Params& params) {
+    sqlite3_stmt* stmt = Prepare(sql).stmt;
+    Bind(stmt, params, sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        Fail(message);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return sqlite3_changes64(db_);
+}
+
+RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
+    Prepared& p = Prepare(sql);
+    sqlite3_stmt* stmt = p.stmt;
+    Bind(stmt, params, sql);
+    const int count = int(p.fields.size());
+    std::vector<FieldDef> fields = p.fields;
+    std::vector<bool> settled = p.declared;  // expression columns settle on their first value
+    bool allSettled = true;
+    for (bool s : settled) allSettled = allSettled && s;
+
+    std::vector<Variant> values;
+    int rc;
+    size_t rows = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            if (!allSettled && !settled[size_t(i)]) {
+                int storage = sqlite3_column_type(stmt, i);
+                if (storage != SQLITE_NULL) {
+                    fields[size_t(i)].type = TypeOfStorage(storage);
+                    settled[size_t(i)] = true;
+                    // Earlier rows of this column were all NULL: nothing to convert.
+                }
+            }
+            values.push_back(ReadValue(stmt, i, fields[size_t(i)].type));
+        }
+        ++rows;
+        if (!allSettled) {
+            allSettled = true;
+            for (bool s : settled) allSettled = allSettled && s;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        Fail(message);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+
+    RecordSet rs(std::move(fields));
+    rs.Reserve(rows);
+    for (Variant& v : values) rs.Append(std::move(v));
+    return rs;
+}
+
+void SqliteConnection::ExecuteDirect(std::string_view sql) {
+    char* error = nullptr;
+    int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        Fail(message);
+    }
+}
+
+void SqliteConnection::BeginOutermost(TxMode mode) {
+    ExecuteDirect(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    outerMode_ = mode;
+}
+
+void SqliteConnection::LockForUnit(std::string_view key) {
+    if (!InTransaction()) Fail("A number can only be taken inside a unit of work");
+    if (outerMode_ != TxMode::Write) Fail("A number can only be taken inside a unit of work that writes");
+    // BEGIN IMMEDIATE holds the database's write lock until the unit ends.
+}
+
+std::vector<std::string> SqliteConnection::TableNames() {
+    RecordSet rs = Query(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+    std::vector<std::string> names;
+    for (size_t r = 0; r < rs.RowCount(); ++r) names.push_back(rs.Value(r, 0).AsString());
+    return names;
+}
+
+std::vector<ColumnInfo> SqliteConnection::Columns(std::string_view table) {
+    RecordSet rs =
+        Query("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid", {std::string(table)});
+    std::vector<ColumnInfo> columns;
+    int keyColumns = 0;
+    for (size_t r = 0; r < rs.RowCount(); ++r) keyColumns += rs.Value(r, 4).AsInt() > 0 ? 1 : 0;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        ColumnInfo c;
+        c.name = rs.Value(r, 0).AsString();
+        c.declaredType = rs.Value(r, 1).AsString();
+        c.type = FieldTypeFromDeclared(c.declaredType);
+        c.notNull = rs.Value(r, 2).AsInt() != 0;
+        c.hasDefault = !rs.Value(r, 3).IsNull();
+        c.primaryKey = rs.Value(r, 4).AsInt() > 0;
+        // Only a lone INTEGER PRIMARY KEY stands for the row id that SQLite fills itself.
+        c.autoIncrement = c.primaryKey && keyColumns == 1 && SameText(TrimCopy(c.declaredType), "INTEGER");
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+}  // namespace tallyra::db

@@ -1,0 +1,50 @@
+#pragma once
+// The file database: one SQLite file in WAL mode with synchronous=FULL, so a committed
+// unit survives a power cut; other sessions wait for a lock up to the busy timeout.
+// Money columns hold REAL values of four decimals and read back as exact Currency.
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/StatementCache.h"
+
+namespace tallyra::db {
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const ConnectParams& params);
+    ~SqliteConnection() override;
+
+    EngineType Engine() const override { return EngineType::Sqlite; }
+    int64_t Execute(std::string_view sql, const Params& params = {}) override;
+    RecordSet Query(std::string_view sql, const Params& params = {}) override;
+    void ExecuteDirect(std::string_view sql) override;
+    std::vector<std::string> TableNames() override;
+    std::vector<ColumnInfo> Columns(std::string_view table) override;
+    void LockForUnit(std::string_view key) override;
+    size_t CachedStatements() const override { return cache_.Size(); }
+    void ClearStatementCache() override { cache_.Clear(); }
+
+    sqlite3* Handle() const { return db_; }
+
+protected:
+    void BeginOutermost(TxMode mode) override;
+
+private:
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<FieldDef> fields;       // from the declared types; expression columns: Text
+        std::vector<bool> declared;         // whether the field's type comes from a declaration
+    };
+    Prepared& Prepare(std::string_view sql);
+    void Bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);
+    [[noreturn]] void FailHere(std::string_view sql);
+
+    sqlite3* db_ = nullptr;
+    StatementCache<Prepared> cache_;
+    TxMode outerMode_ = TxMode::Write;
+};
+
+}  // namespace tallyra::db
