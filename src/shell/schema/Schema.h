@@ -1,0 +1,31 @@
+#pragma once
+// The database schema as data: every table in creation order and the rows a new database
+// receives. The creation script (SchemaScript.h), the schema upgrade and the migration all
+// work from these descriptions.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Types.h"
+#include "shell/schema/TableDef.h"
+
+namespace tallyra::schema {
+
+// The schema's version text, stamped in Settings row 1 of a new or upgraded database.
+inline constexpr std::string_view kSchemaVersion = "3.0.24";
+
+// Every table in creation order: the data tables of both engines, then the change-log
+// tables of the server engine.
+const std::vector<TableDef>& Tables();
+// The table of that name without regard to case; null when there is none.
+const TableDef* FindTable(std::string_view name);
+// Whether the engine has the table (the change logs exist on the server engine only).
+bool CreatedOn(const TableDef& table, db::EngineType engine);
+
+// The seed blocks in insert order, and the number of rows they hold.
+const std::vector<SeedRows>& Seeds();
+size_t SeedRowCount();
+// The seed rows of one table (all blocks naming it), in insert order.
+std::vector<const SeedRows*> SeedsOf(std::string_view table);
+
+}  // namespace tallyra::schema
