@@ -1,0 +1,171 @@
+#include "common/Criteria.h"
+
+#include "common/DateTexts.h"
+#include "lib/IntegerText.h"
+#include "lib/TextUtils.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+
+namespace {
+
+// The entries of a typed list: one separator before an entry is dropped, the entry runs
+// to the next separator. Two separators in a row, or one at the end, leave an empty entry,
+// which is refused rather than turned into a condition without a value.
+std::vector<std::string> SplitEntries(std::string_view text, const TDelimiters& separators) {
+    std::vector<std::string> entries;
+    std::string rest(text);
+    while (!rest.empty()) {
+        entries.push_back(NextToken(rest, separators));
+        if (entries.back().empty()) throw TCriteriaError(CriteriaMessages().emptyEntry);
+    }
+    return entries;
+}
+
+// A range "A-B": A before the first "-", B up to the next "-" or the end.
+bool SplitRange(const std::string& entry, std::string& low, std::string& high) {
+    const size_t dash = entry.find('-');
+    if (dash == std::string::npos) return false;
+    low = entry.substr(0, dash);
+    const size_t next = entry.find('-', dash + 1);
+    high = entry.substr(dash + 1, next == std::string::npos ? std::string::npos : next - dash - 1);
+    if (low.empty() || high.empty()) throw TCriteriaError(CriteriaMessages().incompleteRange);
+    return true;
+}
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A typed number as the decimal text written into the condition.
+std::string NumberText(std::string_view entry) {
+    std::optional<int64_t> value = AllDigits(entry) ? ReadInteger(entry) : std::nullopt;
+    if (!value) throw TCriteriaError(CriteriaMessages().noNumbers);
+    return std::to_string(*value);
+}
+
+std::string AliasPrefix(std::string_view alias) { return IsBlank(alias) ? std::string() : std::string(alias) + "."; }
+
+SqlCondition JoinedWithAnd(std::initializer_list<std::string> parts) {
+    SqlCondition where;
+    for (const std::string& part : parts) AppendCriteria(SqlCondition{part, {}}, where, true);
+    where.text = "(" + where.text + ")";
+    return where;
+}
+
+}  // namespace
+
+bool SqlCondition::IsBlank() const { return tallyra::IsBlank(text); }
+
+const TCriteriaMessages& CriteriaMessages() {
+    static const TCriteriaMessages messages{
+        {"لاتوجد أرقام.", "No numbers."},
+        {"لاتوجد بيانات.", "No data entered."},
+        {"لم يتم إدخال التاريخ.", "No date(s) enetered."},
+        {"مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.",
+         "Incorrect date range. You can only enter one date or two dates separated by blank space."},
+        {"يوجد بند فارغ: احذف الفاصلة أو المسافة الزائدة.", "An entry is empty: remove the extra comma or blank."},
+        {"المدى غير مكتمل: اكتب قيمة على جانبي \"-\".", "Incomplete range: enter a value on each side of \"-\"."},
+    };
+    return messages;
+}
+
+void AppendCriteria(const SqlCondition& criterion, SqlCondition& where, bool useAnd) {
+    if (criterion.IsBlank()) return;
+    if (!where.IsBlank()) where.text += useAnd ? " And " : " Or ";
+    where.text += "(" + criterion.text + ")";
+    where.params.insert(where.params.end(), criterion.params.begin(), criterion.params.end());
+}
+
+SqlCondition BuildNumberRangeCriteria(std::string_view text, std::string_view fieldName) {
+    if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noNumbers);
+    const std::string field(fieldName);
+    SqlCondition where;
+    for (const std::string& entry : SplitEntries(TrimCopy(text), TDelimiters{' ', ','})) {
+        std::string low, high;
+        const std::string condition = SplitRange(entry, low, high)
+                                          ? field + " Between " + NumberText(low) + " And " + NumberText(high)
+                                          : field + " = " + NumberText(entry);
+        AppendCriteria(SqlCondition{condition, {}}, where, false);
+    }
+    return where;
+}
+
+SqlCondition BuildTextRangeCriteria(std::string_view text, std::string_view fieldName) {
+    if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noData);
+    const std::string field(fieldName);
+    const std::string compact = ReplaceWithFlags(TrimCopy(text), " ", "", rfReplaceAll);
+    SqlCondition where;
+    for (const std::string& entry : SplitEntries(compact, TDelimiters{','})) {
+        std::string low, high;
+        if (SplitRange(entry, low, high))
+            AppendCriteria(SqlCondition{"(" + field + " >= ?) And (" + field + " <= ?)", {low, high}}, where, false);
+        else
+            AppendCriteria(SqlCondition{field + " = ?", {entry}}, where, false);
+    }
+    return where;
+}
+
+SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fieldName) {
+    const std::string trimmed = TrimCopy(text);
+    for (char c : trimmed)
+        if (c != ' ' && c != ',' && (c < '0' || c > '9')) throw TCriteriaError(CriteriaMessages().noNumbers);
+    if (trimmed.empty()) return {};
+    std::string list;
+    for (const std::string& entry : SplitEntries(trimmed, TDelimiters{' ', ','}))
+        list += (list.empty() ? "" : ",") + NumberText(entry);
+    return {"(" + std::string(fieldName) + " In (" + list + "))", {}};
+}
+
+TDateRange ParseDateRange(std::string_view text) {
+    if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noDates);
+    std::vector<std::string> words;
+    for (const std::string& word : SplitText(TrimCopy(text), ' '))
+        if (!word.empty()) words.push_back(word);  // runs of blanks count as one
+    if (words.size() != 1 && words.size() != 2) throw TCriteriaError(CriteriaMessages().badDateRange);
+    TDateRange range;
+    range.fromDate = DMYTextToIntDate(words[0]);
+    range.toDate = words.size() == 1 ? range.fromDate : DMYTextToIntDate(words[1]);
+    return range;
+}
+
+SqlCondition BuildPeriodCriteria(int16_t year, int16_t month, std::string_view alias) {
+    const std::string p = AliasPrefix(alias);
+    return {"(" + p + "Year_id=" + std::to_string(year) + ") And (" + p + "Month_id=" + std::to_string(month) + ")",
+            {}};
+}
+
+SqlCondition BuildTransCriteria(int32_t transType, int32_t transId) {
+    return JoinedWithAnd({"Trans_type=" + std::to_string(transType), "Trans_id=" + std::to_string(transId)});
+}
+
+SqlCondition BuildVoucherKeyCriteria(int32_t storeId, int32_t transType, int32_t transId) {
+    return JoinedWithAnd({"Store_id=" + std::to_string(storeId), "Trans_type=" + std::to_string(transType),
+                          "Trans_id=" + std::to_string(transId)});
+}
+
+SqlCondition BuildTransIdCriteria(int32_t transId) { return {"(Trans_id=" + std::to_string(transId) + ")", {}}; }
+
+SqlCondition BuildItemCriteria(std::string_view itemId, std::string_view alias) {
+    return {"(" + AliasPrefix(alias) + "Item_id = ?)", {Variant(itemId)}};
+}
+
+SqlCondition BuildGroupCriteria(int16_t groupId, std::string_view alias) {
+    return {"(" + AliasPrefix(alias) + "Group_id = " + std::to_string(groupId) + ")", {}};
+}
+
+std::optional<TBatchBarcode> ParseBatchBarcode(std::string_view code) {
+    const std::vector<std::string> parts = SplitText(code, '$');
+    if (parts.size() != 3) return std::nullopt;
+    for (const std::string& part : parts)
+        if (part.empty()) return std::nullopt;
+    std::optional<int32_t> batch = ReadInteger32(TrimCopy(parts[1]));
+    std::optional<int32_t> expiry = ReadInteger32(TrimCopy("20" + parts[2]));
+    if (!batch || !expiry) return std::nullopt;
+    return TBatchBarcode{parts[0], *batch, *expiry};
+}
+
+}  // namespace tallyra

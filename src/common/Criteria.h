@@ -1,0 +1,85 @@
+#pragma once
+// Report criteria typed by the user (lists and ranges of numbers or codes, one or two
+// dates) and the key conditions the engines build, turned into SQL conditions; and the
+// "$"-separated codes a scanner reads from batch labels.
+//
+// A condition carries its text with "?" for every bound value, in order. Typed numbers are
+// parsed here and written in as validated integers; typed codes are always bound, never
+// written into the text. Bad input throws TCriteriaError with the message in both
+// languages: the screen shows Text(arabic) and ends the action.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/BiTextError.h"
+#include "platform/rtl/Variant.h"
+
+namespace tallyra {
+
+struct SqlCondition {
+    std::string text;
+    std::vector<Variant> params;
+
+    bool IsBlank() const;
+    bool operator==(const SqlCondition&) const = default;
+};
+
+class TCriteriaError : public TBiTextError {
+public:
+    using TBiTextError::TBiTextError;
+};
+
+struct TCriteriaMessages {
+    TBiText noNumbers;       // "No numbers."
+    TBiText noData;          // "No data entered."
+    TBiText noDates;         // "No date(s) enetered."
+    TBiText badDateRange;    // one or two dates only
+    TBiText emptyEntry;      // two separators in a row, or one at the end
+    TBiText incompleteRange; // "5-" or "-9"
+};
+const TCriteriaMessages& CriteriaMessages();
+
+// Adds "(" + criterion + ")" to Where, after " And " or " Or " when Where is not blank;
+// a blank criterion changes nothing. The criterion's values follow Where's.
+void AppendCriteria(const SqlCondition& criterion, SqlCondition& where, bool useAnd);
+
+// Numbers and ranges, separated by blanks or commas: "3 5-9" gives
+// (F = 3) Or (F Between 5 And 9). Blank text or a non-number: "No numbers.".
+SqlCondition BuildNumberRangeCriteria(std::string_view text, std::string_view fieldName);
+// Codes and ranges of codes separated by commas, blanks ignored: "X1,A1-A9" gives
+// (F = ?) Or ((F >= ?) And (F <= ?)) with X1, A1, A9 bound. Blank text: "No data entered.".
+SqlCondition BuildTextRangeCriteria(std::string_view text, std::string_view fieldName);
+// Numbers separated by blanks or commas: (F In (1,2,3)). A character other than a digit,
+// blank or comma: "No numbers."; a blank text gives the empty condition.
+SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fieldName);
+
+struct TDateRange {
+    int32_t fromDate = 0;
+    int32_t toDate = 0;
+    bool operator==(const TDateRange&) const = default;
+};
+// One date, or two separated by blanks, each read as day, month, year (not checked).
+TDateRange ParseDateRange(std::string_view text);
+
+// Key conditions; Alias (a table name or alias) is put before the column with a ".".
+SqlCondition BuildPeriodCriteria(int16_t year, int16_t month, std::string_view alias = {});
+SqlCondition BuildTransCriteria(int32_t transType, int32_t transId);
+SqlCondition BuildVoucherKeyCriteria(int32_t storeId, int32_t transType, int32_t transId);
+SqlCondition BuildTransIdCriteria(int32_t transId);
+SqlCondition BuildItemCriteria(std::string_view itemId, std::string_view alias = {});
+SqlCondition BuildGroupCriteria(int16_t groupId, std::string_view alias = {});
+
+// A batch label's code: item code + "$" + batch + "$" + expiry as yymmdd.
+struct TBatchBarcode {
+    std::string itemCode;
+    int32_t batchId = 0;
+    int32_t expiryDate = 0;  // 20yymmdd
+    bool operator==(const TBatchBarcode&) const = default;
+};
+// std::nullopt unless the code has exactly three non-empty parts whose second and
+// ("20" + third) are integers.
+std::optional<TBatchBarcode> ParseBatchBarcode(std::string_view code);
+
+}  // namespace tallyra
