@@ -48,6 +48,7 @@ struct ColumnInfo {
     std::string name;
     std::string declaredType;  // as declared (SQLite) or as the catalog names it (PostgreSQL)
     FieldType type = FieldType::Text;
+    int size = 0;  // VARCHAR(n): n
     bool notNull = false;
     bool hasDefault = false;
     bool primaryKey = false;

@@ -16,7 +16,11 @@ namespace tallyra::db {
 struct FieldDef {
     std::string name;
     FieldType type = FieldType::Text;
-    std::string declaredType;  // the column's declared type when it comes from a table, else ""
+    std::string declaredType;  // SQLite: the column's declared type when it comes from a table
+    // The table column the field reads, as the engine names it; "" for expressions.
+    std::string baseTable;
+    std::string baseColumn;
+    int size = 0;  // the most characters a text column takes (VARCHAR(n)), 0 for no limit
 };
 
 class RecordSet {

@@ -17,6 +17,17 @@ FieldType FieldTypeFromDeclared(std::string_view declaredType) {
     return FieldType::Text;
 }
 
+int TextSizeFromDeclared(std::string_view declaredType) {
+    if (FieldTypeFromDeclared(declaredType) != FieldType::Text) return 0;
+    const std::string t = UpperAscii(declaredType);
+    if (t.find("CHAR") == std::string::npos) return 0;
+    size_t open = t.find('(');
+    if (open == std::string::npos) return 0;
+    int n = 0;
+    for (size_t i = open + 1; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) n = n * 10 + (t[i] - '0');
+    return n;
+}
+
 const char* FieldTypeName(FieldType type) {
     switch (type) {
         case FieldType::Integer: return "integer";

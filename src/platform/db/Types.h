@@ -26,6 +26,8 @@ enum class FieldType { Integer, Int64, Float, Money, Text, Flag, Blob };
 // BLOB, BYTEA, IMAGE, *BINARY* -> Blob; everything else (CHAR, TEXT, dates) -> Text.
 FieldType FieldTypeFromDeclared(std::string_view declaredType);
 const char* FieldTypeName(FieldType type);
+// The n of a declared "VARCHAR(n)", "CHAR(n)" or "NVARCHAR(n)"; 0 otherwise.
+int TextSizeFromDeclared(std::string_view declaredType);
 
 // A failure reported by the database or by the layer itself (closed connection, wrong
 // number of parameters). what() is the database's own message.

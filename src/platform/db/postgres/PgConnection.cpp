@@ -17,7 +17,7 @@ constexpr Oid kFirstUserOid = 16384;
 
 enum : Oid {
     kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
-    kFloat4 = 700, kFloat8 = 701, kNumeric = 1700
+    kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kNumeric = 1700
 };
 
 std::string ResultMessage(const PGresult* r, const PGconn* conn) {
@@ -258,50 +258,73 @@ int64_t PgConnection::Execute(std::string_view sql, const Params& params) {
     return tuples && *tuples ? ParseInt(tuples, int(strlen(tuples))) : 0;
 }
 
-FieldType PgConnection::TypeOf(PGresult* result, int column) {
+const PgConnection::TableInfo* PgConnection::Table(Oid table) {
+    if (table == InvalidOid || table < kFirstUserOid) return nullptr;
+    auto it = tables_.find(table);
+    if (it != tables_.end()) return &it->second;
+    TableInfo info;
+    const std::string oidText = std::to_string(table);
+    const char* values[] = {oidText.c_str()};
+    Result r(PQexecParams(conn_,
+                          "SELECT c.relname, a.attnum, a.attname, CASE WHEN t.typtype = 'd' THEN t.typname ELSE '' END "
+                          "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                          "JOIN pg_type t ON t.oid = a.atttypid WHERE c.oid = $1::oid AND a.attnum > 0",
+                          1, nullptr, values, nullptr, nullptr, 0));
+    if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+        for (int row = 0; row < PQntuples(r.get()); ++row) {
+            info.name = PQgetvalue(r.get(), row, 0);
+            info.columns[std::atoi(PQgetvalue(r.get(), row, 1))] = {PQgetvalue(r.get(), row, 2), PQgetvalue(r.get(), row, 3)};
+        }
+    }
+    return &tables_.emplace(table, std::move(info)).first->second;
+}
+
+FieldDef PgConnection::FieldOf(PGresult* result, int column) {
+    FieldDef f;
+    f.name = PQfname(result, column);
     const Oid oid = PQftype(result, column);
+    const int mod = PQfmod(result, column);
+    const TableInfo* table = Table(PQftable(result, column));
+    const TableInfo::Column* origin = nullptr;
+    if (table) {
+        auto it = table->columns.find(PQftablecol(result, column));
+        if (it != table->columns.end()) {
+            origin = &it->second;
+            f.baseTable = table->name;
+            f.baseColumn = origin->name;
+        }
+    }
     switch (oid) {
-        case kBool: return FieldType::Flag;
-        case kBytea: return FieldType::Blob;
+        case kBool: f.type = FieldType::Flag; break;
+        case kBytea: f.type = FieldType::Blob; break;
         case kInt8:
-        case kOid: return FieldType::Int64;
+        case kOid: f.type = FieldType::Int64; break;
         case kFloat4:
-        case kFloat8: return FieldType::Float;
-        case kNumeric: return FieldType::Money;
+        case kFloat8: f.type = FieldType::Float; break;
+        case kNumeric: f.type = FieldType::Money; break;
         case kInt2:
-        case kInt4: break;
-        default: return FieldType::Text;
+        case kInt4:
+            // Integer columns declared with the domain "flag" are flags.
+            f.type = origin && !origin->domain.empty() && FieldTypeFromDeclared(origin->domain) == FieldType::Flag
+                         ? FieldType::Flag
+                         : FieldType::Integer;
+            break;
+        default:
+            f.type = FieldType::Text;
+            if ((oid == kVarchar || oid == kBpchar) && mod >= 4) f.size = mod - 4;
     }
-    // Integer columns declared with a domain ("flag") take the domain's meaning.
-    const Oid table = PQftable(result, column);
-    if (table == InvalidOid || table < kFirstUserOid) return FieldType::Integer;
-    auto it = domains_.find(table);
-    if (it == domains_.end()) {
-        it = domains_.emplace(table, std::unordered_map<int, std::string>{}).first;
-        const std::string oidText = std::to_string(table);
-        const char* values[] = {oidText.c_str()};
-        Result r(PQexecParams(conn_,
-                              "SELECT a.attnum, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                              "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND t.typtype = 'd'",
-                              1, nullptr, values, nullptr, nullptr, 0));
-        if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            for (int row = 0; row < PQntuples(r.get()); ++row)
-                it->second.emplace(std::atoi(PQgetvalue(r.get(), row, 0)), PQgetvalue(r.get(), row, 1));
-    }
-    auto domain = it->second.find(PQftablecol(result, column));
-    if (domain != it->second.end() && FieldTypeFromDeclared(domain->second) == FieldType::Flag) return FieldType::Flag;
-    return FieldType::Integer;
+    if (origin && !origin->domain.empty()) f.declaredType = origin->domain;
+    return f;
 }
 
 RecordSet PgConnection::ToRecordSet(PGresult* result) {
     const int columns = PQnfields(result);
     const int rows = PQntuples(result);
-    std::vector<FieldDef> fields(static_cast<size_t>(columns));
-    std::vector<Oid> oids(static_cast<size_t>(columns));
+    std::vector<FieldDef> fields;
+    std::vector<Oid> oids;
     for (int c = 0; c < columns; ++c) {
-        fields[size_t(c)].name = PQfname(result, c);
-        fields[size_t(c)].type = TypeOf(result, c);
-        oids[size_t(c)] = PQftype(result, c);
+        fields.push_back(FieldOf(result, c));
+        oids.push_back(PQftype(result, c));
     }
     std::vector<FieldType> types;
     for (const FieldDef& f : fields) types.push_back(f.type);
@@ -334,7 +357,7 @@ void PgConnection::ClearStatementCache() {
     clearing_ = true;
     cache_.Clear();
     clearing_ = false;
-    domains_.clear();
+    tables_.clear();
     // Names are never reused, so a DEALLOCATE refused inside a failed unit does no harm.
     PQclear(PQexec(conn_, "DEALLOCATE ALL"));
 }
@@ -374,6 +397,7 @@ std::vector<ColumnInfo> PgConnection::Columns(std::string_view table) {
         c.name = rs.Value(r, 0).AsString();
         c.declaredType = rs.Value(r, 1).AsString();
         c.type = FieldTypeFromDeclared(c.declaredType);
+        c.size = TextSizeFromDeclared(c.declaredType);
         c.notNull = rs.Value(r, 2).AsBool();
         c.hasDefault = rs.Value(r, 3).AsBool();
         c.primaryKey = rs.Value(r, 4).AsBool();

@@ -50,15 +50,25 @@ private:
     bool TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types, std::string& error,
                     std::string& sqlState);
     RecordSet ToRecordSet(PGresult* result);
-    FieldType TypeOf(PGresult* result, int column);
+    struct TableInfo {
+        struct Column {
+            std::string name;
+            std::string domain;  // the domain the column is declared with, "" for a base type
+        };
+        std::string name;
+        std::unordered_map<int, Column> columns;  // by column number
+    };
+    // What the catalog says of a user table, read once per connection; nullptr for
+    // system catalogs and expressions.
+    const TableInfo* Table(Oid table);
+    FieldDef FieldOf(PGresult* result, int column);
     [[noreturn]] void FailResult(PGresult* result);
 
     PGconn* conn_ = nullptr;
     StatementCache<Prepared> cache_;
     bool clearing_ = false;
     uint64_t nextStatement_ = 0;
-    // Per table: column number -> name of the domain it is declared with.
-    std::unordered_map<Oid, std::unordered_map<int, std::string>> domains_;
+    std::unordered_map<Oid, TableInfo> tables_;
 };
 
 }  // namespace tallyra::db

@@ -136,6 +136,9 @@ SqliteConnection::Prepared& SqliteConnection::Prepare(std::string_view sql) {
         p.declared[size_t(i)] = decl != nullptr;
         f.declaredType = decl ? decl : "";
         f.type = decl ? FieldTypeFromDeclared(decl) : FieldType::Text;
+        f.size = decl ? TextSizeFromDeclared(decl) : 0;
+        if (const char* table = sqlite3_column_table_name(p.stmt, i)) f.baseTable = table;
+        if (const char* origin = sqlite3_column_origin_name(p.stmt, i)) f.baseColumn = origin;
     }
     return cache_.Insert(sql, std::move(p));
 }
@@ -282,6 +285,7 @@ std::vector<ColumnInfo> SqliteConnection::Columns(std::string_view table) {
         c.name = rs.Value(r, 0).AsString();
         c.declaredType = rs.Value(r, 1).AsString();
         c.type = FieldTypeFromDeclared(c.declaredType);
+        c.size = TextSizeFromDeclared(c.declaredType);
         c.notNull = rs.Value(r, 2).AsInt() != 0;
         c.hasDefault = !rs.Value(r, 3).IsNull();
         c.primaryKey = rs.Value(r, 4).AsInt() > 0;

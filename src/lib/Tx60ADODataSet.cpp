@@ -1,0 +1,965 @@
+#include "lib/Tx60ADODataSet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "lib/LibraryDialogs.h"
+#include "lib/TextUtils.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+namespace {
+
+const Variant kNull = Variant::Null();
+
+std::string QuoteIdent(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::vector<std::string> SplitNames(std::string_view names) {
+    std::vector<std::string> out;
+    for (const std::string& part : SplitText(names, ';')) {
+        std::string name = TrimCopy(part);
+        if (!name.empty()) out.push_back(name);
+    }
+    return out;
+}
+
+size_t CodePoints(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The user's text did not fit the field: a message in the form's language.
+[[noreturn]] void BadValue(const TField& field, std::string_view text, bool rightToLeft, std::string_view englishKind,
+                           std::string_view arabicKind) {
+    std::string message =
+        rightToLeft ? "القيمة '" + std::string(text) + "' ليست " + std::string(arabicKind) + " للحقل '" +
+                          field.FieldName() + "'."
+                    : "'" + std::string(text) + "' is not a valid " + std::string(englishKind) + " for field '" +
+                          field.FieldName() + "'.";
+    throw db::DbError(message);
+}
+
+bool ParseWhole(std::string_view t, int64_t& out) {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return !t.empty() && ec == std::errc() && p == t.data() + t.size();
+}
+
+bool ParseNumber(std::string_view t, double& out) {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out, std::chars_format::fixed);
+    return !t.empty() && ec == std::errc() && p == t.data() + t.size() && std::isfinite(out);
+}
+
+bool ParseFlag(std::string_view t, bool& out) {
+    static const char* yes[] = {"true", "t", "yes", "y", "1", "-1"};
+    static const char* no[] = {"false", "f", "no", "n", "0"};
+    for (const char* y : yes)
+        if (SameText(t, y)) return out = true, true;
+    for (const char* n : no)
+        if (SameText(t, n)) return out = false, true;
+    double d;
+    if (ParseNumber(t, d)) return out = d != 0.0, true;
+    return false;
+}
+
+// A value the user or the code gives a field, in the field's own type.
+Variant ConvertForField(const TField& field, const Variant& value, bool rightToLeft) {
+    if (value.IsNothing()) return Variant::Null();
+    const db::FieldType type = field.DataType();
+    const std::string* text = value.AsText();
+    std::string trimmed = text ? TrimCopy(*text) : std::string();
+    if (text && trimmed.empty() && type != db::FieldType::Text && type != db::FieldType::Blob) return Variant::Null();
+    switch (type) {
+        case db::FieldType::Integer:
+        case db::FieldType::Int64: {
+            int64_t v = 0;
+            if (text) {
+                if (!ParseWhole(trimmed, v)) BadValue(field, *text, rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+            } else if (value.kind() == Variant::Kind::Float) {
+                double d = value.AsFloat();
+                if (!std::isfinite(d) || std::fabs(d) > 9.2e18) BadValue(field, value.AsString(), rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                v = int64_t(std::nearbyint(d));
+            } else {
+                v = value.AsInt64();
+            }
+            if (type == db::FieldType::Integer) {
+                if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                    BadValue(field, std::to_string(v), rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                return Variant(int32_t(v));
+            }
+            return Variant(v);
+        }
+        case db::FieldType::Float: {
+            if (!text) return Variant(value.AsFloat());
+            double d = 0;
+            if (!ParseNumber(trimmed, d)) BadValue(field, *text, rightToLeft, "number", "رقماً صالحاً");
+            return Variant(d);
+        }
+        case db::FieldType::Money: {
+            try {
+                switch (value.kind()) {
+                    case Variant::Kind::Money: return value;
+                    case Variant::Kind::Int:
+                    case Variant::Kind::Int64:
+                    case Variant::Kind::Bool: return Variant(Currency::FromInt64(value.AsInt64()));
+                    case Variant::Kind::Float: {
+                        double d = value.AsFloat();
+                        if (!std::isfinite(d)) break;
+                        return Variant(Currency::FromDouble(d));
+                    }
+                    default:
+                        if (auto c = Currency::Parse(trimmed)) return Variant(*c);
+                }
+            } catch (const std::exception&) {
+            }
+            BadValue(field, value.AsString(), rightToLeft, "number", "رقماً صالحاً");
+        }
+        case db::FieldType::Flag: {
+            if (!text) return Variant(value.AsBool());
+            bool b = false;
+            if (!ParseFlag(trimmed, b)) BadValue(field, *text, rightToLeft, "Boolean value", "قيمة منطقية صالحة");
+            return Variant(b);
+        }
+        case db::FieldType::Text: {
+            std::string s = value.AsString();
+            if (field.Size() > 0 && CodePoints(s) > size_t(field.Size())) {
+                std::string n = std::to_string(field.Size());
+                throw db::DbError(rightToLeft ? "النص أطول مما يسمح به الحقل '" + field.FieldName() + "' (" + n + " حرفاً)."
+                                              : "The text is longer than field '" + field.FieldName() + "' allows (" +
+                                                    n + " characters).");
+            }
+            return Variant(std::move(s));
+        }
+        case db::FieldType::Blob: {
+            if (const Blob* b = value.AsBlob()) return Variant(*b);
+            std::string s = value.AsString();
+            return Variant(Blob(s.begin(), s.end()));
+        }
+    }
+    return value;
+}
+
+// A value read back from the database (RETURNING has no declared types on SQLite), in
+// the field's type; never fails.
+Variant CoerceRead(db::FieldType type, const Variant& v) {
+    if (v.IsNothing()) return Variant::Null();
+    switch (type) {
+        case db::FieldType::Integer: return Variant(v.AsInt());
+        case db::FieldType::Int64: return Variant(v.AsInt64());
+        case db::FieldType::Float: return Variant(v.AsFloat());
+        case db::FieldType::Money: return Variant(v.AsCurrency());
+        case db::FieldType::Flag: return Variant(v.AsBool());
+        case db::FieldType::Text: return v.kind() == Variant::Kind::Text ? v : Variant(v.AsString());
+        case db::FieldType::Blob: return v;
+    }
+    return v;
+}
+
+bool SameFieldValue(const Variant& have, db::FieldType type, const Variant& want, const TLocateOptions& options) {
+    if (have.IsNothing() || want.IsNothing()) return have.IsNothing() && want.IsNothing();
+    switch (type) {
+        case db::FieldType::Integer:
+        case db::FieldType::Int64: return have.AsInt64() == want.AsInt64() && want.AsFloat() == double(want.AsInt64());
+        case db::FieldType::Float: return have.AsFloat() == want.AsFloat();
+        case db::FieldType::Money: return have.AsCurrency() == want.AsCurrency();
+        case db::FieldType::Flag: return have.AsBool() == want.AsBool();
+        default: break;
+    }
+    std::string a = have.AsString(), b = want.AsString();
+    if (options.caseInsensitive) {
+        a = LowerAscii(a);
+        b = LowerAscii(b);
+    }
+    return options.partialKey ? a.compare(0, b.size(), b) == 0 : a == b;
+}
+
+}  // namespace
+
+// ---- TField ----
+
+TField::TField(Tx60ADODataSet& owner, int index, db::FieldDef def, TFieldKind kind)
+    : DisplayLabel(def.name), owner_(owner), index_(index), def_(std::move(def)), kind_(kind) {}
+
+const Variant& TField::Value() const { return owner_.CurrentValue(index_); }
+
+const Variant& TField::OldValue() const {
+    switch (owner_.state_) {
+        case TDataSetState::dsEdit: return owner_.oldValues_[size_t(index_)];
+        case TDataSetState::dsInsert: return kNull;
+        default: return Value();
+    }
+}
+
+void TField::SetValue(const Variant& value) {
+    const TDataSetState state = owner_.state_;
+    const bool calculating = state == TDataSetState::dsCalcFields;
+    if (kind_ == TFieldKind::fkCalculated && !calculating)
+        throw db::DbError("Field '" + def_.name + "' cannot be modified");
+    if (kind_ == TFieldKind::fkData && state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+        throw db::DbError("Dataset not in edit or insert mode");
+    if (kind_ == TFieldKind::fkInternalCalc && !calculating && state != TDataSetState::dsEdit &&
+        state != TDataSetState::dsInsert)
+        throw db::DbError("Dataset not in edit or insert mode");
+    if (ReadOnly && !calculating) throw db::DbError("Field '" + def_.name + "' cannot be modified");
+    owner_.AssignValue(index_, ConvertForField(*this, value, owner_.RightToLeft));
+    if (calculating) return;
+    if (OnChange) OnChange(*this);
+    owner_.Notify(TDataEvent::FieldChanged, this);
+}
+
+// ---- Tx60ADODataSet: life and fields ----
+
+Tx60ADODataSet::Tx60ADODataSet(Tx11AdoConnection* connection) { SetConnection(connection); }
+
+Tx60ADODataSet::~Tx60ADODataSet() {
+    *alive_ = false;
+    if (connection_) connection_->DetachDataSet(this);
+}
+
+void Tx60ADODataSet::SetConnection(Tx11AdoConnection* connection) {
+    if (connection_ == connection) return;
+    if (connection_) connection_->DetachDataSet(this);
+    connection_ = connection;
+    if (connection_) connection_->AttachDataSet(this);
+    if (!connection_ && Active()) {
+        state_ = TDataSetState::dsInactive;
+        rows_.clear();
+        current_ = -1;
+    }
+}
+
+TField* Tx60ADODataSet::FindField(std::string_view name) {
+    for (auto& f : fields_)
+        if (SameText(f->FieldName(), name)) return f.get();
+    return nullptr;
+}
+
+TField& Tx60ADODataSet::FieldByName(std::string_view name) {
+    if (TField* f = FindField(name)) return *f;
+    throw db::DbError("Field '" + std::string(name) + "' not found");
+}
+
+TField& Tx60ADODataSet::AddField(std::string_view name, db::FieldType type, TFieldKind kind) {
+    if (Active()) throw db::DbError("Cannot perform this operation on an open dataset");
+    if (kind == TFieldKind::fkData) throw db::DbError("Only calculated and internal fields can be added");
+    if (FindField(name)) throw db::DbError("Field '" + std::string(name) + "' already exists");
+    db::FieldDef def;
+    def.name = std::string(name);
+    def.type = type;
+    fields_.push_back(std::make_unique<TField>(*this, int(fields_.size()), std::move(def), kind));
+    return *fields_.back();
+}
+
+const Variant& Tx60ADODataSet::RowValue(int row, int field) const {
+    if (row < 0 || size_t(row) >= rows_.size() || field < 0 || size_t(field) >= fields_.size()) return kNull;
+    return rows_[size_t(row)].values[size_t(field)];
+}
+
+Tx60ADODataSet::Row* Tx60ADODataSet::CurrentRow() {
+    return current_ >= 0 && size_t(current_) < rows_.size() ? &rows_[size_t(current_)] : nullptr;
+}
+
+const Tx60ADODataSet::Row* Tx60ADODataSet::CurrentRow() const {
+    return current_ >= 0 && size_t(current_) < rows_.size() ? &rows_[size_t(current_)] : nullptr;
+}
+
+const Variant& Tx60ADODataSet::CurrentValue(int field) const {
+    const Row* row = nullptr;
+    switch (state_) {
+        case TDataSetState::dsInactive: return kNull;
+        case TDataSetState::dsEdit:
+        case TDataSetState::dsInsert: row = &buffer_; break;
+        case TDataSetState::dsCalcFields: row = calcRow_; break;
+        default: row = CurrentRow();
+    }
+    if (!row || size_t(field) >= row->values.size()) return kNull;
+    return row->values[size_t(field)];
+}
+
+void Tx60ADODataSet::AssignValue(int field, Variant value) {
+    if (state_ == TDataSetState::dsCalcFields) {
+        calcRow_->values[size_t(field)] = std::move(value);
+        return;
+    }
+    buffer_.values[size_t(field)] = std::move(value);
+    assigned_[size_t(field)] = true;
+    modified_ = true;
+    if (fields_[size_t(field)]->FieldKind() == TFieldKind::fkData) CalculateFields(buffer_);
+}
+
+void Tx60ADODataSet::Notify(TDataEvent event, TField* field) {
+    if (disableCount_ > 0) {
+        pendingNotify_ = true;
+        return;
+    }
+    for (TDataSetObserver* o : std::vector<TDataSetObserver*>(observers_)) o->DataSetEvent(*this, event, field);
+}
+
+void Tx60ADODataSet::AddObserver(TDataSetObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
+}
+
+void Tx60ADODataSet::RemoveObserver(TDataSetObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Tx60ADODataSet::DisableControls() { ++disableCount_; }
+
+void Tx60ADODataSet::EnableControls() {
+    if (disableCount_ > 0 && --disableCount_ == 0 && pendingNotify_) {
+        pendingNotify_ = false;
+        Notify(TDataEvent::RowsChanged);
+    }
+}
+
+void Tx60ADODataSet::CalculateFields(Row& row) {
+    if (!OnCalcFields) return;
+    bool any = false;
+    for (auto& f : fields_) any = any || f->FieldKind() == TFieldKind::fkCalculated;
+    if (!any) return;
+    for (auto& f : fields_)
+        if (f->FieldKind() == TFieldKind::fkCalculated) row.values[size_t(f->Index())] = Variant::Null();
+    const TDataSetState saved = state_;
+    Row* savedRow = calcRow_;
+    state_ = TDataSetState::dsCalcFields;
+    calcRow_ = &row;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        state_ = saved;
+        calcRow_ = savedRow;
+        throw;
+    }
+    state_ = saved;
+    calcRow_ = savedRow;
+}
+
+void Tx60ADODataSet::CalculateAll() {
+    if (!OnCalcFields) return;
+    for (Row& row : rows_) CalculateFields(row);
+}
+
+// ---- opening ----
+
+void Tx60ADODataSet::Open() {
+    if (Active()) return;
+    Fire(BeforeOpen);
+    if (!connection_) throw db::DbError("Missing Connection or ConnectionString");
+    db::RecordSet rs = connection_->Db().Query(SqlText(), Parameters);
+
+    // Fields keep their objects across opens when the columns are the same, so a form
+    // may hold on to a field.
+    std::vector<std::unique_ptr<TField>> old = std::move(fields_);
+    fields_.clear();
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        const db::FieldDef& def = rs.Field(i);
+        auto reuse = std::find_if(old.begin(), old.end(), [&](const std::unique_ptr<TField>& f) {
+            return f && f->FieldKind() == TFieldKind::fkData && SameText(f->FieldName(), def.name) &&
+                   f->DataType() == def.type;
+        });
+        if (reuse != old.end()) {
+            (*reuse)->def_ = def;
+            (*reuse)->index_ = i;
+            fields_.push_back(std::move(*reuse));
+        } else {
+            fields_.push_back(std::make_unique<TField>(*this, i, def, TFieldKind::fkData));
+        }
+    }
+    for (auto& f : old) {
+        if (!f || f->FieldKind() == TFieldKind::fkData) continue;
+        if (FindField(f->FieldName())) continue;  // the query now returns a column of that name
+        f->index_ = int(fields_.size());
+        fields_.push_back(std::move(f));
+    }
+
+    const size_t width = fields_.size();
+    const size_t dataWidth = size_t(rs.FieldCount());
+    const size_t count = rs.RowCount();
+    std::vector<Variant> values = rs.TakeValues();
+    rows_.clear();
+    rows_.resize(count);
+    for (size_t r = 0; r < count; ++r) {
+        Row& row = rows_[r];
+        row.values.reserve(width);
+        for (size_t c = 0; c < dataWidth; ++c) row.values.push_back(std::move(values[r * dataWidth + c]));
+        row.values.resize(width, Variant::Null());
+        row.bookmark = ++nextBookmark_;
+    }
+    targetResolved_ = false;
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    CalculateAll();
+    Notify(TDataEvent::Opened);
+    Fire(AfterOpen);
+    if (!rows_.empty()) Fire(AfterScroll);
+}
+
+void Tx60ADODataSet::Close() {
+    if (!Active()) return;
+    Fire(BeforeClose);
+    state_ = TDataSetState::dsInactive;
+    rows_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    Notify(TDataEvent::Closed);
+    Fire(AfterClose);
+}
+
+void Tx60ADODataSet::Requery() {
+    CheckActive();
+    CheckBrowseMode();
+    Close();
+    Open();
+}
+
+void Tx60ADODataSet::CheckActive() const {
+    if (!Active()) throw db::DbError("Cannot perform this operation on a closed dataset");
+}
+
+void Tx60ADODataSet::CheckCanModify() const {
+    if (ReadOnly) throw db::DbError("Cannot modify a read-only dataset");
+}
+
+// ---- navigation ----
+
+void Tx60ADODataSet::Scroll(const std::function<void()>& move) {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    move();
+    Notify(TDataEvent::Scrolled);
+    Fire(AfterScroll);
+}
+
+void Tx60ADODataSet::First() {
+    Scroll([this] {
+        current_ = rows_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = rows_.empty();
+    });
+}
+
+void Tx60ADODataSet::Last() {
+    Scroll([this] {
+        current_ = int(rows_.size()) - 1;
+        eof_ = true;
+        bof_ = rows_.empty();
+    });
+}
+
+int Tx60ADODataSet::MoveBy(int distance) {
+    int moved = 0;
+    Scroll([&] {
+        if (rows_.empty()) {
+            bof_ = eof_ = true;
+            return;
+        }
+        const int last = int(rows_.size()) - 1;
+        int target = std::clamp(current_ + distance, 0, last);
+        moved = target - current_;
+        if (distance > 0) {
+            eof_ = current_ + distance > last;
+            if (moved != 0) bof_ = false;
+        } else if (distance < 0) {
+            bof_ = current_ + distance < 0;
+            if (moved != 0) eof_ = false;
+        }
+        current_ = target;
+    });
+    return moved;
+}
+
+void Tx60ADODataSet::Next() { MoveBy(1); }
+
+void Tx60ADODataSet::Prior() { MoveBy(-1); }
+
+int Tx60ADODataSet::RecNo() const {
+    if (state_ == TDataSetState::dsInsert) return insertAt_ + 1;
+    return current_ + 1;
+}
+
+void Tx60ADODataSet::SetRecNo(int recNo) {
+    CheckActive();
+    if (rows_.empty()) return;
+    MoveBy(std::clamp(recNo, 1, int(rows_.size())) - 1 - current_);
+}
+
+Tx60ADODataSet::TBookmark Tx60ADODataSet::GetBookmark() const {
+    const Row* row = CurrentRow();
+    return row ? row->bookmark : 0;
+}
+
+bool Tx60ADODataSet::GotoBookmark(TBookmark bookmark) {
+    CheckActive();
+    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.bookmark == bookmark; });
+    if (it == rows_.end()) return false;
+    Scroll([&] {
+        current_ = int(it - rows_.begin());
+        bof_ = eof_ = false;
+    });
+    return true;
+}
+
+bool Tx60ADODataSet::Locate(std::string_view keyFields, const std::vector<Variant>& values, TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    std::vector<TField*> keys;
+    for (const std::string& name : SplitNames(keyFields)) keys.push_back(&FieldByName(name));
+    if (keys.size() != values.size()) throw db::DbError("Locate: the number of values differs from the fields");
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        bool match = true;
+        for (size_t k = 0; k < keys.size() && match; ++k)
+            match = SameFieldValue(rows_[r].values[size_t(keys[k]->Index())], keys[k]->DataType(), values[k], options);
+        if (!match) continue;
+        Scroll([&] {
+            current_ = int(r);
+            bof_ = eof_ = false;
+        });
+        return true;
+    }
+    return false;
+}
+
+// ---- changes ----
+
+void Tx60ADODataSet::CheckBrowseMode() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void Tx60ADODataSet::Edit() {
+    CheckActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+    if (rows_.empty()) {
+        Append();
+        return;
+    }
+    CheckCanModify();
+    DoBeforeEdit();
+    buffer_ = rows_[size_t(current_)];
+    oldValues_ = buffer_.values;
+    assigned_.assign(fields_.size(), false);
+    modified_ = false;
+    state_ = TDataSetState::dsEdit;
+    Notify(TDataEvent::StateChanged);
+    Fire(AfterEdit);
+}
+
+void Tx60ADODataSet::Insert() { BeginInsert(false); }
+
+void Tx60ADODataSet::Append() { BeginInsert(true); }
+
+void Tx60ADODataSet::BeginInsert(bool append) {
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    DoBeforeInsert();
+    Fire(BeforeScroll);
+    buffer_ = Row{};
+    buffer_.values.assign(fields_.size(), Variant::Null());
+    buffer_.bookmark = ++nextBookmark_;
+    oldValues_.assign(fields_.size(), Variant::Null());
+    assigned_.assign(fields_.size(), false);
+    beforeInsert_ = current_;
+    insertAt_ = append || current_ < 0 ? int(rows_.size()) : current_;
+    state_ = TDataSetState::dsInsert;
+    try {
+        Fire(OnNewRecord);
+    } catch (...) {
+        state_ = TDataSetState::dsBrowse;
+        throw;
+    }
+    CalculateFields(buffer_);
+    modified_ = false;
+    bof_ = eof_ = false;
+    Notify(TDataEvent::StateChanged);
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void Tx60ADODataSet::Post() {
+    CheckActive();
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    Fire(BeforePost);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    if (inserting)
+        WriteInsert();
+    else
+        WriteUpdate();
+    CalculateFields(buffer_);
+    if (inserting) {
+        rows_.insert(rows_.begin() + insertAt_, std::move(buffer_));
+        current_ = insertAt_;
+    } else {
+        rows_[size_t(current_)] = std::move(buffer_);
+    }
+    buffer_ = Row{};
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    bof_ = eof_ = false;
+    Notify(inserting ? TDataEvent::RowsChanged : TDataEvent::StateChanged);
+    Fire(AfterPost);
+}
+
+void Tx60ADODataSet::Cancel() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    Fire(BeforeCancel);
+    if (state_ == TDataSetState::dsInsert) current_ = rows_.empty() ? -1 : std::clamp(beforeInsert_, 0, int(rows_.size()) - 1);
+    buffer_ = Row{};
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    bof_ = rows_.empty();
+    eof_ = rows_.empty();
+    Notify(TDataEvent::StateChanged);
+    Fire(AfterCancel);
+}
+
+void Tx60ADODataSet::Delete() {
+    CheckActive();
+    if (state_ == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (rows_.empty()) throw db::DbError("Cannot perform this operation on an empty dataset");
+    CheckCanModify();
+    if (state_ == TDataSetState::dsEdit) Cancel();
+    DoBeforeDelete();
+    Fire(BeforeScroll);
+    WriteDelete(rows_[size_t(current_)]);
+    rows_.erase(rows_.begin() + current_);
+    if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
+    bof_ = eof_ = rows_.empty();
+    Notify(TDataEvent::RowsChanged);
+    Fire(AfterDelete);
+    Fire(AfterScroll);
+}
+
+// ---- writing back ----
+
+void Tx60ADODataSet::ResolveUpdateTarget() {
+    if (targetResolved_) return;
+    if (!connection_) throw db::DbError("Missing Connection or ConnectionString");
+    targetTable_.clear();
+    const std::string wanted = TrimCopy(UpdateTable);
+    for (auto& f : fields_) {
+        const std::string& base = f->Def().baseTable;
+        if (base.empty() || f->FieldKind() != TFieldKind::fkData) continue;
+        if (wanted.empty() || SameText(base, wanted)) {
+            targetTable_ = base;
+            break;
+        }
+    }
+    if (targetTable_.empty()) {
+        if (wanted.empty()) throw db::DbError("Insufficient base table information for updating or refreshing.");
+        // Unquoted names are folded to lower case by the server.
+        targetTable_ = connection_->DatabaseType() == db::EngineType::Postgres ? LowerAscii(wanted) : wanted;
+    }
+    writable_.assign(fields_.size(), false);
+    for (auto& f : fields_)
+        writable_[size_t(f->Index())] = f->FieldKind() == TFieldKind::fkData && !f->Def().baseColumn.empty() &&
+                                        SameText(f->Def().baseTable, targetTable_);
+    keyIndexes_ = KeyIndexes();
+    targetResolved_ = true;
+}
+
+std::vector<int> Tx60ADODataSet::KeyIndexes() {
+    std::vector<int> keys;
+    auto byColumn = [&](std::string_view column) -> int {
+        for (auto& f : fields_)
+            if (writable_[size_t(f->Index())] && SameText(f->Def().baseColumn, column)) return f->Index();
+        return -1;
+    };
+    if (!IsBlank(KeyFields)) {
+        for (const std::string& name : SplitNames(KeyFields)) {
+            int index = byColumn(name);
+            if (index < 0) {
+                TField* f = FindField(name);
+                if (!f || !writable_[size_t(f->Index())]) throw db::DbError("Key field '" + name + "' not found");
+                index = f->Index();
+            }
+            keys.push_back(index);
+        }
+        return keys;
+    }
+    bool hasPrimaryKey = false;
+    for (const db::ColumnInfo& c : connection_->Db().Columns(targetTable_)) {
+        if (!c.primaryKey) continue;
+        hasPrimaryKey = true;
+        int index = byColumn(c.name);
+        if (index < 0) throw db::DbError("Insufficient key column information for updating or refreshing.");
+        keys.push_back(index);
+    }
+    if (hasPrimaryKey) return keys;
+    // A table without a key: the row is the one whose every column still holds what was
+    // read (exactly one such row, or the write is refused).
+    for (auto& f : fields_)
+        if (writable_[size_t(f->Index())] && f->DataType() != db::FieldType::Blob) keys.push_back(f->Index());
+    return keys;
+}
+
+namespace {
+
+// "col = ?" with the value bound, or "col IS NULL"; money on SQLite is compared to the
+// fourth decimal, since it is stored as REAL.
+void AddCriterion(std::string& where, db::Params& params, const TField& field, const Variant& value,
+                  db::EngineType engine) {
+    where += where.empty() ? " WHERE " : " AND ";
+    const std::string column = QuoteIdent(field.Def().baseColumn);
+    if (value.IsNothing()) {
+        where += column + " IS NULL";
+        return;
+    }
+    if (engine == db::EngineType::Sqlite &&
+        (field.DataType() == db::FieldType::Money || field.DataType() == db::FieldType::Float)) {
+        where += "ABS(" + column + " - ?) < 0.00005";
+    } else {
+        where += column + " = ?";
+    }
+    params.push_back(value);
+}
+
+}  // namespace
+
+void Tx60ADODataSet::WriteInsert() {
+    ResolveUpdateTarget();
+    db::Connection& db = connection_->Db();
+    std::string columns, marks, returning;
+    db::Params params;
+    std::vector<int> returned;
+    for (auto& f : fields_) {
+        const int i = f->Index();
+        if (!writable_[size_t(i)]) continue;
+        returning += (returning.empty() ? "" : ", ") + QuoteIdent(f->Def().baseColumn);
+        returned.push_back(i);
+        if (!assigned_[size_t(i)]) continue;
+        columns += (columns.empty() ? "" : ", ") + QuoteIdent(f->Def().baseColumn);
+        marks += marks.empty() ? "?" : ", ?";
+        params.push_back(buffer_.values[size_t(i)]);
+    }
+    std::string sql = "INSERT INTO " + QuoteIdent(targetTable_) +
+                      (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + marks + ")");
+    if (!returning.empty()) sql += " RETURNING " + returning;
+    db::TransactionGuard unit(db);
+    db::RecordSet rs = db.Query(sql, params);
+    unit.Commit();
+    // The row as stored: generated keys and the database's defaults.
+    if (!rs.Empty())
+        for (size_t k = 0; k < returned.size(); ++k) {
+            const TField& f = *fields_[size_t(returned[k])];
+            buffer_.values[size_t(returned[k])] = CoerceRead(f.DataType(), rs.Value(0, int(k)));
+        }
+}
+
+void Tx60ADODataSet::WriteUpdate() {
+    std::vector<int> changed;
+    for (auto& f : fields_) {
+        const size_t i = size_t(f->Index());
+        if (f->FieldKind() == TFieldKind::fkData && assigned_[i] && !(buffer_.values[i] == oldValues_[i]))
+            changed.push_back(f->Index());
+    }
+    if (changed.empty()) return;
+    ResolveUpdateTarget();
+    // Columns of other tables (joined names) and expressions stay in memory only.
+    changed.erase(std::remove_if(changed.begin(), changed.end(), [&](int i) { return !writable_[size_t(i)]; }),
+                  changed.end());
+    if (changed.empty()) return;
+    db::Connection& db = connection_->Db();
+    std::string set, where;
+    db::Params params, whereParams;
+    for (int i : changed) {
+        set += (set.empty() ? "" : ", ") + QuoteIdent(fields_[size_t(i)]->Def().baseColumn) + " = ?";
+        params.push_back(buffer_.values[size_t(i)]);
+    }
+    for (int k : keyIndexes_) AddCriterion(where, whereParams, *fields_[size_t(k)], oldValues_[size_t(k)], db.Engine());
+    for (int i : changed) {
+        if (std::find(keyIndexes_.begin(), keyIndexes_.end(), i) != keyIndexes_.end()) continue;
+        if (fields_[size_t(i)]->DataType() == db::FieldType::Blob) continue;
+        AddCriterion(where, whereParams, *fields_[size_t(i)], oldValues_[size_t(i)], db.Engine());
+    }
+    params.insert(params.end(), whereParams.begin(), whereParams.end());
+    db::TransactionGuard unit(db);
+    const int64_t rows = db.Execute("UPDATE " + QuoteIdent(targetTable_) + " SET " + set + where, params);
+    if (rows == 0)
+        throw db::DbError("Row cannot be located for updating. Some values may have been changed since it was last read.");
+    if (rows > 1) throw db::DbError("Insufficient key column information for updating or refreshing.");
+    unit.Commit();
+}
+
+void Tx60ADODataSet::WriteDelete(const Row& row) {
+    ResolveUpdateTarget();
+    db::Connection& db = connection_->Db();
+    std::string where;
+    db::Params params;
+    for (int k : keyIndexes_) AddCriterion(where, params, *fields_[size_t(k)], row.values[size_t(k)], db.Engine());
+    if (where.empty()) throw db::DbError("Insufficient key column information for updating or refreshing.");
+    db::TransactionGuard unit(db);
+    const int64_t rows = db.Execute("DELETE FROM " + QuoteIdent(targetTable_) + where, params);
+    if (rows == 0)
+        throw db::DbError("Row cannot be located for deletion. Some values may have been changed since it was last read.");
+    if (rows > 1) throw db::DbError("Insufficient key column information for updating or refreshing.");
+    unit.Commit();
+}
+
+// ---- the guards ----
+
+void Tx60ADODataSet::DoBeforeInsert() {
+    if (!_AllowAdd || (_Security && !_Security->CanAdd())) Abort();
+    Fire(BeforeInsert);
+}
+
+void Tx60ADODataSet::PostedGuard() {
+    if (IsBlank(_PostedField) || !FieldByName(_PostedField).AsBoolean()) return;
+    if (IsBlank(_PostedMsg_a) && IsBlank(_PostedMsg_e))
+        ShowErrorBoxBiDiThenAbort("لايمكن إلغاء أو تعديل بيانات السجل الحالي لأنه مرحل.",
+                                  "Can't edit or delete record because it is posted.", RightToLeft);
+    ShowErrorBoxBiDiThenAbort(_PostedMsg_a, _PostedMsg_e, RightToLeft);
+}
+
+void Tx60ADODataSet::DoBeforeEdit() {
+    if (!_AllowEdit || (_Security && !_Security->CanEdit())) Abort();
+    PostedGuard();
+    if (_CheckMode == Tx60CheckModeType::cm_Edit || _CheckMode == Tx60CheckModeType::cm_All) {
+        if (!RelatedDataCheck()) return;
+    }
+    Fire(BeforeEdit);
+}
+
+void Tx60ADODataSet::DoBeforeDelete() {
+    if (!_AllowDel || (_Security && !_Security->CanDel())) Abort();
+    if ((_CheckMode == Tx60CheckModeType::cm_Delete || _CheckMode == Tx60CheckModeType::cm_All) && !RelatedDataCheck())
+        return;
+    PostedGuard();
+    const TBookmark bookmark = GetBookmark();
+    if (_ConfirmDel && confirmedDelete_ != bookmark) {
+        std::string text = RightToLeft ? "سيتم إلغاء بيانات السجل الحالي: " : "Current record will be deleted: ";
+        const std::string& named = RightToLeft ? _ConfirmFieldA : _ConfirmFieldE;
+        if (!IsBlank(named)) text += FieldByName(named).AsString();
+        // The answer comes in a later request: delete then the record that was asked
+        // about, if it is still there.
+        std::weak_ptr<bool> alive = alive_;
+        SureBox(text, false, [this, alive, bookmark](bool yes) {
+            auto a = alive.lock();
+            if (!yes || !a || !*a || !Active() || !GotoBookmark(bookmark)) return;
+            confirmedDelete_ = bookmark;
+            try {
+                Delete();
+            } catch (const SilentAbort&) {
+            }
+            confirmedDelete_ = 0;
+        });
+        Abort();
+    }
+    Fire(BeforeDelete);
+}
+
+bool Tx60ADODataSet::RelatedDataCheck() {
+    if (_CheckMode == Tx60CheckModeType::cm_None) return true;
+    const std::string prefix = OwnerName + "." + Name;
+    if (IsBlank(_CheckSQL)) {
+        ShowErrorBox(prefix + ".CheckSQL : not specified !.");
+        return false;
+    }
+    if (IsBlank(_CheckFields)) {
+        ShowErrorBox(prefix + ".CheckFields : not specified !.");
+        return false;
+    }
+    const std::vector<std::string> names = SplitNames(_CheckFields);
+    if (names.empty()) {
+        ShowErrorBox(prefix + ".CheckFields : incorrect fields.");
+        return false;
+    }
+    std::string table = _CheckTable.substr(0, _CheckTable.find('.'));
+    std::string criteria;
+    db::Params params;
+    for (const std::string& name : names) {
+        TField& f = FieldByName(name);
+        if (f.DataType() == db::FieldType::Blob) {
+            ShowErrorBox(_CheckTable + "." + name + " : unhandled field data type.");
+            return false;
+        }
+        if (IsBlank(f.AsString())) return false;
+        // The record's own values are bound, not written into the text.
+        criteria += (criteria.empty() ? "" : " And ") + std::string("(") + name + " = ?)";
+        params.push_back(f.Value());
+    }
+    criteria += " And Exists (" + _CheckSQL + ")";
+    if (connection_ && connection_->DCount(table, criteria, params) > 0)
+        ShowErrorBoxBiDiThenAbort("لايمكن إلغاء أو تعديل بيانات السجل الحالي لوجود بيانات أخرى مرتبطة به.",
+                                  "Can't edit or delete current record because there is related data exists.",
+                                  RightToLeft);
+    return true;
+}
+
+// ---- conveniences ----
+
+void Tx60ADODataSet::BuildSQL() {
+    if (IsBlank(_SQLSelect)) return;
+    CommandText = _SQLSelect;
+    if (!IsBlank(_SQLWhere)) CommandText += " Where " + _SQLWhere;
+    if (!IsBlank(_SQLOrder)) CommandText += " Order By " + _SQLOrder;
+}
+
+double Tx60ADODataSet::CalcFieldSum(std::string_view fieldName) {
+    TField* f = FindField(fieldName);
+    if (!f) return 0;
+    double sum = 0;
+    for (const Row& row : rows_) sum += row.values[size_t(f->Index())].AsFloat();
+    return sum;
+}
+
+// ---- Tx60AdoQuery ----
+
+std::string Tx60AdoQuery::SQLText() const {
+    std::string text;
+    for (const std::string& line : SQL) text += line + "\r\n";
+    return text;
+}
+
+void Tx60AdoQuery::SetSQLText(std::string_view text) {
+    SQL.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        SQL.emplace_back(line);
+        start = end + 1;
+    }
+}
+
+int64_t Tx60AdoQuery::ExecSQL() {
+    if (!Connection()) throw db::DbError("Missing Connection or ConnectionString");
+    return Connection()->Db().Execute(SQLText(), Parameters);
+}
+
+void Tx60AdoQuery::BuildSQL() {
+    if (IsBlank(_SQLSelect)) return;
+    SetSQLText(_SQLSelect);
+    if (!IsBlank(_SQLWhere)) SQL.push_back(" Where " + _SQLWhere);
+    if (!IsBlank(_SQLOrder)) SQL.push_back(" Order By " + _SQLOrder);
+}
+
+}  // namespace tallyra

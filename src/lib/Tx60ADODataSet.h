@@ -1,0 +1,319 @@
+#pragma once
+// The dataset of the data forms: the rows of a SQL text held in memory, a current
+// record, browse/edit/insert states with their events, and changes written back to the
+// update table by key:
+//
+//     Tx60ADODataSet db(&conn);
+//     db.CommandText = "Select * From Stores Where Store_id > ?";
+//     db.Parameters = {0};
+//     db.Open();
+//     for (db.First(); !db.Eof(); db.Next()) total += db.FieldByName("Qty").AsCurrency();
+//     db.Append();
+//     db.FieldByName("Store_name").SetValue("Main");
+//     db.Post();                     // INSERT of the assigned columns, keys read back
+//
+// Post writes an insert with only the assigned columns (so the database's defaults
+// apply) and reads the row's columns back (generated keys, defaults); an edit writes the
+// changed columns, located by the key columns' original values and, for the changed
+// columns, their original values too, so another session's change to the same value is
+// reported instead of overwritten. Each write runs in a unit of work of its own (or a
+// savepoint of the caller's unit). The update table is UpdateTable, or the table the
+// first field reads; the keys are KeyFields (";"-separated), or the table's primary key.
+//
+// The guards (_AllowAdd, _Security, _PostedField, _CheckMode, _ConfirmDel ...) refuse
+// with the silent abort or a bilingual error box, as the data forms expect.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/rtl/Variant.h"
+
+namespace tallyra {
+
+class Tx11AdoConnection;
+class Tx60ADODataSet;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+enum class TFieldKind { fkData, fkCalculated, fkInternalCalc };
+enum class Tx60CheckModeType { cm_None, cm_Delete, cm_Edit, cm_All };
+
+// What a form's permission object answers before a change.
+class Tx60DataSetRights {
+public:
+    virtual ~Tx60DataSetRights() = default;
+    virtual bool CanAdd() const = 0;
+    virtual bool CanEdit() const = 0;
+    virtual bool CanDel() const = 0;
+};
+
+class TField {
+public:
+    TField(Tx60ADODataSet& owner, int index, db::FieldDef def, TFieldKind kind);
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    const std::string& FieldName() const { return def_.name; }
+    db::FieldType DataType() const { return def_.type; }
+    TFieldKind FieldKind() const { return kind_; }
+    bool Calculated() const { return kind_ != TFieldKind::fkData; }
+    int Index() const { return index_; }
+    int Size() const { return def_.size; }
+    const db::FieldDef& Def() const { return def_; }
+    Tx60ADODataSet& DataSet() const { return owner_; }
+
+    // Display properties for the grids and edits bound to the field.
+    std::string DisplayLabel;
+    bool Visible = true;
+    bool ReadOnly = false;
+    // Called after the field's value changed through SetValue.
+    std::function<void(TField&)> OnChange;
+
+    // The current record's value; Null when there is no current record.
+    const Variant& Value() const;
+    // The value when the record was read (before this edit); the value itself outside an
+    // edit. Null for a record being inserted.
+    const Variant& OldValue() const;
+    bool IsNull() const { return Value().IsNothing(); }
+    int32_t AsInteger() const { return Value().AsInt(); }
+    int64_t AsLargeInt() const { return Value().AsInt64(); }
+    double AsFloat() const { return Value().AsFloat(); }
+    Currency AsCurrency() const { return Value().AsCurrency(); }
+    bool AsBoolean() const { return Value().AsBool(); }
+    std::string AsString() const { return Value().AsString(); }
+
+    // Sets the current record's value, converted to the field's type. The dataset must be
+    // in edit or insert state (calculated fields: while calculating, or any time for
+    // internal ones). A text that is no number for a numeric field, or longer than the
+    // column allows, throws db::DbError with a message for the user.
+    void SetValue(const Variant& value);
+    void Clear() { SetValue(Variant::Null()); }
+    void SetAsInteger(int32_t v) { SetValue(Variant(v)); }
+    void SetAsFloat(double v) { SetValue(Variant(v)); }
+    void SetAsCurrency(Currency v) { SetValue(Variant(v)); }
+    void SetAsBoolean(bool v) { SetValue(Variant(v)); }
+    void SetAsString(std::string_view v) { SetValue(Variant(v)); }
+
+private:
+    friend class Tx60ADODataSet;
+    Tx60ADODataSet& owner_;
+    int index_;
+    db::FieldDef def_;
+    TFieldKind kind_;
+};
+
+// Told about what a bound control must redraw.
+enum class TDataEvent { Opened, Closed, Scrolled, StateChanged, FieldChanged, RowsChanged };
+class TDataSetObserver {
+public:
+    virtual ~TDataSetObserver() = default;
+    virtual void DataSetEvent(Tx60ADODataSet& dataSet, TDataEvent event, TField* field) = 0;
+};
+
+struct TLocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // texts match when they start with the value
+};
+
+class Tx60ADODataSet {
+public:
+    using Event = std::function<void(Tx60ADODataSet&)>;
+    using TBookmark = uint64_t;  // 0: none
+
+    explicit Tx60ADODataSet(Tx11AdoConnection* connection = nullptr);
+    virtual ~Tx60ADODataSet();
+    Tx60ADODataSet(const Tx60ADODataSet&) = delete;
+    Tx60ADODataSet& operator=(const Tx60ADODataSet&) = delete;
+
+    std::string Name;
+    std::string OwnerName;  // the form's name, in the guards' configuration messages
+    Tx11AdoConnection* Connection() const { return connection_; }
+    void SetConnection(Tx11AdoConnection* connection);
+
+    // The SQL text and the values of its "?" placeholders.
+    std::string CommandText;
+    db::Params Parameters;
+    // Read-only datasets refuse Edit, Insert and Delete.
+    bool ReadOnly = false;
+    // Where Post writes: the table and its key columns (";"-separated); blank to derive.
+    std::string UpdateTable;
+    std::string KeyFields;
+    // The owning form's direction, for the guards' bilingual texts.
+    bool RightToLeft = false;
+
+    // Guards, all allowing by default.
+    const char* About() const { return "v7.2013-10-25"; }
+    Tx60DataSetRights* _Security = nullptr;
+    bool _ConfirmDel = false;
+    std::string _ConfirmFieldA, _ConfirmFieldE;
+    Tx60CheckModeType _CheckMode = Tx60CheckModeType::cm_None;
+    std::string _CheckSQL, _CheckFields, _CheckTable;
+    std::string _PostedField, _PostedMsg_a, _PostedMsg_e;
+    std::string _SQLSelect, _SQLWhere, _SQLOrder;
+    bool _AllowAdd = true, _AllowEdit = true, _AllowDel = true;
+
+    // Events.
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    Event BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    Event OnNewRecord, OnCalcFields;
+
+    // Opening and closing; Open throws db::DbError (the message and the SQL).
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void SetActive(bool value) { value ? Open() : Close(); }
+    // Runs the SQL again and moves to the first record.
+    void Requery();
+    TDataSetState State() const { return state_; }
+    bool Modified() const { return modified_; }
+
+    // Navigation. Moving while editing posts the change first.
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    int MoveBy(int distance);
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return rows_.empty() && state_ != TDataSetState::dsInsert; }
+    int RecordCount() const { return int(rows_.size()); }
+    // 1-based position of the current record; 0 without one.
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    TBookmark GetBookmark() const;
+    bool GotoBookmark(TBookmark bookmark);
+    // Moves to the first record whose fields (";"-separated) hold the values; false
+    // (and no move) when there is none.
+    bool Locate(std::string_view keyFields, const std::vector<Variant>& values, TLocateOptions options = {});
+    bool Locate(std::string_view keyField, const Variant& value, TLocateOptions options = {}) {
+        return Locate(keyField, std::vector<Variant>{value}, options);
+    }
+
+    // Fields.
+    int FieldCount() const { return int(fields_.size()); }
+    TField& Fields(int index) { return *fields_[size_t(index)]; }
+    TField* FindField(std::string_view name);
+    // Throws db::DbError "Field '<name>' not found".
+    TField& FieldByName(std::string_view name);
+    // Adds a field before Open: a calculated field (filled by OnCalcFields) or an
+    // internal one the form keeps values in; neither is written to the database.
+    TField& AddField(std::string_view name, db::FieldType type, TFieldKind kind);
+    Variant FieldValue(std::string_view name) { return FieldByName(name).Value(); }
+    void SetFieldValue(std::string_view name, const Variant& value) { FieldByName(name).SetValue(value); }
+    // A value of any row without moving (for grids); row is 0-based.
+    const Variant& RowValue(int row, int field) const;
+
+    // Changes.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts a pending change, or cancels an insert nobody changed.
+    void CheckBrowseMode();
+
+    // Controls bound to the dataset.
+    void AddObserver(TDataSetObserver* observer);
+    void RemoveObserver(TDataSetObserver* observer);
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // CommandText from _SQLSelect, _SQLWhere and _SQLOrder (unchanged when _SQLSelect is
+    // blank).
+    virtual void BuildSQL();
+    // The float total of a field over every row; 0 when there is no such field.
+    double CalcFieldSum(std::string_view fieldName);
+
+protected:
+    // The guards; they end in the silent abort when they refuse.
+    virtual void DoBeforeInsert();
+    virtual void DoBeforeEdit();
+    virtual void DoBeforeDelete();
+    // The SQL the dataset opens.
+    virtual std::string SqlText() const { return CommandText; }
+
+private:
+    friend class TField;
+    struct Row {
+        std::vector<Variant> values;
+        TBookmark bookmark = 0;
+    };
+
+    void Notify(TDataEvent event, TField* field = nullptr);
+    void Fire(const Event& event) { if (event) event(*this); }
+    void CheckActive() const;
+    void CheckCanModify() const;
+    void SetCurrent(int row);
+    void Scroll(const std::function<void()>& move);
+    void BeginInsert(bool append);
+    void CalculateFields(Row& row);
+    void CalculateAll();
+    bool RelatedDataCheck();
+    void PostedGuard();
+    void ResolveUpdateTarget();
+    void WriteInsert();
+    void WriteUpdate();
+    void WriteDelete(const Row& row);
+    std::vector<int> KeyIndexes();
+    Row* CurrentRow();
+    const Row* CurrentRow() const;
+    const Variant& CurrentValue(int field) const;
+    void AssignValue(int field, Variant value);
+
+    Tx11AdoConnection* connection_ = nullptr;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens
+    std::vector<Row> rows_;
+    int current_ = -1;
+    bool bof_ = true, eof_ = true;
+    TBookmark nextBookmark_ = 0;
+    // The record being edited or inserted, with the values it was read with.
+    Row buffer_;
+    std::vector<Variant> oldValues_;
+    std::vector<bool> assigned_;  // fields given a value since Edit or Insert
+    int insertAt_ = -1;
+    int beforeInsert_ = -1;
+    bool modified_ = false;
+    Row* calcRow_ = nullptr;
+    // Where Post writes, resolved at the first write after each Open.
+    bool targetResolved_ = false;
+    std::string targetTable_;
+    std::vector<int> keyIndexes_;
+    std::vector<bool> writable_;  // field reads a column of the update table
+    // Bound controls.
+    std::vector<TDataSetObserver*> observers_;
+    int disableCount_ = 0;
+    bool pendingNotify_ = false;
+    // A deletion the user confirmed, identified by its record; the answer may come after
+    // the dataset is gone, which alive_ tells.
+    TBookmark confirmedDelete_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The query class: the same dataset with its SQL kept as lines.
+class Tx60AdoQuery : public Tx60ADODataSet {
+public:
+    explicit Tx60AdoQuery(Tx11AdoConnection* connection = nullptr) : Tx60ADODataSet(connection) {}
+
+    // The SQL lines; the text is every line followed by a line break.
+    std::vector<std::string> SQL;
+    std::string SQLText() const;
+    void SetSQLText(std::string_view text);
+    // Runs the SQL as a statement without rows; the number of rows it changed.
+    int64_t ExecSQL();
+    // Sets the SQL to _SQLSelect and adds " Where " + _SQLWhere and " Order By " +
+    // _SQLOrder as lines of their own.
+    void BuildSQL() override;
+
+protected:
+    std::string SqlText() const override { return SQLText(); }
+};
+
+}  // namespace tallyra
