@@ -22,15 +22,16 @@ const char* const kArabicScaleAccusative[kGroups] = {"", "ألفاً", "مليو
 
 const char* const kArabicUnits[10] = {"", "واحد", "إثنان", "ثلاثة", "أربعة", "خمسة", "ستة", "سبعة", "ثمانية", "تسعة"};
 const char* const kArabicTeens[10] = {"", "أحد", "إثنا", "ثلاثة", "أربعة", "خمسة", "ستة", "سبعة", "ثمانية", "تسعة"};
-const char* const kArabicTens[10] = {"", "عشرة", "عشرون", "ثلاثون", "أربعون", "خمسون", "ستون", "سبعون", "ثمانون", "تسعون"};
-const char* const kArabicHundreds[10] = {"",        "مائة",    "مائتان",  "ثلاثمائة", "أربعمائة",
+const char* const kArabicTens[10] = {"",      "عشرة", "عشرون", "ثلاثون", "أربعون",
+                                     "خمسون", "ستون", "سبعون", "ثمانون", "تسعون"};
+const char* const kArabicHundreds[10] = {"",        "مائة",   "مائتان",  "ثلاثمائة", "أربعمائة",
                                          "خمسمائة", "ستمائة", "سبعمائة", "ثمانمائة", "تسعمائة"};
 
-const char* const kEnglishUnits[20] = {"",        "One",     "Two",       "Three",    "Four",
-                                       "Five",    "Six",     "Seven",     "Eight",    "Nine",
-                                       "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
-                                       "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
-const char* const kEnglishTens[10] = {"", "", "Twenty", "Thirty", "Fourty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+const char* const kEnglishUnits[20] = {"",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+                                       "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
+                                       "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+const char* const kEnglishTens[10] = {"",      "",      "Twenty",  "Thirty", "Fourty",
+                                      "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 const char* const kEnglishScales[kGroups] = {"", "Thousand", "Million", "Billion", "Trillion"};
 
 const char kArabicMinus[] = "سالب ";
@@ -239,7 +240,8 @@ std::string AmountToWordsWithCurrency(const Variant& amount, bool arabic, const 
 
     if (arabic) {
         std::string words = (minus ? kArabicMinus : "") + ArabicWords(whole, ArabicCurrencyForms(currency));
-        if (!fraction.empty()) words += " " + std::string(" و ") + ArabicWords(fractionValue, ArabicFractionForms(currency));
+        if (!fraction.empty())
+            words += " " + std::string(" و ") + ArabicWords(fractionValue, ArabicFractionForms(currency));
         return words;
     }
     std::string words = (minus ? kEnglishMinus : "") + EnglishWords(whole) + currency.EngCurrencySingle;

@@ -31,7 +31,9 @@ TCurrency Dinar(int decimals) {
     return c;
 }
 
-std::string Arabic(const Variant& amount, const TCurrency& c = Reyal()) { return AmountToWordsWithCurrency(amount, true, c); }
+std::string Arabic(const Variant& amount, const TCurrency& c = Reyal()) {
+    return AmountToWordsWithCurrency(amount, true, c);
+}
 std::string English(const Variant& amount, const TCurrency& c = Reyal()) {
     return AmountToWordsWithCurrency(amount, false, c);
 }
@@ -51,7 +53,10 @@ TEST(AmountsInWords, DefaultCurrency) {
 }
 
 TEST(AmountsInWords, ArabicNumbers) {
-    struct Case { long long amount; const char* words; };
+    struct Case {
+        long long amount;
+        const char* words;
+    };
     for (const Case& c : {
              Case{0, " ريال"},
              Case{1, "ريال واحد"},
@@ -129,14 +134,17 @@ TEST(AmountsInWords, ArabicFeminineNameAndFractions) {
     EXPECT_EQ(Arabic("0.01"), " ريال  و هلله واحد");
     EXPECT_EQ(Arabic("1.02"), "ريال واحد  و هللتان");
     EXPECT_EQ(Arabic("3.11"), "ثلاثة ريالات  و أحد عشر  هلله");
-    EXPECT_EQ(Arabic("12.00"), "إثنا عشر  ريال");           // a zero fraction is not named
+    EXPECT_EQ(Arabic("12.00"), "إثنا عشر  ريال");                       // a zero fraction is not named
     EXPECT_EQ(Arabic("12.999"), "إثنا عشر  ريال  و تسعة وتسعون هلله");  // cut, never rounded up
     EXPECT_EQ(Arabic("1.5", Dinar(3)), "دينار واحد  و خمسمائة فلس");
     EXPECT_EQ(Arabic("2.012", Dinar(3)), "ديناران  و إثنا عشر  فلساً");
 }
 
 TEST(AmountsInWords, EnglishNumbers) {
-    struct Case { Variant amount; const char* words; };
+    struct Case {
+        Variant amount;
+        const char* words;
+    };
     for (const Case& c : {
              Case{0, "Reyal"},
              Case{1, "One Reyal"},
@@ -150,7 +158,8 @@ TEST(AmountsInWords, EnglishNumbers) {
              Case{1001, "One Thousand And One Reyal"},
              Case{12000, "Twelve Thousands Reyal"},
              Case{1000005, "One Million  Five Reyal"},
-             Case{1234567, "One Million And Two Hundreds And Thirty Four Thousands And Five Hundreds And Sixty Seven Reyal"},
+             Case{1234567,
+                  "One Million And Two Hundreds And Thirty Four Thousands And Five Hundreds And Sixty Seven Reyal"},
              Case{int64_t(2000000000), "Two Billions   Reyal"},
              Case{"12.5", "Twelve Reyal and Fifty   Halala"},
              Case{Currency::FromRaw(9999), "Reyal and Ninety Nine  Halala"},
@@ -178,8 +187,8 @@ TEST(AmountsInWords, OutsideTheUsualRange) {
     EXPECT_EQ(AmountToEnglishWords(Currency::FromRaw(INT64_MAX)).substr(0, 29), "Nine Hundreds And Twenty Two ");
     EXPECT_NO_THROW(AmountToArabicWords(Currency::FromRaw(INT64_MIN), ArabicCurrencyForms(Reyal())));
     EXPECT_THROW(English("1234567890123456"), std::out_of_range);
-    for (const Variant& bad : {Variant("abc"), Variant("1e3"), Variant("1,500"), Variant("."), Variant(""),
-                               Variant::Null(), Variant()})
+    for (const Variant& bad :
+         {Variant("abc"), Variant("1e3"), Variant("1,500"), Variant("."), Variant(""), Variant::Null(), Variant()})
         EXPECT_THROW(English(bad), std::invalid_argument) << bad.AsString();
 }
 

@@ -32,12 +32,12 @@ public:
 };
 
 struct TCriteriaMessages {
-    TBiText noNumbers;       // "No numbers."
-    TBiText noData;          // "No data entered."
-    TBiText noDates;         // "No date(s) enetered."
-    TBiText badDateRange;    // one or two dates only
-    TBiText emptyEntry;      // two separators in a row, or one at the end
-    TBiText incompleteRange; // "5-" or "-9"
+    TBiText noNumbers;        // "No numbers."
+    TBiText noData;           // "No data entered."
+    TBiText noDates;          // "No date(s) enetered."
+    TBiText badDateRange;     // one or two dates only
+    TBiText emptyEntry;       // two separators in a row, or one at the end
+    TBiText incompleteRange;  // "5-" or "-9"
 };
 const TCriteriaMessages& CriteriaMessages();
 
@@ -70,6 +70,21 @@ SqlCondition BuildVoucherKeyCriteria(int32_t storeId, int32_t transType, int32_t
 SqlCondition BuildTransIdCriteria(int32_t transId);
 SqlCondition BuildItemCriteria(std::string_view itemId, std::string_view alias = {});
 SqlCondition BuildGroupCriteria(int16_t groupId, std::string_view alias = {});
+
+// The same from the current values of dataset fields (any field type with AsInteger()
+// and AsString(), such as the data forms' TField).
+template <typename Field>
+SqlCondition BuildVoucherKeyCriteriaFromFields(const Field& storeField, const Field& typeField, const Field& idField) {
+    return BuildVoucherKeyCriteria(storeField.AsInteger(), typeField.AsInteger(), idField.AsInteger());
+}
+template <typename Field>
+SqlCondition BuildTransIdCriteriaFromField(const Field& idField) {
+    return BuildTransIdCriteria(idField.AsInteger());
+}
+template <typename Field>
+SqlCondition BuildItemCriteriaFromField(const Field& itemField, std::string_view alias = {}) {
+    return BuildItemCriteria(itemField.AsString(), alias);
+}
 
 // A batch label's code: item code + "$" + batch + "$" + expiry as yymmdd.
 struct TBatchBarcode {

@@ -34,50 +34,70 @@ TEST(Criteria, AppendCriteria) {
     EXPECT_EQ(where.params, (std::vector<Variant>{"A1", "B1", "B9"}));
 }
 
-TEST(Criteria, NumberRanges) {
-    struct Case { const char* text; const char* condition; };
-    for (const Case& c : {Case{"3 5-9", "(F = 3) Or (F Between 5 And 9)"}, Case{"3,5-9", "(F = 3) Or (F Between 5 And 9)"},
-                          Case{"7", "(F = 7)"}, Case{" 7 ", "(F = 7)"}, Case{",7", "(F = 7)"},
-                          Case{"007", "(F = 7)"}, Case{"1-2-3", "(F Between 1 And 2)"}}) {
-        EXPECT_EQ(BuildNumberRangeCriteria(c.text, "F"), Sql(c.condition)) << c.text;
-    }
-    const TCriteriaMessages& m = CriteriaMessages();
-    struct Bad { const char* text; TBiText message; };
-    for (const Bad& c : {Bad{"", m.noNumbers}, Bad{"   ", m.noNumbers}, Bad{"3;drop table x", m.noNumbers},
-                         Bad{"3 x", m.noNumbers}, Bad{"1.5", m.noNumbers}, Bad{"5-x", m.noNumbers},
-                         Bad{"99999999999999999999", m.noNumbers}, Bad{"3, 5", m.emptyEntry},
-                         Bad{"3,,5", m.emptyEntry}, Bad{"3,", m.emptyEntry}, Bad{"5-", m.incompleteRange},
-                         Bad{"-9", m.incompleteRange}, Bad{"5--9", m.incompleteRange}}) {
-        ExpectRefusal([&] { BuildNumberRangeCriteria(c.text, "F"); }, c.message, c.text);
-    }
-}
-
-TEST(Criteria, TextRanges) {
-    EXPECT_EQ(BuildTextRangeCriteria("X1,A1-A9", "F"),
-              Sql("(F = ?) Or ((F >= ?) And (F <= ?))", {"X1", "A1", "A9"}));
-    EXPECT_EQ(BuildTextRangeCriteria("A 1-A 9", "F"), Sql("((F >= ?) And (F <= ?))", {"A1", "A9"}));
-    // A quote stays a value: it never reaches the SQL text.
-    EXPECT_EQ(BuildTextRangeCriteria("O'Hara", "F"), Sql("(F = ?)", {"O'Hara"}));
-    const TCriteriaMessages& m = CriteriaMessages();
-    struct Bad { const char* text; TBiText message; };
-    for (const Bad& c : {Bad{"", m.noData}, Bad{"  ", m.noData}, Bad{"A1,,A2", m.emptyEntry},
-                         Bad{"A1,", m.emptyEntry}, Bad{"A1-", m.incompleteRange}, Bad{"-A9", m.incompleteRange}}) {
-        ExpectRefusal([&] { BuildTextRangeCriteria(c.text, "F"); }, c.message, c.text);
+TEST(Criteria, TypedListsAndRanges) {
+    struct Case {
+        SqlCondition (*build)(std::string_view, std::string_view);
+        const char* text;
+        SqlCondition condition;
+    };
+    for (const Case& c : {
+             Case{BuildNumberRangeCriteria, "3 5-9", Sql("(F = 3) Or (F Between 5 And 9)")},
+             Case{BuildNumberRangeCriteria, "3,5-9", Sql("(F = 3) Or (F Between 5 And 9)")},
+             Case{BuildNumberRangeCriteria, " 7 ", Sql("(F = 7)")},
+             Case{BuildNumberRangeCriteria, ",7", Sql("(F = 7)")},
+             Case{BuildNumberRangeCriteria, "007", Sql("(F = 7)")},
+             Case{BuildNumberRangeCriteria, "1-2-3", Sql("(F Between 1 And 2)")},
+             Case{BuildTextRangeCriteria, "X1,A1-A9", Sql("(F = ?) Or ((F >= ?) And (F <= ?))", {"X1", "A1", "A9"})},
+             Case{BuildTextRangeCriteria, "A 1-A 9", Sql("((F >= ?) And (F <= ?))", {"A1", "A9"})},
+             // A quote stays a value: it never reaches the SQL text.
+             Case{BuildTextRangeCriteria, "O'Hara", Sql("(F = ?)", {"O'Hara"})},
+             Case{BuildNumberListCriteria, "1 2,3", Sql("(F In (1,2,3))")},
+             Case{BuildNumberListCriteria, "012", Sql("(F In (12))")},
+             Case{BuildNumberListCriteria, "", Sql("")},
+             Case{BuildNumberListCriteria, "   ", Sql("")},
+         }) {
+        EXPECT_EQ(c.build(c.text, "F"), c.condition) << c.text;
     }
 }
 
-TEST(Criteria, NumberLists) {
-    EXPECT_EQ(BuildNumberListCriteria("1 2,3", "F"), Sql("(F In (1,2,3))"));
-    EXPECT_EQ(BuildNumberListCriteria("12", "Trans_id"), Sql("(Trans_id In (12))"));
-    EXPECT_EQ(BuildNumberListCriteria("", "F"), Sql(""));
-    EXPECT_EQ(BuildNumberListCriteria("   ", "F"), Sql(""));
+TEST(Criteria, TypedInputRefused) {
     const TCriteriaMessages& m = CriteriaMessages();
-    struct Bad { const char* text; TBiText message; };
-    for (const Bad& c : {Bad{"1-3", m.noNumbers}, Bad{"1;2", m.noNumbers}, Bad{"1) Or (1=1", m.noNumbers},
-                         Bad{"1,,2", m.emptyEntry}, Bad{"1, 2", m.emptyEntry},
-                         Bad{"99999999999999999999", m.noNumbers}}) {
-        ExpectRefusal([&] { BuildNumberListCriteria(c.text, "F"); }, c.message, c.text);
+    struct Case {
+        SqlCondition (*build)(std::string_view, std::string_view);
+        const char* text;
+        TBiText message;
+    };
+    for (const Case& c : {
+             Case{BuildNumberRangeCriteria, "", m.noNumbers},
+             Case{BuildNumberRangeCriteria, "   ", m.noNumbers},
+             Case{BuildNumberRangeCriteria, "3;drop table x", m.noNumbers},
+             Case{BuildNumberRangeCriteria, "3 x", m.noNumbers},
+             Case{BuildNumberRangeCriteria, "1.5", m.noNumbers},
+             Case{BuildNumberRangeCriteria, "5-x", m.noNumbers},
+             Case{BuildNumberRangeCriteria, "99999999999999999999", m.noNumbers},
+             Case{BuildNumberRangeCriteria, "3, 5", m.emptyEntry},
+             Case{BuildNumberRangeCriteria, "3,,5", m.emptyEntry},
+             Case{BuildNumberRangeCriteria, "3,", m.emptyEntry},
+             Case{BuildNumberRangeCriteria, "5-", m.incompleteRange},
+             Case{BuildNumberRangeCriteria, "-9", m.incompleteRange},
+             Case{BuildNumberRangeCriteria, "5--9", m.incompleteRange},
+             Case{BuildTextRangeCriteria, "", m.noData},
+             Case{BuildTextRangeCriteria, "  ", m.noData},
+             Case{BuildTextRangeCriteria, "A1,,A2", m.emptyEntry},
+             Case{BuildTextRangeCriteria, "A1,", m.emptyEntry},
+             Case{BuildTextRangeCriteria, "A1-", m.incompleteRange},
+             Case{BuildTextRangeCriteria, "-A9", m.incompleteRange},
+             Case{BuildNumberListCriteria, "1-3", m.noNumbers},
+             Case{BuildNumberListCriteria, "1;2", m.noNumbers},
+             Case{BuildNumberListCriteria, "1) Or (1=1", m.noNumbers},
+             Case{BuildNumberListCriteria, "99999999999999999999", m.noNumbers},
+             Case{BuildNumberListCriteria, "1,,2", m.emptyEntry},
+             Case{BuildNumberListCriteria, "1, 2", m.emptyEntry},
+         }) {
+        ExpectRefusal([&] { c.build(c.text, "F"); }, c.message, c.text);
     }
+    EXPECT_EQ(m.noNumbers, (TBiText{"لاتوجد أرقام.", "No numbers."}));
+    EXPECT_EQ(m.noData, (TBiText{"لاتوجد بيانات.", "No data entered."}));
 }
 
 TEST(Criteria, DateRanges) {
@@ -88,8 +108,7 @@ TEST(Criteria, DateRanges) {
     ExpectRefusal([] { ParseDateRange(" "); }, m.noDates, "blank");
     ExpectRefusal([] { ParseDateRange("1/7/2019 2/7/2019 3/7/2019"); }, m.badDateRange, "three dates");
     EXPECT_EQ(m.noDates.english, "No date(s) enetered.");
-    EXPECT_EQ(m.badDateRange.arabic,
-              "مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.");
+    EXPECT_EQ(m.badDateRange.arabic, "مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.");
 }
 
 TEST(Criteria, KeyConditions) {
@@ -102,6 +121,18 @@ TEST(Criteria, KeyConditions) {
     EXPECT_EQ(BuildItemCriteria("A'1", "Items"), Sql("(Items.Item_id = ?)", {"A'1"}));
     EXPECT_EQ(BuildItemCriteria("X"), Sql("(Item_id = ?)", {"X"}));
     EXPECT_EQ(BuildGroupCriteria(4, "G").text, "(G.Group_id = 4)");
+}
+
+TEST(Criteria, KeyConditionsFromFields) {
+    struct Field {
+        Variant value;
+        int32_t AsInteger() const { return value.AsInt(); }
+        std::string AsString() const { return value.AsString(); }
+    };
+    EXPECT_EQ(BuildVoucherKeyCriteriaFromFields(Field{1}, Field{5}, Field{12}).text,
+              "((Store_id=1) And (Trans_type=5) And (Trans_id=12))");
+    EXPECT_EQ(BuildTransIdCriteriaFromField(Field{Variant::Null()}).text, "(Trans_id=0)");
+    EXPECT_EQ(BuildItemCriteriaFromField(Field{"A1"}, "Trans_b"), Sql("(Trans_b.Item_id = ?)", {"A1"}));
 }
 
 TEST(Criteria, BatchBarcodes) {

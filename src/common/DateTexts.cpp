@@ -69,9 +69,7 @@ int32_t DMYTextToIntDate(std::string_view text) {
     return EncodeIntDate(year, month, day);
 }
 
-TDateTime IntDateToDateTime(int32_t date) {
-    return IntToDate(IsHijriIntDate(date) ? SwapCalendarIntDate(date) : date);
-}
+TDateTime IntDateToDateTime(int32_t date) { return IntToDate(IsHijriIntDate(date) ? SwapCalendarIntDate(date) : date); }
 
 int32_t TodayIntDate() { return DateToInt(Today()); }
 

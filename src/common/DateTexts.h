@@ -9,6 +9,7 @@
 
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 namespace tallyra {
 
@@ -49,6 +50,17 @@ TDateTime IntDateToDateTime(int32_t date);
 int32_t TodayIntDate();
 int YearOfIntDate(int32_t date);
 int MonthOfIntDate(int32_t date);
+// Year or month of the integer date in a dataset field (any field type with AsInteger()
+// and OldValue(), such as the data forms' TField): its current value or, with
+// UseOldValue, its value before the edit.
+template <typename Field>
+int YearOfDateField(const Field& field, bool useOldValue) {
+    return YearOfIntDate(useOldValue ? field.OldValue().AsInt() : field.AsInteger());
+}
+template <typename Field>
+int MonthOfDateField(const Field& field, bool useOldValue) {
+    return MonthOfIntDate(useOldValue ? field.OldValue().AsInt() : field.AsInteger());
+}
 int YearOfDate(TDateTime value);
 int MonthOfDate(TDateTime value);
 int DayOfDate(TDateTime value);

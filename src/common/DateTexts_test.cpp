@@ -32,6 +32,16 @@ TEST(DateTexts, DateValues) {
     EXPECT_EQ(YearOfDate(x), 2019);
     EXPECT_EQ(MonthOfDate(x), 7);
     EXPECT_EQ(DayOfDate(AddDays(27, x)), 1);
+    struct Field {
+        Variant value, old;
+        int32_t AsInteger() const { return value.AsInt(); }
+        const Variant& OldValue() const { return old; }
+    };
+    const Field edited{20190705, "14400101"};
+    EXPECT_EQ(YearOfDateField(edited, false), 2019);
+    EXPECT_EQ(YearOfDateField(edited, true), 1440);
+    EXPECT_EQ(MonthOfDateField(edited, false), 7);
+    EXPECT_EQ(MonthOfDateField(edited, true), 1);
     EXPECT_EQ(TimeToIntHMS(*EncodeDate(2019, 7, 5) + *EncodeTime(14, 35, 50)), 143550);
     EXPECT_EQ(TimeToIntHMS(1e12), 0);
     EXPECT_TRUE(IsValidIntDate(TodayIntDate()));
@@ -60,7 +70,11 @@ TEST(DateTexts, Times) {
     h12.timeAmPm = true;
     h12.timeAmString = "AM";
     h12.timePmString = "PM";
-    struct Case { int32_t time; const char* text24; const char* text12; };
+    struct Case {
+        int32_t time;
+        const char* text24;
+        const char* text12;
+    };
     for (const Case& c : {Case{1305, "13:05", "1:05 PM"}, Case{5, "0:05", "12:05 AM"}, Case{1200, "12:00", "12:00 PM"},
                           Case{905, "9:05", "9:05 AM"}, Case{2460, "0:00", "12:00 AM"}}) {
         EXPECT_EQ(IntTimeToText(c.time, h24), c.text24) << c.time;

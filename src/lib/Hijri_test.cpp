@@ -34,7 +34,9 @@ int HijriMonthLength(int y, int m) {
 }  // namespace
 
 TEST(Hijri, KnownDays) {
-    struct Case { Ymd gregorian, hijri; };
+    struct Case {
+        Ymd gregorian, hijri;
+    };
     for (const Case& c : {Case{{2018, 9, 11}, {1440, 1, 1}}, Case{{2019, 7, 3}, {1440, 11, 1}},
                           Case{{1900, 1, 1}, {1317, 8, 29}}, Case{{2018, 11, 9}, {1440, 3, 1}}}) {
         EXPECT_EQ(ToHijri(c.gregorian), c.hijri) << c.gregorian;

@@ -29,6 +29,13 @@ int32_t HijriToGregorianIntDate(int year, int month, int day) {
     return EncodeIntDate(year, month, day);
 }
 
+int32_t GregorianToHijriIntDate(int32_t value) {
+    int y, m, d;
+    DecodeIntDate(value, y, m, d);
+    GregorianToHijri(d, m, y);
+    return EncodeIntDate(y, m, d);
+}
+
 // Counted the way the calendar is defined: from the Gregorian twin of the month's first
 // day, one day at a time while the Hijri month stays the same, at most 30.
 int HijriMonthLength(int year, int month) {
@@ -153,7 +160,7 @@ int DaysInIntDateMonth(int32_t value) {
 int32_t IncIntDateDays(int32_t value, int days) {
     if (!IsHijriIntDate(value)) return StepGregorianDays(value, days);
     const int32_t stepped = StepGregorianDays(SwapCalendarIntDate(value), days);
-    return stepped ? SwapCalendarIntDate(stepped) : 0;
+    return stepped ? GregorianToHijriIntDate(stepped) : 0;
 }
 
 int32_t IncIntDateMonths(int32_t value, int months) {

@@ -19,13 +19,16 @@ TEST(IntDates, PackUnpackAndChecks) {
     EXPECT_EQ(IntDateMonth(v), 7);
     EXPECT_EQ(IntDateDay(v), 28);
 
-    struct Case { int32_t value; bool valid, hijri; };
-    for (const Case& c : {Case{D(2019, 2, 31), true, false}, Case{D(2100, 1, 1), false, false},
-                          Case{D(1500, 1, 1), false, false}, Case{D(1440, 1, 1), true, true},
-                          Case{D(1499, 12, 30), true, true}, Case{D(1300, 1, 1), true, true},
-                          Case{D(1899, 12, 31), false, false}, Case{D(2099, 12, 31), true, false},
-                          Case{D(2019, 13, 1), false, false}, Case{D(2019, 1, 0), false, false},
-                          Case{D(2019, 0, 5), false, false}, Case{0, false, false}, Case{-20190101, false, false}}) {
+    struct Case {
+        int32_t value;
+        bool valid, hijri;
+    };
+    for (const Case& c :
+         {Case{D(2019, 2, 31), true, false}, Case{D(2100, 1, 1), false, false}, Case{D(1500, 1, 1), false, false},
+          Case{D(1440, 1, 1), true, true}, Case{D(1499, 12, 30), true, true}, Case{D(1300, 1, 1), true, true},
+          Case{D(1899, 12, 31), false, false}, Case{D(2099, 12, 31), true, false}, Case{D(2019, 13, 1), false, false},
+          Case{D(2019, 1, 0), false, false}, Case{D(2019, 0, 5), false, false}, Case{0, false, false},
+          Case{-20190101, false, false}}) {
         EXPECT_EQ(IsValidIntDate(c.value), c.valid) << c.value;
         EXPECT_EQ(IsHijriIntDate(c.value), c.hijri) << c.value;
     }
@@ -64,18 +67,27 @@ TEST(IntDates, SwapCalendarsAndMonthLengths) {
     EXPECT_EQ(SwapCalendarIntDate(D(1440, 2, 30)), D(2018, 11, 9));
     EXPECT_EQ(SwapCalendarIntDate(D(1440, 3, 1)), D(2018, 11, 9));
 
-    struct Case { int32_t value; int days; };
-    for (const Case& c : {Case{D(1440, 1, 1), 30}, Case{D(1440, 2, 1), 29}, Case{D(1440, 2, 15), 29},
-                          Case{D(2020, 2, 15), 29}, Case{D(2019, 2, 15), 28}, Case{D(2000, 2, 1), 29},
-                          Case{D(1900, 2, 1), 28}, Case{D(2019, 4, 30), 30}, Case{D(2019, 12, 31), 31},
-                          Case{D(1442, 12, 1), 30}, Case{D(1441, 12, 1), 29}, Case{D(2019, 13, 1), 0},
-                          Case{D(1440, 0, 1), 0}}) {
+    struct Case {
+        int32_t value;
+        int days;
+    };
+    for (const Case& c :
+         {Case{D(1440, 1, 1), 30}, Case{D(1440, 2, 1), 29}, Case{D(1440, 2, 15), 29}, Case{D(2020, 2, 15), 29},
+          Case{D(2019, 2, 15), 28}, Case{D(2000, 2, 1), 29}, Case{D(1900, 2, 1), 28}, Case{D(2019, 4, 30), 30},
+          Case{D(2019, 12, 31), 31}, Case{D(1442, 12, 1), 30}, Case{D(1441, 12, 1), 29}, Case{D(2019, 13, 1), 0},
+          Case{D(1440, 0, 1), 0}}) {
         EXPECT_EQ(DaysInIntDateMonth(c.value), c.days) << c.value;
     }
 }
 
 TEST(IntDates, Steps) {
-    struct Case { const char* what; int32_t (*step)(int32_t, int); int32_t from; int by; int32_t to; };
+    struct Case {
+        const char* what;
+        int32_t (*step)(int32_t, int);
+        int32_t from;
+        int by;
+        int32_t to;
+    };
     for (const Case& c : {
              Case{"days across a Hijri month end", IncIntDateDays, D(1440, 1, 29), 2, D(1440, 2, 1)},
              Case{"days back into a Hijri year", IncIntDateDays, D(1440, 1, 1), -1, D(1439, 12, 30)},
@@ -116,22 +128,28 @@ TEST(IntDates, DateColumnText) {
     EXPECT_EQ(IntDateFieldText(D(2019, 7, 3)), "3-7-2019");
     EXPECT_EQ(IntDateFieldText(D(5, 1, 1)), "1-1-0005");
 
-    struct Good { const char* text; int32_t value; };
-    for (const Good& c : {Good{"3/7/2019", D(2019, 7, 3)}, Good{"30.12.1440", D(1440, 12, 30)},
-                          Good{"29-2-2020", D(2020, 2, 29)}, Good{"1-1-1500", D(1500, 1, 1)},
-                          Good{"31\\12:2100", D(2100, 12, 31)}, Good{"/3/7/2019", D(2019, 7, 3)}}) {
+    struct Good {
+        const char* text;
+        int32_t value;
+    };
+    for (const Good& c :
+         {Good{"3/7/2019", D(2019, 7, 3)}, Good{"30.12.1440", D(1440, 12, 30)}, Good{"29-2-2020", D(2020, 2, 29)},
+          Good{"1-1-1500", D(1500, 1, 1)}, Good{"31\\12:2100", D(2100, 12, 31)}, Good{"/3/7/2019", D(2019, 7, 3)}}) {
         EXPECT_EQ(ParseIntDateFieldText(c.text), c.value) << c.text;
     }
 
     const TIntDateFieldMessages& msg = IntDateFieldMessages();
-    struct Bad { const char* text; TBiText message; };
-    for (const Bad& c : {Bad{"31-4-2019", msg.invalidDate}, Bad{"31.12.1440", msg.invalidHijriDate},
-                         Bad{"29-2-2019", msg.invalidDate}, Bad{"3--7-2019", msg.invalidDate},
-                         Bad{"3-7", msg.invalidDate}, Bad{"3-7-2019-1", msg.invalidDate}, Bad{"", msg.invalidDate},
-                         Bad{"0-7-2019", msg.invalidDate}, Bad{"3-13-2019", msg.invalidDate},
-                         Bad{"3-7-2101", msg.invalidDate}, Bad{"3-7-1299", msg.invalidDate},
-                         Bad{"65539-7-2019", msg.invalidDate}, Bad{"3-7-67555", msg.invalidDate},
-                         Bad{"3-x-2019", msg.invalidDate}, Bad{"99999999999999999999-1-2019", msg.invalidDate}}) {
+    struct Bad {
+        const char* text;
+        TBiText message;
+    };
+    for (const Bad& c :
+         {Bad{"31-4-2019", msg.invalidDate}, Bad{"31.12.1440", msg.invalidHijriDate}, Bad{"29-2-2019", msg.invalidDate},
+          Bad{"3--7-2019", msg.invalidDate}, Bad{"3-7", msg.invalidDate}, Bad{"3-7-2019-1", msg.invalidDate},
+          Bad{"", msg.invalidDate}, Bad{"0-7-2019", msg.invalidDate}, Bad{"3-13-2019", msg.invalidDate},
+          Bad{"3-7-2101", msg.invalidDate}, Bad{"3-7-1299", msg.invalidDate}, Bad{"65539-7-2019", msg.invalidDate},
+          Bad{"3-7-67555", msg.invalidDate}, Bad{"3-x-2019", msg.invalidDate},
+          Bad{"99999999999999999999-1-2019", msg.invalidDate}}) {
         try {
             ParseIntDateFieldText(c.text);
             ADD_FAILURE() << c.text << " was accepted";

@@ -39,7 +39,9 @@ TEST(DateTime, TimeAndMonthSteps) {
     EXPECT_FALSE(EncodeTime(24, 0));
     EXPECT_FALSE(EncodeTime(0, 60));
 
-    struct Case { int y, m, d, months, ey, em, ed; };
+    struct Case {
+        int y, m, d, months, ey, em, ed;
+    };
     for (const Case& c : {Case{2019, 1, 31, 1, 2019, 2, 28}, Case{2020, 1, 31, 1, 2020, 2, 29},
                           Case{2019, 3, 31, -1, 2019, 2, 28}, Case{2019, 12, 15, 1, 2020, 1, 15},
                           Case{2019, 1, 15, -13, 2017, 12, 15}, Case{2020, 2, 29, 12, 2021, 2, 28}}) {
