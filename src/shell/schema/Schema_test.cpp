@@ -195,7 +195,9 @@ TEST(SchemaTables, NamesAreConsistent) {
             EXPECT_EQ(sized, c.type.length > 0) << c.name;
         }
         if (t.primaryKey) {
-            if (!t.primaryKey->name.empty()) EXPECT_TRUE(objectNames.insert(LowerAscii(t.primaryKey->name)).second);
+            if (!t.primaryKey->name.empty()) {
+                EXPECT_TRUE(objectNames.insert(LowerAscii(t.primaryKey->name)).second);
+            }
             for (const std::string& k : t.primaryKey->columns) EXPECT_NE(t.FindColumn(k), nullptr) << k;
         }
         for (const Index& i : t.indexes) {
@@ -270,7 +272,9 @@ TEST(SchemaSeeds, FitTheirTables) {
                 EXPECT_LE(Utf8ToUtf16(text).size(), size_t(c->type.length)) << text;
                 // A script cut at ";" or shortened at a comment must never meet one inside a value.
                 for (const char* bad : {";", "//", "/*"}) EXPECT_EQ(text.find(bad), std::string::npos) << text;
-                if (c->notNull) EXPECT_FALSE(TrimCopy(text).empty()) << c->name;
+                if (c->notNull) {
+                    EXPECT_FALSE(TrimCopy(text).empty()) << c->name;
+                }
             }
         }
     }
