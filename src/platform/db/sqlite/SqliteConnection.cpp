@@ -114,6 +114,24 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::FailHere(std::string_view sql) { Fail(sqlite3_errmsg(db_)); }
 
+void SqliteConnection::Describe(Prepared& p) {
+    const int count = sqlite3_column_count(p.stmt);
+    p.fields.assign(size_t(count), FieldDef{});
+    p.declared.assign(size_t(count), false);
+    for (int i = 0; i < count; ++i) {
+        FieldDef& f = p.fields[size_t(i)];
+        f.name = sqlite3_column_name(p.stmt, i);
+        const char* decl = sqlite3_column_decltype(p.stmt, i);
+        p.declared[size_t(i)] = decl != nullptr;
+        f.declaredType = decl ? decl : "";
+        f.type = decl ? FieldTypeFromDeclared(decl) : FieldType::Text;
+        f.size = decl ? TextSizeFromDeclared(decl) : 0;
+        if (const char* table = sqlite3_column_table_name(p.stmt, i)) f.baseTable = table;
+        if (const char* origin = sqlite3_column_origin_name(p.stmt, i)) f.baseColumn = origin;
+    }
+    p.reprepared = sqlite3_stmt_status(p.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
 SqliteConnection::Prepared& SqliteConnection::Prepare(std::string_view sql) {
     if (Prepared* cached = cache_.Find(sql)) return *cached;
     Prepared p;
@@ -126,20 +144,7 @@ SqliteConnection::Prepared& SqliteConnection::Prepare(std::string_view sql) {
         sqlite3_finalize(p.stmt);
         Fail("Only one statement can run at a time; a batch runs statement by statement");
     }
-    const int count = sqlite3_column_count(p.stmt);
-    p.fields.resize(size_t(count));
-    p.declared.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        FieldDef& f = p.fields[size_t(i)];
-        f.name = sqlite3_column_name(p.stmt, i);
-        const char* decl = sqlite3_column_decltype(p.stmt, i);
-        p.declared[size_t(i)] = decl != nullptr;
-        f.declaredType = decl ? decl : "";
-        f.type = decl ? FieldTypeFromDeclared(decl) : FieldType::Text;
-        f.size = decl ? TextSizeFromDeclared(decl) : 0;
-        if (const char* table = sqlite3_column_table_name(p.stmt, i)) f.baseTable = table;
-        if (const char* origin = sqlite3_column_origin_name(p.stmt, i)) f.baseColumn = origin;
-    }
+    Describe(p);
     return cache_.Insert(sql, std::move(p));
 }
 
@@ -203,6 +208,10 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     Prepared& p = Prepare(sql);
     sqlite3_stmt* stmt = p.stmt;
     Bind(stmt, params, sql);
+    int rc = sqlite3_step(stmt);
+    // Another connection may have changed the table: SQLite prepared the statement again
+    // while stepping, and its columns may be others now.
+    if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != p.reprepared) Describe(p);
     const int count = int(p.fields.size());
     std::vector<FieldDef> fields = p.fields;
     std::vector<bool> settled = p.declared;  // expression columns settle on their first value
@@ -210,9 +219,8 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     for (bool s : settled) allSettled = allSettled && s;
 
     std::vector<Variant> values;
-    int rc;
     size_t rows = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = 0; i < count; ++i) {
             if (!allSettled && !settled[size_t(i)]) {
                 int storage = sqlite3_column_type(stmt, i);

@@ -37,7 +37,9 @@ private:
         sqlite3_stmt* stmt = nullptr;
         std::vector<FieldDef> fields;       // from the declared types; expression columns: Text
         std::vector<bool> declared;         // whether the field's type comes from a declaration
+        int reprepared = 0;                 // SQLite's count of automatic re-preparations
     };
+    void Describe(Prepared& p);
     Prepared& Prepare(std::string_view sql);
     void Bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);
     [[noreturn]] void FailHere(std::string_view sql);

@@ -1,0 +1,290 @@
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Text.h"
+#include "testing/DbFixture.h"
+
+using namespace tallyra;
+using namespace tallyra::db;
+
+namespace {
+
+class Database : public tallyra::testing::DbTest {
+protected:
+    // One column of each type, declared as the schema declares it on each engine.
+    void CreateTypesTable() {
+        CreateFlagDomain();
+        const bool pg = IsPostgres();
+        Conn().ExecuteDirect(std::string("CREATE TABLE Kinds (Id INTEGER PRIMARY KEY, Big BIGINT, Ratio ") +
+                             (pg ? "DOUBLE PRECISION" : "FLOAT") + ", Amount " + (pg ? "NUMERIC(19,4)" : "MONEY") +
+                             ", Name VARCHAR(20), Active " + (pg ? "flag" : "BIT") + ", Data " +
+                             (pg ? "BYTEA" : "BLOB") + ")");
+    }
+};
+
+TEST_P(Database, ValuesKeepTheirExactTypes) {
+    CreateTypesTable();
+    const Currency amount = *Currency::Parse("12345678901.2345");
+    Conn().Execute("INSERT INTO Kinds VALUES (?, ?, ?, ?, ?, ?, ?)",
+                   {1, int64_t(9000000000LL), 0.1, amount, "Ünïcode عربي", true, Blob{0, 1, 255}});
+    Conn().Execute("INSERT INTO Kinds (Id, Amount, Active) VALUES (?, ?, ?)",
+                   {2, Currency::FromRaw(-1), false});
+    Conn().Execute("INSERT INTO Kinds (Id) VALUES (?)", {3});
+
+    RecordSet rs = Conn().Query("SELECT Id, Big, Ratio, Amount, Name, Active, Data FROM Kinds ORDER BY Id");
+    ASSERT_EQ(rs.RowCount(), 3u);
+    const FieldType expected[] = {FieldType::Integer, FieldType::Int64, FieldType::Float, FieldType::Money,
+                                  FieldType::Text,    FieldType::Flag,  FieldType::Blob};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(rs.Field(i).type, expected[i]) << rs.Field(i).name;
+    EXPECT_EQ(rs.Value(0, 0), Variant(1));
+    EXPECT_EQ(rs.Value(0, 1), Variant(int64_t(9000000000LL)));
+    EXPECT_EQ(rs.Value(0, 2), Variant(0.1));
+    EXPECT_EQ(rs.Value(0, 3), Variant(amount));
+    EXPECT_EQ(rs.Value(0, 4), Variant("Ünïcode عربي"));
+    EXPECT_EQ(rs.Value(0, 5), Variant(true));
+    EXPECT_EQ(rs.Value(0, 6), Variant(Blob{0, 1, 255}));
+    EXPECT_EQ(rs.Value(1, "amount"), Variant(Currency::FromRaw(-1)));
+    EXPECT_EQ(rs.Value(1, "ACTIVE"), Variant(false));
+    for (int i = 1; i < 7; ++i) EXPECT_TRUE(rs.Value(2, i).IsNull()) << i;
+    // Names are found without regard to case and carry the column they come from.
+    EXPECT_EQ(rs.FieldIndex("NAME"), 4);
+    EXPECT_EQ(rs.FieldIndex("missing"), -1);
+    EXPECT_TRUE(SameText(rs.Field(3).baseTable, "Kinds"));
+    EXPECT_EQ(rs.Field(4).size, 20);
+    EXPECT_THROW(rs.Value(0, "missing"), DbError);
+}
+
+TEST_P(Database, MoneyIsExactAtTheEdges) {
+    CreateTypesTable();
+    const char* amounts[] = {"0.0001", "-0.0001", "0.1", "0.3", "99999999999.9999", "-12.5", "1234.5678"};
+    int id = 0;
+    for (const char* a : amounts) Conn().Execute("INSERT INTO Kinds (Id, Amount) VALUES (?, ?)", {++id, *Currency::Parse(a)});
+    // A text value is read by the column as well.
+    Conn().Execute("INSERT INTO Kinds (Id, Amount) VALUES (?, ?)", {++id, "7.25"});
+    RecordSet rs = Conn().Query("SELECT Amount FROM Kinds ORDER BY Id");
+    for (size_t i = 0; i < std::size(amounts); ++i)
+        EXPECT_EQ(rs.Value(i, 0).AsCurrency(), *Currency::Parse(amounts[i])) << amounts[i];
+    EXPECT_EQ(rs.Value(std::size(amounts), 0), Variant(*Currency::Parse("7.25")));
+    // 0.1 + 0.2 adds up exactly once read back as money.
+    Variant sum = Conn().Scalar("SELECT SUM(Amount) FROM Kinds WHERE Id IN (3, 4)");
+    EXPECT_EQ(sum.AsCurrency(), *Currency::Parse("0.4"));
+    if (IsPostgres()) {
+        Conn().Execute("UPDATE Kinds SET Amount = ? WHERE Id = 1", {Currency::FromRaw(INT64_MAX)});
+        EXPECT_EQ(Conn().Scalar("SELECT Amount FROM Kinds WHERE Id = 1"), Variant(Currency::FromRaw(INT64_MAX)));
+    }
+}
+
+TEST_P(Database, ExpressionsParametersAndErrors) {
+    CreateTypesTable();
+    RecordSet rs = Conn().Query("SELECT COUNT(*) AS n, '?' AS q, ? AS p FROM Kinds", {"x"});
+    EXPECT_EQ(rs.Field(0).type, FieldType::Int64);
+    EXPECT_EQ(rs.Value(0, "N"), Variant(int64_t(0)));
+    EXPECT_EQ(rs.Value(0, "q"), Variant("?"));
+    EXPECT_EQ(rs.Value(0, "p"), Variant("x"));
+    // A parameter the server cannot type from the text alone.
+    EXPECT_EQ(Conn().Scalar("SELECT CASE WHEN ? IS NULL THEN 1 ELSE 0 END", {5}).AsInt(), 0);
+    EXPECT_EQ(Conn().Scalar("SELECT Name FROM Kinds WHERE Id = -1"), Variant());
+
+    EXPECT_THROW(Conn().Execute("INSERT INTO Kinds (Id) VALUES (?)", {}), DbError);
+    EXPECT_THROW(Conn().Execute("INSERT INTO Kinds (Id) VALUES (?)", {1, 2}), DbError);
+    EXPECT_THROW(Conn().Query("SELECT Nope FROM Kinds"), DbError);
+    EXPECT_NE(LowerAscii(Conn().LastError()).find("nope"), std::string::npos) << Conn().LastError();
+    EXPECT_THROW(Conn().Execute("INSERT INTO Kinds (Id) VALUES (1); INSERT INTO Kinds (Id) VALUES (2)"), DbError);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Kinds").AsInt(), 0);
+    // Bound text stays text, whatever it holds.
+    const std::string hostile = "x'); DELETE FROM Kinds; --";
+    Conn().Execute("INSERT INTO Kinds (Id, Name) VALUES (?, ?)", {1, hostile.substr(0, 20)});
+    EXPECT_EQ(Conn().Scalar("SELECT Name FROM Kinds WHERE Name = ?", {hostile.substr(0, 20)}), Variant(hostile.substr(0, 20)));
+    EXPECT_EQ(Conn().Execute("UPDATE Kinds SET Big = ? WHERE Id >= ?", {int64_t(1), 0}), 1);
+}
+
+TEST_P(Database, LiteralsReadBackAsTheirValues) {
+    CreateTypesTable();
+    const Variant values[] = {7, "it's", Currency::FromRaw(123456), 2.5, true, Blob{9, 8}};
+    const char* columns[] = {"Big", "Name", "Amount", "Ratio", "Active", "Data"};
+    Conn().Execute("INSERT INTO Kinds (Id) VALUES (1)");
+    for (size_t i = 0; i < std::size(values); ++i) {
+        Conn().ExecuteDirect(std::string("UPDATE Kinds SET ") + columns[i] + " = " + Conn().Literal(values[i]));
+        Variant back = Conn().Scalar(std::string("SELECT ") + columns[i] + " FROM Kinds");
+        if (i == 0)
+            EXPECT_EQ(back.AsInt64(), 7);
+        else
+            EXPECT_EQ(back, values[i]) << columns[i];
+    }
+}
+
+TEST_P(Database, UnitsOfWorkCommitRollBackAndNest) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    auto count = [&] { return Conn().Scalar("SELECT COUNT(*) FROM T").AsInt(); };
+    {
+        TransactionGuard unit(Conn());
+        Conn().Execute("INSERT INTO T VALUES (1, 1)");
+    }  // no commit: rolled back
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(Conn().InTransaction());
+
+    try {
+        TransactionGuard unit(Conn());
+        Conn().Execute("INSERT INTO T VALUES (1, 1)");
+        throw std::runtime_error("the action ends");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(count(), 0);
+
+    {
+        TransactionGuard outer(Conn());
+        Conn().Execute("INSERT INTO T VALUES (1, 1)");
+        {
+            TransactionGuard inner(Conn());
+            Conn().Execute("INSERT INTO T VALUES (2, 2)");
+            EXPECT_EQ(Conn().TransactionDepth(), 2);
+        }  // the savepoint alone rolls back
+        {
+            TransactionGuard inner(Conn());
+            Conn().Execute("INSERT INTO T VALUES (3, 3)");
+            inner.Commit();
+        }
+        outer.Commit();
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Id) FROM T").AsInt(), 4);
+
+    // A failed statement spoils its unit on both engines: committing rolls it back.
+    {
+        TransactionGuard unit(Conn());
+        Conn().Execute("INSERT INTO T VALUES (10, 10)");
+        EXPECT_THROW(Conn().Execute("INSERT INTO T VALUES (1, 1)"), DbError);  // duplicate key
+        EXPECT_THROW(unit.Commit(), DbError);
+    }
+    EXPECT_EQ(count(), 2);
+    // ... but a failure inside a savepoint that rolls back leaves the outer unit whole.
+    {
+        TransactionGuard outer(Conn());
+        Conn().Execute("INSERT INTO T VALUES (20, 20)");
+        {
+            TransactionGuard inner(Conn());
+            EXPECT_THROW(Conn().Execute("INSERT INTO T VALUES (1, 1)"), DbError);
+        }
+        Conn().Execute("INSERT INTO T VALUES (21, 21)");
+        outer.Commit();
+    }
+    EXPECT_EQ(count(), 4);
+    EXPECT_THROW(Conn().LockForUnit("t.id"), DbError);  // a lock outside a unit protects nothing
+}
+
+TEST_P(Database, WriteUnitsOfTwoSessionsTakeTurns) {
+    Conn().ExecuteDirect("CREATE TABLE Counter (Id INTEGER PRIMARY KEY, N INTEGER)");
+    Conn().Execute("INSERT INTO Counter VALUES (1, 0)");
+    // Each session reads the number and writes it back one higher: a lost update would
+    // show as a total below the number of increments.
+    constexpr int kThreads = 4, kRounds = 25;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            try {
+                auto conn = OpenAnother();
+                for (int i = 0; i < kRounds; ++i) {
+                    TransactionGuard unit(*conn);
+                    conn->LockForUnit("counter.n");
+                    int n = conn->Scalar("SELECT N FROM Counter WHERE Id = 1").AsInt();
+                    conn->Execute("UPDATE Counter SET N = ? WHERE Id = 1", {n + 1});
+                    unit.Commit();
+                }
+            } catch (const std::exception& e) {
+                ++failures;
+                ADD_FAILURE() << e.what();
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Conn().Scalar("SELECT N FROM Counter").AsInt(), kThreads * kRounds);
+}
+
+TEST_P(Database, MetadataOfTablesAndColumns) {
+    CreateTypesTable();
+    Conn().ExecuteDirect(std::string("CREATE TABLE Logs (P_Id ") +
+                         (IsPostgres() ? "INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"
+                                       : "INTEGER PRIMARY KEY AUTOINCREMENT") +
+                         ", Note VARCHAR(30) NOT NULL DEFAULT 'x')");
+    EXPECT_TRUE(Conn().TableExists("KINDS"));
+    EXPECT_TRUE(Conn().TableExists("logs"));
+    EXPECT_FALSE(Conn().TableExists("Nothing"));
+    EXPECT_TRUE(Conn().ColumnExists("kinds", "AMOUNT"));
+    EXPECT_FALSE(Conn().ColumnExists("kinds", "Nope"));
+    EXPECT_TRUE(Conn().Columns("Nothing").empty());
+
+    std::vector<ColumnInfo> kinds = Conn().Columns("Kinds");
+    ASSERT_EQ(kinds.size(), 7u);
+    const FieldType expected[] = {FieldType::Integer, FieldType::Int64, FieldType::Float, FieldType::Money,
+                                  FieldType::Text,    FieldType::Flag,  FieldType::Blob};
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(kinds[i].type, expected[i]) << kinds[i].name;
+    EXPECT_TRUE(kinds[0].primaryKey);
+    EXPECT_FALSE(kinds[1].primaryKey);
+    EXPECT_EQ(kinds[4].size, 20);
+
+    std::vector<ColumnInfo> logs = Conn().Columns("Logs");
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_TRUE(logs[0].autoIncrement);
+    EXPECT_TRUE(logs[1].notNull);
+    EXPECT_TRUE(logs[1].hasDefault);
+    EXPECT_FALSE(logs[1].autoIncrement);
+}
+
+TEST_P(Database, CachedStatementsFollowSchemaChanges) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY)");
+    Conn().Execute("INSERT INTO T VALUES (1)");
+    const size_t before = Conn().CachedStatements();
+    for (int i = 0; i < 3; ++i) Conn().Query("SELECT * FROM T WHERE Id = ?", {1});
+    EXPECT_EQ(Conn().CachedStatements(), before + 1);
+    Conn().ExecuteDirect("ALTER TABLE T ADD COLUMN Name VARCHAR(10)");
+    RecordSet rs = Conn().Query("SELECT * FROM T WHERE Id = ?", {1});
+    EXPECT_EQ(rs.FieldCount(), 2);
+    // Another session changes the table under this session's cached statement.
+    OpenAnother()->ExecuteDirect("ALTER TABLE T ADD COLUMN Qty INTEGER");
+    rs = Conn().Query("SELECT * FROM T WHERE Id = ?", {1});
+    ASSERT_EQ(rs.FieldCount(), 3);
+    EXPECT_EQ(rs.Field(2).type, FieldType::Integer);
+}
+
+TEST(SqliteDatabase, IsDurableAndWaitsForLocks) {
+    tallyra::testing::TestDatabase database(tallyra::testing::EngineParam::Sqlite);
+    auto conn = database.Connect();
+    EXPECT_EQ(conn->Scalar("PRAGMA journal_mode"), Variant("wal"));
+    EXPECT_EQ(conn->Scalar("PRAGMA synchronous").AsInt(), 2);  // FULL
+    conn->ExecuteDirect("CREATE TABLE T (Id INTEGER)");
+
+    ConnectParams quick = database.Params();
+    quick.busyTimeoutMs = 50;
+    auto other = Connection::Open(quick);
+    TransactionGuard writer(*conn);  // BEGIN IMMEDIATE takes the write lock now
+    EXPECT_THROW(TransactionGuard blocked(*other), DbError);
+    EXPECT_EQ(other->Scalar("SELECT COUNT(*) FROM T").AsInt(), 0);  // readers go on
+    writer.Rollback();
+    TransactionGuard second(*other);
+    second.Commit();
+}
+
+TEST(PostgresDatabase, OpensFromKeywordsOnly) {
+    ConnectParams p = ConnectParams::PostgresFromKeywordString("host=/tmp/x user=someone dbname='my db'");
+    EXPECT_EQ(p.Keyword("dbname"), "my db");
+    EXPECT_EQ(p.Keyword("USER"), "someone");
+    EXPECT_THROW(ConnectParams::PostgresFromKeywordString("host=/tmp/x user"), DbError);
+    if (!tallyra::testing::TestDatabase::Available(tallyra::testing::EngineParam::Postgres)) GTEST_SKIP() << "no PostgreSQL cluster";
+    // A database name that would break a spliced connection string is just a name here.
+    ConnectParams odd = ConnectParams::PostgresFromKeywordString(tallyra::testing::PgClusterKeywords());
+    odd.SetKeyword("dbname", "x' host=elsewhere");
+    try {
+        Connection::Open(odd);
+        FAIL() << "opened a database that does not exist";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("x' host=elsewhere"), std::string::npos) << e.what();
+    }
+}
+
+TALLYRA_DB_ENGINES(Database);
+
+}  // namespace
