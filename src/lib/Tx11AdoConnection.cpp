@@ -191,7 +191,7 @@ bool Tx11AdoConnection::Exec(std::string_view sql, const db::Params& params) {
         const std::vector<std::string> statements = db::SplitStatements(sql);
         size_t used = 0;
         std::vector<int> counts;
-        for (const std::string& s : statements) counts.push_back(params.empty() ? 0 : db::CountPlaceholders(s));
+        for (const std::string& s : statements) counts.push_back(db::CountPlaceholders(s));
         size_t total = 0;
         for (int c : counts) total += size_t(c);
         if (total != params.size())

@@ -52,7 +52,7 @@ struct ColumnInfo {
     bool notNull = false;
     bool hasDefault = false;
     bool primaryKey = false;
-    bool autoIncrement = false;  // the engine fills it: INTEGER PRIMARY KEY, identity, serial
+    bool autoIncrement = false;  // the engine numbers it: AUTOINCREMENT, identity, serial
 };
 
 // Write units lock for writing at once (BEGIN IMMEDIATE on SQLite), so two sessions

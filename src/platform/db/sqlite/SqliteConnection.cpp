@@ -286,8 +286,15 @@ std::vector<ColumnInfo> SqliteConnection::Columns(std::string_view table) {
     RecordSet rs =
         Query("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid", {std::string(table)});
     std::vector<ColumnInfo> columns;
+    if (rs.Empty()) return columns;
     int keyColumns = 0;
     for (size_t r = 0; r < rs.RowCount(); ++r) keyColumns += rs.Value(r, 4).AsInt() > 0 ? 1 : 0;
+    // A lone INTEGER PRIMARY KEY is SQLite's row id, but only one declared AUTOINCREMENT is
+    // a column the program never numbers itself.
+    const std::string create = UpperAscii(
+        Scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {std::string(table)})
+            .AsString());
+    const bool autoIncrementTable = create.find("AUTOINCREMENT") != std::string::npos;
     for (size_t r = 0; r < rs.RowCount(); ++r) {
         ColumnInfo c;
         c.name = rs.Value(r, 0).AsString();
@@ -297,8 +304,8 @@ std::vector<ColumnInfo> SqliteConnection::Columns(std::string_view table) {
         c.notNull = rs.Value(r, 2).AsInt() != 0;
         c.hasDefault = !rs.Value(r, 3).IsNull();
         c.primaryKey = rs.Value(r, 4).AsInt() > 0;
-        // Only a lone INTEGER PRIMARY KEY stands for the row id that SQLite fills itself.
-        c.autoIncrement = c.primaryKey && keyColumns == 1 && SameText(TrimCopy(c.declaredType), "INTEGER");
+        c.autoIncrement =
+            autoIncrementTable && c.primaryKey && keyColumns == 1 && SameText(TrimCopy(c.declaredType), "INTEGER");
         columns.push_back(std::move(c));
     }
     return columns;
