@@ -47,9 +47,9 @@ size_t CodePoints(std::string_view s) {
                            std::string_view arabicKind) {
     std::string message =
         rightToLeft ? "القيمة '" + std::string(text) + "' ليست " + std::string(arabicKind) + " للحقل '" +
-                          field.FieldName() + "'."
+                          field.DisplayLabel + "'."
                     : "'" + std::string(text) + "' is not a valid " + std::string(englishKind) + " for field '" +
-                          field.FieldName() + "'.";
+                          field.DisplayLabel + "'.";
     throw db::DbError(message);
 }
 
@@ -139,8 +139,8 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
             std::string s = value.AsString();
             if (field.Size() > 0 && CodePoints(s) > size_t(field.Size())) {
                 std::string n = std::to_string(field.Size());
-                throw db::DbError(rightToLeft ? "النص أطول مما يسمح به الحقل '" + field.FieldName() + "' (" + n + " حرفاً)."
-                                              : "The text is longer than field '" + field.FieldName() + "' allows (" +
+                throw db::DbError(rightToLeft ? "النص أطول مما يسمح به الحقل '" + field.DisplayLabel + "' (" + n + " حرفاً)."
+                                              : "The text is longer than field '" + field.DisplayLabel + "' allows (" +
                                                     n + " characters).");
             }
             return Variant(std::move(s));

@@ -1,0 +1,429 @@
+#include "lib/Tx60ADODataSet.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/AdoTestFixture.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
+
+using namespace tallyra;
+
+namespace {
+
+class DataSet : public tallyra::testing::AdoTest {
+protected:
+    void SetUp() override {
+        AdoTest::SetUp();
+        if (IsSkipped()) return;
+        CreateFlagDomain();
+        Run("CREATE TABLE Stores (Store_id " + AutoKey() + ", Store_name VARCHAR(10) NOT NULL, Qty " + Money() +
+            " DEFAULT 0, Rate FLOAT, Kind SMALLINT DEFAULT 7, Posted " + Flag() + " DEFAULT 0, Remarks TEXT);"
+            "INSERT INTO Stores (Store_id, Store_name, Qty, Posted) VALUES (1, 'North', 1.5, 0);"
+            "INSERT INTO Stores (Store_id, Store_name, Qty, Posted) VALUES (2, 'South', 2.25, 1);"
+            "INSERT INTO Stores (Store_id, Store_name, Qty, Posted) VALUES (3, 'East', 3, 0)");
+        if (IsPostgres()) Run("SELECT setval(pg_get_serial_sequence('stores', 'store_id'), 3)");
+        ds.CommandText = "Select * From Stores Order By Store_id";
+        ds.Name = "db1";
+        ds.OwnerName = "TStoresForm";
+    }
+    Variant Stored(const char* column, int id) { return conn.DLookup("Stores", column, "Store_id = ?", {id}); }
+
+    Tx60ADODataSet ds{&conn};
+};
+
+TEST_P(DataSet, NavigatesLikeTheDataForms) {
+    std::vector<std::string> visited;
+    int scrolls = 0;
+    ds.AfterScroll = [&](Tx60ADODataSet&) { ++scrolls; };
+    ds.Open();
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    for (ds.First(); !ds.Eof(); ds.Next()) visited.push_back(ds.FieldByName("store_name").AsString());
+    EXPECT_EQ(visited, (std::vector<std::string>{"North", "South", "East"}));
+    EXPECT_EQ(ds.RecNo(), 3);  // Eof stays on the last record
+    ds.Prior();
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.FieldByName("Store_id").AsInteger(), 2);
+    ds.Prior();
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.MoveBy(-5), -2);
+    EXPECT_TRUE(ds.Bof());
+    ds.SetRecNo(2);
+    EXPECT_EQ(ds.FieldByName("Qty").AsCurrency(), *Currency::Parse("2.25"));
+    EXPECT_TRUE(ds.FieldByName("Posted").AsBoolean());
+    EXPECT_EQ(ds.FieldByName("Posted").DataType(), db::FieldType::Flag);
+    EXPECT_THROW(ds.FieldByName("Nope"), db::DbError);
+
+    EXPECT_TRUE(ds.Locate("STORE_NAME", Variant("east")) == false);
+    EXPECT_TRUE(ds.Locate("Store_name", Variant("east"), {.caseInsensitive = true}));
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_TRUE(ds.Locate("Store_name;Posted", {"So", true}, {.partialKey = true}));
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_TRUE(ds.Locate("Qty", Variant("1.5")));
+    EXPECT_FALSE(ds.Locate("Store_id", Variant(9)));
+    EXPECT_EQ(ds.RecNo(), 1);
+
+    ds.CommandText = "Select * From Stores Where Store_id > ?";
+    ds.Parameters = {5};
+    ds.Requery();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Bof() && ds.Eof());
+    EXPECT_TRUE(ds.FieldByName("Qty").IsNull());
+}
+
+TEST_P(DataSet, EditWritesTheChangedColumnsByKey) {
+    ds.Open();
+    ds.Locate("Store_id", Variant(2));
+    ds.Edit();
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    ds.FieldByName("Qty").SetValue("12.3456");
+    ds.FieldByName("Posted").SetAsBoolean(false);
+    EXPECT_EQ(ds.FieldByName("Qty").OldValue().AsCurrency(), *Currency::Parse("2.25"));
+    EXPECT_EQ(ds.FieldByName("Qty").Value(), Variant(*Currency::Parse("12.3456")));
+    ds.Post();
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Stored("Qty", 2).AsCurrency(), *Currency::Parse("12.3456"));
+    EXPECT_EQ(Stored("Posted", 2), Variant(false));
+    EXPECT_EQ(Stored("Qty", 1).AsCurrency(), *Currency::Parse("1.5"));
+
+    // Cancel puts the read values back.
+    ds.Edit();
+    ds.FieldByName("Store_name").SetValue("Gone");
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("Store_name").AsString(), "South");
+    EXPECT_EQ(Stored("Store_name", 2), Variant("South"));
+
+    // Moving on posts a pending change.
+    ds.Edit();
+    ds.FieldByName("Rate").SetValue(0.15);
+    ds.Next();
+    EXPECT_EQ(Stored("Rate", 2), Variant(0.15));
+
+    // Setting a value outside edit mode is refused.
+    EXPECT_THROW(ds.FieldByName("Rate").SetValue(1.0), db::DbError);
+}
+
+TEST_P(DataSet, AnotherSessionsChangeIsNotOverwritten) {
+    ds.Open();
+    Tx11AdoConnection other;
+    other.SetConnectParams(ConnectParams());
+    other.Open();
+    Tx60ADODataSet theirs(&other);
+    theirs.CommandText = "Select * From Stores Where Store_id = 1";
+    theirs.Open();
+    theirs.Edit();
+    theirs.FieldByName("Qty").SetValue(100);
+    theirs.Post();
+
+    ds.Edit();
+    ds.FieldByName("Qty").SetValue(5);
+    try {
+        ds.Post();
+        FAIL() << "posted over another session's change";
+    } catch (const db::DbError& e) {
+        EXPECT_STREQ(e.what(), "Row cannot be located for updating. Some values may have been changed since it was last read.");
+    }
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(Stored("Qty", 1).AsCurrency(), Currency(100));
+    // A column nobody else changed is written.
+    ds.Cancel();
+    ds.Edit();
+    ds.FieldByName("Remarks").SetValue("checked");
+    ds.Post();
+    EXPECT_EQ(Stored("Remarks", 1), Variant("checked"));
+    EXPECT_EQ(Stored("Qty", 1).AsCurrency(), Currency(100));
+}
+
+TEST_P(DataSet, AppendWritesOnlyAssignedColumnsAndReadsKeysBack) {
+    std::vector<std::string> events;
+    auto log = [&](const char* name) { return [&events, name](Tx60ADODataSet&) { events.push_back(name); }; };
+    ds.BeforeInsert = log("BeforeInsert");
+    ds.OnNewRecord = [&](Tx60ADODataSet& d) {
+        events.push_back("OnNewRecord");
+        d.FieldByName("Rate").SetValue(0.5);
+    };
+    ds.AfterInsert = log("AfterInsert");
+    ds.BeforePost = log("BeforePost");
+    ds.AfterPost = log("AfterPost");
+    ds.Open();
+    ds.Append();
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(ds.FieldByName("Store_id").OldValue().IsNull());
+    ds.FieldByName("Store_name").SetValue("West");
+    ds.Post();
+    EXPECT_EQ(events, (std::vector<std::string>{"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}));
+    // The generated key and the defaults are read back; the new row is the current one.
+    EXPECT_EQ(ds.FieldByName("Store_id").AsInteger(), 4);
+    EXPECT_EQ(ds.FieldByName("Kind").AsInteger(), 7);
+    EXPECT_EQ(ds.FieldByName("Qty").Value(), Variant(Currency(0)));
+    EXPECT_EQ(ds.FieldByName("Posted").Value(), Variant(false));
+    EXPECT_EQ(ds.RecNo(), 4);
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(Stored("Rate", 4), Variant(0.5));
+    EXPECT_EQ(Stored("Kind", 4), Variant(7));
+
+    // Insert places the row before the current one.
+    ds.First();
+    ds.Insert();
+    ds.FieldByName("Store_name").SetValue("Centre");
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(ds.FieldByName("Store_id").AsInteger(), 5);
+
+    // A new record nobody touched is dropped when the user moves on.
+    ds.Append();
+    ds.First();
+    EXPECT_EQ(ds.RecordCount(), 5);
+    EXPECT_EQ(conn.DCount("Stores"), 5);
+
+    // A refused insert keeps the record in insert state with what was typed.
+    ds.Append();
+    EXPECT_THROW(ds.Post(), db::DbError);  // Store_name is required
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+    ds.FieldByName("Store_name").SetValue("Late");
+    ds.Post();
+    EXPECT_EQ(conn.DCount("Stores"), 6);
+}
+
+TEST_P(DataSet, DeleteRemovesTheRowAndMovesOn) {
+    ds.Open();
+    ds.SetRecNo(2);
+    int afterDelete = 0;
+    ds.AfterDelete = [&](Tx60ADODataSet&) { ++afterDelete; };
+    ds.Delete();
+    EXPECT_EQ(afterDelete, 1);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.FieldByName("Store_id").AsInteger(), 3);
+    EXPECT_EQ(conn.DCount("Stores", "Store_id = 2"), 0);
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("Store_id").AsInteger(), 1);
+    ds.Delete();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_THROW(ds.Delete(), db::DbError);
+    // Edit on an empty dataset appends.
+    ds.Edit();
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+}
+
+TEST_P(DataSet, ValuesAreCheckedAgainstTheFieldType) {
+    ds.Open();
+    ds.Edit();
+    struct Case {
+        const char* field;
+        Variant value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Kind", "abc", "'abc' is not a valid integer value for field 'Kind'."},
+        {"Kind", "1.5", "'1.5' is not a valid integer value for field 'Kind'."},
+        {"Kind", "99999999999", "'99999999999' is not a valid integer value for field 'Kind'."},
+        {"Qty", "12,5", "'12,5' is not a valid number for field 'Qty'."},
+        {"Qty", "1e3", "'1e3' is not a valid number for field 'Qty'."},
+        {"Rate", "x", "'x' is not a valid number for field 'Rate'."},
+        {"Posted", "maybe", "'maybe' is not a valid Boolean value for field 'Posted'."},
+        {"Store_name", "Eleven chrs", "The text is longer than field 'Store_name' allows (10 characters)."},
+    };
+    for (const Case& c : cases) {
+        try {
+            ds.FieldByName(c.field).SetValue(c.value);
+            ADD_FAILURE() << c.field << " took " << c.value.AsString();
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(LowerAscii(e.what()), LowerAscii(c.message));  // the server folds names to lower case
+        }
+    }
+    EXPECT_FALSE(ds.Modified());  // nothing was taken
+    ds.FieldByName("Store_name").SetValue("عشرة حروف!");  // ten characters, more bytes
+    ds.FieldByName("Kind").SetValue(" 12 ");
+    ds.FieldByName("Qty").SetValue(2.00005);
+    ds.FieldByName("Posted").SetValue("True");
+    ds.FieldByName("Rate").SetValue("");
+    EXPECT_EQ(ds.FieldByName("Qty").Value(), Variant(*Currency::Parse("2")));
+    EXPECT_TRUE(ds.FieldByName("Rate").IsNull());
+    ds.Post();
+    EXPECT_EQ(Stored("Store_name", 1), Variant("عشرة حروف!"));
+    EXPECT_EQ(Stored("Kind", 1), Variant(12));
+
+    ds.RightToLeft = true;
+    ds.Edit();
+    try {
+        ds.FieldByName("Kind").SetValue("abc");
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(LowerAscii(e.what()), "القيمة 'abc' ليست عدداً صحيحاً صالحاً للحقل 'kind'.");
+    }
+}
+
+TEST_P(DataSet, CalculatedAndInternalFields) {
+    TField& total = ds.AddField("Total", db::FieldType::Money, TFieldKind::fkCalculated);
+    TField& mark = ds.AddField("Mark", db::FieldType::Text, TFieldKind::fkInternalCalc);
+    ds.OnCalcFields = [](Tx60ADODataSet& d) {
+        d.FieldByName("Total").SetValue(d.FieldByName("Qty").AsCurrency() * Currency(2));
+    };
+    ds.Open();
+    EXPECT_EQ(ds.FieldCount(), 9);
+    EXPECT_EQ(total.Value(), Variant(Currency(3)));
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("total").AsCurrency(), Currency(6));
+    ds.Edit();
+    ds.FieldByName("Qty").SetValue(10);
+    EXPECT_EQ(total.AsCurrency(), Currency(20));  // recalculated as the user types
+    EXPECT_THROW(total.SetValue(1), db::DbError);
+    mark.SetValue("seen");
+    ds.Post();
+    EXPECT_EQ(mark.AsString(), "seen");
+    EXPECT_EQ(Stored("Qty", 3).AsCurrency(), Currency(10));
+    // Fields keep their objects when the query is run again.
+    ds.Requery();
+    EXPECT_EQ(&ds.FieldByName("Total"), &total);
+    EXPECT_EQ(ds.CalcFieldSum("Qty"), 1.5 + 2.25 + 10);
+    EXPECT_EQ(ds.CalcFieldSum("Missing"), 0);
+    EXPECT_EQ(ds.RecNo(), 1);
+}
+
+TEST_P(DataSet, JoinedColumnsStayInMemory) {
+    Run("CREATE TABLE Areas (Area_id INTEGER PRIMARY KEY, Area_name VARCHAR(20));"
+        "INSERT INTO Areas VALUES (1, 'Coast')");
+    ds.CommandText =
+        "Select s.Store_id, s.Store_name, a.Area_name, s.Qty * 2 As Twice From Stores s, Areas a Where a.Area_id = 1 "
+        "Order By s.Store_id";
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("Store_name").SetValue("N2");
+    ds.FieldByName("Area_name").SetValue("Shown only");
+    ds.FieldByName("Twice").SetValue(9);
+    ds.Post();
+    EXPECT_EQ(Stored("Store_name", 1), Variant("N2"));
+    EXPECT_EQ(conn.DLookup("Areas", "Area_name", "Area_id = 1"), Variant("Coast"));
+    EXPECT_EQ(ds.FieldByName("Area_name").AsString(), "Shown only");
+
+    // A table without a key is written by all of its columns' values.
+    Run("CREATE TABLE Loose (A INTEGER, B VARCHAR(5)); INSERT INTO Loose VALUES (1, 'x'); INSERT INTO Loose VALUES (1, 'y')");
+    Tx60ADODataSet loose(&conn);
+    loose.CommandText = "Select * From Loose Order By B";
+    loose.Open();
+    loose.Edit();
+    loose.FieldByName("A").SetValue(2);
+    loose.Post();
+    EXPECT_EQ(conn.DCount("Loose", "A = 2 And B = 'x'"), 1);
+    EXPECT_EQ(conn.DCount("Loose", "A = 1 And B = 'y'"), 1);
+    // Named key fields take precedence.
+    loose.KeyFields = "B";
+    loose.Requery();
+    loose.Delete();
+    EXPECT_EQ(conn.DCount("Loose"), 1);
+}
+
+TEST_P(DataSet, GuardsRefuseAsConfigured) {
+    ds.Open();
+    int beforeDelete = 0, beforeEdit = 0;
+    ds.BeforeDelete = [&](Tx60ADODataSet&) { ++beforeDelete; };
+    ds.BeforeEdit = [&](Tx60ADODataSet&) { ++beforeEdit; };
+    // Default guards: everything allowed, the Before events fire.
+    ds.Edit();
+    ds.Cancel();
+    EXPECT_EQ(beforeEdit, 1);
+
+    ds._AllowDel = false;
+    EXPECT_THROW(ds.Delete(), SilentAbort);
+    EXPECT_EQ(conn.DCount("Stores"), 3);
+    ds._AllowDel = true;
+    ds._AllowAdd = false;
+    EXPECT_THROW(ds.Append(), SilentAbort);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    ds._AllowAdd = true;
+
+    struct Rights : Tx60DataSetRights {
+        bool CanAdd() const override { return true; }
+        bool CanEdit() const override { return false; }
+        bool CanDel() const override { return true; }
+    } rights;
+    ds._Security = &rights;
+    EXPECT_THROW(ds.Edit(), SilentAbort);
+    ds._Security = nullptr;
+
+    // A posted record cannot be edited; the default text follows the form's direction.
+    ds._PostedField = "Posted";
+    ds.Locate("Store_id", Variant(2));
+    EXPECT_THROW(ds.Edit(), SilentAbort);
+    EXPECT_EQ(dialogs.shown.back().message, "Can't edit or delete record because it is posted.");
+    ds.RightToLeft = true;
+    EXPECT_THROW(ds.Delete(), SilentAbort);
+    EXPECT_EQ(dialogs.shown.back().message, "لايمكن إلغاء أو تعديل بيانات السجل الحالي لأنه مرحل.");
+    ds.RightToLeft = false;
+    ds._PostedMsg_e = "Posted invoice.";
+    EXPECT_THROW(ds.Edit(), SilentAbort);
+    EXPECT_EQ(dialogs.shown.back().message, "Posted invoice.");
+    ds._PostedField.clear();
+
+    // A check without its SQL is reported and the deletion goes on without BeforeDelete.
+    ds._CheckMode = Tx60CheckModeType::cm_Delete;
+    ds.First();
+    beforeDelete = 0;
+    ds.Delete();
+    EXPECT_EQ(dialogs.shown.back().message, "TStoresForm.db1.CheckSQL : not specified !.");
+    EXPECT_EQ(beforeDelete, 0);
+    EXPECT_EQ(conn.DCount("Stores"), 2);
+
+    // Related rows stop the deletion.
+    Run("CREATE TABLE Moves (Store_id INTEGER, Qty INTEGER); INSERT INTO Moves VALUES (2, 1)");
+    ds._CheckSQL = "Select 1 From Moves m Where m.Store_id = Stores.Store_id";
+    ds._CheckFields = "Store_id";
+    ds._CheckTable = "Stores.dbo";
+    ds.Locate("Store_id", Variant(2));
+    EXPECT_THROW(ds.Delete(), SilentAbort);
+    EXPECT_EQ(dialogs.shown.back().message, "Can't edit or delete current record because there is related data exists.");
+    EXPECT_EQ(conn.DCount("Stores", "Store_id = 2"), 1);
+    ds.Locate("Store_id", Variant(3));
+    ds.Delete();
+    EXPECT_EQ(beforeDelete, 1);
+    EXPECT_EQ(conn.DCount("Stores"), 1);
+}
+
+TEST_P(DataSet, DeletionWaitsForTheUsersAnswer) {
+    ds.Open();
+    ds._ConfirmDel = true;
+    ds._ConfirmFieldE = "Store_name";
+    dialogs.answer = false;
+    EXPECT_THROW(ds.Delete(), SilentAbort);
+    EXPECT_EQ(dialogs.shown.back().message, "Current record will be deleted: North\r\nAre you sure ?");
+    EXPECT_EQ(conn.DCount("Stores"), 3);
+    dialogs.answer = true;
+    EXPECT_THROW(ds.Delete(), SilentAbort);  // the request ends; the answer deletes
+    EXPECT_EQ(conn.DCount("Stores"), 2);
+    EXPECT_EQ(conn.DCount("Stores", "Store_name = 'North'"), 0);
+}
+
+TEST_P(DataSet, BuildSqlAndTheQueryClass) {
+    ds._SQLSelect = "Select * From Stores";
+    ds._SQLWhere = "Store_id > 1";
+    ds._SQLOrder = "Store_id Desc";
+    ds.BuildSQL();
+    EXPECT_EQ(ds.CommandText, "Select * From Stores Where Store_id > 1 Order By Store_id Desc");
+    ds._SQLSelect = " ";
+    ds.BuildSQL();
+    EXPECT_EQ(ds.CommandText, "Select * From Stores Where Store_id > 1 Order By Store_id Desc");
+
+    Tx60AdoQuery q(&conn);
+    q._SQLSelect = "Select Store_id From Stores";
+    q._SQLWhere = "Store_id < ?";
+    q._SQLOrder = "Store_id";
+    q.BuildSQL();
+    EXPECT_EQ(q.SQLText(), "Select Store_id From Stores\r\n Where Store_id < ?\r\n Order By Store_id\r\n");
+    q.Parameters = {3};
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.Close();
+    q.SetSQLText("UPDATE Stores SET Kind = ?\nWHERE Store_id < 3");
+    q.Parameters = {9};
+    EXPECT_EQ(q.ExecSQL(), 2);
+    EXPECT_EQ(conn.DCount("Stores", "Kind = 9"), 2);
+}
+
+TALLYRA_DB_ENGINES(DataSet);
+
+}  // namespace
