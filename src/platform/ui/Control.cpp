@@ -1,0 +1,183 @@
+#include "platform/ui/Control.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Text.h"
+#include "platform/ui/SessionCore.h"
+
+namespace tallyra::ui {
+
+void TouchControl(TUniControl* control) { control->Touch(); }
+
+TUniControl::TUniControl(TUniControl& parent, std::string_view type, std::string name)
+    : session_(parent.session_), parent_(&parent), type_(type), name_(std::move(name)) {
+    Attach();
+}
+
+TUniControl::TUniControl(TUniSession& session, std::string_view type, std::string name)
+    : session_(&session), parent_(nullptr), type_(type), name_(std::move(name)) {
+    Attach();
+}
+
+void TUniControl::Attach() {
+    if (parent_) parent_->children_.push_back(this);
+    detail::TSessionCore::Of(*session_).Register(*this);
+}
+
+TUniControl::~TUniControl() {
+    owned_.clear();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    detail::TSessionCore::Of(*session_).Unregister(*this);
+}
+
+TUniForm& TUniControl::OwnerForm() const {
+    const TUniControl* c = this;
+    while (c->parent_) c = c->parent_;
+    return static_cast<TUniForm&>(const_cast<TUniControl&>(*c));
+}
+
+TUniControl* TUniControl::FindControl(std::string_view name) const {
+    std::string wanted = UpperAscii(TrimCopy(name));
+    for (TUniControl* child : children_) {
+        if (UpperAscii(TrimCopy(child->name_)) == wanted) return child;
+        if (TUniControl* found = child->FindControl(name)) return found;
+    }
+    return nullptr;
+}
+
+void TUniControl::SetBounds(int left, int top, int width, int height) {
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+}
+
+void TUniControl::SetFocus() { detail::TSessionCore::Of(*session_).Focus(id_); }
+
+void TUniControl::Touch() {
+    if (!touched_) detail::TSessionCore::Of(*session_).Touch(*this);
+}
+
+void TUniControl::WantRefresh() { detail::TSessionCore::Of(*session_).WantRefresh(*this); }
+
+bool TUniControl::Showing() const {
+    for (const TUniControl* c = this; c; c = c->parent_) {
+        if (!c->Visible || c->released_) return false;
+        if (c->parent_ && !c->parent_->ChildShowing(*c)) return false;
+    }
+    return true;
+}
+
+bool TUniControl::Usable() const {
+    if (!Showing()) return false;
+    for (const TUniControl* c = this; c; c = c->parent_)
+        if (!c->Enabled) return false;
+    TUniForm* top = detail::TSessionCore::Of(*session_).TopModal();
+    return top == nullptr || top == &OwnerForm();
+}
+
+void TUniControl::Release() {
+    Visible = false;
+    detail::TSessionCore::Of(*session_).Release(*this);
+}
+
+void TUniControl::ReleaseChildren() {
+    for (auto& child : owned_) child->Release();
+}
+
+void TUniControl::Describe(nlohmann::json& p) const {
+    if (!name_.empty()) p["name"] = name_;
+    p["x"] = int(Left);
+    p["y"] = int(Top);
+    p["w"] = int(Width);
+    p["h"] = int(Height);
+    if (Align != alNone) p["align"] = int(Align());
+    if (Anchors != akDefault) p["anch"] = unsigned(Anchors);
+    if (!Visible) p["hidden"] = true;
+    if (!Enabled) p["disabled"] = true;
+    if (!Hint->empty()) p["hint"] = Hint();
+    if (Color != clDefault) p["color"] = detail::CssColor(Color);
+    if (FontColor != clDefault) p["fcolor"] = detail::CssColor(FontColor);
+    if (FontSize > 0) p["fsize"] = int(FontSize);
+    if (FontBold) p["bold"] = true;
+}
+
+void TUniControl::DescribeKeyFilter(nlohmann::json& p, const char* key, const TKeyFilter& f) {
+    switch (f.Kind) {
+        case TKeyFilterKind::Any: return;
+        case TKeyFilterKind::Digits: p[key] = "digits"; return;
+        case TKeyFilterKind::Integer: p[key] = "int"; return;
+        case TKeyFilterKind::Float: p[key] = "float"; return;
+        case TKeyFilterKind::Chars: p[key] = nlohmann::json{{"only", f.Chars}}; return;
+        case TKeyFilterKind::NotChars: p[key] = nlohmann::json{{"not", f.Chars}}; return;
+    }
+}
+
+bool TUniControl::ApplyValue(const nlohmann::json&) { return false; }
+
+void TUniControl::HandleEvent(const detail::TUiEvent&) {}
+
+bool TUniControl::HandlesEvent(std::string_view) const { return false; }
+
+// ---- keys and key filters -------------------------------------------------------------
+
+bool TKeyEvent::Is(std::string_view key) const { return SameText(Key, key); }
+
+int TKeyEvent::CodeOf(std::string_view key) {
+    static const std::pair<const char*, int> named[] = {
+        {"Backspace", 8}, {"Tab", 9},         {"Enter", 13},     {"Shift", 16},     {"Control", 17},
+        {"Alt", 18},      {"Escape", 27},     {"Space", 32},     {"PageUp", 33},    {"PageDown", 34},
+        {"End", 35},      {"Home", 36},       {"ArrowLeft", 37}, {"ArrowUp", 38},   {"ArrowRight", 39},
+        {"ArrowDown", 40}, {"Insert", 45},    {"Delete", 46}};
+    for (auto& [name, code] : named)
+        if (SameText(key, name)) return code;
+    if (key.size() >= 2 && (key[0] == 'F' || key[0] == 'f')) {
+        int n = 0;
+        for (char c : key.substr(1)) {
+            if (c < '0' || c > '9') return 0;
+            n = n * 10 + (c - '0');
+        }
+        if (n >= 1 && n <= 24) return 111 + n;
+    }
+    if (key.size() == 1) {
+        char c = key[0];
+        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+    }
+    return 0;
+}
+
+bool TKeyFilter::Accepts(std::string_view text) const {
+    std::u16string s = Utf8ToUtf16(text);
+    std::u16string chars = Utf8ToUtf16(Chars);
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    switch (Kind) {
+        case TKeyFilterKind::Any: return true;
+        case TKeyFilterKind::Digits: return std::all_of(s.begin(), s.end(), isDigit);
+        case TKeyFilterKind::Integer:
+        case TKeyFilterKind::Float: {
+            bool point = false;
+            for (size_t i = 0; i < s.size(); ++i) {
+                char16_t c = s[i];
+                if (isDigit(c)) continue;
+                if (c == u'-' && i == 0) continue;
+                if (c == u'.' && Kind == TKeyFilterKind::Float && !point) {
+                    point = true;
+                    continue;
+                }
+                return false;
+            }
+            return true;
+        }
+        case TKeyFilterKind::Chars:
+            return std::all_of(s.begin(), s.end(), [&](char16_t c) { return chars.find(c) != std::u16string::npos; });
+        case TKeyFilterKind::NotChars:
+            return std::none_of(s.begin(), s.end(), [&](char16_t c) { return chars.find(c) != std::u16string::npos; });
+    }
+    return true;
+}
+
+}  // namespace tallyra::ui

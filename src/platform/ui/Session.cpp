@@ -1,0 +1,523 @@
+#include "platform/ui/Session.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "platform/rtl/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/SessionCore.h"
+
+namespace tallyra::ui {
+
+namespace {
+thread_local TUniSession* t_current = nullptr;
+}  // namespace
+
+TUniSession* CurrentSession() { return t_current; }
+
+// ---- TUniSession -------------------------------------------------------------------------
+
+TUniSession::TUniSession(TSessionStart start) : core_(std::make_unique<detail::TSessionCore>(*this, std::move(start))) {}
+
+TUniSession::~TUniSession() {
+    CloseAllForms();
+    std::error_code ec;
+    if (core_->cacheCreated) std::filesystem::remove_all(core_->start.cacheFolder, ec);
+}
+
+void TUniSession::CloseAllForms() {
+    core_->mainForm = nullptr;
+    core_->instances.clear();
+    while (!core_->forms.empty()) {
+        std::unique_ptr<TUniForm> last = std::move(core_->forms.back());
+        core_->forms.pop_back();
+        last.reset();
+    }
+}
+
+const std::string& TUniSession::ClientAddress() const { return core_->start.clientAddress; }
+
+bool TUniSession::RTL() const { return core_->rtl; }
+
+void TUniSession::SetRTL(bool rtl) {
+    if (core_->rtl == rtl) return;
+    core_->rtl = rtl;
+    core_->sessionChanged = true;
+}
+
+const std::string& TUniSession::Theme() const { return core_->theme; }
+
+void TUniSession::SetTheme(std::string theme) {
+    const auto& themes = Themes();
+    if (std::find(themes.begin(), themes.end(), theme) == themes.end() || theme == core_->theme) return;
+    core_->theme = std::move(theme);
+    core_->sessionChanged = true;
+}
+
+const std::vector<std::string>& TUniSession::Themes() {
+    static const std::vector<std::string> themes{"light", "blue", "dark"};
+    return themes;
+}
+
+TUniForm* TUniSession::FindFormInstance(std::type_index type) const {
+    auto it = core_->instances.find(type);
+    return it == core_->instances.end() ? nullptr : it->second;
+}
+
+void TUniSession::AdoptForm(std::unique_ptr<TUniForm> form, std::optional<std::type_index> type) {
+    if (type) core_->instances[*type] = form.get();
+    core_->forms.push_back(std::move(form));
+}
+
+TUniForm* TUniSession::MainForm() const { return core_->mainForm; }
+
+std::vector<TUniForm*> TUniSession::ShownForms() const {
+    std::vector<TUniForm*> shown;
+    for (auto& f : core_->forms)
+        if (f->Visible) shown.push_back(f.get());
+    std::sort(shown.begin(), shown.end(), [](TUniForm* a, TUniForm* b) { return a->ZOrder() < b->ZOrder(); });
+    return shown;
+}
+
+const std::filesystem::path& TUniSession::CacheFolder() {
+    if (!core_->cacheCreated) {
+        std::filesystem::create_directories(core_->start.cacheFolder);
+        std::filesystem::permissions(core_->start.cacheFolder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        core_->cacheCreated = true;
+    }
+    return core_->start.cacheFolder;
+}
+
+bool TUniSession::SendFile(const std::filesystem::path& file, std::string downloadName) {
+    std::string token = core_->ServeFile(file, std::move(downloadName), false);
+    if (token.empty()) return false;
+    core_->AddOp({{"op", "download"}, {"url", "/ui/file/" + token}});
+    return true;
+}
+
+void TUniSession::Restart() { core_->restart = true; }
+bool TUniSession::RestartRequested() const { return core_->restart; }
+void TUniSession::RenewSessionId() { core_->renewId = true; }
+
+void TUniSession::SetTitle(std::string title) {
+    core_->title = std::move(title);
+    core_->AddOp({{"op", "title"}, {"text", core_->title}});
+}
+
+void TUniSession::LogError(std::string_view text) { std::cerr << "tallyra-web: " << text << std::endl; }
+
+// ---- the event cycle ---------------------------------------------------------------------
+
+namespace detail {
+
+TEventScope::TEventScope(TUniSession& s) : session_(s), previous_(t_current) {
+    t_current = &s;
+    s.EnterEvent();
+}
+
+TEventScope::~TEventScope() {
+    session_.LeaveEvent();
+    t_current = previous_;
+}
+
+TKeyEvent TUiEvent::Key() const {
+    TKeyEvent k;
+    k.Key = Text("key");
+    if (k.Key == " ") k.Key = "Space";
+    k.KeyCode = TKeyEvent::CodeOf(k.Key);
+    k.Shift = args.value("shift", false);
+    k.Ctrl = args.value("ctrl", false);
+    k.Alt = args.value("alt", false);
+    k.Row = Int("row");
+    k.Col = Int("col");
+    return k;
+}
+
+int TUiEvent::Int(const char* key, int def) const {
+    auto it = args.find(key);
+    return it != args.end() && it->is_number_integer() ? it->get<int>() : def;
+}
+
+std::string TUiEvent::Text(const char* key) const {
+    auto it = args.find(key);
+    return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+TSessionCore::TSessionCore(TUniSession& o, TSessionStart s) : owner(o), start(std::move(s)) {}
+
+void TSessionCore::Register(TUniControl& c) {
+    c.id_ = nextId++;
+    controls[c.id_] = &c;
+    created.push_back(c.id_);
+}
+
+void TSessionCore::Unregister(TUniControl& c) {
+    controls.erase(c.id_);
+    refreshers.erase(c.id_);
+    if (sent.erase(c.id_)) destroyed.push_back(c.id_);
+    if (mainForm == &c) mainForm = nullptr;
+    for (auto it = instances.begin(); it != instances.end();)
+        it = it->second == &c ? instances.erase(it) : std::next(it);
+}
+
+void TSessionCore::Touch(TUniControl& c) {
+    if (c.touched_) return;
+    c.touched_ = true;
+    touched.push_back(c.id_);
+}
+
+TUniControl* TSessionCore::Find(int id) const {
+    auto it = controls.find(id);
+    return it == controls.end() ? nullptr : it->second;
+}
+
+TUniControl* TSessionCore::FindByName(std::string_view name) const {
+    for (auto& f : forms) {
+        if (f->Name() == name) return f.get();
+        if (TUniControl* c = f->FindControl(name)) return c;
+    }
+    return nullptr;
+}
+
+TUniForm* TSessionCore::TopModal() const {
+    TUniForm* top = nullptr;
+    for (auto& f : forms)
+        if (f->Visible && f->modal_ && (!top || f->z_ > top->z_)) top = f.get();
+    return top;
+}
+
+bool TSessionCore::Addressable(const TUniControl& c) const { return c.Usable(); }
+
+void TSessionCore::Showing(TUniForm& f) {
+    f.z_ = ++zCounter;
+    Touch(f);
+}
+
+void TSessionCore::Closed(TUniForm& f, TCloseAction action) {
+    closed.emplace_back(f.Id(), action);
+    if (&f == mainForm) restart = true;
+}
+
+void TSessionCore::Release(TUniControl& c) {
+    c.released_ = true;
+    released.push_back(c.id_);
+}
+
+std::string TSessionCore::RandomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    for (size_t got = 0; got < bytes;) {
+        ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("No random numbers from the system");
+        }
+        got += size_t(n);
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : raw) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+std::string TSessionCore::ServeFile(const std::filesystem::path& file, std::string name, bool inlineView) {
+    std::error_code ec;
+    if (!cacheCreated) return {};
+    auto folder = std::filesystem::weakly_canonical(start.cacheFolder, ec).string();
+    auto path = std::filesystem::weakly_canonical(file, ec);
+    if (ec || !std::filesystem::is_regular_file(path, ec)) return {};
+    std::string p = path.string();
+    if (p.size() <= folder.size() + 1 || p.compare(0, folder.size(), folder) != 0 || p[folder.size()] != '/') return {};
+    std::string token = RandomHex(16);
+    files[token] = {path, std::move(name), inlineView};
+    return token;
+}
+
+std::optional<TServedFile> TSessionCore::FindFile(const std::string& token) const {
+    auto it = files.find(token);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+}
+
+void TSessionCore::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+        return;
+    } catch (const SilentAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        std::string text = e.what();
+        owner.LogError(text);
+        try {
+            MessageDlg(text, mtError, {mrOk});
+        } catch (const std::exception& again) {
+            owner.LogError(again.what());
+        }
+    }
+}
+
+void TSessionCore::Describe(TUniControl& c, json& p) const { c.Describe(p); }
+
+json TSessionCore::Start() {
+    TEventScope scope(owner);
+    sessionChanged = true;
+    Guard([&] { owner.OnCreate(); });
+    Guard([&] {
+        if (std::unique_ptr<TUniForm> form = owner.CreateMainForm()) {
+            mainForm = form.get();
+            forms.push_back(std::move(form));
+            mainForm->Show();
+        }
+    });
+    Settle();
+    return Answer();
+}
+
+void TSessionCore::ApplyValues(const json& values) {
+    if (!values.is_object()) return;
+    for (auto& [key, value] : values.items()) {
+        TUniControl* c = Find(std::atoi(key.c_str()));
+        if (!c || !value.is_object()) continue;
+        bool accepted = c->Usable() && !c->ReadOnlyNow() && c->ApplyValue(value);
+        if (!accepted) {
+            // Refused: the browser gets all the server's values of the control again.
+            if (sent.count(c->id_)) sent[c->id_] = json::object();
+            Touch(*c);
+            continue;
+        }
+        // Accepted: the browser already shows this value, so it is not echoed back.
+        if (auto it = sent.find(c->id_); it != sent.end()) {
+            json p = json::object();
+            Describe(*c, p);
+            it->second = std::move(p);
+        }
+    }
+}
+
+json TSessionCore::Event(const json& request) {
+    TEventScope scope(owner);
+    if (auto v = request.find("values"); v != request.end()) ApplyValues(*v);
+    auto ev = request.find("ev");
+    if (ev != request.end() && ev->is_object()) {
+        int id = ev->value("id", 0);
+        std::string type = ev->value("type", "");
+        TUniControl* c = Find(id);
+        if (c && Addressable(*c) && c->HandlesEvent(type)) {
+            TUiEvent event{type, *ev};
+            Guard([&] {
+                if (type == "key") {
+                    TUniForm& form = c->OwnerForm();
+                    if (&form != c && form.KeyPreview && form.OnKeyDown) {
+                        TKeyEvent key = event.Key();
+                        form.OnKeyDown(key);
+                        if (key.Handled) return;
+                    }
+                }
+                c->HandleEvent(event);
+            });
+        } else if (c) {
+            Touch(*c);  // the browser's picture of the control was out of date
+        }
+    }
+    Settle();
+    return Answer();
+}
+
+json TSessionCore::Rows(int gridId, int first, int count) {
+    TEventScope scope(owner);
+    auto* grid = dynamic_cast<TUniDBGrid*>(Find(gridId));
+    json rows;
+    if (grid && grid->Showing()) {
+        Guard([&] {
+            grid->Refresh();
+            rows = {{"op", "rows"}, {"id", gridId}};
+            grid->WriteRows(rows, first, count);
+            grid->windowStart_ = rows["start"].get<int>();
+            grid->windowCount_ = int(rows["rows"].size());
+        });
+    }
+    json answer = Answer();
+    if (!rows.is_null()) answer["ops"].push_back(std::move(rows));
+    return answer;
+}
+
+namespace {
+// Whether the bytes are what their extension says, for the kinds that can be told apart.
+bool ContentMatches(const std::string& ext, const std::string& b) {
+    auto starts = [&](std::string_view sig) { return b.size() >= sig.size() && b.compare(0, sig.size(), sig) == 0; };
+    if (ext == ".png") return starts("\x89PNG\r\n\x1a\n");
+    if (ext == ".jpg" || ext == ".jpeg") return starts("\xff\xd8\xff");
+    if (ext == ".gif") return starts("GIF87a") || starts("GIF89a");
+    if (ext == ".bmp") return starts("BM");
+    if (ext == ".pdf") return starts("%PDF-");
+    if (ext == ".zip" || ext == ".xlsx" || ext == ".docx") return starts("PK\x03\x04");
+    return true;
+}
+
+std::string SafeExtension(const std::string& fileName) {
+    std::string ext = std::filesystem::path(fileName).extension().string();
+    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    if (ext.size() > 10) return {};
+    for (size_t i = 1; i < ext.size(); ++i)
+        if (!std::isalnum((unsigned char)ext[i])) return {};
+    return ext;
+}
+}  // namespace
+
+json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::string& bytes) {
+    TEventScope scope(owner);
+    auto* upload = dynamic_cast<TUniFileUpload*>(Find(widgetId));
+    if (upload && Addressable(*upload)) {
+        Guard([&] {
+            bool ar = rtl;
+            std::string ext = SafeExtension(fileName);
+            const auto& allowed = upload->Extensions();
+            std::string error;
+            if (bytes.size() > upload->MaxFileSize)
+                error = ar ? "حجم الملف أكبر من " + std::to_string(upload->MaxFileSize / 1024) + " ك.ب."
+                           : "The file is larger than " + std::to_string(upload->MaxFileSize / 1024) + " KB.";
+            else if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), ext) == allowed.end())
+                error = ar ? "هذا النوع من الملفات غير مقبول." : "This kind of file is not accepted.";
+            else if (!ContentMatches(ext, bytes))
+                error = ar ? "محتوى الملف لا يطابق نوعه." : "The file's content does not match its kind.";
+            if (!error.empty()) {
+                if (upload->OnError) upload->OnError(error);
+                else MessageDlg(upload->Texts.UploadError + ": " + error, mtError, {mrOk});
+                return;
+            }
+            auto folder = owner.CacheFolder() / "uploads";
+            std::filesystem::create_directories(folder);
+            auto path = folder / (RandomHex(16) + ext);
+            std::ofstream out(path, std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+            out.close();
+            if (!out) throw std::runtime_error(upload->Texts.UploadError);
+            TUploadedFile file{path, std::filesystem::path(fileName).filename().string(), ext, bytes.size()};
+            if (upload->OnCompleted) upload->OnCompleted(file);
+        });
+    }
+    Settle();
+    return Answer();
+}
+
+void TSessionCore::Settle() {
+    std::vector<int> toFree;
+    for (int round = 0; round < 100 && !closed.empty(); ++round) {
+        auto batch = std::move(closed);
+        closed.clear();
+        for (auto [id, action] : batch) {
+            auto* form = dynamic_cast<TUniForm*>(Find(id));
+            if (!form) continue;
+            if (form->onModalResult_) {
+                auto callback = std::move(form->onModalResult_);
+                form->onModalResult_ = nullptr;
+                TModalResult result = form->modalResult_;
+                Guard([&] { callback(result); });
+            }
+            if (action == caFree) toFree.push_back(id);
+        }
+    }
+    for (int id : std::exchange(released, {})) {
+        TUniControl* c = Find(id);
+        if (!c || !c->parent_) continue;
+        auto& owned = c->parent_->owned_;
+        auto it = std::find_if(owned.begin(), owned.end(), [c](auto& p) { return p.get() == c; });
+        if (it != owned.end()) owned.erase(it);
+    }
+    for (int id : toFree) {
+        auto it = std::find_if(forms.begin(), forms.end(), [id](auto& f) { return f->Id() == id; });
+        if (it == forms.end() || (*it)->Visible) continue;  // shown again by a callback
+        std::unique_ptr<TUniForm> form = std::move(*it);
+        forms.erase(it);
+        form.reset();
+    }
+}
+
+namespace {
+// The properties that changed; removed ones become null (the browser's default).
+json Diff(const json& before, const json& after) {
+    json changed = json::object();
+    for (auto& [key, value] : after.items()) {
+        auto it = before.find(key);
+        if (it == before.end() || *it != value) changed[key] = value;
+    }
+    for (auto& [key, value] : before.items())
+        if (!after.contains(key)) changed[key] = nullptr;
+    return changed;
+}
+}  // namespace
+
+json TSessionCore::Answer() {
+    for (int id : std::vector<int>(refreshers.begin(), refreshers.end()))
+        if (TUniControl* c = Find(id); c && !c->released_) Guard([&] { c->Refresh(); });
+
+    json ops = json::array();
+    if (sessionChanged) {
+        ops.push_back({{"op", "session"}, {"rtl", rtl}, {"theme", theme}});
+        sessionChanged = false;
+    }
+    for (int id : std::exchange(destroyed, {})) ops.push_back({{"op", "del"}, {"id", id}});
+    for (int id : std::exchange(created, {})) {
+        TUniControl* c = Find(id);
+        if (!c) continue;
+        c->touched_ = false;
+        json p = json::object();
+        Describe(*c, p);
+        ops.push_back({{"op", "new"}, {"id", id}, {"t", c->type_}, {"pa", c->parent_ ? c->parent_->id_ : 0}, {"p", p}});
+        sent[id] = std::move(p);
+    }
+    std::vector<json> rowPushes;
+    for (int id : std::exchange(touched, {})) {
+        TUniControl* c = Find(id);
+        if (!c || !c->touched_) continue;
+        c->touched_ = false;
+        json p = json::object();
+        Describe(*c, p);
+        json& before = sent[id];
+        json changed = Diff(before, p);
+        if (auto* grid = dynamic_cast<TUniDBGrid*>(c); grid && changed.contains("dv") && grid->windowCount_ > 0) {
+            json rows = {{"op", "rows"}, {"id", id}};
+            Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
+            rowPushes.push_back(std::move(rows));
+        }
+        if (!changed.empty()) ops.push_back({{"op", "set"}, {"id", id}, {"p", std::move(changed)}});
+        before = std::move(p);
+    }
+    for (json& r : rowPushes) ops.push_back(std::move(r));
+    for (json& op : std::exchange(extraOps, {})) ops.push_back(std::move(op));
+    if (focusId && Find(focusId)) ops.push_back({{"op", "focus"}, {"id", focusId}});
+    focusId = 0;
+    if (restart) ops.push_back({{"op", "reload"}});
+    return {{"ops", std::move(ops)}};
+}
+
+std::string CssColor(TColor c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return buf;
+}
+
+bool SameSecret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= (unsigned char)(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+bool IsValidDate(int32_t v) {
+    int y = v / 10000, m = v / 100 % 100, d = v % 100;
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+}  // namespace detail
+}  // namespace tallyra::ui

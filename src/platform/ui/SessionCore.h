@@ -1,0 +1,137 @@
+#pragma once
+// Inside the UI layer only: a session's widget registry, the event cycle and the answer
+// builder. Nothing outside src/platform/ui includes this header.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/ui/Session.h"
+#include "platform/ui/Widgets.h"
+
+namespace tallyra::ui::detail {
+
+using nlohmann::json;
+
+struct TUiEvent {
+    std::string type;
+    const json& args;
+    TKeyEvent Key() const;
+    int Int(const char* key, int def = -1) const;
+    std::string Text(const char* key) const;
+};
+
+struct TServedFile {
+    std::filesystem::path path;
+    std::string name;
+    bool inlineView = false;
+};
+
+// Title bar and menu bar heights; the browser client uses the same numbers.
+inline constexpr int kTitleBarHeight = 30;
+inline constexpr int kMenuBarHeight = 28;
+inline constexpr int kTabStripHeight = 28;
+
+class TSessionCore {
+public:
+    TSessionCore(TUniSession& owner, TSessionStart start);
+    static TSessionCore& Of(TUniSession& s) { return *s.core_; }
+    static TSessionCore& Of(const TUniControl& c) { return *c.session_->core_; }
+
+    // The three requests of the browser. Each runs inside an event scope and returns the
+    // answer: {"ops": [...]}.
+    json Start();
+    json Event(const json& request);
+    json Rows(int gridId, int start, int count);
+    // An uploaded file: checked against the upload control's size and kinds, stored in
+    // the cache folder under a name of the server's, and handed to the control.
+    json Upload(int widgetId, const std::string& fileName, const std::string& bytes);
+
+    // Registry.
+    void Register(TUniControl& c);
+    void Unregister(TUniControl& c);
+    void Touch(TUniControl& c);
+    void WantRefresh(TUniControl& c) { refreshers.insert(c.id_); }
+    TUniControl* Find(int id) const;
+    TUniControl* FindByName(std::string_view name) const;
+    bool Addressable(const TUniControl& c) const;
+    TUniForm* TopModal() const;
+
+    // Forms.
+    void Showing(TUniForm& f);
+    void Closed(TUniForm& f, TCloseAction action);
+    void Release(TUniControl& c);
+    void Focus(int id) { focusId = id; }
+    void AddOp(json op) { extraOps.push_back(std::move(op)); }
+    std::string ServeFile(const std::filesystem::path& file, std::string name, bool inlineView);
+    std::optional<TServedFile> FindFile(const std::string& token) const;
+
+    // Runs a handler: the silent abort ends it quietly, other exceptions are shown.
+    void Guard(const std::function<void()>& handler);
+    static std::string RandomHex(size_t bytes);
+
+    TUniSession& owner;
+    TSessionStart start;
+    bool rtl = false;
+    std::string theme = "light";
+    bool sessionChanged = false;  // rtl or theme changed: the browser is told
+    std::string title;
+    bool restart = false;
+    bool renewId = false;
+
+    std::unordered_map<int, TUniControl*> controls;
+    std::vector<std::unique_ptr<TUniForm>> forms;
+    std::unordered_map<std::type_index, TUniForm*> instances;
+    TUniForm* mainForm = nullptr;
+    int zCounter = 0;
+    bool cacheCreated = false;
+
+    // A control's properties as the browser is sent them.
+    void Describe(TUniControl& c, json& p) const;
+
+private:
+    void ApplyValues(const json& values);
+    void Settle();
+    json Answer();
+
+    int nextId = 1;
+    std::vector<int> created;
+    std::vector<int> touched;
+    std::vector<int> destroyed;
+    std::unordered_map<int, json> sent;
+    std::unordered_set<int> refreshers;
+    std::vector<json> extraOps;
+    std::vector<std::pair<int, TCloseAction>> closed;
+    std::vector<int> released;
+    int focusId = 0;
+    std::unordered_map<std::string, TServedFile> files;
+};
+
+// Sets CurrentSession() for the calling thread and runs the session's enter and leave
+// hooks around an event.
+class TEventScope {
+public:
+    explicit TEventScope(TUniSession& s);
+    ~TEventScope();
+    TEventScope(const TEventScope&) = delete;
+    TEventScope& operator=(const TEventScope&) = delete;
+
+private:
+    TUniSession& session_;
+    TUniSession* previous_;
+};
+
+// Colour in the browser's "#rrggbb" form.
+std::string CssColor(TColor c);
+// Constant-time comparison of secrets.
+bool SameSecret(std::string_view a, std::string_view b);
+bool IsValidDate(int32_t yyyymmdd);
+
+}  // namespace tallyra::ui::detail

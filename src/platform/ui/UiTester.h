@@ -1,0 +1,124 @@
+#pragma once
+// Drives a session in-process as the browser would, for screen tests: open a form, set
+// values the way a user types them, fire events, read the widgets and the open message
+// boxes, answer a box. Every call goes through the same checks and answer builder as a
+// browser's request, and the tester keeps the browser's picture of the widgets built from
+// the answers, so a test can also check what the user would see.
+//
+//     TUiTester t(std::make_unique<TMySession>(...));
+//     auto& f = t.Open<TPurchaseInvoice>();
+//     t.SetText(f.edtQty, "5");
+//     t.Click(f.btnPost);
+//     ASSERT_EQ(t.Dialogs().size(), 1u);
+//     t.Answer(mrYes);
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/Tree.h"
+#include "platform/ui/Widgets.h"
+
+namespace tallyra::ui {
+
+struct TDialogInfo {
+    std::string Text, Caption;
+    TMsgDlgType Type = mtInformation;
+    std::vector<TModalResult> Buttons;
+    TModalResult Default = mrNone;
+    bool RightToLeft = false;
+};
+
+class TUiTester {
+public:
+    // Starts the session as a browser's first request does.
+    explicit TUiTester(std::unique_ptr<TUniSession> session);
+    ~TUiTester();
+
+    TUniSession& Session() { return *session_; }
+    template <class S>
+    S& SessionAs() {
+        return dynamic_cast<S&>(*session_);
+    }
+
+    // Runs code as part of an event of the session (a menu command opening a screen).
+    void Run(const std::function<void()>& action);
+    // Shows the session's instance of a form class and returns it.
+    template <class F>
+    F& Open() {
+        F* form = nullptr;
+        Run([&] {
+            form = &session_->Form<F>();
+            form->Show();
+        });
+        return *form;
+    }
+
+    // Values as the user changes them; they travel with the next event.
+    void SetText(TUniCustomEdit& edit, std::string text);
+    void SetChecked(TUniCheckBox& box, bool checked);
+    void SetItemIndex(TUniComboBox& box, int index, std::string typedText = {});
+    void SetItemIndex(TUniDBLookupComboBox& box, int index);
+    void SetItemIndex(TUniRadioGroup& group, int index);
+    void SetDate(TUniDateEdit& edit, int32_t yyyymmdd);
+    void SetTime(TUniTimeEdit& edit, int32_t hhmm);
+    // A raw value, as a tampered browser might send it.
+    void SetValue(const TUniControl& control, nlohmann::json value);
+
+    // Events.
+    void Click(TUniControl& control);
+    void Change(TUniControl& control);  // an edit, check box, combo or radio group committed
+    void Exit(TUniControl& control);
+    void Key(TUniControl& control, std::string key, bool shift = false, bool ctrl = false, bool alt = false);
+    void CloseForm(TUniForm& form);
+    void ChooseTab(TUniPageControl& pages, TUniTabSheet& page);
+    void SelectNode(TUniTreeView& tree, TUniTreeNode& node);
+    void DblClickNode(TUniTreeView& tree, TUniTreeNode& node);
+    void SelectCell(TUniDBGrid& grid, int row, int col);
+    void EditCell(TUniDBGrid& grid, int row, int col, std::string text);
+    void DblClickRow(TUniDBGrid& grid, int row);
+    void FireTimer(TUniTimer& timer);
+    void Upload(TUniFileUpload& upload, std::string fileName, std::string bytes);
+    // Any event, as the browser would post it.
+    void Send(const TUniControl& control, std::string type, nlohmann::json args = nlohmann::json::object());
+
+    // Rows of a grid as the browser receives them, cells as display texts.
+    std::vector<std::vector<std::string>> Rows(TUniDBGrid& grid, int start, int count);
+
+    // Open message boxes, lowest first.
+    std::vector<TDialogInfo> Dialogs() const;
+    // Clicks the button with this result on the topmost message box. False when there is
+    // no box or it has no such button.
+    bool Answer(TModalResult result);
+
+    // The browser's picture: a control's properties as the answers so far left them.
+    const nlohmann::json& Client(const TUniControl& control) const;
+    bool ClientKnows(const TUniControl& control) const;
+    // Empty when the browser's picture equals what the server would send now; otherwise
+    // what differs.
+    std::string ClientDifference();
+    const std::string& LastAnswer() const { return lastAnswer_; }
+    // The files offered for download since the tester started (their URLs).
+    const std::vector<std::string>& Downloads() const { return downloads_; }
+    bool ReloadRequested() const { return reload_; }
+
+private:
+    void Apply(const nlohmann::json& answer);
+    void SendEvent(nlohmann::json ev);
+
+    std::unique_ptr<TUniSession> session_;
+    nlohmann::json values_ = nlohmann::json::object();
+    std::map<int, nlohmann::json> client_;  // id -> {"t", "pa", "p"}
+    std::string lastAnswer_;
+    std::vector<std::string> downloads_;
+    bool reload_ = false;
+    int64_t seq_ = 0;
+};
+
+}  // namespace tallyra::ui

@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/rtl/Abort.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/UiTester.h"
+#include "testing/TempDir.h"
+
+using namespace tallyra::ui;
+using tallyra::Variant;
+
+namespace {
+
+class TTestSession : public TUniSession {
+public:
+    explicit TTestSession(TSessionStart s, bool arabic = false) : TUniSession(std::move(s)) { SetRTL(arabic); }
+    std::vector<std::string> errors;
+
+protected:
+    void LogError(std::string_view text) override { errors.emplace_back(text); }
+};
+
+class TOrderForm : public TUniForm {
+public:
+    explicit TOrderForm(TUniSession& s) : TUniForm(s, "OrderForm") {
+        Caption = "Order";
+        SetClientSize(500, 400);
+        pnlTop.Align = alTop;
+        pnlTop.Height = 40;
+        edtName.SetBounds(8, 8, 200, 24);
+        edtName.MaxLength = 5;
+        edtQty.SetBounds(220, 8, 80, 24);
+        edtQty.KeyFilter = TKeyFilter::Digits();
+        lblTotal.SetBounds(310, 8, 100, 20);
+        btnPost.Caption = "Post";
+        btnPost.OnClick = [this] {
+            ++posts;
+            lblTotal.Caption = "Total: " + edtQty.Text();
+        };
+        btnAbort.OnClick = [this] {
+            MessageDlg("Quantity missing", mtError, {mrOk});
+            tallyra::Abort();
+            ++posts;  // never reached
+        };
+        btnThrow.OnClick = [] { throw std::runtime_error("Disk full"); };
+        btnAsk.OnClick = [this] {
+            MessageDlg("Delete the line?", mtConfirmation, {mrYes, mrNo}, [this](TModalResult r) { answers.push_back(r); },
+                       mrNo);
+        };
+        KeyPreview = true;
+        OnKeyDown = [this](TKeyEvent& k) {
+            if (k.KeyCode == 27) {
+                Close();
+                k.Handled = true;
+            }
+        };
+        edtQty.OnKeyDown = [this](TKeyEvent& k) { keys.push_back(k.Key); };
+    }
+    int posts = 0;
+    std::vector<TModalResult> answers;
+    std::vector<std::string> keys;
+    TUniPanel pnlTop{*this, "pnlTop"};
+    TUniEdit edtName{pnlTop, "edtName"};
+    TUniEdit edtQty{pnlTop, "edtQty"};
+    TUniLabel lblTotal{pnlTop, "lblTotal"};
+    TUniButton btnPost{*this, "btnPost"};
+    TUniButton btnAbort{*this, "btnAbort"};
+    TUniButton btnThrow{*this, "btnThrow"};
+    TUniButton btnAsk{*this, "btnAsk"};
+};
+
+class TPickerForm : public TUniForm {
+public:
+    explicit TPickerForm(TUniSession& s) : TUniForm(s, "Picker") {
+        data.SetFields({"Item_id", "Name", "Qty", "Deleted"});
+        for (int i = 0; i < 5000; ++i)
+            data.AppendRow({Variant(i + 1), Variant("Item " + std::to_string(i + 1)), Variant(double(i) * 1000.5),
+                            Variant(i % 7 == 0 ? 1 : 0)});
+        grid.Align = alClient;
+        grid.SetDataSource(&data);
+        grid.AddColumn("Item_id", "No.", 60).ReadOnly = true;
+        grid.AddColumn("Name", "Name", 200).MaxLength = 12;
+        grid.AddColumn("Qty", "Qty", 90).DisplayFormat = "#,##0.00";
+        grid.RowStyle = [this](int row) { return data.Get(row, "Deleted").AsInt() ? rsGrey : rsNormal; };
+        grid.CellReadOnly = [this](int row, int) { return data.Get(row, "Deleted").AsInt() != 0; };
+        grid.OnSelect = [this] { ++selects; };
+    }
+    int selects = 0;
+    TMemoryDataSource data;
+    TUniDBGrid grid{*this, "grid"};
+};
+
+struct UiFixture : ::testing::Test {
+    tallyra::testing::TempDir dir;
+    std::unique_ptr<TUiTester> t;
+    TTestSession* session = nullptr;
+    void SetUp() override { Start(false); }
+    void Start(bool arabic) {
+        t.reset();
+        auto s = std::make_unique<TTestSession>(TSessionStart{"10.0.0.5", dir / "cache"}, arabic);
+        session = s.get();
+        t = std::make_unique<TUiTester>(std::move(s));
+    }
+    nlohmann::json Ops() const { return nlohmann::json::parse(t->LastAnswer())["ops"]; }
+};
+
+}  // namespace
+
+TEST_F(UiFixture, AnswersCarryOnlyWhatChanged) {
+    auto& f = t->Open<TOrderForm>();
+    EXPECT_TRUE(t->ClientKnows(f.lblTotal));
+    EXPECT_EQ(t->Client(f).value("caption", ""), "Order");
+    EXPECT_EQ(t->ClientDifference(), "");
+
+    t->SetText(f.edtQty, "12");
+    t->Click(f.btnPost);
+    EXPECT_EQ(f.posts, 1);
+    // The typed quantity is not echoed back; only the label's caption travels.
+    auto ops = Ops();
+    ASSERT_EQ(ops.size(), 1u) << ops.dump();
+    EXPECT_EQ(ops[0]["op"], "set");
+    EXPECT_EQ(ops[0]["id"], f.lblTotal.Id());
+    EXPECT_EQ(ops[0]["p"], (nlohmann::json{{"caption", "Total: 12"}}));
+    EXPECT_EQ(t->ClientDifference(), "");
+
+    // An unchanged value sends nothing at all.
+    t->Click(f.btnPost);
+    EXPECT_TRUE(Ops().empty());
+}
+
+TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
+    auto& f = t->Open<TOrderForm>();
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        TUniEdit* edit;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"too long", [] {}, &f.edtName, "abcdef", ""},
+        {"five UTF-16 units fit", [] {}, &f.edtName, "أحمدع", "أحمدع"},
+        {"letters in a digits box", [] {}, &f.edtQty, "12a", ""},
+        {"read-only", [&] { t->Run([&] { f.edtQty.ReadOnly = true; }); }, &f.edtQty, "5", ""},
+        {"disabled parent", [&] { t->Run([&] { f.edtQty.ReadOnly = false; f.pnlTop.Enabled = false; }); }, &f.edtQty, "7", ""},
+        {"hidden", [&] { t->Run([&] { f.pnlTop.Enabled = true; f.edtQty.Visible = false; }); }, &f.edtQty, "8", ""},
+    };
+    for (auto& c : cases) {
+        c.prepare();
+        t->SetText(*c.edit, c.text);
+        t->Click(f.btnPost);
+        EXPECT_EQ(c.edit->Text(), c.kept) << c.what;
+        EXPECT_EQ(t->ClientDifference(), "") << c.what;  // a refused value is put back in the browser
+    }
+}
+
+TEST_F(UiFixture, EventsReachOnlyUsableControlsOfTheTopForm) {
+    auto& f = t->Open<TOrderForm>();
+    t->Run([&] { f.btnPost.Enabled = false; });
+    t->Click(f.btnPost);
+    EXPECT_EQ(f.posts, 0);
+    t->Run([&] { f.btnPost.Enabled = true; });
+    t->Click(f.btnAsk);  // a modal box now covers the form
+    t->Click(f.btnPost);
+    EXPECT_EQ(f.posts, 0);
+    ASSERT_TRUE(t->Answer(mrYes));
+    t->Click(f.btnPost);
+    EXPECT_EQ(f.posts, 1);
+}
+
+TEST_F(UiFixture, DialogsCallBackWithTheirResult) {
+    auto& f = t->Open<TOrderForm>();
+    t->Click(f.btnAsk);
+    auto dialogs = t->Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text, "Delete the line?");
+    EXPECT_EQ(dialogs[0].Caption, "Confirm");
+    EXPECT_EQ(dialogs[0].Default, mrNo);
+    EXPECT_TRUE(f.answers.empty());  // the click handler returned without waiting
+    EXPECT_FALSE(t->Answer(mrOk));   // no such button
+    EXPECT_TRUE(t->Answer(mrYes));
+    t->Click(f.btnAsk);
+    t->Answer(mrNo);
+    t->Click(f.btnAsk);
+    t->CloseForm(*t->Session().ShownForms().back());  // the window's close button
+    EXPECT_EQ(f.answers, (std::vector<TModalResult>{mrYes, mrNo, mrNo}));
+    EXPECT_EQ(int(mrOk), 1);
+    EXPECT_EQ(int(mrCancel), 2);
+    EXPECT_EQ(int(mrYes), 6);
+    EXPECT_EQ(int(mrNo), 7);
+    EXPECT_TRUE(t->Dialogs().empty());
+    EXPECT_EQ(t->ClientDifference(), "");
+}
+
+TEST_F(UiFixture, SilentAbortKeepsTheQueuedMessageAndOtherErrorsAreShown) {
+    auto& f = t->Open<TOrderForm>();
+    t->Click(f.btnAbort);
+    EXPECT_EQ(f.posts, 0);
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Text, "Quantity missing");
+    EXPECT_TRUE(session->errors.empty());
+    t->Answer(mrOk);
+
+    t->Click(f.btnThrow);
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Text, "Disk full");
+    EXPECT_EQ(t->Dialogs()[0].Type, mtError);
+    EXPECT_EQ(session->errors, std::vector<std::string>{"Disk full"});
+}
+
+TEST_F(UiFixture, ModalFormsCallBackAfterClosingAndAreFreedAfterwards) {
+    auto& order = t->Open<TOrderForm>();
+    TPickerForm* picker = nullptr;
+    int chosenRow = -1;
+    TModalResult result = mrNone;
+    t->Run([&] {
+        picker = &t->Session().Form<TPickerForm>();
+        picker->grid.PickerMode = true;
+        picker->ShowModal([&, p = picker](TModalResult r) {
+            result = r;
+            chosenRow = p->grid.Row();  // the form is still alive in its callback
+        });
+    });
+    EXPECT_EQ(&t->Session().Form<TPickerForm>(), picker);  // one instance per class
+    t->Click(order.btnPost);
+    EXPECT_EQ(order.posts, 0);  // the picker is modal
+    t->DblClickRow(picker->grid, 41);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(chosenRow, 41);
+    EXPECT_EQ(t->Session().ShownForms().size(), 1u);
+    EXPECT_EQ(t->ClientDifference(), "");  // the freed form left the browser too
+    t->Click(order.btnPost);
+    EXPECT_EQ(order.posts, 1);
+}
+
+TEST_F(UiFixture, KeyPreviewAndControlKeys) {
+    auto& f = t->Open<TOrderForm>();
+    t->Key(f.edtQty, "Enter");
+    t->Key(f.edtQty, " ");
+    EXPECT_EQ(f.keys, (std::vector<std::string>{"Enter", "Space"}));
+    t->Key(f.edtQty, "Escape");  // the form takes it first and closes
+    EXPECT_EQ(f.keys.size(), 2u);
+    EXPECT_TRUE(t->Session().ShownForms().empty());
+}
+
+TEST_F(UiFixture, GridSendsRowWindowsAndChecksEdits) {
+    auto& f = t->Open<TPickerForm>();
+    EXPECT_EQ(t->Client(f.grid)["n"], 5000);
+    auto rows = t->Rows(f.grid, 4990, 100);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"4991", "Item 4991", "4,992,495.00"}));
+    nlohmann::json op;
+    for (auto& o : Ops())
+        if (o["op"] == "rows") op = o;
+    EXPECT_EQ(op["st"][0], "");
+    EXPECT_EQ(op["st"][1], "grey");  // row 4991 is a deleted line
+
+    t->Rows(f.grid, 0, 50);
+    t->SelectCell(f.grid, 3, 1);
+    EXPECT_EQ(f.data.CurrentRow(), 3);
+    EXPECT_EQ(f.selects, 1);
+    t->EditCell(f.grid, 3, 1, "Renamed");
+    EXPECT_EQ(f.data.Get(3, "Name").AsString(), "Renamed");
+    // The changed data goes back for the rows the browser shows.
+    bool pushed = false;
+    for (auto& o : Ops())
+        if (o["op"] == "rows" && o["start"] == 0 && o["rows"][3][1] == "Renamed") pushed = true;
+    EXPECT_TRUE(pushed) << t->LastAnswer();
+
+    struct Case { const char* what; int row, col; std::string text; } refused[] = {
+        {"read-only column", 3, 0, "99"},
+        {"longer than the column allows", 3, 1, "A very long name"},
+        {"deleted line", 7, 1, "x"},
+        {"no such row", 5000, 1, "x"},
+    };
+    for (auto& c : refused) {
+        t->EditCell(f.grid, c.row, c.col, c.text);
+        if (c.row < 5000) {
+            EXPECT_NE(f.data.Get(c.row, c.col == 0 ? "Item_id" : "Name").AsString(), c.text) << c.what;
+        }
+    }
+    EXPECT_EQ(t->ClientDifference(), "");
+}
+
+TEST_F(UiFixture, TreeMenuTabsAndTimer) {
+    struct TForm1 : TUniForm {
+        explicit TForm1(TUniSession& s) : TUniForm(s, "Form1") {
+            auto& g = tree.Add("Groups", 0);
+            child = &g.Add("Food", 12);
+            tree.OnChange = [this](TUniTreeNode* n) { chosen = n->Data().AsInt(); };
+            auto& file = menu.Add("File");
+            file.Add("Purchase invoice", "PurchaseInvoice");
+            menu.OnItemClick = [this](TUniMenuItem& item) { commands.push_back(item.Command); };
+            tab2 = &pages.AddPage("Second");
+            pages.AddPage("First");
+            hidden = &pages.AddPage("Hidden");
+            hidden->TabVisible = false;
+            pages.SetActivePage(*tab2);
+            btnOnTab.OnClick = [this] { ++tabClicks; };
+            timer.Interval = 50;
+            timer.OnTimer = [this] { ++ticks; };
+        }
+        TUniMainMenu menu{*this};
+        TUniTreeView tree{*this, "tree"};
+        TUniPageControl pages{*this, "pages"};
+        TUniButton btnOnTab{pages.AddPage("Third"), "btnOnTab"};
+        TUniTimer timer{*this};
+        TUniTreeNode* child = nullptr;
+        TUniTabSheet *tab2 = nullptr, *hidden = nullptr;
+        int chosen = -1, tabClicks = 0, ticks = 0;
+        std::vector<std::string> commands;
+    };
+    auto& f = t->Open<TForm1>();
+    t->SelectNode(f.tree, *f.child);
+    EXPECT_EQ(f.chosen, 12);
+    t->Run([&] { f.tree.Select(f.tree.Items()[0].get()); });
+    EXPECT_EQ(t->Client(f.tree)["sel"], f.tree.Items()[0]->Id());
+
+    auto* leaf = f.menu.FindCommand("purchaseinvoice");
+    ASSERT_NE(leaf, nullptr);
+    t->Click(*leaf);
+    t->Click(*leaf->Parent());  // a submenu is no command
+    EXPECT_EQ(f.commands, std::vector<std::string>{"PurchaseInvoice"});
+    EXPECT_EQ(t->LastAnswer().find("PurchaseInvoice"), std::string::npos);
+    EXPECT_EQ(t->ClientDifference().find("PurchaseInvoice"), std::string::npos);
+
+    t->Click(f.btnOnTab);  // its page is not the active one
+    EXPECT_EQ(f.tabClicks, 0);
+    t->ChooseTab(f.pages, *f.hidden);
+    EXPECT_NE(f.pages.ActivePage(), f.hidden);
+    auto pages = f.pages.Pages();
+    t->ChooseTab(f.pages, *pages.front());
+    t->Click(f.btnOnTab);
+    EXPECT_EQ(f.tabClicks, 1);
+
+    t->FireTimer(f.timer);  // not started
+    t->Run([&] { f.timer.Start(); });
+    t->FireTimer(f.timer);
+    t->FireTimer(f.timer);  // runs once
+    EXPECT_EQ(f.ticks, 1);
+    EXPECT_EQ(t->ClientDifference(), "");
+}
+
+TEST_F(UiFixture, UploadsAreCheckedAndStoredUnderServerNames) {
+    struct TForm2 : TUniForm {
+        explicit TForm2(TUniSession& s) : TUniForm(s, "Form2") {
+            upload.MaxFileSize = 100;
+            upload.Extensions = std::vector<std::string>{".png", ".txt"};
+            upload.OnCompleted = [this](const TUploadedFile& file) { files.push_back(file); };
+            upload.OnError = [this](const std::string& e) { errors.push_back(e); };
+        }
+        TUniFileUpload upload{*this};
+        std::vector<TUploadedFile> files;
+        std::vector<std::string> errors;
+    };
+    auto& f = t->Open<TForm2>();
+    t->Upload(f.upload, "../../etc/passwd.txt", "hello");
+    t->Upload(f.upload, "big.txt", std::string(101, 'x'));
+    t->Upload(f.upload, "run.sh", "#!/bin/sh");
+    t->Upload(f.upload, "photo.png", "not a picture");
+    ASSERT_EQ(f.files.size(), 1u);
+    EXPECT_EQ(f.errors.size(), 3u);
+    const auto& file = f.files[0];
+    EXPECT_EQ(file.OriginalName, "passwd.txt");
+    EXPECT_EQ(file.Path.parent_path(), t->Session().CacheFolder() / "uploads");
+    EXPECT_EQ(file.Path.filename().string().size(), 32u + 4u);
+    std::ifstream in(file.Path);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "hello");
+}
+
+TEST_F(UiFixture, DownloadsOnlyFromTheCacheFolder) {
+    auto& f = t->Open<TOrderForm>();
+    (void)f;
+    std::ofstream(dir / "outside.pdf") << "%PDF-1.4";
+    bool sentOutside = true, sentInside = false;
+    t->Run([&] {
+        auto inside = t->Session().CacheFolder() / "R-1.pdf";
+        std::ofstream(inside) << "%PDF-1.4";
+        sentOutside = t->Session().SendFile(dir / "outside.pdf", "x.pdf");
+        sentInside = t->Session().SendFile(inside, "R-1.pdf");
+        EXPECT_FALSE(t->Session().SendFile(t->Session().CacheFolder() / ".." / "outside.pdf", "x.pdf"));
+    });
+    EXPECT_FALSE(sentOutside);
+    EXPECT_TRUE(sentInside);
+    ASSERT_EQ(t->Downloads().size(), 1u);
+    EXPECT_EQ(t->Downloads()[0].size(), std::string("/ui/file/").size() + 32);
+}
+
+TEST_F(UiFixture, ArabicSessionsOpenFormsRightToLeft) {
+    Start(true);
+    auto& f = t->Open<TOrderForm>();
+    EXPECT_EQ(t->Client(f).value("rtl", false), true);
+    t->Click(f.btnAsk);
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_TRUE(t->Dialogs()[0].RightToLeft);
+    EXPECT_EQ(t->Dialogs()[0].Caption, "تأكيد");
+}
+
+TEST(FormatFloat, DisplayFormats) {
+    struct Case { const char* format; double value; const char* expected; } cases[] = {
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00", -0.004, "0.00"},
+        {"#,##0.00", -12.5, "-12.50"},
+        {"0.###", 2.5, "2.5"},
+        {"0.###", 3, "3"},
+        {"#,#", 1234, "1,234"},
+        {"#,#", 0, ""},
+        {"####-##-##", 20240501, "2024-05-01"},
+        {"0", 7.5, "8"},
+        {"000", 7, "007"},
+    };
+    for (auto& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
+}

@@ -1,0 +1,440 @@
+#pragma once
+// The everyday widgets: panels, labels, edits, check and combo boxes, radio groups, buttons,
+// tab pages, pictures, the PDF frame, file upload, progress bar and timer.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Currency.h"
+#include "platform/ui/Control.h"
+
+namespace tallyra::ui {
+
+class TUiDataSource;
+class TUniPopupMenu;
+
+// A dataset field shown or edited by a control: the current row's value of Field.
+struct TFieldLink {
+    TUiDataSource* Source = nullptr;
+    std::string Field;
+    bool Bound() const { return Source != nullptr && !Field.empty(); }
+};
+
+class TUniPanel : public TUniControl {
+public:
+    explicit TUniPanel(TUniControl& parent, std::string name = {});
+    Prop<std::string> Caption{this};
+    Prop<bool> Border{this, true};
+    Prop<bool> AutoScroll{this, false};
+    std::function<void()> OnClick;
+
+protected:
+    TUniPanel(TUniControl& parent, std::string_view type, std::string name);
+    void Describe(nlohmann::json& p) const override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+};
+
+// A panel without a border that scrolls its content.
+class TUniScrollBox : public TUniPanel {
+public:
+    explicit TUniScrollBox(TUniControl& parent, std::string name = {});
+};
+
+class TUniLabel : public TUniControl {
+public:
+    explicit TUniLabel(TUniControl& parent, std::string name = {});
+    Prop<std::string> Caption{this};
+    Prop<TTextAlign> Alignment{this, taLeftJustify};
+    Prop<bool> WordWrap{this, false};
+    std::function<void()> OnClick;
+
+    // Shows the current row's value of a field; DisplayFormat applies to numbers.
+    void BindField(TUiDataSource& source, std::string field, std::string displayFormat = {});
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    void Refresh() override;
+
+private:
+    TFieldLink link_;
+    std::string displayFormat_;
+};
+
+// The common part of the boxes that take typed text.
+class TUniCustomEdit : public TUniControl {
+public:
+    Prop<std::string> Text{this};
+    Prop<bool> ReadOnly{this, false};
+    Prop<int> MaxLength{this, 0};  // in UTF-16 code units, as the browser counts; 0: no limit
+    Prop<TKeyFilter> KeyFilter{this};
+    Prop<TTextAlign> Alignment{this, taLeftJustify};
+    Prop<std::string> EmptyText{this};  // shown greyed while the box is empty
+
+    std::function<void()> OnChange;  // the user changed the text and left the box or pressed Enter
+    std::function<void()> OnExit;    // the box lost the focus
+    std::function<void(TKeyEvent&)> OnKeyDown;
+
+    // Edits the current row's value of a field: the box shows it and the user's text is
+    // stored into it.
+    void BindField(TUiDataSource& source, std::string field);
+    const TFieldLink& FieldLink() const { return link_; }
+
+protected:
+    TUniCustomEdit(TUniControl& parent, std::string_view type, std::string name);
+    void Describe(nlohmann::json& p) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    void Refresh() override;
+    bool ReadOnlyNow() const override { return ReadOnly; }
+    // Whether a text the browser sent is acceptable beyond length and key filter.
+    virtual bool ValidText(const std::string& text) const { return true; }
+
+private:
+    TFieldLink link_;
+};
+
+class TUniEdit : public TUniCustomEdit {
+public:
+    explicit TUniEdit(TUniControl& parent, std::string name = {});
+    Prop<bool> Password{this, false};  // the browser never gets the text of a password box back
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+};
+
+class TUniMemo : public TUniCustomEdit {
+public:
+    explicit TUniMemo(TUniControl& parent, std::string name = {});
+    Prop<bool> WordWrap{this, true};
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+};
+
+// A number box. The text is kept as typed ("12.5"); Value and AsCurrency read it.
+class TUniNumberEdit : public TUniCustomEdit {
+public:
+    explicit TUniNumberEdit(TUniControl& parent, std::string name = {});
+    Prop<int> DecimalPrecision{this, 2};
+    Prop<bool> AllowNegative{this, true};
+    Prop<bool> AllowDecimals{this, true};
+
+    double Value() const;  // 0 for an empty box
+    Currency AsCurrency() const;
+    bool IsBlank() const;
+    void SetValue(double value);
+    void SetCurrency(Currency value);
+
+protected:
+    bool ValidText(const std::string& text) const override;
+};
+
+// A date box holding an integer date yyyymmdd (0: none).
+class TUniDateEdit : public TUniControl {
+public:
+    explicit TUniDateEdit(TUniControl& parent, std::string name = {});
+    Prop<int32_t> Date{this, 0};
+    Prop<bool> ReadOnly{this, false};
+    std::function<void()> OnChange;
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    bool ReadOnlyNow() const override { return ReadOnly; }
+};
+
+// A time box holding an integer time hhmm (0 is midnight; -1: none).
+class TUniTimeEdit : public TUniControl {
+public:
+    explicit TUniTimeEdit(TUniControl& parent, std::string name = {});
+    Prop<int32_t> Time{this, -1};
+    Prop<bool> ReadOnly{this, false};
+    std::function<void()> OnChange;
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    bool ReadOnlyNow() const override { return ReadOnly; }
+};
+
+class TUniCheckBox : public TUniControl {
+public:
+    explicit TUniCheckBox(TUniControl& parent, std::string name = {});
+    Prop<std::string> Caption{this};
+    Prop<bool> Checked{this, false};
+    Prop<bool> ReadOnly{this, false};
+    std::function<void()> OnClick;  // the user changed Checked
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    bool ReadOnlyNow() const override { return ReadOnly; }
+};
+
+enum TComboStyle { csDropDown, csDropDownList };
+
+// A combo box of texts; each item may carry a value (the code of "code: name" items).
+class TUniComboBox : public TUniControl {
+public:
+    explicit TUniComboBox(TUniControl& parent, std::string name = {});
+    Prop<TComboStyle> Style{this, csDropDownList};
+    Prop<bool> ReadOnly{this, false};
+    Prop<int> MaxLength{this, 0};
+
+    void Clear();
+    void AddItem(std::string text, std::string value = {});
+    // Adds the item "code: name" whose value is the code.
+    void AddCodeName(std::string_view code, std::string_view name);
+    void SetItems(std::vector<std::string> texts);
+    const std::vector<std::string>& Items() const { return items_; }
+    int ItemCount() const { return int(items_.size()); }
+
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);  // -1 clears
+    // The selected item's text, or what was typed into a csDropDown box.
+    std::string Text() const;
+    void SetText(std::string text);
+    // The selected item's value (its text when it has none); empty with no selection.
+    std::string SelectedValue() const;
+    // Selects the first item with this value; false (and no selection) when there is none.
+    bool SelectValue(std::string_view value);
+
+    std::function<void()> OnChange;
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    bool ReadOnlyNow() const override { return ReadOnly; }
+
+private:
+    std::vector<std::string> items_, values_;
+    int itemIndex_ = -1;
+    std::string text_;
+};
+
+// A combo box listing a dataset's rows: shows ListField, keeps KeyField of the chosen row in
+// KeyValue, and when bound to a field stores the key there.
+class TUniDBLookupComboBox : public TUniControl {
+public:
+    explicit TUniDBLookupComboBox(TUniControl& parent, std::string name = {});
+    Prop<bool> ReadOnly{this, false};
+
+    void SetListSource(TUiDataSource& source, std::string keyField, std::string listField);
+    void BindField(TUiDataSource& source, std::string field);
+    const std::string& KeyValue() const { return keyValue_; }
+    void SetKeyValue(std::string key);
+    // The ListField text of the row whose key is KeyValue; empty when none.
+    std::string Text() const;
+
+    std::function<void()> OnChange;
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    void Refresh() override;
+    bool ReadOnlyNow() const override { return ReadOnly; }
+
+private:
+    TUiDataSource* list_ = nullptr;
+    std::string keyField_, listField_;
+    TFieldLink link_;
+    std::string keyValue_;
+    uint64_t listStamp_ = 0;
+};
+
+class TUniRadioGroup : public TUniControl {
+public:
+    explicit TUniRadioGroup(TUniControl& parent, std::string name = {});
+    Prop<std::string> Caption{this};
+    Prop<std::vector<std::string>> Items{this};
+    Prop<int> ItemIndex{this, -1};
+    Prop<int> Columns{this, 1};
+    Prop<bool> ReadOnly{this, false};
+    std::function<void()> OnClick;  // the user chose another item
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    bool ReadOnlyNow() const override { return ReadOnly; }
+};
+
+class TUniButton : public TUniControl {
+public:
+    explicit TUniButton(TUniControl& parent, std::string name = {});
+    Prop<std::string> Caption{this};
+    // A picture of the program's "imgs" folder by name ("add" shows imgs/add.bmp).
+    Prop<std::string> Picture{this};
+    // Enter anywhere on the form clicks the default button, Escape the cancel button.
+    Prop<bool> Default{this, false};
+    Prop<bool> Cancel{this, false};
+    // A result other than mrNone closes the form with that result after OnClick.
+    Prop<TModalResult> ModalResult{this, mrNone};
+    std::function<void()> OnClick;
+
+    // A menu dropped down under the button when it is clicked (OnClick does not run).
+    void SetDropdownMenu(TUniPopupMenu* menu);
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+
+private:
+    TUniPopupMenu* dropdown_ = nullptr;
+};
+
+class TUniTabSheet;
+
+class TUniPageControl : public TUniControl {
+public:
+    explicit TUniPageControl(TUniControl& parent, std::string name = {});
+    TUniTabSheet& AddPage(std::string caption, std::string name = {});
+    std::vector<TUniTabSheet*> Pages() const;
+    TUniTabSheet* ActivePage() const;
+    int ActivePageIndex() const;  // among all pages, hidden ones included
+    void SetActivePage(TUniTabSheet& page);
+    void SetActivePageIndex(int index);
+    std::function<void()> OnChange;  // the user chose another page
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+    bool ChildShowing(const TUniControl& child) const override;
+
+private:
+    int activeId_ = 0;
+};
+
+class TUniTabSheet : public TUniControl {
+public:
+    // Pages are made on their page control (TUniPageControl::AddPage or as members).
+    explicit TUniTabSheet(TUniControl& pageControl, std::string name = {});
+    Prop<std::string> Caption{this};
+    Prop<bool> TabVisible{this, true};
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+};
+
+enum TPictureFit { pfNone, pfStretch, pfProportional };
+
+class TUniImage : public TUniControl {
+public:
+    explicit TUniImage(TUniControl& parent, std::string name = {});
+    Prop<TPictureFit> Fit{this, pfProportional};
+    Prop<bool> Center{this, true};
+    std::function<void()> OnClick;
+
+    // Loads a PNG, JPEG, GIF or BMP file; false (and no picture) when it cannot be read or
+    // is no picture.
+    bool LoadFromFile(const std::filesystem::path& file);
+    bool SetPicture(std::string bytes);
+    void ClearPicture();
+    const std::string& PictureBytes() const { return bytes_; }
+    const std::string& MimeType() const { return mime_; }
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+
+private:
+    std::string bytes_, mime_;
+    int version_ = 0;
+};
+
+// Shows a document of the session's cache folder (a PDF report) inside the page.
+class TUniPdfFrame : public TUniControl {
+public:
+    explicit TUniPdfFrame(TUniControl& parent, std::string name = {});
+    // The file must lie in the session's cache folder; false otherwise.
+    bool ShowFile(const std::filesystem::path& file);
+    void Clear();
+    const std::filesystem::path& File() const { return file_; }
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+
+private:
+    std::filesystem::path file_;
+    std::string url_;
+};
+
+struct TUploadedFile {
+    std::filesystem::path Path;  // in the session's cache folder, named by the server
+    std::string OriginalName;    // as the user's file was called, for display only
+    std::string Extension;       // lower case with the dot, ".jpg"
+    uint64_t Size = 0;
+};
+
+// The texts of the upload control, in the session's language by default.
+struct TUploadTexts {
+    std::string Title, Browse, Cancel, NoFile, PleaseWait, Processing, Upload, UploadError, Uploading;
+};
+
+class TUniFileUpload : public TUniControl {
+public:
+    explicit TUniFileUpload(TUniControl& parent, std::string name = {});
+    Prop<uint64_t> MaxFileSize{this, 10u * 1024 * 1024};
+    // Accepted extensions, lower case with the dot (".jpg", ".pdf"); empty accepts any.
+    Prop<std::vector<std::string>> Extensions{this};
+    TUploadTexts Texts;
+    std::function<void(const TUploadedFile&)> OnCompleted;
+    std::function<void(const std::string& message)> OnError;
+
+    void SetTexts(TUploadTexts texts);
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+};
+
+class TUniProgressBar : public TUniControl {
+public:
+    explicit TUniProgressBar(TUniControl& parent, std::string name = {});
+    Prop<int> Min{this, 0}, Max{this, 100}, Position{this, 0};
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+};
+
+// Fires OnTimer once, Interval milliseconds after it was enabled (and after each new
+// enabling); with RunOnce off it keeps firing until disabled.
+class TUniTimer : public TUniControl {
+public:
+    explicit TUniTimer(TUniControl& parent, std::string name = {});
+    Prop<int> Interval{this, 1000};
+    Prop<bool> RunOnce{this, true};
+    std::function<void()> OnTimer;
+    // Restarts the count even when already enabled.
+    void Start();
+    void Stop();
+
+protected:
+    void Describe(nlohmann::json& p) const override;
+    void HandleEvent(const detail::TUiEvent& event) override;
+    bool HandlesEvent(std::string_view type) const override;
+
+private:
+    int generation_ = 0;
+};
+
+}  // namespace tallyra::ui
