@@ -93,8 +93,8 @@ bool Tx11AdoConnection::DLookup(std::string_view sqlSelect, std::vector<Variant>
     return true;
 }
 
-Variant Tx11AdoConnection::Aggregate(std::string_view expression, std::string_view tableName,
-                                     std::string_view criteria, const db::Params& params) {
+Variant Tx11AdoConnection::Aggregate(std::string_view expression, std::string_view tableName, std::string_view criteria,
+                                     const db::Params& params) {
     return DLookup(tableName, expression, criteria, params);
 }
 
@@ -136,8 +136,8 @@ std::string StepLastCharacter(std::string s) {
 
 }  // namespace
 
-Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_view fieldName,
-                                     std::string_view criteria, const db::Params& params) {
+Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                                     const db::Params& params) {
     if (!Connected()) return Variant();
     // The column's type comes from the table's declaration; a table that cannot be read
     // raises here.
@@ -157,12 +157,12 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
     if (db_->InTransaction()) db_->LockForUnit(LowerAscii(tableName) + "." + LowerAscii(fieldName));
 
     const std::string declared = UpperAscii(column->declaredType);
-    const bool variableText = column->type == db::FieldType::Text &&
-                              (declared.find("VARCHAR") != std::string::npos ||
-                               declared.find("CHARACTER VARYING") != std::string::npos);
-    const bool numeric = !column->autoIncrement &&
-                         (column->type == db::FieldType::Integer || column->type == db::FieldType::Int64 ||
-                          column->type == db::FieldType::Float || column->type == db::FieldType::Money);
+    const bool variableText =
+        column->type == db::FieldType::Text &&
+        (declared.find("VARCHAR") != std::string::npos || declared.find("CHARACTER VARYING") != std::string::npos);
+    const bool numeric =
+        !column->autoIncrement && (column->type == db::FieldType::Integer || column->type == db::FieldType::Int64 ||
+                                   column->type == db::FieldType::Float || column->type == db::FieldType::Money);
     if (!variableText && !numeric) {
         ShowError("GetNextID error: Unsupported field data type.");
         return Variant();
@@ -214,7 +214,7 @@ bool Tx11AdoConnection::Exec(std::string_view sql, const db::Params& params) {
 }
 
 std::unique_ptr<Tx60ADODataSet> Tx11AdoConnection::OpenRecordSet(std::string_view sql, bool readOnly,
-                                                                  const db::Params& params) {
+                                                                 const db::Params& params) {
     if (!Connected()) return nullptr;
     auto ds = std::make_unique<Tx60ADODataSet>(this);
     ds->CommandText = std::string(sql);

@@ -157,7 +157,8 @@ TEST_P(AdoConnection, ExecRunsABatchUntilTheFirstFailure) {
     EXPECT_TRUE(conn.Exec("INSERT INTO T VALUES (2, 'x;y'); -- done; really\n"));
     EXPECT_EQ(conn.DLookup("T", "Note", "Id = 2"), Variant("x;y"));
     // The first statement stays done when the second fails.
-    EXPECT_FALSE(conn.Exec("INSERT INTO T VALUES (3, 'c'); INSERT INTO T VALUES (1, 'dup'); INSERT INTO T VALUES (4, 'd')"));
+    EXPECT_FALSE(
+        conn.Exec("INSERT INTO T VALUES (3, 'c'); INSERT INTO T VALUES (1, 'dup'); INSERT INTO T VALUES (4, 'd')"));
     EXPECT_FALSE(conn.ErrorMessage.empty());
     EXPECT_EQ(conn.DCount("T"), 3);
     // Bound values are handed out statement by statement.

@@ -45,11 +45,10 @@ size_t CodePoints(std::string_view s) {
 // The user's text did not fit the field: a message in the form's language.
 [[noreturn]] void BadValue(const TField& field, std::string_view text, bool rightToLeft, std::string_view englishKind,
                            std::string_view arabicKind) {
-    std::string message =
-        rightToLeft ? "القيمة '" + std::string(text) + "' ليست " + std::string(arabicKind) + " للحقل '" +
-                          field.DisplayLabel + "'."
-                    : "'" + std::string(text) + "' is not a valid " + std::string(englishKind) + " for field '" +
-                          field.DisplayLabel + "'.";
+    std::string message = rightToLeft ? "القيمة '" + std::string(text) + "' ليست " + std::string(arabicKind) +
+                                            " للحقل '" + field.DisplayLabel + "'."
+                                      : "'" + std::string(text) + "' is not a valid " + std::string(englishKind) +
+                                            " for field '" + field.DisplayLabel + "'.";
     throw db::DbError(message);
 }
 
@@ -92,7 +91,8 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
                 if (!ParseWhole(trimmed, v)) BadValue(field, *text, rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
             } else if (value.kind() == Variant::Kind::Float) {
                 double d = value.AsFloat();
-                if (!std::isfinite(d) || std::fabs(d) > 9.2e18) BadValue(field, value.AsString(), rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+                    BadValue(field, value.AsString(), rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
                 v = int64_t(std::nearbyint(d));
             } else {
                 v = value.AsInt64();
@@ -113,10 +113,12 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
         case db::FieldType::Money: {
             try {
                 switch (value.kind()) {
-                    case Variant::Kind::Money: return value;
+                    case Variant::Kind::Money:
+                        return value;
                     case Variant::Kind::Int:
                     case Variant::Kind::Int64:
-                    case Variant::Kind::Bool: return Variant(Currency::FromInt64(value.AsInt64()));
+                    case Variant::Kind::Bool:
+                        return Variant(Currency::FromInt64(value.AsInt64()));
                     case Variant::Kind::Float: {
                         double d = value.AsFloat();
                         if (!std::isfinite(d)) break;
@@ -139,9 +141,10 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
             std::string s = value.AsString();
             if (field.Size() > 0 && CodePoints(s) > size_t(field.Size())) {
                 std::string n = std::to_string(field.Size());
-                throw db::DbError(rightToLeft ? "النص أطول مما يسمح به الحقل '" + field.DisplayLabel + "' (" + n + " حرفاً)."
-                                              : "The text is longer than field '" + field.DisplayLabel + "' allows (" +
-                                                    n + " characters).");
+                throw db::DbError(rightToLeft
+                                      ? "النص أطول مما يسمح به الحقل '" + field.DisplayLabel + "' (" + n + " حرفاً)."
+                                      : "The text is longer than field '" + field.DisplayLabel + "' allows (" + n +
+                                            " characters).");
             }
             return Variant(std::move(s));
         }
@@ -159,13 +162,20 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
 Variant CoerceRead(db::FieldType type, const Variant& v) {
     if (v.IsNothing()) return Variant::Null();
     switch (type) {
-        case db::FieldType::Integer: return Variant(v.AsInt());
-        case db::FieldType::Int64: return Variant(v.AsInt64());
-        case db::FieldType::Float: return Variant(v.AsFloat());
-        case db::FieldType::Money: return Variant(v.AsCurrency());
-        case db::FieldType::Flag: return Variant(v.AsBool());
-        case db::FieldType::Text: return v.kind() == Variant::Kind::Text ? v : Variant(v.AsString());
-        case db::FieldType::Blob: return v;
+        case db::FieldType::Integer:
+            return Variant(v.AsInt());
+        case db::FieldType::Int64:
+            return Variant(v.AsInt64());
+        case db::FieldType::Float:
+            return Variant(v.AsFloat());
+        case db::FieldType::Money:
+            return Variant(v.AsCurrency());
+        case db::FieldType::Flag:
+            return Variant(v.AsBool());
+        case db::FieldType::Text:
+            return v.kind() == Variant::Kind::Text ? v : Variant(v.AsString());
+        case db::FieldType::Blob:
+            return v;
     }
     return v;
 }
@@ -174,11 +184,16 @@ bool SameFieldValue(const Variant& have, db::FieldType type, const Variant& want
     if (have.IsNothing() || want.IsNothing()) return have.IsNothing() && want.IsNothing();
     switch (type) {
         case db::FieldType::Integer:
-        case db::FieldType::Int64: return have.AsInt64() == want.AsInt64() && want.AsFloat() == double(want.AsInt64());
-        case db::FieldType::Float: return have.AsFloat() == want.AsFloat();
-        case db::FieldType::Money: return have.AsCurrency() == want.AsCurrency();
-        case db::FieldType::Flag: return have.AsBool() == want.AsBool();
-        default: break;
+        case db::FieldType::Int64:
+            return have.AsInt64() == want.AsInt64() && want.AsFloat() == double(want.AsInt64());
+        case db::FieldType::Float:
+            return have.AsFloat() == want.AsFloat();
+        case db::FieldType::Money:
+            return have.AsCurrency() == want.AsCurrency();
+        case db::FieldType::Flag:
+            return have.AsBool() == want.AsBool();
+        default:
+            break;
     }
     std::string a = have.AsString(), b = want.AsString();
     if (options.caseInsensitive) {
@@ -199,9 +214,12 @@ const Variant& TField::Value() const { return owner_.CurrentValue(index_); }
 
 const Variant& TField::OldValue() const {
     switch (owner_.state_) {
-        case TDataSetState::dsEdit: return owner_.oldValues_[size_t(index_)];
-        case TDataSetState::dsInsert: return kNull;
-        default: return Value();
+        case TDataSetState::dsEdit:
+            return owner_.oldValues_[size_t(index_)];
+        case TDataSetState::dsInsert:
+            return kNull;
+        default:
+            return Value();
     }
 }
 
@@ -281,11 +299,17 @@ const Tx60ADODataSet::Row* Tx60ADODataSet::CurrentRow() const {
 const Variant& Tx60ADODataSet::CurrentValue(int field) const {
     const Row* row = nullptr;
     switch (state_) {
-        case TDataSetState::dsInactive: return kNull;
+        case TDataSetState::dsInactive:
+            return kNull;
         case TDataSetState::dsEdit:
-        case TDataSetState::dsInsert: row = &buffer_; break;
-        case TDataSetState::dsCalcFields: row = calcRow_; break;
-        default: row = CurrentRow();
+        case TDataSetState::dsInsert:
+            row = &buffer_;
+            break;
+        case TDataSetState::dsCalcFields:
+            row = calcRow_;
+            break;
+        default:
+            row = CurrentRow();
     }
     if (!row || size_t(field) >= row->values.size()) return kNull;
     return row->values[size_t(field)];
@@ -626,7 +650,8 @@ void Tx60ADODataSet::Post() {
 void Tx60ADODataSet::Cancel() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
     Fire(BeforeCancel);
-    if (state_ == TDataSetState::dsInsert) current_ = rows_.empty() ? -1 : std::clamp(beforeInsert_, 0, int(rows_.size()) - 1);
+    if (state_ == TDataSetState::dsInsert)
+        current_ = rows_.empty() ? -1 : std::clamp(beforeInsert_, 0, int(rows_.size()) - 1);
     buffer_ = Row{};
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
@@ -802,7 +827,8 @@ void Tx60ADODataSet::WriteUpdate() {
     db::TransactionGuard unit(db);
     const int64_t rows = db.Execute("UPDATE " + QuoteIdent(targetTable_) + " SET " + set + where, params);
     if (rows == 0)
-        throw db::DbError("Row cannot be located for updating. Some values may have been changed since it was last read.");
+        throw db::DbError(
+            "Row cannot be located for updating. Some values may have been changed since it was last read.");
     if (rows > 1) throw db::DbError("Insufficient key column information for updating or refreshing.");
     unit.Commit();
 }
@@ -817,7 +843,8 @@ void Tx60ADODataSet::WriteDelete(const Row& row) {
     db::TransactionGuard unit(db);
     const int64_t rows = db.Execute("DELETE FROM " + QuoteIdent(targetTable_) + where, params);
     if (rows == 0)
-        throw db::DbError("Row cannot be located for deletion. Some values may have been changed since it was last read.");
+        throw db::DbError(
+            "Row cannot be located for deletion. Some values may have been changed since it was last read.");
     if (rows > 1) throw db::DbError("Insufficient key column information for updating or refreshing.");
     unit.Commit();
 }

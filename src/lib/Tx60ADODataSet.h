@@ -246,7 +246,9 @@ private:
     };
 
     void Notify(TDataEvent event, TField* field = nullptr);
-    void Fire(const Event& event) { if (event) event(*this); }
+    void Fire(const Event& event) {
+        if (event) event(*this);
+    }
     void CheckActive() const;
     void CheckCanModify() const;
     void SetCurrent(int row);

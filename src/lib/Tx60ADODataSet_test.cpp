@@ -17,7 +17,8 @@ protected:
         if (IsSkipped()) return;
         CreateFlagDomain();
         Run("CREATE TABLE Stores (Store_id " + AutoKey() + ", Store_name VARCHAR(10) NOT NULL, Qty " + Money() +
-            " DEFAULT 0, Rate FLOAT, Kind SMALLINT DEFAULT 7, Posted " + Flag() + " DEFAULT 0, Remarks TEXT);"
+            " DEFAULT 0, Rate FLOAT, Kind SMALLINT DEFAULT 7, Posted " + Flag() +
+            " DEFAULT 0, Remarks TEXT);"
             "INSERT INTO Stores (Store_id, Store_name, Qty, Posted) VALUES (1, 'North', 1.5, 0);"
             "INSERT INTO Stores (Store_id, Store_name, Qty, Posted) VALUES (2, 'South', 2.25, 1);"
             "INSERT INTO Stores (Store_id, Store_name, Qty, Posted) VALUES (3, 'East', 3, 0)");
@@ -127,7 +128,8 @@ TEST_P(DataSet, AnotherSessionsChangeIsNotOverwritten) {
         ds.Post();
         FAIL() << "posted over another session's change";
     } catch (const db::DbError& e) {
-        EXPECT_STREQ(e.what(), "Row cannot be located for updating. Some values may have been changed since it was last read.");
+        EXPECT_STREQ(e.what(),
+                     "Row cannot be located for updating. Some values may have been changed since it was last read.");
     }
     EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
     EXPECT_EQ(Stored("Qty", 1).AsCurrency(), Currency(100));
@@ -157,7 +159,8 @@ TEST_P(DataSet, AppendWritesOnlyAssignedColumnsAndReadsKeysBack) {
     EXPECT_TRUE(ds.FieldByName("Store_id").OldValue().IsNull());
     ds.FieldByName("Store_name").SetValue("West");
     ds.Post();
-    EXPECT_EQ(events, (std::vector<std::string>{"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}));
     // The generated key and the defaults are read back; the new row is the current one.
     EXPECT_EQ(ds.FieldByName("Store_id").AsInteger(), 4);
     EXPECT_EQ(ds.FieldByName("Kind").AsInteger(), 7);
@@ -237,7 +240,7 @@ TEST_P(DataSet, ValuesAreCheckedAgainstTheFieldType) {
             EXPECT_EQ(LowerAscii(e.what()), LowerAscii(c.message));  // the server folds names to lower case
         }
     }
-    EXPECT_FALSE(ds.Modified());  // nothing was taken
+    EXPECT_FALSE(ds.Modified());                          // nothing was taken
     ds.FieldByName("Store_name").SetValue("عشرة حروف!");  // ten characters, more bytes
     ds.FieldByName("Kind").SetValue(" 12 ");
     ds.FieldByName("Qty").SetValue(2.00005);
@@ -302,7 +305,8 @@ TEST_P(DataSet, JoinedColumnsStayInMemory) {
     EXPECT_EQ(ds.FieldByName("Area_name").AsString(), "Shown only");
 
     // A table without a key is written by all of its columns' values.
-    Run("CREATE TABLE Loose (A INTEGER, B VARCHAR(5)); INSERT INTO Loose VALUES (1, 'x'); INSERT INTO Loose VALUES (1, 'y')");
+    Run("CREATE TABLE Loose (A INTEGER, B VARCHAR(5)); INSERT INTO Loose VALUES (1, 'x'); INSERT INTO Loose VALUES (1, "
+        "'y')");
     Tx60ADODataSet loose(&conn);
     loose.CommandText = "Select * From Loose Order By B";
     loose.Open();
@@ -376,7 +380,8 @@ TEST_P(DataSet, GuardsRefuseAsConfigured) {
     ds._CheckTable = "Stores.dbo";
     ds.Locate("Store_id", Variant(2));
     EXPECT_THROW(ds.Delete(), SilentAbort);
-    EXPECT_EQ(dialogs.shown.back().message, "Can't edit or delete current record because there is related data exists.");
+    EXPECT_EQ(dialogs.shown.back().message,
+              "Can't edit or delete current record because there is related data exists.");
     EXPECT_EQ(conn.DCount("Stores", "Store_id = 2"), 1);
     ds.Locate("Store_id", Variant(3));
     ds.Delete();

@@ -82,8 +82,8 @@ private:
 
 }  // namespace tallyra::testing
 
-#define TALLYRA_DB_ENGINES(Suite)                                                                               \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                    \
-                             ::testing::Values(::tallyra::testing::EngineParam::Sqlite,                         \
-                                               ::tallyra::testing::EngineParam::Postgres),                      \
-                             ::tallyra::testing::EngineParamName)
+#define TALLYRA_DB_ENGINES(Suite)                                                                              \
+    INSTANTIATE_TEST_SUITE_P(                                                                                  \
+        Engines, Suite,                                                                                        \
+        ::testing::Values(::tallyra::testing::EngineParam::Sqlite, ::tallyra::testing::EngineParam::Postgres), \
+        ::tallyra::testing::EngineParamName)

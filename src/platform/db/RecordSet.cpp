@@ -9,6 +9,10 @@ RecordSet::RecordSet(std::vector<FieldDef> fields) : fields_(std::move(fields)) 
     for (size_t i = 0; i < fields_.size(); ++i) byName_.emplace(LowerAscii(fields_[i].name), int(i));
 }
 
+RecordSet::RecordSet(std::vector<FieldDef> fields, std::vector<Variant> values) : RecordSet(std::move(fields)) {
+    values_ = std::move(values);
+}
+
 int RecordSet::FieldIndex(std::string_view name) const {
     auto it = byName_.find(LowerAscii(name));
     return it == byName_.end() ? -1 : it->second;

@@ -27,6 +27,9 @@ class RecordSet {
 public:
     RecordSet() = default;
     explicit RecordSet(std::vector<FieldDef> fields);
+    // Fields and their values row by row, field by field (values.size() a multiple of the
+    // field count).
+    RecordSet(std::vector<FieldDef> fields, std::vector<Variant> values);
 
     int FieldCount() const { return int(fields_.size()); }
     const FieldDef& Field(int index) const { return fields_[size_t(index)]; }

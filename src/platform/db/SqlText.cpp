@@ -23,9 +23,15 @@ void ScanCode(std::string_view s, OnCode onCode) {
             bool escapes = i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') && (i < 2 || !IsIdentChar(s[i - 2]));
             ++i;
             while (i < n) {
-                if (escapes && s[i] == '\\' && i + 1 < n) { i += 2; continue; }
+                if (escapes && s[i] == '\\' && i + 1 < n) {
+                    i += 2;
+                    continue;
+                }
                 if (s[i] == '\'') {
-                    if (i + 1 < n && s[i + 1] == '\'') { i += 2; continue; }
+                    if (i + 1 < n && s[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++i;
@@ -41,9 +47,14 @@ void ScanCode(std::string_view s, OnCode onCode) {
             int depth = 1;
             i += 2;
             while (i < n && depth > 0) {
-                if (s[i] == '/' && i + 1 < n && s[i + 1] == '*') { ++depth; i += 2; }
-                else if (s[i] == '*' && i + 1 < n && s[i + 1] == '/') { --depth; i += 2; }
-                else ++i;
+                if (s[i] == '/' && i + 1 < n && s[i + 1] == '*') {
+                    ++depth;
+                    i += 2;
+                } else if (s[i] == '*' && i + 1 < n && s[i + 1] == '/') {
+                    --depth;
+                    i += 2;
+                } else
+                    ++i;
             }
         } else if (c == '$' && (i == 0 || !IsIdentChar(s[i - 1])) && i + 1 < n &&
                    (s[i + 1] == '$' || std::isalpha((unsigned char)s[i + 1]) || s[i + 1] == '_')) {
@@ -100,16 +111,20 @@ std::string QuoteText(std::string_view text) {
 std::string SqlLiteral(EngineType engine, const Variant& value) {
     switch (value.kind()) {
         case Variant::Kind::Empty:
-        case Variant::Kind::Null: return "NULL";
-        case Variant::Kind::Bool: return std::string(value.AsBool() ? SqlTrue : SqlFalse);
+        case Variant::Kind::Null:
+            return "NULL";
+        case Variant::Kind::Bool:
+            return std::string(value.AsBool() ? SqlTrue : SqlFalse);
         case Variant::Kind::Int:
         case Variant::Kind::Int64:
-        case Variant::Kind::Money: return value.AsString();
+        case Variant::Kind::Money:
+            return value.AsString();
         case Variant::Kind::Float: {
             double d = value.AsFloat();
             return std::isfinite(d) ? FloatToText(d) : std::string("NULL");
         }
-        case Variant::Kind::Text: return QuoteText(value.AsString());
+        case Variant::Kind::Text:
+            return QuoteText(value.AsString());
         case Variant::Kind::Bytes: {
             const Blob& b = *value.AsBlob();
             std::string out = engine == EngineType::Postgres ? "'\\x" : "X'";

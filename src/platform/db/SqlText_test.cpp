@@ -55,13 +55,26 @@ TEST(SqlText, DeclaredTypes) {
         FieldType type;
     };
     const Case cases[] = {
-        {"MONEY", FieldType::Money},         {"numeric(19,4)", FieldType::Money}, {"BIT", FieldType::Flag},
-        {"TINYINT", FieldType::Flag},        {"flag", FieldType::Flag},           {"boolean", FieldType::Flag},
-        {"FLOAT", FieldType::Float},         {"double precision", FieldType::Float}, {"REAL", FieldType::Float},
-        {"INTEGER", FieldType::Integer},     {"smallint", FieldType::Integer},    {"BIGINT", FieldType::Int64},
-        {"VARCHAR(15)", FieldType::Text},    {"character varying(50)", FieldType::Text}, {"TEXT", FieldType::Text},
-        {"BLOB", FieldType::Blob},           {"bytea", FieldType::Blob},          {"IMAGE", FieldType::Blob},
-        {"", FieldType::Text},               {"timestamp without time zone", FieldType::Text},
+        {"MONEY", FieldType::Money},
+        {"numeric(19,4)", FieldType::Money},
+        {"BIT", FieldType::Flag},
+        {"TINYINT", FieldType::Flag},
+        {"flag", FieldType::Flag},
+        {"boolean", FieldType::Flag},
+        {"FLOAT", FieldType::Float},
+        {"double precision", FieldType::Float},
+        {"REAL", FieldType::Float},
+        {"INTEGER", FieldType::Integer},
+        {"smallint", FieldType::Integer},
+        {"BIGINT", FieldType::Int64},
+        {"VARCHAR(15)", FieldType::Text},
+        {"character varying(50)", FieldType::Text},
+        {"TEXT", FieldType::Text},
+        {"BLOB", FieldType::Blob},
+        {"bytea", FieldType::Blob},
+        {"IMAGE", FieldType::Blob},
+        {"", FieldType::Text},
+        {"timestamp without time zone", FieldType::Text},
     };
     for (const Case& c : cases) EXPECT_EQ(FieldTypeFromDeclared(c.declared), c.type) << c.declared;
     EXPECT_EQ(TextSizeFromDeclared("VARCHAR(15)"), 15);

@@ -30,13 +30,20 @@ int TextSizeFromDeclared(std::string_view declaredType) {
 
 const char* FieldTypeName(FieldType type) {
     switch (type) {
-        case FieldType::Integer: return "integer";
-        case FieldType::Int64: return "int64";
-        case FieldType::Float: return "float";
-        case FieldType::Money: return "money";
-        case FieldType::Text: return "text";
-        case FieldType::Flag: return "flag";
-        case FieldType::Blob: return "blob";
+        case FieldType::Integer:
+            return "integer";
+        case FieldType::Int64:
+            return "int64";
+        case FieldType::Float:
+            return "float";
+        case FieldType::Money:
+            return "money";
+        case FieldType::Text:
+            return "text";
+        case FieldType::Flag:
+            return "flag";
+        case FieldType::Blob:
+            return "blob";
     }
     return "text";
 }

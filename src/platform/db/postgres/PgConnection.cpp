@@ -1,8 +1,8 @@
 #include "platform/db/postgres/PgConnection.h"
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/db/SqlText.h"
@@ -16,8 +16,18 @@ constexpr size_t kCacheCapacity = 256;
 constexpr Oid kFirstUserOid = 16384;
 
 enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
-    kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kNumeric = 1700
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kNumeric = 1700
 };
 
 std::string ResultMessage(const PGresult* r, const PGconn* conn) {
@@ -34,7 +44,8 @@ std::string ResultState(const PGresult* r) {
 }
 
 Variant IntegerValue(int64_t v) {
-    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) return Variant(int32_t(v));
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        return Variant(int32_t(v));
     return Variant(v);
 }
 
@@ -77,9 +88,12 @@ Blob ParseBytea(const char* s, int len) {
 
 Variant ReadValue(const char* s, int len, FieldType type, Oid oid) {
     switch (type) {
-        case FieldType::Integer: return IntegerValue(ParseInt(s, len));
-        case FieldType::Int64: return Variant(ParseInt(s, len));
-        case FieldType::Float: return Variant(ParseFloat(s, len));
+        case FieldType::Integer:
+            return IntegerValue(ParseInt(s, len));
+        case FieldType::Int64:
+            return Variant(ParseInt(s, len));
+        case FieldType::Float:
+            return Variant(ParseFloat(s, len));
         case FieldType::Money: {
             if (auto c = Currency::Parse(std::string_view(s, size_t(len)))) return Variant(*c);
             double d = ParseFloat(s, len);
@@ -88,8 +102,10 @@ Variant ReadValue(const char* s, int len, FieldType type, Oid oid) {
         case FieldType::Flag:
             if (oid == kBool) return Variant(len > 0 && s[0] == 't');
             return Variant(ParseInt(s, len) != 0);
-        case FieldType::Text: return Variant(std::string(s, size_t(len)));
-        case FieldType::Blob: return Variant(ParseBytea(s, len));
+        case FieldType::Text:
+            return Variant(std::string(s, size_t(len)));
+        case FieldType::Blob:
+            return Variant(ParseBytea(s, len));
     }
     return Variant::Null();
 }
@@ -99,7 +115,8 @@ const char kHex[] = "0123456789abcdef";
 // The text a value is sent as; Text values are sent from the Variant itself.
 std::string ParamText(const Variant& v) {
     switch (v.kind()) {
-        case Variant::Kind::Bool: return v.AsBool() ? "1" : "0";
+        case Variant::Kind::Bool:
+            return v.AsBool() ? "1" : "0";
         case Variant::Kind::Float: {
             double d = v.AsFloat();
             if (std::isnan(d)) return "NaN";
@@ -116,7 +133,8 @@ std::string ParamText(const Variant& v) {
             }
             return out;
         }
-        default: return v.AsString();
+        default:
+            return v.AsString();
     }
 }
 
@@ -125,13 +143,20 @@ std::string ParamText(const Variant& v) {
 Oid TypeOfValue(const Variant& v) {
     switch (v.kind()) {
         case Variant::Kind::Bool:
-        case Variant::Kind::Int: return kInt4;
-        case Variant::Kind::Int64: return kInt8;
-        case Variant::Kind::Float: return kFloat8;
-        case Variant::Kind::Money: return kNumeric;
-        case Variant::Kind::Text: return kText;
-        case Variant::Kind::Bytes: return kBytea;
-        default: return kText;
+        case Variant::Kind::Int:
+            return kInt4;
+        case Variant::Kind::Int64:
+            return kInt8;
+        case Variant::Kind::Float:
+            return kFloat8;
+        case Variant::Kind::Money:
+            return kNumeric;
+        case Variant::Kind::Text:
+            return kText;
+        case Variant::Kind::Bytes:
+            return kBytea;
+        default:
+            return kText;
     }
 }
 
@@ -273,7 +298,8 @@ const PgConnection::TableInfo* PgConnection::Table(Oid table) {
     if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
         for (int row = 0; row < PQntuples(r.get()); ++row) {
             info.name = PQgetvalue(r.get(), row, 0);
-            info.columns[std::atoi(PQgetvalue(r.get(), row, 1))] = {PQgetvalue(r.get(), row, 2), PQgetvalue(r.get(), row, 3)};
+            info.columns[std::atoi(PQgetvalue(r.get(), row, 1))] = {PQgetvalue(r.get(), row, 2),
+                                                                    PQgetvalue(r.get(), row, 3)};
         }
     }
     return &tables_.emplace(table, std::move(info)).first->second;
@@ -295,13 +321,23 @@ FieldDef PgConnection::FieldOf(PGresult* result, int column) {
         }
     }
     switch (oid) {
-        case kBool: f.type = FieldType::Flag; break;
-        case kBytea: f.type = FieldType::Blob; break;
+        case kBool:
+            f.type = FieldType::Flag;
+            break;
+        case kBytea:
+            f.type = FieldType::Blob;
+            break;
         case kInt8:
-        case kOid: f.type = FieldType::Int64; break;
+        case kOid:
+            f.type = FieldType::Int64;
+            break;
         case kFloat4:
-        case kFloat8: f.type = FieldType::Float; break;
-        case kNumeric: f.type = FieldType::Money; break;
+        case kFloat8:
+            f.type = FieldType::Float;
+            break;
+        case kNumeric:
+            f.type = FieldType::Money;
+            break;
         case kInt2:
         case kInt4:
             // Integer columns declared with the domain "flag" are flags.
@@ -336,7 +372,8 @@ RecordSet PgConnection::ToRecordSet(PGresult* result) {
                 rs.Append(Variant::Null());
                 continue;
             }
-            rs.Append(ReadValue(PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)], oids[size_t(c)]));
+            rs.Append(
+                ReadValue(PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)], oids[size_t(c)]));
         }
     return rs;
 }

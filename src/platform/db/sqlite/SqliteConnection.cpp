@@ -19,7 +19,8 @@ bool OnlyBlanks(std::string_view s) {
 
 // A whole number of the Integer type, or a 64-bit one when it does not fit.
 Variant IntegerValue(int64_t v) {
-    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) return Variant(int32_t(v));
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        return Variant(int32_t(v));
     return Variant(v);
 }
 
@@ -37,15 +38,18 @@ Variant ReadValue(sqlite3_stmt* stmt, int i, FieldType type) {
     if (storage == SQLITE_NULL) return Variant::Null();
     switch (type) {
         case FieldType::Integer:
-            if (storage == SQLITE_TEXT) return IntegerValue(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
+            if (storage == SQLITE_TEXT)
+                return IntegerValue(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
             return IntegerValue(storage == SQLITE_FLOAT ? int64_t(std::llround(sqlite3_column_double(stmt, i)))
                                                         : sqlite3_column_int64(stmt, i));
         case FieldType::Int64:
             if (storage == SQLITE_FLOAT) return Variant(int64_t(std::llround(sqlite3_column_double(stmt, i))));
-            if (storage == SQLITE_TEXT) return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
+            if (storage == SQLITE_TEXT)
+                return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
             return Variant(int64_t(sqlite3_column_int64(stmt, i)));
         case FieldType::Float:
-            if (storage == SQLITE_TEXT) return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsFloat());
+            if (storage == SQLITE_TEXT)
+                return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsFloat());
             return Variant(sqlite3_column_double(stmt, i));
         case FieldType::Money:
             if (storage == SQLITE_INTEGER) return MoneyFromInt(sqlite3_column_int64(stmt, i));
@@ -56,7 +60,8 @@ Variant ReadValue(sqlite3_stmt* stmt, int i, FieldType type) {
             }
             return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsCurrency());
         case FieldType::Flag:
-            if (storage == SQLITE_TEXT) return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsBool());
+            if (storage == SQLITE_TEXT)
+                return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsBool());
             if (storage == SQLITE_FLOAT) return Variant(sqlite3_column_double(stmt, i) != 0.0);
             return Variant(sqlite3_column_int64(stmt, i) != 0);
         case FieldType::Text: {
@@ -75,10 +80,14 @@ Variant ReadValue(sqlite3_stmt* stmt, int i, FieldType type) {
 // Type of an expression column, from the storage class of its first value.
 FieldType TypeOfStorage(int storage) {
     switch (storage) {
-        case SQLITE_INTEGER: return FieldType::Int64;
-        case SQLITE_FLOAT: return FieldType::Float;
-        case SQLITE_BLOB: return FieldType::Blob;
-        default: return FieldType::Text;
+        case SQLITE_INTEGER:
+            return FieldType::Int64;
+        case SQLITE_FLOAT:
+            return FieldType::Float;
+        case SQLITE_BLOB:
+            return FieldType::Blob;
+        default:
+            return FieldType::Text;
     }
 }
 
@@ -159,11 +168,17 @@ void SqliteConnection::Bind(sqlite3_stmt* stmt, const Params& params, std::strin
         int rc = SQLITE_OK;
         switch (v.kind()) {
             case Variant::Kind::Empty:
-            case Variant::Kind::Null: rc = sqlite3_bind_null(stmt, pos); break;
+            case Variant::Kind::Null:
+                rc = sqlite3_bind_null(stmt, pos);
+                break;
             case Variant::Kind::Bool:
             case Variant::Kind::Int:
-            case Variant::Kind::Int64: rc = sqlite3_bind_int64(stmt, pos, v.AsInt64()); break;
-            case Variant::Kind::Float: rc = sqlite3_bind_double(stmt, pos, v.AsFloat()); break;
+            case Variant::Kind::Int64:
+                rc = sqlite3_bind_int64(stmt, pos, v.AsInt64());
+                break;
+            case Variant::Kind::Float:
+                rc = sqlite3_bind_double(stmt, pos, v.AsFloat());
+                break;
             case Variant::Kind::Money: {
                 // Whole amounts as integers, the rest as the double nearest to the four
                 // decimals, which reads back as the same Currency.
@@ -219,6 +234,7 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     for (bool s : settled) allSettled = allSettled && s;
 
     std::vector<Variant> values;
+    values.reserve(size_t(count) * 64);
     size_t rows = 0;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = 0; i < count; ++i) {
@@ -247,10 +263,8 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 
-    RecordSet rs(std::move(fields));
-    rs.Reserve(rows);
-    for (Variant& v : values) rs.Append(std::move(v));
-    return rs;
+    (void)rows;
+    return RecordSet(std::move(fields), std::move(values));
 }
 
 void SqliteConnection::ExecuteDirect(std::string_view sql) {
@@ -283,8 +297,8 @@ std::vector<std::string> SqliteConnection::TableNames() {
 }
 
 std::vector<ColumnInfo> SqliteConnection::Columns(std::string_view table) {
-    RecordSet rs =
-        Query("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid", {std::string(table)});
+    RecordSet rs = Query("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid",
+                         {std::string(table)});
     std::vector<ColumnInfo> columns;
     if (rs.Empty()) return columns;
     int keyColumns = 0;

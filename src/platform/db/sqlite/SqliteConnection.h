@@ -35,9 +35,9 @@ protected:
 private:
     struct Prepared {
         sqlite3_stmt* stmt = nullptr;
-        std::vector<FieldDef> fields;       // from the declared types; expression columns: Text
-        std::vector<bool> declared;         // whether the field's type comes from a declaration
-        int reprepared = 0;                 // SQLite's count of automatic re-preparations
+        std::vector<FieldDef> fields;  // from the declared types; expression columns: Text
+        std::vector<bool> declared;    // whether the field's type comes from a declaration
+        int reprepared = 0;            // SQLite's count of automatic re-preparations
     };
     void Describe(Prepared& p);
     Prepared& Prepare(std::string_view sql);

@@ -1,0 +1,346 @@
+// The database layer against the engines' own client libraries, on the same statements:
+// single-row lookups by key, inserts inside one transaction, and reading a record set.
+// Each case runs raw (sqlite3 / libpq by hand) and through the layer; the summary at the
+// end prints the layer's time over the raw time.
+//
+//     build/bench/db/bench_db                   SQLite only
+//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/db/bench_db
+//
+// Reading a whole record set allocates a few megabytes per query; glibc gives that back
+// to the system after each query and faults it in again on the next, which costs more
+// than the reading itself on some machines. BENCH_KEEP_HEAP=1 raises malloc's trim and
+// mmap thresholds, as a server would, to show the layer's own cost.
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "lib/Tx11AdoConnection.h"
+#include "lib/Tx60ADODataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/postgres/PgConnection.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+
+using namespace tallyra;
+
+namespace {
+
+constexpr int kRows = 10000;        // rows of the lookup and read table
+constexpr int kInsertBatch = 1000;  // inserts per transaction
+
+const char* kCreate =
+    "CREATE TABLE Items (Item_id INTEGER PRIMARY KEY, Name_e VARCHAR(40), Price NUMERIC(19,4), Qty INTEGER, "
+    "Tax FLOAT)";
+const char* kLookup = "SELECT Name_e FROM Items WHERE Item_id = ?";
+const char* kInsert = "INSERT INTO Lines (Line_id, Item_id, Price) VALUES (?, ?, ?)";
+const char* kReadAll = "SELECT Item_id, Name_e, Price, Qty, Tax FROM Items";
+
+// One database per engine for the whole run.
+struct Databases {
+    std::filesystem::path sqliteFile;
+    std::string pgAdmin, pgName;
+    db::ConnectParams sqlite, postgres;
+    bool hasPg = false;
+
+    Databases() {
+        sqliteFile = std::filesystem::temp_directory_path() / ("tallyra-bench-" + std::to_string(getpid()) + ".db");
+        sqlite = db::ConnectParams::Sqlite(sqliteFile.string());
+        Fill(sqlite);
+        if (const char* pg = std::getenv("TALLYRA_PG")) {
+            pgAdmin = pg;
+            pgName = "tallyra_bench_" + std::to_string(getpid());
+            db::ConnectParams admin = db::ConnectParams::PostgresFromKeywordString(pgAdmin);
+            db::Connection::Open(admin)->ExecuteDirect("CREATE DATABASE " + pgName);
+            postgres = admin;
+            postgres.SetKeyword("dbname", pgName);
+            Fill(postgres);
+            hasPg = true;
+        }
+    }
+    ~Databases() {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(sqliteFile.string() + suffix);
+        if (hasPg) {
+            try {
+                db::Connection::Open(db::ConnectParams::PostgresFromKeywordString(pgAdmin))
+                    ->ExecuteDirect("DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)");
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "could not drop %s: %s\n", pgName.c_str(), e.what());
+            }
+        }
+    }
+    static void Fill(const db::ConnectParams& params) {
+        auto conn = db::Connection::Open(params);
+        conn->ExecuteDirect(kCreate);
+        conn->ExecuteDirect("CREATE TABLE Lines (Line_id INTEGER PRIMARY KEY, Item_id INTEGER, Price NUMERIC(19,4))");
+        db::TransactionGuard unit(*conn);
+        for (int i = 1; i <= kRows; ++i)
+            conn->Execute("INSERT INTO Items VALUES (?, ?, ?, ?, ?)",
+                          {i, "Item number " + std::to_string(i), Currency::FromRaw(i * 12345), i % 100, i * 0.01});
+        unit.Commit();
+    }
+    const db::ConnectParams& Params(db::EngineType engine) const {
+        return engine == db::EngineType::Postgres ? postgres : sqlite;
+    }
+};
+
+Databases& Dbs() {
+    static Databases d;
+    return d;
+}
+
+bool Skip(benchmark::State& state, db::EngineType engine) {
+    if (engine == db::EngineType::Postgres && !Dbs().hasPg) {
+        state.SkipWithError("TALLYRA_PG is not set");
+        return true;
+    }
+    return false;
+}
+
+// ---- raw client libraries ----
+
+sqlite3* RawSqlite(db::Connection& conn) { return static_cast<db::SqliteConnection&>(conn).Handle(); }
+PGconn* RawPg(db::Connection& conn) { return static_cast<db::PgConnection&>(conn).Handle(); }
+
+void RawLookup(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    int key = 0;
+    size_t bytes = 0;
+    if (engine == db::EngineType::Sqlite) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(RawSqlite(*conn), kLookup, -1, &stmt, nullptr);
+        for (auto _ : state) {
+            sqlite3_bind_int(stmt, 1, key++ % kRows + 1);
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::string name((const char*)sqlite3_column_text(stmt, 0));
+                bytes += name.size();
+            }
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    } else {
+        PGconn* pg = RawPg(*conn);
+        PQclear(PQprepare(pg, "raw_lookup", "SELECT Name_e FROM Items WHERE Item_id = $1", 1, nullptr));
+        for (auto _ : state) {
+            std::string k = std::to_string(key++ % kRows + 1);
+            const char* values[] = {k.c_str()};
+            PGresult* r = PQexecPrepared(pg, "raw_lookup", 1, values, nullptr, nullptr, 0);
+            if (PQntuples(r) == 1) {
+                std::string name(PQgetvalue(r, 0, 0));
+                bytes += name.size();
+            }
+            PQclear(r);
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void RawInsert(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    conn->ExecuteDirect("DELETE FROM Lines");
+    int id = 0;
+    if (engine == db::EngineType::Sqlite) {
+        sqlite3* raw = RawSqlite(*conn);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, kInsert, -1, &stmt, nullptr);
+        for (auto _ : state) {
+            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (int i = 0; i < kInsertBatch; ++i) {
+                sqlite3_bind_int(stmt, 1, ++id);
+                sqlite3_bind_int(stmt, 2, i);
+                sqlite3_bind_double(stmt, 3, 12.5);
+                sqlite3_step(stmt);
+                sqlite3_reset(stmt);
+            }
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(stmt);
+    } else {
+        PGconn* pg = RawPg(*conn);
+        PQclear(
+            PQprepare(pg, "raw_insert", "INSERT INTO Lines (Line_id, Item_id, Price) VALUES ($1, $2, $3)", 3, nullptr));
+        for (auto _ : state) {
+            PQclear(PQexec(pg, "BEGIN"));
+            for (int i = 0; i < kInsertBatch; ++i) {
+                std::string a = std::to_string(++id), b = std::to_string(i);
+                const char* values[] = {a.c_str(), b.c_str(), "12.5"};
+                PQclear(PQexecPrepared(pg, "raw_insert", 3, values, nullptr, nullptr, 0));
+            }
+            PQclear(PQexec(pg, "COMMIT"));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertBatch);
+}
+
+void RawRead(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    double total = 0;
+    if (engine == db::EngineType::Sqlite) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(RawSqlite(*conn), kReadAll, -1, &stmt, nullptr);
+        for (auto _ : state) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::string name((const char*)sqlite3_column_text(stmt, 1));
+                total += sqlite3_column_int(stmt, 0) + sqlite3_column_double(stmt, 2) + sqlite3_column_int(stmt, 3) +
+                         sqlite3_column_double(stmt, 4) + double(name.size());
+            }
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    } else {
+        PGconn* pg = RawPg(*conn);
+        PQclear(PQprepare(pg, "raw_read", kReadAll, 0, nullptr));
+        for (auto _ : state) {
+            PGresult* r = PQexecPrepared(pg, "raw_read", 0, nullptr, nullptr, nullptr, 0);
+            for (int row = 0; row < PQntuples(r); ++row) {
+                std::string name(PQgetvalue(r, row, 1));
+                total += std::atoi(PQgetvalue(r, row, 0)) + std::strtod(PQgetvalue(r, row, 2), nullptr) +
+                         std::atoi(PQgetvalue(r, row, 3)) + std::strtod(PQgetvalue(r, row, 4), nullptr) +
+                         double(name.size());
+            }
+            PQclear(r);
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// ---- through the layer ----
+
+void LayerLookup(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    int key = 0;
+    size_t bytes = 0;
+    for (auto _ : state) bytes += conn->Scalar(kLookup, {key++ % kRows + 1}).AsString().size();
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void LayerDLookup(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    Tx11AdoConnection conn;
+    conn.SetConnectParams(Dbs().Params(engine));
+    conn.Open();
+    int key = 0;
+    size_t bytes = 0;
+    for (auto _ : state) bytes += conn.DLookup("Items", "Name_e", "Item_id = ?", {key++ % kRows + 1}).AsString().size();
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void LayerInsert(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    conn->ExecuteDirect("DELETE FROM Lines");
+    int id = 0;
+    for (auto _ : state) {
+        db::TransactionGuard unit(*conn);
+        for (int i = 0; i < kInsertBatch; ++i) conn->Execute(kInsert, {++id, i, Currency::FromRaw(125000)});
+        unit.Commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertBatch);
+}
+
+void LayerRead(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    double total = 0;
+    for (auto _ : state) {
+        db::RecordSet rs = conn->Query(kReadAll);
+        for (size_t row = 0; row < rs.RowCount(); ++row)
+            total += rs.Value(row, 0).AsInt() + rs.Value(row, 2).AsFloat() + rs.Value(row, 3).AsInt() +
+                     rs.Value(row, 4).AsFloat() + double(rs.Value(row, 1).AsText()->size());
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void DataSetRead(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    Tx11AdoConnection conn;
+    conn.SetConnectParams(Dbs().Params(engine));
+    conn.Open();
+    Tx60ADODataSet ds(&conn);
+    ds.CommandText = kReadAll;
+    double total = 0;
+    for (auto _ : state) {
+        ds.Close();
+        ds.Open();
+        TField& id = ds.FieldByName("Item_id");
+        TField& price = ds.FieldByName("Price");
+        for (ds.First(); !ds.Eof(); ds.Next()) total += id.AsInteger() + price.AsFloat();
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void Register(const char* name, void (*fn)(benchmark::State&, db::EngineType)) {
+    for (auto engine : {db::EngineType::Sqlite, db::EngineType::Postgres}) {
+        std::string full = std::string(name) + (engine == db::EngineType::Sqlite ? "/Sqlite" : "/Postgres");
+        benchmark::RegisterBenchmark(full.c_str(), fn, engine)->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// Prints each layer case's time per item over the raw case's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.iterations > 0)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();  // per iteration
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const std::pair<const char*, const char*> pairs[] = {{"Lookup", "RawLookup"},
+                                                             {"DLookup", "RawLookup"},
+                                                             {"Insert", "RawInsert"},
+                                                             {"Read", "RawRead"},
+                                                             {"DataSetRead", "RawRead"}};
+        std::printf("\nlayer time / raw time\n");
+        for (const char* engine : {"/Sqlite", "/Postgres"})
+            for (auto [layer, raw] : pairs) {
+                auto l = times_.find(std::string(layer) + engine), r = times_.find(std::string(raw) + engine);
+                if (l == times_.end() || r == times_.end() || r->second <= 0) continue;
+                std::printf("  %-12s %-9s %5.2f\n", layer, engine + 1, l->second / r->second);
+            }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("BENCH_KEEP_HEAP")) {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    }
+    Register("RawLookup", RawLookup);
+    Register("Lookup", LayerLookup);
+    Register("DLookup", LayerDLookup);
+    Register("RawInsert", RawInsert);
+    Register("Insert", LayerInsert);
+    Register("RawRead", RawRead);
+    Register("Read", LayerRead);
+    Register("DataSetRead", DataSetRead);
+    benchmark::Initialize(&argc, argv);
+    Dbs();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
