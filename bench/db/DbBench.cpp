@@ -6,10 +6,9 @@
 //     build/bench/db/bench_db                   SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/db/bench_db
 //
-// Reading a whole record set allocates a few megabytes per query; glibc gives that back
-// to the system after each query and faults it in again on the next, which costs more
-// than the reading itself on some machines. BENCH_KEEP_HEAP=1 raises malloc's trim and
-// mmap thresholds, as a server would, to show the layer's own cost.
+// Reading a whole record set allocates a few megabytes per query, which glibc may give
+// back to the system and fault in again on the next query. BENCH_KEEP_HEAP=1 raises
+// malloc's trim and mmap thresholds to show the layer's cost without that effect.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <malloc.h>

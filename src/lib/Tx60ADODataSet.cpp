@@ -465,7 +465,8 @@ void Tx60ADODataSet::CheckCanModify() const {
 
 // ---- navigation ----
 
-void Tx60ADODataSet::Scroll(const std::function<void()>& move) {
+template <class Move>
+void Tx60ADODataSet::Scroll(Move&& move) {
     CheckActive();
     CheckBrowseMode();
     Fire(BeforeScroll);

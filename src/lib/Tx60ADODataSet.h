@@ -252,7 +252,8 @@ private:
     void CheckActive() const;
     void CheckCanModify() const;
     void SetCurrent(int row);
-    void Scroll(const std::function<void()>& move);
+    template <class Move>
+    void Scroll(Move&& move);
     void BeginInsert(bool append);
     void CalculateFields(Row& row);
     void CalculateAll();

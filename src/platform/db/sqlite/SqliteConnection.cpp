@@ -10,6 +10,8 @@ namespace tallyra::db {
 namespace {
 
 constexpr size_t kCacheCapacity = 256;
+// Values of the scratch buffer kept between queries (about 4 MB); a larger one is freed.
+constexpr size_t kScratchKeep = 100000;
 
 bool OnlyBlanks(std::string_view s) {
     for (char c : s)
@@ -233,8 +235,10 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     bool allSettled = true;
     for (bool s : settled) allSettled = allSettled && s;
 
-    std::vector<Variant> values;
-    values.reserve(size_t(count) * 64);
+    // Rows are gathered in the connection's scratch buffer, which stays allocated between
+    // queries, and moved into a record set of the exact size at the end.
+    std::vector<Variant>& values = scratch_;
+    values.clear();
     size_t rows = 0;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = 0; i < count; ++i) {
@@ -258,13 +262,17 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
         std::string message = sqlite3_errmsg(db_);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
+        values.clear();
         Fail(message);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 
+    std::vector<Variant> exact(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    values.clear();
+    if (values.capacity() > kScratchKeep) std::vector<Variant>().swap(values);
     (void)rows;
-    return RecordSet(std::move(fields), std::move(values));
+    return RecordSet(std::move(fields), std::move(exact));
 }
 
 void SqliteConnection::ExecuteDirect(std::string_view sql) {

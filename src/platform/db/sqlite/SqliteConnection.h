@@ -47,6 +47,7 @@ private:
     sqlite3* db_ = nullptr;
     StatementCache<Prepared> cache_;
     TxMode outerMode_ = TxMode::Write;
+    std::vector<Variant> scratch_;
 };
 
 }  // namespace tallyra::db
