@@ -1,0 +1,69 @@
+#include "common/Messages.h"
+
+#include "lib/LibraryDialogs.h"
+#include "platform/rtl/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Session.h"
+
+namespace tallyra {
+
+namespace {
+bool ArabicSession() {
+    ui::TUniSession* s = ui::CurrentSession();
+    return s && s->RTL();
+}
+
+void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
+    ui::TMessageBox box;
+    box.Text = std::string(text);
+    box.Type = type;
+    box.Owner = form;
+    ui::ShowMessageBox(std::move(box));
+}
+}  // namespace
+
+std::string SessionBiText(std::string_view arabicText, std::string_view englishText) {
+    return std::string(ArabicSession() ? arabicText : englishText);
+}
+
+std::string EngineBiText(std::string_view, std::string_view englishText) { return std::string(englishText); }
+
+void ShowMsg(ui::TUniForm* form, std::string_view text) {
+    try {
+        Box(form, text, ui::mtError);
+    } catch (const std::exception& e) {
+        // A box that cannot be shown (no session on this thread) still leaves a trace.
+        try {
+            WriteDebugLog("ShowMsg: " + std::string(text) + " (" + e.what() + ")");
+        } catch (...) {
+        }
+    }
+}
+
+void ShowWizardMsg(ui::TUniForm* form, std::string_view text) { ShowMsg(form, text); }
+
+void ShowErrorAbort(std::string_view text, ui::TUniForm* form) {
+    ShowMsg(form, text);
+    Abort();
+}
+
+void ShowInfoAbort(std::string_view text, ui::TUniForm* form) {
+    Box(form, text, ui::mtInformation);
+    Abort();
+}
+
+void ShowTranslatedError(std::string_view text, ui::TUniForm* form) {
+    static const std::pair<std::string_view, std::string_view> known[] = {
+        {"Port already used by another program", "رقم البورت مشغول بواسطة برنامج اخر"},
+        {"You have no premission to do this task", "ليس لديك الصلاحية لتنفيذ هذا الامر"},
+        {"Select directory", "اختيار مجلد"},
+        {"You do not have permission to do this task", "ليس لديك الصلاحية لعمل هذه الوظيفة"},
+        {"Data Already used.It will not be deleted", "البيان مستخدم بالفعل . لن يتم حذف البيان"},
+    };
+    if (ArabicSession())
+        for (auto& [english, arabic] : known)
+            if (text == english) ShowErrorAbort(arabic, form);
+    ShowErrorAbort(text, form);
+}
+
+}  // namespace tallyra

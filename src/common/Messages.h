@@ -1,0 +1,32 @@
+#pragma once
+// Bilingual texts and the message boxes through which screens report: the text of the
+// session's language, an error box, and the pair of routines that show a message and then
+// end the current action with the silent abort.
+//     ShowErrorAbort(SessionBiText("الكمية مطلوبة", "Quantity is required."));
+#include <string>
+#include <string_view>
+
+namespace tallyra {
+
+namespace ui {
+class TUniForm;
+}
+
+// ArabicText in an Arabic session, EnglishText otherwise (and outside any session).
+std::string SessionBiText(std::string_view arabicText, std::string_view englishText);
+// The stock engine's texts follow a process-wide switch that nothing sets: always English.
+std::string EngineBiText(std::string_view arabicText, std::string_view englishText);
+
+// An error box with one OK button, owned by Form (the main form when null). Returns at
+// once; never fails towards its caller.
+void ShowMsg(ui::TUniForm* form, std::string_view text);
+// The same for the database connection wizard's form.
+void ShowWizardMsg(ui::TUniForm* form, std::string_view text);
+// ShowMsg, then the silent abort.
+[[noreturn]] void ShowErrorAbort(std::string_view text, ui::TUniForm* form = nullptr);
+// An information box, then the silent abort.
+[[noreturn]] void ShowInfoAbort(std::string_view text, ui::TUniForm* form = nullptr);
+// ShowErrorAbort; in an Arabic session a few known English texts are shown in Arabic.
+[[noreturn]] void ShowTranslatedError(std::string_view text, ui::TUniForm* form = nullptr);
+
+}  // namespace tallyra

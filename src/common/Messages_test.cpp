@@ -1,0 +1,108 @@
+#include "common/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/AppLog.h"
+#include "platform/rtl/Abort.h"
+#include "platform/ui/UiTester.h"
+#include "testing/TempDir.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+
+namespace {
+
+struct TPlainSession : TUniSession {
+    TPlainSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) { SetRTL(arabic); }
+};
+
+struct TRefusalForm : TUniForm {
+    explicit TRefusalForm(TUniSession& s) : TUniForm(s, "RefusalForm") {
+        btn.OnClick = [this] {
+            ++clicks;
+            ShowTranslatedError(text);
+            ++afterAbort;  // never reached
+        };
+    }
+    std::string text;
+    int clicks = 0, afterAbort = 0;
+    TUniButton btn{*this, "btn"};
+};
+
+std::unique_ptr<TUiTester> Tester(const tallyra::testing::TempDir& dir, bool arabic) {
+    return std::make_unique<TUiTester>(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, arabic));
+}
+
+}  // namespace
+
+TEST(Messages, BiTextFollowsTheSessionLanguage) {
+    tallyra::testing::TempDir dir;
+    EXPECT_EQ(SessionBiText("أ", "A"), "A");  // no session on this thread
+    for (bool arabic : {false, true}) {
+        auto t = Tester(dir, arabic);
+        std::string session, engine;
+        t->Run([&] {
+            session = SessionBiText("أ", "A");
+            engine = EngineBiText("أ", "A");
+        });
+        EXPECT_EQ(session, arabic ? "أ" : "A");
+        EXPECT_EQ(engine, "A");
+    }
+}
+
+TEST(Messages, TranslatedErrorsShowTheBoxAndEndTheAction) {
+    tallyra::testing::TempDir dir;
+    struct Case { bool arabic; const char* text; const char* shown; } cases[] = {
+        {true, "You do not have permission to do this task", "ليس لديك الصلاحية لعمل هذه الوظيفة"},
+        {true, "Data Already used.It will not be deleted", "البيان مستخدم بالفعل . لن يتم حذف البيان"},
+        {true, "select directory", "select directory"},  // letter case counts
+        {true, "Item not found", "Item not found"},
+        {false, "You do not have permission to do this task", "You do not have permission to do this task"},
+    };
+    for (auto& c : cases) {
+        auto t = Tester(dir, c.arabic);
+        auto& f = t->Open<TRefusalForm>();
+        f.text = c.text;
+        t->Click(f.btn);
+        EXPECT_EQ(f.clicks, 1);
+        EXPECT_EQ(f.afterAbort, 0);
+        ASSERT_EQ(t->Dialogs().size(), 1u) << c.text;
+        EXPECT_EQ(t->Dialogs()[0].Text, c.shown);
+        EXPECT_EQ(t->Dialogs()[0].Type, mtError);
+    }
+}
+
+TEST(Messages, ShowMsgNeverFailsAndInfoAbortEnds) {
+    tallyra::testing::TempDir dir;
+    EXPECT_NO_THROW(ShowMsg(nullptr, "no session here"));
+    auto t = Tester(dir, false);
+    bool aborted = false;
+    t->Run([&] {
+        try {
+            ShowInfoAbort("Saved.");
+        } catch (const SilentAbort&) {
+            aborted = true;
+            throw;
+        }
+    });
+    EXPECT_TRUE(aborted);
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Type, mtInformation);
+}
+
+TEST(AppLog, AppendsLinesToTheFilesFolderLog) {
+    tallyra::testing::TempDir dir;
+    {
+        TAppLogFolderScope scope(dir.path());
+        EXPECT_EQ(AppLogFile(), dir / "Tallyra.LOG");
+        WriteAppLog("OpenRecordSet(db1):no such table");
+        WriteAppLog("DLookup_1:error:Select 1");
+    }
+    std::ifstream in(dir / "Tallyra.LOG", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, "OpenRecordSet(db1):no such table\r\nDLookup_1:error:Select 1\r\n");
+    TAppLogFolderScope missing(dir / "no" / "such" / "folder");
+    EXPECT_THROW(WriteAppLog("x"), std::ios_base::failure);
+}
