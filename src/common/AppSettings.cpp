@@ -1,0 +1,480 @@
+#include "common/AppSettings.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "lib/IntegerText.h"
+#include "lib/LibraryDialogs.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
+#include "shell/schema/Schema.h"
+
+namespace tallyra {
+
+TArabicNameForms ArabicCurrencyNameForms(const TAppSetupDataRec& rec) {
+    return {rec.CurrencyNames[0], rec.CurrencyNames[1], rec.CurrencyNames[2], rec.CurrencyNames[3]};
+}
+
+namespace {
+
+using Scope = TSettingScope;
+
+// The type a row's text is read as.
+enum class Kind { Bool, Int, Curr, Text, DataFolder };
+
+// One catalogue row with the record field it fills.
+struct Row {
+    int id;
+    std::string name;
+    Scope scope;
+    Variant def;
+    Kind kind;
+    bool printer = false;
+    // Stores the converted value in the record, and reads it back for saving.
+    std::function<void(TAppSetupDataRec&, const Variant&)> set;
+    std::function<Variant(const TAppSetupDataRec&)> get;
+};
+
+template <typename Get>
+Row BoolRow(int id, std::string name, Scope scope, Variant def, Get field) {
+    return {id, std::move(name), scope, std::move(def), Kind::Bool, false,
+            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsBool(); },
+            [field](const TAppSetupDataRec& r) { return Variant(bool(field(r))); }};
+}
+
+template <typename Get>
+Row IntRow(int id, std::string name, Scope scope, Variant def, Get field) {
+    return {id, std::move(name), scope, std::move(def), Kind::Int, false,
+            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsInt(); },
+            [field](const TAppSetupDataRec& r) { return Variant(int(field(r))); }};
+}
+
+template <typename Get>
+Row CurrRow(int id, std::string name, Scope scope, Variant def, Get field) {
+    return {id, std::move(name), scope, std::move(def), Kind::Curr, false,
+            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsCurrency(); },
+            [field](const TAppSetupDataRec& r) { return Variant(field(r)); }};
+}
+
+template <typename Get>
+Row TextRow(int id, std::string name, Scope scope, Variant def, Get field) {
+    return {id, std::move(name), scope, std::move(def), Kind::Text, false,
+            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsString(); },
+            [field](const TAppSetupDataRec& r) { return Variant(field(r)); }};
+}
+
+template <typename Get>
+Row PrinterRow(int id, std::string name, Get field) {
+    Row row = IntRow(id, std::move(name), Scope::User, Variant(), field);
+    row.printer = true;
+    return row;
+}
+
+// The folder text with one trailing separator, as the defaults are written.
+std::string FolderText(const std::filesystem::path& folder) {
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
+constexpr std::string_view kPhotosFolder = "Photos/";
+
+// The data folder of a Photos folder: without its final "Photos/" (or the "Photos\"
+// of rows written on another system).
+std::string DataFolderOf(const std::string& photos) {
+    for (std::string_view suffix : {std::string_view("Photos/"), std::string_view("Photos\\")})
+        if (photos.size() >= suffix.size() && photos.compare(photos.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return photos.substr(0, photos.size() - suffix.size());
+    return photos;
+}
+
+std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
+    const std::string p = FolderText(programFolder);
+    constexpr Scope S = Scope::Shared, F = Scope::Fixed, U = Scope::User;
+    std::vector<Row> rows;
+    auto add = [&](Row row) { rows.push_back(std::move(row)); };
+
+    add(TextRow(1, "Version", S, std::string(schema::kSchemaVersion), [](auto& r) -> auto& { return r.Version; }));
+    add(BoolRow(3, "DoBackup", S, false, [](auto& r) -> auto& { return r.DoBackup; }));
+    add(TextRow(4, "BackupPath", S, p + "BackUp/", [](auto& r) -> auto& { return r.BackupPath; }));
+    add(IntRow(5, "BackupLastDate", S, 0, [](auto& r) -> auto& { return r.BackupLastDate; }));
+    add(IntRow(6, "BackupCount", S, 10, [](auto& r) -> auto& { return r.BackupCount; }));
+    add(TextRow(100, "SetupData.FirmInfo.FirmName", S, "إسم المنشأة", [](auto& r) -> auto& { return r.FirmInfo.FirmName; }));
+    add(TextRow(101, "SetupData.FirmInfo.Address", S, "العنوان", [](auto& r) -> auto& { return r.FirmInfo.Address; }));
+    add(TextRow(102, "SetupData.FirmInfo.Phone", S, "الهاتف", [](auto& r) -> auto& { return r.FirmInfo.Phone; }));
+    add(TextRow(103, "SetupData.FirmInfo.Fax", S, "الفاكس", [](auto& r) -> auto& { return r.FirmInfo.Fax; }));
+    add(TextRow(104, "CurrNames[1]", S, kDefaultCurrencyNames[0], [](auto& r) -> auto& { return r.CurrencyNames[0]; }));
+    add(TextRow(105, "CurrNames[2]", S, kDefaultCurrencyNames[1], [](auto& r) -> auto& { return r.CurrencyNames[1]; }));
+    add(TextRow(106, "CurrNames[3]", S, kDefaultCurrencyNames[2], [](auto& r) -> auto& { return r.CurrencyNames[2]; }));
+    add(TextRow(107, "CurrNames[4]", S, kDefaultCurrencyNames[3], [](auto& r) -> auto& { return r.CurrencyNames[3]; }));
+    add(TextRow(108, "DesktopBackground", U, p + "Graphics/Background/Back_01.jpg",
+                [](auto& r) -> auto& { return r.DesktopBackground; }));
+    add(TextRow(109, "PhotosPath", U, "", [](auto& r) -> auto& { return r.PhotosPath; }));
+    add(BoolRow(124, "TimeAM_PM", S, false, [](auto& r) -> auto& { return r.TimeAM_PM; }));
+    add(BoolRow(125, "ISHijri", S, false, [](auto& r) -> auto& { return r.UseHijriDate; }));
+    for (int i = 0; i < 5; ++i)
+        add(TextRow(127 + i, "Audit_1[" + std::to_string(i + 1) + "]", S, "",
+                    [i](auto& r) -> auto& { return r.Audit_1[size_t(i)]; }));
+    for (int i = 0; i < 5; ++i)
+        add(TextRow(133 + i, "Audit_2[" + std::to_string(i + 1) + "]", S, "",
+                    [i](auto& r) -> auto& { return r.Audit_2[size_t(i)]; }));
+    add(TextRow(145, "MainFormBackground", U, "Background_02.jpg", [](auto& r) -> auto& { return r.MainFormBackground; }));
+    add(BoolRow(146, "UseHijri", S, false, [](auto& r) -> auto& { return r.UseHijri; }));
+    add(BoolRow(149, "PreviewReceipt", U, true, [](auto& r) -> auto& { return r.PreviewReceipt; }));
+    add(BoolRow(151, "RestrictUser", U, false, [](auto& r) -> auto& { return r.RestrictUser; }));
+    add(IntRow(152, "Valid_days", U, 7, [](auto& r) -> auto& { return r.Valid_days; }));
+    add(BoolRow(153, "SaveRepQuery", U, true, [](auto& r) -> auto& { return r.SaveRepQuery; }));
+    add(IntRow(154, "IconSize", U, 64, [](auto& r) -> auto& { return r.IconSize; }));
+    add(BoolRow(155, "UseExpireDate", F, true, [](auto& r) -> auto& { return r.UseExpireDate; }));
+    add(IntRow(156, "CashCustomer", F, 0, [](auto& r) -> auto& { return r.CashCustomer; }));
+    add(BoolRow(157, "UseDefaultStore", U, false, [](auto& r) -> auto& { return r.UseDefaultStore; }));
+    add(TextRow(158, "DStoreNo", U, "", [](auto& r) -> auto& { return r.DStoreNo; }));
+    add(TextRow(159, "DStoreName", U, "", [](auto& r) -> auto& { return r.DStoreName; }));
+    add(BoolRow(160, "UseCashCustomer", F, false, [](auto& r) -> auto& { return r.UseCashCustomer; }));
+    add(BoolRow(161, "UseGeneralVendor", F, false, [](auto& r) -> auto& { return r.UseGeneralVendor; }));
+    add(BoolRow(162, "AutomaticInvoicePayment", U, false, [](auto& r) -> auto& { return r.AutomaticInvoicePayment; }));
+    add(BoolRow(163, "UseTotalsAproxNearstInt", S, false, [](auto& r) -> auto& { return r.UseTotalsAproxNearstInt; }));
+    add(BoolRow(164, "UseTotalsAproxHieghtHalf", S, false, [](auto& r) -> auto& { return r.UseTotalsAproxHieghtHalf; }));
+    add(IntRow(165, "MaxInvoiceOutlayPercent", F, 99, [](auto& r) -> auto& { return r.MaxInvoiceOutlayPercent; }));
+    // The row holds the data folder; the record keeps its Photos folder.
+    add(Row{166, "DataPath", S, Variant(p + "Data/"), Kind::DataFolder, false,
+            [](TAppSetupDataRec& r, const Variant& v) { r.Photos = v.AsString() + std::string(kPhotosFolder); },
+            [](const TAppSetupDataRec& r) { return Variant(DataFolderOf(r.Photos)); }});
+    add(BoolRow(167, "LinkToAccounts", F, false, [](auto& r) -> auto& { return r.LinkToAccounts; }));
+    add(TextRow(168, "AccountsPath", F, "", [](auto& r) -> auto& { return r.AccountsPath; }));
+    add(IntRow(169, "AccFirm_id", F, 0, [](auto& r) -> auto& { return r.AccFirm_id; }));
+    add(IntRow(170, "AccYear_id", F, 0, [](auto& r) -> auto& { return r.AccYear_id; }));
+    add(CurrRow(171, "AccSales", F, 0, [](auto& r) -> auto& { return r.AccSales; }));
+    add(CurrRow(172, "AccCust", F, 0, [](auto& r) -> auto& { return r.AccCust; }));
+    add(CurrRow(173, "AccPurchase", F, 0, [](auto& r) -> auto& { return r.AccPurchase; }));
+    add(CurrRow(174, "AccVendor", F, 0, [](auto& r) -> auto& { return r.AccVendor; }));
+    add(CurrRow(175, "AccCash", F, 0, [](auto& r) -> auto& { return r.AccCash; }));
+    add(CurrRow(176, "AccBank", F, 0, [](auto& r) -> auto& { return r.AccBank; }));
+    add(IntRow(177, "AccUser", F, 0, [](auto& r) -> auto& { return r.AccUser; }));
+    add(BoolRow(178, "ShowDeletedDocument", F, 0, [](auto& r) -> auto& { return r.Show_Del_Document; }));
+    add(TextRow(179, "DateFormat", U, "dd/mm/yyyy", [](auto& r) -> auto& { return r.DateFormat; }));
+    add(TextRow(180, "DateSeparator", U, "-", [](auto& r) -> auto& { return r.DateSeparator; }));
+    add(BoolRow(181, "UsePostpenedInvoices", F, false, [](auto& r) -> auto& { return r.UsePostpenedInvoices; }));
+    add(BoolRow(182, "PosponedInvoiceAffectStock", F, false,
+                [](auto& r) -> auto& { return r.PosponedInvoiceAffectStock; }));
+    // Read last of the two rows, so its value is the one kept.
+    add(BoolRow(183, "PreviewReceipt", U, true, [](auto& r) -> auto& { return r.PreviewReceipt; }));
+    add(PrinterRow(184, "BarCodePrinter", [](auto& r) -> auto& { return r.BarCodePrinter; }));
+    add(PrinterRow(185, "ReceiptPrinter", [](auto& r) -> auto& { return r.ReceiptPrinter; }));
+    // Row 211 is LinktoMainStock's; the default printer has a row of its own.
+    add(PrinterRow(188, "DefaultPrinter", [](auto& r) -> auto& { return r.DefaultPrinter; }));
+    add(BoolRow(186, "PurchaseAffectCashBox", F, true, [](auto& r) -> auto& { return r.PurchaseAffectCashBox; }));
+    add(BoolRow(187, "UseReceiptinPOSEndOfDayRep", F, false,
+                [](auto& r) -> auto& { return r.UseReceiptinPOSEndOfDayRep; }));
+    add(IntRow(204, "SetupData.RecieptInfo.rWidth", F, 8, [](auto& r) -> auto& { return r.RecieptInfo.rWidth; }));
+    add(TextRow(205, "SetupData.RecieptInfo.Header1", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header1; }));
+    add(TextRow(206, "SetupData.RecieptInfo.Header2", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header2; }));
+    add(TextRow(207, "SetupData.RecieptInfo.Header3", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header3; }));
+    add(TextRow(208, "SetupData.RecieptInfo.Footer1", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer1; }));
+    add(TextRow(209, "SetupData.RecieptInfo.Footer2", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer2; }));
+    add(TextRow(210, "SetupData.RecieptInfo.Footer3", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer3; }));
+    add(BoolRow(211, "SetupData.LinktoMainStock", U, false, [](auto& r) -> auto& { return r.LinktoMainStock; }));
+    add(IntRow(212, "SetupData.ServerStock_ID", S, 0, [](auto& r) -> auto& { return r.ServerStock_ID; }));
+    add(IntRow(213, "SetupData.ClientStock_ID", S, 0, [](auto& r) -> auto& { return r.ClientStock_ID; }));
+    add(IntRow(214, "SetupData.ExpiryStock_ID", S, 0, [](auto& r) -> auto& { return r.ExpiryStock_ID; }));
+    add(IntRow(215, "SetupData.Items_Stock_Log_P_ID", S, 0, [](auto& r) -> auto& { return r.Items_Stock_Log_P_ID; }));
+    add(IntRow(216, "SetupData.Items_Log_Stock_Time", S, 0, [](auto& r) -> auto& { return r.Items_Log_Stock_Time; }));
+
+    // The barcode label: ids 217 on, Width before Height within each element.
+    using LabelField = std::string TBarcodeLabel::*;
+    const std::pair<const char*, LabelField> label[] = {
+        {"LabelWidth", &TBarcodeLabel::LabelWidth},
+        {"LabelHeight", &TBarcodeLabel::LabelHeight},
+        {"HzItemNameHeader", &TBarcodeLabel::HzItemNameHeader},
+        {"VerItemNameHeader", &TBarcodeLabel::VerItemNameHeader},
+        {"WidthItemNameHeader", &TBarcodeLabel::WidthItemNameHeader},
+        {"HeightItemNameHeader", &TBarcodeLabel::HeightItemNameHeader},
+        {"HzItemName", &TBarcodeLabel::HzItemName},
+        {"VerItemName", &TBarcodeLabel::VerItemName},
+        {"WidthItemName", &TBarcodeLabel::WidthItemName},
+        {"HeightItemName", &TBarcodeLabel::HeightItemName},
+        {"HzBarcode", &TBarcodeLabel::HzBarcode},
+        {"VerBarcode", &TBarcodeLabel::VerBarcode},
+        {"WidthBarcode", &TBarcodeLabel::WidthBarcode},
+        {"HeightBarcode", &TBarcodeLabel::HeightBarcode},
+        {"HzItemNo", &TBarcodeLabel::HzItemNo},
+        {"VerItemNo", &TBarcodeLabel::VerItemNo},
+        {"WidthItemNo", &TBarcodeLabel::WidthItemNo},
+        {"HeightItemNo", &TBarcodeLabel::HeightItemNo},
+        {"HzItemPriceHeader", &TBarcodeLabel::HzItemPriceHeader},
+        {"VerItemPriceheader", &TBarcodeLabel::VerItemPriceheader},
+        {"WidthItemPriceHeader", &TBarcodeLabel::WidthItemPriceHeader},
+        {"HeightItemPriceHeader", &TBarcodeLabel::HeightItemPriceHeader},
+        {"HzCurrency", &TBarcodeLabel::HzCurrency},
+        {"VerCurrency", &TBarcodeLabel::VerCurrency},
+        {"WidthCurrency", &TBarcodeLabel::WidthCurrency},
+        {"HeightCurrency", &TBarcodeLabel::HeightCurrency},
+        {"HzItemPrice", &TBarcodeLabel::HzItemPrice},
+        {"VerItemPrice", &TBarcodeLabel::VerItemPrice},
+        {"WidthItemPrice", &TBarcodeLabel::WidthItemPrice},
+        {"HeightItemPrice", &TBarcodeLabel::HeightItemPrice},
+    };
+    int id = 217;
+    for (const auto& [name, member] : label) {
+        // The first eighteen default to the number 0, the others to the text "0".
+        Variant def = id <= 234 ? Variant(0) : Variant("0");
+        add(TextRow(id, std::string("BarcodeLabel.") + name, F, def,
+                    [member](auto& r) -> auto& { return r.BarcodeLabel.*member; }));
+        ++id;
+    }
+
+    add(BoolRow(247, "UsePOS", U, false, [](auto& r) -> auto& { return r.UsePOS; }));
+    add(IntRow(248, "POSNo", U, 0, [](auto& r) -> auto& { return r.POSNo; }));
+    add(TextRow(249, "POSName", U, "", [](auto& r) -> auto& { return r.POSName; }));
+    add(CurrRow(250, "SalesTax", S, 0, [](auto& r) -> auto& { return r.SalesTax; }));
+    add(TextRow(253, "WebDStoreNo", S, "", [](auto& r) -> auto& { return r.WebDStoreNo; }));
+    add(TextRow(254, "WebDStoreName", S, "", [](auto& r) -> auto& { return r.WebDStoreName; }));
+    add(BoolRow(255, "ShowTaxInProductDetails", S, true, [](auto& r) -> auto& { return r.ShowTaxInProductDetails; }));
+    add(BoolRow(256, "ShowTaxinCart", S, true, [](auto& r) -> auto& { return r.ShowTaxinCart; }));
+    add(IntRow(257, "NoOfColumnMainPage", S, 3, [](auto& r) -> auto& { return r.NoOfColumnMainPage; }));
+    add(BoolRow(258, "ShowonlyItemshasStock", S, false, [](auto& r) -> auto& { return r.ShowonlyItemshasStock; }));
+    add(IntRow(259, "AutoMailSendLastDate", S, 0, [](auto& r) -> auto& { return r.AutoMailSendLastDate; }));
+    add(BoolRow(260, "AllowMailSender", S, 0, [](auto& r) -> auto& { return r.AllowMailSender; }));
+    add(TextRow(261, "MailSenderAdress", S, 0, [](auto& r) -> auto& { return r.MailSenderAdress; }));
+    add(TextRow(262, "MailSenderPassword", S, 0, [](auto& r) -> auto& { return r.MailSenderPassword; }));
+    add(TextRow(263, "MailHost", S, "smtp.gmail.com", [](auto& r) -> auto& { return r.MailHost; }));
+    add(IntRow(264, "MailPort", S, 587, [](auto& r) -> auto& { return r.MailPort; }));
+    add(TextRow(265, "MailBCC", S, "", [](auto& r) -> auto& { return r.MailBCC; }));
+    add(TextRow(266, "MailCC", S, "", [](auto& r) -> auto& { return r.MailCC; }));
+    add(TextRow(270, "MessageOrderA", S, "سيتم ايصال طلبكم فى خلال ساعتين على الاكثر",
+                [](auto& r) -> auto& { return r.MessageOrderA; }));
+    add(TextRow(271, "MessageOrderE", S, "Your Oderer will be delivered to you within two hours",
+                [](auto& r) -> auto& { return r.MessageOrderE; }));
+    return rows;
+}
+
+int32_t ScopeUser(Scope scope, int32_t userId) {
+    switch (scope) {
+        case Scope::Shared: return 0;
+        case Scope::Fixed: return -1;
+        case Scope::User: return userId;
+    }
+    return 0;
+}
+
+// The stored text read as the row's type; nullopt when it is not one.
+std::optional<Variant> Convert(Kind kind, const std::string& text) {
+    const std::string t = TrimCopy(text);
+    switch (kind) {
+        case Kind::Bool:
+            if (SameText(t, "True")) return Variant(true);
+            if (SameText(t, "False")) return Variant(false);
+            if (auto n = Currency::Parse(t)) return Variant(n->Raw() != 0);
+            return std::nullopt;
+        case Kind::Int:
+            if (auto n = ReadInteger32(t)) return Variant(int(*n));
+            return std::nullopt;
+        case Kind::Curr:
+            if (auto c = Currency::Parse(t)) return Variant(*c);
+            return std::nullopt;
+        case Kind::Text:
+        case Kind::DataFolder:
+            return Variant(text);
+    }
+    return std::nullopt;
+}
+
+// A value as the Settings table keeps it.
+std::string StoredText(const Variant& value) { return value.AsString(); }
+
+size_t CharacterCount(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+void Log(const TSettingsContext& context, const std::string& line) {
+    if (context.appLog) {
+        try {
+            context.appLog(line);
+            return;
+        } catch (const std::exception& e) {
+            WriteDebugLog("Application log: " + std::string(e.what()));
+        }
+    }
+    WriteDebugLog(line);
+}
+
+// Creates the Photos folder (one level) when it is missing; a failure is only logged.
+void EnsurePhotosFolder(const std::string& photos, const TSettingsContext& context) {
+    if (photos.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path folder(photos);
+    if (std::filesystem::exists(folder, ec)) return;
+    std::filesystem::create_directory(folder, ec);
+    if (ec) Log(context, "Photos folder " + photos + ": " + ec.message());
+}
+
+constexpr const char* kSelectRows =
+    "SELECT Setting_id, User_ID, Setting_value FROM Settings WHERE Dept_ID = 0 AND User_ID IN (0, -1, ?)";
+constexpr const char* kInsertMissing =
+    "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, 0, ?) "
+    "ON CONFLICT (Setting_id, Dept_ID, User_ID) DO NOTHING";
+constexpr const char* kUpsert =
+    "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, 0, ?) "
+    "ON CONFLICT (Setting_id, Dept_ID, User_ID) DO UPDATE SET Setting_value = excluded.Setting_value, "
+    "Setting_name = CASE WHEN Settings.Setting_name IS NULL OR Settings.Setting_name = '' "
+    "THEN excluded.Setting_name ELSE Settings.Setting_name END";
+
+TBiText TooLongText(std::string_view name) {
+    return {"قيمة الإعداد \"" + std::string(name) + "\" أطول من " + std::to_string(kSettingValueMax) + " حرفاً.",
+            "The value of the setting \"" + std::string(name) + "\" is longer than " +
+                std::to_string(kSettingValueMax) + " characters."};
+}
+
+// Inserts the default rows a load found missing, each on its own savepoint so one refused
+// row does not undo the others.
+void InsertMissing(db::Connection& db, const std::vector<std::pair<const Row*, int32_t>>& missing,
+                   const TSettingsContext& context) {
+    db::TransactionGuard unit(db);
+    for (const auto& [row, user] : missing) {
+        db::TransactionGuard one(db);
+        try {
+            db.Execute(kInsertMissing, {row->id, row->name, StoredText(row->def), int(user)});
+            one.Commit();
+        } catch (const db::DbError& e) {
+            one.Rollback();
+            Log(context, "CopyStreamToFile1:" + std::string(e.what()));
+        }
+    }
+    unit.Commit();
+}
+
+void LoadCatalogue(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec, const TSettingsContext& context) {
+    const std::vector<Row> catalogue = BuildCatalogue(context.programFolder);
+    std::map<std::pair<int, int32_t>, Variant> stored;
+    bool readable = conn.Connected();
+    if (readable) {
+        try {
+            db::RecordSet rs = conn.Db().Query(kSelectRows, {int(userId)});
+            for (size_t i = 0; i < rs.RowCount(); ++i)
+                stored[{rs.Value(i, 0).AsInt(), rs.Value(i, 1).AsInt()}] = rs.Value(i, 2);
+        } catch (const db::DbError& e) {
+            WriteDebugLog("ERROR: " + conn.Name + ".OpenSettingsTable\r\n" + e.what());
+            readable = false;
+        }
+    }
+
+    std::vector<std::pair<const Row*, int32_t>> missing;
+    for (const Row& row : catalogue) {
+        if (row.printer) continue;
+        const int32_t user = ScopeUser(row.scope, userId);
+        Variant value = row.def;
+        if (readable) {
+            auto found = stored.find({row.id, user});
+            if (found == stored.end())
+                missing.emplace_back(&row, user);
+            else if (!found->second.IsNothing() && !found->second.AsString().empty())
+                value = found->second;
+        }
+        std::optional<Variant> converted = Convert(row.kind, value.AsString());
+        if (!converted) {
+            Log(context, "LoadSettings: setting " + std::to_string(row.id) + " \"" + row.name +
+                             "\" holds a value of the wrong type; its default is used.");
+            converted = Convert(row.kind, row.def.AsString());
+        }
+        row.set(rec, *converted);
+        if (row.kind == Kind::DataFolder) EnsurePhotosFolder(rec.Photos, context);
+    }
+
+    if (!missing.empty()) {
+        try {
+            InsertMissing(conn.Db(), missing, context);
+        } catch (const db::DbError& e) {
+            Log(context, "CopyStreamToFile1:" + std::string(e.what()));
+        }
+    }
+}
+
+}  // namespace
+
+void LoadSettings(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec, const TSettingsContext& context) {
+    LoadCatalogue(conn, userId, rec, context);
+}
+
+void LoadSettingsFromConnection(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec,
+                                const TSettingsContext& context) {
+    LoadCatalogue(conn, userId, rec, context);
+    if (!rec.DoBackup) return;
+    if (rec.BackupPath.empty()) rec.BackupPath = FolderText(context.programFolder) + "Backup/";
+    std::error_code ec;
+    if (!std::filesystem::exists(rec.BackupPath, ec)) {
+        std::filesystem::create_directories(rec.BackupPath, ec);
+        if (ec) Log(context, "Backup folder " + rec.BackupPath + ": " + ec.message());
+    }
+}
+
+std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t userId, const TAppSetupDataRec& rec,
+                                               const TSettingsContext& context) {
+    std::vector<TSettingWriteFailure> failures;
+    const std::vector<Row> catalogue = BuildCatalogue(context.programFolder);
+    auto fail = [&](const Row& row, TBiText message) {
+        Log(context, "CopyStreamToFile1:" + message.english);
+        failures.push_back({row.id, row.name, std::move(message)});
+    };
+    try {
+        db::Connection& db = conn.Db();
+        db::TransactionGuard unit(db);
+        for (const Row& row : catalogue) {
+            if (row.printer) continue;
+            const std::string text = StoredText(row.get(rec));
+            if (CharacterCount(text) > kSettingValueMax) {
+                fail(row, TooLongText(row.name));
+                continue;
+            }
+            db::TransactionGuard one(db);
+            try {
+                db.Execute(kUpsert, {row.id, row.name, text, int(ScopeUser(row.scope, userId))});
+                one.Commit();
+            } catch (const db::DbError& e) {
+                one.Rollback();
+                fail(row, TBiText{e.what(), e.what()});
+            }
+            if (row.kind == Kind::DataFolder) EnsurePhotosFolder(rec.Photos, context);
+        }
+        unit.Commit();
+    } catch (const db::DbError& e) {
+        TBiText message{"تعذر حفظ الإعدادات: " + std::string(e.what()), "The settings could not be saved: " + std::string(e.what())};
+        Log(context, "CopyStreamToFile1:" + message.english);
+        failures.push_back({0, "Settings", std::move(message)});
+    }
+    return failures;
+}
+
+Variant ReadSettingOrDefault(Tx11AdoConnection& conn, int settingId, std::string_view settingName,
+                             const Variant& pDefault, int32_t userId) {
+    db::Connection& db = conn.Db();
+    db::RecordSet rs = db.Query("SELECT Setting_value FROM Settings WHERE Setting_id = ? AND User_ID = ? AND Dept_ID = 0",
+                                {settingId, int(userId)});
+    if (rs.Empty()) {
+        db.Execute(kInsertMissing, {settingId, std::string(settingName), StoredText(pDefault), int(userId)});
+        return pDefault;
+    }
+    const Variant& value = rs.Value(0, 0);
+    if (value.IsNothing() || value.AsString().empty()) return pDefault;
+    return value;
+}
+
+void WriteSettingRow(Tx11AdoConnection& conn, int settingId, std::string_view settingName, const Variant& value,
+                     int32_t userId) {
+    const std::string text = StoredText(value);
+    if (CharacterCount(text) > kSettingValueMax) throw TBiTextError(TooLongText(settingName));
+    conn.Db().Execute(kUpsert, {settingId, std::string(settingName), text, int(userId)});
+}
+
+std::vector<TSettingCatalogueEntry> SettingsCatalogue(const std::filesystem::path& programFolder) {
+    std::vector<TSettingCatalogueEntry> entries;
+    for (const Row& row : BuildCatalogue(programFolder))
+        entries.push_back({row.id, row.name, row.scope, row.def, row.printer});
+    return entries;
+}
+
+}  // namespace tallyra
