@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "lib/IntegerText.h"
@@ -37,37 +38,33 @@ struct Row {
     std::function<Variant(const TAppSetupDataRec&)> get;
 };
 
-template <typename Get>
-Row BoolRow(int id, std::string name, Scope scope, Variant def, Get field) {
-    return {id, std::move(name), scope, std::move(def), Kind::Bool, false,
-            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsBool(); },
-            [field](const TAppSetupDataRec& r) { return Variant(bool(field(r))); }};
-}
+void Assign(bool& field, const Variant& v) { field = v.AsBool(); }
+void Assign(int32_t& field, const Variant& v) { field = v.AsInt(); }
+void Assign(Currency& field, const Variant& v) { field = v.AsCurrency(); }
+void Assign(std::string& field, const Variant& v) { field = v.AsString(); }
 
+// A row kept in the record field that field(record) names; its type decides how the
+// stored text is read.
 template <typename Get>
-Row IntRow(int id, std::string name, Scope scope, Variant def, Get field) {
-    return {id, std::move(name), scope, std::move(def), Kind::Int, false,
-            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsInt(); },
-            [field](const TAppSetupDataRec& r) { return Variant(int(field(r))); }};
-}
-
-template <typename Get>
-Row CurrRow(int id, std::string name, Scope scope, Variant def, Get field) {
-    return {id, std::move(name), scope, std::move(def), Kind::Curr, false,
-            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsCurrency(); },
-            [field](const TAppSetupDataRec& r) { return Variant(field(r)); }};
-}
-
-template <typename Get>
-Row TextRow(int id, std::string name, Scope scope, Variant def, Get field) {
-    return {id, std::move(name), scope, std::move(def), Kind::Text, false,
-            [field](TAppSetupDataRec& r, const Variant& v) { field(r) = v.AsString(); },
+Row Setting(int id, std::string name, Scope scope, Variant def, Get field) {
+    using T = std::remove_cvref_t<decltype(field(std::declval<TAppSetupDataRec&>()))>;
+    const Kind kind = std::is_same_v<T, bool>       ? Kind::Bool
+                      : std::is_same_v<T, Currency> ? Kind::Curr
+                      : std::is_same_v<T, int32_t>  ? Kind::Int
+                                                    : Kind::Text;
+    return {id,
+            std::move(name),
+            scope,
+            std::move(def),
+            kind,
+            false,
+            [field](TAppSetupDataRec& r, const Variant& v) { Assign(field(r), v); },
             [field](const TAppSetupDataRec& r) { return Variant(field(r)); }};
 }
 
 template <typename Get>
 Row PrinterRow(int id, std::string name, Get field) {
-    Row row = IntRow(id, std::move(name), Scope::User, Variant(), field);
+    Row row = Setting(id, std::move(name), Scope::User, Variant(), field);
     row.printer = true;
     return row;
 }
@@ -96,91 +93,93 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
     std::vector<Row> rows;
     auto add = [&](Row row) { rows.push_back(std::move(row)); };
 
-    add(TextRow(1, "Version", S, std::string(schema::kSchemaVersion), [](auto& r) -> auto& { return r.Version; }));
-    add(BoolRow(3, "DoBackup", S, false, [](auto& r) -> auto& { return r.DoBackup; }));
-    add(TextRow(4, "BackupPath", S, p + "BackUp/", [](auto& r) -> auto& { return r.BackupPath; }));
-    add(IntRow(5, "BackupLastDate", S, 0, [](auto& r) -> auto& { return r.BackupLastDate; }));
-    add(IntRow(6, "BackupCount", S, 10, [](auto& r) -> auto& { return r.BackupCount; }));
-    add(TextRow(100, "SetupData.FirmInfo.FirmName", S, "إسم المنشأة", [](auto& r) -> auto& { return r.FirmInfo.FirmName; }));
-    add(TextRow(101, "SetupData.FirmInfo.Address", S, "العنوان", [](auto& r) -> auto& { return r.FirmInfo.Address; }));
-    add(TextRow(102, "SetupData.FirmInfo.Phone", S, "الهاتف", [](auto& r) -> auto& { return r.FirmInfo.Phone; }));
-    add(TextRow(103, "SetupData.FirmInfo.Fax", S, "الفاكس", [](auto& r) -> auto& { return r.FirmInfo.Fax; }));
-    add(TextRow(104, "CurrNames[1]", S, kDefaultCurrencyNames[0], [](auto& r) -> auto& { return r.CurrencyNames[0]; }));
-    add(TextRow(105, "CurrNames[2]", S, kDefaultCurrencyNames[1], [](auto& r) -> auto& { return r.CurrencyNames[1]; }));
-    add(TextRow(106, "CurrNames[3]", S, kDefaultCurrencyNames[2], [](auto& r) -> auto& { return r.CurrencyNames[2]; }));
-    add(TextRow(107, "CurrNames[4]", S, kDefaultCurrencyNames[3], [](auto& r) -> auto& { return r.CurrencyNames[3]; }));
-    add(TextRow(108, "DesktopBackground", U, p + "Graphics/Background/Back_01.jpg",
+    // clang-format off
+
+    add(Setting(1, "Version", S, std::string(schema::kSchemaVersion), [](auto& r) -> auto& { return r.Version; }));
+    add(Setting(3, "DoBackup", S, false, [](auto& r) -> auto& { return r.DoBackup; }));
+    add(Setting(4, "BackupPath", S, p + "BackUp/", [](auto& r) -> auto& { return r.BackupPath; }));
+    add(Setting(5, "BackupLastDate", S, 0, [](auto& r) -> auto& { return r.BackupLastDate; }));
+    add(Setting(6, "BackupCount", S, 10, [](auto& r) -> auto& { return r.BackupCount; }));
+    add(Setting(100, "SetupData.FirmInfo.FirmName", S, "إسم المنشأة", [](auto& r) -> auto& { return r.FirmInfo.FirmName; }));
+    add(Setting(101, "SetupData.FirmInfo.Address", S, "العنوان", [](auto& r) -> auto& { return r.FirmInfo.Address; }));
+    add(Setting(102, "SetupData.FirmInfo.Phone", S, "الهاتف", [](auto& r) -> auto& { return r.FirmInfo.Phone; }));
+    add(Setting(103, "SetupData.FirmInfo.Fax", S, "الفاكس", [](auto& r) -> auto& { return r.FirmInfo.Fax; }));
+    add(Setting(104, "CurrNames[1]", S, kDefaultCurrencyNames[0], [](auto& r) -> auto& { return r.CurrencyNames[0]; }));
+    add(Setting(105, "CurrNames[2]", S, kDefaultCurrencyNames[1], [](auto& r) -> auto& { return r.CurrencyNames[1]; }));
+    add(Setting(106, "CurrNames[3]", S, kDefaultCurrencyNames[2], [](auto& r) -> auto& { return r.CurrencyNames[2]; }));
+    add(Setting(107, "CurrNames[4]", S, kDefaultCurrencyNames[3], [](auto& r) -> auto& { return r.CurrencyNames[3]; }));
+    add(Setting(108, "DesktopBackground", U, p + "Graphics/Background/Back_01.jpg",
                 [](auto& r) -> auto& { return r.DesktopBackground; }));
-    add(TextRow(109, "PhotosPath", U, "", [](auto& r) -> auto& { return r.PhotosPath; }));
-    add(BoolRow(124, "TimeAM_PM", S, false, [](auto& r) -> auto& { return r.TimeAM_PM; }));
-    add(BoolRow(125, "ISHijri", S, false, [](auto& r) -> auto& { return r.UseHijriDate; }));
+    add(Setting(109, "PhotosPath", U, "", [](auto& r) -> auto& { return r.PhotosPath; }));
+    add(Setting(124, "TimeAM_PM", S, false, [](auto& r) -> auto& { return r.TimeAM_PM; }));
+    add(Setting(125, "ISHijri", S, false, [](auto& r) -> auto& { return r.UseHijriDate; }));
     for (int i = 0; i < 5; ++i)
-        add(TextRow(127 + i, "Audit_1[" + std::to_string(i + 1) + "]", S, "",
+        add(Setting(127 + i, "Audit_1[" + std::to_string(i + 1) + "]", S, "",
                     [i](auto& r) -> auto& { return r.Audit_1[size_t(i)]; }));
     for (int i = 0; i < 5; ++i)
-        add(TextRow(133 + i, "Audit_2[" + std::to_string(i + 1) + "]", S, "",
+        add(Setting(133 + i, "Audit_2[" + std::to_string(i + 1) + "]", S, "",
                     [i](auto& r) -> auto& { return r.Audit_2[size_t(i)]; }));
-    add(TextRow(145, "MainFormBackground", U, "Background_02.jpg", [](auto& r) -> auto& { return r.MainFormBackground; }));
-    add(BoolRow(146, "UseHijri", S, false, [](auto& r) -> auto& { return r.UseHijri; }));
-    add(BoolRow(149, "PreviewReceipt", U, true, [](auto& r) -> auto& { return r.PreviewReceipt; }));
-    add(BoolRow(151, "RestrictUser", U, false, [](auto& r) -> auto& { return r.RestrictUser; }));
-    add(IntRow(152, "Valid_days", U, 7, [](auto& r) -> auto& { return r.Valid_days; }));
-    add(BoolRow(153, "SaveRepQuery", U, true, [](auto& r) -> auto& { return r.SaveRepQuery; }));
-    add(IntRow(154, "IconSize", U, 64, [](auto& r) -> auto& { return r.IconSize; }));
-    add(BoolRow(155, "UseExpireDate", F, true, [](auto& r) -> auto& { return r.UseExpireDate; }));
-    add(IntRow(156, "CashCustomer", F, 0, [](auto& r) -> auto& { return r.CashCustomer; }));
-    add(BoolRow(157, "UseDefaultStore", U, false, [](auto& r) -> auto& { return r.UseDefaultStore; }));
-    add(TextRow(158, "DStoreNo", U, "", [](auto& r) -> auto& { return r.DStoreNo; }));
-    add(TextRow(159, "DStoreName", U, "", [](auto& r) -> auto& { return r.DStoreName; }));
-    add(BoolRow(160, "UseCashCustomer", F, false, [](auto& r) -> auto& { return r.UseCashCustomer; }));
-    add(BoolRow(161, "UseGeneralVendor", F, false, [](auto& r) -> auto& { return r.UseGeneralVendor; }));
-    add(BoolRow(162, "AutomaticInvoicePayment", U, false, [](auto& r) -> auto& { return r.AutomaticInvoicePayment; }));
-    add(BoolRow(163, "UseTotalsAproxNearstInt", S, false, [](auto& r) -> auto& { return r.UseTotalsAproxNearstInt; }));
-    add(BoolRow(164, "UseTotalsAproxHieghtHalf", S, false, [](auto& r) -> auto& { return r.UseTotalsAproxHieghtHalf; }));
-    add(IntRow(165, "MaxInvoiceOutlayPercent", F, 99, [](auto& r) -> auto& { return r.MaxInvoiceOutlayPercent; }));
+    add(Setting(145, "MainFormBackground", U, "Background_02.jpg", [](auto& r) -> auto& { return r.MainFormBackground; }));
+    add(Setting(146, "UseHijri", S, false, [](auto& r) -> auto& { return r.UseHijri; }));
+    add(Setting(149, "PreviewReceipt", U, true, [](auto& r) -> auto& { return r.PreviewReceipt; }));
+    add(Setting(151, "RestrictUser", U, false, [](auto& r) -> auto& { return r.RestrictUser; }));
+    add(Setting(152, "Valid_days", U, 7, [](auto& r) -> auto& { return r.Valid_days; }));
+    add(Setting(153, "SaveRepQuery", U, true, [](auto& r) -> auto& { return r.SaveRepQuery; }));
+    add(Setting(154, "IconSize", U, 64, [](auto& r) -> auto& { return r.IconSize; }));
+    add(Setting(155, "UseExpireDate", F, true, [](auto& r) -> auto& { return r.UseExpireDate; }));
+    add(Setting(156, "CashCustomer", F, 0, [](auto& r) -> auto& { return r.CashCustomer; }));
+    add(Setting(157, "UseDefaultStore", U, false, [](auto& r) -> auto& { return r.UseDefaultStore; }));
+    add(Setting(158, "DStoreNo", U, "", [](auto& r) -> auto& { return r.DStoreNo; }));
+    add(Setting(159, "DStoreName", U, "", [](auto& r) -> auto& { return r.DStoreName; }));
+    add(Setting(160, "UseCashCustomer", F, false, [](auto& r) -> auto& { return r.UseCashCustomer; }));
+    add(Setting(161, "UseGeneralVendor", F, false, [](auto& r) -> auto& { return r.UseGeneralVendor; }));
+    add(Setting(162, "AutomaticInvoicePayment", U, false, [](auto& r) -> auto& { return r.AutomaticInvoicePayment; }));
+    add(Setting(163, "UseTotalsAproxNearstInt", S, false, [](auto& r) -> auto& { return r.UseTotalsAproxNearstInt; }));
+    add(Setting(164, "UseTotalsAproxHieghtHalf", S, false, [](auto& r) -> auto& { return r.UseTotalsAproxHieghtHalf; }));
+    add(Setting(165, "MaxInvoiceOutlayPercent", F, 99, [](auto& r) -> auto& { return r.MaxInvoiceOutlayPercent; }));
     // The row holds the data folder; the record keeps its Photos folder.
     add(Row{166, "DataPath", S, Variant(p + "Data/"), Kind::DataFolder, false,
             [](TAppSetupDataRec& r, const Variant& v) { r.Photos = v.AsString() + std::string(kPhotosFolder); },
             [](const TAppSetupDataRec& r) { return Variant(DataFolderOf(r.Photos)); }});
-    add(BoolRow(167, "LinkToAccounts", F, false, [](auto& r) -> auto& { return r.LinkToAccounts; }));
-    add(TextRow(168, "AccountsPath", F, "", [](auto& r) -> auto& { return r.AccountsPath; }));
-    add(IntRow(169, "AccFirm_id", F, 0, [](auto& r) -> auto& { return r.AccFirm_id; }));
-    add(IntRow(170, "AccYear_id", F, 0, [](auto& r) -> auto& { return r.AccYear_id; }));
-    add(CurrRow(171, "AccSales", F, 0, [](auto& r) -> auto& { return r.AccSales; }));
-    add(CurrRow(172, "AccCust", F, 0, [](auto& r) -> auto& { return r.AccCust; }));
-    add(CurrRow(173, "AccPurchase", F, 0, [](auto& r) -> auto& { return r.AccPurchase; }));
-    add(CurrRow(174, "AccVendor", F, 0, [](auto& r) -> auto& { return r.AccVendor; }));
-    add(CurrRow(175, "AccCash", F, 0, [](auto& r) -> auto& { return r.AccCash; }));
-    add(CurrRow(176, "AccBank", F, 0, [](auto& r) -> auto& { return r.AccBank; }));
-    add(IntRow(177, "AccUser", F, 0, [](auto& r) -> auto& { return r.AccUser; }));
-    add(BoolRow(178, "ShowDeletedDocument", F, 0, [](auto& r) -> auto& { return r.Show_Del_Document; }));
-    add(TextRow(179, "DateFormat", U, "dd/mm/yyyy", [](auto& r) -> auto& { return r.DateFormat; }));
-    add(TextRow(180, "DateSeparator", U, "-", [](auto& r) -> auto& { return r.DateSeparator; }));
-    add(BoolRow(181, "UsePostpenedInvoices", F, false, [](auto& r) -> auto& { return r.UsePostpenedInvoices; }));
-    add(BoolRow(182, "PosponedInvoiceAffectStock", F, false,
+    add(Setting(167, "LinkToAccounts", F, false, [](auto& r) -> auto& { return r.LinkToAccounts; }));
+    add(Setting(168, "AccountsPath", F, "", [](auto& r) -> auto& { return r.AccountsPath; }));
+    add(Setting(169, "AccFirm_id", F, 0, [](auto& r) -> auto& { return r.AccFirm_id; }));
+    add(Setting(170, "AccYear_id", F, 0, [](auto& r) -> auto& { return r.AccYear_id; }));
+    add(Setting(171, "AccSales", F, 0, [](auto& r) -> auto& { return r.AccSales; }));
+    add(Setting(172, "AccCust", F, 0, [](auto& r) -> auto& { return r.AccCust; }));
+    add(Setting(173, "AccPurchase", F, 0, [](auto& r) -> auto& { return r.AccPurchase; }));
+    add(Setting(174, "AccVendor", F, 0, [](auto& r) -> auto& { return r.AccVendor; }));
+    add(Setting(175, "AccCash", F, 0, [](auto& r) -> auto& { return r.AccCash; }));
+    add(Setting(176, "AccBank", F, 0, [](auto& r) -> auto& { return r.AccBank; }));
+    add(Setting(177, "AccUser", F, 0, [](auto& r) -> auto& { return r.AccUser; }));
+    add(Setting(178, "ShowDeletedDocument", F, 0, [](auto& r) -> auto& { return r.Show_Del_Document; }));
+    add(Setting(179, "DateFormat", U, "dd/mm/yyyy", [](auto& r) -> auto& { return r.DateFormat; }));
+    add(Setting(180, "DateSeparator", U, "-", [](auto& r) -> auto& { return r.DateSeparator; }));
+    add(Setting(181, "UsePostpenedInvoices", F, false, [](auto& r) -> auto& { return r.UsePostpenedInvoices; }));
+    add(Setting(182, "PosponedInvoiceAffectStock", F, false,
                 [](auto& r) -> auto& { return r.PosponedInvoiceAffectStock; }));
     // Read last of the two rows, so its value is the one kept.
-    add(BoolRow(183, "PreviewReceipt", U, true, [](auto& r) -> auto& { return r.PreviewReceipt; }));
+    add(Setting(183, "PreviewReceipt", U, true, [](auto& r) -> auto& { return r.PreviewReceipt; }));
     add(PrinterRow(184, "BarCodePrinter", [](auto& r) -> auto& { return r.BarCodePrinter; }));
     add(PrinterRow(185, "ReceiptPrinter", [](auto& r) -> auto& { return r.ReceiptPrinter; }));
     // Row 211 is LinktoMainStock's; the default printer has a row of its own.
     add(PrinterRow(188, "DefaultPrinter", [](auto& r) -> auto& { return r.DefaultPrinter; }));
-    add(BoolRow(186, "PurchaseAffectCashBox", F, true, [](auto& r) -> auto& { return r.PurchaseAffectCashBox; }));
-    add(BoolRow(187, "UseReceiptinPOSEndOfDayRep", F, false,
+    add(Setting(186, "PurchaseAffectCashBox", F, true, [](auto& r) -> auto& { return r.PurchaseAffectCashBox; }));
+    add(Setting(187, "UseReceiptinPOSEndOfDayRep", F, false,
                 [](auto& r) -> auto& { return r.UseReceiptinPOSEndOfDayRep; }));
-    add(IntRow(204, "SetupData.RecieptInfo.rWidth", F, 8, [](auto& r) -> auto& { return r.RecieptInfo.rWidth; }));
-    add(TextRow(205, "SetupData.RecieptInfo.Header1", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header1; }));
-    add(TextRow(206, "SetupData.RecieptInfo.Header2", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header2; }));
-    add(TextRow(207, "SetupData.RecieptInfo.Header3", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header3; }));
-    add(TextRow(208, "SetupData.RecieptInfo.Footer1", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer1; }));
-    add(TextRow(209, "SetupData.RecieptInfo.Footer2", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer2; }));
-    add(TextRow(210, "SetupData.RecieptInfo.Footer3", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer3; }));
-    add(BoolRow(211, "SetupData.LinktoMainStock", U, false, [](auto& r) -> auto& { return r.LinktoMainStock; }));
-    add(IntRow(212, "SetupData.ServerStock_ID", S, 0, [](auto& r) -> auto& { return r.ServerStock_ID; }));
-    add(IntRow(213, "SetupData.ClientStock_ID", S, 0, [](auto& r) -> auto& { return r.ClientStock_ID; }));
-    add(IntRow(214, "SetupData.ExpiryStock_ID", S, 0, [](auto& r) -> auto& { return r.ExpiryStock_ID; }));
-    add(IntRow(215, "SetupData.Items_Stock_Log_P_ID", S, 0, [](auto& r) -> auto& { return r.Items_Stock_Log_P_ID; }));
-    add(IntRow(216, "SetupData.Items_Log_Stock_Time", S, 0, [](auto& r) -> auto& { return r.Items_Log_Stock_Time; }));
+    add(Setting(204, "SetupData.RecieptInfo.rWidth", F, 8, [](auto& r) -> auto& { return r.RecieptInfo.rWidth; }));
+    add(Setting(205, "SetupData.RecieptInfo.Header1", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header1; }));
+    add(Setting(206, "SetupData.RecieptInfo.Header2", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header2; }));
+    add(Setting(207, "SetupData.RecieptInfo.Header3", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header3; }));
+    add(Setting(208, "SetupData.RecieptInfo.Footer1", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer1; }));
+    add(Setting(209, "SetupData.RecieptInfo.Footer2", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer2; }));
+    add(Setting(210, "SetupData.RecieptInfo.Footer3", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Footer3; }));
+    add(Setting(211, "SetupData.LinktoMainStock", U, false, [](auto& r) -> auto& { return r.LinktoMainStock; }));
+    add(Setting(212, "SetupData.ServerStock_ID", S, 0, [](auto& r) -> auto& { return r.ServerStock_ID; }));
+    add(Setting(213, "SetupData.ClientStock_ID", S, 0, [](auto& r) -> auto& { return r.ClientStock_ID; }));
+    add(Setting(214, "SetupData.ExpiryStock_ID", S, 0, [](auto& r) -> auto& { return r.ExpiryStock_ID; }));
+    add(Setting(215, "SetupData.Items_Stock_Log_P_ID", S, 0, [](auto& r) -> auto& { return r.Items_Stock_Log_P_ID; }));
+    add(Setting(216, "SetupData.Items_Log_Stock_Time", S, 0, [](auto& r) -> auto& { return r.Items_Log_Stock_Time; }));
 
     // The barcode label: ids 217 on, Width before Height within each element.
     using LabelField = std::string TBarcodeLabel::*;
@@ -220,41 +219,45 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
     for (const auto& [name, member] : label) {
         // The first eighteen default to the number 0, the others to the text "0".
         Variant def = id <= 234 ? Variant(0) : Variant("0");
-        add(TextRow(id, std::string("BarcodeLabel.") + name, F, def,
+        add(Setting(id, std::string("BarcodeLabel.") + name, F, def,
                     [member](auto& r) -> auto& { return r.BarcodeLabel.*member; }));
         ++id;
     }
 
-    add(BoolRow(247, "UsePOS", U, false, [](auto& r) -> auto& { return r.UsePOS; }));
-    add(IntRow(248, "POSNo", U, 0, [](auto& r) -> auto& { return r.POSNo; }));
-    add(TextRow(249, "POSName", U, "", [](auto& r) -> auto& { return r.POSName; }));
-    add(CurrRow(250, "SalesTax", S, 0, [](auto& r) -> auto& { return r.SalesTax; }));
-    add(TextRow(253, "WebDStoreNo", S, "", [](auto& r) -> auto& { return r.WebDStoreNo; }));
-    add(TextRow(254, "WebDStoreName", S, "", [](auto& r) -> auto& { return r.WebDStoreName; }));
-    add(BoolRow(255, "ShowTaxInProductDetails", S, true, [](auto& r) -> auto& { return r.ShowTaxInProductDetails; }));
-    add(BoolRow(256, "ShowTaxinCart", S, true, [](auto& r) -> auto& { return r.ShowTaxinCart; }));
-    add(IntRow(257, "NoOfColumnMainPage", S, 3, [](auto& r) -> auto& { return r.NoOfColumnMainPage; }));
-    add(BoolRow(258, "ShowonlyItemshasStock", S, false, [](auto& r) -> auto& { return r.ShowonlyItemshasStock; }));
-    add(IntRow(259, "AutoMailSendLastDate", S, 0, [](auto& r) -> auto& { return r.AutoMailSendLastDate; }));
-    add(BoolRow(260, "AllowMailSender", S, 0, [](auto& r) -> auto& { return r.AllowMailSender; }));
-    add(TextRow(261, "MailSenderAdress", S, 0, [](auto& r) -> auto& { return r.MailSenderAdress; }));
-    add(TextRow(262, "MailSenderPassword", S, 0, [](auto& r) -> auto& { return r.MailSenderPassword; }));
-    add(TextRow(263, "MailHost", S, "smtp.gmail.com", [](auto& r) -> auto& { return r.MailHost; }));
-    add(IntRow(264, "MailPort", S, 587, [](auto& r) -> auto& { return r.MailPort; }));
-    add(TextRow(265, "MailBCC", S, "", [](auto& r) -> auto& { return r.MailBCC; }));
-    add(TextRow(266, "MailCC", S, "", [](auto& r) -> auto& { return r.MailCC; }));
-    add(TextRow(270, "MessageOrderA", S, "سيتم ايصال طلبكم فى خلال ساعتين على الاكثر",
+    add(Setting(247, "UsePOS", U, false, [](auto& r) -> auto& { return r.UsePOS; }));
+    add(Setting(248, "POSNo", U, 0, [](auto& r) -> auto& { return r.POSNo; }));
+    add(Setting(249, "POSName", U, "", [](auto& r) -> auto& { return r.POSName; }));
+    add(Setting(250, "SalesTax", S, 0, [](auto& r) -> auto& { return r.SalesTax; }));
+    add(Setting(253, "WebDStoreNo", S, "", [](auto& r) -> auto& { return r.WebDStoreNo; }));
+    add(Setting(254, "WebDStoreName", S, "", [](auto& r) -> auto& { return r.WebDStoreName; }));
+    add(Setting(255, "ShowTaxInProductDetails", S, true, [](auto& r) -> auto& { return r.ShowTaxInProductDetails; }));
+    add(Setting(256, "ShowTaxinCart", S, true, [](auto& r) -> auto& { return r.ShowTaxinCart; }));
+    add(Setting(257, "NoOfColumnMainPage", S, 3, [](auto& r) -> auto& { return r.NoOfColumnMainPage; }));
+    add(Setting(258, "ShowonlyItemshasStock", S, false, [](auto& r) -> auto& { return r.ShowonlyItemshasStock; }));
+    add(Setting(259, "AutoMailSendLastDate", S, 0, [](auto& r) -> auto& { return r.AutoMailSendLastDate; }));
+    add(Setting(260, "AllowMailSender", S, 0, [](auto& r) -> auto& { return r.AllowMailSender; }));
+    add(Setting(261, "MailSenderAdress", S, 0, [](auto& r) -> auto& { return r.MailSenderAdress; }));
+    add(Setting(262, "MailSenderPassword", S, 0, [](auto& r) -> auto& { return r.MailSenderPassword; }));
+    add(Setting(263, "MailHost", S, "smtp.gmail.com", [](auto& r) -> auto& { return r.MailHost; }));
+    add(Setting(264, "MailPort", S, 587, [](auto& r) -> auto& { return r.MailPort; }));
+    add(Setting(265, "MailBCC", S, "", [](auto& r) -> auto& { return r.MailBCC; }));
+    add(Setting(266, "MailCC", S, "", [](auto& r) -> auto& { return r.MailCC; }));
+    add(Setting(270, "MessageOrderA", S, "سيتم ايصال طلبكم فى خلال ساعتين على الاكثر",
                 [](auto& r) -> auto& { return r.MessageOrderA; }));
-    add(TextRow(271, "MessageOrderE", S, "Your Oderer will be delivered to you within two hours",
+    add(Setting(271, "MessageOrderE", S, "Your Oderer will be delivered to you within two hours",
                 [](auto& r) -> auto& { return r.MessageOrderE; }));
+    // clang-format on
     return rows;
 }
 
 int32_t ScopeUser(Scope scope, int32_t userId) {
     switch (scope) {
-        case Scope::Shared: return 0;
-        case Scope::Fixed: return -1;
-        case Scope::User: return userId;
+        case Scope::Shared:
+            return 0;
+        case Scope::Fixed:
+            return -1;
+        case Scope::User:
+            return userId;
     }
     return 0;
 }
@@ -442,7 +445,8 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
         }
         unit.Commit();
     } catch (const db::DbError& e) {
-        TBiText message{"تعذر حفظ الإعدادات: " + std::string(e.what()), "The settings could not be saved: " + std::string(e.what())};
+        TBiText message{"تعذر حفظ الإعدادات: " + std::string(e.what()),
+                        "The settings could not be saved: " + std::string(e.what())};
         Log(context, "CopyStreamToFile1:" + message.english);
         failures.push_back({0, "Settings", std::move(message)});
     }
@@ -452,8 +456,9 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
 Variant ReadSettingOrDefault(Tx11AdoConnection& conn, int settingId, std::string_view settingName,
                              const Variant& pDefault, int32_t userId) {
     db::Connection& db = conn.Db();
-    db::RecordSet rs = db.Query("SELECT Setting_value FROM Settings WHERE Setting_id = ? AND User_ID = ? AND Dept_ID = 0",
-                                {settingId, int(userId)});
+    db::RecordSet rs =
+        db.Query("SELECT Setting_value FROM Settings WHERE Setting_id = ? AND User_ID = ? AND Dept_ID = 0",
+                 {settingId, int(userId)});
     if (rs.Empty()) {
         db.Execute(kInsertMissing, {settingId, std::string(settingName), StoredText(pDefault), int(userId)});
         return pDefault;

@@ -43,8 +43,9 @@ protected:
     }
     Variant Row(int id, int user) { return Rows()[{id, user}]; }
     void Put(int id, int user, const char* value) {
-        conn.Db().Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, User_ID) VALUES (?, '', ?, ?)",
-                          {id, value, user});
+        conn.Db().Execute(
+            "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, User_ID) VALUES (?, '', ?, ?)",
+            {id, value, user});
     }
 
     tallyra::testing::TempDir program;
@@ -115,13 +116,13 @@ TEST_P(AppSettings, EmptyTableGetsEveryRowWithItsDefault) {
 TEST_P(AppSettings, StoredValuesAndTheirFallBacks) {
     const std::string folder = program.path().string() + "/store/";
     std::filesystem::create_directory(folder);
-    Put(152, 0, "abc");          // letters in a number row
+    Put(152, 0, "abc");  // letters in a number row
     Put(154, 0, "32");
-    Put(179, 0, "");             // empty: the default, the row stays empty
+    Put(179, 0, "");  // empty: the default, the row stays empty
     Put(149, 0, "False");
-    Put(183, 0, "True");         // the second PreviewReceipt row wins
+    Put(183, 0, "True");  // the second PreviewReceipt row wins
     Put(166, 0, folder.c_str());
-    Put(211, 0, "3");            // written by the printer index once: a number reads as true
+    Put(211, 0, "3");  // written by the printer index once: a number reads as true
     Put(171, -1, "12.5");
     Put(157, 0, "1");
     Put(158, 0, "0");

@@ -86,10 +86,12 @@ bool TMMConnectionSettings::ReadDBSettings(std::string_view dbName) {
             Persist_Security_Info = false;
             ServerName = host;
             DatabaseName = program.Read(kConnection, "Data source", "");
-            SQLUsr = program.HasKey(kConnection, "User name") ? DecodeLetterPairs(program.Read(kConnection, "User name"))
-                                                              : defaults.userName;
-            SQlpasswrd = program.HasKey(kConnection, "Password") ? DecodeLetterPairs(program.Read(kConnection, "Password"))
-                                                                 : defaults.password;
+            SQLUsr = program.HasKey(kConnection, "User name")
+                         ? DecodeLetterPairs(program.Read(kConnection, "User name"))
+                         : defaults.userName;
+            SQlpasswrd = program.HasKey(kConnection, "Password")
+                             ? DecodeLetterPairs(program.Read(kConnection, "Password"))
+                             : defaults.password;
             return true;
         }
 
@@ -191,8 +193,7 @@ void SplitServerName(std::string_view server, std::string& host, std::string& po
 }  // namespace
 
 db::ConnectParams ConnectParamsFor(const TMMConnectionSettings& settings) {
-    if (IsBlank(settings.DatabaseName) || settings.EngineType == etNone)
-        throw TBiTextError(NoConfiguredDatabaseText());
+    if (IsBlank(settings.DatabaseName) || settings.EngineType == etNone) throw TBiTextError(NoConfiguredDatabaseText());
     if (settings.EngineType == etSQLServer) {
         std::vector<std::pair<std::string, std::string>> keywords;
         const std::string server = TrimCopy(settings.ServerName);
@@ -212,8 +213,8 @@ db::ConnectParams ConnectParamsFor(const TMMConnectionSettings& settings) {
         return db::ConnectParams::Postgres(std::move(keywords));
     }
     if (auto refusal = settings.CheckStorable()) throw TBiTextError(*refusal);
-    std::filesystem::path file = std::filesystem::path(settings.DataPath) /
-                                 (settings.DatabaseName + std::string(kDatabaseFileExtension));
+    std::filesystem::path file =
+        std::filesystem::path(settings.DataPath) / (settings.DatabaseName + std::string(kDatabaseFileExtension));
     db::ConnectParams params = db::ConnectParams::Sqlite(file.string());
     params.mustExist = true;
     return params;

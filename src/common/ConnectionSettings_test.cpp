@@ -1,7 +1,6 @@
 #include "common/ConnectionSettings.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -164,9 +163,16 @@ TEST_F(ConfiguredDatabases, SavingRefusesWhatTheFileCannotHold) {
         const char* dataPath;
     };
     const Case cases[] = {
-        {"", "", ""},         {" Main", "", ""},         {"Ma]in", "", ""},        {"a=b", "", ""},
-        {"../x", "", ""},     {"x\\y", "", ""},          {";x", "", ""},            {"a\nb", "", ""},
-        {"Main", "one\r\n[Other]\r\nEngine=2", ""},      {"Main", "", "/srv\n/x"},
+        {"", "", ""},
+        {" Main", "", ""},
+        {"Ma]in", "", ""},
+        {"a=b", "", ""},
+        {"../x", "", ""},
+        {"x\\y", "", ""},
+        {";x", "", ""},
+        {"a\nb", "", ""},
+        {"Main", "one\r\n[Other]\r\nEngine=2", ""},
+        {"Main", "", "/srv\n/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.description + "|" + c.dataPath);
@@ -195,10 +201,14 @@ TEST(ConnectParamsOfSettings, ServerNamesLoginsAndFiles) {
         const char* port;
     };
     const Case cases[] = {
-        {"db.example.com", "db.example.com", ""}, {"db.example.com:5433", "db.example.com", "5433"},
-        {"db,5433", "db", "5433"},                {"[::1]:6000", "::1", "6000"},
-        {"::1", "::1", ""},                       {"/run/postgresql", "/run/postgresql", ""},
-        {"db:99999", "db:99999", ""},             {"db:x", "db:x", ""},
+        {"db.example.com", "db.example.com", ""},
+        {"db.example.com:5433", "db.example.com", "5433"},
+        {"db,5433", "db", "5433"},
+        {"[::1]:6000", "::1", "6000"},
+        {"::1", "::1", ""},
+        {"/run/postgresql", "/run/postgresql", ""},
+        {"db:99999", "db:99999", ""},
+        {"db:x", "db:x", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);

@@ -16,9 +16,7 @@ namespace tallyra {
 namespace {
 
 // A whole number typed as text; blanks around it are allowed, nothing else.
-int32_t TextAsInt(std::string_view text) {
-    return ReadInteger32(TrimCopy(text)).value_or(0);
-}
+int32_t TextAsInt(std::string_view text) { return ReadInteger32(TrimCopy(text)).value_or(0); }
 
 int32_t ValueAsInt(const Variant& v) {
     if (v.IsNothing()) return 0;
@@ -77,9 +75,7 @@ bool IsIntegerText(std::string_view text) {
     return value && std::to_string(*value) == text;
 }
 
-TBiText UnacceptableFileSuffixText() {
-    return {"امتداد الملف غير مقبول.", "The file extension is not acceptable."};
-}
+TBiText UnacceptableFileSuffixText() { return {"امتداد الملف غير مقبول.", "The file extension is not acceptable."}; }
 
 std::string MakeUniqueFileName(std::string_view suffix) {
     bool acceptable = suffix.empty() || (suffix.size() >= 2 && suffix.size() <= 17 && suffix[0] == '.');
@@ -114,7 +110,9 @@ Blob FileToMemoryStream(const std::filesystem::path& fileName) {
     if (std::filesystem::is_directory(fileName))
         throw std::system_error(EISDIR, std::generic_category(), "Cannot read file " + fileName.string());
     std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), "Cannot open file " + fileName.string());
+    if (!in)
+        throw std::system_error(errno ? errno : ENOENT, std::generic_category(),
+                                "Cannot open file " + fileName.string());
     Blob bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), "Cannot read file " + fileName.string());
     return bytes;

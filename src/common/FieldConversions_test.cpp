@@ -67,8 +67,8 @@ TEST(FieldConversions, UniqueFileNamesAreRandomAndKeepToTheirFolder) {
     }
     EXPECT_EQ(names.size(), 200u);
     EXPECT_EQ(MakeUniqueFileName("").size(), 32u);
-    for (const char* bad : {"/../../etc/passwd", ".j pg", "jpg", ".", ".jpg/..", "..", ".a\\b", ".jpg\n",
-                            ".abcdefghijklmnopq"}) {
+    for (const char* bad :
+         {"/../../etc/passwd", ".j pg", "jpg", ".", ".jpg/..", "..", ".a\\b", ".jpg\n", ".abcdefghijklmnopq"}) {
         try {
             MakeUniqueFileName(bad);
             ADD_FAILURE() << "accepted " << bad;

@@ -74,8 +74,8 @@ void GetNextIDOn(Tx11AdoConnection& conn, std::string_view table, std::string_vi
     if (!next.IsEmpty()) value = std::move(next);
 }
 
-Currency DSumOn(Tx11AdoConnection& conn, std::string_view table, std::string_view expression,
-                std::string_view criteria, const db::Params& params) {
+Currency DSumOn(Tx11AdoConnection& conn, std::string_view table, std::string_view expression, std::string_view criteria,
+                const db::Params& params) {
     return conn.DSum(table, expression, criteria, params).AsCurrency();
 }
 
@@ -102,9 +102,8 @@ bool RecordExistsOn(Tx11AdoConnection& conn, std::string_view table, std::string
     }
 }
 
-std::unique_ptr<Tx60ADODataSet> OpenAdoDataSet(Tx11AdoConnection& conn, std::string_view sql,
-                                               const db::Params& params, bool readOnly, bool showError,
-                                               const TShowMsgSink& showMsg) {
+std::unique_ptr<Tx60ADODataSet> OpenAdoDataSet(Tx11AdoConnection& conn, std::string_view sql, const db::Params& params,
+                                               bool readOnly, bool showError, const TShowMsgSink& showMsg) {
     auto dataSet = NewDataSet(conn, "OpenAdoDataSet");
     std::string message;
     if (TryOpen(conn, *dataSet, sql, params, readOnly, message)) return dataSet;
@@ -191,8 +190,9 @@ void ReopenAndLocateKeysOn(Tx11AdoConnection& conn, std::unique_ptr<Tx60ADODataS
                            const TShowMsgSink& showMsg) {
     OpenQueryOn(conn, dataSet, keyName, sql, params, false, showMsg);
     if (!dataSet) return;
-    Guarded("ReopenAndLocateKeys", dataSet.get(),
-            [&] { dataSet->Locate(keyFields, std::vector<Variant>{first, second}); });
+    Guarded("ReopenAndLocateKeys", dataSet.get(), [&] {
+        dataSet->Locate(keyFields, std::vector<Variant>{first, second});
+    });
 }
 
 }  // namespace tallyra

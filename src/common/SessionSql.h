@@ -60,9 +60,8 @@ bool RecordExistsOn(Tx11AdoConnection& conn, std::string_view table, std::string
 
 // A new open dataset on the SQL; nullptr on failure, after showing "OpenRecordset: " +
 // the database's message + a line break + the SQL when showError is set.
-std::unique_ptr<Tx60ADODataSet> OpenAdoDataSet(Tx11AdoConnection& conn, std::string_view sql,
-                                               const db::Params& params, bool readOnly, bool showError,
-                                               const TShowMsgSink& showMsg);
+std::unique_ptr<Tx60ADODataSet> OpenAdoDataSet(Tx11AdoConnection& conn, std::string_view sql, const db::Params& params,
+                                               bool readOnly, bool showError, const TShowMsgSink& showMsg);
 
 // Opens the SQL on the dataset the reference holds (closed first) or on a new one named
 // keyName. On failure shows the database's message + a line break + the SQL and empties

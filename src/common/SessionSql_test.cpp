@@ -17,7 +17,9 @@ class SessionSql : public tallyra::testing::AdoTest {
 protected:
     void CreateDocs() {
         Run("CREATE TABLE Docs (Store_id INTEGER NOT NULL, Trans_type SMALLINT NOT NULL, Trans_id INTEGER NOT NULL, "
-            "Amount " + Money() + ", Note VARCHAR(20), PRIMARY KEY (Store_id, Trans_type, Trans_id));"
+            "Amount " +
+            Money() +
+            ", Note VARCHAR(20), PRIMARY KEY (Store_id, Trans_type, Trans_id));"
             "INSERT INTO Docs VALUES (1, 5, 1, 10.25, 'a');"
             "INSERT INTO Docs VALUES (2, 5, 7, 0.125, 'b');"
             "INSERT INTO Docs VALUES (1, 7, 3, NULL, NULL)");
