@@ -129,7 +129,7 @@ std::vector<TableDef> MasterDataTables() {
                     {"EnableLogin", BIT, Default(0)},
                     {"Parent_id", INTEGER, Default(0)},
                     {"User_name", VARCHAR(50)},
-                    {"User_pass", VARCHAR(30)},
+                    {"User_pass", VARCHAR(128)},  // an argon2id hash in its text form
                     {"Features", INTEGER, Default(4095)},
                     {"Expires", BIT, Default(0)},
                     {"Expire_date", INTEGER, Default(0)},

@@ -16,7 +16,7 @@ std::vector<TableDef> SecurityTables() {
                     {"User_id", INTEGER, NotNull},
                     {"Parent_id", INTEGER, Default(0)},
                     {"User_name", VARCHAR(50), NotNull},
-                    {"User_pass", VARCHAR(30)},
+                    {"User_pass", VARCHAR(128)},  // an argon2id hash in its text form
                     {"Features", INTEGER, Default(4095)},
                     {"Expires", TINYINT, Default(0)},
                     {"Expire_date", INTEGER, Default(0)},

@@ -1,0 +1,119 @@
+#pragma once
+// Bringing a database made by an older release up to the current schema, in place. Every
+// connection set-up of a session runs it (TUniMainModule::UpgradeSessionDB); a database
+// whose Settings row 1 "Version" already holds the current version costs one read.
+//
+// The stored version picks the first step; each step leads into the next:
+//
+//     step 1  from 3.0.0 .. 3.0.7                    Items.Photo becomes VARCHAR(250)
+//     step 2  from 3.0.8 .. 3.0.17                   cost and tax columns
+//     step 3  from 3.0.18, 5.0.0 .. 5.0.3            web-shop columns and tables
+//     step 4  from 3.0.19 .. 3.0.23 (and after 3)    employees, custody, assets, custody cash
+//
+// Versions are whole texts compared exactly. A version in none of the lists (a newer
+// release's, a mistyped one) is reported and left as it is: nothing is changed.
+//
+// Every addition tests first whether its table, column or index is there, so a run that
+// stopped half-way is resumed by the next connection. A failing statement ends the run:
+// what the earlier statements made stays, the version is not written.
+//
+// One session at a time: the run holds a lock of the process for the database and the
+// database's own lock (the server's advisory lock, the file database's write lock), so two
+// sessions connecting at once never run the steps side by side; the second finds the
+// version written by the first.
+//
+// Nothing is shown while the steps run (a browser request waits for them); the result
+// carries the message the session shows.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/BiTextError.h"
+#include "lib/Tx11AdoConnection.h"
+#include "shell/schema/TableDef.h"
+
+namespace tallyra {
+
+enum class TUpgradeOutcome {
+    NotConnected,    // the session has no open connection: nothing to do
+    Current,         // the stored version is the current one
+    Upgraded,        // the steps ran and the current version is stored
+    UnknownVersion,  // the stored version is in none of the lists: nothing changed
+    Failed,          // a statement failed; the version was not written
+};
+
+struct TUpgradeResult {
+    TUpgradeOutcome outcome = TUpgradeOutcome::NotConnected;
+    std::string storedVersion;  // the version found before the run
+    std::vector<int> stepsRun;  // the steps that completed, in order
+    std::string error;          // Failed: the database's message and the failing statement
+    TBiText message;            // what the session shows; empty when there is nothing to say
+
+    bool Ok() const { return outcome != TUpgradeOutcome::UnknownVersion && outcome != TUpgradeOutcome::Failed; }
+};
+
+// The first step for a stored version: 1 to 4, 0 for the current version, -1 for a version
+// in none of the lists.
+int FirstUpgradeStep(std::string_view storedVersion);
+
+class TDBUpgrade {
+public:
+    explicit TDBUpgrade(Tx11AdoConnection& connection);
+
+    // The version test and the steps, under the locks (see above).
+    TUpgradeResult UpgradeDatabase();
+
+    // Existence tests on the connection's catalogue. Names compare without regard to case:
+    // the server keeps unquoted names in lower case.
+    bool TableExists(std::string_view table);
+    bool FieldExists(std::string_view table, std::string_view column);
+    bool IndexExists(std::string_view table, std::string_view index);
+
+private:
+    struct Addition {
+        std::string table;
+        schema::Column column;
+    };
+
+    // The steps (SchemaUpgradeSteps.cpp).
+    void Step1();
+    void Step2();
+    void Step3();
+    void Step4();
+    // Stored passwords as hashes in a column wide enough for them; true when already so.
+    bool PasswordColumnsReady();
+    void UpgradePasswordColumns();
+
+    // Each runs in a unit of its own inside the upgrade's unit, so a failure undoes only
+    // itself; a failure raises db::DbError naming the statement.
+    void Execute(const std::string& sql);
+    void AddMissingColumns(const std::vector<Addition>& additions);
+    // Creates the table with its indexes and, when the database receives seed rows for it,
+    // those rows, in one unit; an existing table only gets the indexes it lacks.
+    void EnsureTable(std::string_view name);
+    void EnsureIndexes(const schema::TableDef& table);
+    // The indexes we add for the frequent queries, on every table that has none of them yet.
+    void EnsureTuningIndexes();
+    // Inserts the rows whose key is missing (the user lists' rows that older releases
+    // lacked), in one unit. Never raises: a failure undoes the unit, is written to the
+    // library log and gives false, and the upgrade goes on.
+    bool InsertMissingRows(const std::vector<schema::SeedRows>& seeds, std::string_view name);
+    void RetypePhotoColumn();
+    void RecreateItemsPhotosUnlessCurrent();
+    void WidenPasswordColumn(std::string_view table);
+    void HashStoredPasswords(std::string_view table, std::string_view keyColumn);
+
+    // The stored version: the value of Setting_id 1 (the shared row first); found is false
+    // when there is no such row.
+    std::string ReadStoredVersion(bool& found);
+    TUpgradeResult RunLocked();
+
+    Tx11AdoConnection& conn_;
+    std::string statement_;  // the statement being run, for the failure's message
+};
+
+// Runs the upgrade on the session's connection; logs a failure or an unknown version to the
+// library log. Returns the result for the session to show its message.
+TUpgradeResult RunDBUpgrade(Tx11AdoConnection& connection);
+
+}  // namespace tallyra

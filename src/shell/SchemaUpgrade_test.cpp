@@ -1,0 +1,485 @@
+// The schema upgrade on both engines: databases of every older version, built here from
+// what each release lacked, brought up to date and compared with a new database; the
+// version test; a failure resumed by the next run; two sessions at once; passwords.
+#include "shell/SchemaUpgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "lib/TextUtils.h"
+#include "platform/db/Transaction.h"
+#include "shell/PasswordHash.h"
+#include "shell/schema/Schema.h"
+#include "shell/schema/SchemaCreation.h"
+#include "shell/schema/SchemaScript.h"
+#include "shell/schema/TestCatalogue.h"
+#include "testing/DbFixture.h"
+
+namespace tallyra {
+namespace {
+
+using tallyra::testing::EngineParam;
+using tallyra::testing::TestDatabase;
+namespace cat = schema::testing;
+
+// What each release added, as the older databases lack it.
+const std::vector<std::string> kStep4Tables{"Table_02",
+                                            "Firms",
+                                            "LNational",
+                                            "Employees",
+                                            "Custody_Type",
+                                            "Custody_status",
+                                            "Custody_LTType",
+                                            "Custody_List",
+                                            "Custody_Barcode",
+                                            "Custody_ledger",
+                                            "Custody_stock",
+                                            "Custody_Request_a",
+                                            "Custody_b_REQ",
+                                            "Custody_Trans_a",
+                                            "Custody_Trans_b",
+                                            "Emp_Docs",
+                                            "CustodyStock_a",
+                                            "CustodyStock_b",
+                                            "L00",
+                                            "L01",
+                                            "L02",
+                                            "L03",
+                                            "L04",
+                                            "L05",
+                                            "Makers",
+                                            "Dealers",
+                                            "Assets",
+                                            "Assets_info",
+                                            "Trans_1",
+                                            "Trans_2",
+                                            "Trans_3",
+                                            "Trans_4",
+                                            "Asset_Docs",
+                                            "CVoucherTypes",
+                                            "CVouchers",
+                                            "PayMethods",
+                                            "cCash_ledger",
+                                            "cCust_ledger"};
+const std::vector<std::string> kStep3Tables{"Stores_user", "LDeliveryState", "Trans_A_Action_Log"};
+const std::vector<std::pair<std::string, std::string>> kStep3Columns{
+    {"Customers", "Approved"},        {"Customers", "Reg_Date"},
+    {"Customers", "EnableLogin"},     {"Customers", "Parent_id"},
+    {"Customers", "User_name"},       {"Customers", "User_pass"},
+    {"Customers", "Features"},        {"Customers", "Expires"},
+    {"Customers", "Expire_date"},     {"Customers", "Expired"},
+    {"Items", "Visible_inWebPage"},   {"Items", "WebSitePrice"},
+    {"Items", "WebSiteShotDesc"},     {"Items", "WebSiteDescription"},
+    {"Trans_a", "ISWebSite"},         {"Trans_b", "ISWebSite"},
+    {"Customers", "gps_location"},    {"Customers", "gps_Latitude"},
+    {"Customers", "gps_Longitude"},   {"Stores", "gps_Latitude"},
+    {"Stores", "gps_Longitude"},      {"Customers", "Favourite_Store_id"},
+    {"Trans_a", "DeliveryStatus_id"}, {"Trans_a", "DeliveryDate"}};
+const std::vector<std::pair<std::string, std::string>> kStep2Columns{
+    {"Purchase_a", "Items_cost"},  {"Purchase_b", "Cost"},       {"Trans_a", "Serial_id"},
+    {"Trans_b", "Serial_id"},      {"Trans_a", "TaxAmount"},     {"Trans_a", "TaxPercent"},
+    {"Trans_b", "TaxAmount"},      {"Trans_b", "TaxPercent"},    {"Trans_pos_a", "TaxAmount"},
+    {"Trans_pos_a", "TaxPercent"}, {"Trans_pos_b", "TaxAmount"}, {"Trans_pos_b", "TaxPercent"},
+    {"Items", "Has_VAT"},          {"Offers_a", "TaxAmount"},    {"Offers_a", "TaxPercent"},
+    {"Offers_b", "TaxAmount"},     {"Offers_b", "TaxPercent"}};
+
+std::vector<std::string> AllOlderVersions() {
+    std::vector<std::string> v;
+    for (int i = 0; i <= 23; ++i) v.push_back("3.0." + std::to_string(i));
+    for (int i = 0; i <= 3; ++i) v.push_back("5.0." + std::to_string(i));
+    return v;
+}
+
+bool IsServer(db::Connection& c) { return c.Engine() == db::EngineType::Postgres; }
+std::string BlobType(db::Connection& c) { return IsServer(c) ? "BYTEA" : "BLOB"; }
+
+// Makes the table again under its description with the password column as older releases
+// declared it.
+void RecreateWithNarrowPassword(db::Connection& c, const std::string& name) {
+    schema::TableDef table = *schema::FindTable(name);
+    for (schema::Column& col : table.columns)
+        if (col.name == "User_pass") col.type = schema::sql::VARCHAR(30);
+    c.ExecuteDirect("DROP TABLE " + table.name);
+    for (const std::string& sql : schema::CreateTableWithIndexes(table, c.Engine())) c.ExecuteDirect(sql);
+}
+
+// A database as the release of that version left it, with a few rows of its own: a staff
+// user and (where the column exists) a customer with passwords in the letter-pair code, an
+// item with a photo, an extra photo where the table had today's shape.
+void MakeOlderDatabase(db::Connection& c, const std::string& version) {
+    const int first = FirstUpgradeStep(version);
+    ASSERT_GT(first, 0) << version;
+    schema::CreateSchema(c);
+    for (const schema::TableDef& t : schema::Tables()) {  // ours, not the releases'
+        for (const schema::Index& i : t.indexes)
+            if (i.origin == schema::IndexOrigin::Tuning) c.ExecuteDirect("DROP INDEX " + i.name);
+    }
+    RecreateWithNarrowPassword(c, "secUsers");
+    if (first == 4) RecreateWithNarrowPassword(c, "Customers");
+    for (const std::string& t : kStep4Tables) c.ExecuteDirect("DROP TABLE " + t);
+    c.ExecuteDirect("DELETE FROM Lists");
+    c.ExecuteDirect("DELETE FROM List_Names");
+    if (first <= 3) {
+        for (const std::string& t : kStep3Tables) c.ExecuteDirect("DROP TABLE " + t);
+        for (const auto& [t, col] : kStep3Columns) c.ExecuteDirect("ALTER TABLE " + t + " DROP COLUMN " + col);
+        if (version.rfind("5.", 0) != 0) {  // the 3.0.x line kept pictures in a table of another shape
+            c.ExecuteDirect("DROP TABLE Items_Photos");
+            c.ExecuteDirect("CREATE TABLE Items_Photos (Item_id VARCHAR(15), Picture " + BlobType(c) + ")");
+        }
+    }
+    if (first <= 2) {
+        for (const auto& [t, col] : kStep2Columns) c.ExecuteDirect("ALTER TABLE " + t + " DROP COLUMN " + col);
+    }
+    if (first == 1) {
+        c.ExecuteDirect("ALTER TABLE Items DROP COLUMN Photo");
+        // Older still: no photo column at all, or one that held pictures.
+        if (version == "3.0.1") c.ExecuteDirect("ALTER TABLE Items ADD Photo " + BlobType(c));
+        if (version != "3.0.0" && version != "3.0.1") c.ExecuteDirect("ALTER TABLE Items ADD Photo VARCHAR(50)");
+    }
+    c.Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', ?)", {version});
+    c.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (1, 0, 'Admins', 4095)");
+    c.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (2, 1, 'Admin', ?)",
+              {EncodeLetterPairs("947")});
+    if (first == 4) {
+        c.Execute(
+            "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass) "
+            "VALUES (5, 'C5', 'ع', 'C', 'shopper', ?)",
+            {EncodeLetterPairs("s3cret")});
+    }
+    c.ExecuteDirect("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('I1', 'صنف', 'Item', 1)");
+    if (c.ColumnExists("Items", "Photo") && version != "3.0.1") c.ExecuteDirect("UPDATE Items SET Photo = 'I1.jpg'");
+    if (c.ColumnExists("Items_Photos", "Row_ID"))
+        c.ExecuteDirect("INSERT INTO Items_Photos (Item_ID, Row_ID, Photo) VALUES ('I1', 1, 'I1-2.jpg')");
+}
+
+// Columns by name: the releases appended their columns, so the order is theirs.
+using ColumnMap = std::map<std::string, cat::CatalogueColumn>;
+struct NeutralTable {
+    ColumnMap columns;
+    std::vector<std::string> primaryKey;
+    std::map<std::string, cat::CatalogueIndex> indexes;
+    bool operator==(const NeutralTable&) const = default;
+};
+
+std::map<std::string, NeutralTable> ReadTables(db::Connection& c) {
+    std::map<std::string, NeutralTable> out;
+    for (const auto& [name, t] : cat::ReadCatalogue(c)) {
+        NeutralTable n{{}, t.primaryKey, t.indexes};
+        for (const auto& col : t.columns) n.columns[col.name] = col;
+        out[name] = n;
+    }
+    return out;
+}
+
+// The rows of the tables a new database is seeded with, each row as one text, sorted.
+std::map<std::string, std::vector<std::string>> ReadSeededRows(db::Connection& c) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const schema::TableDef& t : schema::Tables()) {
+        if (schema::SeedsOf(t.name).empty() || !schema::CreatedOn(t, c.Engine())) continue;
+        db::RecordSet rs = c.Query("SELECT * FROM " + t.name);
+        std::vector<std::string>& rows = out[LowerAscii(t.name)];
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            std::vector<std::pair<std::string, std::string>> fields;
+            for (int f = 0; f < rs.FieldCount(); ++f)
+                fields.emplace_back(LowerAscii(rs.Field(f).name), rs.Value(r, f).AsString());
+            std::sort(fields.begin(), fields.end());
+            std::string row;
+            for (const auto& [n, v] : fields) row += n + "=" + v + "|";
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    return out;
+}
+
+struct Reference {
+    std::map<std::string, NeutralTable> tables;
+    std::map<std::string, std::vector<std::string>> rows;
+};
+
+// A new database of the engine, read once.
+const Reference& NewDatabase(EngineParam engine) {
+    static std::map<EngineParam, Reference> cache;
+    auto it = cache.find(engine);
+    if (it != cache.end()) return it->second;
+    TestDatabase fresh(engine);
+    auto c = fresh.Connect();
+    schema::CreateSchema(*c);
+    return cache[engine] = Reference{ReadTables(*c), ReadSeededRows(*c)};
+}
+
+class SchemaUpgrade : public tallyra::testing::DbTest {
+protected:
+    void OpenSession(Tx11AdoConnection& conn) {
+        conn.SetConnectParams(ConnectParams());
+        conn.Open();
+    }
+    std::string StoredVersion() {
+        return Conn().Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 1").AsString();
+    }
+};
+
+TEST_P(SchemaUpgrade, EveryOlderVersionEndsLikeANewDatabase) {
+    const Reference& reference = NewDatabase(GetParam());
+    for (const std::string& version : AllOlderVersions()) {
+        SCOPED_TRACE(version);
+        TestDatabase database(GetParam());
+        auto c = database.Connect();
+        MakeOlderDatabase(*c, version);
+        if (HasFatalFailure()) return;
+
+        Tx11AdoConnection session;
+        session.SetConnectParams(database.Params());
+        session.Open();
+        const TUpgradeResult result = RunDBUpgrade(session);
+        ASSERT_EQ(result.outcome, TUpgradeOutcome::Upgraded) << result.error;
+        const int first = FirstUpgradeStep(version);
+        std::vector<int> steps;
+        for (int s = first; s <= 4; ++s) steps.push_back(s);
+        EXPECT_EQ(result.stepsRun, steps);
+        EXPECT_EQ(result.storedVersion, version);
+        EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 1").AsString(), "3.0.24");
+
+        // The differences the upgrade is known to leave: customers registered in an upgraded
+        // database wait for approval, and the web flag of items accepts NULL there.
+        std::map<std::string, NeutralTable> expected = reference.tables;
+        if (first <= 3) {
+            expected["customers"].columns["approved"].defaultValue = "0";
+            expected["items"].columns["visible_inwebpage"].notNull = false;
+        }
+        const std::map<std::string, NeutralTable> upgraded = ReadTables(*c);
+        ASSERT_EQ(upgraded.size(), expected.size());
+        for (const auto& [name, table] : expected) {
+            auto found = upgraded.find(name);
+            ASSERT_NE(found, upgraded.end()) << name;
+            EXPECT_TRUE(found->second == table) << name;
+            for (const auto& [col, def] : table.columns) {
+                auto u = found->second.columns.find(col);
+                if (u == found->second.columns.end())
+                    ADD_FAILURE() << name << "." << col << " missing";
+                else if (!(u->second == def))
+                    ADD_FAILURE() << name << "." << col << ": " << u->second.type << " " << u->second.notNull << " "
+                                  << u->second.defaultValue << " instead of " << def.type << " " << def.notNull << " "
+                                  << def.defaultValue;
+            }
+        }
+
+        // Seed rows as a new database has them; the lists of jobs and card types get their
+        // first rows from the upgrade only.
+        std::map<std::string, std::vector<std::string>> rows = ReadSeededRows(*c);
+        std::vector<std::string> extraLists;
+        std::set_difference(rows["lists"].begin(), rows["lists"].end(), reference.rows.at("lists").begin(),
+                            reference.rows.at("lists").end(), std::back_inserter(extraLists));
+        EXPECT_EQ(extraLists.size(), 8u);
+        EXPECT_EQ(rows["lists"].size(), reference.rows.at("lists").size() + 8);
+        rows["lists"] = reference.rows.at("lists");
+        EXPECT_EQ(rows, reference.rows);
+
+        // What the rows held is kept: photo names, extra photos of today's shape, passwords
+        // (now as hashes).
+        const Variant photo = c->Scalar("SELECT Photo FROM Items WHERE Item_id = 'I1'");
+        if (version == "3.0.0" || version == "3.0.1")
+            EXPECT_TRUE(photo.IsNull());
+        else
+            EXPECT_EQ(photo.AsString(), "I1.jpg");
+        EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Items_Photos").AsInt(),
+                  first == 4 || version.rfind("5.", 0) == 0 ? 1 : 0);
+        const std::string staff = c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString();
+        EXPECT_TRUE(VerifyPassword(staff, "947"));
+        if (first == 4) {
+            EXPECT_TRUE(
+                VerifyPassword(c->Scalar("SELECT User_pass FROM Customers WHERE Cust_id = 5").AsString(), "s3cret"));
+        }
+        EXPECT_TRUE(c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 1").IsNull());
+
+        // The next connection finds the current version and changes nothing.
+        EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+    }
+}
+
+TEST_P(SchemaUpgrade, CurrentOrMissingVersionChangesNothingElse) {
+    schema::CreateSchema(Conn());
+    Conn().ExecuteDirect("DROP TABLE Firms");
+    Tx11AdoConnection session;
+    OpenSession(session);
+
+    // No version row: the row is written and the database counts as current.
+    TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current);
+    EXPECT_TRUE(result.message.english.empty());
+    db::RecordSet row = Conn().Query("SELECT Setting_name, Setting_value, User_ID, Dept_ID FROM Settings");
+    ASSERT_EQ(row.RowCount(), 1u);
+    EXPECT_EQ(row.Value(0, 0).AsString(), "");
+    EXPECT_EQ(row.Value(0, 1).AsString(), "3.0.24");
+    EXPECT_EQ(row.Value(0, 2).AsInt(), 0);
+
+    result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current);
+    EXPECT_EQ(result.storedVersion, "3.0.24");
+    EXPECT_FALSE(Conn().TableExists("Firms"));
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Settings").AsInt(), 1);
+}
+
+// A version no list names is reported and the database stays as it is: the version text,
+// the tables, the password column.
+TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
+    schema::CreateSchema(Conn());
+    RecreateWithNarrowPassword(Conn(), "secUsers");
+    Conn().ExecuteDirect("DROP TABLE Firms");
+    Conn().ExecuteDirect("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '')");
+    Tx11AdoConnection session;
+    OpenSession(session);
+    for (const std::string version : {"3.0.24 ", "3.0.25", "5.0.4", "2.0.74", "3.0.018", "", "v3.0.5"}) {
+        SCOPED_TRACE("[" + version + "]");
+        Conn().Execute("UPDATE Settings SET Setting_value = ? WHERE Setting_id = 1", {version});
+        const TUpgradeResult result = RunDBUpgrade(session);
+        EXPECT_EQ(result.outcome, TUpgradeOutcome::UnknownVersion);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.message.english.find("\"" + version + "\""), std::string::npos);
+        EXPECT_FALSE(result.message.arabic.empty());
+        EXPECT_EQ(StoredVersion(), version);
+        EXPECT_FALSE(Conn().TableExists("Firms"));
+    }
+    for (const db::ColumnInfo& c : Conn().Columns("secUsers")) {
+        if (SameText(c.name, "User_pass")) {
+            EXPECT_EQ(c.size, 30);
+        }
+    }
+}
+
+TEST(SchemaUpgradeVersions, FirstStepOfEachVersion) {
+    struct Case {
+        const char* version;
+        int first;
+    };
+    for (const Case& c : {Case{"3.0.0", 1},
+                          {"3.0.7", 1},
+                          {"3.0.8", 2},
+                          {"3.0.17", 2},
+                          {"3.0.18", 3},
+                          {"5.0.0", 3},
+                          {"5.0.3", 3},
+                          {"3.0.19", 4},
+                          {"3.0.23", 4},
+                          {"3.0.24", 0},
+                          {"3.0.25", -1},
+                          {"5.0.4", -1},
+                          {"3.0.24 ", -1},
+                          {"3.0.08", -1},
+                          {"", -1}}) {
+        EXPECT_EQ(FirstUpgradeStep(c.version), c.first) << c.version;
+    }
+}
+
+// A statement that fails ends the run: what came before stays, the version is not written,
+// and the next run picks up where this one stopped, making nothing twice.
+TEST_P(SchemaUpgrade, FailureIsResumedByTheNextRun) {
+    MakeOlderDatabase(Conn(), "3.0.18");
+    if (HasFatalFailure()) return;
+    // Something of that name that is no table stands in the way of the step's table.
+    Conn().ExecuteDirect("CREATE VIEW LDeliveryState AS SELECT 1 AS Item_id");
+    Tx11AdoConnection session;
+    OpenSession(session);
+    TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Failed);
+    EXPECT_NE(result.error.find("LDeliveryState"), std::string::npos) << result.error;
+    EXPECT_FALSE(result.message.english.empty());
+    EXPECT_TRUE(result.stepsRun.empty());
+    EXPECT_EQ(StoredVersion(), "3.0.18");
+    EXPECT_TRUE(Conn().ColumnExists("Customers", "Favourite_Store_id"));
+    EXPECT_TRUE(Conn().TableExists("Stores_user"));
+    EXPECT_FALSE(Conn().TableExists("Trans_A_Action_Log"));
+    EXPECT_FALSE(Conn().TableExists("Firms"));
+
+    Conn().ExecuteDirect("DROP VIEW LDeliveryState");
+    result = RunDBUpgrade(session);
+    ASSERT_EQ(result.outcome, TUpgradeOutcome::Upgraded) << result.error;
+    EXPECT_EQ(result.stepsRun, (std::vector<int>{3, 4}));
+    EXPECT_EQ(StoredVersion(), "3.0.24");
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM LDeliveryState").AsInt(), 7);
+    EXPECT_TRUE(Conn().TableExists("Trans_A_Action_Log"));
+}
+
+// Tables an older release already had keep their rows; seed rows come only with a table
+// the upgrade makes; balance columns are added to an existing employees table.
+TEST_P(SchemaUpgrade, ExistingTablesKeepTheirRows) {
+    MakeOlderDatabase(Conn(), "3.0.21");
+    if (HasFatalFailure()) return;
+    for (const char* t : {"Employees", "CVoucherTypes"}) {
+        schema::TableDef table = *schema::FindTable(t);
+        std::erase_if(table.columns, [](const schema::Column& c) { return c.name == "Debits" || c.name == "Credits"; });
+        for (const std::string& sql : schema::CreateTableWithIndexes(table, Conn().Engine())) Conn().ExecuteDirect(sql);
+    }
+    Conn().ExecuteDirect("INSERT INTO Employees (Emp_id, Emp_Code, Name_a, Name_e) VALUES (7, 'E7', 'موظف', 'Clerk')");
+    Tx11AdoConnection session;
+    OpenSession(session);
+    const TUpgradeResult result = RunDBUpgrade(session);
+    ASSERT_EQ(result.outcome, TUpgradeOutcome::Upgraded) << result.error;
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM CVoucherTypes").AsInt(), 0);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM PayMethods").AsInt(), 3);
+    const Variant debits = Conn().Scalar("SELECT Debits FROM Employees WHERE Emp_id = 7");
+    EXPECT_FALSE(debits.IsNull());
+    EXPECT_EQ(debits.AsFloat(), 0.0);
+    const std::vector<db::ColumnInfo> columns = Conn().Columns("Employees");
+    ASSERT_GE(columns.size(), 2u);
+    EXPECT_TRUE(SameText(columns.back().name, "Credits"));
+}
+
+// Two sessions connecting at once: one runs the steps, the other waits for it and finds the
+// database current.
+TEST_P(SchemaUpgrade, TwoSessionsAtOnceUpgradeOnce) {
+    MakeOlderDatabase(Conn(), "3.0.18");
+    if (HasFatalFailure()) return;
+    std::vector<TUpgradeResult> results(4);
+    std::vector<std::thread> sessions;
+    for (TUpgradeResult& r : results) {
+        sessions.emplace_back([this, &r] {
+            Tx11AdoConnection session;
+            session.SetConnectParams(ConnectParams());
+            session.Open();
+            r = RunDBUpgrade(session);
+        });
+    }
+    for (std::thread& t : sessions) t.join();
+    int upgraded = 0, current = 0;
+    for (const TUpgradeResult& r : results) {
+        EXPECT_TRUE(r.Ok()) << r.error;
+        upgraded += r.outcome == TUpgradeOutcome::Upgraded;
+        current += r.outcome == TUpgradeOutcome::Current;
+    }
+    EXPECT_EQ(upgraded, 1);
+    EXPECT_EQ(current, 3);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM LDeliveryState").AsInt(), 7);
+}
+
+TEST_P(SchemaUpgrade, ClosedConnectionIsLeftAlone) {
+    Tx11AdoConnection session;
+    session.SetConnectParams(ConnectParams());
+    const TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::NotConnected);
+    EXPECT_TRUE(result.Ok());
+}
+
+TEST(PasswordHash, HashesVerifyOnlyTheirPassword) {
+    const std::string h = HashPassword("947");
+    EXPECT_TRUE(IsPasswordHash(h));
+    EXPECT_LE(h.size(), size_t(kPasswordColumnWidth));
+    EXPECT_TRUE(VerifyPassword(h, "947"));
+    EXPECT_FALSE(VerifyPassword(h, "948"));
+    EXPECT_NE(HashPassword("947"), h);  // salted
+    EXPECT_TRUE(VerifyPassword(HashPassword(""), ""));
+    EXPECT_TRUE(VerifyPassword(HashPassword("كلمة سر"), "كلمة سر"));
+    // A code or an empty value is no hash and opens nothing.
+    EXPECT_FALSE(VerifyPassword(EncodeLetterPairs("947"), "947"));
+    EXPECT_FALSE(VerifyPassword("", ""));
+    EXPECT_FALSE(VerifyPassword(h.substr(0, h.size() - 2), "947"));
+}
+
+TALLYRA_DB_ENGINES(SchemaUpgrade);
+
+}  // namespace
+}  // namespace tallyra
