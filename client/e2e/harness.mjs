@@ -3,7 +3,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, writeFileSync, rmSync, symlinkSync, mkdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { chromium } from "playwright-core";
 
 export const exe = process.env.TALLYRA_EXE;
@@ -42,10 +42,13 @@ export function runToEnd(root) {
   });
 }
 
-export async function startServer(extraIni = "") {
+// The server with the browser tests' own form (built beside tallyra-web).
+export const uiTestExe = exe ? join(dirname(exe), "tallyra-ui-testserver") : undefined;
+
+export async function startServer(extraIni = "", program = exe) {
   const port = await freePort();
   const root = makeProgramFolder(`[Port]\r\nHTTP=${port}\r\n${extraIni}`);
-  const child = spawn(exe, ["--root", root], { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(program, ["--root", root], { stdio: ["ignore", "pipe", "inherit"] });
   const url = `http://127.0.0.1:${port}/`;
   const deadline = Date.now() + 15000;
   for (;;) {

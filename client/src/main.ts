@@ -1,17 +1,15 @@
-// Entry point of the browser client.
-async function connect(status: HTMLElement): Promise<void> {
-  try {
-    const res = await fetch("/api/hello", { cache: "no-store" });
-    if (!res.ok) throw new Error(String(res.status));
-    const hello = (await res.json()) as { application: string };
-    status.textContent = `${hello.application}: connected`;
-    status.dataset.state = "connected";
-  } catch {
-    status.textContent = "Connection Error";
-    status.classList.add("error");
-    status.dataset.state = "error";
-  }
-}
+// Entry point of the browser client: starts the session and shows its forms.
+import "./forms";
+import "./controls";
+import "./menus";
+import "./tree";
+import "./grid";
+import { Session } from "./session";
 
+const app = document.getElementById("app");
 const status = document.getElementById("status");
-if (status) void connect(status);
+if (app && status) {
+  const session = new Session(app, status);
+  (window as unknown as { tallyra: Session }).tallyra = session;
+  void session.start();
+}

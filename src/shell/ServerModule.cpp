@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "lib/TextUtils.h"
+#include "shell/MainModule.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
 
@@ -32,7 +33,14 @@ TUniServerModule::TUniServerModule() {
     g_serverModule = this;
 }
 
+std::chrono::seconds ReadSessionTimeout() {
+    long long minutes = StrToIntDef0(TrimCopy(ReadIni("Session", "Timeout", 30)));
+    return std::chrono::minutes(minutes > 0 ? minutes : 30);
+}
+
 TUniServerModule::~TUniServerModule() {
+    server_->Stop();
+    sessions_.reset();  // ends the sessions before the server goes
     if (g_serverModule == this) g_serverModule = nullptr;
 }
 
@@ -44,7 +52,16 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     options.port = port_;
     options.certFile = Folders().programFolder / "cert.pem";
     options.keyFile = Folders().programFolder / "key.pem";
+    options.picturesFolder = Folders().programFolder / "imgs";
+    bool tls = std::filesystem::exists(options.certFile) && std::filesystem::exists(options.keyFile);
     server_ = std::make_unique<http::WebServer>(options);
+    ui::TSessionHostOptions hostOptions;
+    hostOptions.tempFolder = Folders().tempFolder;
+    hostOptions.timeout = ReadSessionTimeout();
+    hostOptions.secureCookie = tls;
+    sessions_ = std::make_unique<ui::TSessionHost>(
+        *server_, [](ui::TSessionStart start) { return std::make_unique<TUniMainModule>(std::move(start)); },
+        hostOptions);
     server_->Routes().Get("/api/hello", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
         res.set_content(nlohmann::json{{"application", kApplicationTitle}}.dump(), "application/json");

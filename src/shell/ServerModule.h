@@ -1,11 +1,13 @@
 #pragma once
 // The process's one server module: page and application titles, the HTTP port from the
 // program ini file, the web server and the routes every later layer adds to it.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/http/WebServer.h"
+#include "platform/ui/SessionHost.h"
 
 namespace tallyra {
 
@@ -36,6 +38,7 @@ private:
     void UniGUIServerModuleCreate();
     int port_ = kDefaultHttpPort;
     std::unique_ptr<http::WebServer> server_;
+    std::unique_ptr<ui::TSessionHost> sessions_;
 };
 
 // The process's server module (set while it exists).
@@ -43,5 +46,9 @@ TUniServerModule* UniServerModule();
 
 // Reads the port from the program ini file; exposed for tests.
 int ReadHttpPort();
+
+// The idle time after which a browser session ends: section "Session", key "Timeout",
+// in minutes (30 when missing or not a positive number).
+std::chrono::seconds ReadSessionTimeout();
 
 }  // namespace tallyra

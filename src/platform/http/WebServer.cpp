@@ -44,6 +44,7 @@ const char* MimeType(const std::filesystem::path& p) {
     if (ext == ".png") return "image/png";
     if (ext == ".gif") return "image/gif";
     if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+    if (ext == ".bmp") return "image/bmp";
     if (ext == ".svg") return "image/svg+xml";
     if (ext == ".ico") return "image/x-icon";
     if (ext == ".woff2") return "font/woff2";
@@ -55,6 +56,18 @@ void SetSecurityHeaders(httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("X-Frame-Options", "SAMEORIGIN");
     res.set_header("Referrer-Policy", "same-origin");
+}
+
+// The page runs only the client's own script; server texts never become markup or script.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+    "frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
+
+bool IsPictureName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!std::isalnum((unsigned char)c) && c != '_' && c != '-') return false;
+    return true;
 }
 
 }  // namespace
@@ -103,8 +116,23 @@ httplib::Server& WebServer::Routes() { return *server_; }
 void WebServer::InstallStaticRoutes() {
     server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
         SetSecurityHeaders(res);
+        res.set_header("Content-Security-Policy", kPagePolicy);
         res.set_header("Cache-Control", "no-store");
         res.set_content(indexPage_, "text/html; charset=utf-8");
+    });
+    server_->Get(R"(/imgs/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        SetSecurityHeaders(res);
+        std::string name = req.matches[1].str();
+        if (!options_.picturesFolder.empty() && IsPictureName(name))
+            for (const char* ext : {".bmp", ".png", ".gif", ".jpg", ".BMP", ".PNG", ".GIF", ".JPG"}) {
+                auto file = ResolveStaticPath(options_.picturesFolder, "/" + name + ext);
+                if (file.empty()) continue;
+                res.set_header("Cache-Control", "max-age=3600");
+                res.set_content(ReadFile(file), MimeType(file));
+                return;
+            }
+        res.status = 404;
+        res.set_content("Not found", "text/plain");
     });
     server_->Get(R"(/static/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         auto file = ResolveStaticPath(options_.clientFolder, "/" + req.matches[1].str());

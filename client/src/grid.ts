@@ -1,0 +1,323 @@
+// The grid: a window of rows over a dataset of any length. Only the rows in view are built;
+// missing rows are asked of the server in blocks. Moving to another row, editing a cell and
+// double-clicking go to the server; the focused column travels with the next event.
+import { acceptsChar, isCommandKey, isPrintable, keyArgs, type KeyFilter } from "./keys";
+import { registerWidget, type Op, type Props } from "./session";
+import { W, textAlign } from "./widget";
+
+interface Column { t: string; w: number; a?: string; ro?: boolean; hidden?: boolean; max?: number; filter?: KeyFilter; pick?: string[]; foot?: string }
+interface Row { dv: number; cells: string[]; style: string; lock: number[] }
+
+const BLOCK = 100;
+
+class GridW extends W {
+  head!: HTMLElement;
+  view!: HTMLElement;
+  spacer!: HTMLElement;
+  layer!: HTMLElement;
+  foot!: HTMLElement;
+  cache = new Map<number, Row>();
+  asked = new Map<number, number>();  // block -> data version asked for
+  editor?: { row: number; col: number; el: HTMLInputElement | HTMLSelectElement; original: string };
+  colDirty = false;
+  private frame = 0;
+
+  get cols(): Column[] { return this.props.cols ?? []; }
+  get rh(): number { return this.props.rh ?? 24; }
+
+  build(): void {
+    this.head = document.createElement("div");
+    this.head.className = "t-ghead";
+    this.view = document.createElement("div");
+    this.view.className = "t-gview";
+    this.view.tabIndex = 0;
+    this.view.setAttribute("role", "grid");
+    this.spacer = document.createElement("div");
+    this.spacer.className = "t-gspacer";
+    this.layer = document.createElement("div");
+    this.layer.className = "t-glayer";
+    this.view.append(this.spacer, this.layer);
+    this.foot = document.createElement("div");
+    this.foot.className = "t-gfoot";
+    this.el.append(this.head, this.view, this.foot);
+    this.view.addEventListener("scroll", () => { this.head.scrollLeft = this.foot.scrollLeft = this.view.scrollLeft; this.schedule(); });
+    this.view.addEventListener("keydown", (e) => this.onKey(e));
+    this.layer.addEventListener("click", (e) => this.onClick(e, false));
+    this.layer.addEventListener("dblclick", (e) => this.onClick(e, true));
+  }
+
+  update(c: Props, first: boolean): void {
+    if ("dv" in c && !first) {
+      for (const [r, row] of this.cache) if (row.dv < this.props.dv) this.cache.delete(r);
+      this.asked.clear();
+    }
+    if ("cols" in c || first) this.renderHead();
+    if ("row" in c && !first) this.scrollToRow(this.props.row);
+    this.schedule();
+  }
+
+  private renderHead(): void {
+    const cells = (get: (c: Column) => string) => this.cols.map((c) => {
+      const d = document.createElement("div");
+      d.className = "t-gcell";
+      d.style.width = c.w + "px";
+      d.style.textAlign = textAlign(c.a);
+      d.hidden = !!c.hidden;
+      d.textContent = get(c);
+      return d;
+    });
+    const total = this.cols.reduce((s, c) => s + (c.hidden ? 0 : c.w), 0);
+    const row = (items: HTMLElement[]) => { const r = document.createElement("div"); r.className = "t-grow"; r.style.width = total + "px"; r.append(...items); return r; };
+    this.head.replaceChildren(row(cells((c) => c.t)));
+    this.foot.replaceChildren(row(cells((c) => c.foot ?? "")));
+    this.foot.hidden = !this.props.footer;
+    this.spacer.style.width = total + "px";
+  }
+
+  rows(op: Op): void {
+    op.rows.forEach((cells: string[], i: number) => {
+      const r = op.start + i;
+      const have = this.cache.get(r);
+      if (!have || have.dv <= op.dv) this.cache.set(r, { dv: op.dv, cells, style: op.st?.[i] ?? "", lock: op.lock?.[i] ?? [] });
+    });
+    this.schedule();
+  }
+
+  placed(): void { this.schedule(); }
+
+  private schedule(): void {
+    if (this.frame) return;
+    this.frame = requestAnimationFrame(() => { this.frame = 0; this.render(); });
+  }
+
+  private render(): void {
+    // Rows are not rebuilt under the cell being edited; they follow when it is done.
+    if (this.editor) return;
+    const n = this.props.n ?? 0, rh = this.rh;
+    this.spacer.style.height = n * rh + "px";
+    const first = Math.max(0, Math.floor(this.view.scrollTop / rh) - 2);
+    const last = Math.min(n, first + Math.ceil((this.view.clientHeight || 400) / rh) + 4);
+    const dv = this.props.dv;
+    this.layer.style.top = first * rh + "px";
+    const rows: HTMLElement[] = [];
+    for (let r = first; r < last; r++) {
+      const data = this.cache.get(r);
+      const ok = data && data.dv === dv;
+      if (!ok) this.ask(r);
+      rows.push(this.buildRow(r, ok ? data : undefined));
+    }
+    this.layer.replaceChildren(...rows);
+  }
+
+  private buildRow(r: number, data?: Row): HTMLElement {
+    const row = document.createElement("div");
+    row.className = "t-grow" + (r === this.props.row ? " t-cur" : "") + (r % 2 ? " t-alt" : "") + (data?.style ? " t-rs-" + data.style : "");
+    row.style.height = this.rh + "px";
+    row.dataset.r = String(r);
+    row.setAttribute("role", "row");
+    this.cols.forEach((c, i) => {
+      const d = document.createElement("div");
+      d.className = "t-gcell" + (r === this.props.row && i === this.props.col ? " t-curcell" : "");
+      d.style.width = c.w + "px";
+      d.style.textAlign = textAlign(c.a);
+      d.hidden = !!c.hidden;
+      d.dataset.c = String(i);
+      d.textContent = data ? data.cells[i] ?? "" : "";
+      row.appendChild(d);
+    });
+    return row;
+  }
+
+  private cellEl(r: number, c: number): HTMLElement | null {
+    return this.layer.querySelector(`[data-r="${r}"] [data-c="${c}"]`);
+  }
+
+  private ask(r: number): void {
+    const block = Math.floor(r / BLOCK);
+    if (this.asked.get(block) === this.props.dv) return;
+    this.asked.set(block, this.props.dv);
+    void this.s.rows(this.id, block * BLOCK, BLOCK);
+  }
+
+  private scrollToRow(r: number): void {
+    if (r < 0) return;
+    const top = r * this.rh, view = this.view;
+    if (top < view.scrollTop) view.scrollTop = top;
+    else if (top + this.rh > view.scrollTop + view.clientHeight) view.scrollTop = top + this.rh - view.clientHeight;
+  }
+
+  // ---- moving, editing ---------------------------------------------------------------------
+
+  private moveTo(row: number, col: number): void {
+    const n = this.props.n ?? 0;
+    if (n === 0) return;
+    row = Math.max(0, Math.min(n - 1, row));
+    col = Math.max(0, Math.min(this.cols.length - 1, col));
+    if (col !== this.props.col) { this.props.col = col; this.s.markDirty(this.id); }
+    if (row !== this.props.row) {
+      this.props.row = row;
+      this.s.fire(this.id, "select", { row, col });
+    }
+    this.scrollToRow(row);
+    this.schedule();
+  }
+
+  private editable(r: number, c: number): boolean {
+    const col = this.cols[c];
+    if (!col || this.props.ro || col.ro || col.hidden || !this.enabled()) return false;
+    const data = this.cache.get(r);
+    return !!data && data.dv === this.props.dv && !data.lock.includes(c);
+  }
+
+  private beginEdit(first?: string): boolean {
+    const r = this.props.row, c = this.props.col;
+    if (!this.editable(r, c)) return false;
+    const col = this.cols[c];
+    const original = this.cache.get(r)!.cells[c] ?? "";
+    let el: HTMLInputElement | HTMLSelectElement;
+    if (col.pick?.length) {
+      const sel = document.createElement("select");
+      for (const t of col.pick) { const o = document.createElement("option"); o.textContent = t; sel.appendChild(o); }
+      sel.value = original;
+      sel.addEventListener("change", () => this.commit());
+      el = sel;
+    } else {
+      const input = document.createElement("input");
+      input.value = first !== undefined ? first : original;
+      if (col.max) input.maxLength = col.max;
+      input.addEventListener("keydown", (e) => {
+        if (isPrintable(e)) {
+          const s = input.selectionStart ?? input.value.length, t = input.selectionEnd ?? s;
+          if (!acceptsChar(col.filter, e.key, input.value, s, t)) e.preventDefault();
+        }
+      });
+      el = input;
+    }
+    el.className = "t-geditor";
+    el.addEventListener("blur", () => { if (this.editor?.el === el) this.commit(); });
+    this.scrollToRow(r);
+    this.render();
+    const cell = this.cellEl(r, c);
+    if (!cell) return false;
+    cell.textContent = "";
+    cell.appendChild(el);
+    this.editor = { row: r, col: c, el, original };
+    el.focus();
+    if (el instanceof HTMLInputElement && first === undefined) el.select();
+    return true;
+  }
+
+  private commit(): void {
+    const ed = this.editor;
+    if (!ed) return;
+    this.editor = undefined;
+    const value = ed.el.value;
+    const data = this.cache.get(ed.row);
+    if (data && value !== ed.original) {
+      data.cells[ed.col] = value;  // shown until the server sends the row back
+      this.s.fire(this.id, "edit", { row: ed.row, col: ed.col, text: value });
+    }
+    ed.el.remove();
+    this.render();
+    this.view.focus();
+  }
+
+  private cancelEdit(): void {
+    this.editor = undefined;
+    this.render();
+    this.view.focus();
+  }
+
+  private onClick(e: MouseEvent, dbl: boolean): void {
+    if (!this.enabled()) return;
+    const cell = (e.target as HTMLElement).closest("[data-c]") as HTMLElement | null;
+    const row = cell?.parentElement as HTMLElement | null;
+    if (!cell || !row || e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
+    this.cellAction(Number(row.dataset.r), Number(cell.dataset.c), dbl);
+  }
+
+  private cellAction(r: number, c: number, dbl: boolean): void {
+    if (this.editor) this.commit();
+    this.moveTo(r, c);
+    this.view.focus();
+    if (!dbl) return;
+    if (this.props.picker || this.props.dbl) this.s.fire(this.id, "dblclick", { row: r, col: c });
+    else this.beginEdit();
+  }
+
+  captureMouse(e: MouseEvent): (() => void) | null {
+    const cell = (e.target as HTMLElement).closest("[data-c]") as HTMLElement | null;
+    const row = cell?.parentElement as HTMLElement | null;
+    if (!cell || !row?.dataset.r) return null;
+    const r = Number(row.dataset.r), c = Number(cell.dataset.c), dbl = e.type === "dblclick";
+    return () => this.cellAction(r, c, dbl);
+  }
+
+  private onKey(e: KeyboardEvent): void {
+    if (!this.enabled()) return;
+    const fwd = this.rtl() ? -1 : 1;
+    const page = Math.max(1, Math.floor(this.view.clientHeight / this.rh) - 1);
+    const r = this.props.row ?? 0, c = this.props.col ?? 0;
+    if (this.editor) {
+      if (e.key === "Enter" || e.key === "Tab") {
+        e.preventDefault();
+        this.commit();
+        if (e.key === "Enter" && this.props.keys) this.s.fire(this.id, "key", { ...keyArgs(e), row: r, col: c });
+        else if (e.key === "Tab") this.moveTo(r, c + (e.shiftKey ? -1 : 1));
+      } else if (e.key === "Escape") {
+        e.preventDefault();
+        e.stopPropagation();
+        this.cancelEdit();
+      } else if (e.key === "ArrowUp" || e.key === "ArrowDown") {
+        e.preventDefault();
+        this.commit();
+        this.moveTo(r + (e.key === "ArrowDown" ? 1 : -1), c);
+      }
+      return;
+    }
+    const move: Record<string, [number, number]> = {
+      ArrowDown: [1, 0], ArrowUp: [-1, 0], PageDown: [page, 0], PageUp: [-page, 0],
+      ArrowRight: [0, fwd], ArrowLeft: [0, -fwd],
+    };
+    if (e.key in move && !e.ctrlKey && !e.altKey) {
+      e.preventDefault();
+      const [dr, dc] = move[e.key];
+      this.moveTo(r + dr, c + dc);
+      return;
+    }
+    if (e.ctrlKey && (e.key === "Home" || e.key === "End")) {
+      e.preventDefault();
+      this.moveTo(e.key === "Home" ? 0 : (this.props.n ?? 1) - 1, c);
+      return;
+    }
+    if (e.key === "Enter" && this.props.picker) {
+      e.preventDefault();
+      e.stopPropagation();
+      this.s.fire(this.id, "dblclick", { row: r, col: c });
+      return;
+    }
+    if (this.props.keys && isCommandKey(e, false)) {
+      e.preventDefault();
+      e.stopPropagation();
+      this.s.fire(this.id, "key", { ...keyArgs(e), row: r, col: c });
+      return;
+    }
+    if (e.key === "Enter" || e.key === "F2") {
+      if (this.beginEdit()) { e.preventDefault(); e.stopPropagation(); }
+      return;
+    }
+    if (isPrintable(e) && this.editable(r, c)) {
+      const col = this.cols[c];
+      if (!col.pick?.length && acceptsChar(col.filter, e.key, "", 0, 0)) {
+        e.preventDefault();
+        this.beginEdit(e.key);
+      }
+    }
+  }
+
+  value(): unknown { return { col: this.props.col ?? 0 }; }
+  focusTarget(): HTMLElement { return this.view; }
+  dispose(): void { if (this.frame) cancelAnimationFrame(this.frame); }
+}
+
+registerWidget("grid", (s, id, t, p) => new GridW(s, id, t, p));

@@ -1,0 +1,269 @@
+#include "shell/MainModule.h"
+
+#include <sys/random.h>
+
+#include <iostream>
+#include <stdexcept>
+
+#include "common/AppLog.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/ProgramFolders.h"
+#include "platform/rtl/Text.h"
+#include "platform/ui/Dialogs.h"
+
+namespace tallyra {
+
+namespace {
+TUniMainModule::MainFormFactory& MainFormClass() {
+    static TUniMainModule::MainFormFactory factory;
+    return factory;
+}
+
+std::string WithSlash(const std::filesystem::path& p) {
+    std::string s = p.lexically_normal().string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+}  // namespace
+
+struct TUniMainModule::TLogScope {
+    explicit TLogScope(const std::filesystem::path& folder) : scope(folder) {}
+    TAppLogFolderScope scope;
+};
+
+TUniMainModule::TUniMainModule(ui::TSessionStart start) : ui::TUniSession(std::move(start)) {
+    filesFolder_ = Folders().filesFolder;
+}
+
+TUniMainModule::~TUniMainModule() {
+    // The forms go first: their destructors may still use the connection.
+    CloseAllForms();
+}
+
+void TUniMainModule::RegisterMainForm(MainFormFactory factory) { MainFormClass() = std::move(factory); }
+
+std::unique_ptr<ui::TUniForm> TUniMainModule::CreateMainForm() {
+    return MainFormClass() ? MainFormClass()(*this) : nullptr;
+}
+
+TUniMainModule& UniMainModule() {
+    auto* module = dynamic_cast<TUniMainModule*>(ui::CurrentSession());
+    if (!module) throw std::logic_error("No session is served by this thread");
+    return *module;
+}
+
+std::filesystem::path ResolveFilesFolder(const std::filesystem::path& programFolder, std::string value) {
+    for (char& c : value)
+        if (c == '\\') c = '/';
+    value = TrimCopy(value);
+    if (value.empty()) value = "files";
+    std::filesystem::path p(value);
+    return p.is_absolute() ? p.lexically_normal() : (programFolder / p).lexically_normal();
+}
+
+void TUniMainModule::UniGUIMainModuleCreate() {
+    const ProgramFolders& folders = Folders();
+    IniFile pathIni(folders.filesFolder / "DatabasePath.ini");
+    ServerPath = WithSlash(folders.programFolder);
+    filesFolder_ = ResolveFilesFolder(folders.programFolder, pathIni.Read("path", "current", "files"));
+    FilesPath = WithSlash(filesFolder_);
+    LoadLanguage(ClientAddress().empty() ? "127.0.0.1" : ClientAddress(), "0", "0", "0");
+    ApplyFormatSettings();
+}
+
+std::string TUniMainModule::MakeLanguageKey(std::string_view p1, std::string_view p2, std::string_view p3,
+                                            std::string_view p4) {
+    LangKeyParts = {std::string(p1), std::string(p2), std::string(p3), std::string(p4)};
+    return "RTL_" + LangKeyParts[0] + "_" + LangKeyParts[1] + "_" + LangKeyParts[2] + "_" + LangKeyParts[3];
+}
+
+void TUniMainModule::LoadLanguage(std::string_view p1, std::string_view p2, std::string_view p3, std::string_view p4) {
+    std::string key = MakeLanguageKey(p1, p2, p3, p4);
+    SetRTL(IniFile(Folders().iniFile).ReadBool("Lang", key, false));
+}
+
+void TUniMainModule::SaveLanguage(bool arabic) {
+    std::string key = "RTL_" + LangKeyParts[0] + "_" + LangKeyParts[1] + "_" + LangKeyParts[2] + "_" + LangKeyParts[3];
+    IniFile(Folders().iniFile).WriteBool("Lang", key, arabic);
+    RestartSession();
+}
+
+void TUniMainModule::RestartSession() { Restart(); }
+
+void TUniMainModule::ApplyFormatSettings(std::string_view dateSeparator, std::string_view dateFormat) {
+    TFormatSettings f;  // the Arabic locale's formats
+    if (!dateSeparator.empty()) f.DateSeparator = dateSeparator[0];
+    if (!dateFormat.empty()) f.ShortDateFormat = std::string(dateFormat);
+    f.ShortTimeFormat = "HH:mm";
+    f.LongDateFormat = "hh:mm tt";
+    FormatSettings = f;
+}
+
+std::string TUniMainModule::BiText(std::string_view arabicText, std::string_view englishText) const {
+    return std::string(RTL() ? arabicText : englishText);
+}
+
+std::string TUniMainModule::NewGuidHex() {
+    unsigned char bytes[16];
+    for (size_t got = 0; got < sizeof bytes;) {
+        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("No random numbers from the system");
+        }
+        got += size_t(n);
+    }
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+std::string TUniMainModule::NewTempFileName(std::string_view extension, bool withPath) {
+    std::filesystem::create_directories(filesFolder_ / "Temp");
+    std::string name = NewGuidHex();
+    if (!withPath) return name;
+    return (filesFolder_ / "Temp" / (name + std::string(extension))).string();
+}
+
+std::string TUniMainModule::DocCheckIn(int32_t, std::string_view, std::string_view, std::string_view,
+                                       std::string_view prefix, const std::filesystem::path& source, bool) {
+    try {
+        std::string p = TrimCopy(prefix);
+        // The stored name stays inside the documents folder whatever the prefix holds.
+        if (p.find_first_of("/\\") != std::string::npos || p.find("..") != std::string::npos)
+            throw std::invalid_argument("the prefix \"" + p + "\" is no plain name");
+        std::string name = p.empty() ? NewGuidHex() : p + "_" + NewGuidHex();
+        std::filesystem::create_directories(filesFolder_ / "files");
+        std::filesystem::copy_file(source, filesFolder_ / "files" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return name;
+    } catch (const std::exception& e) {
+        WriteAppLog(std::string("DocCheckIn:") + e.what());
+        return {};
+    }
+}
+
+bool TUniMainModule::OpenRecordSet(std::string_view name, std::unique_ptr<Tx60ADODataSet>& dataSet,
+                                   std::string_view sql, bool readOnly, const db::Params& params) {
+    dataSet.reset();
+    try {
+        auto ds = std::make_unique<Tx60ADODataSet>(&Conn);
+        ds->CommandText = std::string(sql);
+        ds->Parameters = params;
+        ds->ReadOnly = readOnly;
+        ds->Open();
+        dataSet = std::move(ds);
+        return true;
+    } catch (const std::exception& e) {
+        LastError = std::string(e.what()) + "\r\n" + std::string(sql);
+        WriteAppLog("OpenRecordSet(" + std::string(name) + "):" + LastError);
+        return false;
+    }
+}
+
+bool TUniMainModule::OpenQuerySet(std::string_view name, std::unique_ptr<Tx60AdoQuery>& query, std::string_view sql,
+                                  bool readOnly, const db::Params& params) {
+    query.reset();
+    try {
+        auto q = std::make_unique<Tx60AdoQuery>(&Conn);
+        q->SetSQLText(sql);
+        q->Parameters = params;
+        q->ReadOnly = readOnly;
+        q->Open();
+        query = std::move(q);
+        return true;
+    } catch (const std::exception& e) {
+        LastError = std::string(e.what()) + "\r\n" + std::string(sql);
+        WriteAppLog("OpenQuerySet(" + std::string(name) + "):" + LastError);
+        return false;
+    }
+}
+
+Variant TUniMainModule::DLookup_1(std::string_view tableName, std::string_view expression, std::string_view criteria,
+                                  const db::Params& params) {
+    Variant result = 0;
+    std::string sql = "Select " + std::string(expression) + " From " + std::string(tableName);
+    if (!TrimCopy(criteria).empty()) sql += " Where (" + std::string(criteria) + ")";
+    try {
+        std::unique_ptr<Tx60AdoQuery> q;
+        if (OpenQuerySet("DLookup_1", q, sql, true, params)) {
+            if (!q->IsEmpty() && q->FieldCount() > 0 && !q->Fields(0).IsNull()) result = q->Fields(0).Value();
+            q->Close();
+        }
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        WriteAppLog("DLookup_1:" + LastError + ":" + sql);
+    }
+    return result;
+}
+
+Variant TUniMainModule::DMax(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                             const db::Params& params) {
+    return DLookup_1(tableName, "Max (" + std::string(fieldName) + ") As The_Max_Value", criteria, params);
+}
+
+Variant TUniMainModule::DMin(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                             const db::Params& params) {
+    return DLookup_1(tableName, "Min (" + std::string(fieldName) + ") As The_Min_Value", criteria, params);
+}
+
+Variant TUniMainModule::DMin_1(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                               const db::Params& params) {
+    return DMin(tableName, fieldName, criteria, params);
+}
+
+// ---- per-thread services while the session's event runs -----------------------------------
+
+void TUniMainModule::EnterEvent() {
+    previousSink_ = SetThreadDialogSink(this);
+    logScope_ = std::make_unique<TLogScope>(filesFolder_);
+}
+
+void TUniMainModule::LeaveEvent() {
+    logScope_.reset();
+    SetThreadDialogSink(previousSink_);
+    previousSink_ = nullptr;
+}
+
+void TUniMainModule::LogError(std::string_view text) {
+    try {
+        WriteAppLog("Error:" + std::string(text));
+    } catch (const std::exception& e) {
+        std::cerr << "tallyra-web: " << text << " (" << e.what() << ")" << std::endl;
+    }
+}
+
+// The library's dialogs become the session's message boxes.
+void TUniMainModule::ShowDialog(TT11FormMsg d, std::function<void(bool)> onResult) {
+    ui::TMessageBox box;
+    box.Text = d.message;
+    box.Caption = d.caption;
+    box.Type = d.icon == TMsgIcon::Error ? ui::mtError : d.icon == TMsgIcon::Question ? ui::mtConfirmation : ui::mtInformation;
+    auto result = [](TMsgButton b) {
+        switch (b) {
+            case TMsgButton::Ok: return ui::mrOk;
+            case TMsgButton::Cancel: return ui::mrCancel;
+            case TMsgButton::Yes: return ui::mrYes;
+            case TMsgButton::No: return ui::mrNo;
+        }
+        return ui::mrOk;
+    };
+    box.Buttons.clear();
+    for (TMsgButton b : d.buttons) {
+        box.Buttons.push_back(result(b));
+        box.ButtonCaptions.push_back(TT11FormMsg::ButtonCaption(b, d.rightToLeft));
+    }
+    if (box.Buttons.empty()) box.Buttons = {ui::mrOk};
+    box.Default = result(d.focused);
+    box.RightToLeft = d.rightToLeft;
+    box.BoldText = d.boldMessage;
+    ui::ShowMessageBox(std::move(box), [onResult = std::move(onResult)](ui::TModalResult r) {
+        if (onResult) onResult(r == ui::mrOk || r == ui::mrYes);
+    });
+}
+
+}  // namespace tallyra

@@ -1,0 +1,135 @@
+#pragma once
+// The session module: one per browser session, the one place where a session keeps its
+// state. Every subsystem reaches the session it serves through UniMainModule().
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/LibraryDialogs.h"
+#include "lib/Tx11AdoConnection.h"
+#include "lib/Tx60ADODataSet.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Session.h"
+
+namespace tallyra {
+
+// The date and time formats of one session. The process keeps none: sessions run on
+// parallel threads, and each formats with its own.
+struct TFormatSettings {
+    char DateSeparator = '/';
+    std::string ShortDateFormat = "dd/MM/yy";
+    std::string LongDateFormat = "hh:mm tt";
+    std::string ShortTimeFormat = "HH:mm";
+    std::string LongTimeFormat = "hh:mm:ss tt";
+    std::string TimeAMString = "ص";
+    std::string TimePMString = "م";
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+};
+
+class TUniMainModule : public ui::TUniSession, private LibraryDialogSink {
+public:
+    explicit TUniMainModule(ui::TSessionStart start);
+    ~TUniMainModule() override;
+
+    // The parts of the client's language key, kept so that SaveLanguage writes the key
+    // LoadLanguage read.
+    std::array<std::string, 4> LangKeyParts;
+    // The last error of the module's data routines; never cleared.
+    std::string LastError;
+    // The store the session works in; 0 until a staff user chooses one.
+    int32_t CurrStore_id = 0;
+    // The session's files folder, ending in "/": "Database.ini", "Reports/", the
+    // application log, "Temp/" and the stored documents "files/".
+    std::string FilesPath;
+    // The program folder, ending in "/".
+    std::string ServerPath;
+    // The session's database connection, opened by the connection manager.
+    Tx11AdoConnection Conn;
+    TFormatSettings FormatSettings;
+
+    // Members that arrive with their own parts, in this order of the module's state:
+    //   UserSecurity (TUserSecurity, the account service), UserInfo (TzSecUserInfo, the
+    //   logged-in user or customer), CartList (TCartList, emptied at the start),
+    //   CashLedger (TCashLedger) and Stock (TTStock), created on Conn at the first
+    //   connection, SetupData (TAppSetupDataRec), ConnManager (TOrvinAdoConnection).
+
+    // The session's instance of a screen class (made with this module).
+    template <class F>
+    F& Form() {
+        return FormOf<F>(*this);
+    }
+
+    // The creation handler: files folder, language of the client's address, formats.
+    void UniGUIMainModuleCreate();
+    // "RTL_" + the four parts joined by "_"; keeps the parts.
+    std::string MakeLanguageKey(std::string_view part1, std::string_view part2, std::string_view part3,
+                                std::string_view part4);
+    void LoadLanguage(std::string_view part1, std::string_view part2, std::string_view part3, std::string_view part4);
+    // Remembers the language for the client's address, then restarts the session.
+    void SaveLanguage(bool arabic);
+    void RestartSession();
+    // The session's formats from the Arabic locale, with the settings record's date
+    // separator and short date format where they are given (empty keeps the locale's).
+    void ApplyFormatSettings(std::string_view dateSeparator = {}, std::string_view dateFormat = {});
+    std::string BiText(std::string_view arabicText, std::string_view englishText) const;
+
+    // 32 upper-case hexadecimal digits of 16 random bytes.
+    static std::string NewGuidHex();
+    // FilesPath + "Temp/" + NewGuidHex() + extension (the folder is created), or the hex
+    // digits alone.
+    std::string NewTempFileName(std::string_view extension, bool withPath);
+    // Copies a file into FilesPath + "files/" under prefix + "_" + NewGuidHex() (or the
+    // hex alone) and returns that name; empty when it fails (logged). The user id, table,
+    // field, criteria and compressed flag are the caller's business.
+    std::string DocCheckIn(int32_t userId, std::string_view tableName, std::string_view fieldName,
+                           std::string_view criteria, std::string_view prefix, const std::filesystem::path& source,
+                           bool compressed);
+
+    // Data routines on Conn: failures end in LastError and one application-log line; the
+    // caller gets an empty dataset or 0. Values of criteria are bound ("?" in the text).
+    bool OpenRecordSet(std::string_view name, std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view sql,
+                       bool readOnly, const db::Params& params = {});
+    bool OpenQuerySet(std::string_view name, std::unique_ptr<Tx60AdoQuery>& query, std::string_view sql,
+                      bool readOnly, const db::Params& params = {});
+    Variant DLookup_1(std::string_view tableName, std::string_view expression, std::string_view criteria,
+                      const db::Params& params = {});
+    Variant DMax(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                 const db::Params& params = {});
+    Variant DMin(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                 const db::Params& params = {});
+    Variant DMin_1(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                   const db::Params& params = {});
+
+    // The class of every session's main form (registered by the main form's unit).
+    using MainFormFactory = std::function<std::unique_ptr<ui::TUniForm>(TUniMainModule&)>;
+    static void RegisterMainForm(MainFormFactory factory);
+
+protected:
+    void OnCreate() override { UniGUIMainModuleCreate(); }
+    std::unique_ptr<ui::TUniForm> CreateMainForm() override;
+    void EnterEvent() override;
+    void LeaveEvent() override;
+    void LogError(std::string_view text) override;
+
+private:
+    void ShowDialog(TT11FormMsg dialog, std::function<void(bool)> onResult) override;
+    LibraryDialogSink* previousSink_ = nullptr;
+    std::filesystem::path filesFolder_;
+    struct TLogScope;
+    std::unique_ptr<TLogScope> logScope_;
+};
+
+// The session module of the session served by the calling thread. Throws std::logic_error
+// when the thread serves none.
+TUniMainModule& UniMainModule();
+
+// The session's files folder as "DatabasePath.ini" names it: absolute paths as they are,
+// anything else below the program folder; backslashes read as folder separators.
+std::filesystem::path ResolveFilesFolder(const std::filesystem::path& programFolder, std::string value);
+
+}  // namespace tallyra
