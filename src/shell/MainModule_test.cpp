@@ -1,0 +1,133 @@
+#include "shell/MainModule.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/ProgramFolders.h"
+#include "platform/ui/UiTester.h"
+#include "testing/TempDir.h"
+
+using namespace tallyra;
+using ui::TUiTester;
+
+namespace {
+
+struct MainModuleTest : ::testing::Test {
+    tallyra::testing::TempDir root;
+    void SetUp() override { InitProgramFolders(root.path()); }
+
+    std::unique_ptr<TUiTester> Start(const std::string& address = "10.0.0.5") {
+        return std::make_unique<TUiTester>(
+            std::make_unique<TUniMainModule>(ui::TSessionStart{address, root / "temp" / "s1"}));
+    }
+    static std::string Read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+};
+
+}  // namespace
+
+TEST_F(MainModuleTest, FilesFolderFromDatabasePathIni) {
+    struct Case { const char* current; std::filesystem::path expected; } cases[] = {
+        {nullptr, root / "files/"},
+        {"data\\branch1", root / "data/branch1/"},
+        {".\\shared", root / "shared/"},
+        {"/srv/tallyra/files", "/srv/tallyra/files/"},
+    };
+    for (auto& c : cases) {
+        std::filesystem::remove(root / "files" / "DatabasePath.ini");
+        if (c.current) IniFile(root / "files" / "DatabasePath.ini").Write("path", "current", c.current);
+        auto t = Start();
+        auto& m = t->SessionAs<TUniMainModule>();
+        EXPECT_EQ(m.FilesPath, c.expected.string()) << (c.current ? c.current : "(none)");
+        EXPECT_EQ(m.ServerPath, root.path().string() + "/");
+    }
+}
+
+TEST_F(MainModuleTest, LanguageIsRememberedPerClientAddress) {
+    IniFile(Folders().iniFile).Write("Lang", "RTL_10.0.0.5_0_0_0", "1");
+    {
+        auto t = Start("10.0.0.5");
+        auto& m = t->SessionAs<TUniMainModule>();
+        EXPECT_TRUE(m.RTL());
+        EXPECT_EQ(m.BiText("عربي", "English"), "عربي");
+        EXPECT_EQ(m.LangKeyParts[0], "10.0.0.5");
+        t->Run([&] { m.SaveLanguage(false); });
+        EXPECT_TRUE(t->ReloadRequested());
+    }
+    EXPECT_EQ(IniFile(Folders().iniFile).Read("Lang", "RTL_10.0.0.5_0_0_0"), "0");
+    EXPECT_FALSE(Start("10.0.0.5")->SessionAs<TUniMainModule>().RTL());
+    IniFile(Folders().iniFile).Write("Lang", "RTL_10.0.0.5_0_0_0", "1");
+    EXPECT_FALSE(Start("10.0.0.6")->SessionAs<TUniMainModule>().RTL());  // another address
+}
+
+TEST_F(MainModuleTest, AccessorFormatsAndLibraryDialogs) {
+    EXPECT_THROW(UniMainModule(), std::logic_error);
+    auto t = Start();
+    auto& m = t->SessionAs<TUniMainModule>();
+    EXPECT_EQ(m.FormatSettings.ShortTimeFormat, "HH:mm");
+    EXPECT_EQ(m.FormatSettings.LongDateFormat, "hh:mm tt");
+    m.ApplyFormatSettings("-", "yyyy-MM-dd");
+    EXPECT_EQ(m.FormatSettings.DateSeparator, '-');
+    EXPECT_EQ(m.FormatSettings.ShortDateFormat, "yyyy-MM-dd");
+    std::vector<bool> answers;
+    t->Run([&] {
+        EXPECT_EQ(&UniMainModule(), &m);
+        SelectYes("Post the invoice?", true, [&](bool yes) { answers.push_back(yes); });
+    });
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Text, "Post the invoice?");
+    EXPECT_EQ(t->Dialogs()[0].Default, ui::mrYes);
+    t->Answer(ui::mrNo);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+TEST_F(MainModuleTest, TempNamesAndStoredDocuments) {
+    auto t = Start();
+    auto& m = t->SessionAs<TUniMainModule>();
+    EXPECT_TRUE(std::regex_match(TUniMainModule::NewGuidHex(), std::regex("[0-9A-F]{32}")));
+    std::string temp = m.NewTempFileName(".Temp", true);
+    EXPECT_TRUE(std::regex_match(temp, std::regex(std::regex_replace(m.FilesPath, std::regex("[.]"), "\\.") +
+                                                  "Temp/[0-9A-F]{32}\\.Temp")));
+    EXPECT_TRUE(std::filesystem::is_directory(m.FilesPath + "Temp"));
+    EXPECT_EQ(m.NewTempFileName(".Temp", false).size(), 32u);
+
+    std::ofstream(root / "scan.pdf") << "%PDF-1.4 scan";
+    std::string name;
+    t->Run([&] { name = m.DocCheckIn(1, "Assets_docs", "Doc_file", "", "12_3_4", root / "scan.pdf", false); });
+    EXPECT_TRUE(std::regex_match(name, std::regex("12_3_4_[0-9A-F]{32}")));
+    EXPECT_EQ(Read(m.FilesPath + "files/" + name), "%PDF-1.4 scan");
+    t->Run([&] { name = m.DocCheckIn(1, "Assets_docs", "Doc_file", "", "../../evil", root / "scan.pdf", false); });
+    EXPECT_EQ(name, "");
+    EXPECT_NE(Read(m.FilesPath + "Tallyra.LOG").find("DocCheckIn:"), std::string::npos);
+}
+
+TEST_F(MainModuleTest, DataRoutinesKeepErrorsAndLogThem) {
+    auto t = Start();
+    auto& m = t->SessionAs<TUniMainModule>();
+    m.Conn.SetConnectParams(db::ConnectParams::Sqlite((root / "data.db").string()));
+    m.Conn.Open();
+    ASSERT_TRUE(m.Conn.Exec("Create Table Items (Item_id INTEGER, Name_a TEXT, Price REAL)"));
+    t->Run([&] {
+        EXPECT_EQ(m.DLookup_1("Items", "Name_a", ""), Variant(0));  // no row
+        m.Conn.Exec("Insert Into Items (Item_id, Name_a, Price) Values (1, Null, 2.5), (7, 'Salt', 4)");
+        EXPECT_EQ(m.DLookup_1("Items", "Name_a", "Item_id = ?", {1}), Variant(0));  // a null first column
+        EXPECT_EQ(m.DLookup_1("Items", "Name_a", "Item_id = ?", {7}).AsString(), "Salt");
+        EXPECT_EQ(m.DMax("Items", "Item_id", " ").AsInt(), 7);
+        EXPECT_EQ(m.DMin_1("Items", "Price", "").AsFloat(), 2.5);
+
+        std::unique_ptr<Tx60ADODataSet> ds;
+        EXPECT_FALSE(m.OpenRecordSet("db1", ds, "Select * From NoSuchTable", true));
+        EXPECT_EQ(ds, nullptr);
+        EXPECT_NE(m.LastError.find("\r\nSelect * From NoSuchTable"), std::string::npos);
+        EXPECT_TRUE(m.OpenRecordSet("db1", ds, "Select * From Items Order By Item_id", true));
+        EXPECT_EQ(ds->RecordCount(), 2);
+    });
+    std::string log = Read(m.FilesPath + "Tallyra.LOG");
+    EXPECT_EQ(log.rfind("OpenRecordSet(db1):", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);  // one line, whose error holds a line break
+}
