@@ -105,6 +105,8 @@ WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_payload_max_length(options_.maxRequestBytes);
     server_->set_keep_alive_max_count(1000);
+    // Answers are small and awaited one by one: no waiting to fill packets.
+    server_->set_tcp_nodelay(true);
     indexPage_ = ReplaceAll(ReadFile(options_.clientFolder / "index.html"), "%PAGE_TITLE%", HtmlEscape(options_.pageTitle));
     InstallStaticRoutes();
 }
