@@ -10,8 +10,9 @@ namespace {
 thread_local const std::filesystem::path* t_filesFolder = nullptr;
 }
 
-TAppLogFolderScope::TAppLogFolderScope(const std::filesystem::path& filesFolder) : previous_(t_filesFolder) {
-    t_filesFolder = &filesFolder;
+TAppLogFolderScope::TAppLogFolderScope(const std::filesystem::path& filesFolder)
+    : folder_(filesFolder), previous_(t_filesFolder) {
+    t_filesFolder = &folder_;
 }
 
 TAppLogFolderScope::~TAppLogFolderScope() { t_filesFolder = previous_; }

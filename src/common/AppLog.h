@@ -27,6 +27,7 @@ public:
     TAppLogFolderScope& operator=(const TAppLogFolderScope&) = delete;
 
 private:
+    std::filesystem::path folder_;
     const std::filesystem::path* previous_;
 };
 
