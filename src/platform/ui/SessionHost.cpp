@@ -301,50 +301,48 @@ struct TSessionHost::Impl {
         res.set_content(e->lastAnswer, "application/json; charset=utf-8");
     }
 
-    void File(const httplib::Request& req, httplib::Response& res) {
+    // A GET of the cookie's session (a download, a picture): runs body under the session's
+    // lock; 404 when there is no such session.
+    template <class Body>
+    void WithCookieSession(const httplib::Request& req, httplib::Response& res, const Body& body) {
+        res.status = 404;
         auto e = FindByCookie(req);
-        if (!e) {
-            res.status = 404;
-            return;
-        }
+        if (!e) return;
         std::lock_guard lock(e->mutex);
-        if (e->ended) {
-            res.status = 404;
-            return;
-        }
-        auto served = detail::TSessionCore::Of(*e->session).FindFile(req.matches[1].str());
-        std::ifstream in(served ? served->path : std::filesystem::path(), std::ios::binary);
-        if (!served || !in) {
-            res.status = 404;
-            return;
-        }
-        std::ostringstream s;
-        s << in.rdbuf();
-        NoStore(res);
-        res.set_header("Content-Disposition", Disposition(served->inlineView, served->name));
-        res.set_content(s.str(), MimeOf(served->path));
-        e->Touch();
+        if (e->ended) return;
+        res.status = 200;
+        body(*e);
+    }
+
+    void File(const httplib::Request& req, httplib::Response& res) {
+        WithCookieSession(req, res, [&](Entry& e) {
+            auto served = detail::TSessionCore::Of(*e.session).FindFile(req.matches[1].str());
+            std::ifstream in(served ? served->path : std::filesystem::path(), std::ios::binary);
+            if (!served || !in) {
+                res.status = 404;
+                return;
+            }
+            std::ostringstream s;
+            s << in.rdbuf();
+            NoStore(res);
+            res.set_header("Content-Disposition", Disposition(served->inlineView, served->name));
+            res.set_content(s.str(), MimeOf(served->path));
+            e.Touch();
+        });
     }
 
     void Image(const httplib::Request& req, httplib::Response& res) {
-        auto e = FindByCookie(req);
-        if (!e) {
-            res.status = 404;
-            return;
-        }
-        std::lock_guard lock(e->mutex);
-        if (e->ended) {
-            res.status = 404;
-            return;
-        }
-        auto* image = dynamic_cast<TUniImage*>(detail::TSessionCore::Of(*e->session).Find(std::atoi(req.matches[1].str().c_str())));
-        if (!image || image->PictureBytes().empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_header("Cache-Control", "private, max-age=3600");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(image->PictureBytes(), image->MimeType().c_str());
+        WithCookieSession(req, res, [&](Entry& e) {
+            auto& core = detail::TSessionCore::Of(*e.session);
+            auto* image = dynamic_cast<TUniImage*>(core.Find(std::atoi(req.matches[1].str().c_str())));
+            if (!image || image->PictureBytes().empty()) {
+                res.status = 404;
+                return;
+            }
+            res.set_header("Cache-Control", "private, max-age=3600");
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_content(image->PictureBytes(), image->MimeType().c_str());
+        });
     }
 
     void Sweep() {
