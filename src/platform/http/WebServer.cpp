@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -152,7 +154,21 @@ void WebServer::InstallStaticRoutes() {
     });
 }
 
-bool WebServer::Bind() { return server_->bind_to_port(options_.host, options_.port); }
+bool WebServer::Bind() {
+    // The HTTP library listens with a queue of five pending connections, which refuses
+    // browsers when many arrive at once (a shop opening, a page of pictures). Keep the
+    // listening socket's number while the library creates it, then widen the queue:
+    // listen() again on a listening socket only changes its backlog.
+    listeningSocket_ = -1;
+    server_->set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listeningSocket_ = sock;
+    });
+    if (!server_->bind_to_port(options_.host, options_.port)) return false;
+    if (listeningSocket_ >= 0) ::listen(listeningSocket_, SOMAXCONN);
+    return true;
+}
 
 void WebServer::Serve() { server_->listen_after_bind(); }
 

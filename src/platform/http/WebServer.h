@@ -49,6 +49,7 @@ private:
     void InstallStaticRoutes();
     WebServerOptions options_;
     std::unique_ptr<httplib::Server> server_;
+    int listeningSocket_ = -1;
     std::string indexPage_;
 };
 
