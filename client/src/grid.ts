@@ -3,7 +3,7 @@
 // double-clicking go to the server; the focused column travels with the next event.
 import { acceptsChar, isCommandKey, isPrintable, keyArgs, type KeyFilter } from "./keys";
 import { registerWidget, type Op, type Props } from "./session";
-import { W, textAlign } from "./widget";
+import { W, text, textAlign } from "./widget";
 
 interface Column { t: string; w: number; a?: string; ro?: boolean; hidden?: boolean; max?: number; filter?: KeyFilter; pick?: string[]; foot?: string }
 interface Row { dv: number; cells: string[]; style: string; lock: number[] }
@@ -63,7 +63,7 @@ class GridW extends W {
       d.style.width = c.w + "px";
       d.style.textAlign = textAlign(c.a);
       d.hidden = !!c.hidden;
-      d.textContent = get(c);
+      text(d, get(c));
       return d;
     });
     const total = this.cols.reduce((s, c) => s + (c.hidden ? 0 : c.w), 0);
@@ -122,7 +122,7 @@ class GridW extends W {
       d.style.textAlign = textAlign(c.a);
       d.hidden = !!c.hidden;
       d.dataset.c = String(i);
-      d.textContent = data ? data.cells[i] ?? "" : "";
+      text(d, data ? data.cells[i] ?? "" : "");
       row.appendChild(d);
     });
     return row;

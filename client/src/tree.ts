@@ -1,7 +1,7 @@
 // The tree: nodes open and close in the browser (the server is told with the next event);
 // choosing a node or double-clicking it goes to the server.
 import { registerWidget, type Props } from "./session";
-import { W } from "./widget";
+import { W, text } from "./widget";
 
 interface Node { id: number; text: string; kids?: Node[]; open?: boolean }
 
@@ -40,7 +40,7 @@ class TreeW extends W {
         const toggle = document.createElement("span");
         toggle.className = "t-toggle";
         const label = document.createElement("span");
-        label.textContent = n.text;
+        text(label, n.text);
         row.append(toggle, label);
         item.appendChild(row);
         this.rowsById.set(n.id, row);

@@ -175,8 +175,15 @@ export class W {
   placed(_w: number, _h: number): void {}
 }
 
+// Texts go into an isolate of their own direction (<bdi>), so an English name or a
+// negative number keeps its reading order inside a right-to-left page ("No." stays
+// "No.", "-5.00" stays "-5.00"), while the element keeps the page's alignment.
 export function text(el: HTMLElement, value: unknown): void {
-  el.textContent = value === undefined || value === null ? "" : String(value);
+  const s = value === undefined || value === null ? "" : String(value);
+  if (s === "") { el.textContent = ""; return; }
+  const isolate = document.createElement("bdi");
+  isolate.textContent = s;
+  el.replaceChildren(isolate);
 }
 
 export function textAlign(a: string | undefined): string {
