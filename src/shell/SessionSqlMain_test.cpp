@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
+        previousProgramFolder = Folders().programFolder;
         InitProgramFolders(root.path());
         tester = std::make_unique<ui::TUiTester>(
             std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.9", root / "temp" / "s1"}));
@@ -34,10 +35,14 @@ protected:
     }
     void TearDown() override {
         tester.reset();
+        // The program folder is the process's: later tests find theirs again.
+        if (!previousProgramFolder.empty() && std::filesystem::is_directory(previousProgramFolder))
+            InitProgramFolders(previousProgramFolder);
         DbTest::TearDown();
     }
 
     tallyra::testing::TempDir root;
+    std::filesystem::path previousProgramFolder;
     std::unique_ptr<ui::TUiTester> tester;
     TUniMainModule* session = nullptr;
 };
