@@ -9,6 +9,7 @@
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
+#include "shell/LibraryLogLine.h"
 #include "shell/schema/Schema.h"
 #include "shell/schema/SchemaScript.h"
 
@@ -186,7 +187,7 @@ bool TDBUpgrade::InsertMissingRows(const std::vector<schema::SeedRows>& seeds, s
         unit.Commit();
         return true;
     } catch (const std::exception& e) {
-        WriteDebugLog("Schema upgrade, " + std::string(name) + ": " + e.what() + "\r\n" + statement_);
+        LibraryLogLine("Schema upgrade, " + std::string(name) + ": " + e.what() + "\r\n" + statement_);
         return false;
     }
 }
@@ -273,10 +274,10 @@ TUpgradeResult RunDBUpgrade(Tx11AdoConnection& connection) {
     TDBUpgrade upgrade(connection);
     TUpgradeResult result = upgrade.UpgradeDatabase();
     if (result.outcome == TUpgradeOutcome::Failed) {
-        WriteDebugLog("Schema upgrade from version " + result.storedVersion + " failed: " + result.error);
+        LibraryLogLine("Schema upgrade from version " + result.storedVersion + " failed: " + result.error);
     } else if (result.outcome == TUpgradeOutcome::UnknownVersion) {
-        WriteDebugLog("Schema upgrade: the stored version \"" + result.storedVersion +
-                      "\" is in no list of known versions; the database was left as it is.");
+        LibraryLogLine("Schema upgrade: the stored version \"" + result.storedVersion +
+                       "\" is in no list of known versions; the database was left as it is.");
     }
     return result;
 }

@@ -2,7 +2,6 @@
 // move of stored passwords to hashes.
 #include <regex>
 
-#include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"

@@ -1,0 +1,211 @@
+// Creating, attaching and dropping databases: the operator's tools of the connection
+// manager, used by the connection wizard.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/AppLog.h"
+#include "common/AppSettings.h"
+#include "lib/LibraryDialogs.h"
+#include "lib/TextUtils.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Text.h"
+#include "shell/LibraryLogLine.h"
+#include "shell/OrvinAdoConnection.h"
+#include "shell/PasswordHash.h"
+#include "shell/schema/Schema.h"
+#include "shell/schema/SchemaCreation.h"
+
+namespace tallyra {
+namespace {
+
+// A server identifier between double quotes, each double quote inside doubled.
+std::string QuoteServerIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The database's own message before the manager's text, in both languages.
+TBiText WithServerMessage(const std::string& message, const TBiText& text) {
+    return {message + text.arabic, message + text.english};
+}
+
+// A new file database: the file itself and what SQLite may have left beside it.
+void RemoveDatabaseFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file.string() + suffix, ec);
+}
+
+}  // namespace
+
+void AddAdminAccount(Tx11AdoConnection& conn, std::string_view groupName, std::string_view userName,
+                     std::string_view password, const std::filesystem::path& filesFolder) {
+    db::Connection& db = conn.Db();
+    db::TransactionGuard unit(db);
+    db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (1, 0, ?, 4095)",
+               {std::string(groupName)});
+    db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (2, 1, ?, ?, 4095)",
+               {std::string(userName), HashPassword(password)});
+    WriteSettingRow(conn, 1, "Version", Variant(std::string(schema::kSchemaVersion)), 0);
+    WriteSettingRow(conn, 3, "DoBackup", Variant(false), 0);
+    WriteSettingRow(conn, 4, "BackupPath", Variant((filesFolder / "BackUp").string() + "/"), 0);
+    WriteSettingRow(conn, 6, "BackupCount", Variant(1), 0);
+    WriteSettingRow(conn, 5, "BackupLastDate", Variant("0"), 0);
+    unit.Commit();
+}
+
+// Either the whole schema with the account and the settings rows is there afterwards, or
+// nothing of it is.
+void TOrvinAdoConnection::BuildNewDatabase(Tx11AdoConnection& conn, const TMMConnectionSettings& vConnSet,
+                                           bool withAccount) {
+    db::TransactionGuard unit(conn.Db());
+    schema::CreateSchema(conn.Db());
+    if (withAccount)
+        AddAdminAccount(conn, vConnSet.AdminGroupName, vConnSet.AdminUserName, vConnSet.AdminUserPass,
+                        files_.filesFolder);
+    unit.Commit();
+}
+
+bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSet) {
+    if (RefuseUnlessAllowed()) return false;
+    if (auto refusal = vConnSet.CheckStorable()) {
+        ShowText(*refusal);
+        return false;
+    }
+    if (IsBlank(vConnSet.DataPath)) {
+        LibraryLogLine("CreateNewAccessDatabase: no folder given");
+        ShowText(TConnMsg::CreateError);
+        return false;
+    }
+    const std::filesystem::path file =
+        std::filesystem::path(vConnSet.DataPath) / (vConnSet.DatabaseName + std::string(kDatabaseFileExtension));
+    // Taking the name exclusively: an existing file, or one another session is creating at
+    // this moment, is never replaced. Only the service's user may read the data.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            ShowText(TConnMsg::FileExists);
+        } else {
+            LibraryLogLine("CreateNewAccessDatabase(" + file.string() + "): " + std::strerror(error));
+            ShowText(TConnMsg::CreateError);
+        }
+        return false;
+    }
+    ::close(fd);
+    Tx11AdoConnection conn;
+    try {
+        conn.SetConnectParams(db::ConnectParams::Sqlite(file.string()));
+        conn.Open();
+        BuildNewDatabase(conn, vConnSet, true);
+        conn.Close();
+    } catch (const std::exception& e) {
+        LibraryLogLine("CreateNewAccessDatabase(" + file.string() + "): " + e.what());
+        conn.Close();
+        RemoveDatabaseFile(file);
+        ShowText(TConnMsg::CreateError);
+        return false;
+    }
+    vConnSet.ConnectionString = file.string();
+    return true;
+}
+
+bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vConnSet) {
+    if (RefuseUnlessAllowed()) return false;
+    const std::string name = vConnSet.DatabaseName;
+    if (!ValidServerDatabaseName(name)) {
+        ShowText(TConnMsg::BadServerDatabaseName);
+        return false;
+    }
+    const TServerLogin login = TServerLogin::Of(vConnSet);
+    std::unique_ptr<Tx11AdoConnection> server = GetSQLADOConnection(login, kServerMaintenanceDatabase);
+    if (!server) {
+        ShowText(TConnMsg::CreateError);
+        return false;
+    }
+    const std::string quoted = QuoteServerIdentifier(name);
+    try {
+        // Arabic ordering for every text of the database; a new database is copied from the
+        // pristine template, so nothing of another database comes with it.
+        server->Db().ExecuteDirect("CREATE DATABASE " + quoted +
+                                   " TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ar'");
+    } catch (const std::exception& e) {
+        LibraryLogLine("CreateNewSQLServerDatabase(" + name + "): " + e.what());
+        ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
+        return false;
+    }
+    const db::ConnectParams params = GetSQLConnectParams(login, name);
+    Tx11AdoConnection conn;
+    try {
+        conn.SetConnectParams(params);
+        conn.Open();
+        BuildNewDatabase(conn, vConnSet, vConnSet.InitUSerData);
+        conn.Close();
+    } catch (const std::exception& e) {
+        LibraryLogLine("CreateNewSQLServerDatabase(" + name + "): " + e.what());
+        conn.Close();
+        try {
+            server->Db().ExecuteDirect("DROP DATABASE " + quoted);
+        } catch (const std::exception& dropError) {
+            LibraryLogLine("CreateNewSQLServerDatabase: the unfinished database " + name +
+                           " could not be dropped: " + dropError.what());
+        }
+        ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
+        return false;
+    }
+    vConnSet.ConnectionString = DescribeConnectParams(params);
+    return true;
+}
+
+bool TOrvinAdoConnection::AttachSQLServerDatabase(std::string_view DatabaseName, const TServerLogin& login) {
+    if (RefuseUnlessAllowed()) return false;
+    if (IsBlank(DatabaseName)) {
+        ShowText(TConnMsg::AttachError);
+        return false;
+    }
+    std::unique_ptr<Tx11AdoConnection> conn = GetSQLADOConnection(login, DatabaseName);
+    if (!conn) {
+        ShowText(TConnMsg::AttachError);
+        return false;
+    }
+    return ValidateApplicationDatabase(*conn);
+}
+
+bool TOrvinAdoConnection::DropSQLDB(std::string_view DatabaseName, const TServerLogin& login) {
+    if (RefuseUnlessAllowed()) return false;
+    // The server's own databases are not the program's to drop.
+    for (std::string_view own :
+         {kServerMaintenanceDatabase, std::string_view("template0"), std::string_view("template1")}) {
+        if (IsBlank(DatabaseName) || SameText(DatabaseName, own)) {
+            ShowText(TConnMsg::DropError);
+            return false;
+        }
+    }
+    const TBiText& refusal = ConnectionText(TConnMsg::DropError);
+    std::unique_ptr<Tx11AdoConnection> server = GetSQLADOConnection(login, kServerMaintenanceDatabase);
+    std::string error = "the server could not be reached";
+    if (server) {
+        try {
+            server->Db().ExecuteDirect("DROP DATABASE " + QuoteServerIdentifier(DatabaseName));
+            return true;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    try {
+        WriteAppLog(refusal.english);
+        WriteAppLog("DropSQLDB(" + std::string(DatabaseName) + "): " + error);
+    } catch (const std::exception& e) {
+        LibraryLogLine("DropSQLDB: " + std::string(e.what()));
+    }
+    ShowText(refusal);
+    return false;
+}
+
+}  // namespace tallyra

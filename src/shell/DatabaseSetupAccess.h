@@ -1,0 +1,30 @@
+#pragma once
+// Who may create, attach, drop or choose the installation's database: the operator at an
+// address the program ini allows (the server's own computer unless it names others), or
+// one who gives the installation's setup key. Everyone else reaching the server through a
+// browser can use the configured database, never point the installation at another one.
+//
+// Program ini, section "DatabaseSetup":
+//     AllowedAddresses=127.0.0.1,::1     peer addresses, separated by commas or blanks
+//     SetupKey=...                       at least kMinSetupKeyLength characters; none by default
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tallyra {
+
+inline constexpr size_t kMinSetupKeyLength = 12;
+
+// The browser session asking: its socket's peer address and the setup key it gave (empty
+// for none).
+struct TSetupRequester {
+    std::string clientAddress;
+    std::string setupKey;
+};
+
+// True for an allowed address, or a setup key equal to the ini's (compared in constant
+// time). An IPv4 address seen through an IPv6 socket ("::ffff:127.0.0.1") counts as itself.
+// A missing or unreadable ini allows the server's own computer only.
+bool MayConfigureDatabases(const std::filesystem::path& programIni, const TSetupRequester& requester);
+
+}  // namespace tallyra

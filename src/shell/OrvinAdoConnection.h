@@ -1,0 +1,162 @@
+#pragma once
+// The connection manager of a session: connects the session's connection to the configured
+// database, and is the connection wizard's toolbox for testing servers and for creating,
+// attaching and dropping databases.
+//
+// The session's main form and both login dialogs, finding the session's connection closed:
+//
+//     session.ConnManager = std::make_unique<TOrvinAdoConnection>(session.Conn, files, session.RTL(),
+//                                                                 TSetupRequester{session.ClientAddress(), ""});
+//     session.ConnManager->DoConnectDB();
+//     ... engines on session.Conn, then the schema upgrade (RunDBUpgrade), connected or not
+//
+// The file database is a SQLite file DataPath/DatabaseName.db, opened by its path; there is
+// no database password. The server database is a PostgreSQL database reached by libpq
+// keyword parameters built from the settings (ConnectParamsFor), never by a connection
+// string put together from texts.
+//
+// Creating, attaching and dropping databases, opening the wizard and testing servers are
+// for the operator only (MayConfigureDatabases): everyone else gets a message.
+//
+// Messages go to the session through the library dialogs (an error box with OK, a Yes/No
+// question) in the language of BiDiMode, and never wait.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/ConnectionSettings.h"
+#include "lib/BiTextError.h"
+#include "lib/Tx11AdoConnection.h"
+#include "shell/DatabaseSetupAccess.h"
+
+namespace tallyra {
+
+// The manager's own texts.
+enum class TConnMsg {
+    ConnectError,         // the configured database could not be opened
+    CreateNewConnection,  // the question after a failed connect
+    NotAvailable,         // a session that may not configure finds no usable database
+    NotAllowed,           // create, attach, drop or wizard refused to this requester
+    CreateError,
+    AttachError,
+    DropError,
+    FileExists,
+    BadServerDatabaseName,
+    NotOurDatabase,
+    NewerDatabase,
+};
+const TBiText& ConnectionText(TConnMsg id);
+
+// The login of a database server: what a server test, a creation, an attach or a drop
+// connects with.
+struct TServerLogin {
+    std::string ServerName;  // host, host:port, [v6]:port or a socket folder
+    std::string SQLUsr;
+    std::string SQlpasswrd;
+    bool Persist_Security_Info = false;  // the service's own account, no password
+
+    static TServerLogin Of(const TMMConnectionSettings& settings);
+};
+
+// The maintenance database every server has, which the manager connects to for creating and
+// dropping databases.
+inline constexpr std::string_view kServerMaintenanceDatabase = "postgres";
+
+// A server database's name: ASCII letters, digits and "_", beginning with a letter or "_",
+// at most 63 characters (what the server keeps of a name).
+bool ValidServerDatabaseName(std::string_view name);
+
+class TOrvinAdoConnection {
+public:
+    TOrvinAdoConnection(Tx11AdoConnection& sessionConnection, TConfigFiles files, bool rightToLeft,
+                        TSetupRequester requester);
+    ~TOrvinAdoConnection();
+    TOrvinAdoConnection(const TOrvinAdoConnection&) = delete;
+    TOrvinAdoConnection& operator=(const TOrvinAdoConnection&) = delete;
+
+    // True: the manager's messages in Arabic.
+    bool BiDiMode = false;
+    // The configured database; null until DoConnectDB runs and after the wizard was opened.
+    std::unique_ptr<TMMConnectionSettings> ConnectionSettings;
+    // Who is asking (for the operator-only operations).
+    TSetupRequester Requester;
+
+    const TConfigFiles& Files() const { return files_; }
+
+    // --- Connecting the session ---------------------------------------------------------
+
+    // Opens the session's connection on the configured database ("Connection"/"DataSource"
+    // of the program ini, or a server given there directly). False when no database is
+    // configured (the wizard opens for the operator, a message for anyone else) or when the
+    // database cannot be opened ("Error in Datbase Connecttion.", then the operator is asked
+    // "Create new connection "). The session's connection stays closed on false.
+    bool DoConnectDB();
+    // Opens the session's connection on ConnectionSettings; on success saves them to
+    // "Database.ini" and names them in the program ini.
+    bool OpenMainModuleSpecificConnection();
+    // Opens the session's connection wizard (operator only) without waiting for it.
+    void CreateNewConn();
+    // The wizard screen registers how it is opened (once, before the server starts).
+    using WizardOpener = std::function<void(TOrvinAdoConnection&)>;
+    static void RegisterConnectionWizard(WizardOpener opener);
+
+    // Whether Requester may create, attach, drop or choose databases.
+    bool MayConfigure() const;
+
+    // --- Side connections (operator only; nullptr when refused or when they cannot open) --
+
+    // The named database of a server (kServerMaintenanceDatabase for the server itself).
+    std::unique_ptr<Tx11AdoConnection> GetSQLADOConnection(const TServerLogin& login, std::string_view dbName);
+    // An existing file database.
+    std::unique_ptr<Tx11AdoConnection> GetAccessADOConnection(const std::filesystem::path& dbFile);
+    // The parameters of a server database; nothing is opened.
+    static db::ConnectParams GetSQLConnectParams(const TServerLogin& login, std::string_view dbName);
+
+    // True when the database holds this program's schema at a version it knows (current or
+    // older, which the upgrade brings up to date). Otherwise shows why and gives false.
+    bool ValidateApplicationDatabase(Tx11AdoConnection& conn);
+
+    // --- Creating, attaching, dropping (operator only) -----------------------------------
+
+    // A new file database DataPath/DatabaseName.db (never over an existing file) with the
+    // whole schema, the first administrator group and user (AdminGroupName, AdminUserName,
+    // AdminUserPass) and the first settings rows, in one unit of work. On any failure the
+    // file is deleted and "Error While Creating Database." is shown. ConnectionString
+    // becomes the file's path.
+    bool CreateNewAccessDatabase(TMMConnectionSettings& vConnSet);
+    // A new server database DatabaseName (UTF-8, Arabic ordering) on the server of
+    // vConnSet, with the schema and, when InitUSerData is set, the administrator account
+    // and settings rows, in one unit. On any failure the new database is dropped again and
+    // the server's message with "Error While Creating Database." is shown.
+    bool CreateNewSQLServerDatabase(TMMConnectionSettings& vConnSet);
+    // Takes an existing server database: it must open and hold this program's schema.
+    bool AttachSQLServerDatabase(std::string_view DatabaseName, const TServerLogin& login);
+    // Drops a server database; a refusal is logged and shown.
+    bool DropSQLDB(std::string_view DatabaseName, const TServerLogin& login);
+
+private:
+    void ShowText(TConnMsg id) const;
+    void ShowText(const TBiText& text) const;
+    bool RefuseUnlessAllowed() const;
+    void OfferNewConnection();
+    void OpenWizardOrRefuse();
+    // The schema, the account and the settings rows on a new, empty database.
+    void BuildNewDatabase(Tx11AdoConnection& conn, const TMMConnectionSettings& vConnSet, bool withAccount);
+
+    Tx11AdoConnection& session_;
+    TConfigFiles files_;
+};
+
+// What a connection reaches, without its password: the file's path, or the server's
+// keywords ("host=... dbname=... user=..."). Kept as ConnectionString.
+std::string DescribeConnectParams(const db::ConnectParams& params);
+
+// The first administrator group (id 1) and user (id 2, password as its hash), and the five
+// settings rows a new database starts with. Raises db::DbError (or TBiTextError for a
+// settings value that is too long) on failure.
+void AddAdminAccount(Tx11AdoConnection& conn, std::string_view groupName, std::string_view userName,
+                     std::string_view password, const std::filesystem::path& filesFolder);
+
+}  // namespace tallyra
