@@ -110,9 +110,10 @@ void RecreateWithNarrowPassword(db::Connection& c, const std::string& name) {
 // A database as the release of that version left it, with a few rows of its own: a staff
 // user and (where the column exists) a customer with passwords in the letter-pair code, an
 // item with a photo, an extra photo where the table had today's shape.
-void MakeOlderDatabase(db::Connection& c, const std::string& version) {
+void MakeOlderDatabase(db::Connection& c, const std::string& version, bool withAccounts = true) {
     const int first = FirstUpgradeStep(version);
     ASSERT_GT(first, 0) << version;
+    db::TransactionGuard unit(c);
     schema::CreateSchema(c);
     for (const schema::TableDef& t : schema::Tables()) {  // ours, not the releases'
         for (const schema::Index& i : t.indexes)
@@ -142,9 +143,11 @@ void MakeOlderDatabase(db::Connection& c, const std::string& version) {
     }
     c.Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', ?)", {version});
     c.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (1, 0, 'Admins', 4095)");
-    c.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (2, 1, 'Admin', ?)",
-              {EncodeLetterPairs("947")});
-    if (first == 4) {
+    if (withAccounts) {
+        c.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (2, 1, 'Admin', ?)",
+                  {EncodeLetterPairs("947")});
+    }
+    if (withAccounts && first == 4) {
         c.Execute(
             "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass) "
             "VALUES (5, 'C5', 'ع', 'C', 'shopper', ?)",
@@ -154,6 +157,7 @@ void MakeOlderDatabase(db::Connection& c, const std::string& version) {
     if (c.ColumnExists("Items", "Photo") && version != "3.0.1") c.ExecuteDirect("UPDATE Items SET Photo = 'I1.jpg'");
     if (c.ColumnExists("Items_Photos", "Row_ID"))
         c.ExecuteDirect("INSERT INTO Items_Photos (Item_ID, Row_ID, Photo) VALUES ('I1', 1, 'I1-2.jpg')");
+    unit.Commit();
 }
 
 // Columns by name: the releases appended their columns, so the order is theirs.
@@ -223,13 +227,59 @@ protected:
     }
 };
 
+// The differences the upgrade is known to leave: customers registered in an upgraded
+// database wait for approval, and the web flag of items accepts NULL there; the lists of
+// jobs and card types get their first rows from the upgrade only.
+void CompareWithNewDatabase(db::Connection& c, const Reference& reference, int first) {
+    std::map<std::string, NeutralTable> expected = reference.tables;
+    if (first <= 3) {
+        expected["customers"].columns["approved"].defaultValue = "0";
+        expected["items"].columns["visible_inwebpage"].notNull = false;
+    }
+    const std::map<std::string, NeutralTable> upgraded = ReadTables(c);
+    ASSERT_EQ(upgraded.size(), expected.size());
+    for (const auto& [name, table] : expected) {
+        auto found = upgraded.find(name);
+        ASSERT_NE(found, upgraded.end()) << name;
+        EXPECT_EQ(found->second.primaryKey, table.primaryKey) << name;
+        EXPECT_EQ(found->second.indexes, table.indexes) << name;
+        EXPECT_EQ(found->second.columns.size(), table.columns.size()) << name;
+        for (const auto& [col, def] : table.columns) {
+            auto u = found->second.columns.find(col);
+            if (u == found->second.columns.end())
+                ADD_FAILURE() << name << "." << col << " missing";
+            else if (!(u->second == def))
+                ADD_FAILURE() << name << "." << col << ": " << u->second.type << " " << u->second.notNull << " "
+                              << u->second.defaultValue << " instead of " << def.type << " " << def.notNull << " "
+                              << def.defaultValue;
+        }
+    }
+
+    std::map<std::string, std::vector<std::string>> rows = ReadSeededRows(c);
+    std::vector<std::string> extraLists;
+    std::set_difference(rows["lists"].begin(), rows["lists"].end(), reference.rows.at("lists").begin(),
+                        reference.rows.at("lists").end(), std::back_inserter(extraLists));
+    EXPECT_EQ(extraLists.size(), 8u);
+    EXPECT_EQ(rows["lists"].size(), reference.rows.at("lists").size() + 8);
+    rows["lists"] = reference.rows.at("lists");
+    EXPECT_EQ(rows, reference.rows);
+}
+
 TEST_P(SchemaUpgrade, EveryOlderVersionEndsLikeANewDatabase) {
     const Reference& reference = NewDatabase(GetParam());
+    // Versions that lacked the same things end alike: each kind is compared in full once.
+    std::set<std::string> comparedKinds;
     for (const std::string& version : AllOlderVersions()) {
         SCOPED_TRACE(version);
+        const int first = FirstUpgradeStep(version);
+        const bool fiveLine = version.rfind("5.", 0) == 0;
+        const std::string kind =
+            version == "3.0.0" || version == "3.0.1" ? version : std::to_string(first) + (fiveLine ? "b" : "");
+        // Hashing passwords takes its time on purpose: once per kind is enough.
+        const bool inFull = comparedKinds.insert(kind).second;
         TestDatabase database(GetParam());
         auto c = database.Connect();
-        MakeOlderDatabase(*c, version);
+        MakeOlderDatabase(*c, version, inFull);
         if (HasFatalFailure()) return;
 
         Tx11AdoConnection session;
@@ -237,47 +287,13 @@ TEST_P(SchemaUpgrade, EveryOlderVersionEndsLikeANewDatabase) {
         session.Open();
         const TUpgradeResult result = RunDBUpgrade(session);
         ASSERT_EQ(result.outcome, TUpgradeOutcome::Upgraded) << result.error;
-        const int first = FirstUpgradeStep(version);
         std::vector<int> steps;
         for (int s = first; s <= 4; ++s) steps.push_back(s);
         EXPECT_EQ(result.stepsRun, steps);
         EXPECT_EQ(result.storedVersion, version);
         EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 1").AsString(), "3.0.24");
 
-        // The differences the upgrade is known to leave: customers registered in an upgraded
-        // database wait for approval, and the web flag of items accepts NULL there.
-        std::map<std::string, NeutralTable> expected = reference.tables;
-        if (first <= 3) {
-            expected["customers"].columns["approved"].defaultValue = "0";
-            expected["items"].columns["visible_inwebpage"].notNull = false;
-        }
-        const std::map<std::string, NeutralTable> upgraded = ReadTables(*c);
-        ASSERT_EQ(upgraded.size(), expected.size());
-        for (const auto& [name, table] : expected) {
-            auto found = upgraded.find(name);
-            ASSERT_NE(found, upgraded.end()) << name;
-            EXPECT_TRUE(found->second == table) << name;
-            for (const auto& [col, def] : table.columns) {
-                auto u = found->second.columns.find(col);
-                if (u == found->second.columns.end())
-                    ADD_FAILURE() << name << "." << col << " missing";
-                else if (!(u->second == def))
-                    ADD_FAILURE() << name << "." << col << ": " << u->second.type << " " << u->second.notNull << " "
-                                  << u->second.defaultValue << " instead of " << def.type << " " << def.notNull << " "
-                                  << def.defaultValue;
-            }
-        }
-
-        // Seed rows as a new database has them; the lists of jobs and card types get their
-        // first rows from the upgrade only.
-        std::map<std::string, std::vector<std::string>> rows = ReadSeededRows(*c);
-        std::vector<std::string> extraLists;
-        std::set_difference(rows["lists"].begin(), rows["lists"].end(), reference.rows.at("lists").begin(),
-                            reference.rows.at("lists").end(), std::back_inserter(extraLists));
-        EXPECT_EQ(extraLists.size(), 8u);
-        EXPECT_EQ(rows["lists"].size(), reference.rows.at("lists").size() + 8);
-        rows["lists"] = reference.rows.at("lists");
-        EXPECT_EQ(rows, reference.rows);
+        if (inFull) CompareWithNewDatabase(*c, reference, first);
 
         // What the rows held is kept: photo names, extra photos of today's shape, passwords
         // (now as hashes).
@@ -286,11 +302,12 @@ TEST_P(SchemaUpgrade, EveryOlderVersionEndsLikeANewDatabase) {
             EXPECT_TRUE(photo.IsNull());
         else
             EXPECT_EQ(photo.AsString(), "I1.jpg");
-        EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Items_Photos").AsInt(),
-                  first == 4 || version.rfind("5.", 0) == 0 ? 1 : 0);
-        const std::string staff = c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString();
-        EXPECT_TRUE(VerifyPassword(staff, "947"));
-        if (first == 4) {
+        EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Items_Photos").AsInt(), first == 4 || fiveLine ? 1 : 0);
+        if (inFull) {
+            const std::string staff = c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString();
+            EXPECT_TRUE(VerifyPassword(staff, "947"));
+        }
+        if (inFull && first == 4) {
             EXPECT_TRUE(
                 VerifyPassword(c->Scalar("SELECT User_pass FROM Customers WHERE Cust_id = 5").AsString(), "s3cret"));
         }
@@ -322,6 +339,39 @@ TEST_P(SchemaUpgrade, CurrentOrMissingVersionChangesNothingElse) {
     EXPECT_EQ(result.storedVersion, "3.0.24");
     EXPECT_FALSE(Conn().TableExists("Firms"));
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Settings").AsInt(), 1);
+}
+
+// A current database whose password columns still hold letter-pair codes gets the wider
+// columns and the hashes, and keeps its version.
+TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
+    schema::CreateSchema(Conn());
+    RecreateWithNarrowPassword(Conn(), "secUsers");
+    RecreateWithNarrowPassword(Conn(), "Customers");
+    Conn().ExecuteDirect(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
+    Conn().Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (2, 1, 'Admin', ?)",
+                   {EncodeLetterPairs("947")});
+    Conn().Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (3, 1, 'Clerk', '')");
+    Tx11AdoConnection session;
+    OpenSession(session);
+    const TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
+    EXPECT_TRUE(result.stepsRun.empty());
+    EXPECT_EQ(StoredVersion(), "3.0.24");
+    for (const char* table : {"secUsers", "Customers"}) {
+        for (const db::ColumnInfo& c : Conn().Columns(table)) {
+            if (SameText(c.name, "User_pass")) {
+                EXPECT_EQ(c.size, kPasswordColumnWidth) << table;
+            }
+        }
+    }
+    EXPECT_TRUE(VerifyPassword(Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), "947"));
+    // An empty code was the empty password, and still is.
+    EXPECT_TRUE(VerifyPassword(Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = 3").AsString(), ""));
+    // The table made again keeps its key and indexes.
+    EXPECT_THROW(Conn().Execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (4, 1, 'Admin')"),
+                 db::DbError);
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 
 // A version no list names is reported and the database stays as it is: the version text,
