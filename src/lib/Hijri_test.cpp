@@ -62,7 +62,9 @@ TEST(Hijri, EveryHijriDayOfTheSupportedYears) {
                 const Ymd g = ToGregorian({y, m, d});
                 auto day = EncodeDate(g.y, g.m, g.d);
                 ASSERT_TRUE(day) << Ymd{y, m, d} << " gave " << g;
-                if (!first) ASSERT_EQ(*day, previous + 1) << Ymd{y, m, d};
+                if (!first) {
+                    ASSERT_EQ(*day, previous + 1) << Ymd{y, m, d};
+                }
                 ASSERT_EQ(ToHijri(g), (Ymd{y, m, d})) << g;
                 previous = *day;
                 first = false;
