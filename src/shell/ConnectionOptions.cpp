@@ -42,12 +42,11 @@ std::optional<Located> Locate(db::Connection& db, std::string_view optionName, i
     }
 }
 
-}  // namespace
-
 // Both routines read and write in one unit that holds the table's lock, so two sessions
-// adding the same option take turns instead of one failing on the key.
-void ReadConnOption(Tx11AdoConnection& conn, std::string_view optionName, const Variant& pDefault, Variant& value,
-                    int32_t userId) {
+// adding the same option take turns instead of one failing on the key. Work gets the row
+// (found or not) and runs inside the unit.
+template <class Work>
+void InOptionsUnit(Tx11AdoConnection& conn, std::string_view optionName, int32_t userId, Work work) {
     if (!conn.Connected()) return;
     CheckName(optionName);
     db::Connection& db = conn.Db();
@@ -55,33 +54,38 @@ void ReadConnOption(Tx11AdoConnection& conn, std::string_view optionName, const 
     db.LockForUnit("Options");
     std::optional<Located> row = Locate(db, optionName, userId);
     if (!row) return;
-    if (row->found) {
-        value = row->data.IsNull() ? Variant(std::string()) : row->data;
-        unit.Commit();
-        return;
-    }
-    value = pDefault;
-    db.Execute("INSERT INTO Options (User_id, Option_name, Option_data) VALUES (?, ?, ?)",
-               {userId, std::string(optionName), pDefault.AsString()});
+    work(db, *row);
     unit.Commit();
 }
 
+void InsertOption(db::Connection& db, std::string_view optionName, const Variant& value, int32_t userId) {
+    db.Execute("INSERT INTO Options (User_id, Option_name, Option_data) VALUES (?, ?, ?)",
+               {userId, std::string(optionName), value.AsString()});
+}
+
+}  // namespace
+
+void ReadConnOption(Tx11AdoConnection& conn, std::string_view optionName, const Variant& pDefault, Variant& value,
+                    int32_t userId) {
+    InOptionsUnit(conn, optionName, userId, [&](db::Connection& db, const Located& row) {
+        if (row.found) {
+            value = row.data.IsNull() ? Variant(std::string()) : row.data;
+            return;
+        }
+        value = pDefault;
+        InsertOption(db, optionName, pDefault, userId);
+    });
+}
+
 void SaveConnOption(Tx11AdoConnection& conn, std::string_view optionName, const Variant& value, int32_t userId) {
-    if (!conn.Connected()) return;
-    CheckName(optionName);
-    db::Connection& db = conn.Db();
-    db::TransactionGuard unit(db);
-    db.LockForUnit("Options");
-    std::optional<Located> row = Locate(db, optionName, userId);
-    if (!row) return;
-    if (row->found) {
-        db.Execute("UPDATE Options SET Option_data = ? WHERE User_id = ? AND Option_name = ?",
-                   {value.AsString(), userId, row->name});
-    } else {
-        db.Execute("INSERT INTO Options (User_id, Option_name, Option_data) VALUES (?, ?, ?)",
-                   {userId, std::string(optionName), value.AsString()});
-    }
-    unit.Commit();
+    InOptionsUnit(conn, optionName, userId, [&](db::Connection& db, const Located& row) {
+        if (row.found) {
+            db.Execute("UPDATE Options SET Option_data = ? WHERE User_id = ? AND Option_name = ?",
+                       {value.AsString(), userId, row.name});
+        } else {
+            InsertOption(db, optionName, value, userId);
+        }
+    });
 }
 
 }  // namespace tallyra

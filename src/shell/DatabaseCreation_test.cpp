@@ -29,6 +29,18 @@ std::string NewServerName() {
     return "Tallyra_New_" + std::to_string(getpid()) + "_" + std::to_string(++n);
 }
 
+// A server database of the test cluster, as the wizard describes it.
+TMMConnectionSettings OnTheCluster(const TConfigFiles& files, const std::string& dbName) {
+    const TServerLogin login = testing::ClusterLogin();
+    TMMConnectionSettings s(files);
+    s.EngineType = etSQLServer;
+    s.DatabaseName = dbName;
+    s.ServerName = login.ServerName;
+    s.SQLUsr = login.SQLUsr;
+    s.SQlpasswrd = login.SQlpasswrd;
+    return s;
+}
+
 class NewDatabase : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {
@@ -38,18 +50,13 @@ protected:
 
     // The wizard's defaults for a new database of the engine.
     TMMConnectionSettings Wizard(const std::string& dbName) {
-        TMMConnectionSettings s(box.files);
+        TMMConnectionSettings s = IsServer() ? OnTheCluster(box.files, dbName) : TMMConnectionSettings(box.files);
         s.DatabaseName = dbName;
         s.AdminGroupName = "Administrators المديرين";
         s.AdminUserName = "Admin";
         s.AdminUserPass = "947";
         s.InitUSerData = true;
         if (IsServer()) {
-            const TServerLogin login = testing::ClusterLogin();
-            s.EngineType = etSQLServer;
-            s.ServerName = login.ServerName;
-            s.SQLUsr = login.SQLUsr;
-            s.SQlpasswrd = login.SQlpasswrd;
             drop.names.push_back(dbName);
         } else {
             s.EngineType = etAccess;
@@ -135,13 +142,8 @@ TEST(NewServerDatabase, WithoutAccountForAMigration) {
     testing::ServerDatabasesToDrop drop;
     Tx11AdoConnection session;
     TOrvinAdoConnection manager(session, box.files, false, kOperator);
-    const TServerLogin login = testing::ClusterLogin();
-    TMMConnectionSettings s(box.files);
-    s.EngineType = etSQLServer;
-    s.DatabaseName = NewServerName();
+    TMMConnectionSettings s = OnTheCluster(box.files, NewServerName());
     drop.names.push_back(s.DatabaseName);
-    s.ServerName = login.ServerName;
-    s.SQLUsr = login.SQLUsr;
     s.InitUSerData = false;
     ASSERT_TRUE(manager.CreateNewSQLServerDatabase(s)) << ::testing::PrintToString(box.Messages());
     auto c = db::Connection::Open(ConnectParamsFor(s));
@@ -217,12 +219,7 @@ TEST(NewServerDatabase, NameIsRefusedBeforeAnythingRuns) {
     ConnectionSandbox box;
     Tx11AdoConnection session;
     TOrvinAdoConnection manager(session, box.files, false, kOperator);
-    TMMConnectionSettings s(box.files);
-    const TServerLogin login = testing::ClusterLogin();
-    s.EngineType = etSQLServer;
-    s.ServerName = login.ServerName;
-    s.SQLUsr = login.SQLUsr;
-    s.DatabaseName = "x\" TEMPLATE postgres; --";
+    TMMConnectionSettings s = OnTheCluster(box.files, "x\" TEMPLATE postgres; --");
     EXPECT_FALSE(manager.CreateNewSQLServerDatabase(s));
     EXPECT_EQ(box.Messages(), std::vector<std::string>{ConnectionText(TConnMsg::BadServerDatabaseName).english});
 }
@@ -256,12 +253,8 @@ TEST(ServerDatabase, AttachChecksAndDropRemoves) {
     ours.reset();
     box.dialogs.shown.clear();
 
-    TMMConnectionSettings s(box.files);
-    s.EngineType = etSQLServer;
-    s.DatabaseName = NewServerName();
+    TMMConnectionSettings s = OnTheCluster(box.files, NewServerName());
     drop.names.push_back(s.DatabaseName);
-    s.ServerName = login.ServerName;
-    s.SQLUsr = login.SQLUsr;
     ASSERT_TRUE(manager.CreateNewSQLServerDatabase(s));
     EXPECT_TRUE(manager.DropSQLDB(s.DatabaseName, login));
     EXPECT_FALSE(manager.AttachSQLServerDatabase(s.DatabaseName, login));
