@@ -7,7 +7,7 @@
 #include "lib/LibraryDialogs.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/ProgramFolders.h"
-#include "testing/TempDir.h"
+#include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
 
@@ -103,8 +103,7 @@ TEST(TextUtils, LightenColor) {
 }
 
 TEST(TextUtils, ProgramIniAndLibraryLog) {
-    tallyra::testing::TempDir dir;
-    InitProgramFolders(dir.path());
+    tallyra::testing::ProgramFolderScope dir;
     EXPECT_EQ(ReadIni("Port", "HTTP", 8077), "8077");
     WriteIni("Port", "HTTP", 9090);
     EXPECT_EQ(ReadIni("port", "http", 8077), "9090");

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "common/AppLog.h"
+#include "common/Messages.h"
+#include "shell/SessionConfig.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
@@ -89,6 +91,34 @@ void TUniMainModule::SaveLanguage(bool arabic) {
 }
 
 void TUniMainModule::RestartSession() { Restart(); }
+
+bool TUniMainModule::SetUpConnection() {
+    if (Conn.Connected()) return true;
+    if (!ConnManager)
+        ConnManager = std::make_unique<TOrvinAdoConnection>(Conn, SessionConfigFiles(*this), RTL(),
+                                                            TSetupRequester{ClientAddress(), {}});
+    ConnManager->DoConnectDB();
+    UpgradeSessionDB();
+    return Conn.Connected();
+}
+
+TUpgradeResult TUniMainModule::UpgradeSessionDB() {
+    TUpgradeResult result = RunDBUpgrade(Conn);
+    if (!result.error.empty()) WriteAppLog("UpgradeSessionDB:" + result.error);
+    if (!result.message.Text(RTL()).empty()) ShowMsg(nullptr, result.message.Text(RTL()));
+    return result;
+}
+
+void TUniMainModule::LoadSettings(int32_t userId) {
+    tallyra::LoadSettings(Conn, userId, SetupData, SessionSettingsContext(*this));
+    ApplyFormatSettings(SetupData.DateSeparator, SetupData.DateFormat);
+}
+
+void TUniMainModule::SaveSettings(int32_t userId) {
+    for (const TSettingWriteFailure& failure :
+         tallyra::SaveSettings(Conn, userId, SetupData, SessionSettingsContext(*this)))
+        ShowMsg(nullptr, failure.message.Text(RTL()));
+}
 
 void TUniMainModule::ApplyFormatSettings(std::string_view dateSeparator, std::string_view dateFormat) {
     TFormatSettings f;  // the Arabic locale's formats

@@ -9,11 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/AppSettings.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Session.h"
+#include "shell/OrvinAdoConnection.h"
+#include "shell/SchemaUpgrade.h"
 
 namespace tallyra {
 
@@ -52,11 +55,30 @@ public:
     Tx11AdoConnection Conn;
     TFormatSettings FormatSettings;
 
+    // The settings record: the shared settings when the main form first shows, the
+    // user's own at every login.
+    TAppSetupDataRec SetupData;
+    // The connection manager that opened Conn (made by the first connection set-up).
+    std::unique_ptr<TOrvinAdoConnection> ConnManager;
+
     // Members that arrive with their own parts, in this order of the module's state:
     //   UserSecurity (TUserSecurity, the account service), UserInfo (TzSecUserInfo, the
     //   logged-in user or customer), CartList (TCartList, emptied at the start),
     //   CashLedger (TCashLedger) and Stock (TTStock), created on Conn at the first
-    //   connection, SetupData (TAppSetupDataRec), ConnManager (TOrvinAdoConnection).
+    //   connection.
+
+    // The connection set-up of the main form and both login dialogs, while Conn is still
+    // closed: the connection manager opens the configured database (offering a new
+    // connection to the operator when it cannot), then the schema upgrade runs. Nothing
+    // happens when Conn is already open. True when Conn is open afterwards.
+    bool SetUpConnection();
+    // The schema upgrade on Conn; its message, when it has one, is shown to the user.
+    TUpgradeResult UpgradeSessionDB();
+    // The settings record from the Settings table (userId 0: the shared settings), then
+    // the session's formats from its date separator and format.
+    void LoadSettings(int32_t userId);
+    // Writes the record back; the rows that could not be written are shown to the user.
+    void SaveSettings(int32_t userId);
 
     // The session's instance of a screen class (made with this module).
     template <class F>

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/db/Connection.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/UiTester.h"
-#include "testing/TempDir.h"
+#include "shell/schema/SchemaCreation.h"
+#include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
 using ui::TUiTester;
@@ -16,8 +18,7 @@ using ui::TUiTester;
 namespace {
 
 struct MainModuleTest : ::testing::Test {
-    tallyra::testing::TempDir root;
-    void SetUp() override { InitProgramFolders(root.path()); }
+    tallyra::testing::ProgramFolderScope root;
 
     std::unique_ptr<TUiTester> Start(const std::string& address = "10.0.0.5") {
         return std::make_unique<TUiTester>(
@@ -130,4 +131,44 @@ TEST_F(MainModuleTest, DataRoutinesKeepErrorsAndLogThem) {
     std::string log = Read(m.FilesPath + "Tallyra.LOG");
     EXPECT_EQ(log.rfind("OpenRecordSet(db1):", 0), 0u) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);  // one line, whose error holds a line break
+}
+
+// The connection set-up of a session: the configured file database opens, the upgrade finds
+// it current, the shared settings load and give the session its date formats; a session
+// whose installation has no database stays unconnected and says so.
+TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings) {
+    std::filesystem::create_directories(root / "files");
+    schema::CreateSchema(*db::Connection::Open(db::ConnectParams::Sqlite((root / "files" / "Shop.db").string())));
+    TMMConnectionSettings shop(TConfigFiles{root / "files", Folders().iniFile});
+    shop.DatabaseName = "Shop";
+    shop.EngineType = etAccess;
+    shop.DataPath = (root / "files").string() + "/";
+    ASSERT_TRUE(shop.SaveDBSettings());
+
+    auto unconfigured = Start("203.0.113.7");
+    auto& lost = unconfigured->SessionAs<TUniMainModule>();
+    unconfigured->Run([&] { EXPECT_FALSE(lost.SetUpConnection()); });
+    EXPECT_FALSE(lost.Conn.Connected());
+    ASSERT_FALSE(unconfigured->Dialogs().empty());
+    EXPECT_NE(unconfigured->Dialogs().back().Text.find("not available"), std::string::npos);
+
+    IniFile(Folders().iniFile).Write("Connection", "DataSource", "Shop");
+    auto t = Start();
+    auto& m = t->SessionAs<TUniMainModule>();
+    t->Run([&] {
+        ASSERT_TRUE(m.SetUpConnection());
+        EXPECT_TRUE(m.SetUpConnection());  // already open: nothing more happens
+        m.LoadSettings(0);
+        m.SetupData.DateSeparator = "-";
+        m.SetupData.DateFormat = "dd-MM-yyyy";
+        m.SaveSettings(0);
+        m.SetupData = TAppSetupDataRec{};
+        m.LoadSettings(0);
+    });
+    EXPECT_TRUE(t->Dialogs().empty());
+    ASSERT_NE(m.ConnManager, nullptr);
+    EXPECT_EQ(m.SetupData.DateFormat, "dd-MM-yyyy");
+    EXPECT_EQ(m.FormatSettings.DateSeparator, '-');
+    EXPECT_EQ(m.FormatSettings.ShortDateFormat, "dd-MM-yyyy");
+    EXPECT_EQ(m.Conn.Db().Scalar("Select Setting_value From Settings Where Setting_id = 1").AsString(), "3.0.24");
 }

@@ -9,7 +9,7 @@
 #include "shell/MainModule.h"
 #include "shell/SessionConfig.h"
 #include "testing/DbFixture.h"
-#include "testing/TempDir.h"
+#include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
 
@@ -21,10 +21,9 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        previousProgramFolder = Folders().programFolder;
-        InitProgramFolders(root.path());
+        root = std::make_unique<tallyra::testing::ProgramFolderScope>();
         tester = std::make_unique<ui::TUiTester>(
-            std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.9", root / "temp" / "s1"}));
+            std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.9", *root / "temp" / "s1"}));
         session = &tester->SessionAs<TUniMainModule>();
         session->Conn.SetConnectParams(ConnectParams());
         session->Conn.Open();
@@ -35,14 +34,11 @@ protected:
     }
     void TearDown() override {
         tester.reset();
-        // The program folder is the process's: later tests find theirs again.
-        if (!previousProgramFolder.empty() && std::filesystem::is_directory(previousProgramFolder))
-            InitProgramFolders(previousProgramFolder);
+        root.reset();
         DbTest::TearDown();
     }
 
-    tallyra::testing::TempDir root;
-    std::filesystem::path previousProgramFolder;
+    std::unique_ptr<tallyra::testing::ProgramFolderScope> root;
     std::unique_ptr<ui::TUiTester> tester;
     TUniMainModule* session = nullptr;
 };
