@@ -1,12 +1,11 @@
 #include "common/FieldConversions.h"
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "platform/rtl/Random.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Types.h"
@@ -85,23 +84,7 @@ std::string MakeUniqueFileName(std::string_view suffix) {
     }
     if (!acceptable) throw TBiTextError(UnacceptableFileSuffixText());
 
-    unsigned char bytes[16];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        got += size_t(n);
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string name;
-    name.reserve(32 + suffix.size());
-    for (unsigned char b : bytes) {
-        name.push_back(kHex[b >> 4]);
-        name.push_back(kHex[b & 15]);
-    }
+    std::string name = RandomHex(16);
     name += suffix;
     return name;
 }

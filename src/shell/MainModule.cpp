@@ -1,11 +1,10 @@
 #include "shell/MainModule.h"
 
-#include <sys/random.h>
-
 #include <iostream>
 #include <stdexcept>
 
 #include "common/AppLog.h"
+#include "platform/rtl/Random.h"
 #include "common/Messages.h"
 #include "shell/SessionConfig.h"
 #include "platform/rtl/IniFile.h"
@@ -133,24 +132,7 @@ std::string TUniMainModule::BiText(std::string_view arabicText, std::string_view
     return std::string(RTL() ? arabicText : englishText);
 }
 
-std::string TUniMainModule::NewGuidHex() {
-    unsigned char bytes[16];
-    for (size_t got = 0; got < sizeof bytes;) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("No random numbers from the system");
-        }
-        got += size_t(n);
-    }
-    static const char* digits = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
+std::string TUniMainModule::NewGuidHex() { return RandomHex(16); }
 
 std::string TUniMainModule::NewTempFileName(std::string_view extension, bool withPath) {
     std::filesystem::create_directories(filesFolder_ / "Temp");

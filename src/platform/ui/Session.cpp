@@ -1,12 +1,11 @@
 #include "platform/ui/Session.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iostream>
 
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/Random.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/SessionCore.h"
@@ -208,24 +207,7 @@ void TSessionCore::Release(TUniControl& c) {
     released.push_back(c.id_);
 }
 
-std::string TSessionCore::RandomHex(size_t bytes) {
-    std::string raw(bytes, '\0');
-    for (size_t got = 0; got < bytes;) {
-        ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("No random numbers from the system");
-        }
-        got += size_t(n);
-    }
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : raw) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
+std::string TSessionCore::RandomHex(size_t bytes) { return tallyra::RandomHex(bytes, false); }
 
 std::string TSessionCore::ServeFile(const std::filesystem::path& file, std::string name, bool inlineView) {
     std::error_code ec;
