@@ -38,21 +38,6 @@ std::string HtmlEscape(const std::string& s) {
     return out;
 }
 
-const char* MimeType(const std::filesystem::path& p) {
-    std::string ext = LowerAscii(p.extension().string());
-    if (ext == ".js") return "text/javascript; charset=utf-8";
-    if (ext == ".css") return "text/css; charset=utf-8";
-    if (ext == ".html") return "text/html; charset=utf-8";
-    if (ext == ".png") return "image/png";
-    if (ext == ".gif") return "image/gif";
-    if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
-    if (ext == ".bmp") return "image/bmp";
-    if (ext == ".svg") return "image/svg+xml";
-    if (ext == ".ico") return "image/x-icon";
-    if (ext == ".woff2") return "font/woff2";
-    if (ext == ".map" || ext == ".json") return "application/json";
-    return "application/octet-stream";
-}
 
 void SetSecurityHeaders(httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");
@@ -73,6 +58,26 @@ bool IsPictureName(const std::string& name) {
 }
 
 }  // namespace
+
+const char* MimeType(const std::filesystem::path& p) {
+    std::string ext = LowerAscii(p.extension().string());
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".js", "text/javascript; charset=utf-8"},  {".css", "text/css; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},      {".png", "image/png"},
+        {".gif", "image/gif"},                      {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},                    {".bmp", "image/bmp"},
+        {".svg", "image/svg+xml"},                  {".ico", "image/x-icon"},
+        {".woff2", "font/woff2"},                   {".map", "application/json"},
+        {".json", "application/json"},              {".pdf", "application/pdf"},
+        {".xls", "application/vnd.ms-excel"},
+        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {".csv", "text/csv; charset=utf-8"},        {".txt", "text/plain; charset=utf-8"},
+        {".xml", "application/xml"},
+    };
+    for (const auto& [e, type] : kTypes)
+        if (ext == e) return type;
+    return "application/octet-stream";
+}
 
 std::filesystem::path ResolveStaticPath(const std::filesystem::path& root, const std::string& requestPath) {
     if (requestPath.empty() || requestPath[0] != '/') return {};

@@ -55,6 +55,9 @@ private:
 
 // True when a request path names a file inside the client folder: no "..", no
 // backslash, no NUL, no hidden names. Returns the file or an empty path.
+// The Content-Type of a file by its extension ("application/octet-stream" when unknown).
+const char* MimeType(const std::filesystem::path& file);
+
 std::filesystem::path ResolveStaticPath(const std::filesystem::path& root, const std::string& requestPath);
 
 }  // namespace tallyra::http

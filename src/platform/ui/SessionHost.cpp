@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/http/WebServer.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/SessionCore.h"
 
@@ -56,20 +57,6 @@ void SendJson(httplib::Response& res, int status, const json& body) {
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
-const char* MimeOf(const std::filesystem::path& p) {
-    std::string ext = LowerAscii(p.extension().string());
-    if (ext == ".pdf") return "application/pdf";
-    if (ext == ".xls") return "application/vnd.ms-excel";
-    if (ext == ".xlsx") return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-    if (ext == ".png") return "image/png";
-    if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
-    if (ext == ".gif") return "image/gif";
-    if (ext == ".bmp") return "image/bmp";
-    if (ext == ".csv") return "text/csv; charset=utf-8";
-    if (ext == ".txt") return "text/plain; charset=utf-8";
-    if (ext == ".xml") return "application/xml";
-    return "application/octet-stream";
-}
 
 // Content-Disposition with an ASCII fallback and the UTF-8 name.
 std::string Disposition(bool inlineView, const std::string& name) {
@@ -326,7 +313,7 @@ struct TSessionHost::Impl {
             s << in.rdbuf();
             NoStore(res);
             res.set_header("Content-Disposition", Disposition(served->inlineView, served->name));
-            res.set_content(s.str(), MimeOf(served->path));
+            res.set_content(s.str(), http::MimeType(served->path));
             e.Touch();
         });
     }
