@@ -11,6 +11,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
+#include "platform/ui/DataSource.h"
 
 namespace tallyra {
 namespace {
@@ -240,6 +241,26 @@ void TField::SetValue(const Variant& value) {
     owner_.Notify(TDataEvent::FieldChanged, this);
 }
 
+std::string TField::GetText(bool displayText) const {
+    const Variant& value = Value();
+    if (value.IsNothing()) return {};
+    if (displayText && !DisplayFormat.empty() && value.IsNumeric()) return ui::FormatFloat(DisplayFormat, value.AsFloat());
+    return AsString();
+}
+
+std::string TField::TextOf(bool displayText) const {
+    std::string text = GetText(displayText);
+    if (OnGetText) OnGetText(*this, text, displayText);
+    return text;
+}
+
+void TField::SetText(std::string_view text) {
+    if (OnSetText)
+        OnSetText(*this, text);
+    else
+        SetTextValue(text);
+}
+
 // ---- Tx60ADODataSet: life and fields ----
 
 Tx60ADODataSet::Tx60ADODataSet(Tx11AdoConnection* connection) { SetConnection(connection); }
@@ -283,6 +304,35 @@ TField& Tx60ADODataSet::AddField(std::string_view name, db::FieldType type, TFie
     return *fields_.back();
 }
 
+void Tx60ADODataSet::AddDeclaredField(std::unique_ptr<TField> field) {
+    if (Active()) throw db::DbError("Cannot perform this operation on an open dataset");
+    if (FindField(field->FieldName())) throw db::DbError("Field '" + field->FieldName() + "' already exists");
+    field->declared_ = true;
+    field->index_ = int(fields_.size());
+    fields_.push_back(std::move(field));
+}
+
+std::string Tx60ADODataSet::RowText(int row, int field, bool displayText) {
+    if (row < 0 || size_t(row) >= rows_.size() || field < 0 || size_t(field) >= fields_.size()) return {};
+    const TField& f = *fields_[size_t(field)];
+    const bool live = row == current_ && (state_ == TDataSetState::dsBrowse || state_ == TDataSetState::dsEdit);
+    if (live) return displayText ? f.DisplayText() : f.Text();
+    const Row* saved = peekRow_;
+    peekRow_ = &rows_[size_t(row)];
+    try {
+        std::string text = displayText ? f.DisplayText() : f.Text();
+        peekRow_ = saved;
+        return text;
+    } catch (...) {
+        peekRow_ = saved;
+        throw;
+    }
+}
+
+Tx60ADODataSet::TBookmark Tx60ADODataSet::RowBookmark(int row) const {
+    return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)].bookmark : 0;
+}
+
 const Variant& Tx60ADODataSet::RowValue(int row, int field) const {
     if (row < 0 || size_t(row) >= rows_.size() || field < 0 || size_t(field) >= fields_.size()) return kNull;
     return rows_[size_t(row)].values[size_t(field)];
@@ -311,6 +361,7 @@ const Variant& Tx60ADODataSet::CurrentValue(int field) const {
         default:
             row = CurrentRow();
     }
+    if (peekRow_ && state_ != TDataSetState::dsCalcFields) row = peekRow_;
     if (!row || size_t(field) >= row->values.size()) return kNull;
     return row->values[size_t(field)];
 }
@@ -385,6 +436,14 @@ void Tx60ADODataSet::Open() {
     Fire(BeforeOpen);
     if (!connection_) throw db::DbError("Missing Connection or ConnectionString");
     db::RecordSet rs = connection_->Db().Query(SqlText(), Parameters);
+    for (auto& f : fields_) {
+        if (!f->declared_) continue;
+        int column = -1;
+        for (int i = 0; i < rs.FieldCount() && column < 0; ++i)
+            if (SameText(rs.Field(i).name, f->FieldName())) column = i;
+        if (column < 0) throw db::DbError(Name + ": Field '" + f->FieldName() + "' not found");
+        f->CheckColumn(rs.Field(column));
+    }
 
     // Fields keep their objects across opens when the columns are the same, so a form
     // may hold on to a field.
@@ -394,7 +453,7 @@ void Tx60ADODataSet::Open() {
         const db::FieldDef& def = rs.Field(i);
         auto reuse = std::find_if(old.begin(), old.end(), [&](const std::unique_ptr<TField>& f) {
             return f && f->FieldKind() == TFieldKind::fkData && SameText(f->FieldName(), def.name) &&
-                   f->DataType() == def.type;
+                   (f->declared_ || f->DataType() == def.type);
         });
         if (reuse != old.end()) {
             (*reuse)->def_ = def;
@@ -535,6 +594,8 @@ Tx60ADODataSet::TBookmark Tx60ADODataSet::GetBookmark() const {
 
 bool Tx60ADODataSet::GotoBookmark(TBookmark bookmark) {
     CheckActive();
+    // Posting an insert first: it moves the rows the search below points into.
+    CheckBrowseMode();
     auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.bookmark == bookmark; });
     if (it == rows_.end()) return false;
     Scroll([&] {

@@ -53,6 +53,7 @@ public:
 class TField {
 public:
     TField(Tx60ADODataSet& owner, int index, db::FieldDef def, TFieldKind kind);
+    virtual ~TField() = default;
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
@@ -71,6 +72,22 @@ public:
     bool ReadOnly = false;
     // Called after the field's value changed through SetValue.
     std::function<void(TField&)> OnChange;
+    // Numbers in DisplayText ("#,##0.00"); the edit text stays plain so it reads back.
+    std::string DisplayFormat;
+    // A form's own text of the field: text arrives holding the field's usual text.
+    std::function<void(const TField& sender, std::string& text, bool displayText)> OnGetText;
+    // A form's own reading of typed text, in place of the field's.
+    std::function<void(TField& sender, std::string_view text)> OnSetText;
+
+    // The text a bound edit shows and the text a grid or label shows; the empty text for
+    // Null.
+    std::string Text() const { return TextOf(false); }
+    std::string DisplayText() const { return TextOf(true); }
+    // Stores text the user typed, as the field's class reads it (OnSetText first).
+    void SetText(std::string_view text);
+    // Whether the field shows its values as texts of its own (a date field, OnGetText),
+    // rather than as the plain value a widget formats itself.
+    virtual bool HasOwnText() const { return bool(OnGetText); }
 
     // The current record's value; Null when there is no current record.
     const Variant& Value() const;
@@ -83,7 +100,7 @@ public:
     double AsFloat() const { return Value().AsFloat(); }
     Currency AsCurrency() const { return Value().AsCurrency(); }
     bool AsBoolean() const { return Value().AsBool(); }
-    std::string AsString() const { return Value().AsString(); }
+    virtual std::string AsString() const { return Value().AsString(); }
 
     // Sets the current record's value, converted to the field's type. The dataset must be
     // in edit or insert state (calculated fields: while calculating, or any time for
@@ -95,14 +112,24 @@ public:
     void SetAsFloat(double v) { SetValue(Variant(v)); }
     void SetAsCurrency(Currency v) { SetValue(Variant(v)); }
     void SetAsBoolean(bool v) { SetValue(Variant(v)); }
-    void SetAsString(std::string_view v) { SetValue(Variant(v)); }
+    virtual void SetAsString(std::string_view v) { SetValue(Variant(v)); }
+
+protected:
+    // The field class's text of the current value, and its reading of a typed text.
+    virtual std::string GetText(bool displayText) const;
+    virtual void SetTextValue(std::string_view text) { SetAsString(text); }
+    // A declared field checks the column the query gives it; throws db::DbError.
+    virtual void CheckColumn(const db::FieldDef&) const {}
 
 private:
     friend class Tx60ADODataSet;
+    std::string TextOf(bool displayText) const;
+
     Tx60ADODataSet& owner_;
     int index_;
     db::FieldDef def_;
     TFieldKind kind_;
+    bool declared_ = false;  // made by the form before Open, kept whatever the query returns
 };
 
 // Told about what a bound control must redraw.
@@ -204,8 +231,27 @@ public:
     TField& AddField(std::string_view name, db::FieldType type, TFieldKind kind);
     Variant FieldValue(std::string_view name) { return FieldByName(name).Value(); }
     void SetFieldValue(std::string_view name, const Variant& value) { FieldByName(name).SetValue(value); }
+    // Declares a data field before Open, as a field class of its own (a date column)
+    // or to set its display properties once: the dataset uses this object for the
+    // column of that name at every Open, and Open fails when the query has no such
+    // column or one the class cannot hold.
+    //     Tx11DateField& db1Trans_date = db1.DeclareField<Tx11DateField>("Trans_date");
+    template <class F>
+    F& DeclareField(std::string_view name) {
+        db::FieldDef def;
+        def.name = std::string(name);
+        auto field = std::make_unique<F>(*this, FieldCount(), std::move(def), TFieldKind::fkData);
+        F& declared = *field;
+        AddDeclaredField(std::move(field));
+        return declared;
+    }
     // A value of any row without moving (for grids); row is 0-based.
     const Variant& RowValue(int row, int field) const;
+    // A field's text of any row without moving and without scroll events: OnGetText and
+    // the field's class see that row as the current record. The record being edited is
+    // read with its edited values.
+    std::string RowText(int row, int field, bool displayText = true);
+    TBookmark RowBookmark(int row) const;
 
     // Changes.
     void Edit();
@@ -245,6 +291,7 @@ private:
         TBookmark bookmark = 0;
     };
 
+    void AddDeclaredField(std::unique_ptr<TField> field);
     void Notify(TDataEvent event, TField* field = nullptr);
     void Fire(const Event& event) {
         if (event) event(*this);
@@ -285,6 +332,7 @@ private:
     int beforeInsert_ = -1;
     bool modified_ = false;
     Row* calcRow_ = nullptr;
+    const Row* peekRow_ = nullptr;  // the row RowText reads as the current record
     // Where Post writes, resolved at the first write after each Open.
     bool targetResolved_ = false;
     std::string targetTable_;

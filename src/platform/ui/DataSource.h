@@ -27,6 +27,8 @@ public:
     // abort after a message, or an exception whose text the user sees).
     virtual void SetValue(int row, int field, std::string_view text) = 0;
     virtual bool ReadOnly() const { return false; }
+    // The field's own display format for numbers, for grids and labels that set none.
+    virtual std::string FieldDisplayFormat(int field) const { return {}; }
     // Changes whenever rows, values or the row count change, so that the widgets showing the
     // data know to send it again.
     virtual uint64_t ChangeStamp() const = 0;

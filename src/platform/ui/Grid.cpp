@@ -130,13 +130,18 @@ void TUniDBGrid::WriteRows(json& op, int start, int count) {
     start = std::clamp(start, 0, n);
     count = std::clamp(count, 0, std::min(n - start, kMaxRowsPerRequest));
     std::vector<int> fields;
-    for (const auto& c : columns_) fields.push_back(source_ ? source_->FieldIndex(c.FieldName) : -1);
+    std::vector<std::string> formats;
+    for (const auto& c : columns_) {
+        fields.push_back(source_ ? source_->FieldIndex(c.FieldName) : -1);
+        formats.push_back(c.DisplayFormat.empty() && fields.back() >= 0 ? source_->FieldDisplayFormat(fields.back())
+                                                                        : c.DisplayFormat);
+    }
     json rows = json::array(), styles = json::array(), locked = json::array();
     bool anyStyle = false, anyLocked = false;
     for (int r = start; r < start + count; ++r) {
         json cells = json::array();
         for (size_t c = 0; c < columns_.size(); ++c)
-            cells.push_back(fields[c] < 0 ? std::string() : DisplayText(source_->Value(r, fields[c]), columns_[c].DisplayFormat));
+            cells.push_back(fields[c] < 0 ? std::string() : DisplayText(source_->Value(r, fields[c]), formats[c]));
         rows.push_back(std::move(cells));
         std::string style = RowStyle ? StyleName(RowStyle(r)) : "";
         anyStyle |= !style.empty();

@@ -44,6 +44,13 @@ std::string FieldText(const TFieldLink& link, std::string_view displayFormat = {
     return DisplayText(link.Source->Value(row, field), displayFormat);
 }
 
+// A label shows numbers in its own format, or else in the field's.
+std::string LabelText(const TFieldLink& link, const std::string& displayFormat) {
+    if (!displayFormat.empty() || !link.Bound()) return FieldText(link, displayFormat);
+    int field = link.Source->FieldIndex(link.Field);
+    return FieldText(link, field < 0 ? std::string() : link.Source->FieldDisplayFormat(field));
+}
+
 void StoreFieldText(const TFieldLink& link, const std::string& text) {
     if (!link.Bound()) return;
     int row = link.Source->CurrentRow();
@@ -90,7 +97,7 @@ void TUniLabel::BindField(TUiDataSource& source, std::string field, std::string 
 }
 
 void TUniLabel::Refresh() {
-    if (link_.Bound()) Caption = FieldText(link_, displayFormat_);
+    if (link_.Bound()) Caption = LabelText(link_, displayFormat_);
 }
 
 void TUniLabel::Describe(json& p) const {

@@ -1,0 +1,79 @@
+#include "lib/DataSetSource.h"
+
+namespace tallyra {
+
+TDataSetSource::TDataSetSource(Tx60ADODataSet& dataSet) : dataSet_(dataSet) { dataSet_.AddObserver(this); }
+
+TDataSetSource::~TDataSetSource() { dataSet_.RemoveObserver(this); }
+
+int TDataSetSource::RecordCount() const {
+    if (!dataSet_.Active()) return 0;
+    return dataSet_.RecordCount() + (dataSet_.State() == TDataSetState::dsInsert ? 1 : 0);
+}
+
+int TDataSetSource::DataRow(int row) const {
+    if (row < 0 || row >= RecordCount()) return kNoRow;
+    if (dataSet_.State() != TDataSetState::dsInsert) return row;
+    const int inserted = dataSet_.RecNo() - 1;
+    if (row == inserted) return kInsertedRow;
+    return row > inserted ? row - 1 : row;
+}
+
+TField* TDataSetSource::FieldAt(int field) const {
+    return field >= 0 && field < dataSet_.FieldCount() ? &dataSet_.Fields(field) : nullptr;
+}
+
+int TDataSetSource::FieldIndex(std::string_view fieldName) const {
+    TField* f = dataSet_.FindField(fieldName);
+    return f ? f->Index() : -1;
+}
+
+Variant TDataSetSource::Value(int row, int field) const {
+    TField* f = FieldAt(field);
+    const int data = DataRow(row);
+    if (!f || data == kNoRow) return {};
+    const bool editing = dataSet_.State() == TDataSetState::dsEdit && data == dataSet_.RecNo() - 1;
+    if (data == kInsertedRow || editing) return f->HasOwnText() ? Variant(f->DisplayText()) : f->Value();
+    return f->HasOwnText() ? Variant(dataSet_.RowText(data, field)) : dataSet_.RowValue(data, field);
+}
+
+std::string TDataSetSource::FieldDisplayFormat(int field) const {
+    TField* f = FieldAt(field);
+    return f && !f->HasOwnText() ? f->DisplayFormat : std::string();
+}
+
+int TDataSetSource::CurrentRow() const { return RecordCount() > 0 ? dataSet_.RecNo() - 1 : -1; }
+
+void TDataSetSource::SetCurrentRow(int row) {
+    if (row == CurrentRow()) return;
+    const int data = DataRow(row);
+    if (data < 0) return;
+    try {
+        // By bookmark: posting a pending insert on the way shifts the rows after it.
+        dataSet_.GotoBookmark(dataSet_.RowBookmark(data));
+    } catch (...) {
+        ++stamp_;  // the widgets show the dataset's row again
+        throw;
+    }
+}
+
+void TDataSetSource::SetValue(int row, int field, std::string_view text) {
+    TField* f = FieldAt(field);
+    if (!f || DataRow(row) == kNoRow) return;
+    SetCurrentRow(row);
+    const bool started = dataSet_.State() == TDataSetState::dsBrowse;
+    try {
+        if (started) dataSet_.Edit();
+        f->SetText(text);
+        if (AutoPost) dataSet_.Post();
+    } catch (...) {
+        // A refused value leaves no edit behind that the user did not make.
+        if (started && (AutoPost || !dataSet_.Modified())) dataSet_.Cancel();
+        ++stamp_;
+        throw;
+    }
+}
+
+bool TDataSetSource::ReadOnly() const { return !dataSet_.Active() || dataSet_.ReadOnly; }
+
+}  // namespace tallyra

@@ -1,0 +1,46 @@
+#pragma once
+// The date column of the data forms: an integer yyyymmdd stored in an integer column,
+// shown and typed as D-M-YYYY. A form declares it before opening its dataset, and every
+// grid, label and edit bound to the column then shows and reads dates:
+//
+//     Tx11DateField& db1Trans_date = db1.DeclareField<Tx11DateField>("Trans_date");
+//     db1.Open();
+//     db1.Edit();
+//     db1Trans_date.SetText("3/7/2019");   // stores 20190703
+//     db1Trans_date.Text();                // "3-7-2019"
+//
+// Typed dates that are no dates are refused with db::DbError in the dataset's language
+// ("Invalid date value.", "Invalid Hijri date."), as the dataset refuses other bad values.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/Tx60ADODataSet.h"
+#include "platform/rtl/DateTime.h"
+
+namespace tallyra {
+
+class Tx11DateField : public TField {
+public:
+    using TField::TField;
+
+    // The stored date as a calendar day; 0 for Null or a day the calendar does not have.
+    TDateTime AsDateTime() const;
+    void SetAsDateTime(TDateTime value);
+    // D-M-YYYY; the empty text for Null.
+    std::string AsString() const override;
+    // The empty text makes the field Null; any other text must be a date.
+    void SetAsString(std::string_view text) override;
+    bool HasOwnText() const override { return true; }
+
+protected:
+    std::string GetText(bool displayText) const override;
+    // The empty text is told to the user ("Incorrect number.") and makes the field Null.
+    void SetTextValue(std::string_view text) override;
+    void CheckColumn(const db::FieldDef& column) const override;
+
+private:
+    int32_t Parse(std::string_view text) const;
+};
+
+}  // namespace tallyra

@@ -1,0 +1,169 @@
+#include "lib/Tx11DateField.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/AdoTestFixture.h"
+#include "lib/IntDates.h"
+
+using namespace tallyra;
+
+namespace {
+
+class DateField : public tallyra::testing::AdoTest {
+protected:
+    void SetUp() override {
+        AdoTest::SetUp();
+        if (IsSkipped()) return;
+        Run("CREATE TABLE Trans (Trans_id INTEGER PRIMARY KEY, Trans_date INTEGER, Notes VARCHAR(20));"
+            "INSERT INTO Trans (Trans_id, Trans_date, Notes) VALUES (1, 20190703, 'one');"
+            "INSERT INTO Trans (Trans_id, Trans_date, Notes) VALUES (2, 50101, 'two');"
+            "INSERT INTO Trans (Trans_id, Trans_date, Notes) VALUES (3, NULL, 'three')");
+        ds.CommandText = "Select * From Trans Order By Trans_id";
+        ds.Name = "db1";
+    }
+    Variant Stored(int id) { return conn.DLookup("Trans", "Trans_date", "Trans_id = ?", {id}); }
+
+    Tx60ADODataSet ds{&conn};
+    Tx11DateField& date = ds.DeclareField<Tx11DateField>("trans_date");
+};
+
+TEST_P(DateField, ShowsStoredDatesAsDayMonthYear) {
+    ds.Open();
+    EXPECT_EQ(&ds.FieldByName("Trans_date"), &date);
+    std::vector<std::string> shown;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        shown.push_back(date.DisplayText());
+        EXPECT_EQ(date.Text(), date.DisplayText());
+        EXPECT_EQ(date.AsString(), date.DisplayText());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3-7-2019", "1-1-0005", ""}));
+    EXPECT_TRUE(date.IsNull());
+    EXPECT_EQ(date.AsInteger(), 0);
+    EXPECT_EQ(date.AsDateTime(), 0);
+    ds.First();
+    EXPECT_EQ(date.AsDateTime(), *EncodeDate(2019, 7, 3));
+    EXPECT_EQ(date.Value(), Variant(20190703));
+
+    // The same object serves every later Open, and the other fields are the dataset's own.
+    ds.Requery();
+    EXPECT_EQ(&ds.FieldByName("Trans_date"), &date);
+    EXPECT_EQ(ds.FieldByName("Trans_date").DisplayText(), "3-7-2019");
+    EXPECT_FALSE(ds.FieldByName("Notes").HasOwnText());
+}
+
+TEST_P(DateField, TypedTextsAreReadOrRefused) {
+    const TIntDateFieldMessages& msg = IntDateFieldMessages();
+    struct Case {
+        const char* text;
+        int32_t stored;          // when accepted
+        const TBiText* refusal;  // when refused
+    };
+    const Case cases[] = {
+        {"3/7/2019", 20190703, nullptr},          {"3-7-2019", 20190703, nullptr},
+        {"30.12.1440", 14401230, nullptr},        {"1-1-2100", 21000101, nullptr},  // wider than IsValidIntDate
+        {"1-1-1500", 15000101, nullptr},          {"29-2-2020", 20200229, nullptr},
+        {"31.12.1440", 0, &msg.invalidHijriDate}, {"31-4-2019", 0, &msg.invalidDate},
+        {"30-2-2019", 0, &msg.invalidDate},       {"3--7-2019", 0, &msg.invalidDate},
+        {"1-1-2101", 0, &msg.invalidDate},        {"3-7", 0, &msg.invalidDate},
+        {"today", 0, &msg.invalidDate},
+    };
+    ds.Open();
+    for (bool arabic : {false, true}) {
+        ds.RightToLeft = arabic;
+        for (const Case& c : cases) {
+            for (bool asString : {false, true}) {
+                SCOPED_TRACE(std::string(c.text) + (asString ? " as string" : " as text") + (arabic ? " rtl" : ""));
+                ds.Edit();
+                date.SetAsInteger(19000101);
+                try {
+                    asString ? date.SetAsString(c.text) : date.SetText(c.text);
+                    EXPECT_EQ(c.refusal, nullptr);
+                    EXPECT_EQ(date.Value(), Variant(c.stored));
+                } catch (const db::DbError& e) {
+                    ASSERT_NE(c.refusal, nullptr);
+                    EXPECT_EQ(e.what(), c.refusal->Text(arabic));
+                    EXPECT_EQ(date.Value(), Variant(19000101));  // the value stays
+                }
+                ds.Cancel();
+            }
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_P(DateField, ClearingTheDate) {
+    ds.Open();
+    // By code: Null without a word.
+    ds.Edit();
+    date.SetAsString("");
+    EXPECT_TRUE(date.IsNull());
+    EXPECT_TRUE(dialogs.shown.empty());
+    ds.Post();
+    EXPECT_EQ(conn.DCount("Trans", "Trans_id = 1 And Trans_date Is Null"), 1);
+
+    // Typed: the user is told, in the form's language, and the date is cleared as well.
+    for (bool arabic : {false, true}) {
+        ds.RightToLeft = arabic;
+        dialogs.shown.clear();
+        ds.Locate("Trans_id", Variant(2));
+        ds.Edit();
+        date.SetText("");
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, IntDateFieldMessages().incorrectNumber.Text(arabic));
+        EXPECT_TRUE(date.IsNull());
+        ds.Cancel();
+    }
+    EXPECT_EQ(IntDateFieldMessages().incorrectNumber.Text(false), "Incorrect number.");
+    EXPECT_EQ(IntDateFieldMessages().incorrectNumber.Text(true), "الرقم غير صحيح.");
+}
+
+TEST_P(DateField, WritesTheIntegerAndTakesCalendarDays) {
+    ds.Open();
+    ds.Edit();
+    date.SetAsDateTime(*EncodeDate(2018, 9, 11));
+    EXPECT_EQ(date.AsInteger(), 20180911);
+    ds.Post();
+    EXPECT_EQ(Stored(1).AsInt(), 20180911);
+    // A day count before the calendar's start is no date: 0, as DateToInt gives.
+    ds.Edit();
+    date.SetAsDateTime(-3);
+    EXPECT_EQ(date.Value(), Variant(0));
+    date.SetAsInteger(20190230);  // stored as given, and no calendar day
+    EXPECT_EQ(date.AsDateTime(), 0);
+    EXPECT_EQ(date.Text(), "30-2-2019");
+    date.SetValue(Variant(int64_t(20200101)));
+    ds.Append();  // posts the edit
+    EXPECT_EQ(Stored(1).AsInt(), 20200101);
+    ds.FieldByName("Trans_id").SetAsInteger(4);
+    date.SetText("1-7-1440");
+    ds.Post();
+    EXPECT_EQ(Stored(4).AsInt(), 14400701);
+}
+
+TEST_P(DateField, DeclarationsAreCheckedAtOpen) {
+    EXPECT_THROW(ds.DeclareField<Tx11DateField>("TRANS_DATE"), db::DbError);  // declared twice
+
+    Tx60ADODataSet missing(&conn);
+    missing.Name = "db2";
+    missing.CommandText = "Select Trans_id From Trans";
+    missing.DeclareField<Tx11DateField>("Trans_date");
+    try {
+        missing.Open();
+        ADD_FAILURE() << "opened without its date column";
+    } catch (const db::DbError& e) {
+        EXPECT_STREQ(e.what(), "db2: Field 'Trans_date' not found");
+    }
+    EXPECT_FALSE(missing.Active());
+
+    Tx60ADODataSet wrongType(&conn);
+    wrongType.CommandText = "Select Notes From Trans";
+    wrongType.DeclareField<Tx11DateField>("Notes");
+    EXPECT_THROW(wrongType.Open(), db::DbError);
+
+    ds.Open();
+    EXPECT_THROW(ds.DeclareField<Tx11DateField>("Notes"), db::DbError);  // only before Open
+}
+
+TALLYRA_DB_ENGINES(DateField);
+
+}  // namespace
