@@ -47,7 +47,7 @@ public:
         grid.AddColumn("Line_id", "No.").DisplayFormat = "000";
         grid.AddColumn("Item_name", "Item");
         grid.AddColumn("Price", "Price");
-        grid.AddColumn("Trans_date", "Date");
+        grid.AddColumn("Trans_date", "Date").KeyFilter = TKeyFilter::Only(std::string(Tx11DateField::ValidChars));
         grid.SetDataSource(&ds1);
         lblName.BindField(ds1, "item_name");
         lblPrice.BindField(ds1, "Price");
@@ -226,6 +226,11 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
     EXPECT_EQ(OnlyDialog(), "Incorrect number.");
     t->SelectCell(f->grid, 1, 1);
     EXPECT_EQ(conn.DCount("Lines", "Line_id = 1 And Trans_date Is Null"), 1);
+
+    // Letters never reach a date column.
+    t->EditCell(f->grid, 1, 3, "3-July-2019");
+    EXPECT_TRUE(t->Dialogs().empty());
+    EXPECT_EQ(f->db1.State(), TDataSetState::dsBrowse);
 
     // The dataset's guards end the edit silently.
     f->db1._AllowEdit = false;

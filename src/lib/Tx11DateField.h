@@ -24,6 +24,9 @@ class Tx11DateField : public TField {
 public:
     using TField::TField;
 
+    // What a date box or column lets the user type (its key filter).
+    static constexpr std::string_view ValidChars = "0123456789-./:\\";
+
     // The stored date as a calendar day; 0 for Null or a day the calendar does not have.
     TDateTime AsDateTime() const;
     void SetAsDateTime(TDateTime value);
