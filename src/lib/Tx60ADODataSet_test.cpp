@@ -228,6 +228,8 @@ TEST_P(DataSet, ValuesAreCheckedAgainstTheFieldType) {
         {"Kind", "99999999999", "'99999999999' is not a valid integer value for field 'Kind'."},
         {"Qty", "12,5", "'12,5' is not a valid number for field 'Qty'."},
         {"Qty", "1e3", "'1e3' is not a valid number for field 'Qty'."},
+        {"Qty", "1,23.5", "'1,23.5' is not a valid number for field 'Qty'."},
+        {"Kind", "1234,567", "'1234,567' is not a valid integer value for field 'Kind'."},
         {"Rate", "x", "'x' is not a valid number for field 'Rate'."},
         {"Posted", "maybe", "'maybe' is not a valid Boolean value for field 'Posted'."},
         {"Store_name", "Eleven chrs", "The text is longer than field 'Store_name' allows (10 characters)."},
@@ -247,6 +249,9 @@ TEST_P(DataSet, ValuesAreCheckedAgainstTheFieldType) {
     ds.FieldByName("Posted").SetValue("True");
     ds.FieldByName("Rate").SetValue("");
     EXPECT_EQ(ds.FieldByName("Qty").Value(), Variant(*Currency::Parse("2")));
+    ds.FieldByName("Qty").SetValue("-1,234.5");  // as grids show it
+    EXPECT_EQ(ds.FieldByName("Qty").Value(), Variant(*Currency::Parse("-1234.5")));
+    ds.FieldByName("Qty").SetValue(2.00005);
     EXPECT_TRUE(ds.FieldByName("Rate").IsNull());
     ds.Post();
     EXPECT_EQ(Stored("Store_name", 1), Variant("عشرة حروف!"));
