@@ -283,6 +283,7 @@ export class ButtonW extends W {
         this.img = undefined;
       }
     }
+    if ("mirror" in c) this.button.classList.toggle("t-mirror", !!p.mirror);
     if ("default" in c) this.button.classList.toggle("t-default", !!p.default);
   }
   setDisabled(d: boolean): void { super.setDisabled(d); if (this.button) this.button.disabled = d; }

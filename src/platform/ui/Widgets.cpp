@@ -529,6 +529,7 @@ void TUniButton::Describe(json& p) const {
     TUniControl::Describe(p);
     p["caption"] = Caption();
     if (!Picture->empty()) p["picture"] = Picture();
+    if (MirrorPictureInRtl) p["mirror"] = true;
     if (Default) p["default"] = true;
     if (Cancel) p["cancel"] = true;
     if (dropdown_) p["dropdown"] = dropdown_->Id();

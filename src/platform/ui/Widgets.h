@@ -282,6 +282,9 @@ public:
     Prop<std::string> Caption{this};
     // A picture of the program's "imgs" folder by name ("add" shows imgs/add.bmp).
     Prop<std::string> Picture{this};
+    // Navigation pictures (first, prior, next, last) point the other way in a right-to-left
+    // form: the picture is shown mirrored there.
+    Prop<bool> MirrorPictureInRtl{this, false};
     // Enter anywhere on the form clicks the default button, Escape the cancel button.
     Prop<bool> Default{this, false};
     Prop<bool> Cancel{this, false};
