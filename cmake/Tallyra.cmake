@@ -30,5 +30,7 @@ function(tallyra_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tallyra_testing GTest::gtest GTest::gmock)
     add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A test that hangs fails after ten minutes instead of holding the whole run.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   endif()
 endfunction()

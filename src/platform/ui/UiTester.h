@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ public:
             form = &session_->Form<F>();
             form->Show();
         });
+        // The event boundary catches what the form's constructor threw, as it does for a
+        // browser; a test must fail here rather than go on with no form.
+        if (!form)
+            throw std::runtime_error("The form could not be opened" +
+                                     (Dialogs().empty() ? std::string() : ": " + Dialogs().back().Text));
         return *form;
     }
 

@@ -413,3 +413,19 @@ TEST(FormatFloat, DisplayFormats) {
     };
     for (auto& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
 }
+
+namespace {
+class TBrokenForm : public TUniForm {
+public:
+    explicit TBrokenForm(TUniSession& s) : TUniForm(s, "BrokenForm") { throw std::runtime_error("no stores"); }
+};
+}  // namespace
+
+TEST_F(UiFixture, AFormThatCannotBeMadeFailsTheTestInsteadOfHangingIt) {
+    try {
+        t->Open<TBrokenForm>();
+        FAIL() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no stores"), std::string::npos) << e.what();
+    }
+}
