@@ -4,7 +4,9 @@ namespace tallyra {
 
 TDataSetSource::TDataSetSource(Tx60ADODataSet& dataSet) : dataSet_(dataSet) { dataSet_.AddObserver(this); }
 
-TDataSetSource::~TDataSetSource() { dataSet_.RemoveObserver(this); }
+TDataSetSource::~TDataSetSource() {
+    if (dataSetAlive_) dataSet_.RemoveObserver(this);
+}
 
 int TDataSetSource::RecordCount() const {
     if (!dataSet_.Active()) return 0;

@@ -8,7 +8,7 @@
 //
 //     Tx11DateField& db1Trans_date = db1.DeclareField<Tx11DateField>("Trans_date");
 //     db1.Open();
-//     TDataSetSource ds1{db1};                 // declared after db1: it must not outlive it
+//     TDataSetSource ds1{db1};                 // may be declared before or after db1
 //     grid.SetDataSource(&ds1);
 //     grid.AddColumn("Trans_date", "Date");    // shows 3-7-2019, reads typed dates
 //     edtNotes.BindField(ds1, "Notes");
@@ -56,8 +56,10 @@ private:
     int DataRow(int row) const;
     TField* FieldAt(int field) const;
     void DataSetEvent(Tx60ADODataSet&, TDataEvent, TField*) override { ++stamp_; }
+    void DataSetDestroyed(Tx60ADODataSet&) override { dataSetAlive_ = false; }
 
     Tx60ADODataSet& dataSet_;
+    bool dataSetAlive_ = true;
     uint64_t stamp_ = 1;
 };
 

@@ -292,6 +292,7 @@ Tx60ADODataSet::Tx60ADODataSet(Tx11AdoConnection* connection) { SetConnection(co
 
 Tx60ADODataSet::~Tx60ADODataSet() {
     *alive_ = false;
+    for (TDataSetObserver* observer : std::vector<TDataSetObserver*>(observers_)) observer->DataSetDestroyed(*this);
     if (connection_) connection_->DetachDataSet(this);
 }
 

@@ -138,6 +138,8 @@ class TDataSetObserver {
 public:
     virtual ~TDataSetObserver() = default;
     virtual void DataSetEvent(Tx60ADODataSet& dataSet, TDataEvent event, TField* field) = 0;
+    // The dataset is going away: an observer that outlives it must not call it again.
+    virtual void DataSetDestroyed(Tx60ADODataSet& dataSet) {}
 };
 
 struct TLocateOptions {
