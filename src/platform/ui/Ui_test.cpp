@@ -238,8 +238,10 @@ TEST_F(UiFixture, KeyPreviewAndControlKeys) {
     t->Key(f.edtQty, "Enter");
     t->Key(f.edtQty, " ");
     EXPECT_EQ(f.keys, (std::vector<std::string>{"Enter", "Space"}));
-    t->Key(f.edtQty, "Escape");  // the form takes it first and closes
-    EXPECT_EQ(f.keys.size(), 2u);
+    bool edtSawEscape = false;
+    f.edtQty.OnKeyDown = [&](TKeyEvent& k) { edtSawEscape |= k.Key == "Escape"; };
+    t->Key(f.edtQty, "Escape");  // the form takes it first and closes (and is freed: f is gone)
+    EXPECT_FALSE(edtSawEscape);
     EXPECT_TRUE(t->Session().ShownForms().empty());
 }
 
