@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "common/AppLog.h"
+#include "common/BlockCompressor.h"
+#include "common/DateTexts.h"
+#include "lib/TextUtils.h"
 #include "platform/rtl/Random.h"
 #include "common/Messages.h"
 #include "shell/SessionConfig.h"
@@ -142,7 +145,7 @@ std::string TUniMainModule::NewTempFileName(std::string_view extension, bool wit
 }
 
 std::string TUniMainModule::DocCheckIn(int32_t, std::string_view, std::string_view, std::string_view,
-                                       std::string_view prefix, const std::filesystem::path& source, bool) {
+                                       std::string_view prefix, const std::filesystem::path& source, bool compressed) {
     try {
         std::string p = TrimCopy(prefix);
         // The stored name stays inside the documents folder whatever the prefix holds.
@@ -150,11 +153,51 @@ std::string TUniMainModule::DocCheckIn(int32_t, std::string_view, std::string_vi
             throw std::invalid_argument("the prefix \"" + p + "\" is no plain name");
         std::string name = p.empty() ? NewGuidHex() : p + "_" + NewGuidHex();
         std::filesystem::create_directories(filesFolder_ / "files");
-        std::filesystem::copy_file(source, filesFolder_ / "files" / name,
-                                   std::filesystem::copy_options::overwrite_existing);
+        if (compressed) {
+            if (!CompressDocumentFile(source, filesFolder_ / "files" / name))
+                throw std::runtime_error("cannot store " + source.filename().string());
+        } else {
+            std::filesystem::copy_file(source, filesFolder_ / "files" / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
         return name;
     } catch (const std::exception& e) {
         WriteAppLog(std::string("DocCheckIn:") + e.what());
+        return {};
+    }
+}
+
+std::string TUniMainModule::DocCopyOutForPreview(int32_t, std::string_view tableName, std::string_view,
+                                                std::string_view criteria, std::string_view fileName, const Variant&,
+                                                bool compressed, const db::Params& params) {
+    if (fileName.empty()) return {};
+    try {
+        std::unique_ptr<Tx60ADODataSet> row =
+            Conn.OpenRecordSet("Select * From " + std::string(tableName) + "  where " + std::string(criteria), true,
+                               params);
+        if (!row || row->RecordCount() == 0) {
+            LastError = ReplaceWithFlags("The required document (@) not found in database!.", "@", criteria);
+            return {};
+        }
+        // Stored names are the document store's own; one that is no plain name is refused
+        // rather than followed out of the documents folder.
+        const std::string name(fileName);
+        if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+            throw std::invalid_argument("the stored name \"" + name + "\" is no plain name");
+        const std::filesystem::path stored = filesFolder_ / "files" / name;
+        if (!std::filesystem::is_regular_file(stored)) {
+            WriteAppLog("DocCopyOutForPreview:File not found " + name);
+            return {};
+        }
+        if (!compressed) return stored.string();
+        const std::filesystem::path restored =
+            CacheFolder() / (std::to_string(TodayIntDate()) + "_" + std::to_string(TimeToIntHMS(Now())) +
+                             std::string(tableName) + ".");
+        if (!DecompressDocumentFile(stored, restored)) throw std::runtime_error("cannot restore " + name);
+        return restored.string();
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        WriteAppLog(std::string("DocCopyOutForPreview:") + e.what());
         return {};
     }
 }

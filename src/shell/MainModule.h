@@ -106,11 +106,21 @@ public:
     // digits alone.
     std::string NewTempFileName(std::string_view extension, bool withPath);
     // Copies a file into FilesPath + "files/" under prefix + "_" + NewGuidHex() (or the
-    // hex alone) and returns that name; empty when it fails (logged). The user id, table,
-    // field, criteria and compressed flag are the caller's business.
+    // hex alone), in the block format when compressed is set, and returns that name; empty
+    // when it fails (logged). The user id, table, field and criteria are the caller's
+    // business.
     std::string DocCheckIn(int32_t userId, std::string_view tableName, std::string_view fieldName,
                            std::string_view criteria, std::string_view prefix, const std::filesystem::path& source,
                            bool compressed);
+    // The file to show for a stored document: its path in FilesPath + "files/", or, for a
+    // document stored compressed, a restored copy in the session's cache folder (which the
+    // browser can be served from). Empty when the name is empty or no plain name, when the
+    // document's row is missing (LastError says so) or its file is (the application log says
+    // so). The document's row is "Select * From " + table + " where " + criteria, the
+    // criteria's values bound.
+    std::string DocCopyOutForPreview(int32_t userId, std::string_view tableName, std::string_view fieldName,
+                                     std::string_view criteria, std::string_view fileName, const Variant& spare,
+                                     bool compressed, const db::Params& params = {});
 
     // Data routines on Conn: failures end in LastError and one application-log line; the
     // caller gets an empty dataset or 0. Values of criteria are bound ("?" in the text).

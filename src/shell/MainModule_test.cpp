@@ -172,3 +172,37 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     EXPECT_EQ(m.FormatSettings.ShortDateFormat, "dd-MM-yyyy");
     EXPECT_EQ(m.Conn.Db().Scalar("Select Setting_value From Settings Where Setting_id = 1").AsString(), "3.0.24");
 }
+
+// A stored document found for display: as stored, or restored from the compressed store into
+// the session's cache folder; a missing row, a missing file and a name that leaves the
+// documents folder give nothing.
+TEST_F(MainModuleTest, StoredDocumentsForPreview) {
+    auto t = Start();
+    auto& m = t->SessionAs<TUniMainModule>();
+    m.Conn.SetConnectParams(db::ConnectParams::Sqlite((root / "data.db").string()));
+    m.Conn.Open();
+    ASSERT_TRUE(m.Conn.Exec("Create Table Asset_Docs (Doc_id INTEGER, Doc_file VARCHAR(80))"));
+    std::ofstream(root / "scan.pdf") << "%PDF-1.4 scan";
+    std::string plain, packed;
+    t->Run([&] {
+        plain = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "", root / "scan.pdf", false);
+        packed = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "z", root / "scan.pdf", true);
+    });
+    ASSERT_TRUE(m.Conn.Exec("Insert Into Asset_Docs Values (1, ?), (2, ?)", {plain, packed}));
+    EXPECT_NE(Read(m.FilesPath + "files/" + packed), "%PDF-1.4 scan");  // stored in blocks
+
+    std::string shown, restored, noRow, noFile, escaping;
+    t->Run([&] {
+        shown = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", plain, {}, false, {1});
+        restored = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", packed, {}, true, {2});
+        noRow = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 9", plain, {}, false);
+        noFile = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 1", "gone.pdf", {}, false);
+        escaping = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 1", "../data.db", {}, false);
+    });
+    EXPECT_EQ(Read(shown), "%PDF-1.4 scan");
+    EXPECT_EQ(Read(restored), "%PDF-1.4 scan");
+    EXPECT_EQ(std::filesystem::path(restored).parent_path(), m.CacheFolder());
+    EXPECT_TRUE(noRow.empty() && noFile.empty() && escaping.empty());
+    EXPECT_NE(Read(m.FilesPath + "Tallyra.LOG").find("DocCopyOutForPreview:File not found gone.pdf"), std::string::npos);
+    EXPECT_NE(m.LastError.find("no plain name"), std::string::npos);
+}
