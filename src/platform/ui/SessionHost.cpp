@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/http/WebServer.h"
+#include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/SessionCore.h"
 
@@ -139,7 +140,7 @@ struct TSessionHost::Impl {
             SendJson(res, 410, {{"restart", true}});
             return nullptr;
         }
-        if (!detail::SameSecret(req.get_header_value("X-Tallyra-Token"), entry->token)) {
+        if (!SecretsEqual(req.get_header_value("X-Tallyra-Token"), entry->token)) {
             SendJson(res, 403, {{"error", "forbidden"}});
             return nullptr;
         }
@@ -218,26 +219,34 @@ struct TSessionHost::Impl {
         }
         int64_t seq = request["seq"].get<int64_t>();
         std::lock_guard lock(e->mutex);
-        if (e->ended) {
+        AnswerInOrder(*e, res, seq, [&] { return detail::TSessionCore::Of(*e->session).Event(request); });
+    }
+
+    // Runs one numbered request of the session (the caller holds its lock): a retry of the
+    // last one gets the kept answer again, an older one is refused, a newer one runs and its
+    // answer is kept for a retry.
+    template <class Produce>
+    void AnswerInOrder(Entry& e, httplib::Response& res, int64_t seq, Produce produce) {
+        if (e.ended) {
             SendJson(res, 410, {{"restart", true}});
             return;
         }
-        if (seq == e->lastSeq && !e->lastAnswer.empty()) {  // a retry of the last event
+        if (seq == e.lastSeq && !e.lastAnswer.empty()) {
             NoStore(res);
-            res.set_content(e->lastAnswer, "application/json; charset=utf-8");
+            res.set_content(e.lastAnswer, "application/json; charset=utf-8");
             return;
         }
-        if (seq <= e->lastSeq) {
+        if (seq <= e.lastSeq) {
             SendJson(res, 409, {{"error", "out of order"}});
             return;
         }
-        json answer = detail::TSessionCore::Of(*e->session).Event(request);
+        json answer = produce();
         answer["seq"] = seq;
-        e->lastSeq = seq;
-        e->lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
-        AfterRequest(*e, res);
+        e.lastSeq = seq;
+        e.lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+        AfterRequest(e, res);
         NoStore(res);
-        res.set_content(e->lastAnswer, "application/json; charset=utf-8");
+        res.set_content(e.lastAnswer, "application/json; charset=utf-8");
     }
 
     void Rows(const httplib::Request& req, httplib::Response& res) {
@@ -270,22 +279,8 @@ struct TSessionHost::Impl {
         int64_t seq = std::atoll(req.get_file_value("seq").content.c_str());
         const auto& part = req.get_file_value("file");
         std::lock_guard lock(e->mutex);
-        if (e->ended) {
-            SendJson(res, 410, {{"restart", true}});
-            return;
-        }
-        if (seq <= e->lastSeq) {
-            SendJson(res, 409, {{"error", "out of order"}});
-            return;
-        }
-        auto& core = detail::TSessionCore::Of(*e->session);
-        json answer = core.Upload(id, part.filename, part.content);
-        answer["seq"] = seq;
-        e->lastSeq = seq;
-        e->lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
-        AfterRequest(*e, res);
-        NoStore(res);
-        res.set_content(e->lastAnswer, "application/json; charset=utf-8");
+        AnswerInOrder(*e, res, seq,
+                      [&] { return detail::TSessionCore::Of(*e->session).Upload(id, part.filename, part.content); });
     }
 
     // A GET of the cookie's session (a download, a picture): runs body under the session's
