@@ -1,12 +1,11 @@
 #include "shell/DatabaseSetupAccess.h"
 
-#include <sodium.h>
-
 #include <array>
 #include <vector>
 
 #include "lib/LibraryDialogs.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
 #include "shell/LibraryLogLine.h"
 
@@ -38,17 +37,6 @@ std::vector<std::string> AddressList(std::string_view text) {
     return out;
 }
 
-// Both texts hashed to a fixed size first, so the comparison takes the same time whatever
-// the lengths and wherever they first differ.
-bool SameKey(std::string_view given, std::string_view stored) {
-    if (sodium_init() < 0) return false;
-    std::array<unsigned char, crypto_generichash_BYTES> a{}, b{};
-    crypto_generichash(a.data(), a.size(), reinterpret_cast<const unsigned char*>(given.data()), given.size(), nullptr,
-                       0);
-    crypto_generichash(b.data(), b.size(), reinterpret_cast<const unsigned char*>(stored.data()), stored.size(),
-                       nullptr, 0);
-    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
-}
 
 }  // namespace
 
@@ -67,7 +55,7 @@ bool MayConfigureDatabases(const std::filesystem::path& programIni, const TSetup
             if (a == address) return true;
     }
     if (key.size() < kMinSetupKeyLength || requester.setupKey.empty()) return false;
-    return SameKey(requester.setupKey, key);
+    return SecretsEqual(requester.setupKey, key);
 }
 
 }  // namespace tallyra

@@ -33,4 +33,12 @@ std::string RandomHex(size_t bytes, bool upperCase) {
     return hex;
 }
 
+bool SecretsEqual(std::string_view a, std::string_view b) {
+    const size_t n = a.size() > b.size() ? a.size() : b.size();
+    unsigned diff = a.size() != b.size();
+    for (size_t i = 0; i < n; ++i)
+        diff |= (unsigned char)(i < a.size() ? a[i] : 0) ^ (unsigned char)(i < b.size() ? b[i] : 0);
+    return diff == 0;
+}
+
 }  // namespace tallyra

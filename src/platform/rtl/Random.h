@@ -1,8 +1,9 @@
 #pragma once
-// Random numbers from the system's secure source, for session ids, tokens and file names
-// that nobody may guess.
+// Secrets: random numbers from the system's secure source, for session ids, tokens and file
+// names that nobody may guess, and their comparison.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tallyra {
 
@@ -10,5 +11,8 @@ namespace tallyra {
 void SecureRandomBytes(void* buffer, size_t size);
 // bytes random bytes as 2 * bytes hexadecimal digits.
 std::string RandomHex(size_t bytes, bool upperCase = true);
+// Equal texts, compared in a time that depends only on the longer length, never on where
+// they first differ (tokens, setup keys).
+bool SecretsEqual(std::string_view a, std::string_view b);
 
 }  // namespace tallyra

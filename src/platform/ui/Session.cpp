@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/SessionCore.h"
@@ -345,7 +346,7 @@ bool ContentMatches(const std::string& ext, const std::string& b) {
 
 std::string SafeExtension(const std::string& fileName) {
     std::string ext = std::filesystem::path(fileName).extension().string();
-    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    ext = LowerAscii(ext);
     if (ext.size() > 10) return {};
     for (size_t i = 1; i < ext.size(); ++i)
         if (!std::isalnum((unsigned char)ext[i])) return {};
@@ -484,13 +485,6 @@ std::string CssColor(TColor c) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     return buf;
-}
-
-bool SameSecret(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) diff |= (unsigned char)(a[i] ^ b[i]);
-    return diff == 0;
 }
 
 bool IsValidDate(int32_t v) {

@@ -130,8 +130,7 @@ private:
 
 // Colour in the browser's "#rrggbb" form.
 std::string CssColor(TColor c);
-// Constant-time comparison of secrets.
-bool SameSecret(std::string_view a, std::string_view b);
+// A real calendar date yyyymmdd (what date boxes accept).
 bool IsValidDate(int32_t yyyymmdd);
 
 }  // namespace tallyra::ui::detail
