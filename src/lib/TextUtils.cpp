@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -62,14 +63,7 @@ bool NextTokenBool(std::string& s, const TDelimiters& delimiters) { return IsTru
 
 bool IsBlank(std::string_view s) { return TrimCopy(s).empty(); }
 
-int32_t StrToIntDef0(std::string_view s) {
-    std::string t = TrimCopy(s);
-    std::string_view v = t;
-    if (!v.empty() && v[0] == '+') v.remove_prefix(1);
-    int32_t out = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-    return (ec == std::errc() && p == v.data() + v.size() && !v.empty()) ? out : 0;
-}
+int32_t StrToIntDef0(std::string_view s) { return ReadInteger32(TrimCopy(s)).value_or(0); }
 
 double StrToFloatDef0(std::string_view s) {
     std::string t = TrimCopy(s);

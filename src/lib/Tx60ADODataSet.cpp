@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
@@ -51,12 +52,6 @@ size_t CodePoints(std::string_view s) {
                                       : "'" + std::string(text) + "' is not a valid " + std::string(englishKind) +
                                             " for field '" + field.DisplayLabel + "'.";
     throw db::DbError(message);
-}
-
-bool ParseWhole(std::string_view t, int64_t& out) {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
-    return !t.empty() && ec == std::errc() && p == t.data() + t.size();
 }
 
 bool ParseNumber(std::string_view t, double& out) {
@@ -114,7 +109,9 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
         case db::FieldType::Int64: {
             int64_t v = 0;
             if (text) {
-                if (!ParseWhole(trimmed, v)) BadValue(field, *text, rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                std::optional<int64_t> whole = ReadInteger(trimmed);
+                if (!whole) BadValue(field, *text, rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                v = *whole;
             } else if (value.kind() == Variant::Kind::Float) {
                 double d = value.AsFloat();
                 if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
