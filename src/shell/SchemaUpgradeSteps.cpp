@@ -1,5 +1,6 @@
 // The four upgrade steps, each addition in the order the releases made them, and the
 // move of stored passwords to hashes.
+#include <algorithm>
 #include <regex>
 
 #include "lib/TextUtils.h"
@@ -18,35 +19,29 @@ using schema::Default;
 
 namespace {
 
+// The List_Names rows of a new database whose list is one of these.
+schema::SeedRows ListNamesOf(std::initializer_list<int> lists) {
+    schema::SeedRows block{"List_Names", {}, {}};
+    for (const schema::SeedRows* names : schema::SeedsOf("List_Names")) {
+        block.table = names->table;
+        block.columns = names->columns;
+        for (const auto& row : names->rows)
+            if (std::find(lists.begin(), lists.end(), row[0].AsInt()) != lists.end()) block.rows.push_back(row);
+    }
+    return block;
+}
+
 // The user lists' rows that databases before the custody release lacked: the lists of
 // months and religions, then the job and card-type lists with their first rows.
 std::vector<schema::SeedRows> MonthAndReligionLists() {
-    std::vector<schema::SeedRows> rows;
-    for (const schema::SeedRows* names : schema::SeedsOf("List_Names")) {
-        schema::SeedRows block{names->table, names->columns, {}};
-        for (const auto& row : names->rows) {
-            const int list = row[0].AsInt();
-            if (list == 1 || list == 2 || list == 6 || list == 8) block.rows.push_back(row);
-        }
-        rows.push_back(std::move(block));
-    }
+    std::vector<schema::SeedRows> rows{ListNamesOf({1, 2, 6, 8})};
     for (const schema::SeedRows* lists : schema::SeedsOf("Lists")) rows.push_back(*lists);
     return rows;
 }
 
 std::vector<schema::SeedRows> JobAndCardLists() {
     return {
-        {
-            .table = "List_Names",
-            .columns = {"List_Id", "Name_a", "Name_e", "Is_system", "Can_Add"},
-            .rows =
-                {
-                    {10, "نوع بطاقات الائتمان", "Visa types", 0, 1},
-                    {7, "الوظائف", "Jobs", 0, 1},
-                    {9, "الحالة الاجتماعية ", "Social Status", 0, 1},
-                    {11, "انواع المصروفات ", "Expense Types", 0, 1},
-                },
-        },
+        ListNamesOf({7, 9, 10, 11}),
         {
             .table = "Lists",
             .columns = {"List_Id", "Item_Id", "Name_a", "Name_e", "Can_Del", "Can_Edit"},
