@@ -98,27 +98,22 @@ protected:
     // A stored month row, as a screen of an earlier version would have left it.
     void SeedMonth(const std::string& table, std::optional<int> account, int year, int month, const TMonthRow& r) {
         std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
-        db::Params params{year, month, r.sd, r.sc, r.td, r.tc, r.ed, r.ec};
-        std::string columns = "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
-                              "End_debits, End_credits";
-        std::string marks = "?, ?, ?, ?, ?, ?, ?, ?";
-        if (account) {
-            columns += ", " + key;
-            marks += ", ?";
-            params.push_back(*account);
-        }
-        Sql("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")", params);
+        const std::string columns = "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+                                    "End_debits, End_credits";
+        if (account)
+            Sql("INSERT INTO " + table + " (" + columns + ", " + key + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {year, month, r.sd, r.sc, r.td, r.tc, r.ed, r.ec, *account});
+        else
+            Sql("INSERT INTO " + table + " (" + columns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                {year, month, r.sd, r.sc, r.td, r.tc, r.ed, r.ec});
     }
     std::optional<TMonthRow> MonthRow(const std::string& table, std::optional<int> account, int year, int month) {
         std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
         std::string sql = "SELECT Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits "
                           "FROM " + table + " WHERE Year_id = ? AND Month_id = ?";
-        db::Params params{year, month};
-        if (account) {
-            sql += " AND " + key + " = ?";
-            params.push_back(*account);
-        }
-        db::RecordSet rs = Db().Query(sql, params);
+        if (account) sql += " AND " + key + " = ?";
+        db::RecordSet rs =
+            account ? Db().Query(sql, {year, month, *account}) : Db().Query(sql, {year, month});
         if (rs.Empty()) return std::nullopt;
         auto m = [&](size_t c) { return rs.Value(0, c).AsCurrency(); };
         return TMonthRow{m(0), m(1), m(2), m(3), m(4), m(5)};
