@@ -173,6 +173,20 @@ TEST_P(VoucherDeletion, TerminalVouchersTakeBackTheTerminalCashOnly) {
     EXPECT_EQ(ledger.ErrorMsg, "kept");  // shown, not stored
 }
 
+// Terminals number their vouchers each on its own: the terminal's voucher is the one deleted.
+TEST_P(VoucherDeletion, ATerminalDeletesItsOwnVoucherOfANumberOthersShare) {
+    TVoucherSeed v;
+    v.type = 2, v.id = 6, v.debits = 5;
+    AddVoucher(v, "POS_Vouchers", 3);
+    AddVoucher(v, "POS_Vouchers", 4);
+    ASSERT_TRUE(ledger.POSDeleteVoucher(2, 6, false, BuildPOSCriteria(4), 4)) << ledger.ErrorMsg;
+    EXPECT_EQ(Db().Scalar("SELECT Deleted FROM POS_Vouchers WHERE POS_id = 3").AsInt(), 0);
+    EXPECT_EQ(Db().Scalar("SELECT Deleted FROM POS_Vouchers WHERE POS_id = 4").AsInt(), 1);
+    // Without a terminal, the first live one.
+    ASSERT_TRUE(ledger.POSDeleteVoucher(2, 6, false, {}, 0)) << ledger.ErrorMsg;
+    EXPECT_EQ(Db().Scalar("SELECT Deleted FROM POS_Vouchers WHERE POS_id = 3").AsInt(), 1);
+}
+
 TALLYRA_DB_ENGINES(VoucherDeletion);
 
 }  // namespace
