@@ -60,9 +60,10 @@ TEST_P(LedgerConcurrency, TwoSessionsDrawTheLastCashAndExactlyOneSucceeds) {
         Together([&](int i, TSession& s) {
             // What the draw screen does: the voucher and its posting in one unit.
             db::TransactionGuard unit(s.conn.Db());
-            s.conn.Db().Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, "
-                                "Deleted) VALUES (4, ?, 20240320, 100, 0, 0, 0)",
-                                {i + 1});
+            s.conn.Db().Execute(
+                "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, "
+                "Deleted) VALUES (4, ?, 20240320, 100, 0, 0, 0)",
+                {i + 1});
             ok[i] = s.ledger.UpdateCashLedger(20240320, 0, z, 100, false, false);
             text[i] = s.ledger.ErrorMsg;
             if (ok[i]) unit.Commit();

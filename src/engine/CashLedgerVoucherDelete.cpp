@@ -36,16 +36,17 @@ TClaim ClaimVoucher(db::Connection& conn, const std::string& table, int32_t type
     const bool pos = table == "POS_Vouchers";
     SqlCondition where{"Trans_type = ? AND Trans_id = ?", {type, id}};
     AppendCriteria(terminal, where, true);
-    db::RecordSet rs = conn.Query(std::string("SELECT ") + (pos ? "POS_id" : "0") + ", Trans_date, Cust_id, " +
-                                      (pos ? "NULL" : "Vendor_id") +
-                                      ", Debits, Credits, Pay_mode, Source_type, Source_id FROM " + table +
-                                      " WHERE " + where.text + " ORDER BY Deleted, 1 LIMIT 1",
-                                  where.params);
+    db::RecordSet rs =
+        conn.Query(std::string("SELECT ") + (pos ? "POS_id" : "0") + ", Trans_date, Cust_id, " +
+                       (pos ? "NULL" : "Vendor_id") + ", Debits, Credits, Pay_mode, Source_type, Source_id FROM " +
+                       table + " WHERE " + where.text + " ORDER BY Deleted, 1 LIMIT 1",
+                   where.params);
     if (rs.Empty()) return TClaim::Unknown;
     const int64_t claimed =
-        pos ? conn.Execute("UPDATE POS_Vouchers SET Deleted = 1 WHERE POS_id = ? AND Trans_type = ? AND Trans_id = ? "
-                           "AND Deleted = 0",
-                           {rs.Value(0, 0), type, id})
+        pos ? conn.Execute(
+                  "UPDATE POS_Vouchers SET Deleted = 1 WHERE POS_id = ? AND Trans_type = ? AND Trans_id = ? "
+                  "AND Deleted = 0",
+                  {rs.Value(0, 0), type, id})
             : conn.Execute("UPDATE Vouchers SET Deleted = 1 WHERE Trans_type = ? AND Trans_id = ? AND Deleted = 0",
                            {type, id});
     if (claimed == 0) return TClaim::AlreadyDeleted;
@@ -85,9 +86,17 @@ void UnlinkInvoice(db::Connection& conn, const std::string& table, int32_t invoi
 bool MovesMainCashBox(const TVoucher& v, bool purchaseAffectCashBox) {
     if (!v.cash) return false;
     switch (v.type) {
-        case 0: case 1: case 3: case 4: case 8: return true;
-        case 5: case 6: return purchaseAffectCashBox;
-        default: return false;
+        case 0:
+        case 1:
+        case 3:
+        case 4:
+        case 8:
+            return true;
+        case 5:
+        case 6:
+            return purchaseAffectCashBox;
+        default:
+            return false;
     }
 }
 

@@ -38,7 +38,9 @@ protected:
         }
     }
     Currency InvoiceAmount(int type) { return Amount("SELECT Amount FROM Trans_a WHERE Trans_type = ?", {type}); }
-    int InvoiceLink(int type) { return Db().Scalar("SELECT Voucher_id FROM Trans_a WHERE Trans_type = ?", {type}).AsInt(); }
+    int InvoiceLink(int type) {
+        return Db().Scalar("SELECT Voucher_id FROM Trans_a WHERE Trans_type = ?", {type}).AsInt();
+    }
     int VoucherDeleted(const char* table = "Vouchers") {
         return Db().Scalar(std::string("SELECT Deleted FROM ") + table).AsInt();
     }

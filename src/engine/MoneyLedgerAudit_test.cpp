@@ -19,31 +19,48 @@ TEST_P(MoneyLedgerAudit, NamesEveryKindOfDifference) {
         const char* found;  // nullptr: sound
     };
     const Case cases[] = {
-        {"sound", [&] { SeedMonth("Cust_ledger", 1, 2024, 3, {z, z, 10, 4, 6, z}); }, {}, nullptr},
-        {"a closing that is not netted", [&] { SeedMonth("Cust_ledger", 1, 2024, 3, {z, z, 10, 4, 10, 4}); }, {},
+        {"sound",
+         [&] {
+             SeedMonth("Cust_ledger", 1, 2024, 3, {z, z, 10, 4, 6, z});
+         },
+         {},
+         nullptr},
+        {"a closing that is not netted",
+         [&] {
+             SeedMonth("Cust_ledger", 1, 2024, 3, {z, z, 10, 4, 10, 4});
+         },
+         {},
          "Cust_ledger Cust_id 1 month 202403: closes at (10, 4), not at (6, 0)"},
         {"a month that does not open at the previous closing",
          [&] {
              SeedMonth("Vendors_ledger", 2, 2024, 1, {z, z, z, 5, z, 5});
              SeedMonth("Vendors_ledger", 2, 2024, 3, {z, z, z, z, z, z});
          },
-         {}, "Vendors_ledger Vendor_id 2 month 202403: opens at (0, 0), not at (0, 5)"},
+         {},
+         "Vendors_ledger Vendor_id 2 month 202403: opens at (0, 0), not at (0, 5)"},
         {"stale totals",
          [&] {
              AddCustomer(1);
              SeedMonth("Cust_ledger", 1, 2024, 3, {z, z, 10, z, 10, z});
          },
-         {}, "Customers 1: totals (0, 0), the latest month (10, 0)"},
+         {},
+         "Customers 1: totals (0, 0), the latest month (10, 0)"},
         {"movements the journal does not know",
-         [&] { SeedMonth("Cash_ledger", std::nullopt, 2024, 3, {z, z, 10, z, 10, z}); },
+         [&] {
+             SeedMonth("Cash_ledger", std::nullopt, 2024, 3, {z, z, 10, z, 10, z});
+         },
          {.journal = std::vector<TLedgerJournalEntry>{{"Cash_ledger", 0, 2024, 3, 7, z}}},
          "Cash_ledger month 202403: moves (10, 0), the journal (7, 0)"},
-        {"a journal posting without a row", [] {},
+        {"a journal posting without a row",
+         [] {},
          {.journal = std::vector<TLedgerJournalEntry>{{"POS_Cash_ledger", 4, 2024, 3, 7, z}}},
          "POS_Cash_ledger 4 month 202403: the journal moves (7, 0), but there is no row"},
         {"cash the vouchers do not hold",
-         [&] { SeedMonth("Cash_ledger", std::nullopt, 2024, 3, {z, z, 10, z, 10, z}); },
-         {.journal = std::nullopt, .cashFromVouchersOnly = true}, "Cash_ledger month 202403: closes at 10, the vouchers hold 0"},
+         [&] {
+             SeedMonth("Cash_ledger", std::nullopt, 2024, 3, {z, z, 10, z, 10, z});
+         },
+         {.journal = std::nullopt, .cashFromVouchersOnly = true},
+         "Cash_ledger month 202403: closes at 10, the vouchers hold 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
