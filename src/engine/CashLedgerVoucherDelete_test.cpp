@@ -1,10 +1,16 @@
 #include "engine/CashLedgerTestSupport.h"
 #include "engine/CashLedgerTexts.h"
+#include "platform/ui/UiTester.h"
+#include "testing/TempDir.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
 
 namespace {
+
+struct TArabicSession : ui::TUniSession {
+    explicit TArabicSession(ui::TSessionStart s) : ui::TUniSession(std::move(s)) { SetRTL(true); }
+};
 
 class VoucherDeletion : public CashLedgerTest {
 protected:
@@ -187,6 +193,15 @@ TEST_P(VoucherDeletion, ATerminalDeletesItsOwnVoucherOfANumberOthersShare) {
     // Without a terminal, the first live one.
     ASSERT_TRUE(ledger.POSDeleteVoucher(2, 6, false, {}, 0)) << ledger.ErrorMsg;
     EXPECT_EQ(Db().Scalar("SELECT Deleted FROM POS_Vouchers WHERE POS_id = 3").AsInt(), 1);
+}
+
+// The point-of-sale deletion shows its refusals itself, in the session's language.
+TEST_P(VoucherDeletion, ATerminalRefusalIsShownInTheSessionsLanguage) {
+    TempDir dir;
+    ui::TUiTester t(std::make_unique<TArabicSession>(ui::TSessionStart{"1.2.3.4", dir / "c"}));
+    t.Run([&] { EXPECT_FALSE(ledger.POSDeleteVoucher(0, 99, true, BuildPOSCriteria(1), 1)); });
+    ASSERT_EQ(t.Dialogs().size(), 1u);
+    EXPECT_EQ(t.Dialogs()[0].Text, "POS DeleteVoucher\r\nبيانات السند غير صحيحة.");
 }
 
 TALLYRA_DB_ENGINES(VoucherDeletion);
