@@ -1,6 +1,7 @@
 #include "common/Registries.h"
 
 #include "common/Messages.h"
+#include "common/UserRights.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Session.h"
 
@@ -57,6 +58,13 @@ void CallRegisteredProcIn(const TRegistries& registries, std::string_view name) 
     if (!proc) {
         ShowMsg(nullptr, "The specified procedure [" + std::string(name) + "] not registered.");
         return;
+    }
+    if (proc->Audience == TProcAudience::Staff) {
+        const TSessionUser* session = CurrentSessionUser();
+        if (!session || !session->StaffLoggedIn()) {
+            ShowMsg(nullptr, SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+            return;
+        }
     }
     if (proc->Proc_Ptr) proc->Proc_Ptr();
 }

@@ -90,8 +90,9 @@ void FreezeRegistries();
 
 // Runs the first command whose name equals Name ignoring letter case (whole text, no
 // trimming) on the calling thread; its exceptions reach the caller. An unknown name shows
-// "The specified procedure [" + Name + "] not registered." and returns; so does a staff
-// command in a session without a staff login, which runs nothing.
+// "The specified procedure [" + Name + "] not registered." and returns; a staff command in
+// a session without a staff login shows "You do not have permission to do this task" (in
+// the session's language) and runs nothing.
 void CallRegisteredProc(std::string_view name);
 // The same on given registries (tests).
 void CallRegisteredProcIn(const TRegistries& registries, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/UserRights.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
 
@@ -10,8 +11,12 @@ using namespace tallyra::ui;
 
 namespace {
 
-struct TPlainSession : TUniSession {
-    TPlainSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) { SetRTL(arabic); }
+// A session with a staff user logged in (the commands here serve staff).
+struct TPlainSession : TUniSession, TSessionUser {
+    TPlainSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) {
+        SetRTL(arabic);
+        UserInfo.User_ID = 1;
+    }
 };
 
 struct RegistriesTest : ::testing::Test {
@@ -75,6 +80,32 @@ TEST(Registries, ScreenNameFollowsTheSessionLanguage) {
         std::string title;
         t.Run([&] { title = ScreenName("Registries_Test_Screen"); });
         EXPECT_EQ(title, arabic ? "شاشة اختبار" : "Test screen");
+    }
+}
+
+TEST_F(RegistriesTest, ShopCommandsServeEveryoneStaffCommandsOnlyStaff) {
+    reg.RegisterProc("CartListInvoice", [this] { ran.push_back("shop"); }, TProcAudience::Shop);
+    auto t = Tester(false);
+    auto& user = t->SessionAs<TPlainSession>();
+    struct Case { const char* who; TzSecUserInfo info; std::vector<std::string> ran; } cases[] = {
+        {"visitor", {}, {"shop"}},
+        {"customer", {true, 15, "mona", 0, 3, {}}, {"shop"}},
+        {"staff", {false, 7, "ali", 2, 0, {}}, {"shop", "first"}},
+    };
+    for (const Case& c : cases) {
+        user.UserInfo = c.info;
+        ran.clear();
+        t->Run([&] {
+            CallRegisteredProcIn(reg, "CartListInvoice");
+            CallRegisteredProcIn(reg, "PurchaseInvoice");
+        });
+        EXPECT_EQ(ran, c.ran) << c.who;
+        if (c.ran.size() == 1) {
+            ASSERT_EQ(t->Dialogs().size(), 1u) << c.who;
+            EXPECT_EQ(t->Dialogs()[0].Text, "You do not have permission to do this task");
+            t->Answer(mrOk);
+        }
+        EXPECT_TRUE(t->Dialogs().empty()) << c.who;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/AppSettings.h"
+#include "common/UserRights.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -34,7 +35,9 @@ struct TFormatSettings {
     char ThousandSeparator = ',';
 };
 
-class TUniMainModule : public ui::TUniSession, private LibraryDialogSink {
+// UserInfo and UserScreenPrivileges, the logged-in user and that user's rights, come with
+// TSessionUser: cleared until a login of this session unpacks the account's texts.
+class TUniMainModule : public ui::TUniSession, public TSessionUser, private LibraryDialogSink {
 public:
     explicit TUniMainModule(ui::TSessionStart start);
     ~TUniMainModule() override;
@@ -62,8 +65,8 @@ public:
     std::unique_ptr<TOrvinAdoConnection> ConnManager;
 
     // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service), UserInfo (TzSecUserInfo, the
-    //   logged-in user or customer), CartList (TCartList, emptied at the start),
+    //   UserSecurity (TUserSecurity, the account service), CartList (TCartList, emptied
+    //   at the start),
     //   CashLedger (TCashLedger) and Stock (TTStock), created on Conn at the first
     //   connection.
 
