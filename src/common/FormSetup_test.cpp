@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/AdoTestFixture.h"
+#include "lib/Tx11Controls.h"
 #include "lib/Tx60ADODataSet.h"
 #include "lib/Tx60MsgHolder.h"
 #include "platform/ui/UiTester.h"
@@ -148,4 +149,22 @@ TEST(FormSetup, SmallHelpers) {
     EXPECT_EQ(CompareTextUpper("abc", "ABC"), 0);
     EXPECT_LT(CompareTextUpper("abc", "abd"), 0);
     EXPECT_EQ(MakeComponentNameSafe("a b-c.d,e"), "a_b_c_d_e");
+}
+
+TEST(FormSetup, SetEditsEditable) {
+    tallyra::testing::TempDir dir;
+    TUiTester t(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, false));
+    t.Run([&] {
+        TUniForm& f = t.Session().CreateForm<TUniForm>("F");
+        Tx11Edit& edit = f.Add<Tx11Edit>("edt");
+        TUniButton& button = f.Add<TUniButton>("btn");
+        SetEditsEditable({&edit, &button}, false);
+        EXPECT_TRUE(edit.ReadOnly());
+        EXPECT_EQ(edit.Color(), 0xF0F0F0);
+        EXPECT_FALSE(button.Enabled());
+        SetEditsEditable({&edit, &button}, true);
+        EXPECT_FALSE(edit.ReadOnly());
+        EXPECT_EQ(edit.Color(), clWhite);
+        EXPECT_TRUE(button.Enabled());
+    });
 }
