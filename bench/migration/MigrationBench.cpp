@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "shell/OrvinAdoConnection.h"
+#include "shell/schema/Schema.h"
 #include "shell/schema/SchemaCreation.h"
+#include "shell/schema/SchemaScript.h"
 
 using namespace tallyra;
 
@@ -91,9 +94,31 @@ void DropServerDatabase(const std::string& name) {
     admin->ExecuteDirect("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
 }
 
+// The real Trans_b with its indexes, as a new server database has it.
+void CreateTransB(PGconn* pg) {
+    PQclear(PQexec(pg, "CREATE DOMAIN flag AS SMALLINT"));
+    for (const std::string& sql :
+         schema::CreateTableWithIndexes(*schema::FindTable("Trans_b"), db::EngineType::Postgres))
+        PQclear(PQexec(pg, sql.c_str()));
+}
+
+// The seconds between the migration's "Start Filling table Trans_b" and its verification:
+// the copy phase of the one big table.
+struct CopyPhase {
+    std::chrono::steady_clock::time_point start, end;
+    void Watch(TOrvinAdoConnection& manager) {
+        manager.MigrationLogObserver = [this](const std::string& line) {
+            if (line == "Start Filling table Trans_b") start = std::chrono::steady_clock::now();
+            if (line == "Verifying table Trans_b") end = std::chrono::steady_clock::now();
+        };
+    }
+    double Seconds() const { return std::chrono::duration<double>(end - start).count(); }
+};
+
 void BM_MigrateToServer(benchmark::State& state) {
     Setup& s = Shared();
     if (s.pgKeywords.empty()) return state.SkipWithError("TALLYRA_PG is not set");
+    CopyPhase phase;
     for (auto _ : state) {
         state.PauseTiming();
         DropServerDatabase("bench_migrated");
@@ -107,16 +132,19 @@ void BM_MigrateToServer(benchmark::State& state) {
         target.SQlpasswrd = s.login.SQlpasswrd;
         TMigrationSource from;
         from.file = s.source;
+        phase.Watch(manager);
         state.ResumeTiming();
         if (!manager.MigrateAccessToSQL(target, from)) state.SkipWithError("the migration failed");
     }
     state.counters["rows"] = Rows();
+    state.counters["copy_s"] = phase.Seconds();
     state.counters["peak_MB"] = PeakMegabytes();
     DropServerDatabase("bench_migrated");
 }
 
 void BM_MigrateToFile(benchmark::State& state) {
     Setup& s = Shared();
+    CopyPhase phase;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(s.files.filesFolder / "Migrated.db");
@@ -128,10 +156,12 @@ void BM_MigrateToFile(benchmark::State& state) {
         target.DatabaseName = "Migrated";
         TMigrationSource from;
         from.file = s.source;
+        phase.Watch(manager);
         state.ResumeTiming();
         if (!manager.MigrateAccessToNewAccess(from, target)) state.SkipWithError("the migration failed");
     }
     state.counters["rows"] = Rows();
+    state.counters["copy_s"] = phase.Seconds();
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
@@ -153,15 +183,14 @@ void BM_RawCopyIntoServer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         PGconn* pg = PQconnectdb(s.pgKeywords.c_str());
-        PQclear(PQexec(pg, "DROP TABLE IF EXISTS raw_trans_b"));
-        PQclear(PQexec(pg, "CREATE TABLE raw_trans_b (Store_id SMALLINT, Trans_type SMALLINT, Trans_id INTEGER, "
-                           "Row_id INTEGER, Item_id VARCHAR(15), Batch_id INTEGER, Trans_date INTEGER, Exp_date "
-                           "INTEGER, Unit_id SMALLINT, Unit_qty NUMERIC(19,4), Qty NUMERIC(19,4), Qty_in "
-                           "NUMERIC(19,4), Qty_out NUMERIC(19,4), Cost NUMERIC(19,4), Price NUMERIC(19,4), Deleted "
-                           "SMALLINT, TaxAmount DOUBLE PRECISION, PRIMARY KEY (Store_id, Trans_type, Trans_id, Row_id))"));
+        PQclear(PQexec(pg, "DROP DATABASE IF EXISTS bench_raw"));
+        PQclear(PQexec(pg, "CREATE DATABASE bench_raw"));
+        PQfinish(pg);
+        pg = PQconnectdb((s.pgKeywords + " dbname=bench_raw").c_str());
+        CreateTransB(pg);
         state.ResumeTiming();
         PQclear(PQexec(pg, "BEGIN"));
-        PQclear(PQexec(pg, (std::string("COPY raw_trans_b (") + kColumns + ") FROM STDIN").c_str()));
+        PQclear(PQexec(pg, (std::string("COPY Trans_b (") + kColumns + ") FROM STDIN").c_str()));
         std::string buffer;
         ReadRaw([&](sqlite3_stmt* stmt) {
             for (int i = 0; i < 17; ++i) {
@@ -180,7 +209,9 @@ void BM_RawCopyIntoServer(benchmark::State& state) {
         while (PGresult* r = PQgetResult(pg)) PQclear(r);
         PQclear(PQexec(pg, "COMMIT"));
         state.PauseTiming();
-        PQclear(PQexec(pg, "DROP TABLE raw_trans_b"));
+        PQfinish(pg);
+        pg = PQconnectdb(s.pgKeywords.c_str());
+        PQclear(PQexec(pg, "DROP DATABASE bench_raw"));
         PQfinish(pg);
         state.ResumeTiming();
     }
@@ -195,13 +226,11 @@ void BM_RawInsertIntoFile(benchmark::State& state) {
         std::filesystem::remove(file);
         sqlite3* out = nullptr;
         sqlite3_open(file.c_str(), &out);
-        sqlite3_exec(out, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3_exec(out, "CREATE TABLE Trans_b (Store_id SMALLINT, Trans_type SMALLINT, Trans_id INTEGER, Row_id "
-                          "INTEGER, Item_id VARCHAR(15), Batch_id INTEGER, Trans_date INTEGER, Exp_date INTEGER, "
-                          "Unit_id SMALLINT, Unit_qty MONEY, Qty MONEY, Qty_in MONEY, Qty_out MONEY, Cost MONEY, "
-                          "Price MONEY, Deleted BIT, TaxAmount FLOAT, PRIMARY KEY (Store_id, Trans_type, Trans_id, "
-                          "Row_id))",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(out, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size = -65536", nullptr,
+                     nullptr, nullptr);
+        for (const std::string& sql :
+             schema::CreateTableWithIndexes(*schema::FindTable("Trans_b"), db::EngineType::Sqlite))
+            sqlite3_exec(out, sql.c_str(), nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_exec(out, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;

@@ -373,6 +373,9 @@ bool TOrvinAdoConnection::MigrateAccessToNewAccess(const TMigrationSource& sourc
     try {
         {
             std::unique_ptr<db::Connection> newDb = db::Connection::Open(db::ConnectParams::Sqlite(building.string()));
+            // One big unit: a page cache of its own keeps the indexes' pages off the disk
+            // until the commit (64 MB, whatever the size of the tables).
+            newDb->ExecuteDirect("PRAGMA cache_size = -65536");
             db::TransactionGuard snapshot(*oldDb, db::TxMode::Read);
             if (oldDb->Engine() == db::EngineType::Postgres)
                 oldDb->ExecuteDirect("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");

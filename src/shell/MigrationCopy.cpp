@@ -375,6 +375,7 @@ TTableCopyResult TMigrationCopier::CopyTable(const schema::TableDef& table, cons
         }
     }
 
+    log_("Verifying table " + table.name);
     // Read back what the new table holds, in the same order.
     Checksum stored;
     int64_t count = 0;

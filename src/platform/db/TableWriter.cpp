@@ -1,6 +1,7 @@
 #include "platform/db/TableWriter.h"
 
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/sqlite/SqliteConnection.h"
 
 namespace tallyra::db {
 
@@ -19,19 +20,67 @@ std::string Joined(const std::vector<std::string>& columns) {
     return out;
 }
 
+// One INSERT prepared once and stepped per row; values stored as the connection stores them.
 class InsertRows final : public TableWriter::Backend {
 public:
-    InsertRows(Connection& conn, std::string_view table, const std::vector<std::string>& columns) : conn_(conn) {
-        sql_ = "INSERT INTO " + std::string(table) + " (" + Joined(columns) + ") VALUES (";
-        for (size_t i = 0; i < columns.size(); ++i) sql_ += i ? ", ?" : "?";
-        sql_ += ")";
+    InsertRows(sqlite3* db, std::string_view table, const std::vector<std::string>& columns) : db_(db) {
+        std::string sql = "INSERT INTO " + std::string(table) + " (" + Joined(columns) + ") VALUES (";
+        for (size_t i = 0; i < columns.size(); ++i) sql += i ? ", ?" : "?";
+        sql += ")";
+        if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+            throw DbError(sqlite3_errmsg(db_));
     }
-    void Add(const std::vector<Variant>& row) override { conn_.Execute(sql_, row); }
+    ~InsertRows() override { sqlite3_finalize(stmt_); }
+
+    void Add(const std::vector<Variant>& row) override {
+        for (size_t i = 0; i < row.size(); ++i) Bind(int(i) + 1, row[i]);
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        if (rc != SQLITE_DONE) throw DbError(sqlite3_errmsg(db_));
+    }
     void Finish() override {}
 
 private:
-    Connection& conn_;
-    std::string sql_;
+    void Bind(int at, const Variant& v) {
+        int rc = SQLITE_OK;
+        switch (v.kind()) {
+            case Variant::Kind::Empty:
+            case Variant::Kind::Null:
+                rc = sqlite3_bind_null(stmt_, at);
+                break;
+            case Variant::Kind::Bool:
+            case Variant::Kind::Int:
+            case Variant::Kind::Int64:
+                rc = sqlite3_bind_int64(stmt_, at, v.AsInt64());
+                break;
+            case Variant::Kind::Float:
+                rc = sqlite3_bind_double(stmt_, at, v.AsFloat());
+                break;
+            case Variant::Kind::Money: {
+                // As the connection stores money: whole amounts as integers, the rest as the
+                // double nearest to the four decimals.
+                const Currency c = v.AsCurrency();
+                rc = c.Raw() % Currency::Scale == 0 ? sqlite3_bind_int64(stmt_, at, c.Trunc())
+                                                    : sqlite3_bind_double(stmt_, at, c.ToDouble());
+                break;
+            }
+            case Variant::Kind::Text: {
+                const std::string& t = *v.AsText();
+                rc = sqlite3_bind_text64(stmt_, at, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            }
+            case Variant::Kind::Bytes: {
+                const Blob& b = *v.AsBlob();
+                rc = sqlite3_bind_blob64(stmt_, at, b.data(), b.size(), SQLITE_STATIC);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
 };
 
 // COPY's text format: tab between values, \N for NULL, backslash escapes in texts.
@@ -138,8 +187,10 @@ TableWriter::TableWriter(Connection& connection, std::string_view table, const s
     : columnCount_(columns.size()) {
     if (auto* pg = dynamic_cast<PgConnection*>(&connection))
         backend_ = std::make_unique<CopyRows>(pg->Handle(), table, columns);
+    else if (auto* lite = dynamic_cast<SqliteConnection*>(&connection))
+        backend_ = std::make_unique<InsertRows>(lite->Handle(), table, columns);
     else
-        backend_ = std::make_unique<InsertRows>(connection, table, columns);
+        throw DbError("This connection cannot write rows in bulk");
 }
 
 TableWriter::~TableWriter() = default;
