@@ -173,7 +173,7 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
         e->KeyFilter = ui::TKeyFilter::Only(
             "()-_0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
             "ÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìí");
-        e->OnChange = [e] { e->Text = PreventStrangeCharachters(e->Text.Get()); };
+        e->OnChange = [e] { e->Text = PreventStrangeCharachters(e->Text()); };
     }
 
     for (ui::TUniButton* b : {&btnPrev, &btnCancel, &btnNext, &btnFinish}) b->OnClick = [this, b] { Button_Click(*b); };
@@ -229,7 +229,7 @@ bool TSelectNewConnectionForm::StillAllowed() {
     // Nothing of what was entered stays to be seen.
     CbSqlServersList.Text = "";
     ExistingSQLDbName.Clear();
-    if (IsShown()) SetModalResult(ui::mrCancel);
+    if (Visible) SetModalResult(ui::mrCancel);
     return false;
 }
 
@@ -396,13 +396,13 @@ void TSelectNewConnectionForm::FillServerDatabases() {
 
 bool TSelectNewConnectionForm::TestServerPage() {
     const bool login = rgAuth.ItemIndex == kUserLogin;
-    if (IsBlank(CbSqlServersList.Text.Get()) || (login && IsBlank(eUserName.Text.Get()))) {
+    if (IsBlank(CbSqlServersList.Text()) || (login && IsBlank(eUserName.Text()))) {
         ShowMsg(3);
         return false;
     }
-    settings_->ServerName = TrimCopy(CbSqlServersList.Text.Get());
-    settings_->SQLUsr = login ? eUserName.Text.Get() : "";
-    settings_->SQlpasswrd = login ? ePassword.Text.Get() : "";
+    settings_->ServerName = TrimCopy(CbSqlServersList.Text());
+    settings_->SQLUsr = login ? eUserName.Text() : "";
+    settings_->SQlpasswrd = login ? ePassword.Text() : "";
     settings_->Persist_Security_Info = !login;
     if (!manager_->GetSQLADOConnection(TServerLogin::Of(*settings_), kServerMaintenanceDatabase)) {
         ShowMsg(login ? 6 : 5);
@@ -438,14 +438,14 @@ void TSelectNewConnectionForm::FinishClick() {
 
 bool TSelectNewConnectionForm::FinishServer() {
     TMMConnectionSettings& s = *settings_;
-    if (IsBlank(XDBDesc.Text.Get())) {
+    if (IsBlank(XDBDesc.Text())) {
         ShowMsg(8);
         return false;
     }
     s.Description = XDBDesc.Text;
-    switch (rgDatabase.ItemIndex.Get()) {
+    switch (rgDatabase.ItemIndex()) {
         case kNewDatabase: {
-            const std::string name = PreventStrangeCharachters(xNewDBName.Text.Get());
+            const std::string name = PreventStrangeCharachters(xNewDBName.Text());
             if (name.empty()) {
                 ShowMsg(9);
                 return false;
@@ -481,7 +481,7 @@ bool TSelectNewConnectionForm::FinishServer() {
                 return false;
             }
             if (!CheckOldAdmin(source, MAccessAdminUserName.Text, MigrationAccessAdminPassword.Text)) return false;
-            const std::string name = PreventStrangeCharachters(MigrationSQLDBName.Text.Get());
+            const std::string name = PreventStrangeCharachters(MigrationSQLDBName.Text());
             if (name.empty()) {
                 ShowMsg(9);
                 return false;
@@ -494,7 +494,7 @@ bool TSelectNewConnectionForm::FinishServer() {
 
 bool TSelectNewConnectionForm::FinishFile() {
     TMMConnectionSettings& s = *settings_;
-    if (IsBlank(XDBDesc_A.Text.Get())) XDBDesc_A.Text = std::string(kDefaultDescription);
+    if (IsBlank(XDBDesc_A.Text())) XDBDesc_A.Text = std::string(kDefaultDescription);
     s.Description = XDBDesc_A.Text;
     const std::string folder = xDBPath_A.Text;
     auto newName = [&](const std::string& typed) -> bool {
@@ -507,7 +507,7 @@ bool TSelectNewConnectionForm::FinishFile() {
         s.DataPath = folder;
         return true;
     };
-    switch (rgDatabase_A.ItemIndex.Get()) {
+    switch (rgDatabase_A.ItemIndex()) {
         case kNewDatabase:
             if (!newName(xNewDBName_A.Text)) return false;
             s.InitUSerData = true;
