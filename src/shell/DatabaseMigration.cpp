@@ -127,7 +127,7 @@ std::unique_ptr<db::Connection> TOrvinAdoConnection::OpenMigrationSource(const T
     }
 }
 
-void TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, db::Connection& newDb) {
+void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection& newDb) {
     const bool server = newDb.Engine() == db::EngineType::Postgres;
     schema::CreateSchema(newDb);
     // The change logs record what users change later, not the migrated rows: the triggers
@@ -146,6 +146,46 @@ void TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, db::Connection& new
     if (server) {
         for (const std::string& statement : schema::LogTriggerStatements()) newDb.ExecuteDirect(statement);
     }
+}
+
+std::string TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, const db::ConnectParams& target) {
+    Log("Migration process started");
+    try {
+        std::unique_ptr<db::Connection> newDb = db::Connection::Open(target);
+        // One big unit: a page cache of its own keeps the indexes' pages off the disk until
+        // the commit (64 MB, whatever the size of the tables).
+        if (newDb->Engine() == db::EngineType::Sqlite) newDb->ExecuteDirect("PRAGMA cache_size = -65536");
+        // One snapshot of the old database for the whole copy, whoever writes to it meanwhile.
+        db::TransactionGuard snapshot(oldDb, db::TxMode::Read);
+        if (oldDb.Engine() == db::EngineType::Postgres)
+            oldDb.ExecuteDirect("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        db::TransactionGuard unit(*newDb);
+        try {
+            FillNewDatabase(oldDb, *newDb);
+            Log("start Commiting");
+            unit.Commit();
+            Log("Commiting completed");
+        } catch (...) {
+            Log("start Rollingback");
+            unit.Rollback();
+            Log("Rollingback completed");
+            throw;
+        }
+        return {};
+    } catch (const TMigrationError& e) {
+        Log("Filling table " + e.Table() + " Failled");
+        return e.what();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+void TOrvinAdoConnection::ReportMigrationFailure(const std::string& failure) {
+    Log("Process of migration failed");
+    Log(failure);
+    lastMigration_.clear();
+    const TBiText& text = ConnectionText(TConnMsg::MigrationFailed);
+    ShowText(TBiText{failure + "\n" + text.arabic, failure + "\n" + text.english});
 }
 
 void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& newDb) {
@@ -290,39 +330,10 @@ bool TOrvinAdoConnection::MigrateAccessToSQL(TMMConnectionSettings& vConnSet, co
     }
     server.reset();
     const db::ConnectParams params = GetSQLConnectParams(login, name);
-    Log("Migration process started");
-    std::string failure;
-    try {
-        std::unique_ptr<db::Connection> newDb = db::Connection::Open(params);
-        db::TransactionGuard snapshot(*oldDb, db::TxMode::Read);
-        if (oldDb->Engine() == db::EngineType::Postgres)
-            oldDb->ExecuteDirect("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-        db::TransactionGuard unit(*newDb);
-        try {
-            MigrateInto(*oldDb, *newDb);
-            Log("start Commiting");
-            unit.Commit();
-            Log("Commiting completed");
-        } catch (...) {
-            Log("start Rollingback");
-            unit.Rollback();
-            Log("Rollingback completed");
-            throw;
-        }
-    } catch (const TMigrationError& e) {
-        Log("Filling table " + e.Table() + " Failled");
-        failure = e.what();
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (!failure.empty()) {
-        Log("Process of migration failed");
-        Log(failure);
-        lastMigration_.clear();
+    if (const std::string failure = MigrateInto(*oldDb, params); !failure.empty()) {
         Log("Droping SQL Database started");
         DropSQLDB(name, login);
-        const TBiText& text = ConnectionText(TConnMsg::MigrationFailed);
-        ShowText(TBiText{failure + "\n" + text.arabic, failure + "\n" + text.english});
+        ReportMigrationFailure(failure);
         return false;
     }
     vConnSet.ConnectionString = DescribeConnectParams(params);
@@ -368,55 +379,22 @@ bool TOrvinAdoConnection::MigrateAccessToNewAccess(const TMigrationSource& sourc
         return false;
     }
     ::close(fd);
-    Log("Migration process started");
-    std::string failure;
-    try {
-        {
-            std::unique_ptr<db::Connection> newDb = db::Connection::Open(db::ConnectParams::Sqlite(building.string()));
-            // One big unit: a page cache of its own keeps the indexes' pages off the disk
-            // until the commit (64 MB, whatever the size of the tables).
-            newDb->ExecuteDirect("PRAGMA cache_size = -65536");
-            db::TransactionGuard snapshot(*oldDb, db::TxMode::Read);
-            if (oldDb->Engine() == db::EngineType::Postgres)
-                oldDb->ExecuteDirect("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-            db::TransactionGuard unit(*newDb);
-            try {
-                MigrateInto(*oldDb, *newDb);
-                Log("start Commiting");
-                unit.Commit();
-                Log("Commiting completed");
-            } catch (...) {
-                Log("start Rollingback");
-                unit.Rollback();
-                Log("Rollingback completed");
-                throw;
-            }
+    std::string failure = MigrateInto(*oldDb, db::ConnectParams::Sqlite(building.string()));
+    // Never over a file that appeared meanwhile (another operator's migration).
+    if (failure.empty() && ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        RemoveDatabaseFiles(building);
+        lastMigration_.clear();
+        if (error == EEXIST) {
+            Log("Process of migration failed");
+            ShowText(TConnMsg::FileExists);
+            return false;
         }
-        // Never over a file that appeared meanwhile (another operator's migration).
-        if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
-            const int error = errno;
-            if (error == EEXIST) {
-                RemoveDatabaseFiles(building);
-                lastMigration_.clear();
-                Log("Process of migration failed");
-                ShowText(TConnMsg::FileExists);
-                return false;
-            }
-            throw std::runtime_error("The new database cannot take its name: " + std::string(std::strerror(error)));
-        }
-    } catch (const TMigrationError& e) {
-        Log("Filling table " + e.Table() + " Failled");
-        failure = e.what();
-    } catch (const std::exception& e) {
-        failure = e.what();
+        failure = "The new database cannot take its name: " + std::string(std::strerror(error));
     }
     if (!failure.empty()) {
-        Log("Process of migration failed");
-        Log(failure);
-        lastMigration_.clear();
         RemoveDatabaseFiles(building);
-        const TBiText& text = ConnectionText(TConnMsg::MigrationFailed);
-        ShowText(TBiText{failure + "\n" + text.arabic, failure + "\n" + text.english});
+        ReportMigrationFailure(failure);
         return false;
     }
     vConnSet.ConnectionString = file.string();

@@ -25,10 +25,7 @@ using testing::kOperator;
 using testing::kVisitor;
 using testing::TestDatabase;
 
-std::string NewServerName() {
-    static std::atomic<int> n{0};
-    return "Tallyra_Mig_" + std::to_string(getpid()) + "_" + std::to_string(++n);
-}
+std::string NewServerName() { return testing::NewServerDatabaseName("Tallyra_Mig"); }
 
 // Fifteen Arabic letters: the whole width of Trans_b.Item_id.
 const std::string kFullArabic = "أبجدهوزحطيكلمنس";

@@ -191,8 +191,13 @@ private:
     // working copy first (DatabaseMigration.cpp). nullptr when it cannot be read.
     std::unique_ptr<db::Connection> OpenMigrationSource(const TMigrationSource& source,
                                                         std::filesystem::path& workingCopy);
-    // The copying stage on an open old and new database inside the new one's unit.
-    void MigrateInto(db::Connection& oldDb, db::Connection& newDb);
+    // The schema, the rows, the accounts and (server) the change-log triggers, inside the
+    // caller's unit on the new database.
+    void FillNewDatabase(db::Connection& oldDb, db::Connection& newDb);
+    // Opens the new database and fills it in one unit of work over one snapshot of the old
+    // one, committed only when every table verified; the failure's text, "" on success.
+    std::string MigrateInto(db::Connection& oldDb, const db::ConnectParams& target);
+    void ReportMigrationFailure(const std::string& failure);
 
     Tx11AdoConnection& session_;
     TConfigFiles files_;

@@ -4,6 +4,7 @@
 
 #include "platform/db/SqlText.h"
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/sqlite/SqliteBind.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
 namespace tallyra::db {
@@ -19,15 +20,17 @@ namespace {
 
 class SqliteRows final : public RowReader::Backend {
 public:
-    SqliteRows(sqlite3* db, std::string_view sql, const Params& params) : db_(db) {
+    SqliteRows(sqlite3* db, std::string_view sql, const Params& params) : db_(db), params_(params) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt)
             throw DbError(sqlite3_errmsg(db_));
         owner_.reset(stmt);
         stmt_ = stmt;
-        if (sqlite3_bind_parameter_count(stmt_) != int(params.size()))
+        if (sqlite3_bind_parameter_count(stmt_) != int(params_.size()))
             Throw("Wrong number of values for the statement: " + std::string(sql));
-        for (size_t i = 0; i < params.size(); ++i) Bind(int(i) + 1, params[i]);
+        // Bound without a copy: the reader keeps its own values for as long as it steps.
+        for (size_t i = 0; i < params_.size(); ++i)
+            if (BindSqliteValue(stmt_, int(i) + 1, params_[i]) != SQLITE_OK) Throw(sqlite3_errmsg(db_));
         const int n = sqlite3_column_count(stmt_);
         for (int i = 0; i < n; ++i) columns.emplace_back(sqlite3_column_name(stmt_, i));
     }
@@ -47,35 +50,6 @@ public:
 
 private:
     [[noreturn]] void Throw(const std::string& message) { throw DbError(message); }
-    void Bind(int at, const Variant& v) {
-        int rc = SQLITE_OK;
-        switch (v.kind()) {
-            case Variant::Kind::Empty:
-            case Variant::Kind::Null:
-                rc = sqlite3_bind_null(stmt_, at);
-                break;
-            case Variant::Kind::Bool:
-            case Variant::Kind::Int:
-            case Variant::Kind::Int64:
-                rc = sqlite3_bind_int64(stmt_, at, v.AsInt64());
-                break;
-            case Variant::Kind::Float:
-            case Variant::Kind::Money:
-                rc = sqlite3_bind_double(stmt_, at, v.AsFloat());
-                break;
-            case Variant::Kind::Text: {
-                const std::string* t = v.AsText();
-                rc = sqlite3_bind_text(stmt_, at, t->data(), int(t->size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case Variant::Kind::Bytes: {
-                const Blob* b = v.AsBlob();
-                rc = sqlite3_bind_blob(stmt_, at, b->data(), int(b->size()), SQLITE_TRANSIENT);
-                break;
-            }
-        }
-        if (rc != SQLITE_OK) Throw(sqlite3_errmsg(db_));
-    }
     Variant Read(int i) {
         switch (sqlite3_column_type(stmt_, i)) {
             case SQLITE_NULL:
@@ -99,6 +73,7 @@ private:
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
     };
     sqlite3* db_;
+    Params params_;
     std::unique_ptr<sqlite3_stmt, Finalize> owner_;
     sqlite3_stmt* stmt_ = nullptr;
     bool done_ = false;

@@ -38,7 +38,10 @@ TEST_P(Streaming, WrittenRowsReadBackAsStored) {
         out.Finish();
         unit.Commit();
     }
-    RowReader rows(Conn(), "SELECT Id, Amount, Name, Active, Ratio, Data FROM S WHERE Id >= ? ORDER BY Id", {1});
+    RowReader rows(Conn(),
+                   "SELECT Id, Amount, Name, Active, Ratio, Data FROM S WHERE Id >= ? AND (Name IS NULL OR Name <> ?) "
+                   "ORDER BY Id",
+                   {1, std::string("no such name")});
     ASSERT_EQ(rows.Columns().size(), 6u);
     EXPECT_EQ(rows.Columns()[2], IsPostgres() ? "name" : "Name");
     ASSERT_TRUE(rows.Next());

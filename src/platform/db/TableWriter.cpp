@@ -1,6 +1,7 @@
 #include "platform/db/TableWriter.h"
 
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/sqlite/SqliteBind.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
 namespace tallyra::db {
@@ -33,7 +34,8 @@ public:
     ~InsertRows() override { sqlite3_finalize(stmt_); }
 
     void Add(const std::vector<Variant>& row) override {
-        for (size_t i = 0; i < row.size(); ++i) Bind(int(i) + 1, row[i]);
+        for (size_t i = 0; i < row.size(); ++i)
+            if (BindSqliteValue(stmt_, int(i) + 1, row[i]) != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
         const int rc = sqlite3_step(stmt_);
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -42,43 +44,6 @@ public:
     void Finish() override {}
 
 private:
-    void Bind(int at, const Variant& v) {
-        int rc = SQLITE_OK;
-        switch (v.kind()) {
-            case Variant::Kind::Empty:
-            case Variant::Kind::Null:
-                rc = sqlite3_bind_null(stmt_, at);
-                break;
-            case Variant::Kind::Bool:
-            case Variant::Kind::Int:
-            case Variant::Kind::Int64:
-                rc = sqlite3_bind_int64(stmt_, at, v.AsInt64());
-                break;
-            case Variant::Kind::Float:
-                rc = sqlite3_bind_double(stmt_, at, v.AsFloat());
-                break;
-            case Variant::Kind::Money: {
-                // As the connection stores money: whole amounts as integers, the rest as the
-                // double nearest to the four decimals.
-                const Currency c = v.AsCurrency();
-                rc = c.Raw() % Currency::Scale == 0 ? sqlite3_bind_int64(stmt_, at, c.Trunc())
-                                                    : sqlite3_bind_double(stmt_, at, c.ToDouble());
-                break;
-            }
-            case Variant::Kind::Text: {
-                const std::string& t = *v.AsText();
-                rc = sqlite3_bind_text64(stmt_, at, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
-                break;
-            }
-            case Variant::Kind::Bytes: {
-                const Blob& b = *v.AsBlob();
-                rc = sqlite3_bind_blob64(stmt_, at, b.data(), b.size(), SQLITE_STATIC);
-                break;
-            }
-        }
-        if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
-    }
-
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
