@@ -5,6 +5,7 @@
 
 #include <charconv>
 
+#include "common/Registries.h"
 #include "lib/TextUtils.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "shell/MainModule.h"
@@ -71,7 +72,11 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     });
 }
 
-bool TUniServerModule::Run() { return server_->Listen(); }
+bool TUniServerModule::Run() {
+    // Sessions read the registries without a lock from now on.
+    FreezeRegistries();
+    return server_->Listen();
+}
 
 void TUniServerModule::Stop() { server_->Stop(); }
 
