@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Session.h"
 
 namespace tallyra {
@@ -47,32 +48,36 @@ int32_t WithRealDay(int32_t date) {
 }  // namespace
 
 TTUniFormCalendar::TTUniFormCalendar(ui::TUniSession& session) : TUniForm(session, "TUniFormCalendar") {
-    const bool arabic = session.RTL();
-    Caption = arabic ? " التقويم" : "Calendar";
-    BorderStyle = ui::bsDialog;
     SetClientSize(7 * kCell + 16, 380);
+    Setup.Caption(*this, " التقويم", "Calendar")
+        .Caption(G, " نوع التقويم ", " Calendar type ")
+        .Text([this](const std::string& items) { G.Items = SplitText(items, '|'); }, "ميلادي|هجري", "Gregorian|Hijri")
+        .Caption(btnOk, "موافق", "OK")
+        .Caption(btnCancel, "الغاء", "Cancel");
 
     ToolBar.SetBounds(0, 0, 7 * kCell + 16, 32);
     ToolBar.FontBold = true;
 
     G.SetBounds(8, 38, 7 * kCell, 44);
-    G.Caption = arabic ? " نوع التقويم " : " Calendar type ";
-    G.Items = arabic ? std::vector<std::string>{"ميلادي", "هجري"} : std::vector<std::string>{"Gregorian", "Hijri"};
     G.Columns = 2;
     G.OnClick = [this] { GClick(); };
 
     // Month steps at the outer ends, year steps inside them, the three boxes between.
-    UniButton1.SetBounds(8, 90, 30, 26), UniButton1.Caption = "<", UniButton1.Hint = arabic ? "الشهر السابق" : "Previous month";
-    UniButton3.SetBounds(40, 90, 30, 26), UniButton3.Caption = "<<", UniButton3.Hint = arabic ? "السنة السابقة" : "Previous year";
-    edtDay.SetBounds(76, 90, 40, 26);
-    edtMonth.SetBounds(120, 90, 40, 26);
-    edtYear.SetBounds(164, 90, 60, 26);
-    UniButton4.SetBounds(230, 90, 30, 26), UniButton4.Caption = ">>", UniButton4.Hint = arabic ? "السنة التالية" : "Next year";
-    UniButton2.SetBounds(262, 90, 30, 26), UniButton2.Caption = ">", UniButton2.Hint = arabic ? "الشهر التالي" : "Next month";
+    const struct { ui::TUniButton* button; const char* caption; int x; const char *arabic, *english; } steps[] = {
+        {&UniButton1, "<", 8, "الشهر السابق", "Previous month"}, {&UniButton3, "<<", 40, "السنة السابقة", "Previous year"},
+        {&UniButton4, ">>", 230, "السنة التالية", "Next year"},    {&UniButton2, ">", 262, "الشهر التالي", "Next month"}};
+    for (const auto& s : steps) {
+        s.button->SetBounds(s.x, 90, 30, 26);
+        s.button->Caption = s.caption;
+        Setup.Text([b = s.button](const std::string& hint) { b->Hint = hint; }, s.arabic, s.english);
+    }
     UniButton1.OnClick = [this] { StepMonths(-1); };
     UniButton2.OnClick = [this] { StepMonths(1); };
     UniButton3.OnClick = [this] { StepYears(-1); };
     UniButton4.OnClick = [this] { StepYears(1); };
+    edtDay.SetBounds(76, 90, 40, 26);
+    edtMonth.SetBounds(120, 90, 40, 26);
+    edtYear.SetBounds(164, 90, 60, 26);
     for (auto [edit, length] : {std::pair{&edtDay, 2}, {&edtMonth, 2}, {&edtYear, 4}}) {
         edit->MaxLength = length;
         edit->KeyFilter = ui::TKeyFilter::Digits();
@@ -90,9 +95,10 @@ TTUniFormCalendar::TTUniFormCalendar(ui::TUniSession& session) : TUniForm(sessio
     for (int c = 0; c < 7; ++c) {
         auto& label = pnlWeek.Add<ui::TUniLabel>("lblDay" + std::to_string(c + 1));
         label.SetBounds(c * kCell, 0, kCell, 22);
-        label.Caption = arabic ? kWeekDays[c].arabic : std::string(kWeekDays[c].english).substr(0, 3);
-        label.Hint = arabic ? kWeekDays[c].english : kWeekDays[c].arabic;
         label.Alignment = ui::taCenter;
+        // The day's name in the form's language, the other language as its hint.
+        Setup.Caption(label, kWeekDays[c].arabic, std::string(kWeekDays[c].english).substr(0, 3))
+            .Text([&label](const std::string& hint) { label.Hint = hint; }, kWeekDays[c].english, kWeekDays[c].arabic);
     }
     for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 7; ++c) {
@@ -103,15 +109,14 @@ TTUniFormCalendar::TTUniFormCalendar(ui::TUniSession& session) : TUniForm(sessio
         }
 
     btnOk.SetBounds(8, 340, 100, 30);
-    btnOk.Caption = arabic ? "موافق" : "OK";
     btnOk.Hint = "[Enter]";
     btnOk.Default = true;
     btnOk.OnClick = [this] { btnOkClick(); };
     btnCancel.SetBounds(7 * kCell + 8 - 100, 340, 100, 30);
-    btnCancel.Caption = arabic ? "الغاء" : "Cancel";
     btnCancel.Hint = "[Esc]";
     btnCancel.Cancel = true;
     btnCancel.ModalResult = ui::mrCancel;
+    InitUniForm(*this, Setup, ui::bsDialog);
 }
 
 void TTUniFormCalendar::ShowDate() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/FormSetup.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Widgets.h"
 
@@ -55,6 +56,7 @@ private:
     bool HijriSelected() const { return G.ItemIndex == 1; }
 
     std::array<std::array<ui::TUniButton*, 7>, 6> W{};
+    TFormSetup Setup{*this};
 };
 
 // The session's calendar form, made when there is none.

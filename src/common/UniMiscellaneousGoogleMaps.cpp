@@ -51,23 +51,31 @@ ui::TMapTiles ReadMapTiles() {
 TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps(ui::TUniSession& session)
     : TUniForm(session, "UniMiscellaneousGoogleMaps") {
     const bool arabic = session.RTL();
-    Caption = Bi(arabic, "تحديد موقعى", "Get My Location");
     SetClientSize(760, 516);
+    Setup.Caption(*this, "تحديد موقعى", "Get My Location")
+        .Caption(FormCap, "تحديد موقعى", "Get My Location")
+        .Text([this](const std::string& hint) { FormCap.Hint = hint; }, "Get My Location", "تحديد موقعى")
+        .Caption(btnOk, "موافق", "OK")
+        .Text([this](const std::string& hint) { btnOk.Hint = hint; }, "OK", "موافق")
+        .Caption(btnCancel, "اهمال", "Cancel")
+        .Text([this](const std::string& hint) { btnCancel.Hint = hint; }, "Cancel", "اهمال")
+        .Caption(UniLabel1, "اضغط على الخريطة", "Click on map!")
+        .Column(UniDBGrid1, 0, "المدينة", "City")
+        .Column(UniDBGrid1, 1, "خط الطول", "Longitude")
+        .Column(UniDBGrid1, 2, "خط العرض", "Latitude")
+        .Text([this](const std::string& t) { UniMap1.NoAddressText = t; },
+              "لا يمكن عرض الخريطة: لم يحدد عنوان الخريطة فى الاعدادات.",
+              "The map cannot be shown: no map address is set.")
+        .Text([this](const std::string& t) { UniMap1.NoNetworkText = t; },
+              "لا يمكن تحميل الخريطة: تأكد من الاتصال بالشبكة.",
+              "The map cannot be loaded: check the network connection.");
 
     FormCap.Align = ui::alTop;
     FormCap.Height = 30;
-    FormCap.Caption = Caption;
-    FormCap.Hint = Bi(arabic, "Get My Location", "تحديد موقعى");
-    FormCap.Color = 0xDCE1DC;
-    FormCap.FontColor = ui::clNavy;
-    FormCap.FontSize = 16;
-    FormCap.FontBold = true;
 
     ToolBar.Align = ui::alBottom;
     ToolBar.Height = 40;
     btnOk.SetBounds(8, 6, 100, 28);
-    btnOk.Caption = Bi(arabic, "موافق", "OK");
-    btnOk.Hint = Bi(arabic, "OK", "موافق");
     btnOk.Default = true;
     btnOk.OnClick = [this] {
         PickedLatitude = CurrentLatitude;
@@ -75,8 +83,6 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps(ui::TUniSession& sessio
         SetModalResult(ui::mrOk);
     };
     btnCancel.SetBounds(116, 6, 100, 28);
-    btnCancel.Caption = Bi(arabic, "اهمال", "Cancel");
-    btnCancel.Hint = Bi(arabic, "Cancel", "اهمال");
     btnCancel.Cancel = true;
     btnCancel.ModalResult = ui::mrCancel;
 
@@ -121,26 +127,22 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps(ui::TUniSession& sessio
     UniDBGrid1.SetBounds(8, 176, 204, 250);
     UniDBGrid1.ReadOnly = true;
     UniDBGrid1.SetDataSource(&ClientDataSet1);
-    UniDBGrid1.AddColumn("City", Bi(arabic, "المدينة", "City"), 96);
-    UniDBGrid1.AddColumn("Longitude", Bi(arabic, "خط الطول", "Longitude"), 50).DisplayFormat = "0.####";
-    UniDBGrid1.AddColumn("latitude", Bi(arabic, "خط العرض", "Latitude"), 50).DisplayFormat = "0.####";
+    UniDBGrid1.AddColumn("City", "City", 96);
+    UniDBGrid1.AddColumn("Longitude", "Longitude", 50).DisplayFormat = "0.####";
+    UniDBGrid1.AddColumn("latitude", "Latitude", 50).DisplayFormat = "0.####";
     UniDBGrid1.OnSelect = [this] { CityRowChange(); };
 
     UniLabel1.Align = ui::alBottom;
     UniLabel1.Height = 24;
-    UniLabel1.Caption = Bi(arabic, "اضغط على الخريطة", "Click on map!");
 
     UniMap1.Align = ui::alClient;
     UniMap1.SetTiles(ReadMapTiles());
-    UniMap1.NoAddressText = Bi(arabic, "لا يمكن عرض الخريطة: لم يحدد عنوان الخريطة فى الاعدادات.",
-                               "The map cannot be shown: no map address is set.");
-    UniMap1.NoNetworkText = Bi(arabic, "لا يمكن تحميل الخريطة: تأكد من الاتصال بالشبكة.",
-                               "The map cannot be loaded: check the network connection.");
     UniMap1.OnMapClick = [this](double, double, const std::string& lat, const std::string& lng) { MapClick(lat, lng); };
     UniMap1.OnViewChange = [this] { ShowZoom(); };
     UniMap1.OnRejectedClick = [](const std::string& why) { WriteAppLog(why); };
     for (const auto& k : kinds) k.button->Enabled = UniMap1.HasKind(k.kind);
     ChooseKind(UniMap1.Kind());
+    InitUniForm(*this, Setup);
 
     // The map's state lives here, so the first city is shown at once (no wait for a
     // browser-side map to exist).

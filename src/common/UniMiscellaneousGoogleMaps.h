@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "common/FormSetup.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
@@ -54,6 +55,7 @@ private:
 
     static constexpr int kPanStep = 25;   // pixels
     static constexpr int kCityZoom = 8;
+    TFormSetup Setup{*this};
 };
 
 // Opens the session's map picker; the callback runs after OK (mrOk) or Cancel (mrCancel).
