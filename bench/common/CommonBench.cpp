@@ -4,6 +4,9 @@
 // in the same run: compression and restore in MB/s (bytes of the plain document per
 // second). The block framing should cost little beside zlib itself.
 //
+// The department tree from its table: 1,000 to 10,000 rows, read, built and shown in a
+// session; the time should grow linearly with the rows.
+//
 //     build/bench/common/bench_common
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -14,6 +17,13 @@
 #include <vector>
 
 #include "common/BlockCompressor.h"
+#include "common/CustodyTrees.h"
+#include "common/SessionServices.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Tree.h"
+#include "platform/ui/UiTester.h"
+#include "testing/TempDir.h"
 
 using namespace tallyra;
 
@@ -118,8 +128,47 @@ void BM_BlockRestore(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
 }
 
+struct TBenchSession : ui::TUniSession, TSessionServices {
+    TBenchSession(ui::TSessionStart s, Tx11AdoConnection& c) : TUniSession(std::move(s)), conn(c) {}
+    Tx11AdoConnection& SessionConnection() override { return conn; }
+    int32_t SessionStoreId() const override { return 0; }
+    Tx11AdoConnection& conn;
+};
+
+struct TTreeForm : ui::TUniForm {
+    explicit TTreeForm(ui::TUniSession& s) : TUniForm(s, "TreeForm") {}
+    ui::TUniTreeView tree{*this, "tree"};
+};
+
+// Departments ten to a parent, listed children first so every parent comes late.
+void BM_LoadFirmsTree(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    tallyra::testing::TempDir dir;
+    Tx11AdoConnection conn;
+    conn.SetConnectParams(db::ConnectParams::Sqlite((dir / "bench.db").string()));
+    conn.Open();
+    conn.Db().ExecuteDirect("CREATE TABLE Firms (Firm_ID NUMERIC, Parent_id NUMERIC, Desc_Name_a VARCHAR(50), "
+                            "Desc_Name_e VARCHAR(50))");
+    {
+        db::TransactionGuard unit(conn.Db());
+        for (int id = rows; id >= 1; --id)
+            conn.Db().Execute("INSERT INTO Firms VALUES (?, ?, ?, ?)",
+                              {id, id <= 10 ? 0 : id / 10, "قسم " + std::to_string(id), "Dept " + std::to_string(id)});
+        unit.Commit();
+    }
+    ui::TUiTester t(std::make_unique<TBenchSession>(ui::TSessionStart{"127.0.0.1", dir / "cache"}, conn));
+    auto& form = t.Open<TTreeForm>();
+    for (auto _ : state) {
+        size_t placed = 0;
+        t.Run([&] { placed = LoadFirmsTree(form, form.tree).size(); });
+        benchmark::DoNotOptimize(placed);
+    }
+    state.SetComplexityN(rows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadFirmsTree)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RawZlibCompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockCompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawZlibRestore)->Unit(benchmark::kMillisecond);
