@@ -50,17 +50,16 @@ struct TSetupForm : TUniForm {
 }  // namespace
 
 TEST(FormSetup, ButtonPictures) {
-    struct Case { const char* name; const char* ltr; const char* rtl; } cases[] = {
-        {"btnAddNew", "add", "add"},
-        {"btn_SaveAndClose", "Exit", "Exit"},  // "save", then "close": the later rule wins
-        {"btnFirst_db1", "First", "Last"},
-        {"btn_Prior", "Prev", "Next"},
-        {"btnNext_db1", "Next", "Prev"},
-        {"btnLast_db1", "Last", "First"},
-        {"btnDel_db1", "Delete2", "Delete2"},
-        {"btnOK", "OK2", "OK2"},
-        {"btnCollectPay", "Pay2", "Pay2"},
-        {"btnAddress", "add", "add"},  // containment, as the names rely on
+    struct Case {
+        const char* name;
+        const char* ltr;
+        const char* rtl;
+    } cases[] = {
+        {"btnAddNew", "add", "add"},       {"btn_SaveAndClose", "Exit", "Exit"},  // "save", then "close": the later
+                                                                                  // rule wins
+        {"btnFirst_db1", "First", "Last"}, {"btn_Prior", "Prev", "Next"},        {"btnNext_db1", "Next", "Prev"},
+        {"btnLast_db1", "Last", "First"},  {"btnDel_db1", "Delete2", "Delete2"}, {"btnOK", "OK2", "OK2"},
+        {"btnCollectPay", "Pay2", "Pay2"}, {"btnAddress", "add", "add"},  // containment, as the names rely on
         {"btnSomething", "", ""},
     };
     for (const Case& c : cases) {
@@ -115,8 +114,8 @@ TEST_P(RecordButtons, FollowTheDataSetState) {
     TSetupForm::ds = nullptr;
     auto state = [&] {
         t.Run([&] { SetupDataFormButtons(f.Setup); });
-        return std::vector<bool>{f.btn_Add_db1.Enabled, f.btnEdit_db1.Enabled, f.btn_Save_db1.Enabled,
-                                 f.btn_Cancel_db1.Enabled, f.btnDel_db1.Enabled, f.btnFirst_db1.Enabled,
+        return std::vector<bool>{f.btn_Add_db1.Enabled,    f.btnEdit_db1.Enabled, f.btn_Save_db1.Enabled,
+                                 f.btn_Cancel_db1.Enabled, f.btnDel_db1.Enabled,  f.btnFirst_db1.Enabled,
                                  f.btn_Add_dbX.Enabled};
     };
     //                      add    edit   save   cancel del    first  (no dataset)

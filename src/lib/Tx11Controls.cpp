@@ -1,9 +1,8 @@
 #include "lib/Tx11Controls.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
@@ -44,7 +43,8 @@ void Tx11EditLook::DescribeSize(nlohmann::json& p) const {
     p["h"] = kHeight;
 }
 
-Tx11Edit::Tx11Edit(ui::TUniControl& parent, std::string name) : ui::TUniEdit(parent, std::move(name)), Tx11EditLook(static_cast<ui::TUniCustomEdit&>(*this)) {
+Tx11Edit::Tx11Edit(ui::TUniControl& parent, std::string name)
+    : ui::TUniEdit(parent, std::move(name)), Tx11EditLook(static_cast<ui::TUniCustomEdit&>(*this)) {
     Color = _ColorEnabled;
     SetFixedSize(1);
     ui::TUniEdit::OnExit = [this] {
@@ -69,9 +69,12 @@ bool Tx11Edit::ValidNumber() const {
     const std::string& text = Text;
     if (IsBlank(text)) return true;
     switch (dataEntry_) {
-        case DeInteger: return ReadInteger(text).has_value();
-        case DeFloat: return ReadNumber(text).has_value();
-        default: return true;
+        case DeInteger:
+            return ReadInteger(text).has_value();
+        case DeFloat:
+            return ReadNumber(text).has_value();
+        default:
+            return true;
     }
 }
 

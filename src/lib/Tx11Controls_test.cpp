@@ -58,14 +58,15 @@ TEST(Tx11Controls, TypedEditsAcceptOnlyNumbers) {
     tallyra::testing::TempDir dir;
     auto t = Tester(dir, false);
     auto& f = t->Open<TEditForm>();
-    struct Case { Tx11Edit TEditForm::*edit; const char* typed; const char* kept; } cases[] = {
-        {&TEditForm::edtInt, "-", "-"},      // a minus in an empty box
-        {&TEditForm::edtInt, "12", "12"},
-        {&TEditForm::edtInt, "1-", "12"},    // a minus after a digit is refused
-        {&TEditForm::edtInt, "1.5", "12"},
-        {&TEditForm::edtFloat, "-1.5", "-1.5"},
-        {&TEditForm::edtFloat, "1.5.", "-1.5"},
-        {&TEditForm::edtFloat, "1a", "-1.5"},
+    struct Case {
+        Tx11Edit TEditForm::*edit;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {&TEditForm::edtInt, "-", "-"},                                            // a minus in an empty box
+        {&TEditForm::edtInt, "12", "12"},       {&TEditForm::edtInt, "1-", "12"},  // a minus after a digit is refused
+        {&TEditForm::edtInt, "1.5", "12"},      {&TEditForm::edtFloat, "-1.5", "-1.5"},
+        {&TEditForm::edtFloat, "1.5.", "-1.5"}, {&TEditForm::edtFloat, "1a", "-1.5"},
         {&TEditForm::edtAny, "1a-.", "1a-."},
     };
     for (const Case& c : cases) {
