@@ -90,7 +90,7 @@ void CommonSetUp(ui::TUniControl& owner, TFormSetup& setup, bool rtl, bool frame
 std::string NormalizedButtonName(std::string_view name) {
     std::string n(name);
     static const std::pair<std::string_view, std::string_view> forms[] = {
-        {"btnAdd_", "btn_Add_"},   {"btnEdit_", "btn_Edit_"}, {"btnSave_", "btn_Save_"},
+        {"btnAdd_", "btn_Add_"},       {"btnEdit_", "btn_Edit_"}, {"btnSave_", "btn_Save_"},
         {"btnCancel_", "btn_Cancel_"}, {"btnDel_", "btn_Del_"},
     };
     for (auto [from, to] : forms) {
@@ -107,10 +107,22 @@ struct TRecordButton {
     std::string dataSetName;
 };
 
+using TPrefixList = std::vector<std::pair<std::string_view, TRecordOp>>;
+
+// The record-button prefixes in the order they are tested; running a button tests Edit
+// before Add, enabling them tests Add first.
+TPrefixList RecordPrefixes(bool editFirst) {
+    TPrefixList prefixes = {
+        {"btn_Add_", TRecordOp::Add},    {"btn_Edit_", TRecordOp::Edit}, {"btn_Cancel_", TRecordOp::Cancel},
+        {"btn_Save_", TRecordOp::Save},  {"btn_Del_", TRecordOp::Del},   {"btnFirst_", TRecordOp::First},
+        {"btnPrior_", TRecordOp::Prior}, {"btnNext_", TRecordOp::Next},  {"btnLast_", TRecordOp::Last}};
+    if (editFirst) std::swap(prefixes[0], prefixes[1]);
+    return prefixes;
+}
+
 // The first prefix of the list the name contains decides; the rest of the name after it
 // names the dataset.
-TRecordButton ReadRecordButton(std::string_view name,
-                               std::initializer_list<std::pair<std::string_view, TRecordOp>> prefixes) {
+TRecordButton ReadRecordButton(std::string_view name, const TPrefixList& prefixes) {
     std::string n = NormalizedButtonName(name);
     if (!ContainsText(n, "_db")) return {};
     for (auto [prefix, op] : prefixes) {
@@ -124,11 +136,15 @@ bool EnabledFor(TRecordOp op, const Tx60ADODataSet& ds) {
     using S = TDataSetState;
     switch (op) {
         case TRecordOp::Add:
-        case TRecordOp::Edit: return ds.State() == S::dsBrowse;
+        case TRecordOp::Edit:
+            return ds.State() == S::dsBrowse;
         case TRecordOp::Cancel:
-        case TRecordOp::Save: return ds.State() == S::dsInsert || ds.State() == S::dsEdit;
-        case TRecordOp::None: return true;
-        default: return ds.State() == S::dsBrowse && ds.RecordCount() > 0;
+        case TRecordOp::Save:
+            return ds.State() == S::dsInsert || ds.State() == S::dsEdit;
+        case TRecordOp::None:
+            return true;
+        default:
+            return ds.State() == S::dsBrowse && ds.RecordCount() > 0;
     }
 }
 
@@ -140,15 +156,24 @@ TFormSetup::~TFormSetup() { *alive_ = false; }
 TFormSetup& TFormSetup::Caption(ui::TUniControl& control, std::string arabic, std::string english) {
     std::function<void(const std::string&)> apply;
     ui::TUniControl* c = &control;
-    if (auto* f = dynamic_cast<ui::TUniForm*>(c)) apply = [f](const std::string& t) { f->Caption = t; };
-    else if (auto* p = dynamic_cast<ui::TUniPanel*>(c)) apply = [p](const std::string& t) { p->Caption = t; };
-    else if (auto* l = dynamic_cast<ui::TUniLabel*>(c)) apply = [l](const std::string& t) { l->Caption = t; };
-    else if (auto* b = dynamic_cast<ui::TUniButton*>(c)) apply = [b](const std::string& t) { b->Caption = t; };
-    else if (auto* k = dynamic_cast<ui::TUniCheckBox*>(c)) apply = [k](const std::string& t) { k->Caption = t; };
-    else if (auto* r = dynamic_cast<ui::TUniRadioGroup*>(c)) apply = [r](const std::string& t) { r->Caption = t; };
-    else if (auto* s = dynamic_cast<ui::TUniTabSheet*>(c)) apply = [s](const std::string& t) { s->Caption = t; };
-    else if (auto* m = dynamic_cast<ui::TUniMenuItem*>(c)) apply = [m](const std::string& t) { m->Caption = t; };
-    else throw std::logic_error("TFormSetup: " + control.Name() + " has no caption");
+    if (auto* f = dynamic_cast<ui::TUniForm*>(c))
+        apply = [f](const std::string& t) { f->Caption = t; };
+    else if (auto* p = dynamic_cast<ui::TUniPanel*>(c))
+        apply = [p](const std::string& t) { p->Caption = t; };
+    else if (auto* l = dynamic_cast<ui::TUniLabel*>(c))
+        apply = [l](const std::string& t) { l->Caption = t; };
+    else if (auto* b = dynamic_cast<ui::TUniButton*>(c))
+        apply = [b](const std::string& t) { b->Caption = t; };
+    else if (auto* k = dynamic_cast<ui::TUniCheckBox*>(c))
+        apply = [k](const std::string& t) { k->Caption = t; };
+    else if (auto* r = dynamic_cast<ui::TUniRadioGroup*>(c))
+        apply = [r](const std::string& t) { r->Caption = t; };
+    else if (auto* s = dynamic_cast<ui::TUniTabSheet*>(c))
+        apply = [s](const std::string& t) { s->Caption = t; };
+    else if (auto* m = dynamic_cast<ui::TUniMenuItem*>(c))
+        apply = [m](const std::string& t) { m->Caption = t; };
+    else
+        throw std::logic_error("TFormSetup: " + control.Name() + " has no caption");
     return Text(std::move(apply), std::move(arabic), std::move(english));
 }
 
@@ -192,9 +217,7 @@ void InitUniForm(ui::TUniForm& form, TFormSetup& setup, ui::TFormBorderStyle bor
     CommonSetUp(form, setup, rtl, false);
 }
 
-void InitUniFrame(ui::TUniFrame& frame, TFormSetup& setup) {
-    CommonSetUp(frame, setup, frame.Session().RTL(), true);
-}
+void InitUniFrame(ui::TUniFrame& frame, TFormSetup& setup) { CommonSetUp(frame, setup, frame.Session().RTL(), true); }
 
 std::string ButtonPictureFor(std::string_view name, bool rtl) {
     struct Rule {
@@ -240,15 +263,7 @@ void SetupDataFormButtons(const TFormSetup& setup) {
     ForEachControl(setup.Owner(), [&](ui::TUniControl& c) {
         auto* button = dynamic_cast<ui::TUniButton*>(&c);
         if (!button) return;
-        TRecordButton rb = ReadRecordButton(button->Name(), {{"btn_Add_", TRecordOp::Add},
-                                                             {"btn_Edit_", TRecordOp::Edit},
-                                                             {"btn_Cancel_", TRecordOp::Cancel},
-                                                             {"btn_Save_", TRecordOp::Save},
-                                                             {"btn_Del_", TRecordOp::Del},
-                                                             {"btnFirst_", TRecordOp::First},
-                                                             {"btnPrior_", TRecordOp::Prior},
-                                                             {"btnNext_", TRecordOp::Next},
-                                                             {"btnLast_", TRecordOp::Last}});
+        TRecordButton rb = ReadRecordButton(button->Name(), RecordPrefixes(false));
         if (rb.op == TRecordOp::None) return;
         const Tx60ADODataSet* ds = setup.FindDataSet(rb.dataSetName);
         button->Enabled = ds && EnabledFor(rb.op, *ds);
@@ -256,27 +271,36 @@ void SetupDataFormButtons(const TFormSetup& setup) {
 }
 
 void HandleDataFormButton(const TFormSetup& setup, ui::TUniControl& sender) {
-    TRecordButton rb = ReadRecordButton(sender.Name(), {{"btn_Edit_", TRecordOp::Edit},
-                                                        {"btn_Add_", TRecordOp::Add},
-                                                        {"btn_Cancel_", TRecordOp::Cancel},
-                                                        {"btn_Save_", TRecordOp::Save},
-                                                        {"btn_Del_", TRecordOp::Del},
-                                                        {"btnFirst_", TRecordOp::First},
-                                                        {"btnPrior_", TRecordOp::Prior},
-                                                        {"btnNext_", TRecordOp::Next},
-                                                        {"btnLast_", TRecordOp::Last}});
+    TRecordButton rb = ReadRecordButton(sender.Name(), RecordPrefixes(true));
     Tx60ADODataSet* ds = setup.FindDataSet(rb.dataSetName);
     if (!ds) return;
     switch (rb.op) {
-        case TRecordOp::Edit: ds->Edit(); break;
-        case TRecordOp::Add: ds->Insert(); break;
-        case TRecordOp::Cancel: ds->Cancel(); break;
-        case TRecordOp::Save: ds->Post(); break;
-        case TRecordOp::First: ds->First(); break;
-        case TRecordOp::Prior: ds->Prior(); break;
-        case TRecordOp::Next: ds->Next(); break;
-        case TRecordOp::Last: ds->Last(); break;
-        case TRecordOp::None: return;
+        case TRecordOp::Edit:
+            ds->Edit();
+            break;
+        case TRecordOp::Add:
+            ds->Insert();
+            break;
+        case TRecordOp::Cancel:
+            ds->Cancel();
+            break;
+        case TRecordOp::Save:
+            ds->Post();
+            break;
+        case TRecordOp::First:
+            ds->First();
+            break;
+        case TRecordOp::Prior:
+            ds->Prior();
+            break;
+        case TRecordOp::Next:
+            ds->Next();
+            break;
+        case TRecordOp::Last:
+            ds->Last();
+            break;
+        case TRecordOp::None:
+            return;
         case TRecordOp::Del: {
             ui::TMessageBox box;
             box.Text = SessionBiText("سيتم حذف هذا السجل ", "This record will be deleted ");
@@ -331,8 +355,9 @@ bool CreateDatasetField(Tx60ADODataSet& dataSet, std::string_view, std::string_v
     std::string_view cls = access ? classForAccess : classForSqlServer;
     if (classForSqlServer.empty() && SameText(classForAccess, "TWideStringField"))
         cls = access ? "TWideStringField" : "TStringField";
-    static const char* known[] = {"TIntegerField", "TWideStringField", "TStringField",  "TMemoField",    "TWideMemoField",
-                                  "TWordField",    "TBooleanField",    "TBCDField",     "TSmallintField"};
+    static const char* known[] = {"TIntegerField", "TWideStringField", "TStringField",
+                                  "TMemoField",    "TWideMemoField",   "TWordField",
+                                  "TBooleanField", "TBCDField",        "TSmallintField"};
     for (const char* k : known)
         if (SameText(cls, k)) {
             dataSet.DeclareField<TField>(fieldName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/AdoTestFixture.h"
+#include "lib/Tx11Controls.h"
 #include "lib/Tx60ADODataSet.h"
 #include "lib/Tx60MsgHolder.h"
 #include "platform/ui/UiTester.h"
@@ -49,17 +50,16 @@ struct TSetupForm : TUniForm {
 }  // namespace
 
 TEST(FormSetup, ButtonPictures) {
-    struct Case { const char* name; const char* ltr; const char* rtl; } cases[] = {
-        {"btnAddNew", "add", "add"},
-        {"btn_SaveAndClose", "Exit", "Exit"},  // "save", then "close": the later rule wins
-        {"btnFirst_db1", "First", "Last"},
-        {"btn_Prior", "Prev", "Next"},
-        {"btnNext_db1", "Next", "Prev"},
-        {"btnLast_db1", "Last", "First"},
-        {"btnDel_db1", "Delete2", "Delete2"},
-        {"btnOK", "OK2", "OK2"},
-        {"btnCollectPay", "Pay2", "Pay2"},
-        {"btnAddress", "add", "add"},  // containment, as the names rely on
+    struct Case {
+        const char* name;
+        const char* ltr;
+        const char* rtl;
+    } cases[] = {
+        {"btnAddNew", "add", "add"},       {"btn_SaveAndClose", "Exit", "Exit"},  // "save", then "close": the later
+                                                                                  // rule wins
+        {"btnFirst_db1", "First", "Last"}, {"btn_Prior", "Prev", "Next"},        {"btnNext_db1", "Next", "Prev"},
+        {"btnLast_db1", "Last", "First"},  {"btnDel_db1", "Delete2", "Delete2"}, {"btnOK", "OK2", "OK2"},
+        {"btnCollectPay", "Pay2", "Pay2"}, {"btnAddress", "add", "add"},  // containment, as the names rely on
         {"btnSomething", "", ""},
     };
     for (const Case& c : cases) {
@@ -114,8 +114,8 @@ TEST_P(RecordButtons, FollowTheDataSetState) {
     TSetupForm::ds = nullptr;
     auto state = [&] {
         t.Run([&] { SetupDataFormButtons(f.Setup); });
-        return std::vector<bool>{f.btn_Add_db1.Enabled, f.btnEdit_db1.Enabled, f.btn_Save_db1.Enabled,
-                                 f.btn_Cancel_db1.Enabled, f.btnDel_db1.Enabled, f.btnFirst_db1.Enabled,
+        return std::vector<bool>{f.btn_Add_db1.Enabled,    f.btnEdit_db1.Enabled, f.btn_Save_db1.Enabled,
+                                 f.btn_Cancel_db1.Enabled, f.btnDel_db1.Enabled,  f.btnFirst_db1.Enabled,
                                  f.btn_Add_dbX.Enabled};
     };
     //                      add    edit   save   cancel del    first  (no dataset)
@@ -148,4 +148,22 @@ TEST(FormSetup, SmallHelpers) {
     EXPECT_EQ(CompareTextUpper("abc", "ABC"), 0);
     EXPECT_LT(CompareTextUpper("abc", "abd"), 0);
     EXPECT_EQ(MakeComponentNameSafe("a b-c.d,e"), "a_b_c_d_e");
+}
+
+TEST(FormSetup, SetEditsEditable) {
+    tallyra::testing::TempDir dir;
+    TUiTester t(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, false));
+    t.Run([&] {
+        TUniForm& f = t.Session().CreateForm<TUniForm>("F");
+        Tx11Edit& edit = f.Add<Tx11Edit>("edt");
+        TUniButton& button = f.Add<TUniButton>("btn");
+        SetEditsEditable({&edit, &button}, false);
+        EXPECT_TRUE(edit.ReadOnly());
+        EXPECT_EQ(edit.Color(), 0xF0F0F0);
+        EXPECT_FALSE(button.Enabled());
+        SetEditsEditable({&edit, &button}, true);
+        EXPECT_FALSE(edit.ReadOnly());
+        EXPECT_EQ(edit.Color(), clWhite);
+        EXPECT_TRUE(button.Enabled());
+    });
 }

@@ -62,7 +62,8 @@ void CallRegisteredProcIn(const TRegistries& registries, std::string_view name) 
     if (proc->Audience == TProcAudience::Staff) {
         const TSessionUser* session = CurrentSessionUser();
         if (!session || !session->StaffLoggedIn()) {
-            ShowMsg(nullptr, SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+            ShowMsg(nullptr,
+                    SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
             return;
         }
     }

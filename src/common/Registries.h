@@ -54,8 +54,7 @@ struct RegistrationError : std::logic_error {
 class TRegistries {
 public:
     void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA);
-    void RegisterProc(std::string_view name, std::function<void()> proc,
-                      TProcAudience audience = TProcAudience::Staff);
+    void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
     // Refuses every later registration.
     void Freeze() { frozen_ = true; }
     bool Frozen() const { return frozen_; }

@@ -113,8 +113,10 @@ void BuildTree(ui::TUniTreeView& tree, const std::vector<TTreeRow>& rows,
             if (reportMissing) reportMissing(rows[i]);
             continue;
         }
-        if (rows[i].Parent == 0) roots.push_back(i);
-        else children[rows[i].Parent].push_back(i);
+        if (rows[i].Parent == 0)
+            roots.push_back(i);
+        else
+            children[rows[i].Parent].push_back(i);
     }
 
     tree.Clear();
@@ -178,8 +180,8 @@ std::map<int32_t, TUserTreeNode> LoadUsersTree(ui::TUniForm& form, ui::TUniTreeV
     std::map<int32_t, TUserTreeNode> details;
     bool rtl = form.RTL;
     bool opened = ReadTreeRows(
-        "Select User_ID, Parent_id, User_name, User_name as User_namee From secUsers Order By Parent_id, User_ID",
-        true, ShowOn(&form),
+        "Select User_ID, Parent_id, User_name, User_name as User_namee From secUsers Order By Parent_id, User_ID", true,
+        ShowOn(&form),
         [&](Tx60ADODataSet& ds) {
             int32_t id = IntOf(ds.FieldByName("User_ID")), parent = IntOf(ds.FieldByName("Parent_id"));
             std::string arabic = ds.FieldByName("User_name").AsString();
@@ -209,9 +211,9 @@ void FillComboBox(ui::TUniComboBox& combo, std::string_view sql, std::string_vie
     FillComboBoxLang(combo.Session().RTL(), combo, sql, codeColumn, arabicColumn, englishColumn, params);
 }
 
-void FillComboBoxWithHintCodes(bool arabic, ui::TUniComboBox& combo, std::string_view sql,
-                               std::string_view codeColumn, std::string_view arabicColumn,
-                               std::string_view englishColumn, const db::Params& params) {
+void FillComboBoxWithHintCodes(bool arabic, ui::TUniComboBox& combo, std::string_view sql, std::string_view codeColumn,
+                               std::string_view arabicColumn, std::string_view englishColumn,
+                               const db::Params& params) {
     std::vector<std::string> names;
     std::string codes;
     if (!FillFromSql(sql, params, [&](Tx60ADODataSet& ds) {
@@ -241,10 +243,9 @@ std::string ComboSelectedCode(const ui::TUniComboBox& combo) {
     return ExtractToken(combo.Items()[size_t(combo.ItemIndex())], ":");
 }
 
-bool SetupLookupCombo(ui::TUniForm& form, ui::TUniDBLookupComboBox& combo,
-                      std::unique_ptr<Tx60ADODataSet>& listDataSet, std::unique_ptr<TDataSetSource>& listSource,
-                      std::string_view sql, std::string_view dataField, std::string_view keyColumn,
-                      std::string_view arabicListColumn, std::string_view englishListColumn,
+bool SetupLookupCombo(ui::TUniForm& form, ui::TUniDBLookupComboBox& combo, std::unique_ptr<Tx60ADODataSet>& listDataSet,
+                      std::unique_ptr<TDataSetSource>& listSource, std::string_view sql, std::string_view dataField,
+                      std::string_view keyColumn, std::string_view arabicListColumn, std::string_view englishListColumn,
                       ui::TUiDataSource* dataSource, const db::Params& params) {
     // The source watches the dataset, so it goes before a new dataset replaces the old.
     listSource.reset();

@@ -80,9 +80,9 @@ void FillComboBox(ui::TUniComboBox& combo, std::string_view sql, std::string_vie
 void FillComboBoxLang(bool arabic, ui::TUniComboBox& combo, std::string_view sql, std::string_view codeColumn,
                       std::string_view arabicColumn, std::string_view englishColumn, const db::Params& params = {});
 // Names as items; the codes appended to the hint: hint + "|-1" + "," + code ... .
-void FillComboBoxWithHintCodes(bool arabic, ui::TUniComboBox& combo, std::string_view sql,
-                               std::string_view codeColumn, std::string_view arabicColumn,
-                               std::string_view englishColumn, const db::Params& params = {});
+void FillComboBoxWithHintCodes(bool arabic, ui::TUniComboBox& combo, std::string_view sql, std::string_view codeColumn,
+                               std::string_view arabicColumn, std::string_view englishColumn,
+                               const db::Params& params = {});
 // The item index of a code of the hint's list; -1 when absent (or for the leading -1).
 int ComboHintIndexOf(const ui::TUniComboBox& combo, int32_t code);
 // The code of the selected item from the hint's list; -1 when none is selected.
@@ -93,11 +93,21 @@ std::string ComboSelectedCode(const ui::TUniComboBox& combo);
 // Opens the list (listDataSet, made when empty) on the session's connection and binds the
 // combo: key column, list column by the form's direction, and the data field of
 // dataSource when one is given. False (the message shown) when the list cannot be opened.
-bool SetupLookupCombo(ui::TUniForm& form, ui::TUniDBLookupComboBox& combo,
-                      std::unique_ptr<Tx60ADODataSet>& listDataSet, std::unique_ptr<TDataSetSource>& listSource,
-                      std::string_view sql, std::string_view dataField, std::string_view keyColumn,
-                      std::string_view arabicListColumn, std::string_view englishListColumn,
+bool SetupLookupCombo(ui::TUniForm& form, ui::TUniDBLookupComboBox& combo, std::unique_ptr<Tx60ADODataSet>& listDataSet,
+                      std::unique_ptr<TDataSetSource>& listSource, std::string_view sql, std::string_view dataField,
+                      std::string_view keyColumn, std::string_view arabicListColumn, std::string_view englishListColumn,
                       ui::TUiDataSource* dataSource = nullptr, const db::Params& params = {});
+
+// The picker screens' name for the same set-up.
+inline bool SetupLookupComboEx(ui::TUniForm& form, ui::TUniDBLookupComboBox& combo,
+                               std::unique_ptr<Tx60ADODataSet>& listDataSet,
+                               std::unique_ptr<TDataSetSource>& listSource, std::string_view sql,
+                               std::string_view dataField, std::string_view keyColumn,
+                               std::string_view arabicListColumn, std::string_view englishListColumn,
+                               ui::TUiDataSource* dataSource = nullptr, const db::Params& params = {}) {
+    return SetupLookupCombo(form, combo, listDataSet, listSource, sql, dataField, keyColumn, arabicListColumn,
+                            englishListColumn, dataSource, params);
+}
 
 // The first token: one leading separator dropped, then up to the next separator.
 std::string ExtractToken(std::string_view text, std::string_view separators);

@@ -74,8 +74,10 @@ TEST(TreesAndLists, TreesAttachWhateverTheRowOrder) {
 }
 
 TEST(TreesAndLists, NodeKeysAndSmallTexts) {
-    struct Key { const char* text; int32_t key; } keys[] = {
-        {"12:3: North", 12}, {":12:3: North", 12}, {"70000:ali", 70000}, {"North", 0}, {"", 0}};
+    struct Key {
+        const char* text;
+        int32_t key;
+    } keys[] = {{"12:3: North", 12}, {":12:3: North", 12}, {"70000:ali", 70000}, {"North", 0}, {"", 0}};
     for (const Key& k : keys) EXPECT_EQ(TreeNodeKey(k.text), k.key) << k.text;
 
     EXPECT_EQ(ExtractToken("12: Cash", ":"), "12");
@@ -89,7 +91,10 @@ TEST(TreesAndLists, NodeKeysAndSmallTexts) {
 }
 
 TEST(TreesAndLists, UrlCoding) {
-    struct Case { const char* plain; const char* encoded; } cases[] = {
+    struct Case {
+        const char* plain;
+        const char* encoded;
+    } cases[] = {
         {"a b&c", "a+b%26c"},
         {"ali@x.com!$'()*-._", "ali@x.com!$'()*-._"},
         {"ب", "%D8%A8"},
@@ -175,8 +180,8 @@ TEST_P(TreesAndListsDb, LoadersAndFillers) {
 
     t->Run([&] {
         f.combo.Hint = "1|A12|U";
-        FillComboBoxWithHintCodes(true, f.combo, "Select Code, Name_a, Name_e From Pay Order By Code", "Code",
-                                  "Name_a", "Name_e");
+        FillComboBoxWithHintCodes(true, f.combo, "Select Code, Name_a, Name_e From Pay Order By Code", "Code", "Name_a",
+                                  "Name_e");
     });
     EXPECT_EQ(f.combo.Hint(), "1|A12|U|-1,4,7,9");
     EXPECT_EQ(f.combo.Items(), (std::vector<std::string>{"نقدي", "شيك", "بطاقة"}));
@@ -187,7 +192,9 @@ TEST_P(TreesAndListsDb, LoadersAndFillers) {
     f.combo.SetItemIndex(2);
     EXPECT_EQ(ComboHintSelectedCode(f.combo), 9);
 
-    t->Run([&] { FillComboBox(f.combo, "Select Code, Name_a, Name_e From Pay Order By Code", "Code", "Name_a", "Name_e"); });
+    t->Run([&] {
+        FillComboBox(f.combo, "Select Code, Name_a, Name_e From Pay Order By Code", "Code", "Name_a", "Name_e");
+    });
     EXPECT_EQ(f.combo.Items().at(1), "7: Cheque");
     EXPECT_EQ(ComboSelectedCode(f.combo), "0");
     f.combo.SetItemIndex(1);

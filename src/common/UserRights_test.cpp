@@ -44,13 +44,17 @@ TEST(UserRights, PackAndUnpack) {
     TzSecUserInfo mona{true, 15, "mona", 0, 3, {}};
     TzSecUserInfo unnamed{false, 7, "", 2, 0, {true, false, true, false, true, false}};
     Case cases[] = {
-        {"staff", ali,
+        {"staff",
+         ali,
          {{"Purchase_Invoice", "", "", true, true, false, false}, {"Stock_In", "", "", true, false, false, false}},
          "0|7|ali|2|FALSE|FALSE|FALSE|FALSE|FALSE|TRUE",
          "Purchase_Invoice|TRUE|TRUE|FALSE|FALSE|Stock_In|TRUE|FALSE|FALSE|FALSE"},
         {"customer, eleven fields", mona, {}, "-1|15|mona|0|FALSE|FALSE|FALSE|FALSE|FALSE|FALSE|3", ""},
-        {"empty name keeps later fields in place", unnamed, {{"X", "", "", false, false, false, true}},
-         "0|7||2|TRUE|FALSE|TRUE|FALSE|TRUE|FALSE", "X|FALSE|FALSE|FALSE|TRUE"},
+        {"empty name keeps later fields in place",
+         unnamed,
+         {{"X", "", "", false, false, false, true}},
+         "0|7||2|TRUE|FALSE|TRUE|FALSE|TRUE|FALSE",
+         "X|FALSE|FALSE|FALSE|TRUE"},
     };
     for (const Case& c : cases) {
         std::string userText, rightsText;
@@ -141,10 +145,10 @@ TEST(UserRights, HasPermission) {
         {"customer", customer, "Not_Registered", true, true},
         {"staff without rows", staffNoRows, "UR_Invoice", true, false},
         {"staff without rows", staffNoRows, "Not_Registered", true, true},
-        {"staff", staff, "UR_Invoice", false, false},      // in the list
-        {"staff", staff, "UR_Stock_In", true, true},       // registered, not in the list
-        {"staff", staff, "Not_Registered", true, true},    // unregistered
-        {"staff", staff, "ur_invoice", true, true},        // another letter case is another key
+        {"staff", staff, "UR_Invoice", false, false},    // in the list
+        {"staff", staff, "UR_Stock_In", true, true},     // registered, not in the list
+        {"staff", staff, "Not_Registered", true, true},  // unregistered
+        {"staff", staff, "ur_invoice", true, true},      // another letter case is another key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.who) + " / " + c.key);

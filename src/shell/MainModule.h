@@ -12,6 +12,7 @@
 #include "common/AppSettings.h"
 #include "common/SessionServices.h"
 #include "common/UserRights.h"
+#include "common/WebCart.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -69,10 +70,12 @@ public:
     std::unique_ptr<TOrvinAdoConnection> ConnManager;
 
     // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service), CartList (TCartList, emptied
-    //   at the start),
+    //   UserSecurity (TUserSecurity, the account service),
     //   CashLedger (TCashLedger) and Stock (TTStock), created on Conn at the first
     //   connection.
+
+    // The web shop's cart of this session; a new session starts with an empty one.
+    TCartList CartList;
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new

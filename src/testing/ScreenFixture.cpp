@@ -47,9 +47,10 @@ void TScreenSession::LoginStaff(const std::vector<TScreenRight>& rights, int32_t
 void TScreenSession::LoginCustomer(int32_t customerId, const std::string& name, int32_t favouriteStore) {
     db::Connection& db = Conn().Db();
     if (db.Scalar("SELECT COUNT(*) FROM Customers WHERE Cust_id = ?", {customerId}).AsInt() == 0)
-        db.Execute("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, EnableLogin) "
-                   "VALUES (?, ?, ?, ?, ?, 1)",
-                   {customerId, std::to_string(customerId), name, name, name});
+        db.Execute(
+            "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, EnableLogin) "
+            "VALUES (?, ?, ?, ?, ?, 1)",
+            {customerId, std::to_string(customerId), name, name, name});
     TzSecUserInfo user{true, customerId, name, 0, favouriteStore, {}};
     std::string userText, rightsText;
     PackUserPrivileges(user, {}, userText, rightsText);

@@ -63,8 +63,9 @@ public:
             form->Show();
         });
         if (!form)
-            throw std::runtime_error("The screen could not be opened" +
-                                     (tester_->Dialogs().empty() ? std::string() : ": " + tester_->Dialogs().back().Text));
+            throw std::runtime_error("The screen could not be opened" + (tester_->Dialogs().empty()
+                                                                             ? std::string()
+                                                                             : ": " + tester_->Dialogs().back().Text));
         return *form;
     }
 
