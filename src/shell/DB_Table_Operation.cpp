@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
+#include "platform/image/Image.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Random.h"
@@ -91,6 +93,23 @@ std::string GenTempFileName(std::string_view ext, bool FullPath) {
     const std::string digits = RandomHex(16);
     if (!FullPath) return digits;
     return (Folders().tempFolder / (digits + std::string(ext))).string();
+}
+
+std::string ConvertImageFile(const std::filesystem::path& source, int quality, int format,
+                             const std::filesystem::path& tempFolder) {
+    static const std::pair<image::Format, const char*> formats[] = {{image::Format::Gif, ".GIF"},
+                                                                     {image::Format::Png, ".PNG"},
+                                                                     {image::Format::Jpeg, ".JPG"},
+                                                                     {image::Format::Bmp, ".BMP"},
+                                                                     {image::Format::Tiff, ".TIF"}};
+    if (format < 0 || format > 4) return {};
+    const image::Bitmap picture = image::LoadFile(source.string());
+    const std::filesystem::path folder = tempFolder.empty() ? Folders().tempFolder : tempFolder;
+    const std::string target = (folder / (RandomHex(16) + formats[format].second)).string();
+    image::EncodeOptions options;
+    options.jpegQuality = std::clamp(quality, 1, 100);
+    image::SaveFile(picture, target, formats[format].first, options);
+    return target;
 }
 
 TTable_Operation::TTable_Operation(db::EngineType engine, std::filesystem::path programTemp)

@@ -59,6 +59,12 @@ bool FieldExistsInTable(Tx11AdoConnection& conn, std::string_view table, std::st
 // The program's temp folder + 32 random hexadecimal digits + ext (FullPath), or the digits
 // alone; the folder is not created.
 std::string GenTempFileName(std::string_view ext, bool FullPath);
+// The picture converted to format 0 GIF, 1 PNG, 2 JPEG (quality 1 to 100), 3 BMP or 4 TIFF,
+// written under the temp folder (the program's by default) with a generated name and the
+// format's extension; the new file's full name. A format outside 0 to 4 gives "" and writes
+// nothing; an unreadable picture throws image::ImageError.
+std::string ConvertImageFile(const std::filesystem::path& source, int quality, int format,
+                             const std::filesystem::path& tempFolder = {});
 
 class TTable_Operation {
 public:

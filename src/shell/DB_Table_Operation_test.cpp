@@ -11,6 +11,7 @@
 
 #include "common/FieldConversions.h"
 #include "lib/BiTextError.h"
+#include "platform/image/Image.h"
 #include "lib/TextUtils.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Text.h"
@@ -65,6 +66,19 @@ TEST(TableOperation, SchemaAndDesignerFilesRoundTrip) {
     EXPECT_EQ(other.TbSchema.size(), 5u);
     std::istringstream junk("not xml");
     EXPECT_FALSE(other.LoadTableSchema(junk));
+}
+
+TEST(TableOperation, ConvertImageFileWritesTheChosenFormat) {
+    testing::TempDir dir;
+    const std::filesystem::path source = dir.path() / "photo.png";
+    image::SaveFile(image::Bitmap(4, 3), source.string(), image::Format::Png);
+    const std::string tif = ConvertImageFile(source, 100, 4, dir.path());
+    EXPECT_TRUE(std::regex_match(tif, std::regex(".*/[0-9A-F]{32}\\.TIF"))) << tif;
+    EXPECT_EQ(image::DetectFormat(image::ReadFileBytes(tif)), image::Format::Tiff);
+    const std::string gif = ConvertImageFile(source, 100, 0, dir.path());
+    EXPECT_EQ(image::LoadFile(gif).width, 4);
+    EXPECT_EQ(ConvertImageFile(source, 100, 5, dir.path()), "");
+    EXPECT_THROW(ConvertImageFile(dir.path() / "missing.png", 100, 1, dir.path()), image::ImageError);
 }
 
 class TableOperationDb : public testing::DbTest {
