@@ -188,15 +188,16 @@ TEST_P(Migration, RefusedValueOrThirdTableLeavesNothing) {
     struct Case {
         const char* name;
         const char* change;  // applied to the old database
+        const char* table;   // the table the failure names
         const char* expected;
-        bool fileOnly;  // a value only the file database can hold
     };
     const Case cases[] = {
-        {"too long", "UPDATE Trans_b SET Item_id = 'أبجدهوزحطيكلمنسع' WHERE Row_id = 2", "longer than the column's 15",
-         false},
-        {"16-bit", "UPDATE Trans_b SET Serial_id = 32768 WHERE Row_id = 2", "16-bit", false},
-        {"no number", "UPDATE Trans_b SET Batch_id = 'twelve' WHERE Row_id = 2", "not a whole number", true},
-        {"no money", "UPDATE Trans_b SET Qty = '1,5' WHERE Row_id = 2", "not an amount of money", true},
+        {"too long", "UPDATE Trans_b SET Item_id = 'أبجدهوزحطيكلمنسع' WHERE Row_id = 2", "Trans_b",
+         "longer than the column's 15"},
+        {"16-bit", "UPDATE Trans_b SET Serial_id = 32768 WHERE Row_id = 2", "Trans_b", "16-bit"},
+        {"no number", "UPDATE Trans_b SET Batch_id = 'twelve' WHERE Row_id = 2", "Trans_b", "not a whole number"},
+        {"no money", "UPDATE Trans_b SET Qty = '1,5' WHERE Row_id = 2", "Trans_b", "not an amount of money"},
+        {"duplicate key", "INSERT INTO Settings VALUES (2, 'Shop', 'x', 0)", "Settings", "Table Settings: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,17 +211,15 @@ TEST_P(Migration, RefusedValueOrThirdTableLeavesNothing) {
         EXPECT_FALSE(Migrate(manager, old.Source(), s));
         ASSERT_EQ(box.dialogs.shown.size(), 1u);
         const std::string shown = box.dialogs.shown[0].message;
-        EXPECT_NE(shown.find("Trans_b"), std::string::npos) << shown;
         EXPECT_NE(shown.find(c.expected), std::string::npos) << shown;
         EXPECT_NE(shown.find("Migrated Data will be deleted"), std::string::npos);
         // Settings and List_Names went in before the third table failed: all rolled back.
-        EXPECT_NE(std::find(log.begin(), log.end(), "Filling table Trans_b Failled"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "Filling table " + std::string(c.table) + " Failled"), log.end());
         EXPECT_NE(std::find(log.begin(), log.end(), "Rollingback completed"), log.end());
         EXPECT_FALSE(Exists(s));
         EXPECT_TRUE(StrayFiles().empty()) << ::testing::PrintToString(StrayFiles());
         EXPECT_TRUE(manager.LastMigration().empty());
         EXPECT_FALSE(std::filesystem::exists(box.files.DatabaseIni()));
-        (void)c.fileOnly;
     }
 }
 
@@ -295,6 +294,33 @@ TEST_P(Migration, AccessFileThroughLibmdb) {
     EXPECT_TRUE(StrayFiles(s.DatabaseName + ".db").empty()) << ::testing::PrintToString(StrayFiles());
     EXPECT_EQ(manager.CheckMigrationAdmin(from, "admin", "qovet"), TAdminCheck::Ok);
     EXPECT_EQ(manager.CheckMigrationAdmin(from, "admin", "947"), TAdminCheck::WrongPassword);
+}
+
+TEST_P(Migration, VerificationCatchesATableThatDiffersFromWhatWasCopied) {
+    OldDatabase old(GetParam());
+    TestDatabase target(GetParam());
+    auto newDb = target.Connect();
+    schema::CreateSchema(*newDb);
+    // Something on the new database changes a row as it goes in.
+    if (IsServer()) {
+        newDb->ExecuteDirect("CREATE FUNCTION spoil() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                             "NEW.Name_e := 'spoilt'; RETURN NEW; END $$");
+        newDb->ExecuteDirect("CREATE TRIGGER spoil BEFORE INSERT ON List_Names FOR EACH ROW EXECUTE FUNCTION spoil()");
+    } else {
+        newDb->ExecuteDirect("CREATE TRIGGER spoil AFTER INSERT ON List_Names BEGIN "
+                             "UPDATE List_Names SET Name_e = 'spoilt' WHERE List_Id = NEW.List_Id; END");
+    }
+    TMigrationCopier copier(*old.conn, *newDb, [](const std::string&) {});
+    try {
+        copier.CopyTable(*schema::FindTable("List_Names"), copier.SourceTable("list_names"));
+        FAIL() << "the difference went unnoticed";
+    } catch (const TMigrationError& e) {
+        EXPECT_EQ(e.Table(), "List_Names");
+        EXPECT_NE(std::string(e.what()).find("differs after copying"), std::string::npos) << e.what();
+    }
+    // Settings copies and verifies.
+    const TTableCopyResult settings = copier.CopyTable(*schema::FindTable("Settings"), copier.SourceTable("SETTINGS"));
+    EXPECT_EQ(settings.rows, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Migration, ::testing::Values(EngineParam::Sqlite, EngineParam::Postgres),

@@ -282,7 +282,12 @@ std::vector<TTableCopyResult> TMigrationCopier::CopyAll() {
         const std::string old = SourceTable(table.name);
         // A table the old database lacks keeps its seed rows.
         if (old.empty()) continue;
-        results.push_back(CopyTable(table, old));
+        try {
+            results.push_back(CopyTable(table, old));
+        } catch (const db::DbError& e) {
+            // What the new database refused (a NULL in a key, a duplicate key) names its table.
+            throw TMigrationError(table.name, "Table " + table.name + ": " + e.what());
+        }
     }
     return results;
 }
