@@ -4,6 +4,7 @@ import "./controls";
 import "./menus";
 import "./tree";
 import "./grid";
+import "./map";
 import { Session } from "./session";
 
 const app = document.getElementById("app");

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -43,25 +44,27 @@ std::vector<uint8_t> Deflate(const uint8_t* data, size_t size) {
     return out;
 }
 
-// Inflates one complete zlib stream, writing it to out as it goes, so a block's memory
-// stays bounded whatever it claims. Returns the number of bytes written.
-int64_t InflateTo(const uint8_t* data, size_t size, std::ostream& out) {
+// Inflates one complete zlib stream, writing it to out as it goes through the reused
+// scratch buffer (one block's size: a sound block inflates in one step), so a block's
+// memory stays bounded whatever it claims. Returns the number of bytes written.
+int64_t InflateTo(const uint8_t* data, size_t size, std::vector<uint8_t>& scratch, std::ostream& out) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw std::runtime_error("Decompression failed");
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = uInt(size);
-    unsigned char chunk[16384];
+    unsigned char* chunk = scratch.data();
+    const uInt chunkSize = uInt(scratch.size());
     int64_t written = 0;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
         z.next_out = chunk;
-        z.avail_out = sizeof chunk;
+        z.avail_out = chunkSize;
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
             inflateEnd(&z);
             throw std::runtime_error("The stored document is damaged");
         }
-        const size_t produced = sizeof chunk - z.avail_out;
+        const size_t produced = chunkSize - z.avail_out;
         out.write(reinterpret_cast<const char*>(chunk), std::streamsize(produced));
         written += int64_t(produced);
         if (produced == 0 && z.avail_in == 0 && rc != Z_STREAM_END) {
@@ -71,6 +74,14 @@ int64_t InflateTo(const uint8_t* data, size_t size, std::ostream& out) {
     }
     inflateEnd(&z);
     return written;
+}
+
+// The most a stored block may hold: what zlib makes of one block at worst, and with a
+// cipher room for it to pad, add a header or a tag (up to twice that). A damaged header
+// claiming more is refused before anything is allocated for it.
+int64_t MaxStoredBlock(int bufferSize, bool cipher) {
+    const int64_t zlibBound = int64_t(compressBound(uLong(std::max(bufferSize, TDGCompressor::kBlockSize))));
+    return cipher ? 2 * zlibBound + 4096 : zlibBound;
 }
 
 int64_t StreamPosition(std::ostream& out) {
@@ -99,20 +110,23 @@ void TDGCompressor::CompressStream(std::istream& in, std::ostream& out) {
         FOutStreamSize = StreamPosition(out);
         if (FOnProgress) FOnProgress(progress, progressMax);
     }
+    if (in.bad()) throw std::runtime_error("Cannot read the document");
 }
 
 void TDGCompressor::DecompressStream(std::istream& in, std::ostream& out) {
     FInStreamSize = StreamSize(in);
     const int64_t progressMax = FInStreamSize;
     int64_t progress = 0;
-    std::vector<uint8_t> stored;
+    std::vector<uint8_t> stored, scratch(size_t(std::max(FBufferSize, kBlockSize)));
     while (in && in.peek() != std::char_traits<char>::eof()) {
         unsigned char header[8];
         in.read(reinterpret_cast<char*>(header), 8);
         if (in.gcount() != 8) throw std::runtime_error("The stored document is cut short");
         TDGBlockDesc block{GetInt32(header), GetInt32(header + 4)};
         // A damaged header must not make us allocate what the file does not hold.
-        if (block.Size < 0 || block.Size > RemainingBytes(in)) throw std::runtime_error("The stored document is cut short");
+        if (block.Size < 0 || block.Size > MaxStoredBlock(FBufferSize, FCipher != nullptr))
+            throw std::runtime_error("The stored document is damaged");
+        if (block.Size > RemainingBytes(in)) throw std::runtime_error("The stored document is cut short");
         stored.resize(size_t(block.Size));
         in.read(reinterpret_cast<char*>(stored.data()), block.Size);
         const int64_t m = in.gcount();
@@ -124,7 +138,7 @@ void TDGCompressor::DecompressStream(std::istream& in, std::ostream& out) {
             data = plain.data();
             size = plain.size();
         }
-        const int64_t o = InflateTo(data, size, out);
+        const int64_t o = InflateTo(data, size, scratch, out);
         if (!out) throw std::runtime_error("Cannot write the restored document");
         if (o != block.InitialSize && FOnDecompressFail) FOnDecompressFail(block, m, o);
         progress += m + 8;
@@ -166,6 +180,10 @@ bool CompressDocumentFile(const std::filesystem::path& source, const std::filesy
         TDGCompressor().CompressFile(source, target);
         return true;
     } catch (const std::exception&) {
+        // Half a compressed file among the stored documents would restore as a damaged
+        // document later; nothing is better than that.
+        std::error_code ec;
+        std::filesystem::remove(target, ec);
         return false;
     }
 }

@@ -118,6 +118,31 @@ TEST(BlockCompressor, DocumentFilesAndDamage) {
     std::ofstream(dir / "lying", std::ios::binary) << lying;
     EXPECT_FALSE(DecompressDocumentFile(dir / "lying", dir / "nothing"));
     EXPECT_FALSE(CompressDocumentFile(dir / "missing", dir / "x"));
+
+    // A source that fails while it is read leaves no half stored file behind.
+    std::filesystem::create_directory(dir / "folder");
+    std::ofstream(dir / "old", std::ios::binary) << "old";
+    EXPECT_FALSE(CompressDocumentFile(dir / "folder", dir / "old"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "old"));
+}
+
+TEST(BlockCompressor, StoredSizesAreBoundedByWhatOneBlockCanBecome) {
+    // A header claiming more than zlib can make of one block is damage, even when the file
+    // is long enough to hold that much; a cipher is given room for its overhead.
+    const std::string plain = Bytes(35840, true);
+    TDGCompressor c;
+    std::string stored = Compress(plain, c) + std::string(200000, 'x');
+    const uint32_t claimed = 150000;
+    for (int i = 0; i < 4; ++i) stored[4 + i] = char((claimed >> (8 * i)) & 255);
+    try {
+        Restore(stored, c);
+        ADD_FAILURE() << "restored a block of impossible size";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The stored document is damaged");
+    }
+    XorCipher cipher;
+    c.FCipher = &cipher;
+    EXPECT_EQ(Restore(Compress(plain, c), c), plain);
 }
 
 TEST(BlockCompressor, ALengthThatDiffersFromItsHeaderIsReportedAndKept) {

@@ -2,6 +2,9 @@
 // For the connection manager's tests: a program ini and a files folder in a temporary
 // folder, the dialogs shown (answered as told), the wizard openings counted, and the test
 // cluster's login as a server login.
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +49,12 @@ inline TServerLogin ClusterLogin() {
     login.SQLUsr = p.Keyword("user");
     login.SQlpasswrd = p.Keyword("password");
     return login;
+}
+
+// A server database name no other test of any process takes.
+inline std::string NewServerDatabaseName(std::string_view prefix) {
+    static std::atomic<int> n{0};
+    return std::string(prefix) + "_" + std::to_string(getpid()) + "_" + std::to_string(++n);
 }
 
 // Drops the server databases a test made, whatever became of the test.

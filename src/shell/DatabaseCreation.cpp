@@ -44,6 +44,13 @@ void RemoveDatabaseFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+// Arabic ordering for every text of the database; a new database is copied from the
+// pristine template, so nothing of another database comes with it.
+std::string CreateServerDatabaseStatement(std::string_view name) {
+    return "CREATE DATABASE " + QuoteServerIdentifier(name) +
+           " TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ar'";
+}
+
 void AddAdminAccount(Tx11AdoConnection& conn, std::string_view groupName, std::string_view userName,
                      std::string_view password, const std::filesystem::path& filesFolder) {
     db::Connection& db = conn.Db();
@@ -131,10 +138,7 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
     }
     const std::string quoted = QuoteServerIdentifier(name);
     try {
-        // Arabic ordering for every text of the database; a new database is copied from the
-        // pristine template, so nothing of another database comes with it.
-        server->Db().ExecuteDirect("CREATE DATABASE " + quoted +
-                                   " TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ar'");
+        server->Db().ExecuteDirect(CreateServerDatabaseStatement(name));
     } catch (const std::exception& e) {
         LibraryLogLine("CreateNewSQLServerDatabase(" + name + "): " + e.what());
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));

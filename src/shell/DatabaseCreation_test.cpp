@@ -24,10 +24,7 @@ using testing::kOperator;
 using testing::kVisitor;
 using testing::TestDatabase;
 
-std::string NewServerName() {
-    static std::atomic<int> n{0};
-    return "Tallyra_New_" + std::to_string(getpid()) + "_" + std::to_string(++n);
-}
+std::string NewServerName() { return testing::NewServerDatabaseName("Tallyra_New"); }
 
 // A server database of the test cluster, as the wizard describes it.
 TMMConnectionSettings OnTheCluster(const TConfigFiles& files, const std::string& dbName) {

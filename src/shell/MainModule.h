@@ -12,6 +12,7 @@
 #include "common/AppSettings.h"
 #include "common/SessionServices.h"
 #include "common/UserRights.h"
+#include "common/WebCart.h"
 #include "engine/CashLedgerss.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
@@ -73,8 +74,11 @@ public:
     std::unique_ptr<TCashLedger> CashLedger;
 
     // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service), CartList (TCartList, emptied
-    //   at the start) and Stock (TTStock), created on Conn at the first connection.
+    //   UserSecurity (TUserSecurity, the account service) and Stock (TTStock), created on
+    //   Conn at the first connection.
+
+    // The web shop's cart of this session; a new session starts with an empty one.
+    TCartList CartList;
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new

@@ -63,6 +63,14 @@ const TBiText& ConnectionText(TConnMsg id) {
         {TConnMsg::NewerDatabase,
          {"إصدار البرنامج أقدم من إصدار قاعدة البيانات ، لايمكن الإستمرار.",
           "Program version older than database version, can't continue."}},
+        {TConnMsg::MigrationCompleted, {"تمت عملية نقل البيانات  بنجاح ", "Migration process completed"}},
+        {TConnMsg::MigrationFailed,
+         {"خطأ عند تحويل قاعدة البيانات، سيتم حذف البيانات المرحلة.",
+          "Error While Converting Database, Migrated Data will be deleted."}},
+        {TConnMsg::OldDatabaseUnreadable,
+         {"لا يمكن فتح قاعدة البيانات القديمة.", "The old database cannot be opened."}},
+        {TConnMsg::NewDatabaseUnreachable,
+         {"لا يمكن إنشاء قاعدة البيانات الجديدة أو فتحها.", "The new database cannot be created or opened."}},
     };
     return texts.at(id);
 }

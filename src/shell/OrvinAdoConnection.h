@@ -30,6 +30,7 @@
 #include "lib/BiTextError.h"
 #include "lib/Tx11AdoConnection.h"
 #include "shell/DatabaseSetupAccess.h"
+#include "shell/MigrationCopy.h"
 
 namespace tallyra {
 
@@ -46,6 +47,10 @@ enum class TConnMsg {
     BadServerDatabaseName,
     NotOurDatabase,
     NewerDatabase,
+    MigrationCompleted,     // a migration ended well
+    MigrationFailed,        // a migration failed: nothing of it is kept
+    OldDatabaseUnreadable,  // the database to migrate from cannot be opened
+    NewDatabaseUnreachable, // the database to migrate into cannot be made or opened
 };
 const TBiText& ConnectionText(TConnMsg id);
 
@@ -59,6 +64,17 @@ struct TServerLogin {
 
     static TServerLogin Of(const TMMConnectionSettings& settings);
 };
+
+// Where a migration reads from: a database file (SQLite of any schema version, or an Access
+// file, which is read through a working copy), or a database of a server.
+struct TMigrationSource {
+    std::filesystem::path file;  // empty for a server database
+    TServerLogin server;
+    std::string databaseName;
+};
+
+// The outcome of checking the old database's administrator before a migration.
+enum class TAdminCheck { Ok, UnknownUser, WrongPassword, Unreadable };
 
 // The maintenance database every server has, which the manager connects to for creating and
 // dropping databases.
@@ -136,6 +152,32 @@ public:
     // Drops a server database; a refusal is logged and shown.
     bool DropSQLDB(std::string_view DatabaseName, const TServerLogin& login);
 
+    // --- Migrating (operator only; DatabaseMigration.cpp) ---------------------------------
+
+    // The old database into a new server database DatabaseName on the server of vConnSet.
+    // All or nothing: the schema, the rows, the users and the change-log triggers are made
+    // in one unit of work on the new database, each table verified before the commit; on any
+    // failure the unit is rolled back and the new database dropped. ConnectionString becomes
+    // the new database's on success.
+    bool MigrateAccessToSQL(TMMConnectionSettings& vConnSet, const TMigrationSource& source);
+    // The old database into a new file database DataPath/DatabaseName.db: built under a
+    // temporary name in that folder and renamed into place after the commit, never over an
+    // existing file; on any failure the temporary file is deleted.
+    bool MigrateAccessToNewAccess(const TMigrationSource& source, TMMConnectionSettings& vConnSet);
+    // Rebuilds the accounts of the new database (inside the caller's unit) from the old
+    // database's: old-style sec_Users rows under a new administrators group whose id and
+    // the built-in administrator's are above every old id; current-schema secUsers rows as
+    // copied, their passwords as hashes; with neither, the built-in group and administrator.
+    // Every password becomes an argon2id hash. Throws TMigrationError when a row is refused.
+    void FixMigratedDB(db::Connection& oldDb, db::Connection& newDb);
+    // The administrator's name and password checked against the old database's accounts.
+    TAdminCheck CheckMigrationAdmin(const TMigrationSource& source, std::string_view userName,
+                                    std::string_view password);
+    // Sees every line a migration writes to the application log, in order (tests).
+    std::function<void(const std::string&)> MigrationLogObserver;
+    // The tables the last migration copied, with their row counts and checksums.
+    const std::vector<TTableCopyResult>& LastMigration() const { return lastMigration_; }
+
 private:
     void ShowText(TConnMsg id) const;
     void ShowText(const TBiText& text) const;
@@ -145,9 +187,26 @@ private:
     // The schema, the account and the settings rows on a new, empty database.
     void BuildNewDatabase(Tx11AdoConnection& conn, const TMMConnectionSettings& vConnSet, bool withAccount);
 
+    // Opens the old database for reading inside one snapshot; an Access file becomes a
+    // working copy first (DatabaseMigration.cpp). nullptr when it cannot be read.
+    std::unique_ptr<db::Connection> OpenMigrationSource(const TMigrationSource& source,
+                                                        std::filesystem::path& workingCopy);
+    // The schema, the rows, the accounts and (server) the change-log triggers, inside the
+    // caller's unit on the new database.
+    void FillNewDatabase(db::Connection& oldDb, db::Connection& newDb);
+    // Opens the new database and fills it in one unit of work over one snapshot of the old
+    // one, committed only when every table verified; the failure's text, "" on success.
+    std::string MigrateInto(db::Connection& oldDb, const db::ConnectParams& target);
+    void ReportMigrationFailure(const std::string& failure);
+
     Tx11AdoConnection& session_;
     TConfigFiles files_;
+    std::vector<TTableCopyResult> lastMigration_;
 };
+
+// "CREATE DATABASE ..." for a new, empty server database named name (UTF-8, Arabic
+// ordering, from the pristine template).
+std::string CreateServerDatabaseStatement(std::string_view name);
 
 // What a connection reaches, without its password: the file's path, or the server's
 // keywords ("host=... dbname=... user=..."). Kept as ConnectionString.

@@ -7,6 +7,7 @@
 
 #include "common/Registries.h"
 #include "lib/TextUtils.h"
+#include "common/UniMiscellaneousGoogleMaps.h"
 #include "shell/MainModule.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
@@ -54,6 +55,8 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     options.certFile = Folders().programFolder / "cert.pem";
     options.keyFile = Folders().programFolder / "key.pem";
     options.picturesFolder = Folders().programFolder / "imgs";
+    for (const std::string& url : ReadMapTiles().urls)
+        if (std::string origin = ui::MapTileOrigin(url); !origin.empty()) options.imageSources.push_back(origin);
     bool tls = std::filesystem::exists(options.certFile) && std::filesystem::exists(options.keyFile);
     server_ = std::make_unique<http::WebServer>(options);
     ui::TSessionHostOptions hostOptions;

@@ -46,9 +46,13 @@ void SetSecurityHeaders(httplib::Response& res) {
 }
 
 // The page runs only the client's own script; server texts never become markup or script.
-constexpr const char* kPagePolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-    "frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
+// Pictures come from the server itself and from the origins the options name.
+std::string PagePolicy(const std::vector<std::string>& imageSources) {
+    std::string images = "img-src 'self' data: blob:";
+    for (const std::string& source : imageSources) images += " " + source;
+    return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " + images +
+           "; frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
+}
 
 bool IsPictureName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
@@ -115,6 +119,7 @@ WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     // Answers are small and awaited one by one: no waiting to fill packets.
     server_->set_tcp_nodelay(true);
     indexPage_ = ReplaceAll(ReadFile(options_.clientFolder / "index.html"), "%PAGE_TITLE%", HtmlEscape(options_.pageTitle));
+    pagePolicy_ = PagePolicy(options_.imageSources);
     InstallStaticRoutes();
 }
 
@@ -125,7 +130,7 @@ httplib::Server& WebServer::Routes() { return *server_; }
 void WebServer::InstallStaticRoutes() {
     server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
         SetSecurityHeaders(res);
-        res.set_header("Content-Security-Policy", kPagePolicy);
+        res.set_header("Content-Security-Policy", pagePolicy_);
         res.set_header("Cache-Control", "no-store");
         res.set_content(indexPage_, "text/html; charset=utf-8");
     });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -23,6 +24,9 @@ struct WebServerOptions {
     int threads = 16;
     size_t maxRequestBytes = 16 * 1024 * 1024;
     std::filesystem::path certFile, keyFile;  // TLS when both exist
+    // Further origins the page may show pictures from (the map's tile server), as page
+    // policy sources ("https://tiles.example.com"); checked by the caller.
+    std::vector<std::string> imageSources;
 };
 
 class WebServer {
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     int listeningSocket_ = -1;
     std::string indexPage_;
+    std::string pagePolicy_;
 };
 
 // True when a request path names a file inside the client folder: no "..", no

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "common/UniMiscellaneousGoogleMaps.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Dialogs.h"
@@ -58,6 +59,14 @@ public:
         };
         lblSlow.SetBounds(10, 104, 240, 18);
         lblEdited.SetBounds(10, 130, 240, 18);
+        btnMap.SetBounds(10, 156, 120, 28);
+        btnMap.Caption = "Map";
+        btnMap.OnClick = [this] {
+            ShowMapPicker([this](TUniMiscellaneousGoogleMaps& f, TModalResult r) {
+                lblMap.Caption = r == mrOk ? f.PickedLatitude + ", " + f.PickedLongitude : "cancelled";
+            });
+        };
+        lblMap.SetBounds(10, 190, 240, 18);
 
         data.SetFields({"No", "Name", "Qty"});
         for (int i = 0; i < 5000; ++i)
@@ -90,6 +99,8 @@ private:
     TUniButton btnSlow{pnlSide, "btnSlow"};
     TUniLabel lblSlow{pnlSide, "lblSlow"};
     TUniLabel lblEdited{pnlSide, "lblEdited"};
+    TUniButton btnMap{pnlSide, "btnMap"};
+    TUniLabel lblMap{pnlSide, "lblMap"};
     TUniDBGrid grid{*this, "grid"};
 };
 

@@ -1,0 +1,226 @@
+#include "platform/db/RowReader.h"
+
+#include <cstdlib>
+
+#include "platform/db/SqlText.h"
+#include "platform/db/postgres/PgConnection.h"
+#include "platform/db/sqlite/SqliteBind.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+
+namespace tallyra::db {
+
+class RowReader::Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool Next(std::vector<Variant>& row) = 0;
+    std::vector<std::string> columns;
+};
+
+namespace {
+
+class SqliteRows final : public RowReader::Backend {
+public:
+    SqliteRows(sqlite3* db, std::string_view sql, const Params& params) : db_(db), params_(params) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt)
+            throw DbError(sqlite3_errmsg(db_));
+        owner_.reset(stmt);
+        stmt_ = stmt;
+        if (sqlite3_bind_parameter_count(stmt_) != int(params_.size()))
+            Throw("Wrong number of values for the statement: " + std::string(sql));
+        // Bound without a copy: the reader keeps its own values for as long as it steps.
+        for (size_t i = 0; i < params_.size(); ++i)
+            if (BindSqliteValue(stmt_, int(i) + 1, params_[i]) != SQLITE_OK) Throw(sqlite3_errmsg(db_));
+        const int n = sqlite3_column_count(stmt_);
+        for (int i = 0; i < n; ++i) columns.emplace_back(sqlite3_column_name(stmt_, i));
+    }
+
+    bool Next(std::vector<Variant>& row) override {
+        if (done_) return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE) {
+            // Stepping again would start the statement over.
+            done_ = true;
+            return false;
+        }
+        if (rc != SQLITE_ROW) Throw(sqlite3_errmsg(db_));
+        for (size_t i = 0; i < row.size(); ++i) row[i] = Read(int(i));
+        return true;
+    }
+
+private:
+    [[noreturn]] void Throw(const std::string& message) { throw DbError(message); }
+    Variant Read(int i) {
+        switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_NULL:
+                return Variant::Null();
+            case SQLITE_INTEGER:
+                return Variant(int64_t(sqlite3_column_int64(stmt_, i)));
+            case SQLITE_FLOAT:
+                return Variant(sqlite3_column_double(stmt_, i));
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, i));
+                return Variant(Blob(data, data + sqlite3_column_bytes(stmt_, i)));
+            }
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+                return Variant(std::string(text, size_t(sqlite3_column_bytes(stmt_, i))));
+            }
+        }
+    }
+
+    struct Finalize {
+        void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    };
+    sqlite3* db_;
+    Params params_;
+    std::unique_ptr<sqlite3_stmt, Finalize> owner_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool done_ = false;
+};
+
+// PostgreSQL's built-in type numbers the reader tells apart.
+enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701 };
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+class PgRows final : public RowReader::Backend {
+public:
+    PgRows(PGconn* conn, std::string_view sql, const Params& params) : conn_(conn) {
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+        texts.reserve(params.size());
+        for (const Variant& v : params) texts.push_back(v.kind() == Variant::Kind::Bool ? (v.AsBool() ? "1" : "0")
+                                                                                         : v.AsString());
+        for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].IsNothing() ? nullptr : texts[i].c_str());
+        const std::string text = NumberPlaceholders(sql);
+        if (!PQsendQueryParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
+            throw DbError(PQerrorMessage(conn_));
+        running_ = true;
+        PQsetSingleRowMode(conn_);
+        // The first result names the columns, whether or not a row follows.
+        Fetch();
+        if (current_) {
+            const int n = PQnfields(current_);
+            for (int i = 0; i < n; ++i) {
+                columns.emplace_back(PQfname(current_, i));
+                types_.push_back(PQftype(current_, i));
+            }
+        }
+    }
+    ~PgRows() override {
+        if (current_) PQclear(current_);
+        if (!running_) return;
+        // Left before the end: stop the server sending the rest, then read what is on its way.
+        if (PGcancel* cancel = PQgetCancel(conn_)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    }
+
+    bool Next(std::vector<Variant>& row) override {
+        if (!current_ || PQresultStatus(current_) != PGRES_SINGLE_TUPLE) {
+            if (current_) PQclear(current_);
+            current_ = nullptr;
+            if (running_) Fetch();
+            if (!current_ || PQresultStatus(current_) != PGRES_SINGLE_TUPLE) return false;
+        }
+        for (size_t i = 0; i < row.size(); ++i) row[i] = Read(int(i));
+        PQclear(current_);
+        current_ = nullptr;
+        return true;
+    }
+
+private:
+    // The next result; the end of the rows drains the query's closing result.
+    void Fetch() {
+        current_ = PQgetResult(conn_);
+        if (!current_) {
+            running_ = false;
+            return;
+        }
+        const ExecStatusType status = PQresultStatus(current_);
+        if (status == PGRES_SINGLE_TUPLE) return;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            // The end: the columns are still readable from this result; wait for the last NULL.
+            while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+            running_ = false;
+            return;
+        }
+        std::string message = PQresultErrorMessage(current_);
+        const char* state = PQresultErrorField(current_, PG_DIAG_SQLSTATE);
+        std::string sqlState = state ? state : "";
+        PQclear(current_);
+        current_ = nullptr;
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        running_ = false;
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        throw DbError(message, sqlState);
+    }
+    Variant Read(int i) const {
+        if (PQgetisnull(current_, 0, i)) return Variant::Null();
+        const char* s = PQgetvalue(current_, 0, i);
+        const int len = PQgetlength(current_, 0, i);
+        switch (types_[size_t(i)]) {
+            case kInt2:
+            case kInt4:
+            case kInt8:
+            case kOid:
+                return Variant(int64_t(std::strtoll(s, nullptr, 10)));
+            case kFloat4:
+            case kFloat8:
+                return Variant(std::strtod(s, nullptr));
+            case kBool:
+                return Variant(s[0] == 't');
+            case kBytea: {
+                // Hex output, the server's default: "\x" and two digits a byte.
+                Blob out;
+                if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
+                    out.reserve(size_t(len - 2) / 2);
+                    for (int k = 2; k + 1 < len; k += 2) out.push_back(uint8_t(HexDigit(s[k]) * 16 + HexDigit(s[k + 1])));
+                    return Variant(std::move(out));
+                }
+                size_t n = 0;
+                unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+                if (raw) out.assign(raw, raw + n);
+                PQfreemem(raw);
+                return Variant(std::move(out));
+            }
+            default:
+                return Variant(std::string(s, size_t(len)));
+        }
+    }
+
+    PGconn* conn_;
+    PGresult* current_ = nullptr;
+    bool running_ = false;
+    std::vector<Oid> types_;
+};
+
+}  // namespace
+
+RowReader::RowReader(Connection& connection, std::string_view sql, const Params& params) {
+    if (auto* lite = dynamic_cast<SqliteConnection*>(&connection)) {
+        backend_ = std::make_unique<SqliteRows>(lite->Handle(), sql, params);
+    } else if (auto* pg = dynamic_cast<PgConnection*>(&connection)) {
+        backend_ = std::make_unique<PgRows>(pg->Handle(), sql, params);
+    } else {
+        throw DbError("This connection cannot read rows one at a time");
+    }
+    row_.resize(backend_->columns.size());
+}
+
+RowReader::~RowReader() = default;
+
+const std::vector<std::string>& RowReader::Columns() const { return backend_->columns; }
+
+bool RowReader::Next() { return backend_->Next(row_); }
+
+}  // namespace tallyra::db

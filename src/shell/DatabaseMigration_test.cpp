@@ -1,0 +1,417 @@
+// Migrations into a new database of either engine: awkward values arrive equal, a value
+// that does not fit or a failing third table leaves no database, no file and no
+// configuration, the accounts are rebuilt, the snapshot holds while a session writes to the
+// old database, a taken name is refused, and an Access file is read through libmdb.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "lib/TextUtils.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Text.h"
+#include "shell/AccessSource.h"
+#include "shell/ConnectionTestSupport.h"
+#include "shell/OrvinAdoConnection.h"
+#include "shell/PasswordHash.h"
+#include "shell/schema/Schema.h"
+#include "shell/schema/SchemaCreation.h"
+
+namespace tallyra {
+namespace {
+
+using testing::ConnectionSandbox;
+using testing::EngineParam;
+using testing::kOperator;
+using testing::kVisitor;
+using testing::TestDatabase;
+
+std::string NewServerName() { return testing::NewServerDatabaseName("Tallyra_Mig"); }
+
+// Fifteen Arabic letters: the whole width of Trans_b.Item_id.
+const std::string kFullArabic = "أبجدهوزحطيكلمنس";
+
+// An older release's database: three of the tables it had, declared its way (other letter
+// case, a column the new schema dropped, columns it lacked), and its old-style accounts.
+struct OldDatabase {
+    explicit OldDatabase(EngineParam engine) : database(engine), conn(database.Connect()) {
+        const bool pg = engine == EngineParam::Postgres;
+        const std::string money = pg ? "NUMERIC(19,4)" : "MONEY", flag = pg ? "SMALLINT" : "BIT",
+                          real = pg ? "DOUBLE PRECISION" : "FLOAT";
+        conn->ExecuteDirect("CREATE TABLE Settings (Setting_id INTEGER, Setting_name VARCHAR(50), "
+                            "Setting_value VARCHAR(128), User_ID INTEGER)");
+        conn->ExecuteDirect("CREATE TABLE List_Names (List_Id INTEGER PRIMARY KEY, Name_a VARCHAR(50), "
+                            "Name_e VARCHAR(50), Is_system " + flag + ")");
+        conn->ExecuteDirect("CREATE TABLE Trans_b (STORE_ID SMALLINT, TRANS_TYPE SMALLINT, Trans_id INTEGER, "
+                            "Row_id INTEGER, Item_id VARCHAR(30), Batch_id INTEGER, Trans_date INTEGER, "
+                            "Unit_id SMALLINT, Unit_qty " + money + ", Qty " + money +
+                            ", Sales_Offer_Tr_Id INTEGER, Deleted " + flag + ", Serial_id INTEGER, TaxAmount " + real +
+                            ", Old_note VARCHAR(20), PRIMARY KEY (STORE_ID, TRANS_TYPE, Trans_id, Row_id))");
+        conn->ExecuteDirect("CREATE TABLE sec_Users (User_id INTEGER, User_name VARCHAR(50), User_pass VARCHAR(50))");
+        conn->Execute("INSERT INTO Settings VALUES (1, 'Version', '3.0.5', 0), (2, 'Shop', 'دكان', 0)");
+        conn->Execute("INSERT INTO List_Names VALUES (1, 'ألوان', 'Colours', -1)");
+        const std::string insert = "INSERT INTO Trans_b VALUES (?, 1, ?, ?, ?, 0, 20240101, 1, ?, ?, ?, ?, ?, ?, 'x')";
+        conn->Execute(insert, {1, 1, 1, kFullArabic, Currency(1), Currency::FromRaw(-12345678), Variant::Null(), -1,
+                               32767, 0.1});
+        conn->Execute(insert, {1, 1, 2, std::string("A'\\\t\"B"), Currency::FromRaw(1), Currency(0), 7, 0, -32768,
+                               Variant::Null()});
+        conn->Execute(insert, {-32768, 2147483647, 1, std::string("C"), Currency(2), Currency::FromRaw(9999), 1, 1,
+                               0, -2.5e-7});
+        conn->Execute("INSERT INTO sec_Users VALUES (1, 'sara', 'secret')");
+    }
+    TMigrationSource Source() const {
+        TMigrationSource s;
+        if (database.Engine() == EngineParam::Sqlite) {
+            s.file = database.Params().path;
+        } else {
+            s.server = testing::ClusterLogin();
+            s.databaseName = database.Params().Keyword("dbname");
+        }
+        return s;
+    }
+
+    TestDatabase database;
+    std::unique_ptr<db::Connection> conn;
+};
+
+// Parameterised on the engine of the new database.
+class Migration : public ::testing::TestWithParam<EngineParam> {
+protected:
+    void SetUp() override {
+        if (!TestDatabase::Available(EngineParam::Postgres) &&
+            (GetParam() == EngineParam::Postgres))
+            GTEST_SKIP() << "TALLYRA_PG is not set";
+    }
+    bool IsServer() const { return GetParam() == EngineParam::Postgres; }
+
+    TMMConnectionSettings Target(const std::string& name = "") {
+        TMMConnectionSettings s(box.files);
+        s.Description = "Migrated";
+        if (IsServer()) {
+            const TServerLogin login = testing::ClusterLogin();
+            s.EngineType = etSQLServer;
+            s.ServerName = login.ServerName;
+            s.SQLUsr = login.SQLUsr;
+            s.SQlpasswrd = login.SQlpasswrd;
+            s.DatabaseName = name.empty() ? NewServerName() : name;
+            drop.names.push_back(s.DatabaseName);
+        } else {
+            s.EngineType = etAccess;
+            s.DataPath = box.files.filesFolder.string() + "/";
+            s.DatabaseName = name.empty() ? "Shop" : name;
+        }
+        return s;
+    }
+    bool Migrate(TOrvinAdoConnection& manager, const TMigrationSource& from, TMMConnectionSettings& to) {
+        return IsServer() ? manager.MigrateAccessToSQL(to, from) : manager.MigrateAccessToNewAccess(from, to);
+    }
+    bool Exists(const TMMConnectionSettings& s) {
+        if (!IsServer()) return std::filesystem::exists(box.files.filesFolder / (s.DatabaseName + ".db"));
+        auto admin = db::Connection::Open(db::ConnectParams::PostgresFromKeywordString(testing::PgClusterKeywords()));
+        return admin->Scalar("SELECT COUNT(*) FROM pg_database WHERE datname = ?", {s.DatabaseName}).AsInt() > 0;
+    }
+    std::unique_ptr<db::Connection> Open(const TMMConnectionSettings& s) {
+        return db::Connection::Open(ConnectParamsFor(s));
+    }
+    // Files the migration may have left in the target folder besides the named database.
+    std::vector<std::string> StrayFiles(const std::string& keep = "") {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(box.files.filesFolder)) {
+            const std::string n = e.path().filename().string();
+            if (n == keep || n.rfind(keep + "-", 0) == 0 || n == "Tallyra.LOG") continue;
+            if (n.find(".db") != std::string::npos) out.push_back(n);
+        }
+        return out;
+    }
+    // The old database's engines to test: always a file, the server when there is one.
+    std::vector<EngineParam> Sources() const {
+        std::vector<EngineParam> out{EngineParam::Sqlite};
+        if (TestDatabase::Available(EngineParam::Postgres)) out.push_back(EngineParam::Postgres);
+        return out;
+    }
+
+    ConnectionSandbox box;
+    Tx11AdoConnection session;
+    testing::ServerDatabasesToDrop drop;
+};
+
+TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
+    for (EngineParam from : Sources()) {
+        SCOPED_TRACE(from == EngineParam::Sqlite ? "from a file" : "from a server");
+        OldDatabase old(from);
+        TMMConnectionSettings s = Target(IsServer() ? "" : (from == EngineParam::Sqlite ? "FromFile" : "FromServer"));
+        TOrvinAdoConnection manager(session, box.files, false, kOperator);
+        std::vector<std::string> log;
+        manager.MigrationLogObserver = [&log](const std::string& line) { log.push_back(line); };
+        ASSERT_TRUE(Migrate(manager, old.Source(), s)) << ::testing::PrintToString(box.Messages());
+        EXPECT_EQ(log.front(), "Migration process started");
+        EXPECT_EQ(log.back(), "Migration process completed");
+        EXPECT_NE(std::find(log.begin(), log.end(), "Commiting completed"), log.end());
+        ASSERT_EQ(manager.LastMigration().size(), 3u);
+        EXPECT_EQ(manager.LastMigration()[2].table, "Trans_b");
+        EXPECT_EQ(manager.LastMigration()[2].rows, 3);
+        EXPECT_EQ(manager.LastMigration()[2].checksum.size(), 128u);
+        ASSERT_EQ(manager.LastMigration()[2].sourceOnly.size(), 1u);
+        EXPECT_TRUE(SameText(manager.LastMigration()[2].sourceOnly[0], "Old_note"));
+
+        auto c = Open(s);
+        db::RecordSet rs = c->Query("SELECT Item_id, Qty, Sales_Offer_Tr_Id, Deleted, Serial_id, TaxAmount, TaxPercent, "
+                                    "Exp_date, Store_id, Trans_id FROM Trans_b ORDER BY Store_id, Trans_id, Row_id");
+        ASSERT_EQ(rs.RowCount(), 3u);
+        EXPECT_EQ(rs.Value(0, "Store_id").AsInt(), -32768);
+        EXPECT_EQ(rs.Value(0, "Trans_id").AsInt(), 2147483647);
+        EXPECT_DOUBLE_EQ(rs.Value(0, "TaxAmount").AsFloat(), -2.5e-7);
+        EXPECT_EQ(rs.Value(1, "Item_id").AsString(), kFullArabic);
+        EXPECT_EQ(rs.Value(1, "Qty").AsCurrency(), Currency::FromRaw(-12345678));
+        EXPECT_TRUE(rs.Value(1, "Sales_Offer_Tr_Id").IsNull());
+        EXPECT_EQ(rs.Value(1, "Serial_id").AsInt(), 32767);
+        EXPECT_TRUE(rs.Value(1, "Exp_date").AsInt() == 0 && rs.Value(1, "TaxPercent").AsFloat() == 0.0);
+        EXPECT_EQ(rs.Value(2, "Item_id").AsString(), "A'\\\t\"B");
+        EXPECT_EQ(rs.Value(2, "Serial_id").AsInt(), -32768);
+        EXPECT_TRUE(rs.Value(2, "TaxAmount").IsNull());
+        // A flag stored -1 is a flag stored 1.
+        EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Trans_b WHERE Deleted = 1").AsInt(), 2);
+        EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM List_Names WHERE Is_system = 1").AsInt(), 1);
+        EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 1").AsString(),
+                  schema::kSchemaVersion);
+        EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 2").AsString(), "دكان");
+        if (IsServer()) {
+            EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM pg_trigger WHERE NOT tgisinternal").AsInt(), 27);
+        }
+        EXPECT_LE(StrayFiles(s.DatabaseName + ".db").size(), 1u) << ::testing::PrintToString(StrayFiles());
+        EXPECT_FALSE(s.ConnectionString.empty());
+        // The migration leaves configuring to the wizard.
+        EXPECT_FALSE(std::filesystem::exists(box.files.DatabaseIni()));
+    }
+}
+
+TEST_P(Migration, RefusedValueOrThirdTableLeavesNothing) {
+    struct Case {
+        const char* name;
+        const char* change;  // applied to the old database
+        const char* table;   // the table the failure names
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"too long", "UPDATE Trans_b SET Item_id = 'أبجدهوزحطيكلمنسع' WHERE Row_id = 2", "Trans_b",
+         "longer than the column's 15"},
+        {"16-bit", "UPDATE Trans_b SET Serial_id = 32768 WHERE Row_id = 2", "Trans_b", "16-bit"},
+        {"no number", "UPDATE Trans_b SET Batch_id = 'twelve' WHERE Row_id = 2", "Trans_b", "not a whole number"},
+        {"no money", "UPDATE Trans_b SET Qty = '1,5' WHERE Row_id = 2", "Trans_b", "not an amount of money"},
+        {"duplicate key", "INSERT INTO Settings VALUES (2, 'Shop', 'x', 0)", "Settings", "Table Settings: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OldDatabase old(EngineParam::Sqlite);
+        old.conn->Execute(c.change);
+        TMMConnectionSettings s = Target();
+        TOrvinAdoConnection manager(session, box.files, false, kOperator);
+        std::vector<std::string> log;
+        manager.MigrationLogObserver = [&log](const std::string& line) { log.push_back(line); };
+        box.dialogs.shown.clear();
+        EXPECT_FALSE(Migrate(manager, old.Source(), s));
+        ASSERT_EQ(box.dialogs.shown.size(), 1u);
+        const std::string shown = box.dialogs.shown[0].message;
+        EXPECT_NE(shown.find(c.expected), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Migrated Data will be deleted"), std::string::npos);
+        // Settings and List_Names went in before the third table failed: all rolled back.
+        EXPECT_NE(std::find(log.begin(), log.end(), "Filling table " + std::string(c.table) + " Failled"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "Rollingback completed"), log.end());
+        EXPECT_FALSE(Exists(s));
+        EXPECT_TRUE(StrayFiles().empty()) << ::testing::PrintToString(StrayFiles());
+        EXPECT_TRUE(manager.LastMigration().empty());
+        EXPECT_FALSE(std::filesystem::exists(box.files.DatabaseIni()));
+    }
+}
+
+TEST_P(Migration, SnapshotHoldsWhileASessionWritesToTheOldDatabase) {
+    OldDatabase old(GetParam());
+    auto writer = old.database.Connect();
+    TMMConnectionSettings s = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    manager.MigrationLogObserver = [&](const std::string& line) {
+        if (line != "Start Filling table Trans_b") return;
+        db::TransactionGuard unit(*writer);
+        writer->Execute("INSERT INTO Trans_b (STORE_ID, TRANS_TYPE, Trans_id, Row_id, Item_id) VALUES (5, 1, 1, 1, 'N')");
+        writer->Execute("UPDATE List_Names SET Name_e = 'Changed'");
+        unit.Commit();
+    };
+    ASSERT_TRUE(Migrate(manager, old.Source(), s)) << ::testing::PrintToString(box.Messages());
+    EXPECT_EQ(old.conn->Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 4);
+    auto c = Open(s);
+    EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 3);
+    EXPECT_EQ(c->Scalar("SELECT Name_e FROM List_Names").AsString(), "Colours");
+}
+
+TEST_P(Migration, TakenNameIsRefusedAndTheFirstDatabaseUntouched) {
+    OldDatabase old(EngineParam::Sqlite);
+    TMMConnectionSettings first = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    ASSERT_TRUE(Migrate(manager, old.Source(), first));
+    old.conn->Execute("DELETE FROM Trans_b");
+    TMMConnectionSettings second = first;
+    box.dialogs.shown.clear();
+    EXPECT_FALSE(Migrate(manager, old.Source(), second));
+    ASSERT_EQ(box.dialogs.shown.size(), 1u);
+    EXPECT_NE(box.dialogs.shown[0].message.find(IsServer() ? "already exists" : "File Already Exists"),
+              std::string::npos)
+        << box.dialogs.shown[0].message;
+    EXPECT_EQ(Open(first)->Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 3);
+}
+
+TEST_P(Migration, OnlyTheOperatorMigrates) {
+    OldDatabase old(EngineParam::Sqlite);
+    TMMConnectionSettings s = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kVisitor);
+    EXPECT_FALSE(Migrate(manager, old.Source(), s));
+    EXPECT_EQ(box.Messages(), std::vector<std::string>{ConnectionText(TConnMsg::NotAllowed).english});
+    EXPECT_FALSE(Exists(s));
+    EXPECT_EQ(manager.CheckMigrationAdmin(old.Source(), "sara", "secret"), TAdminCheck::Unreadable);
+}
+
+TEST_P(Migration, UnreadableOldDatabaseIsNamed) {
+    TMigrationSource missing;
+    missing.file = box.files.filesFolder / "Missing.db";
+    TMMConnectionSettings s = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    EXPECT_FALSE(Migrate(manager, missing, s));
+    EXPECT_EQ(box.Messages(), std::vector<std::string>{ConnectionText(TConnMsg::OldDatabaseUnreadable).english});
+    EXPECT_FALSE(Exists(s));
+}
+
+TEST_P(Migration, AccessFileThroughLibmdb) {
+    const std::filesystem::path sample = TALLYRA_SAMPLE_MDB;
+    ASSERT_TRUE(std::filesystem::exists(sample)) << "scripts/setup.sh unpacks " << sample;
+    TMigrationSource from;
+    from.file = box.dir.path() / "Sample.mdb";
+    std::filesystem::copy_file(sample, from.file);
+    TMMConnectionSettings s = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    ASSERT_TRUE(Migrate(manager, from, s)) << ::testing::PrintToString(box.Messages());
+    // Nothing of ours in the sample: the new database has its seeds and the built-in account.
+    EXPECT_TRUE(manager.LastMigration().empty());
+    auto c = Open(s);
+    EXPECT_EQ(c->Scalar("SELECT User_name FROM secUsers WHERE User_id = 2").AsString(), "admin");
+    EXPECT_TRUE(StrayFiles(s.DatabaseName + ".db").empty()) << ::testing::PrintToString(StrayFiles());
+    EXPECT_EQ(manager.CheckMigrationAdmin(from, "admin", "qovet"), TAdminCheck::Ok);
+    EXPECT_EQ(manager.CheckMigrationAdmin(from, "admin", "947"), TAdminCheck::WrongPassword);
+}
+
+TEST_P(Migration, VerificationCatchesATableThatDiffersFromWhatWasCopied) {
+    OldDatabase old(GetParam());
+    TestDatabase target(GetParam());
+    auto newDb = target.Connect();
+    schema::CreateSchema(*newDb);
+    // Something on the new database changes a row as it goes in.
+    if (IsServer()) {
+        newDb->ExecuteDirect("CREATE FUNCTION spoil() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                             "NEW.Name_e := 'spoilt'; RETURN NEW; END $$");
+        newDb->ExecuteDirect("CREATE TRIGGER spoil BEFORE INSERT ON List_Names FOR EACH ROW EXECUTE FUNCTION spoil()");
+    } else {
+        newDb->ExecuteDirect("CREATE TRIGGER spoil AFTER INSERT ON List_Names BEGIN "
+                             "UPDATE List_Names SET Name_e = 'spoilt' WHERE List_Id = NEW.List_Id; END");
+    }
+    TMigrationCopier copier(*old.conn, *newDb, [](const std::string&) {});
+    try {
+        copier.CopyTable(*schema::FindTable("List_Names"), copier.SourceTable("list_names"));
+        FAIL() << "the difference went unnoticed";
+    } catch (const TMigrationError& e) {
+        EXPECT_EQ(e.Table(), "List_Names");
+        EXPECT_NE(std::string(e.what()).find("differs after copying"), std::string::npos) << e.what();
+    }
+    // Settings copies and verifies.
+    const TTableCopyResult settings = copier.CopyTable(*schema::FindTable("Settings"), copier.SourceTable("SETTINGS"));
+    EXPECT_EQ(settings.rows, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Migration, ::testing::Values(EngineParam::Sqlite, EngineParam::Postgres),
+                         testing::EngineParamName);
+
+TEST(AccessSource, SampleTablesArriveWithTheirValues) {
+    const std::filesystem::path sample = TALLYRA_SAMPLE_MDB;
+    ASSERT_TRUE(std::filesystem::exists(sample));
+    testing::TempDir dir;
+    ConvertAccessFile(sample, dir.path() / "copy.db");
+    auto c = db::Connection::Open(db::ConnectParams::Sqlite((dir.path() / "copy.db").string()));
+    db::RecordSet rs = c->Query("SELECT UserId, UserName, UserSex, UserBirthday, UserMarried FROM Users ORDER BY UserId");
+    ASSERT_EQ(rs.RowCount(), 3u);
+    EXPECT_EQ(rs.Value(0, 1).AsString(), "Nuintun");
+    EXPECT_EQ(rs.Value(2, 1).AsString(), "张三");
+    EXPECT_EQ(rs.Value(0, 3).AsString(), "1989-01-25 00:00:00");
+    EXPECT_EQ(rs.Value(0, 4).AsInt(), 1);
+    EXPECT_EQ(rs.Value(1, 4).AsInt(), 0);
+    EXPECT_THROW(ConvertAccessFile(dir.path() / "copy.db", dir.path() / "again.db"), std::exception);
+}
+
+// The accounts rebuilt from the old database's, on the file database.
+TEST(FixMigratedDB, AccountsTakeIdsAboveTheOldOnesAndHashedPasswords) {
+    struct User {
+        int id;
+        const char* name;
+        const char* password;
+    };
+    struct Case {
+        const char* name;
+        std::vector<User> old;  // sec_Users rows; empty: the old database has no sec_Users
+        std::vector<User> expected;
+    };
+    const Case cases[] = {
+        {"three users", {{1, "u1", "p1"}, {2, "u2", ""}, {3, "u3", "p3"}},
+         {{1, "u1", "p1"}, {2, "u2", "0"}, {3, "u3", "p3"}, {5, "admin", "947"}}},
+        {"an old admin", {{1, "Admin", "mine"}, {7, "x", "y"}}, {{1, "Admin", "mine"}, {7, "x", "y"}}},
+        {"no sec_Users", {}, {{2, "admin", "qovet"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionSandbox box;
+        Tx11AdoConnection session;
+        auto oldDb = db::Connection::Open(db::ConnectParams::Sqlite((box.dir.path() / "old.db").string()));
+        auto newDb = db::Connection::Open(db::ConnectParams::Sqlite((box.dir.path() / "new.db").string()));
+        schema::CreateSchema(*newDb);
+        if (!c.old.empty()) {
+            oldDb->ExecuteDirect("CREATE TABLE sec_Users (User_id INTEGER, User_name VARCHAR(50), User_pass VARCHAR(50))");
+            for (const User& u : c.old) oldDb->Execute("INSERT INTO sec_Users VALUES (?, ?, ?)", {u.id, u.name, u.password});
+        }
+        TOrvinAdoConnection manager(session, box.files, false, kOperator);
+        manager.FixMigratedDB(*oldDb, *newDb);
+        db::RecordSet users = newDb->Query("SELECT User_id, User_name, User_pass, Parent_id FROM secUsers "
+                                           "WHERE Parent_id <> 0 ORDER BY User_id");
+        ASSERT_EQ(users.RowCount(), c.expected.size());
+        const int group = newDb->Scalar("SELECT User_id FROM secUsers WHERE Parent_id = 0").AsInt();
+        int highest = 0;
+        for (const User& u : c.old) highest = std::max(highest, u.id);
+        EXPECT_EQ(group, highest + 1);
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(users.Value(i, 0).AsInt(), c.expected[i].id);
+            EXPECT_EQ(users.Value(i, 1).AsString(), c.expected[i].name);
+            EXPECT_TRUE(VerifyPassword(users.Value(i, 2).AsString(), c.expected[i].password)) << c.expected[i].name;
+            EXPECT_EQ(users.Value(i, 3).AsInt(), group);
+        }
+    }
+}
+
+TEST(FixMigratedDB, CurrentAccountsAreKeptWithTheirPasswordsHashed) {
+    ConnectionSandbox box;
+    Tx11AdoConnection session;
+    auto oldDb = db::Connection::Open(db::ConnectParams::Sqlite((box.dir.path() / "old.db").string()));
+    auto newDb = db::Connection::Open(db::ConnectParams::Sqlite((box.dir.path() / "new.db").string()));
+    schema::CreateSchema(*oldDb);
+    schema::CreateSchema(*newDb);
+    newDb->Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (1, 0, 'G', NULL), "
+                   "(2, 1, 'Mona', ?), (3, 1, 'Ali', ?)",
+                   {EncodeLetterPairs("old code"), HashPassword("hashed")});
+    oldDb->Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (2, 1, 'Mona', ?)",
+                   {EncodeLetterPairs("old code")});
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    manager.FixMigratedDB(*oldDb, *newDb);
+    EXPECT_TRUE(VerifyPassword(newDb->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), "old code"));
+    EXPECT_TRUE(VerifyPassword(newDb->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 3").AsString(), "hashed"));
+    TMigrationSource from;
+    from.file = box.dir.path() / "old.db";
+    oldDb.reset();
+    EXPECT_EQ(manager.CheckMigrationAdmin(from, "mona", "old code"), TAdminCheck::Ok);
+    EXPECT_EQ(manager.CheckMigrationAdmin(from, "Mona", ""), TAdminCheck::WrongPassword);
+    EXPECT_EQ(manager.CheckMigrationAdmin(from, "", ""), TAdminCheck::UnknownUser);
+}
+
+}  // namespace
+}  // namespace tallyra
