@@ -116,8 +116,6 @@ void DrawText(cairo_t* cr, const Box& box, const Rect& area) {
         if (!box.wordWrap) {  // a single line is placed by hand
             if (box.align == HAlign::Right) x = area.Right() - 2 - w;
             else if (box.align == HAlign::Center) x = area.left + (area.width - w) / 2;
-        } else {
-            x -= double(logical.x) / PANGO_SCALE;
         }
         if (box.valign == VAlign::Bottom) y = area.Bottom() - 1 - h;
         else if (box.valign == VAlign::Center) y = area.top + (area.height - h) / 2;

@@ -17,7 +17,12 @@ namespace tallyra::report::testing {
 inline db::RecordSet Rows(const std::vector<std::pair<std::string, db::FieldType>>& fields,
                           const std::vector<std::vector<Variant>>& rows) {
     std::vector<db::FieldDef> defs;
-    for (const auto& [name, type] : fields) defs.push_back(db::FieldDef{name, type});
+    for (const auto& [name, type] : fields) {
+        db::FieldDef d;
+        d.name = name;
+        d.type = type;
+        defs.push_back(d);
+    }
     std::vector<Variant> values;
     for (const auto& row : rows) values.insert(values.end(), row.begin(), row.end());
     return db::RecordSet(std::move(defs), std::move(values));
