@@ -260,6 +260,8 @@ bool BandEngine::Run() {
 void BandEngine::RunPage(const ReportPage& page) {
     setup_ = &page.setup;
     openRepeated_.clear();
+    // Headers before the first row show the first row's fields.
+    for (CBand* m : masters_) m->source->First();
     StartPage(true);
     for (CBand* m : masters_) RunData(*m, nullptr);
     for (CBand* b : columnFooters_) PrintBand(*b);

@@ -99,9 +99,12 @@ std::string FontFamilies(const FontSpec& font, bool rtl) {
 
 double MeasureTextHeight(const Box& box) {
     PangoLayoutPtr layout = MakeLayout(Fonts().context, box);
+    const int lines = pango_layout_get_line_count(layout.get());
+    if (lines <= 1) return box.bounds.height;
+    // Each further line adds one line's height to the designed box.
     PangoRectangle logical;
     pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return double(logical.height) / PANGO_SCALE + 2;
+    return box.bounds.height + double(logical.height) / PANGO_SCALE / lines * (lines - 1);
 }
 
 void DrawText(cairo_t* cr, const Box& box, const Rect& area) {

@@ -13,7 +13,8 @@ namespace tallyra::report {
 // The font family list of a text: the object's own, else Noto Sans Arabic for
 // right-to-left texts and Noto Sans otherwise (each falling back to the other).
 std::string FontFamilies(const FontSpec& font, bool rtl);
-// The height in pixels the box's text needs at its width.
+// The height in pixels the box's text needs at its width: its designed height, and one
+// line's height more for every line the text wraps onto.
 double MeasureTextHeight(const Box& box);
 // Draws the box's text on a context whose unit is one pixel at 96 dpi.
 void DrawText(cairo_t* cr, const Box& box, const Rect& area);
