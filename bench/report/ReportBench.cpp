@@ -1,4 +1,4 @@
-// The report library on a 100-page Arabic report: 4,000 rows in groups with subtotals,
+// The report library on a 100-page Arabic report: 4,000 rows in 160 groups with subtotals,
 // page N of M (two passes). Cases: preparation alone, preparation and PDF, the raw
 // pango-cairo drawing of the same texts without the library, and preparation and
 // spreadsheet. The target: the whole PDF under two seconds.
@@ -70,7 +70,7 @@ db::RecordSet Rows() {
     }
     std::vector<Variant> values;
     for (int i = 0; i < kRows; ++i) {
-        values.emplace_back("مستودع رقم " + std::to_string(i / 40 + 1));
+        values.emplace_back("مستودع رقم " + std::to_string(i / 25 + 1));
         values.emplace_back("صنف تجريبي لقياس الأداء رقم " + std::to_string(i + 1));
         values.emplace_back(i % 17 - 3);
         values.emplace_back(Currency::FromRaw(125075 * (i % 11 + 1)));
