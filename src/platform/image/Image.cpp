@@ -1,0 +1,131 @@
+#include "platform/image/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/image/ImageCodecs.h"
+
+namespace image {
+
+Bitmap::Bitmap(int w, int h) : width(w), height(h) {
+    detail::CheckDimensions(w, h);
+    rgba.assign(std::size_t(w) * h * 4, 0xFF);
+}
+
+void detail::CheckDimensions(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) throw ImageError("picture has no pixels");
+    if (width * height > kMaxPixels) throw ImageError("picture is too large");
+}
+
+Format DetectFormat(std::span<const std::uint8_t> b) {
+    auto starts = [&](std::initializer_list<std::uint8_t> sig) {
+        return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin());
+    };
+    if (starts({0xFF, 0xD8, 0xFF})) return Format::Jpeg;
+    if (starts({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return Format::Png;
+    if (starts({'G', 'I', 'F', '8'})) return Format::Gif;
+    if (starts({'B', 'M'})) return Format::Bmp;
+    if (starts({'I', 'I', 42, 0}) || starts({'M', 'M', 0, 42})) return Format::Tiff;
+    return Format::Unknown;
+}
+
+Format FormatFromFileName(std::string_view name) {
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return Format::Unknown;
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "jpg" || ext == "jpeg" || ext == "jpe") return Format::Jpeg;
+    if (ext == "png") return Format::Png;
+    if (ext == "gif") return Format::Gif;
+    if (ext == "bmp" || ext == "dib") return Format::Bmp;
+    if (ext == "tif" || ext == "tiff") return Format::Tiff;
+    return Format::Unknown;
+}
+
+Bitmap Decode(std::span<const std::uint8_t> bytes) {
+    switch (DetectFormat(bytes)) {
+        case Format::Jpeg: return detail::DecodeJpeg(bytes);
+        case Format::Png: return detail::DecodePng(bytes);
+        default: throw ImageError("unknown picture format");
+    }
+}
+
+std::vector<std::uint8_t> Encode(const Bitmap& bitmap, Format format, const EncodeOptions& options) {
+    if (bitmap.empty()) throw ImageError("nothing to write");
+    switch (format) {
+        case Format::Jpeg: return detail::EncodeJpeg(bitmap, options);
+        case Format::Png: return detail::EncodePng(bitmap, options);
+        default: throw ImageError("cannot write this picture format");
+    }
+}
+
+void SaveFile(const Bitmap& bitmap, const std::string& path, Format format, const EncodeOptions& options) {
+    std::vector<std::uint8_t> bytes = Encode(bitmap, format, options);
+    std::filesystem::path target(path), temp(path + ".part");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            throw ImageError("cannot write " + path);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw ImageError("cannot write " + path);
+    }
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ImageError("cannot open " + path);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ImageError("cannot read " + path);
+    return bytes;
+}
+
+Bitmap LoadFile(const std::string& path) { return Decode(ReadFileBytes(path)); }
+
+Bitmap Scale(const Bitmap& src, int width, int height) {
+    if (src.empty()) throw ImageError("nothing to scale");
+    Bitmap out(width, height);
+    // Sample at pixel centres so that a 1:1 scale copies the picture unchanged.
+    const double sx = double(src.width) / width, sy = double(src.height) / height;
+    for (int y = 0; y < height; ++y) {
+        double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, double(src.height - 1));
+        int y0 = int(fy), y1 = std::min(y0 + 1, src.height - 1);
+        double wy = fy - y0;
+        for (int x = 0; x < width; ++x) {
+            double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, double(src.width - 1));
+            int x0 = int(fx), x1 = std::min(x0 + 1, src.width - 1);
+            double wx = fx - x0;
+            const std::uint8_t *a = src.pixel(x0, y0), *b = src.pixel(x1, y0);
+            const std::uint8_t *c = src.pixel(x0, y1), *d = src.pixel(x1, y1);
+            std::uint8_t* o = out.pixel(x, y);
+            for (int k = 0; k < 4; ++k) {
+                double top = a[k] + (b[k] - a[k]) * wx, bottom = c[k] + (d[k] - c[k]) * wx;
+                o[k] = std::uint8_t(std::lround(top + (bottom - top) * wy));
+            }
+        }
+    }
+    return out;
+}
+
+Bitmap ToMonochrome(const Bitmap& src) {
+    Bitmap out = src;
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+        std::uint8_t v = detail::IsLightPixel(src.rgba.data() + i) ? 255 : 0;
+        out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = v;
+        out.rgba[i + 3] = 255;
+    }
+    return out;
+}
+
+}  // namespace image
