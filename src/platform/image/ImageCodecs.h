@@ -9,6 +9,12 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
 Bitmap DecodePng(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodeJpeg(const Bitmap& bitmap, const EncodeOptions& options);
 std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, const EncodeOptions& options);
+Bitmap DecodeGif(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> EncodeGif(const Bitmap& bitmap, const EncodeOptions& options);
+Bitmap DecodeBmp(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap, const EncodeOptions& options);
+Bitmap DecodeTiff(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> EncodeTiff(const Bitmap& bitmap, const EncodeOptions& options);
 
 // The one black-or-white rule of 1-bit pictures: the pixel laid on white, then its
 // luminance against the middle grey.

@@ -63,8 +63,27 @@ TEST(Image, PngAndJpegRoundTrip) {
     EXPECT_EQ(j.pixel(5, 5)[3], 255);
 }
 
+TEST(Image, LosslessFormatsRoundTripInColourAndInOneBit) {
+    // GIF's colour reduction works on five bits per channel, so it may move a colour by 7.
+    struct Case { Format format; bool keepsAlpha; int tolerance; };
+    Bitmap q = Quadrants();
+    Bitmap mono = ToMonochrome(q);
+    for (Case c : {Case{Format::Png, true, 0}, {Format::Gif, false, 7}, {Format::Bmp, false, 0}, {Format::Tiff, true, 0}}) {
+        SCOPED_TRACE(int(c.format));
+        std::vector<std::uint8_t> bytes = Encode(q, c.format);
+        EXPECT_EQ(DetectFormat(bytes), c.format);
+        EXPECT_LE(MaxDifference(Decode(bytes), q, c.keepsAlpha), c.tolerance);
+        std::vector<std::uint8_t> oneBit = Encode(q, c.format, {.monochrome = true});
+        EXPECT_EQ(MaxDifference(Decode(oneBit), mono), 0);
+    }
+    // A 1-bit bitmap really is one bit per pixel: 16 pixels fit a 4-byte row.
+    std::vector<std::uint8_t> bmp = Encode(q, Format::Bmp, {.monochrome = true});
+    EXPECT_EQ(bmp[28], 1);
+    EXPECT_EQ(bmp.size(), 14u + 40 + 8 + 4 * 12);
+}
+
 TEST(Image, DamagedFilesThrowInsteadOfCrashing) {
-    for (Format f : {Format::Png, Format::Jpeg}) {
+    for (Format f : {Format::Png, Format::Jpeg, Format::Gif, Format::Bmp, Format::Tiff}) {
         std::vector<std::uint8_t> bytes = Encode(Quadrants(), f);
         bytes.resize(bytes.size() / 2);
         EXPECT_THROW(Decode(bytes), ImageError) << int(f);
