@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/image/Image.h"
 #include "platform/report/PangoText.h"
 #include "platform/report/Writers.h"
 
@@ -39,10 +40,38 @@ void Fill(cairo_t* cr, const Box& b) {
     cairo_fill(cr);
 }
 
+// A picture file (PNG, JPEG, GIF, BMP, TIFF) as a cairo surface; null when it does not decode.
+cairo_surface_t* PictureSurface(const std::string& file) {
+    image::Bitmap bitmap;
+    try {
+        bitmap = image::LoadFile(file);
+    } catch (const image::ImageError&) {
+        return nullptr;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < bitmap.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < bitmap.width; ++x) {
+            const uint8_t* p = bitmap.pixel(x, y);
+            const uint32_t a = p[3];
+            // Cairo keeps premultiplied alpha in native-endian words.
+            row[x] = a << 24 | (p[0] * a / 255) << 16 | (p[1] * a / 255) << 8 | (p[2] * a / 255);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
 void DrawPicture(cairo_t* cr, const Box& b) {
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> image(
-        cairo_image_surface_create_from_png(b.text.c_str()), cairo_surface_destroy);
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return;
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> image(PictureSurface(b.text), cairo_surface_destroy);
+    if (!image) return;
     const double w = cairo_image_surface_get_width(image.get()), h = cairo_image_surface_get_height(image.get());
     if (w <= 0 || h <= 0) return;
     // Scaled to fit the box, keeping its proportions, centred.

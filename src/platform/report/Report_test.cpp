@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/image/Image.h"
 #include "platform/report/LayoutFile.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/report/Writers.h"
@@ -306,6 +307,42 @@ TEST(ReportOutput, PdfTextReadsBackInReadingOrder) {
     // Shaped letters are extracted as the letters themselves, not their presentation forms.
     const std::u16string wide = Utf8ToUtf16(text);
     for (char16_t c : wide) EXPECT_FALSE((c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) << int(c);
+}
+
+TEST(ReportOutput, PicturesFromTheirFolderOnly) {
+    tallyra::testing::TempDir dir;
+    image::Bitmap red(40, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) red.pixel(x, y)[1] = 0;
+    image::SaveFile(red, (dir / "logo.png").string(), image::Format::Png);
+    image::Bitmap blue(30, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) blue.pixel(x, y)[0] = 0;
+    image::SaveFile(blue, (dir / "photo.jpg").string(), image::Format::Jpeg);
+    std::filesystem::create_directories(dir / "pictures");
+    std::filesystem::rename(dir / "logo.png", dir / "pictures" / "logo.png");
+    std::filesystem::rename(dir / "photo.jpg", dir / "pictures" / "photo.jpg");
+    Report rep;
+    rep.SetLayout(std::make_shared<const Layout>(ParseLayout(R"(<report version="1" language="en">
+      <page width="100" height="100">
+        <band kind="reportTitle" name="T" height="60">
+          <picture name="Logo" bounds="0 0 80 40">logo.png</picture>
+          <picture name="Photo" bounds="100 0 80 40">[Photo]</picture>
+          <picture name="Escape" bounds="200 0 80 40">../logo.png</picture>
+          <picture name="Missing" bounds="300 0 80 40">none.png</picture>
+        </band>
+      </page></report>)")));
+    rep.SetPicturesFolder(dir / "pictures");
+    rep.SetVariable("Photo", Value::Text("photo.jpg"));
+    ASSERT_TRUE(rep.PrepareReport());
+    EXPECT_EQ(rep.Prepared().pages.at(0).boxes.size(), 2u);
+    EXPECT_EQ(rep.Warnings().size(), 2u);
+    WritePdf(rep.Prepared(), dir / "p.pdf");
+    const std::string list = RunCommand("pdfimages -list '" + (dir / "p.pdf").string() + "'");
+    size_t images = 0;  // the listing's rows after its two heading lines
+    for (size_t at = 0; (at = list.find('\n', at)) != std::string::npos; ++at) ++images;
+    images -= std::min<size_t>(images, 2);
+    EXPECT_EQ(images, 2u) << list;
 }
 
 TEST(ReportOutput, SpreadsheetKeepsNumbersAndDirection) {
