@@ -13,7 +13,7 @@ APT_PACKAGES=(
   libcairo2-dev libpango1.0-dev fonts-noto-core fonts-noto-ui-core
   libxlsxwriter-dev libzint-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  chromium poppler-utils
+  chromium poppler-utils unzip
 )
 
 missing=()
