@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/rtl/DateTime.h"
+
 namespace tallyra::db {
 namespace {
 
@@ -57,35 +59,23 @@ std::string NameOfDay(std::optional<int64_t> day, std::optional<int64_t> rightLe
 }
 void DayName(sqlite3_context* ctx, int, sqlite3_value** argv) { ResultText(ctx, NameOfDay(Arg(argv[0]), Arg(argv[1]))); }
 
-// Days since 1 January 1970 of a Gregorian date.
-int64_t CivilDays(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-bool LeapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 // Saturday 1 to Friday 7; a Hijri date through the tabular calendar the program keeps
 // (day count of 1 March 2000 = 730182). No date, or a day its month lacks: none.
 std::optional<int64_t> DayNumber(std::optional<int64_t> date, std::optional<int64_t> hijri) {
     if (!date) return std::nullopt;
     const int64_t y = *date / 10000, m = *date / 100 % 100, d = *date % 100;
     if (m < 1 || m > 12 || d < 1 || y < 1) return std::nullopt;
-    int64_t days;  // since 1 January 1970
+    std::optional<TDateTime> day;
     if (hijri == 1) {
         if (d > 30) return std::nullopt;
         const int64_t count = ((y - 1) * 10631 + 14) / 30 + d + ((m - 1) * 59 + 1) / 2 + 227015;
-        days = CivilDays(2000, 3, 1) + (count - 730182);
+        day = *EncodeDate(2000, 3, 1) + double(count - 730182);
     } else {
-        static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (y > 9999 || d > lengths[m - 1] + (m == 2 && LeapYear(y))) return std::nullopt;
-        days = CivilDays(y, m, d);
+        if (y > 9999) return std::nullopt;
+        day = EncodeDate(int(y), int(m), int(d));
+        if (!day) return std::nullopt;
     }
-    const int64_t sunday0 = ((days + 4) % 7 + 7) % 7;  // 1 January 1970 was a Thursday
-    return (sunday0 + 1) % 7 + 1;
+    return DayOfWeek(*day) % 7 + 1;  // Sunday 1 ... Saturday 7 becomes Saturday 1 ... Friday 7
 }
 void DateDayNo(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto day = DayNumber(Arg(argv[0]), Arg(argv[1]));
