@@ -188,6 +188,13 @@ bool LoadBilingualReportFile(const TAppSetupDataRec& setup, Report& rep, std::st
     return true;
 }
 
+bool SetReportCopies(Report& rep, int copies) {
+    if (rep.SetCopies(copies)) return true;
+    ShowMsg(nullptr, SessionBiText("عدد النسخ يجب أن يكون عددا صحيحا من 1 إلى 1000",
+                                   "The number of copies must be a whole number from 1 to 1000"));
+    return false;
+}
+
 std::string ApplyReportPlaceholders(std::string_view text) {
     const TAppSetupDataRec* setup = ReportContext().setup;
     std::string out(text);

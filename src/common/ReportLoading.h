@@ -30,6 +30,10 @@ bool LoadBilingualReportFile(const TAppSetupDataRec& setup, report::Report& rep,
                              int languageMode, bool& languageFileFound, const std::vector<std::string>& extraNames,
                              const std::vector<std::string>& extraValues);
 
+// Sets the number of copies of a print: a whole number from 1 to 1000; otherwise the print
+// is refused with a message and false.
+bool SetReportCopies(report::Report& rep, int copies);
+
 // "@8": "1" with the 12-hour setting on, else "0"; "@9" and "@0": "0".
 std::string ApplyReportPlaceholders(std::string_view text);
 // Memo texts of the first page keep their designed texts: the translation of a text is

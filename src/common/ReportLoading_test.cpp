@@ -176,6 +176,17 @@ TEST_F(ReportSessionTest, FirmVariablesAreTypedTextsAsGiven) {
     EXPECT_EQ(*rep.Variable("Phone"), Value::Text("هاتف:   فاكس: 555"));
     EXPECT_EQ(*rep.Variable("WhatsApp"), Value::Text(""));
 
+    bool copies[3];
+    Run([&] {
+        copies[0] = SetReportCopies(rep, 1000);
+        copies[1] = SetReportCopies(rep, 0);
+        copies[2] = SetReportCopies(rep, -3);
+    });
+    EXPECT_TRUE(copies[0]);
+    EXPECT_FALSE(copies[1] || copies[2]);
+    EXPECT_EQ(rep.Copies(), 1000);
+    EXPECT_EQ(t->Dialogs().size(), 2u);
+
     std::string replaced[2];
     for (bool amPm : {false, true}) {
         setup.TimeAM_PM = amPm;
