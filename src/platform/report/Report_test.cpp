@@ -136,7 +136,7 @@ TEST(ReportEngine, CountedRowsAndReopenedDetails) {
     Report rep;
     rep.SetLayout(std::make_shared<const Layout>(ParseLayout(R"(<report version="1" language="en">
       <page width="100" height="100">
-        <band kind="masterData" name="M" height="10" source="m"><text name="A" bounds="0 0 90 10">[m.N]</text></band>
+        <band kind="masterData" name="M" height="10" source="m"><text name="A" bounds="0 0 90 10">[m.N][Asked]</text></band>
         <band kind="detailData" name="D" height="10" source="d" master="M"><text name="B" bounds="0 0 90 10">-[d.X]</text></band>
       </page></report>)")));
     CountedSource m(2, [](size_t row, std::string_view field) { return Value::Integer(int64_t(row) + 1); });
@@ -150,10 +150,15 @@ TEST(ReportEngine, CountedRowsAndReopenedDetails) {
     });
     rep.SetDataSource("m", &m);
     rep.SetDataSource("d", &d);
+    // Names that are no variable go to the caller's resolver; what it does not answer is empty.
+    rep.SetResolver([&](std::string_view name) -> std::optional<Value> {
+        if (name == "Asked" && asked.size() == 1) return Value::Text("?");
+        return std::nullopt;
+    });
     ASSERT_TRUE(rep.PrepareReport()) << rep.LastError();
     std::string texts;
     for (const Box& b : rep.Prepared().pages.at(0).boxes) texts += b.text + " ";
-    EXPECT_EQ(texts, "1 -10 2 -20 -21 ");
+    EXPECT_EQ(texts, "1 -10 2? -20 -21 ");
     EXPECT_EQ(asked, (std::vector<int>{1, 2}));
 }
 
@@ -343,6 +348,10 @@ TEST(ReportOutput, PicturesFromTheirFolderOnly) {
     for (size_t at = 0; (at = list.find('\n', at)) != std::string::npos; ++at) ++images;
     images -= std::min<size_t>(images, 2);
     EXPECT_EQ(images, 2u) << list;
+    WriteXlsx(rep.Prepared(), dir / "p.xlsx");
+    const std::string files = RunCommand("unzip -l '" + (dir / "p.xlsx").string() + "'");
+    EXPECT_NE(files.find("xl/media/image1.png"), std::string::npos) << files;
+    EXPECT_NE(files.find("xl/media/image2.jpeg"), std::string::npos) << files;
 }
 
 TEST(ReportOutput, SpreadsheetKeepsNumbersAndDirection) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/image/Image.h"
 #include "platform/report/Format.h"
 #include "platform/report/Writers.h"
 
@@ -36,13 +37,17 @@ public:
         for (const PageOut& page : report_.pages) {
             std::map<long, uint32_t> rows;  // a row for every distinct top of a text
             for (const Box& b : page.boxes)
-                if (b.kind == BoxKind::Text || b.kind == BoxKind::Barcode) rows.emplace(std::lround(b.bounds.top), 0);
+                if (OnGrid(b)) rows.emplace(std::lround(b.bounds.top), 0);
             uint32_t r = row;
             for (auto& [top, index] : rows) index = r++;
             std::map<uint32_t, double> heights;
             for (const Box& b : page.boxes) {
-                if ((b.kind != BoxKind::Text && b.kind != BoxKind::Barcode) || b.text.empty()) continue;
+                if (!OnGrid(b) || b.text.empty()) continue;
                 const uint32_t at = rows[std::lround(b.bounds.top)];
+                if (b.kind == BoxKind::Picture) {
+                    Picture(at, ColumnOf(b, page), b);
+                    continue;
+                }
                 heights[at] = std::max(heights[at], b.bounds.height * 0.75);
                 Cell(at, ColumnOf(b, page), b);
             }
@@ -61,6 +66,23 @@ public:
     }
 
 private:
+    static bool OnGrid(const Box& b) {
+        return b.kind == BoxKind::Text || b.kind == BoxKind::Barcode || b.kind == BoxKind::Picture;
+    }
+    // A picture at its cell, scaled to its box as the PDF shows it.
+    void Picture(uint32_t row, lxw_col_t col, const Box& b) {
+        image::Bitmap bitmap;
+        try {
+            bitmap = image::LoadFile(b.text);
+        } catch (const image::ImageError&) {
+            return;
+        }
+        const image::Format format = image::DetectFormat(image::ReadFileBytes(b.text));
+        if (format != image::Format::Png && format != image::Format::Jpeg) return;  // what the sheet format takes
+        lxw_image_options options{};
+        options.x_scale = options.y_scale = std::min(b.bounds.width / bitmap.width, b.bounds.height / bitmap.height);
+        worksheet_insert_image_opt(sheet_, row, col, b.text.c_str(), &options);
+    }
     // Column edges: the left edge of a left-to-right text, the right edge (counted from
     // the page's right side) of a right-to-left one, since a right-to-left sheet starts
     // at the right.
@@ -71,7 +93,7 @@ private:
         std::set<long> edges;
         for (const PageOut& page : report_.pages)
             for (const Box& b : page.boxes)
-                if (b.kind == BoxKind::Text || b.kind == BoxKind::Barcode) edges.insert(EdgeOf(b, page));
+                if (OnGrid(b)) edges.insert(EdgeOf(b, page));
         long previous = -1000;
         for (long e : edges) {
             if (e - previous > 3) columns_.push_back(e);  // edges a few pixels apart share a column
