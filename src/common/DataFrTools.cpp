@@ -30,6 +30,7 @@ void TDataFrTools::LogWarnings(const report::Report& rep) {
 }
 
 void TDataFrTools::MyFrxShow(const report::Report& rep) {
+    if (rep.Prepared().pages.empty()) throw std::runtime_error("The report has not been prepared");
     lastFile_ = NewExportFile(".pdf");
     report::WritePdf(rep.Prepared(), lastFile_);
     LogWarnings(rep);
@@ -39,6 +40,7 @@ void TDataFrTools::MyFrxShow(const report::Report& rep) {
 }
 
 void TDataFrTools::MyFrxShowExcel(const report::Report& rep) {
+    if (rep.Prepared().pages.empty()) throw std::runtime_error("The report has not been prepared");
     lastFile_ = NewExportFile(".xlsx");
     report::WriteXlsx(rep.Prepared(), lastFile_);
     LogWarnings(rep);

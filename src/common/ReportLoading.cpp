@@ -188,6 +188,20 @@ bool LoadBilingualReportFile(const TAppSetupDataRec& setup, Report& rep, std::st
     return true;
 }
 
+bool SaveSessionLayout(const Report& rep) {
+    const std::filesystem::path folder = ReportContext().filesFolder / "Reports";
+    const std::filesystem::path file = folder / rep.FileName().filename();
+    try {
+        if (!rep.HasLayout() || rep.FileName().empty()) throw std::runtime_error("no layout loaded from a file");
+        std::filesystem::create_directories(folder);
+        report::SaveLayoutFile(rep.GetLayout(), file);
+        return true;
+    } catch (const std::exception& e) {
+        WriteAppLog("SaveReport(" + file.string() + "): " + e.what());
+        return false;
+    }
+}
+
 bool SetReportCopies(Report& rep, int copies) {
     if (rep.SetCopies(copies)) return true;
     ShowMsg(nullptr, SessionBiText("عدد النسخ يجب أن يكون عددا صحيحا من 1 إلى 1000",

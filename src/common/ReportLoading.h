@@ -30,6 +30,11 @@ bool LoadBilingualReportFile(const TAppSetupDataRec& setup, report::Report& rep,
                              int languageMode, bool& languageFileFound, const std::vector<std::string>& extraNames,
                              const std::vector<std::string>& extraValues);
 
+// Writes the report's layout (with the print's own changes) as the session's copy:
+// files folder + "Reports/" + the name of the file it was loaded from. The shipped copy in
+// the program folder is never written. False, with a log line, when it cannot be written.
+bool SaveSessionLayout(const report::Report& rep);
+
 // Sets the number of copies of a print: a whole number from 1 to 1000; otherwise the print
 // is refused with a message and false.
 bool SetReportCopies(report::Report& rep, int copies);

@@ -176,6 +176,19 @@ TEST_F(ReportSessionTest, FirmVariablesAreTypedTextsAsGiven) {
     EXPECT_EQ(*rep.Variable("Phone"), Value::Text("هاتف:   فاكس: 555"));
     EXPECT_EQ(*rep.Variable("WhatsApp"), Value::Text(""));
 
+    // A screen moves an object of the receipt and saves: the session's copy is written.
+    Layout("program", "470.fr3");
+    Report receipt;
+    bool saved = false;
+    Run([&] {
+        ASSERT_TRUE(LoadReportFile(receipt, "470", -1));
+        receipt.EditLayout().pages[0].setup.widthMm = 80;
+        saved = SaveSessionLayout(receipt);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(report::LoadLayoutFile(dir / "files" / "Reports" / "470.fr3").pages[0].setup.widthMm, 80);
+    EXPECT_EQ(report::LoadLayoutFile(dir / "program" / "Reports" / "470.fr3").pages[0].setup.widthMm, 210);
+
     bool copies[3];
     Run([&] {
         copies[0] = SetReportCopies(rep, 1000);
