@@ -92,9 +92,13 @@ PangoLayoutPtr MakeLayout(PangoContext* context, const Box& box) {
 
 }  // namespace
 
+// The Arabic face is the UI cut of Noto Sans Arabic: the same letters with line metrics
+// close to the Latin face's, so a line of either fits the row heights layouts are drawn
+// with (a 10-point line in a 20-pixel row).
 std::string FontFamilies(const FontSpec& font, bool rtl) {
-    if (!font.family.empty()) return font.family + (rtl ? ",Noto Sans Arabic,Noto Sans" : ",Noto Sans,Noto Sans Arabic");
-    return rtl ? "Noto Sans Arabic,Noto Sans" : "Noto Sans,Noto Sans Arabic";
+    constexpr const char* arabic = "Noto Sans Arabic UI,Noto Sans Arabic";
+    const std::string both = rtl ? std::string(arabic) + ",Noto Sans" : std::string("Noto Sans,") + arabic;
+    return font.family.empty() ? both : font.family + "," + both;
 }
 
 double MeasureTextHeight(const Box& box) {

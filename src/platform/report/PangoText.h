@@ -10,8 +10,8 @@
 
 namespace tallyra::report {
 
-// The font family list of a text: the object's own, else Noto Sans Arabic for
-// right-to-left texts and Noto Sans otherwise (each falling back to the other).
+// The font family list of a text: the object's own, else Noto Sans Arabic (its UI cut)
+// for right-to-left texts and Noto Sans otherwise (each falling back to the other).
 std::string FontFamilies(const FontSpec& font, bool rtl);
 // The height in pixels the box's text needs at its width: its designed height, and one
 // line's height more for every line the text wraps onto.
