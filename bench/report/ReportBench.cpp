@@ -60,8 +60,10 @@ const char* kLayout = R"(<report version="1" language="ar" title="Stock">
 
 db::RecordSet Rows() {
     std::vector<db::FieldDef> fields;
-    for (auto [name, type] : {std::pair{"Store", db::FieldType::Text}, {"Item", db::FieldType::Text},
-                              {"Qty", db::FieldType::Integer}, {"Price", db::FieldType::Money},
+    for (auto [name, type] : {std::pair{"Store", db::FieldType::Text},
+                              {"Item", db::FieldType::Text},
+                              {"Qty", db::FieldType::Integer},
+                              {"Price", db::FieldType::Money},
                               {"Day", db::FieldType::Integer}}) {
         db::FieldDef f;
         f.name = name;

@@ -9,9 +9,12 @@ namespace tallyra {
 
 class TfrxDBDataset : public report::DataSource {
 public:
-    explicit TfrxDBDataset(Tx60ADODataSet& dataSet) : ds_(dataSet), startRecNo_(dataSet.Active() ? dataSet.RecNo() : 0) {}
+    explicit TfrxDBDataset(Tx60ADODataSet& dataSet)
+        : ds_(dataSet), startRecNo_(dataSet.Active() ? dataSet.RecNo() : 0) {}
     ~TfrxDBDataset() override;
-    void First() override { if (ds_.Active()) ds_.First(); }
+    void First() override {
+        if (ds_.Active()) ds_.First();
+    }
     void Next() override { ds_.Next(); }
     bool Eof() const override { return !ds_.Active() || ds_.Eof(); }
     report::Value Field(std::string_view name) const override;

@@ -130,8 +130,8 @@ bool LoadReportFile(Report& rep, std::string_view name, int printerIndex) {
 
 bool LoadReportFileEx(Report& rep, std::string_view name, const std::vector<std::string>& extraNames,
                       const std::vector<std::string>& extraValues, int languageMode, bool& languageFileFound) {
-    const TLayoutChoice choice =
-        ChooseLayoutFile(name, languageMode == 2 ? std::vector<std::string>{"_e"} : Suffixes(languageMode, {"_e", "e"}));
+    const TLayoutChoice choice = ChooseLayoutFile(
+        name, languageMode == 2 ? std::vector<std::string>{"_e"} : Suffixes(languageMode, {"_e", "e"}));
     if (!choice.found) languageFileFound = false;
     if (!Load(rep, name, choice)) return false;
     SetFirmVariables(rep);

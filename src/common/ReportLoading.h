@@ -24,8 +24,8 @@ bool LoadReportFileEx(report::Report& rep, std::string_view name, const std::vec
                       const std::vector<std::string>& extraValues, int languageMode, bool& languageFileFound);
 // PaperWidth and PaperHeight in tenths of a millimetre (a receipt 80 mm wide is 800);
 // Orientation 0 portrait, 1 landscape.
-bool LoadReportFilePaged(report::Report& rep, std::string_view name, int orientation, int paperWidth,
-                         int paperHeight, int printerIndex, int languageMode);
+bool LoadReportFilePaged(report::Report& rep, std::string_view name, int orientation, int paperWidth, int paperHeight,
+                         int printerIndex, int languageMode);
 bool LoadBilingualReportFile(const TAppSetupDataRec& setup, report::Report& rep, std::string_view name,
                              int languageMode, bool& languageFileFound, const std::vector<std::string>& extraNames,
                              const std::vector<std::string>& extraValues);

@@ -107,7 +107,8 @@ TEST_F(ReportSessionTest, LoadersChooseTheirFiles) {
         {"Bilingual", false, -1, {"f:443e.fr3"}, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.loader) + " " + (c.arabicSession ? "ar " : "en ") + std::to_string(c.mode) + " " + c.loaded);
+        SCOPED_TRACE(std::string(c.loader) + " " + (c.arabicSession ? "ar " : "en ") + std::to_string(c.mode) + " " +
+                     c.loaded);
         fs::remove_all(dir.path());
         Start(c.arabicSession);
         for (const char* f : c.files) {
@@ -119,10 +120,14 @@ TEST_F(ReportSessionTest, LoadersChooseTheirFiles) {
         bool ok = false, flag = true;
         Run([&] {
             const std::string loader = c.loader;
-            if (loader == "File") ok = LoadReportFile(rep, "443", -1);
-            else if (loader == "Ex") ok = LoadReportFileEx(rep, "443", {}, {}, c.mode, flag);
-            else if (loader == "Paged") ok = LoadReportFilePaged(rep, "443", 0, 800, 2000, -1, c.mode);
-            else ok = LoadBilingualReportFile(setup, rep, "443", c.mode, flag, {}, {});
+            if (loader == "File")
+                ok = LoadReportFile(rep, "443", -1);
+            else if (loader == "Ex")
+                ok = LoadReportFileEx(rep, "443", {}, {}, c.mode, flag);
+            else if (loader == "Paged")
+                ok = LoadReportFilePaged(rep, "443", 0, 800, 2000, -1, c.mode);
+            else
+                ok = LoadBilingualReportFile(setup, rep, "443", c.mode, flag, {}, {});
         });
         EXPECT_EQ(ok, *c.loaded != 0);
         if (ok) {
@@ -211,7 +216,8 @@ TEST_F(ReportSessionTest, FirmVariablesAreTypedTextsAsGiven) {
 
 TEST_F(ReportSessionTest, BadNamesAndBrokenLayoutsAreMissingWithAMessage) {
     Start(false);
-    std::ofstream(dir / "files" / "Reports" / "bad.fr3") << "<report version=\"1\"><page>\n<band kind=\"x\"/></page></report>";
+    std::ofstream(dir / "files" / "Reports" / "bad.fr3")
+        << "<report version=\"1\"><page>\n<band kind=\"x\"/></page></report>";
     std::ofstream(dir / "secret.fr3") << "<report version=\"1\"><page/></report>";
     for (const char* name : {"bad", "../secret", "/etc/passwd", ""}) {
         Report rep;
@@ -237,9 +243,12 @@ db::RecordSet UserLogRows(int count) {
                                          " مع ملاحظة طويلة جدا تمتد على أكثر من سطر واحد في عمود البيان لتختبر نمو النص"
                                    : "Login " + std::to_string(i),
                         1, "Samir سمير"});
-    return report::testing::Rows({{"Log_date", db::FieldType::Integer}, {"Log_time", db::FieldType::Integer},
-                                  {"User_id", db::FieldType::Integer}, {"OP_Remarks", db::FieldType::Text},
-                                  {"Sec_ID", db::FieldType::Integer}, {"User_name", db::FieldType::Text}},
+    return report::testing::Rows({{"Log_date", db::FieldType::Integer},
+                                  {"Log_time", db::FieldType::Integer},
+                                  {"User_id", db::FieldType::Integer},
+                                  {"OP_Remarks", db::FieldType::Text},
+                                  {"Sec_ID", db::FieldType::Integer},
+                                  {"User_name", db::FieldType::Text}},
                                  rows);
 }
 
@@ -248,7 +257,8 @@ TEST(ShippedLayouts, WrittenFromTheirBilingualSources) {
         const std::string source = report::testing::ReadFile(entry.path());
         const report::BilingualFiles files = report::BilingualFileNames(source);
         for (bool arabic : {true, false}) {
-            const std::string expected = report::LayoutToXml(report::LayoutFromBilingual(source, arabic, entry.path().string()));
+            const std::string expected =
+                report::LayoutToXml(report::LayoutFromBilingual(source, arabic, entry.path().string()));
             report::testing::ExpectGolden(kResources / "Reports" / (arabic ? files.arabic : files.english), expected);
         }
     }

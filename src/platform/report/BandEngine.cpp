@@ -55,7 +55,7 @@ private:
         DataSource* source = nullptr;
         bool grows = false;
         std::vector<CBand*> details, groupHeaders, groupFooters;  // of a data band
-        std::vector<std::string> lastGroupValues;                // of a master: one per header
+        std::vector<std::string> lastGroupValues;                 // of a master: one per header
         int line = 0;
     };
     enum class Reset { Report, Page, Group };
@@ -143,13 +143,27 @@ bool BandEngine::Compile(const ReportPage& page) {
     for (auto& up : bands_) {
         CBand* cb = up.get();
         switch (cb->b->kind) {
-            case BandKind::ReportTitle: titles_.push_back(cb); break;
-            case BandKind::PageHeader: pageHeaders_.push_back(cb); break;
-            case BandKind::ColumnHeader: columnHeaders_.push_back(cb); break;
-            case BandKind::ColumnFooter: columnFooters_.push_back(cb); break;
-            case BandKind::ReportSummary: summaries_.push_back(cb); break;
-            case BandKind::PageFooter: pageFooters_.push_back(cb); break;
-            case BandKind::GroupHeader: pendingHeaders.push_back(cb); break;
+            case BandKind::ReportTitle:
+                titles_.push_back(cb);
+                break;
+            case BandKind::PageHeader:
+                pageHeaders_.push_back(cb);
+                break;
+            case BandKind::ColumnHeader:
+                columnHeaders_.push_back(cb);
+                break;
+            case BandKind::ColumnFooter:
+                columnFooters_.push_back(cb);
+                break;
+            case BandKind::ReportSummary:
+                summaries_.push_back(cb);
+                break;
+            case BandKind::PageFooter:
+                pageFooters_.push_back(cb);
+                break;
+            case BandKind::GroupHeader:
+                pendingHeaders.push_back(cb);
+                break;
             case BandKind::GroupFooter:
                 if (lastMaster) lastMaster->groupFooters.push_back(cb);
                 break;
@@ -206,8 +220,11 @@ void BandEngine::AddAggregates(const CBand& band, const Expression& expr) {
                 acc.group = &band;
                 break;
             case BandKind::PageHeader:
-            case BandKind::PageFooter: acc.reset = Reset::Page; break;
-            default: break;
+            case BandKind::PageFooter:
+                acc.reset = Reset::Page;
+                break;
+            default:
+                break;
         }
         accIndex_[{&expr, ref.node}] = accs_.size();
         accs_.push_back(std::move(acc));
@@ -237,12 +254,17 @@ Value BandEngine::Aggregate(const Expression& expr, int node) const {
     if (it == accIndex_.end()) return Value();
     const Acc& a = accs_[it->second];
     switch (a.ref.fn) {
-        case AggregateFn::Count: return Value::Integer(a.count);
-        case AggregateFn::Sum: return a.sum.IsEmpty() ? Value::Integer(0) : a.sum;
-        case AggregateFn::Min: return a.min;
-        case AggregateFn::Max: return a.max;
+        case AggregateFn::Count:
+            return Value::Integer(a.count);
+        case AggregateFn::Sum:
+            return a.sum.IsEmpty() ? Value::Integer(0) : a.sum;
+        case AggregateFn::Min:
+            return a.min;
+        case AggregateFn::Max:
+            return a.max;
         case AggregateFn::Avg:
-            return a.count ? ApplyOperator('/', a.sum.IsEmpty() ? Value::Integer(0) : a.sum, Value::Money(Currency::FromInt64(a.count)))
+            return a.count ? ApplyOperator('/', a.sum.IsEmpty() ? Value::Integer(0) : a.sum,
+                                           Value::Money(Currency::FromInt64(a.count)))
                            : Value::Integer(0);
     }
     return Value();
@@ -357,7 +379,8 @@ void BandEngine::RunData(CBand& band, const DataSource* master) {
             for (const std::string& link : band.b->links) {
                 const size_t eq = link.find('=');
                 if (eq == std::string::npos) continue;
-                if (src.Field(TrimCopy(link.substr(0, eq))).ToText() != master->Field(TrimCopy(link.substr(eq + 1))).ToText())
+                if (src.Field(TrimCopy(link.substr(0, eq))).ToText() !=
+                    master->Field(TrimCopy(link.substr(eq + 1))).ToText())
                     linked = false;
             }
             if (!linked) continue;
@@ -418,8 +441,12 @@ void BandEngine::RenderObject(const CObject& co, double top, std::vector<Box>& o
             b.text = co.text.Render(*this, o.format, arabic_, &b.value, &b.numberSpans);
             if (o.grow && !b.text.empty()) b.bounds.height = std::max(o.bounds.height, MeasureTextHeight(b));
             break;
-        case ObjectKind::Line: b.kind = BoxKind::Line; break;
-        case ObjectKind::Frame: b.kind = BoxKind::Frame; break;
+        case ObjectKind::Line:
+            b.kind = BoxKind::Line;
+            break;
+        case ObjectKind::Frame:
+            b.kind = BoxKind::Frame;
+            break;
         case ObjectKind::Picture: {
             b.kind = BoxKind::Picture;
             const std::filesystem::path name = co.text.Render(*this, "", arabic_);
@@ -437,19 +464,22 @@ void BandEngine::RenderObject(const CObject& co, double top, std::vector<Box>& o
         case ObjectKind::Barcode: {
             const std::string data = co.text.Render(*this, "", arabic_);
             const double textHeight = o.showBarcodeText && o.symbology != Symbology::QrCode ? o.font.size * 1.6 : 0;
-            BarcodeBars bars = MakeBarcode(o.symbology, data, o.bounds.width, std::max(1.0, o.bounds.height - textHeight));
+            BarcodeBars bars =
+                MakeBarcode(o.symbology, data, o.bounds.width, std::max(1.0, o.bounds.height - textHeight));
             b.text = data;
             b.rtl = false;
             if (!bars.error.empty()) {
                 // Data the symbology refuses prints as text, so the print still shows it.
-                if (!data.empty()) r_.warnings_.push_back("Barcode " + o.name + " cannot encode \"" + data + "\": " + bars.error);
+                if (!data.empty())
+                    r_.warnings_.push_back("Barcode " + o.name + " cannot encode \"" + data + "\": " + bars.error);
                 b.kind = BoxKind::Text;
                 b.align = HAlign::Center;
                 break;
             }
             b.kind = BoxKind::Barcode;
             if (!o.showBarcodeText || o.symbology == Symbology::QrCode) b.text.clear();
-            for (Rect& r : bars.bars) b.bars.push_back({b.bounds.left + r.left, b.bounds.top + r.top, r.width, r.height});
+            for (Rect& r : bars.bars)
+                b.bars.push_back({b.bounds.left + r.left, b.bounds.top + r.top, r.width, r.height});
             break;
         }
     }

@@ -18,12 +18,13 @@ BarcodeBars MakeBarcode(Symbology symbology, const std::string& data, double wid
         out.error = "out of memory";
         return out;
     }
-    symbol->symbology = symbology == Symbology::Ean13   ? BARCODE_EANX
+    symbol->symbology = symbology == Symbology::Ean13    ? BARCODE_EANX
                         : symbology == Symbology::QrCode ? BARCODE_QRCODE
                                                          : BARCODE_CODE128;
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0;  // the report prints the text itself, in its own font
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol.get(), (const unsigned char*)data.data(), int(data.size()), 0);
+    const int rc =
+        ZBarcode_Encode_and_Buffer_Vector(symbol.get(), (const unsigned char*)data.data(), int(data.size()), 0);
     if (rc >= ZINT_ERROR) {
         out.error = symbol->errtxt;
         return out;

@@ -1,7 +1,6 @@
 #include "platform/report/BilingualSource.h"
 
 #include <pugixml.hpp>
-
 #include <sstream>
 
 #include "platform/report/LayoutFile.h"
@@ -17,14 +16,16 @@ void MirrorLayout(Layout& layout) {
                 o.bounds.left = content - o.bounds.left - o.bounds.width;
                 if (o.align != HAlign::Center) o.align = o.align == HAlign::Left ? HAlign::Right : HAlign::Left;
                 const uint8_t l = o.borders & kBorderLeft, r = o.borders & kBorderRight;
-                o.borders = uint8_t((o.borders & ~(kBorderLeft | kBorderRight)) | (l ? kBorderRight : 0) | (r ? kBorderLeft : 0));
+                o.borders = uint8_t((o.borders & ~(kBorderLeft | kBorderRight)) | (l ? kBorderRight : 0) |
+                                    (r ? kBorderLeft : 0));
             }
     }
 }
 
 Layout LayoutFromBilingual(std::string_view xml, bool arabic, const std::string& fileName) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed) throw LayoutError(fileName, 0, "", parsed.description());
     pugi::xml_node root = doc.child("report");
     const char* lang = arabic ? "ar" : "en";
@@ -32,7 +33,8 @@ Layout LayoutFromBilingual(std::string_view xml, bool arabic, const std::string&
     root.remove_attribute("files-en");
     root.remove_attribute("language");
     root.append_attribute("language") = lang;
-    if (pugi::xml_attribute title = root.attribute(arabic ? "title-ar" : "title-en")) root.append_attribute("title") = title.value();
+    if (pugi::xml_attribute title = root.attribute(arabic ? "title-ar" : "title-en"))
+        root.append_attribute("title") = title.value();
     root.remove_attribute("title-ar");
     root.remove_attribute("title-en");
     for (pugi::xml_node page : root.children("page"))

@@ -8,7 +8,30 @@
 
 namespace tallyra::report {
 
-enum class Op { Literal, Field, Name, Neg, Not, And, Or, Add, Sub, Mul, Div, Eq, Ne, Lt, Le, Gt, Ge, Call, Aggregate, Page, TotalPages, Line };
+enum class Op {
+    Literal,
+    Field,
+    Name,
+    Neg,
+    Not,
+    And,
+    Or,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Call,
+    Aggregate,
+    Page,
+    TotalPages,
+    Line
+};
 
 struct Expression::Node {
     Op op = Op::Literal;
@@ -91,7 +114,7 @@ private:
     int ParseCompare() {
         int l = ParseAdd();
         static const std::pair<std::string_view, Op> ops[] = {{"<>", Op::Ne}, {"<=", Op::Le}, {">=", Op::Ge},
-                                                               {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt}};
+                                                              {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt}};
         for (const auto& [token, op] : ops)
             if (Take(token)) return Binary(op, l, ParseAdd());
         return l;
@@ -99,17 +122,23 @@ private:
     int ParseAdd() {
         int l = ParseMul();
         for (;;) {
-            if (Take("+")) l = Binary(Op::Add, l, ParseMul());
-            else if (Take("-")) l = Binary(Op::Sub, l, ParseMul());
-            else return l;
+            if (Take("+"))
+                l = Binary(Op::Add, l, ParseMul());
+            else if (Take("-"))
+                l = Binary(Op::Sub, l, ParseMul());
+            else
+                return l;
         }
     }
     int ParseMul() {
         int l = ParseUnary();
         for (;;) {
-            if (Take("*")) l = Binary(Op::Mul, l, ParseUnary());
-            else if (Take("/")) l = Binary(Op::Div, l, ParseUnary());
-            else return l;
+            if (Take("*"))
+                l = Binary(Op::Mul, l, ParseUnary());
+            else if (Take("/"))
+                l = Binary(Op::Div, l, ParseUnary());
+            else
+                return l;
         }
     }
     int ParseUnary() {
@@ -301,28 +330,38 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
     if (HasFloat(a, b)) {
         const double x = a.AsFloat(), y = b.AsFloat();
         switch (op) {
-            case Op::Add: return Value::Float(x + y);
-            case Op::Sub: return Value::Float(x - y);
-            case Op::Mul: return Value::Float(x * y);
-            default: return y == 0 ? Value() : Value::Float(x / y);
+            case Op::Add:
+                return Value::Float(x + y);
+            case Op::Sub:
+                return Value::Float(x - y);
+            case Op::Mul:
+                return Value::Float(x * y);
+            default:
+                return y == 0 ? Value() : Value::Float(x / y);
         }
     }
     if (WholeNumber(a) && WholeNumber(b) && op != Op::Div) {
         int64_t r = 0;
         const int64_t x = a.AsInteger(), y = b.AsInteger();
-        bool overflow = op == Op::Add ? __builtin_add_overflow(x, y, &r)
+        bool overflow = op == Op::Add   ? __builtin_add_overflow(x, y, &r)
                         : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
                                         : __builtin_mul_overflow(x, y, &r);
         if (!overflow) return Value::Integer(r);
-        return Value::Float(op == Op::Add ? double(x) + double(y) : op == Op::Sub ? double(x) - double(y) : double(x) * double(y));
+        return Value::Float(op == Op::Add   ? double(x) + double(y)
+                            : op == Op::Sub ? double(x) - double(y)
+                                            : double(x) * double(y));
     }
     try {
         const Currency x = a.AsMoney(), y = b.AsMoney();
         switch (op) {
-            case Op::Add: return Value::Money(x + y);
-            case Op::Sub: return Value::Money(x - y);
-            case Op::Mul: return Value::Money(x * y);
-            default: return y == Currency() ? Value() : Value::Money(x / y);
+            case Op::Add:
+                return Value::Money(x + y);
+            case Op::Sub:
+                return Value::Money(x - y);
+            case Op::Mul:
+                return Value::Money(x * y);
+            default:
+                return y == Currency() ? Value() : Value::Money(x / y);
         }
     } catch (const std::overflow_error&) {
         return Arithmetic(op, Value::Float(a.AsFloat()), b);
@@ -358,35 +397,54 @@ int CompareValues(const Value& a, const Value& b) { return Compare(a, b); }
 Value Expression::Eval(int index, const EvalScope& scope) const {
     const Node& n = nodes_[size_t(index)];
     switch (n.op) {
-        case Op::Literal: return n.literal;
-        case Op::Field: return scope.Field(n.a, n.b);
-        case Op::Name: return scope.Name(n.a);
-        case Op::Page: return Value::Integer(scope.Page());
-        case Op::TotalPages: return Value::Integer(scope.TotalPages());
-        case Op::Line: return Value::Integer(scope.Line());
-        case Op::Aggregate: return scope.Aggregate(*this, index);
-        case Op::Call: return Call(n, scope);
+        case Op::Literal:
+            return n.literal;
+        case Op::Field:
+            return scope.Field(n.a, n.b);
+        case Op::Name:
+            return scope.Name(n.a);
+        case Op::Page:
+            return Value::Integer(scope.Page());
+        case Op::TotalPages:
+            return Value::Integer(scope.TotalPages());
+        case Op::Line:
+            return Value::Integer(scope.Line());
+        case Op::Aggregate:
+            return scope.Aggregate(*this, index);
+        case Op::Call:
+            return Call(n, scope);
         case Op::Neg: {
             const Value v = Eval(n.left, scope);
             return Arithmetic(Op::Sub, WholeNumber(v) ? Value::Integer(0) : Value::Money(Currency()), v);
         }
-        case Op::Not: return Value::Flag(!Eval(n.left, scope).AsFlag());
-        case Op::And: return Value::Flag(Eval(n.left, scope).AsFlag() && Eval(n.right, scope).AsFlag());
-        case Op::Or: return Value::Flag(Eval(n.left, scope).AsFlag() || Eval(n.right, scope).AsFlag());
+        case Op::Not:
+            return Value::Flag(!Eval(n.left, scope).AsFlag());
+        case Op::And:
+            return Value::Flag(Eval(n.left, scope).AsFlag() && Eval(n.right, scope).AsFlag());
+        case Op::Or:
+            return Value::Flag(Eval(n.left, scope).AsFlag() || Eval(n.right, scope).AsFlag());
         case Op::Add:
         case Op::Sub:
         case Op::Mul:
-        case Op::Div: return Arithmetic(n.op, Eval(n.left, scope), Eval(n.right, scope));
-        default: break;
+        case Op::Div:
+            return Arithmetic(n.op, Eval(n.left, scope), Eval(n.right, scope));
+        default:
+            break;
     }
     const int c = Compare(Eval(n.left, scope), Eval(n.right, scope));
     switch (n.op) {
-        case Op::Eq: return Value::Flag(c == 0);
-        case Op::Ne: return Value::Flag(c != 0);
-        case Op::Lt: return Value::Flag(c < 0);
-        case Op::Le: return Value::Flag(c <= 0);
-        case Op::Gt: return Value::Flag(c > 0);
-        default: return Value::Flag(c >= 0);
+        case Op::Eq:
+            return Value::Flag(c == 0);
+        case Op::Ne:
+            return Value::Flag(c != 0);
+        case Op::Lt:
+            return Value::Flag(c < 0);
+        case Op::Le:
+            return Value::Flag(c <= 0);
+        case Op::Gt:
+            return Value::Flag(c > 0);
+        default:
+            return Value::Flag(c >= 0);
     }
 }
 

@@ -56,8 +56,8 @@ public:
     struct AggregateRef {
         int node;
         AggregateFn fn;
-        int argument;          // -1 for COUNT without argument
-        std::string band;      // the data band it runs over; "" for the page's first
+        int argument;      // -1 for COUNT without argument
+        std::string band;  // the data band it runs over; "" for the page's first
     };
     const std::vector<AggregateRef>& Aggregates() const { return aggregates_; }
     bool UsesTotalPages() const { return usesTotalPages_; }

@@ -45,14 +45,14 @@ TEST(ReportExpression, ValuesOperatorsAndFunctions) {
     const Case cases[] = {
         {"1 + 2 * 3", "7"},
         {"(1 + 2) * 3", "9"},
-        {"db1.Qty * db1.Price", "0.3"},       // exact money, not 0.30000000000000004
+        {"db1.Qty * db1.Price", "0.3"},  // exact money, not 0.30000000000000004
         {"0.1 + 0.2", "0.3"},
         {"db1.Qty / 2", "1.5"},
         {"10 / 3", "3.3333"},
-        {"1 / 0", ""},                          // no value rather than a failure
+        {"1 / 0", ""},  // no value rather than a failure
         {"db1.Qty * Rate", "1.5"},
         {"-db1.Qty", "-3"},
-        {"db1.Name", "O'Hara"},                  // a value is printed as given
+        {"db1.Name", "O'Hara"},  // a value is printed as given
         {"'a' + db1.Qty", "a3"},
         {"'it''s'", "it's"},
         {"db1.Qty > 2 and not (db1.Qty = 4)", "True"},
@@ -123,7 +123,7 @@ TEST(ReportFormat, ValuesInTheirFormats) {
         {Value::Integer(20190703), "date", false, "03/07/2019"},
         {Value::Date(14401104), "", true, "1440/11/04"},  // Hijri dates print the same way
         {Value::Integer(905), "time", false, "09:05"},
-        {Value::Text("abc"), "#,##0.00", false, "abc"},   // a misfit prints as text
+        {Value::Text("abc"), "#,##0.00", false, "abc"},  // a misfit prints as text
         {Value::Integer(123), "date", false, "123"},
         {Value::Text("x"), "date", false, "x"},
         {Value::Integer(2460), "time", false, "2460"},

@@ -30,8 +30,10 @@ NumberPattern ReadPattern(std::string_view format) {
     p.thousands = format.substr(0, dot).find(',') != std::string_view::npos;
     if (dot != std::string_view::npos) {
         for (char c : format.substr(dot + 1)) {
-            if (c == '0') ++p.minDecimals, ++p.decimals;
-            else if (c == '#') ++p.decimals;
+            if (c == '0')
+                ++p.minDecimals, ++p.decimals;
+            else if (c == '#')
+                ++p.decimals;
         }
     }
     return p;
@@ -56,8 +58,8 @@ std::string FormatNumber(const Value& value, std::string_view format) {
     }
     while (int(fraction.size()) > p.minDecimals && !fraction.empty() && fraction.back() == '0') fraction.pop_back();
     if (p.thousands) whole = GroupThousands(whole);
-    if (negative && (whole.find_first_not_of("0,") != std::string::npos ||
-                     fraction.find_first_not_of('0') != std::string::npos))
+    if (negative &&
+        (whole.find_first_not_of("0,") != std::string::npos || fraction.find_first_not_of('0') != std::string::npos))
         whole = "-" + whole;
     return fraction.empty() ? whole : whole + "." + fraction;
 }

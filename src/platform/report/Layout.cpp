@@ -34,27 +34,42 @@ const Band* Layout::FindBand(std::string_view name) const { return FindBandIn<co
 
 std::string_view BandKindName(BandKind kind) {
     switch (kind) {
-        case BandKind::ReportTitle: return "reportTitle";
-        case BandKind::PageHeader: return "pageHeader";
-        case BandKind::ColumnHeader: return "columnHeader";
-        case BandKind::GroupHeader: return "groupHeader";
-        case BandKind::MasterData: return "masterData";
-        case BandKind::DetailData: return "detailData";
-        case BandKind::GroupFooter: return "groupFooter";
-        case BandKind::ColumnFooter: return "columnFooter";
-        case BandKind::ReportSummary: return "reportSummary";
-        case BandKind::PageFooter: return "pageFooter";
+        case BandKind::ReportTitle:
+            return "reportTitle";
+        case BandKind::PageHeader:
+            return "pageHeader";
+        case BandKind::ColumnHeader:
+            return "columnHeader";
+        case BandKind::GroupHeader:
+            return "groupHeader";
+        case BandKind::MasterData:
+            return "masterData";
+        case BandKind::DetailData:
+            return "detailData";
+        case BandKind::GroupFooter:
+            return "groupFooter";
+        case BandKind::ColumnFooter:
+            return "columnFooter";
+        case BandKind::ReportSummary:
+            return "reportSummary";
+        case BandKind::PageFooter:
+            return "pageFooter";
     }
     return "";
 }
 
 std::string_view ObjectKindName(ObjectKind kind) {
     switch (kind) {
-        case ObjectKind::Text: return "text";
-        case ObjectKind::Line: return "line";
-        case ObjectKind::Frame: return "frame";
-        case ObjectKind::Picture: return "picture";
-        case ObjectKind::Barcode: return "barcode";
+        case ObjectKind::Text:
+            return "text";
+        case ObjectKind::Line:
+            return "line";
+        case ObjectKind::Frame:
+            return "frame";
+        case ObjectKind::Picture:
+            return "picture";
+        case ObjectKind::Barcode:
+            return "barcode";
     }
     return "";
 }

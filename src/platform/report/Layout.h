@@ -66,13 +66,13 @@ struct ReportObject {
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Top;
     FontSpec font;
-    uint32_t color = 0x000000;       // text or line colour, 0xRRGGBB
-    uint32_t fill = 0xFFFFFFFF;      // 0xFFFFFFFF: no fill
-    double lineWidth = 1;            // pixels
-    uint8_t borders = 0;             // BorderSide bits
+    uint32_t color = 0x000000;   // text or line colour, 0xRRGGBB
+    uint32_t fill = 0xFFFFFFFF;  // 0xFFFFFFFF: no fill
+    double lineWidth = 1;        // pixels
+    uint8_t borders = 0;         // BorderSide bits
     bool wordWrap = true;
-    bool grow = false;               // the object (and its band) grows to fit its text
-    bool rtl = false;                // reading direction of the text; set from the layout
+    bool grow = false;  // the object (and its band) grows to fit its text
+    bool rtl = false;   // reading direction of the text; set from the layout
     Symbology symbology = Symbology::Code128;
     bool showBarcodeText = true;
     bool operator==(const ReportObject&) const = default;
@@ -87,7 +87,7 @@ struct Band {
     // with no link the caller's source reopens itself for each master row.
     std::string master;
     std::vector<std::string> links;
-    std::string condition;   // group header: the expression whose change starts a group
+    std::string condition;  // group header: the expression whose change starts a group
     std::string visibleIf;
     bool repeatOnEveryPage = false;  // headers of groups and column headers
     bool startNewPage = false;       // group header, master band: a new page before it
@@ -100,7 +100,7 @@ struct PageSetup {
     double widthMm = 210, heightMm = 297;  // as given, portrait sizes
     bool landscape = false;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;  // millimetres
-    bool rollPaper = false;  // the page grows with its content
+    bool rollPaper = false;                                                       // the page grows with its content
     // The printable size in pixels (orientation applied).
     double WidthPx() const;
     double HeightPx() const;

@@ -1,11 +1,10 @@
 #include "platform/report/LayoutFile.h"
 
-#include <pugixml.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 
@@ -23,9 +22,9 @@ LayoutError::LayoutError(std::string file, int line, std::string object, const s
 
 namespace {
 
-constexpr BandKind kBandKinds[] = {BandKind::ReportTitle,  BandKind::PageHeader,  BandKind::ColumnHeader,
-                                   BandKind::GroupHeader,  BandKind::MasterData,  BandKind::DetailData,
-                                   BandKind::GroupFooter,  BandKind::ColumnFooter, BandKind::ReportSummary,
+constexpr BandKind kBandKinds[] = {BandKind::ReportTitle, BandKind::PageHeader,   BandKind::ColumnHeader,
+                                   BandKind::GroupHeader, BandKind::MasterData,   BandKind::DetailData,
+                                   BandKind::GroupFooter, BandKind::ColumnFooter, BandKind::ReportSummary,
                                    BandKind::PageFooter};
 constexpr ObjectKind kObjectKinds[] = {ObjectKind::Text, ObjectKind::Line, ObjectKind::Frame, ObjectKind::Picture,
                                        ObjectKind::Barcode};
@@ -100,7 +99,8 @@ private:
         const std::string text = node.attribute(attr).as_string();
         if (text.empty()) return fallback;
         if (text == "none") return 0xFFFFFFFF;
-        if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        if (text.size() != 7 || text[0] != '#' ||
+            text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
             Fail(node, object, "colour \"" + text + "\" is not #RRGGBB");
         return uint32_t(std::stoul(text.substr(1), nullptr, 16));
     }
@@ -173,11 +173,20 @@ private:
         o.lineWidth = node.attribute("lineWidth").as_double(1);
         for (char c : std::string_view(node.attribute("borders").as_string())) {
             switch (c) {
-                case 'l': o.borders |= kBorderLeft; break;
-                case 't': o.borders |= kBorderTop; break;
-                case 'r': o.borders |= kBorderRight; break;
-                case 'b': o.borders |= kBorderBottom; break;
-                default: Fail(node, o.name, "borders are written with the letters l, t, r and b");
+                case 'l':
+                    o.borders |= kBorderLeft;
+                    break;
+                case 't':
+                    o.borders |= kBorderTop;
+                    break;
+                case 'r':
+                    o.borders |= kBorderRight;
+                    break;
+                case 'b':
+                    o.borders |= kBorderBottom;
+                    break;
+                default:
+                    Fail(node, o.name, "borders are written with the letters l, t, r and b");
             }
         }
         o.wordWrap = node.attribute("wrap").as_bool(true);
@@ -185,10 +194,14 @@ private:
         const std::string_view dir = node.attribute("dir").as_string();
         o.rtl = dir.empty() ? layout.rtl : dir == "rtl";
         const std::string_view sym = node.attribute("symbology").as_string("code128");
-        if (sym == "ean13") o.symbology = Symbology::Ean13;
-        else if (sym == "qr") o.symbology = Symbology::QrCode;
-        else if (sym == "code128") o.symbology = Symbology::Code128;
-        else Fail(node, o.name, "symbology must be code128, ean13 or qr");
+        if (sym == "ean13")
+            o.symbology = Symbology::Ean13;
+        else if (sym == "qr")
+            o.symbology = Symbology::QrCode;
+        else if (sym == "code128")
+            o.symbology = Symbology::Code128;
+        else
+            Fail(node, o.name, "symbology must be code128, ean13 or qr");
         o.showBarcodeText = node.attribute("showText").as_bool(true);
         try {
             TextTemplate::Parse(o.text);
@@ -263,8 +276,9 @@ void WriteObject(pugi::xml_node band, const ReportObject& o, const Layout& layou
     if (o.grow) n.append_attribute("grow") = "1";
     if (o.rtl != layout.rtl) n.append_attribute("dir") = o.rtl ? "rtl" : "ltr";
     if (o.kind == ObjectKind::Barcode) {
-        n.append_attribute("symbology") = o.symbology == Symbology::Ean13 ? "ean13"
-                                          : o.symbology == Symbology::QrCode ? "qr" : "code128";
+        n.append_attribute("symbology") = o.symbology == Symbology::Ean13    ? "ean13"
+                                          : o.symbology == Symbology::QrCode ? "qr"
+                                                                             : "code128";
         if (!o.showBarcodeText) n.append_attribute("showText") = "0";
     }
     if (!o.text.empty()) n.append_child(pugi::node_pcdata).set_value(o.text.c_str());

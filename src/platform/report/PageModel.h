@@ -20,7 +20,7 @@ struct Box {
     std::string name;  // the layout object's name
     // Text and barcode: the printed text; picture: the file.
     std::string text;
-    Value value;         // a text that is one insert keeps its typed value
+    Value value;  // a text that is one insert keeps its typed value
     std::string format;
     // Byte ranges of text that print left to right inside right-to-left text (numbers,
     // dates, amounts).

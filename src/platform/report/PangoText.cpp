@@ -121,11 +121,15 @@ void DrawText(cairo_t* cr, const Box& box, const Rect& area) {
         const double w = double(logical.width) / PANGO_SCALE, h = double(logical.height) / PANGO_SCALE;
         double x = area.left + 2, y = area.top + 1;
         if (!box.wordWrap) {  // a single line is placed by hand
-            if (box.align == HAlign::Right) x = area.Right() - 2 - w;
-            else if (box.align == HAlign::Center) x = area.left + (area.width - w) / 2;
+            if (box.align == HAlign::Right)
+                x = area.Right() - 2 - w;
+            else if (box.align == HAlign::Center)
+                x = area.left + (area.width - w) / 2;
         }
-        if (box.valign == VAlign::Bottom) y = area.Bottom() - 1 - h;
-        else if (box.valign == VAlign::Center) y = area.top + (area.height - h) / 2;
+        if (box.valign == VAlign::Bottom)
+            y = area.Bottom() - 1 - h;
+        else if (box.valign == VAlign::Center)
+            y = area.top + (area.height - h) / 2;
         cairo_save(cr);
         cairo_rectangle(cr, area.left, area.top, area.width, area.height);
         cairo_clip(cr);

@@ -77,7 +77,8 @@ void DrawPicture(cairo_t* cr, const Box& b) {
     // Scaled to fit the box, keeping its proportions, centred.
     const double scale = std::min(b.bounds.width / w, b.bounds.height / h);
     cairo_save(cr);
-    cairo_translate(cr, b.bounds.left + (b.bounds.width - w * scale) / 2, b.bounds.top + (b.bounds.height - h * scale) / 2);
+    cairo_translate(cr, b.bounds.left + (b.bounds.width - w * scale) / 2,
+                    b.bounds.top + (b.bounds.height - h * scale) / 2);
     cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, image.get(), 0, 0);
     cairo_paint(cr);
@@ -102,7 +103,9 @@ void DrawBox(cairo_t* cr, const Box& b) {
             Fill(cr, b);
             DrawBorders(cr, b);
             break;
-        case BoxKind::Picture: DrawPicture(cr, b); break;
+        case BoxKind::Picture:
+            DrawPicture(cr, b);
+            break;
         case BoxKind::Barcode: {
             SetColour(cr, b.color);
             for (const Rect& r : b.bars) cairo_rectangle(cr, r.left, r.top, r.width, r.height);
@@ -126,8 +129,8 @@ void DrawBox(cairo_t* cr, const Box& b) {
 void WritePdf(const PreparedReport& report, const std::filesystem::path& file) {
     const double w0 = report.pages.empty() ? 595 : report.pages[0].width * kPointsPerPx;
     const double h0 = report.pages.empty() ? 842 : report.pages[0].height * kPointsPerPx;
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
-        cairo_pdf_surface_create(file.c_str(), w0, h0), cairo_surface_destroy);
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(cairo_pdf_surface_create(file.c_str(), w0, h0),
+                                                                         cairo_surface_destroy);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("Can't write " + file.string());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Tallyra");

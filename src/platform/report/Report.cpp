@@ -61,11 +61,16 @@ std::string Px(double v) {
 }
 std::string_view BoxKindName(BoxKind kind) {
     switch (kind) {
-        case BoxKind::Text: return "text";
-        case BoxKind::Line: return "line";
-        case BoxKind::Frame: return "frame";
-        case BoxKind::Picture: return "picture";
-        case BoxKind::Barcode: return "barcode";
+        case BoxKind::Text:
+            return "text";
+        case BoxKind::Line:
+            return "line";
+        case BoxKind::Frame:
+            return "frame";
+        case BoxKind::Picture:
+            return "picture";
+        case BoxKind::Barcode:
+            return "barcode";
     }
     return "";
 }
@@ -77,9 +82,9 @@ std::string PageModelText(const PreparedReport& report) {
         const PageOut& page = report.pages[p];
         out += "page " + std::to_string(p + 1) + " " + Px(page.width) + "x" + Px(page.height) + "\n";
         for (const Box& b : page.boxes) {
-            out += std::to_string(p + 1) + " " + Px(b.bounds.left) + " " + Px(b.bounds.top) + " " +
-                   Px(b.bounds.width) + " " + Px(b.bounds.height) + " " + (b.rtl ? "rtl" : "ltr") + " " +
-                   std::string(BoxKindName(b.kind)) + " " + b.name;
+            out += std::to_string(p + 1) + " " + Px(b.bounds.left) + " " + Px(b.bounds.top) + " " + Px(b.bounds.width) +
+                   " " + Px(b.bounds.height) + " " + (b.rtl ? "rtl" : "ltr") + " " + std::string(BoxKindName(b.kind)) +
+                   " " + b.name;
             if (!b.text.empty()) out += " |" + b.text + "|";
             if (b.kind == BoxKind::Barcode) out += " bars=" + std::to_string(b.bars.size());
             out += "\n";

@@ -30,8 +30,11 @@ db::RecordSet Orders(int count, int seed = 0) {
         rows.push_back({std::string(stores[i * 2 / count]), "صنف " + std::to_string(i + 1), (i % 5) + 1,
                         Currency::FromRaw(cents * 100), 20190701 + i % 28});
     }
-    return Rows({{"Store", FieldType::Text}, {"Item", FieldType::Text}, {"Qty", FieldType::Integer},
-                 {"Amount", FieldType::Money}, {"Day", FieldType::Integer}},
+    return Rows({{"Store", FieldType::Text},
+                 {"Item", FieldType::Text},
+                 {"Qty", FieldType::Integer},
+                 {"Amount", FieldType::Money},
+                 {"Day", FieldType::Integer}},
                 rows);
 }
 
@@ -75,7 +78,9 @@ TEST(ReportEngine, TotalsAreExact) {
           <text name="Sum" bounds="0 0 90 10">[SUM(d.V, M)] [COUNT(M)] [MIN(d.V)] [MAX(d.V)] [AVG(d.V)]</text>
         </band>
       </page></report>)")));
-    RecordSetSource d(Rows({{"V", FieldType::Money}}, {{Currency::FromRaw(1000)}, {Currency::FromRaw(2000)}, {Variant::Null()}, {Currency::FromRaw(-500)}}));
+    RecordSetSource d(
+        Rows({{"V", FieldType::Money}},
+             {{Currency::FromRaw(1000)}, {Currency::FromRaw(2000)}, {Variant::Null()}, {Currency::FromRaw(-500)}}));
     rep.SetDataSource("d", &d);
     ASSERT_TRUE(rep.PrepareReport()) << rep.LastError();
     const auto& boxes = rep.Prepared().pages.at(0).boxes;
@@ -191,7 +196,8 @@ TEST(ReportLayoutFile, FaultsNameFileLineAndObject) {
         const char* says;
     };
     const Case cases[] = {
-        {"<report version=\"1\">\n<page>\n<band kind=\"pageHeader\" height=\"5\">\n<text name=\"T1\" bounds=\"0 0 1\"/>",
+        {"<report version=\"1\">\n<page>\n<band kind=\"pageHeader\" height=\"5\">\n<text name=\"T1\" bounds=\"0 0 "
+         "1\"/>",
          0, "", ""},  // not well formed: the parser's own position
         {"<report version=\"1\">\n<page>\n<band kind=\"pageHeader\" height=\"5\">\n<text name=\"T1\" bounds=\"0 0 1\"/>"
          "</band></page></report>",
@@ -203,7 +209,8 @@ TEST(ReportLayoutFile, FaultsNameFileLineAndObject) {
         {"<report version=\"1\"><page><band kind=\"pageHeader\">\n<text name=\"A\" bounds=\"0 0 1 1\"/>\n"
          "<text name=\"a\" bounds=\"0 0 1 1\"/></band></page></report>",
          3, "a", "used twice"},
-        {"<report version=\"1\"><page>\n<band kind=\"detailData\" name=\"D\" source=\"x\" master=\"M\"/></page></report>",
+        {"<report version=\"1\"><page>\n<band kind=\"detailData\" name=\"D\" source=\"x\" "
+         "master=\"M\"/></page></report>",
          2, "D", "master"},
         {"<report version=\"9\"><page/></report>", 1, "", "version"},
         {"<nothing/>", 1, "", "no report"},

@@ -118,14 +118,17 @@ private:
         lxw_format* f = workbook_add_format(book_);
         if (!numberFormat.empty()) format_set_num_format(f, numberFormat.c_str());
         if (b.font.bold) format_set_bold(f);
-        format_set_align(f, b.align == HAlign::Right ? LXW_ALIGN_RIGHT : b.align == HAlign::Center ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+        format_set_align(f, b.align == HAlign::Right    ? LXW_ALIGN_RIGHT
+                            : b.align == HAlign::Center ? LXW_ALIGN_CENTER
+                                                        : LXW_ALIGN_LEFT);
         if (b.rtl) format_set_reading_order(f, 2);
         formats_[key] = f;
         return f;
     }
     void Cell(uint32_t row, lxw_col_t col, const Box& b) {
         if (b.value.IsNumber() && b.format != "text") {
-            worksheet_write_number(sheet_, row, col, b.value.AsFloat(), FormatFor(b, ExcelNumberFormat(b.format, b.value)));
+            worksheet_write_number(sheet_, row, col, b.value.AsFloat(),
+                                   FormatFor(b, ExcelNumberFormat(b.format, b.value)));
         } else {
             worksheet_write_string(sheet_, row, col, b.text.c_str(), FormatFor(b, ""));
         }
@@ -140,6 +143,8 @@ private:
 
 }  // namespace
 
-void WriteXlsx(const PreparedReport& report, const std::filesystem::path& file) { SheetWriter(report, file).Write(file); }
+void WriteXlsx(const PreparedReport& report, const std::filesystem::path& file) {
+    SheetWriter(report, file).Write(file);
+}
 
 }  // namespace tallyra::report

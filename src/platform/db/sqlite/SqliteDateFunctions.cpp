@@ -57,7 +57,9 @@ std::string NameOfDay(std::optional<int64_t> day, std::optional<int64_t> rightLe
     if (!day || *day < 1 || *day > 7) return "";
     return (rightLeft == 1 ? arabic : english)[*day - 1];
 }
-void DayName(sqlite3_context* ctx, int, sqlite3_value** argv) { ResultText(ctx, NameOfDay(Arg(argv[0]), Arg(argv[1]))); }
+void DayName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    ResultText(ctx, NameOfDay(Arg(argv[0]), Arg(argv[1])));
+}
 
 // Saturday 1 to Friday 7; a Hijri date through the tabular calendar the program keeps
 // (day count of 1 March 2000 = 730182). No date, or a day its month lacks: none.
@@ -95,9 +97,12 @@ bool RegisterSqliteDateFunctions(sqlite3* db) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     const Function functions[] = {
-        {"IntToDateStr", 2, IntToDateStr},       {"sp_IntToTimeStr", 3, IntToTimeStr},
-        {"sp_MinIndexToTimeStr", 3, MinIndexToTimeStr}, {"DayName", 2, DayName},
-        {"DateDayNo", 2, DateDayNo},             {"DateDayName", 3, DateDayName},
+        {"IntToDateStr", 2, IntToDateStr},
+        {"sp_IntToTimeStr", 3, IntToTimeStr},
+        {"sp_MinIndexToTimeStr", 3, MinIndexToTimeStr},
+        {"DayName", 2, DayName},
+        {"DateDayNo", 2, DateDayNo},
+        {"DateDayName", 3, DateDayName},
     };
     for (const Function& f : functions) {
         if (sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn, nullptr,
