@@ -88,8 +88,10 @@ private:
     // Prints a band at the current position, after a page break when it does not fit.
     void PrintBand(CBand& band, bool isData = false);
     // Renders the band's objects at top; returns its height.
-    double Render(CBand& band, double top, std::vector<Box>* out);
-    void RenderObject(const CObject& co, double top, std::vector<Box>& out, double& bottom);
+    double Render(CBand& band, double top, std::vector<Box>* out, double left = 0);
+    void RenderObject(const CObject& co, double top, double left, std::vector<Box>& out, double& bottom);
+    // Ends a line of a band printed in columns.
+    void CloseColumns();
 
     Report& r_;
     const Layout& layout_;
@@ -108,6 +110,10 @@ private:
 
     std::vector<PageOut> pages_;
     double y_ = 0, limit_ = 0, contentTop_ = 0;
+    // The band whose line of columns is open, the column next to fill, and the line's extent.
+    CBand* columnBand_ = nullptr;
+    int column_ = 0;
+    double lineHeight_ = 0;
 };
 
 bool BandEngine::Compile(const ReportPage& page) {
@@ -316,7 +322,16 @@ void BandEngine::StartPage(bool first) {
     contentTop_ = y_;
 }
 
+void BandEngine::CloseColumns() {
+    if (!columnBand_) return;
+    y_ += lineHeight_;
+    columnBand_ = nullptr;
+    column_ = 0;
+    lineHeight_ = 0;
+}
+
 void BandEngine::EndPage() {
+    CloseColumns();
     const bool first = pages_.size() == 1;
     double y = setup_->rollPaper ? y_ : limit_;
     for (CBand* b : pageFooters_) {
@@ -329,13 +344,25 @@ void BandEngine::EndPage() {
 
 void BandEngine::PrintBand(CBand& band, bool isData) {
     if (band.visible && !band.visible->Evaluate(*this).AsFlag()) return;
+    if (&band != columnBand_) CloseColumns();
+    const bool across = isData && band.b->columns > 1;
     double height = band.grows ? Render(band, y_, nullptr) : band.b->height;
-    if (y_ + height > limit_ + 0.01 && y_ > contentTop_ + 0.01) {
+    if (column_ == 0 && y_ + height > limit_ + 0.01 && y_ > contentTop_ + 0.01) {
         EndPage();
         StartPage(false);
     }
     if (isData) Accumulate(band);
-    y_ += Render(band, y_, &pages_.back().boxes);
+    if (!across) {
+        y_ += Render(band, y_, &pages_.back().boxes);
+        return;
+    }
+    // The line's top stays at y_ until its last column is filled; right-to-left layouts
+    // fill their columns from the right.
+    const double dx = (layout_.rtl ? -1 : 1) * column_ * band.b->columnWidth;
+    const double h = Render(band, y_, &pages_.back().boxes, dx);
+    lineHeight_ = std::max(lineHeight_, h);
+    columnBand_ = &band;
+    if (++column_ == band.b->columns) CloseColumns();
 }
 
 void BandEngine::OpenGroups(CBand& master, size_t from) {
@@ -412,20 +439,21 @@ void BandEngine::RunData(CBand& band, const DataSource* master) {
     });
 }
 
-double BandEngine::Render(CBand& band, double top, std::vector<Box>* out) {
+double BandEngine::Render(CBand& band, double top, std::vector<Box>* out, double left) {
     std::vector<Box> scratch;
     std::vector<Box>& boxes = out ? *out : scratch;
     double bottom = top + band.b->height;
-    for (const CObject& co : band.objects) RenderObject(co, top, boxes, bottom);
+    for (const CObject& co : band.objects) RenderObject(co, top, left, boxes, bottom);
     return bottom - top;
 }
 
-void BandEngine::RenderObject(const CObject& co, double top, std::vector<Box>& out, double& bottom) {
+void BandEngine::RenderObject(const CObject& co, double top, double left, std::vector<Box>& out, double& bottom) {
     const ReportObject& o = *co.o;
     if (co.visible && !co.visible->Evaluate(*this).AsFlag()) return;
     Box b;
     b.name = o.name;
-    b.bounds = {o.bounds.left + setup_->marginLeft * kPxPerMm, o.bounds.top + top, o.bounds.width, o.bounds.height};
+    b.bounds = {o.bounds.left + left + setup_->marginLeft * kPxPerMm, o.bounds.top + top, o.bounds.width,
+                o.bounds.height};
     b.rtl = o.rtl;
     b.align = o.align;
     b.valign = o.valign;

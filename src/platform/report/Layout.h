@@ -92,6 +92,11 @@ struct Band {
     bool repeatOnEveryPage = false;  // headers of groups and column headers
     bool startNewPage = false;       // group header, master band: a new page before it
     bool printOnFirstPage = true;    // page header and footer
+    // Data bands printed across the page (labels): rows fill `columns` columns of
+    // `columnWidth` pixels, then the next line; from the left, or from the right in a
+    // right-to-left layout (whose objects are drawn in the rightmost column).
+    int columns = 1;
+    double columnWidth = 0;
     std::vector<ReportObject> objects;
     bool operator==(const Band&) const = default;
 };

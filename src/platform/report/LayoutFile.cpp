@@ -140,6 +140,10 @@ private:
         band.repeatOnEveryPage = node.attribute("repeat").as_bool(false);
         band.startNewPage = node.attribute("newPage").as_bool(false);
         band.printOnFirstPage = node.attribute("firstPage").as_bool(true);
+        band.columns = node.attribute("columns").as_int(1);
+        band.columnWidth = node.attribute("columnWidth").as_double(0);
+        if (band.columns < 1 || band.columns > 100 || (band.columns > 1 && band.columnWidth <= 0))
+            Fail(node, band.name, "columns need a count from 1 to 100 and a column width");
         for (pugi::xml_node o : node.children()) {
             if (o.type() != pugi::node_element) continue;
             band.objects.push_back(ReadObject(o, layout));
@@ -320,6 +324,10 @@ std::string LayoutToXml(const Layout& layout) {
             if (band.repeatOnEveryPage) b.append_attribute("repeat") = "1";
             if (band.startNewPage) b.append_attribute("newPage") = "1";
             if (!band.printOnFirstPage) b.append_attribute("firstPage") = "0";
+            if (band.columns > 1) {
+                b.append_attribute("columns") = band.columns;
+                b.append_attribute("columnWidth") = Number(band.columnWidth).c_str();
+            }
             for (const ReportObject& o : band.objects) WriteObject(b, o, layout);
         }
     }

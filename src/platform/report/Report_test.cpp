@@ -167,6 +167,35 @@ TEST(ReportEngine, CountedRowsAndReopenedDetails) {
     EXPECT_EQ(asked, (std::vector<int>{1, 2}));
 }
 
+TEST(ReportEngine, LabelsFillColumnsThenLines) {
+    for (const char* language : {"en", "ar"}) {
+        Report rep;
+        rep.SetLayout(std::make_shared<const Layout>(ParseLayout(std::string(R"(<report version="1" language=")") +
+                                                                 language + R"(">
+          <page width="100" height="100" margins="0 0 0 0">
+            <band kind="masterData" name="M" height="30" source="m" columns="3" columnWidth="100">
+              <text name="L" bounds=")" + (std::string(language) == "en" ? "0" : "210") +
+                                                                 R"( 0 90 20">[m.N]</text>
+            </band>
+            <band kind="reportSummary" name="S" height="10"><text name="End" bounds="0 0 50 10">end</text></band>
+          </page></report>)")));
+        CountedSource m(7, [](size_t row, std::string_view) { return Value::Integer(int64_t(row) + 1); });
+        rep.SetDataSource("m", &m);
+        ASSERT_TRUE(rep.PrepareReport()) << rep.LastError();
+        std::string places;
+        for (const Box& b : rep.Prepared().pages.at(0).boxes)
+            places += b.text + "@" + std::to_string(int(b.bounds.left)) + "," + std::to_string(int(b.bounds.top)) + " ";
+        EXPECT_EQ(places, std::string(language) == "en"
+                              ? "1@0,0 2@100,0 3@200,0 4@0,30 5@100,30 6@200,30 7@0,60 end@0,90 "
+                              : "1@210,0 2@110,0 3@10,0 4@210,30 5@110,30 6@10,30 7@210,60 end@0,90 ");
+        EXPECT_EQ(ParseLayout(LayoutToXml(rep.GetLayout())), rep.GetLayout());
+    }
+    EXPECT_THROW(
+        ParseLayout(
+            R"(<report version="1"><page><band kind="masterData" name="M" source="m" columns="2"/></page></report>)"),
+        LayoutError);
+}
+
 TEST(ReportLayoutFile, LoadSaveLoadAndMovingNamedObjects) {
     tallyra::testing::TempDir dir;
     const Layout original = LoadLayoutFile(TestData("orders.fr3"));
