@@ -101,6 +101,7 @@ bool TUniMainModule::SetUpConnection() {
                                                             TSetupRequester{ClientAddress(), {}});
     ConnManager->DoConnectDB();
     UpgradeSessionDB();
+    if (Conn.Connected() && !CashLedger) CashLedger = std::make_unique<TCashLedger>(Conn);
     return Conn.Connected();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/AppSettings.h"
+#include "engine/CashLedgerss.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -61,11 +62,13 @@ public:
     // The connection manager that opened Conn (made by the first connection set-up).
     std::unique_ptr<TOrvinAdoConnection> ConnManager;
 
+    // The session's money-ledger engine, made on Conn by the first connection set-up.
+    std::unique_ptr<TCashLedger> CashLedger;
+
     // Members that arrive with their own parts, in this order of the module's state:
     //   UserSecurity (TUserSecurity, the account service), UserInfo (TzSecUserInfo, the
-    //   logged-in user or customer), CartList (TCartList, emptied at the start),
-    //   CashLedger (TCashLedger) and Stock (TTStock), created on Conn at the first
-    //   connection.
+    //   logged-in user or customer), CartList (TCartList, emptied at the start) and
+    //   Stock (TTStock), created on Conn at the first connection.
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new

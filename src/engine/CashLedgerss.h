@@ -1,0 +1,117 @@
+#pragma once
+// The money-ledger engine of one session: the monthly ledgers of the cash box
+// (Cash_ledger), of every customer (Cust_ledger), of every vendor (Vendors_ledger) and of
+// every point-of-sale terminal (POS_Cash_ledger), the cash checks the voucher screens run
+// before they save, the deletion of money vouchers and the balance queries.
+//
+// A ledger row is one account and one month with three pairs of amounts: the opening
+// pair (Start_*), the month's movements (Trans_*, each side summed on its own) and the
+// closing pair (End_*), always the netted opening plus movements. A posting adds to the
+// movements of its month, creates the month (opened at the closing of the account's latest
+// earlier month) when it is missing, and shifts the opening and closing pairs of every
+// later month of the account.
+//
+// Every posting and deletion is one unit of work: a savepoint of the caller's unit when
+// one is open on the connection, its own unit otherwise. A refusal or a database error
+// undoes exactly its own writes, returns false with its text in ErrorMsg and leaves the
+// caller's unit usable. A posting holds its ledger's lock until the unit ends, taken cash
+// box first, so two sessions never lose a posting nor both draw the last cash.
+//
+// The flags IsRight / Isright / isright choose the language of the stored texts: true
+// gives the Arabic text. ErrorMsg is never cleared; read it right after a false.
+#include <cstdint>
+#include <string>
+
+#include "common/Criteria.h"
+#include "platform/rtl/Currency.h"
+
+namespace tallyra {
+
+class TField;
+class Tx11AdoConnection;
+
+namespace db {
+class Connection;
+}
+
+// The terminal criterion of the point-of-sale ledger: "(POS_ID = ?)" with the terminal's
+// number bound, or the blank condition (all terminals) for a terminal number of 0 or less.
+SqlCondition BuildPOSCriteria(int32_t posId);
+
+class TCashLedger {
+public:
+    TCashLedger() = default;
+    explicit TCashLedger(Tx11AdoConnection& conn) { CreateUser(conn); }
+
+    // Text of the last refusal or error.
+    std::string ErrorMsg;
+    // Reserved; always 0.
+    int32_t ErrorCode = 0;
+    // The session's connection; not owned.
+    Tx11AdoConnection* DBCashConn = nullptr;
+
+    void CreateUser(Tx11AdoConnection& Conn1);
+    std::string ErrorMessage() const { return ErrorMsg; }
+    int32_t ErrorMessageCode() const { return ErrorCode; }
+
+    // Posting. Acc_type 0 is a vendor (Vendors_ledger), 1 a customer (Cust_ledger).
+    bool UpdateAccLedger(int16_t Acc_type, Currency Acc_id, int16_t Year_id, int16_t Month_id, Currency Debits,
+                         Currency Credits);
+    // With UseOldValues the old account and date are posted (a reversal passes the old
+    // values and the negated old amounts); the account's totals follow its latest month.
+    bool UpdateVendorLedger(int32_t Vendor_id, int32_t Vendor_idOldValue, int32_t Trans_date,
+                            int32_t Trans_dateoldVale, Currency Debits, Currency Credits, bool UseOldValues);
+    bool UpdateCustLedger(Currency Cust_id, Currency Cust_idoldvalue, int32_t Trans_date, int32_t Trans_dateOldValue,
+                          Currency Debits, Currency Credits, bool UseOldValues);
+    // Gives every account with an earlier month a row for the month (for the reports).
+    void UpdateVendorLedgerRep(int16_t Year_id, int16_t Month_id);
+    void UpdateCustLedgerRep(int16_t Year_id, int16_t Month_id);
+    // The cash box; refused when the month would close below zero.
+    bool UpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, Currency Debits, Currency Credits,
+                          bool IsRight, bool UseOldValues);
+    // The delivered quantity of a purchase-order line (store, order number, item code
+    // from the fields, their old values with UseOldValues), kept within 0 and the ordered
+    // quantity.
+    bool UpdatePurchaseOrder(const TField& Store_id, const TField& Trans_id, const TField& Item_id, Currency Qty,
+                             bool Isright, bool UseOldValues);
+
+    // Cash checks and the point-of-sale ledger.
+    Currency CashAmount(int32_t ADate);
+    bool ValidateCashLedger(Currency Credits, Currency Debits, Currency Cold, Currency DOld, int32_t Trans_date,
+                            bool UseOld, int32_t Transtype);
+    Currency POSCashAmount(int32_t ADate, const SqlCondition& POS_Cri);
+    bool POSValidateCashLedger(Currency Credits, Currency Debits, Currency Cold, Currency DOld, int32_t Trans_date,
+                               bool UseOld, int32_t Transtype, const SqlCondition& POS_Cri);
+    // gPOS_id is the terminal of a new month row; POS_Cri selects the rows read and
+    // shifted, so callers pass the criterion of the same terminal.
+    bool POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits, bool Isright,
+                               const SqlCondition& POS_Cri, int16_t gPOS_id);
+
+    // Voucher deletion: takes the voucher's postings back and marks it deleted, once.
+    bool DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isright);
+    bool POSDeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool IsRight, const SqlCondition& POS_CRi,
+                          int16_t gPOS_id);
+
+    // Balances at the close of a month (both year and month 0: the latest month).
+    Currency VendorBalance(int16_t Vendor_id, bool Isright, int16_t Year_id, int16_t Month_id);
+    Currency CustBalance(int16_t Cust_id, bool isright, int16_t Year_id, int16_t Month_id);
+    Currency CashBalance(bool IsRight, int16_t Year_id, int16_t Month_id);
+    // Balances from the documents and vouchers dated before ADate.
+    Currency VendorBalanceBefore(int32_t Vendor_id, int32_t ADate);
+    Currency CustBalanceBefore(int32_t Cust_id, int32_t ADate);
+    // The credit left under the customer's limit; -1 when the customer has no limit.
+    Currency CreditsAvail(int16_t Cust_id, bool IsRight);
+
+private:
+    // The cash-box month posting of UpdateCashLedger.
+    bool DoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits, bool IsRight);
+    bool UpdatePurchaseOrderLine(int32_t Store_id, int32_t Trans_id, const std::string& Item_id, Currency Qty,
+                                 bool Isright);
+    // POSDoUpdateCashLedger for the month of a date (its old value with UseOldValues).
+    bool POSUpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, bool IsRight, Currency Debits,
+                             Currency Credits, int16_t gPOS_id, const SqlCondition& POS_Cri, bool UseOldValues);
+
+    db::Connection& Db();
+};
+
+}  // namespace tallyra
