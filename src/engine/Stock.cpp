@@ -4,11 +4,12 @@
 #include <algorithm>
 
 #include "common/Messages.h"
-#include "engine/CashLedger.h"
+#include "engine/CashLedgerss.h"
 #include "engine/StockSql.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/db/Conflict.h"
 
 namespace tallyra {
 
@@ -31,10 +32,7 @@ TBiText StockPurchaseOrderText() {
     return {"رقم المخزن او امر الشراء او رقم الصنف غير صحيح.",
             "Either store number, purchase order or item number is incorrect."};
 }
-TBiText StockTryAgainText() {
-    return {"مستخدم اخر يعدل نفس البيانات. من فضلك حاول مرة اخرى.",
-            "Another user is changing the same data. Please try again."};
-}
+TBiText StockTryAgainText() { return {db::ConcurrencyConflictText(true), db::ConcurrencyConflictText(false)}; }
 
 bool EngineArabic() { return IsArabicSession(); }
 
@@ -71,7 +69,7 @@ Currency RescaleQuantity(Currency q, Currency oldFactor, Currency newFactor) {
 }
 
 TTStock::TTStock(Tx11AdoConnection& conn1)
-    : CashAdm(TCashLedger::CreateUser(conn1)), DBStockCon(conn1) {}
+    : CashAdm(std::make_unique<TCashLedger>(conn1)), DBStockCon(conn1) {}
 
 std::unique_ptr<TTStock> TTStock::CreateUser(Tx11AdoConnection& conn1) { return std::make_unique<TTStock>(conn1); }
 

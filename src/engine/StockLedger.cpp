@@ -61,7 +61,7 @@ void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t ye
     db::Connection& db = DBStockCon.Db();
     db.LockForUnit("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
     const int month = yearId * 100 + monthId;
-    const Variant store(int(storeId)), item(itemId), in(qtyIn), out(qtyOut);
+    const Variant store{int(storeId)}, item{itemId}, in{qtyIn}, out{qtyOut};
     const int64_t changed = db.Execute(
         "UPDATE Items_ledger SET Qty_in = ROUND(Qty_in + ?, 4), Qty_out = ROUND(Qty_out + ?, 4), "
         "Qty_end = ROUND(Qty_start + Qty_in + ? - Qty_out - ?, 4) "

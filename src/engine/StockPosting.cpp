@@ -258,7 +258,7 @@ bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16
 bool TTStock::DoUpdatePurchaseOrder(int32_t storeId, int32_t transId, std::string_view itemId, Currency qty) {
     try {
         db::TransactionGuard unit(DBStockCon.Db());
-        const Variant q(qty), store(int(storeId)), trans(int(transId));
+        const Variant q{qty}, store{int(storeId)}, trans{int(transId)};
         // Delivered stays within 0 and the ordered Qty, on the item's first order line.
         const int64_t changed = DBStockCon.Db().Execute(
             "UPDATE Purchase_b SET Delivered = CASE WHEN ROUND(COALESCE(Delivered, 0) + ?, 4) > COALESCE(Qty, 0) "

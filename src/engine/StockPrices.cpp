@@ -110,7 +110,7 @@ bool TTStock::UpdateItemUnitQty(std::string_view itemId, int16_t iuUnitId, Curre
     try {
         db::Connection& db = DBStockCon.Db();
         db::TransactionGuard unit(db);
-        const Variant item(itemId), unitId(int(iuUnitId)), factor(newUnitQty);
+        const Variant item{itemId}, unitId{int(iuUnitId)}, factor{newUnitQty};
         for (const RescaledTable& table : kRescaled) {
             const std::string where = " WHERE Unit_id = ? AND Item_id = ?";
             if (*table.key == '\0') {
