@@ -1,8 +1,38 @@
+// The money-ledger engine: its units of work and the monthly posting of the account and
+// cash-box ledgers.
 #include "engine/CashLedgerss.h"
 
+#include <stdexcept>
+
+#include "common/AppLog.h"
+#include "common/Messages.h"
+#include "engine/CashLedgerTexts.h"
+#include "engine/LedgerMonths.h"
 #include "lib/Tx11AdoConnection.h"
+#include "lib/Tx60ADODataSet.h"
+#include "platform/db/Conflict.h"
+#include "platform/db/Transaction.h"
 
 namespace tallyra {
+
+using namespace ledger;
+
+namespace {
+
+// Account keys are SMALLINT columns: an id that is no whole number in their range would
+// be cut into another account's number.
+std::optional<int16_t> AccountKey(Currency id) {
+    if (id.Raw() % Currency::Scale != 0) return std::nullopt;
+    const int64_t whole = id.Trunc();
+    if (whole < INT16_MIN || whole > INT16_MAX) return std::nullopt;
+    return int16_t(whole);
+}
+
+TLedgerAccount AccountOfType(int16_t accType, int16_t id) {
+    return accType == 0 ? VendorAccount(id) : CustomerAccount(id);
+}
+
+}  // namespace
 
 SqlCondition BuildPOSCriteria(int32_t posId) {
     if (posId <= 0) return {};
@@ -12,5 +42,186 @@ SqlCondition BuildPOSCriteria(int32_t posId) {
 void TCashLedger::CreateUser(Tx11AdoConnection& Conn1) { DBCashConn = &Conn1; }
 
 db::Connection& TCashLedger::Db() { return DBCashConn->Db(); }
+
+void TCashLedger::Refuse(const TBiText& text, std::optional<bool> arabic) {
+    ErrorMsg = arabic ? text.Text(*arabic) : SessionBiText(text.arabic, text.english);
+}
+
+bool TCashLedger::InUnit(std::string_view errorPrefix, std::optional<bool> arabic,
+                         const std::function<bool(db::Connection&)>& work) {
+    try {
+        db::Connection& conn = Db();
+        db::TransactionGuard unit(conn);
+        try {
+            if (!work(conn)) return false;  // the guard undoes the unit's writes
+            unit.Commit();
+            return true;
+        } catch (const TBiTextError& refusal) {
+            Refuse(refusal.Message(), arabic);
+        } catch (const std::overflow_error&) {
+            Refuse(AmountTooLargeText(), arabic);
+        }
+        return false;
+    } catch (const db::DbError& e) {
+        if (db::IsConcurrencyConflict(e)) {
+            Refuse({db::ConcurrencyConflictText(true), db::ConcurrencyConflictText(false)}, arabic);
+        } else {
+            ErrorMsg = std::string(errorPrefix) + e.what();
+        }
+        return false;
+    }
+}
+
+bool TCashLedger::UpdateAccLedger(int16_t Acc_type, Currency Acc_id, int16_t Year_id, int16_t Month_id,
+                                  Currency Debits, Currency Credits) {
+    if (Acc_type != 0 && Acc_type != 1) {
+        Refuse(AccountTypeText(), std::nullopt);
+        return false;
+    }
+    const std::optional<int16_t> id = AccountKey(Acc_id);
+    if (!id) {
+        Refuse(AccountNumberText("[UpdateAccLedger]"), std::nullopt);
+        return false;
+    }
+    return InUnit("UpdateAccLedger: ", std::nullopt, [&](db::Connection& conn) {
+        const TMonth month{Year_id, Month_id};
+        const TLedgerAccount account = AccountOfType(Acc_type, *id);
+        // The cash box's lock comes first: a posting may have to open the cash box's month.
+        const bool cashMonthMissing = !MonthExists(conn, CashBoxAccount(), month);
+        if (cashMonthMissing) conn.LockForUnit(CashBoxAccount().lockKey);
+        conn.LockForUnit(account.lockKey);
+        if (cashMonthMissing && !MonthExists(conn, account, month) && !MonthExists(conn, CashBoxAccount(), month))
+            PostMonth(conn, CashBoxAccount(), month, {}, {}, false);
+        PostMonth(conn, account, month, Debits, Credits, false);
+        return true;
+    });
+}
+
+void TCashLedger::RefreshTotals(db::Connection& conn, int16_t accType, int32_t accId) {
+    const std::optional<TPair> latest = LatestClosing(conn, AccountOfType(accType, int16_t(accId)));
+    if (!latest) return;
+    const std::string sql = accType == 0 ? "UPDATE Vendors SET Debits = ?, Credits = ? WHERE Vendor_id = ?"
+                                         : "UPDATE Customers SET Debits = ?, Credits = ? WHERE Cust_id = ?";
+    // The totals are a copy of the ledger: a failure to write them does not undo the
+    // posting, but a conflict with another session does refuse it.
+    db::TransactionGuard part(conn);
+    try {
+        conn.Execute(sql, {latest->debits, latest->credits, accId});
+        part.Commit();
+    } catch (const db::DbError& e) {
+        if (db::IsConcurrencyConflict(e)) throw;
+        part.Rollback();
+        WriteAppLog("RefreshTotals: " + std::string(e.what()));
+    }
+}
+
+bool TCashLedger::PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits,
+                              Currency credits) {
+    const std::optional<int16_t> id = AccountKey(accId);
+    if (!id) {
+        Refuse(AccountNumberText(accType == 0 ? "[UpdateVendorLedger]" : "[UpdateCustLedger]"), std::nullopt);
+        return false;
+    }
+    return InUnit("UpdateAccLedger: ", std::nullopt, [&](db::Connection& conn) {
+        const TMonth month = MonthOfDate(transDate);
+        if (!UpdateAccLedger(accType, accId, month.year, month.month, debits, credits)) return false;
+        RefreshTotals(conn, accType, *id);
+        return true;
+    });
+}
+
+bool TCashLedger::UpdateVendorLedger(int32_t Vendor_id, int32_t Vendor_idOldValue, int32_t Trans_date,
+                                     int32_t Trans_dateoldVale, Currency Debits, Currency Credits,
+                                     bool UseOldValues) {
+    const int32_t vendor = UseOldValues ? Vendor_idOldValue : Vendor_id;
+    return PostAccount(0, Currency::FromInt64(vendor), UseOldValues ? Trans_dateoldVale : Trans_date, Debits,
+                       Credits);
+}
+
+bool TCashLedger::UpdateCustLedger(Currency Cust_id, Currency Cust_idoldvalue, int32_t Trans_date,
+                                   int32_t Trans_dateOldValue, Currency Debits, Currency Credits,
+                                   bool UseOldValues) {
+    return PostAccount(1, UseOldValues ? Cust_idoldvalue : Cust_id, UseOldValues ? Trans_dateOldValue : Trans_date,
+                       Debits, Credits);
+}
+
+namespace {
+
+// Every account of the table with a month before the period.
+std::vector<int32_t> AccountsBefore(db::Connection& conn, const std::string& table, const std::string& key,
+                                    int32_t period) {
+    std::vector<int32_t> ids;
+    try {
+        db::RecordSet rs = conn.Query("SELECT DISTINCT " + key + " FROM " + table +
+                                          " WHERE Year_id * 100 + Month_id < ? ORDER BY 1",
+                                      {period});
+        for (size_t r = 0; r < rs.RowCount(); ++r) ids.push_back(rs.Value(r, 0).AsInt());
+    } catch (const db::DbError& e) {
+        WriteAppLog("UpdateLedgerRep: " + std::string(e.what()));
+    }
+    return ids;
+}
+
+}  // namespace
+
+void TCashLedger::UpdateVendorLedgerRep(int16_t Year_id, int16_t Month_id) {
+    const TMonth month{Year_id, Month_id};
+    for (int32_t id : AccountsBefore(Db(), "Vendors_ledger", "Vendor_id", month.Period()))
+        UpdateAccLedger(0, Currency::FromInt64(id), Year_id, Month_id, {}, {});
+}
+
+void TCashLedger::UpdateCustLedgerRep(int16_t Year_id, int16_t Month_id) {
+    const TMonth month{Year_id, Month_id};
+    for (int32_t id : AccountsBefore(Db(), "Cust_ledger", "Cust_id", month.Period()))
+        UpdateAccLedger(1, Currency::FromInt64(id), Year_id, Month_id, {}, {});
+}
+
+bool TCashLedger::UpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, Currency Debits,
+                                   Currency Credits, bool IsRight, bool UseOldValues) {
+    const TMonth month = MonthOfDate(UseOldValues ? Trans_dateOldValue : Trans_date);
+    return DoUpdateCashLedger(month.year, month.month, Debits, Credits, IsRight);
+}
+
+bool TCashLedger::DoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits,
+                                     bool IsRight) {
+    return InUnit("UpdateAccLedger: ", IsRight, [&](db::Connection& conn) {
+        // Checked and written under the lock, so two sessions cannot both take the last cash.
+        conn.LockForUnit(CashBoxAccount().lockKey);
+        if (PostMonth(conn, CashBoxAccount(), {Year_id, Month_id}, Debits, Credits, true) == TPostResult::Posted)
+            return true;
+        Refuse(NegativeCashText(), IsRight);
+        return false;
+    });
+}
+
+bool TCashLedger::UpdatePurchaseOrder(const TField& Store_id, const TField& Trans_id, const TField& Item_id,
+                                      Currency Qty, bool Isright, bool UseOldValues) {
+    auto value = [&](const TField& f) -> const Variant& { return UseOldValues ? f.OldValue() : f.Value(); };
+    return UpdatePurchaseOrderLine(value(Store_id).AsInt(), value(Trans_id).AsInt(), value(Item_id).AsString(), Qty,
+                                   Isright);
+}
+
+bool TCashLedger::UpdatePurchaseOrderLine(int32_t Store_id, int32_t Trans_id, const std::string& Item_id,
+                                          Currency Qty, bool Isright) {
+    return InUnit("[UpdatePurchaseOrder]" + kCrLf, Isright, [&](db::Connection& conn) {
+        conn.LockForUnit("purchase-order:" + std::to_string(Store_id) + ":" + std::to_string(Trans_id));
+        db::RecordSet rs = conn.Query(
+            "SELECT Row_id, Qty, Delivered FROM Purchase_b WHERE Trans_Type = 1 AND Store_id = ? AND Trans_id = ? "
+            "AND Item_id = ? ORDER BY Row_id LIMIT 1",
+            {Store_id, Trans_id, Item_id});
+        if (rs.Empty()) {
+            Refuse(PurchaseOrderLineText(), Isright);
+            return false;
+        }
+        const Currency ordered = rs.Value(0, 1).AsCurrency();
+        Currency delivered = rs.Value(0, 2).AsCurrency() + Qty;
+        if (ordered < delivered) delivered = ordered;
+        if (delivered < Currency()) delivered = Currency();
+        conn.Execute(
+            "UPDATE Purchase_b SET Delivered = ? WHERE Trans_Type = 1 AND Store_id = ? AND Trans_id = ? AND Row_id = ?",
+            {delivered, Store_id, Trans_id, rs.Value(0, 0)});
+        return true;
+    });
+}
 
 }  // namespace tallyra

@@ -20,7 +20,10 @@
 // The flags IsRight / Isright / isright choose the language of the stored texts: true
 // gives the Arabic text. ErrorMsg is never cleared; read it right after a false.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/Criteria.h"
 #include "platform/rtl/Currency.h"
@@ -28,6 +31,7 @@
 namespace tallyra {
 
 class TField;
+struct TBiText;
 class Tx11AdoConnection;
 
 namespace db {
@@ -111,6 +115,19 @@ private:
     bool POSUpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, bool IsRight, Currency Debits,
                              Currency Credits, int16_t gPOS_id, const SqlCondition& POS_Cri, bool UseOldValues);
 
+    // Runs work as one unit of work: a savepoint of the caller's unit when one is open,
+    // its own unit otherwise. False from work, a refusal (TBiTextError), a database error
+    // or a Currency overflow undo exactly its writes and give false with the text in
+    // ErrorMsg: a database error after errorPrefix, a concurrency conflict as the one
+    // "try again" refusal. arabic chooses the language; unset, the session's.
+    bool InUnit(std::string_view errorPrefix, std::optional<bool> arabic,
+                const std::function<bool(db::Connection&)>& work);
+    // Sets ErrorMsg to the text of the language (unset: the session's).
+    void Refuse(const TBiText& text, std::optional<bool> arabic);
+    // The account totals of Customers or Vendors from the account's latest month.
+    void RefreshTotals(db::Connection& conn, int16_t accType, int32_t accId);
+    bool PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits, Currency credits);
+    bool PurchaseAffectCashBox();
     db::Connection& Db();
 };
 

@@ -1,0 +1,161 @@
+// The cash checks of the voucher screens and the point-of-sale cash ledger.
+#include <functional>
+
+#include "common/AppLog.h"
+#include "engine/CashLedgerTexts.h"
+#include "engine/CashLedgerss.h"
+#include "engine/LedgerMonths.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Conflict.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+
+using namespace ledger;
+
+namespace {
+
+// Runs a read; inside the caller's unit as a savepoint, so a failed read leaves that unit
+// usable. A read that fails gives nothing: the caller's neutral value.
+template <class F>
+bool ReadQuietly(db::Connection& conn, std::string_view what, F&& read) {
+    try {
+        if (!conn.InTransaction()) {
+            read();
+            return true;
+        }
+        db::TransactionGuard part(conn);
+        read();
+        part.Commit();
+        return true;
+    } catch (const db::DbError& e) {
+        WriteAppLog(std::string(what) + ": " + e.what());
+        return false;
+    }
+}
+
+Currency SumOf(db::Connection& conn, const std::string& column, const std::string& table, const SqlCondition& where) {
+    Currency sum;
+    ReadQuietly(conn, "CashAmount", [&] {
+        sum = conn.Scalar("SELECT SUM(" + column + ") FROM " + table + " WHERE " + where.text, where.params)
+                  .AsCurrency();
+    });
+    return sum;
+}
+
+// Cash vouchers dated up to the day, not deleted, of the given types.
+SqlCondition CashVouchersUpTo(int32_t date, const std::string& types, const SqlCondition& terminal) {
+    SqlCondition where{"Trans_date <= ? AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" +
+                           types + ")",
+                       {date}};
+    AppendCriteria(terminal, where, true);
+    return where;
+}
+
+// The closing pair of the latest month up to the period; nullopt when there is none or it
+// cannot be read.
+std::optional<TPair> ClosingUpTo(db::Connection& conn, const TLedgerAccount& account, int32_t period) {
+    std::optional<TPair> found;
+    ReadQuietly(conn, "ValidateCashLedger", [&] {
+        SqlCondition where;
+        AppendCriteria(account.rows, where, true);
+        AppendCriteria({"Year_id * 100 + Month_id <= ?", {period}}, where, true);
+        db::RecordSet rs = conn.Query("SELECT End_debits, End_credits FROM " + account.table + " WHERE " +
+                                          where.text + " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
+                                      where.params);
+        if (!rs.Empty()) found = TPair{rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency()};
+    });
+    return found;
+}
+
+// Whether a voucher keeps the cash box at or above zero: the closing pair of the latest
+// month up to the voucher's, plus the voucher (minus its earlier version).
+bool KeepsCashPositive(const std::optional<TPair>& closing, bool paysOut, Currency credits, Currency debits,
+                       Currency cOld, Currency dOld, bool useOld) {
+    if (!closing) return !paysOut;
+    try {
+        Currency d = closing->debits + credits;
+        Currency c = closing->credits + debits;
+        if (useOld) {
+            d -= cOld;
+            c -= dOld;
+        }
+        return d >= Currency() && d >= c;
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TCashLedger::PurchaseAffectCashBox() {
+    // An installation setting; a missing row means the purchases move the cash box.
+    bool affects = true;
+    ReadQuietly(Db(), "PurchaseAffectCashBox", [&] {
+        const Variant v = Db().Scalar(
+            "SELECT Setting_value FROM Settings WHERE Setting_id = 186 AND Dept_ID = 0 ORDER BY User_ID LIMIT 1");
+        const std::string text = TrimCopy(v.IsNothing() ? std::string() : v.AsString());
+        if (SameText(text, "True"))
+            affects = true;
+        else if (SameText(text, "False"))
+            affects = false;
+        else if (auto n = Currency::Parse(text))
+            affects = n->Raw() != 0;
+    });
+    return affects;
+}
+
+Currency TCashLedger::CashAmount(int32_t ADate) {
+    const bool purchases = PurchaseAffectCashBox();
+    db::Connection& conn = Db();
+    const Currency in = SumOf(conn, "Credits", "Vouchers", CashVouchersUpTo(ADate, purchases ? "0,3,5" : "0,3", {}));
+    const Currency out =
+        SumOf(conn, "Debits", "Vouchers", CashVouchersUpTo(ADate, purchases ? "1,4,6,8" : "1,4,8", {}));
+    return in - out;
+}
+
+bool TCashLedger::ValidateCashLedger(Currency Credits, Currency Debits, Currency Cold, Currency DOld,
+                                     int32_t Trans_date, bool UseOld, int32_t Transtype) {
+    // Leveling vouchers that pay money out count as outlays.
+    if (Transtype == 7 && Debits > Currency()) Transtype = 6;
+    if (Transtype == 2 && Debits > Currency()) Transtype = 1;
+    const bool paysOut = Transtype == 1 || Transtype == 4 || Transtype == 6 || Transtype == 8;
+    const auto closing = ClosingUpTo(Db(), CashBoxAccount(), MonthOfDate(Trans_date).Period());
+    return KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld);
+}
+
+Currency TCashLedger::POSCashAmount(int32_t ADate, const SqlCondition& POS_Cri) {
+    db::Connection& conn = Db();
+    return SumOf(conn, "Credits", "POS_Vouchers", CashVouchersUpTo(ADate, "0,3", POS_Cri)) -
+           SumOf(conn, "Debits", "POS_Vouchers", CashVouchersUpTo(ADate, "1,4", POS_Cri));
+}
+
+bool TCashLedger::POSValidateCashLedger(Currency Credits, Currency Debits, Currency Cold, Currency DOld,
+                                        int32_t Trans_date, bool UseOld, int32_t Transtype,
+                                        const SqlCondition& POS_Cri) {
+    if (Transtype == 2 && Debits > Currency()) Transtype = 1;
+    const bool paysOut = Transtype == 1 || Transtype == 4;
+    const auto closing = ClosingUpTo(Db(), TerminalAccount(POS_Cri, 0), MonthOfDate(Trans_date).Period());
+    return KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld);
+}
+
+bool TCashLedger::POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits,
+                                        bool Isright, const SqlCondition& POS_Cri, int16_t gPOS_id) {
+    return InUnit("POS UpdateAccLedger: ", Isright, [&](db::Connection& conn) {
+        const TLedgerAccount terminal = TerminalAccount(POS_Cri, gPOS_id);
+        conn.LockForUnit(terminal.lockKey);
+        if (PostMonth(conn, terminal, {Year_id, Month_id}, Debits, Credits, true) == TPostResult::Posted) return true;
+        Refuse(NegativeCashText(), Isright);
+        return false;
+    });
+}
+
+bool TCashLedger::POSUpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, bool IsRight, Currency Debits,
+                                      Currency Credits, int16_t gPOS_id, const SqlCondition& POS_Cri,
+                                      bool UseOldValues) {
+    const TMonth month = MonthOfDate(UseOldValues ? Trans_dateOldValue : Trans_date);
+    return POSDoUpdateCashLedger(month.year, month.month, Debits, Credits, IsRight, POS_Cri, gPOS_id);
+}
+
+}  // namespace tallyra

@@ -1,0 +1,150 @@
+// Deleting a money voucher: its postings taken back and the voucher marked deleted, once,
+// in one unit of work.
+#include "common/AppLog.h"
+#include "common/Messages.h"
+#include "engine/CashLedgerTexts.h"
+#include "engine/CashLedgerss.h"
+#include "engine/LedgerMonths.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Conflict.h"
+#include "platform/db/Transaction.h"
+
+namespace tallyra {
+
+using namespace ledger;
+
+namespace {
+
+struct TVoucher {
+    int32_t type = 0;
+    int32_t id = 0;
+    int32_t date = 0;
+    Variant custId, vendorId;
+    Currency debits, credits;
+    bool cash = false;  // Pay_mode 0 or Null
+    Variant sourceType, sourceId;
+};
+
+// Claims the voucher for deletion: of two sessions deleting it, one claims it and the
+// other finds it already deleted. nullopt when nothing was claimed.
+std::optional<TVoucher> ClaimVoucher(db::Connection& conn, const std::string& table, int32_t type, int32_t id) {
+    if (conn.Execute("UPDATE " + table + " SET Deleted = 1 WHERE Trans_type = ? AND Trans_id = ? AND Deleted = 0",
+                     {type, id}) == 0)
+        return std::nullopt;
+    const bool hasVendor = table == "Vouchers";
+    db::RecordSet rs = conn.Query(std::string("SELECT Trans_date, Cust_id, ") + (hasVendor ? "Vendor_id" : "NULL") +
+                                      ", Debits, Credits, Pay_mode, Source_type, Source_id FROM " + table +
+                                      " WHERE Trans_type = ? AND Trans_id = ?",
+                                  {type, id});
+    TVoucher v;
+    v.type = type;
+    v.id = id;
+    v.date = rs.Value(0, 0).AsInt();
+    v.custId = rs.Value(0, 1);
+    v.vendorId = rs.Value(0, 2);
+    v.debits = rs.Value(0, 3).AsCurrency();
+    v.credits = rs.Value(0, 4).AsCurrency();
+    v.cash = rs.Value(0, 5).IsNothing() || rs.Value(0, 5).AsInt() == 0;
+    v.sourceType = rs.Value(0, 6);
+    v.sourceId = rs.Value(0, 7);
+    return v;
+}
+
+bool VoucherExists(db::Connection& conn, const std::string& table, int32_t type, int32_t id) {
+    return !conn.Query("SELECT 1 FROM " + table + " WHERE Trans_type = ? AND Trans_id = ?", {type, id}).Empty();
+}
+
+// The link from the paid invoice to the voucher; the outcome does not change the result.
+void UnlinkInvoice(db::Connection& conn, const std::string& table, int32_t invoiceType, const TVoucher& v) {
+    db::TransactionGuard part(conn);
+    try {
+        if (!conn.Query("SELECT 1 FROM " + table +
+                            " WHERE Trans_type = ? AND Trans_id = ? AND Voucher_Id = ? AND Deleted = 0 LIMIT 1",
+                        {v.sourceType, v.sourceId, v.id})
+                 .Empty())
+            conn.Execute("UPDATE " + table +
+                             " SET Voucher_Id = 0 WHERE Trans_type = ? AND Trans_id = ? AND Voucher_Id = ? AND "
+                             "Deleted = 0",
+                         {invoiceType, v.sourceId, v.id});
+        part.Commit();
+    } catch (const db::DbError& e) {
+        if (db::IsConcurrencyConflict(e)) throw;
+        part.Rollback();
+        WriteAppLog("DeleteVoucher: " + std::string(e.what()));
+    }
+}
+
+bool MovesMainCashBox(const TVoucher& v, bool purchaseAffectCashBox) {
+    if (!v.cash) return false;
+    switch (v.type) {
+        case 0: case 1: case 3: case 4: case 8: return true;
+        case 5: case 6: return purchaseAffectCashBox;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isright) {
+    const bool purchases = PurchaseAffectCashBox();
+    return InUnit("DeleteVoucher: ", Isright, [&](db::Connection& conn) {
+        // The cash box's lock first, as every posting takes it, before the voucher's row.
+        conn.LockForUnit(CashBoxAccount().lockKey);
+        const std::optional<TVoucher> claimed = ClaimVoucher(conn, "Vouchers", Voucher_type, Trans_id);
+        if (!claimed) {
+            Refuse(VoucherExists(conn, "Vouchers", Voucher_type, Trans_id) ? VoucherAlreadyDeletedText("DeleteVoucher")
+                                                                           : UnknownVoucherText("DeleteVoucher"),
+                   Isright);
+            return false;
+        }
+        const TVoucher& v = *claimed;
+        const Currency D = v.debits, C = v.credits;
+        if (!v.vendorId.IsNothing() && v.vendorId.AsInt() >= 1) {
+            if (!UpdateVendorLedger(v.vendorId.AsInt(), 0, v.date, 0, -D, -C, false)) return false;
+            conn.Execute("UPDATE Trans_a SET Amount = ROUND(Amount - ? + ?, 4) WHERE Trans_type = 5 AND Trans_id = ?",
+                         {D, C, v.sourceId});
+        } else if (!v.custId.IsNothing() && v.custId.AsInt() >= 0 && v.type != 8) {
+            if (!UpdateCustLedger(Currency::FromInt64(v.custId.AsInt()), {}, v.date, 0, -D, -C, false)) return false;
+            conn.Execute("UPDATE Trans_a SET Amount = ROUND(Amount + ? - ?, 4) WHERE Trans_type = 7 AND Trans_id = ?",
+                         {D, C, v.sourceId});
+        }
+        // The cash box mirrors the voucher: its credits were the box's debits.
+        if (MovesMainCashBox(v, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false)) return false;
+        if (v.type == 0) UnlinkInvoice(conn, "Trans_a", 7, v);
+        if (v.type == 6) UnlinkInvoice(conn, "Trans_a", 5, v);
+        return true;
+    });
+}
+
+bool TCashLedger::POSDeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool IsRight, const SqlCondition& POS_CRi,
+                                   int16_t gPOS_id) {
+    std::optional<TBiText> shown;
+    const bool done = InUnit("POS DeleteVoucher: ", IsRight, [&](db::Connection& conn) {
+        conn.LockForUnit(TerminalAccount(POS_CRi, gPOS_id).lockKey);
+        const std::optional<TVoucher> claimed = ClaimVoucher(conn, "POS_Vouchers", Voucher_type, Trans_id);
+        if (!claimed) {
+            if (VoucherExists(conn, "POS_Vouchers", Voucher_type, Trans_id)) {
+                shown = VoucherAlreadyDeletedText("POS DeleteVoucher");
+                Refuse(*shown, IsRight);
+            } else {
+                shown = UnknownVoucherText("POS DeleteVoucher");
+            }
+            return false;
+        }
+        const TVoucher& v = *claimed;
+        const bool movesCash = v.cash && (v.type == 0 || v.type == 1 || v.type == 3 || v.type == 4);
+        if (movesCash && !POSUpdateCashLedger(v.date, 0, IsRight, -v.credits, -v.debits, gPOS_id, POS_CRi, false))
+            return false;
+        // The point-of-sale invoices keep no link to their voucher in this schema.
+        if (v.type == 0 && conn.ColumnExists("Trans_pos_a", "Voucher_Id")) UnlinkInvoice(conn, "Trans_pos_a", 7, v);
+        return true;
+    });
+    if (shown) {
+        ShowMsg(nullptr, SessionBiText(shown->arabic, shown->english));
+    } else if (!done && ErrorMsg.starts_with("POS DeleteVoucher: ")) {
+        ShowMsg(nullptr, ErrorMsg);
+    }
+    return done;
+}
+
+}  // namespace tallyra

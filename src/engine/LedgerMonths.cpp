@@ -1,0 +1,167 @@
+#include "engine/LedgerMonths.h"
+
+namespace tallyra::ledger {
+
+namespace {
+
+// "Select ... From T Where (<account>) And (<extra>)" with the values in order.
+SqlCondition AccountWhere(const TLedgerAccount& account, const std::string& extra, std::vector<Variant> values) {
+    SqlCondition where;
+    AppendCriteria(account.rows, where, true);
+    AppendCriteria(SqlCondition{extra, std::move(values)}, where, true);
+    return where;
+}
+
+// The columns of a month row in the order RowOf reads them; the account column first
+// when the table has one.
+std::string RowColumns(const TLedgerAccount& account) {
+    std::string columns =
+        "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits";
+    return account.keyColumn.empty() ? columns : account.keyColumn + ", " + columns;
+}
+
+struct TRow {
+    Variant key;
+    TMonth month;
+    TPair start, trans, end;
+};
+
+TRow RowOf(const db::RecordSet& rs, size_t r, bool hasKey) {
+    size_t c = 0;
+    TRow row;
+    if (hasKey) row.key = rs.Value(r, c++);
+    row.month.year = int16_t(rs.Value(r, c++).AsInt());
+    row.month.month = int16_t(rs.Value(r, c++).AsInt());
+    auto money = [&] { return rs.Value(r, c++).AsCurrency(); };
+    row.start.debits = money();
+    row.start.credits = money();
+    row.trans.debits = money();
+    row.trans.credits = money();
+    row.end.debits = money();
+    row.end.credits = money();
+    return row;
+}
+
+std::vector<TRow> ReadRows(db::Connection& conn, const TLedgerAccount& account, const SqlCondition& where) {
+    db::RecordSet rs = conn.Query("SELECT " + RowColumns(account) + " FROM " + account.table + " WHERE " +
+                                      where.text + " ORDER BY Year_id, Month_id",
+                                  where.params);
+    std::vector<TRow> rows;
+    for (size_t r = 0; r < rs.RowCount(); ++r) rows.push_back(RowOf(rs, r, !account.keyColumn.empty()));
+    return rows;
+}
+
+// Writes a row's pairs back by its key.
+void SaveRow(db::Connection& conn, const TLedgerAccount& account, const TRow& row) {
+    std::string sql = "UPDATE " + account.table +
+                      " SET Start_debits = ?, Start_credits = ?, Trans_debits = ?, Trans_credits = ?, "
+                      "End_debits = ?, End_credits = ? WHERE Year_id = ? AND Month_id = ?";
+    db::Params params{row.start.debits, row.start.credits, row.trans.debits, row.trans.credits,
+                      row.end.debits,   row.end.credits,   row.month.year,   row.month.month};
+    if (!account.keyColumn.empty()) {
+        sql += " AND " + account.keyColumn + " = ?";
+        params.push_back(row.key);
+    }
+    conn.Execute(sql, params);
+}
+
+void InsertRow(db::Connection& conn, const TLedgerAccount& account, const TRow& row) {
+    std::string columns =
+        "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits";
+    std::string marks = "?, ?, ?, ?, ?, ?, ?, ?";
+    db::Params params{row.month.year,    row.month.month,   row.start.debits, row.start.credits,
+                      row.trans.debits,  row.trans.credits, row.end.debits,   row.end.credits};
+    if (!account.keyColumn.empty()) {
+        columns += ", " + account.keyColumn;
+        marks += ", ?";
+        params.push_back(row.key);
+    }
+    conn.Execute("INSERT INTO " + account.table + " (" + columns + ") VALUES (" + marks + ")", params);
+}
+
+}  // namespace
+
+TPair Net(Currency debits, Currency credits) {
+    if (debits > credits) return {debits - credits, Currency()};
+    return {Currency(), credits - debits};
+}
+
+TPair Opening(Currency balance) { return balance >= Currency() ? TPair{balance, {}} : TPair{{}, -balance}; }
+
+TMonth MonthOfDate(int32_t date) { return {int16_t(date / 10000), int16_t((date % 10000) / 100)}; }
+
+TLedgerAccount CashBoxAccount() { return {"Cash_ledger", {}, "", Variant(), "ledger:cash"}; }
+
+TLedgerAccount CustomerAccount(int32_t custId) {
+    return {"Cust_ledger", {"Cust_id = ?", {custId}}, "Cust_id", Variant(custId),
+            "ledger:cust:" + std::to_string(custId)};
+}
+
+TLedgerAccount VendorAccount(int32_t vendorId) {
+    return {"Vendors_ledger", {"Vendor_id = ?", {vendorId}}, "Vendor_id", Variant(vendorId),
+            "ledger:vendor:" + std::to_string(vendorId)};
+}
+
+TLedgerAccount TerminalAccount(const SqlCondition& criterion, int16_t posId) {
+    return {"POS_Cash_ledger", criterion, "POS_id", Variant(int(posId)), "ledger:pos:" + std::to_string(posId)};
+}
+
+bool MonthExists(db::Connection& conn, const TLedgerAccount& account, TMonth month) {
+    SqlCondition where = AccountWhere(account, "Year_id = ? AND Month_id = ?", {month.year, month.month});
+    return !conn.Query("SELECT 1 FROM " + account.table + " WHERE " + where.text + " LIMIT 1", where.params).Empty();
+}
+
+Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int32_t period) {
+    SqlCondition where = AccountWhere(account, "Year_id * 100 + Month_id < ?", {period});
+    db::RecordSet rs = conn.Query("SELECT End_debits, End_credits FROM " + account.table + " WHERE " + where.text +
+                                      " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
+                                  where.params);
+    if (rs.Empty()) return {};
+    return rs.Value(0, 0).AsCurrency() - rs.Value(0, 1).AsCurrency();
+}
+
+TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMonth month, Currency debits,
+                      Currency credits, bool refuseNegative) {
+    const SqlCondition thisMonth =
+        AccountWhere(account, "Year_id = ? AND Month_id = ?", {month.year, month.month});
+    std::vector<TRow> found = ReadRows(conn, account, thisMonth);
+    const bool isNew = found.empty();
+    TRow row;
+    if (isNew) {
+        row.key = account.keyValue;
+        row.month = month;
+        row.start = Opening(ClosingBefore(conn, account, month.Period()));
+    } else {
+        row = found.front();
+    }
+    row.trans.debits += debits;
+    row.trans.credits += credits;
+    row.end = Net(row.start.debits + row.trans.debits, row.start.credits + row.trans.credits);
+    if (refuseNegative && row.end.debits < row.end.credits) return TPostResult::CashWouldGoNegative;
+    if (isNew)
+        InsertRow(conn, account, row);
+    else
+        SaveRow(conn, account, row);
+
+    // Later months keep their movements; their opening and closing pairs move by the amounts.
+    if (debits == Currency() && credits == Currency()) return TPostResult::Posted;
+    const SqlCondition later = AccountWhere(account, "Year_id * 100 + Month_id > ?", {month.Period()});
+    for (TRow next : ReadRows(conn, account, later)) {
+        next.start = Net(next.start.debits + debits, next.start.credits + credits);
+        next.end = Net(next.end.debits + debits, next.end.credits + credits);
+        SaveRow(conn, account, next);
+    }
+    return TPostResult::Posted;
+}
+
+std::optional<TPair> LatestClosing(db::Connection& conn, const TLedgerAccount& account) {
+    SqlCondition where = account.rows;
+    const std::string whereText = where.IsBlank() ? "" : " WHERE " + where.text;
+    db::RecordSet rs = conn.Query("SELECT End_debits, End_credits FROM " + account.table + whereText +
+                                      " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
+                                  where.params);
+    if (rs.Empty()) return std::nullopt;
+    return TPair{rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency()};
+}
+
+}  // namespace tallyra::ledger

@@ -1,0 +1,66 @@
+#pragma once
+// The month model shared by the four monthly ledgers (cash box, customers, vendors,
+// point-of-sale terminals): netting, the opening of a new month, a posting with the shift
+// of every later month, and the account totals kept in Customers and Vendors. Used by the
+// money-ledger engine inside its units of work; the caller takes the ledger locks.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/Criteria.h"
+#include "platform/db/Connection.h"
+#include "platform/rtl/Currency.h"
+
+namespace tallyra::ledger {
+
+struct TPair {
+    Currency debits;
+    Currency credits;
+    bool operator==(const TPair&) const = default;
+};
+
+// (D - C, 0) when D is greater than C, else (0, C - D): equal sides give (0, 0).
+TPair Net(Currency debits, Currency credits);
+// The opening pair of a balance (closing debits minus closing credits).
+TPair Opening(Currency balance);
+
+// The month of a yyyymmdd date and a month's period number Year_id * 100 + Month_id.
+struct TMonth {
+    int16_t year = 0;
+    int16_t month = 0;
+    int32_t Period() const { return int32_t(year) * 100 + month; }
+};
+TMonth MonthOfDate(int32_t date);
+
+// One account of one ledger table.
+struct TLedgerAccount {
+    std::string table;
+    SqlCondition rows;      // the account's rows; blank: every row of the table
+    std::string keyColumn;  // the account column of the table's key; empty for the cash box
+    Variant keyValue;       // a new row's account
+    std::string lockKey;    // held until the unit ends by every posting to the account
+};
+TLedgerAccount CashBoxAccount();
+TLedgerAccount CustomerAccount(int32_t custId);
+TLedgerAccount VendorAccount(int32_t vendorId);
+// The rows of POS_Cash_ledger that the criterion selects; a new row belongs to posId.
+TLedgerAccount TerminalAccount(const SqlCondition& criterion, int16_t posId);
+
+bool MonthExists(db::Connection& conn, const TLedgerAccount& account, TMonth month);
+// The closing balance (debits minus credits) of the account's latest month before the
+// period, 0 when there is none.
+Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int32_t period);
+
+enum class TPostResult { Posted, CashWouldGoNegative };
+
+// Adds the amounts to the month's movements (the month created, opened at the latest
+// earlier closing, when missing), nets its closing pair and shifts every later month by the
+// amounts. With refuseNegative a month that would close below zero is refused before
+// anything is written. Currency overflow throws std::overflow_error.
+TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMonth month, Currency debits,
+                      Currency credits, bool refuseNegative);
+
+// The closing pair of the account's latest month; nullopt when it has none.
+std::optional<TPair> LatestClosing(db::Connection& conn, const TLedgerAccount& account);
+
+}  // namespace tallyra::ledger

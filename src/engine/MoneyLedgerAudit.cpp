@@ -1,0 +1,129 @@
+#include "engine/MoneyLedgerAudit.h"
+
+#include <map>
+#include <tuple>
+
+#include "engine/LedgerMonths.h"
+
+namespace tallyra {
+
+using namespace ledger;
+
+namespace {
+
+struct TLedgerTable {
+    const char* table;
+    const char* key;  // nullptr for the cash box
+    const char* master;
+};
+
+constexpr TLedgerTable kTables[] = {
+    {"Cash_ledger", nullptr, nullptr},
+    {"Cust_ledger", "Cust_id", "Customers"},
+    {"Vendors_ledger", "Vendor_id", "Vendors"},
+    {"POS_Cash_ledger", "POS_id", nullptr},
+};
+
+using TRowKey = std::tuple<std::string, int32_t, int32_t>;  // table, account, period
+
+std::string Money(Currency c) { return c.ToString(); }
+std::string PairText(const TPair& p) { return "(" + Money(p.debits) + ", " + Money(p.credits) + ")"; }
+
+struct TAuditRow {
+    int32_t account = 0;
+    int32_t period = 0;
+    TPair start, trans, end;
+};
+
+std::vector<TAuditRow> ReadLedger(db::Connection& conn, const TLedgerTable& t) {
+    const std::string key = t.key ? t.key : "0";
+    db::RecordSet rs = conn.Query("SELECT " + key +
+                                  ", Year_id * 100 + Month_id, Start_debits, Start_credits, Trans_debits, "
+                                  "Trans_credits, End_debits, End_credits FROM " +
+                                  t.table + " ORDER BY 1, 2");
+    std::vector<TAuditRow> rows;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        auto m = [&](size_t c) { return rs.Value(r, c).AsCurrency(); };
+        rows.push_back({rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt(), {m(2), m(3)}, {m(4), m(5)}, {m(6), m(7)}});
+    }
+    return rows;
+}
+
+std::string Where(const TLedgerTable& t, const TAuditRow& row) {
+    return std::string(t.table) + (t.key ? " " + std::string(t.key) + " " + std::to_string(row.account) : "") +
+           " month " + std::to_string(row.period);
+}
+
+Currency CashOfVouchersUpTo(db::Connection& conn, int32_t date, bool purchases) {
+    const std::string base = "FROM Vouchers WHERE Trans_date <= ? AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0";
+    const Currency in = conn.Scalar("SELECT SUM(Credits) " + base + " AND Trans_type IN (" +
+                                        (purchases ? "0,3,5" : "0,3") + ")",
+                                    {date})
+                            .AsCurrency();
+    const Currency out = conn.Scalar("SELECT SUM(Debits) " + base + " AND Trans_type IN (" +
+                                         (purchases ? "1,4,6,8" : "1,4,8") + ")",
+                                     {date})
+                             .AsCurrency();
+    return in - out;
+}
+
+}  // namespace
+
+std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAuditOptions& options) {
+    std::vector<std::string> differences;
+    auto differ = [&](const std::string& text) { differences.push_back(text); };
+
+    std::map<TRowKey, TPair> expected;
+    if (options.journal)
+        for (const TLedgerJournalEntry& e : *options.journal) {
+            TPair& sum = expected[{e.table, e.account, int32_t(e.year) * 100 + e.month}];
+            sum.debits += e.debits;
+            sum.credits += e.credits;
+        }
+
+    for (const TLedgerTable& t : kTables) {
+        const std::vector<TAuditRow> rows = ReadLedger(conn, t);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TAuditRow& row = rows[i];
+            const bool first = i == 0 || rows[i - 1].account != row.account;
+            const TPair net = Net(row.start.debits + row.trans.debits, row.start.credits + row.trans.credits);
+            if (row.end != net)
+                differ(Where(t, row) + ": closes at " + PairText(row.end) + ", not at " + PairText(net));
+            const TPair opening =
+                first ? TPair{} : Opening(rows[i - 1].end.debits - rows[i - 1].end.credits);
+            if (row.start != opening)
+                differ(Where(t, row) + ": opens at " + PairText(row.start) + ", not at " + PairText(opening));
+            if (options.journal) {
+                auto found = expected.find({t.table, row.account, row.period});
+                const TPair want = found == expected.end() ? TPair{} : found->second;
+                if (found != expected.end()) expected.erase(found);
+                if (row.trans != want)
+                    differ(Where(t, row) + ": moves " + PairText(row.trans) + ", the journal " + PairText(want));
+            }
+            if (options.cashFromVouchersOnly && !t.key) {
+                const Currency cash = CashOfVouchersUpTo(conn, row.period * 100 + 31, options.purchaseAffectCashBox);
+                if (row.end.debits - row.end.credits != cash)
+                    differ(Where(t, row) + ": closes at " + Money(row.end.debits - row.end.credits) +
+                           ", the vouchers hold " + Money(cash));
+            }
+            const bool last = i + 1 == rows.size() || rows[i + 1].account != row.account;
+            if (last && t.master) {
+                db::RecordSet m = conn.Query("SELECT Debits, Credits FROM " + std::string(t.master) + " WHERE " +
+                                                 t.key + " = ?",
+                                             {row.account});
+                const TPair totals =
+                    m.Empty() ? row.end : TPair{m.Value(0, 0).AsCurrency(), m.Value(0, 1).AsCurrency()};
+                if (totals != row.end)
+                    differ(std::string(t.master) + " " + std::to_string(row.account) + ": totals " +
+                           PairText(totals) + ", the latest month " + PairText(row.end));
+            }
+        }
+    }
+    for (const auto& [key, pair] : expected)
+        if (pair != TPair{})
+            differ(std::get<0>(key) + " " + std::to_string(std::get<1>(key)) + " month " +
+                   std::to_string(std::get<2>(key)) + ": the journal moves " + PairText(pair) + ", but there is no row");
+    return differences;
+}
+
+}  // namespace tallyra
