@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/StockTestSupport.h"
+#include "lib/Tx60ADODataSet.h"
+#include "platform/ui/UiTester.h"
+#include "testing/TempDir.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -250,6 +253,48 @@ TEST_P(StockEngine, RefusalInsideTheCallersUnitKeepsTheUnitUsable) {
     }
     EXPECT_EQ(Row("A").in, Currency(3));
     EXPECT_EQ(Row("A").out, Currency(1));
+}
+
+struct TPlainSession : ui::TUniSession {
+    TPlainSession(ui::TSessionStart s, bool arabic) : ui::TUniSession(std::move(s)) { SetRTL(arabic); }
+};
+
+// An Arabic cashier reads the refusal in Arabic with the Arabic item name; the tag stays.
+TEST_P(StockEngine, RefusalsFollowTheSessionLanguage) {
+    AddItem(Conn(), "A");
+    SetStock(Conn(), 1, "A", 2, 0);
+    TempDir dir;
+    ui::TUiTester arabic(std::make_unique<TPlainSession>(ui::TSessionStart{"1.2.3.4", dir.path() / "c"}, true));
+    bool taken = true;
+    arabic.Run([&] { taken = Take("A", 3); });
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(Tag(), kOutFromStockTag);
+    EXPECT_EQ(Reason(), "رصيد الصنف (A - صنف A ) الحالى هو (2) لا يسمح باتمام العملية");
+    arabic.Run([&] { taken = Take("B", 1); });
+    EXPECT_EQ(Reason(), "الصنف غير موجود بالمخزن.");
+}
+
+// A booking line's reservation from its fields, as they were before the pending edit.
+TEST_P(StockEngine, ReservationFromTheOldValuesOfALine) {
+    db::Connection& c = Conn();
+    AddItem(c, "A");
+    AddItem(c, "B");
+    SetStock(c, 1, "A", 10, 0);
+    SetStock(c, 1, "B", 10, 0);
+    AddLine(c, 1, 9, 60, 1, "A", 20190310, 0, 3);
+    auto line = conn.OpenRecordSet("SELECT * FROM Trans_b", false);
+    ASSERT_TRUE(line);
+    line->Edit();
+    line->FieldByName("Item_id").SetAsString("B");
+    const auto reserve = [&](bool old) {
+        return stock->ReserveStock(line->FieldByName("Store_id"), line->FieldByName("Item_id"),
+                                   line->FieldByName("Batch_id"), line->FieldByName("Exp_date"),
+                                   line->FieldByName("Unit_id"), 1, 3, old);
+    };
+    ASSERT_TRUE(reserve(true));
+    ASSERT_TRUE(reserve(false));
+    EXPECT_EQ(Row("A").book, Currency(3));
+    EXPECT_EQ(Row("B").book, Currency(3));
 }
 
 TALLYRA_DB_ENGINES(StockEngine);
