@@ -12,7 +12,6 @@
 // units per second and the 50th, 95th and 99th percentile latency of a unit.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,13 +19,13 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchDatabases.h"
 #include "engine/CashLedgerss.h"
 #include "engine/Stock.h"
 #include "lib/Tx11AdoConnection.h"
@@ -50,63 +49,29 @@ std::string ItemCode(int i) {
     return code;
 }
 
-struct Databases {
-    std::filesystem::path sqliteFile;
-    std::string pgAdmin, pgName;
-    db::ConnectParams sqlite, postgres;
-    bool hasPg = false;
+void Fill(const db::ConnectParams& params) {
+    auto conn = db::Connection::Open(params);
+    schema::CreateSchema(*conn);
+    db::TransactionGuard unit(*conn);
+    for (int i = 0; i < kItems; ++i) {
+        const std::string code = ItemCode(i);
+        conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES (?, ?, ?, 1)",
+                      {Variant(code), Variant("a" + code), Variant("e" + code)});
+        conn->Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                      "VALUES (1, ?, 0, 0, 100000000, 0, 0)",
+                      {Variant(code)});
+    }
+    for (int c = 1; c <= kCustomers; ++c)
+        conn->Execute("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (?, ?, ?, ?)",
+                      {Variant(c), Variant("C" + std::to_string(c)), Variant("c" + std::to_string(c)),
+                       Variant("E" + std::to_string(c))});
+    conn->ExecuteDirect("CREATE TABLE Bench_tick (Id INTEGER PRIMARY KEY, N INTEGER)");
+    conn->Execute("INSERT INTO Bench_tick (Id, N) VALUES (1, 0)");
+    unit.Commit();
+}
 
-    Databases() {
-        sqliteFile = std::filesystem::temp_directory_path() / ("tallyra-engine-bench-" + std::to_string(getpid()) + ".db");
-        sqlite = db::ConnectParams::Sqlite(sqliteFile.string());
-        sqlite.busyTimeoutMs = 60000;
-        Fill(sqlite);
-        if (const char* pg = std::getenv("TALLYRA_PG")) {
-            pgAdmin = pg;
-            pgName = "tallyra_engine_bench_" + std::to_string(getpid());
-            db::ConnectParams admin = db::ConnectParams::PostgresFromKeywordString(pgAdmin);
-            db::Connection::Open(admin)->ExecuteDirect("CREATE DATABASE " + pgName);
-            postgres = admin;
-            postgres.SetKeyword("dbname", pgName);
-            Fill(postgres);
-            hasPg = true;
-        }
-    }
-    ~Databases() {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(sqliteFile.string() + suffix);
-        if (hasPg) {
-            try {
-                db::Connection::Open(db::ConnectParams::PostgresFromKeywordString(pgAdmin))
-                    ->ExecuteDirect("DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)");
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "could not drop %s: %s\n", pgName.c_str(), e.what());
-            }
-        }
-    }
-    static void Fill(const db::ConnectParams& params) {
-        auto conn = db::Connection::Open(params);
-        schema::CreateSchema(*conn);
-        db::TransactionGuard unit(*conn);
-        for (int i = 0; i < kItems; ++i) {
-            const std::string code = ItemCode(i);
-            conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES (?, ?, ?, 1)",
-                          {Variant(code), Variant("a" + code), Variant("e" + code)});
-            conn->Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                          "VALUES (1, ?, 0, 0, 100000000, 0, 0)",
-                          {Variant(code)});
-        }
-        for (int c = 1; c <= kCustomers; ++c)
-            conn->Execute("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (?, ?, ?, ?)",
-                          {Variant(c), Variant("C" + std::to_string(c)), Variant("c" + std::to_string(c)),
-                           Variant("E" + std::to_string(c))});
-        conn->ExecuteDirect("CREATE TABLE Bench_tick (Id INTEGER PRIMARY KEY, N INTEGER)");
-        conn->Execute("INSERT INTO Bench_tick (Id, N) VALUES (1, 0)");
-        unit.Commit();
-    }
-};
-
-Databases& Dbs() {
-    static Databases dbs;
+bench::BenchDatabases& Dbs() {
+    static bench::BenchDatabases dbs("tallyra-engine-bench", Fill, 60000);
     return dbs;
 }
 
