@@ -12,24 +12,17 @@ using namespace ledger;
 
 namespace {
 
-// A read whose failure counts as 0 (logged), inside the caller's unit as a savepoint.
+// A read whose failure counts as 0.
 Currency ReadAmount(db::Connection& conn, std::string_view what, const std::string& sql, const db::Params& params) {
-    try {
-        if (!conn.InTransaction()) return conn.Scalar(sql, params).AsCurrency();
-        db::TransactionGuard part(conn);
-        const Currency value = conn.Scalar(sql, params).AsCurrency();
-        part.Commit();
-        return value;
-    } catch (const db::DbError& e) {
-        WriteAppLog(std::string(what) + ": " + e.what());
-        return {};
-    }
+    Currency value;
+    ReadQuietly(conn, what, [&] { value = conn.Scalar(sql, params).AsCurrency(); });
+    return value;
 }
 
 // Closing debits minus closing credits of the month (both given) or of the account's
 // latest month (both 0); 0 when there is no such row.
 Currency MonthBalance(db::Connection& conn, std::string_view what, const TLedgerAccount& account, int16_t year,
-                   int16_t month) {
+                      int16_t month) {
     SqlCondition where;
     AppendCriteria(account.rows, where, true);
     if (year != 0) AppendCriteria({"Year_id = ? AND Month_id = ?", {year, month}}, where, true);
@@ -69,8 +62,8 @@ namespace {
 
 // (documents of the first type + voucher side) - (documents of the second type + other
 // side), all dated before the day and not deleted.
-Currency BalanceBefore(db::Connection& conn, const std::string& partyColumn, int32_t partyId, int32_t date,
-                       int docType, int returnType, bool owedOnDebits) {
+Currency BalanceBefore(db::Connection& conn, const std::string& partyColumn, int32_t partyId, int32_t date, int docType,
+                       int returnType, bool owedOnDebits) {
     auto docs = [&](int type) {
         return ReadAmount(conn, "BalanceBefore",
                           "SELECT SUM(Net_cost) FROM Trans_a WHERE " + partyColumn +

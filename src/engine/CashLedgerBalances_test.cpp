@@ -43,8 +43,8 @@ TEST_P(LedgerBalances, AYearWithoutAMonthIsRefused) {
 TEST_P(LedgerBalances, BalancesBeforeADayCountLiveDocumentsAndVouchersDatedEarlier) {
     const Currency z;
     auto doc = [&](int type, int id, int date, Currency net, int deleted, const char* party, int partyId) {
-        Sql("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted, " + std::string(party) +
-                ") VALUES (1, ?, ?, ?, ?, ?, ?)",
+        Sql("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted, " +
+                std::string(party) + ") VALUES (1, ?, ?, ?, ?, ?, ?)",
             {type, id, date, net, deleted, partyId});
     };
     doc(7, 1, 20240215, 500, 0, "Cust_id", 1);
@@ -67,7 +67,7 @@ TEST_P(LedgerBalances, BalancesBeforeADayCountLiveDocumentsAndVouchersDatedEarli
     deletedPayment.id = 2, deletedPayment.deleted = 1;
     AddVoucher(deletedPayment);
 
-    EXPECT_EQ(ledger.CustBalanceBefore(1, 20240301), Currency(360));  // 500 - 40 - 100
+    EXPECT_EQ(ledger.CustBalanceBefore(1, 20240301), Currency(360));    // 500 - 40 - 100
     EXPECT_EQ(ledger.VendorBalanceBefore(2, 20240301), Currency(450));  // 800 - 50 - 300
     EXPECT_EQ(ledger.CustBalanceBefore(1, 20240101), z);
 }

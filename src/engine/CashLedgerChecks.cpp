@@ -16,39 +16,20 @@ using namespace ledger;
 
 namespace {
 
-// Runs a read; inside the caller's unit as a savepoint, so a failed read leaves that unit
-// usable. A read that fails gives nothing: the caller's neutral value.
-template <class F>
-bool ReadQuietly(db::Connection& conn, std::string_view what, F&& read) {
-    try {
-        if (!conn.InTransaction()) {
-            read();
-            return true;
-        }
-        db::TransactionGuard part(conn);
-        read();
-        part.Commit();
-        return true;
-    } catch (const db::DbError& e) {
-        WriteAppLog(std::string(what) + ": " + e.what());
-        return false;
-    }
-}
-
 Currency SumOf(db::Connection& conn, const std::string& column, const std::string& table, const SqlCondition& where) {
     Currency sum;
     ReadQuietly(conn, "CashAmount", [&] {
-        sum = conn.Scalar("SELECT SUM(" + column + ") FROM " + table + " WHERE " + where.text, where.params)
-                  .AsCurrency();
+        sum =
+            conn.Scalar("SELECT SUM(" + column + ") FROM " + table + " WHERE " + where.text, where.params).AsCurrency();
     });
     return sum;
 }
 
 // Cash vouchers dated up to the day, not deleted, of the given types.
 SqlCondition CashVouchersUpTo(int32_t date, const std::string& types, const SqlCondition& terminal) {
-    SqlCondition where{"Trans_date <= ? AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" +
-                           types + ")",
-                       {date}};
+    SqlCondition where{
+        "Trans_date <= ? AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" + types + ")",
+        {date}};
     AppendCriteria(terminal, where, true);
     return where;
 }
@@ -61,8 +42,8 @@ std::optional<TPair> ClosingUpTo(db::Connection& conn, const TLedgerAccount& acc
         SqlCondition where;
         AppendCriteria(account.rows, where, true);
         AppendCriteria({"Year_id * 100 + Month_id <= ?", {period}}, where, true);
-        db::RecordSet rs = conn.Query("SELECT End_debits, End_credits FROM " + account.table + " WHERE " +
-                                          where.text + " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
+        db::RecordSet rs = conn.Query("SELECT End_debits, End_credits FROM " + account.table + " WHERE " + where.text +
+                                          " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
                                       where.params);
         if (!rs.Empty()) found = TPair{rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency()};
     });

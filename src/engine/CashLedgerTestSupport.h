@@ -46,9 +46,9 @@ protected:
         AdoTest::SetUp();
         if (IsSkipped()) return;
         CreateFlagDomain();
-        for (const char* table : {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
-                                  "Vouchers", "POS_Vouchers", "Trans_a", "Trans_pos_a", "Customers", "Vendors",
-                                  "Purchase_b"})
+        for (const char* table :
+             {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
+              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b"})
             for (const std::string& s : schema::CreateTableWithIndexes(*schema::FindTable(table), Engine()))
                 conn.Db().ExecuteDirect(s);
         ledger.CreateUser(conn);
@@ -59,9 +59,9 @@ protected:
 
     // Empties every table the engine writes, between the rows of a table of cases.
     void ClearData() {
-        for (const char* table : {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
-                                  "Vouchers", "POS_Vouchers", "Trans_a", "Trans_pos_a", "Customers", "Vendors",
-                                  "Purchase_b"})
+        for (const char* table :
+             {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
+              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b"})
             Sql(std::string("DELETE FROM ") + table);
     }
 
@@ -85,8 +85,7 @@ protected:
         if (pos) {
             Sql("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, "
                 "Pay_mode, Source_type, Source_id, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {posId, v.type, v.id, v.date, cust, v.debits, v.credits, payMode, v.sourceType, v.sourceId,
-                 v.deleted});
+                {posId, v.type, v.id, v.date, cust, v.debits, v.credits, payMode, v.sourceType, v.sourceId, v.deleted});
         } else {
             Variant vendor = v.vendor ? Variant(*v.vendor) : Variant::Null();
             Sql("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, "
@@ -98,8 +97,9 @@ protected:
     // A stored month row, as a screen of an earlier version would have left it.
     void SeedMonth(const std::string& table, std::optional<int> account, int year, int month, const TMonthRow& r) {
         std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
-        const std::string columns = "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
-                                    "End_debits, End_credits";
+        const std::string columns =
+            "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+            "End_debits, End_credits";
         if (account)
             Sql("INSERT INTO " + table + " (" + columns + ", " + key + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {year, month, r.sd, r.sc, r.td, r.tc, r.ed, r.ec, *account});
@@ -109,11 +109,12 @@ protected:
     }
     std::optional<TMonthRow> MonthRow(const std::string& table, std::optional<int> account, int year, int month) {
         std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
-        std::string sql = "SELECT Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits "
-                          "FROM " + table + " WHERE Year_id = ? AND Month_id = ?";
+        std::string sql =
+            "SELECT Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits "
+            "FROM " +
+            table + " WHERE Year_id = ? AND Month_id = ?";
         if (account) sql += " AND " + key + " = ?";
-        db::RecordSet rs =
-            account ? Db().Query(sql, {year, month, *account}) : Db().Query(sql, {year, month});
+        db::RecordSet rs = account ? Db().Query(sql, {year, month, *account}) : Db().Query(sql, {year, month});
         if (rs.Empty()) return std::nullopt;
         auto m = [&](size_t c) { return rs.Value(0, c).AsCurrency(); };
         return TMonthRow{m(0), m(1), m(2), m(3), m(4), m(5)};

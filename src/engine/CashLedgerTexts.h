@@ -32,10 +32,9 @@ inline TBiText AccountNumberText(const std::string& tag) {
             tag + kCrLf + "Incorrect account number: it must be a whole number from -32768 to 32767."};
 }
 inline TBiText AccountTypeText() {
-    return {"[UpdateAccLedger]" + kCrLf + "نوع الحساب غير معروف.", "[UpdateAccLedger]" + kCrLf + "Unknown account type."};
+    return {"[UpdateAccLedger]" + kCrLf + "نوع الحساب غير معروف.",
+            "[UpdateAccLedger]" + kCrLf + "Unknown account type."};
 }
-inline TBiText AmountTooLargeText() {
-    return {"المبالغ أكبر من أن تُرحّل.", "The amounts are too large to be posted."};
-}
+inline TBiText AmountTooLargeText() { return {"المبالغ أكبر من أن تُرحّل.", "The amounts are too large to be posted."}; }
 
 }  // namespace tallyra::ledger

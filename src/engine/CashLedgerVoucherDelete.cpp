@@ -25,33 +25,42 @@ struct TVoucher {
     Variant sourceType, sourceId;
 };
 
+enum class TClaim { Claimed, AlreadyDeleted, Unknown };
+
 // Claims the voucher for deletion: of two sessions deleting it, one claims it and the
-// other finds it already deleted. nullopt when nothing was claimed.
-std::optional<TVoucher> ClaimVoucher(db::Connection& conn, const std::string& table, int32_t type, int32_t id) {
-    if (conn.Execute("UPDATE " + table + " SET Deleted = 1 WHERE Trans_type = ? AND Trans_id = ? AND Deleted = 0",
-                     {type, id}) == 0)
-        return std::nullopt;
-    const bool hasVendor = table == "Vouchers";
-    db::RecordSet rs = conn.Query(std::string("SELECT Trans_date, Cust_id, ") + (hasVendor ? "Vendor_id" : "NULL") +
-                                      ", Debits, Credits, Pay_mode, Source_type, Source_id FROM " + table +
-                                      " WHERE Trans_type = ? AND Trans_id = ?",
-                                  {type, id});
-    TVoucher v;
+// other finds it already deleted. A point-of-sale voucher number repeats from terminal to
+// terminal: the terminal's criterion picks the terminal's row (without one, the first
+// live row of any terminal).
+TClaim ClaimVoucher(db::Connection& conn, const std::string& table, int32_t type, int32_t id,
+                    const SqlCondition& terminal, TVoucher& v) {
+    const bool pos = table == "POS_Vouchers";
+    SqlCondition where{"Trans_type = ? AND Trans_id = ?", {type, id}};
+    AppendCriteria(terminal, where, true);
+    db::RecordSet rs =
+        conn.Query(std::string("SELECT ") + (pos ? "POS_id" : "0") + ", Trans_date, Cust_id, " +
+                       (pos ? "NULL" : "Vendor_id") + ", Debits, Credits, Pay_mode, Source_type, Source_id FROM " +
+                       table + " WHERE " + where.text + " ORDER BY Deleted, 1 LIMIT 1",
+                   where.params);
+    if (rs.Empty()) return TClaim::Unknown;
+    const int64_t claimed =
+        pos ? conn.Execute(
+                  "UPDATE POS_Vouchers SET Deleted = 1 WHERE POS_id = ? AND Trans_type = ? AND Trans_id = ? "
+                  "AND Deleted = 0",
+                  {rs.Value(0, 0), type, id})
+            : conn.Execute("UPDATE Vouchers SET Deleted = 1 WHERE Trans_type = ? AND Trans_id = ? AND Deleted = 0",
+                           {type, id});
+    if (claimed == 0) return TClaim::AlreadyDeleted;
     v.type = type;
     v.id = id;
-    v.date = rs.Value(0, 0).AsInt();
-    v.custId = rs.Value(0, 1);
-    v.vendorId = rs.Value(0, 2);
-    v.debits = rs.Value(0, 3).AsCurrency();
-    v.credits = rs.Value(0, 4).AsCurrency();
-    v.cash = rs.Value(0, 5).IsNothing() || rs.Value(0, 5).AsInt() == 0;
-    v.sourceType = rs.Value(0, 6);
-    v.sourceId = rs.Value(0, 7);
-    return v;
-}
-
-bool VoucherExists(db::Connection& conn, const std::string& table, int32_t type, int32_t id) {
-    return !conn.Query("SELECT 1 FROM " + table + " WHERE Trans_type = ? AND Trans_id = ?", {type, id}).Empty();
+    v.date = rs.Value(0, 1).AsInt();
+    v.custId = rs.Value(0, 2);
+    v.vendorId = rs.Value(0, 3);
+    v.debits = rs.Value(0, 4).AsCurrency();
+    v.credits = rs.Value(0, 5).AsCurrency();
+    v.cash = rs.Value(0, 6).IsNothing() || rs.Value(0, 6).AsInt() == 0;
+    v.sourceType = rs.Value(0, 7);
+    v.sourceId = rs.Value(0, 8);
+    return TClaim::Claimed;
 }
 
 // The link from the paid invoice to the voucher; the outcome does not change the result.
@@ -77,9 +86,17 @@ void UnlinkInvoice(db::Connection& conn, const std::string& table, int32_t invoi
 bool MovesMainCashBox(const TVoucher& v, bool purchaseAffectCashBox) {
     if (!v.cash) return false;
     switch (v.type) {
-        case 0: case 1: case 3: case 4: case 8: return true;
-        case 5: case 6: return purchaseAffectCashBox;
-        default: return false;
+        case 0:
+        case 1:
+        case 3:
+        case 4:
+        case 8:
+            return true;
+        case 5:
+        case 6:
+            return purchaseAffectCashBox;
+        default:
+            return false;
     }
 }
 
@@ -90,14 +107,17 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
     return InUnit("DeleteVoucher: ", Isright, [&](db::Connection& conn) {
         // The cash box's lock first, as every posting takes it, before the voucher's row.
         conn.LockForUnit(CashBoxAccount().lockKey);
-        const std::optional<TVoucher> claimed = ClaimVoucher(conn, "Vouchers", Voucher_type, Trans_id);
-        if (!claimed) {
-            Refuse(VoucherExists(conn, "Vouchers", Voucher_type, Trans_id) ? VoucherAlreadyDeletedText("DeleteVoucher")
-                                                                           : UnknownVoucherText("DeleteVoucher"),
-                   Isright);
-            return false;
+        TVoucher v;
+        switch (ClaimVoucher(conn, "Vouchers", Voucher_type, Trans_id, {}, v)) {
+            case TClaim::Claimed:
+                break;
+            case TClaim::AlreadyDeleted:
+                Refuse(VoucherAlreadyDeletedText("DeleteVoucher"), Isright);
+                return false;
+            case TClaim::Unknown:
+                Refuse(UnknownVoucherText("DeleteVoucher"), Isright);
+                return false;
         }
-        const TVoucher& v = *claimed;
         const Currency D = v.debits, C = v.credits;
         if (!v.vendorId.IsNothing() && v.vendorId.AsInt() >= 1) {
             if (!UpdateVendorLedger(v.vendorId.AsInt(), 0, v.date, 0, -D, -C, false)) return false;
@@ -121,17 +141,18 @@ bool TCashLedger::POSDeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool 
     std::optional<TBiText> shown;
     const bool done = InUnit("POS DeleteVoucher: ", IsRight, [&](db::Connection& conn) {
         conn.LockForUnit(TerminalAccount(POS_CRi, gPOS_id).lockKey);
-        const std::optional<TVoucher> claimed = ClaimVoucher(conn, "POS_Vouchers", Voucher_type, Trans_id);
-        if (!claimed) {
-            if (VoucherExists(conn, "POS_Vouchers", Voucher_type, Trans_id)) {
+        TVoucher v;
+        switch (ClaimVoucher(conn, "POS_Vouchers", Voucher_type, Trans_id, POS_CRi, v)) {
+            case TClaim::Claimed:
+                break;
+            case TClaim::AlreadyDeleted:
                 shown = VoucherAlreadyDeletedText("POS DeleteVoucher");
                 Refuse(*shown, IsRight);
-            } else {
+                return false;
+            case TClaim::Unknown:
                 shown = UnknownVoucherText("POS DeleteVoucher");
-            }
-            return false;
+                return false;
         }
-        const TVoucher& v = *claimed;
         const bool movesCash = v.cash && (v.type == 0 || v.type == 1 || v.type == 3 || v.type == 4);
         if (movesCash && !POSUpdateCashLedger(v.date, 0, IsRight, -v.credits, -v.debits, gPOS_id, POS_CRi, false))
             return false;

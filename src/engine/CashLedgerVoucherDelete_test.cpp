@@ -1,10 +1,16 @@
 #include "engine/CashLedgerTestSupport.h"
 #include "engine/CashLedgerTexts.h"
+#include "platform/ui/UiTester.h"
+#include "testing/TempDir.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
 
 namespace {
+
+struct TArabicSession : ui::TUniSession {
+    explicit TArabicSession(ui::TSessionStart s) : ui::TUniSession(std::move(s)) { SetRTL(true); }
+};
 
 class VoucherDeletion : public CashLedgerTest {
 protected:
@@ -38,7 +44,9 @@ protected:
         }
     }
     Currency InvoiceAmount(int type) { return Amount("SELECT Amount FROM Trans_a WHERE Trans_type = ?", {type}); }
-    int InvoiceLink(int type) { return Db().Scalar("SELECT Voucher_id FROM Trans_a WHERE Trans_type = ?", {type}).AsInt(); }
+    int InvoiceLink(int type) {
+        return Db().Scalar("SELECT Voucher_id FROM Trans_a WHERE Trans_type = ?", {type}).AsInt();
+    }
     int VoucherDeleted(const char* table = "Vouchers") {
         return Db().Scalar(std::string("SELECT Deleted FROM ") + table).AsInt();
     }
@@ -171,6 +179,29 @@ TEST_P(VoucherDeletion, TerminalVouchersTakeBackTheTerminalCashOnly) {
     ledger.ErrorMsg = "kept";
     EXPECT_FALSE(ledger.POSDeleteVoucher(2, 77, false, terminal, 3));
     EXPECT_EQ(ledger.ErrorMsg, "kept");  // shown, not stored
+}
+
+// Terminals number their vouchers each on its own: the terminal's voucher is the one deleted.
+TEST_P(VoucherDeletion, ATerminalDeletesItsOwnVoucherOfANumberOthersShare) {
+    TVoucherSeed v;
+    v.type = 2, v.id = 6, v.debits = 5;
+    AddVoucher(v, "POS_Vouchers", 3);
+    AddVoucher(v, "POS_Vouchers", 4);
+    ASSERT_TRUE(ledger.POSDeleteVoucher(2, 6, false, BuildPOSCriteria(4), 4)) << ledger.ErrorMsg;
+    EXPECT_EQ(Db().Scalar("SELECT Deleted FROM POS_Vouchers WHERE POS_id = 3").AsInt(), 0);
+    EXPECT_EQ(Db().Scalar("SELECT Deleted FROM POS_Vouchers WHERE POS_id = 4").AsInt(), 1);
+    // Without a terminal, the first live one.
+    ASSERT_TRUE(ledger.POSDeleteVoucher(2, 6, false, {}, 0)) << ledger.ErrorMsg;
+    EXPECT_EQ(Db().Scalar("SELECT Deleted FROM POS_Vouchers WHERE POS_id = 3").AsInt(), 1);
+}
+
+// The point-of-sale deletion shows its refusals itself, in the session's language.
+TEST_P(VoucherDeletion, ATerminalRefusalIsShownInTheSessionsLanguage) {
+    TempDir dir;
+    ui::TUiTester t(std::make_unique<TArabicSession>(ui::TSessionStart{"1.2.3.4", dir / "c"}));
+    t.Run([&] { EXPECT_FALSE(ledger.POSDeleteVoucher(0, 99, true, BuildPOSCriteria(1), 1)); });
+    ASSERT_EQ(t.Dialogs().size(), 1u);
+    EXPECT_EQ(t.Dialogs()[0].Text, "POS DeleteVoucher\r\nبيانات السند غير صحيحة.");
 }
 
 TALLYRA_DB_ENGINES(VoucherDeletion);

@@ -72,8 +72,8 @@ bool TCashLedger::InUnit(std::string_view errorPrefix, std::optional<bool> arabi
     }
 }
 
-bool TCashLedger::UpdateAccLedger(int16_t Acc_type, Currency Acc_id, int16_t Year_id, int16_t Month_id,
-                                  Currency Debits, Currency Credits) {
+bool TCashLedger::UpdateAccLedger(int16_t Acc_type, Currency Acc_id, int16_t Year_id, int16_t Month_id, Currency Debits,
+                                  Currency Credits) {
     if (Acc_type != 0 && Acc_type != 1) {
         Refuse(AccountTypeText(), std::nullopt);
         return false;
@@ -115,8 +115,7 @@ void TCashLedger::RefreshTotals(db::Connection& conn, int16_t accType, int32_t a
     }
 }
 
-bool TCashLedger::PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits,
-                              Currency credits) {
+bool TCashLedger::PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits, Currency credits) {
     const std::optional<int16_t> id = AccountKey(accId);
     if (!id) {
         Refuse(AccountNumberText(accType == 0 ? "[UpdateVendorLedger]" : "[UpdateCustLedger]"), std::nullopt);
@@ -131,16 +130,13 @@ bool TCashLedger::PostAccount(int16_t accType, Currency accId, int32_t transDate
 }
 
 bool TCashLedger::UpdateVendorLedger(int32_t Vendor_id, int32_t Vendor_idOldValue, int32_t Trans_date,
-                                     int32_t Trans_dateoldVale, Currency Debits, Currency Credits,
-                                     bool UseOldValues) {
+                                     int32_t Trans_dateoldVale, Currency Debits, Currency Credits, bool UseOldValues) {
     const int32_t vendor = UseOldValues ? Vendor_idOldValue : Vendor_id;
-    return PostAccount(0, Currency::FromInt64(vendor), UseOldValues ? Trans_dateoldVale : Trans_date, Debits,
-                       Credits);
+    return PostAccount(0, Currency::FromInt64(vendor), UseOldValues ? Trans_dateoldVale : Trans_date, Debits, Credits);
 }
 
 bool TCashLedger::UpdateCustLedger(Currency Cust_id, Currency Cust_idoldvalue, int32_t Trans_date,
-                                   int32_t Trans_dateOldValue, Currency Debits, Currency Credits,
-                                   bool UseOldValues) {
+                                   int32_t Trans_dateOldValue, Currency Debits, Currency Credits, bool UseOldValues) {
     return PostAccount(1, UseOldValues ? Cust_idoldvalue : Cust_id, UseOldValues ? Trans_dateOldValue : Trans_date,
                        Debits, Credits);
 }
@@ -152,9 +148,8 @@ std::vector<int32_t> AccountsBefore(db::Connection& conn, const std::string& tab
                                     int32_t period) {
     std::vector<int32_t> ids;
     try {
-        db::RecordSet rs = conn.Query("SELECT DISTINCT " + key + " FROM " + table +
-                                          " WHERE Year_id * 100 + Month_id < ? ORDER BY 1",
-                                      {period});
+        db::RecordSet rs = conn.Query(
+            "SELECT DISTINCT " + key + " FROM " + table + " WHERE Year_id * 100 + Month_id < ? ORDER BY 1", {period});
         for (size_t r = 0; r < rs.RowCount(); ++r) ids.push_back(rs.Value(r, 0).AsInt());
     } catch (const db::DbError& e) {
         WriteAppLog("UpdateLedgerRep: " + std::string(e.what()));
@@ -176,8 +171,8 @@ void TCashLedger::UpdateCustLedgerRep(int16_t Year_id, int16_t Month_id) {
         UpdateAccLedger(1, Currency::FromInt64(id), Year_id, Month_id, {}, {});
 }
 
-bool TCashLedger::UpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, Currency Debits,
-                                   Currency Credits, bool IsRight, bool UseOldValues) {
+bool TCashLedger::UpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, Currency Debits, Currency Credits,
+                                   bool IsRight, bool UseOldValues) {
     const TMonth month = MonthOfDate(UseOldValues ? Trans_dateOldValue : Trans_date);
     return DoUpdateCashLedger(month.year, month.month, Debits, Credits, IsRight);
 }
@@ -201,8 +196,8 @@ bool TCashLedger::UpdatePurchaseOrder(const TField& Store_id, const TField& Tran
                                    Isright);
 }
 
-bool TCashLedger::UpdatePurchaseOrderLine(int32_t Store_id, int32_t Trans_id, const std::string& Item_id,
-                                          Currency Qty, bool Isright) {
+bool TCashLedger::UpdatePurchaseOrderLine(int32_t Store_id, int32_t Trans_id, const std::string& Item_id, Currency Qty,
+                                          bool Isright) {
     return InUnit("[UpdatePurchaseOrder]" + kCrLf, Isright, [&](db::Connection& conn) {
         conn.LockForUnit("purchase-order:" + std::to_string(Store_id) + ":" + std::to_string(Trans_id));
         db::RecordSet rs = conn.Query(

@@ -63,8 +63,8 @@ public:
                          Currency Credits);
     // With UseOldValues the old account and date are posted (a reversal passes the old
     // values and the negated old amounts); the account's totals follow its latest month.
-    bool UpdateVendorLedger(int32_t Vendor_id, int32_t Vendor_idOldValue, int32_t Trans_date,
-                            int32_t Trans_dateoldVale, Currency Debits, Currency Credits, bool UseOldValues);
+    bool UpdateVendorLedger(int32_t Vendor_id, int32_t Vendor_idOldValue, int32_t Trans_date, int32_t Trans_dateoldVale,
+                            Currency Debits, Currency Credits, bool UseOldValues);
     bool UpdateCustLedger(Currency Cust_id, Currency Cust_idoldvalue, int32_t Trans_date, int32_t Trans_dateOldValue,
                           Currency Debits, Currency Credits, bool UseOldValues);
     // Gives every account with an earlier month a row for the month (for the reports).

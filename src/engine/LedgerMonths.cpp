@@ -1,5 +1,8 @@
 #include "engine/LedgerMonths.h"
 
+#include "common/AppLog.h"
+#include "platform/db/Transaction.h"
+
 namespace tallyra::ledger {
 
 namespace {
@@ -43,8 +46,8 @@ TRow RowOf(const db::RecordSet& rs, size_t r, bool hasKey) {
 }
 
 std::vector<TRow> ReadRows(db::Connection& conn, const TLedgerAccount& account, const SqlCondition& where) {
-    db::RecordSet rs = conn.Query("SELECT " + RowColumns(account) + " FROM " + account.table + " WHERE " +
-                                      where.text + " ORDER BY Year_id, Month_id",
+    db::RecordSet rs = conn.Query("SELECT " + RowColumns(account) + " FROM " + account.table + " WHERE " + where.text +
+                                      " ORDER BY Year_id, Month_id",
                                   where.params);
     std::vector<TRow> rows;
     for (size_t r = 0; r < rs.RowCount(); ++r) rows.push_back(RowOf(rs, r, !account.keyColumn.empty()));
@@ -69,8 +72,8 @@ void InsertRow(db::Connection& conn, const TLedgerAccount& account, const TRow& 
     std::string columns =
         "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits";
     std::string marks = "?, ?, ?, ?, ?, ?, ?, ?";
-    db::Params params{row.month.year,    row.month.month,   row.start.debits, row.start.credits,
-                      row.trans.debits,  row.trans.credits, row.end.debits,   row.end.credits};
+    db::Params params{row.month.year,   row.month.month,   row.start.debits, row.start.credits,
+                      row.trans.debits, row.trans.credits, row.end.debits,   row.end.credits};
     if (!account.keyColumn.empty()) {
         columns += ", " + account.keyColumn;
         marks += ", ?";
@@ -93,12 +96,15 @@ TMonth MonthOfDate(int32_t date) { return {int16_t(date / 10000), int16_t((date 
 TLedgerAccount CashBoxAccount() { return {"Cash_ledger", {}, "", Variant(), "ledger:cash"}; }
 
 TLedgerAccount CustomerAccount(int32_t custId) {
-    return {"Cust_ledger", {"Cust_id = ?", {custId}}, "Cust_id", Variant(custId),
-            "ledger:cust:" + std::to_string(custId)};
+    return {
+        "Cust_ledger", {"Cust_id = ?", {custId}}, "Cust_id", Variant(custId), "ledger:cust:" + std::to_string(custId)};
 }
 
 TLedgerAccount VendorAccount(int32_t vendorId) {
-    return {"Vendors_ledger", {"Vendor_id = ?", {vendorId}}, "Vendor_id", Variant(vendorId),
+    return {"Vendors_ledger",
+            {"Vendor_id = ?", {vendorId}},
+            "Vendor_id",
+            Variant(vendorId),
             "ledger:vendor:" + std::to_string(vendorId)};
 }
 
@@ -122,8 +128,7 @@ Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int3
 
 TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMonth month, Currency debits,
                       Currency credits, bool refuseNegative) {
-    const SqlCondition thisMonth =
-        AccountWhere(account, "Year_id = ? AND Month_id = ?", {month.year, month.month});
+    const SqlCondition thisMonth = AccountWhere(account, "Year_id = ? AND Month_id = ?", {month.year, month.month});
     std::vector<TRow> found = ReadRows(conn, account, thisMonth);
     const bool isNew = found.empty();
     TRow row;
@@ -162,6 +167,22 @@ std::optional<TPair> LatestClosing(db::Connection& conn, const TLedgerAccount& a
                                   where.params);
     if (rs.Empty()) return std::nullopt;
     return TPair{rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency()};
+}
+
+bool ReadQuietly(db::Connection& conn, std::string_view what, const std::function<void()>& read) {
+    try {
+        if (!conn.InTransaction()) {
+            read();
+            return true;
+        }
+        db::TransactionGuard part(conn);
+        read();
+        part.Commit();
+        return true;
+    } catch (const db::DbError& e) {
+        WriteAppLog(std::string(what) + ": " + e.what());
+        return false;
+    }
 }
 
 }  // namespace tallyra::ledger

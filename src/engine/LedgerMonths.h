@@ -4,8 +4,10 @@
 // of every later month, and the account totals kept in Customers and Vendors. Used by the
 // money-ledger engine inside its units of work; the caller takes the ledger locks.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/Criteria.h"
 #include "platform/db/Connection.h"
@@ -62,5 +64,10 @@ TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMont
 
 // The closing pair of the account's latest month; nullopt when it has none.
 std::optional<TPair> LatestClosing(db::Connection& conn, const TLedgerAccount& account);
+
+// Runs a read whose failure counts as nothing found: inside the caller's unit as a
+// savepoint, so a failed read leaves that unit usable; the failure is logged under what.
+// True when the read ran.
+bool ReadQuietly(db::Connection& conn, std::string_view what, const std::function<void()>& read);
 
 }  // namespace tallyra::ledger

@@ -55,15 +55,16 @@ std::string Where(const TLedgerTable& t, const TAuditRow& row) {
 }
 
 Currency CashOfVouchersUpTo(db::Connection& conn, int32_t date, bool purchases) {
-    const std::string base = "FROM Vouchers WHERE Trans_date <= ? AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0";
-    const Currency in = conn.Scalar("SELECT SUM(Credits) " + base + " AND Trans_type IN (" +
-                                        (purchases ? "0,3,5" : "0,3") + ")",
-                                    {date})
-                            .AsCurrency();
-    const Currency out = conn.Scalar("SELECT SUM(Debits) " + base + " AND Trans_type IN (" +
-                                         (purchases ? "1,4,6,8" : "1,4,8") + ")",
-                                     {date})
-                             .AsCurrency();
+    const std::string base =
+        "FROM Vouchers WHERE Trans_date <= ? AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0";
+    const Currency in =
+        conn.Scalar("SELECT SUM(Credits) " + base + " AND Trans_type IN (" + (purchases ? "0,3,5" : "0,3") + ")",
+                    {date})
+            .AsCurrency();
+    const Currency out =
+        conn.Scalar("SELECT SUM(Debits) " + base + " AND Trans_type IN (" + (purchases ? "1,4,6,8" : "1,4,8") + ")",
+                    {date})
+            .AsCurrency();
     return in - out;
 }
 
@@ -89,8 +90,7 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
             const TPair net = Net(row.start.debits + row.trans.debits, row.start.credits + row.trans.credits);
             if (row.end != net)
                 differ(Where(t, row) + ": closes at " + PairText(row.end) + ", not at " + PairText(net));
-            const TPair opening =
-                first ? TPair{} : Opening(rows[i - 1].end.debits - rows[i - 1].end.credits);
+            const TPair opening = first ? TPair{} : Opening(rows[i - 1].end.debits - rows[i - 1].end.credits);
             if (row.start != opening)
                 differ(Where(t, row) + ": opens at " + PairText(row.start) + ", not at " + PairText(opening));
             if (options.journal) {
@@ -108,21 +108,21 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
             }
             const bool last = i + 1 == rows.size() || rows[i + 1].account != row.account;
             if (last && t.master) {
-                db::RecordSet m = conn.Query("SELECT Debits, Credits FROM " + std::string(t.master) + " WHERE " +
-                                                 t.key + " = ?",
-                                             {row.account});
+                db::RecordSet m = conn.Query(
+                    "SELECT Debits, Credits FROM " + std::string(t.master) + " WHERE " + t.key + " = ?", {row.account});
                 const TPair totals =
                     m.Empty() ? row.end : TPair{m.Value(0, 0).AsCurrency(), m.Value(0, 1).AsCurrency()};
                 if (totals != row.end)
-                    differ(std::string(t.master) + " " + std::to_string(row.account) + ": totals " +
-                           PairText(totals) + ", the latest month " + PairText(row.end));
+                    differ(std::string(t.master) + " " + std::to_string(row.account) + ": totals " + PairText(totals) +
+                           ", the latest month " + PairText(row.end));
             }
         }
     }
     for (const auto& [key, pair] : expected)
         if (pair != TPair{})
             differ(std::get<0>(key) + " " + std::to_string(std::get<1>(key)) + " month " +
-                   std::to_string(std::get<2>(key)) + ": the journal moves " + PairText(pair) + ", but there is no row");
+                   std::to_string(std::get<2>(key)) + ": the journal moves " + PairText(pair) +
+                   ", but there is no row");
     return differences;
 }
 

@@ -149,6 +149,7 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     auto& lost = unconfigured->SessionAs<TUniMainModule>();
     unconfigured->Run([&] { EXPECT_FALSE(lost.SetUpConnection()); });
     EXPECT_FALSE(lost.Conn.Connected());
+    EXPECT_EQ(lost.CashLedger, nullptr);
     ASSERT_FALSE(unconfigured->Dialogs().empty());
     EXPECT_NE(unconfigured->Dialogs().back().Text.find("not available"), std::string::npos);
 
@@ -167,6 +168,8 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     });
     EXPECT_TRUE(t->Dialogs().empty());
     ASSERT_NE(m.ConnManager, nullptr);
+    ASSERT_NE(m.CashLedger, nullptr);
+    EXPECT_EQ(m.CashLedger->DBCashConn, &m.Conn);
     EXPECT_EQ(m.SetupData.DateFormat, "dd-MM-yyyy");
     EXPECT_EQ(m.FormatSettings.DateSeparator, '-');
     EXPECT_EQ(m.FormatSettings.ShortDateFormat, "dd-MM-yyyy");
