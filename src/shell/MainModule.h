@@ -71,7 +71,8 @@ public:
 
     // Members that arrive with their own parts, in this order of the module's state:
     //   UserSecurity (TUserSecurity, the account service), UserInfo (TzSecUserInfo, the
-    //   logged-in user or customer), CartList (TCartList, emptied at the start).
+    //   logged-in user or customer), CartList (TCartList, emptied at the start) and
+    //   Stock (TTStock), created on Conn at the first connection.
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new
