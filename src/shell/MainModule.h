@@ -14,6 +14,7 @@
 #include "common/UserRights.h"
 #include "common/WebCart.h"
 #include "engine/CashLedgerss.h"
+#include "engine/Stock.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -74,6 +75,9 @@ public:
 
     // The session's money-ledger engine, made on Conn by the first connection set-up.
     std::unique_ptr<TCashLedger> CashLedger;
+    // The session's stock engine, made on Conn by the first connection set-up (also when
+    // the connection could not be opened: its operations then refuse).
+    std::unique_ptr<TTStock> Stock;
 
     // Members that arrive with their own parts, in this order of the module's state:
     //   UserSecurity (TUserSecurity, the account service) and Stock (TTStock), created on
