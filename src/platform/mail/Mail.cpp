@@ -163,6 +163,7 @@ SendResult Send(const Server& server, const Message& message) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(server.timeout.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(server.timeout.count()));
     curl_easy_setopt(c, CURLOPT_USE_SSL, server.user.empty() ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
+    if (!server.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, server.caFile.c_str());
     if (!server.user.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, server.user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, server.password.c_str());

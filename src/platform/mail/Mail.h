@@ -23,6 +23,9 @@ struct Server {
     std::string user{};     // empty: no login
     std::string password{};
     std::chrono::seconds timeout{30};
+    // Certificate authorities to trust besides the system's (a firm's own mail server);
+    // a PEM file, empty for none.
+    std::string caFile{};
 };
 
 struct Message {
