@@ -181,6 +181,8 @@ void Tx60AdoConnection::SaveOption(std::string_view optionName, const Variant& o
     std::string sql = update;
     try {
         db::TransactionGuard unit(Db());
+        // Two sessions saving a new option at once: the second waits and then updates.
+        Db().LockForUnit("Options:" + tblOptions_);
         const std::string text = optionData.AsString();
         if (Db().Execute(update, {text, std::string(optionName), userId}) == 0) {
             sql = insert;

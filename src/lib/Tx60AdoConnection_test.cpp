@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <latch>
 #include <thread>
 
 #include "lib/AdoTestFixture.h"
@@ -27,6 +28,16 @@ std::string LegacyTables(const std::string& flag) {
            "INSERT INTO sec_Users VALUES (0, 'nobody');"
            "INSERT INTO sec_Users VALUES (1, 'ann');"
            "INSERT INTO sec_Users VALUES (2, 'bob')";
+}
+
+// Another session's connection registering one function.
+void RegisterFrom(const db::ConnectParams& params, const std::string& owner, int funcId) {
+    Tx60AdoConnection c;
+    c.SetConnectParams(params);
+    c.Open();
+    Tx60AdoSecurity s(owner, funcId, ft_Form);
+    s.SetConnection(&c);
+    c.RegisterSecurityObjects();
 }
 
 class LegacyConnection : public tallyra::testing::AdoTest {
@@ -63,12 +74,7 @@ TEST_P(LegacyConnection, RegisteringStoresEachFunctionOnceWithDeniedRows) {
 
     // Given rights survive a second registration, by this or another session.
     Run("UPDATE sec_Perm SET Can_open = 1, Can_Add = 1, Can_Edit = 0, Can_Del = 1 WHERE User_id = 1 AND Func_id = 10");
-    Tx60AdoConnection other;
-    other.SetConnectParams(ConnectParams());
-    other.Open();
-    Tx60AdoSecurity again("frmStores", 10, ft_Form);
-    again.SetConnection(&other);
-    other.RegisterSecurityObjects();
+    RegisterFrom(ConnectParams(), "frmStores", 10);
     legacy.RegisterSecurityObjects();
     EXPECT_EQ(Count("sec_Functions"), 2);
     EXPECT_EQ(Count("sec_Perm", "User_id = 1 And Func_id = 10 And Can_Add = 1"), 1);
@@ -163,17 +169,31 @@ TEST_P(LegacyConnection, ConcurrentRegistrationsInsertOnce) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             tallyra::testing::RecordingDialogs quiet;
-            Tx60AdoConnection c;
-            c.SetConnectParams(ConnectParams());
-            c.Open();
-            Tx60AdoSecurity s("frmSame", 20, ft_Proc);
-            s.SetConnection(&c);
-            c.RegisterSecurityObjects();
+            RegisterFrom(ConnectParams(), "frmSame", 20);
             EXPECT_TRUE(quiet.shown.empty()) << (quiet.shown.empty() ? "" : quiet.shown[0].message);
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(Count("sec_Functions", "Func_id = 20"), 1);
     EXPECT_EQ(Count("sec_Perm", "Func_id = 20"), 2);
+
+    // Sessions saving one new option at once: one row, no refusal.
+    std::vector<std::unique_ptr<Tx60AdoConnection>> sessions;
+    for (int t = 0; t < 6; ++t) {
+        sessions.push_back(std::make_unique<Tx60AdoConnection>());
+        sessions.back()->SetConnectParams(ConnectParams());
+        sessions.back()->Open();
+    }
+    std::latch start(6);
+    threads.clear();
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            tallyra::testing::RecordingDialogs quiet;
+            start.arrive_and_wait();
+            sessions[size_t(t)]->SaveOption("Last store", Variant(t), 1);
+            EXPECT_TRUE(quiet.shown.empty()) << (quiet.shown.empty() ? "" : quiet.shown[0].message);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(Count("Options", "Option_name = 'Last store'"), 1);
 }
 
 TALLYRA_DB_ENGINES(LegacyConnection);
