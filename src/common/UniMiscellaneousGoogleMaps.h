@@ -17,6 +17,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Map.h"
+#include "platform/ui/TrackBar.h"
 #include "platform/ui/Widgets.h"
 
 namespace tallyra {
@@ -37,7 +38,7 @@ public:
     ui::TUniPanel pnlSide{*this, "pnlSide"};
     ui::TUniButton btnLeft{pnlSide, "btnLeft"}, btnRight{pnlSide, "btnRight"};
     ui::TUniButton btnUp{pnlSide, "btnUp"}, btnDown{pnlSide, "btnDown"};
-    ui::TUniButton btnZoomOut{pnlSide, "btnZoomOut"}, btnZoomIn{pnlSide, "btnZoomIn"};
+    ui::TUniTrackBar UniTrackBar1{pnlSide, "UniTrackBar1"};
     ui::TUniNumberEdit UniSpinEdit1{pnlSide, "UniSpinEdit1"};
     ui::TUniButton btnHybrid{pnlSide, "btnHybrid"}, btnRoadmap{pnlSide, "btnRoadmap"};
     ui::TUniButton btnSatellite{pnlSide, "btnSatellite"}, btnTerrain{pnlSide, "btnTerrain"};

@@ -74,12 +74,17 @@ TEST_F(MapPicker, ClicksCitiesAndCancel) {
     const double before = form->UniMap1.Longitude();
     t->Click(form->btnRight);
     EXPECT_GT(form->UniMap1.Longitude(), before);
-    t->Click(form->btnZoomIn);
+    t->SetValue(form->UniTrackBar1, {{"pos", 9}});
+    t->Send(form->UniTrackBar1, "change");
     EXPECT_EQ(form->UniMap1.Zoom(), 9);
     EXPECT_EQ(form->UniSpinEdit1.Text(), "9");
+    t->SetValue(form->UniTrackBar1, {{"pos", 15}});   // past the slider's end: refused
+    t->Send(form->UniTrackBar1, "change");
+    EXPECT_EQ(form->UniMap1.Zoom(), 9);
     t->SetText(form->UniSpinEdit1, "14");
     t->Change(form->UniSpinEdit1);
     EXPECT_EQ(form->UniMap1.Zoom(), 14);
+    EXPECT_EQ(form->UniTrackBar1.Position(), 14);
     // Types without an address are disabled; one with an address can be chosen.
     EXPECT_FALSE(form->btnHybrid.Enabled());
     t->Click(form->btnSatellite);
