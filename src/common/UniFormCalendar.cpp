@@ -167,7 +167,9 @@ void TTUniFormCalendar::DayClick(int row, int column) {
     SetIntDateDay(IntDate, std::stoi(caption));
     ShowParts();
     FillMonthGrid();
-    ToolBar.SetFocus();
+    // Off the day buttons, so that Enter confirms the day instead of clicking it again
+    // (the caption panel takes no focus in the browser).
+    btnOk.SetFocus();
 }
 
 void TTUniFormCalendar::StepMonths(int months) {
@@ -250,6 +252,8 @@ void ShowCalendarDialog(TCalendarCallback callback, bool hijri, ui::TUniControl*
     form.IntDate = TodayIntDate();
     if (hijri && !IsHijriIntDate(form.IntDate)) form.IntDate = SwapCalendarIntDate(form.IntDate);
     form.ShowDate();
+    // Enter and Escape reach the dialog at once.
+    form.btnOk.SetFocus();
     form.ShowModal([&form, callback = std::move(callback)](ui::TModalResult result) {
         if (callback) callback(form, result);
     });
