@@ -197,6 +197,7 @@ void ShowMapPicker(std::function<void(TUniMiscellaneousGoogleMaps& form, ui::TMo
     if (!session) return;
     try {
         TUniMiscellaneousGoogleMaps& form = session->Form<TUniMiscellaneousGoogleMaps>();
+        form.btnOk.SetFocus();   // Enter and Escape reach the dialog at once
         form.ShowModal([&form, callback = std::move(callback)](ui::TModalResult r) {
             if (callback) callback(form, r);
         });
