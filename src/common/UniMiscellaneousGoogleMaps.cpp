@@ -89,9 +89,14 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps(ui::TUniSession& sessio
     pnlSide.Align = ui::alRight;
     pnlSide.Width = 244;
     pnlSide.Border = false;
-    const struct { ui::TUniButton* button; const char* caption; int dx, dy, x, y; } pans[] = {
-        {&btnLeft, "\u2190", -kPanStep, 0, 8, 38}, {&btnRight, "\u2192", kPanStep, 0, 80, 38},
-        {&btnUp, "\u2191", 0, -kPanStep, 44, 6},  {&btnDown, "\u2193", 0, kPanStep, 44, 70}};
+    const struct {
+        ui::TUniButton* button;
+        const char* caption;
+        int dx, dy, x, y;
+    } pans[] = {{&btnLeft, "\u2190", -kPanStep, 0, 8, 38},
+                {&btnRight, "\u2192", kPanStep, 0, 80, 38},
+                {&btnUp, "\u2191", 0, -kPanStep, 44, 6},
+                {&btnDown, "\u2193", 0, kPanStep, 44, 70}};
     for (const auto& p : pans) {
         p.button->SetBounds(p.x, p.y, 34, 28);
         p.button->Caption = p.caption;
@@ -115,9 +120,14 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps(ui::TUniSession& sessio
         UniMap1.SetZoom(int(UniSpinEdit1.Value()));
         ShowZoom();
     };
-    const struct { ui::TUniButton* button; const char* caption; ui::TMapKind kind; } kinds[] = {
-        {&btnHybrid, "Hybrid", ui::mkHybrid}, {&btnRoadmap, "Roadmap", ui::mkRoadmap},
-        {&btnSatellite, "Satellite", ui::mkSatellite}, {&btnTerrain, "Terrain", ui::mkTerrain}};
+    const struct {
+        ui::TUniButton* button;
+        const char* caption;
+        ui::TMapKind kind;
+    } kinds[] = {{&btnHybrid, "Hybrid", ui::mkHybrid},
+                 {&btnRoadmap, "Roadmap", ui::mkRoadmap},
+                 {&btnSatellite, "Satellite", ui::mkSatellite},
+                 {&btnTerrain, "Terrain", ui::mkTerrain}};
     for (int i = 0; i < 4; ++i) {
         kinds[i].button->SetBounds(8 + (i % 2) * 104, 106 + (i / 2) * 32, 100, 28);
         kinds[i].button->Caption = kinds[i].caption;
@@ -187,8 +197,10 @@ void TUniMiscellaneousGoogleMaps::ShowZoom() {
 void TUniMiscellaneousGoogleMaps::ChooseKind(ui::TMapKind kind) {
     if (!UniMap1.SetKind(kind)) return;
     // The button of the type in force shows pressed.
-    for (auto [button, k] : {std::pair{&btnHybrid, ui::mkHybrid}, {&btnRoadmap, ui::mkRoadmap},
-                             {&btnSatellite, ui::mkSatellite}, {&btnTerrain, ui::mkTerrain}})
+    for (auto [button, k] : {std::pair{&btnHybrid, ui::mkHybrid},
+                             {&btnRoadmap, ui::mkRoadmap},
+                             {&btnSatellite, ui::mkSatellite},
+                             {&btnTerrain, ui::mkTerrain}})
         button->FontBold = k == kind;
 }
 
@@ -197,7 +209,7 @@ void ShowMapPicker(std::function<void(TUniMiscellaneousGoogleMaps& form, ui::TMo
     if (!session) return;
     try {
         TUniMiscellaneousGoogleMaps& form = session->Form<TUniMiscellaneousGoogleMaps>();
-        form.btnOk.SetFocus();   // Enter and Escape reach the dialog at once
+        form.btnOk.SetFocus();  // Enter and Escape reach the dialog at once
         form.ShowModal([&form, callback = std::move(callback)](ui::TModalResult r) {
             if (callback) callback(form, r);
         });

@@ -29,8 +29,8 @@ class TUniMiscellaneousGoogleMaps : public ui::TUniForm {
 public:
     explicit TUniMiscellaneousGoogleMaps(ui::TUniSession& session);
 
-    std::string PickedLatitude, PickedLongitude;     // the result, set on OK
-    std::string CurrentLatitude, CurrentLongitude;   // the point chosen so far
+    std::string PickedLatitude, PickedLongitude;    // the result, set on OK
+    std::string CurrentLatitude, CurrentLongitude;  // the point chosen so far
 
     ui::TUniPanel FormCap{*this, "FormCap"};
     ui::TUniPanel ToolBar{*this, "ToolBar"};
@@ -54,7 +54,7 @@ private:
     void ChooseKind(ui::TMapKind kind);
     void SetPoint(const std::string& lat, const std::string& lng);
 
-    static constexpr int kPanStep = 25;   // pixels
+    static constexpr int kPanStep = 25;  // pixels
     static constexpr int kCityZoom = 8;
     TFormSetup Setup{*this};
 };

@@ -21,9 +21,10 @@ std::string LegacyTables(const std::string& flag) {
            "PRIMARY KEY (User_id, Option_name));"
            "CREATE TABLE sec_Functions (Func_id SMALLINT NOT NULL PRIMARY KEY, Type_id SMALLINT, Desc_a VARCHAR(100), "
            "Desc_e VARCHAR(100), Unit_name VARCHAR(50));"
-           "CREATE TABLE sec_Perm (User_id SMALLINT NOT NULL, Func_id SMALLINT NOT NULL, Can_open " + flag +
-           " NOT NULL DEFAULT 1, Can_Add " + flag + " NOT NULL DEFAULT 1, Can_Edit " + flag +
-           " NOT NULL DEFAULT 1, Can_Del " + flag + " NOT NULL DEFAULT 1, PRIMARY KEY (User_id, Func_id));"
+           "CREATE TABLE sec_Perm (User_id SMALLINT NOT NULL, Func_id SMALLINT NOT NULL, Can_open " +
+           flag + " NOT NULL DEFAULT 1, Can_Add " + flag + " NOT NULL DEFAULT 1, Can_Edit " + flag +
+           " NOT NULL DEFAULT 1, Can_Del " + flag +
+           " NOT NULL DEFAULT 1, PRIMARY KEY (User_id, Func_id));"
            "CREATE TABLE sec_Users (User_id SMALLINT NOT NULL PRIMARY KEY, User_name VARCHAR(50));"
            "INSERT INTO sec_Users VALUES (0, 'nobody');"
            "INSERT INTO sec_Users VALUES (1, 'ann');"
@@ -69,7 +70,7 @@ TEST_P(LegacyConnection, RegisteringStoresEachFunctionOnceWithDeniedRows) {
     legacy.RegisterSecurityObjects();
     EXPECT_EQ(Count("sec_Functions"), 2);
     EXPECT_EQ(conn.DLookup("sec_Functions", "Unit_name", "Func_id = 10"), Variant("frmStores"));
-    EXPECT_EQ(Count("sec_Perm"), 4);   // users 1 and 2, not user 0
+    EXPECT_EQ(Count("sec_Perm"), 4);  // users 1 and 2, not user 0
     EXPECT_EQ(Count("sec_Perm", "Can_open = 1 Or Can_Add = 1 Or Can_Edit = 1 Or Can_Del = 1"), 0);
 
     // Given rights survive a second registration, by this or another session.
@@ -118,9 +119,9 @@ TEST_P(LegacyConnection, RegisteringStoresEachFunctionOnceWithDeniedRows) {
 
 TEST_P(LegacyConnection, OptionsAndCopies) {
     EXPECT_EQ(legacy.ReadOption("Grid width", Variant("80"), 1), Variant("80"));
-    EXPECT_EQ(Count("Options"), 0);   // reading inserts nothing
+    EXPECT_EQ(Count("Options"), 0);  // reading inserts nothing
     legacy.SaveOption("Grid width", Variant(120), 1);
-    legacy.SaveOption("GRID WIDTH", Variant(130), 1);   // the same option, whatever the case
+    legacy.SaveOption("GRID WIDTH", Variant(130), 1);  // the same option, whatever the case
     legacy.SaveOption("Theme", Variant("blue' Or '1'='1"), 1);
     EXPECT_EQ(Count("Options"), 2);
     EXPECT_EQ(legacy.ReadOption("grid width", Variant(""), 1).AsString(), "130");
@@ -148,7 +149,7 @@ TEST_P(LegacyConnection, FirstLastExistAndValid) {
     auto ds = legacy.OpenRecordSet("Select * From sec_Users Where User_id = 1", false);
     ASSERT_TRUE(ds);
     TField& name = ds->FieldByName("User_name");
-    EXPECT_FALSE(legacy.DExist("no_such_table", name));   // unchanged: no query at all
+    EXPECT_FALSE(legacy.DExist("no_such_table", name));  // unchanged: no query at all
     EXPECT_TRUE(dialogs.shown.empty());
     ds->Edit();
     name.SetValue(Variant("bob"));

@@ -1,14 +1,13 @@
 #include "platform/mail/Mail.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -34,12 +33,14 @@ struct TestCertificate {
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(cert, name);
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
             X509_add_ext(cert, ext, -1);
             X509_EXTENSION_free(ext);
@@ -99,8 +100,10 @@ private:
         if (c < 0) return;
         auto say = [&](const std::string& line) {
             std::string out = line + "\r\n";
-            if (ssl_) SSL_write(ssl_, out.data(), int(out.size()));
-            else (void)!write(c, out.data(), out.size());
+            if (ssl_)
+                SSL_write(ssl_, out.data(), int(out.size()));
+            else
+                (void)!write(c, out.data(), out.size());
         };
         say("220 test ESMTP");
         std::string buffer;
@@ -129,7 +132,7 @@ private:
                     std::lock_guard lock(mutex_);
                     dialogue_ += line + "\n";
                 }
-                if (authPending) {   // the credentials after "334"
+                if (authPending) {  // the credentials after "334"
                     authPending = false;
                     say("235 ok");
                     continue;
@@ -152,12 +155,20 @@ private:
                 if (verb == "EHLO")
                     say(std::string("250-test\r\n") + (tls_ && !ssl_ ? "250-STARTTLS\r\n" : "") +
                         (offerLogin_ ? "250 AUTH PLAIN LOGIN" : "250 8BITMIME"));
-                else if (verb == "RCPT") say(rcptReply_);
-                else if (verb == "DATA") say("354 go on"), inData = true;
-                else if (verb == "QUIT") { say("221 bye"); close(c); return; }
-                else if (line == "AUTH PLAIN") say("334 "), authPending = true;
-                else if (verb == "AUTH") say("235 ok");
-                else say("250 ok");
+                else if (verb == "RCPT")
+                    say(rcptReply_);
+                else if (verb == "DATA")
+                    say("354 go on"), inData = true;
+                else if (verb == "QUIT") {
+                    say("221 bye");
+                    close(c);
+                    return;
+                } else if (line == "AUTH PLAIN")
+                    say("334 "), authPending = true;
+                else if (verb == "AUTH")
+                    say("235 ok");
+                else
+                    say("250 ok");
             }
         }
         close(c);
@@ -225,8 +236,12 @@ TEST(Mail, ALoginGoesOnlyOverStartTls) {
     tallyra::testing::TempDir dir;
     TestCertificate cert(dir / "ca.pem");
     SmtpListener smtp(true, "250 ok", &cert);
-    Server server{.host = "127.0.0.1", .port = smtp.port(), .user = "shop@example.com", .password = "s3cret-word",
-                  .timeout = std::chrono::seconds(10), .caFile = (dir / "ca.pem").string()};
+    Server server{.host = "127.0.0.1",
+                  .port = smtp.port(),
+                  .user = "shop@example.com",
+                  .password = "s3cret-word",
+                  .timeout = std::chrono::seconds(10),
+                  .caFile = (dir / "ca.pem").string()};
     SendResult r = Send(server, Sample());
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(smtp.sawTls());
@@ -252,7 +267,10 @@ TEST(Mail, PlainAndHtmlGoAsAlternatives) {
 }
 
 TEST(Mail, RefusesHeaderInjectionAndEmptyMessages) {
-    struct Case { const char* name; void (*change)(Message&); };
+    struct Case {
+        const char* name;
+        void (*change)(Message&);
+    };
     const Case cases[] = {
         {"line break in subject", [](Message& m) { m.subject = "Hi\r\nBcc: victim@example.com"; }},
         {"LF in To", [](Message& m) { m.to = {"a@example.com\nBcc: b@example.com"}; }},
@@ -267,29 +285,35 @@ TEST(Mail, RefusesHeaderInjectionAndEmptyMessages) {
         EXPECT_FALSE(CheckMessage(m).empty()) << c.name;
         SendResult r = Send({.host = "127.0.0.1", .port = 1}, m);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.error, CheckMessage(m)) << c.name;   // refused before any connection
+        EXPECT_EQ(r.error, CheckMessage(m)) << c.name;  // refused before any connection
     }
 }
 
 TEST(Mail, FailuresComeBackAsErrorsWithoutThePassword) {
-    {   // the server refuses the recipient
+    {  // the server refuses the recipient
         SmtpListener smtp(false, "550 no such user");
         SendResult r = Send({.host = "127.0.0.1", .port = smtp.port(), .timeout = std::chrono::seconds(10)}, Sample());
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.empty());
     }
-    {   // a login never travels over a plain connection
+    {  // a login never travels over a plain connection
         SmtpListener smtp(true);
-        Server server{.host = "127.0.0.1", .port = smtp.port(), .user = "shop@example.com",
-                      .password = "s3cret-word", .timeout = std::chrono::seconds(10)};
+        Server server{.host = "127.0.0.1",
+                      .port = smtp.port(),
+                      .user = "shop@example.com",
+                      .password = "s3cret-word",
+                      .timeout = std::chrono::seconds(10)};
         SendResult r = Send(server, Sample());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error.find("s3cret-word"), std::string::npos);
         EXPECT_EQ(smtp.dialogue().find("AUTH"), std::string::npos);
     }
-    {   // nobody listens
+    {  // nobody listens
         int port;
-        { SmtpListener gone; port = gone.port(); }
+        {
+            SmtpListener gone;
+            port = gone.port();
+        }
         SendResult r = Send({.host = "127.0.0.1", .port = port, .timeout = std::chrono::seconds(5)}, Sample());
         EXPECT_FALSE(r.ok);
     }
@@ -297,6 +321,7 @@ TEST(Mail, FailuresComeBackAsErrorsWithoutThePassword) {
 }
 
 TEST(Mail, AddressesTypedInOneBox) {
-    EXPECT_EQ(SplitAddresses(" a@x.com; b@y.org ,, c@z.net "), (std::vector<std::string>{"a@x.com", "b@y.org", "c@z.net"}));
+    EXPECT_EQ(SplitAddresses(" a@x.com; b@y.org ,, c@z.net "),
+              (std::vector<std::string>{"a@x.com", "b@y.org", "c@z.net"}));
     EXPECT_TRUE(SplitAddresses("  ").empty());
 }

@@ -10,8 +10,8 @@ class TUniTrackBar : public TUniControl {
 public:
     explicit TUniTrackBar(TUniControl& parent, std::string name = {});
     Prop<int> Min{this, 0}, Max{this, 10}, Position{this, 0};
-    Prop<bool> Vertical{this, false};   // a vertical slider has Min at the top
-    std::function<void()> OnChange;      // the user moved the slider
+    Prop<bool> Vertical{this, false};  // a vertical slider has Min at the top
+    std::function<void()> OnChange;    // the user moved the slider
 
 protected:
     void Describe(nlohmann::json& p) const override;
