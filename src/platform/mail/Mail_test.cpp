@@ -1,26 +1,67 @@
 #include "platform/mail/Mail.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
+
+#include "testing/TempDir.h"
 
 using namespace mail;
 
 namespace {
 
+// A self-signed certificate for 127.0.0.1, written as PEM for the client to trust.
+struct TestCertificate {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    explicit TestCertificate(const std::filesystem::path& pemFile) {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(cert, key, EVP_sha256());
+        FILE* f = std::fopen(pemFile.c_str(), "w");
+        PEM_write_X509(f, cert);
+        std::fclose(f);
+    }
+    ~TestCertificate() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+};
+
 // A one-connection SMTP listener on the loopback: enough of the protocol for libcurl to
-// deliver one message, with the dialogue kept for the test to read.
+// deliver one message, optionally with STARTTLS, with the dialogue kept for the test.
 class SmtpListener {
 public:
-    explicit SmtpListener(bool offerLogin = false, std::string rcptReply = "250 ok")
-        : offerLogin_(offerLogin), rcptReply_(std::move(rcptReply)) {
+    explicit SmtpListener(bool offerLogin = false, std::string rcptReply = "250 ok", TestCertificate* tls = nullptr)
+        : offerLogin_(offerLogin), rcptReply_(std::move(rcptReply)), tls_(tls) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -36,6 +77,12 @@ public:
         shutdown(fd_, SHUT_RDWR);
         close(fd_);
         thread_.join();
+        if (ssl_) SSL_free(ssl_);
+        if (ctx_) SSL_CTX_free(ctx_);
+    }
+    bool sawTls() {
+        std::lock_guard lock(mutex_);
+        return encryptedAuth_;
     }
     int port() const { return port_; }
     std::string dialogue() {
@@ -51,13 +98,19 @@ private:
     void Serve() {
         int c = accept(fd_, nullptr, nullptr);
         if (c < 0) return;
-        auto say = [&](const std::string& line) { (void)!write(c, (line + "\r\n").data(), line.size() + 2); };
+        auto say = [&](const std::string& line) {
+            std::string out = line + "\r\n";
+            if (ssl_)
+                SSL_write(ssl_, out.data(), int(out.size()));
+            else
+                (void)!write(c, out.data(), out.size());
+        };
         say("220 test ESMTP");
         std::string buffer;
-        bool inData = false;
+        bool inData = false, authPending = false;
         char chunk[4096];
         for (;;) {
-            ssize_t n = read(c, chunk, sizeof chunk);
+            ssize_t n = ssl_ ? SSL_read(ssl_, chunk, sizeof chunk) : read(c, chunk, sizeof chunk);
             if (n <= 0) break;
             buffer.append(chunk, std::size_t(n));
             for (;;) {
@@ -79,13 +132,43 @@ private:
                     std::lock_guard lock(mutex_);
                     dialogue_ += line + "\n";
                 }
+                if (authPending) {  // the credentials after "334"
+                    authPending = false;
+                    say("235 ok");
+                    continue;
+                }
                 std::string verb = line.substr(0, 4);
-                if (verb == "EHLO") say(offerLogin_ ? "250-test\r\n250 AUTH PLAIN LOGIN" : "250 test");
-                else if (verb == "RCPT") say(rcptReply_);
-                else if (verb == "DATA") say("354 go on"), inData = true;
-                else if (verb == "QUIT") { say("221 bye"); close(c); return; }
-                else if (verb == "AUTH") say("235 ok");
-                else say("250 ok");
+                if (verb == "STAR" && tls_ && !ssl_) {
+                    say("220 go ahead");
+                    ctx_ = SSL_CTX_new(TLS_server_method());
+                    SSL_CTX_use_certificate(ctx_, tls_->cert);
+                    SSL_CTX_use_PrivateKey(ctx_, tls_->key);
+                    ssl_ = SSL_new(ctx_);
+                    SSL_set_fd(ssl_, c);
+                    if (SSL_accept(ssl_) != 1) break;
+                    continue;
+                }
+                if (verb == "AUTH") {
+                    std::lock_guard lock(mutex_);
+                    encryptedAuth_ = ssl_ != nullptr;
+                }
+                if (verb == "EHLO")
+                    say(std::string("250-test\r\n") + (tls_ && !ssl_ ? "250-STARTTLS\r\n" : "") +
+                        (offerLogin_ ? "250 AUTH PLAIN LOGIN" : "250 8BITMIME"));
+                else if (verb == "RCPT")
+                    say(rcptReply_);
+                else if (verb == "DATA")
+                    say("354 go on"), inData = true;
+                else if (verb == "QUIT") {
+                    say("221 bye");
+                    close(c);
+                    return;
+                } else if (line == "AUTH PLAIN")
+                    say("334 "), authPending = true;
+                else if (verb == "AUTH")
+                    say("235 ok");
+                else
+                    say("250 ok");
             }
         }
         close(c);
@@ -93,6 +176,10 @@ private:
 
     bool offerLogin_;
     std::string rcptReply_;
+    TestCertificate* tls_;
+    SSL_CTX* ctx_ = nullptr;
+    SSL* ssl_ = nullptr;
+    bool encryptedAuth_ = false;
     int fd_ = -1, port_ = 0;
     std::thread thread_;
     std::mutex mutex_;
@@ -145,6 +232,31 @@ TEST(Mail, DeliversToEveryRecipientWithBccHidden) {
     EXPECT_EQ(DecodeBase64(data.substr(body)), Sample().textBody);
 }
 
+TEST(Mail, ALoginGoesOnlyOverStartTls) {
+    tallyra::testing::TempDir dir;
+    TestCertificate cert(dir / "ca.pem");
+    SmtpListener smtp(true, "250 ok", &cert);
+    Server server{.host = "127.0.0.1",
+                  .port = smtp.port(),
+                  .user = "shop@example.com",
+                  .password = "s3cret-word",
+                  .timeout = std::chrono::seconds(10),
+                  .caFile = (dir / "ca.pem").string()};
+    SendResult r = Send(server, Sample());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(smtp.sawTls());
+    std::string d = smtp.dialogue();
+    EXPECT_LT(d.find("STARTTLS"), d.find("AUTH")) << d;
+    EXPECT_NE(smtp.data().find("Subject: "), std::string::npos);
+
+    // A certificate nobody vouches for is refused before the login is sent.
+    SmtpListener untrusted(true, "250 ok", &cert);
+    server.port = untrusted.port();
+    server.caFile.clear();
+    EXPECT_FALSE(Send(server, Sample()).ok);
+    EXPECT_EQ(untrusted.dialogue().find("AUTH"), std::string::npos);
+}
+
 TEST(Mail, PlainAndHtmlGoAsAlternatives) {
     Message m = Sample();
     m.htmlBody = "<p>عزيزى</p>";
@@ -155,7 +267,10 @@ TEST(Mail, PlainAndHtmlGoAsAlternatives) {
 }
 
 TEST(Mail, RefusesHeaderInjectionAndEmptyMessages) {
-    struct Case { const char* name; void (*change)(Message&); };
+    struct Case {
+        const char* name;
+        void (*change)(Message&);
+    };
     const Case cases[] = {
         {"line break in subject", [](Message& m) { m.subject = "Hi\r\nBcc: victim@example.com"; }},
         {"LF in To", [](Message& m) { m.to = {"a@example.com\nBcc: b@example.com"}; }},
@@ -170,29 +285,35 @@ TEST(Mail, RefusesHeaderInjectionAndEmptyMessages) {
         EXPECT_FALSE(CheckMessage(m).empty()) << c.name;
         SendResult r = Send({.host = "127.0.0.1", .port = 1}, m);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.error, CheckMessage(m)) << c.name;   // refused before any connection
+        EXPECT_EQ(r.error, CheckMessage(m)) << c.name;  // refused before any connection
     }
 }
 
 TEST(Mail, FailuresComeBackAsErrorsWithoutThePassword) {
-    {   // the server refuses the recipient
+    {  // the server refuses the recipient
         SmtpListener smtp(false, "550 no such user");
         SendResult r = Send({.host = "127.0.0.1", .port = smtp.port(), .timeout = std::chrono::seconds(10)}, Sample());
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.empty());
     }
-    {   // a login never travels over a plain connection
+    {  // a login never travels over a plain connection
         SmtpListener smtp(true);
-        Server server{.host = "127.0.0.1", .port = smtp.port(), .user = "shop@example.com",
-                      .password = "s3cret-word", .timeout = std::chrono::seconds(10)};
+        Server server{.host = "127.0.0.1",
+                      .port = smtp.port(),
+                      .user = "shop@example.com",
+                      .password = "s3cret-word",
+                      .timeout = std::chrono::seconds(10)};
         SendResult r = Send(server, Sample());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error.find("s3cret-word"), std::string::npos);
         EXPECT_EQ(smtp.dialogue().find("AUTH"), std::string::npos);
     }
-    {   // nobody listens
+    {  // nobody listens
         int port;
-        { SmtpListener gone; port = gone.port(); }
+        {
+            SmtpListener gone;
+            port = gone.port();
+        }
         SendResult r = Send({.host = "127.0.0.1", .port = port, .timeout = std::chrono::seconds(5)}, Sample());
         EXPECT_FALSE(r.ok);
     }
@@ -200,6 +321,7 @@ TEST(Mail, FailuresComeBackAsErrorsWithoutThePassword) {
 }
 
 TEST(Mail, AddressesTypedInOneBox) {
-    EXPECT_EQ(SplitAddresses(" a@x.com; b@y.org ,, c@z.net "), (std::vector<std::string>{"a@x.com", "b@y.org", "c@z.net"}));
+    EXPECT_EQ(SplitAddresses(" a@x.com; b@y.org ,, c@z.net "),
+              (std::vector<std::string>{"a@x.com", "b@y.org", "c@z.net"}));
     EXPECT_TRUE(SplitAddresses("  ").empty());
 }
