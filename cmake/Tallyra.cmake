@@ -12,17 +12,26 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
-# tallyra_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
+# tallyra_library(NAME [REGISTERS] SOURCES a.cpp b.cpp DEPS other_lib ...)
 # Test sources (*_test.cpp) found in the folder are built into NAME_tests.
+# REGISTERS: the folder's units register screens and commands from registrar objects that
+# nothing else references; the linker would drop them from a static library, so NAME
+# links the archive (NAME_archive) whole wherever it is used.
 function(tallyra_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "REGISTERS" "" "SOURCES;DEPS;TEST_DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER ARG_SOURCES EXCLUDE REGEX "_test\\.cpp$")
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  set(archive ${name})
+  if(ARG_REGISTERS)
+    set(archive ${name}_archive)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+  endif()
+  add_library(${archive} STATIC ${ARG_SOURCES})
+  target_include_directories(${archive} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${archive} PUBLIC ${ARG_DEPS} Threads::Threads)
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)

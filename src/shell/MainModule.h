@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "common/AppSettings.h"
+#include "common/SessionServices.h"
+#include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
@@ -35,7 +37,12 @@ struct TFormatSettings {
     char ThousandSeparator = ',';
 };
 
-class TUniMainModule : public ui::TUniSession, private LibraryDialogSink {
+// UserInfo and UserScreenPrivileges, the logged-in user and that user's rights, come with
+// TSessionUser: cleared until a login of this session unpacks the account's texts.
+class TUniMainModule : public ui::TUniSession,
+                       public TSessionUser,
+                       public TSessionServices,
+                       private LibraryDialogSink {
 public:
     explicit TUniMainModule(ui::TSessionStart start);
     ~TUniMainModule() override;
@@ -66,15 +73,17 @@ public:
     std::unique_ptr<TCashLedger> CashLedger;
 
     // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service), UserInfo (TzSecUserInfo, the
-    //   logged-in user or customer), CartList (TCartList, emptied at the start) and
-    //   Stock (TTStock), created on Conn at the first connection.
+    //   UserSecurity (TUserSecurity, the account service), CartList (TCartList, emptied
+    //   at the start) and Stock (TTStock), created on Conn at the first connection.
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new
     // connection to the operator when it cannot), then the schema upgrade runs. Nothing
     // happens when Conn is already open. True when Conn is open afterwards.
     bool SetUpConnection();
+    // The shared services' view of the session.
+    Tx11AdoConnection& SessionConnection() override { return Conn; }
+    int32_t SessionStoreId() const override { return CurrStore_id; }
     // The schema upgrade on Conn; its message, when it has one, is shown to the user.
     TUpgradeResult UpgradeSessionDB();
     // The settings record from the Settings table (userId 0: the shared settings), then

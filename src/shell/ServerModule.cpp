@@ -5,6 +5,7 @@
 
 #include <charconv>
 
+#include "common/Registries.h"
 #include "lib/TextUtils.h"
 #include "shell/MainModule.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -68,7 +69,11 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     });
 }
 
-bool TUniServerModule::Run() { return server_->Listen(); }
+bool TUniServerModule::Run() {
+    // Sessions read the registries without a lock from now on.
+    FreezeRegistries();
+    return server_->Listen();
+}
 
 void TUniServerModule::Stop() { server_->Stop(); }
 

@@ -1,0 +1,75 @@
+#include "testing/ScreenFixture.h"
+
+#include "shell/schema/SchemaCreation.h"
+
+namespace tallyra::testing {
+
+TScreenSession::TScreenSession(EngineParam engine, bool arabic)
+    : program_(std::make_unique<ProgramFolderScope>()), database_(std::make_unique<TestDatabase>(engine)) {
+    {
+        auto conn = database_->Connect();
+        schema::CreateSchema(*conn);
+    }
+    tester_ = std::make_unique<ui::TUiTester>(
+        std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.9", program_->path() / "temp" / "s1"}));
+    module_ = &tester_->SessionAs<TUniMainModule>();
+    module_->SetRTL(arabic);
+    module_->Conn.SetConnectParams(database_->Params());
+    module_->Conn.Open();
+    tester_->Run([this] { module_->LoadSettings(0); });
+}
+
+TScreenSession::~TScreenSession() {
+    tester_.reset();
+    database_.reset();
+    program_.reset();
+}
+
+void TScreenSession::LoginStaff(const std::vector<TScreenRight>& rights, int32_t userId, const std::string& name,
+                                int32_t store) {
+    db::Connection& db = Conn().Db();
+    if (db.Scalar("SELECT COUNT(*) FROM secUsers WHERE User_id = 1").AsInt() == 0)
+        db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (1, 0, 'Admins')");
+    if (db.Scalar("SELECT COUNT(*) FROM secUsers WHERE User_id = ?", {userId}).AsInt() == 0)
+        db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (?, 1, ?)", {userId, name});
+
+    TzSecUserInfo user{false, userId, name, 1, 0, {true, true, true, true, true, true}};
+    TUserScreenPrivileges list;
+    for (const TScreenRight& r : rights) list.push_back({r.Key, "", "", r.Open, r.Add, r.Edit, r.Delete});
+    std::string userText, rightsText;
+    PackUserPrivileges(user, list, userText, rightsText);
+    tester_->Run([&] {
+        UnpackUserPrivileges(userText, rightsText, module_->UserInfo, module_->UserScreenPrivileges);
+        module_->CurrStore_id = store;
+    });
+}
+
+void TScreenSession::LoginCustomer(int32_t customerId, const std::string& name, int32_t favouriteStore) {
+    db::Connection& db = Conn().Db();
+    if (db.Scalar("SELECT COUNT(*) FROM Customers WHERE Cust_id = ?", {customerId}).AsInt() == 0)
+        db.Execute(
+            "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, EnableLogin) "
+            "VALUES (?, ?, ?, ?, ?, 1)",
+            {customerId, std::to_string(customerId), name, name, name});
+    TzSecUserInfo user{true, customerId, name, 0, favouriteStore, {}};
+    std::string userText, rightsText;
+    PackUserPrivileges(user, {}, userText, rightsText);
+    tester_->Run([&] {
+        UnpackUserPrivileges(userText, rightsText, module_->UserInfo, module_->UserScreenPrivileges);
+        module_->CurrStore_id = 0;
+    });
+}
+
+void TScreenSession::Logout() {
+    tester_->Run([&] {
+        module_->ClearUser();
+        module_->CurrStore_id = 0;
+    });
+}
+
+void ScreenTest::SetUp() {
+    if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
+    session_ = std::make_unique<TScreenSession>(GetParam());
+}
+
+}  // namespace tallyra::testing
