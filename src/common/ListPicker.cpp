@@ -181,7 +181,7 @@ void TListPickerForm::ShowEmptyMessage() const { ShowMsg(nullptr, SessionBiText(
 
 bool TListPickerForm::ShowPicker(std::function<void(ui::TModalResult)> onResult) {
     // A second caller must not take the first one's answer.
-    if (IsShown()) {
+    if (PickerShown()) {
         BringToFront();
         return true;
     }

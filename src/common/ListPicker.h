@@ -83,6 +83,8 @@ public:
     // and keeps its first caller. An empty first list (when the spec says so) shows its
     // message instead and the picker closes. False when the picker was not shown.
     bool ShowPicker(std::function<void(ui::TModalResult)> onResult);
+    // Shown and waiting for its answer.
+    bool PickerShown() const { return IsModal() && Visible(); }
     // Opens the list with the caller's and the picker's conditions, the typed text and the
     // chosen order; a failure shows the form's name and the database's text and leaves the
     // list empty (false).

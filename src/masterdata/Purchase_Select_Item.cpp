@@ -19,7 +19,7 @@ TPurchaseSelectItem::TPurchaseSelectItem(TUniMainModule& module)
 
 void ShowPurchaseSelectItem(TPurchaseSelectItemCallback callback, int16_t storeId, int32_t transId, bool display) {
     TPurchaseSelectItem& picker = UniMainModule().Form<TPurchaseSelectItem>();
-    if (!picker.IsShown())
+    if (!picker.PickerShown())
         picker.LoadLines("(b.Trans_type = 5) And (b.Trans_id = ?) And (b.Store_id = ?) And (b.Qty_in > b.Qty_out)",
                          {transId, int32_t(storeId)}, display);
     ShowPickerWith(picker, std::move(callback));

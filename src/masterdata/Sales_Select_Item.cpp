@@ -15,7 +15,7 @@ TSalesSelectItem::TSalesSelectItem(TUniMainModule& module)
 
 void ShowSalesSelectItem(TSalesSelectItemCallback callback, int16_t storeId, int32_t transId, bool display) {
     TSalesSelectItem& picker = UniMainModule().Form<TSalesSelectItem>();
-    if (!picker.IsShown())
+    if (!picker.PickerShown())
         picker.LoadLines("(b.Trans_type = 7) And (b.Trans_id = ?) And (b.Store_id = ?) And (b.Qty_out > b.Qty_in)",
                          {transId, int32_t(storeId)}, display);
     ShowPickerWith(picker, std::move(callback));

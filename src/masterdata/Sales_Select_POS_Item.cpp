@@ -12,7 +12,7 @@ TSalesSelectPOSItem::TSalesSelectPOSItem(TUniMainModule& module)
 void ShowSalesSelectPOSItem(TSalesSelectPOSItemCallback callback, int16_t storeId, int16_t cashierId, int32_t transId,
                             bool display) {
     TSalesSelectPOSItem& picker = UniMainModule().Form<TSalesSelectPOSItem>();
-    if (!picker.IsShown())
+    if (!picker.PickerShown())
         picker.LoadLines(
             "(b.Trans_type = 7) And (b.Trans_id = ?) And (b.Store_id = ?) And (b.Cashier_id = ?) And (b.Qty_out > b.Qty_in)",
             {transId, int32_t(storeId), int32_t(cashierId)}, display);

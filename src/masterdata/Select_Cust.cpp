@@ -44,7 +44,7 @@ TUniFormSelectCust& UniFormSelectCust() { return UniMainModule().Form<TUniFormSe
 
 int ShowSelectCust(TSelectCustCallback callback, bool activeOnly) {
     TUniFormSelectCust& picker = UniFormSelectCust();
-    if (!picker.IsShown()) picker.ActiveOnly = activeOnly;
+    if (!picker.PickerShown()) picker.ActiveOnly = activeOnly;
     ShowPickerWith(picker, std::move(callback));
     return -1;
 }

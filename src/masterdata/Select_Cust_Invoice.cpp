@@ -31,7 +31,7 @@ void TUniFormCustInvoice::CopyResult() { Trans_id = List.Current("Trans_id").AsI
 
 void ShowSelectCustInvoice(TCustInvoiceCallback callback, std::string condition, db::Params values) {
     TUniFormCustInvoice& picker = UniMainModule().Form<TUniFormCustInvoice>();
-    if (!picker.IsShown()) {
+    if (!picker.PickerShown()) {
         // A deleted invoice's stock and ledger were already reversed: it takes no voucher or return.
         std::string where = "(Trans_type = 7) And (Deleted = 0) And ";
         where += IsBlank(condition) ? "(Postponed = 0)" : "(" + condition + ")";

@@ -75,14 +75,14 @@ void ShowItemPicker(TUniFormSelectItem& picker, TSelectItemCallback callback) {
 
 void ShowSelectItem(TSelectItemCallback callback, uint8_t mask) {
     TUniFormSelectItem& picker = UniFormSelectItem();
-    if (!picker.IsShown()) picker.SetFilterMask(mask);
+    if (!picker.PickerShown()) picker.SetFilterMask(mask);
     ShowItemPicker(picker, std::move(callback));
 }
 
 void ShowSelectItemFiltered(TSelectItemCallback callback, std::string condition, db::Params values) {
     try {
         TUniFormSelectItem& picker = UniFormSelectItem();
-        if (!picker.IsShown()) picker.UseConditionOnly(std::move(condition), std::move(values));
+        if (!picker.PickerShown()) picker.UseConditionOnly(std::move(condition), std::move(values));
         ShowItemPicker(picker, std::move(callback));
     } catch (const SilentAbort&) {
         throw;

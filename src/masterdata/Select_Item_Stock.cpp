@@ -110,7 +110,7 @@ TUniFormSelectItemStock& UniFormSelectItemStock() { return UniMainModule().Form<
 Currency PickItemBatch(TSelectItemStockCallback callback, int16_t store, const std::string& itemCode, bool includeZero,
                        int16_t unitId, Currency& outPrice, TField& expiryField, TField& batchField) {
     TUniFormSelectItemStock& picker = UniFormSelectItemStock();
-    if (picker.IsShown()) {
+    if (picker.PickerShown()) {
         picker.BringToFront();
         return Currency();
     }

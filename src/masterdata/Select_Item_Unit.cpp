@@ -37,7 +37,7 @@ TUniFormSelectItemUnit& UniFormSelectItemUnit() { return UniMainModule().Form<TU
 
 void ShowSelectItemUnit(const std::string& itemCode, TSelectItemUnitCallback callback) {
     TUniFormSelectItemUnit& picker = UniFormSelectItemUnit();
-    if (!picker.IsShown()) {
+    if (!picker.PickerShown()) {
         picker.ItemCode = itemCode;
         picker.SetCondition("Items_units.Item_id = ?", {itemCode});
     }

@@ -39,7 +39,7 @@ TUniFormSelectStore& UniFormSelectStore() { return UniMainModule().Form<TUniForm
 
 void ShowSelectStore(TSelectStoreCallback callback, std::string condition, db::Params values) {
     TUniFormSelectStore& picker = UniFormSelectStore();
-    if (!picker.IsShown()) picker.SetCondition(std::move(condition), std::move(values));
+    if (!picker.PickerShown()) picker.SetCondition(std::move(condition), std::move(values));
     ShowPickerWith(picker, std::move(callback));
 }
 

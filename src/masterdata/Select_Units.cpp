@@ -34,7 +34,7 @@ TUniFormSelectUnits& UniFormSelectUnits() { return UniMainModule().Form<TUniForm
 
 void ShowSelectUnits(TSelectUnitsCallback callback, const std::string& itemCode) {
     TUniFormSelectUnits& picker = UniFormSelectUnits();
-    if (!picker.IsShown()) {
+    if (!picker.PickerShown()) {
         if (IsBlank(itemCode))
             picker.SetCondition({});
         else

@@ -43,7 +43,7 @@ TUniFormSelectVendor& UniFormSelectVendor() { return UniMainModule().Form<TUniFo
 
 int ShowSelectVendor(TSelectVendorCallback callback, bool activeOnly) {
     TUniFormSelectVendor& picker = UniFormSelectVendor();
-    if (!picker.IsShown()) picker.ActiveOnly = activeOnly;
+    if (!picker.PickerShown()) picker.ActiveOnly = activeOnly;
     ShowPickerWith(picker, std::move(callback));
     return -1;
 }
