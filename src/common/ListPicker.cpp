@@ -146,7 +146,7 @@ std::string TListPickerForm::OrderBy() const {
     return spec_.DefaultOrder.empty() ? spec_.KeyColumn : spec_.DefaultOrder;
 }
 
-bool TListPickerForm::OpenList() {
+bool TListPickerForm::OpenList(bool quiet) {
     if (!listWanted_) {
         List.Close();
         return true;
@@ -165,6 +165,7 @@ bool TListPickerForm::OpenList() {
     } catch (const std::exception& e) {
         List.Close();
         G.Invalidate();
+        if (quiet) throw;
         ShowMsg(nullptr, Name() + ": " + e.what());
         return false;
     }

@@ -87,8 +87,8 @@ public:
     bool PickerShown() const { return IsModal() && Visible(); }
     // Opens the list with the caller's and the picker's conditions, the typed text and the
     // chosen order; a failure shows the form's name and the database's text and leaves the
-    // list empty (false).
-    bool OpenList();
+    // list empty (false); Quiet leaves the failure to the caller.
+    bool OpenList(bool quiet = false);
     // Positions the list on the first row whose name (of the session's language, or either
     // name when the spec says so) starts with the text as folded for searches. False when
     // none; the position stays.

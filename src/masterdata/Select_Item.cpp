@@ -82,7 +82,15 @@ void ShowSelectItem(TSelectItemCallback callback, uint8_t mask) {
 void ShowSelectItemFiltered(TSelectItemCallback callback, std::string condition, db::Params values) {
     try {
         TUniFormSelectItem& picker = UniFormSelectItem();
-        if (!picker.PickerShown()) picker.UseConditionOnly(std::move(condition), std::move(values));
+        if (!picker.PickerShown()) {
+            picker.UseConditionOnly(std::move(condition), std::move(values));
+            try {
+                picker.OpenList(true);
+            } catch (...) {
+                picker.Close();
+                throw;
+            }
+        }
         ShowItemPicker(picker, std::move(callback));
     } catch (const SilentAbort&) {
         throw;
