@@ -37,15 +37,15 @@ void Fill(db::Connection& conn) {
     db::TransactionGuard unit(conn);
     conn.Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
     const bool pg = conn.Engine() == db::EngineType::Postgres;
-    const std::string numbers =
-        pg ? "SELECT i FROM generate_series(1, " + std::to_string(kItems) + ") AS n(i)"
-           : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kItems) +
-                 ") SELECT i FROM n";
+    const std::string numbers = pg ? "SELECT i FROM generate_series(1, " + std::to_string(kItems) + ") AS n(i)"
+                                   : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                         std::to_string(kItems) + ") SELECT i FROM n";
     const std::string code = pg ? "'I' || lpad(i::text, 6, '0')" : "'I' || printf('%06d', i)";
     conn.Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Location) SELECT " + code +
                  ", 'صنف رقم ' || i, 'Item number ' || i, 1, 'A' FROM (" + numbers + ") q");
     conn.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
-    conn.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 12, 12, 24 FROM Items");
+    conn.Execute(
+        "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 12, 12, 24 FROM Items");
     conn.Execute("INSERT INTO Items_Barcode (Item_ID, BarCode) SELECT Item_id, 'B' || Item_id FROM Items");
     unit.Commit();
     conn.ExecuteDirect(pg ? "ANALYZE" : "ANALYZE");
@@ -184,12 +184,13 @@ void BM_ItemPickerTypeAheadRawSql(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         db::Params values;
-        std::string where = SearchPrefixCondition(conn->Engine(), "Name_e", "item number " + std::to_string(1 + (i++ * 7919) % 299), values);
+        std::string where = SearchPrefixCondition(conn->Engine(), "Name_e",
+                                                  "item number " + std::to_string(1 + (i++ * 7919) % 299), values);
         std::string select = "Select Item_id, Name_a, Name_e, Location From Items Where " + where;
         auto n = conn->Scalar("Select Count(*) From (" + select + ") counted", values);
-        auto rows = conn->Query(select + " Order By " + SearchOrderExpression(conn->Engine(), "Name_e") +
-                                    ", Item_id Limit 200 Offset 0",
-                                values);
+        auto rows = conn->Query(
+            select + " Order By " + SearchOrderExpression(conn->Engine(), "Name_e") + ", Item_id Limit 200 Offset 0",
+            values);
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(rows);
     }
@@ -219,7 +220,8 @@ void BM_CodeLookup(benchmark::State& state) {
     for (auto _ : state) {
         char code[16];
         std::snprintf(code, sizeof code, "I%06d", 1 + (i++ * 7919) % kItems);
-        auto row = conn->Query("Select Item_id, Name_a, Name_e, Unit_id From Items Where Item_id = ?", {std::string(code)});
+        auto row =
+            conn->Query("Select Item_id, Name_a, Name_e, Unit_id From Items Where Item_id = ?", {std::string(code)});
         if (row.Empty()) state.SkipWithError("code not found");
     }
 }

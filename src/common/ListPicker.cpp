@@ -79,8 +79,7 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
         .Text([this](const std::string& t) { xName.EmptyText = t; }, "اكتب الاسم", "Type the caption");
     for (size_t i = 0; i < spec_.Columns.size(); ++i) {
         const TPickerColumn& c = spec_.Columns[i];
-        ui::TUniGridColumn& column =
-            G.AddColumn(c.Field == kNameField ? std::string() : c.Field, c.TitleE, c.Width);
+        ui::TUniGridColumn& column = G.AddColumn(c.Field == kNameField ? std::string() : c.Field, c.TitleE, c.Width);
         column.Visible = c.Visible;
         column.DisplayFormat = c.DisplayFormat;
         Setup.Column(G, int(i), c.TitleA, c.TitleE);
@@ -137,9 +136,12 @@ std::string TListPickerForm::ListWhere(db::Params& values) const {
 
 std::string TListPickerForm::OrderBy() const {
     switch (order_) {
-        case TOrder::Id: return spec_.KeyColumn;
-        case TOrder::Name: return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
-        case TOrder::Default: break;
+        case TOrder::Id:
+            return spec_.KeyColumn;
+        case TOrder::Name:
+            return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
+        case TOrder::Default:
+            break;
     }
     // A typed name lists in name order, which its index gives at once.
     if (!IsBlank(xName.Text())) return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
@@ -214,15 +216,17 @@ bool TListPickerForm::FindName(const std::string& text) {
     if (IsBlank(text) || !List.Active()) return false;
     db::Params values;
     std::string where = ListWhere(values);
-    std::string name = SearchPrefixCondition(Engine(), spec_.FindEitherName ? spec_.NameColumnA : NameColumn(), text, values);
-    if (spec_.FindEitherName) name = "(" + name + " Or " + SearchPrefixCondition(Engine(), spec_.NameColumnE, text, values) + ")";
+    std::string name =
+        SearchPrefixCondition(Engine(), spec_.FindEitherName ? spec_.NameColumnA : NameColumn(), text, values);
+    if (spec_.FindEitherName)
+        name = "(" + name + " Or " + SearchPrefixCondition(Engine(), spec_.NameColumnE, text, values) + ")";
     where = where.empty() ? name : where + " And " + name;
     Variant key;
     try {
-        db::RecordSet found = SessionConn().Db().Query(
-            "Select " + spec_.KeyColumn + " From (" + spec_.Select + " Where " + where + ") matched Order By " +
-                spec_.KeyColumn + " Limit 1",
-            values);
+        db::RecordSet found =
+            SessionConn().Db().Query("Select " + spec_.KeyColumn + " From (" + spec_.Select + " Where " + where +
+                                         ") matched Order By " + spec_.KeyColumn + " Limit 1",
+                                     values);
         if (found.Empty()) return false;
         key = found.Value(0, 0);
     } catch (const std::exception& e) {
@@ -285,7 +289,8 @@ private:
 
 }  // namespace
 
-void ShowTextPrompt(const std::string& titleA, const std::string& titleE, std::function<void(const std::string&)> onOk) {
+void ShowTextPrompt(const std::string& titleA, const std::string& titleE,
+                    std::function<void(const std::string&)> onOk) {
     ui::TUniSession* session = ui::CurrentSession();
     if (!session) throw std::logic_error("A prompt needs the calling session.");
     session->CreateForm<TTextPrompt>(titleA, titleE, std::move(onOk)).Run();

@@ -9,10 +9,10 @@
 #include "common/UserRights.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
-#include "platform/rtl/Text.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
@@ -101,11 +101,16 @@ TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree
             if (plain && key.Is("Escape")) pnlEdit.Visible = false;
             return;
         }
-        if (key.Is("F4") && !key.Ctrl && !key.Alt) key.Shift ? btnAddMainClick() : btnAddClick();
-        else if (key.Ctrl && key.Is("Delete")) btnDeleteClick();
-        else if (key.Ctrl && (key.Is("e") || key.Is("E"))) btnEditClick();
-        else if (plain && key.Is("F3")) btnFindClick();
-        else if (plain && key.Is("Escape")) Close();
+        if (key.Is("F4") && !key.Ctrl && !key.Alt)
+            key.Shift ? btnAddMainClick() : btnAddClick();
+        else if (key.Ctrl && key.Is("Delete"))
+            btnDeleteClick();
+        else if (key.Ctrl && (key.Is("e") || key.Is("E")))
+            btnEditClick();
+        else if (plain && key.Is("F3"))
+            btnFindClick();
+        else if (plain && key.Is("Escape"))
+            Close();
     };
 }
 
