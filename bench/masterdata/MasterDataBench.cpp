@@ -117,6 +117,13 @@ void DropDatabases() {
     }
 }
 
+// The i-th of a spread of texts: a prefix and a number of 1 to Count.
+std::string Spread(const char* format, int i, int count) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, 1 + (i * 7919) % count);
+    return text;
+}
+
 Engine* EngineOf(const benchmark::State& state) {
     auto& engines = Engines();
     return size_t(state.range(0)) < engines.size() ? engines[size_t(state.range(0))].get() : nullptr;
@@ -170,7 +177,7 @@ void BM_ItemPickerTypeAhead(benchmark::State& state) {
     });
     int i = 0;
     for (auto _ : state) {
-        s.tester.SetText(picker->xName, "item number " + std::to_string(1 + (i++ * 7919) % 299));
+        s.tester.SetText(picker->xName, Spread("item number %d", i++, 299));
         s.tester.Change(picker->xName);
         auto rows = s.tester.Rows(picker->G, 0, 40);
         benchmark::DoNotOptimize(rows);
@@ -184,8 +191,7 @@ void BM_ItemPickerTypeAheadRawSql(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         db::Params values;
-        std::string where = SearchPrefixCondition(conn->Engine(), "Name_e",
-                                                  "item number " + std::to_string(1 + (i++ * 7919) % 299), values);
+        std::string where = SearchPrefixCondition(conn->Engine(), "Name_e", Spread("item number %d", i++, 299), values);
         std::string select = "Select Item_id, Name_a, Name_e, Location From Items Where " + where;
         auto n = conn->Scalar("Select Count(*) From (" + select + ") counted", values);
         auto rows = conn->Query(
@@ -203,10 +209,8 @@ void BM_BarcodeLookup(benchmark::State& state) {
     auto conn = db::Connection::Open(engine->params);
     int i = 0;
     for (auto _ : state) {
-        char code[16];
-        std::snprintf(code, sizeof code, "bi%06d", 1 + (i++ * 7919) % kItems);
         db::Params values;
-        std::string where = SameKeyCondition("BarCode", std::string(code), values);
+        std::string where = SameKeyCondition("BarCode", Spread("bi%06d", i++, kItems), values);
         auto item = conn->Scalar("Select Item_ID From Items_Barcode Where " + where, values);
         if (item.IsNothing()) state.SkipWithError("barcode not found");
     }
@@ -218,10 +222,8 @@ void BM_CodeLookup(benchmark::State& state) {
     auto conn = db::Connection::Open(engine->params);
     int i = 0;
     for (auto _ : state) {
-        char code[16];
-        std::snprintf(code, sizeof code, "I%06d", 1 + (i++ * 7919) % kItems);
-        auto row =
-            conn->Query("Select Item_id, Name_a, Name_e, Unit_id From Items Where Item_id = ?", {std::string(code)});
+        auto row = conn->Query("Select Item_id, Name_a, Name_e, Unit_id From Items Where Item_id = ?",
+                               {Spread("I%06d", i++, kItems)});
         if (row.Empty()) state.SkipWithError("code not found");
     }
 }

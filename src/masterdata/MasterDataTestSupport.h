@@ -54,6 +54,17 @@ inline void SeedMasterData(db::Connection& db) {
     db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 2, 12, 24, 36)");
 }
 
+// A screen test on the master rows above, a staff user with every right logged in.
+class MasterDataTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (IsSkipped()) return;
+        SeedMasterData(Conn().Db());
+        LoginStaff();
+    }
+};
+
 // The shown form of that name (message boxes excluded); null when none.
 inline ui::TUniForm* ShownForm(TUniMainModule& module, const std::string& name) {
     for (ui::TUniForm* f : module.ShownForms())

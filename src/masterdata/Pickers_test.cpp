@@ -15,13 +15,12 @@ using tallyra::testing::ShownForm;
 
 namespace {
 
-class Pickers : public tallyra::testing::ScreenTest {
+class Pickers : public tallyra::testing::MasterDataTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        MasterDataTest::SetUp();
         if (IsSkipped()) return;
         db::Connection& db = Conn().Db();
-        tallyra::testing::SeedMasterData(db);
         // Sales invoices: 1 open, 2 postponed, 3 deleted; purchase invoice 8.
         db.Execute(
             "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, "
@@ -44,7 +43,6 @@ protected:
         }
         line("Trans_pos_b", 7, 4, 1, 2, 0, 0, ", Cashier_id", ", 5");
         line("Trans_pos_b", 7, 4, 2, 2, 0, 0, ", Cashier_id", ", 6");
-        LoginStaff();
     }
 
     // Code that needs the session's event (a find from code).

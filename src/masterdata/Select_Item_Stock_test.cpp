@@ -13,13 +13,11 @@ using tallyra::testing::ShownForm;
 
 namespace {
 
-class SelectItemStock : public tallyra::testing::ScreenTest {
+class SelectItemStock : public tallyra::testing::MasterDataTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        MasterDataTest::SetUp();
         if (IsSkipped()) return;
-        tallyra::testing::SeedMasterData(Conn().Db());
-        LoginStaff();
         // A document line whose batch and expiry the picker fills.
         Conn().Db().Execute(
             "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "

@@ -15,14 +15,8 @@ namespace {
 
 using Codes = std::vector<std::string>;
 
-class SelectItem : public tallyra::testing::ScreenTest {
+class SelectItem : public tallyra::testing::MasterDataTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (IsSkipped()) return;
-        tallyra::testing::SeedMasterData(Conn().Db());
-        LoginStaff();
-    }
     TUniFormSelectItem& Show(uint8_t mask) {
         Ui().Run([&] { ShowSelectItem({}, mask); });
         return dynamic_cast<TUniFormSelectItem&>(*ShownForm(Module(), "FormSelectItem"));
