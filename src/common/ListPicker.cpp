@@ -99,6 +99,11 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
     mName.OnClick = [this] { SortBy(TOrder::Name); };
     xName.OnChange = [this] { xNameChange(); };
     G.OnDblClick = [this] { CopyResult(); };
+    // A caller may show the picker itself (ShowModal): the list is read then too.
+    OnShow = [this] {
+        if (!listJustOpened_) OpenList();
+        listJustOpened_ = false;
+    };
     OnKeyDown = [this](ui::TKeyEvent& key) {
         if (key.Shift || key.Ctrl || key.Alt) return;
         if (key.Is("Enter")) {
@@ -195,6 +200,7 @@ bool TListPickerForm::ShowPicker(std::function<void(ui::TModalResult)> onResult)
         if (spec_.EmptyAborts) Abort();
         return false;
     }
+    listJustOpened_ = true;
     ShowModal(std::move(onResult));
     if (xName.Visible) xName.SetFocus();
     return true;

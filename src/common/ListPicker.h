@@ -153,6 +153,7 @@ private:
     db::Params conditionValues_;
     TOrder order_ = TOrder::Default;
     bool listWanted_ = true;
+    bool listJustOpened_ = false;  // by ShowPicker, for the show that follows
 };
 
 // Shows a picker whose callback receives the picker itself and the modal result.

@@ -213,6 +213,18 @@ TEST_P(Pickers, PickersNeedAStaffLoginAndTheStorePickerItsRight) {
     EXPECT_FALSE(called);
 }
 
+TEST_P(Pickers, APickerShownByItsCallerListsToo) {
+    TUniFormSelectStore* picker = nullptr;
+    int chosen = -1;
+    Ui().Run([&] {
+        picker = &UniFormSelectStore();
+        picker->ShowModal([&](TModalResult r) { chosen = r == mrOk ? picker->SelectedStoreId : 0; });
+    });
+    EXPECT_EQ(picker->List.RecordCount(), 3);
+    Ui().DblClickRow(picker->G, 2);
+    EXPECT_EQ(chosen, 3);
+}
+
 TEST_P(Pickers, SortKeepsTheConditionAndFindMatchesEitherName) {
     Ui().Run([&] { ShowSelectStore({}, "Store_id In (?, ?)", {1, 2}); });
     auto& picker = dynamic_cast<TUniFormSelectStore&>(*ShownForm(Module(), "FormSelectStore"));
