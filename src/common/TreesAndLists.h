@@ -98,6 +98,17 @@ bool SetupLookupCombo(ui::TUniForm& form, ui::TUniDBLookupComboBox& combo, std::
                       std::string_view keyColumn, std::string_view arabicListColumn, std::string_view englishListColumn,
                       ui::TUiDataSource* dataSource = nullptr, const db::Params& params = {});
 
+// The picker screens' name for the same set-up.
+inline bool SetupLookupComboEx(ui::TUniForm& form, ui::TUniDBLookupComboBox& combo,
+                               std::unique_ptr<Tx60ADODataSet>& listDataSet,
+                               std::unique_ptr<TDataSetSource>& listSource, std::string_view sql,
+                               std::string_view dataField, std::string_view keyColumn,
+                               std::string_view arabicListColumn, std::string_view englishListColumn,
+                               ui::TUiDataSource* dataSource = nullptr, const db::Params& params = {}) {
+    return SetupLookupCombo(form, combo, listDataSet, listSource, sql, dataField, keyColumn, arabicListColumn,
+                            englishListColumn, dataSource, params);
+}
+
 // The first token: one leading separator dropped, then up to the next separator.
 std::string ExtractToken(std::string_view text, std::string_view separators);
 // "_" + the text with blanks and "|" replaced by "_".
