@@ -39,8 +39,18 @@ public:
         btnGroups.SetBounds(10, 10, 120, 30);
         btnGroups.Caption = "Groups";
         btnGroups.OnClick = [] { GroupTree().Show(); };
+        btnStores.SetBounds(140, 10, 120, 30);
+        btnStores.Caption = "Stores";
+        btnStores.OnClick = [this] {
+            ShowSelectStore([this](TUniFormSelectStore& p, TModalResult r) {
+                lblChosen.Caption = r == mrOk ? std::to_string(p.SelectedStoreId) + " " + p.SelectedStoreName : "-";
+            });
+        };
+        lblChosen.SetBounds(10, 50, 300, 20);
     }
     TUniButton btnGroups{*this, "btnGroups"};
+    TUniButton btnStores{*this, "btnStores"};
+    TUniLabel lblChosen{*this, "lblChosen"};
 };
 
 void OnSignal(int) {
@@ -57,7 +67,12 @@ int main(int argc, char** argv) {
     InitProgramFolders(argv[2]);
     arabic = ReadIni("MasterDataTest", "Arabic", Variant("0")) == "1";
     databaseFile = std::string(argv[2]) + "/files/masterdata.db";
-    schema::CreateSchema(*db::Connection::Open(db::ConnectParams::Sqlite(databaseFile)));
+    auto conn = db::Connection::Open(db::ConnectParams::Sqlite(databaseFile));
+    schema::CreateSchema(*conn);
+    conn->Execute(
+        "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store'), "
+        "(2, 'مخزن الفرع', 'Branch'), (3, 'مخزن الصيانة', 'Repairs')");
+    conn.reset();
     TUniMainModule::RegisterMainForm([](TUniMainModule& s) { return std::make_unique<TMasterDataTestForm>(s); });
     TUniServerModule module;
     std::signal(SIGINT, OnSignal);
