@@ -8,10 +8,6 @@
 namespace tallyra {
 
 namespace {
-bool ArabicSession() {
-    ui::TUniSession* s = ui::CurrentSession();
-    return s && s->RTL();
-}
 
 void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
     ui::TMessageBox box;
@@ -22,11 +18,18 @@ void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
 }
 }  // namespace
 
-std::string SessionBiText(std::string_view arabicText, std::string_view englishText) {
-    return std::string(ArabicSession() ? arabicText : englishText);
+bool IsArabicSession() {
+    ui::TUniSession* s = ui::CurrentSession();
+    return s && s->RTL();
 }
 
-std::string EngineBiText(std::string_view, std::string_view englishText) { return std::string(englishText); }
+std::string SessionBiText(std::string_view arabicText, std::string_view englishText) {
+    return std::string(IsArabicSession() ? arabicText : englishText);
+}
+
+std::string EngineBiText(std::string_view arabicText, std::string_view englishText) {
+    return SessionBiText(arabicText, englishText);
+}
 
 void ShowMsg(ui::TUniForm* form, std::string_view text) {
     try {
@@ -59,8 +62,10 @@ void ShowTranslatedError(std::string_view text, ui::TUniForm* form) {
         {"Select directory", "اختيار مجلد"},
         {"You do not have permission to do this task", "ليس لديك الصلاحية لعمل هذه الوظيفة"},
         {"Data Already used.It will not be deleted", "البيان مستخدم بالفعل . لن يتم حذف البيان"},
+        {"Out of stock for item.", "الصنف غير موجود بالمخزن."},
+        {"Kit item (@1) contains itself.", "الصنف المجمع (@1) يحتوي على نفسه."},
     };
-    if (ArabicSession())
+    if (IsArabicSession())
         for (auto& [english, arabic] : known)
             if (text == english) ShowErrorAbort(arabic, form);
     ShowErrorAbort(text, form);

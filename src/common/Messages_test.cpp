@@ -48,7 +48,7 @@ TEST(Messages, BiTextFollowsTheSessionLanguage) {
             engine = EngineBiText("أ", "A");
         });
         EXPECT_EQ(session, arabic ? "أ" : "A");
-        EXPECT_EQ(engine, "A");
+        EXPECT_EQ(engine, arabic ? "أ" : "A");
     }
 }
 

@@ -102,6 +102,7 @@ bool TUniMainModule::SetUpConnection() {
     ConnManager->DoConnectDB();
     UpgradeSessionDB();
     if (Conn.Connected() && !CashLedger) CashLedger = std::make_unique<TCashLedger>(Conn);
+    if (!Stock) Stock = TTStock::CreateUser(Conn);
     return Conn.Connected();
 }
 

@@ -13,6 +13,7 @@
 #include "common/SessionServices.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
+#include "engine/Stock.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -71,10 +72,13 @@ public:
 
     // The session's money-ledger engine, made on Conn by the first connection set-up.
     std::unique_ptr<TCashLedger> CashLedger;
+    // The session's stock engine, made on Conn by the first connection set-up (also when
+    // the connection could not be opened: its operations then refuse).
+    std::unique_ptr<TTStock> Stock;
 
     // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service), CartList (TCartList, emptied
-    //   at the start) and Stock (TTStock), created on Conn at the first connection.
+    //   UserSecurity (TUserSecurity, the account service) and CartList (TCartList, emptied
+    //   at the start).
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new

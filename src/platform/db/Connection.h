@@ -122,6 +122,8 @@ protected:
     // earlier and can only roll back (PostgreSQL after an error inside it).
     virtual void BeginOutermost(TxMode mode) = 0;
     virtual bool UnitFailed() const { return false; }
+    // The outermost unit has ended (committed or rolled back).
+    virtual void OutermostEnded() noexcept {}
 
     std::string lastError_;
 

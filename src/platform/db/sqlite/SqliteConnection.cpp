@@ -106,6 +106,8 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
         Fail(message + ": " + params.path);
     }
     sqlite3_busy_timeout(db_, params.busyTimeoutMs);
+    busyTimeoutMs_ = params.busyTimeoutMs;
+    writers_ = WriterQueue::ForFile(params.path);
     try {
         ExecuteDirect("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
     } catch (...) {
@@ -119,6 +121,7 @@ SqliteConnection::~SqliteConnection() {
     cache_.Clear();
     if (db_) {
         if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        OutermostEnded();
         sqlite3_close_v2(db_);
     }
 }
@@ -286,8 +289,24 @@ void SqliteConnection::ExecuteDirect(std::string_view sql) {
 }
 
 void SqliteConnection::BeginOutermost(TxMode mode) {
-    ExecuteDirect(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (mode == TxMode::Write && writers_) {
+        // The same words as SQLite's own busy result, so callers see one kind of conflict.
+        if (!writers_->Enter(std::chrono::milliseconds(busyTimeoutMs_))) Fail("database is locked");
+        writerTurn_ = true;
+    }
+    try {
+        ExecuteDirect(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+        OutermostEnded();
+        throw;
+    }
     outerMode_ = mode;
+}
+
+void SqliteConnection::OutermostEnded() noexcept {
+    if (!writerTurn_) return;
+    writerTurn_ = false;
+    writers_->Leave();
 }
 
 void SqliteConnection::LockForUnit(std::string_view key) {
