@@ -10,6 +10,7 @@
 #include "platform/rtl/Random.h"
 #include "common/Messages.h"
 #include "shell/SessionConfig.h"
+#include "shell/UserSecurity.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"

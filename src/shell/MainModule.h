@@ -24,6 +24,8 @@
 
 namespace tallyra {
 
+class TUserSecurity;
+
 // The date and time formats of one session. The process keeps none: sessions run on
 // parallel threads, and each formats with its own.
 struct TFormatSettings {
@@ -76,9 +78,10 @@ public:
     // the connection could not be opened: its operations then refuse).
     std::unique_ptr<TTStock> Stock;
 
-    // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service) and CartList (TCartList, emptied
-    //   at the start).
+    // The account service, made on Conn each time a login dialog is shown.
+    std::unique_ptr<TUserSecurity> UserSecurity;
+
+    // Members that arrive with their own parts: CartList (TCartList, emptied at the start).
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new
