@@ -10,6 +10,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/ui/FrameRegistry.h"
 #include "shell/CustSecLogin.h"
+#include "shell/FirstStart.h"
 #include "shell/MainModule.h"
 #include "shell/SecLogin.h"
 
@@ -144,6 +145,14 @@ void TMainForm::UniFormShow() {
     ApplySessionLanguage();
     if (shownBefore_) return;
     shownBefore_ = true;
+    if (NeedsFirstStart(module_)) {
+        module_.Form<TFirstStart>().ShowModal([this](ui::TModalResult) { FirstShow(); });
+        return;
+    }
+    FirstShow();
+}
+
+void TMainForm::FirstShow() {
     module_.SetUpConnection();
     module_.LoadSettings(0);
     const TFirmInfo& firm = module_.SetupData.FirmInfo;

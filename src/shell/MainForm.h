@@ -99,6 +99,8 @@ public:
 private:
     void UniFormCreate();
     void UniFormShow();
+    // The session's first showing: connection, settings, firm labels, tree, shop view.
+    void FirstShow();
     void LayOut();
     void StaffLoginDone(ui::TModalResult result);
     void CustLoginDone(ui::TModalResult result);
