@@ -8,16 +8,6 @@ namespace tallyra {
 
 using TimePoint = std::chrono::steady_clock::time_point;
 
-namespace {
-// A lock is logged once; a log that cannot be written never turns a refusal into a crash.
-void LogLock(const std::string& text) {
-    try {
-        WriteAppLog(text);
-    } catch (const std::exception&) {
-    }
-}
-}  // namespace
-
 TLoginGate::TLoginGate(TLoginThrottle* owner, std::string pairKey, std::string nameKey, std::string addressKey,
                        bool allowed, TimePoint at)
     : owner_(owner),
@@ -90,14 +80,14 @@ TLoginGate TLoginThrottle::Begin(TLoginKind kind, std::string_view userName, std
     name.lastTry = now;
     if (int(pair.failures.size()) >= limits_.pairFailures) {
         pair.lockedUntil = now + limits_.pairLock;
-        LogLock("Login locked for " + std::string(userName) + " from " + addressKey);
+        WriteAppLogQuietly("Login locked for " + std::string(userName) + " from " + addressKey);
     }
     if (int(address.failures.size()) >= limits_.addressFailures && address.lockedUntil <= now) {
         address.lockedUntil = now + limits_.addressLock;
-        LogLock("Login locked for every name from " + addressKey);
+        WriteAppLogQuietly("Login locked for every name from " + addressKey);
     }
     if (int(name.failures.size()) == limits_.nameFailures)
-        LogLock("Login slowed for " + std::string(userName) + " from every address");
+        WriteAppLogQuietly("Login slowed for " + std::string(userName) + " from every address");
     return TLoginGate(this, pairKey, nameKey, addressKey, true, now);
 }
 

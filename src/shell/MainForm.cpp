@@ -22,13 +22,6 @@ TUserStorePicker& UserStorePicker() {
     return picker;
 }
 
-void LogMainForm(const std::string& text) {
-    try {
-        WriteAppLog("MainForm:" + text);
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 void RegisterTMainForm() {
@@ -136,7 +129,7 @@ void TMainForm::UniFormCreate() {
     ShowCustomerMenu();
     // The logo is part of the installation; without it the page still opens.
     const std::filesystem::path logo = std::filesystem::path(module_.ServerPath) / "imgs" / "LOGO.GIF";
-    if (!ImgLogo.LoadFromFile(logo)) LogMainForm("logo not loaded: " + logo.string());
+    if (!ImgLogo.LoadFromFile(logo)) WriteAppLogQuietly("MainForm:logo not loaded: " + logo.string());
     groupFilter_ = 0;
 }
 
@@ -207,7 +200,7 @@ void TMainForm::RefreshShopView() {
         shopFrame_->Top = 0;
     } catch (const std::exception& e) {
         // The page stays without cards; the reason goes to the log.
-        LogMainForm(std::string("shop view: ") + e.what());
+        WriteAppLogQuietly(std::string("MainForm:shop view: ") + e.what());
     }
 }
 
@@ -265,7 +258,7 @@ void TMainForm::StaffLoginDone(ui::TModalResult result) {
 
 void TMainForm::ChooseStore() {
     if (!UserStorePicker()) {
-        LogMainForm("no store picker registered");
+        WriteAppLogQuietly("MainForm:no store picker registered");
         return;
     }
     UserStorePicker()(module_.UserInfo.User_ID, [this](const TStoreChoice& store) {

@@ -287,13 +287,7 @@ void TUniMainModule::LeaveEvent() {
     previousSink_ = nullptr;
 }
 
-void TUniMainModule::LogError(std::string_view text) {
-    try {
-        WriteAppLog("Error:" + std::string(text));
-    } catch (const std::exception& e) {
-        std::cerr << "tallyra-web: " << text << " (" << e.what() << ")" << std::endl;
-    }
-}
+void TUniMainModule::LogError(std::string_view text) { WriteAppLogQuietly("Error:" + std::string(text)); }
 
 // The library's dialogs become the session's message boxes.
 void TUniMainModule::ShowDialog(TT11FormMsg d, std::function<void(bool)> onResult) {

@@ -76,10 +76,7 @@ db::RecordSet QueryOrNone(Tx11AdoConnection& conn, std::string_view sql, const d
         return conn.Db().Query(sql, params);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
-        try {
-            WriteAppLog("TUserSecurity:" + std::string(e.what()));
-        } catch (const std::exception&) {
-        }
+        WriteAppLogQuietly("TUserSecurity:" + std::string(e.what()));
         return {};
     }
 }

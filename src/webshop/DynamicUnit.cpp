@@ -55,13 +55,6 @@ TAppSetupDataRec SharedSettings(TUniMainModule& m) {
     return rec;
 }
 
-void LogShop(const std::string& text) {
-    try {
-        WriteAppLog("ShopView:" + text);
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 TMasterLayOut::TMasterLayOut(ui::TUniControl& parent) : ui::TUniFrame(parent, "MasterLayOut") {
@@ -122,7 +115,7 @@ bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t group
             std::string(kCatalogueSelect) + " Where " + where + " Order By Items.Item_id LIMIT ? OFFSET ?", pageParams);
         return true;
     } catch (const std::exception& e) {
-        LogShop(e.what());
+        WriteAppLogQuietly(std::string("ShopView:") + e.what());
         pageCount_ = 0;
         return false;
     }
@@ -220,11 +213,11 @@ void TMasterLayOut::LoadPhoto(TCard& card) {
     if (name.empty() || name == "0") return;
     // Stored names are plain file names; anything else is not followed out of the folder.
     if (name.find_first_of("/\\") != std::string::npos || name == "..") {
-        LogShop("photo name refused for " + card.ItemId);
+        WriteAppLogQuietly("ShopView:photo name refused for " + card.ItemId);
         return;
     }
     const std::filesystem::path file = std::filesystem::path(m.ServerPath) / "files" / "items" / name;
-    if (!card.Photo->LoadFromFile(file)) LogShop("photo not loaded: " + file.string());
+    if (!card.Photo->LoadFromFile(file)) WriteAppLogQuietly("ShopView:photo not loaded: " + file.string());
 }
 
 void TMasterLayOut::AddToCartClick(const std::string& itemId) {
