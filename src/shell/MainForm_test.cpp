@@ -70,6 +70,10 @@ protected:
         Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {id});
     }
 
+    void SetSetting(int id, const char* name, const std::string& value) {
+        Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
+        Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)", {id, name, value});
+    }
     TMasterLayOut& Shop() { return dynamic_cast<TMasterLayOut&>(*Form().ShopFrame()); }
     std::vector<std::string> ShownItems() {
         std::vector<std::string> ids;
@@ -87,6 +91,7 @@ protected:
         Ui().Click(dialog.btnOk);
         EXPECT_EQ(Ui().LastAnswer().find(password.empty() ? std::string("\x01") : password), std::string::npos);
         EXPECT_EQ(Ui().LastAnswer().find("$argon2id$"), std::string::npos);
+        if (!password.empty()) EXPECT_EQ(Ui().Client(dialog.XPassword).dump().find(password), std::string::npos);
     }
     void AnswerAll() {
         while (!Ui().Dialogs().empty()) Ui().Answer(mrOk);
@@ -224,7 +229,7 @@ TEST_P(MainFormTest, ShopViewFiltersAndSearches) {
 }
 
 TEST_P(MainFormTest, ShopViewPhotosTaxAndPages) {
-    Db().Execute("Update Settings Set Setting_value = '15' Where Setting_name = 'SalesTax'");
+    SetSetting(250, "SalesTax", "15");
     const std::filesystem::path items = std::filesystem::path(Module().ServerPath) / "files" / "items";
     std::filesystem::create_directories(items);
     // The smallest GIF there is.
@@ -251,6 +256,24 @@ TEST_P(MainFormTest, ShopViewPhotosTaxAndPages) {
     EXPECT_EQ(shop.Page(), 1);
     EXPECT_EQ(shop.Cards().size(), 3u);
     EXPECT_FALSE(shop.btnNext.Enabled());
+}
+
+TEST_P(MainFormTest, StockFilterTakesTheShopsOrTheCustomersStore) {
+    SetSetting(258, "ShowonlyItemshasStock", "True");
+    SetSetting(253, "WebDStoreNo", "2");
+    auto stock = [&](const char* item, int store, const char* qtyIn, const char* qtyOut) {
+        Db().Execute("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values (?, ?, 0, 0, ?, ?)",
+                     {store, item, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
+    };
+    stock("A1", 2, "3", "3");    // exactly 0: hidden
+    stock("A2", 2, "0.5", "0");  // 0.5: shown
+    stock("A3", 2, "0", "2");    // -2: shown
+    stock("A1", 1, "4", "0");    // the customer's store
+    Search("");
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A2", "A3"}));
+    Ui().Run([&] { Form().MakeCustLogin(); });
+    TryLogin(Module().Form<TCustSecLogin>(), "mona", "Secret1");
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1"})) << "after the login, the customer's favourite store";
 }
 
 TEST_P(MainFormTest, AddToCartWithoutACustomerOpensTheLogin) {

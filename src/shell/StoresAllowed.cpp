@@ -61,16 +61,18 @@ void TStoresAllowed::LoadUsers() {
     LoadStores();
 }
 
+// The account is compared as a whole number, so that an account beyond the 16-bit column
+// lists no allowed store instead of failing on the server.
 void TStoresAllowed::LoadStores() {
     const Variant account = db1.Active() && !db1.IsEmpty() ? db1.FieldByName("User_id").Value() : Variant(0);
     xUserName.Caption = db1.Active() && !db1.IsEmpty() ? db1.FieldByName("User_name").AsString() : std::string();
     OpenQueryMain(db3,
                   "Select Stores_user.*, Stores.Store_name, Stores.Store_nameE From Stores_user Left Join Stores On "
-                  "Stores_user.Store_id = Stores.Store_id Where Stores_user.User_id = ? Order By Stores_user.Store_id",
+                  "Stores_user.Store_id = Stores.Store_id Where Stores_user.User_id = Cast(? As Integer) Order By Stores_user.Store_id",
                   {account}, true);
     OpenQueryMain(db2,
                   "Select * From Stores Where Not Exists (Select * From Stores_user Where (Stores.Store_id = "
-                  "Stores_user.Store_id) And (User_id = ?)) Order By Store_id",
+                  "Stores_user.Store_id) And (User_id = Cast(? As Integer))) Order By Store_id",
                   {account}, true);
     const bool anyAllowed = db3.Active() && !db3.IsEmpty();
     btnDel.Enabled = anyAllowed;

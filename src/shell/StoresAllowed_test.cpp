@@ -74,6 +74,14 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     EXPECT_EQ(Allowed(2), "");
     ASSERT_FALSE(Ui().Dialogs().empty());
     EXPECT_EQ(Ui().Dialogs().back().Text, "You cannot change your own stores.");
+    Ui().Answer(ui::mrOk);
+
+    // An account number Stores_user cannot hold is refused, not wrapped onto another one.
+    Conn().Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (65541, 1, 'far')");
+    TStoresAllowed& h = OpenFor(65541);
+    Ui().Click(h.btnAdd);
+    EXPECT_EQ(Ui().Dialogs().back().Text, "The account number is out of range.");
+    EXPECT_EQ(Allowed(5), "") << "65541 would wrap to 5";
 }
 
 TEST_P(StoresAllowedTest, TwoSessionsAllowingOneStoreLeaveOneRow) {
