@@ -9,7 +9,10 @@
 // sqlite3 statements, and one durable commit of a one-row change (the disk's fsync
 // floor). The concurrent cases run 50 sessions, each on its own connection; every sale
 // draws 3 of 1,000 items and one sale in ten includes the hot item; the counters give the
-// units per second and the 50th, 95th and 99th percentile latency of a unit.
+// units per second and the 50th, 95th and 99th percentile latency of a unit. With the
+// writers queued in arrival order a unit waits for those ahead of it, so under 50 busy
+// sessions its latency is about 50 units' time; the busy-handler case shows the polling
+// SQLite does by itself, for comparison.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -261,6 +264,13 @@ void BM_Sqlite_SaleUnit_OneWriter(benchmark::State& state) { SaleUnitOneWriter(s
 void BM_Sqlite_RawStatements_OneWriter(benchmark::State& state) { RawSaleUnit(state); }
 void BM_Sqlite_DurableCommitFloor(benchmark::State& state) { DurableCommitFloor(state); }
 void BM_Sqlite_SaleUnit_50Sessions(benchmark::State& state) { SaleUnitConcurrent(state, Dbs().sqlite); }
+// The same without the in-process queue: writers poll for the file's lock with SQLite's
+// growing sleeps, the few that keep winning finish fast and the others wait long.
+void BM_Sqlite_SaleUnit_50Sessions_BusyHandler(benchmark::State& state) {
+    db::ConnectParams polling = Dbs().sqlite;
+    polling.queueWriters = false;
+    SaleUnitConcurrent(state, polling);
+}
 void BM_Postgres_SaleUnit_OneWriter(benchmark::State& state) {
     if (!Dbs().hasPg) return state.SkipWithError("TALLYRA_PG is not set");
     SaleUnitOneWriter(state, Dbs().postgres);
@@ -276,6 +286,7 @@ BENCHMARK(BM_Sqlite_DurableCommitFloor)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Sqlite_RawStatements_OneWriter)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Sqlite_SaleUnit_OneWriter)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Sqlite_SaleUnit_50Sessions)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_SaleUnit_50Sessions_BusyHandler)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Postgres_SaleUnit_OneWriter)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Postgres_SaleUnit_50Sessions)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

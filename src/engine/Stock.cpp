@@ -90,20 +90,28 @@ std::string TTStock::ItemName(std::string_view itemId) {
 }
 
 std::string TTStock::SubGroups(int16_t parentId) {
-    std::string result;
+    std::vector<int16_t> path{parentId};
     try {
-        db::Connection& db = DBStockCon.Db();
-        db::RecordSet rs = db.Query("SELECT Group_id FROM IGroups WHERE Parent_id = ?", {Variant(int(parentId))});
-        for (size_t r = 0; r < rs.RowCount(); ++r) {
-            const int16_t group = int16_t(rs.Value(r, 0).AsInt());
-            if (!result.empty()) result += ", ";
-            result += std::to_string(group);
-            // A group that names itself (or an ancestor) as parent would never end.
-            if (group == parentId) continue;
-            std::string below = SubGroups(group);
-            if (!below.empty()) result += ", " + below;
-        }
+        return SubGroupsBelow(parentId, path);
     } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+// A group met again below itself (a damaged tree) is listed once and not descended into.
+std::string TTStock::SubGroupsBelow(int16_t parentId, std::vector<int16_t>& path) {
+    db::RecordSet rs =
+        DBStockCon.Db().Query("SELECT Group_id FROM IGroups WHERE Parent_id = ?", {Variant(int(parentId))});
+    std::string result;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const int16_t group = int16_t(rs.Value(r, 0).AsInt());
+        if (!result.empty()) result += ", ";
+        result += std::to_string(group);
+        if (std::find(path.begin(), path.end(), group) != path.end()) continue;
+        path.push_back(group);
+        const std::string below = SubGroupsBelow(group, path);
+        path.pop_back();
+        if (!below.empty()) result += ", " + below;
     }
     return result;
 }

@@ -158,6 +158,7 @@ private:
               std::vector<std::string>& path);
     bool PostRow(Posting kind, const StockKey& key, Currency qty);
     void RefuseRow(Posting kind, const StockKey& key);
+    std::string SubGroupsBelow(int16_t parentId, std::vector<int16_t>& path);
     bool IsKit(std::string_view itemId);
     std::vector<KitPart> KitParts(std::string_view itemId);
     std::optional<Currency> ItemAmount(const StockKey& key, std::vector<std::string>& path);

@@ -45,7 +45,8 @@ void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t month
         db::Connection& db = DBStockCon.Db();
         db::TransactionGuard unit(db);
         const db::RecordSet items =
-            db.Query("SELECT DISTINCT Item_id FROM Items_ledger WHERE Store_id = ? AND Year_id * 100 + Month_id < ?",
+            db.Query("SELECT DISTINCT Item_id FROM Items_ledger WHERE Store_id = ? AND Year_id * 100 + Month_id < ? "
+                     "ORDER BY Item_id",
                      {Variant(int(storeId)), Variant(yearId * 100 + monthId)});
         for (size_t r = 0; r < items.RowCount(); ++r)
             LedgerPosting(storeId, items.Value(r, 0).AsString(), yearId, monthId, Currency(), Currency());

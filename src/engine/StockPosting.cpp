@@ -4,7 +4,8 @@
 // Each balance changes by one conditional statement, so the check and the change are one
 // step for the database: two sessions taking the last unit cannot both succeed, and no
 // posting is lost between a read and a write.
-#include "common/Messages.h"
+#include <algorithm>
+
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"

@@ -34,6 +34,8 @@ TEST_P(StockEngine, ItemChecksAndSubGroups) {
                    Variant(parent)});
     EXPECT_EQ(stock->SubGroups(1), "5, 9, 7");
     EXPECT_EQ(stock->SubGroups(7), "");
+    c.Execute("UPDATE IGroups SET Parent_id = 9 WHERE Group_id = 1");  // a damaged tree ends
+    EXPECT_EQ(stock->SubGroups(1), "5, 9, 1, 7");
     EXPECT_EQ(stock->ErrorMessageCode(), 0);
 }
 

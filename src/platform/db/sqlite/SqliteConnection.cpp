@@ -107,7 +107,7 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
     }
     sqlite3_busy_timeout(db_, params.busyTimeoutMs);
     busyTimeoutMs_ = params.busyTimeoutMs;
-    writers_ = WriterQueue::ForFile(params.path);
+    if (params.queueWriters) writers_ = WriterQueue::ForFile(params.path);
     try {
         ExecuteDirect("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
     } catch (...) {
