@@ -10,7 +10,6 @@ find_package(PostgreSQL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # tallyra_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
 # Test sources (*_test.cpp) found in the folder are built into NAME_tests.

@@ -1,12 +1,12 @@
 #include "platform/ui/SessionHost.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/http/Client.h"
 #include "platform/ui/Widgets.h"
 #include "testing/TempDir.h"
 
@@ -41,7 +41,7 @@ struct SessionHostTest : ::testing::Test {
     std::unique_ptr<TSessionHost> host;
     std::thread serving;
     int port = 0;
-    std::unique_ptr<httplib::Client> client;
+    std::unique_ptr<http::Client> client;
     std::chrono::seconds timeout{3600};
 
     void SetUp() override {
@@ -51,16 +51,20 @@ struct SessionHostTest : ::testing::Test {
         o.clientFolder = dir / "client";
         o.host = "127.0.0.1";
         o.threads = 4;
+        o.port = 0;
         server = std::make_unique<http::WebServer>(o);
         TSessionHostOptions h;
         h.tempFolder = dir / "temp";
         h.timeout = timeout;
+        Configure(h);
         host = std::make_unique<TSessionHost>(*server, [](TSessionStart s) { return std::make_unique<THelloSession>(std::move(s)); }, h);
-        port = server->Routes().bind_to_any_port("127.0.0.1");
+        ASSERT_TRUE(server->Bind());
+        port = server->Port();
         serving = std::thread([this] { server->Serve(); });
         while (!server->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client = std::make_unique<http::Client>("127.0.0.1", port);
     }
+    virtual void Configure(TSessionHostOptions&) {}
     void TearDown() override {
         server->Stop();
         serving.join();
@@ -82,7 +86,7 @@ struct SessionHostTest : ::testing::Test {
             if (op["op"] == "new" && op["p"].value("name", "") == name) return op["id"];
         return 0;
     }
-    httplib::Result Event(const std::string& cookie, const std::string& token, json body) {
+    std::optional<http::ClientResponse> Event(const std::string& cookie, const std::string& token, json body) {
         return client->Post("/ui/event", {{"X-Requested-With", "tallyra"}, {"X-Tallyra-Token", token}, {"Cookie", cookie}},
                             body.dump(), "application/json");
     }
