@@ -444,7 +444,7 @@ struct TSessionHost::Impl {
         const std::string& text = req.matches[1];
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
         auto* image = ec == std::errc() ? dynamic_cast<TUniImage*>(core.Find(id)) : nullptr;
-        if (!image || !image->Showing() || !image->OwnerForm().IsShown() || image->PictureBytes().empty()) {
+        if (!image || !image->Showing() || image->PictureBytes().empty()) {
             res.status = 404;
             return;
         }
