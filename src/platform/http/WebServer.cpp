@@ -12,6 +12,7 @@
 #include <boost/beast/ssl.hpp>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -197,14 +198,15 @@ private:
     void WaitForRequest() {
         parser_.emplace();
         parser_->header_limit(std::uint32_t(opt_.maxHeaderBytes));
-        parser_->body_limit(opt_.defaultBodyBytes);
+        // The route sets the body's limit; a declared length is judged against it then.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         if (buffer_.size() > 0) return ReadHeader();
         Lowest().expires_after(opt_.idleTimeout);
-        bhttp::async_read_some(stream_, buffer_, *parser_,
-                               [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                                   if (ec) return self->Failed(ec);
-                                   self->ReadHeader();
-                               });
+        stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+            if (ec) return self->Failed(ec);
+            self->buffer_.commit(n);
+            self->ReadHeader();
+        });
     }
 
     void ReadHeader() {
@@ -397,7 +399,7 @@ private:
     void Discard() {
         Lowest().async_read_some(asio::buffer(lingerBuffer_), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
             self->lingered_ += n;
-            if (ec || self->lingered_ > 4 * 1024 * 1024) return self->Close();
+            if (ec || self->lingered_ > 64 * 1024 * 1024) return self->Close();
             self->Discard();
         });
     }

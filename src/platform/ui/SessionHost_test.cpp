@@ -279,7 +279,9 @@ TEST_F(SessionHostTest, ASlowSessionQueuesAFewRequestsAndDelaysNoOneElse) {
     gate.Open();
     EXPECT_EQ(slow.get(), 200);
     for (size_t i = 0; i < more.size(); ++i) {
-        if (!seen[i]) EXPECT_NE(more[i].get(), 429);
+        if (!seen[i]) {
+            EXPECT_NE(more[i].get(), 429);
+        }
     }
     g_gate = nullptr;
 }
