@@ -97,7 +97,13 @@ AsyncHandler Synchronous(Handler h) {
 }  // namespace
 
 struct WebServer::Impl {
-    explicit Impl(const WebServerOptions& o) : options(o) {}
+    Impl(const WebServerOptions& o, int ioThreads) : options(o), contexts(MakeContexts(ioThreads)), ioc(*contexts[0]) {}
+
+    static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
+        std::vector<std::unique_ptr<asio::io_context>> v;
+        for (int i = 0; i < std::max(1, n); ++i) v.push_back(std::make_unique<asio::io_context>(1));
+        return v;
+    }
 
     const WebServerOptions& options;
     // Connections outlive their last handler inside the I/O context: what they use on
@@ -108,8 +114,12 @@ struct WebServer::Impl {
     std::optional<asio::ssl::context> tls;
     std::vector<Route> routes;
     std::string indexPage, pagePolicy;
-    asio::io_context ioc;
+    // One I/O context per I/O thread: a connection lives on one thread from accept to
+    // close, so its reads and writes never wait for another thread to wake up.
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    asio::io_context& ioc;
     tcp::acceptor acceptor{ioc};
+    size_t nextContext = 0;
     std::optional<asio::thread_pool> workers;
     std::atomic<bool> running{false}, stopped{false};
     std::vector<std::thread> ioThreads;
@@ -178,12 +188,11 @@ public:
         }
     }
 
-    // Called from a worker: the answer goes back to the connection's strand.
-    void Answer(Response res, bool keepAlive) {
-        asio::post(stream_.get_executor(), [self = this->shared_from_this(), res = std::move(res), keepAlive]() mutable {
-            self->Write(std::move(res), keepAlive);
-        });
-    }
+    // Called from a worker. Nothing else touches the connection while its handler runs
+    // (no read is pending), so the worker starts the write itself: the answer leaves at
+    // once instead of waiting for the I/O thread to wake, and the write's completion comes
+    // back on the connection's strand.
+    void Answer(Response res, bool keepAlive) { Write(std::move(res), keepAlive); }
 
 private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
@@ -358,12 +367,36 @@ private:
         msg->body() = std::move(res.body);
         msg->keep_alive(keepAlive);
         msg->prepare_payload();
-        Lowest().expires_after(opt_.writeTimeout);
-        bhttp::async_write(stream_, *msg, [self = this->shared_from_this(), msg](beast::error_code ec, size_t) {
-            if (ec) return self->Failed(ec);
-            if (msg->keep_alive()) return self->WaitForRequest();
-            self->Linger();
-        });
+        if constexpr (!kTls) {
+            // Most answers fit the socket's buffer: sent at once from the calling thread,
+            // with no completion to wake the I/O thread for.
+            auto text = std::make_shared<std::string>();
+            {
+                std::ostringstream out;
+                out << *msg;
+                *text = std::move(out).str();
+            }
+            beast::error_code ec;
+            auto& socket = Lowest().socket();
+            socket.non_blocking(true, ec);
+            size_t sent = ec ? 0 : socket.write_some(asio::buffer(*text), ec);
+            if (ec && ec != asio::error::would_block) return Close();
+            if (sent == text->size()) return keepAlive ? WaitForRequest() : Linger();
+            Lowest().expires_after(opt_.writeTimeout);
+            asio::async_write(Lowest(), asio::buffer(*text) + sent,
+                              [self = this->shared_from_this(), text, keepAlive](beast::error_code ec, size_t) {
+                                  if (ec) return self->Failed(ec);
+                                  if (keepAlive) return self->WaitForRequest();
+                                  self->Linger();
+                              });
+        } else {
+            Lowest().expires_after(opt_.writeTimeout);
+            bhttp::async_write(stream_, *msg, [self = this->shared_from_this(), msg](beast::error_code ec, size_t) {
+                if (ec) return self->Failed(ec);
+                if (msg->keep_alive()) return self->WaitForRequest();
+                self->Linger();
+            });
+        }
     }
 
     void SetSecurityHeadersOn(bhttp::response<bhttp::string_body>& msg) {
@@ -431,7 +464,8 @@ void WebServer::Impl::Start(Stream stream, std::string address) {
 }
 
 void WebServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    asio::io_context& home = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(asio::make_strand(home), [this](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
         if (!ec) {
             beast::error_code ignored;
@@ -458,7 +492,8 @@ void WebServer::Impl::Accept() {
 WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     RaiseDescriptorLimit();
     if (options_.hosts.ownName.empty()) options_.hosts.ownName = MachineName();
-    impl_ = std::make_unique<Impl>(options_);
+    int io = options_.ioThreads > 0 ? options_.ioThreads : std::max(2, int(std::thread::hardware_concurrency() / 2));
+    impl_ = std::make_unique<Impl>(options_, io);
     if (::pipe2(impl_->wakePipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the server's wake-up pipe");
     impl_->wake.emplace(impl_->ioc, impl_->wakePipe[0]);
     if (!options_.certFile.empty() && !options_.keyFile.empty() && std::filesystem::exists(options_.certFile) &&
@@ -564,12 +599,15 @@ void WebServer::Serve() {
     impl_->wake->async_read_some(asio::buffer(&impl_->wakeByte, 1), [this](beast::error_code, size_t) {
         beast::error_code ec;
         impl_->acceptor.close(ec);
-        impl_->ioc.stop();
+        for (auto& c : impl_->contexts) c->stop();
     });
     impl_->Accept();
     impl_->running = true;
-    int io = options_.ioThreads > 0 ? options_.ioThreads : std::max(2, int(std::thread::hardware_concurrency() / 2));
-    for (int i = 1; i < io; ++i) impl_->ioThreads.emplace_back([this] { impl_->ioc.run(); });
+    for (size_t i = 1; i < impl_->contexts.size(); ++i)
+        impl_->ioThreads.emplace_back([this, i] {
+            auto work = asio::make_work_guard(*impl_->contexts[i]);
+            impl_->contexts[i]->run();
+        });
     impl_->ioc.run();
     for (auto& t : impl_->ioThreads) t.join();
     impl_->ioThreads.clear();
