@@ -101,7 +101,7 @@ struct WebServer::Impl {
 
     static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
         std::vector<std::unique_ptr<asio::io_context>> v;
-        for (int i = 0; i < std::max(1, n); ++i) v.push_back(std::make_unique<asio::io_context>(1));
+        for (int i = 0; i < std::max(1, n); ++i) v.push_back(std::make_unique<asio::io_context>());
         return v;
     }
 
@@ -188,11 +188,12 @@ public:
         }
     }
 
-    // Called from a worker. Nothing else touches the connection while its handler runs
-    // (no read is pending), so the worker starts the write itself: the answer leaves at
-    // once instead of waiting for the I/O thread to wake, and the write's completion comes
-    // back on the connection's strand.
-    void Answer(Response res, bool keepAlive) { Write(std::move(res), keepAlive); }
+    // Called from a worker: the answer goes back to the connection's strand.
+    void Answer(Response res, bool keepAlive) {
+        asio::post(stream_.get_executor(), [self = this->shared_from_this(), res = std::move(res), keepAlive]() mutable {
+            self->Write(std::move(res), keepAlive);
+        });
+    }
 
 private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
