@@ -507,8 +507,9 @@ WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
         impl_->tls->use_private_key_file(options_.keyFile.string(), asio::ssl::context::pem);
     }
     // The page runs only the client's own script; server texts never become markup or script.
-    impl_->pagePolicy = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:" +
-                        (options_.imageSources.empty() ? std::string() : " " + options_.imageSources) +
+    std::string images = "img-src 'self' data: blob:";
+    for (const std::string& source : options_.imageSources) images += " " + source;
+    impl_->pagePolicy = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " + images +
                         "; frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
     impl_->indexPage =
         ReplaceAll(ReadFile(options_.clientFolder / "index.html"), "%PAGE_TITLE%", HtmlEscape(options_.pageTitle));

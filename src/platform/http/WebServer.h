@@ -94,7 +94,9 @@ struct WebServerOptions {
     int ioThreads = 0;                    // socket reading and writing (0: half the cores)
     std::filesystem::path certFile, keyFile;  // TLS when both exist
     HostRule hosts;                       // ownName filled from the machine when empty
-    std::string imageSources;             // further img-src sources of the page policy
+    // Further origins the page may show pictures from (the map's tile server), as page
+    // policy sources ("https://tiles.example.com"); checked by the caller.
+    std::vector<std::string> imageSources;
 
     size_t maxHeaderBytes = 16 * 1024;
     size_t defaultBodyBytes = 64 * 1024;  // for routes that name no limit
