@@ -118,22 +118,30 @@ function flood(head, next, maxBytes, localAddress = "127.0.0.2") {
   });
 }
 
-const postHead = (path, extra) =>
+const postHead = (path, extra, s) =>
   `POST ${path} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nOrigin: ${server.origin}\r\n` +
-  `X-Requested-With: tallyra\r\nContent-Type: application/json\r\n${extra}\r\n`;
+  `X-Requested-With: tallyra\r\nContent-Type: application/json\r\n` +
+  (s ? `Cookie: ${s.cookie}\r\nX-Tallyra-Token: ${s.token}\r\n` : "") + `${extra}\r\n`;
 
 test("unbounded reads are cut off at their limits", async () => {
+  const s = await startSession("127.0.0.2");
   const zeros = Buffer.alloc(64 * 1024, 0x30);
   const chunk = Buffer.concat([Buffer.from(`${zeros.length.toString(16)}\r\n`), zeros, Buffer.from("\r\n")]);
   const chunked = await bounded("a 400 MB chunked event", () =>
-    flood(postHead("/ui/event", "Transfer-Encoding: chunked\r\n"), async () => chunk, 400 * MB));
+    flood(postHead("/ui/event", "Transfer-Encoding: chunked\r\n", s), async () => chunk, 400 * MB));
   assert.equal(chunked.status, 413);
   assert.ok(chunked.sent < 100 * MB, `the server read ${chunked.sent} bytes before refusing`);
 
   // A declared length over the event limit is refused before any of it is read.
   const declared = await bounded("a 64 MB declared event", () =>
-    flood(postHead("/ui/event", `Content-Length: ${64 * MB}\r\n`), async () => null, 0));
+    flood(postHead("/ui/event", `Content-Length: ${64 * MB}\r\n`, s), async () => null, 0));
   assert.equal(declared.status, 413);
+
+  // Uploads of no session are refused before their body is read.
+  const stranger = await bounded("uploads of no session", () =>
+    flood(postHead("/ui/upload", "Transfer-Encoding: chunked\r\n"), async () => chunk, 400 * MB));
+  assert.equal(stranger.status, 410);
+  assert.ok(stranger.sent < 100 * MB, `the server read ${stranger.sent} bytes before refusing`);
 
   // A gzip body of 1 GB of zeros: compressed bodies are not accepted at all.
   const gzip = createGzip({ level: 9 });

@@ -85,6 +85,7 @@ struct Route {
     std::regex pattern;
     AsyncHandler handler;
     size_t maxBody;
+    HeaderCheck check;
 };
 
 AsyncHandler Synchronous(Handler h) {
@@ -110,6 +111,7 @@ struct WebServer::Impl {
     // their way out is declared before it.
     std::mutex countLock;
     size_t connections = 0;
+    std::atomic<size_t> bodyBytesInFlight{0};
     std::unordered_map<std::string, size_t> perAddress;
     std::optional<asio::ssl::context> tls;
     std::vector<Route> routes;
@@ -174,7 +176,10 @@ public:
     Connection(WebServer::Impl& server, Stream stream, std::string address)
         : server_(server), opt_(server.options), stream_(std::move(stream)), address_(std::move(address)),
           buffer_(opt_.maxHeaderBytes + 4096) {}
-    ~Connection() { server_.Leave(address_); }
+    ~Connection() {
+        ReleaseBody();
+        server_.Leave(address_);
+    }
 
     void Run() {
         if constexpr (kTls) {
@@ -191,6 +196,7 @@ public:
     // Called from a worker: the answer goes back to the connection's strand.
     void Answer(Response res, bool keepAlive) {
         asio::post(stream_.get_executor(), [self = this->shared_from_this(), res = std::move(res), keepAlive]() mutable {
+            self->ReleaseBody();
             self->Write(std::move(res), keepAlive);
         });
     }
@@ -254,9 +260,21 @@ private:
         if (req.method() == bhttp::verb::post && !SameOrigin(req, host))
             return Refuse(403, "Cross-origin request refused");
 
+        if (route_->check) {
+            Request head;
+            head.method = std::string(req.method_string());
+            head.path = path_;
+            for (const auto& f : req) head.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+            head.remoteAddress = address_;
+            if (auto refusal = route_->check(head)) {
+                parser_.reset();
+                return Write(std::move(*refusal), false);
+            }
+        }
         size_t limit = route_->maxBody ? route_->maxBody : opt_.defaultBodyBytes;
         auto length = parser_->content_length();
         if (length && *length > limit) return Refuse(413, "Request too large");
+        if (!ReserveBody(length.value_or(limit))) return Refuse(503, "Busy: try again shortly");
         parser_->body_limit(limit);
         if (parser_->is_done()) return Dispatch();
         if (SameText(std::string(req[bhttp::field::expect]), "100-continue")) {
@@ -296,12 +314,30 @@ private:
         return false;
     }
 
+    // A body larger than the default limit counts against the server's budget from its
+    // header until its handler has answered.
+    bool ReserveBody(size_t bytes) {
+        if (bytes <= opt_.defaultBodyBytes) return true;
+        size_t now = server_.bodyBytesInFlight.fetch_add(bytes) + bytes;
+        if (now > opt_.maxBodyBytesInFlight) {
+            server_.bodyBytesInFlight.fetch_sub(bytes);
+            return false;
+        }
+        reserved_ = bytes;
+        return true;
+    }
+    void ReleaseBody() {
+        if (reserved_) server_.bodyBytesInFlight.fetch_sub(reserved_);
+        reserved_ = 0;
+    }
+
     struct CallImpl : Call {
         std::shared_ptr<Connection> conn;
         bool keepAlive = true;
         std::atomic<bool> finished{false};
         void Finish() override {
             if (finished.exchange(true)) return;
+            request.body = std::string();  // the answer no longer needs it
             conn->Answer(std::move(response), keepAlive);
         }
         ~CallImpl() override {
@@ -352,6 +388,7 @@ private:
         res.status = status;
         res.SetContent(std::string(text) + "\n", "text/plain; charset=utf-8");
         parser_.reset();
+        ReleaseBody();
         Write(std::move(res), false);
     }
 
@@ -455,6 +492,7 @@ private:
     const Route* route_ = nullptr;
     std::vector<char> lingerBuffer_;
     size_t lingered_ = 0;
+    size_t reserved_ = 0;  // this request's share of the body budget
 };
 
 }  // namespace
@@ -565,11 +603,12 @@ std::string Literal(const std::string& pattern) {
 }  // namespace
 
 void WebServer::GetAsync(std::string pattern, AsyncHandler handler) {
-    impl_->routes.push_back({bhttp::verb::get, Literal(pattern), std::regex(pattern), std::move(handler), 0});
+    impl_->routes.push_back({bhttp::verb::get, Literal(pattern), std::regex(pattern), std::move(handler), 0, {}});
 }
 
-void WebServer::PostAsync(std::string pattern, AsyncHandler handler, size_t maxBody) {
-    impl_->routes.push_back({bhttp::verb::post, Literal(pattern), std::regex(pattern), std::move(handler), maxBody});
+void WebServer::PostAsync(std::string pattern, AsyncHandler handler, size_t maxBody, HeaderCheck check) {
+    impl_->routes.push_back(
+        {bhttp::verb::post, Literal(pattern), std::regex(pattern), std::move(handler), maxBody, std::move(check)});
 }
 
 bool WebServer::Bind() {

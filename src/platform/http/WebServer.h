@@ -69,6 +69,9 @@ public:
 
 using Handler = std::function<void(const Request&, Response&)>;
 using AsyncHandler = std::function<void(std::shared_ptr<Call>)>;
+// Looks at a request's headers before its body is read (on an I/O thread: keep it quick);
+// a response refuses the request there and then.
+using HeaderCheck = std::function<std::optional<Response>(const Request&)>;
 
 // Which names the server answers for: IP literals, "localhost", the machine's own host
 // name and the names the program ini lists. Anything else may be a name an attacker has
@@ -106,6 +109,9 @@ struct WebServerOptions {
     std::chrono::seconds writeTimeout{60};
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 256;
+    // Large bodies (uploads) being read or handled at once, all connections together:
+    // beyond it a request is answered 503 before its body is read.
+    size_t maxBodyBytesInFlight = 256 * 1024 * 1024;
 };
 
 class WebServer {
@@ -119,7 +125,7 @@ public:
     // handler runs on the worker pool. maxBody bounds the request's body (0: the default).
     void Get(std::string pattern, Handler handler);
     void Post(std::string pattern, Handler handler, size_t maxBody = 0);
-    void PostAsync(std::string pattern, AsyncHandler handler, size_t maxBody = 0);
+    void PostAsync(std::string pattern, AsyncHandler handler, size_t maxBody = 0, HeaderCheck check = {});
     void GetAsync(std::string pattern, AsyncHandler handler);
 
     const WebServerOptions& options() const { return options_; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <atomic>
+#include <future>
 #include <thread>
 
 #include "platform/http/Client.h"
@@ -49,6 +51,8 @@ TEST(HostAllowed, OnlyTheServersOwnNames) {
 namespace {
 
 struct LiveServer : ::testing::Test {
+    virtual void Configure(tallyra::http::WebServerOptions&) {}
+    virtual void AddRoutes(tallyra::http::WebServer&) {}
     tallyra::testing::TempDir dir;
     std::unique_ptr<tallyra::http::WebServer> server;
     std::thread serving;
@@ -62,6 +66,7 @@ struct LiveServer : ::testing::Test {
         o.host = "127.0.0.1";
         o.port = 0;
         o.threads = 2;
+        Configure(o);
         server = std::make_unique<tallyra::http::WebServer>(o);
         server->Post("/echo", [](const tallyra::http::Request& q, tallyra::http::Response& r) {
             r.SetContent(std::to_string(q.body.size()), "text/plain");
@@ -69,6 +74,7 @@ struct LiveServer : ::testing::Test {
         server->Get("/boom", [](const tallyra::http::Request&, tallyra::http::Response&) {
             throw std::runtime_error("secret detail");
         });
+        AddRoutes(*server);
         ASSERT_TRUE(server->Bind());
         port = server->Port();
         serving = std::thread([this] { server->Serve(); });
@@ -120,4 +126,41 @@ TEST_F(LiveServer, RefusesWhatItMustNotReadAndMarksEveryAnswer) {
         EXPECT_EQ(res->body.find("secret"), std::string::npos) << k.what;
         EXPECT_FALSE(res->get_header_value("Content-Security-Policy").empty()) << k.what;
     }
+}
+
+namespace {
+// A route whose first request waits for the test: its body stays in flight meanwhile.
+struct BudgetServer : LiveServer {
+    std::promise<void> release, entered;
+    std::atomic<bool> first{true};
+    void Configure(tallyra::http::WebServerOptions& o) override {
+        o.defaultBodyBytes = 100;
+        o.maxBodyBytesInFlight = 1500;
+    }
+    void AddRoutes(tallyra::http::WebServer& s) override {
+        s.Post("/hold", [this, wait = release.get_future().share()](const tallyra::http::Request&, tallyra::http::Response& r) {
+            if (first.exchange(false)) {
+                entered.set_value();
+                wait.wait_for(std::chrono::seconds(20));
+            }
+            r.SetContent("done", "text/plain");
+        }, 1000);
+    }
+};
+}  // namespace
+
+TEST_F(BudgetServer, LargeBodiesShareOneBudget) {
+    auto held = std::async(std::launch::async, [&] {
+        tallyra::http::Client c("127.0.0.1", port);
+        return c.Post("/hold", {}, std::string(1000, 'x'), "text/plain")->status;
+    });
+    // The first body holds 1,000 of the 1,500 bytes until its handler answers.
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    tallyra::http::Client c("127.0.0.1", port);
+    EXPECT_EQ(c.Post("/hold", {}, std::string(1000, 'x'), "text/plain")->status, 503);
+    EXPECT_EQ(c.Post("/hold", {}, std::string(50, 'x'), "text/plain")->status, 200);  // small bodies pass
+    release.set_value();
+    EXPECT_EQ(held.get(), 200);
+    tallyra::http::Client again("127.0.0.1", port);
+    EXPECT_EQ(again.Post("/hold", {}, std::string(1000, 'x'), "text/plain")->status, 200);
 }

@@ -484,10 +484,16 @@ TSessionHost::TSessionHost(http::WebServer& server, Factory factory, TSessionHos
     Impl* p = impl_.get();
     size_t eventBytes = impl_->options.maxEventBytes;
     server.Post("/ui/start", [p](const Request& q, Response& r) { p->Start(q, r); }, eventBytes);
-    server.PostAsync("/ui/event", [p](std::shared_ptr<Call> c) { p->Event(std::move(c)); }, eventBytes);
-    server.PostAsync("/ui/rows", [p](std::shared_ptr<Call> c) { p->Rows(std::move(c)); }, eventBytes);
+    // A request of no session of ours is refused before its body is read.
+    auto admit = [p](const Request& q) -> std::optional<Response> {
+        Response r;
+        if (p->Admit(q, r)) return std::nullopt;
+        return r;
+    };
+    server.PostAsync("/ui/event", [p](std::shared_ptr<Call> c) { p->Event(std::move(c)); }, eventBytes, admit);
+    server.PostAsync("/ui/rows", [p](std::shared_ptr<Call> c) { p->Rows(std::move(c)); }, eventBytes, admit);
     server.PostAsync("/ui/upload", [p](std::shared_ptr<Call> c) { p->Upload(std::move(c)); },
-                     impl_->options.maxUploadBytes);
+                     impl_->options.maxUploadBytes, admit);
     server.GetAsync(R"(/ui/file/([0-9a-f]{32}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::File); });
     server.GetAsync(R"(/ui/img/([0-9]{1,9}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::Image); });
     impl_->sweeper = std::thread([p] { p->Sweep(); });
