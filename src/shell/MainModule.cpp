@@ -107,7 +107,7 @@ bool TUniMainModule::SetUpConnection() {
     if (Conn.Connected()) return true;
     if (!ConnManager)
         ConnManager = std::make_unique<TOrvinAdoConnection>(Conn, SessionConfigFiles(*this), RTL(),
-                                                            TSetupRequester{ClientAddress(), {}});
+                                                            TSetupRequester{ClientAddress(), SetupKey()});
     ConnManager->DoConnectDB();
     UpgradeSessionDB();
     if (Conn.Connected() && !CashLedger) CashLedger = std::make_unique<TCashLedger>(Conn);
