@@ -1,0 +1,66 @@
+// tallyra-masterdata-testserver --root PROGRAM_FOLDER
+// The program's server whose sessions start with a staff user logged in on a new file
+// database (files/masterdata.db), and a main form opening the master-data screens. The
+// ini key [MasterDataTest] Arabic=1 opens the sessions in Arabic.
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "lib/TextUtils.h"
+#include "masterdata/Pickers.h"
+#include "platform/db/Connection.h"
+#include "platform/rtl/ProgramFolders.h"
+#include "platform/ui/Widgets.h"
+#include "shell/MainModule.h"
+#include "shell/ServerModule.h"
+#include "shell/schema/SchemaCreation.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+
+namespace {
+
+std::string databaseFile;
+bool arabic = false;
+
+class TMasterDataTestForm : public TUniForm {
+public:
+    explicit TMasterDataTestForm(TUniMainModule& m) : TUniForm(m, "MasterDataTestForm") {
+        m.SetRTL(arabic);
+        RTL = arabic;
+        m.Conn.SetConnectParams(db::ConnectParams::Sqlite(databaseFile));
+        m.Conn.Open();
+        TzSecUserInfo user{false, 2, "e2e", 1, 0, {true, true, true, true, true, true}};
+        std::string userText, rightsText;
+        PackUserPrivileges(user, {}, userText, rightsText);
+        UnpackUserPrivileges(userText, rightsText, m.UserInfo, m.UserScreenPrivileges);
+        m.CurrStore_id = 1;
+        SetClientSize(600, 400);
+        btnGroups.SetBounds(10, 10, 120, 30);
+        btnGroups.Caption = "Groups";
+        btnGroups.OnClick = [] { GroupTree().Show(); };
+    }
+    TUniButton btnGroups{*this, "btnGroups"};
+};
+
+void OnSignal(int) {
+    if (auto* module = UniServerModule()) module->Stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "--root") != 0) {
+        std::cerr << "usage: tallyra-masterdata-testserver --root PROGRAM_FOLDER\n";
+        return 2;
+    }
+    InitProgramFolders(argv[2]);
+    arabic = ReadIni("MasterDataTest", "Arabic", Variant("0")) == "1";
+    databaseFile = std::string(argv[2]) + "/files/masterdata.db";
+    schema::CreateSchema(*db::Connection::Open(db::ConnectParams::Sqlite(databaseFile)));
+    TUniMainModule::RegisterMainForm([](TUniMainModule& s) { return std::make_unique<TMasterDataTestForm>(s); });
+    TUniServerModule module;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    return module.Run() ? 0 : 1;
+}
