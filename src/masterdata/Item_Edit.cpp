@@ -167,14 +167,13 @@ void TItemEdit::Layout() {
         left += 175;
     }
     edtItem_id.MaxLength = 16;
-    edtItem_id.KeyFilter = ui::TKeyFilter::Only("()-/0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_");
+    // Any typed or pasted text reaches the server, which keeps the code set of it on save.
     edtName_a.MaxLength = 100;
     edtName_e.MaxLength = 100;
     edtGroup_id.KeyFilter = ui::TKeyFilter::Digits();
     edtVendor_id.KeyFilter = ui::TKeyFilter::Digits();
     edtVendor_code.MaxLength = 15;
     edtLocation.MaxLength = 50;
-    edtSitePrice.AllowNegative = false;
     pc.Align = ui::alClient;
     memRemarks.Align = ui::alTop;
     memRemarks.Height = 80;
@@ -528,6 +527,8 @@ void TItemEdit::RefreshNames() {
 void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& nameA, const std::string& nameE) {
     db::Connection& db = Db();
     const bool renamed = code != code_;
+    // Checked again under the lock: another session may have saved the code meanwhile.
+    if (renamed && Exists("Select Item_id From Items Where Item_id = ?", {code})) ShowErrorAbort(Fx.GetItem(17), this);
     if (renamed && !BarcodeOwner(db, code).empty()) ShowErrorAbort(Fx.GetItem(147), this);
     if (nameA.empty() && nameE.empty()) {
         edtName_a.SetFocus();
@@ -560,8 +561,6 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
         edtVendor_id.SetFocus();
         ShowErrorAbort(Fx.GetItem(21), this);
     }
-    if (mode_ == TMode::Insert && Exists("Select Item_id From Items Where Item_id = ?", {code}))
-        ShowErrorAbort(Fx.GetItem(17), this);
     if (mode_ == TMode::Edit) {
         db::RecordSet old = db.Query("Select Use_date, Is_asm, Unit_id From Items Where Item_id = ?", {code_});
         if (!old.Empty()) {
