@@ -159,9 +159,9 @@ void TItemEdit::dbBrCodeBeforePost() {
     const Variant& old = field.OldValue();
     if (!old.IsNothing() && old.AsString() == barcode) return;
     const std::string owner = BarcodeOwner(Db(), barcode);
-    // A scan must find the item a typed code finds.
+    // A scan must find the item a typed code finds (codes are kept in capitals).
     if ((!owner.empty() && owner != code_) ||
-        (barcode != code_ && Exists("Select Item_id From Items Where lower(Item_id) = lower(?)", {barcode})))
+        (barcode != code_ && Exists("Select Item_id From Items Where Item_id = ?", {UpperAscii(barcode)})))
         ShowErrorAbort(Fx.GetItem(147), this);
     if (owner == code_) ShowErrorAbort(Fx.GetItem(146), this);
 }
