@@ -339,6 +339,10 @@ void TItemEdit::WireEvents() {
     for (ui::TUniCheckBox* c : {&chkUse_date, &chkIs_asm, &chkCan_buy, &chkCan_sell, &chkHas_VAT, &chkVisible})
         c->OnClick = [this] { StartEdit(); };
     for (ui::TUniComboBox* c : {&cbUnit, &cbStocktaking_Unit, &cbCountry}) c->OnChange = [this] { StartEdit(); };
+    // A grid's rows are not sent while its page is hidden: it asks for them when shown.
+    pc.OnChange = [this] {
+        for (TItemDetailList* l : {&db2, &dbBrCode, &db3, &db4, &DBItemsPrices}) l->grid.Invalidate();
+    };
     btnAddPhoto.OnClick = [this] {
         if (!CheckAddPermission(kKey)) Abort();
         replacePhoto_ = false;

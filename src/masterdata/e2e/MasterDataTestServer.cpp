@@ -1,12 +1,15 @@
 // tallyra-masterdata-testserver --root PROGRAM_FOLDER
 // The program's server whose sessions start with a staff user logged in on a new file
-// database (files/masterdata.db), and a main form opening the master-data screens. The
-// ini key [MasterDataTest] Arabic=1 opens the sessions in Arabic.
+// database (files/masterdata.db) holding two measurement units, and a main form opening the
+// master-data screens and the item picker filtered by a scanned barcode. The ini key
+// [MasterDataTest] Arabic=1 opens the sessions in Arabic.
 #include <csignal>
 #include <cstring>
 #include <iostream>
 
 #include "lib/TextUtils.h"
+#include "common/ListPicker.h"
+#include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -39,8 +42,24 @@ public:
         btnGroups.SetBounds(10, 10, 120, 30);
         btnGroups.Caption = "Groups";
         btnGroups.OnClick = [] { GroupTree().Show(); };
+        btnItems.SetBounds(140, 10, 120, 30);
+        btnItems.Caption = "Items";
+        btnItems.OnClick = [] {
+            if (TItemEdit* f = ItemEdit()) f->Show();
+        };
+        // What a document line does with a scanned code: the picker lists its items.
+        btnScan.SetBounds(270, 10, 120, 30);
+        btnScan.Caption = "Scan";
+        btnScan.OnClick = [] {
+            ShowTextPrompt("باركود", "Barcode", [](const std::string& barcode) {
+                ShowSelectItemFiltered({}, "Item_id In (Select Item_ID From Items_Barcode Where lower(BarCode) = lower(?))",
+                                       {barcode});
+            });
+        };
     }
     TUniButton btnGroups{*this, "btnGroups"};
+    TUniButton btnItems{*this, "btnItems"};
+    TUniButton btnScan{*this, "btnScan"};
 };
 
 void OnSignal(int) {
@@ -57,7 +76,11 @@ int main(int argc, char** argv) {
     InitProgramFolders(argv[2]);
     arabic = ReadIni("MasterDataTest", "Arabic", Variant("0")) == "1";
     databaseFile = std::string(argv[2]) + "/files/masterdata.db";
-    schema::CreateSchema(*db::Connection::Open(db::ConnectParams::Sqlite(databaseFile)));
+    {
+        auto conn = db::Connection::Open(db::ConnectParams::Sqlite(databaseFile));
+        schema::CreateSchema(*conn);
+        conn->Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+    }
     TUniMainModule::RegisterMainForm([](TUniMainModule& s) { return std::make_unique<TMasterDataTestForm>(s); });
     TUniServerModule module;
     std::signal(SIGINT, OnSignal);
