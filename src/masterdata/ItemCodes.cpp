@@ -80,8 +80,8 @@ bool ItemCodeHeldAnywhere(db::Connection& db, std::string_view code) {
 }
 
 std::string BarcodeOwner(db::Connection& db, std::string_view barcode) {
-    db::RecordSet rs = db.Query("Select Item_ID From Items_Barcode Where lower(BarCode) = lower(?) Limit 1",
-                                {std::string(barcode)});
+    db::RecordSet rs =
+        db.Query("Select Item_ID From Items_Barcode Where lower(BarCode) = lower(?) Limit 1", {std::string(barcode)});
     return rs.Empty() ? std::string() : rs.Value(0, 0).AsString();
 }
 
@@ -97,7 +97,8 @@ TItemCodeChange ChangeItemCode(db::Connection& db, std::string_view oldCode, std
     if (ItemCodeHeldAnywhere(db, to)) return TItemCodeChange::NewCodeHeld;
     if (!BarcodeOwner(db, to).empty()) return TItemCodeChange::NewCodeIsBarcode;
     for (const TItemCodeColumn& c : ItemCodeColumns())
-        db.Execute(std::string("Update ") + c.table + " Set " + c.column + " = ? Where " + c.column + " = ?", {to, from});
+        db.Execute(std::string("Update ") + c.table + " Set " + c.column + " = ? Where " + c.column + " = ?",
+                   {to, from});
     db.Execute("Update Items_Barcode Set BarCode = ? Where Item_ID = ? And BarCode = ?", {to, to, from});
     unit.Commit();
     return TItemCodeChange::Changed;

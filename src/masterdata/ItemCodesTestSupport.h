@@ -23,10 +23,13 @@ inline void InsertItemCodeRow(db::Connection& db, const TItemCodeColumn& target,
         columns += (columns.empty() ? "" : ", ") + c.name;
         marks += marks.empty() ? "?" : ", ?";
         using K = schema::SqlTypeKind;
-        if (isTarget) values.emplace_back(code);
-        else if (c.type.kind == K::VarChar || c.type.kind == K::NVarChar || c.type.kind == K::Char || c.type.kind == K::Text)
+        if (isTarget)
+            values.emplace_back(code);
+        else if (c.type.kind == K::VarChar || c.type.kind == K::NVarChar || c.type.kind == K::Char ||
+                 c.type.kind == K::Text)
             values.emplace_back("R" + std::to_string(salt) + code);
-        else values.emplace_back(int32_t(salt));
+        else
+            values.emplace_back(int32_t(salt));
     }
     db.Execute(std::string("Insert Into ") + target.table + " (" + columns + ") Values (" + marks + ")", values);
 }
@@ -34,8 +37,9 @@ inline void InsertItemCodeRow(db::Connection& db, const TItemCodeColumn& target,
 // Makes every insert or update of the table fail (an injected fault).
 inline void MakeTableRefuseChanges(db::Connection& db, const std::string& table) {
     if (db.Engine() == db::EngineType::Postgres) {
-        db.ExecuteDirect("Create Function test_refuse() Returns trigger As $$ Begin Raise Exception 'injected fault'; "
-                         "End $$ Language plpgsql");
+        db.ExecuteDirect(
+            "Create Function test_refuse() Returns trigger As $$ Begin Raise Exception 'injected fault'; "
+            "End $$ Language plpgsql");
         db.ExecuteDirect("Create Trigger test_refuse Before Insert Or Update On " + table +
                          " For Each Row Execute Function test_refuse()");
     } else {

@@ -1,12 +1,13 @@
 // The item code's rules on both engines: the code set, every item-code column of the schema
 // known to the rename, the rename in one unit (the server's change-log triggers installed),
 // its refusals, what counts as use of an item, and the look-ups by code and barcode.
+#include "masterdata/ItemCodes.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "engine/Items.h"
-#include "masterdata/ItemCodes.h"
 #include "masterdata/ItemCodesTestSupport.h"
 #include "shell/schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
@@ -24,7 +25,9 @@ protected:
         schema::CreateSchema(Conn());
     }
     int Count(const TItemCodeColumn& c, const std::string& code) {
-        return Conn().Scalar(std::string("Select Count(*) From ") + c.table + " Where " + c.column + " = ?", {code}).AsInt();
+        return Conn()
+            .Scalar(std::string("Select Count(*) From ") + c.table + " Where " + c.column + " = ?", {code})
+            .AsInt();
     }
 };
 
@@ -106,11 +109,12 @@ TEST_P(ItemCodesTest, ChangeRefusals) {
         const char* to;
         TItemCodeChange result;
     };
-    for (const Case& c : {Case{"NOPE", "B1", TItemCodeChange::NoSuchItem}, Case{"A1", "A1", TItemCodeChange::SameCode},
-                          Case{"", "B1", TItemCodeChange::Blank}, Case{"A1", "", TItemCodeChange::Blank},
-                          Case{"A1", "A2", TItemCodeChange::NewCodeHeld}, Case{"A1", "GONE", TItemCodeChange::NewCodeHeld},
-                          Case{"A1", "scan9", TItemCodeChange::NewCodeIsBarcode},
-                          Case{"A1", "ABCDEFGHIJKLMNOP", TItemCodeChange::TooLong}}) {
+    for (const Case& c :
+         {Case{"NOPE", "B1", TItemCodeChange::NoSuchItem}, Case{"A1", "A1", TItemCodeChange::SameCode},
+          Case{"", "B1", TItemCodeChange::Blank}, Case{"A1", "", TItemCodeChange::Blank},
+          Case{"A1", "A2", TItemCodeChange::NewCodeHeld}, Case{"A1", "GONE", TItemCodeChange::NewCodeHeld},
+          Case{"A1", "scan9", TItemCodeChange::NewCodeIsBarcode},
+          Case{"A1", "ABCDEFGHIJKLMNOP", TItemCodeChange::TooLong}}) {
         EXPECT_EQ(ChangeItemCode(db, c.from, c.to), c.result) << c.from << " -> " << c.to;
     }
     EXPECT_EQ(db.Scalar("Select Count(*) From Items Where Item_id = 'A1'").AsInt(), 1);

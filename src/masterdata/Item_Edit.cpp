@@ -148,12 +148,13 @@ void TItemEdit::Layout() {
         ui::TUniControl* box;
         int x, y, w;
     };
-    for (const Row& r : {Row{&lblItem_id, &edtItem_id, 0, 8, 160}, Row{&lblName_a, &edtName_a, 0, 38, 300},
-                         Row{&lblName_e, &edtName_e, 0, 68, 300}, Row{&lblGroup, &edtGroup_id, 0, 98, 70},
-                         Row{&lblVendor, &edtVendor_id, 0, 128, 70}, Row{&lblVendor_code, &edtVendor_code, 0, 158, 160},
-                         Row{&lblUnit, &cbUnit, 450, 8, 160}, Row{&lblStocktaking, &cbStocktaking_Unit, 450, 38, 160},
-                         Row{&lblCountry, &cbCountry, 450, 68, 160}, Row{&lblLocation, &edtLocation, 450, 98, 160},
-                         Row{&lblQty_order, &edtQty_order, 450, 128, 100}, Row{&lblQty_ask, &edtQty_ask, 450, 158, 100}}) {
+    for (const Row& r :
+         {Row{&lblItem_id, &edtItem_id, 0, 8, 160}, Row{&lblName_a, &edtName_a, 0, 38, 300},
+          Row{&lblName_e, &edtName_e, 0, 68, 300}, Row{&lblGroup, &edtGroup_id, 0, 98, 70},
+          Row{&lblVendor, &edtVendor_id, 0, 128, 70}, Row{&lblVendor_code, &edtVendor_code, 0, 158, 160},
+          Row{&lblUnit, &cbUnit, 450, 8, 160}, Row{&lblStocktaking, &cbStocktaking_Unit, 450, 38, 160},
+          Row{&lblCountry, &cbCountry, 450, 68, 160}, Row{&lblLocation, &edtLocation, 450, 98, 160},
+          Row{&lblQty_order, &edtQty_order, 450, 128, 100}, Row{&lblQty_ask, &edtQty_ask, 450, 158, 100}}) {
         r.label->SetBounds(r.x + 8, r.y + 2, 120, 20);
         r.box->SetBounds(r.x + 130, r.y, r.w, 24);
     }
@@ -300,9 +301,7 @@ void TItemEdit::WireEvents() {
     btnDel.OnClick = [this] { btnDelClick(); };
     btnFirst.OnClick = [this] { Move("Select Item_id From Items Order By Item_id Limit 1", {}); };
     btnLast.OnClick = [this] { Move("Select Item_id From Items Order By Item_id Desc Limit 1", {}); };
-    btnNext.OnClick = [this] {
-        Move("Select Item_id From Items Where Item_id > ? Order By Item_id Limit 1", {code_});
-    };
+    btnNext.OnClick = [this] { Move("Select Item_id From Items Where Item_id > ? Order By Item_id Limit 1", {code_}); };
     btnPrior.OnClick = [this] {
         Move("Select Item_id From Items Where Item_id < ? Order By Item_id Desc Limit 1", {code_});
     };
@@ -320,8 +319,10 @@ void TItemEdit::WireEvents() {
         if (space(k)) PickGroup();
     };
     edtVendor_id.OnKeyDown = [this, space](ui::TKeyEvent& k) {
-        if (space(k)) PickVendor();
-        else if (!k.Shift && !k.Ctrl && !k.Alt && (k.Is("Delete") || k.Is("Backspace"))) ClearVendor();
+        if (space(k))
+            PickVendor();
+        else if (!k.Shift && !k.Ctrl && !k.Alt && (k.Is("Delete") || k.Is("Backspace")))
+            ClearVendor();
     };
     edtGroup_id.OnChange = [this] { RefreshNames(); };
     edtVendor_id.OnChange = [this] { RefreshNames(); };
@@ -358,8 +359,10 @@ void TItemEdit::WireEvents() {
     chkMainPhoto.OnClick = [this] { SetMainPhoto(chkMainPhoto.Checked()); };
     btnDelPhoto.OnClick = [this] { DeletePhoto(); };
     OnKeyDown = [this](ui::TKeyEvent& k) {
-        if (k.Is("F12") && mode_ != TMode::Browse) btnSaveClick();
-        else if (k.Is("Escape") && !k.Shift && !k.Ctrl && !k.Alt) mode_ != TMode::Browse ? btnCancelClick() : Close();
+        if (k.Is("F12") && mode_ != TMode::Browse)
+            btnSaveClick();
+        else if (k.Is("Escape") && !k.Shift && !k.Ctrl && !k.Alt)
+            mode_ != TMode::Browse ? btnCancelClick() : Close();
     };
 }
 
@@ -383,8 +386,10 @@ void TItemEdit::LoadLookups() {
 void TItemEdit::Move(const char* sql, const db::Params& values) {
     if (mode_ != TMode::Browse) btnSaveClick();
     db::RecordSet rs = Db().Query(sql, values);
-    if (!rs.Empty()) ShowItem(rs.Value(0, 0).AsString());
-    else if (code_.empty()) ShowItem("");
+    if (!rs.Empty())
+        ShowItem(rs.Value(0, 0).AsString());
+    else if (code_.empty())
+        ShowItem("");
 }
 
 bool TItemEdit::LocateItem(const std::string& code) {
@@ -655,12 +660,13 @@ void TItemEdit::WriteItem(const std::string& code, const std::string& nameA, con
                        ") Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    values);
     } else {
-        db.Execute("Update Items Set Name_a = ?, Name_e = ?, Group_id = ?, Vendor_id = ?, Vendor_code = ?, "
-                   "Unit_id = ?, Stocktaking_Unit = ?, Use_date = ?, Is_asm = ?, Can_buy = ?, Can_sell = ?, "
-                   "Has_VAT = ?, Remarks = ?, Location = ?, Qty_order = ?, Qty_ask = ?, Visible_inWebPage = ?, "
-                   "WebSitePrice = ?, WebSiteShotDesc = ?, WebSiteDescription = ?, Country_Of_Origin_id = ? "
-                   "Where Item_id = ?",
-                   values);
+        db.Execute(
+            "Update Items Set Name_a = ?, Name_e = ?, Group_id = ?, Vendor_id = ?, Vendor_code = ?, "
+            "Unit_id = ?, Stocktaking_Unit = ?, Use_date = ?, Is_asm = ?, Can_buy = ?, Can_sell = ?, "
+            "Has_VAT = ?, Remarks = ?, Location = ?, Qty_order = ?, Qty_ask = ?, Visible_inWebPage = ?, "
+            "WebSitePrice = ?, WebSiteShotDesc = ?, WebSiteDescription = ?, Country_Of_Origin_id = ? "
+            "Where Item_id = ?",
+            values);
     }
     KeepBaseUnit(unit);
     if (!Exists("Select Item_ID From Items_Barcode Where Item_ID = ? Limit 1", {code}))

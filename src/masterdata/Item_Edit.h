@@ -49,12 +49,11 @@ public:
 
     // The record.
     ui::TUniPanel pnlItem{*this, "pnlItem"};
-    ui::TUniLabel lblItem_id{pnlItem, "lblItem_id"}, lblName_a{pnlItem, "lblName_a"},
-        lblName_e{pnlItem, "lblName_e"}, lblGroup{pnlItem, "lblGroup"}, lblVendor{pnlItem, "lblVendor"},
-        lblVendor_code{pnlItem, "lblVendor_code"}, lblUnit{pnlItem, "lblUnit"},
-        lblStocktaking{pnlItem, "lblStocktaking"}, lblCountry{pnlItem, "lblCountry"},
-        lblLocation{pnlItem, "lblLocation"}, lblQty_order{pnlItem, "lblQty_order"},
-        lblQty_ask{pnlItem, "lblQty_ask"}, GroupName{pnlItem, "GroupName"}, VendorName{pnlItem, "VendorName"};
+    ui::TUniLabel lblItem_id{pnlItem, "lblItem_id"}, lblName_a{pnlItem, "lblName_a"}, lblName_e{pnlItem, "lblName_e"},
+        lblGroup{pnlItem, "lblGroup"}, lblVendor{pnlItem, "lblVendor"}, lblVendor_code{pnlItem, "lblVendor_code"},
+        lblUnit{pnlItem, "lblUnit"}, lblStocktaking{pnlItem, "lblStocktaking"}, lblCountry{pnlItem, "lblCountry"},
+        lblLocation{pnlItem, "lblLocation"}, lblQty_order{pnlItem, "lblQty_order"}, lblQty_ask{pnlItem, "lblQty_ask"},
+        GroupName{pnlItem, "GroupName"}, VendorName{pnlItem, "VendorName"};
     ui::TUniEdit edtItem_id{pnlItem, "edtItem_id"}, edtName_a{pnlItem, "edtName_a"}, edtName_e{pnlItem, "edtName_e"},
         edtGroup_id{pnlItem, "edtGroup_id"}, edtVendor_id{pnlItem, "edtVendor_id"},
         edtVendor_code{pnlItem, "edtVendor_code"}, edtLocation{pnlItem, "edtLocation"};

@@ -38,8 +38,7 @@ void TItemEdit::PostDetail(TItemDetailList& list) {
     } catch (const db::DbError& e) {
         if (db::IsUniqueViolation(e)) {
             int text = &list == &dbBrCode ? 147 : &list == &db2 ? 29 : &list == &db3 ? 22 : 38;
-            if (&list == &dbBrCode &&
-                BarcodeOwner(db, TrimCopy(list.ds.FieldByName("BarCode").AsString())) == code_)
+            if (&list == &dbBrCode && BarcodeOwner(db, TrimCopy(list.ds.FieldByName("BarCode").AsString())) == code_)
                 text = 146;
             ShowErrorAbort(Fx.GetItem(text), this);
         }
@@ -130,8 +129,7 @@ void TItemEdit::db2BeforePost() {
     if (!Exists("Select Item_id From LUnit Where Item_id = ?", {unit})) ShowErrorAbort(Fx.GetItem(23), this);
     const int32_t base = std::stoi("0" + cbUnit.SelectedValue());
     TField& qty = ds.FieldByName("Qty");
-    if (unit == base || qty.IsNull() || qty.AsCurrency() < Currency::FromInt64(1))
-        qty.SetValue(Currency::FromInt64(1));
+    if (unit == base || qty.IsNull() || qty.AsCurrency() < Currency::FromInt64(1)) qty.SetValue(Currency::FromInt64(1));
     const int32_t oldUnit = unitField.OldValue().IsNothing() ? 0 : unitField.OldValue().AsInt();
     if (!inserting && oldUnit != unit && oldUnit == base) ShowErrorAbort(Fx.GetItem(26), this);
     if ((inserting || oldUnit != unit) &&

@@ -31,10 +31,17 @@ db::Connection& Db() { return UniMainModule().Conn.Db(); }
 std::string PhotoExtension(const std::vector<uint8_t>& bytes) {
     const char* ext = nullptr;
     switch (image::DetectFormat(bytes)) {
-        case image::Format::Jpeg: ext = ".jpg"; break;
-        case image::Format::Png: ext = ".png"; break;
-        case image::Format::Gif: ext = ".gif"; break;
-        default: return {};
+        case image::Format::Jpeg:
+            ext = ".jpg";
+            break;
+        case image::Format::Png:
+            ext = ".png";
+            break;
+        case image::Format::Gif:
+            ext = ".gif";
+            break;
+        default:
+            return {};
     }
     try {
         image::Decode(bytes);
@@ -130,8 +137,8 @@ void TItemEdit::StorePhoto(const ui::TUploadedFile& file) {
             db.Execute("Update Items_Photos Set Photo = ? Where Item_ID = ? And Row_ID = ?", {name, code_, rowId});
         } else {
             db.LockForUnit("Items_Photos.Row_ID");
-            rowId = db.Scalar("Select Coalesce(Max(Row_ID), 0) + 1 From Items_Photos Where Item_ID = ?", {code_})
-                        .AsInt();
+            rowId =
+                db.Scalar("Select Coalesce(Max(Row_ID), 0) + 1 From Items_Photos Where Item_ID = ?", {code_}).AsInt();
             db.Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values (?, ?, ?, 0)",
                        {code_, rowId, name});
         }

@@ -2,13 +2,14 @@
 // base-unit row and own barcode in one unit (an injected fault leaves nothing), the save
 // refusals that keep the user's values, the unit, barcode, kit and alternative rules, the
 // base-unit change, deleting, the photos, and two sessions claiming one code or barcode.
+#include "masterdata/Item_Edit.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <thread>
 
 #include "masterdata/ItemCodesTestSupport.h"
-#include "masterdata/Item_Edit.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "platform/image/Image.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -25,21 +26,18 @@ protected:
         ScreenTest::SetUp();
         if (IsSkipped()) return;
         db::Connection& db = Conn().Db();
-        db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values "
-                   "(1, 'مشروبات', 'Drinks', Null), (2, 'شاي', 'Tea', 1)");
-        db.Execute("Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
-                   "Values (1, 'V1', 'عمر', 'Omar', 1)");
+        db.Execute(
+            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values "
+            "(1, 'مشروبات', 'Drinks', Null), (2, 'شاي', 'Tea', 1)");
+        db.Execute(
+            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
+            "Values (1, 'V1', 'عمر', 'Omar', 1)");
         db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
         db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T1', 'شاي أخضر', 'Green tea', 1)");
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('T1', 1, 1, 0, 0)");
         db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('T1', '6281000')");
     }
-    static std::string LastMessage(TScreenSession& s) {
-        auto dialogs = s.Ui().Dialogs();
-        std::string text = dialogs.empty() ? "" : dialogs.back().Text;
-        while (!s.Ui().Dialogs().empty()) s.Ui().Answer(s.Ui().Dialogs().back().Buttons.front());
-        return text;
-    }
+    static std::string LastMessage(TScreenSession& s) { return tallyra::testing::TakeLastMessage(s); }
     std::string LastMessage() { return LastMessage(Session()); }
     // What the browser sends as the user types into a box and leaves it.
     static void Type(TScreenSession& s, TUniCustomEdit& edit, const std::string& text) {
@@ -65,7 +63,9 @@ protected:
         s.Ui().SetItemIndex(f.cbUnit, 1);  // Piece
         s.Ui().Change(f.cbUnit);
     }
-    void FillNew(TItemEdit& f, const std::string& code, const std::string& nameE) { FillNew(Session(), f, code, nameE); }
+    void FillNew(TItemEdit& f, const std::string& code, const std::string& nameE) {
+        FillNew(Session(), f, code, nameE);
+    }
     int Scalar(const std::string& sql, const db::Params& values = {}) {
         return Conn().Db().Scalar(sql, values).AsInt();
     }
@@ -109,7 +109,8 @@ TEST_P(ItemEditTest, ANewItemGetsItsBaseUnitAndOwnBarcodeInOneSave) {
     EXPECT_EQ(LastMessage(), "");
     EXPECT_EQ(f.Mode(), TItemEdit::TMode::Browse);
     EXPECT_EQ(f.CurrentCode(), "AB12");
-    db::RecordSet row = Conn().Db().Query("Select Name_a, Name_e, Qty_order, Can_sell From Items Where Item_id = 'AB12'");
+    db::RecordSet row =
+        Conn().Db().Query("Select Name_a, Name_e, Qty_order, Can_sell From Items Where Item_id = 'AB12'");
     ASSERT_FALSE(row.Empty());
     EXPECT_EQ(row.Value(0, 0).AsString(), "Black tea");  // a blank name takes the other
     EXPECT_EQ(row.Value(0, 2).AsCurrency(), Currency());
@@ -147,7 +148,8 @@ TEST_P(ItemEditTest, RefusedSavesStoreNothingAndKeepTheInput) {
     for (const Case& c : {
              Case{"   ", "X1", "", "", "", true, "Incorrect item code. Only alphanumeric characters are allowed."},
              Case{"ABCDEFGHIJKLMNOP", "X1", "", "", "", true, "The item code is longer than 15 characters."},
-             Case{"t1", "X1", "", "", "", true, "Item code already used in another record. Please change the item code."},
+             Case{"t1", "X1", "", "", "", true,
+                  "Item code already used in another record. Please change the item code."},
              Case{"scan1", "X1", "", "", "", true, "This Barcode used with another item."},
              Case{"N2", "", "", "", "", true, "Please enter Arabic or English item name."},
              Case{"N2", "GREEN TEA", "", "", "", true, "Item name is repeated."},
@@ -257,7 +259,8 @@ TEST_P(ItemEditTest, KitsStayOneLevelDeep) {
 
 TEST_P(ItemEditTest, BarcodesAndAlternatives) {
     LoginStaff();
-    Conn().Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T2', 'شاي أسود', 'Black tea', 1)");
+    Conn().Db().Execute(
+        "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T2', 'شاي أسود', 'Black tea', 1)");
     auto& f = Open<TItemEdit>();
     struct Case {
         const char* barcode;
@@ -275,8 +278,9 @@ TEST_P(ItemEditTest, BarcodesAndAlternatives) {
     Ui().Click(f.dbBrCode.btnCancel);
     EXPECT_EQ(Scalar("Select Count(*) From Items_Barcode Where BarCode = '777'"), 1);
 
-    for (const Case& c : {Case{"", "Incorrect alternate item code."}, Case{"t2", "Alternative item is the same master item."},
-                          Case{"NOSUCH", ""}, Case{"T1", ""}, Case{"T1", "Alternative item code already exists. Please choose another item."}}) {
+    for (const Case& c : {Case{"", "Incorrect alternate item code."},
+                          Case{"t2", "Alternative item is the same master item."}, Case{"NOSUCH", ""}, Case{"T1", ""},
+                          Case{"T1", "Alternative item code already exists. Please choose another item."}}) {
         AddRow(f.db3, {{0, c.barcode}});
         EXPECT_EQ(LastMessage(), c.message) << c.barcode;
         Ui().Click(f.db3.btnCancel);
@@ -287,7 +291,8 @@ TEST_P(ItemEditTest, BarcodesAndAlternatives) {
 TEST_P(ItemEditTest, DeletingRefusesAUsedItemAndClearsAFreeOne) {
     LoginStaff();
     auto& f = Open<TItemEdit>();
-    Conn().Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T2', 'شاي أسود', 'Black tea', 1)");
+    Conn().Db().Execute(
+        "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T2', 'شاي أسود', 'Black tea', 1)");
     Conn().Db().Execute("Insert Into Items_alter (Item_id, Alter_id) Values ('T2', 'T1')");
     tallyra::testing::InsertItemCodeRow(Conn().Db(), {"Trans_pos_b", "Item_id", false}, "T2", 1);
     Locate(f, "T2");
@@ -375,7 +380,8 @@ TEST_P(ItemEditTest, TwoSessionsClaimingOneCodeOrBarcode) {
     EXPECT_EQ(loser.edtItem_id.Text(), "SAME");
 
     // One barcode for two items at once.
-    Conn().Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T2', 'شاي أسود', 'Black tea', 1)");
+    Conn().Db().Execute(
+        "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T2', 'شاي أسود', 'Black tea', 1)");
     Locate(f, "T1");
     other.Ui().Run([&] { ASSERT_TRUE(g.LocateItem("T2")); });
     Ui().ChooseTab(f.pc, f.tsBarcode);

@@ -67,13 +67,19 @@ void TsecItemID::btnOkClick() {
         ShowErrorAbort(Fx.GetItem(4) + "\n" + e.what(), this);
     }
     switch (result) {
-        case TItemCodeChange::Changed: ShowInfoAbort(Fx.GetItem(3), this);
+        case TItemCodeChange::Changed:
+            ShowInfoAbort(Fx.GetItem(3), this);
         case TItemCodeChange::NoSuchItem:
-        case TItemCodeChange::Blank: ShowErrorAbort(Fx.GetItem(1), this);
-        case TItemCodeChange::SameCode: ShowErrorAbort(Fx.GetItem(2), this);
-        case TItemCodeChange::TooLong: ShowErrorAbort(Fx.GetItem(7), this);
-        case TItemCodeChange::NewCodeHeld: ShowErrorAbort(Fx.GetItem(5), this);
-        case TItemCodeChange::NewCodeIsBarcode: ShowErrorAbort(Fx.GetItem(6), this);
+        case TItemCodeChange::Blank:
+            ShowErrorAbort(Fx.GetItem(1), this);
+        case TItemCodeChange::SameCode:
+            ShowErrorAbort(Fx.GetItem(2), this);
+        case TItemCodeChange::TooLong:
+            ShowErrorAbort(Fx.GetItem(7), this);
+        case TItemCodeChange::NewCodeHeld:
+            ShowErrorAbort(Fx.GetItem(5), this);
+        case TItemCodeChange::NewCodeIsBarcode:
+            ShowErrorAbort(Fx.GetItem(6), this);
     }
 }
 

@@ -2,6 +2,8 @@
 // command's Open right, the refusals in their order, a change carried to every row, the
 // screen's go-to by code and barcode, and a rename racing another session's new barcode
 // for the same code (one lock: exactly one wins).
+#include "masterdata/sec_Item_ID.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -10,7 +12,6 @@
 #include "masterdata/ItemCodesTestSupport.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/MasterDataTestSupport.h"
-#include "masterdata/sec_Item_ID.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -31,12 +32,7 @@ protected:
         db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('T1', 'T1'), ('T2', '6281')");
         tallyra::testing::InsertItemCodeRow(db, {"Trans_pos_b", "Item_id", false}, "T1", 1);
     }
-    static std::string LastMessage(TScreenSession& s) {
-        auto dialogs = s.Ui().Dialogs();
-        std::string text = dialogs.empty() ? "" : dialogs.back().Text;
-        while (!s.Ui().Dialogs().empty()) s.Ui().Answer(s.Ui().Dialogs().back().Buttons.front());
-        return text;
-    }
+    static std::string LastMessage(TScreenSession& s) { return tallyra::testing::TakeLastMessage(s); }
     std::string LastMessage() { return LastMessage(Session()); }
     static void Change(TScreenSession& s, TsecItemID& d, const std::string& from, const std::string& to) {
         s.Ui().SetText(d.CurItemID, from);
@@ -66,11 +62,12 @@ TEST_P(ItemCodeChangeTest, RefusalsThenAChangeCarriedEverywhere) {
         const char* to;
         const char* message;
     };
-    for (const Case& c : {Case{"NOPE", "T9", "Incorrect Item Code."}, Case{"T1", "T1", "New Item code equals Old Item Code."},
-                          Case{"", "T9", "Incorrect Item Code."}, Case{"T1", " ", "Incorrect Item Code."},
-                          Case{"T1", "t2", "New Item code Belong to another item."},
-                          Case{"T1", "6281", "New item code belong to another item barcode list."},
-                          Case{"T1", "ABCDEFGHIJKLMNOP", "The item code is longer than 15 characters."}}) {
+    for (const Case& c :
+         {Case{"NOPE", "T9", "Incorrect Item Code."}, Case{"T1", "T1", "New Item code equals Old Item Code."},
+          Case{"", "T9", "Incorrect Item Code."}, Case{"T1", " ", "Incorrect Item Code."},
+          Case{"T1", "t2", "New Item code Belong to another item."},
+          Case{"T1", "6281", "New item code belong to another item barcode list."},
+          Case{"T1", "ABCDEFGHIJKLMNOP", "The item code is longer than 15 characters."}}) {
         Change(Session(), d, c.from, c.to);
         EXPECT_EQ(LastMessage(), c.message) << c.from << " -> " << c.to;
     }

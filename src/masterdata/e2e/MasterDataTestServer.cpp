@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "lib/TextUtils.h"
 #include "common/ListPicker.h"
+#include "lib/TextUtils.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Connection.h"
@@ -52,8 +52,8 @@ public:
         btnScan.Caption = "Scan";
         btnScan.OnClick = [] {
             ShowTextPrompt("باركود", "Barcode", [](const std::string& barcode) {
-                ShowSelectItemFiltered({}, "Item_id In (Select Item_ID From Items_Barcode Where lower(BarCode) = lower(?))",
-                                       {barcode});
+                ShowSelectItemFiltered(
+                    {}, "Item_id In (Select Item_ID From Items_Barcode Where lower(BarCode) = lower(?))", {barcode});
             });
         };
     }
