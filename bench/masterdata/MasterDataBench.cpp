@@ -40,15 +40,15 @@ void Fill(db::Connection& conn) {
     db::TransactionGuard unit(conn);
     conn.Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
     const bool pg = conn.Engine() == db::EngineType::Postgres;
-    const std::string numbers =
-        pg ? "SELECT i FROM generate_series(1, " + std::to_string(kItems) + ") AS n(i)"
-           : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kItems) +
-                 ") SELECT i FROM n";
+    const std::string numbers = pg ? "SELECT i FROM generate_series(1, " + std::to_string(kItems) + ") AS n(i)"
+                                   : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                         std::to_string(kItems) + ") SELECT i FROM n";
     const std::string code = pg ? "'I' || lpad(i::text, 6, '0')" : "'I' || printf('%06d', i)";
     conn.Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Location) SELECT " + code +
                  ", 'صنف رقم ' || i, 'Item number ' || i, 1, 'A' FROM (" + numbers + ") q");
     conn.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
-    conn.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 12, 12, 24 FROM Items");
+    conn.Execute(
+        "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 12, 12, 24 FROM Items");
     conn.Execute("INSERT INTO Items_Barcode (Item_ID, BarCode) SELECT Item_id, 'B' || Item_id FROM Items");
     // Stock in two stores: the items screen asks whether the shown item is in use.
     conn.Execute("INSERT INTO Items_stock (Store_id, Item_id, Qty_in) SELECT 1, Item_id, 10 FROM Items");
@@ -123,6 +123,13 @@ void DropDatabases() {
     }
 }
 
+// The i-th of a spread of texts: a prefix and a number of 1 to Count.
+std::string Spread(const char* format, int i, int count) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, 1 + (i * 7919) % count);
+    return text;
+}
+
 Engine* EngineOf(const benchmark::State& state) {
     auto& engines = Engines();
     return size_t(state.range(0)) < engines.size() ? engines[size_t(state.range(0))].get() : nullptr;
@@ -176,7 +183,7 @@ void BM_ItemPickerTypeAhead(benchmark::State& state) {
     });
     int i = 0;
     for (auto _ : state) {
-        s.tester.SetText(picker->xName, "item number " + std::to_string(1 + (i++ * 7919) % 299));
+        s.tester.SetText(picker->xName, Spread("item number %d", i++, 299));
         s.tester.Change(picker->xName);
         auto rows = s.tester.Rows(picker->G, 0, 40);
         benchmark::DoNotOptimize(rows);
@@ -190,12 +197,12 @@ void BM_ItemPickerTypeAheadRawSql(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         db::Params values;
-        std::string where = SearchPrefixCondition(conn->Engine(), "Name_e", "item number " + std::to_string(1 + (i++ * 7919) % 299), values);
+        std::string where = SearchPrefixCondition(conn->Engine(), "Name_e", Spread("item number %d", i++, 299), values);
         std::string select = "Select Item_id, Name_a, Name_e, Location From Items Where " + where;
         auto n = conn->Scalar("Select Count(*) From (" + select + ") counted", values);
-        auto rows = conn->Query(select + " Order By " + SearchOrderExpression(conn->Engine(), "Name_e") +
-                                    ", Item_id Limit 200 Offset 0",
-                                values);
+        auto rows = conn->Query(
+            select + " Order By " + SearchOrderExpression(conn->Engine(), "Name_e") + ", Item_id Limit 200 Offset 0",
+            values);
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(rows);
     }
@@ -208,10 +215,8 @@ void BM_BarcodeLookup(benchmark::State& state) {
     auto conn = db::Connection::Open(engine->params);
     int i = 0;
     for (auto _ : state) {
-        char code[16];
-        std::snprintf(code, sizeof code, "bi%06d", 1 + (i++ * 7919) % kItems);
         db::Params values;
-        std::string where = SameKeyCondition("BarCode", std::string(code), values);
+        std::string where = SameKeyCondition("BarCode", Spread("bi%06d", i++, kItems), values);
         auto item = conn->Scalar("Select Item_ID From Items_Barcode Where " + where, values);
         if (item.IsNothing()) state.SkipWithError("barcode not found");
     }
@@ -223,9 +228,8 @@ void BM_CodeLookup(benchmark::State& state) {
     auto conn = db::Connection::Open(engine->params);
     int i = 0;
     for (auto _ : state) {
-        char code[16];
-        std::snprintf(code, sizeof code, "I%06d", 1 + (i++ * 7919) % kItems);
-        auto row = conn->Query("Select Item_id, Name_a, Name_e, Unit_id From Items Where Item_id = ?", {std::string(code)});
+        auto row = conn->Query("Select Item_id, Name_a, Name_e, Unit_id From Items Where Item_id = ?",
+                               {Spread("I%06d", i++, kItems)});
         if (row.Empty()) state.SkipWithError("code not found");
     }
 }

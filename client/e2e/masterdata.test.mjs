@@ -63,3 +63,20 @@ test("an Arabic group tree is built and a group is found by a prefix with anothe
     await server.stop();
   }
 });
+
+test("the store picker lists in the client, and a double click hands the store back", async () => {
+  const server = await startServer("[MasterDataTest]\r\nArabic=1\r\n", serverExe);
+  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  try {
+    await page.goto(server.url);
+    await page.waitForSelector('[data-name="MasterDataTestForm"]');
+    await page.click(button("btnStores"));
+    await page.waitForSelector('[data-name="FormSelectStore"] :text("مخزن الفرع")');
+    await page.dblclick('[data-name="FormSelectStore"] :text("مخزن الفرع")');
+    await page.waitForFunction(() => document.querySelector('[data-name="lblChosen"]')?.textContent === "2 مخزن الفرع");
+    assert.equal(await page.locator('[data-name="FormSelectStore"]').count(), 0);
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});

@@ -1,8 +1,8 @@
 // tallyra-masterdata-testserver --root PROGRAM_FOLDER
 // The program's server whose sessions start with a staff user logged in on a new file
-// database (files/masterdata.db) holding two measurement units, and a main form opening the
-// master-data screens and the item picker filtered by a scanned barcode. The ini key
-// [MasterDataTest] Arabic=1 opens the sessions in Arabic.
+// database (files/masterdata.db) holding three stores and two measurement units, and a
+// main form opening the master-data screens, the store picker and the item picker filtered
+// by a scanned barcode. The ini key [MasterDataTest] Arabic=1 opens the sessions in Arabic.
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -42,13 +42,21 @@ public:
         btnGroups.SetBounds(10, 10, 120, 30);
         btnGroups.Caption = "Groups";
         btnGroups.OnClick = [] { GroupTree().Show(); };
-        btnItems.SetBounds(140, 10, 120, 30);
+        btnStores.SetBounds(140, 10, 120, 30);
+        btnStores.Caption = "Stores";
+        btnStores.OnClick = [this] {
+            ShowSelectStore([this](TUniFormSelectStore& p, TModalResult r) {
+                lblChosen.Caption = r == mrOk ? std::to_string(p.SelectedStoreId) + " " + p.SelectedStoreName : "-";
+            });
+        };
+        lblChosen.SetBounds(10, 50, 300, 20);
+        btnItems.SetBounds(270, 10, 120, 30);
         btnItems.Caption = "Items";
         btnItems.OnClick = [] {
             if (TItemEdit* f = ItemEdit()) f->Show();
         };
         // What a document line does with a scanned code: the picker lists its items.
-        btnScan.SetBounds(270, 10, 120, 30);
+        btnScan.SetBounds(400, 10, 120, 30);
         btnScan.Caption = "Scan";
         btnScan.OnClick = [] {
             ShowTextPrompt("باركود", "Barcode", [](const std::string& barcode) {
@@ -58,6 +66,8 @@ public:
         };
     }
     TUniButton btnGroups{*this, "btnGroups"};
+    TUniButton btnStores{*this, "btnStores"};
+    TUniLabel lblChosen{*this, "lblChosen"};
     TUniButton btnItems{*this, "btnItems"};
     TUniButton btnScan{*this, "btnScan"};
 };
@@ -76,11 +86,13 @@ int main(int argc, char** argv) {
     InitProgramFolders(argv[2]);
     arabic = ReadIni("MasterDataTest", "Arabic", Variant("0")) == "1";
     databaseFile = std::string(argv[2]) + "/files/masterdata.db";
-    {
-        auto conn = db::Connection::Open(db::ConnectParams::Sqlite(databaseFile));
-        schema::CreateSchema(*conn);
-        conn->Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
-    }
+    auto conn = db::Connection::Open(db::ConnectParams::Sqlite(databaseFile));
+    schema::CreateSchema(*conn);
+    conn->Execute(
+        "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store'), "
+        "(2, 'مخزن الفرع', 'Branch'), (3, 'مخزن الصيانة', 'Repairs')");
+    conn->Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+    conn.reset();
     TUniMainModule::RegisterMainForm([](TUniMainModule& s) { return std::make_unique<TMasterDataTestForm>(s); });
     TUniServerModule module;
     std::signal(SIGINT, OnSignal);
