@@ -508,7 +508,7 @@ bool TItemEdit::ValidateItemCode() {
         ShowMsg(this, Fx.GetItem(152));
         return false;
     }
-    if (code == code_) return true;
+    if (code == StoredCode()) return true;
     if (Exists("Select Item_id From Items Where Item_id = ?", {code})) {
         ShowMsg(this, Fx.GetItem(17));
         return false;
@@ -535,7 +535,7 @@ void TItemEdit::RefreshNames() {
 
 void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& nameA, const std::string& nameE) {
     db::Connection& db = Db();
-    const bool renamed = code != code_;
+    const bool renamed = code != StoredCode();
     // Checked again under the lock: another session may have saved the code meanwhile.
     if (renamed && Exists("Select Item_id From Items Where Item_id = ?", {code})) ShowErrorAbort(Fx.GetItem(17), this);
     if (renamed && !BarcodeOwner(db, code).empty()) ShowErrorAbort(Fx.GetItem(147), this);
@@ -547,7 +547,7 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
         if (name.empty()) continue;
         db::Params values;
         std::string same = SameKeyCondition(column, name, values);
-        values.push_back(code_);
+        values.push_back(StoredCode());
         if (Exists("Select Item_id From Items Where " + same + " And Item_id <> ? Limit 1", values))
             ShowErrorAbort(Fx.GetItem(148), this);
     }
@@ -668,15 +668,14 @@ void TItemEdit::WriteItem(const std::string& code, const std::string& nameA, con
             "Where Item_id = ?",
             values);
     }
-    KeepBaseUnit(unit);
+    KeepBaseUnit(code, unit);
     if (!Exists("Select Item_ID From Items_Barcode Where Item_ID = ? Limit 1", {code}))
         db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values (?, ?)", {code, code});
     code_ = code;
 }
 
 // The base unit always has its row, with factor 1: stock is counted in it.
-void TItemEdit::KeepBaseUnit(int32_t baseUnit) {
-    const std::string code = codeReadOnly_ || mode_ == TMode::Edit ? code_ : edtItem_id.Text();
+void TItemEdit::KeepBaseUnit(const std::string& code, int32_t baseUnit) {
     db::Connection& db = Db();
     if (db.Execute("Update Items_units Set Qty = 1 Where Item_id = ? And Unit_id = ?", {code, baseUnit}) == 0)
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, ?, 1, 0, 0)",

@@ -126,7 +126,9 @@ private:
     // The save checks in their order; each refusal shows its text and aborts.
     void CheckBeforeSave(const std::string& code, const std::string& nameA, const std::string& nameE);
     void WriteItem(const std::string& code, const std::string& nameA, const std::string& nameE);
-    void KeepBaseUnit(int32_t baseUnit);
+    void KeepBaseUnit(const std::string& code, int32_t baseUnit);
+    // The code the record had when it was read; "" for a new item.
+    std::string StoredCode() const { return mode_ == TMode::Insert ? std::string() : code_; }
     void AfterItemChanged();
     bool IsKit() const;
 

@@ -94,6 +94,8 @@ TEST_P(ItemCodeChangeTest, TheItemsScreenRenamesAFreeItemAndFindsByCodeOrBarcode
     EXPECT_EQ(LastMessage(), "");
     EXPECT_EQ(f.CurrentCode(), "T3");
     EXPECT_EQ(Scalar("Select Count(*) From Items_Barcode Where Item_ID = 'T3' And BarCode = '6281'"), 1);
+    EXPECT_EQ(Scalar("Select Count(*) From Items_units Where Item_id = 'T3' And Unit_id = 1 And Qty = 1"), 1);
+    EXPECT_FALSE(ItemCodeHeldAnywhere(Conn().Db(), "T2"));
     Ui().Run([&] { ASSERT_TRUE(f.LocateItem("T1")); });
     EXPECT_TRUE(f.edtItem_id.ReadOnly());  // sold at the point of sale
 
