@@ -11,6 +11,7 @@
 
 #include "masterdata/ItemCodesTestSupport.h"
 #include "masterdata/MasterDataTestSupport.h"
+#include "masterdata/Pickers.h"
 #include "platform/image/Image.h"
 #include "platform/rtl/ProgramFolders.h"
 
@@ -379,6 +380,18 @@ TEST_P(ItemEditTest, TwoSessionsClaimingOneCodeOrBarcode) {
     EXPECT_EQ(loser.Mode(), TItemEdit::TMode::Insert);
     EXPECT_EQ(loser.edtItem_id.Text(), "SAME");
 
+    // One name for two new items at once, its letter case aside.
+    (a.empty() ? other.Ui() : Ui()).Click(loser.btnCancel);
+    FillNew(f, "NA", "Same name");
+    FillNew(other, g, "NB", "SAME NAME");
+    std::thread names([&] { other.Ui().Click(g.btnSave); });
+    Ui().Click(f.btnSave);
+    names.join();
+    a = LastMessage();
+    b = LastMessage(other);
+    EXPECT_EQ(Scalar("Select Count(*) From Items Where lower(Name_e) = 'same name'"), 1);
+    EXPECT_EQ(a.empty() ? b : a, "Item name is repeated.") << a << " | " << b;
+
     // One barcode for two items at once.
     Conn().Db().Execute(
         "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T2', 'شاي أسود', 'Black tea', 1)");
@@ -397,6 +410,63 @@ TEST_P(ItemEditTest, TwoSessionsClaimingOneCodeOrBarcode) {
     b = LastMessage(other);
     EXPECT_EQ(Scalar("Select Count(*) From Items_Barcode Where BarCode = '999'"), 1);
     EXPECT_EQ(a.empty() ? b : a, "This Barcode used with another item.");
+}
+
+TEST_P(ItemEditTest, PickersAndKeysOfTheRecord) {
+    LoginStaff();
+    Conn().Db().Execute("Update Items Set Vendor_id = 1, Vendor_code = 'OM-7' Where Item_id = 'T1'");
+    auto& f = Open<TItemEdit>();
+    EXPECT_EQ(f.VendorName.Caption(), "Omar");
+
+    // Space in the group box opens the group picker; its choice starts an edit.
+    Ui().Key(f.edtGroup_id, " ");
+    auto* picker = dynamic_cast<TUniFormSelectGroup*>(tallyra::testing::ShownForm(Module(), "FormSelectGroup"));
+    ASSERT_NE(picker, nullptr);
+    Ui().Run([&] { picker->FindGroup("Tea"); });
+    Ui().Click(picker->btnOk);
+    EXPECT_EQ(f.edtGroup_id.Text(), "2");
+    EXPECT_EQ(f.GroupName.Caption(), "Tea");
+    EXPECT_EQ(f.Mode(), TItemEdit::TMode::Edit);
+
+    // Delete in the vendor box clears the vendor and its item number.
+    Ui().Key(f.edtVendor_id, "Delete");
+    EXPECT_EQ(f.edtVendor_id.Text(), "");
+    EXPECT_EQ(f.edtVendor_code.Text(), "");
+    Ui().Key(f.edtVendor_id, " ");
+    EXPECT_NE(tallyra::testing::ShownForm(Module(), "FormSelectVendor"), nullptr);
+    Ui().Run([&] { tallyra::testing::ShownForm(Module(), "FormSelectVendor")->Close(); });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(LastMessage(), "");
+    db::RecordSet row = Conn().Db().Query("Select Group_id, Vendor_id, Vendor_code From Items Where Item_id = 'T1'");
+    EXPECT_EQ(row.Value(0, 0).AsInt(), 2);
+    EXPECT_EQ(row.Value(0, 1).AsInt(), 0);
+    EXPECT_EQ(row.Value(0, 2).AsString(), "");
+}
+
+TEST_P(ItemEditTest, TheExpiryFlagStaysOnceDocumentsUseTheItem) {
+    LoginStaff();
+    Conn().Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'T1'");
+    tallyra::testing::InsertItemCodeRow(Conn().Db(), {"Trans_b", "Item_id", false}, "T1", 1);
+    auto& f = Open<TItemEdit>();
+    EXPECT_FALSE(f.chkUse_date.Enabled());
+    // A browser that sends the change anyway is refused by the save.
+    Ui().Run([&] { f.chkUse_date.Checked = false; });
+    Type(f.edtLocation, "A-1");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(LastMessage(), "Can't change has expire date field,because it used in other data.");
+    EXPECT_EQ(Scalar("Select Use_date From Items Where Item_id = 'T1'"), 1);
+}
+
+TEST_P(ItemEditTest, CancellingTheFirstItemOfAnEmptyTableClosesTheScreen) {
+    LoginStaff();
+    Conn().Db().Execute("Delete From Items_units");
+    Conn().Db().Execute("Delete From Items_Barcode");
+    Conn().Db().Execute("Delete From Items");
+    auto& f = Open<TItemEdit>();
+    EXPECT_EQ(f.CurrentCode(), "");
+    Ui().Click(f.btnAdd);
+    Ui().Click(f.btnCancel);
+    EXPECT_EQ(tallyra::testing::ShownForm(Module(), "ItemEdit"), nullptr);
 }
 
 TALLYRA_DB_ENGINES(ItemEditTest);
