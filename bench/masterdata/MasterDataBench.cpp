@@ -1,7 +1,9 @@
-// The item picker over 300,000 items (two units and a barcode each), on each engine: from
+// The item picker over 300,000 items (two units, a barcode and stock in two stores each), on each engine: from
 // the opening event to the first window sorted by name, a type-ahead search's first
 // window, the barcode and code lookups, and the memory the open picker holds. Each case
-// runs through the picker (or the layer) and as raw SQL on the same connection.
+// runs through the picker (or the layer) and as raw SQL on the same connection. The items
+// screen on the same items: opening on the first item, and one move to the next or prior
+// item with its lists.
 //
 //     build/bench/masterdata/bench_masterdata                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/masterdata/bench_masterdata
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "lib/SearchText.h"
+#include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
@@ -47,6 +50,9 @@ void Fill(db::Connection& conn) {
     conn.Execute(
         "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 12, 12, 24 FROM Items");
     conn.Execute("INSERT INTO Items_Barcode (Item_ID, BarCode) SELECT Item_id, 'B' || Item_id FROM Items");
+    // Stock in two stores: the items screen asks whether the shown item is in use.
+    conn.Execute("INSERT INTO Items_stock (Store_id, Item_id, Qty_in) SELECT 1, Item_id, 10 FROM Items");
+    conn.Execute("INSERT INTO Items_stock (Store_id, Item_id, Qty_in) SELECT 2, Item_id, 5 FROM Items");
     unit.Commit();
     conn.ExecuteDirect(pg ? "ANALYZE" : "ANALYZE");
 }
@@ -228,6 +234,44 @@ void BM_CodeLookup(benchmark::State& state) {
     }
 }
 
+// The items screen from the opening event to its first item with every list read.
+void BM_ItemEditOpen(benchmark::State& state) {
+    Engine* engine = EngineOf(state);
+    if (!engine) return state.SkipWithError("no such engine here");
+    Session s(engine->params);
+    for (auto _ : state) {
+        TItemEdit* form = nullptr;
+        s.tester.Run([&] {
+            form = &s.module.Form<TItemEdit>();
+            form->Show();
+        });
+        if (form->CurrentCode() != "I000001" || form->db2.ds.RecordCount() != 2)
+            state.SkipWithError("the screen did not show the first item");
+        state.PauseTiming();
+        s.tester.CloseForm(*form);
+        state.ResumeTiming();
+    }
+}
+
+// One move (next, then prior, alternately) with the item's lists.
+void BM_ItemEditNextPrior(benchmark::State& state) {
+    Engine* engine = EngineOf(state);
+    if (!engine) return state.SkipWithError("no such engine here");
+    Session s(engine->params);
+    TItemEdit* form = nullptr;
+    s.tester.Run([&] {
+        form = &s.module.Form<TItemEdit>();
+        form->Show();
+        form->LocateItem("I150000");
+    });
+    bool next = true;
+    for (auto _ : state) {
+        s.tester.Click(next ? form->btnNext : form->btnPrior);
+        next = !next;
+    }
+    if (form->CurrentCode() != "I150000" && form->CurrentCode() != "I150001") state.SkipWithError("moved elsewhere");
+}
+
 double P95(const std::vector<double>& v) {
     std::vector<double> sorted = v;
     std::sort(sorted.begin(), sorted.end());
@@ -246,6 +290,8 @@ BENCHMARK(BM_ItemPickerTypeAhead)->Apply(OnEachEngine)->Iterations(5);
 BENCHMARK(BM_ItemPickerTypeAheadRawSql)->Apply(OnEachEngine)->Iterations(5);
 BENCHMARK(BM_BarcodeLookup)->Apply(OnEachEngine)->Iterations(50);
 BENCHMARK(BM_CodeLookup)->Apply(OnEachEngine)->Iterations(50);
+BENCHMARK(BM_ItemEditOpen)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemEditNextPrior)->Apply(OnEachEngine)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -72,4 +72,12 @@ inline ui::TUniForm* ShownForm(TUniMainModule& module, const std::string& name) 
     return nullptr;
 }
 
+// The text of the last message box shown, "" when none; every open box is answered.
+inline std::string TakeLastMessage(TScreenSession& s) {
+    auto dialogs = s.Ui().Dialogs();
+    std::string text = dialogs.empty() ? "" : dialogs.back().Text;
+    while (!s.Ui().Dialogs().empty()) s.Ui().Answer(s.Ui().Dialogs().back().Buttons.front());
+    return text;
+}
+
 }  // namespace tallyra::testing

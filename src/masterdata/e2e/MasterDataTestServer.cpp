@@ -1,12 +1,15 @@
 // tallyra-masterdata-testserver --root PROGRAM_FOLDER
 // The program's server whose sessions start with a staff user logged in on a new file
-// database (files/masterdata.db), and a main form opening the master-data screens. The
-// ini key [MasterDataTest] Arabic=1 opens the sessions in Arabic.
+// database (files/masterdata.db) holding three stores and two measurement units, and a
+// main form opening the master-data screens, the store picker and the item picker filtered
+// by a scanned barcode. The ini key [MasterDataTest] Arabic=1 opens the sessions in Arabic.
 #include <csignal>
 #include <cstring>
 #include <iostream>
 
+#include "common/ListPicker.h"
 #include "lib/TextUtils.h"
+#include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -47,10 +50,26 @@ public:
             });
         };
         lblChosen.SetBounds(10, 50, 300, 20);
+        btnItems.SetBounds(270, 10, 120, 30);
+        btnItems.Caption = "Items";
+        btnItems.OnClick = [] {
+            if (TItemEdit* f = ItemEdit()) f->Show();
+        };
+        // What a document line does with a scanned code: the picker lists its items.
+        btnScan.SetBounds(400, 10, 120, 30);
+        btnScan.Caption = "Scan";
+        btnScan.OnClick = [] {
+            ShowTextPrompt("باركود", "Barcode", [](const std::string& barcode) {
+                ShowSelectItemFiltered(
+                    {}, "Item_id In (Select Item_ID From Items_Barcode Where lower(BarCode) = lower(?))", {barcode});
+            });
+        };
     }
     TUniButton btnGroups{*this, "btnGroups"};
     TUniButton btnStores{*this, "btnStores"};
     TUniLabel lblChosen{*this, "lblChosen"};
+    TUniButton btnItems{*this, "btnItems"};
+    TUniButton btnScan{*this, "btnScan"};
 };
 
 void OnSignal(int) {
@@ -72,6 +91,7 @@ int main(int argc, char** argv) {
     conn->Execute(
         "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store'), "
         "(2, 'مخزن الفرع', 'Branch'), (3, 'مخزن الصيانة', 'Repairs')");
+    conn->Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
     conn.reset();
     TUniMainModule::RegisterMainForm([](TUniMainModule& s) { return std::make_unique<TMasterDataTestForm>(s); });
     TUniServerModule module;

@@ -342,6 +342,11 @@ std::vector<TableDef> MasterDataTables() {
                     {"Mod_Date", INTEGER},
                 },
             .primaryKey = PrimaryKey{"PK_LOWESTITEMCOST", {"Trans_ID"}},
+            .indexes =
+                {
+                    // Whether an item is in use, asked at every move of the items screen.
+                    {"ix_LowestItemCost_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
+                },
         },
         // Point-of-sale terminals.
         {

@@ -270,6 +270,8 @@ std::vector<TableDef> OfferOrderTables() {
             .indexes =
                 {
                     {"Purchase_b_Key_1", {"Store_id", "Trans_id", "Trans_Type", "Row_id"}, Unique},
+                    // Whether an item is in use, asked at every move of the items screen.
+                    {"ix_Purchase_b_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
                 },
         },
         // Price request lines.
@@ -290,6 +292,11 @@ std::vector<TableDef> OfferOrderTables() {
                     {"LastMonthSoldItemQty", MONEY, Default(0)},
                 },
             .primaryKey = PrimaryKey{"PK_PURCHASE_B_REQ", {"Store_id", "Trans_id", "Row_id"}},
+            .indexes =
+                {
+                    // Whether an item is in use, asked at every move of the items screen.
+                    {"ix_Purchase_b_REQ_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
+                },
         },
     };
 }

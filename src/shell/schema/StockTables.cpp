@@ -82,6 +82,8 @@ std::vector<TableDef> StockTables() {
                 {
                     {"Items_ledger_Key_4", {"Year_id"}},
                     {"Items_ledger_Key_5", {"Month_id"}},
+                    // Whether an item is in use, asked at every move of the items screen.
+                    {"ix_Items_ledger_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
                 },
         },
         // Stock per store, item, batch and expiry date, in base units; on hand is Qty_in - Qty_out.
@@ -103,6 +105,8 @@ std::vector<TableDef> StockTables() {
                 {
                     {"Items_stock_Key_4", {"Batch_id"}},
                     {"Items_stock_Key_5", {"Exp_date"}},
+                    // Whether an item is in use, asked at every move of the items screen.
+                    {"ix_Items_stock_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
                 },
         },
         // Stocktaking headers; their numbers are SMALLINT.
@@ -327,6 +331,11 @@ std::vector<TableDef> StockTables() {
                     {"Unit_qty", MONEY, Default(1)},
                     {"CurrentItemQty", MONEY, Default(0)},
                     {"LastMonthSoldItemQty", MONEY, Default(0)},
+                },
+            .indexes =
+                {
+                    // Whether an item is in use, asked at every move of the items screen.
+                    {"ix_Rec_Lack_item_B_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
                 },
         },
     };
