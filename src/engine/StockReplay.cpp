@@ -54,13 +54,17 @@ void TStockReplay::Run() {
     LoadKits();
     const db::RecordSet lines = conn_.Query(
         "SELECT b.Store_id, b.Trans_type, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date, b.Qty_in, b.Qty_out, "
-        "a.TStore_id, a.Posted, a.Deleted FROM Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id AND "
-        "a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Deleted = 0");
+        "a.TStore_id, a.Posted, a.Deleted, s.Trans_date FROM Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id "
+        "AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id LEFT JOIN Stock_a s ON b.Trans_type = 3 AND "
+        "s.Posted = 1 AND s.V_Trans_type = 3 AND s.V_Serial_id = b.Trans_id AND s.V_Store_id = b.Store_id "
+        "WHERE b.Deleted = 0");
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const int32_t store = lines.Value(r, 0).AsInt(), type = lines.Value(r, 1).AsInt();
         const std::string item = lines.Value(r, 2).AsString();
         const int32_t batch = lines.Value(r, 3).AsInt(), exp = lines.Value(r, 4).AsInt();
-        const int32_t date = lines.Value(r, 5).AsInt();
+        // An adaptation's movements belong to the month of its stocktaking.
+        const Variant counted = lines.Value(r, 11);
+        const int32_t date = counted.IsNothing() || counted.AsInt() == 0 ? lines.Value(r, 5).AsInt() : counted.AsInt();
         const Currency in = Money(lines.Value(r, 6)), out = Money(lines.Value(r, 7));
         switch (type) {
             case 1:

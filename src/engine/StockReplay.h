@@ -15,7 +15,8 @@
 // A kit explodes as the postings do: an addition counts on the kit's row and on its parts
 // (part quantity per kit), taking and reserving on its parts alone. The item ledger counts
 // each line under its own item and the month of its date; a month opens at the sum of all
-// earlier net movements of its store and item.
+// earlier net movements of its store and item. An adjustment made by adapting a stocktaking
+// counts in the month of its stocktaking (Stock_a.Trans_date), where its posting went.
 //
 //     std::vector<TStockDifference> d = AuditStock(conn);   // empty: the tables agree
 #include <cstdint>
