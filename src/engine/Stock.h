@@ -28,6 +28,7 @@ namespace tallyra {
 
 class TCashLedger;
 class TField;
+struct TCartList;
 struct TAppSetupDataRec;
 class Tx11AdoConnection;
 
@@ -167,6 +168,20 @@ public:
     // the screen's progress object, unused.
     int32_t AdaptStocktaking(int32_t storeId, int32_t transId, int32_t userId, int32_t transDate,
                              void* pCallBack = nullptr);
+
+    // What a web booking could not reserve of a cart line (base units).
+    struct TBookingShortfall {
+        std::string item;
+        int32_t store = 0;
+        Currency wanted, booked;
+    };
+    // Books the cart as one web booking of the customer in one unit: each line's base
+    // quantity (Qty x Unit_qty) is reserved over the item's batches in the store, oldest
+    // batch first, one booking line per batch. Totals follow what was booked; what could
+    // not be reserved is listed in shortfalls. Returns the booking number; 0 for an empty
+    // cart. A database error rolls everything back and ends the action with its text.
+    int32_t InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
+                             Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr);
 
 private:
     enum class Posting { Add, Take, Reserve };
