@@ -16,12 +16,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/BiTextError.h"
 #include "platform/db/Types.h"
+#include "engine/StockReplay.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -183,8 +185,36 @@ public:
     int32_t InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
                              Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr);
 
+    // The stock rebuild: Items_stock and Items_ledger recomputed from the document lines
+    // by the replay (StockReplay.h) and only the rows that differ written, in one unit
+    // that first locks both tables against postings (SQLite: the write lock), so the
+    // postings of other sessions wait for it, or are refused with "try again", and are
+    // neither lost nor counted twice. It also brings the recorded unit factors of the
+    // lines up to date (quantities converted from the recorded factor) and deletes lines
+    // without a header. A maintenance action: the menu tells the user before it starts.
+    // The item codes whose rows differ from the documents, " 'A' , 'B' " (SQL IN list
+    // form, quoted by the connection); empty when none.
+    std::string GetItemsStockProblem();
+    // Gives every (store, item, batch, expiry) of a line a stock row of zeros.
+    void FixMissedITemInItemsStock();
+    // False with ErrorMsg "Failed to fix" and the reason on a database error.
+    bool RecalcItemsStock(bool itemsWithProbOnly);
+    // RecalcItemsStock, then "Items stock and Ledger Recalculated" ending the action.
+    void RecalcItemStockAndLedger(bool onlyWithProb);
+    // What the last rebuild reported: keys whose issues exceed their receipts (posted to
+    // stock and ledger as the documents say), and lines left with their recorded factor 0.
+    struct TRebuildReport {
+        std::vector<TStockRowKey> negativeStock;
+        std::vector<std::string> zeroFactorLines;
+        int64_t rowsWritten = 0;
+    };
+    TRebuildReport RebuildReport;
+
 private:
     enum class Posting { Add, Take, Reserve };
+    void RefreshUnitFactors();
+    void DeleteOrphanLines();
+    void WriteReplay(const TStockReplay& replay, const std::set<std::string>* items);
     struct DocumentLine {
         int16_t store = 0;
         std::string item;

@@ -133,9 +133,10 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
     TStockReplay replay(conn);
     replay.Run();
     std::vector<TStockDifference> out;
+    std::string item;  // of the key being compared
     const auto compare = [&](const char* table, const std::string& key, const char* column, Currency expected,
                              Currency actual) {
-        if (expected != actual) out.push_back({table, key, column, expected, actual});
+        if (expected != actual) out.push_back({table, key, column, expected, actual, item});
     };
 
     std::map<TStockRowKey, TStockBalance> stock;
@@ -151,6 +152,7 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
         const auto a = stock.find(key);
         const TStockBalance expected = e == replay.Stock().end() ? TStockBalance{} : e->second;
         const TStockBalance actual = a == stock.end() ? TStockBalance{} : a->second;
+        item = key.item;
         const std::string text = "store " + std::to_string(key.store) + ", item " + key.item + ", batch " +
                                  std::to_string(key.batch) + ", expiry " + std::to_string(key.exp);
         compare("Items_stock", text, "Qty_in", expected.qtyIn, actual.qtyIn);
@@ -171,6 +173,7 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
         const auto a = ledger.find(key);
         const TLedgerMonth expected = e == replay.Ledger().end() ? replay.QuietMonth(key) : e->second;
         const TLedgerMonth actual = a == ledger.end() ? TLedgerMonth{} : a->second;
+        item = key.item;
         const std::string text = "store " + std::to_string(key.store) + ", item " + key.item + ", " +
                                  std::to_string(key.year) + "/" + std::to_string(key.month);
         compare("Items_ledger", text, "Qty_start", expected.qtyStart, actual.qtyStart);

@@ -88,6 +88,7 @@ struct TStockDifference {
     std::string key;     // "store 1, item A100, batch 7, expiry 20251231" / "store 1, item A100, 2019/3"
     std::string column;  // Qty_in, Qty_out, Qty_book, Qty_start, Qty_end
     Currency expected, actual;
+    std::string item;  // the item code alone
 };
 
 // The differences between the tables and the replay, by key and column.
