@@ -161,7 +161,7 @@ void FillRebuild(const db::ConnectParams& params) {
             units.Row({Variant(code), Variant(1), Variant(1), Variant(0), Variant(0)});
             if (kit) {
                 parts.Row({Variant(code), Variant(Code('I', (i * 7) % kPlainItems)), Variant(Currency(2))});
-                parts.Row({Variant(code), Variant(Code('I', (i * 13) % kPlainItems)), Variant(Currency(1))});
+                parts.Row({Variant(code), Variant(Code('I', (i * 13 + 1) % kPlainItems)), Variant(Currency(1))});
             }
         }
     }

@@ -61,4 +61,24 @@ inline std::pair<bool, bool> Race(const std::function<bool()>& first, const std:
     return {r1, r2};
 }
 
+// The stock fixture with two more sessions on the same database, and document numbers.
+class TwoSessionsTest : public StockTest {
+protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        if (IsSkipped()) return;
+        s1 = std::make_unique<Session>(ConnectParams());
+        s2 = std::make_unique<Session>(ConnectParams());
+    }
+    void TearDown() override {
+        s1.reset();
+        s2.reset();
+        StockTest::TearDown();
+    }
+    int NextTrans() { return ++trans_; }
+
+    std::unique_ptr<Session> s1, s2;
+    int trans_ = 0;
+};
+
 }  // namespace tallyra::testing

@@ -14,23 +14,7 @@ namespace {
 
 constexpr int kRounds = 8;
 
-class DocumentConcurrency : public StockTest {
-protected:
-    void SetUp() override {
-        StockTest::SetUp();
-        if (IsSkipped()) return;
-        s1 = std::make_unique<Session>(ConnectParams());
-        s2 = std::make_unique<Session>(ConnectParams());
-    }
-    void TearDown() override {
-        s1.reset();
-        s2.reset();
-        StockTest::TearDown();
-    }
-    int NextTrans() { return ++trans_; }
-    std::unique_ptr<Session> s1, s2;
-    int trans_ = 0;
-};
+class DocumentConcurrency : public TwoSessionsTest {};
 
 TEST_P(DocumentConcurrency, SameDocumentDeletedTwice) {
     for (int round = 0; round < kRounds; ++round) {
