@@ -113,12 +113,7 @@ void TTStock::WriteReplay(const TStockReplay& replay, const std::set<std::string
     db::Connection& db = DBStockCon.Db();
     const auto wanted = [&](const std::string& item) { return !items || items->count(item) > 0; };
 
-    std::map<TStockRowKey, TStockBalance> stock;
-    const db::RecordSet rs =
-        db.Query("SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock");
-    for (size_t r = 0; r < rs.RowCount(); ++r)
-        stock[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsString(), rs.Value(r, 2).AsInt(), rs.Value(r, 3).AsInt()}] = {
-            Money(rs.Value(r, 4)), Money(rs.Value(r, 5)), Money(rs.Value(r, 6))};
+    const std::map<TStockRowKey, TStockBalance> stock = ReadStockTable(db);
     const auto writeStock = [&](const TStockRowKey& key, const TStockBalance& b, bool exists) {
         const db::Params values{Variant(b.qtyIn), Variant(b.qtyOut), Variant(b.qtyBook), Variant(key.store),
                                 Variant(key.item), Variant(key.batch), Variant(key.exp)};
@@ -150,12 +145,7 @@ void TTStock::WriteReplay(const TStockReplay& replay, const std::set<std::string
             (actual.qtyIn != Currency() || actual.qtyOut != Currency() || actual.qtyBook != Currency()))
             writeStock(key, TStockBalance{}, true);
 
-    std::map<TLedgerRowKey, TLedgerMonth> ledger;
-    const db::RecordSet ls = db.Query(
-        "SELECT Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end FROM Items_ledger");
-    for (size_t r = 0; r < ls.RowCount(); ++r)
-        ledger[{ls.Value(r, 0).AsInt(), ls.Value(r, 1).AsString(), ls.Value(r, 2).AsInt(), ls.Value(r, 3).AsInt()}] =
-            {Money(ls.Value(r, 4)), Money(ls.Value(r, 5)), Money(ls.Value(r, 6)), Money(ls.Value(r, 7))};
+    const std::map<TLedgerRowKey, TLedgerMonth> ledger = ReadLedgerTable(db);
     const auto writeMonth = [&](const TLedgerRowKey& key, const TLedgerMonth& m, bool exists) {
         const db::Params values{Variant(m.qtyStart),      Variant(m.qtyIn),   Variant(m.qtyOut),
                                 Variant(m.qtyEnd),        Variant(key.store), Variant(key.item),

@@ -115,6 +115,27 @@ protected:
         return stock->DoReserveStock(std::to_string(store), item, kBatch, kExp, 1, 1, qty);
     }
     StockRow Row(const std::string& item, int store = 1) { return ReadStock(Conn(), store, item); }
+    // A line saved as a screen saves it: the line (and header), its stock posting and its
+    // ledger month. Types 1, 5, 8 receive, 9 books, 4 moves to tstore, the rest issue.
+    void SaveDocLine(int type, int trans, int row, const std::string& item, Currency qty, int store = 1,
+                     int tstore = 0, int date = 20190310) {
+        const bool in = type == 1 || type == 5 || type == 8;
+        AddLine(Conn(), store, type, trans, row, item, date, in ? qty : Currency(), in ? Currency() : qty, tstore);
+        const std::string s = std::to_string(store);
+        const int16_t y = int16_t(date / 10000), m = int16_t(date % 10000 / 100);
+        if (type == 4) {
+            ASSERT_TRUE(stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty)) << stock->ErrorMsg;
+            ASSERT_TRUE(stock->DoAddToStock(std::to_string(tstore), item, kBatch, kExp, 1, 1, qty, 0));
+            stock->DoUpdateItemLedger(s, item, y, m, 0, qty);
+            stock->DoUpdateItemLedger(std::to_string(tstore), item, y, m, qty, 0);
+            return;
+        }
+        const bool ok = in          ? stock->DoAddToStock(s, item, kBatch, kExp, 1, 1, qty, 0)
+                        : type == 9 ? stock->DoReserveStock(s, item, kBatch, kExp, 1, 1, qty)
+                                    : stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty);
+        ASSERT_TRUE(ok) << stock->ErrorMsg;
+        stock->DoUpdateItemLedger(s, item, y, m, in ? qty : Currency(), in ? Currency() : qty);
+    }
     // The text after the tag line.
     std::string Reason() const {
         const size_t crlf = stock->ErrorMsg.find("\r\n");
