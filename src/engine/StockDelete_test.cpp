@@ -41,7 +41,8 @@ TEST_P(StockDelete, EveryTypeReversesItsLines) {
         int type;
         Currency in, out, book;
     };
-    const Case cases[] = {{1, 5, 0, 0}, {2, 0, 5, 0}, {5, 5, 0, 0}, {6, 0, 5, 0}, {7, 0, 5, 0}, {8, 5, 0, 0}, {9, 0, 5, 5}};
+    const Case cases[] = {{1, 5, 0, 0}, {2, 0, 5, 0}, {5, 5, 0, 0}, {6, 0, 5, 0},
+                          {7, 0, 5, 0}, {8, 5, 0, 0}, {9, 0, 5, 5}};
     int trans = 10;
     for (const Case& c : cases) {
         ++trans;

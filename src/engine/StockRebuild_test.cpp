@@ -27,14 +27,16 @@ protected:
         SaveDocLine(type, trans, 1, item, qty, store, tstore, date);
     }
     void SavePosSale(int trans, const std::string& item, Currency qty) {
-        Conn().Execute("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES "
-                       "(1, 1, 7, ?, ?)",
-                       {Variant(trans), Variant(kDate)});
-        Conn().Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, "
-                       "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES "
-                       "(1, 7, ?, 1, 1, ?, ?, ?, ?, 1, 1, ?, 0, ?)",
-                       {Variant(trans), Variant(item), Variant(kBatch), Variant(kDate), Variant(kExp), Variant(qty),
-                        Variant(qty)});
+        Conn().Execute(
+            "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES "
+            "(1, 1, 7, ?, ?)",
+            {Variant(trans), Variant(kDate)});
+        Conn().Execute(
+            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, "
+            "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES "
+            "(1, 7, ?, 1, 1, ?, ?, ?, ?, 1, 1, ?, 0, ?)",
+            {Variant(trans), Variant(item), Variant(kBatch), Variant(kDate), Variant(kExp), Variant(qty),
+             Variant(qty)});
         ASSERT_TRUE(stock->DoOuTfrxomStock("1", item, kBatch, kExp, 1, 1, qty));
         stock->DoUpdateItemLedger("1", item, 2019, 3, 0, qty);
     }
@@ -44,7 +46,7 @@ protected:
         Save(9, 3, "A", 3);  // an open booking keeps its reservation
         Save(4, 4, "A", 2, 1, 2);
         Save(1, 5, "K", 5, 1, 0, 20190205);  // the kit and its parts receive
-        SavePosSale(1, "K", 2);               // a kit sold at the point of sale takes its parts
+        SavePosSale(1, "K", 2);              // a kit sold at the point of sale takes its parts
         Save(1, 6, "B", 7, 1, 0, 20190405);
         Save(7, 7, "B", 1, 1, 0, 20190405);
         ASSERT_TRUE(stock->DelTransaction(1, 7, 7)) << stock->ErrorMsg;
