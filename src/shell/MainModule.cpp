@@ -7,15 +7,15 @@
 #include "common/BlockCompressor.h"
 #include "common/DataFrTools.h"
 #include "common/DateTexts.h"
-#include "common/Messages.h"
 #include "common/ReportSession.h"
 #include "lib/TextUtils.h"
+#include "platform/rtl/Random.h"
+#include "common/Messages.h"
+#include "shell/SessionConfig.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
-#include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/SessionConfig.h"
 
 namespace tallyra {
 
@@ -180,12 +180,13 @@ std::string TUniMainModule::DocCheckIn(int32_t, std::string_view, std::string_vi
 }
 
 std::string TUniMainModule::DocCopyOutForPreview(int32_t, std::string_view tableName, std::string_view,
-                                                 std::string_view criteria, std::string_view fileName, const Variant&,
-                                                 bool compressed, const db::Params& params) {
+                                                std::string_view criteria, std::string_view fileName, const Variant&,
+                                                bool compressed, const db::Params& params) {
     if (fileName.empty()) return {};
     try {
-        std::unique_ptr<Tx60ADODataSet> row = Conn.OpenRecordSet(
-            "Select * From " + std::string(tableName) + "  where " + std::string(criteria), true, params);
+        std::unique_ptr<Tx60ADODataSet> row =
+            Conn.OpenRecordSet("Select * From " + std::string(tableName) + "  where " + std::string(criteria), true,
+                               params);
         if (!row || row->RecordCount() == 0) {
             LastError = ReplaceWithFlags("The required document (@) not found in database!.", "@", criteria);
             return {};
@@ -202,8 +203,8 @@ std::string TUniMainModule::DocCopyOutForPreview(int32_t, std::string_view table
         }
         if (!compressed) return stored.string();
         const std::filesystem::path restored =
-            CacheFolder() /
-            (std::to_string(TodayIntDate()) + "_" + std::to_string(TimeToIntHMS(Now())) + std::string(tableName) + ".");
+            CacheFolder() / (std::to_string(TodayIntDate()) + "_" + std::to_string(TimeToIntHMS(Now())) +
+                             std::string(tableName) + ".");
         if (!DecompressDocumentFile(stored, restored)) throw std::runtime_error("cannot restore " + name);
         return restored.string();
     } catch (const std::exception& e) {
@@ -312,19 +313,13 @@ void TUniMainModule::ShowDialog(TT11FormMsg d, std::function<void(bool)> onResul
     ui::TMessageBox box;
     box.Text = d.message;
     box.Caption = d.caption;
-    box.Type = d.icon == TMsgIcon::Error      ? ui::mtError
-               : d.icon == TMsgIcon::Question ? ui::mtConfirmation
-                                              : ui::mtInformation;
+    box.Type = d.icon == TMsgIcon::Error ? ui::mtError : d.icon == TMsgIcon::Question ? ui::mtConfirmation : ui::mtInformation;
     auto result = [](TMsgButton b) {
         switch (b) {
-            case TMsgButton::Ok:
-                return ui::mrOk;
-            case TMsgButton::Cancel:
-                return ui::mrCancel;
-            case TMsgButton::Yes:
-                return ui::mrYes;
-            case TMsgButton::No:
-                return ui::mrNo;
+            case TMsgButton::Ok: return ui::mrOk;
+            case TMsgButton::Cancel: return ui::mrCancel;
+            case TMsgButton::Yes: return ui::mrYes;
+            case TMsgButton::No: return ui::mrNo;
         }
         return ui::mrOk;
     };

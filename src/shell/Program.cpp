@@ -23,8 +23,7 @@ void OnSignal(int) {
 int main(int argc, char** argv) {
     std::filesystem::path root = tallyra::ExecutableFolder();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc)
-            root = argv[++i];
+        if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc) root = argv[++i];
         else {
             std::cerr << "usage: tallyra-web [--root PROGRAM_FOLDER]\n";
             return 2;

@@ -21,8 +21,7 @@ TUniSession* CurrentSession() { return t_current; }
 
 // ---- TUniSession -------------------------------------------------------------------------
 
-TUniSession::TUniSession(TSessionStart start)
-    : core_(std::make_unique<detail::TSessionCore>(*this, std::move(start))) {}
+TUniSession::TUniSession(TSessionStart start) : core_(std::make_unique<detail::TSessionCore>(*this, std::move(start))) {}
 
 TUniSession::~TUniSession() {
     CloseAllForms();
@@ -372,10 +371,8 @@ json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::
             else if (!ContentMatches(ext, bytes))
                 error = ar ? "محتوى الملف لا يطابق نوعه." : "The file's content does not match its kind.";
             if (!error.empty()) {
-                if (upload->OnError)
-                    upload->OnError(error);
-                else
-                    MessageDlg(upload->Texts.UploadError + ": " + error, mtError, {mrOk});
+                if (upload->OnError) upload->OnError(error);
+                else MessageDlg(upload->Texts.UploadError + ": " + error, mtError, {mrOk});
                 return;
             }
             auto folder = owner.CacheFolder() / "uploads";
