@@ -23,12 +23,4 @@ std::string FindItemByCode(db::Connection& db, std::string_view typed) {
     return rs.Empty() ? std::string() : rs.Value(0, 0).AsString();
 }
 
-std::string FindItemByBarcode(db::Connection& db, std::string_view barcode) {
-    std::string text = TrimCopy(barcode);
-    if (text.empty()) return {};
-    db::RecordSet rs =
-        db.Query("Select Item_ID From Items_Barcode Where Lower(BarCode) = Lower(?) Order By Item_ID Limit 1", {text});
-    return rs.Empty() ? std::string() : rs.Value(0, 0).AsString();
-}
-
 }  // namespace tallyra

@@ -306,7 +306,8 @@ void FindItemByBarcode(TItemChosen callback, Tx11AdoConnection& conn, std::strin
     itemId.clear();
     try {
         const db::RecordSet rs =
-            conn.Db().Query("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ? ORDER BY Item_ID", {Variant(barcode)});
+            conn.Db().Query("SELECT Item_ID FROM Items_Barcode WHERE Lower(BarCode) = Lower(?) ORDER BY Item_ID",
+                            {Variant(barcode)});
         if (rs.Empty()) return;
         if (!showPicker || rs.RowCount() == 1) {
             itemId = rs.Value(0, 0).IsNothing() ? std::string() : rs.Value(0, 0).AsString();
@@ -320,7 +321,8 @@ void FindItemByBarcode(TItemChosen callback, Tx11AdoConnection& conn, std::strin
         // The condition the picker runs is text: the barcode goes in through the
         // connection's one quoting routine.
         if (hook)
-            hook("Items.Item_id IN (SELECT Item_ID FROM Items_Barcode WHERE BarCode = " + conn.QuoteText(barcode) + ")",
+            hook("Items.Item_id IN (SELECT Item_ID FROM Items_Barcode WHERE Lower(BarCode) = Lower(" +
+                     conn.QuoteText(barcode) + "))",
                  std::move(callback));
     } catch (const db::DbError& e) {
         if (showPicker) ShowMsg(nullptr, std::string("OpenRecordset: ") + e.what());

@@ -95,7 +95,8 @@ bool ValidateCanSell(TTStock& stock, const TField& itemField, bool showRefusal);
 using TItemChosen = std::function<void(const std::string& itemId)>;
 using TItemPickerHook = std::function<void(const std::string& condition, TItemChosen onChosen)>;
 void SetItemPickerHook(TItemPickerHook hook);
-// The item of a barcode (bound, never spliced into the lookup). With showPicker and a
+// The item of a barcode, compared without regard to letter case as barcodes are unique
+// (bound, never spliced into the lookup). With showPicker and a
 // barcode shared by several items the picker opens on them, callback receives the choice
 // and itemId stays empty; without it the first item found.
 void FindItemByBarcode(TItemChosen callback, Tx11AdoConnection& conn, std::string_view barcode, bool showPicker,

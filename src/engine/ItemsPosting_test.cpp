@@ -101,6 +101,11 @@ TEST_P(ItemsPosting, ChecksAndBarcodes) {
     std::string item = "x";
     FindItemByBarcode({}, conn, "6281'01", true, item);
     EXPECT_EQ(item, "A");
+    FindItemByBarcode({}, conn, "6281'01", false, item);
+    EXPECT_EQ(item, "A");
+    Conn().Execute("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', 'Scan5')");
+    FindItemByBarcode({}, conn, "SCAN5", false, item);
+    EXPECT_EQ(item, "A");
     FindItemByBarcode({}, conn, "' OR 1=1 --", false, item);
     EXPECT_EQ(item, "");
 }

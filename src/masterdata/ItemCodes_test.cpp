@@ -140,18 +140,15 @@ TEST_P(ItemCodesTest, EveryUseOfAnItemCounts) {
     EXPECT_FALSE(ItemCodeHeldAnywhere(db, "FREE"));
 }
 
-TEST_P(ItemCodesTest, FindsItemsByCodePatternAndBarcode) {
+TEST_P(ItemCodesTest, FindsItemsByCodePattern) {
     db::Connection& db = Conn();
     for (const char* code : {"A10", "A2", "B_1"}) InsertItemCodeRow(db, {"Items", "Item_id", true}, code, code[1]);
-    db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', 'Scan5')");
     EXPECT_EQ(FindItemByCode(db, "A"), "A10");
     EXPECT_EQ(FindItemByCode(db, "A2"), "A2");
     EXPECT_EQ(FindItemByCode(db, "*1"), "A10");
     EXPECT_EQ(FindItemByCode(db, "B_"), "B_1");
     EXPECT_EQ(FindItemByCode(db, "A_"), "");  // "_" is a plain character
     EXPECT_EQ(FindItemByCode(db, "  "), "");
-    EXPECT_EQ(FindItemByBarcode(db, "SCAN5"), "A2");
-    EXPECT_EQ(FindItemByBarcode(db, "scan6"), "");
 }
 
 TALLYRA_DB_ENGINES(ItemCodesTest);

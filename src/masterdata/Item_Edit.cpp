@@ -4,6 +4,7 @@
 #include "common/Registries.h"
 #include "common/UserRights.h"
 #include "engine/ItemLookup.h"
+#include "engine/Items.h"
 #include "lib/SearchText.h"
 #include "masterdata/ItemCodes.h"
 #include "masterdata/Pickers.h"
@@ -718,7 +719,7 @@ void TItemEdit::btnDelClick() {
 void TItemEdit::GotoCode() {
     ShowTextPrompt(Fx.GetStrA(14), Fx.GetStrE(14), [this](const std::string& typed) {
         std::string code = FindItemByCode(Db(), typed);
-        if (code.empty()) code = FindItemByBarcode(Db(), typed);
+        if (code.empty()) FindItemByBarcode({}, UniMainModule().Conn, TrimCopy(typed), false, code);
         LocateItem(code);
     });
 }
