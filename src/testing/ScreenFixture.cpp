@@ -10,11 +10,20 @@ TScreenSession::TScreenSession(EngineParam engine, bool arabic)
         auto conn = database_->Connect();
         schema::CreateSchema(*conn);
     }
+    StartSession(*database_, arabic);
+}
+
+TScreenSession::TScreenSession(const TScreenSession& sameDatabase, bool arabic)
+    : program_(std::make_unique<ProgramFolderScope>()), sharedDatabase_(&sameDatabase.Database()) {
+    StartSession(*sharedDatabase_, arabic);
+}
+
+void TScreenSession::StartSession(const TestDatabase& database, bool arabic) {
     tester_ = std::make_unique<ui::TUiTester>(
         std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.9", program_->path() / "temp" / "s1"}));
     module_ = &tester_->SessionAs<TUniMainModule>();
     module_->SetRTL(arabic);
-    module_->Conn.SetConnectParams(database_->Params());
+    module_->Conn.SetConnectParams(database.Params());
     module_->Conn.Open();
     tester_->Run([this] { module_->LoadSettings(0); });
 }

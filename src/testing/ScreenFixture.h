@@ -42,6 +42,9 @@ class TScreenSession {
 public:
     // Makes the database, the program folder and the session; Arabic opens it right to left.
     explicit TScreenSession(EngineParam engine, bool arabic = false);
+    // A second session on another session's database (two users at once); that session
+    // must outlive this one.
+    TScreenSession(const TScreenSession& sameDatabase, bool arabic);
     ~TScreenSession();
     TScreenSession(const TScreenSession&) = delete;
     TScreenSession& operator=(const TScreenSession&) = delete;
@@ -49,7 +52,7 @@ public:
     ui::TUiTester& Ui() { return *tester_; }
     TUniMainModule& Module() { return *module_; }
     Tx11AdoConnection& Conn() { return module_->Conn; }
-    const TestDatabase& Database() const { return *database_; }
+    const TestDatabase& Database() const { return database_ ? *database_ : *sharedDatabase_; }
     const std::filesystem::path& ProgramFolder() const { return program_->path(); }
 
     // Shows the session's instance of a screen made with the session module (as the
@@ -81,7 +84,9 @@ public:
 
 private:
     std::unique_ptr<ProgramFolderScope> program_;
+    void StartSession(const TestDatabase& database, bool arabic);
     std::unique_ptr<TestDatabase> database_;
+    const TestDatabase* sharedDatabase_ = nullptr;
     std::unique_ptr<ui::TUiTester> tester_;
     TUniMainModule* module_ = nullptr;
 };
