@@ -20,16 +20,15 @@ namespace tallyra {
 
 namespace {
 
-constexpr int32_t kMaxKey = std::numeric_limits<int16_t>::max();
-
 Tx11AdoConnection* SessionConnection() {
     TSessionServices* services = CurrentSessionServices();
     if (!services) throw std::logic_error("A master list form is made inside its session's event");
     return &services->SessionConnection();
 }
 
-std::string KeyRangeText() {
-    return SessionBiText("الرقم يجب أن يكون من 1 إلى 32767.", "The number must be between 1 and 32767.");
+std::string KeyRangeText(int32_t maxKey) {
+    std::string max = std::to_string(maxKey);
+    return SessionBiText("الرقم يجب أن يكون من 1 إلى " + max + ".", "The number must be between 1 and " + max + ".");
 }
 
 // The record browsers refuse every action with the one text of the open right.
@@ -256,7 +255,7 @@ void TMasterListForm::OpenData() {
     try {
         TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
         if (!OpenQueryOn(Conn(), db_, member_.ListSql, {}, false, show)) return;
-        if (member_.Grid) {
+        if (member_.Grid || !member_.OpensOnNew) {
             UpdateButtons();
             return;
         }
@@ -284,10 +283,18 @@ bool TMasterListForm::LocateRecord(int32_t key) {
     return false;
 }
 
+bool TMasterListForm::TableExists(const std::string& table) {
+    // A failing count inside a save's unit would spoil the unit: tables an engine does
+    // not have are left out before asking.
+    auto known = tablesExist_.find(table);
+    if (known == tablesExist_.end()) known = tablesExist_.emplace(table, Conn().Db().TableExists(table)).first;
+    return known->second;
+}
+
 bool TMasterListForm::IsKeyInUse(const Variant& key) {
     if (key.IsNothing()) return false;
     for (const TInUseRef& ref : member_.InUse)
-        if (RecordExistsOn(Conn(), ref.Table, ref.Column, ref.Column + " = ?", {key})) return true;
+        if (TableExists(ref.Table) && RecordExistsOn(Conn(), ref.Table, ref.Column, ref.Column + " = ?", {key})) return true;
     return false;
 }
 
@@ -312,7 +319,7 @@ void TMasterListForm::CheckKeyRange(int fx) {
     const TField& key = F(member_.KeyColumn);
     if (key.IsNull()) return;  // taken as 0: the next number
     if (key.AsLargeInt() < 0) Refuse(fx);
-    if (key.AsLargeInt() > kMaxKey) ShowErrorAbort(KeyRangeText(), this);
+    if (key.AsLargeInt() > member_.MaxKey) ShowErrorAbort(KeyRangeText(member_.MaxKey), this);
 }
 
 void TMasterListForm::CheckNameBlank(std::string_view column, int fx) {
@@ -357,7 +364,7 @@ int32_t TMasterListForm::NextKey() {
     Variant next = Conn().GetNextID(member_.Table, member_.KeyColumn);
     int64_t key = next.IsNothing() ? 1 : int64_t(next.AsFloat());
     if (key < 1) key = 1;
-    if (key > kMaxKey) ShowErrorAbort(KeyRangeText(), this);
+    if (key > member_.MaxKey) ShowErrorAbort(KeyRangeText(member_.MaxKey), this);
     return int32_t(key);
 }
 
@@ -385,11 +392,15 @@ void TMasterListForm::SaveRecord() {
         AfterSaveInUnit();
         unit.Commit();
     } catch (const db::DbError& e) {
-        if (posted) RequeryAndLocate(&db_, member_.KeyColumn, Variant());  // the row was rolled back
+        if (posted) db_.Requery();  // the row was rolled back with the unit
         DbFailure(e);
     } catch (...) {
         if (posted) db_.Requery();
         throw;
+    }
+    if (member_.RequeryAfterSave) {
+        Variant saved = F(member_.KeyColumn).Value();  // a copy: the requery drops the rows
+        RequeryAndLocate(&db_, member_.KeyColumn, saved);
     }
     ApplyKeyLock();
 }

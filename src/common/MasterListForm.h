@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,9 @@ struct TMasterListMember {
     bool LastAfterCancel = true;
     std::vector<TGotoItem> Goto{};
     bool Grid = false;          // every record in the grid, no start record
+    bool RequeryAfterSave = false;
+    bool OpensOnNew = true;         // the form opens on a new record (else the first)
+    int32_t MaxKey = 32767;         // the 16-bit keys; wider key columns say so  // the list read again after a save, on the saved record
 };
 
 class TMasterListForm : public ui::TUniForm, private TDataSetObserver {
@@ -212,7 +216,8 @@ private:
     ui::TUniCustomEdit* keyEdit_ = nullptr;
     std::vector<std::pair<ui::TUniCheckBox*, std::string>> checks_;
     std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;
-    bool inSave_ = false;
+    bool TableExists(const std::string& table);
+    std::map<std::string, bool> tablesExist_;
 };
 
 // Phone and fax boxes: digits and "-".
