@@ -26,3 +26,5 @@ ln -sf "$build/tallyra-web" "$program/tallyra-web"
 rm -rf "$program/client" && cp -r "$here/client/dist" "$program/client"
 cp -rn "$here/resources/imgs/." "$program/imgs/" 2>/dev/null || true
 cp -rn "$here/resources/files/." "$program/files/" 2>/dev/null || true
+# The report layouts shipped with the program; a session's own copies live in its files folder.
+mkdir -p "$program/Reports" && cp "$here"/resources/Reports/*.fr3 "$program/Reports/" 2>/dev/null || true

@@ -14,7 +14,7 @@ APT_PACKAGES=(
   libxlsxwriter-dev libzint-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   mdbtools-dev
-  chromium poppler-utils
+  chromium poppler-utils unzip
 )
 
 missing=()

@@ -5,7 +5,9 @@
 
 #include "common/AppLog.h"
 #include "common/BlockCompressor.h"
+#include "common/DataFrTools.h"
 #include "common/DateTexts.h"
+#include "common/ReportSession.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Random.h"
 #include "common/Messages.h"
@@ -33,6 +35,12 @@ std::string WithSlash(const std::filesystem::path& p) {
 struct TUniMainModule::TLogScope {
     explicit TLogScope(const std::filesystem::path& folder) : scope(folder) {}
     TAppLogFolderScope scope;
+};
+
+struct TUniMainModule::TReportScope {
+    explicit TReportScope(const TReportContext& c) : context(c), scope(context) {}
+    TReportContext context;
+    TReportContextScope scope;
 };
 
 TUniMainModule::TUniMainModule(ui::TSessionStart start) : ui::TUniSession(std::move(start)) {
@@ -277,9 +285,13 @@ Variant TUniMainModule::DMin_1(std::string_view tableName, std::string_view fiel
 void TUniMainModule::EnterEvent() {
     previousSink_ = SetThreadDialogSink(this);
     logScope_ = std::make_unique<TLogScope>(filesFolder_);
+    if (!reportTools_) reportTools_ = std::make_unique<TDataFrTools>(*this);
+    reportScope_ = std::make_unique<TReportScope>(
+        TReportContext{this, filesFolder_, Folders().programFolder, &SetupData, reportTools_.get(), {}});
 }
 
 void TUniMainModule::LeaveEvent() {
+    reportScope_.reset();
     logScope_.reset();
     SetThreadDialogSink(previousSink_);
     previousSink_ = nullptr;

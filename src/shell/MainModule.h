@@ -24,6 +24,8 @@
 
 namespace tallyra {
 
+class TDataFrTools;
+
 // The date and time formats of one session. The process keeps none: sessions run on
 // parallel threads, and each formats with its own.
 struct TFormatSettings {
@@ -170,6 +172,10 @@ private:
     std::filesystem::path filesFolder_;
     struct TLogScope;
     std::unique_ptr<TLogScope> logScope_;
+    // The report routines' view of this session, installed around each event.
+    std::unique_ptr<TDataFrTools> reportTools_;
+    struct TReportScope;
+    std::unique_ptr<TReportScope> reportScope_;
 };
 
 // The session module of the session served by the calling thread. Throws std::logic_error

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <regex>
 
+#include "common/DataFrTools.h"
+#include "common/ReportLoading.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -208,4 +210,25 @@ TEST_F(MainModuleTest, StoredDocumentsForPreview) {
     EXPECT_TRUE(noRow.empty() && noFile.empty() && escaping.empty());
     EXPECT_NE(Read(m.FilesPath + "Tallyra.LOG").find("DocCopyOutForPreview:File not found gone.pdf"), std::string::npos);
     EXPECT_NE(m.LastError.find("no plain name"), std::string::npos);
+}
+
+TEST_F(MainModuleTest, ReportsReadTheSessionsFoldersAndSettings) {
+    std::filesystem::create_directories(root / "files" / "Reports");
+    std::ofstream(root / "files" / "Reports" / "UserLog.fr3")
+        << R"(<report version="1"><page><band kind="reportTitle" name="T" height="20">)"
+        << R"(<text name="Firm" bounds="0 0 300 20">[FirmName]</text></band></page></report>)";
+    auto t = Start();
+    auto& m = t->SessionAs<TUniMainModule>();
+    m.SetupData.FirmInfo.FirmName = "O'Hara";
+    report::Report rep;
+    std::filesystem::path shown;
+    t->Run([&] {
+        ASSERT_TRUE(LoadReportFile(rep, "UserLog", -1));
+        ASSERT_TRUE(rep.PrepareReport());
+        DataFrTools().MyFrxShow(rep);
+        shown = DataFrTools().LastFile();
+    });
+    EXPECT_EQ(rep.Prepared().pages.at(0).boxes.at(0).text, "O'Hara");
+    EXPECT_TRUE(std::filesystem::exists(shown));
+    EXPECT_EQ(shown.parent_path().parent_path(), m.CacheFolder());
 }

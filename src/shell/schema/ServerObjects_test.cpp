@@ -186,7 +186,13 @@ TEST_F(ServerObjects, ReplayingTheLogsRepeatsTheChanges) {
     }
 }
 
-TEST_F(ServerObjects, DateAndTimeTexts) {
+// Report SQL calls these on both engines: the server's functions and the file database's
+// registered ones give the same texts.
+class ReportDateFunctions : public tallyra::testing::DbTest {};
+
+TEST_P(ReportDateFunctions, SameTextsOnBothEngines) {
+    if (Conn().Engine() == db::EngineType::Postgres)
+        for (const std::string& s : ServerFunctionStatements()) Conn().ExecuteDirect(s);
     struct Case {
         const char* expression;
         const char* expected;
@@ -212,18 +218,29 @@ TEST_F(ServerObjects, DateAndTimeTexts) {
         {"DayName(7, 1)", "الجمعة"},
         {"DayName(8, 0)", ""},
         // 6 July 2019 was a Saturday; in the Hijri calendar it is 4/11/1440.
-        {"DateDayNo(20190706, 0)::text", "1"},
-        {"DateDayNo(20190712, 0)::text", "7"},
+        {"CAST(DateDayNo(20190706, 0) AS TEXT)", "1"},
+        {"CAST(DateDayNo(20190712, 0) AS TEXT)", "7"},
+        {"CAST(DateDayNo(20000229, 0) AS TEXT)", "4"},  // a Tuesday
+        {"COALESCE(CAST(DateDayNo(19000229, 0) AS TEXT), 'none')", "none"},
         {"DateDayName(20190706, 0, 0)", "Saturday"},
         {"DateDayName(14401104, 1, 0)", "Saturday"},
         {"DateDayName(14400101, 1, 1)", "الثلاثاء"},  // 11 September 2018
         {"DateDayName(20190231, 0, 0)", ""},
-        {"COALESCE(DateDayNo(0, 0)::text, 'none')", "none"},
+        {"COALESCE(CAST(DateDayNo(0, 0) AS TEXT), 'none')", "none"},
+        {"COALESCE(IntToDateStr(NULL, 0), 'none')", "none"},
+        {"IntToDateStr(20190703, NULL)", "20190703"},
+        {"IntToDateStr(123, 1)", "123"},
+        {"sp_IntToTimeStr(NULL, 1, 0)", ""},
+        {"sp_IntToTimeStr(1345, NULL, 0)", "13:45"},
+        {"DayName(NULL, 1)", ""},
+        {"DateDayName(20190706, 0, NULL)", "Saturday"},
+        {"DateDayName(14401131, 1, 0)", ""},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(Conn().Scalar(std::string("SELECT ") + k.expression).AsString(), k.expected) << k.expression;
     }
 }
+TALLYRA_DB_ENGINES(ReportDateFunctions);
 
 }  // namespace
 }  // namespace tallyra::schema

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/db/SqlText.h"
+#include "platform/db/sqlite/SqliteDateFunctions.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra::db {
@@ -107,6 +108,8 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
     }
     sqlite3_busy_timeout(db_, params.busyTimeoutMs);
     try {
+        // Report SQL calls the server's date functions; here they are the program's own.
+        if (!RegisterSqliteDateFunctions(db_)) FailHere("date functions");
         ExecuteDirect("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
     } catch (...) {
         sqlite3_close(db_);

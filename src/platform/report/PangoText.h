@@ -1,0 +1,22 @@
+#pragma once
+// Text layout with pango, shared by the band engine (heights of growing texts) and the
+// PDF writer, so both break lines alike. Fontconfig is set up once per process; every
+// thread has its own pango font map.
+#include <cairo.h>
+
+#include <string>
+
+#include "platform/report/PageModel.h"
+
+namespace tallyra::report {
+
+// The font family list of a text: the object's own, else Noto Sans Arabic (its UI cut)
+// for right-to-left texts and Noto Sans otherwise (each falling back to the other).
+std::string FontFamilies(const FontSpec& font, bool rtl);
+// The height in pixels the box's text needs at its width: its designed height, and one
+// line's height more for every line the text wraps onto.
+double MeasureTextHeight(const Box& box);
+// Draws the box's text on a context whose unit is one pixel at 96 dpi.
+void DrawText(cairo_t* cr, const Box& box, const Rect& area);
+
+}  // namespace tallyra::report
