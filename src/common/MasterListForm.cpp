@@ -59,6 +59,25 @@ ui::TKeyFilter CodeKeyFilter() {
     return ui::TKeyFilter::Only(chars);
 }
 
+TContactEdits::TContactEdits(ui::TUniControl& panel)
+    : lblContact(panel, "lblContact"),
+      lblPhones(panel, "lblPhones"),
+      lblFax(panel, "lblFax"),
+      lblMobile(panel, "lblMobile"),
+      lblEMail(panel, "lblEMail"),
+      lblWEB(panel, "lblWEB"),
+      lblAddress(panel, "lblAddress"),
+      lblRemarks(panel, "lblRemarks"),
+      xContact(panel, "xContact"),
+      xPhone_1(panel, "xPhone_1"),
+      xPhone_2(panel, "xPhone_2"),
+      xFax(panel, "xFax"),
+      xMobile(panel, "xMobile"),
+      xEMail(panel, "xEMail"),
+      xWEB(panel, "xWEB"),
+      xAddress(panel, "xAddress"),
+      xRemarks(panel, "xRemarks") {}
+
 std::string FirstWildcardPattern(std::string_view text) {
     std::string pattern(text);
     size_t star = pattern.find('*');
@@ -100,9 +119,13 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
     }
 
     db_.BeforeInsert = [this](Tx60ADODataSet&) { RequireRight(member_.ScreenKey, "Add"); };
-    db_.BeforeEdit = [this](Tx60ADODataSet&) { RequireRight(member_.ScreenKey, "Edit"); };
+    db_.BeforeEdit = [this](Tx60ADODataSet&) {
+        RequireRight(member_.ScreenKey, "Edit");
+        if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
+    };
     db_.BeforeDelete = [this](Tx60ADODataSet&) {
         RequireRight(member_.ScreenKey, "Delete");
+        if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
         if (IsRecordInUse()) Refuse(member_.InUseFx);
     };
     db_.OnNewRecord = [this](Tx60ADODataSet&) {
@@ -195,6 +218,36 @@ void TMasterListForm::PlaceRow(ui::TUniLabel& label, ui::TUniControl& control, i
     int top = 10 + row * 32;
     label.SetBounds(10, top + 2, 150, 20);
     control.SetBounds(165, top, width, height);
+}
+
+void TMasterListForm::BindContacts(TContactEdits& e, int row) {
+    PlaceRow(e.lblContact, e.xContact, row);
+    PlaceRow(e.lblPhones, e.xPhone_1, row + 1, 125);
+    e.xPhone_2.SetBounds(300, 10 + (row + 1) * 32, 125, 24);
+    PlaceRow(e.lblFax, e.xFax, row + 2, 125);
+    PlaceRow(e.lblMobile, e.xMobile, row + 3, 125);
+    PlaceRow(e.lblEMail, e.xEMail, row + 4);
+    PlaceRow(e.lblWEB, e.xWEB, row + 5);
+    PlaceRow(e.lblAddress, e.xAddress, row + 6, 300, 48);
+    PlaceRow(e.lblRemarks, e.xRemarks, row + 8, 300, 48);
+    Setup.Caption(e.lblContact, "الشخص المسؤول", "Contact ")
+        .Caption(e.lblPhones, "أرقام الهواتف", "Phone Numbers ")
+        .Caption(e.lblFax, "فاكس", "Fax ")
+        .Caption(e.lblMobile, "جوال", "Mobile ")
+        .Caption(e.lblEMail, "البريد الإلكتروني", "EMail ")
+        .Caption(e.lblWEB, "الموقع", "Web ")
+        .Caption(e.lblAddress, "العنوان", "Address ")
+        .Caption(e.lblRemarks, "ملاحظات", "Remarks ");
+    Bind(e.xContact, "Contact", 50);
+    for (auto [edit, field] : {std::pair{&e.xPhone_1, "Phone_1"}, {&e.xPhone_2, "Phone_2"}, {&e.xFax, "Fax"},
+                               {&e.xMobile, "Mobile"}}) {
+        Bind(*edit, field, 15);
+        edit->KeyFilter = PhoneKeyFilter();
+    }
+    Bind(e.xEMail, "EMail", 50);
+    Bind(e.xWEB, "WEB", 100);
+    Bind(e.xAddress, "Address");
+    Bind(e.xRemarks, "Remarks");
 }
 
 void TMasterListForm::BindKey(ui::TUniCustomEdit& edit, int maxLength) {
@@ -302,6 +355,13 @@ bool TMasterListForm::IsRecordInUse() {
     if (!db_.Active() || db_.IsEmpty()) return false;
     const TField& key = F(member_.KeyColumn);
     return IsKeyInUse(db_.State() == TDataSetState::dsBrowse ? key.Value() : key.OldValue());
+}
+
+bool TMasterListForm::IsZeroRecord() {
+    if (!member_.ZeroRecordFx || !db_.Active() || db_.IsEmpty() || db_.State() == TDataSetState::dsInsert)
+        return false;
+    const Variant& key = F(member_.KeyColumn).OldValue();
+    return !key.IsNothing() && key.AsInt() == 0;
 }
 
 bool TMasterListForm::Changed(std::string_view name) {
@@ -418,6 +478,7 @@ std::string TMasterListForm::ConfirmText() {
 void TMasterListForm::DeleteRecord() {
     if (!db_.Active() || db_.IsEmpty() || db_.State() != TDataSetState::dsBrowse) return;
     RequireRight(member_.ScreenKey, "Delete");
+    if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
     if (IsRecordInUse()) Refuse(member_.InUseFx);
     if (!member_.ConfirmDeleteFx) {
         DeleteNow();

@@ -94,8 +94,17 @@ struct TMasterListMember {
     std::vector<TGotoItem> Goto{};
     bool Grid = false;          // every record in the grid, no start record
     bool RequeryAfterSave = false;
+    int ZeroRecordFx = 0;           // record 0 (general vendor, cash customer) is kept as it is
     bool OpensOnNew = true;         // the form opens on a new record (else the first)
     int32_t MaxKey = 32767;         // the 16-bit keys; wider key columns say so  // the list read again after a save, on the saved record
+};
+
+// The contact boxes banks, vendors and customers share, on the record panel.
+struct TContactEdits {
+    explicit TContactEdits(ui::TUniControl& panel);
+    ui::TUniLabel lblContact, lblPhones, lblFax, lblMobile, lblEMail, lblWEB, lblAddress, lblRemarks;
+    ui::TUniEdit xContact, xPhone_1, xPhone_2, xFax, xMobile, xEMail, xWEB;
+    ui::TUniMemo xAddress, xRemarks;
 };
 
 class TMasterListForm : public ui::TUniForm, private TDataSetObserver {
@@ -170,6 +179,8 @@ protected:
     void Bind(ui::TUniDBLookupComboBox& combo, std::string field);
     // Lays a label and its control out as the row-th line of the record panel.
     static void PlaceRow(ui::TUniLabel& label, ui::TUniControl& control, int row, int width = 260, int height = 24);
+    // Lays the contact boxes out from a row on, with their captions, and binds them.
+    void BindContacts(TContactEdits& edits, int firstRow);
     // The key's edit, made read-only with the key lock.
     void BindKey(ui::TUniCustomEdit& edit, int maxLength);
 
@@ -177,7 +188,9 @@ protected:
     // Field access of the current record.
     TField& F(std::string_view name) { return db_.FieldByName(name); }
     void SetField(std::string_view name, const Variant& value) { db_.FieldByName(name).SetValue(value); }
-    bool Changed(std::string_view name);  // new record, or the value differs from its old one
+    bool Changed(std::string_view name);
+    // The stored record 0 of a member that keeps it.
+    bool IsZeroRecord();  // new record, or the value differs from its old one
 
     // The common checks; each refuses with the Fx item.
     void CheckKeyRange(int fx);

@@ -55,15 +55,7 @@ TBankEdit::TBankEdit(TUniMainModule& module)
     PlaceRow(lblBank_Code, xBank_Code, 1, 160);
     PlaceRow(lblBank_name, xBank_name, 2);
     PlaceRow(lblBank_nameE, xBank_nameE, 3);
-    PlaceRow(lblContact, xContact, 4);
-    PlaceRow(lblPhone_1, xPhone_1, 5, 160);
-    PlaceRow(lblPhone_2, xPhone_2, 6, 160);
-    PlaceRow(lblFax, xFax, 7, 160);
-    PlaceRow(lblMobile, xMobile, 8, 160);
-    PlaceRow(lblEMail, xEMail, 9);
-    PlaceRow(lblWEB, xWEB, 10);
-    PlaceRow(lblAddress, xAddress, 11, 300, 48);
-    PlaceRow(lblRemarks, xRemarks, 13, 300, 48);
+    BindContacts(Contacts, 4);
     xIs_active.SetBounds(165, 490, 120, 22);
     SetClientSize(640, 580);
     Setup.Caption(*this, "بيانات البنوك", "Bank details")
@@ -71,31 +63,12 @@ TBankEdit::TBankEdit(TUniMainModule& module)
         .Caption(lblBank_Code, "رمز البنك", "Bank Code")
         .Caption(lblBank_name, "الاسم العربي ", "Arabic  name ")
         .Caption(lblBank_nameE, "الاسم الانجليزي", "English name")
-        .Caption(lblContact, "الشخص المسؤول", "Contact")
-        .Caption(lblPhone_1, "هاتف 1", "Phone 1")
-        .Caption(lblPhone_2, "هاتف 2", "Phone 2")
-        .Caption(lblFax, "فاكس", "Fax")
-        .Caption(lblMobile, "جوال", "Mobile")
-        .Caption(lblEMail, "البريد الإلكتروني", "E-Mail")
-        .Caption(lblWEB, "الموقع", "Web site")
-        .Caption(lblAddress, "العنوان", "Address")
-        .Caption(lblRemarks, "ملاحظات", "Remarks")
         .Caption(xIs_active, "مفعل", "Enabled");
     BindKey(xBank_id, 4);
     Bind(xBank_Code, "Bank_Code", 100);
     Bind(xBank_name, "Bank_name", 100);
     Bind(xBank_nameE, "Bank_nameE", 100);
-    Bind(xContact, "Contact", 50);
-    for (auto [edit, field] : {std::pair{&xPhone_1, "Phone_1"}, {&xPhone_2, "Phone_2"}, {&xFax, "Fax"},
-                               {&xMobile, "Mobile"}}) {
-        Bind(*edit, field, 15);
-        edit->KeyFilter = PhoneKeyFilter();
-    }
     xBank_Code.KeyFilter = CodeKeyFilter();
-    Bind(xEMail, "EMail", 50);
-    Bind(xWEB, "WEB", 100);
-    Bind(xAddress, "Address");
-    Bind(xRemarks, "Remarks");
     Bind(xIs_active, "Is_active");
     InitMasterForm();
     xBank_name.SetFocus();
