@@ -281,10 +281,13 @@ void TMasterListForm::RefreshChecks() {
 
 void TMasterListForm::DataSetEvent(Tx60ADODataSet&, TDataEvent event, TField*) {
     RefreshChecks();
-    if (event == TDataEvent::FieldChanged) return;
+    if (event == TDataEvent::FieldChanged) {
+        RecordChanged(event);
+        return;
+    }
     UpdateButtons();
     if (db_.State() == TDataSetState::dsBrowse) ApplyKeyLock();
-    RecordChanged();
+    RecordChanged(event);
 }
 
 void TMasterListForm::ApplyKeyLock() {
@@ -307,7 +310,7 @@ void TMasterListForm::UpdateButtons() {
 void TMasterListForm::OpenData() {
     try {
         TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
-        if (!OpenQueryOn(Conn(), db_, member_.ListSql, {}, false, show)) return;
+        if (!OpenQueryOn(Conn(), db_, ListSql(), {}, false, show)) return;
         if (member_.Grid || !member_.OpensOnNew) {
             UpdateButtons();
             return;
@@ -519,7 +522,7 @@ void TMasterListForm::DeleteNow() {
 void TMasterListForm::Refresh() {
     CancelRecord();
     TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
-    OpenQueryOn(Conn(), db_, member_.ListSql, {}, false, show);
+    OpenQueryOn(Conn(), db_, ListSql(), {}, false, show);
     UpdateButtons();
 }
 

@@ -156,6 +156,8 @@ public:
     ui::TUniDBGrid G{*this, "G"};  // the grid members' list
 
 protected:
+    // The list's SQL (the member's, unless the form filters it).
+    virtual std::string ListSql() const { return member_.ListSql; }
     // The member's defaults of a new record (the key is already 0).
     virtual void SetDefaults() {}
     // The member's checks, in its order, before the next key is given; refusals end in
@@ -168,8 +170,9 @@ protected:
     virtual void Print() {}
     // The text that replaces "@" in the confirmation.
     virtual std::string ConfirmText();
-    // After a scroll, save or cancel: the member's own controls.
-    virtual void RecordChanged() {}
+    // After every change of the dataset (a field's value included): the member's own
+    // controls.
+    virtual void RecordChanged(TDataEvent event) {}
 
     // Set-up, called at the end of the member's constructor: texts, staff gate, list.
     void InitMasterForm();

@@ -146,7 +146,7 @@ void TStoreEdit::CheckRecord() {
 
 std::string TStoreEdit::ConfirmText() { return F("Store_id").AsString() + ": " + F("Store_name").AsString(); }
 
-void TStoreEdit::RecordChanged() {
+void TStoreEdit::RecordChanged(TDataEvent) {
     if (!DataSet().Active() || DataSet().IsEmpty() || DataSet().State() != TDataSetState::dsBrowse) return;
     int32_t own = F("Store_id").AsInteger();
     int32_t main = OtherFlagged("Is_Main_store"), expiry = OtherFlagged("Is_Expiry_store");

@@ -37,7 +37,7 @@ protected:
     void SetDefaults() override;
     void CheckRecord() override;
     std::string ConfirmText() override;
-    void RecordChanged() override;
+    void RecordChanged(TDataEvent event) override;
 
 private:
     // The store other than the current one carrying the flag; 0 when none.
