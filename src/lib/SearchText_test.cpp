@@ -13,9 +13,9 @@ TEST(SearchText, FoldsCaseAndArabicLetterForms) {
         const char* text;
         const char* folded;
     };
-    for (const Case& c : {Case{"Pepsi 330", "pepsi 330"}, Case{"أحمد", "احمد"}, Case{"إبراهيم", "ابراهيم"},
-                          Case{"آمنة", "امنه"}, Case{"عـــلبة", "علبه"}, Case{"O'Brien 50%", "o'brien 50%"},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"Pepsi 330", "pepsi 330"}, Case{"أحمد", "احمد"}, Case{"إبراهيم", "ابراهيم"}, Case{"آمنة", "امنه"},
+          Case{"عـــلبة", "علبه"}, Case{"O'Brien 50%", "o'brien 50%"}, Case{"", ""}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FoldSearchText(c.text), c.folded);
     }
@@ -25,8 +25,8 @@ class SearchTextSql : public tallyra::testing::DbTest {};
 
 TEST_P(SearchTextSql, SqlFoldingMatchesAndPrefixesAreRanges) {
     Conn().ExecuteDirect("CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(100))");
-    const std::vector<std::string> names{"أحمد علي", "احمد سالم", "Pepsi 330", "Pepsi 250", "O'Brien", "100% juice",
-                                         "علبة تمر", "PEPSI MAX"};
+    const std::vector<std::string> names{"أحمد علي", "احمد سالم",  "Pepsi 330", "Pepsi 250",
+                                         "O'Brien",  "100% juice", "علبة تمر",  "PEPSI MAX"};
     for (size_t i = 0; i < names.size(); ++i)
         Conn().Execute("INSERT INTO names (id, name) VALUES (?, ?)", {int(i + 1), names[i]});
     for (const std::string& n : names)

@@ -21,10 +21,13 @@ protected:
         ScreenTest::SetUp();
         if (IsSkipped()) return;
         db::Connection& db = Conn().Db();
-        db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values "
-                   "(1, 'مشروبات', 'Drinks', Null), (2, 'شاي', 'Tea', 1), (3, 'أغذية', 'Food', Null)");
+        db.Execute(
+            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values "
+            "(1, 'مشروبات', 'Drinks', Null), (2, 'شاي', 'Tea', 1), (3, 'أغذية', 'Food', Null)");
         db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
-        db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Group_id) Values ('T1', 'شاي أخضر', 'Green tea', 1, 2)");
+        db.Execute(
+            "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Group_id) Values ('T1', 'شاي أخضر', 'Green tea', 1, "
+            "2)");
     }
     static void Add(tallyra::testing::TScreenSession& s, TGroupTree& f, const std::string& a, const std::string& e,
                     bool main = true) {
@@ -33,7 +36,9 @@ protected:
         s.Ui().SetText(f.edtNameE, e);
         s.Ui().Click(f.btnOk);
     }
-    void Add(TGroupTree& f, const std::string& a, const std::string& e, bool main = true) { Add(Session(), f, a, e, main); }
+    void Add(TGroupTree& f, const std::string& a, const std::string& e, bool main = true) {
+        Add(Session(), f, a, e, main);
+    }
     std::string LastMessage() {
         auto dialogs = Ui().Dialogs();
         std::string text = dialogs.empty() ? "" : dialogs.back().Text;
@@ -77,10 +82,12 @@ TEST_P(GroupTreeTest, RefusalsShowTheirTextAndStoreNothing) {
         int selected;  // 0: a main group
         const char* message;
     };
-    for (const Case& c : {Case{"", " ", 0, "Enter the group's name."},
-                          Case{"مشروبات", "Other", 0, "This name is already used by another group."},
-                          Case{"TEA", "x", 0, ""},  // Arabic names differ only from Arabic ones
-                          Case{"فرعي", "Sub", 2, "There are items belongs to current group. Can't convert current group to main-group."}}) {
+    for (const Case& c :
+         {Case{"", " ", 0, "Enter the group's name."},
+          Case{"مشروبات", "Other", 0, "This name is already used by another group."},
+          Case{"TEA", "x", 0, ""},  // Arabic names differ only from Arabic ones
+          Case{"فرعي", "Sub", 2,
+               "There are items belongs to current group. Can't convert current group to main-group."}}) {
         SCOPED_TRACE(c.arabic);
         int before = Groups();
         if (c.selected) f.SelectGroup(c.selected);

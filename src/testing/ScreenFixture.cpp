@@ -4,12 +4,26 @@
 
 namespace tallyra::testing {
 
-TScreenSession::TScreenSession(EngineParam engine, bool arabic)
-    : program_(std::make_unique<ProgramFolderScope>()), database_(std::make_unique<TestDatabase>(engine)) {
-    {
-        auto conn = database_->Connect();
-        schema::CreateSchema(*conn);
+namespace {
+
+// The whole schema is made once per engine and test executable; every session's database
+// is a copy of it.
+const TestDatabase& SchemaTemplate(EngineParam engine) {
+    static std::unique_ptr<TestDatabase> templates[2];
+    std::unique_ptr<TestDatabase>& made = templates[engine == EngineParam::Sqlite ? 0 : 1];
+    if (!made) {
+        auto database = std::make_unique<TestDatabase>(engine);
+        schema::CreateSchema(*database->Connect());
+        made = std::move(database);
     }
+    return *made;
+}
+
+}  // namespace
+
+TScreenSession::TScreenSession(EngineParam engine, bool arabic)
+    : program_(std::make_unique<ProgramFolderScope>()),
+      database_(std::make_unique<TestDatabase>(engine, SchemaTemplate(engine))) {
     StartSession(*database_, arabic);
 }
 
