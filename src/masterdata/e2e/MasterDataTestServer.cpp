@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "lib/TextUtils.h"
+#include "masterdata/Cust_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -46,10 +47,14 @@ public:
                 lblChosen.Caption = r == mrOk ? std::to_string(p.SelectedStoreId) + " " + p.SelectedStoreName : "-";
             });
         };
+        btnCustomers.SetBounds(270, 10, 120, 30);
+        btnCustomers.Caption = "Customers";
+        btnCustomers.OnClick = [] { OpenCustEdit(); };
         lblChosen.SetBounds(10, 50, 300, 20);
     }
     TUniButton btnGroups{*this, "btnGroups"};
     TUniButton btnStores{*this, "btnStores"};
+    TUniButton btnCustomers{*this, "btnCustomers"};
     TUniLabel lblChosen{*this, "lblChosen"};
 };
 
