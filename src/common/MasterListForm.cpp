@@ -31,18 +31,17 @@ std::string KeyRangeText(int32_t maxKey) {
     return SessionBiText("الرقم يجب أن يكون من 1 إلى " + max + ".", "The number must be between 1 and " + max + ".");
 }
 
-// The record browsers refuse every action with the one text of the open right.
-void RequireRight(std::string_view screenKey, std::string_view action) {
-    if (!HasPermission(screenKey, action))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
-}
-
 bool SameValue(const Variant& a, const Variant& b) {
     if (a.IsNothing() || b.IsNothing()) return a.IsNothing() == b.IsNothing();
     return a.AsString() == b.AsString();
 }
 
 }  // namespace
+
+void RequireScreenRight(std::string_view screenKey, std::string_view action) {
+    if (!HasPermission(screenKey, action))
+        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+}
 
 ui::TKeyFilter PhoneKeyFilter() { return ui::TKeyFilter::Only("0123456789-"); }
 
@@ -118,13 +117,13 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
         };
     }
 
-    db_.BeforeInsert = [this](Tx60ADODataSet&) { RequireRight(member_.ScreenKey, "Add"); };
+    db_.BeforeInsert = [this](Tx60ADODataSet&) { RequireScreenRight(member_.ScreenKey, "Add"); };
     db_.BeforeEdit = [this](Tx60ADODataSet&) {
-        RequireRight(member_.ScreenKey, "Edit");
+        RequireScreenRight(member_.ScreenKey, "Edit");
         if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
     };
     db_.BeforeDelete = [this](Tx60ADODataSet&) {
-        RequireRight(member_.ScreenKey, "Delete");
+        RequireScreenRight(member_.ScreenKey, "Delete");
         if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
         if (IsRecordInUse()) Refuse(member_.InUseFx);
     };
@@ -480,7 +479,7 @@ std::string TMasterListForm::ConfirmText() {
 
 void TMasterListForm::DeleteRecord() {
     if (!db_.Active() || db_.IsEmpty() || db_.State() != TDataSetState::dsBrowse) return;
-    RequireRight(member_.ScreenKey, "Delete");
+    RequireScreenRight(member_.ScreenKey, "Delete");
     if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
     if (IsRecordInUse()) Refuse(member_.InUseFx);
     if (!member_.ConfirmDeleteFx) {

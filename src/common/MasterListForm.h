@@ -236,6 +236,10 @@ private:
     std::map<std::string, bool> tablesExist_;
 };
 
+// The record browsers' one refusal of any right: "You do not have permission to do this
+// task" and the silent abort.
+void RequireScreenRight(std::string_view screenKey, std::string_view action);
+
 // Phone and fax boxes: digits and "-".
 ui::TKeyFilter PhoneKeyFilter();
 // Code boxes of banks, vendors and customers: Latin letters, digits, "()-/:_" and the

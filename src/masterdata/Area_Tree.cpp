@@ -3,10 +3,12 @@
 #include <limits>
 
 #include "common/ListPicker.h"
+#include "common/MasterListForm.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "masterdata/Group_Tree.h"
 #include "lib/SearchText.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
@@ -24,10 +26,7 @@ const TRegistrar registration([] {
     RegisterProc("AreaTree", [] { OpenAreaTree(); });
 });
 
-void RequireRight(std::string_view action) {
-    if (!HasPermission("Area_Tree", action))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
-}
+void RequireRight(std::string_view action) { RequireScreenRight("Area_Tree", action); }
 
 }  // namespace
 
@@ -105,13 +104,7 @@ void TAreaTree::LoadTree() {
 }
 
 void TAreaTree::ReadSelectedNode() {
-    SelectedArea = SelectedParent = 0;
-    const ui::TUniTreeNode* node = Tree.Selected();
-    if (!node) return;
-    const std::string& text = node->Text();
-    SelectedArea = TreeNodeKey(text);
-    size_t first = text.find(':');
-    if (first != std::string::npos) SelectedParent = TreeNodeKey(text.substr(first + 1));
+    GroupNodeKeys(Tree.Selected(), SelectedArea, SelectedParent);
 }
 
 void TAreaTree::SelectArea(int32_t area) {

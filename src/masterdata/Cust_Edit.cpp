@@ -374,8 +374,7 @@ void TCustEdit::SendMail() {
 }
 
 TCustEdit& OpenCustEdit() {
-    if (!HasPermission("Cust_Edit", "Edit"))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+    RequireScreenRight("Cust_Edit", "Edit");
     TCustEdit& form = UniMainModule().Form<TCustEdit>();
     form.StartKey = 0;
     form.Show();

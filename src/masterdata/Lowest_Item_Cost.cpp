@@ -83,8 +83,7 @@ void TLowestItemCost::CheckRecord() {
 }
 
 TLowestItemCost& OpenLowestItemCost() {
-    if (!HasPermission("Lowest_Item_Cost", "Edit"))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+    RequireScreenRight("Lowest_Item_Cost", "Edit");
     return OpenMasterList<TLowestItemCost>("Lowest_Item_Cost");
 }
 

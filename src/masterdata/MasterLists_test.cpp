@@ -301,7 +301,9 @@ TEST_P(MasterListsTest, InUseListsCoverTheSchema) {
             if (SameTextTrimmed(table.name, m.Table) || reviewed[i].tables.count(table.name)) continue;
             bool names = std::any_of(table.columns.begin(), table.columns.end(),
                                      [&](const schema::Column& c) { return SameTextTrimmed(c.name, m.KeyColumn); });
-            if (names) EXPECT_TRUE(listed.count(table.name)) << table.name << " names " << m.KeyColumn;
+            if (names) {
+                EXPECT_TRUE(listed.count(table.name)) << table.name << " names " << m.KeyColumn;
+            }
         }
     }
     // Terminals: sales carry them as Cashier_id, vouchers and the cash ledger as POS_id.
@@ -309,12 +311,13 @@ TEST_P(MasterListsTest, InUseListsCoverTheSchema) {
     for (const schema::TableDef& table : schema::Tables())
         for (const schema::Column& c : table.columns)
             if ((SameTextTrimmed(c.name, "POS_id") && table.name != "POS") ||
-                (SameTextTrimmed(c.name, "Cashier_id") && table.name != "POS_Vouchers"))
+                (SameTextTrimmed(c.name, "Cashier_id") && table.name != "POS_Vouchers")) {
                 EXPECT_TRUE(std::any_of(pos.InUse.begin(), pos.InUse.end(),
                                         [&](const TInUseRef& r) {
                                             return r.Table == table.name && SameTextTrimmed(r.Column, c.name);
                                         }))
                     << table.name << "." << c.name;
+            }
 }
 
 TEST_P(MasterListsTest, TwoSessionsSavingAtOnce) {

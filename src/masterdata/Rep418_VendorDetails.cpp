@@ -1,6 +1,7 @@
 #include "masterdata/Rep418_VendorDetails.h"
 
 #include "common/DataFrTools.h"
+#include "common/MasterListForm.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/ReportLoading.h"
@@ -17,8 +18,7 @@ const TRegistrar registration([] { RegisterScreen("Rep418_VendorDetails", "Vendo
 }  // namespace
 
 bool PrintRep418(int32_t vendorId) {
-    if (!HasPermission("Rep418_VendorDetails", "open"))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+    RequireScreenRight("Rep418_VendorDetails", "open");
     report::RecordSetSource dbx(
         UniMainModule().Conn.Db().Query("Select * From Vendors Where Vendor_id = ?", {vendorId}));
     report::Report rep;

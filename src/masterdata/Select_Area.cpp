@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/TreesAndLists.h"
 #include "masterdata/Area_Tree.h"
+#include "masterdata/Group_Tree.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -42,12 +43,10 @@ void TUniFormSelectArea::LoadTree() {
 }
 
 void TUniFormSelectArea::ReadSelection() {
-    Area_id = Parent_id = 0;
-    const ui::TUniTreeNode* node = Tree.Selected();
-    if (!node) return;
-    Area_id = int16_t(TreeNodeKey(node->Text()));
-    size_t first = node->Text().find(':');
-    if (first != std::string::npos) Parent_id = int16_t(TreeNodeKey(node->Text().substr(first + 1)));
+    int32_t area = 0, parent = 0;
+    GroupNodeKeys(Tree.Selected(), area, parent);
+    Area_id = int16_t(area);
+    Parent_id = int16_t(parent);
 }
 
 void TUniFormSelectArea::btnOkClick() {
