@@ -11,9 +11,9 @@
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Conflict.h"
-#include "platform/rtl/Text.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 
 namespace tallyra {
@@ -40,7 +40,8 @@ bool SameValue(const Variant& a, const Variant& b) {
 
 void RequireScreenRight(std::string_view screenKey, std::string_view action) {
     if (!HasPermission(screenKey, action))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+        ShowErrorAbort(
+            SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
 }
 
 ui::TKeyFilter PhoneKeyFilter() { return ui::TKeyFilter::Only("0123456789-"); }
@@ -238,8 +239,8 @@ void TMasterListForm::BindContacts(TContactEdits& e, int row) {
         .Caption(e.lblAddress, "العنوان", "Address ")
         .Caption(e.lblRemarks, "ملاحظات", "Remarks ");
     Bind(e.xContact, "Contact", 50);
-    for (auto [edit, field] : {std::pair{&e.xPhone_1, "Phone_1"}, {&e.xPhone_2, "Phone_2"}, {&e.xFax, "Fax"},
-                               {&e.xMobile, "Mobile"}}) {
+    for (auto [edit, field] :
+         {std::pair{&e.xPhone_1, "Phone_1"}, {&e.xPhone_2, "Phone_2"}, {&e.xFax, "Fax"}, {&e.xMobile, "Mobile"}}) {
         Bind(*edit, field, 15);
         edit->KeyFilter = PhoneKeyFilter();
     }
@@ -254,7 +255,9 @@ void TMasterListForm::BindKey(ui::TUniCustomEdit& edit, int maxLength) {
     keyEdit_ = &edit;
 }
 
-void TMasterListForm::Bind(ui::TUniDBLookupComboBox& combo, std::string field) { combo.BindField(ds, std::move(field)); }
+void TMasterListForm::Bind(ui::TUniDBLookupComboBox& combo, std::string field) {
+    combo.BindField(ds, std::move(field));
+}
 
 void TMasterListForm::Bind(ui::TUniCheckBox& box, std::string field) {
     checks_.emplace_back(&box, field);
@@ -349,7 +352,8 @@ bool TMasterListForm::TableExists(const std::string& table) {
 bool TMasterListForm::IsKeyInUse(const Variant& key) {
     if (key.IsNothing()) return false;
     for (const TInUseRef& ref : member_.InUse)
-        if (TableExists(ref.Table) && RecordExistsOn(Conn(), ref.Table, ref.Column, ref.Column + " = ?", {key})) return true;
+        if (TableExists(ref.Table) && RecordExistsOn(Conn(), ref.Table, ref.Column, ref.Column + " = ?", {key}))
+            return true;
     return false;
 }
 
@@ -360,8 +364,7 @@ bool TMasterListForm::IsRecordInUse() {
 }
 
 bool TMasterListForm::IsZeroRecord() {
-    if (!member_.ZeroRecordFx || !db_.Active() || db_.IsEmpty() || db_.State() == TDataSetState::dsInsert)
-        return false;
+    if (!member_.ZeroRecordFx || !db_.Active() || db_.IsEmpty() || db_.State() == TDataSetState::dsInsert) return false;
     const Variant& key = F(member_.KeyColumn).OldValue();
     return !key.IsNothing() && key.AsInt() == 0;
 }
@@ -391,8 +394,7 @@ void TMasterListForm::CheckNameBlank(std::string_view column, int fx) {
 void TMasterListForm::CheckDuplicateKey(int fx) {
     const TField& key = F(member_.KeyColumn);
     if (key.IsNull() || key.AsInteger() == 0 || !Changed(member_.KeyColumn)) return;
-    if (RecordExistsOn(Conn(), member_.Table, member_.KeyColumn, member_.KeyColumn + " = ?", {key.Value()}))
-        Refuse(fx);
+    if (RecordExistsOn(Conn(), member_.Table, member_.KeyColumn, member_.KeyColumn + " = ?", {key.Value()})) Refuse(fx);
 }
 
 void TMasterListForm::CheckDuplicate(std::string_view column, int fx, bool info) {

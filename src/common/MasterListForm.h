@@ -56,9 +56,9 @@ struct TGotoItem {
     std::string CaptionA, CaptionE;  // the menu item; empty for the only item
     int PromptFx = 0;                // the prompt's title
     TGotoPattern Pattern = TGotoPattern::Number;
-    std::string Column;              // the searched column (not for Number)
-    std::string ColumnE;             // searched in an English session, when it differs
-    int NotFoundFx = 0;              // no match
+    std::string Column;   // the searched column (not for Number)
+    std::string ColumnE;  // searched in an English session, when it differs
+    int NotFoundFx = 0;   // no match
 };
 
 // The only go-to item of a member: a prompt and a pattern on a column.
@@ -83,20 +83,21 @@ inline TGotoItem GotoMenu(std::string captionA, std::string captionE, int prompt
 struct TMasterListMember {
     std::string ScreenKey{};  // the permission key
     std::string Table{}, KeyColumn{};
-    std::string ListSql{};    // every record, in the order the browser walks them
+    std::string ListSql{};  // every record, in the order the browser walks them
     // Fx items of the common checks; 0 where the member has no such check.
     int BadNumberFx = 0, BadNameFx = 0, DupNumberFx = 0, DupNameFx = 0, InUseFx = 0, NotFoundFx = 0;
-    std::string NameColumn{};     // blank and duplicate name checks (the duplicate without case)
-    bool DupNameInfo = true;    // the duplicated name in an information box
+    std::string NameColumn{};  // blank and duplicate name checks (the duplicate without case)
+    bool DupNameInfo = true;   // the duplicated name in an information box
     std::vector<TInUseRef> InUse{};
-    int ConfirmDeleteFx = 0;    // a confirmation with this text ("@" = the record), 0: none
+    int ConfirmDeleteFx = 0;  // a confirmation with this text ("@" = the record), 0: none
     bool LastAfterCancel = true;
     std::vector<TGotoItem> Goto{};
-    bool Grid = false;          // every record in the grid, no start record
+    bool Grid = false;  // every record in the grid, no start record
     bool RequeryAfterSave = false;
-    int ZeroRecordFx = 0;           // record 0 (general vendor, cash customer) is kept as it is
-    bool OpensOnNew = true;         // the form opens on a new record (else the first)
-    int32_t MaxKey = 32767;         // the 16-bit keys; wider key columns say so  // the list read again after a save, on the saved record
+    int ZeroRecordFx = 0;    // record 0 (general vendor, cash customer) is kept as it is
+    bool OpensOnNew = true;  // the form opens on a new record (else the first)
+    int32_t MaxKey =
+        32767;  // the 16-bit keys; wider key columns say so  // the list read again after a save, on the saved record
 };
 
 // The contact boxes banks, vendors and customers share, on the record panel.

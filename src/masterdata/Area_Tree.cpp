@@ -8,8 +8,8 @@
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
-#include "masterdata/Group_Tree.h"
 #include "lib/SearchText.h"
+#include "masterdata/Group_Tree.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
@@ -90,11 +90,16 @@ TAreaTree::TAreaTree(TUniMainModule& module) : ui::TUniForm(module, "AreaTree") 
     btnClose.OnClick = [this] { Close(); };
     OnKeyDown = [this](ui::TKeyEvent& key) {
         bool plain = !key.Shift && !key.Ctrl && !key.Alt;
-        if (key.Is("F4") && !key.Ctrl && !key.Alt) key.Shift ? btnRoot.OnClick() : btnAdd.OnClick();
-        else if (key.Ctrl && key.Is("Delete")) btnDelClick();
-        else if (key.Ctrl && (key.Is("e") || key.Is("E"))) btnEdit.OnClick();
-        else if (plain && key.Is("F3")) btnFind.OnClick();
-        else if (plain && key.Is("Escape")) Close();
+        if (key.Is("F4") && !key.Ctrl && !key.Alt)
+            key.Shift ? btnRoot.OnClick() : btnAdd.OnClick();
+        else if (key.Ctrl && key.Is("Delete"))
+            btnDelClick();
+        else if (key.Ctrl && (key.Is("e") || key.Is("E")))
+            btnEdit.OnClick();
+        else if (plain && key.Is("F3"))
+            btnFind.OnClick();
+        else if (plain && key.Is("Escape"))
+            Close();
     };
 }
 
@@ -103,9 +108,7 @@ void TAreaTree::LoadTree() {
     SelectedArea = SelectedParent = 0;
 }
 
-void TAreaTree::ReadSelectedNode() {
-    GroupNodeKeys(Tree.Selected(), SelectedArea, SelectedParent);
-}
+void TAreaTree::ReadSelectedNode() { GroupNodeKeys(Tree.Selected(), SelectedArea, SelectedParent); }
 
 void TAreaTree::SelectArea(int32_t area) {
     Tree.Select(FindTreeNodeByKey(area, Tree));

@@ -44,18 +44,19 @@ public:
     ui::TUniButton btnClose{pnlTools, "btnClose"};
     ui::TUniTreeView Tree{*this, "Tree"};
 
-    Tx60MsgHolder Fx{"Fx",
-                     {
-                         {1, "لا يمكن حذف هذا الفرع لأن له فروعا. احذف الفروع أولا.",
-                          "Can't delete this node because it has children. Please delete children first."},
-                         {2, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
-                         {3, "سيتم حذف الفرع التالي:", "Attempt to delete the following branch:"},
-                         {5, "الاسم", "Name"},
-                         {6, "لاتوجد بيانات تماثل هذا الإسم.", "Not matched name found."},
-                         {7, "اكتب اسم المدينة أو المنطقة.", "Enter the area's name."},
-                         {8, "هذا الاسم مستخدم لمنطقة أخرى.", "This name is already used by another area."},
-                         {9, "لا توجد أرقام متاحة لمنطقة جديدة.", "No more area numbers are available."},
-                     }};
+    Tx60MsgHolder Fx{
+        "Fx",
+        {
+            {1, "لا يمكن حذف هذا الفرع لأن له فروعا. احذف الفروع أولا.",
+             "Can't delete this node because it has children. Please delete children first."},
+            {2, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+            {3, "سيتم حذف الفرع التالي:", "Attempt to delete the following branch:"},
+            {5, "الاسم", "Name"},
+            {6, "لاتوجد بيانات تماثل هذا الإسم.", "Not matched name found."},
+            {7, "اكتب اسم المدينة أو المنطقة.", "Enter the area's name."},
+            {8, "هذا الاسم مستخدم لمنطقة أخرى.", "This name is already used by another area."},
+            {9, "لا توجد أرقام متاحة لمنطقة جديدة.", "No more area numbers are available."},
+        }};
 
 private:
     void LoadTree();

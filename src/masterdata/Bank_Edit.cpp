@@ -37,20 +37,20 @@ TMasterListMember MemberDescription() {
 }  // namespace
 
 TBankEdit::TBankEdit(TUniMainModule& module)
-    : TMasterListForm(module, "BankEdit", MemberDescription(),
-                      {
-                          {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
-                          {2, "اسم البنك غير صحيح.", "Incorrect Bank name."},
-                          {3, "رمز البنك غير صحيح.", "Incorrect bank code."},
-                          {4, "السجل مكرر.", "Duplicated record."},
-                          {6, "لا يمكن حذف هذا السجل لأنه مستخدم.",
-                           "Can't delete this record because it is already deployed."},
-                          {7, "سيتم حذف البنك (@).", "Attempt to delete bank code (@)."},
-                          {9, "رمز البنك", "Bank Code"},
-                          {10, "اسم البنك", "Bank name"},
-                          {11, "رمز البنك مكرر.", "Duplicated bank code."},
-                          {12, "لا يوجد رمز للبنك", "There Is No Vendor Code"},
-                      }) {
+    : TMasterListForm(
+          module, "BankEdit", MemberDescription(),
+          {
+              {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+              {2, "اسم البنك غير صحيح.", "Incorrect Bank name."},
+              {3, "رمز البنك غير صحيح.", "Incorrect bank code."},
+              {4, "السجل مكرر.", "Duplicated record."},
+              {6, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+              {7, "سيتم حذف البنك (@).", "Attempt to delete bank code (@)."},
+              {9, "رمز البنك", "Bank Code"},
+              {10, "اسم البنك", "Bank name"},
+              {11, "رمز البنك مكرر.", "Duplicated bank code."},
+              {12, "لا يوجد رمز للبنك", "There Is No Vendor Code"},
+          }) {
     PlaceRow(lblBank_id, xBank_id, 0, 80);
     PlaceRow(lblBank_Code, xBank_Code, 1, 160);
     PlaceRow(lblBank_name, xBank_name, 2);

@@ -28,7 +28,9 @@ TMasterListMember MemberDescription() {
         .NameColumn = "Comm_name",
         // Offers, invoices and point-of-sale sales name their representative, and a
         // customer is served by one.
-        .InUse = {{"Offers_a", "Comm_id"}, {"Trans_a", "Comm_id"}, {"Trans_pos_a", "Comm_id"},
+        .InUse = {{"Offers_a", "Comm_id"},
+                  {"Trans_a", "Comm_id"},
+                  {"Trans_pos_a", "Comm_id"},
                   {"Customers", "Comm_id"}},
         .Goto = {GotoBy(2, TGotoPattern::FirstWildcard, "Comm_name", 3)},
     };

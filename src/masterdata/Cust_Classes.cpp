@@ -30,14 +30,14 @@ TMasterListMember MemberDescription() {
 }  // namespace
 
 TCustClasses::TCustClasses(TUniMainModule& module)
-    : TMasterListForm(module, "CustClasses", MemberDescription(),
-                      {
-                          {1, "رقم السجل مكرر.", "Duplicated record number."},
-                          {2, "قيمة الخصم غير صحيحة.", "Incorrect discount value."},
-                          {3, "من فضلك أدخل الاسم العربي أو الانجليزي.", "Please enter Arabic or English name."},
-                          {4, "لا يمكن حذف هذا السجل لأنه مستخدم.",
-                           "Can't delete this record because it is already deployed."},
-                      }) {
+    : TMasterListForm(
+          module, "CustClasses", MemberDescription(),
+          {
+              {1, "رقم السجل مكرر.", "Duplicated record number."},
+              {2, "قيمة الخصم غير صحيحة.", "Incorrect discount value."},
+              {3, "من فضلك أدخل الاسم العربي أو الانجليزي.", "Please enter Arabic or English name."},
+              {4, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+          }) {
     btnGoto.Visible = false;
     btnPrint.Visible = false;
     G.AddColumn("Class_id", "#", 60).KeyFilter = ui::TKeyFilter::Integer();

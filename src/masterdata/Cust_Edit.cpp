@@ -32,8 +32,8 @@ constexpr int kUserNameWidth = 50;  // Customers.User_name holds the letter-pair
 TMasterListMember MemberDescription() {
     std::vector<TInUseRef> refs;
     // Its ledger months go with the customer (BeforeDeleteInUnit).
-    for (const char* table : {"Offers_a", "Trans_a", "Vouchers", "Trans_pos_a", "POS_Vouchers", "CVouchers",
-                              "cCust_ledger", "Assets"})
+    for (const char* table :
+         {"Offers_a", "Trans_a", "Vouchers", "Trans_pos_a", "POS_Vouchers", "CVouchers", "cCust_ledger", "Assets"})
         refs.push_back({table, "Cust_id"});
     return {
         .ScreenKey = "Cust_Edit",
@@ -72,29 +72,29 @@ mail::SendResult SendCustomerMail(const TAppSetupDataRec& settings, const std::s
 }
 
 TCustEdit::TCustEdit(TUniMainModule& module)
-    : TMasterListForm(module, "CustEdit", MemberDescription(),
-                      {
-                          {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
-                          {2, "اسم العميل غير صحيح.", "Incorrect customer name."},
-                          {3, "رقم العميل مكرر.", "Duplicated customer number."},
-                          {4, "اسم العميل موجود في سجل آخر.", "Customer name already exists in another record."},
-                          {5, "رقم المدينة أو المنطقة غير صحيح.", "incorrect city/zone number."},
-                          {7, "رمز العميل", "Cust. Code"},
-                          {8, "لا يمكن حذف هذا السجل لأنه مستخدم.",
-                           "Can't delete this record because it is already deployed."},
-                          {9, "سيتم حذف العميل رقم (@)", "Attempt to delete customer record number (@)"},
-                          {77, "اسم العميل", "Customer name"},
-                          {78, "رمز العميل مكرر.", "Duplicated customer Code."},
-                          {79, "لا يوجد رمز للعميل .", "There Is no Customer Code ."},
-                          {80, "لا يمكن حذف أو تعديل العميل النقدي.", "You can't delete or edit cash customer."},
-                          {81, "اسم المستخدم غير صحيح", "Incorrect user name"},
-                          {82, "كلمة السر غير صحيحة", "Incorrect password"},
-                          {83, "كلمة السر غير متطابقة", "Password does not match"},
-                          {84, "اسم المستخدم مكرر", "User name is repeated"},
-                          {85, "اسم المستخدم أطول من المسموح.", "The user name is too long."},
-                          {86, "حد الائتمان لا يكون سالبا.", "The credit limit cannot be negative."},
-                          {87, "مدة السداد أكبر من المسموح.", "The payment period is too long."},
-                      }) {
+    : TMasterListForm(
+          module, "CustEdit", MemberDescription(),
+          {
+              {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+              {2, "اسم العميل غير صحيح.", "Incorrect customer name."},
+              {3, "رقم العميل مكرر.", "Duplicated customer number."},
+              {4, "اسم العميل موجود في سجل آخر.", "Customer name already exists in another record."},
+              {5, "رقم المدينة أو المنطقة غير صحيح.", "incorrect city/zone number."},
+              {7, "رمز العميل", "Cust. Code"},
+              {8, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+              {9, "سيتم حذف العميل رقم (@)", "Attempt to delete customer record number (@)"},
+              {77, "اسم العميل", "Customer name"},
+              {78, "رمز العميل مكرر.", "Duplicated customer Code."},
+              {79, "لا يوجد رمز للعميل .", "There Is no Customer Code ."},
+              {80, "لا يمكن حذف أو تعديل العميل النقدي.", "You can't delete or edit cash customer."},
+              {81, "اسم المستخدم غير صحيح", "Incorrect user name"},
+              {82, "كلمة السر غير صحيحة", "Incorrect password"},
+              {83, "كلمة السر غير متطابقة", "Password does not match"},
+              {84, "اسم المستخدم مكرر", "User name is repeated"},
+              {85, "اسم المستخدم أطول من المسموح.", "The user name is too long."},
+              {86, "حد الائتمان لا يكون سالبا.", "The credit limit cannot be negative."},
+              {87, "مدة السداد أكبر من المسموح.", "The payment period is too long."},
+          }) {
     SetClientSize(720, 660);
     chCustneedApproval.SetBounds(620, 10, 100, 22);
     UniPageControl1.Align = ui::alClient;
@@ -196,8 +196,7 @@ TCustEdit::TCustEdit(TUniMainModule& module)
     xUser_pass.Password = true;
     xpass.Password = true;
     edtPassword.Password = true;
-    for (ui::TUniEdit* box : {&xUser_name, &xUser_pass, &xpass})
-        box->OnChange = [this] { EditNow(); };
+    for (ui::TUniEdit* box : {&xUser_name, &xUser_pass, &xpass}) box->OnChange = [this] { EditNow(); };
 
     SetupLookupCombo(*this, xClass_id, classes_, classesSource_,
                      "Select Class_id, Name_a As NameA, Name_e As NameE From Cust_class Order By Class_id", "Class_id",

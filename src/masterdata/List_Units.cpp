@@ -38,15 +38,15 @@ TMasterListMember MemberDescription() {
 }  // namespace
 
 TListUnits::TListUnits(TUniMainModule& module)
-    : TMasterListForm(module, "ListUnits", MemberDescription(),
-                      {
-                          {1, "من فضلك أدخل الاسم العربي والانجليزي.", "Please enter Arabic and English names."},
-                          {2, "لا يمكن حذف هذا السجل لأنه مستخدم.",
-                           "Can't delete this record because it is already deployed."},
-                          {4, "رقم السجل", "Record no."},
-                          {5, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
-                          {7, "الاسم", "Name"},
-                      }) {
+    : TMasterListForm(
+          module, "ListUnits", MemberDescription(),
+          {
+              {1, "من فضلك أدخل الاسم العربي والانجليزي.", "Please enter Arabic and English names."},
+              {2, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+              {4, "رقم السجل", "Record no."},
+              {5, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+              {7, "الاسم", "Name"},
+          }) {
     for (ui::TUniButton* b : {&btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint}) b->Visible = false;
     btnFind.SetBounds(btnGoto.Left() - 50, 6, 48, 28);
     G.AddColumn("Item_id", "#", 60).ReadOnly = true;

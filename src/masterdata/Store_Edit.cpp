@@ -16,12 +16,38 @@ const TRegistrar registration([] { RegisterScreen("Store_Edit", "Store details",
 // logs and the users allowed in the store.
 std::vector<TInUseRef> StoreReferences() {
     std::vector<TInUseRef> refs;
-    for (const char* table :
-         {"Offers_a", "Offers_b", "Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "POS_Vouchers", "Items_stock",
-          "Items_ledger", "Items_Stock_Log", "Stock_a", "Stock_b", "Purchase_a", "Purchase_b", "Purchase_a_REQ",
-          "Purchase_b_REQ", "Purchase_Offers_Vend_Req", "Rec_Lack_item_A", "Rec_Lack_item_B", "Imported_Data_b",
-          "Stores_user", "Trans_A_Action_Log", "Operation_Log", "Custody_ledger", "Custody_stock", "Custody_Request_a",
-          "Custody_b_REQ", "CustodyStock_a", "CustodyStock_b", "Custody_Trans_a", "Custody_Trans_b", "Emp_Docs"})
+    for (const char* table : {"Offers_a",
+                              "Offers_b",
+                              "Trans_a",
+                              "Trans_b",
+                              "Trans_pos_a",
+                              "Trans_pos_b",
+                              "POS_Vouchers",
+                              "Items_stock",
+                              "Items_ledger",
+                              "Items_Stock_Log",
+                              "Stock_a",
+                              "Stock_b",
+                              "Purchase_a",
+                              "Purchase_b",
+                              "Purchase_a_REQ",
+                              "Purchase_b_REQ",
+                              "Purchase_Offers_Vend_Req",
+                              "Rec_Lack_item_A",
+                              "Rec_Lack_item_B",
+                              "Imported_Data_b",
+                              "Stores_user",
+                              "Trans_A_Action_Log",
+                              "Operation_Log",
+                              "Custody_ledger",
+                              "Custody_stock",
+                              "Custody_Request_a",
+                              "Custody_b_REQ",
+                              "CustodyStock_a",
+                              "CustodyStock_b",
+                              "Custody_Trans_a",
+                              "Custody_Trans_b",
+                              "Emp_Docs"})
         refs.push_back({table, "Store_id"});
     return refs;
 }
@@ -49,21 +75,20 @@ TMasterListMember MemberDescription() {
 }  // namespace
 
 TStoreEdit::TStoreEdit(TUniMainModule& module)
-    : TMasterListForm(module, "StoreEdit", MemberDescription(),
-                      {
-                          {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
-                          {2, "اسم المستودع غير صحيح.", "Incorrect Store name."},
-                          {3, "رقم المستودع مكرر.", "Duplicated store number."},
-                          {4, "اسم المستودع موجود في سجل آخر.", "Store name already exists in another record."},
-                          {7, "رقم المستودع", "Store number"},
-                          {8, "لا يمكن حذف هذا السجل لأنه مستخدم.",
-                           "Can't delete this record because it is already deployed."},
-                          {9, "سيتم حذف المستودع رقم (@)", "Attempt to delete store record number (@)"},
-                          {77, "اسم المستودع", "Store name"},
-                          {78, "المستودع إما رئيسي أو مستودع منتهي الصلاحية.",
-                           "Store should be main store or expiry store."},
-                          {79, "مستودع آخر يحمل هذه الصفة.", "Another store already carries this flag."},
-                      }) {
+    : TMasterListForm(
+          module, "StoreEdit", MemberDescription(),
+          {
+              {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+              {2, "اسم المستودع غير صحيح.", "Incorrect Store name."},
+              {3, "رقم المستودع مكرر.", "Duplicated store number."},
+              {4, "اسم المستودع موجود في سجل آخر.", "Store name already exists in another record."},
+              {7, "رقم المستودع", "Store number"},
+              {8, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+              {9, "سيتم حذف المستودع رقم (@)", "Attempt to delete store record number (@)"},
+              {77, "اسم المستودع", "Store name"},
+              {78, "المستودع إما رئيسي أو مستودع منتهي الصلاحية.", "Store should be main store or expiry store."},
+              {79, "مستودع آخر يحمل هذه الصفة.", "Another store already carries this flag."},
+          }) {
     PlaceRow(lblStore_id, xStore_id, 0, 80);
     PlaceRow(lblStore_name, xStore_name, 1);
     PlaceRow(lblStore_nameE, xStore_nameE, 2);

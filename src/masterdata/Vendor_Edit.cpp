@@ -43,21 +43,21 @@ TMasterListMember MemberDescription() {
 }  // namespace
 
 TVendorEdit::TVendorEdit(TUniMainModule& module)
-    : TMasterListForm(module, "VendorEdit", MemberDescription(),
-                      {
-                          {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
-                          {2, "اسم المورد غير صحيح.", "Incorrect vendor name."},
-                          {3, "رقم المورد غير صحيح.", "Incorrect vendor number."},
-                          {4, "السجل مكرر.", "Duplicated record."},
-                          {6, "لا يمكن حذف هذا السجل لأنه مستخدم.",
-                           "Can't delete this record because it is already deployed."},
-                          {7, "سيتم حذف المورد (@).", "Attempt to delete vendor code (@)."},
-                          {9, "رمز المورد", "Vendor Code"},
-                          {10, "اسم المورد", "Vendor name"},
-                          {11, "رمز المورد مكرر.", "Duplicated Vendor code."},
-                          {12, "لا يوجد رمز للمورد", "There Is No Vendor Code"},
-                          {14, "لا يمكن تعديل أو حذف المورد العام.", "You can't edit or delete general customer."},
-                      }) {
+    : TMasterListForm(
+          module, "VendorEdit", MemberDescription(),
+          {
+              {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+              {2, "اسم المورد غير صحيح.", "Incorrect vendor name."},
+              {3, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+              {4, "السجل مكرر.", "Duplicated record."},
+              {6, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+              {7, "سيتم حذف المورد (@).", "Attempt to delete vendor code (@)."},
+              {9, "رمز المورد", "Vendor Code"},
+              {10, "اسم المورد", "Vendor name"},
+              {11, "رمز المورد مكرر.", "Duplicated Vendor code."},
+              {12, "لا يوجد رمز للمورد", "There Is No Vendor Code"},
+              {14, "لا يمكن تعديل أو حذف المورد العام.", "You can't edit or delete general customer."},
+          }) {
     PlaceRow(lblVendor_id, xVendor_id, 0, 80);
     PlaceRow(lblVendor_Code, xVendor_Code, 1, 160);
     PlaceRow(lblVendor_name, xVendor_name, 2);

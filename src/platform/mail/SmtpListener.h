@@ -77,12 +77,20 @@ private:
                     dialogue_ += line + "\n";
                 }
                 std::string verb = line.substr(0, 4);
-                if (verb == "EHLO") say(offerLogin_ ? "250-test\r\n250 AUTH PLAIN LOGIN" : "250 test");
-                else if (verb == "RCPT") say(rcptReply_);
-                else if (verb == "DATA") say("354 go on"), inData = true;
-                else if (verb == "QUIT") { say("221 bye"); close(c); return; }
-                else if (verb == "AUTH") say("235 ok");
-                else say("250 ok");
+                if (verb == "EHLO")
+                    say(offerLogin_ ? "250-test\r\n250 AUTH PLAIN LOGIN" : "250 test");
+                else if (verb == "RCPT")
+                    say(rcptReply_);
+                else if (verb == "DATA")
+                    say("354 go on"), inData = true;
+                else if (verb == "QUIT") {
+                    say("221 bye");
+                    close(c);
+                    return;
+                } else if (verb == "AUTH")
+                    say("235 ok");
+                else
+                    say("250 ok");
             }
         }
         close(c);
