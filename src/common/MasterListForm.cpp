@@ -438,6 +438,20 @@ void TMasterListForm::DbFailure(const db::DbError& error) {
     ShowErrorAbort(Name() + ": " + error.what(), this);
 }
 
+void TMasterListForm::TRecordSource::SetCurrentRow(int row) {
+    Tx60ADODataSet& data = DataSet();
+    bool editing = data.State() == TDataSetState::dsEdit || data.State() == TDataSetState::dsInsert;
+    if (row != CurrentRow() && editing && data.Modified()) {
+        int target = row < data.RecordCount() ? row : data.RecordCount() - 1;
+        Variant key = data.RowValue(target, data.FieldByName(form_.member_.KeyColumn).Index());
+        form_.SaveRecord();
+        // The rows may have moved with the save: the record the user chose.
+        data.Locate(form_.member_.KeyColumn, key);
+        return;
+    }
+    TDataSetSource::SetCurrentRow(row);
+}
+
 void TMasterListForm::AddRecord() {
     if (!db_.Active()) return;
     db_.Append();

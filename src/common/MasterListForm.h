@@ -227,9 +227,20 @@ private:
     // Maps a database refusal of the unit to the member's text.
     [[noreturn]] void DbFailure(const db::DbError& error);
 
+    // The list as the widgets see it: a move to another row (a grid's click) saves the
+    // record being edited through SaveRecord first, so it too is one unit under the lock.
+    class TRecordSource : public TDataSetSource {
+    public:
+        TRecordSource(Tx60ADODataSet& dataSet, TMasterListForm& form) : TDataSetSource(dataSet), form_(form) {}
+        void SetCurrentRow(int row) override;
+
+    private:
+        TMasterListForm& form_;
+    };
+
     TMasterListMember member_;
     Tx60ADODataSet db_;
-    TDataSetSource ds{db_};
+    TRecordSource ds{db_, *this};
     ui::TUniCustomEdit* keyEdit_ = nullptr;
     std::vector<std::pair<ui::TUniCheckBox*, std::string>> checks_;
     std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;

@@ -236,6 +236,13 @@ TEST_P(MasterListsTest, CustomerClassesInTheGrid) {
     Ui().Run([&] { f.LocateRecord(1); });
     Ui().Click(f.btnDel);
     EXPECT_EQ(TakeMessage(), "Can't delete this record because it is already deployed.");
+    // A click on another row saves the new class first, with the next number.
+    Ui().Click(f.btnAdd);
+    Ui().EditCell(f.G, 2, 1, "خاص");
+    Ui().SelectCell(f.G, 0, 1);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Cust_class", "Class_id = 3 And Name_e = 'خاص'"), 1);
+    EXPECT_EQ(f.DataSet().FieldByName("Class_id").AsInteger(), 1);
 }
 
 // Every table whose column names a member's key must be in its in-use list, or be one of
