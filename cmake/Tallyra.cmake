@@ -11,7 +11,6 @@ find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(pugixml REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # tallyra_library(NAME [REGISTERS] SOURCES a.cpp b.cpp DEPS other_lib ...)
 # Test sources (*_test.cpp) found in the folder are built into NAME_tests.

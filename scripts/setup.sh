@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 APT_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  libcpp-httplib-dev libssl-dev nlohmann-json3-dev
+  libboost-dev libssl-dev nlohmann-json3-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15
   libpugixml-dev libjpeg-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev
   libcairo2-dev libpango1.0-dev fonts-noto-core fonts-noto-ui-core

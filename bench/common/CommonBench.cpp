@@ -55,7 +55,8 @@ void BM_RawZlibCompress(benchmark::State& state) {
         for (size_t at = 0; at < doc.size(); at += TDGCompressor::kBlockSize) {
             uLongf len = uLongf(out.size());
             size_t n = std::min<size_t>(TDGCompressor::kBlockSize, doc.size() - at);
-            compress2(out.data(), &len, reinterpret_cast<const Bytef*>(doc.data() + at), uLong(n), Z_DEFAULT_COMPRESSION);
+            compress2(out.data(), &len, reinterpret_cast<const Bytef*>(doc.data() + at), uLong(n),
+                      Z_DEFAULT_COMPRESSION);
             benchmark::DoNotOptimize(len);
         }
     }
@@ -83,7 +84,7 @@ struct Discard : std::streambuf {
 // The stored blocks of the document, made once for both restore cases.
 struct Stored {
     std::string file;
-    std::vector<std::pair<size_t, size_t>> blocks;   // offset and size of each block's data
+    std::vector<std::pair<size_t, size_t>> blocks;  // offset and size of each block's data
 };
 const Stored& StoredDocument() {
     static const Stored stored = [] {
@@ -147,8 +148,9 @@ void BM_LoadFirmsTree(benchmark::State& state) {
     Tx11AdoConnection conn;
     conn.SetConnectParams(db::ConnectParams::Sqlite((dir / "bench.db").string()));
     conn.Open();
-    conn.Db().ExecuteDirect("CREATE TABLE Firms (Firm_ID NUMERIC, Parent_id NUMERIC, Desc_Name_a VARCHAR(50), "
-                            "Desc_Name_e VARCHAR(50))");
+    conn.Db().ExecuteDirect(
+        "CREATE TABLE Firms (Firm_ID NUMERIC, Parent_id NUMERIC, Desc_Name_a VARCHAR(50), "
+        "Desc_Name_e VARCHAR(50))");
     {
         db::TransactionGuard unit(conn.Db());
         for (int id = rows; id >= 1; --id)

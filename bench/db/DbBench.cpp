@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchDatabases.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/Connection.h"
@@ -42,56 +43,19 @@ const char* kLookup = "SELECT Name_e FROM Items WHERE Item_id = ?";
 const char* kInsert = "INSERT INTO Lines (Line_id, Item_id, Price) VALUES (?, ?, ?)";
 const char* kReadAll = "SELECT Item_id, Name_e, Price, Qty, Tax FROM Items";
 
-// One database per engine for the whole run.
-struct Databases {
-    std::filesystem::path sqliteFile;
-    std::string pgAdmin, pgName;
-    db::ConnectParams sqlite, postgres;
-    bool hasPg = false;
+void Fill(const db::ConnectParams& params) {
+    auto conn = db::Connection::Open(params);
+    conn->ExecuteDirect(kCreate);
+    conn->ExecuteDirect("CREATE TABLE Lines (Line_id INTEGER PRIMARY KEY, Item_id INTEGER, Price NUMERIC(19,4))");
+    db::TransactionGuard unit(*conn);
+    for (int i = 1; i <= kRows; ++i)
+        conn->Execute("INSERT INTO Items VALUES (?, ?, ?, ?, ?)",
+                      {i, "Item number " + std::to_string(i), Currency::FromRaw(i * 12345), i % 100, i * 0.01});
+    unit.Commit();
+}
 
-    Databases() {
-        sqliteFile = std::filesystem::temp_directory_path() / ("tallyra-bench-" + std::to_string(getpid()) + ".db");
-        sqlite = db::ConnectParams::Sqlite(sqliteFile.string());
-        Fill(sqlite);
-        if (const char* pg = std::getenv("TALLYRA_PG")) {
-            pgAdmin = pg;
-            pgName = "tallyra_bench_" + std::to_string(getpid());
-            db::ConnectParams admin = db::ConnectParams::PostgresFromKeywordString(pgAdmin);
-            db::Connection::Open(admin)->ExecuteDirect("CREATE DATABASE " + pgName);
-            postgres = admin;
-            postgres.SetKeyword("dbname", pgName);
-            Fill(postgres);
-            hasPg = true;
-        }
-    }
-    ~Databases() {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(sqliteFile.string() + suffix);
-        if (hasPg) {
-            try {
-                db::Connection::Open(db::ConnectParams::PostgresFromKeywordString(pgAdmin))
-                    ->ExecuteDirect("DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)");
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "could not drop %s: %s\n", pgName.c_str(), e.what());
-            }
-        }
-    }
-    static void Fill(const db::ConnectParams& params) {
-        auto conn = db::Connection::Open(params);
-        conn->ExecuteDirect(kCreate);
-        conn->ExecuteDirect("CREATE TABLE Lines (Line_id INTEGER PRIMARY KEY, Item_id INTEGER, Price NUMERIC(19,4))");
-        db::TransactionGuard unit(*conn);
-        for (int i = 1; i <= kRows; ++i)
-            conn->Execute("INSERT INTO Items VALUES (?, ?, ?, ?, ?)",
-                          {i, "Item number " + std::to_string(i), Currency::FromRaw(i * 12345), i % 100, i * 0.01});
-        unit.Commit();
-    }
-    const db::ConnectParams& Params(db::EngineType engine) const {
-        return engine == db::EngineType::Postgres ? postgres : sqlite;
-    }
-};
-
-Databases& Dbs() {
-    static Databases d;
+bench::BenchDatabases& Dbs() {
+    static bench::BenchDatabases d("tallyra-bench", Fill);
     return d;
 }
 

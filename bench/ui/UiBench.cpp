@@ -3,7 +3,6 @@
 // at once; the answer's size is reported as answer_bytes.
 //     build/bench/ui/bench_ui
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/http/Client.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/SessionHost.h"
 #include "platform/ui/UiTester.h"
@@ -99,15 +99,18 @@ struct THttpFixture {
               http::WebServerOptions o;
               o.clientFolder = TempRoot() / "client";
               o.threads = 64;
+              o.host = "127.0.0.1";
+              o.port = 0;
               return o;
           }()),
           host(server, [](TSessionStart s) { return std::make_unique<TBenchSession>(std::move(s)); },
                [] {
                    TSessionHostOptions h;
                    h.tempFolder = TempRoot() / "temp";
+                   h.maxAnonymousPerAddress = h.maxAnonymousSessions;  // every client is on this machine
                    return h;
                }()) {
-        port = server.Routes().bind_to_any_port("127.0.0.1");
+        if (server.Bind()) port = server.Port();
         serving = std::thread([this] { server.Serve(); });
         while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -123,9 +126,7 @@ THttpFixture& Http() {
 }
 
 void BM_EventOverHttp(benchmark::State& state) {
-    httplib::Client client("127.0.0.1", Http().port);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
+    http::Client client("127.0.0.1", Http().port);
     // Fifty connections at once may overflow the listen queue; a browser retries too.
     auto res = client.Post("/ui/start", {{"X-Requested-With", "tallyra"}}, "{}", "application/json");
     for (int attempt = 0; attempt < 50 && !(res && res->status == 200); ++attempt) {
@@ -147,7 +148,7 @@ void BM_EventOverHttp(benchmark::State& state) {
         if (name == "btnPost") post = op["id"];
         if (name == "edtQty") qty = op["id"];
     }
-    httplib::Headers headers{{"X-Requested-With", "tallyra"}, {"X-Tallyra-Token", token}, {"Cookie", cookie}};
+    http::Headers headers{{"X-Requested-With", "tallyra"}, {"X-Tallyra-Token", token}, {"Cookie", cookie}};
     int64_t seq = 0;
     size_t bytes = 0;
     for (auto _ : state) {

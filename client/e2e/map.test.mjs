@@ -63,6 +63,10 @@ test("tiles come from the configured address; a click and OK return its point", 
       const shown = await labelText(page, "UniLabel1");
       const [, lat, lng] = shown.match(/^Latitude: (\S+),  Longitude: (\S+)$/);
       assert.ok(Number(lat) < 24.7743 && Number(lng) > 46.7386, shown);   // below and right of Riyadh
+      // The zoom slider and the spin box follow each other.
+      await page.locator('[data-name="UniTrackBar1"] input').fill("5");
+      await page.waitForFunction(() => document.querySelector('[data-name="UniSpinEdit1"] input')?.value === "5");
+      if (process.env.TALLYRA_SHOTS) await page.screenshot({ path: process.env.TALLYRA_SHOTS + "/map.png" });
       await page.click('[data-name="btnOk"] button');
       await waitLabel(page, "lblMap", exactly(`${lat}, ${lng}`));
     });

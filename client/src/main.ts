@@ -5,6 +5,7 @@ import "./menus";
 import "./tree";
 import "./grid";
 import "./map";
+import "./trackbar";
 import { Session } from "./session";
 
 const app = document.getElementById("app");

@@ -37,9 +37,14 @@ export class Session {
   }
 
   async start(): Promise<void> {
+    // A page reloaded shows its old token, so the server ends the session this tab had;
+    // a new or duplicated tab shows none and leaves the other tab's session alone.
+    const nav = performance.getEntriesByType("navigation")[0] as PerformanceNavigationTiming | undefined;
+    this.token = nav?.type === "reload" ? sessionStorage.getItem(tokenKey) ?? "" : "";
     const answer = await this.post("/ui/start", {});
     if (!answer) return;
     this.token = answer.token ?? "";
+    sessionStorage.setItem(tokenKey, this.token);
     this.setStatus("connected", "Tallyra web: connected");
     this.apply(answer);
   }
@@ -180,10 +185,16 @@ export class Session {
     for (let attempt = 0; ; attempt++) {
       try {
         const headers: Record<string, string> = { "X-Requested-With": "tallyra", "X-Tallyra-Token": this.token };
+        const setupKey = url === "/ui/start" ? takeSetupKey() : "";
+        if (setupKey) headers["X-Tallyra-Setup-Key"] = setupKey;
         let payload: BodyInit;
         if (body instanceof FormData) payload = body;
         else { payload = JSON.stringify(body); headers["Content-Type"] = "application/json"; }
         const res = await fetch(url, { method: "POST", headers, body: payload, cache: "no-store", credentials: "same-origin" });
+        if (res.status === 403 && this.token && (await res.json().catch(() => ({}))).takenOver) {
+          this.showTakenOver();
+          return null;
+        }
         if (res.status === 410 || res.status === 403) { location.reload(); return null; }
         if (!res.ok) throw new Error(String(res.status));
         if (attempt > 0) this.setStatus("connected", "Tallyra web: connected");
@@ -194,6 +205,23 @@ export class Session {
         await new Promise((r) => setTimeout(r, Math.min(500 * (attempt + 1), 3000)));
       }
     }
+  }
+
+  // Another window of this browser started a session of its own, which replaced this
+  // page's: the user chooses whether to take the session back here.
+  private showTakenOver(): void {
+    if (document.querySelector(".t-takenover")) return;
+    const box = document.createElement("div");
+    box.className = "t-takenover";
+    box.setAttribute("role", "alertdialog");
+    const text = document.createElement("p");
+    text.textContent = this.rtl ? "فُتحت هذه الجلسة في نافذة أخرى." : "This session was opened in another window.";
+    const button = document.createElement("button");
+    button.textContent = this.rtl ? "استخدامها هنا" : "Use it here";
+    button.addEventListener("click", () => location.reload());
+    box.append(text, button);
+    document.body.appendChild(box);
+    button.focus();
   }
 
   private setStatus(state: string, text: string): void {
@@ -248,6 +276,20 @@ export class Session {
   layoutNow(): void {
     for (const w of this.widgets.values()) if (!w.parent) w.layoutForm();
   }
+}
+
+const tokenKey = "tallyra-token";
+const setupKeyName = "tallyra-setup-key";
+
+// The installation's setup key, given in the page's address as "#setup-key=KEY": taken out
+// of the address at once and kept for this tab only, so that a reload keeps it.
+function takeSetupKey(): string {
+  const match = /(?:^#|&)setup-key=([^&]*)/.exec(location.hash);
+  if (match) {
+    sessionStorage.setItem(setupKeyName, decodeURIComponent(match[1]));
+    history.replaceState(null, "", location.pathname + location.search);
+  }
+  return sessionStorage.getItem(setupKeyName) ?? "";
 }
 
 function defaultReplay(e: MouseEvent): (() => void) | null {

@@ -25,8 +25,8 @@ Tx11AdoConnection& SessionConn() {
 // Both trees: read every row (id, parent, Arabic name, English name), then build.
 std::map<int32_t, TDepTreeNode> LoadDepTree(ui::TUniForm& form, ui::TUniTreeView& tree, std::string_view sql) {
     std::map<int32_t, TDepTreeNode> details;
-    std::unique_ptr<Tx60ADODataSet> ds = OpenAdoDataSet(SessionConn(), sql, {}, true, true,
-                                                        [&form](const std::string& text) { ShowMsg(&form, text); });
+    std::unique_ptr<Tx60ADODataSet> ds =
+        OpenAdoDataSet(SessionConn(), sql, {}, true, true, [&form](const std::string& text) { ShowMsg(&form, text); });
     if (!ds) return details;
     const bool rtl = form.RTL;
     std::vector<TTreeRow> rows;
@@ -35,7 +35,8 @@ std::map<int32_t, TDepTreeNode> LoadDepTree(ui::TUniForm& form, ui::TUniTreeView
         const int32_t id = FieldAsInt(ds->Fields(0)), parent = FieldAsInt(ds->Fields(1));
         TDepTreeNode node{Currency(int64_t(id)), Currency(int64_t(parent)), FieldTrimText(ds->Fields(2)),
                           FieldTrimText(ds->Fields(3))};
-        rows.push_back({id, parent, std::to_string(id) + ":" + (rtl ? node.ArabicName : node.EnglishName), Variant(id)});
+        rows.push_back(
+            {id, parent, std::to_string(id) + ":" + (rtl ? node.ArabicName : node.EnglishName), Variant(id)});
         read.emplace(id, std::move(node));
     }
     ds->Close();
@@ -51,7 +52,8 @@ std::map<int32_t, TDepTreeNode> LoadDepTree(ui::TUniForm& form, ui::TUniTreeView
 }  // namespace
 
 std::map<int32_t, TDepTreeNode> LoadFirmsTree(ui::TUniForm& form, ui::TUniTreeView& tree) {
-    return LoadDepTree(form, tree, "Select Firm_id, Parent_id, Desc_Name_a, Desc_Name_e From Firms Order By Parent_id, Firm_id");
+    return LoadDepTree(form, tree,
+                       "Select Firm_id, Parent_id, Desc_Name_a, Desc_Name_e From Firms Order By Parent_id, Firm_id");
 }
 
 std::map<int32_t, TDepTreeNode> LoadL04Tree(ui::TUniForm& form, ui::TUniTreeView& tree) {

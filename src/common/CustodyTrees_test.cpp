@@ -78,7 +78,7 @@ TEST_P(CustodyShared, DepartmentAndLocationTrees) {
     EXPECT_EQ(f.tree.Items()[0]->Text(), "1:Head office");
     std::vector<std::string> shown;
     for (const auto& d : t->Dialogs()) shown.push_back(d.Text);
-    EXPECT_EQ(shown, (std::vector<std::string>{"5: Not found", "80: Not found", "81: Not found"}));   // in row order
+    EXPECT_EQ(shown, (std::vector<std::string>{"5: Not found", "80: Not found", "81: Not found"}));  // in row order
     EXPECT_EQ(FindTreeNodeById(40000, f.tree), 3);
     EXPECT_EQ(FindTreeNodeById(9, f.tree), -1);
     ASSERT_EQ(nodes.count(40000), 1u);
@@ -101,9 +101,17 @@ TEST_P(CustodyShared, BalancesAndTheVoucherRecord) {
         "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits) VALUES (2, 2, 7, 50, 0);"
         "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits) VALUES (2, 3, 8, 80.5, 0);"
         "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits) VALUES (1, 4, 9, 10, 10)");
-    struct Case { int64_t cust; bool arabic; const char* text; };
-    for (Case c : {Case{7, false, "150 Debitor"}, {7, true, "150 مدين"}, {8, false, "80.5 Creditor"},
-                   {9, false, ""}, {0, false, ""}, {12, false, ""}}) {
+    struct Case {
+        int64_t cust;
+        bool arabic;
+        const char* text;
+    };
+    for (Case c : {Case{7, false, "150 Debitor"},
+                   {7, true, "150 مدين"},
+                   {8, false, "80.5 Creditor"},
+                   {9, false, ""},
+                   {0, false, ""},
+                   {12, false, ""}}) {
         auto t = Tester(c.arabic);
         std::string text;
         t->Run([&] { text = CustodyBalanceText(Currency(c.cust)); });
@@ -116,14 +124,15 @@ TEST_P(CustodyShared, BalancesAndTheVoucherRecord) {
 
     TCLVouchers r;
     r.Remarks = "kept";
-    auto narrow = conn.OpenRecordSet("Select Voucher_type, Voucher_id, Cust_id, Credits, Check_id From CVouchers "
-                                     "Where Voucher_id = 1");
+    auto narrow = conn.OpenRecordSet(
+        "Select Voucher_type, Voucher_id, Cust_id, Credits, Check_id From CVouchers "
+        "Where Voucher_id = 1");
     ASSERT_TRUE(narrow);
     EXPECT_FALSE(ReadCLVoucherRecord(*narrow, r));
     EXPECT_EQ(r.Voucher_id, 1);
     EXPECT_EQ(r.Credits, Currency(int64_t(200)));
     EXPECT_EQ(r.Check_id, "CH-9");
-    EXPECT_EQ(r.Remarks, "kept");   // no such column in this dataset
+    EXPECT_EQ(r.Remarks, "kept");  // no such column in this dataset
     EXPECT_TRUE(DataSetHasField(*narrow, "CHECK_ID"));
     EXPECT_FALSE(DataSetHasField(*narrow, "Remarks"));
 
@@ -135,7 +144,7 @@ TEST_P(CustodyShared, BalancesAndTheVoucherRecord) {
     ClearCLVoucherRecord(r);
     EXPECT_EQ(r.Voucher_id, 0);
     EXPECT_EQ(r.Credits, Currency());
-    EXPECT_EQ(r.Check_id, "");   // a new voucher inherits no cheque number, remarks or name
+    EXPECT_EQ(r.Check_id, "");  // a new voucher inherits no cheque number, remarks or name
     EXPECT_EQ(r.Remarks, "");
     EXPECT_EQ(r.Asset_name, "");
 }

@@ -73,8 +73,8 @@ public:
     // control empty and logs "LoadImages:" + the reason.
     void LoadImagesNonTable(ui::TUniImage& image, std::string_view imageName, const std::filesystem::path& imageFolder);
     // Clears the control: pictures kept in tables are not provided.
-    void LoadImages(ui::TUniImage& image, Tx60ADODataSet& dataSet, std::string_view keyColumn,
-                    std::string_view column, std::string_view table);
+    void LoadImages(ui::TUniImage& image, Tx60ADODataSet& dataSet, std::string_view keyColumn, std::string_view column,
+                    std::string_view table);
     void LoadImagesNoImage(Tx60ADODataSet& dataSet, std::string_view table, std::string& fileName,
                            std::string_view keyColumn, std::string_view column);
     void LoadImagesNonTable_1(std::string_view column, std::string_view checkoutPath, std::string& fileName,

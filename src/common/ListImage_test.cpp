@@ -49,10 +49,16 @@ TEST_F(Pictures, StoredPicturesOfEveryFormatAreShown) {
     std::filesystem::create_directories(items);
     auto& f = t.Open<TItemForm>();
     TList_Image list;
-    struct Case { const char* name; image::Format format; const char* mime; };
-    for (Case c : {Case{"a.png", image::Format::Png, "image/png"}, {"b.jpg", image::Format::Jpeg, "image/jpeg"},
-                   {"c.gif", image::Format::Gif, "image/gif"}, {"d.bmp", image::Format::Bmp, "image/bmp"},
-                   {"e.tif", image::Format::Tiff, "image/png"}}) {   // TIFF goes to the browser as PNG
+    struct Case {
+        const char* name;
+        image::Format format;
+        const char* mime;
+    };
+    for (Case c : {Case{"a.png", image::Format::Png, "image/png"},
+                   {"b.jpg", image::Format::Jpeg, "image/jpeg"},
+                   {"c.gif", image::Format::Gif, "image/gif"},
+                   {"d.bmp", image::Format::Bmp, "image/bmp"},
+                   {"e.tif", image::Format::Tiff, "image/png"}}) {  // TIFF goes to the browser as PNG
         image::SaveFile(Sample(), (items / c.name).string(), c.format);
         t.Run([&] { list.LoadImagesNonTable(f.img, c.name, items); });
         EXPECT_EQ(f.img.MimeType(), c.mime) << c.name;
@@ -63,9 +69,16 @@ TEST_F(Pictures, StoredPicturesOfEveryFormatAreShown) {
     // that is no picture leave the control empty with one log line each.
     std::ofstream(items / "notes.png") << "not a picture";
     std::ofstream(program / "files" / "secret.png") << "x";
-    struct Refused { const char* name; bool logged; };
-    for (Refused r : {Refused{"0", false}, {"", false}, {"missing.png", true}, {"../secret.png", true},
-                      {"/etc/passwd", true}, {"notes.png", true}}) {
+    struct Refused {
+        const char* name;
+        bool logged;
+    };
+    for (Refused r : {Refused{"0", false},
+                      {"", false},
+                      {"missing.png", true},
+                      {"../secret.png", true},
+                      {"/etc/passwd", true},
+                      {"notes.png", true}}) {
         t.Run([&] { list.LoadImagesNonTable(f.img, "a.png", items); });
         ASSERT_FALSE(f.img.PictureBytes().empty());
         const size_t before = LogText().size();
@@ -103,7 +116,8 @@ TEST_F(Pictures, CameraPicturesAreScaledToTheConfiguredSize) {
     std::vector<std::string> paths(4);
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&, i] { TImgCtrl(program / "cache").RenderToTempBitmap(photo, 50 + i, paths[i], i == 0, 96, 60); });
+        threads.emplace_back(
+            [&, i] { TImgCtrl(program / "cache").RenderToTempBitmap(photo, 50 + i, paths[i], i == 0, 96, 60); });
     for (auto& th : threads) th.join();
     for (int i = 0; i < 4; ++i) {
         ASSERT_FALSE(paths[i].empty());
@@ -113,7 +127,8 @@ TEST_F(Pictures, CameraPicturesAreScaledToTheConfiguredSize) {
     std::vector<std::uint8_t> mono = image::ReadFileBytes(paths[0]);
     EXPECT_EQ(mono[28], 1);
     std::string none = "x";
-    EXPECT_FALSE(TImgCtrl(program / "cache").RenderToTempBitmap((items / "missing.jpg").string(), 10, none, false, 96, 10));
+    EXPECT_FALSE(
+        TImgCtrl(program / "cache").RenderToTempBitmap((items / "missing.jpg").string(), 10, none, false, 96, 10));
     EXPECT_EQ(none, "");
 }
 
@@ -130,8 +145,8 @@ TEST_F(Pictures, TheListFindsTheLastCopyThatStillExists) {
     EXPECT_TRUE(list.FindInList("items/5", Variant(5), index, local));
     EXPECT_EQ(index, 2);
     EXPECT_EQ(local, (program / "two.png").string());
-    EXPECT_EQ(list.ListImg[3].CheckPath, "");   // its file is gone: it matches no more
-    EXPECT_EQ(list.ListImg[1].CheckPath, "items/5");   // another key: untouched
+    EXPECT_EQ(list.ListImg[3].CheckPath, "");         // its file is gone: it matches no more
+    EXPECT_EQ(list.ListImg[1].CheckPath, "items/5");  // another key: untouched
     EXPECT_FALSE(list.FindInList("items/9", Variant(5), index, local));
     EXPECT_EQ(index, -1);
 }

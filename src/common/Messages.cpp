@@ -8,10 +8,6 @@
 namespace tallyra {
 
 namespace {
-bool ArabicSession() {
-    ui::TUniSession* s = ui::CurrentSession();
-    return s && s->RTL();
-}
 
 void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
     ui::TMessageBox box;
@@ -22,11 +18,18 @@ void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
 }
 }  // namespace
 
-std::string SessionBiText(std::string_view arabicText, std::string_view englishText) {
-    return std::string(ArabicSession() ? arabicText : englishText);
+bool IsArabicSession() {
+    ui::TUniSession* s = ui::CurrentSession();
+    return s && s->RTL();
 }
 
-std::string EngineBiText(std::string_view, std::string_view englishText) { return std::string(englishText); }
+std::string SessionBiText(std::string_view arabicText, std::string_view englishText) {
+    return std::string(IsArabicSession() ? arabicText : englishText);
+}
+
+std::string EngineBiText(std::string_view arabicText, std::string_view englishText) {
+    return SessionBiText(arabicText, englishText);
+}
 
 void ShowMsg(ui::TUniForm* form, std::string_view text) {
     try {
@@ -59,10 +62,32 @@ void ShowTranslatedError(std::string_view text, ui::TUniForm* form) {
         {"Select directory", "اختيار مجلد"},
         {"You do not have permission to do this task", "ليس لديك الصلاحية لعمل هذه الوظيفة"},
         {"Data Already used.It will not be deleted", "البيان مستخدم بالفعل . لن يتم حذف البيان"},
+        {"Out of stock for item.", "الصنف غير موجود بالمخزن."},
+        {"Kit item (@1) contains itself.", "الصنف المجمع (@1) يحتوي على نفسه."},
     };
-    if (ArabicSession())
-        for (auto& [english, arabic] : known)
-            if (text == english) ShowErrorAbort(arabic, form);
+    if (IsArabicSession()) {
+        // An engine's text keeps its tag line; the message after it is what is known.
+        std::string_view tag, message = text;
+        if (const size_t end = text.find("]\r\n"); text.starts_with('[') && end != std::string_view::npos) {
+            tag = text.substr(0, end + 3);
+            message = text.substr(end + 3);
+        }
+        for (auto& [english, arabic] : known) {
+            // "@1" in a known text stands for any item code.
+            const size_t at = english.find("@1");
+            if (at == std::string_view::npos) {
+                if (message == english) ShowErrorAbort(std::string(tag) + std::string(arabic), form);
+                continue;
+            }
+            const std::string_view head = english.substr(0, at), tail = english.substr(at + 2);
+            if (message.size() > head.size() + tail.size() && message.starts_with(head) && message.ends_with(tail)) {
+                const std::string_view code = message.substr(head.size(), message.size() - head.size() - tail.size());
+                std::string shown(arabic);
+                shown.replace(shown.find("@1"), 2, code);
+                ShowErrorAbort(std::string(tag) + shown, form);
+            }
+        }
+    }
     ShowErrorAbort(text, form);
 }
 

@@ -14,7 +14,10 @@ class TUniForm;
 
 // ArabicText in an Arabic session, EnglishText otherwise (and outside any session).
 std::string SessionBiText(std::string_view arabicText, std::string_view englishText);
-// The stock engine's texts follow a process-wide switch that nothing sets: always English.
+// True on the thread of an Arabic session.
+bool IsArabicSession();
+// The engines' texts: like SessionBiText, so an Arabic cashier reads the engines'
+// refusals in Arabic too.
 std::string EngineBiText(std::string_view arabicText, std::string_view englishText);
 
 // An error box with one OK button, owned by Form (the main form when null). Returns at

@@ -48,7 +48,7 @@ TEST(Messages, BiTextFollowsTheSessionLanguage) {
             engine = EngineBiText("أ", "A");
         });
         EXPECT_EQ(session, arabic ? "أ" : "A");
-        EXPECT_EQ(engine, "A");
+        EXPECT_EQ(engine, arabic ? "أ" : "A");
     }
 }
 
@@ -59,6 +59,9 @@ TEST(Messages, TranslatedErrorsShowTheBoxAndEndTheAction) {
         {true, "Data Already used.It will not be deleted", "البيان مستخدم بالفعل . لن يتم حذف البيان"},
         {true, "select directory", "select directory"},  // letter case counts
         {true, "Item not found", "Item not found"},
+        {true, "[OuTfrxomStock]\r\nOut of stock for item.", "[OuTfrxomStock]\r\nالصنف غير موجود بالمخزن."},
+        {true, "[AddToStock]\r\nKit item (K1) contains itself.", "[AddToStock]\r\nالصنف المجمع (K1) يحتوي على نفسه."},
+        {true, "Kit item () contains itself.", "Kit item () contains itself."},
         {false, "You do not have permission to do this task", "You do not have permission to do this task"},
     };
     for (auto& c : cases) {

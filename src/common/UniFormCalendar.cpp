@@ -18,7 +18,7 @@ struct TWeekDay {
     const char* english;
     const char* arabic;
 };
-constexpr TWeekDay kWeekDays[7] = {{"Saturday", "السبت"},  {"Sunday", "الأحد"},   {"Monday", "الإثنين"},
+constexpr TWeekDay kWeekDays[7] = {{"Saturday", "السبت"},   {"Sunday", "الأحد"},       {"Monday", "الإثنين"},
                                    {"Tuesday", "الثلاثاء"}, {"Wednesday", "الأربعاء"}, {"Thursday", "الخميس"},
                                    {"Friday", "الجمعة"}};
 
@@ -63,9 +63,15 @@ TTUniFormCalendar::TTUniFormCalendar(ui::TUniSession& session) : TUniForm(sessio
     G.OnClick = [this] { GClick(); };
 
     // Month steps at the outer ends, year steps inside them, the three boxes between.
-    const struct { ui::TUniButton* button; const char* caption; int x; const char *arabic, *english; } steps[] = {
-        {&UniButton1, "<", 8, "الشهر السابق", "Previous month"}, {&UniButton3, "<<", 40, "السنة السابقة", "Previous year"},
-        {&UniButton4, ">>", 230, "السنة التالية", "Next year"},    {&UniButton2, ">", 262, "الشهر التالي", "Next month"}};
+    const struct {
+        ui::TUniButton* button;
+        const char* caption;
+        int x;
+        const char *arabic, *english;
+    } steps[] = {{&UniButton1, "<", 8, "الشهر السابق", "Previous month"},
+                 {&UniButton3, "<<", 40, "السنة السابقة", "Previous year"},
+                 {&UniButton4, ">>", 230, "السنة التالية", "Next year"},
+                 {&UniButton2, ">", 262, "الشهر التالي", "Next month"}};
     for (const auto& s : steps) {
         s.button->SetBounds(s.x, 90, 30, 26);
         s.button->Caption = s.caption;
@@ -167,7 +173,9 @@ void TTUniFormCalendar::DayClick(int row, int column) {
     SetIntDateDay(IntDate, std::stoi(caption));
     ShowParts();
     FillMonthGrid();
-    ToolBar.SetFocus();
+    // Off the day buttons, so that Enter confirms the day instead of clicking it again
+    // (the caption panel takes no focus in the browser).
+    btnOk.SetFocus();
 }
 
 void TTUniFormCalendar::StepMonths(int months) {
@@ -194,16 +202,20 @@ void TTUniFormCalendar::edtDayChange() {
     const std::string text = edtDay.Text;
     if (text.size() != 2) return;
     int d = BoxNumber(text);
-    if (d >= 1 && d <= 31) edtMonth.SetFocus();
-    else edtDay.Text = "1";
+    if (d >= 1 && d <= 31)
+        edtMonth.SetFocus();
+    else
+        edtDay.Text = "1";
 }
 
 void TTUniFormCalendar::edtMonthChange() {
     const std::string text = edtMonth.Text;
     if (text.size() != 2) return;
     int m = BoxNumber(text);
-    if (m >= 1 && m <= 12) edtYear.SetFocus();
-    else edtMonth.Text = Two(DateMonth);
+    if (m >= 1 && m <= 12)
+        edtYear.SetFocus();
+    else
+        edtMonth.Text = Two(DateMonth);
 }
 
 void TTUniFormCalendar::edtYearChange() {
@@ -250,6 +262,8 @@ void ShowCalendarDialog(TCalendarCallback callback, bool hijri, ui::TUniControl*
     form.IntDate = TodayIntDate();
     if (hijri && !IsHijriIntDate(form.IntDate)) form.IntDate = SwapCalendarIntDate(form.IntDate);
     form.ShowDate();
+    // Enter and Escape reach the dialog at once.
+    form.btnOk.SetFocus();
     form.ShowModal([&form, callback = std::move(callback)](ui::TModalResult result) {
         if (callback) callback(form, result);
     });

@@ -21,9 +21,9 @@ class TTUniFormCalendar : public ui::TUniForm {
 public:
     explicit TTUniFormCalendar(ui::TUniSession& session);
 
-    bool HijriMode = false;                    // the calendar in force
-    ui::TUniControl* TargetControl = nullptr;  // handed back untouched
-    int32_t IntDate = 0;                       // the date shown; after OK the result
+    bool HijriMode = false;                        // the calendar in force
+    ui::TUniControl* TargetControl = nullptr;      // handed back untouched
+    int32_t IntDate = 0;                           // the date shown; after OK the result
     int DateYear = 0, DateMonth = 0, DateDay = 0;  // as last shown in the boxes
     bool ResultIsHijri = false;
 
@@ -35,7 +35,7 @@ public:
 
     ui::TUniPanel ToolBar{*this, "ToolBar"};
     ui::TUniPanel pnlWeek{*this, "pnlWeek"};
-    ui::TUniPanel Box{pnlWeek, "Box"};   // the frame around the selected day
+    ui::TUniPanel Box{pnlWeek, "Box"};  // the frame around the selected day
     ui::TUniRadioGroup G{*this, "G"};
     ui::TUniEdit edtDay{*this, "edtDay"}, edtMonth{*this, "edtMonth"}, edtYear{*this, "edtYear"};
     ui::TUniButton UniButton1{*this, "UniButton1"}, UniButton2{*this, "UniButton2"};

@@ -83,13 +83,18 @@ protected:
 
 TEST_F(Calendar, MonthGridsStartUnderTheirWeekDay) {
     Open(false);
-    struct Case { int32_t date; bool hijri; std::pair<int, int> first, last; int days; };
+    struct Case {
+        int32_t date;
+        bool hijri;
+        std::pair<int, int> first, last;
+        int days;
+    };
     const Case cases[] = {
-        {20240615, false, {1, 1}, {5, 2}, 30},   // June 2024 begins on a Saturday
-        {20240310, false, {1, 7}, {6, 2}, 31},   // March 2024 begins on a Friday
-        {20230201, false, {1, 5}, {5, 4}, 28},   // a Wednesday
-        {20240229, false, {1, 6}, {5, 6}, 29},   // leap February, from a Thursday
-        {14450915, true, {1, 2}, {5, 3}, 30},    // Ramadan 1445 (30 days) begins on Sunday 10 March 2024
+        {20240615, false, {1, 1}, {5, 2}, 30},  // June 2024 begins on a Saturday
+        {20240310, false, {1, 7}, {6, 2}, 31},  // March 2024 begins on a Friday
+        {20230201, false, {1, 5}, {5, 4}, 28},  // a Wednesday
+        {20240229, false, {1, 6}, {5, 6}, 29},  // leap February, from a Thursday
+        {14450915, true, {1, 2}, {5, 3}, 30},   // Ramadan 1445 (30 days) begins on Sunday 10 March 2024
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
@@ -97,7 +102,7 @@ TEST_F(Calendar, MonthGridsStartUnderTheirWeekDay) {
         EXPECT_EQ(CellOf(1), c.first);
         EXPECT_EQ(CellOf(c.days), c.last);
         EXPECT_EQ(CellOf(c.days + 1), (std::pair{0, 0}));
-        Grid();   // enabled exactly where a day is shown
+        Grid();  // enabled exactly where a day is shown
         auto [r, col] = CellOf(IntDateDay(c.date));
         EXPECT_EQ(form->Box.Left(), form->DayButton(r, col).Left() - 1);
         EXPECT_EQ(form->Box.Top(), form->DayButton(r, col).Top() - 1);
@@ -117,7 +122,7 @@ TEST_F(Calendar, OpensOnTodayInTheCallersCalendarAndSwitchesBack) {
     t->Change(form->G);
     EXPECT_TRUE(form->HijriMode);
     EXPECT_EQ(form->IntDate, SwapCalendarIntDate(20240310));
-    EXPECT_EQ(form->edtMonth.Text(), "09");   // 1 Ramadan 1445
+    EXPECT_EQ(form->edtMonth.Text(), "09");  // 1 Ramadan 1445
     t->SetItemIndex(form->G, 0);
     t->Change(form->G);
     EXPECT_EQ(form->IntDate, 20240310);
@@ -127,19 +132,27 @@ TEST_F(Calendar, OpensOnTodayInTheCallersCalendarAndSwitchesBack) {
 TEST_F(Calendar, StepsAndTypedParts) {
     Open(false);
     Show(20240131, false);
-    t->Click(form->UniButton2);   // a month on from 31 January: the last of February
+    t->Click(form->UniButton2);  // a month on from 31 January: the last of February
     EXPECT_EQ(form->IntDate, 20240229);
-    t->Click(form->UniButton4);   // a year on: 28 February 2025
+    t->Click(form->UniButton4);  // a year on: 28 February 2025
     EXPECT_EQ(form->IntDate, 20250228);
     t->Click(form->UniButton3);
     t->Click(form->UniButton1);
     EXPECT_EQ(form->IntDate, 20240128);
-    t->Click(form->DayButton(3, 3));   // January 2024 begins on a Monday: row 3, Monday is the 15th
+    t->Click(form->DayButton(3, 3));  // January 2024 begins on a Monday: row 3, Monday is the 15th
     EXPECT_EQ(form->IntDate, 20240115);
 
-    struct Case { bool hijri; const char* typed; const char* shown; };
-    for (Case c : {Case{false, "2050", "2024"}, {false, "1910", "2024"}, {false, "2030", "2030"},
-                   {true, "1483", "1445"}, {true, "1333", "1445"}, {true, "1440", "1440"}}) {
+    struct Case {
+        bool hijri;
+        const char* typed;
+        const char* shown;
+    };
+    for (Case c : {Case{false, "2050", "2024"},
+                   {false, "1910", "2024"},
+                   {false, "2030", "2030"},
+                   {true, "1483", "1445"},
+                   {true, "1333", "1445"},
+                   {true, "1440", "1440"}}) {
         SCOPED_TRACE(c.typed);
         Show(c.hijri ? 14450704 : 20240115, c.hijri);
         t->SetText(form->edtYear, c.typed);
@@ -158,13 +171,15 @@ TEST_F(Calendar, StepsAndTypedParts) {
 
 TEST_F(Calendar, OkReturnsTheTypedDateAndRefusesDaysTheMonthLacks) {
     Open(false);
-    struct Case { bool hijri; const char *day, *month, *year; const char* refusal; };
+    struct Case {
+        bool hijri;
+        const char *day, *month, *year;
+        const char* refusal;
+    };
     const Case refused[] = {
-        {false, "31", "04", "2024", "Invalid date value."},
-        {false, "29", "02", "2023", "Invalid date value."},
-        {true, "30", "02", "1445", "Invalid Hijri date."},
-        {false, "", "04", "2024", "Incorrect number."},
-        {false, "10", "04", "2050", "Invalid date value."},   // sent past the key filter
+        {false, "31", "04", "2024", "Invalid date value."}, {false, "29", "02", "2023", "Invalid date value."},
+        {true, "30", "02", "1445", "Invalid Hijri date."},  {false, "", "04", "2024", "Incorrect number."},
+        {false, "10", "04", "2050", "Invalid date value."},  // sent past the key filter
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.refusal);
@@ -195,7 +210,7 @@ TEST_F(Calendar, HijriResultsAndCancel) {
     TUniControl* expectedTarget = &session().Form<TCallerForm>().edtDate;
     t->Click(form->btnOk);
     EXPECT_EQ(picked.result, mrOk);
-    EXPECT_TRUE(picked.hijri);   // opened in Hijri mode, type untouched
+    EXPECT_TRUE(picked.hijri);  // opened in Hijri mode, type untouched
     EXPECT_EQ(picked.date, SwapCalendarIntDate(TodayIntDate()));
     EXPECT_EQ(picked.target, expectedTarget);
 

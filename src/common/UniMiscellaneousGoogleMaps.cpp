@@ -87,33 +87,47 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps(ui::TUniSession& sessio
     btnCancel.ModalResult = ui::mrCancel;
 
     pnlSide.Align = ui::alRight;
-    pnlSide.Width = 220;
+    pnlSide.Width = 244;
     pnlSide.Border = false;
-    const struct { ui::TUniButton* button; const char* caption; int dx, dy, x, y; } pans[] = {
-        {&btnLeft, "\u2190", -kPanStep, 0, 8, 38}, {&btnRight, "\u2192", kPanStep, 0, 80, 38},
-        {&btnUp, "\u2191", 0, -kPanStep, 44, 6},  {&btnDown, "\u2193", 0, kPanStep, 44, 70}};
+    const struct {
+        ui::TUniButton* button;
+        const char* caption;
+        int dx, dy, x, y;
+    } pans[] = {{&btnLeft, "\u2190", -kPanStep, 0, 8, 38},
+                {&btnRight, "\u2192", kPanStep, 0, 80, 38},
+                {&btnUp, "\u2191", 0, -kPanStep, 44, 6},
+                {&btnDown, "\u2193", 0, kPanStep, 44, 70}};
     for (const auto& p : pans) {
         p.button->SetBounds(p.x, p.y, 34, 28);
         p.button->Caption = p.caption;
         p.button->OnClick = [this, dx = p.dx, dy = p.dy] { UniMap1.PanBy(dx, dy); };
     }
-    // The zoom: a spin box from 0 to 14 with a step either side.
-    btnZoomOut.SetBounds(124, 38, 28, 28), btnZoomOut.Caption = "-";
-    UniSpinEdit1.SetBounds(154, 40, 34, 24);
+    // The zoom: a vertical slider from 0 to 14 and a spin box, each following the other.
+    UniTrackBar1.SetBounds(124, 6, 28, 92);
+    UniTrackBar1.Vertical = true;
+    UniTrackBar1.Min = 0;
+    UniTrackBar1.Max = ui::TUniMap::kMaxZoom;
+    UniTrackBar1.OnChange = [this] {
+        UniMap1.SetZoom(UniTrackBar1.Position);
+        ShowZoom();
+    };
+    UniSpinEdit1.SetBounds(160, 40, 40, 24);
     UniSpinEdit1.AllowDecimals = false;
     UniSpinEdit1.DecimalPrecision = 0;
     UniSpinEdit1.AllowNegative = false;
     UniSpinEdit1.MaxLength = 2;
-    btnZoomIn.SetBounds(190, 38, 28, 28), btnZoomIn.Caption = "+";
-    btnZoomOut.OnClick = [this] { UniMap1.SetZoom(UniMap1.Zoom() - 1), ShowZoom(); };
-    btnZoomIn.OnClick = [this] { UniMap1.SetZoom(UniMap1.Zoom() + 1), ShowZoom(); };
     UniSpinEdit1.OnChange = [this] {
         UniMap1.SetZoom(int(UniSpinEdit1.Value()));
         ShowZoom();
     };
-    const struct { ui::TUniButton* button; const char* caption; ui::TMapKind kind; } kinds[] = {
-        {&btnHybrid, "Hybrid", ui::mkHybrid}, {&btnRoadmap, "Roadmap", ui::mkRoadmap},
-        {&btnSatellite, "Satellite", ui::mkSatellite}, {&btnTerrain, "Terrain", ui::mkTerrain}};
+    const struct {
+        ui::TUniButton* button;
+        const char* caption;
+        ui::TMapKind kind;
+    } kinds[] = {{&btnHybrid, "Hybrid", ui::mkHybrid},
+                 {&btnRoadmap, "Roadmap", ui::mkRoadmap},
+                 {&btnSatellite, "Satellite", ui::mkSatellite},
+                 {&btnTerrain, "Terrain", ui::mkTerrain}};
     for (int i = 0; i < 4; ++i) {
         kinds[i].button->SetBounds(8 + (i % 2) * 104, 106 + (i / 2) * 32, 100, 28);
         kinds[i].button->Caption = kinds[i].caption;
@@ -124,12 +138,12 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps(ui::TUniSession& sessio
     for (const TCity& c : kCities)
         ClientDataSet1.AppendRow({Variant(Bi(arabic, c.arabic, c.english)), Variant(c.longitude), Variant(c.latitude)});
     ClientDataSet1.SetReadOnly(true);
-    UniDBGrid1.SetBounds(8, 176, 204, 250);
+    UniDBGrid1.SetBounds(8, 176, 228, 250);
     UniDBGrid1.ReadOnly = true;
     UniDBGrid1.SetDataSource(&ClientDataSet1);
-    UniDBGrid1.AddColumn("City", "City", 96);
-    UniDBGrid1.AddColumn("Longitude", "Longitude", 50).DisplayFormat = "0.####";
-    UniDBGrid1.AddColumn("latitude", "Latitude", 50).DisplayFormat = "0.####";
+    UniDBGrid1.AddColumn("City", "City", 92);
+    UniDBGrid1.AddColumn("Longitude", "Longitude", 64).DisplayFormat = "0.####";
+    UniDBGrid1.AddColumn("latitude", "Latitude", 64).DisplayFormat = "0.####";
     UniDBGrid1.OnSelect = [this] { CityRowChange(); };
 
     UniLabel1.Align = ui::alBottom;
@@ -175,13 +189,18 @@ void TUniMiscellaneousGoogleMaps::SetPoint(const std::string& lat, const std::st
     CurrentLongitude = lng;
 }
 
-void TUniMiscellaneousGoogleMaps::ShowZoom() { UniSpinEdit1.SetValue(UniMap1.Zoom()); }
+void TUniMiscellaneousGoogleMaps::ShowZoom() {
+    UniSpinEdit1.SetValue(UniMap1.Zoom());
+    UniTrackBar1.Position = UniMap1.Zoom();
+}
 
 void TUniMiscellaneousGoogleMaps::ChooseKind(ui::TMapKind kind) {
     if (!UniMap1.SetKind(kind)) return;
     // The button of the type in force shows pressed.
-    for (auto [button, k] : {std::pair{&btnHybrid, ui::mkHybrid}, {&btnRoadmap, ui::mkRoadmap},
-                             {&btnSatellite, ui::mkSatellite}, {&btnTerrain, ui::mkTerrain}})
+    for (auto [button, k] : {std::pair{&btnHybrid, ui::mkHybrid},
+                             {&btnRoadmap, ui::mkRoadmap},
+                             {&btnSatellite, ui::mkSatellite},
+                             {&btnTerrain, ui::mkTerrain}})
         button->FontBold = k == kind;
 }
 
@@ -190,6 +209,7 @@ void ShowMapPicker(std::function<void(TUniMiscellaneousGoogleMaps& form, ui::TMo
     if (!session) return;
     try {
         TUniMiscellaneousGoogleMaps& form = session->Form<TUniMiscellaneousGoogleMaps>();
+        form.btnOk.SetFocus();  // Enter and Escape reach the dialog at once
         form.ShowModal([&form, callback = std::move(callback)](ui::TModalResult r) {
             if (callback) callback(form, r);
         });

@@ -17,6 +17,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Map.h"
+#include "platform/ui/TrackBar.h"
 #include "platform/ui/Widgets.h"
 
 namespace tallyra {
@@ -28,8 +29,8 @@ class TUniMiscellaneousGoogleMaps : public ui::TUniForm {
 public:
     explicit TUniMiscellaneousGoogleMaps(ui::TUniSession& session);
 
-    std::string PickedLatitude, PickedLongitude;     // the result, set on OK
-    std::string CurrentLatitude, CurrentLongitude;   // the point chosen so far
+    std::string PickedLatitude, PickedLongitude;    // the result, set on OK
+    std::string CurrentLatitude, CurrentLongitude;  // the point chosen so far
 
     ui::TUniPanel FormCap{*this, "FormCap"};
     ui::TUniPanel ToolBar{*this, "ToolBar"};
@@ -37,7 +38,7 @@ public:
     ui::TUniPanel pnlSide{*this, "pnlSide"};
     ui::TUniButton btnLeft{pnlSide, "btnLeft"}, btnRight{pnlSide, "btnRight"};
     ui::TUniButton btnUp{pnlSide, "btnUp"}, btnDown{pnlSide, "btnDown"};
-    ui::TUniButton btnZoomOut{pnlSide, "btnZoomOut"}, btnZoomIn{pnlSide, "btnZoomIn"};
+    ui::TUniTrackBar UniTrackBar1{pnlSide, "UniTrackBar1"};
     ui::TUniNumberEdit UniSpinEdit1{pnlSide, "UniSpinEdit1"};
     ui::TUniButton btnHybrid{pnlSide, "btnHybrid"}, btnRoadmap{pnlSide, "btnRoadmap"};
     ui::TUniButton btnSatellite{pnlSide, "btnSatellite"}, btnTerrain{pnlSide, "btnTerrain"};
@@ -53,7 +54,7 @@ private:
     void ChooseKind(ui::TMapKind kind);
     void SetPoint(const std::string& lat, const std::string& lng);
 
-    static constexpr int kPanStep = 25;   // pixels
+    static constexpr int kPanStep = 25;  // pixels
     static constexpr int kCityZoom = 8;
     TFormSetup Setup{*this};
 };

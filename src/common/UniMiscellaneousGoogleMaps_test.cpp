@@ -21,7 +21,8 @@ class MapPicker : public ::testing::Test {
 protected:
     void Open(const std::string& mapSection, bool arabic = false) {
         std::ofstream(Folders().iniFile) << "[Map]\n" << mapSection;
-        t = std::make_unique<TUiTester>(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", folder / "c"}, arabic));
+        t = std::make_unique<TUiTester>(
+            std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", folder / "c"}, arabic));
         t->Run([&] {
             ShowMapPicker([this](TUniMiscellaneousGoogleMaps& f, TModalResult r) {
                 ++calls;
@@ -41,7 +42,8 @@ protected:
     std::string lat, lng;
 };
 
-const char* kTiles = "TileUrl=http://127.0.0.1:9/{z}/{x}/{y}.png\nSatelliteUrl=https://sat.example.com/{z}/{x}/{y}.jpg\n";
+const char* kTiles =
+    "TileUrl=http://127.0.0.1:9/{z}/{x}/{y}.png\nSatelliteUrl=https://sat.example.com/{z}/{x}/{y}.jpg\n";
 
 }  // namespace
 
@@ -59,13 +61,13 @@ TEST_F(MapPicker, OkAtOnceGivesRiyadhToFourDecimals) {
 TEST_F(MapPicker, ClicksCitiesAndCancel) {
     Open(kTiles, true);
     EXPECT_EQ(form->ClientDataSet1.Get(4, "City").AsString(), "الدمام");
-    t->SelectCell(form->UniDBGrid1, 4, 0);   // Dammam
+    t->SelectCell(form->UniDBGrid1, 4, 0);  // Dammam
     EXPECT_EQ(form->UniLabel1.Caption(), "Latitude: 26.3993,  Longitude: 49.9844");
     EXPECT_NEAR(form->UniMap1.Longitude(), 49.98436, 1e-9);
 
     t->Send(form->UniMap1, "mapClick", {{"lat", "21.123456789012"}, {"lng", "39.98765432101"}});
     EXPECT_EQ(form->UniLabel1.Caption(), "Latitude: 21.123456789012,  Longitude: 39.98765432101");
-    t->Send(form->UniMap1, "mapClick", {{"lat", "21.1"}, {"lng", "javascript:1"}});   // ignored, logged
+    t->Send(form->UniMap1, "mapClick", {{"lat", "21.1"}, {"lng", "javascript:1"}});  // ignored, logged
     std::ifstream logFile(AppLogFile());
     std::string logText((std::istreambuf_iterator<char>(logFile)), {});
     EXPECT_NE(logText.find("map click outside the map"), std::string::npos);
@@ -74,12 +76,17 @@ TEST_F(MapPicker, ClicksCitiesAndCancel) {
     const double before = form->UniMap1.Longitude();
     t->Click(form->btnRight);
     EXPECT_GT(form->UniMap1.Longitude(), before);
-    t->Click(form->btnZoomIn);
+    t->SetValue(form->UniTrackBar1, {{"pos", 9}});
+    t->Send(form->UniTrackBar1, "change");
     EXPECT_EQ(form->UniMap1.Zoom(), 9);
     EXPECT_EQ(form->UniSpinEdit1.Text(), "9");
+    t->SetValue(form->UniTrackBar1, {{"pos", 15}});  // past the slider's end: refused
+    t->Send(form->UniTrackBar1, "change");
+    EXPECT_EQ(form->UniMap1.Zoom(), 9);
     t->SetText(form->UniSpinEdit1, "14");
     t->Change(form->UniSpinEdit1);
     EXPECT_EQ(form->UniMap1.Zoom(), 14);
+    EXPECT_EQ(form->UniTrackBar1.Position(), 14);
     // Types without an address are disabled; one with an address can be chosen.
     EXPECT_FALSE(form->btnHybrid.Enabled());
     t->Click(form->btnSatellite);

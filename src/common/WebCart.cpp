@@ -29,8 +29,10 @@ int FindCartLine(const TCartList& cart, std::string_view itemId, int32_t storeId
 bool AddToCart(TCartList& cart, const TCart& line) {
     TSessionUser* user = CurrentSessionUser();
     if (!user || !user->CustomerLoggedIn()) {
-        if (CustomerLogin()) CustomerLogin()();
-        else WriteAppLog("AddToCart: no customer login is registered");
+        if (CustomerLogin())
+            CustomerLogin()();
+        else
+            WriteAppLog("AddToCart: no customer login is registered");
         return false;
     }
     const int found = FindCartLine(cart, line.Item_id, line.Store_id);

@@ -14,12 +14,12 @@
 namespace tallyra {
 
 struct TCart {
-    Currency CurrentQty;   // stock on hand in the line's store when the line was filled
+    Currency CurrentQty;  // stock on hand in the line's store when the line was filled
     int32_t Cust_ID = 0;
-    std::string cmpType;   // from the cart screen's key
+    std::string cmpType;  // from the cart screen's key
     std::string UnitcmpName, QtycmpName, pricecmplbl;
     int32_t Store_id = 0;
-    int32_t Trans_type = 9;   // a booking
+    int32_t Trans_type = 9;  // a booking
     int32_t Trans_id = 0, Row_id = 0;
     std::string Item_id;
     int32_t Batch_id = 0;
@@ -43,7 +43,7 @@ struct TCart {
 };
 
 struct TCartList {
-    std::vector<TCart> Cart;   // in the order lines were added
+    std::vector<TCart> Cart;  // in the order lines were added
 };
 
 // The first line of that item (exact text) and store; -1 when none.

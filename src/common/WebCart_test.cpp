@@ -23,7 +23,7 @@ TCart Line(const char* item, int32_t store, int64_t stock) {
     line.Store_id = store;
     line.CurrentQty = Currency(stock);
     line.Qty = Currency(int64_t(stock == 0 ? 0 : 1));
-    line.Deleted = true;   // AddToCart stores lines as not deleted
+    line.Deleted = true;  // AddToCart stores lines as not deleted
     return line;
 }
 
@@ -46,12 +46,19 @@ TEST(WebCart, AddingFindingAndRemoving) {
 
     user.UserInfo.ISCustomer = true;
     user.UserInfo.User_ID = 15;
-    struct Case { const char* item; int32_t store; int64_t stock; int adds; size_t lines; int64_t qty; };
+    struct Case {
+        const char* item;
+        int32_t store;
+        int64_t stock;
+        int adds;
+        size_t lines;
+        int64_t qty;
+    };
     const Case cases[] = {
-        {"A-100", 3, 5, 3, 1, 3},   // three adds with 5 in stock
-        {"B-7", 3, 2, 3, 2, 2},     // the third add finds only 2
-        {"C-1", 3, 0, 2, 3, 0},     // no stock: the line stays at 0
-        {"A-100", 4, 5, 1, 4, 1},   // the same item from another store is a line of its own
+        {"A-100", 3, 5, 3, 1, 3},  // three adds with 5 in stock
+        {"B-7", 3, 2, 3, 2, 2},    // the third add finds only 2
+        {"C-1", 3, 0, 2, 3, 0},    // no stock: the line stays at 0
+        {"A-100", 4, 5, 1, 4, 1},  // the same item from another store is a line of its own
     };
     for (const Case& c : cases) {
         for (int i = 0; i < c.adds; ++i) t.Run([&] { AddToCart(cart, Line(c.item, c.store, c.stock)); });
@@ -61,7 +68,7 @@ TEST(WebCart, AddingFindingAndRemoving) {
         EXPECT_EQ(cart.Cart[size_t(at)].Qty, Currency(c.qty)) << c.item;
         EXPECT_FALSE(cart.Cart[size_t(at)].Deleted);
     }
-    EXPECT_EQ(FindCartLine(cart, "a-100", 3), -1);   // item codes compare exactly
+    EXPECT_EQ(FindCartLine(cart, "a-100", 3), -1);  // item codes compare exactly
     EXPECT_EQ(FindCartLine(cart, "A-100", 9), -1);
     RemoveFromCart(cart, "A-100");
     ASSERT_EQ(cart.Cart.size(), 2u);
@@ -72,7 +79,12 @@ TEST(WebCart, AddingFindingAndRemoving) {
 }
 
 TEST(WebCart, KeysOfTheCartScreen) {
-    struct Case { const char* key; int32_t store; const char* item; const char* type; };
+    struct Case {
+        const char* key;
+        int32_t store;
+        const char* item;
+        const char* type;
+    };
     for (Case c : {Case{"3|A-100|U", 3, "A-100", "U"}, {"x|A|Q", 0, "A", "Q"}, {"7|B", 7, "B", ""}, {"", 0, "", ""}}) {
         TCart line;
         std::string item = "old";
@@ -90,7 +102,7 @@ TEST(WebCart, Distances) {
     EXPECT_EQ(GeoDistanceKm(24.774265, 46.738586, 24.774265, 0), 0);
     EXPECT_DOUBLE_EQ(GeoDistanceKm(24.5, 46.5, 24.5, 46.5), 0);
     // Points at opposite ends of the earth: half its circumference, never NaN.
-    for (double lat : {2.5, 5.5, 12.0, 19.2, 45.0}) {   // latitudes where h rounds past 1
+    for (double lat : {2.5, 5.5, 12.0, 19.2, 45.0}) {  // latitudes where h rounds past 1
         double d = GeoDistanceKm(lat, 20.0, -lat, -160.0);
         EXPECT_FALSE(std::isnan(d)) << lat;
         EXPECT_NEAR(d, 6371 * 3.14159265358979, 0.01) << lat;

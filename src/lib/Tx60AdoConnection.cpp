@@ -87,9 +87,7 @@ bool Tx60AdoConnection::SetTable(std::string& table, std::string_view name) {
     return true;
 }
 
-void Tx60AdoConnection::SetIdentifier(std::string_view key) {
-    ident_ = IsBlank(key) ? "Data path" : std::string(key);
-}
+void Tx60AdoConnection::SetIdentifier(std::string_view key) { ident_ = IsBlank(key) ? "Data path" : std::string(key); }
 
 void Tx60AdoConnection::Report(const std::exception& e, std::string_view sql) {
     ErrorMessage = e.what();
@@ -143,9 +141,11 @@ void Tx60AdoConnection::RegisterSecurityObjects() {
     const std::string insertFunc = "Insert Into " + tblFuncs_ +
                                    " (Func_id, Type_id, Desc_a, Desc_e, Unit_name) Values (?, ?, ?, ?, ?) "
                                    "On Conflict Do Nothing";
-    const std::string insertPerm = "Insert Into " + tblPerm_ +
-                                   " (User_id, Func_id, Can_open, Can_Add, Can_Edit, Can_Del) Select User_id, ?, 0, 0, 0, 0 "
-                                   "From " + tblUsers_ + " Where User_id > 0 On Conflict Do Nothing";
+    const std::string insertPerm =
+        "Insert Into " + tblPerm_ +
+        " (User_id, Func_id, Can_open, Can_Add, Can_Edit, Can_Del) Select User_id, ?, 0, 0, 0, 0 "
+        "From " +
+        tblUsers_ + " Where User_id > 0 On Conflict Do Nothing";
     std::string sql = insertFunc;
     try {
         db::TransactionGuard unit(Db());
@@ -163,7 +163,8 @@ void Tx60AdoConnection::RegisterSecurityObjects() {
 
 Variant Tx60AdoConnection::ReadOption(std::string_view optionName, const Variant& pDefault, int32_t userId) {
     if (!EnsureOpen()) return pDefault;
-    const std::string sql = "Select Option_data From " + tblOptions_ + " Where Lower(Option_name) = Lower(?) And User_id = ?";
+    const std::string sql =
+        "Select Option_data From " + tblOptions_ + " Where Lower(Option_name) = Lower(?) And User_id = ?";
     try {
         db::RecordSet rs = Db().Query(sql, {std::string(optionName), userId});
         if (!rs.Empty() && !rs.Value(0, 0).IsNull()) return rs.Value(0, 0);
@@ -181,6 +182,8 @@ void Tx60AdoConnection::SaveOption(std::string_view optionName, const Variant& o
     std::string sql = update;
     try {
         db::TransactionGuard unit(Db());
+        // Two sessions saving a new option at once: the second waits and then updates.
+        Db().LockForUnit("Options:" + tblOptions_);
         const std::string text = optionData.AsString();
         if (Db().Execute(update, {text, std::string(optionName), userId}) == 0) {
             sql = insert;
@@ -212,8 +215,9 @@ void Tx60AdoConnection::ReadPermissions(int32_t userId) {
 
 void Tx60AdoConnection::CopyUserOptions(int32_t sourceUserId, int32_t destUserId) {
     if (!EnsureOpen()) return;
-    const std::string sql = "Insert Into " + tblOptions_ + " (User_id, Option_name, Option_data) Select ?, Option_name, " +
-                            "Option_data From " + tblOptions_ + " Where User_id = ?";
+    const std::string sql = "Insert Into " + tblOptions_ +
+                            " (User_id, Option_name, Option_data) Select ?, Option_name, " + "Option_data From " +
+                            tblOptions_ + " Where User_id = ?";
     try {
         db::TransactionGuard unit(Db());
         Db().Execute(sql, {destUserId, sourceUserId});
@@ -273,8 +277,8 @@ bool Tx60AdoConnection::DExist(std::string_view tableName, const TField& field, 
                                const db::Params& params) {
     if (field.Value() == field.OldValue()) return false;
     if (!EnsureOpen()) return false;
-    std::string sql = "Select " + field.FieldName() + " From " + std::string(tableName) + " Where (" +
-                      field.FieldName() + " = ?)";
+    std::string sql =
+        "Select " + field.FieldName() + " From " + std::string(tableName) + " Where (" + field.FieldName() + " = ?)";
     if (!IsBlank(criteria)) sql += " And (" + std::string(criteria) + ")";
     db::Params all{field.Value()};
     all.insert(all.end(), params.begin(), params.end());

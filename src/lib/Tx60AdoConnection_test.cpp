@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <latch>
 #include <thread>
 
 #include "lib/AdoTestFixture.h"
@@ -20,13 +21,24 @@ std::string LegacyTables(const std::string& flag) {
            "PRIMARY KEY (User_id, Option_name));"
            "CREATE TABLE sec_Functions (Func_id SMALLINT NOT NULL PRIMARY KEY, Type_id SMALLINT, Desc_a VARCHAR(100), "
            "Desc_e VARCHAR(100), Unit_name VARCHAR(50));"
-           "CREATE TABLE sec_Perm (User_id SMALLINT NOT NULL, Func_id SMALLINT NOT NULL, Can_open " + flag +
-           " NOT NULL DEFAULT 1, Can_Add " + flag + " NOT NULL DEFAULT 1, Can_Edit " + flag +
-           " NOT NULL DEFAULT 1, Can_Del " + flag + " NOT NULL DEFAULT 1, PRIMARY KEY (User_id, Func_id));"
+           "CREATE TABLE sec_Perm (User_id SMALLINT NOT NULL, Func_id SMALLINT NOT NULL, Can_open " +
+           flag + " NOT NULL DEFAULT 1, Can_Add " + flag + " NOT NULL DEFAULT 1, Can_Edit " + flag +
+           " NOT NULL DEFAULT 1, Can_Del " + flag +
+           " NOT NULL DEFAULT 1, PRIMARY KEY (User_id, Func_id));"
            "CREATE TABLE sec_Users (User_id SMALLINT NOT NULL PRIMARY KEY, User_name VARCHAR(50));"
            "INSERT INTO sec_Users VALUES (0, 'nobody');"
            "INSERT INTO sec_Users VALUES (1, 'ann');"
            "INSERT INTO sec_Users VALUES (2, 'bob')";
+}
+
+// Another session's connection registering one function.
+void RegisterFrom(const db::ConnectParams& params, const std::string& owner, int funcId) {
+    Tx60AdoConnection c;
+    c.SetConnectParams(params);
+    c.Open();
+    Tx60AdoSecurity s(owner, funcId, ft_Form);
+    s.SetConnection(&c);
+    c.RegisterSecurityObjects();
 }
 
 class LegacyConnection : public tallyra::testing::AdoTest {
@@ -58,17 +70,12 @@ TEST_P(LegacyConnection, RegisteringStoresEachFunctionOnceWithDeniedRows) {
     legacy.RegisterSecurityObjects();
     EXPECT_EQ(Count("sec_Functions"), 2);
     EXPECT_EQ(conn.DLookup("sec_Functions", "Unit_name", "Func_id = 10"), Variant("frmStores"));
-    EXPECT_EQ(Count("sec_Perm"), 4);   // users 1 and 2, not user 0
+    EXPECT_EQ(Count("sec_Perm"), 4);  // users 1 and 2, not user 0
     EXPECT_EQ(Count("sec_Perm", "Can_open = 1 Or Can_Add = 1 Or Can_Edit = 1 Or Can_Del = 1"), 0);
 
     // Given rights survive a second registration, by this or another session.
     Run("UPDATE sec_Perm SET Can_open = 1, Can_Add = 1, Can_Edit = 0, Can_Del = 1 WHERE User_id = 1 AND Func_id = 10");
-    Tx60AdoConnection other;
-    other.SetConnectParams(ConnectParams());
-    other.Open();
-    Tx60AdoSecurity again("frmStores", 10, ft_Form);
-    again.SetConnection(&other);
-    other.RegisterSecurityObjects();
+    RegisterFrom(ConnectParams(), "frmStores", 10);
     legacy.RegisterSecurityObjects();
     EXPECT_EQ(Count("sec_Functions"), 2);
     EXPECT_EQ(Count("sec_Perm", "User_id = 1 And Func_id = 10 And Can_Add = 1"), 1);
@@ -112,9 +119,9 @@ TEST_P(LegacyConnection, RegisteringStoresEachFunctionOnceWithDeniedRows) {
 
 TEST_P(LegacyConnection, OptionsAndCopies) {
     EXPECT_EQ(legacy.ReadOption("Grid width", Variant("80"), 1), Variant("80"));
-    EXPECT_EQ(Count("Options"), 0);   // reading inserts nothing
+    EXPECT_EQ(Count("Options"), 0);  // reading inserts nothing
     legacy.SaveOption("Grid width", Variant(120), 1);
-    legacy.SaveOption("GRID WIDTH", Variant(130), 1);   // the same option, whatever the case
+    legacy.SaveOption("GRID WIDTH", Variant(130), 1);  // the same option, whatever the case
     legacy.SaveOption("Theme", Variant("blue' Or '1'='1"), 1);
     EXPECT_EQ(Count("Options"), 2);
     EXPECT_EQ(legacy.ReadOption("grid width", Variant(""), 1).AsString(), "130");
@@ -142,7 +149,7 @@ TEST_P(LegacyConnection, FirstLastExistAndValid) {
     auto ds = legacy.OpenRecordSet("Select * From sec_Users Where User_id = 1", false);
     ASSERT_TRUE(ds);
     TField& name = ds->FieldByName("User_name");
-    EXPECT_FALSE(legacy.DExist("no_such_table", name));   // unchanged: no query at all
+    EXPECT_FALSE(legacy.DExist("no_such_table", name));  // unchanged: no query at all
     EXPECT_TRUE(dialogs.shown.empty());
     ds->Edit();
     name.SetValue(Variant("bob"));
@@ -163,17 +170,31 @@ TEST_P(LegacyConnection, ConcurrentRegistrationsInsertOnce) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             tallyra::testing::RecordingDialogs quiet;
-            Tx60AdoConnection c;
-            c.SetConnectParams(ConnectParams());
-            c.Open();
-            Tx60AdoSecurity s("frmSame", 20, ft_Proc);
-            s.SetConnection(&c);
-            c.RegisterSecurityObjects();
+            RegisterFrom(ConnectParams(), "frmSame", 20);
             EXPECT_TRUE(quiet.shown.empty()) << (quiet.shown.empty() ? "" : quiet.shown[0].message);
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(Count("sec_Functions", "Func_id = 20"), 1);
     EXPECT_EQ(Count("sec_Perm", "Func_id = 20"), 2);
+
+    // Sessions saving one new option at once: one row, no refusal.
+    std::vector<std::unique_ptr<Tx60AdoConnection>> sessions;
+    for (int t = 0; t < 6; ++t) {
+        sessions.push_back(std::make_unique<Tx60AdoConnection>());
+        sessions.back()->SetConnectParams(ConnectParams());
+        sessions.back()->Open();
+    }
+    std::latch start(6);
+    threads.clear();
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            tallyra::testing::RecordingDialogs quiet;
+            start.arrive_and_wait();
+            sessions[size_t(t)]->SaveOption("Last store", Variant(t), 1);
+            EXPECT_TRUE(quiet.shown.empty()) << (quiet.shown.empty() ? "" : quiet.shown[0].message);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(Count("Options", "Option_name = 'Last store'"), 1);
 }
 
 TALLYRA_DB_ENGINES(LegacyConnection);

@@ -16,7 +16,10 @@ namespace tallyra {
 inline constexpr size_t kMinSetupKeyLength = 12;
 
 // The browser session asking: its socket's peer address and the setup key it gave (empty
-// for none).
+// for none; the page hands it over with the session's start). The address can be trusted
+// as the operator's because the web server answers only requests that name this server as
+// their Host and come from its own pages: a page of another site, even one whose name was
+// pointed at this machine, never gets a session with a loopback address.
 struct TSetupRequester {
     std::string clientAddress;
     std::string setupKey;

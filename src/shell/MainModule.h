@@ -14,6 +14,7 @@
 #include "common/UserRights.h"
 #include "common/WebCart.h"
 #include "engine/CashLedgerss.h"
+#include "engine/Stock.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -25,6 +26,7 @@
 namespace tallyra {
 
 class TDataFrTools;
+class TUserSecurity;
 
 // The date and time formats of one session. The process keeps none: sessions run on
 // parallel threads, and each formats with its own.
@@ -74,10 +76,12 @@ public:
 
     // The session's money-ledger engine, made on Conn by the first connection set-up.
     std::unique_ptr<TCashLedger> CashLedger;
+    // The session's stock engine, made on Conn by the first connection set-up (also when
+    // the connection could not be opened: its operations then refuse).
+    std::unique_ptr<TTStock> Stock;
 
-    // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service) and Stock (TTStock), created on
-    //   Conn at the first connection.
+    // The account service, made on Conn each time a login dialog is shown.
+    std::unique_ptr<TUserSecurity> UserSecurity;
 
     // The web shop's cart of this session; a new session starts with an empty one.
     TCartList CartList;

@@ -152,6 +152,8 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     unconfigured->Run([&] { EXPECT_FALSE(lost.SetUpConnection()); });
     EXPECT_FALSE(lost.Conn.Connected());
     EXPECT_EQ(lost.CashLedger, nullptr);
+    ASSERT_NE(lost.Stock, nullptr);  // made on the closed connection: its postings refuse
+    EXPECT_FALSE(lost.Stock->DoAddToStock("1", "A", 7, 20251231, 1, 1, 5, 0));
     ASSERT_FALSE(unconfigured->Dialogs().empty());
     EXPECT_NE(unconfigured->Dialogs().back().Text.find("not available"), std::string::npos);
 
@@ -172,6 +174,8 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     ASSERT_NE(m.ConnManager, nullptr);
     ASSERT_NE(m.CashLedger, nullptr);
     EXPECT_EQ(m.CashLedger->DBCashConn, &m.Conn);
+    ASSERT_NE(m.Stock, nullptr);
+    EXPECT_EQ(&m.Stock->DBStockCon, &m.Conn);
     EXPECT_EQ(m.SetupData.DateFormat, "dd-MM-yyyy");
     EXPECT_EQ(m.FormatSettings.DateSeparator, '-');
     EXPECT_EQ(m.FormatSettings.ShortDateFormat, "dd-MM-yyyy");

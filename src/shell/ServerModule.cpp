@@ -1,6 +1,5 @@
 #include "shell/ServerModule.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -9,6 +8,7 @@
 #include "lib/TextUtils.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "shell/MainModule.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
 
@@ -40,6 +40,12 @@ std::chrono::seconds ReadSessionTimeout() {
     return std::chrono::minutes(minutes > 0 ? minutes : 30);
 }
 
+// A limit of section "Server": a positive whole number, else the default.
+static size_t ReadLimit(const IniFile& ini, std::string_view key, size_t def) {
+    long long v = StrToIntDef0(TrimCopy(ini.Read("Server", key, "")));
+    return v > 0 ? size_t(v) : def;
+}
+
 TUniServerModule::~TUniServerModule() {
     server_->Stop();
     sessions_.reset();  // ends the sessions before the server goes
@@ -58,17 +64,24 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     for (const std::string& url : ReadMapTiles().urls)
         if (std::string origin = ui::MapTileOrigin(url); !origin.empty()) options.imageSources.push_back(origin);
     bool tls = std::filesystem::exists(options.certFile) && std::filesystem::exists(options.keyFile);
+    IniFile ini(Folders().iniFile);
+    options.hosts.names = http::HostList(ini.Read("Server", "Hosts", ""));
+    options.maxConnections = ReadLimit(ini, "MaxConnections", options.maxConnections);
+    options.maxConnectionsPerAddress = ReadLimit(ini, "MaxConnectionsPerAddress", options.maxConnectionsPerAddress);
     server_ = std::make_unique<http::WebServer>(options);
     ui::TSessionHostOptions hostOptions;
     hostOptions.tempFolder = Folders().tempFolder;
     hostOptions.timeout = ReadSessionTimeout();
     hostOptions.secureCookie = tls;
+    hostOptions.maxAnonymousSessions = ReadLimit(ini, "MaxAnonymousSessions", hostOptions.maxAnonymousSessions);
+    hostOptions.maxAnonymousPerAddress =
+        ReadLimit(ini, "MaxAnonymousSessionsPerAddress", hostOptions.maxAnonymousPerAddress);
     sessions_ = std::make_unique<ui::TSessionHost>(
         *server_, [](ui::TSessionStart start) { return std::make_unique<TUniMainModule>(std::move(start)); },
         hostOptions);
-    server_->Routes().Get("/api/hello", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(nlohmann::json{{"application", kApplicationTitle}}.dump(), "application/json");
+    server_->Get("/api/hello", [](const http::Request&, http::Response& res) {
+        res.SetHeader("Cache-Control", "no-store");
+        res.SetContent(nlohmann::json{{"application", kApplicationTitle}}.dump(), "application/json");
     });
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 // The process's one server module: page and application titles, the HTTP port from the
 // program ini file, the web server and the routes every later layer adds to it.
+//
+// Program ini, section "Server" (all optional):
+//     Hosts=shop.example,back.example      further names the server answers for, besides IP
+//                                           addresses, "localhost" and the machine's name
+//     MaxConnections, MaxConnectionsPerAddress
+//     MaxAnonymousSessions, MaxAnonymousSessionsPerAddress   sessions nobody logged into
 #include <chrono>
 #include <memory>
 #include <optional>

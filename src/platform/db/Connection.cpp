@@ -125,6 +125,7 @@ void Connection::CommitUnit() {
         throw;
     }
     --depth_;
+    if (depth_ == 0) OutermostEnded();
 }
 
 void Connection::RollbackUnit() noexcept {
@@ -144,6 +145,7 @@ void Connection::RollbackUnit() noexcept {
     lastError_ = std::move(keep);
     if (failedLevel_ >= depth_) failedLevel_ = 0;
     --depth_;
+    if (depth_ == 0) OutermostEnded();
 }
 
 }  // namespace tallyra::db

@@ -32,6 +32,9 @@ struct ConnectParams {
     std::vector<std::pair<std::string, std::string>> keywords;
     // How long a statement waits for another session's lock before it fails.
     int busyTimeoutMs = 15000;
+    // SQLite: write units of this process wait for their turn in arrival order
+    // (WriterQueue.h) rather than polling for the file's lock; off only to measure.
+    bool queueWriters = true;
 
     static ConnectParams Sqlite(std::string path);
     static ConnectParams Postgres(std::vector<std::pair<std::string, std::string>> keywords);
@@ -122,6 +125,8 @@ protected:
     // earlier and can only roll back (PostgreSQL after an error inside it).
     virtual void BeginOutermost(TxMode mode) = 0;
     virtual bool UnitFailed() const { return false; }
+    // The outermost unit has ended (committed or rolled back).
+    virtual void OutermostEnded() noexcept {}
 
     std::string lastError_;
 

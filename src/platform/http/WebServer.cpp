@@ -1,15 +1,34 @@
 #include "platform/http/WebServer.h"
 
-#include <httplib.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include <sys/socket.h>
-
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <cstdio>
 #include <fstream>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <regex>
 #include <sstream>
+#include <thread>
+#include <unordered_map>
 
 #include "platform/rtl/Text.h"
 
 namespace tallyra::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+
 namespace {
 
 std::string ReadFile(const std::filesystem::path& p) {
@@ -38,22 +57,6 @@ std::string HtmlEscape(const std::string& s) {
     return out;
 }
 
-
-void SetSecurityHeaders(httplib::Response& res) {
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("X-Frame-Options", "SAMEORIGIN");
-    res.set_header("Referrer-Policy", "same-origin");
-}
-
-// The page runs only the client's own script; server texts never become markup or script.
-// Pictures come from the server itself and from the origins the options name.
-std::string PagePolicy(const std::vector<std::string>& imageSources) {
-    std::string images = "img-src 'self' data: blob:";
-    for (const std::string& source : imageSources) images += " " + source;
-    return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " + images +
-           "; frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
-}
-
 bool IsPictureName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
@@ -61,126 +64,598 @@ bool IsPictureName(const std::string& name) {
     return true;
 }
 
-}  // namespace
-
-const char* MimeType(const std::filesystem::path& p) {
-    std::string ext = LowerAscii(p.extension().string());
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {".js", "text/javascript; charset=utf-8"},  {".css", "text/css; charset=utf-8"},
-        {".html", "text/html; charset=utf-8"},      {".png", "image/png"},
-        {".gif", "image/gif"},                      {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},                    {".bmp", "image/bmp"},
-        {".svg", "image/svg+xml"},                  {".ico", "image/x-icon"},
-        {".woff2", "font/woff2"},                   {".map", "application/json"},
-        {".json", "application/json"},              {".pdf", "application/pdf"},
-        {".xls", "application/vnd.ms-excel"},
-        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {".csv", "text/csv; charset=utf-8"},        {".txt", "text/plain; charset=utf-8"},
-        {".xml", "application/xml"},
-    };
-    for (const auto& [e, type] : kTypes)
-        if (ext == e) return type;
-    return "application/octet-stream";
+std::string MachineName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return LowerAscii(name);
 }
 
-std::filesystem::path ResolveStaticPath(const std::filesystem::path& root, const std::string& requestPath) {
-    if (requestPath.empty() || requestPath[0] != '/') return {};
-    std::string rel = requestPath.substr(1);
-    if (rel.empty()) return {};
-    for (const std::string& part : SplitText(rel, '/')) {
-        if (part.empty() || part[0] == '.') return {};
-        if (part.find('\\') != std::string::npos || part.find('\0') != std::string::npos ||
-            part.find(':') != std::string::npos)
-            return {};
+// Every connection needs a descriptor: take the whole allowance the system grants.
+void RaiseDescriptorLimit() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &lim);
     }
-    std::filesystem::path p = root / rel;
-    std::error_code ec;
-    auto canonicalRoot = std::filesystem::weakly_canonical(root, ec);
-    auto canonical = std::filesystem::weakly_canonical(p, ec);
-    if (ec) return {};
-    auto r = canonicalRoot.string(), c = canonical.string();
-    if (c.size() <= r.size() || c.compare(0, r.size(), r) != 0 || c[r.size()] != '/') return {};
-    if (!std::filesystem::is_regular_file(canonical, ec)) return {};
-    return canonical;
+}
+
+struct Route {
+    bhttp::verb method;
+    std::string literal;  // a pattern without special characters is compared as text
+    std::regex pattern;
+    AsyncHandler handler;
+    size_t maxBody;
+    HeaderCheck check;
+};
+
+AsyncHandler Synchronous(Handler h) {
+    return [h = std::move(h)](std::shared_ptr<Call> call) {
+        h(call->request, call->response);
+        call->Finish();
+    };
+}
+
+}  // namespace
+
+struct WebServer::Impl {
+    Impl(const WebServerOptions& o, int ioThreads) : options(o), contexts(MakeContexts(ioThreads)), ioc(*contexts[0]) {}
+
+    static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
+        std::vector<std::unique_ptr<asio::io_context>> v;
+        for (int i = 0; i < std::max(1, n); ++i) v.push_back(std::make_unique<asio::io_context>());
+        return v;
+    }
+
+    const WebServerOptions& options;
+    // Connections outlive their last handler inside the I/O context: what they use on
+    // their way out is declared before it.
+    std::mutex countLock;
+    size_t connections = 0;
+    std::atomic<size_t> bodyBytesInFlight{0};
+    std::unordered_map<std::string, size_t> perAddress;
+    std::optional<asio::ssl::context> tls;
+    std::vector<Route> routes;
+    std::string indexPage, pagePolicy;
+    // One I/O context per I/O thread: a connection lives on one thread from accept to
+    // close, so its reads and writes never wait for another thread to wake up.
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    asio::io_context& ioc;
+    tcp::acceptor acceptor{ioc};
+    size_t nextContext = 0;
+    std::optional<asio::thread_pool> workers;
+    std::atomic<bool> running{false}, stopped{false};
+    std::vector<std::thread> ioThreads;
+    // Stop may be called from a signal handler: it only writes a byte here, and the I/O
+    // context does the rest.
+    int wakePipe[2] = {-1, -1};
+    std::optional<asio::posix::stream_descriptor> wake;
+    char wakeByte = 0;
+
+    // Counts a connection against the caps; false when it is over one of them.
+    bool Admit(const std::string& address) {
+        std::lock_guard lock(countLock);
+        size_t& mine = perAddress[address];
+        if (connections >= options.maxConnections || mine >= options.maxConnectionsPerAddress) {
+            if (mine == 0) perAddress.erase(address);
+            return false;
+        }
+        ++connections;
+        ++mine;
+        return true;
+    }
+    void Leave(const std::string& address) {
+        std::lock_guard lock(countLock);
+        --connections;
+        auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+    }
+
+    const Route* FindRoute(bhttp::verb method, const std::string& path, std::smatch& m, bool& pathKnown) const {
+        pathKnown = false;
+        for (const Route& r : routes) {
+            if (!r.literal.empty() ? path != r.literal : !std::regex_match(path, m, r.pattern)) continue;
+            pathKnown = true;
+            if (r.method == method) return &r;
+        }
+        return nullptr;
+    }
+
+    void Accept();
+    template <class Stream>
+    void Start(Stream stream, std::string address);
+};
+
+namespace {
+
+// One connection: reads a request within its limits, hands it to the worker pool, writes
+// the answer, and waits for the next while the connection is kept alive. Everything of a
+// connection runs on its own strand.
+template <class Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+public:
+    Connection(WebServer::Impl& server, Stream stream, std::string address)
+        : server_(server), opt_(server.options), stream_(std::move(stream)), address_(std::move(address)),
+          buffer_(opt_.maxHeaderBytes + 4096) {}
+    ~Connection() {
+        ReleaseBody();
+        server_.Leave(address_);
+    }
+
+    void Run() {
+        if constexpr (kTls) {
+            Lowest().expires_after(opt_.headerTimeout);
+            stream_.async_handshake(asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](beast::error_code ec) {
+                                        if (!ec) self->WaitForRequest();
+                                    });
+        } else {
+            WaitForRequest();
+        }
+    }
+
+    // Called from a worker: the answer goes back to the connection's strand.
+    void Answer(Response res, bool keepAlive) {
+        asio::post(stream_.get_executor(), [self = this->shared_from_this(), res = std::move(res), keepAlive]() mutable {
+            self->ReleaseBody();
+            self->Write(std::move(res), keepAlive);
+        });
+    }
+
+private:
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    beast::tcp_stream& Lowest() {
+        if constexpr (kTls) return beast::get_lowest_layer(stream_);
+        else return stream_;
+    }
+
+    // A kept-alive connection may wait for its next request up to the idle time; from
+    // the first byte on, the whole header must arrive within the header deadline.
+    void WaitForRequest() {
+        parser_.emplace();
+        parser_->header_limit(std::uint32_t(opt_.maxHeaderBytes));
+        // The route sets the body's limit; a declared length is judged against it then.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+        if (buffer_.size() > 0) return ReadHeader();
+        Lowest().expires_after(opt_.idleTimeout);
+        stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+            if (ec) return self->Failed(ec);
+            self->buffer_.commit(n);
+            self->ReadHeader();
+        });
+    }
+
+    void ReadHeader() {
+        if (parser_->is_header_done()) return HeaderDone();
+        Lowest().expires_after(opt_.headerTimeout);
+        bhttp::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->Failed(ec);
+            self->HeaderDone();
+        });
+    }
+
+    void HeaderDone() {
+        auto& req = parser_->get();
+        if (req.version() != 11 && req.version() != 10) return Refuse(505, "HTTP version not supported");
+        std::string host(req[bhttp::field::host]);
+        if (req.count(bhttp::field::host) != 1 || !HostAllowed(host, opt_.hosts))
+            return Refuse(421, "Misdirected request");
+        // Compressed bodies could unfold into anything; no client of ours sends them.
+        if (req.count(bhttp::field::content_encoding) &&
+            !SameText(TrimCopy(std::string(req[bhttp::field::content_encoding])), "identity"))
+            return Refuse(415, "Content-Encoding is not accepted");
+        if (req.count(bhttp::field::transfer_encoding) &&
+            !SameText(TrimCopy(std::string(req[bhttp::field::transfer_encoding])), "chunked"))
+            return Refuse(501, "Transfer-Encoding is not supported");
+
+        path_ = std::string(req.target());
+        query_.clear();
+        if (size_t q = path_.find('?'); q != std::string::npos) {
+            query_ = path_.substr(q + 1);
+            path_.resize(q);
+        }
+        bool pathKnown = false;
+        route_ = server_.FindRoute(req.method(), path_, matches_, pathKnown);
+        if (!route_) return Refuse(pathKnown ? 405 : 404, pathKnown ? "Method not allowed" : "Not found");
+        if (req.method() == bhttp::verb::post && !SameOrigin(req, host))
+            return Refuse(403, "Cross-origin request refused");
+
+        if (route_->check) {
+            Request head;
+            head.method = std::string(req.method_string());
+            head.path = path_;
+            for (const auto& f : req) head.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+            head.remoteAddress = address_;
+            if (auto refusal = route_->check(head)) {
+                parser_.reset();
+                return Write(std::move(*refusal), false);
+            }
+        }
+        size_t limit = route_->maxBody ? route_->maxBody : opt_.defaultBodyBytes;
+        auto length = parser_->content_length();
+        if (length && *length > limit) return Refuse(413, "Request too large");
+        if (!ReserveBody(length.value_or(limit))) return Refuse(503, "Busy: try again shortly");
+        parser_->body_limit(limit);
+        if (parser_->is_done()) return Dispatch();
+        if (SameText(std::string(req[bhttp::field::expect]), "100-continue")) {
+            auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, req.version());
+            Lowest().expires_after(opt_.writeTimeout);
+            bhttp::async_write(stream_, *cont, [self = this->shared_from_this(), cont, limit](beast::error_code ec, size_t) {
+                if (ec) return self->Failed(ec);
+                self->ReadBody(limit);
+            });
+            return;
+        }
+        ReadBody(limit);
+    }
+
+    // The body must keep a minimum rate: a client trickling bytes is cut off.
+    void ReadBody(size_t limit) {
+        size_t expected = parser_->content_length().value_or(limit);
+        auto allowance = opt_.headerTimeout + std::chrono::seconds(expected / std::max<size_t>(1, opt_.minBodyBytesPerSecond));
+        Lowest().expires_after(allowance);
+        bhttp::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            if (ec == bhttp::error::body_limit) return self->Refuse(413, "Request too large");
+            if (ec) return self->Failed(ec);
+            self->Dispatch();
+        });
+    }
+
+    // A POST must come from a page of this server: its Origin (or, lacking one, its
+    // Referer) is this server's own origin.
+    bool SameOrigin(const bhttp::request<bhttp::string_body>& req, const std::string& host) const {
+        std::string own = std::string(kTls ? "https://" : "http://") + LowerAscii(host);
+        if (req.count(bhttp::field::origin)) return LowerAscii(std::string(req[bhttp::field::origin])) == own;
+        if (req.count(bhttp::field::referer)) {
+            std::string referer = std::string(req[bhttp::field::referer]);
+            return referer.size() > own.size() && LowerAscii(referer.substr(0, own.size())) == own &&
+                   referer[own.size()] == '/';
+        }
+        return false;
+    }
+
+    // A body larger than the default limit counts against the server's budget from its
+    // header until its handler has answered.
+    bool ReserveBody(size_t bytes) {
+        if (bytes <= opt_.defaultBodyBytes) return true;
+        size_t now = server_.bodyBytesInFlight.fetch_add(bytes) + bytes;
+        if (now > opt_.maxBodyBytesInFlight) {
+            server_.bodyBytesInFlight.fetch_sub(bytes);
+            return false;
+        }
+        reserved_ = bytes;
+        return true;
+    }
+    void ReleaseBody() {
+        if (reserved_) server_.bodyBytesInFlight.fetch_sub(reserved_);
+        reserved_ = 0;
+    }
+
+    struct CallImpl : Call {
+        std::shared_ptr<Connection> conn;
+        bool keepAlive = true;
+        std::atomic<bool> finished{false};
+        void Finish() override {
+            if (finished.exchange(true)) return;
+            request.body = std::string();  // the answer no longer needs it
+            conn->Answer(std::move(response), keepAlive);
+        }
+        ~CallImpl() override {
+            if (!finished) {
+                response = Response{};
+                response.status = 500;
+                response.SetContent("Error", "text/plain; charset=utf-8");
+                Finish();
+            }
+        }
+    };
+
+    void Dispatch() {
+        auto msg = parser_->release();
+        parser_.reset();
+        auto call = std::make_shared<CallImpl>();
+        call->conn = this->shared_from_this();
+        call->keepAlive = msg.keep_alive();
+        Request& r = call->request;
+        r.method = std::string(msg.method_string());
+        for (const auto& m : matches_) r.matches.push_back(m.str());
+        r.path = std::move(path_);
+        r.query = std::move(query_);
+        for (const auto& f : msg) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+        r.body = std::move(msg.body());
+        r.remoteAddress = address_;
+        Lowest().expires_never();
+        const Route* route = route_;
+        asio::post(*server_.workers, [route, call]() mutable {
+            try {
+                route->handler(call);
+            } catch (const std::exception& e) {
+                // The text stays in the server's log: an answer never carries it.
+                std::fprintf(stderr, "tallyra-web: %s %s: %s\n", call->request.method.c_str(),
+                             call->request.path.c_str(), e.what());
+                call->response = Response{};
+                call->response.status = 500;
+                call->response.SetContent("Error", "text/plain; charset=utf-8");
+                call->Finish();
+            }
+        });
+    }
+
+    // The server's own refusal; the rest of the request is not read, so the connection
+    // closes after it.
+    void Refuse(int status, const char* text) {
+        Response res;
+        res.status = status;
+        res.SetContent(std::string(text) + "\n", "text/plain; charset=utf-8");
+        parser_.reset();
+        ReleaseBody();
+        Write(std::move(res), false);
+    }
+
+    void Write(Response res, bool keepAlive) {
+        auto msg = std::make_shared<bhttp::response<bhttp::string_body>>();
+        msg->version(11);
+        msg->result(unsigned(res.status));
+        bool hasPolicy = false;
+        for (auto& [k, v] : res.headers) {
+            msg->insert(k, v);
+            if (SameText(k, "Content-Security-Policy")) hasPolicy = true;
+        }
+        if (!hasPolicy) SetSecurityHeadersOn(*msg);
+        msg->body() = std::move(res.body);
+        msg->keep_alive(keepAlive);
+        msg->prepare_payload();
+        if constexpr (!kTls) {
+            // Most answers fit the socket's buffer: sent at once from the calling thread,
+            // with no completion to wake the I/O thread for.
+            auto text = std::make_shared<std::string>();
+            {
+                std::ostringstream out;
+                out << *msg;
+                *text = std::move(out).str();
+            }
+            beast::error_code ec;
+            auto& socket = Lowest().socket();
+            socket.non_blocking(true, ec);
+            size_t sent = ec ? 0 : socket.write_some(asio::buffer(*text), ec);
+            if (ec && ec != asio::error::would_block) return Close();
+            if (sent == text->size()) return keepAlive ? WaitForRequest() : Linger();
+            Lowest().expires_after(opt_.writeTimeout);
+            asio::async_write(Lowest(), asio::buffer(*text) + sent,
+                              [self = this->shared_from_this(), text, keepAlive](beast::error_code ec, size_t) {
+                                  if (ec) return self->Failed(ec);
+                                  if (keepAlive) return self->WaitForRequest();
+                                  self->Linger();
+                              });
+        } else {
+            Lowest().expires_after(opt_.writeTimeout);
+            bhttp::async_write(stream_, *msg, [self = this->shared_from_this(), msg](beast::error_code ec, size_t) {
+                if (ec) return self->Failed(ec);
+                if (msg->keep_alive()) return self->WaitForRequest();
+                self->Linger();
+            });
+        }
+    }
+
+    void SetSecurityHeadersOn(bhttp::response<bhttp::string_body>& msg) {
+        msg.set("Content-Security-Policy", server_.pagePolicy);
+        msg.set("X-Content-Type-Options", "nosniff");
+        msg.set("Referrer-Policy", "same-origin");
+    }
+
+    void Failed(beast::error_code ec) {
+        if (ec == bhttp::error::header_limit) return Refuse(431, "Request header too large");
+        if (ec == bhttp::error::body_limit) return Refuse(413, "Request too large");
+        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted ||
+            ec == asio::error::connection_reset || ec == asio::error::eof)
+            return Close();
+        // A malformed request: say so once, then close.
+        if (ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+            ec != bhttp::error::partial_message && parser_)
+            return Refuse(400, "Bad request");
+        Close();
+    }
+
+    // After an answer that ends the connection, the client may still be sending what was
+    // not read: a close with unread data would reset the connection and could take the
+    // answer with it. Discard a bounded amount for a short while first.
+    void Linger() {
+        beast::error_code ec;
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return Close();
+        Lowest().expires_after(std::chrono::seconds(2));
+        lingerBuffer_.resize(16 * 1024);
+        Discard();
+    }
+    void Discard() {
+        Lowest().async_read_some(asio::buffer(lingerBuffer_), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+            self->lingered_ += n;
+            if (ec || self->lingered_ > 64 * 1024 * 1024) return self->Close();
+            self->Discard();
+        });
+    }
+
+    void Close() {
+        beast::error_code ec;
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+        Lowest().close();
+    }
+
+    WebServer::Impl& server_;
+    const WebServerOptions& opt_;
+    Stream stream_;
+    std::string address_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::string path_, query_;
+    std::smatch matches_;
+    const Route* route_ = nullptr;
+    std::vector<char> lingerBuffer_;
+    size_t lingered_ = 0;
+    size_t reserved_ = 0;  // this request's share of the body budget
+};
+
+}  // namespace
+
+template <class Stream>
+void WebServer::Impl::Start(Stream stream, std::string address) {
+    std::make_shared<Connection<Stream>>(*this, std::move(stream), std::move(address))->Run();
+}
+
+void WebServer::Impl::Accept() {
+    asio::io_context& home = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(asio::make_strand(home), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopped) return;
+        if (!ec) {
+            beast::error_code ignored;
+            auto peer = socket.remote_endpoint(ignored);
+            std::string address = ignored ? std::string() : peer.address().to_string();
+            if (!Admit(address)) {
+                // Over a cap: the connection is closed at once, before anything is read.
+                socket.close(ignored);
+            } else {
+                // Answers are small and awaited one by one: no waiting to fill packets.
+                socket.set_option(tcp::no_delay(true), ignored);
+                beast::tcp_stream stream(std::move(socket));
+                if (tls) Start(beast::ssl_stream<beast::tcp_stream>(std::move(stream), *tls), std::move(address));
+                else Start(std::move(stream), std::move(address));
+            }
+        } else if (ec == asio::error::no_descriptors) {
+            // Out of descriptors: pause briefly rather than spin on the listening socket.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Accept();
+    });
 }
 
 WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
+    RaiseDescriptorLimit();
+    if (options_.hosts.ownName.empty()) options_.hosts.ownName = MachineName();
+    int io = options_.ioThreads > 0 ? options_.ioThreads : std::max(2, int(std::thread::hardware_concurrency() / 2));
+    impl_ = std::make_unique<Impl>(options_, io);
+    if (::pipe2(impl_->wakePipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the server's wake-up pipe");
+    impl_->wake.emplace(impl_->ioc, impl_->wakePipe[0]);
     if (!options_.certFile.empty() && !options_.keyFile.empty() && std::filesystem::exists(options_.certFile) &&
         std::filesystem::exists(options_.keyFile)) {
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-        server_ = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
-#endif
+        impl_->tls.emplace(asio::ssl::context::tls_server);
+        impl_->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                asio::ssl::context::no_tlsv1_1);
+        impl_->tls->use_certificate_chain_file(options_.certFile.string());
+        impl_->tls->use_private_key_file(options_.keyFile.string(), asio::ssl::context::pem);
     }
-    if (!server_) server_ = std::make_unique<httplib::Server>();
-    int threads = options_.threads;
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_->set_payload_max_length(options_.maxRequestBytes);
-    server_->set_keep_alive_max_count(1000);
-    // Answers are small and awaited one by one: no waiting to fill packets.
-    server_->set_tcp_nodelay(true);
-    indexPage_ = ReplaceAll(ReadFile(options_.clientFolder / "index.html"), "%PAGE_TITLE%", HtmlEscape(options_.pageTitle));
-    pagePolicy_ = PagePolicy(options_.imageSources);
-    InstallStaticRoutes();
-}
+    // The page runs only the client's own script; server texts never become markup or script.
+    std::string images = "img-src 'self' data: blob:";
+    for (const std::string& source : options_.imageSources) images += " " + source;
+    impl_->pagePolicy = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " + images +
+                        "; frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
+    impl_->indexPage =
+        ReplaceAll(ReadFile(options_.clientFolder / "index.html"), "%PAGE_TITLE%", HtmlEscape(options_.pageTitle));
 
-WebServer::~WebServer() { Stop(); }
-
-httplib::Server& WebServer::Routes() { return *server_; }
-
-void WebServer::InstallStaticRoutes() {
-    server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        SetSecurityHeaders(res);
-        res.set_header("Content-Security-Policy", pagePolicy_);
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(indexPage_, "text/html; charset=utf-8");
+    Get("/", [this](const Request&, Response& res) {
+        res.SetHeader("Cache-Control", "no-store");
+        res.SetContent(impl_->indexPage, "text/html; charset=utf-8");
     });
-    server_->Get(R"(/imgs/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-        SetSecurityHeaders(res);
-        std::string name = req.matches[1].str();
+    Get(R"(/imgs/([^/]+))", [this](const Request& req, Response& res) {
+        const std::string& name = req.matches[1];
         if (!options_.picturesFolder.empty() && IsPictureName(name))
             for (const char* ext : {".bmp", ".png", ".gif", ".jpg", ".BMP", ".PNG", ".GIF", ".JPG"}) {
                 auto file = ResolveStaticPath(options_.picturesFolder, "/" + name + ext);
                 if (file.empty()) continue;
-                res.set_header("Cache-Control", "max-age=3600");
-                res.set_content(ReadFile(file), MimeType(file));
+                res.SetHeader("Cache-Control", "max-age=3600");
+                res.SetContent(ReadFile(file), MimeType(file));
                 return;
             }
         res.status = 404;
-        res.set_content("Not found", "text/plain");
+        res.SetContent("Not found", "text/plain");
     });
-    server_->Get(R"(/static/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        auto file = ResolveStaticPath(options_.clientFolder, "/" + req.matches[1].str());
-        SetSecurityHeaders(res);
+    Get(R"(/static/(.+))", [this](const Request& req, Response& res) {
+        auto file = ResolveStaticPath(options_.clientFolder, "/" + req.matches[1]);
         if (file.empty() || file.filename() == "index.html") {
             res.status = 404;
-            res.set_content("Not found", "text/plain");
+            res.SetContent("Not found", "text/plain");
             return;
         }
-        res.set_header("Cache-Control", "no-cache");
-        res.set_content(ReadFile(file), MimeType(file));
+        res.SetHeader("Cache-Control", "no-cache");
+        res.SetContent(ReadFile(file), MimeType(file));
     });
-    server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) res.set_content(res.status == 404 ? "Not found" : "Error", "text/plain");
-    });
+}
+
+WebServer::~WebServer() {
+    Stop();
+    if (impl_->workers) impl_->workers->join();
+    impl_->wake.reset();
+    if (impl_->wakePipe[1] >= 0) ::close(impl_->wakePipe[1]);
+}
+
+bool WebServer::Tls() const { return impl_->tls.has_value(); }
+
+void WebServer::Get(std::string pattern, Handler handler) { GetAsync(std::move(pattern), Synchronous(std::move(handler))); }
+
+void WebServer::Post(std::string pattern, Handler handler, size_t maxBody) {
+    PostAsync(std::move(pattern), Synchronous(std::move(handler)), maxBody);
+}
+
+namespace {
+std::string Literal(const std::string& pattern) {
+    return pattern.find_first_of("()[]{}.*+?\\^$|") == std::string::npos ? pattern : std::string();
+}
+}  // namespace
+
+void WebServer::GetAsync(std::string pattern, AsyncHandler handler) {
+    impl_->routes.push_back({bhttp::verb::get, Literal(pattern), std::regex(pattern), std::move(handler), 0, {}});
+}
+
+void WebServer::PostAsync(std::string pattern, AsyncHandler handler, size_t maxBody, HeaderCheck check) {
+    impl_->routes.push_back(
+        {bhttp::verb::post, Literal(pattern), std::regex(pattern), std::move(handler), maxBody, std::move(check)});
 }
 
 bool WebServer::Bind() {
-    // The HTTP library listens with a queue of five pending connections, which refuses
-    // browsers when many arrive at once (a shop opening, a page of pictures). Keep the
-    // listening socket's number while the library creates it, then widen the queue:
-    // listen() again on a listening socket only changes its backlog.
-    listeningSocket_ = -1;
-    server_->set_socket_options([this](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listeningSocket_ = sock;
-    });
-    if (!server_->bind_to_port(options_.host, options_.port)) return false;
-    if (listeningSocket_ >= 0) ::listen(listeningSocket_, SOMAXCONN);
+    beast::error_code ec;
+    auto address = asio::ip::make_address(options_.host, ec);
+    if (ec) return false;
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(options_.port));
+    impl_->acceptor.open(endpoint.protocol(), ec);
+    if (ec) return false;
+    impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    impl_->acceptor.bind(endpoint, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        impl_->acceptor.close(ec);
+        return false;
+    }
     return true;
 }
 
-void WebServer::Serve() { server_->listen_after_bind(); }
+int WebServer::Port() const {
+    beast::error_code ec;
+    auto endpoint = impl_->acceptor.local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
+}
+
+void WebServer::Serve() {
+    if (impl_->stopped || !impl_->acceptor.is_open()) return;
+    impl_->workers.emplace(std::max(1, options_.threads));
+    impl_->wake->async_read_some(asio::buffer(&impl_->wakeByte, 1), [this](beast::error_code, size_t) {
+        beast::error_code ec;
+        impl_->acceptor.close(ec);
+        for (auto& c : impl_->contexts) c->stop();
+    });
+    impl_->Accept();
+    impl_->running = true;
+    for (size_t i = 1; i < impl_->contexts.size(); ++i)
+        impl_->ioThreads.emplace_back([this, i] {
+            auto work = asio::make_work_guard(*impl_->contexts[i]);
+            impl_->contexts[i]->run();
+        });
+    impl_->ioc.run();
+    for (auto& t : impl_->ioThreads) t.join();
+    impl_->ioThreads.clear();
+    // Handlers still running finish before Serve returns.
+    impl_->workers->join();
+    impl_->running = false;
+}
 
 bool WebServer::Listen() {
     if (!Bind()) return false;
@@ -189,9 +664,16 @@ bool WebServer::Listen() {
 }
 
 void WebServer::Stop() {
-    if (server_ && server_->is_running()) server_->stop();
+    if (impl_->stopped.exchange(true)) return;
+    char byte = 1;
+    [[maybe_unused]] auto n = ::write(impl_->wakePipe[1], &byte, 1);
 }
 
-bool WebServer::IsRunning() const { return server_->is_running(); }
+bool WebServer::IsRunning() const { return impl_->running; }
+
+size_t WebServer::ConnectionCount() const {
+    std::lock_guard lock(impl_->countLock);
+    return impl_->connections;
+}
 
 }  // namespace tallyra::http

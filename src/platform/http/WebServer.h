@@ -1,18 +1,90 @@
 #pragma once
 // The HTTP front of the program: serves the browser client's built files and routes the
 // program's own endpoints. Only files under the client folder are served; the program
-// and files folders never are. cpp-httplib stays behind this header.
+// and files folders never are.
+//
+// The server faces the internet, so every request is bounded before a handler sees it:
+// the request line and headers (16 KB, and a deadline for the whole header), the body
+// (each route's own limit, chunked bodies counted the same way, a minimum rate), the
+// number of connections (in total and per peer address) and the idle time of a kept-alive
+// connection. Bodies with a Content-Encoding are refused (415); Range is not served (the
+// whole file, 200). The Host header must name this server (HostAllowed), and a POST must
+// come from a page of the same origin. Sockets are read and written on a few I/O threads;
+// handlers run on a separate worker pool, so slow or idle clients hold no worker.
+//
+// Handlers see only the types of this header; the engine stays inside WebServer.cpp.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace tallyra::http {
+
+struct Request {
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // the target without its query
+    std::string query;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string remoteAddress;         // the socket's peer address
+    std::vector<std::string> matches;  // the route pattern's groups, [0] the whole path
+
+    // The first header of that name (compared without regard to case), or "".
+    std::string Header(std::string_view name) const;
+    bool HasHeader(std::string_view name) const;
+};
+
+struct Response {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // Replaces a header of the same name (Set-Cookie is added, never replaced).
+    void SetHeader(std::string name, std::string value);
+    std::string Header(std::string_view name) const;
+    void SetContent(std::string content, std::string contentType);
+};
+
+// One part of a multipart/form-data body.
+struct FormPart {
+    std::string name, filename, content;
+};
+// The parts of a multipart/form-data request; empty when the body is not one.
+std::optional<std::vector<FormPart>> ParseMultipart(const Request& req);
+
+// A request whose answer may come later, from another thread (see PostAsync). Finish sends
+// the response once; a call that is dropped unfinished answers 500.
+class Call {
+public:
+    virtual ~Call() = default;
+    Request request;
+    Response response;
+    virtual void Finish() = 0;
+};
+
+using Handler = std::function<void(const Request&, Response&)>;
+using AsyncHandler = std::function<void(std::shared_ptr<Call>)>;
+// Looks at a request's headers before its body is read (on an I/O thread: keep it quick);
+// a response refuses the request there and then.
+using HeaderCheck = std::function<std::optional<Response>(const Request&)>;
+
+// Which names the server answers for: IP literals, "localhost", the machine's own host
+// name and the names the program ini lists. Anything else may be a name an attacker has
+// pointed at this machine (DNS rebinding).
+struct HostRule {
+    std::string ownName;             // the machine's host name ("" when unknown)
+    std::vector<std::string> names;  // further names, lower case
+};
+
+// True when the Host header (a name or address with an optional port) names this server.
+bool HostAllowed(std::string_view hostHeader, const HostRule& rule);
+// The names of a comma-separated ini value, trimmed and lower-cased.
+std::vector<std::string> HostList(std::string_view text);
 
 struct WebServerOptions {
     std::filesystem::path clientFolder;   // built client: index.html, app.js, app.css, pictures
@@ -21,12 +93,25 @@ struct WebServerOptions {
     std::string pageTitle;                // put into index.html's %PAGE_TITLE%
     std::string host = "0.0.0.0";
     int port = 8077;
-    int threads = 16;
-    size_t maxRequestBytes = 16 * 1024 * 1024;
+    int threads = 16;                     // the worker pool of handlers
+    int ioThreads = 0;                    // socket reading and writing (0: half the cores)
     std::filesystem::path certFile, keyFile;  // TLS when both exist
+    HostRule hosts;                       // ownName filled from the machine when empty
     // Further origins the page may show pictures from (the map's tile server), as page
     // policy sources ("https://tiles.example.com"); checked by the caller.
     std::vector<std::string> imageSources;
+
+    size_t maxHeaderBytes = 16 * 1024;
+    size_t defaultBodyBytes = 64 * 1024;  // for routes that name no limit
+    std::chrono::seconds headerTimeout{10};   // from the first byte to the header's end
+    std::chrono::seconds idleTimeout{60};     // a kept-alive connection waiting for a request
+    size_t minBodyBytesPerSecond = 16 * 1024; // slower bodies are cut off
+    std::chrono::seconds writeTimeout{60};
+    size_t maxConnections = 4096;
+    size_t maxConnectionsPerAddress = 256;
+    // Large bodies (uploads) being read or handled at once, all connections together:
+    // beyond it a request is answered 503 before its body is read.
+    size_t maxBodyBytesInFlight = 256 * 1024 * 1024;
 };
 
 class WebServer {
@@ -36,33 +121,45 @@ public:
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    // For layers that add endpoints (the session protocol, uploads, downloads).
-    httplib::Server& Routes();
+    // Routes: the pattern is a regular expression matched against the whole path. The
+    // handler runs on the worker pool. maxBody bounds the request's body (0: the default).
+    void Get(std::string pattern, Handler handler);
+    void Post(std::string pattern, Handler handler, size_t maxBody = 0);
+    void PostAsync(std::string pattern, AsyncHandler handler, size_t maxBody = 0, HeaderCheck check = {});
+    void GetAsync(std::string pattern, AsyncHandler handler);
+
     const WebServerOptions& options() const { return options_; }
+    bool Tls() const;
 
     // Binds and serves until Stop(); false when the port cannot be bound.
     bool Listen();
-    // Binds the port without serving yet; false when it cannot be bound.
+    // Binds the port without serving yet (port 0: any free port); false when it cannot be
+    // bound.
     bool Bind();
-    // Serves on a port bound by Bind().
+    // The bound port (after Bind).
+    int Port() const;
+    // Serves on a port bound by Bind() until Stop().
     void Serve();
     void Stop();
     bool IsRunning() const;
+    size_t ConnectionCount() const;
+
+    struct Impl;  // the engine, inside WebServer.cpp
 
 private:
-    void InstallStaticRoutes();
+    std::unique_ptr<Impl> impl_;
     WebServerOptions options_;
-    std::unique_ptr<httplib::Server> server_;
-    int listeningSocket_ = -1;
-    std::string indexPage_;
-    std::string pagePolicy_;
 };
 
-// True when a request path names a file inside the client folder: no "..", no
-// backslash, no NUL, no hidden names. Returns the file or an empty path.
 // The Content-Type of a file by its extension ("application/octet-stream" when unknown).
 const char* MimeType(const std::filesystem::path& file);
 
+// True when a request path names a file inside the client folder: no "..", no
+// backslash, no NUL, no hidden names. Returns the file or an empty path.
 std::filesystem::path ResolveStaticPath(const std::filesystem::path& root, const std::string& requestPath);
+
+// Headers every answer carries (Content-Security-Policy with the given page policy,
+// nosniff, Referrer-Policy).
+void SetSecurityHeaders(Response& res, std::string_view policy);
 
 }  // namespace tallyra::http

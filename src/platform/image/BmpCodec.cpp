@@ -43,7 +43,7 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> b) {
     int bpp;
     std::uint32_t compression = 0, paletteCount = 0;
     std::size_t paletteEntry = 4;
-    if (headerSize == 12) {   // the old OS/2 core header
+    if (headerSize == 12) {  // the old OS/2 core header
         width = U16(b, 18), height = std::int16_t(U16(b, 20)), bpp = U16(b, 24), paletteEntry = 3;
     } else if (headerSize >= 40) {
         width = std::int32_t(U32(b, 18)), height = std::int32_t(U32(b, 22)), bpp = U16(b, 28);
@@ -63,7 +63,7 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> b) {
     }
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) throw ImageError("BMP: unsupported depth");
 
-    std::vector<std::uint8_t> palette;   // RGB triples
+    std::vector<std::uint8_t> palette;  // RGB triples
     if (bpp <= 8) {
         std::size_t count = paletteCount ? std::min<std::size_t>(paletteCount, 256) : std::size_t(1) << bpp;
         std::size_t at = 14 + headerSize + (compression == 3 ? 12 : 0);
@@ -84,8 +84,10 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> b) {
             if (bpp <= 8) {
                 int perByte = 8 / bpp, shift = 8 - bpp * (x % perByte + 1);
                 std::size_t index = (row[x / perByte] >> shift) & ((1 << bpp) - 1);
-                if (index * 3 + 2 < palette.size()) p[0] = palette[index * 3], p[1] = palette[index * 3 + 1], p[2] = palette[index * 3 + 2];
-                else p[0] = p[1] = p[2] = 0;
+                if (index * 3 + 2 < palette.size())
+                    p[0] = palette[index * 3], p[1] = palette[index * 3 + 1], p[2] = palette[index * 3 + 2];
+                else
+                    p[0] = p[1] = p[2] = 0;
             } else if (bpp == 24) {
                 p[0] = row[x * 3 + 2], p[1] = row[x * 3 + 1], p[2] = row[x * 3];
             } else {

@@ -47,24 +47,36 @@ Format FormatFromFileName(std::string_view name) {
 
 Bitmap Decode(std::span<const std::uint8_t> bytes) {
     switch (DetectFormat(bytes)) {
-        case Format::Jpeg: return detail::DecodeJpeg(bytes);
-        case Format::Png: return detail::DecodePng(bytes);
-        case Format::Gif: return detail::DecodeGif(bytes);
-        case Format::Bmp: return detail::DecodeBmp(bytes);
-        case Format::Tiff: return detail::DecodeTiff(bytes);
-        default: throw ImageError("unknown picture format");
+        case Format::Jpeg:
+            return detail::DecodeJpeg(bytes);
+        case Format::Png:
+            return detail::DecodePng(bytes);
+        case Format::Gif:
+            return detail::DecodeGif(bytes);
+        case Format::Bmp:
+            return detail::DecodeBmp(bytes);
+        case Format::Tiff:
+            return detail::DecodeTiff(bytes);
+        default:
+            throw ImageError("unknown picture format");
     }
 }
 
 std::vector<std::uint8_t> Encode(const Bitmap& bitmap, Format format, const EncodeOptions& options) {
     if (bitmap.empty()) throw ImageError("nothing to write");
     switch (format) {
-        case Format::Jpeg: return detail::EncodeJpeg(bitmap, options);
-        case Format::Png: return detail::EncodePng(bitmap, options);
-        case Format::Gif: return detail::EncodeGif(bitmap, options);
-        case Format::Bmp: return detail::EncodeBmp(bitmap, options);
-        case Format::Tiff: return detail::EncodeTiff(bitmap, options);
-        default: throw ImageError("cannot write this picture format");
+        case Format::Jpeg:
+            return detail::EncodeJpeg(bitmap, options);
+        case Format::Png:
+            return detail::EncodePng(bitmap, options);
+        case Format::Gif:
+            return detail::EncodeGif(bitmap, options);
+        case Format::Bmp:
+            return detail::EncodeBmp(bitmap, options);
+        case Format::Tiff:
+            return detail::EncodeTiff(bitmap, options);
+        default:
+            throw ImageError("cannot write this picture format");
     }
 }
 

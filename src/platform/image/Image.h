@@ -30,7 +30,7 @@ struct Bitmap {
     std::vector<std::uint8_t> rgba;
 
     Bitmap() = default;
-    Bitmap(int w, int h);   // filled with opaque white
+    Bitmap(int w, int h);  // filled with opaque white
 
     bool empty() const { return width <= 0 || height <= 0; }
     std::uint8_t* pixel(int x, int y) { return rgba.data() + (std::size_t(y) * width + x) * 4; }
@@ -48,13 +48,13 @@ Format DetectFormat(std::span<const std::uint8_t> bytes);
 Format FormatFromFileName(std::string_view fileName);
 
 Bitmap Decode(std::span<const std::uint8_t> bytes);
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);   // throws ImageError
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);  // throws ImageError
 Bitmap LoadFile(const std::string& path);
 
 struct EncodeOptions {
-    int jpegQuality = 90;       // 1..100
-    bool monochrome = false;    // one bit per pixel where the format allows it
-    int pixelsPerInch = 96;     // recorded where the format has a field for it
+    int jpegQuality = 90;     // 1..100
+    bool monochrome = false;  // one bit per pixel where the format allows it
+    int pixelsPerInch = 96;   // recorded where the format has a field for it
 };
 
 // The bytes of a picture file in the given format; throws for Unknown.

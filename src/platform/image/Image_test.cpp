@@ -65,10 +65,15 @@ TEST(Image, PngAndJpegRoundTrip) {
 
 TEST(Image, LosslessFormatsRoundTripInColourAndInOneBit) {
     // GIF's colour reduction works on five bits per channel, so it may move a colour by 7.
-    struct Case { Format format; bool keepsAlpha; int tolerance; };
+    struct Case {
+        Format format;
+        bool keepsAlpha;
+        int tolerance;
+    };
     Bitmap q = Quadrants();
     Bitmap mono = ToMonochrome(q);
-    for (Case c : {Case{Format::Png, true, 0}, {Format::Gif, false, 7}, {Format::Bmp, false, 0}, {Format::Tiff, true, 0}}) {
+    for (Case c :
+         {Case{Format::Png, true, 0}, {Format::Gif, false, 7}, {Format::Bmp, false, 0}, {Format::Tiff, true, 0}}) {
         SCOPED_TRACE(int(c.format));
         std::vector<std::uint8_t> bytes = Encode(q, c.format);
         EXPECT_EQ(DetectFormat(bytes), c.format);
@@ -96,7 +101,7 @@ TEST(Image, ScaleStretchesToTheExactSize) {
     Bitmap big = Scale(q, 160, 120);
     EXPECT_EQ(big.width, 160);
     EXPECT_EQ(big.height, 120);
-    EXPECT_EQ(big.pixel(10, 10)[2], 200);   // top-left quadrant stays there
+    EXPECT_EQ(big.pixel(10, 10)[2], 200);  // top-left quadrant stays there
     EXPECT_EQ(big.pixel(150, 110)[0], 255);
     Bitmap small = Scale(q, 2, 2);
     EXPECT_EQ(small.pixel(1, 1)[0], 255);
@@ -106,8 +111,8 @@ TEST(Image, ScaleStretchesToTheExactSize) {
 TEST(Image, MonochromeIsBlackOrWhite) {
     Bitmap m = ToMonochrome(Quadrants());
     for (std::size_t i = 0; i < m.rgba.size(); ++i) EXPECT_TRUE(m.rgba[i] == 0 || m.rgba[i] == 255);
-    EXPECT_EQ(m.pixel(15, 11)[0], 255);   // yellow is light
-    EXPECT_EQ(m.pixel(0, 0)[0], 0);       // dark blue is dark
+    EXPECT_EQ(m.pixel(15, 11)[0], 255);  // yellow is light
+    EXPECT_EQ(m.pixel(0, 0)[0], 0);      // dark blue is dark
 }
 
 TEST(Image, FilesAreSavedWholeAndReadBack) {

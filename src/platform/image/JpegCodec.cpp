@@ -1,11 +1,12 @@
 // JPEG through libjpeg(-turbo). libjpeg reports errors by calling a function that must not
 // return; we leave with longjmp to a point in the same function, and every object with a
 // destructor is made before that point so none is skipped.
-#include <csetjmp>
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
+// libjpeg's header needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
 #include "platform/image/ImageCodecs.h"
@@ -47,8 +48,8 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
         CheckDimensions(info.image_width, info.image_height);
         // CMYK pictures (from print shops) come inverted from Adobe tools; libjpeg gives
         // them as stored, so they are converted below; everything else arrives as RGB.
-        info.out_color_space = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK
-                                                                                                          : JCS_RGB;
+        info.out_color_space =
+            info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
         jpeg_start_decompress(&info);
         out.width = int(info.output_width);
         out.height = int(info.output_height);

@@ -88,7 +88,8 @@ Bitmap DecodeTiff(std::span<const std::uint8_t> bytes) {
         out = Bitmap(int(w), int(h));
         for (std::size_t i = 0; i < raster.size(); ++i) {
             std::uint8_t* p = out.rgba.data() + i * 4;
-            p[0] = TIFFGetR(raster[i]), p[1] = TIFFGetG(raster[i]), p[2] = TIFFGetB(raster[i]), p[3] = TIFFGetA(raster[i]);
+            p[0] = TIFFGetR(raster[i]), p[1] = TIFFGetG(raster[i]), p[2] = TIFFGetB(raster[i]),
+            p[3] = TIFFGetA(raster[i]);
         }
     } catch (...) {
         TIFFClose(tif);

@@ -26,7 +26,8 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 // (those belong to display names, which this system does not write).
 bool IsPlainAddress(std::string_view a) {
     auto at = a.find('@');
-    return at != std::string_view::npos && at > 0 && at + 1 < a.size() && a.find('@', at + 1) == std::string_view::npos &&
+    return at != std::string_view::npos && at > 0 && at + 1 < a.size() &&
+           a.find('@', at + 1) == std::string_view::npos &&
            a.find_first_of(" \t<>\"(),;:\\[]") == std::string_view::npos &&
            std::none_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
@@ -124,7 +125,8 @@ std::string CheckMessage(const Message& m) {
     if (HasLineBreak(m.subject)) return "The subject may not contain a line break.";
     for (const auto* list : {&m.to, &m.cc, &m.bcc})
         for (const auto& a : *list)
-            if (HasLineBreak(a) || !IsPlainAddress(a)) return "Invalid e-mail address: " + Trim(a.substr(0, a.find_first_of("\r\n")));
+            if (HasLineBreak(a) || !IsPlainAddress(a))
+                return "Invalid e-mail address: " + Trim(a.substr(0, a.find_first_of("\r\n")));
     if (m.from.empty() || HasLineBreak(m.from) || !IsPlainAddress(m.from)) return "Invalid sender address.";
     if (m.to.empty() && m.cc.empty() && m.bcc.empty()) return "The message has no recipient.";
     return {};
@@ -138,9 +140,9 @@ std::string ComposeMessage(const Message& m) {
     head += "Message-ID: <" + tallyra::RandomHex(16, false) + "@" + Domain(m.from) + ">\r\nMIME-Version: 1.0\r\n";
     if (m.htmlBody.empty()) return head + Part("text/plain", m.textBody);
     std::string boundary = "=_" + tallyra::RandomHex(12, false);
-    return head + "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary +
-           "\r\n" + Part("text/plain", m.textBody) + "--" + boundary + "\r\n" + Part("text/html", m.htmlBody) + "--" +
-           boundary + "--\r\n";
+    return head + "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n" +
+           Part("text/plain", m.textBody) + "--" + boundary + "\r\n" + Part("text/html", m.htmlBody) + "--" + boundary +
+           "--\r\n";
 }
 
 SendResult Send(const Server& server, const Message& message) {
@@ -163,6 +165,7 @@ SendResult Send(const Server& server, const Message& message) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(server.timeout.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(server.timeout.count()));
     curl_easy_setopt(c, CURLOPT_USE_SSL, server.user.empty() ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
+    if (!server.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, server.caFile.c_str());
     if (!server.user.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, server.user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, server.password.c_str());

@@ -20,22 +20,25 @@ namespace mail {
 struct Server {
     std::string host{};
     int port = 587;
-    std::string user{};     // empty: no login
+    std::string user{};  // empty: no login
     std::string password{};
     std::chrono::seconds timeout{30};
+    // Certificate authorities to trust besides the system's (a firm's own mail server);
+    // a PEM file, empty for none.
+    std::string caFile{};
 };
 
 struct Message {
     std::string from;
     std::vector<std::string> to, cc, bcc;
-    std::string subject;    // UTF-8
-    std::string textBody;   // UTF-8; line ends may be LF or CR LF
-    std::string htmlBody;   // optional; with it the message carries both forms
+    std::string subject;   // UTF-8
+    std::string textBody;  // UTF-8; line ends may be LF or CR LF
+    std::string htmlBody;  // optional; with it the message carries both forms
 };
 
 struct SendResult {
     bool ok = false;
-    std::string error;      // empty when ok
+    std::string error;  // empty when ok
     explicit operator bool() const { return ok; }
 };
 

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "testing/TempDir.h"
+
 using namespace mail;
 using mail::testing::SmtpListener;
+using mail::testing::TestCertificate;
 
 namespace {
 
@@ -58,6 +62,31 @@ TEST(Mail, DeliversToEveryRecipientWithBccHidden) {
     EXPECT_EQ(DecodeBase64(data.substr(body)), Sample().textBody);
 }
 
+TEST(Mail, ALoginGoesOnlyOverStartTls) {
+    tallyra::testing::TempDir dir;
+    TestCertificate cert(dir / "ca.pem");
+    SmtpListener smtp(true, "250 ok", &cert);
+    Server server{.host = "127.0.0.1",
+                  .port = smtp.port(),
+                  .user = "shop@example.com",
+                  .password = "s3cret-word",
+                  .timeout = std::chrono::seconds(10),
+                  .caFile = (dir / "ca.pem").string()};
+    SendResult r = Send(server, Sample());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(smtp.sawTls());
+    std::string d = smtp.dialogue();
+    EXPECT_LT(d.find("STARTTLS"), d.find("AUTH")) << d;
+    EXPECT_NE(smtp.data().find("Subject: "), std::string::npos);
+
+    // A certificate nobody vouches for is refused before the login is sent.
+    SmtpListener untrusted(true, "250 ok", &cert);
+    server.port = untrusted.port();
+    server.caFile.clear();
+    EXPECT_FALSE(Send(server, Sample()).ok);
+    EXPECT_EQ(untrusted.dialogue().find("AUTH"), std::string::npos);
+}
+
 TEST(Mail, PlainAndHtmlGoAsAlternatives) {
     Message m = Sample();
     m.htmlBody = "<p>عزيزى</p>";
@@ -68,7 +97,10 @@ TEST(Mail, PlainAndHtmlGoAsAlternatives) {
 }
 
 TEST(Mail, RefusesHeaderInjectionAndEmptyMessages) {
-    struct Case { const char* name; void (*change)(Message&); };
+    struct Case {
+        const char* name;
+        void (*change)(Message&);
+    };
     const Case cases[] = {
         {"line break in subject", [](Message& m) { m.subject = "Hi\r\nBcc: victim@example.com"; }},
         {"LF in To", [](Message& m) { m.to = {"a@example.com\nBcc: b@example.com"}; }},
@@ -83,29 +115,35 @@ TEST(Mail, RefusesHeaderInjectionAndEmptyMessages) {
         EXPECT_FALSE(CheckMessage(m).empty()) << c.name;
         SendResult r = Send({.host = "127.0.0.1", .port = 1}, m);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.error, CheckMessage(m)) << c.name;   // refused before any connection
+        EXPECT_EQ(r.error, CheckMessage(m)) << c.name;  // refused before any connection
     }
 }
 
 TEST(Mail, FailuresComeBackAsErrorsWithoutThePassword) {
-    {   // the server refuses the recipient
+    {  // the server refuses the recipient
         SmtpListener smtp(false, "550 no such user");
         SendResult r = Send({.host = "127.0.0.1", .port = smtp.port(), .timeout = std::chrono::seconds(10)}, Sample());
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.empty());
     }
-    {   // a login never travels over a plain connection
+    {  // a login never travels over a plain connection
         SmtpListener smtp(true);
-        Server server{.host = "127.0.0.1", .port = smtp.port(), .user = "shop@example.com",
-                      .password = "s3cret-word", .timeout = std::chrono::seconds(10)};
+        Server server{.host = "127.0.0.1",
+                      .port = smtp.port(),
+                      .user = "shop@example.com",
+                      .password = "s3cret-word",
+                      .timeout = std::chrono::seconds(10)};
         SendResult r = Send(server, Sample());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error.find("s3cret-word"), std::string::npos);
         EXPECT_EQ(smtp.dialogue().find("AUTH"), std::string::npos);
     }
-    {   // nobody listens
+    {  // nobody listens
         int port;
-        { SmtpListener gone; port = gone.port(); }
+        {
+            SmtpListener gone;
+            port = gone.port();
+        }
         SendResult r = Send({.host = "127.0.0.1", .port = port, .timeout = std::chrono::seconds(5)}, Sample());
         EXPECT_FALSE(r.ok);
     }
@@ -113,6 +151,7 @@ TEST(Mail, FailuresComeBackAsErrorsWithoutThePassword) {
 }
 
 TEST(Mail, AddressesTypedInOneBox) {
-    EXPECT_EQ(SplitAddresses(" a@x.com; b@y.org ,, c@z.net "), (std::vector<std::string>{"a@x.com", "b@y.org", "c@z.net"}));
+    EXPECT_EQ(SplitAddresses(" a@x.com; b@y.org ,, c@z.net "),
+              (std::vector<std::string>{"a@x.com", "b@y.org", "c@z.net"}));
     EXPECT_TRUE(SplitAddresses("  ").empty());
 }

@@ -1,9 +1,11 @@
 #include "platform/rtl/IniFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -66,12 +68,23 @@ void Save(const std::filesystem::path& path, const std::vector<Line>& lines, boo
     if (!dir.empty()) std::filesystem::create_directories(dir);
     auto tmp = path;
     tmp += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Cannot write file " + path.string());
-        for (const Line& l : lines) out << l.text << "\r\n";
-        out.flush();
-        if (!out) throw std::runtime_error("Cannot write file " + path.string());
+    std::string text;
+    for (const Line& l : lines) text += l.text + "\r\n";
+    // A private file's copy is private from its first byte: created 0600, never widened
+    // by the umask's mode in between.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, isPrivate ? 0600 : 0666);
+    if (fd < 0) throw std::runtime_error("Cannot write file " + path.string());
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += size_t(n);
+    }
+    if (::close(fd) != 0) written = false;
+    if (!written) {
+        std::filesystem::remove(tmp);
+        throw std::runtime_error("Cannot write file " + path.string());
     }
     std::error_code ec;
     if (isPrivate) std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);

@@ -140,7 +140,9 @@ void TUniMap::HandleEvent(const detail::TUiEvent& event) {
     const std::string latText = event.Text("lat"), lngText = event.Text("lng");
     double lat = 0, lng = 0;
     if (!ParseCoordinate(latText, 90, lat) || !ParseCoordinate(lngText, 180, lng)) {
-        if (OnRejectedClick) OnRejectedClick("map click outside the map: lat=" + latText.substr(0, 40) + " lng=" + lngText.substr(0, 40));
+        if (OnRejectedClick)
+            OnRejectedClick("map click outside the map: lat=" + latText.substr(0, 40) +
+                            " lng=" + lngText.substr(0, 40));
         return;
     }
     if (OnMapClick) OnMapClick(lat, lng, latText, lngText);

@@ -47,7 +47,7 @@ public:
     // Moves the centre by screen pixels at the current zoom (positive: right and down).
     void PanBy(int dx, int dy);
     int Zoom() const { return zoom_; }
-    void SetZoom(int zoom);   // held within 0..kMaxZoom
+    void SetZoom(int zoom);  // held within 0..kMaxZoom
     TMapKind Kind() const { return kind_; }
     // False (and no change) for a kind without a tile address.
     bool SetKind(TMapKind kind);

@@ -11,7 +11,8 @@ namespace {
 
 struct TMapForm : TUniForm {
     explicit TMapForm(TUniSession& s) : TUniForm(s, "MapForm") {
-        map.SetTiles({.urls = {"https://{s}.tiles.example.org/{z}/{x}/{y}.png", "", "http://127.0.0.1:8080/sat/{z}/{x}/{y}.jpg", ""}});
+        map.SetTiles({.urls = {"https://{s}.tiles.example.org/{z}/{x}/{y}.png", "",
+                               "http://127.0.0.1:8080/sat/{z}/{x}/{y}.jpg", ""}});
         map.OnMapClick = [this](double lat, double lng, const std::string& latText, const std::string&) {
             clicks.push_back({lat, lng});
             lastText = latText;
@@ -31,7 +32,10 @@ struct TPlainSession : TUniSession {
 }  // namespace
 
 TEST(Map, TileOriginsForThePagePolicy) {
-    struct Case { const char* url; const char* origin; };
+    struct Case {
+        const char* url;
+        const char* origin;
+    };
     const Case cases[] = {
         {"https://tiles.example.com/{z}/{x}/{y}.png", "https://tiles.example.com"},
         {"https://{s}.tile.example.org/{z}/{x}/{y}.png", "https://*.tile.example.org"},
@@ -46,12 +50,26 @@ TEST(Map, TileOriginsForThePagePolicy) {
 }
 
 TEST(Map, CoordinatesAsTheBrowserWritesThem) {
-    struct Case { const char* text; double limit; bool ok; double value; };
+    struct Case {
+        const char* text;
+        double limit;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"24.774265123456", 90, true, 24.774265123456}, {"-33.5", 90, true, -33.5}, {"180", 180, true, 180},
-        {"1e1", 90, true, 10},   {"90.0001", 90, false, 0}, {"-181", 180, false, 0},
-        {"NaN", 90, false, 0},   {"Infinity", 180, false, 0}, {"", 90, false, 0},
-        {"12,5", 90, false, 0},  {" 12", 90, false, 0},    {"0x10", 90, false, 0}, {"1e400", 180, false, 0},
+        {"24.774265123456", 90, true, 24.774265123456},
+        {"-33.5", 90, true, -33.5},
+        {"180", 180, true, 180},
+        {"1e1", 90, true, 10},
+        {"90.0001", 90, false, 0},
+        {"-181", 180, false, 0},
+        {"NaN", 90, false, 0},
+        {"Infinity", 180, false, 0},
+        {"", 90, false, 0},
+        {"12,5", 90, false, 0},
+        {" 12", 90, false, 0},
+        {"0x10", 90, false, 0},
+        {"1e400", 180, false, 0},
     };
     for (const Case& c : cases) {
         double v = 0;
@@ -69,14 +87,21 @@ TEST(Map, ViewStateClicksAndTamperedValues) {
     EXPECT_EQ(t.Client(f.map).value("tiles", ""), "https://{s}.tiles.example.org/{z}/{x}/{y}.png");
 
     // Panning by pixels at zoom 1: the world is 512 pixels wide.
-    t.Run([&] { f.map.SetCenter(0, 0); f.map.SetZoom(1); f.map.PanBy(25, 0); });
+    t.Run([&] {
+        f.map.SetCenter(0, 0);
+        f.map.SetZoom(1);
+        f.map.PanBy(25, 0);
+    });
     EXPECT_NEAR(f.map.Longitude(), 25 * 360.0 / 512, 1e-9);
     EXPECT_NEAR(f.map.Latitude(), 0, 1e-9);
     t.Run([&] { f.map.PanBy(0, -25); });
     EXPECT_GT(f.map.Latitude(), 0);
     t.Run([&] { f.map.PanBy(0, 25); });
     EXPECT_NEAR(f.map.Latitude(), 0, 1e-9);
-    t.Run([&] { f.map.SetCenter(89, 190); f.map.SetZoom(20); });
+    t.Run([&] {
+        f.map.SetCenter(89, 190);
+        f.map.SetZoom(20);
+    });
     EXPECT_NEAR(f.map.Latitude(), 85.0511, 1e-4);
     EXPECT_NEAR(f.map.Longitude(), -170, 1e-9);
     EXPECT_EQ(f.map.Zoom(), TUniMap::kMaxZoom);
@@ -84,7 +109,10 @@ TEST(Map, ViewStateClicksAndTamperedValues) {
 
     // A type without an address cannot be chosen.
     bool hybrid = true, satellite = false;
-    t.Run([&] { hybrid = f.map.SetKind(mkHybrid); satellite = f.map.SetKind(mkSatellite); });
+    t.Run([&] {
+        hybrid = f.map.SetKind(mkHybrid);
+        satellite = f.map.SetKind(mkSatellite);
+    });
     EXPECT_FALSE(hybrid);
     EXPECT_TRUE(satellite);
     EXPECT_EQ(t.Client(f.map).value("tiles", ""), "http://127.0.0.1:8080/sat/{z}/{x}/{y}.jpg");

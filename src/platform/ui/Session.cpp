@@ -40,6 +40,7 @@ void TUniSession::CloseAllForms() {
 }
 
 const std::string& TUniSession::ClientAddress() const { return core_->start.clientAddress; }
+const std::string& TUniSession::SetupKey() const { return core_->start.setupKey; }
 
 bool TUniSession::RTL() const { return core_->rtl; }
 
@@ -103,6 +104,7 @@ bool TUniSession::SendFile(const std::filesystem::path& file, std::string downlo
 void TUniSession::Restart() { core_->restart = true; }
 bool TUniSession::RestartRequested() const { return core_->restart; }
 void TUniSession::RenewSessionId() { core_->renewId = true; }
+bool TUniSession::RenewSessionIdRequested() const { return core_->renewId; }
 
 void TUniSession::SetTitle(std::string title) {
     core_->title = std::move(title);
@@ -352,6 +354,12 @@ std::string SafeExtension(const std::string& fileName) {
         if (!std::isalnum((unsigned char)ext[i])) return {};
     return ext;
 }
+
+// A size as the user reads it: bytes below one KB, whole KB above.
+std::string SizeText(uint64_t bytes, bool arabic) {
+    if (bytes < 1024) return std::to_string(bytes) + (arabic ? " بايت" : " bytes");
+    return std::to_string(bytes / 1024) + (arabic ? " ك.ب" : " KB");
+}
 }  // namespace
 
 json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::string& bytes) {
@@ -364,8 +372,7 @@ json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::
             const auto& allowed = upload->Extensions();
             std::string error;
             if (bytes.size() > upload->MaxFileSize)
-                error = ar ? "حجم الملف أكبر من " + std::to_string(upload->MaxFileSize / 1024) + " ك.ب."
-                           : "The file is larger than " + std::to_string(upload->MaxFileSize / 1024) + " KB.";
+                error = (ar ? "حجم الملف أكبر من " : "The file is larger than ") + SizeText(upload->MaxFileSize, ar) + ".";
             else if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), ext) == allowed.end())
                 error = ar ? "هذا النوع من الملفات غير مقبول." : "This kind of file is not accepted.";
             else if (!ContentMatches(ext, bytes))

@@ -24,6 +24,7 @@ class TEventScope;
 struct TSessionStart {
     std::string clientAddress;           // the socket's peer address
     std::filesystem::path cacheFolder;   // this session's own folder under the program's temp/
+    std::string setupKey = {};           // the installation's setup key, when the page gave one
 };
 
 class TUniSession {
@@ -34,6 +35,8 @@ public:
     TUniSession& operator=(const TUniSession&) = delete;
 
     const std::string& ClientAddress() const;
+    // The setup key the page gave when the session started ("" for none).
+    const std::string& SetupKey() const;
 
     // The session's language: true for Arabic (forms open right to left).
     bool RTL() const;
@@ -82,6 +85,7 @@ public:
     bool RestartRequested() const;
     // Gives the session a new id (and cookie) after the current event: called at login.
     void RenewSessionId();
+    bool RenewSessionIdRequested() const;
 
     // The page's title for this session.
     void SetTitle(std::string title);

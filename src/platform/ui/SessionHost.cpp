@@ -1,9 +1,10 @@
 #include "platform/ui/SessionHost.h"
 
-#include <httplib.h>
-
 #include <atomic>
+#include <charconv>
+#include <limits>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -19,6 +20,9 @@ namespace tallyra::ui {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using http::Call;
+using http::Request;
+using http::Response;
 
 namespace {
 
@@ -27,6 +31,8 @@ constexpr const char* kCookie = "tallyra_sid";
 struct Entry {
     std::string id;
     std::string token;
+    std::string address;
+    bool anonymous = true;  // nobody has logged in (the id was never renewed)
     std::unique_ptr<TUniSession> session;
     std::mutex mutex;  // one request of the session at a time
     std::atomic<Clock::rep> lastActive{0};
@@ -34,11 +40,18 @@ struct Entry {
     std::string lastAnswer;
     bool ended = false;
 
+    // The session's own queue: requests wait here, not on a worker.
+    std::mutex queueLock;
+    std::deque<std::function<void()>> queue;
+    bool draining = false;
+
+    std::atomic<Clock::rep> lastBadRequestLog{0};
+
     void Touch() { lastActive = Clock::now().time_since_epoch().count(); }
 };
 
-std::string CookieValue(const httplib::Request& req, std::string_view name) {
-    std::string header = req.get_header_value("Cookie");
+std::string CookieValue(const Request& req, std::string_view name) {
+    std::string header = req.Header("Cookie");
     for (const std::string& part : SplitText(header, ';')) {
         std::string p = TrimCopy(part);
         size_t eq = p.find('=');
@@ -47,17 +60,13 @@ std::string CookieValue(const httplib::Request& req, std::string_view name) {
     return {};
 }
 
-void NoStore(httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Content-Type-Options", "nosniff");
-}
+void NoStore(Response& res) { res.SetHeader("Cache-Control", "no-store"); }
 
-void SendJson(httplib::Response& res, int status, const json& body) {
+void SendJson(Response& res, int status, const json& body) {
     res.status = status;
     NoStore(res);
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+    res.SetContent(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
-
 
 // Content-Disposition with an ASCII fallback and the UTF-8 name.
 std::string Disposition(bool inlineView, const std::string& name) {
@@ -75,6 +84,16 @@ std::string Disposition(bool inlineView, const std::string& name) {
     return std::string(inlineView ? "inline" : "attachment") + "; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
 }
 
+// Documents the browser may show with their own type: PDFs, pictures and the program's
+// download kinds. Anything else (markup, scripts, vector pictures) could run in our origin
+// and goes out as an opaque attachment.
+bool KnownDocumentKind(const std::filesystem::path& file) {
+    std::string ext = LowerAscii(file.extension().string());
+    for (const char* known : {".pdf", ".png", ".jpg", ".jpeg", ".gif", ".bmp", ".xls", ".xlsx", ".csv", ".txt"})
+        if (ext == known) return true;
+    return false;
+}
+
 }  // namespace
 
 struct TSessionHost::Impl {
@@ -85,12 +104,14 @@ struct TSessionHost::Impl {
     TSessionHostOptions options;
     mutable std::mutex mapLock;
     std::unordered_map<std::string, std::shared_ptr<Entry>> sessions;
+    size_t anonymousTotal = 0;
+    std::unordered_map<std::string, size_t> anonymousByAddress;
     std::thread sweeper;
     std::mutex stopLock;
     std::condition_variable stopSignal;
     bool stopping = false;
 
-    std::shared_ptr<Entry> FindByCookie(const httplib::Request& req) {
+    std::shared_ptr<Entry> FindByCookie(const Request& req) {
         std::string id = CookieValue(req, kCookie);
         if (id.empty()) return nullptr;
         std::lock_guard lock(mapLock);
@@ -105,6 +126,15 @@ struct TSessionHost::Impl {
         return c;
     }
 
+    // The caller holds mapLock.
+    void NoLongerAnonymous(Entry& e) {
+        if (!e.anonymous) return;
+        e.anonymous = false;
+        --anonymousTotal;
+        auto it = anonymousByAddress.find(e.address);
+        if (it != anonymousByAddress.end() && --it->second == 0) anonymousByAddress.erase(it);
+    }
+
     // Ends a session: its forms are freed inside an event scope, then the session object
     // and its cache folder. The caller holds the entry's mutex.
     void End(Entry& e) {
@@ -114,6 +144,7 @@ struct TSessionHost::Impl {
             std::lock_guard lock(mapLock);
             auto it = sessions.find(e.id);
             if (it != sessions.end() && it->second.get() == &e) sessions.erase(it);
+            NoLongerAnonymous(e);
         }
         try {
             detail::TEventScope scope(*e.session);
@@ -124,15 +155,21 @@ struct TSessionHost::Impl {
         e.session.reset();
     }
 
+    // A malformed request of a session is logged, at most once a minute per session.
+    void LogBadRequest(Entry& e, const Request& req) {
+        auto now = Clock::now().time_since_epoch().count();
+        auto last = e.lastBadRequestLog.load();
+        if (last != 0 && now - last < std::chrono::duration_cast<Clock::duration>(std::chrono::minutes(1)).count()) return;
+        if (!e.lastBadRequestLog.compare_exchange_strong(last, now)) return;
+        std::fprintf(stderr, "tallyra-web: malformed %s from %s (further ones this minute are not logged)\n",
+                     req.path.c_str(), e.address.c_str());
+    }
+
     // Checks the common conditions of a session request; sends the refusal and returns
-    // null when they fail.
-    std::shared_ptr<Entry> Admit(const httplib::Request& req, httplib::Response& res, size_t maxBytes) {
-        if (req.get_header_value("X-Requested-With") != "tallyra") {
+    // null when they fail. The body's size was bounded by the route before it was read.
+    std::shared_ptr<Entry> Admit(const Request& req, Response& res) {
+        if (req.Header("X-Requested-With") != "tallyra") {
             SendJson(res, 400, {{"error", "bad request"}});
-            return nullptr;
-        }
-        if (req.body.size() > maxBytes) {
-            SendJson(res, 413, {{"error", "too large"}});
             return nullptr;
         }
         auto entry = FindByCookie(req);
@@ -140,19 +177,51 @@ struct TSessionHost::Impl {
             SendJson(res, 410, {{"restart", true}});
             return nullptr;
         }
-        if (!SecretsEqual(req.get_header_value("X-Tallyra-Token"), entry->token)) {
-            SendJson(res, 403, {{"error", "forbidden"}});
+        if (!SecretsEqual(req.Header("X-Tallyra-Token"), entry->token)) {
+            // The cookie now names another session: this page's session was taken over by
+            // a page opened later in the same browser.
+            SendJson(res, 403, {{"error", "forbidden"}, {"takenOver", !req.Header("X-Tallyra-Token").empty()}});
             return nullptr;
         }
         return entry;
     }
 
+    // Queues a request of the session; it runs when those before it have. A full queue
+    // refuses at once.
+    void Enqueue(const std::shared_ptr<Entry>& e, const std::shared_ptr<Call>& call, std::function<void()> job) {
+        {
+            std::lock_guard lock(e->queueLock);
+            if (e->queue.size() >= options.maxPendingPerSession) {
+                call->response.SetHeader("Retry-After", "1");
+                SendJson(call->response, 429, {{"error", "busy"}});
+                call->Finish();
+                return;
+            }
+            e->queue.push_back(std::move(job));
+            if (e->draining) return;
+            e->draining = true;
+        }
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::lock_guard lock(e->queueLock);
+                if (e->queue.empty()) {
+                    e->draining = false;
+                    return;
+                }
+                next = std::move(e->queue.front());
+                e->queue.pop_front();
+            }
+            next();
+        }
+    }
+
     // After a request: a restart ends the session, a renewal gives it a new id.
-    void AfterRequest(Entry& e, httplib::Response& res) {
+    void AfterRequest(Entry& e, Response& res) {
         if (!e.session) return;
         auto& core = detail::TSessionCore::Of(*e.session);
         if (core.restart) {
-            res.set_header("Set-Cookie", Cookie("", true));
+            res.SetHeader("Set-Cookie", Cookie("", true));
             End(e);
             return;
         }
@@ -167,73 +236,104 @@ struct TSessionHost::Impl {
                 e.id = newId;
                 sessions[newId] = std::move(keep);
             }
-            res.set_header("Set-Cookie", Cookie(newId));
+            NoLongerAnonymous(e);
+            res.SetHeader("Set-Cookie", Cookie(newId));
         }
         e.Touch();
     }
 
-    void Start(const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value("X-Requested-With") != "tallyra") {
+    // Registers a new session unless the caps on sessions without a login are reached.
+    bool Register(const std::shared_ptr<Entry>& e) {
+        std::lock_guard lock(mapLock);
+        size_t& mine = anonymousByAddress[e->address];
+        if (anonymousTotal >= options.maxAnonymousSessions || mine >= options.maxAnonymousPerAddress) {
+            if (mine == 0) anonymousByAddress.erase(e->address);
+            return false;
+        }
+        ++mine;
+        ++anonymousTotal;
+        sessions[e->id] = e;
+        return true;
+    }
+
+    void Start(const Request& req, Response& res) {
+        if (req.Header("X-Requested-With") != "tallyra") {
             SendJson(res, 400, {{"error", "bad request"}});
             return;
         }
-        // A page load ends the session the browser had: one session per browser.
+        // A page loaded again ends the session it had; a page that cannot show the token
+        // of the cookie's session (another window of the browser) leaves it alone.
         if (auto old = FindByCookie(req)) {
-            std::lock_guard lock(old->mutex);
-            End(*old);
+            std::string token = req.Header("X-Tallyra-Token");
+            if (!token.empty() && SecretsEqual(token, old->token)) {
+                std::lock_guard lock(old->mutex);
+                End(*old);
+            }
         }
         auto e = std::make_shared<Entry>();
         e->id = detail::TSessionCore::RandomHex(16);
         e->token = detail::TSessionCore::RandomHex(16);
-        TSessionStart start{req.remote_addr.empty() ? "127.0.0.1" : req.remote_addr,
-                            options.tempFolder / ("s" + detail::TSessionCore::RandomHex(8))};
+        e->address = req.remoteAddress.empty() ? "127.0.0.1" : req.remoteAddress;
+        e->Touch();
+        TSessionStart start{e->address, options.tempFolder / ("s" + detail::TSessionCore::RandomHex(8)),
+                            req.Header(kSetupKeyHeader)};
         std::lock_guard lock(e->mutex);
+        if (!Register(e)) {
+            res.SetHeader("Retry-After", "60");
+            SendJson(res, 503, {{"error", "busy"}, {"retryAfter", 60}});
+            return;
+        }
         json answer;
         try {
             e->session = factory(std::move(start));
-            {
-                std::lock_guard mlock(mapLock);
-                sessions[e->id] = e;
-            }
             answer = detail::TSessionCore::Of(*e->session).Start();
         } catch (const std::exception& ex) {
+            std::fprintf(stderr, "tallyra-web: starting a session: %s\n", ex.what());
             if (e->session) End(*e);
-            SendJson(res, 500, {{"error", ex.what()}});
+            else {
+                std::lock_guard mlock(mapLock);
+                sessions.erase(e->id);
+                NoLongerAnonymous(*e);
+            }
+            SendJson(res, 500, {{"error", "error"}});
             return;
         }
         answer["token"] = e->token;
         answer["seq"] = 0;
-        res.set_header("Set-Cookie", Cookie(e->id));
+        res.SetHeader("Set-Cookie", Cookie(e->id));
         AfterRequest(*e, res);
         SendJson(res, 200, answer);
     }
 
-    void Event(const httplib::Request& req, httplib::Response& res) {
-        auto e = Admit(req, res, options.maxEventBytes);
-        if (!e) return;
-        json request = json::parse(req.body, nullptr, false);
-        if (request.is_discarded() || !request.is_object() || !request.contains("seq") ||
-            !request["seq"].is_number_integer()) {
-            SendJson(res, 400, {{"error", "bad request"}});
-            return;
+    void Event(std::shared_ptr<Call> call) {
+        auto e = Admit(call->request, call->response);
+        if (!e) return call->Finish();
+        json request = json::parse(call->request.body, nullptr, false);
+        if (request.is_discarded() || !detail::ValidEventRequest(request)) {
+            LogBadRequest(*e, call->request);
+            SendJson(call->response, 400, {{"error", "bad request"}});
+            return call->Finish();
         }
         int64_t seq = request["seq"].get<int64_t>();
-        std::lock_guard lock(e->mutex);
-        AnswerInOrder(*e, res, seq, [&] { return detail::TSessionCore::Of(*e->session).Event(request); });
+        Enqueue(e, call, [this, e, call, request = std::move(request), seq] {
+            std::lock_guard lock(e->mutex);
+            AnswerInOrder(*e, call->response, seq, [&] { return detail::TSessionCore::Of(*e->session).Event(request); });
+            call->Finish();
+        });
     }
 
     // Runs one numbered request of the session (the caller holds its lock): a retry of the
     // last one gets the kept answer again, an older one is refused, a newer one runs and its
     // answer is kept for a retry.
     template <class Produce>
-    void AnswerInOrder(Entry& e, httplib::Response& res, int64_t seq, Produce produce) {
+    void AnswerInOrder(Entry& e, Response& res, int64_t seq, Produce produce) {
         if (e.ended) {
             SendJson(res, 410, {{"restart", true}});
             return;
         }
         if (seq == e.lastSeq && !e.lastAnswer.empty()) {
             NoStore(res);
-            res.set_content(e.lastAnswer, "application/json; charset=utf-8");
+            res.SetContent(e.lastAnswer, "application/json; charset=utf-8");
             return;
         }
         if (seq <= e.lastSeq) {
@@ -246,85 +346,110 @@ struct TSessionHost::Impl {
         e.lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
         AfterRequest(e, res);
         NoStore(res);
-        res.set_content(e.lastAnswer, "application/json; charset=utf-8");
+        res.SetContent(e.lastAnswer, "application/json; charset=utf-8");
     }
 
-    void Rows(const httplib::Request& req, httplib::Response& res) {
-        auto e = Admit(req, res, options.maxEventBytes);
-        if (!e) return;
-        json request = json::parse(req.body, nullptr, false);
-        if (request.is_discarded() || !request.is_object()) {
-            SendJson(res, 400, {{"error", "bad request"}});
-            return;
+    void Rows(std::shared_ptr<Call> call) {
+        auto e = Admit(call->request, call->response);
+        if (!e) return call->Finish();
+        json request = json::parse(call->request.body, nullptr, false);
+        if (request.is_discarded() || !detail::ValidRowsRequest(request)) {
+            LogBadRequest(*e, call->request);
+            SendJson(call->response, 400, {{"error", "bad request"}});
+            return call->Finish();
         }
-        std::lock_guard lock(e->mutex);
-        if (e->ended) {
-            SendJson(res, 410, {{"restart", true}});
-            return;
-        }
-        json answer = detail::TSessionCore::Of(*e->session)
-                          .Rows(request.value("id", 0), request.value("start", 0), request.value("count", 0));
-        AfterRequest(*e, res);
-        SendJson(res, 200, answer);
+        Enqueue(e, call, [this, e, call, request = std::move(request)] {
+            std::lock_guard lock(e->mutex);
+            if (e->ended) {
+                SendJson(call->response, 410, {{"restart", true}});
+            } else {
+                json answer = detail::TSessionCore::Of(*e->session)
+                                  .Rows(request["id"].get<int>(), request["start"].get<int>(), request["count"].get<int>());
+                AfterRequest(*e, call->response);
+                SendJson(call->response, 200, answer);
+            }
+            call->Finish();
+        });
     }
 
-    void Upload(const httplib::Request& req, httplib::Response& res) {
-        auto e = Admit(req, res, options.maxUploadBytes);
-        if (!e) return;
-        if (!req.is_multipart_form_data() || !req.has_file("file") || !req.has_file("id") || !req.has_file("seq")) {
-            SendJson(res, 400, {{"error", "bad request"}});
-            return;
+    void Upload(std::shared_ptr<Call> call) {
+        auto e = Admit(call->request, call->response);
+        if (!e) return call->Finish();
+        auto parts = http::ParseMultipart(call->request);
+        const http::FormPart *file = nullptr, *idPart = nullptr, *seqPart = nullptr;
+        if (parts)
+            for (const auto& p : *parts) {
+                if (p.name == "file") file = &p;
+                if (p.name == "id") idPart = &p;
+                if (p.name == "seq") seqPart = &p;
+            }
+        int64_t seq = 0, id = 0;
+        if (!file || !idPart || !seqPart || !detail::ParseSequence(seqPart->content, seq) ||
+            !detail::ParseSequence(idPart->content, id) || id > std::numeric_limits<int32_t>::max()) {
+            LogBadRequest(*e, call->request);
+            SendJson(call->response, 400, {{"error", "bad request"}});
+            return call->Finish();
         }
-        int id = std::atoi(req.get_file_value("id").content.c_str());
-        int64_t seq = std::atoll(req.get_file_value("seq").content.c_str());
-        const auto& part = req.get_file_value("file");
-        std::lock_guard lock(e->mutex);
-        AnswerInOrder(*e, res, seq,
-                      [&] { return detail::TSessionCore::Of(*e->session).Upload(id, part.filename, part.content); });
+        auto shared = std::make_shared<std::vector<http::FormPart>>(std::move(*parts));
+        Enqueue(e, call, [this, e, call, shared, file, id, seq] {
+            std::lock_guard lock(e->mutex);
+            AnswerInOrder(*e, call->response, seq, [&] {
+                return detail::TSessionCore::Of(*e->session).Upload(int(id), file->filename, file->content);
+            });
+            call->Finish();
+        });
     }
 
-    // A GET of the cookie's session (a download, a picture): runs body under the session's
-    // lock; 404 when there is no such session.
+    // A GET of the cookie's session (a download, a picture): runs body in the session's
+    // queue; 404 when there is no such session.
     template <class Body>
-    void WithCookieSession(const httplib::Request& req, httplib::Response& res, const Body& body) {
-        res.status = 404;
-        auto e = FindByCookie(req);
-        if (!e) return;
-        std::lock_guard lock(e->mutex);
-        if (e->ended) return;
-        res.status = 200;
-        body(*e);
-    }
-
-    void File(const httplib::Request& req, httplib::Response& res) {
-        WithCookieSession(req, res, [&](Entry& e) {
-            auto served = detail::TSessionCore::Of(*e.session).FindFile(req.matches[1].str());
-            std::ifstream in(served ? served->path : std::filesystem::path(), std::ios::binary);
-            if (!served || !in) {
-                res.status = 404;
-                return;
+    void WithCookieSession(std::shared_ptr<Call> call, Body body) {
+        auto e = FindByCookie(call->request);
+        call->response.status = 404;
+        if (!e) return call->Finish();
+        Enqueue(e, call, [e, call, body = std::move(body)] {
+            std::lock_guard lock(e->mutex);
+            if (!e->ended) {
+                call->response.status = 200;
+                body(*e, call->request, call->response);
             }
-            std::ostringstream s;
-            s << in.rdbuf();
-            NoStore(res);
-            res.set_header("Content-Disposition", Disposition(served->inlineView, served->name));
-            res.set_content(s.str(), http::MimeType(served->path));
-            e.Touch();
+            call->Finish();
         });
     }
 
-    void Image(const httplib::Request& req, httplib::Response& res) {
-        WithCookieSession(req, res, [&](Entry& e) {
-            auto& core = detail::TSessionCore::Of(*e.session);
-            auto* image = dynamic_cast<TUniImage*>(core.Find(std::atoi(req.matches[1].str().c_str())));
-            if (!image || image->PictureBytes().empty()) {
-                res.status = 404;
-                return;
-            }
-            res.set_header("Cache-Control", "private, max-age=3600");
-            res.set_header("X-Content-Type-Options", "nosniff");
-            res.set_content(image->PictureBytes(), image->MimeType().c_str());
-        });
+    static void File(Entry& e, const Request& req, Response& res) {
+        auto served = detail::TSessionCore::Of(*e.session).FindFile(req.matches[1]);
+        std::ifstream in(served ? served->path : std::filesystem::path(), std::ios::binary);
+        if (!served || !in) {
+            res.status = 404;
+            return;
+        }
+        std::ostringstream s;
+        s << in.rdbuf();
+        NoStore(res);
+        bool known = KnownDocumentKind(served->path);
+        res.SetHeader("Content-Disposition", Disposition(known && served->inlineView, served->name));
+        // A served document never runs script in our origin, whatever it holds.
+        res.SetHeader("Content-Security-Policy", "sandbox");
+        res.SetHeader("X-Content-Type-Options", "nosniff");
+        res.SetHeader("Referrer-Policy", "same-origin");
+        res.SetContent(s.str(), known ? http::MimeType(served->path) : "application/octet-stream");
+        e.Touch();
+    }
+
+    // Only the picture of an image widget the user can see now.
+    static void Image(Entry& e, const Request& req, Response& res) {
+        auto& core = detail::TSessionCore::Of(*e.session);
+        int id = 0;
+        const std::string& text = req.matches[1];
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+        auto* image = ec == std::errc() ? dynamic_cast<TUniImage*>(core.Find(id)) : nullptr;
+        if (!image || !image->Showing() || image->PictureBytes().empty()) {
+            res.status = 404;
+            return;
+        }
+        res.SetHeader("Cache-Control", "private, max-age=3600");
+        res.SetContent(image->PictureBytes(), image->MimeType());
     }
 
     void Sweep() {
@@ -356,15 +481,21 @@ struct TSessionHost::Impl {
 TSessionHost::TSessionHost(http::WebServer& server, Factory factory, TSessionHostOptions options)
     : impl_(std::make_unique<Impl>(server, std::move(factory), std::move(options))) {
     std::filesystem::create_directories(impl_->options.tempFolder);
-    auto& routes = server.Routes();
     Impl* p = impl_.get();
-    routes.Post("/ui/start", [p](const httplib::Request& q, httplib::Response& r) { p->Start(q, r); });
-    routes.Post("/ui/event", [p](const httplib::Request& q, httplib::Response& r) { p->Event(q, r); });
-    routes.Post("/ui/rows", [p](const httplib::Request& q, httplib::Response& r) { p->Rows(q, r); });
-    routes.Post("/ui/upload", [p](const httplib::Request& q, httplib::Response& r) { p->Upload(q, r); });
-    routes.Get(R"(/ui/file/([0-9a-f]{32}))", [p](const httplib::Request& q, httplib::Response& r) { p->File(q, r); });
-    routes.Get(R"(/ui/img/([0-9]+))", [p](const httplib::Request& q, httplib::Response& r) { p->Image(q, r); });
-    routes.set_payload_max_length(std::max(impl_->options.maxUploadBytes, impl_->options.maxEventBytes));
+    size_t eventBytes = impl_->options.maxEventBytes;
+    server.Post("/ui/start", [p](const Request& q, Response& r) { p->Start(q, r); }, eventBytes);
+    // A request of no session of ours is refused before its body is read.
+    auto admit = [p](const Request& q) -> std::optional<Response> {
+        Response r;
+        if (p->Admit(q, r)) return std::nullopt;
+        return r;
+    };
+    server.PostAsync("/ui/event", [p](std::shared_ptr<Call> c) { p->Event(std::move(c)); }, eventBytes, admit);
+    server.PostAsync("/ui/rows", [p](std::shared_ptr<Call> c) { p->Rows(std::move(c)); }, eventBytes, admit);
+    server.PostAsync("/ui/upload", [p](std::shared_ptr<Call> c) { p->Upload(std::move(c)); },
+                     impl_->options.maxUploadBytes, admit);
+    server.GetAsync(R"(/ui/file/([0-9a-f]{32}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::File); });
+    server.GetAsync(R"(/ui/img/([0-9]{1,9}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::Image); });
     impl_->sweeper = std::thread([p] { p->Sweep(); });
 }
 

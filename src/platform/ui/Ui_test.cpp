@@ -154,6 +154,46 @@ TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
     }
 }
 
+TEST_F(UiFixture, NumberBoxesHoldOnlyNumbersTheyCanRead) {
+    struct TForm3 : TUniForm {
+        explicit TForm3(TUniSession& s) : TUniForm(s, "Form3") { btn.OnClick = [this] { amount = num.AsCurrency(); }; }
+        TUniNumberEdit num{*this, "num"};
+        TUniButton btn{*this, "btn"};
+        tallyra::Currency amount;
+    };
+    auto& f = t->Open<TForm3>();
+    struct Case {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"12.5", true},
+        {"922337203685477.5807", true},     // the largest amount
+        {"-922337203685477.5808", true},
+        {"922337203685477.5808", false},    // one past it
+        {"99999999999999999999999999999999", false},
+        {"1e5", false},
+    };
+    for (const Case& c : cases) {
+        t->Run([&] { f.num.Text = "1"; });
+        t->SetText(f.num, c.text);
+        t->Click(f.btn);
+        bool told = !t->Dialogs().empty();
+        if (told) {
+            EXPECT_EQ(t->Dialogs().back().Text, "Incorrect number.") << c.text;
+            t->Answer(mrOk);
+        }
+        EXPECT_EQ(f.num.Text(), c.accepted ? c.text : "1") << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(f.amount, *tallyra::Currency::Parse(c.text)) << c.text;
+        } else {
+            EXPECT_NE(f.amount, tallyra::Currency()) << c.text;  // never read as zero
+        }
+    }
+    // Text put there by code that the box cannot read raises instead of giving zero.
+    t->Run([&] { f.num.Text = "1e40"; });
+    EXPECT_THROW(f.num.AsCurrency(), std::invalid_argument);
+}
+
 TEST_F(UiFixture, EventsReachOnlyUsableControlsOfTheTopForm) {
     auto& f = t->Open<TOrderForm>();
     t->Run([&] { f.btnPost.Enabled = false; });
@@ -361,7 +401,8 @@ TEST_F(UiFixture, UploadsAreCheckedAndStoredUnderServerNames) {
     t->Upload(f.upload, "run.sh", "#!/bin/sh");
     t->Upload(f.upload, "photo.png", "not a picture");
     ASSERT_EQ(f.files.size(), 1u);
-    EXPECT_EQ(f.errors.size(), 3u);
+    ASSERT_EQ(f.errors.size(), 3u);
+    EXPECT_EQ(f.errors[0], "The file is larger than 100 bytes.");  // not "0 KB"
     const auto& file = f.files[0];
     EXPECT_EQ(file.OriginalName, "passwd.txt");
     EXPECT_EQ(file.Path.parent_path(), t->Session().CacheFolder() / "uploads");

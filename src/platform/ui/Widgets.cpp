@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/SessionCore.h"
 
@@ -191,12 +192,29 @@ TUniNumberEdit::TUniNumberEdit(TUniControl& parent, std::string name)
     Alignment = taRightJustify;
 }
 
-bool TUniNumberEdit::ValidText(const std::string& text) const {
-    if (text.empty()) return true;
-    if (!AllowNegative && text.find('-') != std::string::npos) return false;
-    if (!AllowDecimals && text.find('.') != std::string::npos) return false;
+namespace {
+bool NumberSyntax(const std::string& text, bool allowNegative, bool allowDecimals) {
+    if (!allowNegative && text.find('-') != std::string::npos) return false;
+    if (!allowDecimals && text.find('.') != std::string::npos) return false;
     if (!TKeyFilter::Float().Accepts(text)) return false;
     return text != "-" && text != "." && text != "-.";
+}
+
+std::string IncorrectNumber(const TUniControl& c) { return c.Session().RTL() ? "الرقم غير صحيح." : "Incorrect number."; }
+}  // namespace
+
+bool TUniNumberEdit::ValidText(const std::string& text) const {
+    if (text.empty()) return true;
+    return NumberSyntax(text, AllowNegative, AllowDecimals) && Currency::Parse(TrimCopy(text)).has_value();
+}
+
+bool TUniNumberEdit::ApplyValue(const json& value) {
+    if (TUniCustomEdit::ApplyValue(value)) return true;
+    // A well-formed number too large for the box: the user is told, not left guessing.
+    std::string text = ValueText(value, "text");
+    if (!text.empty() && NumberSyntax(text, AllowNegative, AllowDecimals) && Usable())
+        MessageDlg(IncorrectNumber(*this), mtError, {mrOk});
+    return false;
 }
 
 bool TUniNumberEdit::IsBlank() const { return TrimCopy(Text()).empty(); }
@@ -209,8 +227,11 @@ double TUniNumberEdit::Value() const {
 }
 
 Currency TUniNumberEdit::AsCurrency() const {
-    auto c = Currency::Parse(TrimCopy(Text()));
-    return c ? *c : Currency();
+    std::string t = TrimCopy(Text());
+    if (t.empty()) return Currency();
+    auto c = Currency::Parse(t);
+    if (!c) throw std::invalid_argument(IncorrectNumber(*this));
+    return *c;
 }
 
 void TUniNumberEdit::SetValue(double value) {

@@ -117,7 +117,9 @@ protected:
     void Describe(nlohmann::json& p) const override;
 };
 
-// A number box. The text is kept as typed ("12.5"); Value and AsCurrency read it.
+// A number box. The text is kept as typed ("12.5"); Value and AsCurrency read it. A number
+// the box cannot hold (beyond Currency's range) is refused with "Incorrect number.", so
+// the box never holds a text that would read as something else.
 class TUniNumberEdit : public TUniCustomEdit {
 public:
     explicit TUniNumberEdit(TUniControl& parent, std::string name = {});
@@ -126,6 +128,8 @@ public:
     Prop<bool> AllowDecimals{this, true};
 
     double Value() const;  // 0 for an empty box
+    // 0 for an empty box; throws std::invalid_argument ("Incorrect number.") for a text
+    // that is not a number the box can hold.
     Currency AsCurrency() const;
     bool IsBlank() const;
     void SetValue(double value);
@@ -133,6 +137,7 @@ public:
 
 protected:
     bool ValidText(const std::string& text) const override;
+    bool ApplyValue(const nlohmann::json& value) override;
 };
 
 // A date box holding an integer date yyyymmdd (0: none).

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "common/UniFormCalendar.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/DataSource.h"
@@ -67,6 +68,14 @@ public:
             });
         };
         lblMap.SetBounds(10, 190, 240, 18);
+        btnDate.SetBounds(10, 216, 120, 28);
+        btnDate.Caption = "Date";
+        btnDate.OnClick = [this] {
+            ShowCalendarDialog([this](TTUniFormCalendar& f, TModalResult r) {
+                lblDate.Caption = r == mrOk ? std::to_string(f.IntDate) + (f.ResultIsHijri ? " H" : "") : "cancelled";
+            }, false, &lblDate);
+        };
+        lblDate.SetBounds(10, 250, 240, 18);
 
         data.SetFields({"No", "Name", "Qty"});
         for (int i = 0; i < 5000; ++i)
@@ -101,6 +110,8 @@ private:
     TUniLabel lblEdited{pnlSide, "lblEdited"};
     TUniButton btnMap{pnlSide, "btnMap"};
     TUniLabel lblMap{pnlSide, "lblMap"};
+    TUniButton btnDate{pnlSide, "btnDate"};
+    TUniLabel lblDate{pnlSide, "lblDate"};
     TUniDBGrid grid{*this, "grid"};
 };
 

@@ -107,6 +107,8 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
         Fail(message + ": " + params.path);
     }
     sqlite3_busy_timeout(db_, params.busyTimeoutMs);
+    busyTimeoutMs_ = params.busyTimeoutMs;
+    if (params.queueWriters) writers_ = WriterQueue::ForFile(params.path);
     try {
         // Report SQL calls the server's date functions; here they are the program's own.
         if (!RegisterSqliteDateFunctions(db_)) FailHere("date functions");
@@ -122,6 +124,7 @@ SqliteConnection::~SqliteConnection() {
     cache_.Clear();
     if (db_) {
         if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        OutermostEnded();
         sqlite3_close_v2(db_);
     }
 }
@@ -300,8 +303,24 @@ void SqliteConnection::ExecuteDirect(std::string_view sql) {
 }
 
 void SqliteConnection::BeginOutermost(TxMode mode) {
-    ExecuteDirect(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (mode == TxMode::Write && writers_) {
+        // The same words as SQLite's own busy result, so callers see one kind of conflict.
+        if (!writers_->Enter(std::chrono::milliseconds(busyTimeoutMs_))) Fail("database is locked");
+        writerTurn_ = true;
+    }
+    try {
+        ExecuteDirect(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+        OutermostEnded();
+        throw;
+    }
     outerMode_ = mode;
+}
+
+void SqliteConnection::OutermostEnded() noexcept {
+    if (!writerTurn_) return;
+    writerTurn_ = false;
+    writers_->Leave();
 }
 
 void SqliteConnection::LockForUnit(std::string_view key) {

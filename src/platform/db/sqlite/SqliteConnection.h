@@ -4,11 +4,13 @@
 // Money columns hold REAL values of four decimals and read back as exact Currency.
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/StatementCache.h"
+#include "platform/db/sqlite/WriterQueue.h"
 
 namespace tallyra::db {
 
@@ -30,7 +32,9 @@ public:
     sqlite3* Handle() const { return db_; }
 
 protected:
+    // A write unit first waits for its turn among the file's writers of this process.
     void BeginOutermost(TxMode mode) override;
+    void OutermostEnded() noexcept override;
 
 private:
     struct Prepared {
@@ -48,6 +52,9 @@ private:
     StatementCache<Prepared> cache_;
     TxMode outerMode_ = TxMode::Write;
     std::vector<Variant> scratch_;
+    std::shared_ptr<WriterQueue> writers_;
+    bool writerTurn_ = false;
+    int busyTimeoutMs_ = 0;
 };
 
 }  // namespace tallyra::db

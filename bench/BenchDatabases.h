@@ -1,0 +1,60 @@
+#pragma once
+// One database per engine for a whole benchmark run: a SQLite file in the temporary
+// folder, and, when TALLYRA_PG names a cluster, a PostgreSQL database created there; both
+// filled by the benchmark's own function and removed at the end.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/db/Connection.h"
+
+namespace tallyra::bench {
+
+struct BenchDatabases {
+    std::filesystem::path sqliteFile;
+    std::string pgAdmin, pgName;
+    db::ConnectParams sqlite, postgres;
+    bool hasPg = false;
+
+    // Name: the files' and databases' prefix ("tallyra-bench" gives tallyra-bench-<pid>.db
+    // and tallyra_bench_<pid>).
+    BenchDatabases(const std::string& name, const std::function<void(const db::ConnectParams&)>& fill,
+                   int busyTimeoutMs = 15000) {
+        const std::string pid = std::to_string(getpid());
+        sqliteFile = std::filesystem::temp_directory_path() / (name + "-" + pid + ".db");
+        sqlite = db::ConnectParams::Sqlite(sqliteFile.string());
+        sqlite.busyTimeoutMs = busyTimeoutMs;
+        fill(sqlite);
+        if (const char* pg = std::getenv("TALLYRA_PG")) {
+            pgAdmin = pg;
+            pgName = name + "_" + pid;
+            for (char& c : pgName)
+                if (c == '-') c = '_';
+            db::ConnectParams admin = db::ConnectParams::PostgresFromKeywordString(pgAdmin);
+            db::Connection::Open(admin)->ExecuteDirect("CREATE DATABASE " + pgName);
+            postgres = admin;
+            postgres.SetKeyword("dbname", pgName);
+            fill(postgres);
+            hasPg = true;
+        }
+    }
+    ~BenchDatabases() {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(sqliteFile.string() + suffix);
+        if (!hasPg) return;
+        try {
+            db::Connection::Open(db::ConnectParams::PostgresFromKeywordString(pgAdmin))
+                ->ExecuteDirect("DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "could not drop %s: %s\n", pgName.c_str(), e.what());
+        }
+    }
+    const db::ConnectParams& Params(db::EngineType engine) const {
+        return engine == db::EngineType::Postgres ? postgres : sqlite;
+    }
+};
+
+}  // namespace tallyra::bench

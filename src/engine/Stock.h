@@ -1,0 +1,197 @@
+#pragma once
+// The stock engine of one session: every stock document changes Items_stock (the balance
+// per store, item, batch and expiry date), Items_ledger (one row per store, item and
+// month) and the item prices only through it.
+//
+// Every change is a unit of work on the session's connection (a savepoint when the
+// caller already holds one), built from atomic conditional statements, so that parallel
+// sessions neither lose a posting nor drive a balance below zero:
+//
+//     TTStock& stock = *UniMainModule().Stock;
+//     if (!stock.DoOuTfrxomStock("1", "A100", 7, 20251231, 1, 1, 3)) ShowErrorAbort(stock.ErrorMessage());
+//
+// A refused posting returns false and leaves "[tag]" + CRLF + the reason in ErrorMsg, in
+// the session's language; the database is then as it was before the call. A kit (an item
+// with Items.Is_asm) posts its parts: a part that is refused refuses the whole kit.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/BiTextError.h"
+#include "platform/db/Types.h"
+#include "platform/rtl/Currency.h"
+
+namespace tallyra {
+
+class TCashLedger;
+class TField;
+class Tx11AdoConnection;
+
+// Tags that begin the engine's refusal texts (compare these, not the language).
+inline constexpr std::string_view kAddToStockTag = "[AddToStock]";
+inline constexpr std::string_view kOutFromStockTag = "[OuTfrxomStock]";
+inline constexpr std::string_view kReserveStockTag = "[ReserveStock]";
+inline constexpr std::string_view kUpdatePurchaseOrderTag = "[UpdatePurchaseOrder]";
+inline constexpr std::string_view kItemLedgerTag = "[UpdateItemLedger]";
+inline constexpr std::string_view kUnitQtyTag = "[UpdateItemUnitQty]";
+inline constexpr std::string_view kStockTransferTag = "[StockTransfer]";
+
+// Bad input of an operation without a result (the ledger postings): the screen shows
+// Text(arabic session) and ends the action.
+class TStockError : public TBiTextError {
+public:
+    using TBiTextError::TBiTextError;
+};
+
+class TTStock {
+public:
+    // CreateUser: the engine on the session's connection (not owned), with its own
+    // money-ledger engine on the same connection.
+    explicit TTStock(Tx11AdoConnection& conn1);
+    static std::unique_ptr<TTStock> CreateUser(Tx11AdoConnection& conn1);
+    ~TTStock();
+    TTStock(const TTStock&) = delete;
+    TTStock& operator=(const TTStock&) = delete;
+
+    // The text of the last refusal or error; a success leaves it as it was.
+    std::string ErrorMsg;
+    // Reserved; always 0.
+    int32_t ErrorCode = 0;
+    std::unique_ptr<TCashLedger> CashAdm;
+    Tx11AdoConnection& DBStockCon;
+
+    std::string ErrorMessage() const { return ErrorMsg; }
+    int32_t ErrorMessageCode() const { return ErrorCode; }
+
+    // Every group below Parent_id, each followed by its own subtree, ", " between them.
+    std::string SubGroups(int16_t parentId);
+    bool ItemExists(std::string_view itemId);
+    bool CanBuyItem(std::string_view itemId);
+    bool CanSellItem(std::string_view itemId);
+    bool IsItemUnit(std::string_view itemId, int16_t unitId);
+    // Qty_in - Qty_out of the stock row (0 without one); for a kit the whole kits its
+    // parts allow (the smallest part quotient, cut to whole kits when above 0; 0 for a
+    // kit that contains itself or has no parts).
+    Currency GetCurrentItemAmount(std::string_view itemId, int32_t storeId, int32_t batchId, int32_t expDate);
+
+    // Adds Qty_in (negative: removes an earlier addition). Refused when the row would show
+    // more issued than received. A cost above 0 becomes the unit's Cost.
+    bool DoAddToStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
+                      int16_t unitId, Currency unitQty, Currency qtyIn, Currency cost);
+    // Takes Qty_out (negative: gives back an earlier issue). No row: "Out of stock".
+    bool DoOuTfrxomStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
+                         int16_t unitId, Currency unitQty, Currency qtyOut);
+    // Moves a document's received (issued) quantities from Store_id to TStore_id, stock
+    // and ledger, all or nothing.
+    bool StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
+    bool OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
+
+    // Reserves Qty (into Qty_out and Qty_book); a negative Qty releases.
+    bool DoReserveStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
+                        int16_t unitId, Currency unitQty, Currency qty);
+    bool ReserveStock(const TField& storeId, const TField& itemId, const TField& batchId, const TField& expDate,
+                      const TField& unitId, Currency unitQty, Currency qty, bool useOldValues);
+    // Adds Qty to Delivered of the item's first line (lowest Row_id) of purchase order
+    // Trans_id, kept within 0 and the line's Qty.
+    bool DoUpdatePurchaseOrder(int32_t storeId, int32_t transId, std::string_view itemId, Currency qty);
+
+    // Posts both quantities into the month and shifts every later month of the store and
+    // item. Bad input throws TStockError; a database error throws db::DbError (the
+    // caller's unit then fails).
+    void DoUpdateItemLedger(std::string_view storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
+                            Currency qtyIn, Currency qtyOut);
+    // Gives every item of the store with an earlier month a row for this month.
+    void UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t monthId);
+
+    // Cost and Price of the item's unit (0 without a row).
+    void GetUnitPrices(std::string_view itemId, int16_t unitId, Currency& purchPrice, Currency& salesPrice);
+    // The batch's prices; the unit's when both batch prices are 0.
+    void GetItemPrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
+                       Currency& purchPrice, Currency& salesPrice);
+    void UpdateItemSalesPrice(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
+                              Currency price);
+    void UpdateItemCost(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate, Currency cost);
+    void UpdateItemPrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
+                          Currency purchPrice, Currency salesPrice);
+    // Rescales every line of the item recorded in the unit from the old factor to the new
+    // one, all or nothing; factors of 0 or less are refused.
+    bool UpdateItemUnitQty(std::string_view itemId, int16_t iuUnitId, Currency oldUnitQty, Currency newUnitQty);
+
+private:
+    enum class Posting { Add, Take, Reserve };
+    struct StockKey {
+        int16_t store = 0;
+        std::string item;
+        int32_t batch = 0;
+        int32_t exp = 0;
+    };
+    struct KitPart {
+        std::string item;
+        Currency qty;
+    };
+
+    // The readers of an open document line's fields (old values with UseOldValues).
+    bool AddToStockFromFields(const TField& storeId, const TField& itemId, const TField& batchId,
+                              const TField& expDate, const TField& unitId, Currency unitQty, Currency qtyIn,
+                              Currency cost, bool useOldValues);
+    bool AddToStockForStore(int16_t storeId, const TField& itemId, const TField& batchId, const TField& expDate,
+                            const TField& unitId, Currency unitQty, Currency qtyIn, Currency cost,
+                            bool useOldValues);
+    bool OutFromStockFromFields(const TField& storeId, const TField& itemId, const TField& batchId,
+                                const TField& expDate, const TField& unitId, Currency unitQty, Currency qtyOut,
+                                bool useOldValues);
+    bool OutFromStockForStore(int16_t storeId, const TField& itemId, const TField& batchId, const TField& expDate,
+                              const TField& unitId, Currency unitQty, Currency qtyOut, bool useOldValues);
+    void UpdateItemLedgerFromFields(const TField& storeId, const TField& itemId, const TField& transDate,
+                                    Currency qtyIn, Currency qtyOut, bool useOldValues);
+    void UpdateItemLedgerForStore(int16_t storeId, const TField& itemId, const TField& transDate, Currency qtyIn,
+                                  Currency qtyOut, bool useOldValues);
+
+    // One posting of a stock operation as a unit of work: parses the store, runs the
+    // posting and its kit parts, and turns database errors into the tagged text.
+    bool RunPosting(Posting kind, std::string_view storeText, std::string_view itemId, int32_t batchId,
+                    int32_t expDate, int16_t unitId, Currency qty, Currency cost);
+    bool Post(Posting kind, const StockKey& key, int16_t unitId, Currency qty, Currency cost,
+              std::vector<std::string>& path);
+    bool PostRow(Posting kind, const StockKey& key, Currency qty);
+    void RefuseRow(Posting kind, const StockKey& key);
+    std::string SubGroupsBelow(int16_t parentId, std::vector<int16_t>& path);
+    bool IsKit(std::string_view itemId);
+    std::vector<KitPart> KitParts(std::string_view itemId);
+    std::optional<Currency> ItemAmount(const StockKey& key, std::vector<std::string>& path);
+    void LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId, Currency qtyIn,
+                       Currency qtyOut);
+    void PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
+                        Currency qtyOut);
+    // Stores the ledger's tag and the text, then throws it as TStockError.
+    [[noreturn]] void RefuseLedger(const TBiText& text);
+    bool MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
+    void WritePrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
+                     std::optional<Currency> purchPrice, std::optional<Currency> salesPrice);
+
+    // Stores "[tag]" + CRLF + text and returns false.
+    bool Refuse(std::string_view tag, const std::string& text);
+    bool RefuseDbError(std::string_view tag, const db::DbError& error);
+    std::string ItemName(std::string_view itemId);
+};
+
+// Refusal texts in the session's language (Arabic twin first).
+TBiText StockBalanceText();
+TBiText StockOutOfStockText();
+TBiText StockKitCycleText();
+TBiText StockBadStoreText();
+TBiText StockBadDateText();
+TBiText StockBadUnitFactorText();
+TBiText StockNegativePartText();
+TBiText StockPurchaseOrderText();
+TBiText StockTryAgainText();
+
+// The 16-bit store number a decimal text names; nullopt for anything else.
+std::optional<int16_t> StoreNumberFromText(std::string_view text);
+// (q / oldFactor) x newFactor, rounded once to four decimals (half away from zero).
+Currency RescaleQuantity(Currency q, Currency oldFactor, Currency newFactor);
+
+}  // namespace tallyra

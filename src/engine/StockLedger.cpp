@@ -1,0 +1,91 @@
+// The monthly item ledger: one row per store, item and month. A posting into a month
+// creates its row from the latest earlier closing when it is missing and shifts every
+// later month by the net amount, all under one lock per store and item, so that two
+// sessions never both create the month or shift from a stale closing.
+#include "engine/Stock.h"
+#include "engine/StockSql.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+
+namespace tallyra {
+
+namespace {
+
+bool ValidMonth(int16_t yearId, int16_t monthId) { return yearId > 0 && monthId >= 1 && monthId <= 12; }
+
+std::string MonthText(int16_t yearId, int16_t monthId) {
+    return std::to_string(yearId) + "/" + std::to_string(monthId);
+}
+
+}  // namespace
+
+void TTStock::RefuseLedger(const TBiText& text) {
+    Refuse(kItemLedgerTag, EngineText(text));
+    throw TStockError(text);
+}
+
+void TTStock::DoUpdateItemLedger(std::string_view storeId, std::string_view itemId, int16_t yearId,
+                                 int16_t monthId, Currency qtyIn, Currency qtyOut) {
+    const std::optional<int16_t> store = StoreNumberFromText(storeId);
+    if (!store) RefuseLedger(FillBiText(StockBadStoreText(), storeId));
+    if (!ValidMonth(yearId, monthId)) RefuseLedger(FillBiText(StockBadDateText(), MonthText(yearId, monthId)));
+    try {
+        db::TransactionGuard unit(DBStockCon.Db());
+        LedgerPosting(*store, itemId, yearId, monthId, qtyIn, qtyOut);
+        unit.Commit();
+    } catch (const db::DbError& e) {
+        RefuseDbError(kItemLedgerTag, e);
+        throw;
+    }
+}
+
+void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t monthId) {
+    if (!ValidMonth(yearId, monthId)) RefuseLedger(FillBiText(StockBadDateText(), MonthText(yearId, monthId)));
+    try {
+        db::Connection& db = DBStockCon.Db();
+        db::TransactionGuard unit(db);
+        const db::RecordSet items =
+            db.Query("SELECT DISTINCT Item_id FROM Items_ledger WHERE Store_id = ? AND Year_id * 100 + Month_id < ? "
+                     "ORDER BY Item_id",
+                     {Variant(int(storeId)), Variant(yearId * 100 + monthId)});
+        for (size_t r = 0; r < items.RowCount(); ++r)
+            LedgerPosting(storeId, items.Value(r, 0).AsString(), yearId, monthId, Currency(), Currency());
+        unit.Commit();
+    } catch (const db::DbError& e) {
+        RefuseDbError(kItemLedgerTag, e);
+        throw;
+    }
+}
+
+void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
+                            Currency qtyIn, Currency qtyOut) {
+    db::Connection& db = DBStockCon.Db();
+    db.LockForUnit("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
+    const int month = yearId * 100 + monthId;
+    const Variant store{int(storeId)}, item{itemId}, in{qtyIn}, out{qtyOut};
+    const int64_t changed = db.Execute(
+        "UPDATE Items_ledger SET Qty_in = ROUND(Qty_in + ?, 4), Qty_out = ROUND(Qty_out + ?, 4), "
+        "Qty_end = ROUND(Qty_start + Qty_in + ? - Qty_out - ?, 4) "
+        "WHERE Store_id = ? AND Item_id = ? AND Year_id = ? AND Month_id = ?",
+        {in, out, in, out, store, item, Variant(int(yearId)), Variant(int(monthId))});
+    if (changed == 0) {
+        const Variant closing = db.Scalar(
+            "SELECT Qty_end FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id < ? "
+            "ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
+            {store, item, Variant(month)});
+        const Currency start = closing.IsNothing() ? Currency() : closing.AsCurrency();
+        db.Execute(
+            "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {store, item, Variant(int(yearId)), Variant(int(monthId)), Variant(start), in, out,
+             Variant(start + qtyIn - qtyOut)});
+    }
+    const Currency net = qtyIn - qtyOut;
+    if (net != Currency())
+        db.Execute(
+            "UPDATE Items_ledger SET Qty_start = ROUND(Qty_start + ?, 4), Qty_end = ROUND(Qty_end + ?, 4) "
+            "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id > ?",
+            {Variant(net), Variant(net), store, item, Variant(month)});
+}
+
+}  // namespace tallyra
