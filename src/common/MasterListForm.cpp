@@ -536,8 +536,11 @@ void TMasterListForm::DeleteNow() {
 
 void TMasterListForm::Refresh() {
     CancelRecord();
+    Variant current;
+    if (member_.RefreshKeepsRecord && db_.Active() && !db_.IsEmpty()) current = F(member_.KeyColumn).Value();
     TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
-    OpenQueryOn(Conn(), db_, ListSql(), {}, false, show);
+    if (OpenQueryOn(Conn(), db_, ListSql(), {}, false, show) && !current.IsNothing())
+        db_.Locate(member_.KeyColumn, current);
     UpdateButtons();
 }
 

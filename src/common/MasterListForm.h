@@ -92,12 +92,12 @@ struct TMasterListMember {
     int ConfirmDeleteFx = 0;  // a confirmation with this text ("@" = the record), 0: none
     bool LastAfterCancel = true;
     std::vector<TGotoItem> Goto{};
-    bool Grid = false;  // every record in the grid, no start record
-    bool RequeryAfterSave = false;
-    int ZeroRecordFx = 0;    // record 0 (general vendor, cash customer) is kept as it is
-    bool OpensOnNew = true;  // the form opens on a new record (else the first)
-    int32_t MaxKey =
-        32767;  // the 16-bit keys; wider key columns say so  // the list read again after a save, on the saved record
+    bool Grid = false;                // every record in the grid, no start record
+    bool RequeryAfterSave = false;    // the list read again after a save, on the saved record
+    int ZeroRecordFx = 0;             // record 0 (general vendor, cash customer) is kept as it is
+    bool OpensOnNew = true;           // the form opens on a new record (else the first)
+    bool RefreshKeepsRecord = false;  // Refresh comes back to the current record
+    int32_t MaxKey = 32767;           // the 16-bit keys; wider key columns say so
 };
 
 // The contact boxes banks, vendors and customers share, on the record panel.

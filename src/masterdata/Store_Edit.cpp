@@ -69,6 +69,7 @@ TMasterListMember MemberDescription() {
         .Goto = {GotoMenu("الرقم", "ID", 7, TGotoPattern::Number, "", 1),
                  GotoMenu("الاسم", "Name", 77, TGotoPattern::Prefix, "Store_name", 1, "Store_nameE")},
         .RequeryAfterSave = true,
+        .RefreshKeepsRecord = true,
     };
 }
 

@@ -66,6 +66,8 @@ TEST_P(StoresUnitsTest, StoresKeepTheirFlagsAndHistory) {
     Ui().Click(f->btnDel);
     EXPECT_EQ(TakeMessage(), "Can't delete this record because it is already deployed.");
     Ui().Run([&] { f->LocateRecord(2); });
+    Ui().Click(f->btnRefresh);  // back on the same store
+    EXPECT_EQ(f->xStore_id.Text(), "2");
     Ui().Click(f->btnDel);
     ASSERT_EQ(Ui().Dialogs().size(), 1u);
     EXPECT_EQ(Ui().Dialogs().back().Text, "Attempt to delete store record number (2: الفرع)");
