@@ -80,3 +80,39 @@ test("the store picker lists in the client, and a double click hands the store b
     await server.stop();
   }
 });
+
+test("a customer made in Arabic with a web login comes back with an empty password box", async () => {
+  const server = await startServer("[MasterDataTest]\r\nArabic=1\r\n", serverExe);
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  try {
+    await page.goto(server.url);
+    await page.waitForSelector('[data-name="MasterDataTestForm"]');
+    await page.click(button("btnCustomers"));
+    await page.waitForSelector('[data-name="CustEdit"]');
+    await page.fill(input("xCust_name"), "منى السالم");
+    await page.click('[data-name="xEnableLogin"] input');
+    await page.waitForSelector('[data-name="pnlLogin"] input:enabled');
+    await page.fill(input("xUser_name"), "mona");
+    await page.fill(input("xUser_pass"), "Sirr-2024");
+    await page.fill(input("xpass"), "Sirr-2024");
+    await page.click(button("btnSave"));
+    // Saved: the record is browsed again, so Add is enabled and Save is not.
+    await page.waitForSelector(`${button("btnAdd")}:enabled`);
+    assert.equal(await page.inputValue(input("xCust_Code")), "1");
+
+    // Reopened: a new record first; cancelling it shows the saved customer.
+    await page.click(button("btnClose"));
+    await page.waitForSelector('[data-name="CustEdit"]', { state: "detached" });
+    await page.click(button("btnCustomers"));
+    await page.waitForSelector('[data-name="CustEdit"]');
+    await page.click(button("btnCancel"));
+    await page.waitForFunction(() => document.querySelector('[data-name="xCust_name"] input')?.value === "منى السالم");
+    assert.equal(await page.inputValue(input("xUser_name")), "mona");
+    assert.equal(await page.inputValue(input("xUser_pass")), "");
+    assert.equal(await page.inputValue(input("xpass")), "");
+    assert.ok(!(await page.content()).includes("Sirr-2024"));
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});

@@ -28,9 +28,11 @@ test("a missing ini file is created with the default port", async () => {
   const root = makeProgramFolder(null);
   // 8077 may be busy on this machine; either way the key is written before listening.
   const child = await import("node:child_process").then(({ spawn }) => spawn(process.env.TALLYRA_EXE, ["--root", root]));
+  // Listened for at once: with 8077 busy the program may end before the kill.
+  const exited = new Promise((r) => child.once("exit", r));
   await new Promise((r) => setTimeout(r, 1500));
   child.kill("SIGTERM");
-  await new Promise((r) => child.once("exit", r));
+  await exited;
   const ini = readFileSync(join(root, "TallyraWeb.ini"), "utf8");
   assert.match(ini, /\[Port\]\r?\nHTTP=8077/);
   rmSync(root, { recursive: true, force: true });

@@ -10,6 +10,7 @@
 #include "common/ListPicker.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Item_Edit.h"
+#include "masterdata/Cust_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -49,6 +50,9 @@ public:
                 lblChosen.Caption = r == mrOk ? std::to_string(p.SelectedStoreId) + " " + p.SelectedStoreName : "-";
             });
         };
+        btnCustomers.SetBounds(530, 10, 120, 30);
+        btnCustomers.Caption = "Customers";
+        btnCustomers.OnClick = [] { OpenCustEdit(); };
         lblChosen.SetBounds(10, 50, 300, 20);
         btnItems.SetBounds(270, 10, 120, 30);
         btnItems.Caption = "Items";
@@ -67,6 +71,7 @@ public:
     }
     TUniButton btnGroups{*this, "btnGroups"};
     TUniButton btnStores{*this, "btnStores"};
+    TUniButton btnCustomers{*this, "btnCustomers"};
     TUniLabel lblChosen{*this, "lblChosen"};
     TUniButton btnItems{*this, "btnItems"};
     TUniButton btnScan{*this, "btnScan"};

@@ -1,0 +1,578 @@
+#include "common/MasterListForm.h"
+
+#include <limits>
+
+#include "common/FieldConversions.h"
+#include "common/ListPicker.h"
+#include "common/Messages.h"
+#include "common/SessionServices.h"
+#include "common/SessionSql.h"
+#include "common/UserRights.h"
+#include "lib/SearchText.h"
+#include "lib/TextUtils.h"
+#include "platform/db/Conflict.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
+#include "platform/ui/Dialogs.h"
+
+namespace tallyra {
+
+namespace {
+
+Tx11AdoConnection* SessionConnection() {
+    TSessionServices* services = CurrentSessionServices();
+    if (!services) throw std::logic_error("A master list form is made inside its session's event");
+    return &services->SessionConnection();
+}
+
+std::string KeyRangeText(int32_t maxKey) {
+    std::string max = std::to_string(maxKey);
+    return SessionBiText("الرقم يجب أن يكون من 1 إلى " + max + ".", "The number must be between 1 and " + max + ".");
+}
+
+bool SameValue(const Variant& a, const Variant& b) {
+    if (a.IsNothing() || b.IsNothing()) return a.IsNothing() == b.IsNothing();
+    return a.AsString() == b.AsString();
+}
+
+}  // namespace
+
+void RequireScreenRight(std::string_view screenKey, std::string_view action) {
+    if (!HasPermission(screenKey, action))
+        ShowErrorAbort(
+            SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+}
+
+ui::TKeyFilter PhoneKeyFilter() { return ui::TKeyFilter::Only("0123456789-"); }
+
+ui::TKeyFilter CodeKeyFilter() {
+    static const std::string chars = [] {
+        std::string c = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()-/:_";
+        // The Arabic letters hamza to yeh (U+0621 to U+064A), two bytes each in UTF-8.
+        for (char32_t cp = 0x0621; cp <= 0x064A; ++cp) {
+            c += char(0xC0 | (cp >> 6));
+            c += char(0x80 | (cp & 0x3F));
+        }
+        return c;
+    }();
+    return ui::TKeyFilter::Only(chars);
+}
+
+TContactEdits::TContactEdits(ui::TUniControl& panel)
+    : lblContact(panel, "lblContact"),
+      lblPhones(panel, "lblPhones"),
+      lblFax(panel, "lblFax"),
+      lblMobile(panel, "lblMobile"),
+      lblEMail(panel, "lblEMail"),
+      lblWEB(panel, "lblWEB"),
+      lblAddress(panel, "lblAddress"),
+      lblRemarks(panel, "lblRemarks"),
+      xContact(panel, "xContact"),
+      xPhone_1(panel, "xPhone_1"),
+      xPhone_2(panel, "xPhone_2"),
+      xFax(panel, "xFax"),
+      xMobile(panel, "xMobile"),
+      xEMail(panel, "xEMail"),
+      xWEB(panel, "xWEB"),
+      xAddress(panel, "xAddress"),
+      xRemarks(panel, "xRemarks") {}
+
+std::string FirstWildcardPattern(std::string_view text) {
+    std::string pattern(text);
+    size_t star = pattern.find('*');
+    if (star != std::string::npos) pattern[star] = '%';
+    return pattern;
+}
+
+std::string PrefixPattern(std::string_view text) {
+    std::string pattern = std::string(text) + "*";
+    for (char& c : pattern)
+        if (c == '*') c = '%';
+    return pattern;
+}
+
+TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMasterListMember member,
+                                 std::initializer_list<MsgHolderItemRec> fx)
+    : ui::TUniForm(session, std::move(name)), Fx("Fx", fx), member_(std::move(member)), db_(SessionConnection()) {
+    StaffGate(*this);
+    SetClientSize(640, 460);
+    db_.Name = "db_";
+    db_.OwnerName = Name();
+    db_.UpdateTable = member_.Table;
+    db_.KeyFields = member_.KeyColumn;
+    db_.AddObserver(this);
+    BuildToolbar();
+    pnlData.Align = ui::alClient;
+    G.Align = ui::alClient;
+    pnlData.Visible = !member_.Grid;
+    G.Visible = member_.Grid;
+    if (member_.Grid) {
+        G.SetDataSource(&ds);
+        G.CellReadOnly = [this](int row, int col) {
+            if (col < 0 || col >= int(G.Columns().size())) return false;
+            if (!SameTextTrimmed(G.Columns()[size_t(col)].FieldName, member_.KeyColumn)) return false;
+            if (row < 0 || row >= db_.RecordCount()) return false;  // the record being inserted
+            TField* key = db_.FindField(member_.KeyColumn);
+            return key && IsKeyInUse(db_.RowValue(row, key->Index()));
+        };
+    }
+
+    db_.BeforeInsert = [this](Tx60ADODataSet&) { RequireScreenRight(member_.ScreenKey, "Add"); };
+    db_.BeforeEdit = [this](Tx60ADODataSet&) {
+        RequireScreenRight(member_.ScreenKey, "Edit");
+        if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
+    };
+    db_.BeforeDelete = [this](Tx60ADODataSet&) {
+        RequireScreenRight(member_.ScreenKey, "Delete");
+        if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
+        if (IsRecordInUse()) Refuse(member_.InUseFx);
+    };
+    db_.OnNewRecord = [this](Tx60ADODataSet&) {
+        F(member_.KeyColumn).ReadOnly = false;
+        if (keyEdit_) keyEdit_->ReadOnly = false;
+        SetField(member_.KeyColumn, 0);
+        SetDefaults();
+    };
+    db_.BeforePost = [this](Tx60ADODataSet&) {
+        CheckRecord();
+        // A key other data names stays as it is, whatever the browser sent.
+        TField& key = F(member_.KeyColumn);
+        if (db_.State() == TDataSetState::dsEdit && !SameValue(key.Value(), key.OldValue()) &&
+            IsKeyInUse(key.OldValue()))
+            Refuse(member_.InUseFx);
+        if (key.AsInteger() == 0) key.SetValue(NextKey());
+    };
+    db_.AfterCancel = [this](Tx60ADODataSet&) {
+        UpdateButtons();
+        if (member_.LastAfterCancel && !db_.IsEmpty()) db_.Last();
+    };
+}
+
+TMasterListForm::~TMasterListForm() { db_.RemoveObserver(this); }
+
+Tx11AdoConnection& TMasterListForm::Conn() const { return *db_.Connection(); }
+
+void TMasterListForm::BuildToolbar() {
+    pnlTools.Align = ui::alTop;
+    pnlTools.Height = 40;
+    int left = 4;
+    for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
+                              &btnGoto, &btnPrint, &btnRefresh, &btnClose}) {
+        b->SetBounds(left, 6, 48, 28);
+        left += 50;
+    }
+    Setup.Caption(btnAdd, "إضافة", "Add")
+        .Caption(btnDel, "حذف", "Delete")
+        .Caption(btnSave, "حفظ", "Save")
+        .Caption(btnCancel, "تراجع", "Cancel")
+        .Caption(btnFirst, "الأول", "First")
+        .Caption(btnPrior, "السابق", "Prior")
+        .Caption(btnNext, "التالي", "Next")
+        .Caption(btnLast, "الأخير", "Last")
+        .Caption(btnGoto, "انتقال", "Go to")
+        .Caption(btnPrint, "طباعة", "Print")
+        .Caption(btnRefresh, "تحديث", "Refresh")
+        .Caption(btnClose, "خروج", "Close");
+    btnAdd.OnClick = [this] { AddRecord(); };
+    btnDel.OnClick = [this] { DeleteRecord(); };
+    btnSave.OnClick = [this] { SaveRecord(); };
+    btnCancel.OnClick = [this] { CancelRecord(); };
+    btnFirst.OnClick = [this] { db_.First(); };
+    btnPrior.OnClick = [this] { db_.Prior(); };
+    btnNext.OnClick = [this] { db_.Next(); };
+    btnLast.OnClick = [this] { db_.Last(); };
+    btnGoto.OnClick = [this] { btnGotoClick(); };
+    btnPrint.OnClick = [this] { Print(); };
+    btnRefresh.OnClick = [this] { Refresh(); };
+    btnClose.OnClick = [this] { Close(); };
+}
+
+void TMasterListForm::InitMasterForm() {
+    Setup.Holder(Fx);
+    if (member_.Goto.size() > 1) {
+        for (const TGotoItem& item : member_.Goto) {
+            std::string name = gotoItems_.empty() ? "mID" : "mName";
+            auto menuItem = std::make_unique<ui::TUniMenuItem>(Menu, item.CaptionE, "", name);
+            const TGotoItem* chosen = &item;
+            menuItem->OnClick = [this, chosen] {
+                ShowTextPrompt(Fx.GetStrA(chosen->PromptFx), Fx.GetStrE(chosen->PromptFx),
+                               [this, chosen](const std::string& text) { GotoText(*chosen, text); });
+            };
+            Setup.Caption(*menuItem, item.CaptionA, item.CaptionE);
+            gotoItems_.push_back(std::move(menuItem));
+        }
+        btnGoto.SetDropdownMenu(&Menu);
+    }
+    InitUniForm(*this, Setup);
+    db_.RightToLeft = RTL();
+    OpenData();
+}
+
+void TMasterListForm::Bind(ui::TUniCustomEdit& edit, std::string field, int maxLength) {
+    edit.BindField(ds, std::move(field));
+    if (maxLength > 0) edit.MaxLength = maxLength;
+}
+
+void TMasterListForm::PlaceRow(ui::TUniLabel& label, ui::TUniControl& control, int row, int width, int height) {
+    int top = 10 + row * 32;
+    label.SetBounds(10, top + 2, 150, 20);
+    control.SetBounds(165, top, width, height);
+}
+
+void TMasterListForm::BindContacts(TContactEdits& e, int row) {
+    PlaceRow(e.lblContact, e.xContact, row);
+    PlaceRow(e.lblPhones, e.xPhone_1, row + 1, 125);
+    e.xPhone_2.SetBounds(300, 10 + (row + 1) * 32, 125, 24);
+    PlaceRow(e.lblFax, e.xFax, row + 2, 125);
+    PlaceRow(e.lblMobile, e.xMobile, row + 3, 125);
+    PlaceRow(e.lblEMail, e.xEMail, row + 4);
+    PlaceRow(e.lblWEB, e.xWEB, row + 5);
+    PlaceRow(e.lblAddress, e.xAddress, row + 6, 300, 48);
+    PlaceRow(e.lblRemarks, e.xRemarks, row + 8, 300, 48);
+    Setup.Caption(e.lblContact, "الشخص المسؤول", "Contact ")
+        .Caption(e.lblPhones, "أرقام الهواتف", "Phone Numbers ")
+        .Caption(e.lblFax, "فاكس", "Fax ")
+        .Caption(e.lblMobile, "جوال", "Mobile ")
+        .Caption(e.lblEMail, "البريد الإلكتروني", "EMail ")
+        .Caption(e.lblWEB, "الموقع", "Web ")
+        .Caption(e.lblAddress, "العنوان", "Address ")
+        .Caption(e.lblRemarks, "ملاحظات", "Remarks ");
+    Bind(e.xContact, "Contact", 50);
+    for (auto [edit, field] :
+         {std::pair{&e.xPhone_1, "Phone_1"}, {&e.xPhone_2, "Phone_2"}, {&e.xFax, "Fax"}, {&e.xMobile, "Mobile"}}) {
+        Bind(*edit, field, 15);
+        edit->KeyFilter = PhoneKeyFilter();
+    }
+    Bind(e.xEMail, "EMail", 50);
+    Bind(e.xWEB, "WEB", 100);
+    Bind(e.xAddress, "Address");
+    Bind(e.xRemarks, "Remarks");
+}
+
+void TMasterListForm::BindKey(ui::TUniCustomEdit& edit, int maxLength) {
+    Bind(edit, member_.KeyColumn, maxLength);
+    keyEdit_ = &edit;
+}
+
+void TMasterListForm::Bind(ui::TUniDBLookupComboBox& combo, std::string field) {
+    combo.BindField(ds, std::move(field));
+}
+
+void TMasterListForm::Bind(ui::TUniCheckBox& box, std::string field) {
+    checks_.emplace_back(&box, field);
+    box.OnClick = [this, &box, field] {
+        if (!db_.Active()) return;
+        bool checked = box.Checked;
+        try {
+            if (db_.State() == TDataSetState::dsBrowse) db_.Edit();
+            SetField(field, checked);
+        } catch (...) {
+            RefreshChecks();  // the box shows the record again, whatever refused
+            throw;
+        }
+    };
+}
+
+void TMasterListForm::RefreshChecks() {
+    for (auto& [box, field] : checks_) {
+        TField* f = db_.Active() ? db_.FindField(field) : nullptr;
+        box->Checked = f && !f->IsNull() && f->AsBoolean();
+    }
+}
+
+void TMasterListForm::DataSetEvent(Tx60ADODataSet&, TDataEvent event, TField*) {
+    RefreshChecks();
+    if (event == TDataEvent::FieldChanged) {
+        RecordChanged(event);
+        return;
+    }
+    UpdateButtons();
+    if (db_.State() == TDataSetState::dsBrowse) ApplyKeyLock();
+    RecordChanged(event);
+}
+
+void TMasterListForm::ApplyKeyLock() {
+    TField* key = db_.FindField(member_.KeyColumn);
+    if (!key || db_.IsEmpty()) return;
+    bool locked = IsRecordInUse();
+    key->ReadOnly = locked;
+    if (keyEdit_) keyEdit_->ReadOnly = locked;
+}
+
+void TMasterListForm::UpdateButtons() {
+    bool open = db_.Active();
+    bool editing = open && (db_.State() == TDataSetState::dsEdit || db_.State() == TDataSetState::dsInsert);
+    btnSave.Enabled = editing;
+    btnCancel.Enabled = editing;
+    for (ui::TUniButton* b : {&btnDel, &btnAdd, &btnFirst, &btnPrior, &btnNext, &btnLast})
+        b->Enabled = open && !editing;
+}
+
+void TMasterListForm::OpenData() {
+    try {
+        TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
+        if (!OpenQueryOn(Conn(), db_, ListSql(), {}, false, show)) return;
+        if (member_.Grid || !member_.OpensOnNew) {
+            UpdateButtons();
+            return;
+        }
+        if (StartKey != 0) {
+            LocateRecord(StartKey);
+            return;
+        }
+        try {
+            db_.Insert();
+        } catch (const SilentAbort&) {
+            // Without the Add right the user has seen the refusal; the form stays on the
+            // first record.
+        }
+        UpdateButtons();
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowMsg(this, Name() + ": " + e.what());
+    }
+}
+
+bool TMasterListForm::LocateRecord(int32_t key) {
+    if (db_.Active() && db_.Locate(member_.KeyColumn, Variant(key))) return true;
+    if (member_.NotFoundFx) ShowMsg(this, Fx.GetItem(member_.NotFoundFx));
+    return false;
+}
+
+bool TMasterListForm::TableExists(const std::string& table) {
+    // A failing count inside a save's unit would spoil the unit: tables an engine does
+    // not have are left out before asking.
+    auto known = tablesExist_.find(table);
+    if (known == tablesExist_.end()) known = tablesExist_.emplace(table, Conn().Db().TableExists(table)).first;
+    return known->second;
+}
+
+bool TMasterListForm::IsKeyInUse(const Variant& key) {
+    if (key.IsNothing()) return false;
+    for (const TInUseRef& ref : member_.InUse)
+        if (TableExists(ref.Table) && RecordExistsOn(Conn(), ref.Table, ref.Column, ref.Column + " = ?", {key}))
+            return true;
+    return false;
+}
+
+bool TMasterListForm::IsRecordInUse() {
+    if (!db_.Active() || db_.IsEmpty()) return false;
+    const TField& key = F(member_.KeyColumn);
+    return IsKeyInUse(db_.State() == TDataSetState::dsBrowse ? key.Value() : key.OldValue());
+}
+
+bool TMasterListForm::IsZeroRecord() {
+    if (!member_.ZeroRecordFx || !db_.Active() || db_.IsEmpty() || db_.State() == TDataSetState::dsInsert) return false;
+    const Variant& key = F(member_.KeyColumn).OldValue();
+    return !key.IsNothing() && key.AsInt() == 0;
+}
+
+bool TMasterListForm::Changed(std::string_view name) {
+    const TField& f = F(name);
+    return db_.State() == TDataSetState::dsInsert || f.OldValue().IsNothing() || !SameValue(f.Value(), f.OldValue());
+}
+
+void TMasterListForm::Refuse(int fx, bool info) {
+    std::string text = fx ? Fx.GetItem(fx) : SessionBiText("لا يمكن حفظ السجل.", "The record cannot be saved.");
+    if (info) ShowInfoAbort(text, this);
+    ShowErrorAbort(text, this);
+}
+
+void TMasterListForm::CheckKeyRange(int fx) {
+    const TField& key = F(member_.KeyColumn);
+    if (key.IsNull()) return;  // taken as 0: the next number
+    if (key.AsLargeInt() < 0) Refuse(fx);
+    if (key.AsLargeInt() > member_.MaxKey) ShowErrorAbort(KeyRangeText(member_.MaxKey), this);
+}
+
+void TMasterListForm::CheckNameBlank(std::string_view column, int fx) {
+    if (TrimCopy(F(column).AsString()).empty()) Refuse(fx);
+}
+
+void TMasterListForm::CheckDuplicateKey(int fx) {
+    const TField& key = F(member_.KeyColumn);
+    if (key.IsNull() || key.AsInteger() == 0 || !Changed(member_.KeyColumn)) return;
+    if (RecordExistsOn(Conn(), member_.Table, member_.KeyColumn, member_.KeyColumn + " = ?", {key.Value()})) Refuse(fx);
+}
+
+void TMasterListForm::CheckDuplicate(std::string_view column, int fx, bool info) {
+    const TField& f = F(column);
+    if (TrimCopy(f.AsString()).empty() || !Changed(column)) return;
+    db::Params values;
+    std::string where = SameKeyCondition(column, f.Value(), values);
+    const TField& key = F(member_.KeyColumn);
+    if (db_.State() == TDataSetState::dsEdit && !key.OldValue().IsNothing()) {
+        where += " And " + member_.KeyColumn + " <> ?";
+        values.push_back(key.OldValue());
+    }
+    if (RecordExistsOn(Conn(), member_.Table, member_.KeyColumn, where, values)) Refuse(fx, info);
+}
+
+void TMasterListForm::CheckRange(std::string_view column, double low, double high, int fx) {
+    const TField& f = F(column);
+    if (f.IsNull()) return;
+    double v = f.AsFloat();
+    if (v < low || (high >= low && v > high)) Refuse(fx);
+}
+
+void TMasterListForm::CheckRecord() {
+    CheckKeyRange(member_.BadNumberFx);
+    if (!member_.NameColumn.empty()) CheckNameBlank(member_.NameColumn, member_.BadNameFx);
+    CheckDuplicateKey(member_.DupNumberFx);
+    if (!member_.NameColumn.empty()) CheckDuplicate(member_.NameColumn, member_.DupNameFx, member_.DupNameInfo);
+}
+
+int32_t TMasterListForm::NextKey() {
+    Variant next = Conn().GetNextID(member_.Table, member_.KeyColumn);
+    int64_t key = next.IsNothing() ? 1 : int64_t(next.AsFloat());
+    if (key < 1) key = 1;
+    if (key > member_.MaxKey) ShowErrorAbort(KeyRangeText(member_.MaxKey), this);
+    return int32_t(key);
+}
+
+void TMasterListForm::DbFailure(const db::DbError& error) {
+    if (db::IsUniqueViolation(error)) Refuse(member_.DupNumberFx ? member_.DupNumberFx : member_.DupNameFx);
+    if (db::IsConcurrencyConflict(error)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
+    ShowErrorAbort(Name() + ": " + error.what(), this);
+}
+
+void TMasterListForm::TRecordSource::SetCurrentRow(int row) {
+    Tx60ADODataSet& data = DataSet();
+    bool editing = data.State() == TDataSetState::dsEdit || data.State() == TDataSetState::dsInsert;
+    if (row != CurrentRow() && editing && data.Modified()) {
+        int target = row < data.RecordCount() ? row : data.RecordCount() - 1;
+        Variant key = data.RowValue(target, data.FieldByName(form_.member_.KeyColumn).Index());
+        form_.SaveRecord();
+        // The rows may have moved with the save: the record the user chose.
+        data.Locate(form_.member_.KeyColumn, key);
+        return;
+    }
+    TDataSetSource::SetCurrentRow(row);
+}
+
+void TMasterListForm::AddRecord() {
+    if (!db_.Active()) return;
+    db_.Append();
+}
+
+void TMasterListForm::SaveRecord() {
+    if (db_.State() != TDataSetState::dsEdit && db_.State() != TDataSetState::dsInsert) return;
+    db::Connection& db = Conn().Db();
+    bool posted = false;
+    try {
+        // Checks, key, row and the rows that go with it: one unit under the table's lock.
+        db::TransactionGuard unit(db);
+        db.LockForUnit(member_.Table);
+        db_.Post();
+        posted = true;
+        AfterSaveInUnit();
+        unit.Commit();
+    } catch (const db::DbError& e) {
+        if (posted) db_.Requery();  // the row was rolled back with the unit
+        DbFailure(e);
+    } catch (...) {
+        if (posted) db_.Requery();
+        throw;
+    }
+    if (member_.RequeryAfterSave) {
+        Variant saved = F(member_.KeyColumn).Value();  // a copy: the requery drops the rows
+        RequeryAndLocate(&db_, member_.KeyColumn, saved);
+    }
+    ApplyKeyLock();
+}
+
+void TMasterListForm::CancelRecord() {
+    if (db_.State() == TDataSetState::dsEdit || db_.State() == TDataSetState::dsInsert) db_.Cancel();
+}
+
+std::string TMasterListForm::ConfirmText() {
+    std::string text = F(member_.KeyColumn).AsString();
+    if (!member_.NameColumn.empty()) text += ": " + F(member_.NameColumn).AsString();
+    return text;
+}
+
+void TMasterListForm::DeleteRecord() {
+    if (!db_.Active() || db_.IsEmpty() || db_.State() != TDataSetState::dsBrowse) return;
+    RequireScreenRight(member_.ScreenKey, "Delete");
+    if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
+    if (IsRecordInUse()) Refuse(member_.InUseFx);
+    if (!member_.ConfirmDeleteFx) {
+        DeleteNow();
+        return;
+    }
+    std::string text = Fx.GetItem(member_.ConfirmDeleteFx);
+    size_t at = text.find('@');
+    if (at != std::string::npos) text.replace(at, 1, ConfirmText());
+    Variant key = F(member_.KeyColumn).Value();
+    ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this, key](ui::TModalResult r) {
+        if (r != ui::mrYes) return;
+        // The list may have moved since the question.
+        if (!SameValue(F(member_.KeyColumn).Value(), key) && !db_.Locate(member_.KeyColumn, key)) return;
+        DeleteNow();
+    });
+}
+
+void TMasterListForm::DeleteNow() {
+    db::Connection& db = Conn().Db();
+    Variant key = F(member_.KeyColumn).Value();
+    bool deleted = false;
+    try {
+        db::TransactionGuard unit(db);
+        db.LockForUnit(member_.Table);
+        BeforeDeleteInUnit(key);
+        db_.Delete();  // the rights and the in-use test again, inside the unit
+        deleted = true;
+        unit.Commit();
+    } catch (const db::DbError& e) {
+        if (deleted) db_.Requery();
+        DbFailure(e);
+    } catch (...) {
+        if (deleted) db_.Requery();
+        throw;
+    }
+}
+
+void TMasterListForm::Refresh() {
+    CancelRecord();
+    Variant current;
+    if (member_.RefreshKeepsRecord && db_.Active() && !db_.IsEmpty()) current = F(member_.KeyColumn).Value();
+    TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
+    if (OpenQueryOn(Conn(), db_, ListSql(), {}, false, show) && !current.IsNothing())
+        db_.Locate(member_.KeyColumn, current);
+    UpdateButtons();
+}
+
+void TMasterListForm::btnGotoClick() {
+    if (member_.Goto.size() != 1) return;  // none, or the menu drops down
+    const TGotoItem* item = &member_.Goto.front();
+    ShowTextPrompt(Fx.GetStrA(item->PromptFx), Fx.GetStrE(item->PromptFx),
+                   [this, item](const std::string& text) { GotoText(*item, text); });
+}
+
+std::string TMasterListForm::LikePattern(const TGotoItem& item, const std::string& text) const {
+    return item.Pattern == TGotoPattern::FirstWildcard ? FirstWildcardPattern(text) : PrefixPattern(text);
+}
+
+void TMasterListForm::GotoText(const TGotoItem& item, const std::string& text) {
+    if (!db_.Active()) return;
+    if (item.Pattern == TGotoPattern::Number) {
+        int32_t key = VarAsInt(Variant(TrimCopy(text)));
+        if (!db_.Locate(member_.KeyColumn, Variant(key))) ShowErrorAbort(Fx.GetItem(item.NotFoundFx), this);
+        return;
+    }
+    std::string column = !item.ColumnE.empty() && !RTL() ? item.ColumnE : item.Column;
+    Variant key;
+    try {
+        // The typed text is bound; letter case does not matter on either engine.
+        key = Conn().Db().Scalar("Select " + member_.KeyColumn + " From " + member_.Table + " Where lower(" + column +
+                                     ") Like lower(?) Order By " + member_.KeyColumn + " Limit 1",
+                                 {LikePattern(item, text)});
+    } catch (const db::DbError&) {
+        key = Variant();  // a failing lookup finds nothing
+    }
+    if (key.IsNothing() || !db_.Locate(member_.KeyColumn, key)) ShowErrorAbort(Fx.GetItem(item.NotFoundFx), this);
+}
+
+}  // namespace tallyra

@@ -1,0 +1,85 @@
+// Zones and cities: names bound and unique without case, finds, refused deletions, and the
+// area picker's flags.
+#include "masterdata/Area_Tree.h"
+
+#include <gtest/gtest.h>
+
+#include "masterdata/MasterListsTestSupport.h"
+#include "masterdata/Select_Area.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::MasterListsTest;
+
+namespace {
+class AreaTreeTest : public MasterListsTest {};
+}  // namespace
+
+TEST_P(AreaTreeTest, AreasAndTheirPicker) {
+    LoginStaff();
+    TAreaTree* f = nullptr;
+    Ui().Run([&] { f = &OpenAreaTree(); });
+    ASSERT_NE(f, nullptr);
+    Ui().Run([&] { f->SaveArea(0, 0, "Cairo"); });
+    Ui().Run([&] { f->SaveArea(1, 0, "Nasr City"); });
+    EXPECT_EQ(Count("Areas", "Area_id = 1 And Parent_id Is Null"), 1);
+    EXPECT_EQ(Count("Areas", "Area_id = 2 And Parent_id = 1"), 1);
+    // Names are bound, unique without case, and never blank; refusals store nothing.
+    struct Case {
+        int32_t area;
+        const char* name;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{0, "  ", "Enter the area's name."}, Case{0, "CAIRO", "This name is already used by another area."},
+          Case{2, "cairo", "This name is already used by another area."}, Case{0, "O'Hara", ""},
+          Case{2, "Nasr city", ""}}) {
+        SCOPED_TRACE(c.name);
+        Ui().Run([&] { f->SaveArea(0, c.area, c.name); });
+        EXPECT_EQ(TakeMessage(), c.message);
+    }
+    EXPECT_EQ(Count("Areas"), 3);
+    EXPECT_EQ(Count("Areas", "Area_id = 2 And Area_name = 'Nasr city' And Parent_id = 1"), 1);
+    Ui().Run([&] { f->FindText("cai*"); });
+    EXPECT_EQ(f->SelectedArea, 1);
+    Ui().Run([&] { f->FindText("cai"); });  // no wildcard: the whole name
+    EXPECT_EQ(TakeMessage(), "Not matched name found.");
+
+    // A zone with cities, an area a customer names: kept.
+    Ui().Run([&] { f->SelectArea(1); });
+    Ui().Click(f->btnDel);
+    EXPECT_EQ(TakeMessage(), "Can't delete this node because it has children. Please delete children first.");
+    Conn().Db().Execute(
+        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Area_id) "
+        "Values (1, 'C1', 'ع', 'C', 2)");
+    Ui().Run([&] { f->SelectArea(2); });
+    Ui().Click(f->btnDel);
+    EXPECT_EQ(TakeMessage(), "Can't delete this record because it is already deployed.");
+    Ui().Run([&] { f->SelectArea(3); });
+    Ui().Click(f->btnDel);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs().back().Text, "Attempt to delete the following branch:3:0: O'Hara");
+    Ui().Answer(mrYes);
+    EXPECT_EQ(Count("Areas"), 2);
+
+    // The picker: flag 0 cannot be confirmed; flag 1 hands back the selected area.
+    for (uint8_t flags : {uint8_t(0), uint8_t(1)}) {
+        int chosen = -1;
+        TUniFormSelectArea* picker = nullptr;
+        Ui().Run([&] {
+            ShowSelectArea([&](TUniFormSelectArea& p, TModalResult r) { chosen = r == mrOk ? p.Area_id : 0; }, flags);
+            picker = &Module().Form<TUniFormSelectArea>();
+        });
+        Ui().Run([&] { picker->FindText("nasr*"); });
+        Ui().Click(picker->btnOk);
+        if (flags == 0) {
+            EXPECT_EQ(chosen, -1);
+            Ui().Click(picker->btnCancel);
+            EXPECT_EQ(chosen, 0);
+        } else {
+            EXPECT_EQ(chosen, 2);
+        }
+    }
+}
+
+TALLYRA_DB_ENGINES(AreaTreeTest);

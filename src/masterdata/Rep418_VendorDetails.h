@@ -1,0 +1,11 @@
+#pragma once
+// The vendor card: one vendor's row as the dataset "dbx" of layout "418".
+#include <cstdint>
+
+namespace tallyra {
+
+// Needs the open right of "Rep418_VendorDetails"; shows the card as a PDF. False when the
+// layout is missing or the report does not prepare (the loader has said why).
+bool PrintRep418(int32_t vendorId);
+
+}  // namespace tallyra

@@ -1,0 +1,185 @@
+#include "masterdata/Store_Edit.h"
+
+#include "common/Messages.h"
+#include "common/Registries.h"
+#include "common/UniMiscellaneousGoogleMaps.h"
+#include "masterdata/MasterListOpener.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+
+namespace {
+
+const TRegistrar registration([] { RegisterScreen("Store_Edit", "Store details", "بيانات مستودع"); });
+
+// Everything that keeps rows by store: stock, documents, requests, stocktaking, custody,
+// logs and the users allowed in the store.
+std::vector<TInUseRef> StoreReferences() {
+    std::vector<TInUseRef> refs;
+    for (const char* table : {"Offers_a",
+                              "Offers_b",
+                              "Trans_a",
+                              "Trans_b",
+                              "Trans_pos_a",
+                              "Trans_pos_b",
+                              "POS_Vouchers",
+                              "Items_stock",
+                              "Items_ledger",
+                              "Items_Stock_Log",
+                              "Stock_a",
+                              "Stock_b",
+                              "Purchase_a",
+                              "Purchase_b",
+                              "Purchase_a_REQ",
+                              "Purchase_b_REQ",
+                              "Purchase_Offers_Vend_Req",
+                              "Rec_Lack_item_A",
+                              "Rec_Lack_item_B",
+                              "Imported_Data_b",
+                              "Stores_user",
+                              "Trans_A_Action_Log",
+                              "Operation_Log",
+                              "Custody_ledger",
+                              "Custody_stock",
+                              "Custody_Request_a",
+                              "Custody_b_REQ",
+                              "CustodyStock_a",
+                              "CustodyStock_b",
+                              "Custody_Trans_a",
+                              "Custody_Trans_b",
+                              "Emp_Docs"})
+        refs.push_back({table, "Store_id"});
+    return refs;
+}
+
+TMasterListMember MemberDescription() {
+    return {
+        .ScreenKey = "Store_Edit",
+        .Table = "Stores",
+        .KeyColumn = "Store_id",
+        .ListSql = "Select * From Stores Order By Store_id",
+        .DupNumberFx = 3,
+        .DupNameFx = 4,
+        .InUseFx = 8,
+        .NotFoundFx = 1,
+        .NameColumn = "Store_name",
+        .InUse = StoreReferences(),
+        .ConfirmDeleteFx = 9,
+        .LastAfterCancel = false,
+        .Goto = {GotoMenu("الرقم", "ID", 7, TGotoPattern::Number, "", 1),
+                 GotoMenu("الاسم", "Name", 77, TGotoPattern::Prefix, "Store_name", 1, "Store_nameE")},
+        .RequeryAfterSave = true,
+        .RefreshKeepsRecord = true,
+    };
+}
+
+}  // namespace
+
+TStoreEdit::TStoreEdit(TUniMainModule& module)
+    : TMasterListForm(
+          module, "StoreEdit", MemberDescription(),
+          {
+              {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+              {2, "اسم المستودع غير صحيح.", "Incorrect Store name."},
+              {3, "رقم المستودع مكرر.", "Duplicated store number."},
+              {4, "اسم المستودع موجود في سجل آخر.", "Store name already exists in another record."},
+              {7, "رقم المستودع", "Store number"},
+              {8, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+              {9, "سيتم حذف المستودع رقم (@)", "Attempt to delete store record number (@)"},
+              {77, "اسم المستودع", "Store name"},
+              {78, "المستودع إما رئيسي أو مستودع منتهي الصلاحية.", "Store should be main store or expiry store."},
+              {79, "مستودع آخر يحمل هذه الصفة.", "Another store already carries this flag."},
+          }) {
+    PlaceRow(lblStore_id, xStore_id, 0, 80);
+    PlaceRow(lblStore_name, xStore_name, 1);
+    PlaceRow(lblStore_nameE, xStore_nameE, 2);
+    PlaceRow(lblContact, xContact, 3);
+    PlaceRow(lblPhone, xPhone, 4, 160);
+    PlaceRow(lblAddress, xAddress, 5, 300, 48);
+    PlaceRow(lblGps, xgps_Latitude, 7, 120);
+    xgps_Longitude.SetBounds(290, 234, 120, 24);
+    btnMap.SetBounds(415, 234, 30, 24);
+    cbIsMainStore.Visible = false;
+    cbIsEpiryStore.Visible = false;
+    Setup.Caption(*this, "بيانات مستودع", "Store details")
+        .Caption(lblStore_id, "رقم المستودع", "Store. no.")
+        .Caption(lblStore_name, "الاسم العربي", "Arabic Name")
+        .Caption(lblStore_nameE, "الاسم الانجليزي", "English name")
+        .Caption(lblContact, "المسؤول", "Contact")
+        .Caption(lblPhone, "الهاتف", "Phone")
+        .Caption(lblAddress, "العنوان", "Address")
+        .Caption(cbIsMainStore, "المستودع الرئيسي", "Main store")
+        .Caption(cbIsEpiryStore, "مستودع منتهي الصلاحية", "Expiry store")
+        .Caption(lblGps, "موقع المستودع", "Store GPS Location")
+        .Caption(btnMap, "...", "...");
+    BindKey(xStore_id, 4);
+    Bind(xStore_name, "Store_name", 60);
+    Bind(xStore_nameE, "Store_nameE", 60);
+    Bind(xContact, "Contact", 50);
+    Bind(xPhone, "Phone", 20);
+    Bind(xAddress, "Address");
+    Bind(cbIsMainStore, "Is_Main_store");
+    Bind(cbIsEpiryStore, "Is_Expiry_store");
+    Bind(xgps_Latitude, "gps_Latitude", 100);
+    Bind(xgps_Longitude, "gps_Longitude", 100);
+    btnPrint.Visible = false;
+    btnMap.OnClick = [this] {
+        ShowMapPicker([this](TUniMiscellaneousGoogleMaps& f, ui::TModalResult r) {
+            if (r == ui::mrOk) SetPosition(f.PickedLatitude, f.PickedLongitude);
+        });
+    };
+    InitMasterForm();
+}
+
+void TStoreEdit::SetPosition(const std::string& latitude, const std::string& longitude) {
+    if (DataSet().State() == TDataSetState::dsBrowse) DataSet().Edit();
+    SetField("gps_Latitude", latitude);
+    SetField("gps_Longitude", longitude);
+}
+
+void TStoreEdit::SetDefaults() {
+    SetField("Is_Expiry_store", false);
+    SetField("Is_Main_store", false);
+    for (const char* text : {"Store_name", "Store_nameE", "Contact", "Phone", "Address"}) SetField(text, "");
+}
+
+int32_t TStoreEdit::OtherFlagged(std::string_view flag) {
+    const TField& key = F("Store_id");
+    Variant own = DataSet().State() == TDataSetState::dsInsert ? Variant(-1) : key.OldValue();
+    Variant other = Conn().Db().Scalar(
+        "Select Store_id From Stores Where " + std::string(flag) + " <> 0 And Store_id <> ? Order By Store_id Limit 1",
+        {own.IsNothing() ? Variant(-1) : own});
+    return other.IsNothing() ? 0 : other.AsInt();
+}
+
+void TStoreEdit::CheckRecord() {
+    TField& name = F("Store_name");
+    TField& nameE = F("Store_nameE");
+    if (TrimCopy(name.AsString()).empty() && TrimCopy(nameE.AsString()).empty()) Refuse(2);
+    if (TrimCopy(name.AsString()).empty()) name.SetValue(nameE.Value());
+    if (TrimCopy(nameE.AsString()).empty()) nameE.SetValue(name.Value());
+    bool main = !F("Is_Main_store").IsNull() && F("Is_Main_store").AsBoolean();
+    bool expiry = !F("Is_Expiry_store").IsNull() && F("Is_Expiry_store").AsBoolean();
+    if (main && expiry) Refuse(78);
+    // The boxes are only disabled in the browser; the save holds the rule itself.
+    if ((main && OtherFlagged("Is_Main_store")) || (expiry && OtherFlagged("Is_Expiry_store"))) Refuse(79);
+    TField& key = F("Store_id");
+    if (key.IsNull() || key.AsLargeInt() <= 0) key.SetValue(NextKey());
+    CheckKeyRange(3);
+    CheckDuplicateKey(3);
+    CheckDuplicate("Store_name", 4, true);
+}
+
+std::string TStoreEdit::ConfirmText() { return F("Store_id").AsString() + ": " + F("Store_name").AsString(); }
+
+void TStoreEdit::RecordChanged(TDataEvent) {
+    if (!DataSet().Active() || DataSet().IsEmpty() || DataSet().State() != TDataSetState::dsBrowse) return;
+    int32_t own = F("Store_id").AsInteger();
+    int32_t main = OtherFlagged("Is_Main_store"), expiry = OtherFlagged("Is_Expiry_store");
+    cbIsMainStore.Enabled = main == 0 || main == own;
+    cbIsEpiryStore.Enabled = expiry == 0 || expiry == own;
+}
+
+TStoreEdit& StoreEdit() { return OpenMasterList<TStoreEdit>("Store_Edit"); }
+
+}  // namespace tallyra

@@ -1,0 +1,138 @@
+// Stores, measurement units and the lowest item cost: the flags re-checked on save, the
+// history that keeps a store or unit, the grid of units, the item checked on a cost row.
+#include "masterdata/Store_Edit.h"
+
+#include <gtest/gtest.h>
+
+#include "common/Registries.h"
+#include "masterdata/List_Units.h"
+#include "masterdata/Lowest_Item_Cost.h"
+#include "masterdata/MasterListsTestSupport.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::MasterListsTest;
+
+namespace {
+class StoresUnitsTest : public MasterListsTest {};
+}  // namespace
+
+TEST_P(StoresUnitsTest, StoresKeepTheirFlagsAndHistory) {
+    LoginStaff({{"Store_Edit", false, true, true, true}});
+    db::Connection& db = Conn().Db();
+    db.Execute(
+        "Insert Into Stores (Store_id, Store_name, Store_nameE, Is_Main_store) Values (1, 'الرئيسي', 'Main', 1)");
+    db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (2, 'الفرع', 'Branch')");
+    // The menu's opener tests the open right like the others.
+    Ui().Run([] { StoreEdit(); });
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    LoginStaff();
+    TStoreEdit* f = nullptr;
+    Ui().Run([&] { f = &StoreEdit(); });
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* name;
+        bool main, expiry;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", false, false, "Incorrect Store name."},
+                          Case{"مخزن", true, true, "Store should be main store or expiry store."},
+                          Case{"مخزن", true, false, "Another store already carries this flag."},
+                          Case{"الفرع", false, false, "Store name already exists in another record."}}) {
+        SCOPED_TRACE(c.message);
+        Type(f->xStore_name, c.name);
+        Ui().Run([&] {
+            f->DataSet().FieldByName("Is_Main_store").SetValue(c.main);
+            f->DataSet().FieldByName("Is_Expiry_store").SetValue(c.expiry);
+        });
+        Ui().Click(f->btnSave);
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(Count("Stores"), 2);
+    }
+    Type(f->xStore_name, "مخزن");
+    Type(f->xStore_id, "-4");  // a number of 0 or below takes the next
+    Ui().Run([&] { f->DataSet().FieldByName("Is_Expiry_store").SetValue(true); });
+    Ui().Run([&] { f->SetPosition("24.7136", "46.6753"); });
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Stores",
+                    "Store_id = 3 And Store_nameE = 'مخزن' And Is_Expiry_store = 1 And "
+                    "gps_Latitude = '24.7136'"),
+              1);
+    // A store with stock rows or allowed users is in use.
+    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (3, 2)");
+    Ui().Run([&] { f->LocateRecord(3); });
+    EXPECT_TRUE(f->xStore_id.ReadOnly());
+    Ui().Click(f->btnDel);
+    EXPECT_EQ(TakeMessage(), "Can't delete this record because it is already deployed.");
+    Ui().Run([&] { f->LocateRecord(2); });
+    Ui().Click(f->btnRefresh);  // back on the same store
+    EXPECT_EQ(f->xStore_id.Text(), "2");
+    Ui().Click(f->btnDel);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs().back().Text, "Attempt to delete store record number (2: الفرع)");
+    Ui().Answer(mrYes);
+    EXPECT_EQ(Count("Stores"), 2);
+}
+
+TEST_P(StoresUnitsTest, UnitsInTheGrid) {
+    LoginStaff();
+    db::Connection& db = Conn().Db();
+    db.Execute(
+        "Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'علبة', 'Box'), "
+        "(3, 'كيس', 'Bag')");
+    db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('A1', 'أرز', 'Rice', 1)");
+    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty) Values ('A1', 1, 1)");
+    db.Execute("Insert Into Offers_b (Store_id, Trans_id, Row_id, Item_id, Unit_id) Values (1, 1, 1, 'A1', 2)");
+    TListUnits* f = nullptr;
+    Ui().Run([&] { f = &ListUnits(); });
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->G.CellReadOnly(0, 1));   // listed by an item: names kept
+    EXPECT_FALSE(f->G.CellReadOnly(1, 1));  // only on a document line: names may change
+    Ui().Click(f->btnAdd);
+    Ui().EditCell(f->G, 3, 2, "Box");  // the same name twice is accepted
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("LUnit", "Item_id = 4 And Name_a = 'Box'"), 1);
+    for (int unit : {1, 2}) {  // an item's unit and a document line's unit stay
+        Ui().Run([&] { f->LocateRecord(unit); });
+        Ui().Click(f->btnDel);
+        EXPECT_EQ(TakeMessage(), "Can't delete this record because it is already deployed.");
+    }
+    Ui().Run([&] { f->LocateRecord(3); });
+    Ui().Click(f->btnDel);
+    EXPECT_EQ(Count("LUnit"), 3);
+    Ui().Run([&] { f->FindText("عل"); });
+    EXPECT_EQ(f->DataSet().FieldByName("Item_id").AsInteger(), 2);
+}
+
+TEST_P(StoresUnitsTest, LowestItemCost) {
+    LoginStaff({{"Lowest_Item_Cost", true, true, false, true}});
+    Ui().Run([] { CallRegisteredProc("LowItemCost"); });  // needs the Edit right
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    LoginStaff();
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
+    db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('A1', 'أرز', 'Rice', 1)");
+    db.Execute("Insert Into LowestItemCost (Trans_ID, Item_id, Cost, Price) Values (3, 'A1', 2, 3)");
+    TLowestItemCost* f = nullptr;
+    Ui().Run([&] { f = &OpenLowestItemCost(); });
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->DataSet().State(), TDataSetState::dsBrowse);  // on the first row
+    EXPECT_EQ(f->xItemName.Text(), "Rice");
+    Ui().Click(f->btnAdd);
+    Type(f->xItem_id, "ZZ");
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "Invalid Item No.");
+    EXPECT_EQ(f->xItemName.Text(), "");
+    Type(f->xItem_id, "A1");
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("LowestItemCost", "Trans_ID = 4"), 1);
+    Ui().Run([&] { f->GotoText(f->Member().Goto[0], "3"); });
+    EXPECT_EQ(f->xTrans_ID.Text(), "3");
+    Ui().Run([&] { f->GotoText(f->Member().Goto[1], "ri"); });
+    EXPECT_EQ(f->xTrans_ID.Text(), "3");
+}
+
+TALLYRA_DB_ENGINES(StoresUnitsTest);
