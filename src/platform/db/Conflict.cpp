@@ -11,6 +11,8 @@ bool IsConcurrencyConflict(const DbError& error) {
            message.starts_with("database schema is locked");
 }
 
+bool IsUniqueViolation(const DbError& error) { return error.SqlState() == "23505"; }
+
 std::string ConcurrencyConflictText(bool rightToLeft) {
     return rightToLeft ? "مستخدم آخر يعدّل البيانات نفسها. يرجى المحاولة مرة أخرى."
                        : "Another user is changing the same data. Please try again.";

@@ -18,6 +18,10 @@ namespace tallyra::db {
 // locked results ("database is locked", "database table is locked").
 bool IsConcurrencyConflict(const DbError& error);
 
+// A unique key refused the row: SQLSTATE 23505 on PostgreSQL, which the SQLite layer also
+// gives its unique and primary-key refusals.
+bool IsUniqueViolation(const DbError& error);
+
 // "Another user is changing the same data. Please try again." or its Arabic twin.
 std::string ConcurrencyConflictText(bool rightToLeft);
 

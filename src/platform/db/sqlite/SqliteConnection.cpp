@@ -129,6 +129,15 @@ SqliteConnection::~SqliteConnection() {
     }
 }
 
+namespace {
+// SQLite keeps no SQLSTATE; a refused unique key is reported with PostgreSQL's, so that
+// callers recognise it on both engines (IsUniqueViolation).
+std::string UniqueViolationState(sqlite3* db) {
+    int code = sqlite3_extended_errcode(db);
+    return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY ? "23505" : "";
+}
+}  // namespace
+
 void SqliteConnection::FailHere(std::string_view sql) { Fail(sqlite3_errmsg(db_)); }
 
 void SqliteConnection::Describe(Prepared& p) {
@@ -218,9 +227,10 @@ int64_t SqliteConnection::Execute(std::string_view sql, const Params& params) {
     }
     if (rc != SQLITE_DONE) {
         std::string message = sqlite3_errmsg(db_);
+        std::string state = UniqueViolationState(db_);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        Fail(message);
+        Fail(message, state);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -266,10 +276,11 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     }
     if (rc != SQLITE_DONE) {
         std::string message = sqlite3_errmsg(db_);
+        std::string state = UniqueViolationState(db_);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         values.clear();
-        Fail(message);
+        Fail(message, state);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
