@@ -72,7 +72,8 @@ std::filesystem::path MakeDatabase(int items) {
     for (int i = 0; i < items; ++i) {
         const std::string id = "I" + std::to_string(100000 + i);
         db->Execute(
-            "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Visible_inWebPage, WebSitePrice) Values (?, ?, ?, 1, 1, 5)",
+            "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Visible_inWebPage, WebSitePrice) Values (?, ?, ?, 1, "
+            "1, 5)",
             {id, "صنف " + id, "Item " + id});
         db->Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {id});
     }

@@ -44,7 +44,8 @@ Currency GetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int
         price = factor * basePrice;
     }
     if (price == Currency())
-        price = CurrencyOf(conn.DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {item, int32_t(unitId)}));
+        price =
+            CurrencyOf(conn.DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {item, int32_t(unitId)}));
     if (price == Currency())
         price = CurrencyOf(
             conn.DMax("Trans_b", "Price", "Item_id = ? And Unit_id = ? And Trans_type = 7", {item, int32_t(unitId)}));

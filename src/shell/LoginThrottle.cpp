@@ -71,7 +71,8 @@ TLoginGate TLoginThrottle::Begin(TLoginKind kind, std::string_view userName, std
     TCounter& address = addresses_[addressKey];
     for (TCounter* c : {&pair, &name, &address}) Prune(*c, now);
 
-    const bool nameSlowed = int(name.failures.size()) >= limits_.nameFailures && now - name.lastTry < limits_.nameInterval;
+    const bool nameSlowed =
+        int(name.failures.size()) >= limits_.nameFailures && now - name.lastTry < limits_.nameInterval;
     if (pair.lockedUntil > now || address.lockedUntil > now || nameSlowed)
         return TLoginGate(this, pairKey, nameKey, addressKey, false, now);
 

@@ -43,7 +43,8 @@ protected:
 
     void Seed() {
         static const std::string hash = HashPassword("Secret1");
-        Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (1, 0, 'Admins', ?)", {hash});
+        Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (1, 0, 'Admins', ?)",
+                     {hash});
         Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (2, 1, 'ali', ?)", {hash});
         Db().Execute(
             "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, "
@@ -54,7 +55,8 @@ protected:
                          {s, "مخزن " + std::to_string(s), "Store " + std::to_string(s)});
         Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3)");
         Db().Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'ع', 'Food', 0)");
-        Db().Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (12, 'ح', 'Sweets', 3)");
+        Db().Execute(
+            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (12, 'ح', 'Sweets', 3)");
         Db().Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
         AddItem("A1", "ملح", "Salt", 3, 1, "2");
         AddItem("A2", "حلوى", "Men's candy", 12, 1, "10");
@@ -72,7 +74,8 @@ protected:
 
     void SetSetting(int id, const char* name, const std::string& value) {
         Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
-        Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)", {id, name, value});
+        Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)",
+                     {id, name, value});
     }
     TMasterLayOut& Shop() { return dynamic_cast<TMasterLayOut&>(*Form().ShopFrame()); }
     std::vector<std::string> ShownItems() {
@@ -200,12 +203,12 @@ TEST_P(MainFormTest, ShopViewFiltersAndSearches) {
         const char* search;
         std::vector<std::string> items;
     } cases[] = {
-        {"men's", {"A2"}},          // a quote is searched literally, without regard to case
-        {"50%", {"A3"}},            // "%" is removed, "50" remains
-        {"salt; delete", {"A1"}},   // the words of a query are removed
+        {"men's", {"A2"}},         // a quote is searched literally, without regard to case
+        {"50%", {"A3"}},           // "%" is removed, "50" remains
+        {"salt; delete", {"A1"}},  // the words of a query are removed
         {"select", {"A1", "A2", "A3"}},
         {"سكر", {"A3"}},
-        {"_", {}},                  // LIKE's own sign matches itself only
+        {"_", {}},  // LIKE's own sign matches itself only
     };
     for (const Case& c : cases) {
         Search(c.search);
@@ -233,8 +236,9 @@ TEST_P(MainFormTest, ShopViewPhotosTaxAndPages) {
     const std::filesystem::path items = std::filesystem::path(Module().ServerPath) / "files" / "items";
     std::filesystem::create_directories(items);
     // The smallest GIF there is.
-    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
-                                 0x21, 0xf9, 4, 1, 0, 0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b};
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0,    0x80, 0, 0,    0, 0,
+                                 0,    0xff, 0xff, 0xff, 0x21, 0xf9, 4, 1, 0, 0,    0,    0, 0x2c, 0, 0,
+                                 0,    0,    1,    0,    1,    0,    0, 2, 2, 0x44, 1,    0, 0x3b};
     std::ofstream(items / "a2.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
     Db().Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values ('A2', 1, 'a2.gif', 0)");
     Db().Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values ('A3', 1, '0', 1)");
@@ -262,8 +266,10 @@ TEST_P(MainFormTest, StockFilterTakesTheShopsOrTheCustomersStore) {
     SetSetting(258, "ShowonlyItemshasStock", "True");
     SetSetting(253, "WebDStoreNo", "2");
     auto stock = [&](const char* item, int store, const char* qtyIn, const char* qtyOut) {
-        Db().Execute("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values (?, ?, 0, 0, ?, ?)",
-                     {store, item, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
+        Db().Execute(
+            "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values (?, ?, 0, 0, ?, "
+            "?)",
+            {store, item, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
     };
     stock("A1", 2, "3", "3");    // exactly 0: hidden
     stock("A2", 2, "0.5", "0");  // 0.5: shown

@@ -50,7 +50,8 @@ void TLoginForm::Button_Click(ui::TUniButton& sender) {
     const std::string name = XUserName.Text;
     const std::string password = XPassword.Text;
     XPassword.Text = "";
-    if (!module_.UserSecurity) module_.UserSecurity = std::make_unique<TUserSecurity>(module_.Conn, module_.ClientAddress());
+    if (!module_.UserSecurity)
+        module_.UserSecurity = std::make_unique<TUserSecurity>(module_.Conn, module_.ClientAddress());
     if (!TryLogin(name, password)) {
         LoginFailed();
         return;

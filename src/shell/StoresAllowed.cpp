@@ -68,7 +68,8 @@ void TStoresAllowed::LoadStores() {
     xUserName.Caption = db1.Active() && !db1.IsEmpty() ? db1.FieldByName("User_name").AsString() : std::string();
     OpenQueryMain(db3,
                   "Select Stores_user.*, Stores.Store_name, Stores.Store_nameE From Stores_user Left Join Stores On "
-                  "Stores_user.Store_id = Stores.Store_id Where Stores_user.User_id = Cast(? As Integer) Order By Stores_user.Store_id",
+                  "Stores_user.Store_id = Stores.Store_id Where Stores_user.User_id = Cast(? As Integer) Order By "
+                  "Stores_user.Store_id",
                   {account}, true);
     OpenQueryMain(db2,
                   "Select * From Stores Where Not Exists (Select * From Stores_user Where (Stores.Store_id = "

@@ -22,7 +22,8 @@ protected:
                        {s, "م" + std::to_string(s), "Store " + std::to_string(s)});
     }
     std::string Allowed(int user) {
-        db::RecordSet rs = Conn().Db().Query("Select Store_id From Stores_user Where User_id = ? Order By Store_id", {user});
+        db::RecordSet rs =
+            Conn().Db().Query("Select Store_id From Stores_user Where User_id = ? Order By Store_id", {user});
         std::string out;
         for (size_t r = 0; r < rs.RowCount(); ++r) out += rs.Value(r, 0).AsString() + " ";
         return out;

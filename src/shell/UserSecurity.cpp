@@ -97,14 +97,14 @@ bool AccountExpired(const db::RecordSet& rs) {
     return IntOf(rs, "Expires") != 0 && expireDate > 0 && TodayIntDate() >= expireDate;
 }
 
-void PackRights(Tx11AdoConnection& conn, const TzSecUserInfo& user, std::string& userGrPerm,
-                std::string& userScrPerm) {
+void PackRights(Tx11AdoConnection& conn, const TzSecUserInfo& user, std::string& userGrPerm, std::string& userScrPerm) {
     TUserScreenPrivileges rights;
-    db::RecordSet rows = QueryOrNone(conn, "Select * From secUsersList Where User_id = ? Order By Sec_ID", {user.User_ID});
+    db::RecordSet rows =
+        QueryOrNone(conn, "Select * From secUsersList Where User_id = ? Order By Sec_ID", {user.User_ID});
     for (size_t r = 0; r < rows.RowCount(); ++r) {
         const int32_t f = rows.Value(r, "Features").IsNothing() ? 0 : rows.Value(r, "Features").AsInt();
-        rights.push_back({rows.Value(r, "Sec_name").AsString(), "", "", (f & 1) != 0, (f & 2) != 0, (f & 4) != 0,
-                          (f & 8) != 0});
+        rights.push_back(
+            {rows.Value(r, "Sec_name").AsString(), "", "", (f & 1) != 0, (f & 2) != 0, (f & 4) != 0, (f & 8) != 0});
     }
     PackUserPrivileges(user, rights, userGrPerm, userScrPerm);
 }
@@ -155,9 +155,9 @@ bool TUserSecurity::LoginAs(TLoginKind kind, std::string_view pUserName, std::st
         }
     }
     if (ok) {
-        db::RecordSet rs = staff ? QueryOrNone(Conn, "Select User_id From secUsers Where User_name = ?", {name})
-                                 : QueryOrNone(Conn, "Select Cust_id From Customers Where User_name = ?",
-                                               {EncodeLetterPairs(name)});
+        db::RecordSet rs =
+            staff ? QueryOrNone(Conn, "Select User_id From secUsers Where User_name = ?", {name})
+                  : QueryOrNone(Conn, "Select Cust_id From Customers Where User_name = ?", {EncodeLetterPairs(name)});
         if (!rs.Empty()) id = rs.Value(0, 0).AsInt();
     }
     const std::string who = staff ? "User Name :" : "Cust Name :";
@@ -175,9 +175,9 @@ bool TUserSecurity::Login_CustUser(std::string_view pCustUserName, std::string_v
 
 bool TUserSecurity::IsAccountValid(std::string_view pUserName, std::string_view pPassword) {
     if (pUserName.empty() || pPassword.empty()) return false;
-    db::RecordSet rs = QueryOrNone(
-        Conn, "Select User_pass, Expires, Expire_date From secUsers Where User_name = ? And Parent_id > 0",
-        {std::string(pUserName)});
+    db::RecordSet rs =
+        QueryOrNone(Conn, "Select User_pass, Expires, Expire_date From secUsers Where User_name = ? And Parent_id > 0",
+                    {std::string(pUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
     const bool match = CheckPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
     return usable && match && !AccountExpired(rs);
@@ -205,8 +205,9 @@ void TUserSecurity::GetCustAccountInfo(std::string_view pCustUserName, std::stri
                                        std::string& userScrPerm) {
     userGrPerm.clear();
     userScrPerm.clear();
-    db::RecordSet rs = QueryOrNone(Conn, "Select Cust_id, User_name, Favourite_Store_id From Customers Where User_name = ?",
-                                   {EncodeLetterPairs(pCustUserName)});
+    db::RecordSet rs =
+        QueryOrNone(Conn, "Select Cust_id, User_name, Favourite_Store_id From Customers Where User_name = ?",
+                    {EncodeLetterPairs(pCustUserName)});
     if (rs.Empty()) return;
     TzSecUserInfo user;
     user.ISCustomer = true;
@@ -267,8 +268,8 @@ bool TUserSecurity::IsUserNameValid(int32_t pUserId, std::string_view pUserName)
 }
 
 bool TUserSecurity::IsCustUserNameValid(int32_t pCustId, std::string_view pCustUserName) {
-    return Conn.DCount("Customers", "(Cust_id <> ?) And (User_name = ?)",
-                       {pCustId, EncodeLetterPairs(pCustUserName)}) < 1;
+    return Conn.DCount("Customers", "(Cust_id <> ?) And (User_name = ?)", {pCustId, EncodeLetterPairs(pCustUserName)}) <
+           1;
 }
 
 bool TUserSecurity::CanDeleteUser(int32_t userId, bool isRoot) {
@@ -277,7 +278,8 @@ bool TUserSecurity::CanDeleteUser(int32_t userId, bool isRoot) {
 }
 
 bool TUserSecurity::CLearUserLog(int32_t pUserId, int32_t pDateStart, int32_t pDateEnd) {
-    return Conn.Exec("Delete From secLog Where User_id = ? And Log_date Between ? And ?", {pUserId, pDateStart, pDateEnd});
+    return Conn.Exec("Delete From secLog Where User_id = ? And Log_date Between ? And ?",
+                     {pUserId, pDateStart, pDateEnd});
 }
 
 void TUserSecurity::GetUserMainPerm(int32_t pUserId, int32_t& pFeatures) {

@@ -49,7 +49,8 @@ protected:
     // stored in the letter-pair code.
     void SeedAccounts() {
         const std::string hash = HashPassword("Secret1");
-        Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (1, 0, 'Admins', ?)", {hash});
+        Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (1, 0, 'Admins', ?)",
+                     {hash});
         Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (2, 1, 'ali', ?)", {hash});
         Db().Execute(
             "Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Expires, Expire_date) "
@@ -141,10 +142,14 @@ TEST_P(AccountService, AccountTexts) {
 TEST_P(AccountService, UpdateAccountInfoWritesOneWholeListOrNothing) {
     SeedAccounts();
     TUserSecurity security(*conn_, "", throttle_);
-    auto userText = [](const char* name) { return EncodeTransport(std::string("0|2|") + name + "|1|TRUE|TRUE|FALSE|FALSE|FALSE|FALSE"); };
-    ASSERT_TRUE(security.UpdateAccountInfo(2, userText("ali"), EncodeTransport("A|TRUE|FALSE|FALSE|FALSE|B|TRUE|TRUE|TRUE|TRUE")));
+    auto userText = [](const char* name) {
+        return EncodeTransport(std::string("0|2|") + name + "|1|TRUE|TRUE|FALSE|FALSE|FALSE|FALSE");
+    };
+    ASSERT_TRUE(security.UpdateAccountInfo(2, userText("ali"),
+                                           EncodeTransport("A|TRUE|FALSE|FALSE|FALSE|B|TRUE|TRUE|TRUE|TRUE")));
     auto list = [&] {
-        db::RecordSet rs = Db().Query("Select Sec_ID, Sec_name, Features From secUsersList Where User_id = 2 Order By Sec_ID");
+        db::RecordSet rs =
+            Db().Query("Select Sec_ID, Sec_name, Features From secUsersList Where User_id = 2 Order By Sec_ID");
         std::string out;
         for (size_t r = 0; r < rs.RowCount(); ++r)
             out += rs.Value(r, 0).AsString() + ":" + rs.Value(r, 1).AsString() + ":" + rs.Value(r, 2).AsString() + " ";
@@ -170,7 +175,8 @@ TEST_P(AccountService, UpdateAccountInfoWritesOneWholeListOrNothing) {
     });
     std::thread b([&] {
         TUserSecurity s(*second, "", throttle_);
-        s.UpdateAccountInfo(2, userText("ali"), EncodeTransport("P|TRUE|TRUE|TRUE|TRUE|Q|TRUE|TRUE|TRUE|TRUE|R|TRUE|TRUE|TRUE|TRUE"));
+        s.UpdateAccountInfo(2, userText("ali"),
+                            EncodeTransport("P|TRUE|TRUE|TRUE|TRUE|Q|TRUE|TRUE|TRUE|TRUE|R|TRUE|TRUE|TRUE|TRUE"));
     });
     a.join();
     b.join();
@@ -212,7 +218,8 @@ TEST(LoginThrottle, NameAndAddressLimits) {
     FakeClock clock;
     TLoginThrottle throttle(clock.Fn());
     // Ten failures of one name from ten addresses: then one try per thirty seconds.
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0." + std::to_string(i)).Allowed());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0." + std::to_string(i)).Allowed());
     EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.1").Allowed());
     clock.now += 30s;
     EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.1").Allowed());

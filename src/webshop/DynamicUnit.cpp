@@ -25,7 +25,8 @@ constexpr const char* kCatalogueSelect =
     "Select Items.*, IGroups.Group_name, IGroups.Group_name_E, LUnit.Name_a AS UnitNameA, "
     "LUnit.Name_e AS UnitNameE, Items_units.Cost, Items_units.Price, Vendors.Vendor_name, Vendors.Vendor_nameE, "
     "LCountry.Name_a as CountryName_a, LCountry.Name_e as CountryName_e "
-    "From Items Left Join Items_units On (Items.Item_id = Items_units.Item_id) And (Items.Unit_id = Items_units.Unit_id) "
+    "From Items Left Join Items_units On (Items.Item_id = Items_units.Item_id) And (Items.Unit_id = "
+    "Items_units.Unit_id) "
     "Left Join LUnit On Items_units.Unit_id = LUnit.Item_id "
     "Left Join IGroups On Items.Group_id = IGroups.Group_id "
     "Left Join Vendors On Items.Vendor_id = Vendors.Vendor_id "
@@ -207,7 +208,8 @@ void TMasterLayOut::BuildCard(size_t row, int column, int line) {
 // The item's main photo, else any of its photos, from the program's "files/items" folder.
 void TMasterLayOut::LoadPhoto(TCard& card) {
     TUniMainModule& m = UniMainModule();
-    std::string name = m.Conn.DLookup("Items_Photos", "Photo", "(IMainPhoto = 1) And (Item_ID = ?)", {card.ItemId}).AsString();
+    std::string name =
+        m.Conn.DLookup("Items_Photos", "Photo", "(IMainPhoto = 1) And (Item_ID = ?)", {card.ItemId}).AsString();
     if (name.empty() || name == "0")
         name = m.Conn.DLookup("Items_Photos", "Photo", "Item_ID = ?", {card.ItemId}).AsString();
     if (name.empty() || name == "0") return;
