@@ -332,7 +332,7 @@ void TGeneralOptions::CheckInput() {
     if (!cash || (*cash != 0 && c.DCount("Customers", "Cust_id = ?", {*cash}) == 0)) refuse(17, CashCustomer);
     if (DefStoreName.Checked() && !WholeNumber(StoreNo.Text())) refuse(18, StoreNo);
     const auto port = WholeNumber(edtPort.Text());
-    if (!port || *port < 1 || *port > 65535) refuse(90, edtPort);
+    if (cAllowMailSender.Checked() && (!port || *port < 1 || *port > 65535)) refuse(90, edtPort);
     const auto tax = WholeNumber(txtSalesTax.Text().empty() ? "0" : txtSalesTax.Text());
     if (!tax || *tax < 0 || *tax > 99) refuse(91, txtSalesTax);
     const auto columns = WholeNumber(xNoOfColumnMainPage.Text());
@@ -414,7 +414,8 @@ void TGeneralOptions::btnOkClick() {
     s.AllowMailSender = cAllowMailSender.Checked();
     s.MailSenderAdress = edTUniForm.Text();
     s.MailHost = edtHost.Text();
-    s.MailPort = StrToIntDef0(edtPort.Text());
+    // A disabled mail sender keeps its stored port when the box holds no port.
+    if (const auto port = WholeNumber(edtPort.Text()); port && *port >= 1 && *port <= 65535) s.MailPort = *port;
     if (!edtPassword.Text().empty()) s.MailSenderPassword = edtPassword.Text();
     s.MailBCC = edtBCC.Text();
     s.MailCC = edtTo.Text();
