@@ -10,7 +10,8 @@ namespace {
 const bool registered = [] {
     RegisterUserStorePicker([](int32_t userId, std::function<void(const TStoreChoice&)> onChosen) {
         auto chosen = [onChosen = std::move(onChosen)](TUniFormSelectStore& picker, ui::TModalResult result) {
-            if (result == ui::mrOk) onChosen({picker.SelectedStoreId, picker.SelectedStoreName, picker.SelectedStoreNameE});
+            if (result == ui::mrOk)
+                onChosen({picker.SelectedStoreId, picker.SelectedStoreName, picker.SelectedStoreNameE});
         };
         if (userId == kEveryStore)
             ShowSelectStore(std::move(chosen));

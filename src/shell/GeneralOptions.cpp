@@ -20,7 +20,8 @@ namespace {
 
 const TRegistrar registration([] { RegisterScreen(kSettingsGeneralKey, "Settings_General", "خيارات عامة"); });
 
-const std::vector<std::string> kDateFormats{"dd/mm/yyyy", "dd/mm/yy", "mm/dd/yyyy", "mm/dd/yy", "yyyy/mm/dd", "yy/mm/dd"};
+const std::vector<std::string> kDateFormats{"dd/mm/yyyy", "dd/mm/yy",   "mm/dd/yyyy",
+                                            "mm/dd/yy",   "yyyy/mm/dd", "yy/mm/dd"};
 const std::vector<std::string> kDateSeparators{"/", "-", "."};
 
 // A whole number in the text (blanks around it allowed); nullopt otherwise.
@@ -158,7 +159,8 @@ void TGeneralOptions::DeclareTexts() {
         .Caption(cbUseApproximateTotal, "تقريب الإجمالى", "Use total approximate")
         .Caption(TotalApproxmation, "تقريب الإجمالى لأقرب رقم صحيح", "Round total cost to nearest integer")
         .Caption(ApproxHalf, "تقريب الإجمالى لأعلى نصف", "Round total cost to hieghtest half")
-        .Caption(AutomatecPayment, "سداد آلى لفواتير العميل النقدى", "Automatic payment for Cash Customer sales invoice.")
+        .Caption(AutomatecPayment, "سداد آلى لفواتير العميل النقدى",
+                 "Automatic payment for Cash Customer sales invoice.")
         .Caption(cbUsePostponedInvoices, "استخدام الفواتير المؤجلة", "Use Postponed Invoices")
         .Caption(cbPostponedAffectStock, "الفواتير المؤجلة تؤثر على المخزون", "Posponed Bill Affect on Stock")
         .Caption(cbPrintPreview, "معاينة قبل الطباعة", "Preview before print")
@@ -184,8 +186,8 @@ void TGeneralOptions::DeclareTexts() {
         .Text([this](const std::string& t) { edtTo.EmptyText = t; }, "نسخة", "CC")
         .Text([this](const std::string& t) { Valid_days.Hint = t; }, "مدة صلاحية العروض :", "Offers valid days :")
         .Text([this](const std::string& t) { txtSalesTax.Hint = t; }, "نسبة ضريبة المبيعات", "Sales Tax Percentage")
-        .Text([this](const std::string& t) { xNoOfColumnMainPage.Hint = t; }, "عدد الأعمدة فى الصفحة الرئيسية :",
-              "No of columns in the main  window :")
+        .Text([this](const std::string& t) { xNoOfColumnMainPage.Hint = t; },
+              "عدد الأعمدة فى الصفحة الرئيسية :", "No of columns in the main  window :")
         .Holder(Fx);
 }
 
@@ -273,10 +275,10 @@ void TGeneralOptions::LoadOptions() {
     btnGetPOS.Enabled = s.UsePOS;
     txtSalesTax.Text = s.SalesTax.ToString();
     webStoreNo.Text = s.WebDStoreNo;
-    webStoreName.Text = StrToIntDef0(s.WebDStoreNo) > 0 ? module_.Conn.NameLookup("Stores", "Store_id = ?", RTL(),
-                                                                                  "Store_name", "Store_nameE",
-                                                                                  {StrToIntDef0(s.WebDStoreNo)})
-                                                         : std::string();
+    webStoreName.Text = StrToIntDef0(s.WebDStoreNo) > 0
+                            ? module_.Conn.NameLookup("Stores", "Store_id = ?", RTL(), "Store_name", "Store_nameE",
+                                                      {StrToIntDef0(s.WebDStoreNo)})
+                            : std::string();
     chShowTaxInProductDetails.Checked = s.ShowTaxInProductDetails;
     chShowTaxinCart.Checked = s.ShowTaxinCart;
     xNoOfColumnMainPage.Text = std::to_string(s.NoOfColumnMainPage);

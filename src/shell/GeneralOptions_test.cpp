@@ -98,7 +98,8 @@ TEST_P(GeneralOptionsTest, CashCustomerZeroInsertedDeactivatedReactivated) {
         EXPECT_EQ(Int("Select IS_Active From Customers Where Cust_id = 0"), use ? 1 : 0);
         EXPECT_EQ(Stored().UseCashCustomer, use);
     }
-    EXPECT_EQ(Conn().Db().Scalar("Select Cust_nameE From Customers Where Cust_id = 0").AsString(), "Sales Cash Customer");
+    EXPECT_EQ(Conn().Db().Scalar("Select Cust_nameE From Customers Where Cust_id = 0").AsString(),
+              "Sales Cash Customer");
     EXPECT_EQ(Int("Select User_id From Customers Where Cust_id = 0"), -1);
 }
 

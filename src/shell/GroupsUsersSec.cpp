@@ -134,9 +134,7 @@ void TGroupsUsersSec::Menu_Click(ui::TUniButton& sender) {
     } else if (&sender == &btnDelete) {
         DeleteChosen();
     } else if (&sender == &btnEdit) {
-        if (!mine.CanEditPerm)
-            ShowErrorAbort(
-                SessionBiText("ليس لديك الصلاحية لتنفيذ هذا الامر", "You have no premission to do this task"), this);
+        if (!mine.CanEditPerm) ShowErrorAbort(AccountRefusalText(TAccountRefusal::NoPermission, RTL()), this);
         if (Parent_id != 0)
             ShowUserDetails(User_id, Parent_id, 0, refresh);
         else

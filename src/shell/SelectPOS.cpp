@@ -21,7 +21,8 @@ TListPickerSpec PosPickerSpec() {
 
 }  // namespace
 
-TUniFormSelectPOS::TUniFormSelectPOS(ui::TUniSession& session) : TListPickerForm(session, "UniFormSelectPOS", PosPickerSpec()) {
+TUniFormSelectPOS::TUniFormSelectPOS(ui::TUniSession& session)
+    : TListPickerForm(session, "UniFormSelectPOS", PosPickerSpec()) {
     // Only terminals not yet bound to a machine.
     SetCondition("(POS_Serial Is Null Or POS_Serial = '')");
 }
