@@ -60,8 +60,6 @@ void TGroupsUsersSec::RefreshTree() {
     const int32_t chosen = User_id;
     Tree.Clear();
     LoadUsersTree(*this, Tree);
-    // The root row (id 0) is no account.
-    if (ui::TUniTreeNode* root = Tree.FindData(Variant(0))) (void)root;
     Tree.FullExpand();
     ui::TUniTreeNode* node = chosen ? Tree.FindData(Variant(chosen)) : nullptr;
     if (!node && !Tree.Items().empty()) node = Tree.Items().front().get();
