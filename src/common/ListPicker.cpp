@@ -79,8 +79,7 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
         .Text([this](const std::string& t) { xName.EmptyText = t; }, "اكتب الاسم", "Type the caption");
     for (size_t i = 0; i < spec_.Columns.size(); ++i) {
         const TPickerColumn& c = spec_.Columns[i];
-        ui::TUniGridColumn& column =
-            G.AddColumn(c.Field == kNameField ? std::string() : c.Field, c.TitleE, c.Width);
+        ui::TUniGridColumn& column = G.AddColumn(c.Field == kNameField ? std::string() : c.Field, c.TitleE, c.Width);
         column.Visible = c.Visible;
         column.DisplayFormat = c.DisplayFormat;
         Setup.Column(G, int(i), c.TitleA, c.TitleE);
@@ -100,6 +99,11 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
     mName.OnClick = [this] { SortBy(TOrder::Name); };
     xName.OnChange = [this] { xNameChange(); };
     G.OnDblClick = [this] { CopyResult(); };
+    // A caller may show the picker itself (ShowModal): the list is read then too.
+    OnShow = [this] {
+        if (!listJustOpened_) OpenList();
+        listJustOpened_ = false;
+    };
     OnKeyDown = [this](ui::TKeyEvent& key) {
         if (key.Shift || key.Ctrl || key.Alt) return;
         if (key.Is("Enter")) {
@@ -137,9 +141,12 @@ std::string TListPickerForm::ListWhere(db::Params& values) const {
 
 std::string TListPickerForm::OrderBy() const {
     switch (order_) {
-        case TOrder::Id: return spec_.KeyColumn;
-        case TOrder::Name: return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
-        case TOrder::Default: break;
+        case TOrder::Id:
+            return spec_.KeyColumn;
+        case TOrder::Name:
+            return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
+        case TOrder::Default:
+            break;
     }
     // A typed name lists in name order, which its index gives at once.
     if (!IsBlank(xName.Text())) return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
@@ -193,6 +200,7 @@ bool TListPickerForm::ShowPicker(std::function<void(ui::TModalResult)> onResult)
         if (spec_.EmptyAborts) Abort();
         return false;
     }
+    listJustOpened_ = true;
     ShowModal(std::move(onResult));
     if (xName.Visible) xName.SetFocus();
     return true;
@@ -214,15 +222,17 @@ bool TListPickerForm::FindName(const std::string& text) {
     if (IsBlank(text) || !List.Active()) return false;
     db::Params values;
     std::string where = ListWhere(values);
-    std::string name = SearchPrefixCondition(Engine(), spec_.FindEitherName ? spec_.NameColumnA : NameColumn(), text, values);
-    if (spec_.FindEitherName) name = "(" + name + " Or " + SearchPrefixCondition(Engine(), spec_.NameColumnE, text, values) + ")";
+    std::string name =
+        SearchPrefixCondition(Engine(), spec_.FindEitherName ? spec_.NameColumnA : NameColumn(), text, values);
+    if (spec_.FindEitherName)
+        name = "(" + name + " Or " + SearchPrefixCondition(Engine(), spec_.NameColumnE, text, values) + ")";
     where = where.empty() ? name : where + " And " + name;
     Variant key;
     try {
-        db::RecordSet found = SessionConn().Db().Query(
-            "Select " + spec_.KeyColumn + " From (" + spec_.Select + " Where " + where + ") matched Order By " +
-                spec_.KeyColumn + " Limit 1",
-            values);
+        db::RecordSet found =
+            SessionConn().Db().Query("Select " + spec_.KeyColumn + " From (" + spec_.Select + " Where " + where +
+                                         ") matched Order By " + spec_.KeyColumn + " Limit 1",
+                                     values);
         if (found.Empty()) return false;
         key = found.Value(0, 0);
     } catch (const std::exception& e) {
@@ -285,7 +295,8 @@ private:
 
 }  // namespace
 
-void ShowTextPrompt(const std::string& titleA, const std::string& titleE, std::function<void(const std::string&)> onOk) {
+void ShowTextPrompt(const std::string& titleA, const std::string& titleE,
+                    std::function<void(const std::string&)> onOk) {
     ui::TUniSession* session = ui::CurrentSession();
     if (!session) throw std::logic_error("A prompt needs the calling session.");
     session->CreateForm<TTextPrompt>(titleA, titleE, std::move(onOk)).Run();

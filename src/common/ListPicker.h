@@ -33,6 +33,14 @@
 namespace tallyra {
 
 struct TPickerColumn {
+    TPickerColumn(std::string field, std::string titleA, std::string titleE, int width = 100, bool visible = true,
+                  std::string displayFormat = {})
+        : Field(std::move(field)),
+          TitleA(std::move(titleA)),
+          TitleE(std::move(titleE)),
+          Width(width),
+          Visible(visible),
+          DisplayFormat(std::move(displayFormat)) {}
     std::string Field;  // kNameField: the name column of the session's language
     std::string TitleA, TitleE;
     int Width = 100;
@@ -145,6 +153,7 @@ private:
     db::Params conditionValues_;
     TOrder order_ = TOrder::Default;
     bool listWanted_ = true;
+    bool listJustOpened_ = false;  // by ShowPicker, for the show that follows
 };
 
 // Shows a picker whose callback receives the picker itself and the modal result.

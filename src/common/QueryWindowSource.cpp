@@ -103,9 +103,7 @@ void TQueryWindowSource::SetCurrentRow(int row) {
     current_ = row;  // the grid sends the row it shows; the rows themselves did not change
 }
 
-void TQueryWindowSource::SetValue(int, int, std::string_view) {
-    throw std::logic_error("This list is read only.");
-}
+void TQueryWindowSource::SetValue(int, int, std::string_view) { throw std::logic_error("This list is read only."); }
 
 Variant TQueryWindowSource::Current(std::string_view fieldName) const { return Value(current_, FieldIndex(fieldName)); }
 

@@ -8,16 +8,18 @@ TListPickerSpec LinePickerSpec(const TLinePickerQuery& q) {
     TListPickerSpec spec;
     spec.CaptionA = q.CaptionA;
     spec.CaptionE = q.CaptionE;
-    spec.Select = "Select b.Row_id As Row_id, b.Store_id As Store_id, b.Item_id As Item_id, Items.Name_a As ItemNameA, "
-                  "Items.Name_e As ItemNameE, b.Exp_date As Exp_date, LUnit.Name_a As UnitNameA, "
-                  "LUnit.Name_e As UnitNameE, " +
-                  q.Remaining + " As Q, " + q.Value + " As ItemCost From " + q.LineTable +
-                  " b Left Join Items On b.Item_id = Items.Item_id Left Join LUnit On b.Unit_id = LUnit.Item_id";
+    spec.Select =
+        "Select b.Row_id As Row_id, b.Store_id As Store_id, b.Item_id As Item_id, Items.Name_a As ItemNameA, "
+        "Items.Name_e As ItemNameE, b.Exp_date As Exp_date, LUnit.Name_a As UnitNameA, "
+        "LUnit.Name_e As UnitNameE, " +
+        q.Remaining + " As Q, " + q.Value + " As ItemCost From " + q.LineTable +
+        " b Left Join Items On b.Item_id = Items.Item_id Left Join LUnit On b.Unit_id = LUnit.Item_id";
     spec.KeyColumn = "Row_id";
     spec.DefaultOrder = "Row_id, Item_id, Exp_date";
-    spec.Columns = {{"Item_id", "رقم الصنف", "Item no.", 90},        {"ItemNameA", "اسم الصنف", "Item name", 200},
-                    {"Exp_datestr", "تاريخ الصلاحية", "Exp.date", 90}, {"UnitNameA", "الوحدة", "Unit", 70},
-                    {"Q", "الكمية", "Qty", 60, true, "#,##0.##"},      {"ItemCost", "القيمة", "Cost", 80, true, "#,##0.00"}};
+    spec.Columns = {
+        {"Item_id", "رقم الصنف", "Item no.", 90},          {"ItemNameA", "اسم الصنف", "Item name", 200},
+        {"Exp_datestr", "تاريخ الصلاحية", "Exp.date", 90}, {"UnitNameA", "الوحدة", "Unit", 70},
+        {"Q", "الكمية", "Qty", 60, true, "#,##0.##"},      {"ItemCost", "القيمة", "Cost", 80, true, "#,##0.00"}};
     spec.Sort = false;
     spec.EmptyCloses = false;
     spec.EmptyA = q.EmptyA;

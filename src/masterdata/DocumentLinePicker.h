@@ -12,9 +12,9 @@ namespace tallyra {
 
 struct TLinePickerQuery {
     std::string CaptionA, CaptionE;
-    std::string LineTable;   // "Trans_b"
-    std::string Remaining;   // "b.Qty_out - b.Qty_in"
-    std::string Value;       // "(b.Price - b.Disc_a) * (b.Qty_out - b.Qty_in)"
+    std::string LineTable;  // "Trans_b"
+    std::string Remaining;  // "b.Qty_out - b.Qty_in"
+    std::string Value;      // "(b.Price - b.Disc_a) * (b.Qty_out - b.Qty_in)"
     std::string EmptyA = "لاتوجد سجلات.";
     bool EmptyAborts = false;
 };

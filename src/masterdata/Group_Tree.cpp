@@ -9,10 +9,10 @@
 #include "common/UserRights.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
-#include "platform/rtl/Text.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
@@ -48,14 +48,16 @@ void GroupNodeKeys(const ui::TUniTreeNode* node, int32_t& groupId, int32_t& pare
 
 TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree") {
     StaffGate(*this);
-    SetClientSize(520, 520);
+    SetClientSize(680, 520);
     KeyPreview = true;
     pnlTools.Align = ui::alTop;
     pnlTools.Height = 40;
     int left = 6;
-    for (ui::TUniButton* b : {&btnDelete, &btnAdd, &btnAddMain, &btnEdit, &btnFind, &btnClose}) {
-        b->SetBounds(left, 6, b == &btnAddMain ? 140 : 76, 28);
-        left += b->Width() + 4;
+    const std::pair<ui::TUniButton*, int> tools[] = {{&btnDelete, 110}, {&btnAdd, 90},  {&btnAddMain, 180},
+                                                     {&btnEdit, 100},   {&btnFind, 90}, {&btnClose, 90}};
+    for (auto [button, width] : tools) {
+        button->SetBounds(left, 6, width, 28);
+        left += width + 4;
     }
     pnlEdit.Align = ui::alBottom;
     pnlEdit.Height = 110;
@@ -101,11 +103,16 @@ TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree
             if (plain && key.Is("Escape")) pnlEdit.Visible = false;
             return;
         }
-        if (key.Is("F4") && !key.Ctrl && !key.Alt) key.Shift ? btnAddMainClick() : btnAddClick();
-        else if (key.Ctrl && key.Is("Delete")) btnDeleteClick();
-        else if (key.Ctrl && (key.Is("e") || key.Is("E"))) btnEditClick();
-        else if (plain && key.Is("F3")) btnFindClick();
-        else if (plain && key.Is("Escape")) Close();
+        if (key.Is("F4") && !key.Ctrl && !key.Alt)
+            key.Shift ? btnAddMainClick() : btnAddClick();
+        else if (key.Ctrl && key.Is("Delete"))
+            btnDeleteClick();
+        else if (key.Ctrl && (key.Is("e") || key.Is("E")))
+            btnEditClick();
+        else if (plain && key.Is("F3"))
+            btnFindClick();
+        else if (plain && key.Is("Escape"))
+            Close();
     };
 }
 

@@ -45,21 +45,22 @@ public:
     ui::TUniButton btnCancel{pnlEdit, "btnCancel"};
     ui::TUniTreeView tv{*this, "tv"};
 
-    Tx60MsgHolder Fx{"Fx",
-                     {
-                         {3, "توجد أصناف تابعة للمجموعة الحالية. لا يمكن إضافة مجموعة فرعية لها.",
-                          "There are items belongs to current group. Can't convert current group to main-group."},
-                         {4, "لا يمكن حذف هذه المجموعة لأن لها مجموعات فرعية. احذف المجموعات الفرعية أولا.",
-                          "Can't delete this node because it has children. Please delete children first."},
-                         {5, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
-                         {6, "سيتم حذف الفرع التالي:", "Attempt to delete the following branch:"},
-                         {7, "بحث", "Find"},
-                         {9, "لاتوجد بيانات تماثل هذا الإسم.", "Not matched name found."},
-                         {10, "اكتب اسم المجموعة.", "Enter the group's name."},
-                         {11, "هذا الاسم مستخدم لمجموعة أخرى.", "This name is already used by another group."},
-                         {12, "لا توجد أرقام متاحة لمجموعة جديدة.", "No more group numbers are available."},
-                         {13, "من فضلك اختر المجموعة اولا", "Please select node first"},
-                     }};
+    Tx60MsgHolder Fx{
+        "Fx",
+        {
+            {3, "توجد أصناف تابعة للمجموعة الحالية. لا يمكن إضافة مجموعة فرعية لها.",
+             "There are items belongs to current group. Can't convert current group to main-group."},
+            {4, "لا يمكن حذف هذه المجموعة لأن لها مجموعات فرعية. احذف المجموعات الفرعية أولا.",
+             "Can't delete this node because it has children. Please delete children first."},
+            {5, "لا يمكن حذف هذا السجل لأنه مستخدم.", "Can't delete this record because it is already deployed."},
+            {6, "سيتم حذف الفرع التالي:", "Attempt to delete the following branch:"},
+            {7, "بحث", "Find"},
+            {9, "لاتوجد بيانات تماثل هذا الإسم.", "Not matched name found."},
+            {10, "اكتب اسم المجموعة.", "Enter the group's name."},
+            {11, "هذا الاسم مستخدم لمجموعة أخرى.", "This name is already used by another group."},
+            {12, "لا توجد أرقام متاحة لمجموعة جديدة.", "No more group numbers are available."},
+            {13, "من فضلك اختر المجموعة اولا", "Please select node first"},
+        }};
 
 private:
     void LoadTree();

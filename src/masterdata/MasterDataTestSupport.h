@@ -34,22 +34,36 @@ inline void SeedMasterData(db::Connection& db) {
     db.Execute("Insert Into Stores_user (Store_id, User_id) Values (3, 2)");
     for (auto [id, name, active] : std::vector<std::tuple<int, std::string, int>>{
              {0, "General", 1}, {1, "Omar trading", 1}, {2, "Old supplies", 0}}) {
-        db.Execute("Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
-                   "Values (?, ?, ?, ?, ?)",
-                   {id, "V" + std::to_string(id), "م " + name, name, active});
-        db.Execute("Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active) Values (?, ?, ?, ?, ?)",
-                   {id, "C" + std::to_string(id), "ع " + name, name, active});
+        db.Execute(
+            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
+            "Values (?, ?, ?, ?, ?)",
+            {id, "V" + std::to_string(id), "م " + name, name, active});
+        db.Execute(
+            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active) Values (?, ?, ?, ?, ?)",
+            {id, "C" + std::to_string(id), "ع " + name, name, active});
     }
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (2, 'كرتون', 'Carton')");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (3, 'علبة', 'Box')");
     for (const TItemRow& i : SixItems())
-        db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Is_asm, Can_buy, Can_sell) "
-                   "Values (?, ?, ?, 1, ?, ?, ?)",
-                   {i.code, i.nameA, i.nameE, i.isAsm, i.canBuy, i.canSell});
+        db.Execute(
+            "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Is_asm, Can_buy, Can_sell) "
+            "Values (?, ?, ?, 1, ?, ?, ?)",
+            {i.code, i.nameA, i.nameE, i.isAsm, i.canBuy, i.canSell});
     db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 1, 1, 2, 3)");
     db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 2, 12, 24, 36)");
 }
+
+// A screen test on the master rows above, a staff user with every right logged in.
+class MasterDataTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (IsSkipped()) return;
+        SeedMasterData(Conn().Db());
+        LoginStaff();
+    }
+};
 
 // The shown form of that name (message boxes excluded); null when none.
 inline ui::TUniForm* ShownForm(TUniMainModule& module, const std::string& name) {

@@ -1,12 +1,13 @@
 // Every picker entry routine: it opens its picker, Enter hands the current row to the
 // caller, Esc hands nothing, and the empty-list and active-only rules hold, on both engines.
+#include "masterdata/Pickers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 
 #include "masterdata/MasterDataTestSupport.h"
-#include "masterdata/Pickers.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -14,35 +15,34 @@ using tallyra::testing::ShownForm;
 
 namespace {
 
-class Pickers : public tallyra::testing::ScreenTest {
+class Pickers : public tallyra::testing::MasterDataTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        MasterDataTest::SetUp();
         if (IsSkipped()) return;
         db::Connection& db = Conn().Db();
-        tallyra::testing::SeedMasterData(db);
         // Sales invoices: 1 open, 2 postponed, 3 deleted; purchase invoice 8.
-        db.Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, "
-                   "Postponed, Deleted) Values (1, 7, 1, 20240105, 1, 100, 100, 0, 0), "
-                   "(1, 7, 2, 20240106, 1, 50, 0, 1, 0), (1, 7, 3, 20240107, 1, 70, 0, 0, 1)");
+        db.Execute(
+            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, "
+            "Postponed, Deleted) Values (1, 7, 1, 20240105, 1, 100, 100, 0, 0), "
+            "(1, 7, 2, 20240106, 1, 50, 0, 1, 0), (1, 7, 3, 20240107, 1, 70, 0, 0, 1)");
         auto line = [&](const char* table, int type, int id, int row, double out, double in, int deleted,
                         const char* extra = "", const char* extraValue = "") {
             db.Execute(std::string("Insert Into ") + table +
-                       " (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
-                       "Qty_out, Qty_in, Price, Cost, Deleted" + extra + ") Values (1, ?, ?, ?, 'A1', 20240105, 1, 1, 1, ?, ?, 10, 4, ?" +
-                       extraValue + ")",
+                           " (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+                           "Qty_out, Qty_in, Price, Cost, Deleted" +
+                           extra + ") Values (1, ?, ?, ?, 'A1', 20240105, 1, 1, 1, ?, ?, 10, 4, ?" + extraValue + ")",
                        {type, id, row, out, in, deleted});
         };
         for (const char* table : {"Trans_b"}) {
-            line(table, 7, 1, 1, 5, 0, 0);   // returnable
-            line(table, 7, 1, 2, 3, 3, 0);   // all taken back
-            line(table, 7, 1, 3, 5, 0, 1);   // deleted
-            line(table, 5, 8, 1, 0, 6, 0);   // purchase line to send back
-            line(table, 5, 8, 2, 6, 6, 0);   // all sent back
+            line(table, 7, 1, 1, 5, 0, 0);  // returnable
+            line(table, 7, 1, 2, 3, 3, 0);  // all taken back
+            line(table, 7, 1, 3, 5, 0, 1);  // deleted
+            line(table, 5, 8, 1, 0, 6, 0);  // purchase line to send back
+            line(table, 5, 8, 2, 6, 6, 0);  // all sent back
         }
         line("Trans_pos_b", 7, 4, 1, 2, 0, 0, ", Cashier_id", ", 5");
         line("Trans_pos_b", 7, 4, 2, 2, 0, 0, ", Cashier_id", ", 6");
-        LoginStaff();
     }
 
     // Code that needs the session's event (a find from code).
@@ -61,8 +61,8 @@ protected:
 struct PickerCase {
     const char* name;
     const char* form;
-    int rows;  // -1: no picker (empty list)
-    std::string chosen;  // what Enter hands back for the first row
+    int rows;                                               // -1: no picker (empty list)
+    std::string chosen;                                     // what Enter hands back for the first row
     std::function<void(std::optional<std::string>&)> show;  // calls the entry routine
 };
 
@@ -73,41 +73,78 @@ std::string Text(int v) { return std::to_string(v); }
 TEST_P(Pickers, EachEntryOpensItsPickerEnterChoosesEscGivesNothing) {
     const std::vector<PickerCase> cases{
         {"stores", "FormSelectStore", 3, "1",
-         [](auto& out) { ShowSelectStore([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedStoreId) : "-"; }); }},
+         [](auto& out) {
+             ShowSelectStore([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedStoreId) : "-"; });
+         }},
         {"stores of the user", "FormSelectStore", 2, "1",
-         [](auto& out) { ShowSelectUserStore([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedStoreId) : "-"; }, 2); }},
+         [](auto& out) {
+             ShowSelectUserStore([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedStoreId) : "-"; },
+                                 2);
+         }},
         {"stores matching nothing", "FormSelectStore", -1, "",
          [](auto& out) { ShowSelectStore([&out](auto&, TModalResult) { out = "called"; }, "Store_id > ?", {9}); }},
         {"active vendors (row 0 is real)", "FormSelectVendor", 2, "0",
-         [](auto& out) { ShowSelectVendor([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Vendor_id) : "-"; }, true); }},
+         [](auto& out) {
+             ShowSelectVendor([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Vendor_id) : "-"; }, true);
+         }},
         {"every vendor", "FormSelectVendor", 3, "0",
-         [](auto& out) { ShowSelectVendor([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Vendor_id) : "-"; }, false); }},
+         [](auto& out) {
+             ShowSelectVendor([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Vendor_id) : "-"; }, false);
+         }},
         {"active customers", "FormSelectCust", 2, "0",
-         [](auto& out) { ShowSelectCust([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Cust_id) : "-"; }, true); }},
+         [](auto& out) {
+             ShowSelectCust([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Cust_id) : "-"; }, true);
+         }},
         {"every unit", "FormSelectUnits", 3, "1",
-         [](auto& out) { ShowSelectUnits([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedUnitId) : "-"; }, ""); }},
+         [](auto& out) {
+             ShowSelectUnits([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedUnitId) : "-"; }, "");
+         }},
         {"units of an item", "FormSelectUnits", 2, "1",
-         [](auto& out) { ShowSelectUnits([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedUnitId) : "-"; }, "A1"); }},
+         [](auto& out) {
+             ShowSelectUnits([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedUnitId) : "-"; }, "A1");
+         }},
         {"units of an item without units", "FormSelectUnits", -1, "",
          [](auto& out) { ShowSelectUnits([&out](auto&, TModalResult) { out = "called"; }, "A4"); }},
         {"an item's units", "FormSelectItemUnit", 2, "1",
-         [](auto& out) { ShowSelectItemUnit("A1", [&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedUnitId) : "-"; }); }},
+         [](auto& out) {
+             ShowSelectItemUnit("A1",
+                                [&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.SelectedUnitId) : "-"; });
+         }},
         {"an item without units", "FormSelectItemUnit", -1, "",
          [](auto& out) { ShowSelectItemUnit("A2", [&out](auto&, TModalResult) { out = "called"; }); }},
         {"open sales invoices", "FormCustInvoice", 1, "1",
-         [](auto& out) { ShowSelectCustInvoice([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Trans_id) : "-"; }); }},
+         [](auto& out) {
+             ShowSelectCustInvoice([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Trans_id) : "-"; });
+         }},
         {"a customer's invoices, postponed too", "FormCustInvoice", 2, "1",
-         [](auto& out) { ShowSelectCustInvoice([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Trans_id) : "-"; }, "Cust_id = ?", {1}); }},
+         [](auto& out) {
+             ShowSelectCustInvoice([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Trans_id) : "-"; },
+                                   "Cust_id = ?", {1});
+         }},
         {"an invoice list that stays open empty", "FormCustInvoice", 0, "0",
-         [](auto& out) { ShowSelectCustInvoice([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Trans_id) : "-"; }, "Cust_id = ?", {2}); }},
+         [](auto& out) {
+             ShowSelectCustInvoice([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Trans_id) : "-"; },
+                                   "Cust_id = ?", {2});
+         }},
         {"returnable sales lines", "SalesSelectItem", 1, "1",
-         [](auto& out) { ShowSalesSelectItem([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Row_id) : "-"; }, 1, 1, false); }},
+         [](auto& out) {
+             ShowSalesSelectItem([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Row_id) : "-"; }, 1, 1,
+                                 false);
+         }},
         {"returnable lines of one cashier", "SalesSelectPOSItem", 1, "2",
-         [](auto& out) { ShowSalesSelectPOSItem([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Row_id) : "-"; }, 1, 6, 4, false); }},
+         [](auto& out) {
+             ShowSalesSelectPOSItem([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Row_id) : "-"; }, 1, 6,
+                                    4, false);
+         }},
         {"purchase lines to send back", "PurchaseSelectItem", 1, "1",
-         [](auto& out) { ShowPurchaseSelectItem([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Row_id) : "-"; }, 1, 8, false); }},
+         [](auto& out) {
+             ShowPurchaseSelectItem([&out](auto& p, TModalResult r) { out = r == mrOk ? Text(p.Row_id) : "-"; }, 1, 8,
+                                    false);
+         }},
         {"every item, once sorted", "FormSelectItem", 0, "",
-         [](auto& out) { ShowSelectItem([&out](auto& p, TModalResult r) { out = r == mrOk ? p.SelectedItemId : "-"; }, 0); }},
+         [](auto& out) {
+             ShowSelectItem([&out](auto& p, TModalResult r) { out = r == mrOk ? p.SelectedItemId : "-"; }, 0);
+         }},
     };
     for (const PickerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +213,18 @@ TEST_P(Pickers, PickersNeedAStaffLoginAndTheStorePickerItsRight) {
     EXPECT_FALSE(called);
 }
 
+TEST_P(Pickers, APickerShownByItsCallerListsToo) {
+    TUniFormSelectStore* picker = nullptr;
+    int chosen = -1;
+    Ui().Run([&] {
+        picker = &UniFormSelectStore();
+        picker->ShowModal([&](TModalResult r) { chosen = r == mrOk ? picker->SelectedStoreId : 0; });
+    });
+    EXPECT_EQ(picker->List.RecordCount(), 3);
+    Ui().DblClickRow(picker->G, 2);
+    EXPECT_EQ(chosen, 3);
+}
+
 TEST_P(Pickers, SortKeepsTheConditionAndFindMatchesEitherName) {
     Ui().Run([&] { ShowSelectStore({}, "Store_id In (?, ?)", {1, 2}); });
     auto& picker = dynamic_cast<TUniFormSelectStore&>(*ShownForm(Module(), "FormSelectStore"));
@@ -197,7 +246,8 @@ TEST_P(Pickers, VendorTypeAheadFiltersTheLanguagesNameAndShowsCodes) {
     Ui().Run([&] { ShowSelectVendor({}, false); });
     auto& picker = dynamic_cast<TUniFormSelectVendor&>(*ShownForm(Module(), "FormSelectVendor"));
     EXPECT_EQ(Ui().Rows(picker.G, 0, 1), (std::vector<std::vector<std::string>>{{"0", "V0", "General"}}));
-    for (auto [typed, rows] : std::vector<std::pair<std::string, int>>{{"o", 2}, {"OM", 1}, {"x", 0}, {"'", 0}, {"%", 0}, {"", 3}}) {
+    for (auto [typed, rows] :
+         std::vector<std::pair<std::string, int>>{{"o", 2}, {"OM", 1}, {"x", 0}, {"'", 0}, {"%", 0}, {"", 3}}) {
         SCOPED_TRACE(typed);
         Ui().SetText(picker.xName, typed);
         Ui().Change(picker.xName);

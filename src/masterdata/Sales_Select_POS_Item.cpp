@@ -14,7 +14,8 @@ void ShowSalesSelectPOSItem(TSalesSelectPOSItemCallback callback, int16_t storeI
     TSalesSelectPOSItem& picker = UniMainModule().Form<TSalesSelectPOSItem>();
     if (!picker.PickerShown())
         picker.LoadLines(
-            "(b.Trans_type = 7) And (b.Trans_id = ?) And (b.Store_id = ?) And (b.Cashier_id = ?) And (b.Qty_out > b.Qty_in)",
+            "(b.Trans_type = 7) And (b.Trans_id = ?) And (b.Store_id = ?) And (b.Cashier_id = ?) And (b.Qty_out > "
+            "b.Qty_in)",
             {transId, int32_t(storeId), int32_t(cashierId)}, display);
     ShowPickerWith(picker, std::move(callback));
 }

@@ -16,6 +16,7 @@ public:
 
 using TSalesSelectPOSItemCallback = std::function<void(TSalesSelectPOSItem&, ui::TModalResult)>;
 
-void ShowSalesSelectPOSItem(TSalesSelectPOSItemCallback callback, int16_t storeId, int16_t cashierId, int32_t transId, bool display);
+void ShowSalesSelectPOSItem(TSalesSelectPOSItemCallback callback, int16_t storeId, int16_t cashierId, int32_t transId,
+                            bool display);
 
 }  // namespace tallyra

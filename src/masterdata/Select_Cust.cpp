@@ -23,7 +23,7 @@ TListPickerSpec CustPickerSpec() {
     spec.FindEitherName = true;
     spec.Sort = false;
     spec.Refresh = true;
-    spec.AddCommand = "CustEdit";
+    spec.AddCommand = "CusTuniEdit";
     return spec;
 }
 

@@ -21,8 +21,8 @@ std::string StockSelect(int16_t unitId) {
                    " And p.Batch_ID = s.Batch_id And p.Exp_Date = s.Exp_date)";
         };
         auto unitPrice = [&](const char* column) {
-            return std::string("(Select u.") + column + " From Items_units u Where u.Item_id = s.Item_id And u.Unit_id = " +
-                   unit + ")";
+            return std::string("(Select u.") + column +
+                   " From Items_units u Where u.Item_id = s.Item_id And u.Unit_id = " + unit + ")";
         };
         cost = "Coalesce(" + batchPrice("Purch_Price") + ", " + unitPrice("Cost") + ", 0)";
         price = "Coalesce(" + batchPrice("Sales_Price") + ", " + unitPrice("Price") + ", 0)";

@@ -17,7 +17,8 @@ TListPickerSpec ItemUnitPickerSpec() {
     spec.KeyColumn = "Unit_id";
     spec.NameColumnA = "LUnit.Name_a";
     spec.NameColumnE = "LUnit.Name_e";
-    spec.Columns = {{"Unit_id", "الرقم", "Unit", 80}, {"Name_a", "الاسم", "Arabic name", 200},
+    spec.Columns = {{"Unit_id", "الرقم", "Unit", 80},
+                    {"Name_a", "الاسم", "Arabic name", 200},
                     {"Name_e", "الاسم الانجليزي", "English name", 200}};
     return spec;
 }

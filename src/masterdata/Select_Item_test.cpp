@@ -15,21 +15,16 @@ namespace {
 
 using Codes = std::vector<std::string>;
 
-class SelectItem : public tallyra::testing::ScreenTest {
+class SelectItem : public tallyra::testing::MasterDataTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (IsSkipped()) return;
-        tallyra::testing::SeedMasterData(Conn().Db());
-        LoginStaff();
-    }
     TUniFormSelectItem& Show(uint8_t mask) {
         Ui().Run([&] { ShowSelectItem({}, mask); });
         return dynamic_cast<TUniFormSelectItem&>(*ShownForm(Module(), "FormSelectItem"));
     }
     static std::vector<std::string> Listed(TUniFormSelectItem& picker) {
         std::vector<std::string> codes;
-        for (int r = 0; r < picker.List.RecordCount(); ++r) codes.push_back(picker.List.ValueOf(r, "Item_id").AsString());
+        for (int r = 0; r < picker.List.RecordCount(); ++r)
+            codes.push_back(picker.List.ValueOf(r, "Item_id").AsString());
         std::sort(codes.begin(), codes.end());
         return codes;
     }
@@ -70,9 +65,9 @@ TEST_P(SelectItem, TypingSearchesTheLanguagesNameFoldedAndClearingEmpties) {
         const char* typed;
         Codes listed;
     };
-    for (const Case& c : {Case{"ap", {"A1", "A2"}}, Case{"AP", {"A1", "A2"}}, Case{"pepsi 3", {"A6"}},
-                          Case{"Pepsi 2", {}}, Case{"b", {"A4"}}, Case{"'", {}}, Case{"%", {}}, Case{"a%", {}},
-                          Case{"", {}}}) {
+    for (const Case& c :
+         {Case{"ap", {"A1", "A2"}}, Case{"AP", {"A1", "A2"}}, Case{"pepsi 3", {"A6"}}, Case{"Pepsi 2", {}},
+          Case{"b", {"A4"}}, Case{"'", {}}, Case{"%", {}}, Case{"a%", {}}, Case{"", {}}}) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(Typed(picker, c.typed), c.listed);
     }
@@ -93,14 +88,15 @@ TEST_P(SelectItem, ArabicSearchFoldsHamzaAndTaMarbuta) {
         Codes listed;
     };
     // أرز, إبريق, آلة all begin with an alef form; علبة ends in ta marbuta.
-    for (const Case& c : {Case{"ا", {"A1", "A2", "A3"}}, Case{"ارز", {"A1"}}, Case{"أبريق", {"A2"}},
-                          Case{"الة", {"A3"}}, Case{"علبه", {"A5"}}, Case{"عـلبة", {"A5"}}, Case{"بيبسي 330", {"A6"}},
-                          Case{"بيبسي 250", {}}}) {
+    for (const Case& c :
+         {Case{"ا", {"A1", "A2", "A3"}}, Case{"ارز", {"A1"}}, Case{"أبريق", {"A2"}}, Case{"الة", {"A3"}},
+          Case{"علبه", {"A5"}}, Case{"عـلبة", {"A5"}}, Case{"بيبسي 330", {"A6"}}, Case{"بيبسي 250", {}}}) {
         SCOPED_TRACE(c.typed);
         arabic.Ui().SetText(picker.xName, c.typed);
         arabic.Ui().Change(picker.xName);
         Codes codes;
-        for (int r = 0; r < picker.List.RecordCount(); ++r) codes.push_back(picker.List.ValueOf(r, "Item_id").AsString());
+        for (int r = 0; r < picker.List.RecordCount(); ++r)
+            codes.push_back(picker.List.ValueOf(r, "Item_id").AsString());
         std::sort(codes.begin(), codes.end());
         EXPECT_EQ(codes, c.listed);
     }
@@ -110,8 +106,9 @@ TEST_P(SelectItem, FilteredListOpensAtOnceWithTheConditionAlone) {
     Conn().Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A3', '111'), ('A5', '111x')");
     std::string chosen;
     Ui().Run([&] {
-        ShowSelectItemFiltered([&](TUniFormSelectItem& p, TModalResult r) { chosen = r == mrOk ? p.SelectedItemId : "-"; },
-                               "Item_id In (Select Item_ID From Items_Barcode Where BarCode Like ?)", {"111%"});
+        ShowSelectItemFiltered(
+            [&](TUniFormSelectItem& p, TModalResult r) { chosen = r == mrOk ? p.SelectedItemId : "-"; },
+            "Item_id In (Select Item_ID From Items_Barcode Where BarCode Like ?)", {"111%"});
     });
     auto& picker = dynamic_cast<TUniFormSelectItem&>(*ShownForm(Module(), "FormSelectItem"));
     EXPECT_FALSE(picker.xName.Visible());

@@ -44,7 +44,8 @@ void ShowSelectStore(TSelectStoreCallback callback, std::string condition, db::P
 }
 
 void ShowSelectUserStore(TSelectStoreCallback callback, int32_t userId) {
-    ShowSelectStore(std::move(callback), "Store_id In (Select Stores_user.Store_id From Stores_user Where Stores_user.User_id = ?)",
+    ShowSelectStore(std::move(callback),
+                    "Store_id In (Select Stores_user.Store_id From Stores_user Where Stores_user.User_id = ?)",
                     {userId});
 }
 

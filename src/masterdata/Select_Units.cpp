@@ -38,8 +38,8 @@ void ShowSelectUnits(TSelectUnitsCallback callback, const std::string& itemCode)
         if (IsBlank(itemCode))
             picker.SetCondition({});
         else
-            picker.SetCondition("Item_id In (Select Items_units.Unit_id From Items_units Where Items_units.Item_id = ?)",
-                                {itemCode});
+            picker.SetCondition(
+                "Item_id In (Select Items_units.Unit_id From Items_units Where Items_units.Item_id = ?)", {itemCode});
     }
     ShowPickerWith(picker, std::move(callback));
 }

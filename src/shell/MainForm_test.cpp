@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "lib/TextUtils.h"
 #include "masterdata/Select_Store.h"
@@ -92,9 +93,11 @@ protected:
         Ui().SetText(dialog.XUserName, name);
         Ui().SetText(dialog.XPassword, password);
         Ui().Click(dialog.btnOk);
-        EXPECT_EQ(Ui().LastAnswer().find(password.empty() ? std::string("\x01") : password), std::string::npos);
         EXPECT_EQ(Ui().LastAnswer().find("$argon2id$"), std::string::npos);
-        if (!password.empty()) EXPECT_EQ(Ui().Client(dialog.XPassword).dump().find(password), std::string::npos);
+        if (!password.empty()) {
+            EXPECT_EQ(Ui().LastAnswer().find(password), std::string::npos);
+            EXPECT_EQ(Ui().Client(dialog.XPassword).dump().find(password), std::string::npos);
+        }
     }
     void AnswerAll() {
         while (!Ui().Dialogs().empty()) Ui().Answer(mrOk);
@@ -275,8 +278,15 @@ TEST_P(MainFormTest, StockFilterTakesTheShopsOrTheCustomersStore) {
     stock("A2", 2, "0.5", "0");  // 0.5: shown
     stock("A3", 2, "0", "2");    // -2: shown
     stock("A1", 1, "4", "0");    // the customer's store
+    // Kits count whole kits from their parts: K1 of two A2 has none, K2 of one A3 has -2.
+    for (auto [kit, part, qty] : {std::tuple{"K1", "A2", "2"}, std::tuple{"K2", "A3", "1"}}) {
+        AddItem(kit, std::string("طقم ") + kit, std::string("Kit ") + kit, 3, 1, "1");
+        Db().Execute("Update Items Set Is_asm = 1 Where Item_id = ?", {kit});
+        Db().Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values (?, ?, ?)",
+                     {kit, part, *Currency::Parse(qty)});
+    }
     Search("");
-    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A2", "A3"}));
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A2", "A3", "K2"}));
     Ui().Run([&] { Form().MakeCustLogin(); });
     TryLogin(Module().Form<TCustSecLogin>(), "mona", "Secret1");
     EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1"})) << "after the login, the customer's favourite store";

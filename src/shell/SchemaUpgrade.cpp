@@ -207,7 +207,7 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         // Most connections find the current version: one read, no lock.
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
-        if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady()) {
+        if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady()) {
             result.outcome = TUpgradeOutcome::Current;
             return result;
         }
@@ -259,6 +259,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         }
         if (first > 0) EnsureTuningIndexes();
         if (!PasswordColumnsReady()) UpgradePasswordColumns();
+        if (!CaseFreeKeysReady()) UpgradeCaseFreeKeys();
         statement_ = "Settings row 1";
         if (first > 0) conn_.SaveSetting(1, "Version", Variant(std::string(schema::kSchemaVersion)));
         result.outcome = first > 0 ? TUpgradeOutcome::Upgraded : TUpgradeOutcome::Current;

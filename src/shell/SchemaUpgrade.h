@@ -83,6 +83,11 @@ private:
     // Stored passwords as hashes in a column wide enough for them; true when already so.
     bool PasswordColumnsReady();
     void UpgradePasswordColumns();
+    // Names, codes and barcodes unique without regard to case (SchemaUpgradeCaseKeys.cpp):
+    // true when every such index compares lower(); the upgrade replaces the others, but
+    // keeps an index whose column already holds twins and logs them.
+    bool CaseFreeKeysReady();
+    void UpgradeCaseFreeKeys();
 
     // Each runs in a unit of its own inside the upgrade's unit, so a failure undoes only
     // itself; a failure raises db::DbError naming the statement.

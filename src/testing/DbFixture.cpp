@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdlib>
 #include <random>
 
@@ -47,6 +48,25 @@ TestDatabase::TestDatabase(EngineParam engine) : engine_(engine) {
     // The name is made here from digits and letters only, so it may stand in the text.
     std::string name = UniqueDatabaseName();
     db::Connection::Open(admin)->ExecuteDirect("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'");
+    pgName_ = name;
+    params_ = admin;
+    params_.SetKeyword("dbname", name);
+}
+
+TestDatabase::TestDatabase(EngineParam engine, const TestDatabase& original) : engine_(engine) {
+    if (engine != original.engine_) throw db::DbError("A test database copies only a database of its own engine");
+    if (engine == EngineParam::Sqlite) {
+        folder_ = std::make_unique<TempDir>();
+        params_ = db::ConnectParams::Sqlite((folder_->path() / "test.db").string());
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::path from = original.params_.path + suffix;
+            if (std::filesystem::exists(from)) std::filesystem::copy_file(from, params_.path + suffix);
+        }
+        return;
+    }
+    db::ConnectParams admin = db::ConnectParams::PostgresFromKeywordString(PgClusterKeywords());
+    std::string name = UniqueDatabaseName();
+    db::Connection::Open(admin)->ExecuteDirect("CREATE DATABASE " + name + " TEMPLATE " + original.pgName_);
     pgName_ = name;
     params_ = admin;
     params_.SetKeyword("dbname", name);

@@ -44,6 +44,9 @@ std::string PgClusterKeywords();
 class TestDatabase {
 public:
     explicit TestDatabase(EngineParam engine);
+    // A copy of another database of the same engine (a template made once per test
+    // executable); nothing may be connected to the original while it is copied.
+    TestDatabase(EngineParam engine, const TestDatabase& original);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;

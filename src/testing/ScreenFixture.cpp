@@ -4,17 +4,40 @@
 
 namespace tallyra::testing {
 
-TScreenSession::TScreenSession(EngineParam engine, bool arabic)
-    : program_(std::make_unique<ProgramFolderScope>()), database_(std::make_unique<TestDatabase>(engine)) {
-    {
-        auto conn = database_->Connect();
-        schema::CreateSchema(*conn);
+namespace {
+
+// The whole schema is made once per engine and test executable; every session's database
+// is a copy of it.
+const TestDatabase& SchemaTemplate(EngineParam engine) {
+    static std::unique_ptr<TestDatabase> templates[2];
+    std::unique_ptr<TestDatabase>& made = templates[engine == EngineParam::Sqlite ? 0 : 1];
+    if (!made) {
+        auto database = std::make_unique<TestDatabase>(engine);
+        schema::CreateSchema(*database->Connect());
+        made = std::move(database);
     }
+    return *made;
+}
+
+}  // namespace
+
+TScreenSession::TScreenSession(EngineParam engine, bool arabic)
+    : program_(std::make_unique<ProgramFolderScope>()),
+      database_(std::make_unique<TestDatabase>(engine, SchemaTemplate(engine))) {
+    StartSession(*database_, arabic);
+}
+
+TScreenSession::TScreenSession(const TScreenSession& sameDatabase, bool arabic)
+    : program_(std::make_unique<ProgramFolderScope>()), sharedDatabase_(&sameDatabase.Database()) {
+    StartSession(*sharedDatabase_, arabic);
+}
+
+void TScreenSession::StartSession(const TestDatabase& database, bool arabic) {
     tester_ = std::make_unique<ui::TUiTester>(
         std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.9", program_->path() / "temp" / "s1"}));
     module_ = &tester_->SessionAs<TUniMainModule>();
     module_->SetRTL(arabic);
-    module_->Conn.SetConnectParams(database_->Params());
+    module_->Conn.SetConnectParams(database.Params());
     module_->Conn.Open();
     tester_->Run([this] { module_->LoadSettings(0); });
 }

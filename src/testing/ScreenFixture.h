@@ -1,8 +1,9 @@
 #pragma once
 // Screen tests: a session module whose connection is open on a fresh database of one
-// engine holding the whole schema with its seed rows, driven through the widget layer,
-// with helpers that log in a staff user with given rights or a web-shop customer the way
-// the login dialogs leave the session. One body runs on both engines:
+// engine holding the whole schema with its seed rows (a copy of a database made once per
+// test executable), driven through the widget layer, with helpers that log in a staff
+// user with given rights or a web-shop customer the way the login dialogs leave the
+// session. One body runs on both engines:
 //
 //     class StoreEditTest : public tallyra::testing::ScreenTest {};
 //     TEST_P(StoreEditTest, AddsAStore) {
@@ -42,6 +43,9 @@ class TScreenSession {
 public:
     // Makes the database, the program folder and the session; Arabic opens it right to left.
     explicit TScreenSession(EngineParam engine, bool arabic = false);
+    // A second session on another session's database (two users at once); that session
+    // must outlive this one.
+    TScreenSession(const TScreenSession& sameDatabase, bool arabic);
     ~TScreenSession();
     TScreenSession(const TScreenSession&) = delete;
     TScreenSession& operator=(const TScreenSession&) = delete;
@@ -49,7 +53,7 @@ public:
     ui::TUiTester& Ui() { return *tester_; }
     TUniMainModule& Module() { return *module_; }
     Tx11AdoConnection& Conn() { return module_->Conn; }
-    const TestDatabase& Database() const { return *database_; }
+    const TestDatabase& Database() const { return database_ ? *database_ : *sharedDatabase_; }
     const std::filesystem::path& ProgramFolder() const { return program_->path(); }
 
     // Shows the session's instance of a screen made with the session module (as the
@@ -81,7 +85,9 @@ public:
 
 private:
     std::unique_ptr<ProgramFolderScope> program_;
+    void StartSession(const TestDatabase& database, bool arabic);
     std::unique_ptr<TestDatabase> database_;
+    const TestDatabase* sharedDatabase_ = nullptr;
     std::unique_ptr<ui::TUiTester> tester_;
     TUniMainModule* module_ = nullptr;
 };

@@ -32,8 +32,7 @@ constexpr const char* kCatalogueSelect =
     "Left Join Vendors On Items.Vendor_id = Vendors.Vendor_id "
     "Left Join LCountry On Items.Country_Of_Origin_id = LCountry.Item_id";
 
-// Stock of an item that is no kit, in the shop's store, without batch or expiry; kits are
-// counted from their parts by the stock engine as their cards are built.
+// Stock of an item that is no kit, in the shop's store, without batch or expiry.
 constexpr const char* kHasStock =
     "((Items.Is_asm <> 0) Or Exists (Select 1 From Items_stock s Where s.Store_id = ? And s.Item_id = Items.Item_id "
     "And s.Batch_id = 0 And s.Exp_date = 0 And s.Qty_in - s.Qty_out <> 0))";
@@ -91,6 +90,32 @@ std::string TMasterLayOut::CatalogueWhere(db::Params& params) const {
     return where;
 }
 
+// Items without stock in the shop's store are left out by the query itself, so that pages
+// stay full and are counted exactly: plain items by their stock row, kits (few, counted
+// from their parts by the stock engine) by name.
+void TMasterLayOut::AddStockFilter(std::string& where, db::Params& params) const {
+    TUniMainModule& m = UniMainModule();
+    const int32_t store = ShopStore();
+    std::unique_ptr<TTStock> own;
+    TTStock& stock = m.Stock ? *m.Stock : *(own = TTStock::CreateUser(m.Conn));
+    db::RecordSet kits =
+        m.Conn.Db().Query("Select Items.Item_id From Items Where " + where + " And (Items.Is_asm <> 0)", params);
+    std::string emptyKits;
+    db::Params kitIds;
+    for (size_t r = 0; r < kits.RowCount(); ++r) {
+        const std::string id = kits.Value(r, 0).AsString();
+        if (stock.GetCurrentItemAmount(id, store, 0, 0) != Currency()) continue;
+        emptyKits += emptyKits.empty() ? "?" : ", ?";
+        kitIds.push_back(id);
+    }
+    where += " And " + std::string(kHasStock);
+    params.push_back(store);
+    if (!kitIds.empty()) {
+        where += " And (Items.Item_id Not In (" + emptyKits + "))";
+        params.insert(params.end(), kitIds.begin(), kitIds.end());
+    }
+}
+
 bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t groupId) {
     filter_ = searchFilter;
     groupId_ = groupId;
@@ -101,10 +126,7 @@ bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t group
     try {
         db::Params params;
         std::string where = CatalogueWhere(params);
-        if (settings_.ShowonlyItemshasStock) {
-            where += " And " + std::string(kHasStock);
-            params.push_back(ShopStore());
-        }
+        if (settings_.ShowonlyItemshasStock) AddStockFilter(where, params);
         const int perPage = std::max(columns_, 0) * kRowsPerPage;
         const int64_t total = m.Conn.Db().Scalar("Select Count(*) From Items Where " + where, params).AsInt64();
         pageCount_ = perPage > 0 ? int((total + perPage - 1) / perPage) : 0;
@@ -139,15 +161,9 @@ void TMasterLayOut::ShowPage(int page) {
         return;
     }
     TUniMainModule& m = UniMainModule();
-    const bool stockFilter = settings_.ShowonlyItemshasStock;
-    const int32_t store = ShopStore();
     int column = -1, line = 0;
     for (size_t row = 0; row < db1.RowCount(); ++row) {
         const std::string itemId = TextOf(db1, row, "Item_id");
-        // Kits are counted from their parts; other items were filtered by the query.
-        if (stockFilter && db1.Value(row, "Is_asm").AsBool() && m.Stock &&
-            m.Stock->GetCurrentItemAmount(itemId, store, 0, 0) == Currency())
-            continue;
         if (++column >= columns_) {
             column = 0;
             ++line;

@@ -57,6 +57,7 @@ private:
     void BuildCard(size_t row, int column, int line);
     void LoadPhoto(TCard& card);
     std::string CatalogueWhere(db::Params& params) const;
+    void AddStockFilter(std::string& where, db::Params& params) const;
 
     TFormSetup Setup{*this};
     db::RecordSet db1;           // the page's rows

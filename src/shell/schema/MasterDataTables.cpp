@@ -21,7 +21,7 @@ std::vector<TableDef> MasterDataTables() {
             .primaryKey = PrimaryKey{"PK_AREAS", {"Area_id"}},
             .indexes =
                 {
-                    {"Area_Key_1", {"Area_name"}, Unique},
+                    {"Area_Key_1", {"Area_name"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                 },
         },
         // Banks, with the account each has in the linked accounting database.
@@ -50,9 +50,9 @@ std::vector<TableDef> MasterDataTables() {
             .primaryKey = PrimaryKey{"PK_BANKS", {"Bank_id"}},
             .indexes =
                 {
-                    {"Banks_code_1", {"Bank_Code"}, Unique},
+                    {"Banks_code_1", {"Bank_Code"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                     {"Index_83CD128C_5D2C_4BF4", {"Bank_id"}, Unique},
-                    {"Banks_Key_1", {"Bank_name"}, Unique},
+                    {"Banks_Key_1", {"Bank_name"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                     {"Banks_Key_2", {"Contact"}},
                     {"Banks_Key_3", {"User_id"}},
                 },
@@ -142,7 +142,7 @@ std::vector<TableDef> MasterDataTables() {
             .primaryKey = PrimaryKey{"PK_CUSTOMERS", {"Cust_id"}},
             .indexes =
                 {
-                    {"Customers_code_1", {"Cust_Code"}, Unique},
+                    {"Customers_code_1", {"Cust_Code"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                     {"Customers_Key_4", {"Cust_id"}, Unique},
                     {"Customers_Key_1", {"Cust_name"}},
                     {"Customers_Key_2", {"Contact"}},
@@ -182,7 +182,7 @@ std::vector<TableDef> MasterDataTables() {
             .primaryKey = PrimaryKey{"PK_IGROUPS", {"Group_id"}},
             .indexes =
                 {
-                    {"IGroups_Key_1", {"Group_name"}, Unique},
+                    {"IGroups_Key_1", {"Group_name"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                 },
         },
         // Items: Unit_id is the base unit stock is counted in; Is_asm marks a kit whose parts are in Items_asm.
@@ -219,12 +219,15 @@ std::vector<TableDef> MasterDataTables() {
             .primaryKey = PrimaryKey{"PK_ITEMS", {"Item_id"}},
             .indexes =
                 {
-                    {"Items_Key_1", {"Name_a"}, Unique},
-                    {"Items_Key_2", {"Name_e"}, Unique},
+                    {"Items_Key_1", {"Name_a"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
+                    {"Items_Key_2", {"Name_e"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                     {"Items_Key_3", {"Group_id"}},
                     {"Items_Key_4", {"Vendor_id"}},
                     {"Items_Key_5", {"Vendor_code"}},
                     {"Items_Key_6", {"User_id"}},
+                    // Name searches and the name order of the item picker.
+                    {"ix_Items_Name_a_search", {"Name_a"}, Plain, IndexOrigin::Tuning, IndexKey::SearchFold},
+                    {"ix_Items_Name_e_search", {"Name_e"}, Plain, IndexOrigin::Tuning, IndexKey::SearchFold},
                 },
         },
         // Further photos of an item.
@@ -253,7 +256,7 @@ std::vector<TableDef> MasterDataTables() {
             .indexes =
                 {
                     {"Item_barcode_Key_1", {"Item_ID", "BarCode"}},
-                    {"Item_barcode_Key_2", {"BarCode"}, Unique},
+                    {"Item_barcode_Key_2", {"BarCode"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                 },
         },
         // Alternative items of an item.
@@ -411,7 +414,7 @@ std::vector<TableDef> MasterDataTables() {
             .indexes =
                 {
                     {"Vendors_Key_4", {"Vendor_id"}, Unique},
-                    {"Vendors_code_1", {"Vendor_Code"}, Unique},
+                    {"Vendors_code_1", {"Vendor_Code"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                     {"Vendors_Key_1", {"Vendor_name"}},
                     {"Vendors_Key_2", {"Contact"}},
                     {"Vendors_Key_3", {"User_id"}},

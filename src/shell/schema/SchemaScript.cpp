@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "lib/SearchText.h"
 #include "platform/db/SqlText.h"
 #include "shell/schema/Schema.h"
 #include "shell/schema/ServerObjects.h"
@@ -86,9 +87,17 @@ std::string CreateTableStatement(const TableDef& table, db::EngineType engine) {
     return sql + "\n)";
 }
 
-std::string CreateIndexStatement(const TableDef& table, const Index& index, db::EngineType) {
+std::string CreateIndexStatement(const TableDef& table, const Index& index, db::EngineType engine) {
+    std::vector<std::string> keys;
+    for (const std::string& column : index.columns) {
+        switch (index.key) {
+            case IndexKey::Columns: keys.push_back(column); break;
+            case IndexKey::Lower: keys.push_back("lower(" + column + ")"); break;
+            case IndexKey::SearchFold: keys.push_back(SearchOrderExpression(engine, column)); break;
+        }
+    }
     return std::string(index.unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index.name + " ON " + table.name +
-           " (" + JoinNames(index.columns) + ")";
+           " (" + JoinNames(keys) + ")";
 }
 
 std::vector<std::string> CreateTableWithIndexes(const TableDef& table, db::EngineType engine) {

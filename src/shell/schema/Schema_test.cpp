@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "lib/SearchText.h"
 #include "platform/rtl/Text.h"
 #include "shell/schema/SchemaScript.h"
 #include "shell/schema/ServerObjects.h"
@@ -173,7 +174,7 @@ TEST(SchemaTables, Totals) {
     }
     EXPECT_EQ(schemaIndexes, 170u);
     EXPECT_EQ(unique, 22u);
-    EXPECT_EQ(tuning, 4u);
+    EXPECT_EQ(tuning, 6u);
     EXPECT_EQ(unnamedKeys, 33u);
     EXPECT_EQ(withoutKey, (std::vector<std::string>{"Rec_Lack_item_A", "Rec_Lack_item_B"}));
     EXPECT_EQ(SeedRowCount(), 481u);
@@ -418,7 +419,12 @@ TEST(SchemaScript, TableStatementsOnEachEngine) {
               "CREATE INDEX Items_units_Key_2 ON Items_units (Unit_id)");
     const TableDef& barcodes = *FindTable("Items_Barcode");
     EXPECT_EQ(CreateIndexStatement(barcodes, *barcodes.FindIndex("Item_barcode_Key_2"), EngineType::Postgres),
-              "CREATE UNIQUE INDEX Item_barcode_Key_2 ON Items_Barcode (BarCode)");
+              "CREATE UNIQUE INDEX Item_barcode_Key_2 ON Items_Barcode (lower(BarCode))");
+    // Name searches: the folded name, compared byte by byte on the server so that a
+    // prefix is a range of the index.
+    const TableDef& items = *FindTable("Items");
+    EXPECT_EQ(CreateIndexStatement(items, *items.FindIndex("ix_Items_Name_e_search"), EngineType::Postgres),
+              "CREATE INDEX ix_Items_Name_e_search ON Items ((" + FoldSearchSql("Name_e") + " COLLATE \"C\"))");
 
     // A key column declared without NOT NULL is NOT NULL all the same; an unnamed key
     // stays unnamed.

@@ -75,11 +75,17 @@ enum IndexKind { Plain, Unique };
 // we add for the engines' frequent queries, named "ix_..." so it can never take a schema name.
 enum class IndexOrigin { Schema, Tuning };
 
+// What an index keeps of its columns: their values, their values in lower case (names,
+// codes and barcodes unique without regard to case), or the folded text name searches
+// compare (lib/SearchText.h).
+enum class IndexKey { Columns, Lower, SearchFold };
+
 struct Index {
     std::string name;
     std::vector<std::string> columns;
     IndexKind kind = Plain;
     IndexOrigin origin = IndexOrigin::Schema;
+    IndexKey key = IndexKey::Columns;
 
     bool unique() const { return kind == Unique; }
 };

@@ -83,7 +83,11 @@ inline CatalogueTable Expected(const TableDef& t) {
                                c.defaultValue ? std::to_string(*c.defaultValue) : ""});
     }
     if (t.primaryKey) out.primaryKey = LowerNames(t.primaryKey->columns);
-    for (const Index& i : t.indexes) out.indexes[LowerAscii(i.name)] = {i.unique(), LowerNames(i.columns)};
+    // An index on expressions shows no column names, on either engine.
+    for (const Index& i : t.indexes)
+        out.indexes[LowerAscii(i.name)] = {i.unique(), i.key == IndexKey::Columns
+                                                           ? LowerNames(i.columns)
+                                                           : std::vector<std::string>(i.columns.size())};
     return out;
 }
 
@@ -144,6 +148,9 @@ inline CatalogueTable ReadPostgresTable(db::Connection& conn, const std::string&
         const std::string def = indexes.Value(r, 3).AsString();
         const size_t open = def.rfind('('), close = def.rfind(')');
         std::vector<std::string> columns = LowerNames(SplitText(def.substr(open + 1, close - open - 1), ','));
+        // An index on one expression: its text is no column.
+        const size_t elements = def.find("USING btree (");
+        if (elements != std::string::npos && def.find('(', elements + 13) != std::string::npos) columns = {""};
         if (indexes.Value(r, 2).AsBool()) {
             out.primaryKey = columns;
             continue;

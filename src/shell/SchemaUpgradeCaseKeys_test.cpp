@@ -1,0 +1,72 @@
+// The upgrade of an older database whose unique names still compare letter case: indexes
+// without twins move to lower(), a table already holding "Tea" and "TEA" keeps its old
+// index and the twins are logged; the current database then costs no further work.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/db/Conflict.h"
+#include "platform/rtl/ProgramFolders.h"
+#include "shell/SchemaUpgrade.h"
+#include "shell/schema/SchemaCreation.h"
+#include "testing/DbFixture.h"
+#include "testing/ProgramFolderScope.h"
+
+using namespace tallyra;
+
+namespace {
+
+class SchemaUpgradeCaseKeys : public tallyra::testing::DbTest {
+protected:
+    // As an older release made them: the same names, comparing letter case.
+    void MakeCaseSensitive(const char* index, const char* table, const char* column) {
+        Conn().ExecuteDirect(std::string("DROP INDEX ") + index);
+        Conn().ExecuteDirect(std::string("CREATE UNIQUE INDEX ") + index + " ON " + table + " (" + column + ")");
+    }
+    bool Refused(const std::string& sql) {
+        try {
+            Conn().Execute(sql);
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(db::IsUniqueViolation(e)) << e.what();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_P(SchemaUpgradeCaseKeys, ReplacesCaseSensitiveKeysAndKeepsTwins) {
+    tallyra::testing::ProgramFolderScope program;
+    schema::CreateSchema(Conn());
+    MakeCaseSensitive("IGroups_Key_1", "IGroups", "Group_name");
+    MakeCaseSensitive("Items_Key_2", "Items", "Name_e");
+    Conn().Execute("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (1, 'Tea', 'a'), (2, 'TEA', 'b')");
+    Conn().Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('A1', 'ش', 'Apple', 1)");
+
+    Tx11AdoConnection session;
+    session.SetConnectParams(ConnectParams());
+    session.Open();
+    TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
+
+    // Items: no twins, so the names are now unique whatever their case.
+    EXPECT_TRUE(Refused("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('A2', 'س', 'APPLE', 1)"));
+    // IGroups keeps its old index: the twins stay, and another case still passes.
+    EXPECT_FALSE(Refused("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (3, 'tea', 'c')"));
+    EXPECT_TRUE(Refused("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (4, 'Tea', 'd')"));
+    std::ifstream log(Folders().libraryLog);
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("IGroups.Group_name holds texts that differ only in letter case: \"tea\" (2)"),
+              std::string::npos)
+        << text.str();
+
+    // Once the twins are gone the next connection finishes the work.
+    Conn().Execute("DELETE FROM IGroups WHERE Group_id IN (2, 3)");
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+    EXPECT_TRUE(Refused("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (5, 'TEA', 'e')"));
+}
+
+TALLYRA_DB_ENGINES(SchemaUpgradeCaseKeys);
