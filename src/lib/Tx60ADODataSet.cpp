@@ -287,7 +287,23 @@ void TField::SetText(std::string_view text) {
 
 Tx60ADODataSet::Tx60ADODataSet(Tx11AdoConnection* connection) { SetConnection(connection); }
 
+Tx60DataSetRights::~Tx60DataSetRights() {
+    for (Tx60ADODataSet* dataSet : std::vector<Tx60ADODataSet*>(consultedBy_)) dataSet->Notification(*this);
+}
+
+void Tx60ADODataSet::Set_Security(Tx60DataSetRights* rights) {
+    if (security_ == rights) return;
+    if (security_) std::erase(security_->consultedBy_, this);
+    security_ = rights;
+    if (security_) security_->consultedBy_.push_back(this);
+}
+
+void Tx60ADODataSet::Notification(Tx60DataSetRights& removed) {
+    if (security_ == &removed) Set_Security(nullptr);
+}
+
 Tx60ADODataSet::~Tx60ADODataSet() {
+    Set_Security(nullptr);
     *alive_ = false;
     for (TDataSetObserver* observer : std::vector<TDataSetObserver*>(observers_)) observer->DataSetDestroyed(*this);
     if (connection_) connection_->DetachDataSet(this);
@@ -937,7 +953,7 @@ void Tx60ADODataSet::WriteDelete(const Row& row) {
 // ---- the guards ----
 
 void Tx60ADODataSet::DoBeforeInsert() {
-    if (!_AllowAdd || (_Security && !_Security->CanAdd())) Abort();
+    if (!_AllowAdd || (security_ && !security_->CanAdd())) Abort();
     Fire(BeforeInsert);
 }
 
@@ -950,7 +966,7 @@ void Tx60ADODataSet::PostedGuard() {
 }
 
 void Tx60ADODataSet::DoBeforeEdit() {
-    if (!_AllowEdit || (_Security && !_Security->CanEdit())) Abort();
+    if (!_AllowEdit || (security_ && !security_->CanEdit())) Abort();
     PostedGuard();
     if (_CheckMode == Tx60CheckModeType::cm_Edit || _CheckMode == Tx60CheckModeType::cm_All) {
         if (!RelatedDataCheck()) return;
@@ -959,7 +975,7 @@ void Tx60ADODataSet::DoBeforeEdit() {
 }
 
 void Tx60ADODataSet::DoBeforeDelete() {
-    if (!_AllowDel || (_Security && !_Security->CanDel())) Abort();
+    if (!_AllowDel || (security_ && !security_->CanDel())) Abort();
     if ((_CheckMode == Tx60CheckModeType::cm_Delete || _CheckMode == Tx60CheckModeType::cm_All) && !RelatedDataCheck())
         return;
     PostedGuard();

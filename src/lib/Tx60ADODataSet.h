@@ -41,13 +41,21 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields 
 enum class TFieldKind { fkData, fkCalculated, fkInternalCalc };
 enum class Tx60CheckModeType { cm_None, cm_Delete, cm_Edit, cm_All };
 
-// What a form's permission object answers before a change.
+// What a form's permission object answers before a change. It may go before the
+// datasets that consult it: it tells each of them, and they forget it.
 class Tx60DataSetRights {
 public:
-    virtual ~Tx60DataSetRights() = default;
+    Tx60DataSetRights() = default;
+    Tx60DataSetRights(const Tx60DataSetRights&) {}
+    Tx60DataSetRights& operator=(const Tx60DataSetRights&) { return *this; }
+    virtual ~Tx60DataSetRights();
     virtual bool CanAdd() const = 0;
     virtual bool CanEdit() const = 0;
     virtual bool CanDel() const = 0;
+
+private:
+    friend class Tx60ADODataSet;
+    std::vector<Tx60ADODataSet*> consultedBy_;
 };
 
 class TField {
@@ -175,7 +183,10 @@ public:
 
     // Guards, all allowing by default.
     const char* About() const { return "v7.2013-10-25"; }
-    Tx60DataSetRights* _Security = nullptr;
+    Tx60DataSetRights* _Security() const { return security_; }
+    void Set_Security(Tx60DataSetRights* rights);
+    // The permission object is going away: the dataset stops consulting it.
+    void Notification(Tx60DataSetRights& removed);
     bool _ConfirmDel = false;
     std::string _ConfirmFieldA, _ConfirmFieldE;
     Tx60CheckModeType _CheckMode = Tx60CheckModeType::cm_None;
@@ -319,6 +330,7 @@ private:
     void AssignValue(int field, Variant value);
 
     Tx11AdoConnection* connection_ = nullptr;
+    Tx60DataSetRights* security_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens
