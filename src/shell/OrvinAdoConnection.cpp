@@ -177,28 +177,52 @@ bool TOrvinAdoConnection::DoConnectDB() {
 
 bool TOrvinAdoConnection::OpenMainModuleSpecificConnection() {
     session_.Close();
+    return OpenAndKeepSettings(session_, "OpenMainModuleSpecificConnection");
+}
+
+bool TOrvinAdoConnection::OpenSpecificConnection() {
+    Tx11AdoConnection test;
+    const bool opened = OpenAndKeepSettings(test, "OpenSpecificConnection");
+    test.Close();
+    return opened;
+}
+
+bool TOrvinAdoConnection::OpenAndKeepSettings(Tx11AdoConnection& conn, std::string_view caller) {
     if (!ConnectionSettings) return false;
     try {
-        session_.SetConnectParams(ConnectParamsFor(*ConnectionSettings));
-        session_.Open();
+        conn.SetConnectParams(ConnectParamsFor(*ConnectionSettings));
+        conn.Open();
     } catch (const TBiTextError& e) {
         ShowText(e.Message());
         return false;
     } catch (const std::exception& e) {
         // The database's own message names the server or file, never the password.
-        LibraryLogLine("OpenMainModuleSpecificConnection(" + ConnectionSettings->DatabaseName + "): " + e.what());
+        LibraryLogLine(std::string(caller) + "(" + ConnectionSettings->DatabaseName + "): " + e.what());
         ShowText(TConnMsg::ConnectError);
-        session_.Close();
+        conn.Close();
         return false;
     }
     ConnectionSettings->SaveDBSettings();
     try {
         IniFile(files_.programIni).Write(kConnection, "DataSource", ConnectionSettings->DatabaseName);
     } catch (const std::exception& e) {
-        LibraryLogLine("OpenMainModuleSpecificConnection: " + std::string(e.what()));
+        LibraryLogLine(std::string(caller) + ": " + e.what());
     }
-    ConnectionSettings->ConnectionString = DescribeConnectParams(session_.ConnectParams());
+    ConnectionSettings->ConnectionString = DescribeConnectParams(conn.ConnectParams());
     return true;
+}
+
+std::string TOrvinAdoConnection::GetSpecificConnection() const {
+    if (!ConnectionSettings || ConnectionSettings->EngineType == etNone) return {};
+    try {
+        return DescribeConnectParams(ConnectParamsFor(*ConnectionSettings));
+    } catch (const std::exception&) {
+        return {};  // settings naming no database reach nothing
+    }
+}
+
+void TOrvinAdoConnection::FillTableList(std::vector<std::string>& TablesList, Tx11AdoConnection& DBConnection) {
+    TablesList = DBConnection.Db().TableNames();
 }
 
 db::ConnectParams TOrvinAdoConnection::GetSQLConnectParams(const TServerLogin& login, std::string_view dbName) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ConnectionSettings.h"
 #include "lib/BiTextError.h"
@@ -96,6 +97,15 @@ public:
     // Opens the session's connection on ConnectionSettings; on success saves them to
     // "Database.ini" and names them in the program ini.
     bool OpenMainModuleSpecificConnection();
+    // OpenMainModuleSpecificConnection on a connection of its own, to test the settings:
+    // the same message on failure and the same saving on success, and the session's
+    // connection is left as it was.
+    bool OpenSpecificConnection();
+    // What ConnectionSettings reach, without the password (DescribeConnectParams); empty
+    // without settings, without an engine, or for settings that name no database.
+    std::string GetSpecificConnection() const;
+    // The connection's table names, the engine's own tables left out.
+    static void FillTableList(std::vector<std::string>& TablesList, Tx11AdoConnection& DBConnection);
     // Opens the session's connection wizard (operator only) without waiting for it.
     void CreateNewConn();
     // The wizard screen registers how it is opened (once, before the server starts).
@@ -142,6 +152,8 @@ private:
     bool RefuseUnlessAllowed() const;
     void OfferNewConnection();
     void OpenWizardOrRefuse();
+    // Opens conn on ConnectionSettings; on success saves and names them.
+    bool OpenAndKeepSettings(Tx11AdoConnection& conn, std::string_view caller);
     // The schema, the account and the settings rows on a new, empty database.
     void BuildNewDatabase(Tx11AdoConnection& conn, const TMMConnectionSettings& vConnSet, bool withAccount);
 
