@@ -1,6 +1,7 @@
 #include "lib/LibraryDialogs.h"
 
 #include <fstream>
+#include <iostream>
 #include <mutex>
 
 #include "lib/TextUtils.h"
@@ -13,12 +14,25 @@ namespace {
 
 thread_local LibraryDialogSink* t_sink = nullptr;
 
-void AppendLine(const std::filesystem::path& file, std::string_view text) {
+// Diagnostic logging is called from catch blocks and from routines that must not raise:
+// a log that cannot be written (full disk, no rights) sends the line to the standard
+// error stream instead, and nothing is thrown.
+void AppendLine(const std::filesystem::path& file, std::string_view text) noexcept {
     static std::mutex lock;
-    std::lock_guard guard(lock);
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    if (!out) throw std::ios_base::failure("Cannot open " + file.string());
-    out << text << '\n';
+    try {
+        std::lock_guard guard(lock);
+        std::ofstream out(file, std::ios::app | std::ios::binary);
+        if (out) {
+            out << text << '\n';
+            out.flush();
+            if (out) return;
+        }
+    } catch (...) {
+    }
+    try {
+        std::cerr << text << " (the library log " << file.string() << " cannot be written)\n";
+    } catch (...) {
+    }
 }
 
 void Deliver(TT11FormMsg dialog, std::function<void(bool)> onResult) {
@@ -133,8 +147,8 @@ void AskYesNoBox(std::string_view msg, bool defaultYes, std::function<void(bool)
     AskBox(msg, defaultYes, false, std::move(onResult));
 }
 
-void WriteDebugLog(std::string_view text) { AppendLine(Folders().libraryLog, text); }
+void WriteDebugLog(std::string_view text) noexcept { AppendLine(Folders().libraryLog, text); }
 
-void AppendErrorLog(std::string_view text) { AppendLine(Folders().libraryLog, text); }
+void AppendErrorLog(std::string_view text) noexcept { AppendLine(Folders().libraryLog, text); }
 
 }  // namespace tallyra

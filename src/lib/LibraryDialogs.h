@@ -55,9 +55,10 @@ void ShowErrorBoxBiDi(std::string_view arabic, std::string_view english, bool ri
 void SureBox(std::string_view msg, bool defaultYes, std::function<void(bool)> onResult);
 void AskYesNoBox(std::string_view msg, bool defaultYes, std::function<void(bool)> onResult);
 
-// One line appended to the library log "TallyraWeb.LOG" in the program folder.
-void WriteDebugLog(std::string_view text);
+// One line appended to the library log "TallyraWeb.LOG" in the program folder. Never
+// raises: a line the log cannot take goes to the standard error stream.
+void WriteDebugLog(std::string_view text) noexcept;
 // The error log; the program has one log file for both.
-void AppendErrorLog(std::string_view text);
+void AppendErrorLog(std::string_view text) noexcept;
 
 }  // namespace tallyra

@@ -12,7 +12,6 @@
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
 #include "shell/schema/Schema.h"
@@ -79,7 +78,7 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
         return false;
     }
     if (IsBlank(vConnSet.DataPath)) {
-        LibraryLogLine("CreateNewAccessDatabase: no folder given");
+        WriteDebugLog("CreateNewAccessDatabase: no folder given");
         ShowText(TConnMsg::CreateError);
         return false;
     }
@@ -93,7 +92,7 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
         if (error == EEXIST) {
             ShowText(TConnMsg::FileExists);
         } else {
-            LibraryLogLine("CreateNewAccessDatabase(" + file.string() + "): " + std::strerror(error));
+            WriteDebugLog("CreateNewAccessDatabase(" + file.string() + "): " + std::strerror(error));
             ShowText(TConnMsg::CreateError);
         }
         return false;
@@ -106,7 +105,7 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
         BuildNewDatabase(conn, vConnSet, true);
         conn.Close();
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewAccessDatabase(" + file.string() + "): " + e.what());
+        WriteDebugLog("CreateNewAccessDatabase(" + file.string() + "): " + e.what());
         conn.Close();
         RemoveDatabaseFile(file);
         ShowText(TConnMsg::CreateError);
@@ -136,7 +135,7 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
         server->Db().ExecuteDirect("CREATE DATABASE " + quoted +
                                    " TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ar'");
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewSQLServerDatabase(" + name + "): " + e.what());
+        WriteDebugLog("CreateNewSQLServerDatabase(" + name + "): " + e.what());
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
         return false;
     }
@@ -148,12 +147,12 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
         BuildNewDatabase(conn, vConnSet, vConnSet.InitUSerData);
         conn.Close();
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewSQLServerDatabase(" + name + "): " + e.what());
+        WriteDebugLog("CreateNewSQLServerDatabase(" + name + "): " + e.what());
         conn.Close();
         try {
             server->Db().ExecuteDirect("DROP DATABASE " + quoted);
         } catch (const std::exception& dropError) {
-            LibraryLogLine("CreateNewSQLServerDatabase: the unfinished database " + name +
+            WriteDebugLog("CreateNewSQLServerDatabase: the unfinished database " + name +
                            " could not be dropped: " + dropError.what());
         }
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
@@ -202,7 +201,7 @@ bool TOrvinAdoConnection::DropSQLDB(std::string_view DatabaseName, const TServer
         WriteAppLog(refusal.english);
         WriteAppLog("DropSQLDB(" + std::string(DatabaseName) + "): " + error);
     } catch (const std::exception& e) {
-        LibraryLogLine("DropSQLDB: " + std::string(e.what()));
+        WriteDebugLog("DropSQLDB: " + std::string(e.what()));
     }
     ShowText(refusal);
     return false;

@@ -7,7 +7,6 @@
 #include "lib/TextUtils.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/schema/Schema.h"
 
@@ -111,7 +110,7 @@ void TOrvinAdoConnection::CreateNewConn() {
         opener = Wizard();
     }
     if (!opener) {
-        LibraryLogLine("CreateNewConn: no connection wizard is registered");
+        WriteDebugLog("CreateNewConn: no connection wizard is registered");
         ShowText(TConnMsg::NotAvailable);
         return;
     }
@@ -128,7 +127,7 @@ void TOrvinAdoConnection::OpenWizardOrRefuse() {
         // The wizard opens in the language this byte names; the manager always writes 0.
         IniFile(files_.programIni).Write("Language", "LastLanguage", "0");
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewConn: " + std::string(e.what()));
+        WriteDebugLog("CreateNewConn: " + std::string(e.what()));
     }
     CreateNewConn();
 }
@@ -147,7 +146,7 @@ bool TOrvinAdoConnection::DoConnectDB() {
     try {
         name = IniFile(files_.programIni).Read(kConnection, "DataSource", "");
     } catch (const std::exception& e) {
-        LibraryLogLine("DoConnectDB: " + std::string(e.what()));
+        WriteDebugLog("DoConnectDB: " + std::string(e.what()));
     }
     ConnectionSettings = std::make_unique<TMMConnectionSettings>(files_, showMsg);
     ConnectionSettings->InitConn();
@@ -160,7 +159,7 @@ bool TOrvinAdoConnection::DoConnectDB() {
             try {
                 IniFile(files_.programIni).Write(kConnection, "DataSource", name);
             } catch (const std::exception& e) {
-                LibraryLogLine("DoConnectDB: " + std::string(e.what()));
+                WriteDebugLog("DoConnectDB: " + std::string(e.what()));
             }
         }
     } else {
@@ -197,7 +196,7 @@ bool TOrvinAdoConnection::OpenAndKeepSettings(Tx11AdoConnection& conn, std::stri
         return false;
     } catch (const std::exception& e) {
         // The database's own message names the server or file, never the password.
-        LibraryLogLine(std::string(caller) + "(" + ConnectionSettings->DatabaseName + "): " + e.what());
+        WriteDebugLog(std::string(caller) + "(" + ConnectionSettings->DatabaseName + "): " + e.what());
         ShowText(TConnMsg::ConnectError);
         conn.Close();
         return false;
@@ -206,7 +205,7 @@ bool TOrvinAdoConnection::OpenAndKeepSettings(Tx11AdoConnection& conn, std::stri
     try {
         IniFile(files_.programIni).Write(kConnection, "DataSource", ConnectionSettings->DatabaseName);
     } catch (const std::exception& e) {
-        LibraryLogLine(std::string(caller) + ": " + e.what());
+        WriteDebugLog(std::string(caller) + ": " + e.what());
     }
     ConnectionSettings->ConnectionString = DescribeConnectParams(conn.ConnectParams());
     return true;
@@ -245,7 +244,7 @@ std::unique_ptr<Tx11AdoConnection> TOrvinAdoConnection::GetSQLADOConnection(cons
         conn->Open();
         return conn;
     } catch (const std::exception& e) {
-        LibraryLogLine("GetSQLADOConnection(" + std::string(dbName) + "): " + e.what());
+        WriteDebugLog("GetSQLADOConnection(" + std::string(dbName) + "): " + e.what());
         return nullptr;
     }
 }
@@ -260,7 +259,7 @@ std::unique_ptr<Tx11AdoConnection> TOrvinAdoConnection::GetAccessADOConnection(c
         conn->Open();
         return conn;
     } catch (const std::exception& e) {
-        LibraryLogLine("GetAccessADOConnection(" + dbFile.string() + "): " + e.what());
+        WriteDebugLog("GetAccessADOConnection(" + dbFile.string() + "): " + e.what());
         return nullptr;
     }
 }
@@ -283,7 +282,7 @@ bool TOrvinAdoConnection::ValidateApplicationDatabase(Tx11AdoConnection& conn) {
         ShowText(IsBlank(version.AsString()) ? TConnMsg::NotOurDatabase : TConnMsg::NewerDatabase);
         return false;
     } catch (const std::exception& e) {
-        LibraryLogLine("ValidateApplicationDatabase: " + std::string(e.what()));
+        WriteDebugLog("ValidateApplicationDatabase: " + std::string(e.what()));
         ShowText(TConnMsg::NotOurDatabase);
         return false;
     }

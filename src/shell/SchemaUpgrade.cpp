@@ -9,7 +9,6 @@
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/schema/Schema.h"
 #include "shell/schema/SchemaScript.h"
 
@@ -187,7 +186,7 @@ bool TDBUpgrade::InsertMissingRows(const std::vector<schema::SeedRows>& seeds, s
         unit.Commit();
         return true;
     } catch (const std::exception& e) {
-        LibraryLogLine("Schema upgrade, " + std::string(name) + ": " + e.what() + "\r\n" + statement_);
+        WriteDebugLog("Schema upgrade, " + std::string(name) + ": " + e.what() + "\r\n" + statement_);
         return false;
     }
 }
@@ -274,9 +273,9 @@ TUpgradeResult RunDBUpgrade(Tx11AdoConnection& connection) {
     TDBUpgrade upgrade(connection);
     TUpgradeResult result = upgrade.UpgradeDatabase();
     if (result.outcome == TUpgradeOutcome::Failed) {
-        LibraryLogLine("Schema upgrade from version " + result.storedVersion + " failed: " + result.error);
+        WriteDebugLog("Schema upgrade from version " + result.storedVersion + " failed: " + result.error);
     } else if (result.outcome == TUpgradeOutcome::UnknownVersion) {
-        LibraryLogLine("Schema upgrade: the stored version \"" + result.storedVersion +
+        WriteDebugLog("Schema upgrade: the stored version \"" + result.storedVersion +
                        "\" is in no list of known versions; the database was left as it is.");
     }
     return result;
