@@ -208,19 +208,28 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady()) {
             result.outcome = TUpgradeOutcome::Current;
-            return result;
+        } else {
+            std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
+            db::Connection& db = conn_.Db();
+            db::TransactionGuard unit(db);
+            db.LockForUnit(kUpgradeLockKey);
+            result = RunLocked();
+            // What the completed statements made stays even when a later one failed.
+            unit.Commit();
         }
-        std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
-        db::Connection& db = conn_.Db();
-        db::TransactionGuard unit(db);
-        db.LockForUnit(kUpgradeLockKey);
-        result = RunLocked();
-        // What the completed statements made stays even when a later one failed.
-        unit.Commit();
     } catch (const std::exception& e) {
         result.outcome = TUpgradeOutcome::Failed;
         result.error = e.what();
         result.message = UpgradeFailedText();
+    }
+    if (result.Ok()) {
+        try {
+            ConvertStoredPasswords();
+        } catch (const std::exception& e) {
+            // The schema is ready and the session may work; the rows not yet converted are
+            // taken up by the next connection.
+            WriteDebugLog("Schema upgrade, stored passwords: " + std::string(e.what()) + "\r\n" + statement_);
+        }
     }
     return result;
 }
