@@ -247,9 +247,12 @@ TEST(ServerDatabase, AttachChecksAndDropRemoves) {
     EXPECT_TRUE(manager.AttachSQLServerDatabase(emptyName, login));
     ours->Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.30')");
     EXPECT_FALSE(manager.AttachSQLServerDatabase(emptyName, login));
+    ours->Execute("UPDATE Settings SET Setting_value = '3.0.24 '");
+    EXPECT_FALSE(manager.AttachSQLServerDatabase(emptyName, login));
     ours->Execute("UPDATE Settings SET Setting_value = '3.0.12'");
     EXPECT_TRUE(manager.AttachSQLServerDatabase(emptyName, login));
-    EXPECT_EQ(box.Messages(), std::vector<std::string>{ConnectionText(TConnMsg::NewerDatabase).english});
+    EXPECT_EQ(box.Messages(), (std::vector<std::string>{ConnectionText(TConnMsg::NewerDatabase).english,
+                                                        UnknownVersionText("3.0.24 ").english}));
     ours.reset();
     box.dialogs.shown.clear();
 

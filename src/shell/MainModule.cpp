@@ -100,7 +100,9 @@ bool TUniMainModule::SetUpConnection() {
         ConnManager = std::make_unique<TOrvinAdoConnection>(Conn, SessionConfigFiles(*this), RTL(),
                                                             TSetupRequester{ClientAddress(), {}});
     ConnManager->DoConnectDB();
-    UpgradeSessionDB();
+    // A database at a version this program does not know is not worked on: the upgrade
+    // said why and left it as it is.
+    if (UpgradeSessionDB().outcome == TUpgradeOutcome::UnknownVersion) Conn.Close();
     return Conn.Connected();
 }
 

@@ -1,4 +1,5 @@
 #include "shell/MainModule.h"
+#include "shell/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,15 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     EXPECT_EQ(m.FormatSettings.DateSeparator, '-');
     EXPECT_EQ(m.FormatSettings.ShortDateFormat, "dd-MM-yyyy");
     EXPECT_EQ(m.Conn.Db().Scalar("Select Setting_value From Settings Where Setting_id = 1").AsString(), "3.0.24");
+
+    // A database whose version this program does not know is said to be so and not used.
+    m.Conn.Db().Execute("UPDATE Settings SET Setting_value = '3.0.24 ' WHERE Setting_id = 1");
+    auto later = Start();
+    auto& refused = later->SessionAs<TUniMainModule>();
+    later->Run([&] { EXPECT_FALSE(refused.SetUpConnection()); });
+    EXPECT_FALSE(refused.Conn.Connected());
+    ASSERT_EQ(later->Dialogs().size(), 1u);
+    EXPECT_EQ(later->Dialogs()[0].Text, UnknownVersionText("3.0.24 ").english);
 }
 
 // A stored document found for display: as stored, or restored from the compressed store into

@@ -278,8 +278,14 @@ bool TOrvinAdoConnection::ValidateApplicationDatabase(Tx11AdoConnection& conn) {
             "ORDER BY CASE WHEN User_ID = 0 THEN 0 ELSE 1 END, User_ID, Dept_ID LIMIT 1");
         // No version row: a database made without its first settings rows, which the
         // upgrade stamps current.
-        if (version.IsEmpty() || FirstUpgradeStep(version.AsString()) >= 0) return true;
-        ShowText(IsBlank(version.AsString()) ? TConnMsg::NotOurDatabase : TConnMsg::NewerDatabase);
+        const std::string stored = version.AsString();
+        if (version.IsEmpty() || FirstUpgradeStep(stored) >= 0) return true;
+        if (IsBlank(stored))
+            ShowText(TConnMsg::NotOurDatabase);
+        else if (IsNewerVersion(stored))
+            ShowText(TConnMsg::NewerDatabase);
+        else
+            ShowText(UnknownVersionText(stored));
         return false;
     } catch (const std::exception& e) {
         WriteDebugLog("ValidateApplicationDatabase: " + std::string(e.what()));

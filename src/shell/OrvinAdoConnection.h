@@ -125,7 +125,8 @@ public:
     static db::ConnectParams GetSQLConnectParams(const TServerLogin& login, std::string_view dbName);
 
     // True when the database holds this program's schema at a version it knows (current or
-    // older, which the upgrade brings up to date). Otherwise shows why and gives false.
+    // older, which the upgrade brings up to date). Otherwise shows why (not ours, a later
+    // release's, a version it does not know) and gives false.
     bool ValidateApplicationDatabase(Tx11AdoConnection& conn);
 
     // --- Creating, attaching, dropping (operator only) -----------------------------------

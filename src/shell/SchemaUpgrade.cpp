@@ -1,10 +1,12 @@
 #include "shell/SchemaUpgrade.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
@@ -55,14 +57,6 @@ std::mutex& ProcessLockFor(const std::string& identity) {
 
 constexpr std::string_view kUpgradeLockKey = "tallyra.schema-upgrade";
 
-TBiText UnknownVersionText(const std::string& version) {
-    return {"إصدار قاعدة البيانات \"" + version +
-                "\" غير معروف لهذا البرنامج، ولم يتم تعديل قاعدة البيانات. برجاء مراجعة مدير النظام.",
-            "The database's version \"" + version +
-                "\" is unknown to this program; the database was left as it is. Please tell the system "
-                "administrator."};
-}
-
 TBiText UpgradeFailedText() {
     return {"خطأ أثناء تحديث قاعدة البيانات، وسيعاد التحديث عند الاتصال التالي. برجاء مراجعة مدير النظام.",
             "Error while upgrading the database; the upgrade will be resumed at the next connection. Please tell "
@@ -70,6 +64,39 @@ TBiText UpgradeFailedText() {
 }
 
 }  // namespace
+
+TBiText UnknownVersionText(std::string_view storedVersion) {
+    const std::string version(storedVersion);
+    return {"إصدار قاعدة البيانات \"" + version +
+                "\" غير معروف لهذا البرنامج، ولم يتم تعديل قاعدة البيانات. برجاء مراجعة مدير النظام.",
+            "The database's version \"" + version +
+                "\" is unknown to this program; the database was left as it is. Please tell the system "
+                "administrator."};
+}
+
+namespace {
+// The three numbers of a version written as releases write it; nothing for anything else.
+std::optional<std::array<unsigned long, 3>> VersionNumbers(std::string_view text) {
+    std::array<unsigned long, 3> numbers{};
+    for (size_t part = 0; part < 3; ++part) {
+        const size_t end = part < 2 ? text.find('.') : text.size();
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view digits = text.substr(0, end);
+        if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+        for (char c : digits)
+            if (c < '0' || c > '9') return std::nullopt;
+        numbers[part] = std::stoul(std::string(digits));
+        text.remove_prefix(part < 2 ? end + 1 : end);
+    }
+    return numbers;
+}
+}  // namespace
+
+bool IsNewerVersion(std::string_view storedVersion) {
+    const auto stored = VersionNumbers(storedVersion);
+    const auto current = VersionNumbers(schema::kSchemaVersion);
+    return stored && current && *stored > *current;
+}
 
 int FirstUpgradeStep(std::string_view storedVersion) {
     if (storedVersion == schema::kSchemaVersion) return 0;

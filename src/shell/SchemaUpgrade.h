@@ -59,6 +59,11 @@ struct TUpgradeResult {
 // The first step for a stored version: 1 to 4, 0 for the current version, -1 for a version
 // in none of the lists.
 int FirstUpgradeStep(std::string_view storedVersion);
+// Whether a version in none of the lists is a later release's: three whole numbers joined
+// by dots, without blanks or leading zeros, above the current version.
+bool IsNewerVersion(std::string_view storedVersion);
+// The refusal of a stored version this program does not know (garbage, a blank too many).
+TBiText UnknownVersionText(std::string_view storedVersion);
 
 class TDBUpgrade {
 public:

@@ -456,6 +456,12 @@ TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
     }
 }
 
+TEST(SchemaUpgradeVersions, NewerVersionsAreWellFormedAndAboveTheCurrent) {
+    for (const char* newer : {"3.0.25", "3.1.0", "5.0.4", "10.0.0"}) EXPECT_TRUE(IsNewerVersion(newer)) << newer;
+    for (const char* other : {"3.0.24", "3.0.3", "3.0.24 ", " 3.0.25", "3.0.025", "3.0", "3.0.25.1", "3.0.x", "", "v5.0.4"})
+        EXPECT_FALSE(IsNewerVersion(other)) << other;
+}
+
 TEST(SchemaUpgradeVersions, FirstStepOfEachVersion) {
     struct Case {
         const char* version;
