@@ -193,25 +193,33 @@ TEST_F(MainModuleTest, StoredDocumentsForPreview) {
     m.Conn.Open();
     ASSERT_TRUE(m.Conn.Exec("Create Table Asset_Docs (Doc_id INTEGER, Doc_file VARCHAR(80))"));
     std::ofstream(root / "scan.pdf") << "%PDF-1.4 scan";
-    std::string plain, packed;
+    std::ofstream(root / "other.pdf") << "%PDF-1.4 other";
+    std::string plain, packed, packedOther;
     t->Run([&] {
         plain = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "", root / "scan.pdf", false);
         packed = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "z", root / "scan.pdf", true);
+        packedOther = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "z", root / "other.pdf", true);
     });
-    ASSERT_TRUE(m.Conn.Exec("Insert Into Asset_Docs Values (1, ?), (2, ?)", {plain, packed}));
+    ASSERT_TRUE(m.Conn.Exec("Insert Into Asset_Docs Values (1, ?), (2, ?), (3, ?)", {plain, packed, packedOther}));
     EXPECT_NE(Read(m.FilesPath + "files/" + packed), "%PDF-1.4 scan");  // stored in blocks
 
-    std::string shown, restored, noRow, noFile, escaping;
+    std::string shown, restored, restoredOther, noRow, noFile, escaping;
     t->Run([&] {
         shown = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", plain, {}, false, {1});
         restored = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", packed, {}, true, {2});
+        // A second document of the same table in the same second keeps the first intact.
+        restoredOther = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", packedOther, {}, true, {3});
         noRow = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 9", plain, {}, false);
         noFile = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 1", "gone.pdf", {}, false);
         escaping = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 1", "../data.db", {}, false);
     });
     EXPECT_EQ(Read(shown), "%PDF-1.4 scan");
     EXPECT_EQ(Read(restored), "%PDF-1.4 scan");
-    EXPECT_EQ(std::filesystem::path(restored).parent_path(), m.CacheFolder());
+    EXPECT_EQ(Read(restoredOther), "%PDF-1.4 other");
+    EXPECT_NE(restored, restoredOther);
+    EXPECT_EQ(std::filesystem::path(restored).parent_path().parent_path(), m.CacheFolder());
+    const std::string shownName = std::filesystem::path(restored).filename().string();
+    EXPECT_EQ(shownName.substr(shownName.size() - 11), "Asset_Docs.");
     EXPECT_TRUE(noRow.empty() && noFile.empty() && escaping.empty());
     EXPECT_NE(Read(m.FilesPath + "Tallyra.LOG").find("DocCopyOutForPreview:File not found gone.pdf"), std::string::npos);
     EXPECT_NE(m.LastError.find("no plain name"), std::string::npos);
