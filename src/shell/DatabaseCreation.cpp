@@ -43,6 +43,18 @@ void RemoveDatabaseFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+bool ServerHasIcu(db::Connection& server) {
+    return server.Scalar("SELECT COUNT(*) FROM pg_collation WHERE collprovider = 'i'").AsInt() > 0;
+}
+
+std::string CreateServerDatabaseSql(std::string_view quotedName, bool withIcu) {
+    // A new database is copied from the pristine template, so nothing of another database
+    // comes with it.
+    std::string sql = "CREATE DATABASE " + std::string(quotedName) + " TEMPLATE template0 ENCODING 'UTF8'";
+    if (withIcu) sql += " LOCALE_PROVIDER icu ICU_LOCALE 'ar'";
+    return sql;
+}
+
 void AddAdminAccount(Tx11AdoConnection& conn, std::string_view groupName, std::string_view userName,
                      std::string_view password, const std::filesystem::path& filesFolder) {
     db::Connection& db = conn.Db();
@@ -130,10 +142,12 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
     }
     const std::string quoted = QuoteServerIdentifier(name);
     try {
-        // Arabic ordering for every text of the database; a new database is copied from the
-        // pristine template, so nothing of another database comes with it.
-        server->Db().ExecuteDirect("CREATE DATABASE " + quoted +
-                                   " TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ar'");
+        const bool icu = ServerHasIcu(server->Db());
+        if (!icu)
+            WriteDebugLog("CreateNewSQLServerDatabase(" + name +
+                          "): the server is built without ICU; the database takes the cluster's default collation "
+                          "in place of the Arabic ordering");
+        server->Db().ExecuteDirect(CreateServerDatabaseSql(quoted, icu));
     } catch (const std::exception& e) {
         WriteDebugLog("CreateNewSQLServerDatabase(" + name + "): " + e.what());
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));

@@ -152,6 +152,32 @@ TEST(NewServerDatabase, WithoutAccountForAMigration) {
     EXPECT_GT(c->Scalar("SELECT COUNT(*) FROM LCountry").AsInt(), 0);
 }
 
+// Arabic ordering where the server has ICU; without it, the cluster's default collation.
+TEST(NewServerDatabase, ArabicOrderingOrTheClustersDefault) {
+    if (!TestDatabase::Available(EngineParam::Postgres)) GTEST_SKIP() << "TALLYRA_PG is not set";
+    ConnectionSandbox box;
+    testing::ServerDatabasesToDrop drop;
+    Tx11AdoConnection session;
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    auto server = manager.GetSQLADOConnection(testing::ClusterLogin(), kServerMaintenanceDatabase);
+    ASSERT_TRUE(server);
+    auto provider = [&](const std::string& name) {
+        return server->Db().Scalar("SELECT datlocprovider FROM pg_database WHERE datname = ?", {name}).AsString();
+    };
+    if (ServerHasIcu(server->Db())) {
+        TMMConnectionSettings s = OnTheCluster(box.files, NewServerName());
+        drop.names.push_back(s.DatabaseName);
+        s.InitUSerData = false;
+        ASSERT_TRUE(manager.CreateNewSQLServerDatabase(s)) << ::testing::PrintToString(box.Messages());
+        EXPECT_EQ(provider(s.DatabaseName), "i");
+    }
+    // What a server without ICU is given is a statement it accepts.
+    const std::string plain = NewServerName();
+    drop.names.push_back(plain);
+    server->Db().ExecuteDirect(CreateServerDatabaseSql("\"" + plain + "\"", false));
+    EXPECT_EQ(provider(plain), "c");
+}
+
 // A creation that fails half-way leaves nothing behind: no file, no database.
 TEST_P(NewDatabase, FailedCreationLeavesNothing) {
     TMMConnectionSettings s = Wizard(IsServer() ? NewServerName() : "Broken");

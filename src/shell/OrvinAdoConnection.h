@@ -162,6 +162,12 @@ private:
     TConfigFiles files_;
 };
 
+// Whether the server was built with ICU, which the Arabic ordering of a new database needs.
+bool ServerHasIcu(db::Connection& server);
+// The statement that makes a new server database (the name already quoted): UTF-8, and the
+// Arabic ordering of ICU when the server has it, else the cluster's default collation.
+std::string CreateServerDatabaseSql(std::string_view quotedName, bool withIcu);
+
 // What a connection reaches, without its password: the file's path, or the server's
 // keywords ("host=... dbname=... user=..."). Kept as ConnectionString.
 std::string DescribeConnectParams(const db::ConnectParams& params);
