@@ -5,12 +5,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/SchemaVersion.h"
 #include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
-#include "shell/schema/Schema.h"
 
 namespace tallyra {
 
@@ -95,7 +95,7 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
 
     // clang-format off
 
-    add(Setting(1, "Version", S, std::string(schema::kSchemaVersion), [](auto& r) -> auto& { return r.Version; }));
+    add(Setting(1, "Version", S, std::string(kSchemaVersion), [](auto& r) -> auto& { return r.Version; }));
     add(Setting(3, "DoBackup", S, false, [](auto& r) -> auto& { return r.DoBackup; }));
     add(Setting(4, "BackupPath", S, p + "BackUp/", [](auto& r) -> auto& { return r.BackupPath; }));
     add(Setting(5, "BackupLastDate", S, 0, [](auto& r) -> auto& { return r.BackupLastDate; }));
