@@ -48,7 +48,8 @@ TT11FormMsg Question(std::string_view text, bool defaultYes, bool systemBox) {
     TT11FormMsg d = TT11FormMsg::CreateForm(text, TMsgIcon::Question);
     d.systemBox = systemBox;
     d.caption = systemBox ? (d.rightToLeft ? " تنبيه " : " Alert ") : PickByDirection("تنبيه", "Alert");
-    d.buttons = d.rightToLeft ? std::vector{TMsgButton::No, TMsgButton::Yes} : std::vector{TMsgButton::Yes, TMsgButton::No};
+    // Yes first: a right-to-left box shows it on the right, so No stands to its left.
+    d.buttons = {TMsgButton::Yes, TMsgButton::No};
     d.focused = defaultYes ? TMsgButton::Yes : TMsgButton::No;
     return d;
 }
@@ -134,7 +135,6 @@ void AskBox(std::string_view msg, bool defaultYes, bool addSure, std::function<v
     TT11FormMsg d = Question(text, defaultYes, true);
     d.rightToLeft = arabic;
     d.caption = arabic ? " تنبيه " : " Alert ";
-    d.buttons = {TMsgButton::Yes, TMsgButton::No};
     Deliver(std::move(d), std::move(onResult));
 }
 }  // namespace

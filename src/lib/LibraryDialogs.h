@@ -21,7 +21,9 @@ struct TT11FormMsg {
     TMsgIcon icon = TMsgIcon::Information;
     bool rightToLeft = false;
     bool boldMessage = false;
-    std::vector<TMsgButton> buttons;  // in display order, left to right
+    // In reading order: a left-to-right box shows the first on the left, a right-to-left
+    // one on the right (so Yes, No reads No, Yes from the left in Arabic).
+    std::vector<TMsgButton> buttons;
     TMsgButton focused = TMsgButton::Ok;
     bool systemBox = false;           // the plain system-style box (ShowErrorBox, SureBox)
 

@@ -86,6 +86,15 @@ TEST_F(MainModuleTest, AccessorFormatsAndLibraryDialogs) {
     EXPECT_EQ(t->Dialogs()[0].Default, ui::mrYes);
     t->Answer(ui::mrNo);
     EXPECT_EQ(answers, std::vector<bool>{false});
+
+    // An Arabic question is a right-to-left box: Yes first from the right, No to its left.
+    t->Run([&] { AskYesNoBox("هل تريد الحذف؟", false, [&](bool yes) { answers.push_back(yes); }); });
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_TRUE(t->Dialogs()[0].RightToLeft);
+    EXPECT_EQ(t->Dialogs()[0].Buttons, (std::vector{ui::mrYes, ui::mrNo}));
+    EXPECT_EQ(t->Dialogs()[0].Default, ui::mrNo);
+    t->Answer(ui::mrYes);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
 }
 
 TEST_F(MainModuleTest, TempNamesAndStoredDocuments) {
