@@ -439,7 +439,8 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
                 one.Commit();
             } catch (const db::DbError& e) {
                 one.Rollback();
-                fail(row, TBiText{e.what(), e.what()});
+                fail(row, TBiText{"تعذر حفظ الإعداد " + row.name + ": " + e.what(),
+                                  "The setting " + row.name + " could not be saved: " + e.what()});
             }
             if (row.kind == Kind::DataFolder) EnsurePhotosFolder(rec.Photos, context);
         }
