@@ -5,6 +5,7 @@
 //
 //     build/bench/db/bench_db                   SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/db/bench_db
+//     build/bench/db/bench_db --benchmark_repetitions=5    the ratio from each case's best run
 //
 // Reading a whole record set allocates a few megabytes per query, which glibc may give
 // back to the system and fault in again on the next query. BENCH_KEEP_HEAP=1 raises
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -292,14 +294,19 @@ void Register(const char* name, void (*fn)(benchmark::State&, db::EngineType)) {
     }
 }
 
-// Prints each layer case's time per item over the raw case's.
+// Prints each layer case's time per item over the raw case's. With repetitions
+// (--benchmark_repetitions=5) the fastest run of each case counts, which a machine busy with
+// other work disturbs least.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();  // per iteration
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
+            const double t = run.GetAdjustedRealTime();  // per iteration
+            auto [it, added] = times_.emplace(run.run_name.function_name, t);
+            if (!added) it->second = std::min(it->second, t);
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
