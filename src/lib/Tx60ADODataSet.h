@@ -299,10 +299,13 @@ protected:
 
 private:
     friend class TField;
+    // A row's values are fields_.size() values of cells_ from at on.
     struct Row {
-        std::vector<Variant> values;
+        size_t at = 0;
         TBookmark bookmark = 0;
     };
+    Variant* Cells(const Row& row) { return cells_.data() + row.at; }
+    const Variant* Cells(const Row& row) const { return cells_.data() + row.at; }
 
     void AddDeclaredField(std::unique_ptr<TField> field);
     void Notify(TDataEvent event, TField* field = nullptr);
@@ -315,7 +318,7 @@ private:
     template <class Move>
     void Scroll(Move&& move);
     void BeginInsert(bool append);
-    void CalculateFields(Row& row);
+    void CalculateFields(Variant* row);
     void CalculateAll();
     bool RelatedDataCheck();
     void PostedGuard();
@@ -335,18 +338,22 @@ private:
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens
     std::vector<Row> rows_;
+    // The values of every row in one block, read in one piece at Open. A posted new row's
+    // values are added at the end; a deleted row's stay unused until the next Open.
+    std::vector<Variant> cells_;
     int current_ = -1;
     bool bof_ = true, eof_ = true;
     TBookmark nextBookmark_ = 0;
     // The record being edited or inserted, with the values it was read with.
-    Row buffer_;
+    std::vector<Variant> buffer_;
+    TBookmark bufferBookmark_ = 0;
     std::vector<Variant> oldValues_;
     std::vector<bool> assigned_;  // fields given a value since Edit or Insert
     int insertAt_ = -1;
     int beforeInsert_ = -1;
     bool modified_ = false;
-    Row* calcRow_ = nullptr;
-    const Row* peekRow_ = nullptr;  // the row RowText reads as the current record
+    Variant* calcRow_ = nullptr;
+    const Variant* peekRow_ = nullptr;  // the row RowText reads as the current record
     // Where Post writes, resolved at the first write after each Open.
     bool targetResolved_ = false;
     std::string targetTable_;
