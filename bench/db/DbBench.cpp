@@ -303,9 +303,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
-            const double t = run.GetAdjustedRealTime();  // per iteration
+            // Per iteration: the wall clock, and the processor time of this process.
+            const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             auto [it, added] = times_.emplace(run.run_name.function_name, t);
-            if (!added) it->second = std::min(it->second, t);
+            if (!added) it->second = {std::min(it->second.real, t.real), std::min(it->second.cpu, t.cpu)};
         }
     }
     void Finalize() override {
@@ -315,17 +316,23 @@ public:
                                                              {"Insert", "RawInsert"},
                                                              {"Read", "RawRead"},
                                                              {"DataSetRead", "RawRead"}};
-        std::printf("\nlayer time / raw time\n");
+        // The wall clock counts (a server's work included); the processor time of the
+        // client shows the layer's own cost on a machine busy with other work.
+        std::printf("\nlayer time / raw time      wall   client cpu\n");
         for (const char* engine : {"/Sqlite", "/Postgres"})
             for (auto [layer, raw] : pairs) {
                 auto l = times_.find(std::string(layer) + engine), r = times_.find(std::string(raw) + engine);
-                if (l == times_.end() || r == times_.end() || r->second <= 0) continue;
-                std::printf("  %-12s %-9s %5.2f\n", layer, engine + 1, l->second / r->second);
+                if (l == times_.end() || r == times_.end() || r->second.real <= 0 || r->second.cpu <= 0) continue;
+                std::printf("  %-12s %-9s   %5.2f   %5.2f\n", layer, engine + 1, l->second.real / r->second.real,
+                            l->second.cpu / r->second.cpu);
             }
     }
 
 private:
-    std::map<std::string, double> times_;
+    struct Times {
+        double real, cpu;
+    };
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace

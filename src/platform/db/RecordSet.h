@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Types.h"
@@ -46,6 +47,11 @@ public:
     // Filling, for the backends: values are appended row by row, field by field.
     void Reserve(size_t rows) { values_.reserve(rows * fields_.size()); }
     void Append(Variant value) { values_.push_back(std::move(value)); }
+    // Appends a value made in place from what a Variant is made of (a number, a text ...).
+    template <class T>
+    void Emplace(T&& value) {
+        values_.emplace_back(std::forward<T>(value));
+    }
     // Moves the rows out (the dataset keeps its own row buffers).
     std::vector<Variant> TakeValues() { return std::move(values_); }
 
