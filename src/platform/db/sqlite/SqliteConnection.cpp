@@ -43,7 +43,8 @@ Variant TextValue(sqlite3_value* v) {
 // Appends a column's value of the current row (sqlite3_column_value), read as the field's
 // type, constructing it in place. The connection runs without SQLite's own mutex (one thread
 // at a time), so the value is read directly, with one call into SQLite per value.
-void AppendValue(std::vector<Variant>& out, sqlite3_value* v, int storage, FieldType type) {
+[[gnu::always_inline]] inline void AppendValue(std::vector<Variant>& out, sqlite3_value* v, int storage,
+                                               FieldType type) {
     if (storage == SQLITE_NULL) {
         out.emplace_back(NullValue{});
         return;
@@ -259,20 +260,27 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     // into place in one pass.
     std::vector<Variant> values;
     values.reserve(std::min(p.lastValues, kReserveAtMost) + size_t(count));
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+    // Until every expression column has shown a value, each row settles what it can.
+    for (; rc == SQLITE_ROW && !allSettled; rc = sqlite3_step(stmt)) {
+        allSettled = true;
         for (int i = 0; i < count; ++i) {
             sqlite3_value* v = sqlite3_column_value(stmt, i);
             const int storage = sqlite3_value_type(v);
-            if (!allSettled && !settled[size_t(i)] && storage != SQLITE_NULL) {
+            if (!settled[size_t(i)] && storage != SQLITE_NULL) {
                 // Earlier rows of this column were all NULL: nothing to convert.
                 fields[size_t(i)].type = TypeOfStorage(storage);
                 settled[size_t(i)] = true;
             }
+            allSettled = allSettled && settled[size_t(i)];
             AppendValue(values, v, storage, fields[size_t(i)].type);
         }
-        if (!allSettled) {
-            allSettled = true;
-            for (bool s : settled) allSettled = allSettled && s;
+    }
+    std::vector<FieldType> types(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) types[size_t(i)] = fields[size_t(i)].type;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        for (int i = 0; i < count; ++i) {
+            sqlite3_value* v = sqlite3_column_value(stmt, i);
+            AppendValue(values, v, sqlite3_value_type(v), types[size_t(i)]);
         }
     }
     if (rc != SQLITE_DONE) {
