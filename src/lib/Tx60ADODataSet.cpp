@@ -418,6 +418,7 @@ void Tx60ADODataSet::AssignValue(int field, Variant value) {
 }
 
 void Tx60ADODataSet::Notify(TDataEvent event, TField* field) {
+    if (observers_.empty()) return;  // a dataset no control shows: walking it costs nothing more
     if (disableCount_ > 0) {
         pendingNotify_ = true;
         return;
