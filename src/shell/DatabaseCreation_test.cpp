@@ -135,7 +135,8 @@ TEST_P(NewDatabase, HasTheSchemaTheAdministratorAndTheFirstSettings) {
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 
-// A server database made for a migration gets neither the account nor the settings rows.
+// A server database made for a migration gets neither the account nor the settings rows. It
+// has the Arabic ordering where the server has ICU, else the cluster's default collation.
 TEST(NewServerDatabase, WithoutAccountForAMigration) {
     if (!TestDatabase::Available(EngineParam::Postgres)) GTEST_SKIP() << "TALLYRA_PG is not set";
     ConnectionSandbox box;
@@ -150,32 +151,16 @@ TEST(NewServerDatabase, WithoutAccountForAMigration) {
     EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM secUsers").AsInt(), 0);
     EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Settings").AsInt(), 0);
     EXPECT_GT(c->Scalar("SELECT COUNT(*) FROM LCountry").AsInt(), 0);
-}
+    const char* provider = "SELECT datlocprovider FROM pg_database WHERE datname = current_database()";
+    EXPECT_EQ(c->Scalar(provider).AsString(), ServerHasIcu(*c) ? "i" : "c");
 
-// Arabic ordering where the server has ICU; without it, the cluster's default collation.
-TEST(NewServerDatabase, ArabicOrderingOrTheClustersDefault) {
-    if (!TestDatabase::Available(EngineParam::Postgres)) GTEST_SKIP() << "TALLYRA_PG is not set";
-    ConnectionSandbox box;
-    testing::ServerDatabasesToDrop drop;
-    Tx11AdoConnection session;
-    TOrvinAdoConnection manager(session, box.files, false, kOperator);
-    auto server = manager.GetSQLADOConnection(testing::ClusterLogin(), kServerMaintenanceDatabase);
-    ASSERT_TRUE(server);
-    auto provider = [&](const std::string& name) {
-        return server->Db().Scalar("SELECT datlocprovider FROM pg_database WHERE datname = ?", {name}).AsString();
-    };
-    if (ServerHasIcu(server->Db())) {
-        TMMConnectionSettings s = OnTheCluster(box.files, NewServerName());
-        drop.names.push_back(s.DatabaseName);
-        s.InitUSerData = false;
-        ASSERT_TRUE(manager.CreateNewSQLServerDatabase(s)) << ::testing::PrintToString(box.Messages());
-        EXPECT_EQ(provider(s.DatabaseName), "i");
-    }
     // What a server without ICU is given is a statement it accepts.
     const std::string plain = NewServerName();
     drop.names.push_back(plain);
+    auto server = manager.GetSQLADOConnection(testing::ClusterLogin(), kServerMaintenanceDatabase);
+    ASSERT_TRUE(server);
     server->Db().ExecuteDirect(CreateServerDatabaseSql("\"" + plain + "\"", false));
-    EXPECT_EQ(provider(plain), "c");
+    EXPECT_EQ(server->Db().Scalar("SELECT datlocprovider FROM pg_database WHERE datname = ?", {plain}).AsString(), "c");
 }
 
 // A creation that fails half-way leaves nothing behind: no file, no database.
