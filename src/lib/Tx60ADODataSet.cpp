@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
@@ -518,7 +519,7 @@ void Tx60ADODataSet::Open() {
     const size_t dataWidth = size_t(rs.FieldCount());
     const size_t count = rs.RowCount();
     if (width == dataWidth) {
-        cells_ = rs.TakeValues();
+        db::RecordSet::KeepSpareValues(std::exchange(cells_, rs.TakeValues()));
     } else {
         std::vector<Variant> values = rs.TakeValues();
         cells_.clear();

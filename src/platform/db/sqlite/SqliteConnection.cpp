@@ -258,8 +258,7 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
 
     // Room for as many values as the statement's previous run gave, so the rows are read
     // into place in one pass.
-    std::vector<Variant> values;
-    values.reserve(std::min(p.lastValues, kReserveAtMost) + size_t(count));
+    std::vector<Variant> values = RecordSet::SpareValues(std::min(p.lastValues, kReserveAtMost) + size_t(count));
     // Until every expression column has shown a value, each row settles what it can.
     for (; rc == SQLITE_ROW && !allSettled; rc = sqlite3_step(stmt)) {
         allSettled = true;
