@@ -5,7 +5,8 @@
 //
 //     build/bench/db/bench_db                   SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/db/bench_db
-//     build/bench/db/bench_db --benchmark_repetitions=5    the ratio from each case's best run
+//     build/bench/db/bench_db --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//                                   the ratio from each case's best run, the cases interleaved
 //
 // Reading a whole record set allocates a few megabytes per query, which glibc may give
 // back to the system and fault in again on the next query. BENCH_KEEP_HEAP=1 raises
