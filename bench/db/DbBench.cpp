@@ -5,6 +5,8 @@
 //
 //     build/bench/db/bench_db                   SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/db/bench_db
+//     build/bench/db/bench_db --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//                                   the ratio from each case's best run, the cases interleaved
 //
 // Reading a whole record set allocates a few megabytes per query, which glibc may give
 // back to the system and fault in again on the next query. BENCH_KEEP_HEAP=1 raises
@@ -15,6 +17,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -256,14 +259,20 @@ void Register(const char* name, void (*fn)(benchmark::State&, db::EngineType)) {
     }
 }
 
-// Prints each layer case's time per item over the raw case's.
+// Prints each layer case's time per item over the raw case's. With repetitions
+// (--benchmark_repetitions=5) the fastest run of each case counts, which a machine busy with
+// other work disturbs least.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();  // per iteration
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
+            // Per iteration: the wall clock, and the processor time of this process.
+            const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            auto [it, added] = times_.emplace(run.run_name.function_name, t);
+            if (!added) it->second = {std::min(it->second.real, t.real), std::min(it->second.cpu, t.cpu)};
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -272,17 +281,23 @@ public:
                                                              {"Insert", "RawInsert"},
                                                              {"Read", "RawRead"},
                                                              {"DataSetRead", "RawRead"}};
-        std::printf("\nlayer time / raw time\n");
+        // The wall clock counts (a server's work included); the processor time of the
+        // client shows the layer's own cost on a machine busy with other work.
+        std::printf("\nlayer time / raw time      wall   client cpu\n");
         for (const char* engine : {"/Sqlite", "/Postgres"})
             for (auto [layer, raw] : pairs) {
                 auto l = times_.find(std::string(layer) + engine), r = times_.find(std::string(raw) + engine);
-                if (l == times_.end() || r == times_.end() || r->second <= 0) continue;
-                std::printf("  %-12s %-9s %5.2f\n", layer, engine + 1, l->second / r->second);
+                if (l == times_.end() || r == times_.end() || r->second.real <= 0 || r->second.cpu <= 0) continue;
+                std::printf("  %-12s %-9s   %5.2f   %5.2f\n", layer, engine + 1, l->second.real / r->second.real,
+                            l->second.cpu / r->second.cpu);
             }
     }
 
 private:
-    std::map<std::string, double> times_;
+    struct Times {
+        double real, cpu;
+    };
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { startServer, launchBrowser, makeProgramFolder, runToEnd } from "./harness.mjs";
+import { startServer, launchBrowser, makeProgramFolder, runToEnd, freePort } from "./harness.mjs";
 
 test("the page loads its script, shows the title and connects", async () => {
   const server = await startServer();
@@ -24,18 +24,32 @@ test("the page loads its script, shows the title and connects", async () => {
   }
 });
 
-test("a missing ini file is created with the default port", async () => {
-  const root = makeProgramFolder(null);
-  // 8077 may be busy on this machine; either way the key is written before listening.
-  const child = await import("node:child_process").then(({ spawn }) => spawn(process.env.TALLYRA_EXE, ["--root", root]));
-  // Listened for at once: with 8077 busy the program may end before the kill.
+// The default port when the key is missing is checked beside ReadHttpPort; here the real
+// program is given a free port, written loosely, and must listen there and write it back.
+test("the program listens on the port its ini file names", async () => {
+  const port = await freePort();
+  const root = makeProgramFolder(`[Port]\r\nHTTP= ${port} \r\n`);
+  const { spawn } = await import("node:child_process");
+  const child = spawn(process.env.TALLYRA_EXE, ["--root", root], { stdio: ["ignore", "pipe", "pipe"] });
+  let stdout = "", stderr = "";
+  child.stdout.on("data", (d) => (stdout += d));
+  child.stderr.on("data", (d) => (stderr += d));
   const exited = new Promise((r) => child.once("exit", r));
-  await new Promise((r) => setTimeout(r, 1500));
-  child.kill("SIGTERM");
-  await exited;
-  const ini = readFileSync(join(root, "TallyraWeb.ini"), "utf8");
-  assert.match(ini, /\[Port\]\r?\nHTTP=8077/);
-  rmSync(root, { recursive: true, force: true });
+  try {
+    const deadline = Date.now() + 30000;
+    while (!stdout.includes(`listening on port ${port}`)) {
+      assert.equal(child.exitCode, null, `the program ended: ${stderr}`);
+      assert.ok(Date.now() < deadline, `no "listening" line: ${stdout} ${stderr}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const res = await fetch(`http://127.0.0.1:${port}/api/hello`);
+    assert.equal(res.status, 200);
+    assert.match(readFileSync(join(root, "TallyraWeb.ini"), "utf8"), new RegExp(`\\[Port\\]\\r?\\nHTTP=${port}\\r?\\n`));
+  } finally {
+    child.kill("SIGTERM");
+    await exited;
+    rmSync(root, { recursive: true, force: true });
+  }
 });
 
 test("a port that is not a whole number stops the start with a message", async () => {

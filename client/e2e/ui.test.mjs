@@ -60,6 +60,8 @@ test("a grid of 5,000 rows scrolls to its end and edits a cell", async () => {
     await page.waitForFunction(() => document.querySelector('[data-name="grid"] .t-glayer')?.textContent.includes("Item 5000"));
     const built = await page.locator('[data-name="grid"] .t-glayer .t-grow').count();
     assert.ok(built < 100, `only the rows in view are built (${built})`);
+    // Moving to this row answers slowly and makes the browser's rows stale: the second
+    // click waits for the answer, and the editor for the row's new data.
     const cell = page.locator('[data-name="grid"] [data-r="4994"] [data-c="1"]');
     await cell.dblclick();
     await page.fill('[data-name="grid"] .t-geditor', "Renamed");
@@ -72,6 +74,20 @@ test("a grid of 5,000 rows scrolls to its end and edits a cell", async () => {
     await page.keyboard.type("7x");
     await page.keyboard.press("Enter");
     await waitText(page, "lblEdited", "row 4994 col 2: 7");
+
+    // The rows are redrawn between the press and the release of the second click.
+    const other = await page.locator('[data-name="grid"] [data-r="4996"] [data-c="1"]').boundingBox();
+    await page.mouse.click(other.x + 20, other.y + other.height / 2);
+    await page.waitForFunction(() => document.querySelector('[data-name="grid"] [data-r="4996"]')?.classList.contains("t-cur"));
+    await page.mouse.down({ clickCount: 2 });
+    await view.evaluate((el) => new Promise((done) => {
+      el.scrollTop -= 1;
+      requestAnimationFrame(() => requestAnimationFrame(done));
+    }));
+    await page.mouse.up({ clickCount: 2 });
+    await page.fill('[data-name="grid"] .t-geditor', "Again");
+    await page.keyboard.press("Enter");
+    await waitText(page, "lblEdited", "row 4996 col 1: Again");
   });
 });
 

@@ -1,6 +1,13 @@
 // The grid: a window of rows over a dataset of any length. Only the rows in view are built;
 // missing rows are asked of the server in blocks. Moving to another row, editing a cell and
 // double-clicking go to the server; the focused column travels with the next event.
+//
+// A double click must survive a slow server: its first click moves the current row, and
+// the second may come while the answer is pending (the session holds it and plays it back)
+// or while the row is being redrawn. Rows in view are therefore updated in place, never
+// rebuilt under the mouse; a double click is the second click on the same cell (the click's
+// own count), not the browser's separate event; and an edit asked for before the row's data
+// arrived waits for it.
 import { acceptsChar, isCommandKey, isPrintable, keyArgs, type KeyFilter } from "./keys";
 import { registerWidget, type Op, type Props } from "./session";
 import { W, text, textAlign } from "./widget";
@@ -21,6 +28,10 @@ class GridW extends W {
   editor?: { row: number; col: number; el: HTMLInputElement | HTMLSelectElement; original: string };
   colDirty = false;
   private frame = 0;
+  // The cell a double click asked to edit before its row's data was current.
+  private pendingEdit?: { row: number; col: number };
+  // The cell under the last mouse press, for a click whose target was redrawn meanwhile.
+  private pressed?: { row: number; col: number };
 
   get cols(): Column[] { return this.props.cols ?? []; }
   get rh(): number { return this.props.rh ?? 24; }
@@ -42,8 +53,8 @@ class GridW extends W {
     this.el.append(this.head, this.view, this.foot);
     this.view.addEventListener("scroll", () => { this.head.scrollLeft = this.foot.scrollLeft = this.view.scrollLeft; this.schedule(); });
     this.view.addEventListener("keydown", (e) => this.onKey(e));
-    this.layer.addEventListener("click", (e) => this.onClick(e, false));
-    this.layer.addEventListener("dblclick", (e) => this.onClick(e, true));
+    this.layer.addEventListener("mousedown", (e) => { this.pressed = this.cellAt(e.target) ?? undefined; });
+    this.layer.addEventListener("click", (e) => this.onClick(e));
   }
 
   update(c: Props, first: boolean): void {
@@ -99,33 +110,46 @@ class GridW extends W {
     const last = Math.min(n, first + Math.ceil((this.view.clientHeight || 400) / rh) + 4);
     const dv = this.props.dv;
     this.layer.style.top = first * rh + "px";
+    // Rows already shown are filled again in place, so the element under the mouse stays
+    // the same between a press and its release.
+    const shown = new Map<number, HTMLElement>();
+    for (const el of Array.from(this.layer.children) as HTMLElement[]) shown.set(Number(el.dataset.r), el);
     const rows: HTMLElement[] = [];
     for (let r = first; r < last; r++) {
       const data = this.cache.get(r);
       const ok = data && data.dv === dv;
       if (!ok) this.ask(r);
-      rows.push(this.buildRow(r, ok ? data : undefined));
+      const row = shown.get(r) ?? this.newRow(r);
+      this.fillRow(row, r, ok ? data : undefined);
+      rows.push(row);
     }
-    this.layer.replaceChildren(...rows);
+    const kids = this.layer.children;
+    if (kids.length !== rows.length || rows.some((row, i) => kids[i] !== row)) this.layer.replaceChildren(...rows);
+    this.openPendingEdit();
   }
 
-  private buildRow(r: number, data?: Row): HTMLElement {
+  private newRow(r: number): HTMLElement {
     const row = document.createElement("div");
-    row.className = "t-grow" + (r === this.props.row ? " t-cur" : "") + (r % 2 ? " t-alt" : "") + (data?.style ? " t-rs-" + data.style : "");
-    row.style.height = this.rh + "px";
     row.dataset.r = String(r);
     row.setAttribute("role", "row");
+    return row;
+  }
+
+  private fillRow(row: HTMLElement, r: number, data?: Row): void {
+    row.className = "t-grow" + (r === this.props.row ? " t-cur" : "") + (r % 2 ? " t-alt" : "") + (data?.style ? " t-rs-" + data.style : "");
+    row.style.height = this.rh + "px";
+    const cells = row.children;
+    while (cells.length > this.cols.length) row.lastElementChild!.remove();
     this.cols.forEach((c, i) => {
-      const d = document.createElement("div");
+      let d = cells[i] as HTMLElement | undefined;
+      if (!d) { d = document.createElement("div"); d.dataset.c = String(i); row.appendChild(d); }
       d.className = "t-gcell" + (r === this.props.row && i === this.props.col ? " t-curcell" : "");
       d.style.width = c.w + "px";
       d.style.textAlign = textAlign(c.a);
       d.hidden = !!c.hidden;
-      d.dataset.c = String(i);
-      text(d, data ? data.cells[i] ?? "" : "");
-      row.appendChild(d);
+      const value = data ? data.cells[i] ?? "" : "";
+      if (d.textContent !== value || d.firstElementChild instanceof HTMLInputElement || d.firstElementChild instanceof HTMLSelectElement) text(d, value);
     });
-    return row;
   }
 
   private cellEl(r: number, c: number): HTMLElement | null {
@@ -169,8 +193,25 @@ class GridW extends W {
     return !!data && data.dv === this.props.dv && !data.lock.includes(c);
   }
 
+  // Whether the cell could be edited once its row's data is current.
+  private editableColumn(c: number): boolean {
+    const col = this.cols[c];
+    return !!col && !this.props.ro && !col.ro && !col.hidden && this.enabled();
+  }
+
+  private openPendingEdit(): void {
+    const p = this.pendingEdit;
+    if (!p || this.editor) return;
+    if (p.row !== this.props.row || p.col !== this.props.col || !this.editableColumn(p.col)) { this.pendingEdit = undefined; return; }
+    const data = this.cache.get(p.row);
+    if (!data || data.dv !== this.props.dv) return;  // still on its way
+    this.pendingEdit = undefined;
+    this.beginEdit();
+  }
+
   private beginEdit(first?: string): boolean {
     const r = this.props.row, c = this.props.col;
+    this.pendingEdit = undefined;
     if (!this.editable(r, c)) return false;
     const col = this.cols[c];
     const original = this.cache.get(r)!.cells[c] ?? "";
@@ -228,33 +269,54 @@ class GridW extends W {
     this.view.focus();
   }
 
-  private onClick(e: MouseEvent, dbl: boolean): void {
-    if (!this.enabled()) return;
-    const cell = (e.target as HTMLElement).closest("[data-c]") as HTMLElement | null;
+  // The cell an event's target lies in.
+  private cellAt(target: EventTarget | null): { row: number; col: number } | null {
+    if (!(target instanceof Element) || target instanceof HTMLInputElement || target instanceof HTMLSelectElement) return null;
+    const cell = target.closest("[data-c]") as HTMLElement | null;
     const row = cell?.parentElement as HTMLElement | null;
-    if (!cell || !row || e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
-    this.cellAction(Number(row.dataset.r), Number(cell.dataset.c), dbl);
+    if (!cell || !row?.dataset.r || !this.layer.contains(row)) return null;
+    return { row: Number(row.dataset.r), col: Number(cell.dataset.c) };
+  }
+
+  // The cell clicked: the target's, or, when the cell was redrawn between press and release
+  // (the click then lands on the row or the layer), the one pressed.
+  private clickedCell(e: MouseEvent): { row: number; col: number } | null {
+    if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return null;
+    return this.cellAt(e.target) ?? (e.target === this.layer || (e.target as Element).parentElement === this.layer ? this.pressed ?? null : null);
+  }
+
+  private onClick(e: MouseEvent): void {
+    if (!this.enabled()) return;
+    const at = this.clickedCell(e);
+    if (at) this.cellAction(at.row, at.col, e.detail >= 2);
   }
 
   private cellAction(r: number, c: number, dbl: boolean): void {
     if (this.editor) this.commit();
+    this.pendingEdit = undefined;
     this.moveTo(r, c);
     this.view.focus();
     if (!dbl) return;
     if (this.props.picker || this.props.dbl) this.s.fire(this.id, "dblclick", { row: r, col: c });
-    else this.beginEdit();
+    else if (!this.beginEdit() && this.editableColumn(c) && this.cache.get(r)?.dv !== this.props.dv) {
+      this.pendingEdit = { row: r, col: c };
+      this.ask(r);
+    }
   }
 
   captureMouse(e: MouseEvent): (() => void) | null {
-    const cell = (e.target as HTMLElement).closest("[data-c]") as HTMLElement | null;
-    const row = cell?.parentElement as HTMLElement | null;
-    if (!cell || !row?.dataset.r) return null;
-    const r = Number(row.dataset.r), c = Number(cell.dataset.c), dbl = e.type === "dblclick";
-    return () => this.cellAction(r, c, dbl);
+    // The second click of a double click carries the count; the browser's own double-click
+    // event that follows it is not a third action.
+    if (e.type === "dblclick") return () => {};
+    const at = this.clickedCell(e);
+    if (!at) return null;
+    const dbl = e.detail >= 2;
+    return () => this.cellAction(at.row, at.col, dbl);
   }
 
   private onKey(e: KeyboardEvent): void {
     if (!this.enabled()) return;
+    this.pendingEdit = undefined;
     const fwd = this.rtl() ? -1 : 1;
     const page = Math.max(1, Math.floor(this.view.clientHeight / this.rh) - 1);
     const r = this.props.row ?? 0, c = this.props.col ?? 0;

@@ -5,12 +5,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/SchemaVersion.h"
 #include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
-#include "shell/schema/Schema.h"
 
 namespace tallyra {
 
@@ -95,7 +95,7 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
 
     // clang-format off
 
-    add(Setting(1, "Version", S, std::string(schema::kSchemaVersion), [](auto& r) -> auto& { return r.Version; }));
+    add(Setting(1, "Version", S, std::string(kSchemaVersion), [](auto& r) -> auto& { return r.Version; }));
     add(Setting(3, "DoBackup", S, false, [](auto& r) -> auto& { return r.DoBackup; }));
     add(Setting(4, "BackupPath", S, p + "BackUp/", [](auto& r) -> auto& { return r.BackupPath; }));
     add(Setting(5, "BackupLastDate", S, 0, [](auto& r) -> auto& { return r.BackupLastDate; }));
@@ -439,7 +439,8 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
                 one.Commit();
             } catch (const db::DbError& e) {
                 one.Rollback();
-                fail(row, TBiText{e.what(), e.what()});
+                fail(row, TBiText{"تعذر حفظ الإعداد " + row.name + ": " + e.what(),
+                                  "The setting " + row.name + " could not be saved: " + e.what()});
             }
             if (row.kind == Kind::DataFolder) EnsurePhotosFolder(rec.Photos, context);
         }

@@ -113,6 +113,87 @@ TEST_P(AppSettings, EmptyTableGetsEveryRowWithItsDefault) {
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
+// Rows a new table gets, written out here from the stored format rather than taken from the
+// code's own catalogue: id, scope (0 shared, -1 fixed, 7 the user loading), name, value.
+TEST_P(AppSettings, FirstLoadWritesTheStoredFormat) {
+    TAppSetupDataRec rec;
+    LoadSettings(conn, 7, rec, context);
+    struct Case {
+        int id, user;
+        const char* name;
+        std::string value;
+    };
+    std::vector<Case> cases{
+        {1, 0, "Version", "3.0.24"},
+        {6, 0, "BackupCount", "10"},
+        {100, 0, "SetupData.FirmInfo.FirmName", "إسم المنشأة"},
+        {107, 0, "CurrNames[4]", "ريالاً"},
+        {125, 0, "ISHijri", "False"},
+        {145, 7, "MainFormBackground", "Background_02.jpg"},
+        {152, 7, "Valid_days", "7"},
+        {155, -1, "UseExpireDate", "True"},
+        {156, -1, "CashCustomer", "0"},
+        {165, -1, "MaxInvoiceOutlayPercent", "99"},
+        {166, 0, "DataPath", P() + "Data/"},
+        {179, 7, "DateFormat", "dd/mm/yyyy"},
+        {180, 7, "DateSeparator", "-"},
+        {183, 7, "PreviewReceipt", "True"},
+        {204, -1, "SetupData.RecieptInfo.rWidth", "8"},
+        {217, -1, "BarcodeLabel.LabelWidth", "0"},
+        {221, -1, "BarcodeLabel.WidthItemNameHeader", "0"},  // Width before Height
+        {222, -1, "BarcodeLabel.HeightItemNameHeader", "0"},
+        {234, -1, "BarcodeLabel.HeightItemNo", "0"},
+        {235, -1, "BarcodeLabel.HzItemPriceHeader", "0"},
+        {246, -1, "BarcodeLabel.HeightItemPrice", "0"},
+        {257, 0, "NoOfColumnMainPage", "3"},
+        {264, 0, "MailPort", "587"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        db::RecordSet rs = conn.Db().Query(
+            "SELECT Setting_name, Setting_value FROM Settings WHERE Setting_id = ? AND User_ID = ? AND Dept_ID = 0",
+            {c.id, c.user});
+        ASSERT_EQ(rs.RowCount(), 1u);
+        EXPECT_EQ(rs.Value(0, 0).AsString(), c.name);
+        EXPECT_EQ(rs.Value(0, 1).AsString(), c.value);
+    }
+    // A per-user row is the user's alone, a shared or fixed one nobody's in particular.
+    EXPECT_EQ(conn.DCount("Settings", "Setting_id = 179 And User_ID <> 7"), 0);
+    EXPECT_EQ(conn.DCount("Settings", "Setting_id = 155 And User_ID <> -1"), 0);
+    EXPECT_EQ(conn.DCount("Settings", "Setting_id = 125 And User_ID <> 0"), 0);
+}
+
+// The database refuses one row in the middle of a save: that row keeps its stored value and is
+// reported in both languages; the rows before and after it are saved.
+TEST_P(AppSettings, RowTheDatabaseRefusesIsReportedAndTheRestIsSaved) {
+    TAppSetupDataRec rec;
+    LoadSettings(conn, 3, rec, context);
+    if (IsPostgres()) {
+        Run("CREATE FUNCTION refuse_valid_days() RETURNS trigger AS $$ BEGIN "
+            "IF NEW.Setting_id = 152 THEN RAISE EXCEPTION 'valid days are locked'; END IF; RETURN NEW; END $$ "
+            "LANGUAGE plpgsql");
+        Run("CREATE TRIGGER refuse_valid_days BEFORE UPDATE ON Settings FOR EACH ROW "
+            "EXECUTE FUNCTION refuse_valid_days()");
+    } else {
+        conn.Db().ExecuteDirect(
+            "CREATE TRIGGER refuse_valid_days BEFORE UPDATE ON Settings WHEN NEW.Setting_id = 152 "
+            "BEGIN SELECT RAISE(ABORT, 'valid days are locked'); END");
+    }
+    rec.FirmInfo.FirmName = "Tallyra Trading";  // row 100, before
+    rec.Valid_days = 30;                        // row 152, refused
+    rec.MailPort = 465;                         // row 264, after
+    const auto failures = SaveSettings(conn, 3, rec, context);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].settingId, 152);
+    EXPECT_NE(failures[0].message.english.find("Valid_days"), std::string::npos) << failures[0].message.english;
+    EXPECT_NE(failures[0].message.english.find("valid days are locked"), std::string::npos);
+    EXPECT_NE(failures[0].message.arabic, failures[0].message.english);
+    EXPECT_EQ(Row(100, 0), Variant("Tallyra Trading"));
+    EXPECT_EQ(Row(152, 3), Variant("7"));
+    EXPECT_EQ(Row(264, 0), Variant("465"));
+    ASSERT_EQ(log.size(), 1u);
+}
+
 TEST_P(AppSettings, StoredValuesAndTheirFallBacks) {
     const std::string folder = program.path().string() + "/store/";
     std::filesystem::create_directory(folder);

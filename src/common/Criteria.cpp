@@ -9,12 +9,27 @@ namespace tallyra {
 
 namespace {
 
+// Blanks next to a comma belong to it: "3, 5" and "3 ,5" are two entries, as people type
+// them.
+std::string WithoutBlanksAroundCommas(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            size_t next = text.find_first_not_of(' ', i);
+            if (next != std::string_view::npos && text[next] == ',') continue;
+            if (!out.empty() && out.back() == ',') continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 // The entries of a typed list: one separator before an entry is dropped, the entry runs
 // to the next separator. Two separators in a row, or one at the end, leave an empty entry,
 // which is refused rather than turned into a condition without a value.
 std::vector<std::string> SplitEntries(std::string_view text, const TDelimiters& separators) {
     std::vector<std::string> entries;
-    std::string rest(text);
+    std::string rest = WithoutBlanksAroundCommas(text);
     while (!rest.empty()) {
         entries.push_back(NextToken(rest, separators));
         if (entries.back().empty()) throw TCriteriaError(CriteriaMessages().emptyEntry);

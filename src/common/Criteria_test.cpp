@@ -43,6 +43,9 @@ TEST(Criteria, TypedListsAndRanges) {
     for (const Case& c : {
              Case{BuildNumberRangeCriteria, "3 5-9", Sql("(F = 3) Or (F Between 5 And 9)")},
              Case{BuildNumberRangeCriteria, "3,5-9", Sql("(F = 3) Or (F Between 5 And 9)")},
+             // Blanks around a comma are typed for ease of reading and belong to it.
+             Case{BuildNumberRangeCriteria, "3, 5-9", Sql("(F = 3) Or (F Between 5 And 9)")},
+             Case{BuildNumberRangeCriteria, "3  ,  5", Sql("(F = 3) Or (F = 5)")},
              Case{BuildNumberRangeCriteria, " 7 ", Sql("(F = 7)")},
              Case{BuildNumberRangeCriteria, ",7", Sql("(F = 7)")},
              Case{BuildNumberRangeCriteria, "007", Sql("(F = 7)")},
@@ -52,6 +55,7 @@ TEST(Criteria, TypedListsAndRanges) {
              // A quote stays a value: it never reaches the SQL text.
              Case{BuildTextRangeCriteria, "O'Hara", Sql("(F = ?)", {"O'Hara"})},
              Case{BuildNumberListCriteria, "1 2,3", Sql("(F In (1,2,3))")},
+             Case{BuildNumberListCriteria, "1, 2 ,3", Sql("(F In (1,2,3))")},
              Case{BuildNumberListCriteria, "012", Sql("(F In (12))")},
              Case{BuildNumberListCriteria, "", Sql("")},
              Case{BuildNumberListCriteria, "   ", Sql("")},
@@ -75,7 +79,8 @@ TEST(Criteria, TypedInputRefused) {
              Case{BuildNumberRangeCriteria, "1.5", m.noNumbers},
              Case{BuildNumberRangeCriteria, "5-x", m.noNumbers},
              Case{BuildNumberRangeCriteria, "99999999999999999999", m.noNumbers},
-             Case{BuildNumberRangeCriteria, "3, 5", m.emptyEntry},
+             Case{BuildNumberRangeCriteria, "3  5", m.emptyEntry},
+             Case{BuildNumberRangeCriteria, "3, ,5", m.emptyEntry},
              Case{BuildNumberRangeCriteria, "3,,5", m.emptyEntry},
              Case{BuildNumberRangeCriteria, "3,", m.emptyEntry},
              Case{BuildNumberRangeCriteria, "5-", m.incompleteRange},
@@ -92,7 +97,8 @@ TEST(Criteria, TypedInputRefused) {
              Case{BuildNumberListCriteria, "1) Or (1=1", m.noNumbers},
              Case{BuildNumberListCriteria, "99999999999999999999", m.noNumbers},
              Case{BuildNumberListCriteria, "1,,2", m.emptyEntry},
-             Case{BuildNumberListCriteria, "1, 2", m.emptyEntry},
+             Case{BuildNumberListCriteria, "1 , , 2", m.emptyEntry},
+             Case{BuildNumberListCriteria, "1, 2,", m.emptyEntry},
          }) {
         ExpectRefusal([&] { c.build(c.text, "F"); }, c.message, c.text);
     }

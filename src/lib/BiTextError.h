@@ -1,29 +1,4 @@
 #pragma once
-// A refusal of bad input whose message exists in Arabic and in English. Routines that
-// check typed input throw it; the screen that called them catches it, shows Text(the
-// session's language flag) and ends the action. what() is the English text, for logs.
-#include <stdexcept>
-#include <string>
-
-namespace tallyra {
-
-struct TBiText {
-    std::string arabic;
-    std::string english;
-
-    const std::string& Text(bool arabicSession) const { return arabicSession ? arabic : english; }
-    bool operator==(const TBiText&) const = default;
-};
-
-class TBiTextError : public std::runtime_error {
-public:
-    explicit TBiTextError(TBiText message) : std::runtime_error(message.english), message_(std::move(message)) {}
-
-    const TBiText& Message() const { return message_; }
-    const std::string& Text(bool arabicSession) const { return message_.Text(arabicSession); }
-
-private:
-    TBiText message_;
-};
-
-}  // namespace tallyra
+// The bilingual refusal is known to the platform too (the session's event guard shows it in
+// the session's language), so it lives there; this name stays for the system's code.
+#include "platform/rtl/BiTextError.h"

@@ -1,6 +1,7 @@
 #include "lib/LibraryDialogs.h"
 
 #include <fstream>
+#include <iostream>
 #include <mutex>
 
 #include "lib/TextUtils.h"
@@ -13,12 +14,25 @@ namespace {
 
 thread_local LibraryDialogSink* t_sink = nullptr;
 
-void AppendLine(const std::filesystem::path& file, std::string_view text) {
+// Diagnostic logging is called from catch blocks and from routines that must not raise:
+// a log that cannot be written (full disk, no rights) sends the line to the standard
+// error stream instead, and nothing is thrown.
+void AppendLine(const std::filesystem::path& file, std::string_view text) noexcept {
     static std::mutex lock;
-    std::lock_guard guard(lock);
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    if (!out) throw std::ios_base::failure("Cannot open " + file.string());
-    out << text << '\n';
+    try {
+        std::lock_guard guard(lock);
+        std::ofstream out(file, std::ios::app | std::ios::binary);
+        if (out) {
+            out << text << '\n';
+            out.flush();
+            if (out) return;
+        }
+    } catch (...) {
+    }
+    try {
+        std::cerr << text << " (the library log " << file.string() << " cannot be written)\n";
+    } catch (...) {
+    }
 }
 
 void Deliver(TT11FormMsg dialog, std::function<void(bool)> onResult) {
@@ -34,7 +48,8 @@ TT11FormMsg Question(std::string_view text, bool defaultYes, bool systemBox) {
     TT11FormMsg d = TT11FormMsg::CreateForm(text, TMsgIcon::Question);
     d.systemBox = systemBox;
     d.caption = systemBox ? (d.rightToLeft ? " تنبيه " : " Alert ") : PickByDirection("تنبيه", "Alert");
-    d.buttons = d.rightToLeft ? std::vector{TMsgButton::No, TMsgButton::Yes} : std::vector{TMsgButton::Yes, TMsgButton::No};
+    // Yes first: a right-to-left box shows it on the right, so No stands to its left.
+    d.buttons = {TMsgButton::Yes, TMsgButton::No};
     d.focused = defaultYes ? TMsgButton::Yes : TMsgButton::No;
     return d;
 }
@@ -120,7 +135,6 @@ void AskBox(std::string_view msg, bool defaultYes, bool addSure, std::function<v
     TT11FormMsg d = Question(text, defaultYes, true);
     d.rightToLeft = arabic;
     d.caption = arabic ? " تنبيه " : " Alert ";
-    d.buttons = {TMsgButton::Yes, TMsgButton::No};
     Deliver(std::move(d), std::move(onResult));
 }
 }  // namespace
@@ -133,8 +147,8 @@ void AskYesNoBox(std::string_view msg, bool defaultYes, std::function<void(bool)
     AskBox(msg, defaultYes, false, std::move(onResult));
 }
 
-void WriteDebugLog(std::string_view text) { AppendLine(Folders().libraryLog, text); }
+void WriteDebugLog(std::string_view text) noexcept { AppendLine(Folders().libraryLog, text); }
 
-void AppendErrorLog(std::string_view text) { AppendLine(Folders().libraryLog, text); }
+void AppendErrorLog(std::string_view text) noexcept { AppendLine(Folders().libraryLog, text); }
 
 }  // namespace tallyra

@@ -21,7 +21,9 @@ struct TT11FormMsg {
     TMsgIcon icon = TMsgIcon::Information;
     bool rightToLeft = false;
     bool boldMessage = false;
-    std::vector<TMsgButton> buttons;  // in display order, left to right
+    // In reading order: a left-to-right box shows the first on the left, a right-to-left
+    // one on the right (so Yes, No reads No, Yes from the left in Arabic).
+    std::vector<TMsgButton> buttons;
     TMsgButton focused = TMsgButton::Ok;
     bool systemBox = false;           // the plain system-style box (ShowErrorBox, SureBox)
 
@@ -55,9 +57,10 @@ void ShowErrorBoxBiDi(std::string_view arabic, std::string_view english, bool ri
 void SureBox(std::string_view msg, bool defaultYes, std::function<void(bool)> onResult);
 void AskYesNoBox(std::string_view msg, bool defaultYes, std::function<void(bool)> onResult);
 
-// One line appended to the library log "TallyraWeb.LOG" in the program folder.
-void WriteDebugLog(std::string_view text);
+// One line appended to the library log "TallyraWeb.LOG" in the program folder. Never
+// raises: a line the log cannot take goes to the standard error stream.
+void WriteDebugLog(std::string_view text) noexcept;
 // The error log; the program has one log file for both.
-void AppendErrorLog(std::string_view text);
+void AppendErrorLog(std::string_view text) noexcept;
 
 }  // namespace tallyra

@@ -5,6 +5,7 @@
 
 #include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
+#include "lib/Tx60ADODataSet.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
@@ -62,6 +63,8 @@ int NextTokenInt(std::string& s, const TDelimiters& delimiters) { return StrToIn
 bool NextTokenBool(std::string& s, const TDelimiters& delimiters) { return IsTrueText(NextToken(s, delimiters)); }
 
 bool IsBlank(std::string_view s) { return TrimCopy(s).empty(); }
+
+bool IsFieldBlank(const TField& field) { return IsBlank(field.Text()); }
 
 int32_t StrToIntDef0(std::string_view s) { return ReadInteger32(TrimCopy(s)).value_or(0); }
 

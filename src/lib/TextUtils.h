@@ -14,6 +14,8 @@
 
 namespace tallyra {
 
+class TField;
+
 // A set of character codes 0 to 255; a character above 255 is never in a set.
 class TDelimiters {
 public:
@@ -48,6 +50,8 @@ int NextTokenInt(std::string& s, const TDelimiters& delimiters);
 bool NextTokenBool(std::string& s, const TDelimiters& delimiters);
 
 bool IsBlank(std::string_view s);
+// IsBlank of the field's text (a field of a dataset without a current record is blank).
+bool IsFieldBlank(const TField& field);
 int32_t StrToIntDef0(std::string_view s);
 // Accepts "." as the decimal separator; 0 when the text is no number.
 double StrToFloatDef0(std::string_view s);

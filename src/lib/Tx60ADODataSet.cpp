@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
@@ -287,7 +288,23 @@ void TField::SetText(std::string_view text) {
 
 Tx60ADODataSet::Tx60ADODataSet(Tx11AdoConnection* connection) { SetConnection(connection); }
 
+Tx60DataSetRights::~Tx60DataSetRights() {
+    for (Tx60ADODataSet* dataSet : std::vector<Tx60ADODataSet*>(consultedBy_)) dataSet->Notification(*this);
+}
+
+void Tx60ADODataSet::Set_Security(Tx60DataSetRights* rights) {
+    if (security_ == rights) return;
+    if (security_) std::erase(security_->consultedBy_, this);
+    security_ = rights;
+    if (security_) security_->consultedBy_.push_back(this);
+}
+
+void Tx60ADODataSet::Notification(Tx60DataSetRights& removed) {
+    if (security_ == &removed) Set_Security(nullptr);
+}
+
 Tx60ADODataSet::~Tx60ADODataSet() {
+    Set_Security(nullptr);
     *alive_ = false;
     for (TDataSetObserver* observer : std::vector<TDataSetObserver*>(observers_)) observer->DataSetDestroyed(*this);
     if (connection_) connection_->DetachDataSet(this);
@@ -301,6 +318,7 @@ void Tx60ADODataSet::SetConnection(Tx11AdoConnection* connection) {
     if (!connection_ && Active()) {
         state_ = TDataSetState::dsInactive;
         rows_.clear();
+        cells_.clear();
         current_ = -1;
     }
 }
@@ -340,8 +358,8 @@ std::string Tx60ADODataSet::RowText(int row, int field, bool displayText) {
     const TField& f = *fields_[size_t(field)];
     const bool live = row == current_ && (state_ == TDataSetState::dsBrowse || state_ == TDataSetState::dsEdit);
     if (live) return displayText ? f.DisplayText() : f.Text();
-    const Row* saved = peekRow_;
-    peekRow_ = &rows_[size_t(row)];
+    const Variant* saved = peekRow_;
+    peekRow_ = Cells(rows_[size_t(row)]);
     try {
         std::string text = displayText ? f.DisplayText() : f.Text();
         peekRow_ = saved;
@@ -358,7 +376,7 @@ Tx60ADODataSet::TBookmark Tx60ADODataSet::RowBookmark(int row) const {
 
 const Variant& Tx60ADODataSet::RowValue(int row, int field) const {
     if (row < 0 || size_t(row) >= rows_.size() || field < 0 || size_t(field) >= fields_.size()) return kNull;
-    return rows_[size_t(row)].values[size_t(field)];
+    return Cells(rows_[size_t(row)])[size_t(field)];
 }
 
 Tx60ADODataSet::Row* Tx60ADODataSet::CurrentRow() {
@@ -370,37 +388,38 @@ const Tx60ADODataSet::Row* Tx60ADODataSet::CurrentRow() const {
 }
 
 const Variant& Tx60ADODataSet::CurrentValue(int field) const {
-    const Row* row = nullptr;
+    if (size_t(field) >= fields_.size()) return kNull;
+    const Variant* row = nullptr;
     switch (state_) {
         case TDataSetState::dsInactive:
             return kNull;
         case TDataSetState::dsEdit:
         case TDataSetState::dsInsert:
-            row = &buffer_;
+            row = buffer_.size() == fields_.size() ? buffer_.data() : nullptr;
             break;
         case TDataSetState::dsCalcFields:
             row = calcRow_;
             break;
         default:
-            row = CurrentRow();
+            if (const Row* current = CurrentRow()) row = Cells(*current);
     }
     if (peekRow_ && state_ != TDataSetState::dsCalcFields) row = peekRow_;
-    if (!row || size_t(field) >= row->values.size()) return kNull;
-    return row->values[size_t(field)];
+    return row ? row[size_t(field)] : kNull;
 }
 
 void Tx60ADODataSet::AssignValue(int field, Variant value) {
     if (state_ == TDataSetState::dsCalcFields) {
-        calcRow_->values[size_t(field)] = std::move(value);
+        calcRow_[size_t(field)] = std::move(value);
         return;
     }
-    buffer_.values[size_t(field)] = std::move(value);
+    buffer_[size_t(field)] = std::move(value);
     assigned_[size_t(field)] = true;
     modified_ = true;
-    if (fields_[size_t(field)]->FieldKind() == TFieldKind::fkData) CalculateFields(buffer_);
+    if (fields_[size_t(field)]->FieldKind() == TFieldKind::fkData) CalculateFields(buffer_.data());
 }
 
 void Tx60ADODataSet::Notify(TDataEvent event, TField* field) {
+    if (observers_.empty()) return;  // a dataset no control shows: walking it costs nothing more
     if (disableCount_ > 0) {
         pendingNotify_ = true;
         return;
@@ -425,17 +444,17 @@ void Tx60ADODataSet::EnableControls() {
     }
 }
 
-void Tx60ADODataSet::CalculateFields(Row& row) {
+void Tx60ADODataSet::CalculateFields(Variant* row) {
     if (!OnCalcFields) return;
     bool any = false;
     for (auto& f : fields_) any = any || f->FieldKind() == TFieldKind::fkCalculated;
     if (!any) return;
     for (auto& f : fields_)
-        if (f->FieldKind() == TFieldKind::fkCalculated) row.values[size_t(f->Index())] = Variant::Null();
+        if (f->FieldKind() == TFieldKind::fkCalculated) row[size_t(f->Index())] = Variant::Null();
     const TDataSetState saved = state_;
-    Row* savedRow = calcRow_;
+    Variant* savedRow = calcRow_;
     state_ = TDataSetState::dsCalcFields;
-    calcRow_ = &row;
+    calcRow_ = row;
     try {
         OnCalcFields(*this);
     } catch (...) {
@@ -449,7 +468,7 @@ void Tx60ADODataSet::CalculateFields(Row& row) {
 
 void Tx60ADODataSet::CalculateAll() {
     if (!OnCalcFields) return;
-    for (Row& row : rows_) CalculateFields(row);
+    for (const Row& row : rows_) CalculateFields(Cells(row));
 }
 
 // ---- opening ----
@@ -493,19 +512,27 @@ void Tx60ADODataSet::Open() {
         fields_.push_back(std::move(f));
     }
 
+    // The record set's values become the rows as they are, one block for all of them; the
+    // calculated and internal fields, when there are any, get their room after each row's
+    // data.
     const size_t width = fields_.size();
     const size_t dataWidth = size_t(rs.FieldCount());
     const size_t count = rs.RowCount();
-    std::vector<Variant> values = rs.TakeValues();
-    rows_.clear();
-    rows_.resize(count);
-    for (size_t r = 0; r < count; ++r) {
-        Row& row = rows_[r];
-        row.values.reserve(width);
-        for (size_t c = 0; c < dataWidth; ++c) row.values.push_back(std::move(values[r * dataWidth + c]));
-        row.values.resize(width, Variant::Null());
-        row.bookmark = ++nextBookmark_;
+    if (width == dataWidth) {
+        db::RecordSet::KeepSpareValues(std::exchange(cells_, rs.TakeValues()));
+    } else {
+        std::vector<Variant> values = rs.TakeValues();
+        cells_.clear();
+        cells_.reserve(count * width);
+        for (size_t r = 0; r < count; ++r) {
+            auto first = values.begin() + std::ptrdiff_t(r * dataWidth);
+            cells_.insert(cells_.end(), std::make_move_iterator(first),
+                          std::make_move_iterator(first + std::ptrdiff_t(dataWidth)));
+            cells_.resize(cells_.size() + (width - dataWidth), Variant::Null());
+        }
     }
+    rows_.resize(count);
+    for (size_t r = 0; r < count; ++r) rows_[r] = Row{r * width, ++nextBookmark_};
     targetResolved_ = false;
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
@@ -523,6 +550,7 @@ void Tx60ADODataSet::Close() {
     Fire(BeforeClose);
     state_ = TDataSetState::dsInactive;
     rows_.clear();
+    cells_.clear();
     current_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
@@ -637,7 +665,7 @@ bool Tx60ADODataSet::Locate(std::string_view keyFields, const std::vector<Varian
     for (size_t r = 0; r < rows_.size(); ++r) {
         bool match = true;
         for (size_t k = 0; k < keys.size() && match; ++k)
-            match = SameFieldValue(rows_[r].values[size_t(keys[k]->Index())], keys[k]->DataType(), values[k], options);
+            match = SameFieldValue(Cells(rows_[r])[size_t(keys[k]->Index())], keys[k]->DataType(), values[k], options);
         if (!match) continue;
         Scroll([&] {
             current_ = int(r);
@@ -667,8 +695,10 @@ void Tx60ADODataSet::Edit() {
     }
     CheckCanModify();
     DoBeforeEdit();
-    buffer_ = rows_[size_t(current_)];
-    oldValues_ = buffer_.values;
+    const Variant* row = Cells(rows_[size_t(current_)]);
+    buffer_.assign(row, row + fields_.size());
+    bufferBookmark_ = rows_[size_t(current_)].bookmark;
+    oldValues_ = buffer_;
     assigned_.assign(fields_.size(), false);
     modified_ = false;
     state_ = TDataSetState::dsEdit;
@@ -686,9 +716,8 @@ void Tx60ADODataSet::BeginInsert(bool append) {
     CheckCanModify();
     DoBeforeInsert();
     Fire(BeforeScroll);
-    buffer_ = Row{};
-    buffer_.values.assign(fields_.size(), Variant::Null());
-    buffer_.bookmark = ++nextBookmark_;
+    buffer_.assign(fields_.size(), Variant::Null());
+    bufferBookmark_ = ++nextBookmark_;
     oldValues_.assign(fields_.size(), Variant::Null());
     assigned_.assign(fields_.size(), false);
     beforeInsert_ = current_;
@@ -700,7 +729,7 @@ void Tx60ADODataSet::BeginInsert(bool append) {
         state_ = TDataSetState::dsBrowse;
         throw;
     }
-    CalculateFields(buffer_);
+    CalculateFields(buffer_.data());
     modified_ = false;
     bof_ = eof_ = false;
     Notify(TDataEvent::StateChanged);
@@ -717,14 +746,17 @@ void Tx60ADODataSet::Post() {
         WriteInsert();
     else
         WriteUpdate();
-    CalculateFields(buffer_);
+    CalculateFields(buffer_.data());
     if (inserting) {
-        rows_.insert(rows_.begin() + insertAt_, std::move(buffer_));
+        // A new row's values go at the end of the block, wherever the row stands.
+        const size_t at = cells_.size();
+        cells_.insert(cells_.end(), std::make_move_iterator(buffer_.begin()), std::make_move_iterator(buffer_.end()));
+        rows_.insert(rows_.begin() + insertAt_, Row{at, bufferBookmark_});
         current_ = insertAt_;
     } else {
-        rows_[size_t(current_)] = std::move(buffer_);
+        std::move(buffer_.begin(), buffer_.end(), Cells(rows_[size_t(current_)]));
     }
-    buffer_ = Row{};
+    buffer_.clear();
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
     bof_ = eof_ = false;
@@ -737,7 +769,7 @@ void Tx60ADODataSet::Cancel() {
     Fire(BeforeCancel);
     if (state_ == TDataSetState::dsInsert)
         current_ = rows_.empty() ? -1 : std::clamp(beforeInsert_, 0, int(rows_.size()) - 1);
-    buffer_ = Row{};
+    buffer_.clear();
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
     bof_ = rows_.empty();
@@ -866,7 +898,7 @@ void Tx60ADODataSet::WriteInsert() {
         if (!assigned_[size_t(i)]) continue;
         columns += (columns.empty() ? "" : ", ") + QuoteIdent(f->Def().baseColumn);
         marks += marks.empty() ? "?" : ", ?";
-        params.push_back(buffer_.values[size_t(i)]);
+        params.push_back(buffer_[size_t(i)]);
     }
     std::string sql = "INSERT INTO " + QuoteIdent(targetTable_) +
                       (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + marks + ")");
@@ -878,7 +910,7 @@ void Tx60ADODataSet::WriteInsert() {
     if (!rs.Empty())
         for (size_t k = 0; k < returned.size(); ++k) {
             const TField& f = *fields_[size_t(returned[k])];
-            buffer_.values[size_t(returned[k])] = CoerceRead(f.DataType(), rs.Value(0, int(k)));
+            buffer_[size_t(returned[k])] = CoerceRead(f.DataType(), rs.Value(0, int(k)));
         }
 }
 
@@ -886,7 +918,7 @@ void Tx60ADODataSet::WriteUpdate() {
     std::vector<int> changed;
     for (auto& f : fields_) {
         const size_t i = size_t(f->Index());
-        if (f->FieldKind() == TFieldKind::fkData && assigned_[i] && !(buffer_.values[i] == oldValues_[i]))
+        if (f->FieldKind() == TFieldKind::fkData && assigned_[i] && !(buffer_[i] == oldValues_[i]))
             changed.push_back(f->Index());
     }
     if (changed.empty()) return;
@@ -900,7 +932,7 @@ void Tx60ADODataSet::WriteUpdate() {
     db::Params params, whereParams;
     for (int i : changed) {
         set += (set.empty() ? "" : ", ") + QuoteIdent(fields_[size_t(i)]->Def().baseColumn) + " = ?";
-        params.push_back(buffer_.values[size_t(i)]);
+        params.push_back(buffer_[size_t(i)]);
     }
     for (int k : keyIndexes_) AddCriterion(where, whereParams, *fields_[size_t(k)], oldValues_[size_t(k)], db.Engine());
     for (int i : changed) {
@@ -923,7 +955,7 @@ void Tx60ADODataSet::WriteDelete(const Row& row) {
     db::Connection& db = connection_->Db();
     std::string where;
     db::Params params;
-    for (int k : keyIndexes_) AddCriterion(where, params, *fields_[size_t(k)], row.values[size_t(k)], db.Engine());
+    for (int k : keyIndexes_) AddCriterion(where, params, *fields_[size_t(k)], Cells(row)[size_t(k)], db.Engine());
     if (where.empty()) throw db::DbError("Insufficient key column information for updating or refreshing.");
     db::TransactionGuard unit(db);
     const int64_t rows = db.Execute("DELETE FROM " + QuoteIdent(targetTable_) + where, params);
@@ -937,7 +969,7 @@ void Tx60ADODataSet::WriteDelete(const Row& row) {
 // ---- the guards ----
 
 void Tx60ADODataSet::DoBeforeInsert() {
-    if (!_AllowAdd || (_Security && !_Security->CanAdd())) Abort();
+    if (!_AllowAdd || (security_ && !security_->CanAdd())) Abort();
     Fire(BeforeInsert);
 }
 
@@ -950,7 +982,7 @@ void Tx60ADODataSet::PostedGuard() {
 }
 
 void Tx60ADODataSet::DoBeforeEdit() {
-    if (!_AllowEdit || (_Security && !_Security->CanEdit())) Abort();
+    if (!_AllowEdit || (security_ && !security_->CanEdit())) Abort();
     PostedGuard();
     if (_CheckMode == Tx60CheckModeType::cm_Edit || _CheckMode == Tx60CheckModeType::cm_All) {
         if (!RelatedDataCheck()) return;
@@ -959,7 +991,7 @@ void Tx60ADODataSet::DoBeforeEdit() {
 }
 
 void Tx60ADODataSet::DoBeforeDelete() {
-    if (!_AllowDel || (_Security && !_Security->CanDel())) Abort();
+    if (!_AllowDel || (security_ && !security_->CanDel())) Abort();
     if ((_CheckMode == Tx60CheckModeType::cm_Delete || _CheckMode == Tx60CheckModeType::cm_All) && !RelatedDataCheck())
         return;
     PostedGuard();
@@ -1037,7 +1069,7 @@ double Tx60ADODataSet::CalcFieldSum(std::string_view fieldName) {
     TField* f = FindField(fieldName);
     if (!f) return 0;
     double sum = 0;
-    for (const Row& row : rows_) sum += row.values[size_t(f->Index())].AsFloat();
+    for (const Row& row : rows_) sum += Cells(row)[size_t(f->Index())].AsFloat();
     return sum;
 }
 

@@ -41,13 +41,21 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields 
 enum class TFieldKind { fkData, fkCalculated, fkInternalCalc };
 enum class Tx60CheckModeType { cm_None, cm_Delete, cm_Edit, cm_All };
 
-// What a form's permission object answers before a change.
+// What a form's permission object answers before a change. It may go before the
+// datasets that consult it: it tells each of them, and they forget it.
 class Tx60DataSetRights {
 public:
-    virtual ~Tx60DataSetRights() = default;
+    Tx60DataSetRights() = default;
+    Tx60DataSetRights(const Tx60DataSetRights&) {}
+    Tx60DataSetRights& operator=(const Tx60DataSetRights&) { return *this; }
+    virtual ~Tx60DataSetRights();
     virtual bool CanAdd() const = 0;
     virtual bool CanEdit() const = 0;
     virtual bool CanDel() const = 0;
+
+private:
+    friend class Tx60ADODataSet;
+    std::vector<Tx60ADODataSet*> consultedBy_;
 };
 
 class TField {
@@ -175,7 +183,10 @@ public:
 
     // Guards, all allowing by default.
     const char* About() const { return "v7.2013-10-25"; }
-    Tx60DataSetRights* _Security = nullptr;
+    Tx60DataSetRights* _Security() const { return security_; }
+    void Set_Security(Tx60DataSetRights* rights);
+    // The permission object is going away: the dataset stops consulting it.
+    void Notification(Tx60DataSetRights& removed);
     bool _ConfirmDel = false;
     std::string _ConfirmFieldA, _ConfirmFieldE;
     Tx60CheckModeType _CheckMode = Tx60CheckModeType::cm_None;
@@ -288,10 +299,13 @@ protected:
 
 private:
     friend class TField;
+    // A row's values are fields_.size() values of cells_ from at on.
     struct Row {
-        std::vector<Variant> values;
+        size_t at = 0;
         TBookmark bookmark = 0;
     };
+    Variant* Cells(const Row& row) { return cells_.data() + row.at; }
+    const Variant* Cells(const Row& row) const { return cells_.data() + row.at; }
 
     void AddDeclaredField(std::unique_ptr<TField> field);
     void Notify(TDataEvent event, TField* field = nullptr);
@@ -304,7 +318,7 @@ private:
     template <class Move>
     void Scroll(Move&& move);
     void BeginInsert(bool append);
-    void CalculateFields(Row& row);
+    void CalculateFields(Variant* row);
     void CalculateAll();
     bool RelatedDataCheck();
     void PostedGuard();
@@ -319,22 +333,27 @@ private:
     void AssignValue(int field, Variant value);
 
     Tx11AdoConnection* connection_ = nullptr;
+    Tx60DataSetRights* security_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens
     std::vector<Row> rows_;
+    // The values of every row in one block, read in one piece at Open. A posted new row's
+    // values are added at the end; a deleted row's stay unused until the next Open.
+    std::vector<Variant> cells_;
     int current_ = -1;
     bool bof_ = true, eof_ = true;
     TBookmark nextBookmark_ = 0;
     // The record being edited or inserted, with the values it was read with.
-    Row buffer_;
+    std::vector<Variant> buffer_;
+    TBookmark bufferBookmark_ = 0;
     std::vector<Variant> oldValues_;
     std::vector<bool> assigned_;  // fields given a value since Edit or Insert
     int insertAt_ = -1;
     int beforeInsert_ = -1;
     bool modified_ = false;
-    Row* calcRow_ = nullptr;
-    const Row* peekRow_ = nullptr;  // the row RowText reads as the current record
+    Variant* calcRow_ = nullptr;
+    const Variant* peekRow_ = nullptr;  // the row RowText reads as the current record
     // Where Post writes, resolved at the first write after each Open.
     bool targetResolved_ = false;
     std::string targetTable_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/AdoTestFixture.h"
+#include "lib/TextUtils.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 
@@ -327,6 +328,20 @@ TEST_P(DataSet, JoinedColumnsStayInMemory) {
     EXPECT_EQ(conn.DCount("Loose"), 1);
 }
 
+TEST_P(DataSet, FieldBlankByItsText) {
+    Run("UPDATE Stores SET Store_name = ' ', Remarks = NULL WHERE Store_id = 1;"
+        "UPDATE Stores SET Remarks = 'x' WHERE Store_id = 2");
+    ds.Open();
+    EXPECT_TRUE(IsFieldBlank(ds.FieldByName("Store_name")));
+    EXPECT_TRUE(IsFieldBlank(ds.FieldByName("Remarks")));
+    EXPECT_FALSE(IsFieldBlank(ds.FieldByName("Qty")));
+    ds.Next();
+    EXPECT_FALSE(IsFieldBlank(ds.FieldByName("Remarks")));
+    ds.CommandText = "Select * From Stores Where Store_id < 0";
+    ds.Requery();
+    EXPECT_TRUE(IsFieldBlank(ds.FieldByName("Qty")));
+}
+
 TEST_P(DataSet, GuardsRefuseAsConfigured) {
     ds.Open();
     int beforeDelete = 0, beforeEdit = 0;
@@ -350,10 +365,23 @@ TEST_P(DataSet, GuardsRefuseAsConfigured) {
         bool CanAdd() const override { return true; }
         bool CanEdit() const override { return false; }
         bool CanDel() const override { return true; }
-    } rights;
-    ds._Security = &rights;
-    EXPECT_THROW(ds.Edit(), SilentAbort);
-    ds._Security = nullptr;
+    };
+    {
+        Rights rights;
+        ds.Set_Security(&rights);
+        EXPECT_THROW(ds.Edit(), SilentAbort);
+    }
+    // The permission object went first: the dataset forgot it and allows again.
+    EXPECT_EQ(ds._Security(), nullptr);
+    ds.Edit();
+    ds.Cancel();
+    {
+        // A dataset that goes first leaves the permission object nothing to tell.
+        Rights rights;
+        auto shortLived = std::make_unique<Tx60ADODataSet>(&conn);
+        shortLived->Set_Security(&rights);
+        shortLived.reset();
+    }
 
     // A posted record cannot be edited; the default text follows the form's direction.
     ds._PostedField = "Posted";

@@ -12,7 +12,6 @@
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
 #include "shell/schema/Schema.h"
@@ -44,11 +43,16 @@ void RemoveDatabaseFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-// Arabic ordering for every text of the database; a new database is copied from the
-// pristine template, so nothing of another database comes with it.
-std::string CreateServerDatabaseStatement(std::string_view name) {
-    return "CREATE DATABASE " + QuoteServerIdentifier(name) +
-           " TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ar'";
+bool ServerHasIcu(db::Connection& server) {
+    return server.Scalar("SELECT COUNT(*) FROM pg_collation WHERE collprovider = 'i'").AsInt() > 0;
+}
+
+std::string CreateServerDatabaseSql(std::string_view quotedName, bool withIcu) {
+    // A new database is copied from the pristine template, so nothing of another database
+    // comes with it.
+    std::string sql = "CREATE DATABASE " + std::string(quotedName) + " TEMPLATE template0 ENCODING 'UTF8'";
+    if (withIcu) sql += " LOCALE_PROVIDER icu ICU_LOCALE 'ar'";
+    return sql;
 }
 
 void AddAdminAccount(Tx11AdoConnection& conn, std::string_view groupName, std::string_view userName,
@@ -86,7 +90,7 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
         return false;
     }
     if (IsBlank(vConnSet.DataPath)) {
-        LibraryLogLine("CreateNewAccessDatabase: no folder given");
+        WriteDebugLog("CreateNewAccessDatabase: no folder given");
         ShowText(TConnMsg::CreateError);
         return false;
     }
@@ -100,7 +104,7 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
         if (error == EEXIST) {
             ShowText(TConnMsg::FileExists);
         } else {
-            LibraryLogLine("CreateNewAccessDatabase(" + file.string() + "): " + std::strerror(error));
+            WriteDebugLog("CreateNewAccessDatabase(" + file.string() + "): " + std::strerror(error));
             ShowText(TConnMsg::CreateError);
         }
         return false;
@@ -113,7 +117,7 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
         BuildNewDatabase(conn, vConnSet, true);
         conn.Close();
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewAccessDatabase(" + file.string() + "): " + e.what());
+        WriteDebugLog("CreateNewAccessDatabase(" + file.string() + "): " + e.what());
         conn.Close();
         RemoveDatabaseFile(file);
         ShowText(TConnMsg::CreateError);
@@ -138,9 +142,14 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
     }
     const std::string quoted = QuoteServerIdentifier(name);
     try {
-        server->Db().ExecuteDirect(CreateServerDatabaseStatement(name));
+        const bool icu = ServerHasIcu(server->Db());
+        if (!icu)
+            WriteDebugLog("CreateNewSQLServerDatabase(" + name +
+                          "): the server is built without ICU; the database takes the cluster's default collation "
+                          "in place of the Arabic ordering");
+        server->Db().ExecuteDirect(CreateServerDatabaseSql(quoted, icu));
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewSQLServerDatabase(" + name + "): " + e.what());
+        WriteDebugLog("CreateNewSQLServerDatabase(" + name + "): " + e.what());
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
         return false;
     }
@@ -152,12 +161,12 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
         BuildNewDatabase(conn, vConnSet, vConnSet.InitUSerData);
         conn.Close();
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewSQLServerDatabase(" + name + "): " + e.what());
+        WriteDebugLog("CreateNewSQLServerDatabase(" + name + "): " + e.what());
         conn.Close();
         try {
             server->Db().ExecuteDirect("DROP DATABASE " + quoted);
         } catch (const std::exception& dropError) {
-            LibraryLogLine("CreateNewSQLServerDatabase: the unfinished database " + name +
+            WriteDebugLog("CreateNewSQLServerDatabase: the unfinished database " + name +
                            " could not be dropped: " + dropError.what());
         }
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
@@ -206,7 +215,7 @@ bool TOrvinAdoConnection::DropSQLDB(std::string_view DatabaseName, const TServer
         WriteAppLog(refusal.english);
         WriteAppLog("DropSQLDB(" + std::string(DatabaseName) + "): " + error);
     } catch (const std::exception& e) {
-        LibraryLogLine("DropSQLDB: " + std::string(e.what()));
+        WriteDebugLog("DropSQLDB: " + std::string(e.what()));
     }
     ShowText(refusal);
     return false;

@@ -132,7 +132,8 @@ TEST_P(NewDatabase, HasTheSchemaTheAdministratorAndTheFirstSettings) {
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 
-// A server database made for a migration gets neither the account nor the settings rows.
+// A server database made for a migration gets neither the account nor the settings rows. It
+// has the Arabic ordering where the server has ICU, else the cluster's default collation.
 TEST(NewServerDatabase, WithoutAccountForAMigration) {
     if (!TestDatabase::Available(EngineParam::Postgres)) GTEST_SKIP() << "TALLYRA_PG is not set";
     ConnectionSandbox box;
@@ -147,6 +148,16 @@ TEST(NewServerDatabase, WithoutAccountForAMigration) {
     EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM secUsers").AsInt(), 0);
     EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Settings").AsInt(), 0);
     EXPECT_GT(c->Scalar("SELECT COUNT(*) FROM LCountry").AsInt(), 0);
+    const char* provider = "SELECT datlocprovider FROM pg_database WHERE datname = current_database()";
+    EXPECT_EQ(c->Scalar(provider).AsString(), ServerHasIcu(*c) ? "i" : "c");
+
+    // What a server without ICU is given is a statement it accepts.
+    const std::string plain = NewServerName();
+    drop.names.push_back(plain);
+    auto server = manager.GetSQLADOConnection(testing::ClusterLogin(), kServerMaintenanceDatabase);
+    ASSERT_TRUE(server);
+    server->Db().ExecuteDirect(CreateServerDatabaseSql("\"" + plain + "\"", false));
+    EXPECT_EQ(server->Db().Scalar("SELECT datlocprovider FROM pg_database WHERE datname = ?", {plain}).AsString(), "c");
 }
 
 // A creation that fails half-way leaves nothing behind: no file, no database.
@@ -244,9 +255,12 @@ TEST(ServerDatabase, AttachChecksAndDropRemoves) {
     EXPECT_TRUE(manager.AttachSQLServerDatabase(emptyName, login));
     ours->Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.30')");
     EXPECT_FALSE(manager.AttachSQLServerDatabase(emptyName, login));
+    ours->Execute("UPDATE Settings SET Setting_value = '3.0.24 '");
+    EXPECT_FALSE(manager.AttachSQLServerDatabase(emptyName, login));
     ours->Execute("UPDATE Settings SET Setting_value = '3.0.12'");
     EXPECT_TRUE(manager.AttachSQLServerDatabase(emptyName, login));
-    EXPECT_EQ(box.Messages(), std::vector<std::string>{ConnectionText(TConnMsg::NewerDatabase).english});
+    EXPECT_EQ(box.Messages(), (std::vector<std::string>{ConnectionText(TConnMsg::NewerDatabase).english,
+                                                        UnknownVersionText("3.0.24 ").english}));
     ours.reset();
     box.dialogs.shown.clear();
 

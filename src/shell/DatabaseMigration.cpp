@@ -321,7 +321,7 @@ bool TOrvinAdoConnection::MigrateAccessToSQL(TMMConnectionSettings& vConnSet, co
     }
     try {
         // A name another operator took first is refused here, and that database untouched.
-        server->Db().ExecuteDirect(CreateServerDatabaseStatement(name));
+        server->Db().ExecuteDirect(CreateServerDatabaseSql(QuoteServerIdentifier(name), ServerHasIcu(server->Db())));
     } catch (const std::exception& e) {
         Log("MigrateAccessToSQL(" + name + "): " + e.what());
         const TBiText& text = ConnectionText(TConnMsg::NewDatabaseUnreachable);

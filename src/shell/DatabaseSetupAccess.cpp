@@ -7,7 +7,6 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 
 namespace tallyra {
 namespace {
@@ -47,7 +46,7 @@ bool MayConfigureDatabases(const std::filesystem::path& programIni, const TSetup
         allowed = ini.Read(kSection, "AllowedAddresses", kLoopback);
         key = ini.Read(kSection, "SetupKey", "");
     } catch (const std::exception& e) {
-        LibraryLogLine("Database set-up access: " + std::string(e.what()));
+        WriteDebugLog("Database set-up access: " + std::string(e.what()));
     }
     const std::string address = NormalAddress(requester.clientAddress);
     if (!address.empty()) {

@@ -109,7 +109,9 @@ bool TUniMainModule::SetUpConnection() {
         ConnManager = std::make_unique<TOrvinAdoConnection>(Conn, SessionConfigFiles(*this), RTL(),
                                                             TSetupRequester{ClientAddress(), SetupKey()});
     ConnManager->DoConnectDB();
-    UpgradeSessionDB();
+    // A database at a version this program does not know is not worked on: the upgrade
+    // said why and left it as it is.
+    if (UpgradeSessionDB().outcome == TUpgradeOutcome::UnknownVersion) Conn.Close();
     if (Conn.Connected() && !CashLedger) CashLedger = std::make_unique<TCashLedger>(Conn);
     if (!Stock) Stock = TTStock::CreateUser(Conn);
     // The engine reads the session's settings (batches and expiry dates, sales tax).
@@ -203,9 +205,13 @@ std::string TUniMainModule::DocCopyOutForPreview(int32_t, std::string_view table
             return {};
         }
         if (!compressed) return stored.string();
+        // The name the user sees is the day, the second and the table; two documents shown
+        // in one second each get a folder of their own, so neither overwrites the other.
+        const std::filesystem::path folder = CacheFolder() / NewGuidHex();
+        std::filesystem::create_directories(folder);
         const std::filesystem::path restored =
-            CacheFolder() / (std::to_string(TodayIntDate()) + "_" + std::to_string(TimeToIntHMS(Now())) +
-                             std::string(tableName) + ".");
+            folder / (std::to_string(TodayIntDate()) + "_" + std::to_string(TimeToIntHMS(Now())) +
+                      std::string(tableName) + ".");
         if (!DecompressDocumentFile(stored, restored)) throw std::runtime_error("cannot restore " + name);
         return restored.string();
     } catch (const std::exception& e) {

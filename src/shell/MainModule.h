@@ -135,8 +135,9 @@ public:
                            std::string_view criteria, std::string_view prefix, const std::filesystem::path& source,
                            bool compressed);
     // The file to show for a stored document: its path in FilesPath + "files/", or, for a
-    // document stored compressed, a restored copy in the session's cache folder (which the
-    // browser can be served from). Empty when the name is empty or no plain name, when the
+    // document stored compressed, a restored copy in a folder of its own in the session's
+    // cache folder (which the browser can be served from), named for the day, the second and
+    // the table. Empty when the name is empty or no plain name, when the
     // document's row is missing (LastError says so) or its file is (the application log says
     // so). The document's row is "Select * From " + table + " where " + criteria, the
     // criteria's values bound.

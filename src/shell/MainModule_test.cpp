@@ -1,4 +1,5 @@
 #include "shell/MainModule.h"
+#include "shell/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,15 @@ TEST_F(MainModuleTest, AccessorFormatsAndLibraryDialogs) {
     EXPECT_EQ(t->Dialogs()[0].Default, ui::mrYes);
     t->Answer(ui::mrNo);
     EXPECT_EQ(answers, std::vector<bool>{false});
+
+    // An Arabic question is a right-to-left box: Yes first from the right, No to its left.
+    t->Run([&] { AskYesNoBox("هل تريد الحذف؟", false, [&](bool yes) { answers.push_back(yes); }); });
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_TRUE(t->Dialogs()[0].RightToLeft);
+    EXPECT_EQ(t->Dialogs()[0].Buttons, (std::vector{ui::mrYes, ui::mrNo}));
+    EXPECT_EQ(t->Dialogs()[0].Default, ui::mrNo);
+    t->Answer(ui::mrYes);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
 }
 
 TEST_F(MainModuleTest, TempNamesAndStoredDocuments) {
@@ -180,6 +190,15 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     EXPECT_EQ(m.FormatSettings.DateSeparator, '-');
     EXPECT_EQ(m.FormatSettings.ShortDateFormat, "dd-MM-yyyy");
     EXPECT_EQ(m.Conn.Db().Scalar("Select Setting_value From Settings Where Setting_id = 1").AsString(), "3.0.24");
+
+    // A database whose version this program does not know is said to be so and not used.
+    m.Conn.Db().Execute("UPDATE Settings SET Setting_value = '3.0.24 ' WHERE Setting_id = 1");
+    auto later = Start();
+    auto& refused = later->SessionAs<TUniMainModule>();
+    later->Run([&] { EXPECT_FALSE(refused.SetUpConnection()); });
+    EXPECT_FALSE(refused.Conn.Connected());
+    ASSERT_EQ(later->Dialogs().size(), 1u);
+    EXPECT_EQ(later->Dialogs()[0].Text, UnknownVersionText("3.0.24 ").english);
 }
 
 // A stored document found for display: as stored, or restored from the compressed store into
@@ -192,25 +211,33 @@ TEST_F(MainModuleTest, StoredDocumentsForPreview) {
     m.Conn.Open();
     ASSERT_TRUE(m.Conn.Exec("Create Table Asset_Docs (Doc_id INTEGER, Doc_file VARCHAR(80))"));
     std::ofstream(root / "scan.pdf") << "%PDF-1.4 scan";
-    std::string plain, packed;
+    std::ofstream(root / "other.pdf") << "%PDF-1.4 other";
+    std::string plain, packed, packedOther;
     t->Run([&] {
         plain = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "", root / "scan.pdf", false);
         packed = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "z", root / "scan.pdf", true);
+        packedOther = m.DocCheckIn(1, "Asset_Docs", "Doc_file", "", "z", root / "other.pdf", true);
     });
-    ASSERT_TRUE(m.Conn.Exec("Insert Into Asset_Docs Values (1, ?), (2, ?)", {plain, packed}));
+    ASSERT_TRUE(m.Conn.Exec("Insert Into Asset_Docs Values (1, ?), (2, ?), (3, ?)", {plain, packed, packedOther}));
     EXPECT_NE(Read(m.FilesPath + "files/" + packed), "%PDF-1.4 scan");  // stored in blocks
 
-    std::string shown, restored, noRow, noFile, escaping;
+    std::string shown, restored, restoredOther, noRow, noFile, escaping;
     t->Run([&] {
         shown = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", plain, {}, false, {1});
         restored = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", packed, {}, true, {2});
+        // A second document of the same table in the same second keeps the first intact.
+        restoredOther = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = ?", packedOther, {}, true, {3});
         noRow = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 9", plain, {}, false);
         noFile = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 1", "gone.pdf", {}, false);
         escaping = m.DocCopyOutForPreview(1, "Asset_Docs", "Doc_file", "Doc_id = 1", "../data.db", {}, false);
     });
     EXPECT_EQ(Read(shown), "%PDF-1.4 scan");
     EXPECT_EQ(Read(restored), "%PDF-1.4 scan");
-    EXPECT_EQ(std::filesystem::path(restored).parent_path(), m.CacheFolder());
+    EXPECT_EQ(Read(restoredOther), "%PDF-1.4 other");
+    EXPECT_NE(restored, restoredOther);
+    EXPECT_EQ(std::filesystem::path(restored).parent_path().parent_path(), m.CacheFolder());
+    const std::string shownName = std::filesystem::path(restored).filename().string();
+    EXPECT_EQ(shownName.substr(shownName.size() - 11), "Asset_Docs.");
     EXPECT_TRUE(noRow.empty() && noFile.empty() && escaping.empty());
     EXPECT_NE(Read(m.FilesPath + "Tallyra.LOG").find("DocCopyOutForPreview:File not found gone.pdf"), std::string::npos);
     EXPECT_NE(m.LastError.find("no plain name"), std::string::npos);

@@ -7,7 +7,6 @@
 #include "lib/TextUtils.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/schema/Schema.h"
 
@@ -119,7 +118,7 @@ void TOrvinAdoConnection::CreateNewConn() {
         opener = Wizard();
     }
     if (!opener) {
-        LibraryLogLine("CreateNewConn: no connection wizard is registered");
+        WriteDebugLog("CreateNewConn: no connection wizard is registered");
         ShowText(TConnMsg::NotAvailable);
         return;
     }
@@ -136,7 +135,7 @@ void TOrvinAdoConnection::OpenWizardOrRefuse() {
         // The wizard opens in the language this byte names; the manager always writes 0.
         IniFile(files_.programIni).Write("Language", "LastLanguage", "0");
     } catch (const std::exception& e) {
-        LibraryLogLine("CreateNewConn: " + std::string(e.what()));
+        WriteDebugLog("CreateNewConn: " + std::string(e.what()));
     }
     CreateNewConn();
 }
@@ -155,7 +154,7 @@ bool TOrvinAdoConnection::DoConnectDB() {
     try {
         name = IniFile(files_.programIni).Read(kConnection, "DataSource", "");
     } catch (const std::exception& e) {
-        LibraryLogLine("DoConnectDB: " + std::string(e.what()));
+        WriteDebugLog("DoConnectDB: " + std::string(e.what()));
     }
     ConnectionSettings = std::make_unique<TMMConnectionSettings>(files_, showMsg);
     ConnectionSettings->InitConn();
@@ -168,7 +167,7 @@ bool TOrvinAdoConnection::DoConnectDB() {
             try {
                 IniFile(files_.programIni).Write(kConnection, "DataSource", name);
             } catch (const std::exception& e) {
-                LibraryLogLine("DoConnectDB: " + std::string(e.what()));
+                WriteDebugLog("DoConnectDB: " + std::string(e.what()));
             }
         }
     } else {
@@ -185,28 +184,52 @@ bool TOrvinAdoConnection::DoConnectDB() {
 
 bool TOrvinAdoConnection::OpenMainModuleSpecificConnection() {
     session_.Close();
+    return OpenAndKeepSettings(session_, "OpenMainModuleSpecificConnection");
+}
+
+bool TOrvinAdoConnection::OpenSpecificConnection() {
+    Tx11AdoConnection test;
+    const bool opened = OpenAndKeepSettings(test, "OpenSpecificConnection");
+    test.Close();
+    return opened;
+}
+
+bool TOrvinAdoConnection::OpenAndKeepSettings(Tx11AdoConnection& conn, std::string_view caller) {
     if (!ConnectionSettings) return false;
     try {
-        session_.SetConnectParams(ConnectParamsFor(*ConnectionSettings));
-        session_.Open();
+        conn.SetConnectParams(ConnectParamsFor(*ConnectionSettings));
+        conn.Open();
     } catch (const TBiTextError& e) {
         ShowText(e.Message());
         return false;
     } catch (const std::exception& e) {
         // The database's own message names the server or file, never the password.
-        LibraryLogLine("OpenMainModuleSpecificConnection(" + ConnectionSettings->DatabaseName + "): " + e.what());
+        WriteDebugLog(std::string(caller) + "(" + ConnectionSettings->DatabaseName + "): " + e.what());
         ShowText(TConnMsg::ConnectError);
-        session_.Close();
+        conn.Close();
         return false;
     }
     ConnectionSettings->SaveDBSettings();
     try {
         IniFile(files_.programIni).Write(kConnection, "DataSource", ConnectionSettings->DatabaseName);
     } catch (const std::exception& e) {
-        LibraryLogLine("OpenMainModuleSpecificConnection: " + std::string(e.what()));
+        WriteDebugLog(std::string(caller) + ": " + e.what());
     }
-    ConnectionSettings->ConnectionString = DescribeConnectParams(session_.ConnectParams());
+    ConnectionSettings->ConnectionString = DescribeConnectParams(conn.ConnectParams());
     return true;
+}
+
+std::string TOrvinAdoConnection::GetSpecificConnection() const {
+    if (!ConnectionSettings || ConnectionSettings->EngineType == etNone) return {};
+    try {
+        return DescribeConnectParams(ConnectParamsFor(*ConnectionSettings));
+    } catch (const std::exception&) {
+        return {};  // settings naming no database reach nothing
+    }
+}
+
+void TOrvinAdoConnection::FillTableList(std::vector<std::string>& TablesList, Tx11AdoConnection& DBConnection) {
+    TablesList = DBConnection.Db().TableNames();
 }
 
 db::ConnectParams TOrvinAdoConnection::GetSQLConnectParams(const TServerLogin& login, std::string_view dbName) {
@@ -229,7 +252,7 @@ std::unique_ptr<Tx11AdoConnection> TOrvinAdoConnection::GetSQLADOConnection(cons
         conn->Open();
         return conn;
     } catch (const std::exception& e) {
-        LibraryLogLine("GetSQLADOConnection(" + std::string(dbName) + "): " + e.what());
+        WriteDebugLog("GetSQLADOConnection(" + std::string(dbName) + "): " + e.what());
         return nullptr;
     }
 }
@@ -244,7 +267,7 @@ std::unique_ptr<Tx11AdoConnection> TOrvinAdoConnection::GetAccessADOConnection(c
         conn->Open();
         return conn;
     } catch (const std::exception& e) {
-        LibraryLogLine("GetAccessADOConnection(" + dbFile.string() + "): " + e.what());
+        WriteDebugLog("GetAccessADOConnection(" + dbFile.string() + "): " + e.what());
         return nullptr;
     }
 }
@@ -263,11 +286,17 @@ bool TOrvinAdoConnection::ValidateApplicationDatabase(Tx11AdoConnection& conn) {
             "ORDER BY CASE WHEN User_ID = 0 THEN 0 ELSE 1 END, User_ID, Dept_ID LIMIT 1");
         // No version row: a database made without its first settings rows, which the
         // upgrade stamps current.
-        if (version.IsEmpty() || FirstUpgradeStep(version.AsString()) >= 0) return true;
-        ShowText(IsBlank(version.AsString()) ? TConnMsg::NotOurDatabase : TConnMsg::NewerDatabase);
+        const std::string stored = version.AsString();
+        if (version.IsEmpty() || FirstUpgradeStep(stored) >= 0) return true;
+        if (IsBlank(stored))
+            ShowText(TConnMsg::NotOurDatabase);
+        else if (IsNewerVersion(stored))
+            ShowText(TConnMsg::NewerDatabase);
+        else
+            ShowText(UnknownVersionText(stored));
         return false;
     } catch (const std::exception& e) {
-        LibraryLogLine("ValidateApplicationDatabase: " + std::string(e.what()));
+        WriteDebugLog("ValidateApplicationDatabase: " + std::string(e.what()));
         ShowText(TConnMsg::NotOurDatabase);
         return false;
     }

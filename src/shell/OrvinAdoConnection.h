@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ConnectionSettings.h"
 #include "lib/BiTextError.h"
@@ -112,6 +113,15 @@ public:
     // Opens the session's connection on ConnectionSettings; on success saves them to
     // "Database.ini" and names them in the program ini.
     bool OpenMainModuleSpecificConnection();
+    // OpenMainModuleSpecificConnection on a connection of its own, to test the settings:
+    // the same message on failure and the same saving on success, and the session's
+    // connection is left as it was.
+    bool OpenSpecificConnection();
+    // What ConnectionSettings reach, without the password (DescribeConnectParams); empty
+    // without settings, without an engine, or for settings that name no database.
+    std::string GetSpecificConnection() const;
+    // The connection's table names, the engine's own tables left out.
+    static void FillTableList(std::vector<std::string>& TablesList, Tx11AdoConnection& DBConnection);
     // Opens the session's connection wizard (operator only) without waiting for it.
     void CreateNewConn();
     // The wizard screen registers how it is opened (once, before the server starts).
@@ -131,7 +141,8 @@ public:
     static db::ConnectParams GetSQLConnectParams(const TServerLogin& login, std::string_view dbName);
 
     // True when the database holds this program's schema at a version it knows (current or
-    // older, which the upgrade brings up to date). Otherwise shows why and gives false.
+    // older, which the upgrade brings up to date). Otherwise shows why (not ours, a later
+    // release's, a version it does not know) and gives false.
     bool ValidateApplicationDatabase(Tx11AdoConnection& conn);
 
     // --- Creating, attaching, dropping (operator only) -----------------------------------
@@ -184,6 +195,8 @@ private:
     bool RefuseUnlessAllowed() const;
     void OfferNewConnection();
     void OpenWizardOrRefuse();
+    // Opens conn on ConnectionSettings; on success saves and names them.
+    bool OpenAndKeepSettings(Tx11AdoConnection& conn, std::string_view caller);
     // The schema, the account and the settings rows on a new, empty database.
     void BuildNewDatabase(Tx11AdoConnection& conn, const TMMConnectionSettings& vConnSet, bool withAccount);
 
@@ -204,9 +217,11 @@ private:
     std::vector<TTableCopyResult> lastMigration_;
 };
 
-// "CREATE DATABASE ..." for a new, empty server database named name (UTF-8, Arabic
-// ordering, from the pristine template).
-std::string CreateServerDatabaseStatement(std::string_view name);
+// Whether the server was built with ICU, which the Arabic ordering of a new database needs.
+bool ServerHasIcu(db::Connection& server);
+// The statement that makes a new server database (the name already quoted): UTF-8, and the
+// Arabic ordering of ICU when the server has it, else the cluster's default collation.
+std::string CreateServerDatabaseSql(std::string_view quotedName, bool withIcu);
 
 // What a connection reaches, without its password: the file's path, or the server's
 // keywords ("host=... dbname=... user=..."). Kept as ConnectionString.

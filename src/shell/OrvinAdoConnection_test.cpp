@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lib/TextUtils.h"
+#include "platform/rtl/Text.h"
 #include "shell/ConnectionTestSupport.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/schema/SchemaCreation.h"
@@ -75,6 +78,40 @@ TEST_P(SessionConnect, ConfiguredDatabaseOpens) {
     EXPECT_EQ(box.Program().Read("Connection", "DataSource"), name);
     // The session goes on with the upgrade on that connection.
     EXPECT_TRUE(RunDBUpgrade(session).Ok());
+}
+
+TEST_P(SessionConnect, TestConnectionAndTableList) {
+    ConfigureShop();
+    if (HasFatalFailure()) return;
+    TOrvinAdoConnection manager(session, box.files, false, kVisitor);
+    EXPECT_EQ(manager.GetSpecificConnection(), "");
+    ASSERT_TRUE(manager.DoConnectDB());
+    const std::string described = manager.ConnectionSettings->ConnectionString;
+    EXPECT_EQ(manager.GetSpecificConnection(), described);
+    EXPECT_EQ(described.find("password"), std::string::npos);
+
+    std::vector<std::string> tables;
+    TOrvinAdoConnection::FillTableList(tables, session);
+    auto has = [&](std::string_view name) {
+        return std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return SameText(t, name); });
+    };
+    EXPECT_TRUE(has("secUsers") && has("Trans_a"));
+    EXPECT_FALSE(has("sqlite_sequence"));
+
+    // The test connection is its own: the session's connection is left closed.
+    session.Close();
+    box.Program().Write("Connection", "DataSource", "");
+    EXPECT_TRUE(manager.OpenSpecificConnection());
+    EXPECT_FALSE(session.Connected());
+    EXPECT_EQ(box.Program().Read("Connection", "DataSource"), name);
+    EXPECT_EQ(manager.ConnectionSettings->ConnectionString, described);
+
+    manager.ConnectionSettings->DatabaseName = "Gone_away";
+    EXPECT_FALSE(manager.OpenSpecificConnection());
+    ASSERT_FALSE(box.dialogs.shown.empty());
+    EXPECT_EQ(box.dialogs.shown.back().message, ConnectionText(TConnMsg::ConnectError).english);
+    manager.ConnectionSettings->EngineType = etNone;
+    EXPECT_EQ(manager.GetSpecificConnection(), "");
 }
 
 // A server given directly in the program ini, without "DataSource": taken, configured under

@@ -1,15 +1,16 @@
 #include "shell/SchemaUpgrade.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/schema/Schema.h"
 #include "shell/schema/SchemaScript.h"
 
@@ -56,14 +57,6 @@ std::mutex& ProcessLockFor(const std::string& identity) {
 
 constexpr std::string_view kUpgradeLockKey = "tallyra.schema-upgrade";
 
-TBiText UnknownVersionText(const std::string& version) {
-    return {"إصدار قاعدة البيانات \"" + version +
-                "\" غير معروف لهذا البرنامج، ولم يتم تعديل قاعدة البيانات. برجاء مراجعة مدير النظام.",
-            "The database's version \"" + version +
-                "\" is unknown to this program; the database was left as it is. Please tell the system "
-                "administrator."};
-}
-
 TBiText UpgradeFailedText() {
     return {"خطأ أثناء تحديث قاعدة البيانات، وسيعاد التحديث عند الاتصال التالي. برجاء مراجعة مدير النظام.",
             "Error while upgrading the database; the upgrade will be resumed at the next connection. Please tell "
@@ -71,6 +64,39 @@ TBiText UpgradeFailedText() {
 }
 
 }  // namespace
+
+TBiText UnknownVersionText(std::string_view storedVersion) {
+    const std::string version(storedVersion);
+    return {"إصدار قاعدة البيانات \"" + version +
+                "\" غير معروف لهذا البرنامج، ولم يتم تعديل قاعدة البيانات. برجاء مراجعة مدير النظام.",
+            "The database's version \"" + version +
+                "\" is unknown to this program; the database was left as it is. Please tell the system "
+                "administrator."};
+}
+
+namespace {
+// The three numbers of a version written as releases write it; nothing for anything else.
+std::optional<std::array<unsigned long, 3>> VersionNumbers(std::string_view text) {
+    std::array<unsigned long, 3> numbers{};
+    for (size_t part = 0; part < 3; ++part) {
+        const size_t end = part < 2 ? text.find('.') : text.size();
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view digits = text.substr(0, end);
+        if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+        for (char c : digits)
+            if (c < '0' || c > '9') return std::nullopt;
+        numbers[part] = std::stoul(std::string(digits));
+        text.remove_prefix(part < 2 ? end + 1 : end);
+    }
+    return numbers;
+}
+}  // namespace
+
+bool IsNewerVersion(std::string_view storedVersion) {
+    const auto stored = VersionNumbers(storedVersion);
+    const auto current = VersionNumbers(schema::kSchemaVersion);
+    return stored && current && *stored > *current;
+}
 
 int FirstUpgradeStep(std::string_view storedVersion) {
     if (storedVersion == schema::kSchemaVersion) return 0;
@@ -187,7 +213,7 @@ bool TDBUpgrade::InsertMissingRows(const std::vector<schema::SeedRows>& seeds, s
         unit.Commit();
         return true;
     } catch (const std::exception& e) {
-        LibraryLogLine("Schema upgrade, " + std::string(name) + ": " + e.what() + "\r\n" + statement_);
+        WriteDebugLog("Schema upgrade, " + std::string(name) + ": " + e.what() + "\r\n" + statement_);
         return false;
     }
 }
@@ -209,19 +235,28 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady()) {
             result.outcome = TUpgradeOutcome::Current;
-            return result;
+        } else {
+            std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
+            db::Connection& db = conn_.Db();
+            db::TransactionGuard unit(db);
+            db.LockForUnit(kUpgradeLockKey);
+            result = RunLocked();
+            // What the completed statements made stays even when a later one failed.
+            unit.Commit();
         }
-        std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
-        db::Connection& db = conn_.Db();
-        db::TransactionGuard unit(db);
-        db.LockForUnit(kUpgradeLockKey);
-        result = RunLocked();
-        // What the completed statements made stays even when a later one failed.
-        unit.Commit();
     } catch (const std::exception& e) {
         result.outcome = TUpgradeOutcome::Failed;
         result.error = e.what();
         result.message = UpgradeFailedText();
+    }
+    if (result.Ok()) {
+        try {
+            ConvertStoredPasswords();
+        } catch (const std::exception& e) {
+            // The schema is ready and the session may work; the rows not yet converted are
+            // taken up by the next connection.
+            WriteDebugLog("Schema upgrade, stored passwords: " + std::string(e.what()) + "\r\n" + statement_);
+        }
     }
     return result;
 }
@@ -275,9 +310,9 @@ TUpgradeResult RunDBUpgrade(Tx11AdoConnection& connection) {
     TDBUpgrade upgrade(connection);
     TUpgradeResult result = upgrade.UpgradeDatabase();
     if (result.outcome == TUpgradeOutcome::Failed) {
-        LibraryLogLine("Schema upgrade from version " + result.storedVersion + " failed: " + result.error);
+        WriteDebugLog("Schema upgrade from version " + result.storedVersion + " failed: " + result.error);
     } else if (result.outcome == TUpgradeOutcome::UnknownVersion) {
-        LibraryLogLine("Schema upgrade: the stored version \"" + result.storedVersion +
+        WriteDebugLog("Schema upgrade: the stored version \"" + result.storedVersion +
                        "\" is in no list of known versions; the database was left as it is.");
     }
     return result;

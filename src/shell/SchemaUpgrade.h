@@ -22,6 +22,10 @@
 // sessions connecting at once never run the steps side by side; the second finds the
 // version written by the first.
 //
+// Stored passwords still in the letter-pair code become hashes after the steps, outside
+// the lock: a row at a time, each in a short unit, so other sessions' writes never wait
+// for the hashing.
+//
 // Nothing is shown while the steps run (a browser request waits for them); the result
 // carries the message the session shows.
 #include <string>
@@ -55,6 +59,11 @@ struct TUpgradeResult {
 // The first step for a stored version: 1 to 4, 0 for the current version, -1 for a version
 // in none of the lists.
 int FirstUpgradeStep(std::string_view storedVersion);
+// Whether a version in none of the lists is a later release's: three whole numbers joined
+// by dots, without blanks or leading zeros, above the current version.
+bool IsNewerVersion(std::string_view storedVersion);
+// The refusal of a stored version this program does not know (garbage, a blank too many).
+TBiText UnknownVersionText(std::string_view storedVersion);
 
 class TDBUpgrade {
 public:
@@ -80,7 +89,7 @@ private:
     void Step2();
     void Step3();
     void Step4();
-    // Stored passwords as hashes in a column wide enough for them; true when already so.
+    // The password columns wide enough for hashes; true when already so.
     bool PasswordColumnsReady();
     void UpgradePasswordColumns();
     // Names, codes and barcodes unique without regard to case (SchemaUpgradeCaseKeys.cpp):
@@ -88,6 +97,8 @@ private:
     // keeps an index whose column already holds twins and logs them.
     bool CaseFreeKeysReady();
     void UpgradeCaseFreeKeys();
+    // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
+    void ConvertStoredPasswords();
 
     // Each runs in a unit of its own inside the upgrade's unit, so a failure undoes only
     // itself; a failure raises db::DbError naming the statement.
@@ -106,7 +117,6 @@ private:
     void RetypePhotoColumn();
     void RecreateItemsPhotosUnlessCurrent();
     void WidenPasswordColumn(std::string_view table);
-    void HashStoredPasswords(std::string_view table, std::string_view keyColumn);
 
     // The stored version: the value of Setting_id 1 (the shared row first); found is false
     // when there is no such row.

@@ -207,16 +207,12 @@ bool TDBUpgrade::PasswordColumnsReady() {
 
 void TDBUpgrade::UpgradePasswordColumns() {
     for (const auto& [table, key] : kPasswordTables) {
+        (void)key;
         bool narrow = false;
         for (const db::ColumnInfo& c : conn_.Db().Columns(table)) {
             narrow = narrow || (SameText(c.name, "User_pass") && c.size > 0 && c.size < kPasswordColumnWidth);
         }
-        if (!narrow) continue;
-        // The wider column and the hashes go together: a column still narrow holds codes.
-        db::TransactionGuard unit(conn_.Db());
-        WidenPasswordColumn(table);
-        HashStoredPasswords(table, key);
-        unit.Commit();
+        if (narrow) WidenPasswordColumn(table);
     }
 }
 
@@ -255,20 +251,32 @@ void TDBUpgrade::WidenPasswordColumn(std::string_view table) {
 
 // Each stored letter-pair code becomes the hash of the password it codes, so every
 // password that opened an account before opens it still, and none can be read back.
-void TDBUpgrade::HashStoredPasswords(std::string_view table, std::string_view keyColumn) {
+// Hashing is slow on purpose (a tenth of a second and more a row), so no lock is held
+// while it runs: the rows still holding codes are read, each hash is computed outside any
+// unit, and each row is written in a short unit of its own, only when it still holds the
+// code that was hashed. Whether a row is converted is its own value's business, so a run
+// cut short, or two sessions converting at once, leave every row right.
+void TDBUpgrade::ConvertStoredPasswords() {
     db::Connection& db = conn_.Db();
-    const std::string t(table), key(keyColumn);
-    statement_ = "reading the stored passwords of " + t;
-    db::RecordSet rs = db.Query("SELECT " + key + ", User_pass FROM " + t + " WHERE User_pass IS NOT NULL");
-    const std::string update = "UPDATE " + t + " SET User_pass = ? WHERE " + key + " = ?";
-    for (size_t r = 0; r < rs.RowCount(); ++r) {
-        const std::string stored = rs.Value(r, 1).AsString();
-        if (IsPasswordHash(stored)) continue;
-        statement_ = update;
-        // An empty code is an account nobody gave a password (a customer entered by staff):
-        // it gets none, rather than a hash that two empty boxes would open.
-        const std::string password = DecodeLetterPairs(stored);
-        db.Execute(update, {password.empty() ? Variant::Null() : Variant(HashPassword(password)), rs.Value(r, 0)});
+    for (const auto& [table, keyColumn] : kPasswordTables) {
+        const std::string t(table), key(keyColumn);
+        if (!db.ColumnExists(t, "User_pass")) continue;
+        statement_ = "reading the stored passwords of " + t;
+        db::RecordSet rs = db.Query("SELECT " + key + ", User_pass FROM " + t +
+                                    " WHERE User_pass IS NOT NULL AND User_pass NOT LIKE '$argon2id$%'");
+        const std::string update = "UPDATE " + t + " SET User_pass = ? WHERE " + key + " = ? AND User_pass = ?";
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            const std::string stored = rs.Value(r, 1).AsString();
+            if (IsPasswordHash(stored)) continue;
+            // An empty code is an account nobody gave a password (a customer entered by
+            // staff): it gets none, rather than a hash that two empty boxes would open.
+            const std::string password = DecodeLetterPairs(stored);
+            const Variant hash = password.empty() ? Variant::Null() : Variant(HashPassword(password));
+            statement_ = update;
+            db::TransactionGuard unit(db);
+            db.Execute(update, {hash, rs.Value(r, 0), stored});
+            unit.Commit();
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <thread>
@@ -374,6 +376,59 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 
+// Hashing the stored passwords takes a tenth of a second and more per account: another
+// session's writes, with a busy timeout far shorter than the whole conversion, go through
+// while it runs.
+TEST_P(SchemaUpgrade, WritersGoOnWhileStoredPasswordsAreHashed) {
+    schema::CreateSchema(Conn());
+    RecreateWithNarrowPassword(Conn(), "secUsers");
+    Conn().ExecuteDirect(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
+    constexpr int kAccounts = 50;
+    {
+        db::TransactionGuard unit(Conn());
+        for (int id = 2; id < 2 + kAccounts; ++id)
+            Conn().Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (?, 1, ?, ?)",
+                           {id, "User" + std::to_string(id), EncodeLetterPairs("pw" + std::to_string(id))});
+        unit.Commit();
+    }
+    std::atomic<bool> done{false};
+    TUpgradeResult result;
+    std::thread upgrade([&] {
+        Tx11AdoConnection session;
+        OpenSession(session);
+        result = RunDBUpgrade(session);
+        done = true;
+    });
+    db::ConnectParams quick = ConnectParams();
+    quick.busyTimeoutMs = 2000;
+    auto writer = db::Connection::Open(quick);
+    int writes = 0;
+    std::string failure;
+    while (!done && failure.empty()) {
+        try {
+            db::TransactionGuard unit(*writer);
+            writer->Execute("UPDATE secUsers SET User_name = ? WHERE User_id = 2", {"Writer" + std::to_string(writes)});
+            writer->Execute("UPDATE Settings SET Setting_name = ? WHERE Setting_id = 1", {std::to_string(writes)});
+            unit.Commit();
+            ++writes;
+        } catch (const db::DbError& e) {
+            failure = e.what();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    upgrade.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_GE(writes, 3);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM secUsers WHERE User_pass NOT LIKE '$argon2id$%'").AsInt(), 0);
+    for (int id : {2, 26, 1 + kAccounts}) {
+        const std::string stored =
+            Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = ?", {id}).AsString();
+        EXPECT_TRUE(VerifyPassword(stored, "pw" + std::to_string(id))) << id;
+    }
+}
+
 // A version no list names is reported and the database stays as it is: the version text,
 // the tables, the password column.
 TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
@@ -399,6 +454,12 @@ TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
             EXPECT_EQ(c.size, 30);
         }
     }
+}
+
+TEST(SchemaUpgradeVersions, NewerVersionsAreWellFormedAndAboveTheCurrent) {
+    for (const char* newer : {"3.0.25", "3.1.0", "5.0.4", "10.0.0"}) EXPECT_TRUE(IsNewerVersion(newer)) << newer;
+    for (const char* other : {"3.0.24", "3.0.3", "3.0.24 ", " 3.0.25", "3.0.025", "3.0", "3.0.25.1", "3.0.x", "", "v5.0.4"})
+        EXPECT_FALSE(IsNewerVersion(other)) << other;
 }
 
 TEST(SchemaUpgradeVersions, FirstStepOfEachVersion) {

@@ -42,6 +42,8 @@ Variant GetNextIDMain(std::string_view table, std::string_view keyColumn, std::s
 
 bool ExecMain(std::string_view sql, const db::Params& params) { return Conn().Exec(sql, params); }
 
+bool RunSqlMain(std::string_view sql, const db::Params& params) { return ExecMain(sql, params); }
+
 int32_t GetNextTransId(int16_t transType, std::string_view table) { return GetNextTransIdOn(Conn(), transType, table); }
 
 int32_t GetNextTransIdForField(const TField& typeField, std::string_view table) {
@@ -61,6 +63,13 @@ void OpenQueryMain(std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view ke
 bool OpenQueryMain(Tx60ADODataSet& dataSet, std::string_view sql, const db::Params& params, bool readOnly) {
     return OpenQueryOn(Conn(), dataSet, sql, params, readOnly, SessionShowMsg());
 }
+
+void OpenServerQueryMain(std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view keyName, std::string_view sql,
+                         const db::Params& params, bool readOnly) {
+    OpenQueryMain(dataSet, keyName, sql, params, readOnly);
+}
+
+bool NotifyDatasetChanged(Tx60ADODataSet&, std::string_view, bool) { return true; }
 
 std::unique_ptr<Tx60ADODataSet> OpenDataSetMain(std::unique_ptr<Tx60ADODataSet> dataSet, std::string_view sql,
                                                 const db::Params& params, bool readOnly, bool showError) {

@@ -34,6 +34,8 @@ Variant GetNextIDMain(std::string_view table, std::string_view keyColumn, std::s
                       const db::Params& params = {});
 // Every statement of the ";"-separated batch ran.
 bool ExecMain(std::string_view sql, const db::Params& params = {});
+// The same, under the name the return, payment and adjustment screens use.
+bool RunSqlMain(std::string_view sql, const db::Params& params = {});
 // The next document number of the type (see above); 0 when the connection is closed.
 int32_t GetNextTransId(int16_t transType, std::string_view table);
 int32_t GetNextTransIdForField(const TField& typeField, std::string_view table);
@@ -43,11 +45,17 @@ bool RecordExistsMain(std::string_view table, std::string_view columns, std::str
 void OpenQueryMain(std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view keyName, std::string_view sql,
                    const db::Params& params, bool readOnly);
 bool OpenQueryMain(Tx60ADODataSet& dataSet, std::string_view sql, const db::Params& params, bool readOnly);
+// OpenQueryMain for the readers that walk a table once (the settings). Every dataset here
+// holds its rows after Open, so where the cursor lives changes nothing the caller sees.
+void OpenServerQueryMain(std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view keyName, std::string_view sql,
+                         const db::Params& params, bool readOnly);
 std::unique_ptr<Tx60ADODataSet> OpenDataSetMain(std::unique_ptr<Tx60ADODataSet> dataSet, std::string_view sql,
                                                 const db::Params& params, bool readOnly, bool showError);
 // OpenDataSetMain that always shows a failure.
 std::unique_ptr<Tx60ADODataSet> OpenPickerDataSet(std::unique_ptr<Tx60ADODataSet> dataSet, std::string_view sql,
                                                   const db::Params& params, bool readOnly);
+// Called by the data forms after a save; nothing listens, so it only answers true.
+bool NotifyDatasetChanged(Tx60ADODataSet& dataSet, std::string_view keyText, bool flag);
 void ReopenAndLocateKeys(std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view keyFields, const Variant& first,
                          std::string_view sql, const db::Params& params, std::string_view keyName,
                          const Variant& second);

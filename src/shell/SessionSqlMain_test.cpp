@@ -68,6 +68,14 @@ TEST_P(SessionHelpers, WorkOnTheSessionsConnection) {
         ASSERT_TRUE(ds);
         EXPECT_EQ(ds->RecordCount(), 2);
         EXPECT_EQ(ds->FieldValue("Trans_id").AsInt(), 5);
+        EXPECT_TRUE(NotifyDatasetChanged(*ds, "Docs_EditDB1", true));
+
+        EXPECT_TRUE(RunSqlMain("UPDATE Docs SET Note = ? WHERE Trans_id = ?", {"c", 5}));
+        EXPECT_FALSE(RunSqlMain("UPDATE Nope SET Note = 1"));
+        std::unique_ptr<Tx60ADODataSet> settings;
+        OpenServerQueryMain(settings, "Settings", "SELECT Note FROM Docs WHERE Trans_id = ?", {5}, false);
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->FieldValue("Note"), Variant("c"));
     });
     EXPECT_TRUE(tester->Dialogs().empty());
 }
@@ -77,16 +85,19 @@ TEST_P(SessionHelpers, FailuresShowTheMessageWithTheSql) {
         std::unique_ptr<Tx60ADODataSet> ds;
         OpenQueryMain(ds, "Docs_Edit", "SELECT Nope FROM Docs", {}, false);
         EXPECT_FALSE(ds);
+        OpenServerQueryMain(ds, "Settings", "SELECT Nope FROM Docs", {}, false);
+        EXPECT_FALSE(ds);
         EXPECT_FALSE(OpenDataSetMain(nullptr, "SELECT Nope FROM Docs", {}, true, false));
         EXPECT_FALSE(OpenPickerDataSet(nullptr, "SELECT * FROM Missing_table", {}, true));
         // Outside a unit of work no document number is handed out.
         EXPECT_THROW(GetNextTransId(5, "Docs"), db::DbError);
     });
     const auto dialogs = tester->Dialogs();
-    ASSERT_EQ(dialogs.size(), 2u);
+    ASSERT_EQ(dialogs.size(), 3u);
     EXPECT_NE(dialogs[0].Text.find("\r\nSELECT Nope FROM Docs"), std::string::npos);
     EXPECT_EQ(dialogs[0].Type, ui::mtError);
-    EXPECT_NE(dialogs[1].Text.find("Missing_table"), std::string::npos);
+    EXPECT_NE(dialogs[1].Text.find("\r\nSELECT Nope FROM Docs"), std::string::npos);
+    EXPECT_NE(dialogs[2].Text.find("Missing_table"), std::string::npos);
 }
 
 TEST_P(SessionHelpers, DatabaseTypeOfTheSessionsConfiguration) {

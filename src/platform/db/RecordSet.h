@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Types.h"
@@ -30,6 +31,10 @@ public:
     // Fields and their values row by row, field by field (values.size() a multiple of the
     // field count).
     RecordSet(std::vector<FieldDef> fields, std::vector<Variant> values);
+    RecordSet(RecordSet&&) = default;
+    RecordSet& operator=(RecordSet&&) = default;
+    // Keeps its emptied buffer for the thread's next query (see SpareValues).
+    ~RecordSet();
 
     int FieldCount() const { return int(fields_.size()); }
     const FieldDef& Field(int index) const { return fields_[size_t(index)]; }
@@ -44,10 +49,23 @@ public:
     const Variant& Value(size_t row, std::string_view field) const;
 
     // Filling, for the backends: values are appended row by row, field by field.
-    void Reserve(size_t rows) { values_.reserve(rows * fields_.size()); }
+    void Reserve(size_t rows);
     void Append(Variant value) { values_.push_back(std::move(value)); }
+    // Appends a value made in place from what a Variant is made of (a number, a text ...).
+    template <class T>
+    void Emplace(T&& value) {
+        values_.emplace_back(std::forward<T>(value));
+    }
     // Moves the rows out (the dataset keeps its own row buffers).
     std::vector<Variant> TakeValues() { return std::move(values_); }
+
+    // Reading thousands of rows fills a buffer of megabytes; the last one a record set of
+    // this thread emptied is kept and handed to the next query, so the heap neither gives
+    // it back nor faults it in again for every report. Empty, with at least minCapacity
+    // room when one is kept.
+    static std::vector<Variant> SpareValues(size_t minCapacity);
+    // Gives a buffer that is done with back for the next query.
+    static void KeepSpareValues(std::vector<Variant>&& values);
 
 private:
     std::vector<FieldDef> fields_;

@@ -64,7 +64,7 @@ bool Variant::AsBool() const {
         [](const auto&) { return false; }}, v_);
 }
 
-int64_t Variant::AsInt64() const {
+int64_t Variant::ConvertToInt64() const {
     return std::visit(Overloaded{
         [](bool b) -> int64_t { return b ? 1 : 0; },
         [](int32_t i) -> int64_t { return i; },
@@ -82,14 +82,14 @@ int64_t Variant::AsInt64() const {
         [](const auto&) -> int64_t { return 0; }}, v_);
 }
 
-int32_t Variant::AsInt() const {
+int32_t Variant::ConvertToInt() const {
     int64_t v = AsInt64();
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return int32_t(v);
 }
 
-double Variant::AsFloat() const {
+double Variant::ConvertToFloat() const {
     return std::visit(Overloaded{
         [](bool b) { return b ? 1.0 : 0.0; },
         [](int32_t i) { return double(i); },
@@ -100,7 +100,7 @@ double Variant::AsFloat() const {
         [](const auto&) { return 0.0; }}, v_);
 }
 
-Currency Variant::AsCurrency() const {
+Currency Variant::ConvertToCurrency() const {
     try {
         return std::visit(Overloaded{
             [](bool b) { return Currency(b ? 1 : 0); },

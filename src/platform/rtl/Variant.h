@@ -49,10 +49,26 @@ public:
     // Conversions never throw: a value that does not convert gives the neutral value
     // (0, 0.0, "", false). A text converts when it holds a number in invariant form.
     bool AsBool() const;
-    int32_t AsInt() const;
-    int64_t AsInt64() const;
-    double AsFloat() const;
-    Currency AsCurrency() const;
+    // The kinds a column of that type holds are read inline: reports and pickers read
+    // thousands of values through these.
+    int32_t AsInt() const {
+        if (const int32_t* i = std::get_if<int32_t>(&v_)) return *i;
+        return ConvertToInt();
+    }
+    int64_t AsInt64() const {
+        if (const int64_t* i = std::get_if<int64_t>(&v_)) return *i;
+        if (const int32_t* i = std::get_if<int32_t>(&v_)) return *i;
+        return ConvertToInt64();
+    }
+    double AsFloat() const {
+        if (const double* d = std::get_if<double>(&v_)) return *d;
+        if (const Currency* c = std::get_if<Currency>(&v_)) return c->ToDouble();
+        return ConvertToFloat();
+    }
+    Currency AsCurrency() const {
+        if (const Currency* c = std::get_if<Currency>(&v_)) return *c;
+        return ConvertToCurrency();
+    }
     // Integers in decimal, floats in the shortest round-trip form with a "." decimal,
     // money as Currency::ToString, booleans "True"/"False", Empty and Null as "".
     std::string AsString() const;
@@ -63,6 +79,11 @@ public:
     bool operator==(const Variant& other) const = default;
 
 private:
+    int32_t ConvertToInt() const;
+    int64_t ConvertToInt64() const;
+    double ConvertToFloat() const;
+    Currency ConvertToCurrency() const;
+
     std::variant<EmptyValue, NullValue, bool, int32_t, int64_t, double, Currency, std::string, Blob> v_;
 };
 

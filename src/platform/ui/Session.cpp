@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
@@ -237,6 +238,14 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
         return;
     } catch (const SilentAbort&) {
         return;
+    } catch (const TBiTextError& e) {
+        // A refusal of the user's input, not a fault: shown in the session's language and
+        // kept out of the error log.
+        try {
+            MessageDlg(e.Text(owner.RTL()), mtError, {mrOk});
+        } catch (const std::exception& again) {
+            owner.LogError(again.what());
+        }
     } catch (const std::exception& e) {
         std::string text = e.what();
         owner.LogError(text);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
@@ -44,6 +45,7 @@ public:
             ++posts;  // never reached
         };
         btnThrow.OnClick = [] { throw std::runtime_error("Disk full"); };
+        btnRefuse.OnClick = [] { throw tallyra::TBiTextError({"لا توجد أرقام.", "No numbers."}); };
         btnAsk.OnClick = [this] {
             MessageDlg("Delete the line?", mtConfirmation, {mrYes, mrNo}, [this](TModalResult r) { answers.push_back(r); },
                        mrNo);
@@ -68,6 +70,7 @@ public:
     TUniButton btnAbort{*this, "btnAbort"};
     TUniButton btnThrow{*this, "btnThrow"};
     TUniButton btnAsk{*this, "btnAsk"};
+    TUniButton btnRefuse{*this, "btnRefuse"};
 };
 
 class TPickerForm : public TUniForm {
@@ -246,6 +249,18 @@ TEST_F(UiFixture, SilentAbortKeepsTheQueuedMessageAndOtherErrorsAreShown) {
     EXPECT_EQ(t->Dialogs()[0].Text, "Disk full");
     EXPECT_EQ(t->Dialogs()[0].Type, mtError);
     EXPECT_EQ(session->errors, std::vector<std::string>{"Disk full"});
+}
+
+TEST_F(UiFixture, BilingualRefusalShowsInTheSessionsLanguageAndIsNoError) {
+    for (bool arabic : {false, true}) {
+        Start(arabic);
+        auto& f = t->Open<TOrderForm>();
+        t->Click(f.btnRefuse);
+        ASSERT_EQ(t->Dialogs().size(), 1u);
+        EXPECT_EQ(t->Dialogs()[0].Text, arabic ? "لا توجد أرقام." : "No numbers.");
+        EXPECT_EQ(t->Dialogs()[0].Type, mtError);
+        EXPECT_TRUE(session->errors.empty());
+    }
 }
 
 TEST_F(UiFixture, ModalFormsCallBackAfterClosingAndAreFreedAfterwards) {

@@ -87,6 +87,14 @@ public:
         grid.AddColumn("Qty", "Qty", 90).DisplayFormat = "#,##0.00";
         grid.Column(2).Alignment = taRightJustify;
         grid.Column(2).KeyFilter = TKeyFilter::Float();
+        // Rows near the end answer their selection slowly and touch their own data, as a
+        // screen that loads a record's details does: the browser's rows go stale meanwhile.
+        grid.OnSelect = [this] {
+            const int row = grid.Row();
+            if (row < 4990) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            data.Put(row, data.FieldIndex("Qty"), Variant(double(row % 50)));
+        };
         grid.OnCellEdited = [this](int row, int col) {
             lblEdited.Caption = "row " + std::to_string(row) + " col " + std::to_string(col) + ": " +
                                 data.Value(row, data.FieldIndex(grid.Column(col).FieldName)).AsString();

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/SchemaVersion.h"
 #include "platform/db/Types.h"
 #include "shell/schema/TableDef.h"
 
 namespace tallyra::schema {
 
-// The schema's version text, stamped in Settings row 1 of a new or upgraded database.
-inline constexpr std::string_view kSchemaVersion = "3.0.24";
+using ::tallyra::kSchemaVersion;
 
 // Every table in creation order: the data tables of both engines, then the change-log
 // tables of the server engine.

@@ -43,12 +43,6 @@ std::string ResultState(const PGresult* r) {
     return state ? state : "";
 }
 
-Variant IntegerValue(int64_t v) {
-    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-        return Variant(int32_t(v));
-    return Variant(v);
-}
-
 int64_t ParseInt(const char* s, int len) {
     int64_t v = 0;
     std::from_chars(s, s + len, v);
@@ -86,28 +80,46 @@ Blob ParseBytea(const char* s, int len) {
     return out;
 }
 
-Variant ReadValue(const char* s, int len, FieldType type, Oid oid) {
+// Appends a value as the field's type, constructed in place in the record set.
+void AppendValue(RecordSet& rs, const char* s, int len, FieldType type, Oid oid) {
     switch (type) {
-        case FieldType::Integer:
-            return IntegerValue(ParseInt(s, len));
+        case FieldType::Integer: {
+            const int64_t i = ParseInt(s, len);
+            if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
+                rs.Emplace(int32_t(i));
+            else
+                rs.Emplace(i);
+            return;
+        }
         case FieldType::Int64:
-            return Variant(ParseInt(s, len));
+            rs.Emplace(ParseInt(s, len));
+            return;
         case FieldType::Float:
-            return Variant(ParseFloat(s, len));
+            rs.Emplace(ParseFloat(s, len));
+            return;
         case FieldType::Money: {
-            if (auto c = Currency::Parse(std::string_view(s, size_t(len)))) return Variant(*c);
-            double d = ParseFloat(s, len);
-            return std::isnan(d) ? Variant::Null() : Variant(d);
+            if (auto c = Currency::Parse(std::string_view(s, size_t(len)))) {
+                rs.Emplace(*c);
+                return;
+            }
+            const double d = ParseFloat(s, len);
+            if (std::isnan(d))
+                rs.Emplace(NullValue{});
+            else
+                rs.Emplace(d);
+            return;
         }
         case FieldType::Flag:
-            if (oid == kBool) return Variant(len > 0 && s[0] == 't');
-            return Variant(ParseInt(s, len) != 0);
+            rs.Emplace(oid == kBool ? len > 0 && s[0] == 't' : ParseInt(s, len) != 0);
+            return;
         case FieldType::Text:
-            return Variant(std::string(s, size_t(len)));
+            rs.Emplace(std::string(s, size_t(len)));
+            return;
         case FieldType::Blob:
-            return Variant(ParseBytea(s, len));
+            rs.Emplace(ParseBytea(s, len));
+            return;
     }
-    return Variant::Null();
+    rs.Emplace(NullValue{});
 }
 
 const char kHex[] = "0123456789abcdef";
@@ -368,12 +380,11 @@ RecordSet PgConnection::ToRecordSet(PGresult* result) {
     rs.Reserve(size_t(rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result, r, c)) {
-                rs.Append(Variant::Null());
-                continue;
-            }
-            rs.Append(
-                ReadValue(PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)], oids[size_t(c)]));
+            if (PQgetisnull(result, r, c))
+                rs.Emplace(NullValue{});
+            else
+                AppendValue(rs, PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)],
+                            oids[size_t(c)]);
         }
     return rs;
 }

@@ -1,5 +1,6 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,8 +12,8 @@ namespace tallyra::db {
 namespace {
 
 constexpr size_t kCacheCapacity = 256;
-// Values of the scratch buffer kept between queries (about 4 MB); a larger one is freed.
-constexpr size_t kScratchKeep = 100000;
+// The most values a query reserves room for from the statement's previous run (about 4 MB).
+constexpr size_t kReserveAtMost = 100000;
 
 bool OnlyBlanks(std::string_view s) {
     for (char c : s)
@@ -35,49 +36,69 @@ Variant MoneyFromInt(int64_t v) {
     }
 }
 
-// The value of column i of the current row, read as the field's type.
-Variant ReadValue(sqlite3_stmt* stmt, int i, FieldType type) {
-    const int storage = sqlite3_column_type(stmt, i);
-    if (storage == SQLITE_NULL) return Variant::Null();
+// Text of a stored value, for a column whose values are read as another type.
+Variant TextValue(sqlite3_value* v) {
+    return Variant(std::string((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
+}
+
+// Appends a column's value of the current row (sqlite3_column_value), read as the field's
+// type, constructing it in place. The connection runs without SQLite's own mutex (one thread
+// at a time), so the value is read directly, with one call into SQLite per value.
+[[gnu::always_inline]] inline void AppendValue(std::vector<Variant>& out, sqlite3_value* v, int storage,
+                                               FieldType type) {
+    if (storage == SQLITE_NULL) {
+        out.emplace_back(NullValue{});
+        return;
+    }
     switch (type) {
         case FieldType::Integer:
-            if (storage == SQLITE_TEXT)
-                return IntegerValue(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
-            return IntegerValue(storage == SQLITE_FLOAT ? int64_t(std::llround(sqlite3_column_double(stmt, i)))
-                                                        : sqlite3_column_int64(stmt, i));
-        case FieldType::Int64:
-            if (storage == SQLITE_FLOAT) return Variant(int64_t(std::llround(sqlite3_column_double(stmt, i))));
-            if (storage == SQLITE_TEXT)
-                return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsInt64());
-            return Variant(int64_t(sqlite3_column_int64(stmt, i)));
-        case FieldType::Float:
-            if (storage == SQLITE_TEXT)
-                return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsFloat());
-            return Variant(sqlite3_column_double(stmt, i));
-        case FieldType::Money:
-            if (storage == SQLITE_INTEGER) return MoneyFromInt(sqlite3_column_int64(stmt, i));
-            if (storage == SQLITE_FLOAT) {
-                double d = sqlite3_column_double(stmt, i);
-                if (std::fabs(d) < 9.2e14) return Variant(Currency::FromDouble(d));
-                return Variant(d);
+            if (storage == SQLITE_INTEGER) {
+                const int64_t i = sqlite3_value_int64(v);
+                if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
+                    out.emplace_back(int32_t(i));
+                else
+                    out.emplace_back(i);
+                return;
             }
-            return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsCurrency());
+            out.push_back(IntegerValue(storage == SQLITE_FLOAT ? int64_t(std::llround(sqlite3_value_double(v)))
+                                                               : TextValue(v).AsInt64()));
+            return;
+        case FieldType::Int64:
+            if (storage == SQLITE_FLOAT) out.emplace_back(int64_t(std::llround(sqlite3_value_double(v))));
+            else if (storage == SQLITE_TEXT) out.emplace_back(TextValue(v).AsInt64());
+            else out.emplace_back(int64_t(sqlite3_value_int64(v)));
+            return;
+        case FieldType::Float:
+            if (storage == SQLITE_TEXT) out.emplace_back(TextValue(v).AsFloat());
+            else out.emplace_back(sqlite3_value_double(v));
+            return;
+        case FieldType::Money:
+            if (storage == SQLITE_INTEGER) {
+                out.push_back(MoneyFromInt(sqlite3_value_int64(v)));
+            } else if (storage == SQLITE_FLOAT) {
+                const double d = sqlite3_value_double(v);
+                if (std::fabs(d) < 9.2e14) out.emplace_back(Currency::FromDouble(d));
+                else out.emplace_back(d);
+            } else {
+                out.emplace_back(TextValue(v).AsCurrency());
+            }
+            return;
         case FieldType::Flag:
-            if (storage == SQLITE_TEXT)
-                return Variant(Variant(std::string((const char*)sqlite3_column_text(stmt, i))).AsBool());
-            if (storage == SQLITE_FLOAT) return Variant(sqlite3_column_double(stmt, i) != 0.0);
-            return Variant(sqlite3_column_int64(stmt, i) != 0);
-        case FieldType::Text: {
-            const char* text = (const char*)sqlite3_column_text(stmt, i);
-            return Variant(std::string(text, size_t(sqlite3_column_bytes(stmt, i))));
-        }
+            if (storage == SQLITE_TEXT) out.emplace_back(TextValue(v).AsBool());
+            else if (storage == SQLITE_FLOAT) out.emplace_back(sqlite3_value_double(v) != 0.0);
+            else out.emplace_back(sqlite3_value_int64(v) != 0);
+            return;
+        case FieldType::Text:
+            out.emplace_back(std::string((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
+            return;
         case FieldType::Blob: {
-            const uint8_t* data = (const uint8_t*)sqlite3_column_blob(stmt, i);
-            int size = sqlite3_column_bytes(stmt, i);
-            return Variant(Blob(data, data + size));
+            const uint8_t* data = (const uint8_t*)sqlite3_value_blob(v);
+            const int size = sqlite3_value_bytes(v);
+            out.emplace_back(Blob(data, data + size));
+            return;
         }
     }
-    return Variant::Null();
+    out.emplace_back(NullValue{});
 }
 
 // Type of an expression column, from the storage class of its first value.
@@ -251,27 +272,30 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     bool allSettled = true;
     for (bool s : settled) allSettled = allSettled && s;
 
-    // Rows are gathered in the connection's scratch buffer, which stays allocated between
-    // queries, and moved into a record set of the exact size at the end.
-    std::vector<Variant>& values = scratch_;
-    values.clear();
-    size_t rows = 0;
+    // Room for as many values as the statement's previous run gave, so the rows are read
+    // into place in one pass.
+    std::vector<Variant> values = RecordSet::SpareValues(std::min(p.lastValues, kReserveAtMost) + size_t(count));
+    // Until every expression column has shown a value, each row settles what it can.
+    for (; rc == SQLITE_ROW && !allSettled; rc = sqlite3_step(stmt)) {
+        allSettled = true;
+        for (int i = 0; i < count; ++i) {
+            sqlite3_value* v = sqlite3_column_value(stmt, i);
+            const int storage = sqlite3_value_type(v);
+            if (!settled[size_t(i)] && storage != SQLITE_NULL) {
+                // Earlier rows of this column were all NULL: nothing to convert.
+                fields[size_t(i)].type = TypeOfStorage(storage);
+                settled[size_t(i)] = true;
+            }
+            allSettled = allSettled && settled[size_t(i)];
+            AppendValue(values, v, storage, fields[size_t(i)].type);
+        }
+    }
+    std::vector<FieldType> types(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) types[size_t(i)] = fields[size_t(i)].type;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = 0; i < count; ++i) {
-            if (!allSettled && !settled[size_t(i)]) {
-                int storage = sqlite3_column_type(stmt, i);
-                if (storage != SQLITE_NULL) {
-                    fields[size_t(i)].type = TypeOfStorage(storage);
-                    settled[size_t(i)] = true;
-                    // Earlier rows of this column were all NULL: nothing to convert.
-                }
-            }
-            values.push_back(ReadValue(stmt, i, fields[size_t(i)].type));
-        }
-        ++rows;
-        if (!allSettled) {
-            allSettled = true;
-            for (bool s : settled) allSettled = allSettled && s;
+            sqlite3_value* v = sqlite3_column_value(stmt, i);
+            AppendValue(values, v, sqlite3_value_type(v), types[size_t(i)]);
         }
     }
     if (rc != SQLITE_DONE) {
@@ -279,17 +303,12 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
         std::string state = UniqueViolationState(db_);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        values.clear();
         Fail(message, state);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-
-    std::vector<Variant> exact(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
-    values.clear();
-    if (values.capacity() > kScratchKeep) std::vector<Variant>().swap(values);
-    (void)rows;
-    return RecordSet(std::move(fields), std::move(exact));
+    p.lastValues = values.size();
+    return RecordSet(std::move(fields), std::move(values));
 }
 
 void SqliteConnection::ExecuteDirect(std::string_view sql) {

@@ -42,6 +42,7 @@ private:
         std::vector<FieldDef> fields;  // from the declared types; expression columns: Text
         std::vector<bool> declared;    // whether the field's type comes from a declaration
         int reprepared = 0;            // SQLite's count of automatic re-preparations
+        size_t lastValues = 0;         // values the previous run read, to reserve room for
     };
     void Describe(Prepared& p);
     Prepared& Prepare(std::string_view sql);
@@ -51,7 +52,6 @@ private:
     sqlite3* db_ = nullptr;
     StatementCache<Prepared> cache_;
     TxMode outerMode_ = TxMode::Write;
-    std::vector<Variant> scratch_;
     std::shared_ptr<WriterQueue> writers_;
     bool writerTurn_ = false;
     int busyTimeoutMs_ = 0;

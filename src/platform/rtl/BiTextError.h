@@ -1,0 +1,31 @@
+#pragma once
+// A refusal of bad input whose message exists in Arabic and in English. Routines that
+// check typed input throw it; the screen that called them catches it, shows Text(the
+// session's language flag) and ends the action. One that reaches the session's event
+// guard is shown there the same way, and is not logged as an error. what() is the
+// English text.
+#include <stdexcept>
+#include <string>
+
+namespace tallyra {
+
+struct TBiText {
+    std::string arabic;
+    std::string english;
+
+    const std::string& Text(bool arabicSession) const { return arabicSession ? arabic : english; }
+    bool operator==(const TBiText&) const = default;
+};
+
+class TBiTextError : public std::runtime_error {
+public:
+    explicit TBiTextError(TBiText message) : std::runtime_error(message.english), message_(std::move(message)) {}
+
+    const TBiText& Message() const { return message_; }
+    const std::string& Text(bool arabicSession) const { return message_.Text(arabicSession); }
+
+private:
+    TBiText message_;
+};
+
+}  // namespace tallyra
