@@ -12,7 +12,7 @@
 //     rights.SetConnection(&legacy);        // registered on opening
 //     legacy.OpenDatabase();
 //     legacy.ReadPermissions(userId);       // sets rights' four flags
-//     dataSet._Security = &rights;          // the dataset asks before add, edit, delete
+//     dataSet.Set_Security(&rights);       // the dataset asks before add, edit, delete
 //
 // Criteria take their values bound ("?" and params); values of fields go through the
 // connection's binding, never into the SQL text.

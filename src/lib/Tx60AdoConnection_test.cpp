@@ -100,7 +100,7 @@ TEST_P(LegacyConnection, RegisteringStoresEachFunctionOnceWithDeniedRows) {
     // A dataset with the object as its guard refuses what it denies.
     auto ds = legacy.OpenRecordSet("Select * From sec_Users", false);
     ASSERT_TRUE(ds);
-    ds->_Security = &stores;
+    ds->Set_Security(&stores);
     EXPECT_THROW(ds->Edit(), SilentAbort);
 
     // Objects leave the connection's list when they go, and the other way round.

@@ -18,9 +18,7 @@
 #include "shell/schema/SchemaCreation.h"
 
 namespace tallyra {
-namespace {
 
-// A server identifier between double quotes, each double quote inside doubled.
 std::string QuoteServerIdentifier(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {
@@ -29,6 +27,8 @@ std::string QuoteServerIdentifier(std::string_view name) {
     }
     return out + "\"";
 }
+
+namespace {
 
 // The database's own message before the manager's text, in both languages.
 TBiText WithServerMessage(const std::string& message, const TBiText& text) {

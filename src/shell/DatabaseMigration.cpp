@@ -18,7 +18,6 @@
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
 #include "shell/AccessSource.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
 #include "shell/schema/Schema.h"
@@ -37,7 +36,7 @@ void Log(const std::string& line) {
     try {
         WriteAppLog(line);
     } catch (const std::exception& e) {
-        LibraryLogLine("Migration: " + line + " (" + e.what() + ")");
+        WriteDebugLog("Migration: " + line + " (" + e.what() + ")");
     }
     if (tLogging && tLogging->MigrationLogObserver) tLogging->MigrationLogObserver(line);
 }

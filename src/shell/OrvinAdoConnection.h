@@ -217,6 +217,8 @@ private:
     std::vector<TTableCopyResult> lastMigration_;
 };
 
+// A server identifier between double quotes, each double quote inside doubled.
+std::string QuoteServerIdentifier(std::string_view name);
 // Whether the server was built with ICU, which the Arabic ordering of a new database needs.
 bool ServerHasIcu(db::Connection& server);
 // The statement that makes a new server database (the name already quoted): UTF-8, and the

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/LibraryLogLine.h"
+#include "lib/LibraryDialogs.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/schema/Schema.h"
 #include "shell/schema/SchemaScript.h"
@@ -74,7 +74,7 @@ void TDBUpgrade::UpgradeCaseFreeKeys() {
             for (size_t r = 0; r < twins.RowCount(); ++r)
                 list += (list.empty() ? "\"" : ", \"") + twins.Value(r, 0).AsString() + "\" (" +
                         twins.Value(r, 1).AsString() + ")";
-            LibraryLogLine("Schema upgrade: " + key.table->name + "." + column +
+            WriteDebugLog("Schema upgrade: " + key.table->name + "." + column +
                            " holds texts that differ only in letter case: " + list + "; index " + name +
                            " still compares letter case.");
             continue;

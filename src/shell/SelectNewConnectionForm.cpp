@@ -8,7 +8,6 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
-#include "shell/LibraryLogLine.h"
 #include "shell/MainModule.h"
 #include "shell/SessionConfig.h"
 
@@ -191,7 +190,7 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
             filesFolder_ / ("Uploaded_" + RandomHex(8) + file.Extension);
         std::error_code ec;
         std::filesystem::copy_file(file.Path, target, ec);
-        if (ec) LibraryLogLine("Connection wizard upload: " + ec.message());
+        if (ec) WriteDebugLog("Connection wizard upload: " + ec.message());
         FillFileLists();
     };
     InitUniForm(*this, Setup, ui::bsDialog);
@@ -390,7 +389,7 @@ void TSelectNewConnectionForm::FillServerDatabases() {
             server->Db().Query("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY datname");
         for (size_t r = 0; r < rs.RowCount(); ++r) ExistingSQLDbName.AddItem(rs.Value(r, 0).AsString());
     } catch (const std::exception& e) {
-        LibraryLogLine("Connection wizard: " + std::string(e.what()));
+        WriteDebugLog("Connection wizard: " + std::string(e.what()));
     }
 }
 
@@ -552,7 +551,7 @@ void TSelectNewConnectionForm::SaveAndClose() {
         try {
             IniFile(settings_->Files().programIni).Write("Connection", "DataSource", settings_->DatabaseName);
         } catch (const std::exception& e) {
-            LibraryLogLine("Connection wizard: " + std::string(e.what()));
+            WriteDebugLog("Connection wizard: " + std::string(e.what()));
             return;
         }
     }
