@@ -45,9 +45,28 @@ export function runToEnd(root) {
 // The server with the browser tests' own form (built beside tallyra-web).
 export const uiTestExe = exe ? join(dirname(exe), "tallyra-ui-testserver") : undefined;
 
-export async function startServer(extraIni = "", program = exe) {
+// The seeding program of the shop's browser tests (built beside tallyra-web): a seeded
+// file database configured in the program folder.
+export const seedExe = exe ? join(dirname(exe), "tallyra-shop-seed") : undefined;
+export async function seedDatabase(root) {
+  const { code, stderr } = await runProgram(seedExe, ["--root", root]);
+  if (code !== 0) throw new Error("seeding failed: " + stderr);
+}
+
+function runProgram(program, args) {
+  return new Promise((resolve) => {
+    const child = spawn(program, args, { stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (d) => (stderr += d));
+    child.on("exit", (code) => resolve({ code, stderr }));
+  });
+}
+
+// prepare(root), when given, runs on the program folder before the server starts.
+export async function startServer(extraIni = "", program = exe, prepare = null) {
   const port = await freePort();
   const root = makeProgramFolder(`[Port]\r\nHTTP=${port}\r\n${extraIni}`);
+  if (prepare) await prepare(root);
   const child = spawn(program, ["--root", root], { stdio: ["ignore", "pipe", "inherit"] });
   const url = `http://127.0.0.1:${port}/`;
   const deadline = Date.now() + 15000;

@@ -1,6 +1,7 @@
 #include "common/AppLog.h"
 
 #include <fstream>
+#include <iostream>
 #include <mutex>
 
 #include "platform/rtl/ProgramFolders.h"
@@ -31,6 +32,14 @@ void WriteAppLog(std::string_view text) {
     out << text << "\r\n";
     out.close();
     if (!out) throw std::ios_base::failure("Cannot write the application log " + file.string());
+}
+
+void WriteAppLogQuietly(std::string_view text) {
+    try {
+        WriteAppLog(text);
+    } catch (const std::exception& e) {
+        std::cerr << "tallyra-web: " << text << " (" << e.what() << ")" << std::endl;
+    }
 }
 
 }  // namespace tallyra

@@ -12,6 +12,9 @@ namespace tallyra {
 // written under one lock, so they never interleave. A file that cannot be created or
 // written raises std::ios_base::failure to the caller.
 void WriteAppLog(std::string_view text);
+// The same where a log that cannot be written must not end the caller's work: the failure
+// goes to the standard error stream instead.
+void WriteAppLogQuietly(std::string_view text);
 
 // The log file WriteAppLog writes on the calling thread: the session's files folder +
 // "Tallyra.LOG" while the session module runs an event; the server's files folder

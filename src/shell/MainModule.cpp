@@ -12,6 +12,7 @@
 #include "platform/rtl/Random.h"
 #include "common/Messages.h"
 #include "shell/SessionConfig.h"
+#include "shell/UserSecurity.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
@@ -298,13 +299,7 @@ void TUniMainModule::LeaveEvent() {
     previousSink_ = nullptr;
 }
 
-void TUniMainModule::LogError(std::string_view text) {
-    try {
-        WriteAppLog("Error:" + std::string(text));
-    } catch (const std::exception& e) {
-        std::cerr << "tallyra-web: " << text << " (" << e.what() << ")" << std::endl;
-    }
-}
+void TUniMainModule::LogError(std::string_view text) { WriteAppLogQuietly("Error:" + std::string(text)); }
 
 // The library's dialogs become the session's message boxes.
 void TUniMainModule::ShowDialog(TT11FormMsg d, std::function<void(bool)> onResult) {

@@ -26,6 +26,7 @@
 namespace tallyra {
 
 class TDataFrTools;
+class TUserSecurity;
 
 // The date and time formats of one session. The process keeps none: sessions run on
 // parallel threads, and each formats with its own.
@@ -79,9 +80,8 @@ public:
     // the connection could not be opened: its operations then refuse).
     std::unique_ptr<TTStock> Stock;
 
-    // Members that arrive with their own parts, in this order of the module's state:
-    //   UserSecurity (TUserSecurity, the account service) and Stock (TTStock), created on
-    //   Conn at the first connection.
+    // The account service, made on Conn each time a login dialog is shown.
+    std::unique_ptr<TUserSecurity> UserSecurity;
 
     // The web shop's cart of this session; a new session starts with an empty one.
     TCartList CartList;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/rtl/ProgramFolders.h"
+#include "shell/MainForm.h"
 #include "shell/ServerModule.h"
 
 namespace {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
     try {
         tallyra::InitProgramFolders(root);
+        tallyra::RegisterTMainForm();
         tallyra::TUniServerModule module;
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);

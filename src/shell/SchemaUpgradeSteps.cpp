@@ -265,7 +265,10 @@ void TDBUpgrade::HashStoredPasswords(std::string_view table, std::string_view ke
         const std::string stored = rs.Value(r, 1).AsString();
         if (IsPasswordHash(stored)) continue;
         statement_ = update;
-        db.Execute(update, {HashPassword(DecodeLetterPairs(stored)), rs.Value(r, 0)});
+        // An empty code is an account nobody gave a password (a customer entered by staff):
+        // it gets none, rather than a hash that two empty boxes would open.
+        const std::string password = DecodeLetterPairs(stored);
+        db.Execute(update, {password.empty() ? Variant::Null() : Variant(HashPassword(password)), rs.Value(r, 0)});
     }
 }
 

@@ -366,8 +366,8 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
         }
     }
     EXPECT_TRUE(VerifyPassword(Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), "947"));
-    // An empty code was the empty password, and still is.
-    EXPECT_TRUE(VerifyPassword(Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = 3").AsString(), ""));
+    // An empty code stood for no login at all (a customer made by staff): it stays none.
+    EXPECT_TRUE(Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = 3").IsNull());
     // The table made again keeps its key and indexes.
     EXPECT_THROW(Conn().Execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (4, 1, 'Admin')"),
                  db::DbError);

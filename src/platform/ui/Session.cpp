@@ -103,6 +103,7 @@ bool TUniSession::SendFile(const std::filesystem::path& file, std::string downlo
 void TUniSession::Restart() { core_->restart = true; }
 bool TUniSession::RestartRequested() const { return core_->restart; }
 void TUniSession::RenewSessionId() { core_->renewId = true; }
+bool TUniSession::RenewSessionIdRequested() const { return core_->renewId; }
 
 void TUniSession::SetTitle(std::string title) {
     core_->title = std::move(title);

@@ -82,6 +82,7 @@ public:
     bool RestartRequested() const;
     // Gives the session a new id (and cookie) after the current event: called at login.
     void RenewSessionId();
+    bool RenewSessionIdRequested() const;
 
     // The page's title for this session.
     void SetTitle(std::string title);

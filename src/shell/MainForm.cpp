@@ -1,0 +1,294 @@
+#include "shell/MainForm.h"
+
+#include <filesystem>
+
+#include "common/AppLog.h"
+#include "common/Messages.h"
+#include "common/Registries.h"
+#include "common/TreesAndLists.h"
+#include "lib/TextUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/ui/FrameRegistry.h"
+#include "shell/CustSecLogin.h"
+#include "shell/FirstStart.h"
+#include "shell/MainModule.h"
+#include "shell/SecLogin.h"
+
+namespace tallyra {
+namespace {
+
+TUserStorePicker& UserStorePicker() {
+    static TUserStorePicker picker;
+    return picker;
+}
+
+}  // namespace
+
+void RegisterTMainForm() {
+    TUniMainModule::RegisterMainForm([](TUniMainModule& m) { return std::make_unique<TMainForm>(m); });
+}
+
+void RegisterUserStorePicker(TUserStorePicker picker) { UserStorePicker() = std::move(picker); }
+
+TMainForm::TMainForm(TUniMainModule& module)
+    : ui::TUniForm(module, "MainForm"),
+      mnuCustLogin(CustMenu.Add("Log in", "", "mnuCustLogin")),
+      mnuNewCust(CustMenu.Add("New Customer", "CusTReguniEdit", "mnuNewCust")),
+      mnuMyOrders(CustMenu.Add("My Orders", "OrderListsEditC", "mnuMyOrders")),
+      mnuAccount(CustMenu.Add("Account Settting", "CusTReguniEdit", "mnuAccount")),
+      mnuLogout(CustMenu.Add("Log out", "", "mnuLogout")),
+      module_(module) {
+    LayOut();
+    Setup.Caption(btnEmplogin, "دخول موظف", "Employee  Log  in ")
+        .Caption(btnoperation, "الاجراءات", "Operations")
+        .Caption(xappName, "نظام ادارة المخازن", "Tallyra Syetem")
+        .Caption(btnCustLog, "مرحبا . دخول", "Hello . Log in")
+        .Caption(btnCart, "عربة", "Cart ")
+        .Caption(btnCurrStore, " اختر المستودع", "Select Store")
+        .Caption(lblTheme, "الشكل", "Theme")
+        .Caption(FormCap, " كل الفئات", "All Departments")
+        .Caption(UniSpeedButton1, "بحث", "Search")
+        .Caption(mnuCustLogin, "دخول", "Log in")
+        .Caption(mnuNewCust, "عميل جديد", "New Customer")
+        .Caption(mnuMyOrders, "طلباتي", "My Orders")
+        .Caption(mnuAccount, "اعدادات الحساب", "Account Settting")
+        .Caption(mnuLogout, "خروج", "Log out");
+    UniFormCreate();
+}
+
+void TMainForm::LayOut() {
+    pnlHeader.Align = ui::alTop;
+    pnlHeader.Height = 96;
+    xLogedin.SetBounds(10, 8, 260, 20);
+    btnEmplogin.SetBounds(10, 32, 130, 28);
+    btnoperation.SetBounds(146, 32, 120, 28);
+    btnoperation.SetDropdownMenu(&OperationsMenu);
+    ImgLogo.SetBounds(290, 6, 84, 84);
+    xappName.SetBounds(384, 14, 300, 24);
+    xappName.FontSize = 18;
+    xappName.FontBold = true;
+    xFirmName.SetBounds(384, 48, 300, 22);
+    const unsigned right = ui::akTop | ui::akRight;
+    btnArabic.SetBounds(700, 8, 80, 28);
+    btnCustLog.SetBounds(786, 8, 130, 28);
+    btnCustLog.SetDropdownMenu(&CustMenu);
+    btnCart.SetBounds(922, 8, 90, 28);
+    btnCurrStore.SetBounds(700, 48, 160, 28);
+    lblTheme.SetBounds(870, 52, 50, 20);
+    ThemeComboBox.SetBounds(922, 48, 90, 28);
+    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{&btnArabic, &btnCustLog, &btnCart, &btnCurrStore,
+                                                                      &lblTheme, &ThemeComboBox})
+        c->Anchors = right;
+
+    pnlFooter.Align = ui::alBottom;
+    pnlFooter.Height = 30;
+    xFirmName2.SetBounds(10, 6, 260, 20);
+    Adress.SetBounds(280, 6, 300, 20);
+    Phone.SetBounds(590, 6, 180, 20);
+    Fax.SetBounds(780, 6, 180, 20);
+
+    pnlLeft.Align = ui::alLeft;
+    pnlLeft.Width = 220;
+    FormCap.Align = ui::alTop;
+    FormCap.Height = 30;
+    Tree.Align = ui::alClient;
+    pnlBody.Align = ui::alClient;
+    pnlBody.Border = false;
+    pnlSearch.Align = ui::alTop;
+    pnlSearch.Height = 40;
+    txtSearch.SetBounds(10, 8, 300, 24);
+    UniSpeedButton1.SetBounds(316, 6, 80, 28);
+    UniSpeedButton1.Default = true;
+    UniScrollBox1.Align = ui::alClient;
+
+    FormCap.OnClick = [this] { FormCapClick(); };
+    pnlSearch.OnClick = [this] { FormCapClick(); };
+    UniSpeedButton1.OnClick = [this] {
+        groupFilter_ = 0;
+        RefreshShopView();
+    };
+    Tree.OnChange = [this](ui::TUniTreeNode* node) { TreeChange(node); };
+    ThemeComboBox.OnChange = [this] { ThemeComboBoxChange(); };
+    btnArabic.OnClick = [this] { btnArabicClick(); };
+    btnEmplogin.OnClick = [this] { btnEmploginClick(); };
+    btnCurrStore.OnClick = [this] { btnCurrStoreClick(); };
+    btnCart.OnClick = [] { CallRegisteredProc("CartListInvoice"); };
+    mnuCustLogin.OnClick = [this] { MakeCustLogin(); };
+    mnuNewCust.OnClick = [] { CallRegisteredProc("CusTReguniEdit"); };
+    mnuMyOrders.OnClick = [] { CallRegisteredProc("OrderListsEditC"); };
+    mnuAccount.OnClick = [] { CallRegisteredProc("CusTReguniEdit"); };
+    mnuLogout.OnClick = [this] { module_.RestartSession(); };
+    OnShow = [this] { UniFormShow(); };
+}
+
+void TMainForm::UniFormCreate() {
+    InitUniForm(*this, Setup);
+    btnArabic.Caption = module_.RTL() ? "English" : "عربى";
+    btnoperation.Visible = false;
+    btnCurrStore.Visible = false;
+    ShowCustomerMenu();
+    // The logo is part of the installation; without it the page still opens.
+    const std::filesystem::path logo = std::filesystem::path(module_.ServerPath) / "imgs" / "LOGO.GIF";
+    if (!ImgLogo.LoadFromFile(logo)) WriteAppLogQuietly("MainForm:logo not loaded: " + logo.string());
+    groupFilter_ = 0;
+}
+
+void TMainForm::UniFormShow() {
+    FillThemeList();
+    ApplySessionLanguage();
+    if (shownBefore_) return;
+    shownBefore_ = true;
+    if (NeedsFirstStart(module_)) {
+        module_.Form<TFirstStart>().ShowModal([this](ui::TModalResult) { FirstShow(); });
+        return;
+    }
+    FirstShow();
+}
+
+void TMainForm::FirstShow() {
+    module_.SetUpConnection();
+    module_.LoadSettings(0);
+    const TFirmInfo& firm = module_.SetupData.FirmInfo;
+    xFirmName.Caption = firm.FirmName;
+    xFirmName2.Caption = module_.BiText("اسم الشركة :", "Firm name :") + firm.FirmName;
+    Adress.Caption = module_.BiText("العنوان :", "Adress :") + firm.Address;
+    Phone.Caption = module_.BiText("الهاتف :", "Phone :") + firm.Phone;
+    Fax.Caption = module_.BiText("الفاكس :", "Fax :") + firm.Fax;
+    if (module_.Conn.Connected()) LoadGroupsTree(*this, Tree);
+    RefreshShopView();
+    ShowCustomerMenu();
+}
+
+void TMainForm::ShowCustomerMenu() {
+    const bool customer = module_.CustomerLoggedIn();
+    mnuCustLogin.Visible = !module_.StaffLoggedIn() && !customer;
+    mnuNewCust.Visible = !customer;
+    mnuMyOrders.Visible = customer;
+    mnuAccount.Visible = customer;
+    mnuLogout.Visible = customer;
+}
+
+TShopFilter TMainForm::SearchFilterOf(std::string_view typed) {
+    std::string search(typed);
+    for (const char* word : {"where", "delete", "update", "Insert", "alter", "%", "*", "<", ">", "=", "+", "/", ";",
+                             "count", "select", " or ", " and "})
+        search = ReplaceWithFlags(search, word, "", rfReplaceAll | rfIgnoreCase);
+    search = TrimCopy(search);
+    if (search.empty()) return {};
+    // The rest is a literal text: LIKE's own signs are escaped, and both sides are lowered
+    // so that both engines compare without regard to case.
+    std::string pattern = "%";
+    for (char c : LowerAscii(search)) {
+        if (c == '!' || c == '%' || c == '_') pattern += '!';
+        pattern += c;
+    }
+    pattern += "%";
+    return {"(Lower(Items.Name_a) LIKE ? ESCAPE '!') Or (Lower(Items.Name_e) LIKE ? ESCAPE '!')", {pattern, pattern}};
+}
+
+void TMainForm::RefreshShopView() {
+    const TShopFilter filter = SearchFilterOf(txtSearch.Text());
+    if (shopFrame_) shopFrame_->Release();
+    shopFrame_ = nullptr;
+    try {
+        shopFrame_ = ui::CreateFrameByName("TMasterLayOut", UniScrollBox1);
+        auto* view = dynamic_cast<TShopView*>(shopFrame_);
+        if (!view) return;
+        view->BuildShopCards(filter, groupFilter_);
+        shopFrame_->Align = ui::alNone;
+        shopFrame_->Left = 0;
+        shopFrame_->Top = 0;
+    } catch (const std::exception& e) {
+        // The page stays without cards; the reason goes to the log.
+        WriteAppLogQuietly(std::string("MainForm:shop view: ") + e.what());
+    }
+}
+
+void TMainForm::TreeChange(ui::TUniTreeNode* node) {
+    if (!node) return;
+    std::string text = node->Text();
+    const std::string first = NextToken(text, {':'});
+    groupFilter_ = Currency::Parse(TrimCopy(first)).value_or(Currency()).Trunc();
+    RefreshShopView();
+}
+
+void TMainForm::FormCapClick() {
+    groupFilter_ = 0;
+    RefreshShopView();
+}
+
+void TMainForm::FillThemeList() {
+    ThemeComboBox.SetItems(ui::TUniSession::Themes());
+    const auto& themes = ui::TUniSession::Themes();
+    for (size_t i = 0; i < themes.size(); ++i)
+        if (themes[i] == module_.Theme()) ThemeComboBox.SetItemIndex(int(i));
+}
+
+void TMainForm::ThemeComboBoxChange() { module_.SetTheme(ThemeComboBox.Text()); }
+
+void TMainForm::ApplySessionLanguage() { RTL = module_.RTL(); }
+
+void TMainForm::btnArabicClick() {
+    module_.SetRTL(!module_.RTL());
+    ApplySessionLanguage();
+    module_.SaveLanguage(module_.RTL());
+}
+
+void TMainForm::UpdateCartCaption() {
+    // The cart's lines arrive with the session cart; until then it holds none.
+    btnCart.Caption = SessionBiText("عربة ", "Cart ") + "(0)";
+}
+
+void TMainForm::btnEmploginClick() {
+    SecLogin().ShowModal([this](ui::TModalResult result) { StaffLoginDone(result); });
+}
+
+void TMainForm::StaffLoginDone(ui::TModalResult result) {
+    if (result != ui::mrOk) {
+        xLogedin.Caption = "";
+        return;
+    }
+    xLogedin.Caption = SessionBiText("تم دخول الموظف  :", "Employee logged in :") + module_.UserInfo.User_name;
+    btnoperation.Visible = true;
+    btnEmplogin.Visible = false;
+    ShowCustomerMenu();
+    ApplySessionLanguage();
+    ChooseStore();
+}
+
+void TMainForm::ChooseStore() {
+    if (!UserStorePicker()) {
+        WriteAppLogQuietly("MainForm:no store picker registered");
+        return;
+    }
+    UserStorePicker()(module_.UserInfo.User_ID, [this](const TStoreChoice& store) {
+        module_.CurrStore_id = store.StoreId;
+        btnCurrStore.Caption = module_.RTL() ? store.StoreName : store.StoreNameE;
+        btnCurrStore.Visible = true;
+    });
+}
+
+void TMainForm::btnCurrStoreClick() {
+    if (!module_.StaffLoggedIn()) return;
+    ChooseStore();
+}
+
+void TMainForm::MakeCustLogin() {
+    if (module_.UserInfo.User_ID != 0) return;
+    CustSecLogin().ShowModal([this](ui::TModalResult result) { CustLoginDone(result); });
+}
+
+void TMainForm::CustLoginDone(ui::TModalResult result) {
+    if (result != ui::mrOk) {
+        xLogedin.Caption = "";
+        return;
+    }
+    xLogedin.Caption =
+        SessionBiText("تم دخول العميل :", "Customer logged in :") + DecodeLetterPairs(module_.UserInfo.User_name);
+    btnoperation.Visible = false;
+    btnCustLog.Caption = SessionBiText("القائمة", "Menu ");
+    RefreshShopView();
+    ShowCustomerMenu();
+}
+
+}  // namespace tallyra

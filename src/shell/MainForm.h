@@ -1,0 +1,117 @@
+#pragma once
+// Every session's main form: the page itself. At its first showing it connects the
+// session, loads the shared settings, the firm's labels and the item-group tree, and builds
+// the shop view; it carries the staff and customer logins, the store button, the language
+// and theme switches and the cart button.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/FormSetup.h"
+#include "common/ShopView.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Tree.h"
+#include "platform/ui/Widgets.h"
+
+namespace tallyra {
+
+class TUniMainModule;
+
+// The store a staff user chose in the store picker.
+struct TStoreChoice {
+    int16_t StoreId = 0;
+    std::string StoreName, StoreNameE;
+};
+// Shows the stores allowed to a user and calls OnChosen after OK (nothing after Cancel).
+// The master-data pickers register it while the program starts.
+using TUserStorePicker = std::function<void(int32_t userId, std::function<void(const TStoreChoice&)> onChosen)>;
+void RegisterUserStorePicker(TUserStorePicker picker);
+
+// Makes TMainForm every session's main form (the program does this as it starts).
+void RegisterTMainForm();
+
+class TMainForm : public ui::TUniForm, public TShopHost {
+public:
+    explicit TMainForm(TUniMainModule& module);
+
+    // The filter of the search text: the words a query could be built from are removed,
+    // and what remains is searched literally, without regard to case, in both names.
+    static TShopFilter SearchFilterOf(std::string_view typed);
+
+    void RefreshShopView();
+    void FillThemeList();
+    void ApplySessionLanguage();
+    void MakeCustLogin() override;
+    void UpdateCartCaption() override;
+
+    void btnEmploginClick();
+    void btnCurrStoreClick();
+    void btnArabicClick();
+    void TreeChange(ui::TUniTreeNode* node);
+    void FormCapClick();
+    void ThemeComboBoxChange();
+
+    int32_t GroupFilter() const { return groupFilter_; }
+    // The shop view now in the scroll box; null when it could not be built.
+    ui::TUniFrame* ShopFrame() const { return shopFrame_; }
+
+    // Header, left.
+    ui::TUniPanel pnlHeader{*this, "pnlHeader"};
+    ui::TUniLabel xLogedin{pnlHeader, "xLogedin"};
+    ui::TUniButton btnEmplogin{pnlHeader, "btnEmplogin"};
+    ui::TUniButton btnoperation{pnlHeader, "btnoperation"};
+    // The operations menu under "Operations".
+    ui::TUniPopupMenu OperationsMenu{*this, "OperationsMenu"};
+    // Header, middle.
+    ui::TUniImage ImgLogo{pnlHeader, "ImgLogo"};
+    ui::TUniLabel xappName{pnlHeader, "xappName"};
+    ui::TUniLabel xFirmName{pnlHeader, "xFirmName"};
+    // Header, right.
+    ui::TUniButton btnArabic{pnlHeader, "btnArabic"};
+    ui::TUniButton btnCustLog{pnlHeader, "btnCustLog"};
+    ui::TUniPopupMenu CustMenu{*this, "CustMenu"};
+    ui::TUniMenuItem& mnuCustLogin;
+    ui::TUniMenuItem& mnuNewCust;
+    ui::TUniMenuItem& mnuMyOrders;
+    ui::TUniMenuItem& mnuAccount;
+    ui::TUniMenuItem& mnuLogout;
+    ui::TUniButton btnCart{pnlHeader, "btnCart"};
+    ui::TUniButton btnCurrStore{pnlHeader, "btnCurrStore"};
+    ui::TUniLabel lblTheme{pnlHeader, "lblTheme"};
+    ui::TUniComboBox ThemeComboBox{pnlHeader, "ThemeComboBox"};
+    // Body.
+    ui::TUniPanel pnlLeft{*this, "pnlLeft"};
+    ui::TUniPanel FormCap{pnlLeft, "FormCap"};
+    ui::TUniTreeView Tree{pnlLeft, "Tree"};
+    ui::TUniPanel pnlBody{*this, "pnlBody"};
+    ui::TUniPanel pnlSearch{pnlBody, "pnlSearch"};
+    ui::TUniEdit txtSearch{pnlSearch, "txtSearch"};
+    ui::TUniButton UniSpeedButton1{pnlSearch, "UniSpeedButton1"};
+    ui::TUniScrollBox UniScrollBox1{pnlBody, "UniScrollBox1"};
+    // Footer.
+    ui::TUniPanel pnlFooter{*this, "pnlFooter"};
+    ui::TUniLabel xFirmName2{pnlFooter, "xFirmName2"};
+    ui::TUniLabel Adress{pnlFooter, "Adress"};
+    ui::TUniLabel Phone{pnlFooter, "Phone"};
+    ui::TUniLabel Fax{pnlFooter, "Fax"};
+
+private:
+    void UniFormCreate();
+    void UniFormShow();
+    // The session's first showing: connection, settings, firm labels, tree, shop view.
+    void FirstShow();
+    void LayOut();
+    void StaffLoginDone(ui::TModalResult result);
+    void CustLoginDone(ui::TModalResult result);
+    void ChooseStore();
+    void ShowCustomerMenu();
+
+    TUniMainModule& module_;
+    TFormSetup Setup{*this};
+    int32_t groupFilter_ = 0;
+    bool shownBefore_ = false;
+    ui::TUniFrame* shopFrame_ = nullptr;
+};
+
+}  // namespace tallyra

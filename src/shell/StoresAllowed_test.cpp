@@ -1,0 +1,112 @@
+#include "shell/StoresAllowed.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "testing/ScreenFixture.h"
+
+using namespace tallyra;
+using namespace tallyra::testing;
+
+namespace {
+
+class StoresAllowedTest : public ScreenTest {
+protected:
+    void Seed() {
+        db::Connection& db = Conn().Db();
+        db.Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (1, 0, 'Admins')");
+        db.Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (5, 1, 'sara')");
+        for (int s : {1, 2, 3})
+            db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",
+                       {s, "م" + std::to_string(s), "Store " + std::to_string(s)});
+    }
+    std::string Allowed(int user) {
+        db::RecordSet rs =
+            Conn().Db().Query("Select Store_id From Stores_user Where User_id = ? Order By Store_id", {user});
+        std::string out;
+        for (size_t r = 0; r < rs.RowCount(); ++r) out += rs.Value(r, 0).AsString() + " ";
+        return out;
+    }
+    TStoresAllowed& OpenFor(int user) {
+        TStoresAllowed* form = nullptr;
+        Ui().Run([&] {
+            ShowStoresAllowed();
+            form = &Module().Form<TStoresAllowed>();
+        });
+        Ui().Run([&] { form->db1.Locate("User_id", Variant(user)); });
+        return *form;
+    }
+};
+
+TEST_P(StoresAllowedTest, AddDelClearMoveRows) {
+    Seed();
+    LoginStaff();
+    TStoresAllowed& f = OpenFor(5);
+    EXPECT_EQ(f.xUserName.Caption(), "sara");
+    EXPECT_EQ(f.db2.RecordCount(), 3);
+    EXPECT_FALSE(f.btnDel.Enabled()) << "nothing allowed yet";
+    Ui().Click(f.btnAdd);
+    Ui().Click(f.btnAdd);
+    EXPECT_EQ(Allowed(5), "1 2 ");
+    EXPECT_EQ(f.db2.RecordCount(), 1);
+    EXPECT_EQ(f.db3.RecordCount(), 2);
+    Ui().Click(f.btnDel);
+    EXPECT_EQ(Allowed(5), "2 ");
+    Ui().Click(f.btnClear);
+    EXPECT_EQ(Allowed(5), "");
+    EXPECT_FALSE(f.btnClear.Enabled());
+}
+
+TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
+    Seed();
+    // The logged-in user is account 2; that row is listed and refused.
+    LoginStaff({{kStoresAllowedKey, true, false, true, true}});
+    TStoresAllowed& f = OpenFor(5);
+    Ui().Click(f.btnAdd);
+    EXPECT_EQ(Allowed(5), "") << "no Add right";
+    ASSERT_FALSE(Ui().Dialogs().empty());
+    Ui().Answer(ui::mrOk);
+
+    Session().LoginStaff({});
+    TStoresAllowed& g = OpenFor(2);
+    EXPECT_EQ(g.xUserName.Caption(), "ali");
+    Ui().Click(g.btnAdd);
+    EXPECT_EQ(Allowed(2), "");
+    ASSERT_FALSE(Ui().Dialogs().empty());
+    EXPECT_EQ(Ui().Dialogs().back().Text, "You cannot change your own stores.");
+    Ui().Answer(ui::mrOk);
+
+    // An account number Stores_user cannot hold is refused, not wrapped onto another one.
+    Conn().Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (65541, 1, 'far')");
+    TStoresAllowed& h = OpenFor(65541);
+    Ui().Click(h.btnAdd);
+    EXPECT_EQ(Ui().Dialogs().back().Text, "The account number is out of range.");
+    EXPECT_EQ(Allowed(5), "") << "65541 would wrap to 5";
+}
+
+TEST_P(StoresAllowedTest, TwoSessionsAllowingOneStoreLeaveOneRow) {
+    Seed();
+    auto second = std::make_unique<Tx11AdoConnection>();
+    second->SetConnectParams(Session().Database().Params());
+    second->Open();
+    auto allow = [](Tx11AdoConnection& c) {
+        c.Exec("Insert Into Stores_user (User_id, Store_id) Values (?, ?) On Conflict Do Nothing", {5, 1});
+    };
+    std::thread a([&] { allow(Conn()); });
+    std::thread b([&] { allow(*second); });
+    a.join();
+    b.join();
+    EXPECT_EQ(Allowed(5), "1 ");
+}
+
+TEST_P(StoresAllowedTest, NotShownWithoutTheOpenRight) {
+    Seed();
+    LoginStaff({{kStoresAllowedKey, false, true, true, true}});
+    Ui().Run([&] { ShowStoresAllowed(); });
+    EXPECT_TRUE(Module().ShownForms().size() <= 1u);
+}
+
+TALLYRA_DB_ENGINES(StoresAllowedTest);
+
+}  // namespace

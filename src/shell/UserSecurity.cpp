@@ -1,0 +1,303 @@
+#include "shell/UserSecurity.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/AppLog.h"
+#include "common/DateTexts.h"
+#include "common/TreesAndLists.h"
+#include "common/UserRights.h"
+#include "lib/TextUtils.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/Text.h"
+#include "shell/PasswordHash.h"
+
+namespace tallyra {
+
+std::string EncodeTransport(std::string_view text) { return EncodeLetterPairs(UrlEncodeText(text)); }
+std::string DecodeTransport(std::string_view text) { return UrlDecodeText(DecodeLetterPairs(text)); }
+
+namespace {
+
+// An argon2id check holds 64 MiB while it runs: no more checks run at once than the
+// machine has threads, the others wait their turn.
+class TVerifySlots {
+public:
+    TVerifySlots() : free_(std::max(1u, std::thread::hardware_concurrency())) {}
+    bool Verify(std::string_view stored, std::string_view password) {
+        {
+            std::unique_lock lock(mutex_);
+            freed_.wait(lock, [&] { return free_ > 0; });
+            --free_;
+        }
+        bool ok = false;
+        try {
+            ok = VerifyPassword(stored, password);
+        } catch (...) {
+            Release();
+            throw;
+        }
+        Release();
+        return ok;
+    }
+
+private:
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            ++free_;
+        }
+        freed_.notify_one();
+    }
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    unsigned free_;
+};
+
+bool CheckPassword(std::string_view stored, std::string_view password) {
+    static TVerifySlots slots;
+    return slots.Verify(stored, password);
+}
+
+// What an unknown name is checked against, so that it costs as much as a wrong password.
+const std::string& DummyHash() {
+    static const std::string hash = HashPassword(RandomHex(16));
+    return hash;
+}
+
+// The rows of a statement; none when the connection is closed or the statement fails
+// (logged), as a lookup on an unreachable database finds nothing.
+db::RecordSet QueryOrNone(Tx11AdoConnection& conn, std::string_view sql, const db::Params& params,
+                          std::string* error = nullptr) {
+    try {
+        return conn.Db().Query(sql, params);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        WriteAppLogQuietly("TUserSecurity:" + std::string(e.what()));
+        return {};
+    }
+}
+
+int32_t IntOf(const db::RecordSet& rs, std::string_view field) {
+    const Variant& v = rs.Value(0, field);
+    return v.IsNothing() ? 0 : v.AsInt();
+}
+
+std::string TextOf(const db::RecordSet& rs, std::string_view field) {
+    const Variant& v = rs.Value(0, field);
+    return v.IsNothing() ? std::string() : v.AsString();
+}
+
+// An account whose expiry is switched on is closed from its expiry date on.
+bool AccountExpired(const db::RecordSet& rs) {
+    const int32_t expireDate = IntOf(rs, "Expire_date");
+    return IntOf(rs, "Expires") != 0 && expireDate > 0 && TodayIntDate() >= expireDate;
+}
+
+void PackRights(Tx11AdoConnection& conn, const TzSecUserInfo& user, std::string& userGrPerm, std::string& userScrPerm) {
+    TUserScreenPrivileges rights;
+    db::RecordSet rows =
+        QueryOrNone(conn, "Select * From secUsersList Where User_id = ? Order By Sec_ID", {user.User_ID});
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+        const int32_t f = rows.Value(r, "Features").IsNothing() ? 0 : rows.Value(r, "Features").AsInt();
+        rights.push_back(
+            {rows.Value(r, "Sec_name").AsString(), "", "", (f & 1) != 0, (f & 2) != 0, (f & 4) != 0, (f & 8) != 0});
+    }
+    PackUserPrivileges(user, rights, userGrPerm, userScrPerm);
+}
+
+void ReadStaffAccount(Tx11AdoConnection& conn, const db::RecordSet& row, bool withParent, std::string& userGrPerm,
+                      std::string& userScrPerm) {
+    TzSecUserInfo user;
+    user.User_ID = IntOf(row, "User_id");
+    user.User_name = TextOf(row, "User_name");
+    user.Parent_ID = withParent ? IntOf(row, "Parent_id") : 0;
+    DecodeUserFeatures(IntOf(row, "Features"), user);
+    PackRights(conn, user, userGrPerm, userScrPerm);
+}
+
+}  // namespace
+
+TOperationSecurity::TOperationSecurity(Tx11AdoConnection& conn) : Conn(conn) {}
+
+void TOperationSecurity::GetUserMainPerm(int32_t userId, int32_t& features) {
+    features = 0;
+    ErrorMsg.clear();
+    db::RecordSet rs = QueryOrNone(Conn, "Select Features From secUsers Where User_id = ?", {userId}, &ErrorMsg);
+    if (!rs.Empty()) features = IntOf(rs, "Features");
+}
+
+TUserSecurity::TUserSecurity(Tx11AdoConnection& conn1, std::string clientAddress, TLoginThrottle& throttle)
+    : UserSec(std::make_unique<TOperationSecurity>(conn1)),
+      Conn(conn1),
+      clientAddress_(std::move(clientAddress)),
+      throttle_(throttle) {}
+
+TUserSecurity::~TUserSecurity() = default;
+
+bool TUserSecurity::LoginAs(TLoginKind kind, std::string_view pUserName, std::string_view pPassword) {
+    const std::string name = DecodeTransport(pUserName);
+    const std::string password = DecodeTransport(pPassword);
+    const bool staff = kind == TLoginKind::Staff;
+    throttled_ = false;
+    bool ok = false;
+    int32_t id = 0;
+    if (!name.empty() && !password.empty()) {
+        TLoginGate gate = throttle_.Begin(kind, name, clientAddress_);
+        if (!gate.Allowed()) {
+            throttled_ = true;
+        } else {
+            ok = staff ? IsAccountValid(name, password) : IsCustAccountValid(name, password);
+            if (ok) gate.Succeeded();
+        }
+    }
+    if (ok) {
+        db::RecordSet rs =
+            staff ? QueryOrNone(Conn, "Select User_id From secUsers Where User_name = ?", {name})
+                  : QueryOrNone(Conn, "Select Cust_id From Customers Where User_name = ?", {EncodeLetterPairs(name)});
+        if (!rs.Empty()) id = rs.Value(0, 0).AsInt();
+    }
+    const std::string who = staff ? "User Name :" : "Cust Name :";
+    WriteSecurityLog(Conn, id, 0, (ok ? "Log in  success of " : "Log in Failed of ") + who + std::string(pUserName));
+    return ok;
+}
+
+bool TUserSecurity::Login_User(std::string_view pUserName, std::string_view pPassword) {
+    return LoginAs(TLoginKind::Staff, pUserName, pPassword);
+}
+
+bool TUserSecurity::Login_CustUser(std::string_view pCustUserName, std::string_view pPassword) {
+    return LoginAs(TLoginKind::Customer, pCustUserName, pPassword);
+}
+
+bool TUserSecurity::IsAccountValid(std::string_view pUserName, std::string_view pPassword) {
+    if (pUserName.empty() || pPassword.empty()) return false;
+    db::RecordSet rs =
+        QueryOrNone(Conn, "Select User_pass, Expires, Expire_date From secUsers Where User_name = ? And Parent_id > 0",
+                    {std::string(pUserName)});
+    const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
+    const bool match = CheckPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
+    return usable && match && !AccountExpired(rs);
+}
+
+bool TUserSecurity::IsCustAccountValid(std::string_view pCustUserName, std::string_view pPassword) {
+    if (pCustUserName.empty() || pPassword.empty()) return false;
+    // Customer 0 is the cash customer of the counter: never an account.
+    db::RecordSet rs = QueryOrNone(Conn, "Select User_pass From Customers Where User_name = ? And Cust_id <> 0",
+                                   {EncodeLetterPairs(pCustUserName)});
+    const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
+    const bool match = CheckPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
+    return usable && match;
+}
+
+void TUserSecurity::GetAccountInfo(std::string_view pUserName, std::string& userGrPerm, std::string& userScrPerm) {
+    userGrPerm.clear();
+    userScrPerm.clear();
+    db::RecordSet rs = QueryOrNone(Conn, "Select * From secUsers Where User_name = ?", {std::string(pUserName)});
+    if (rs.Empty()) return;
+    ReadStaffAccount(Conn, rs, true, userGrPerm, userScrPerm);
+}
+
+void TUserSecurity::GetCustAccountInfo(std::string_view pCustUserName, std::string& userGrPerm,
+                                       std::string& userScrPerm) {
+    userGrPerm.clear();
+    userScrPerm.clear();
+    db::RecordSet rs =
+        QueryOrNone(Conn, "Select Cust_id, User_name, Favourite_Store_id From Customers Where User_name = ?",
+                    {EncodeLetterPairs(pCustUserName)});
+    if (rs.Empty()) return;
+    TzSecUserInfo user;
+    user.ISCustomer = true;
+    user.User_ID = IntOf(rs, "Cust_id");
+    user.User_name = TextOf(rs, "User_name");
+    user.Favourite_Store_id = IntOf(rs, "Favourite_Store_id");
+    PackUserPrivileges(user, {}, userGrPerm, userScrPerm);
+}
+
+void TUserSecurity::GetUserInfo(int32_t pUserId, std::string& userGrPerm, std::string& userScrPerm) {
+    userGrPerm.clear();
+    userScrPerm.clear();
+    db::RecordSet rs = QueryOrNone(Conn, "Select * From secUsers Where User_id = ?", {pUserId});
+    if (rs.Empty()) return;
+    ReadStaffAccount(Conn, rs, false, userGrPerm, userScrPerm);
+    userGrPerm = EncodeTransport(userGrPerm);
+    userScrPerm = EncodeTransport(userScrPerm);
+}
+
+bool TUserSecurity::UpdateAccountInfo(int32_t pUserId, std::string_view pUserPrvillage, std::string_view userScrPerm) {
+    ErrorMsg.clear();
+    try {
+        const std::string rightsText = DecodeTransport(userScrPerm);
+        const bool withRights = !TrimCopy(rightsText).empty() && TrimCopy(rightsText) != "|";
+        TzSecUserInfo user;
+        TUserScreenPrivileges rights;
+        UnpackUserPrivileges(DecodeTransport(pUserPrvillage), withRights ? rightsText : std::string_view("|"), user,
+                             rights);
+        db::Connection& db = Conn.Db();
+        db::TransactionGuard unit(db);
+        // The account's row is written first: its lock makes a second session saving the
+        // same account wait, so the rights list stays one session's whole list.
+        const int32_t features = EncodeUserFeatures(user);
+        if (db.Execute("Update secUsers Set User_id = ?, User_name = ?, Features = ? Where User_id = ?",
+                       {user.User_ID, user.User_name, features, pUserId}) == 0)
+            db.Execute("Insert Into secUsers (User_id, User_name, Features) Values (?, ?, ?)",
+                       {user.User_ID, user.User_name, features});
+        if (withRights) {
+            db.Execute("Delete From secUsersList Where User_id = ?", {pUserId});
+            int16_t secId = 0;
+            for (const TzSecUsersFormPreviliges& r : rights) {
+                if (r.ScreenKey.empty()) continue;
+                const int32_t f = 1 * r.CanOperate + 2 * r.CanAdd + 4 * r.CanEdit + 8 * r.CanDel;
+                db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (?, ?, ?, ?)",
+                           {pUserId, int32_t(++secId), r.ScreenKey, f});
+            }
+        }
+        unit.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorMsg = e.what();
+        return false;
+    }
+}
+
+bool TUserSecurity::IsUserNameValid(int32_t pUserId, std::string_view pUserName) {
+    return Conn.DCount("secUsers", "(User_ID <> ?) And (User_name = ?)", {pUserId, std::string(pUserName)}) < 1;
+}
+
+bool TUserSecurity::IsCustUserNameValid(int32_t pCustId, std::string_view pCustUserName) {
+    return Conn.DCount("Customers", "(Cust_id <> ?) And (User_name = ?)", {pCustId, EncodeLetterPairs(pCustUserName)}) <
+           1;
+}
+
+bool TUserSecurity::CanDeleteUser(int32_t userId, bool isRoot) {
+    if (isRoot) return Conn.DCount("secUsers", "(Parent_ID = ?)", {userId}) <= 0;
+    return Conn.DCount("secUsers", "(Parent_ID > 0)") != 1;
+}
+
+bool TUserSecurity::CLearUserLog(int32_t pUserId, int32_t pDateStart, int32_t pDateEnd) {
+    return Conn.Exec("Delete From secLog Where User_id = ? And Log_date Between ? And ?",
+                     {pUserId, pDateStart, pDateEnd});
+}
+
+void TUserSecurity::GetUserMainPerm(int32_t pUserId, int32_t& pFeatures) {
+    UserSec->GetUserMainPerm(pUserId, pFeatures);
+    ErrorMsg = UserSec->ErrorMsg;
+}
+
+bool TUserSecurity::OverrideChildrenPremissions(int32_t pParentId, int32_t pFeatures) {
+    ErrorMsg.clear();
+    if (pFeatures == 0) GetUserMainPerm(pParentId, pFeatures);
+    if (!ErrorMsg.empty()) return false;
+    try {
+        Conn.Db().Execute("Update secUsers Set Features = ? Where Parent_id = ?", {pFeatures, pParentId});
+        return true;
+    } catch (const std::exception& e) {
+        ErrorMsg = e.what();
+        return false;
+    }
+}
+
+}  // namespace tallyra

@@ -1,0 +1,255 @@
+#include "shell/UserSecurity.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "lib/TextUtils.h"
+#include "lib/Tx11AdoConnection.h"
+#include "shell/PasswordHash.h"
+#include "shell/schema/SchemaCreation.h"
+#include "testing/DbFixture.h"
+
+using namespace tallyra;
+using namespace std::chrono_literals;
+using tallyra::testing::EngineParam;
+using tallyra::testing::TestDatabase;
+
+namespace {
+
+// A clock the test moves by hand.
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
+    TLoginThrottle::Clock Fn() {
+        return [this] { return now; };
+    }
+};
+
+class AccountService : public ::testing::TestWithParam<EngineParam> {
+protected:
+    void SetUp() override {
+        if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
+        database_ = std::make_unique<TestDatabase>(GetParam());
+        {
+            auto c = database_->Connect();
+            schema::CreateSchema(*c);
+        }
+        conn_ = Open();
+    }
+    std::unique_ptr<Tx11AdoConnection> Open() {
+        auto c = std::make_unique<Tx11AdoConnection>();
+        c->SetConnectParams(database_->Params());
+        c->Open();
+        return c;
+    }
+    db::Connection& Db() { return conn_->Db(); }
+
+    // Group 1 "Admins", users and customers with hashed passwords; names of customers are
+    // stored in the letter-pair code.
+    void SeedAccounts() {
+        const std::string hash = HashPassword("Secret1");
+        Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (1, 0, 'Admins', ?)",
+                     {hash});
+        Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (2, 1, 'ali', ?)", {hash});
+        Db().Execute(
+            "Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Expires, Expire_date) "
+            "Values (3, 1, 'old', ?, 1, 20000101)",
+            {hash});
+        Db().Execute(
+            "Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Expires, Expire_date) "
+            "Values (4, 1, 'later', ?, 1, 29991231)",
+            {hash});
+        Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (5, 1, 'O''Neil عمر', ?)",
+                     {hash});
+        auto customer = [&](int id, const std::string& name, const Variant& pass) {
+            Db().Execute(
+                "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, "
+                "Favourite_Store_id) Values (?, ?, ?, ?, ?, ?, 3)",
+                {id, std::to_string(id), name, name, EncodeLetterPairs(name), pass});
+        };
+        customer(0, "cash", Variant(hash));
+        customer(15, "mona", Variant(hash));
+        customer(16, "walkin", Variant::Null());
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<Tx11AdoConnection> conn_;
+    FakeClock clock_;
+    TLoginThrottle throttle_{clock_.Fn()};
+};
+
+TEST_P(AccountService, LoginTable) {
+    SeedAccounts();
+    struct Case {
+        const char* what;
+        bool customer;
+        std::string name, password;
+        bool expected;
+    } cases[] = {
+        {"right", false, "ali", "Secret1", true},
+        {"password letter case", false, "ali", "secret1", false},
+        {"a group's name", false, "Admins", "Secret1", false},
+        {"unknown name", false, "ghost", "Secret1", false},
+        {"empty boxes", false, "", "", false},
+        {"empty password", false, "ali", "", false},
+        {"expired", false, "old", "Secret1", false},
+        {"expiry still ahead", false, "later", "Secret1", true},
+        {"quote and Arabic in the name", false, "O'Neil عمر", "Secret1", true},
+        {"customer", true, "mona", "Secret1", true},
+        {"customer, wrong password", true, "mona", "Secret2", false},
+        {"customer without a login", true, "walkin", "", false},
+        {"the cash customer", true, "cash", "Secret1", false},
+        {"staff name as a customer", true, "ali", "Secret1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        throttle_.Clear();
+        TUserSecurity security(*conn_, "10.0.0.1", throttle_);
+        const std::string name = EncodeTransport(c.name), password = EncodeTransport(c.password);
+        EXPECT_EQ(c.customer ? security.Login_CustUser(name, password) : security.Login_User(name, password),
+                  c.expected);
+        EXPECT_FALSE(security.Throttled());
+    }
+}
+
+TEST_P(AccountService, AccountTexts) {
+    SeedAccounts();
+    Db().Execute("Update secUsers Set Features = 5 Where User_id = 2");
+    Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Stores_Allowed', 9)");
+    TUserSecurity security(*conn_, "", throttle_);
+    std::string user, rights;
+    security.GetAccountInfo("ali", user, rights);
+    EXPECT_EQ(user, "0|2|ali|1|TRUE|FALSE|TRUE|FALSE|FALSE|FALSE");
+    EXPECT_EQ(rights, "Stores_Allowed|TRUE|FALSE|FALSE|TRUE");
+    security.GetAccountInfo("old", user, rights);
+    EXPECT_EQ(rights, "") << "no rights rows: an empty rights text";
+    security.GetCustAccountInfo("mona", user, rights);
+    EXPECT_EQ(user, "-1|15|" + EncodeLetterPairs("mona") + "|0|FALSE|FALSE|FALSE|FALSE|FALSE|FALSE|3");
+    security.GetAccountInfo("ghost", user, rights);
+    EXPECT_EQ(user, "");
+    security.GetUserInfo(2, user, rights);
+    EXPECT_EQ(DecodeTransport(user), "0|2|ali|0|TRUE|FALSE|TRUE|FALSE|FALSE|FALSE");
+    EXPECT_FALSE(security.IsUserNameValid(7, "Admins")) << "groups and users share one name space";
+    EXPECT_TRUE(security.IsUserNameValid(2, "ali"));
+    EXPECT_FALSE(security.IsCustUserNameValid(1, "mona"));
+    EXPECT_TRUE(security.IsCustUserNameValid(15, "mona"));
+    EXPECT_FALSE(security.CanDeleteUser(1, true)) << "a group with members";
+    EXPECT_TRUE(security.CanDeleteUser(9, true));
+    EXPECT_TRUE(security.CanDeleteUser(2, false));
+}
+
+TEST_P(AccountService, UpdateAccountInfoWritesOneWholeListOrNothing) {
+    SeedAccounts();
+    TUserSecurity security(*conn_, "", throttle_);
+    auto userText = [](const char* name) {
+        return EncodeTransport(std::string("0|2|") + name + "|1|TRUE|TRUE|FALSE|FALSE|FALSE|FALSE");
+    };
+    ASSERT_TRUE(security.UpdateAccountInfo(2, userText("ali"),
+                                           EncodeTransport("A|TRUE|FALSE|FALSE|FALSE|B|TRUE|TRUE|TRUE|TRUE")));
+    auto list = [&] {
+        db::RecordSet rs =
+            Db().Query("Select Sec_ID, Sec_name, Features From secUsersList Where User_id = 2 Order By Sec_ID");
+        std::string out;
+        for (size_t r = 0; r < rs.RowCount(); ++r)
+            out += rs.Value(r, 0).AsString() + ":" + rs.Value(r, 1).AsString() + ":" + rs.Value(r, 2).AsString() + " ";
+        return out;
+    };
+    EXPECT_EQ(list(), "1:A:1 2:B:15 ");
+    EXPECT_EQ(Db().Scalar("Select Features From secUsers Where User_id = 2").AsInt(), 3);
+
+    ASSERT_TRUE(security.UpdateAccountInfo(2, userText("ali"), EncodeTransport("  ")));
+    EXPECT_EQ(list(), "1:A:1 2:B:15 ") << "a blank rights text keeps the rights";
+
+    // A name another account holds: refused with its message, nothing changed.
+    EXPECT_FALSE(security.UpdateAccountInfo(2, userText("Admins"), EncodeTransport("C|TRUE|TRUE|TRUE|TRUE")));
+    EXPECT_FALSE(security.ErrorMessage().empty());
+    EXPECT_EQ(list(), "1:A:1 2:B:15 ");
+    EXPECT_EQ(Db().Scalar("Select User_name From secUsers Where User_id = 2").AsString(), "ali");
+
+    // Two sessions saving different lists at once: one whole list remains.
+    auto second = Open();
+    std::thread a([&] {
+        TUserSecurity s(*conn_, "", throttle_);
+        s.UpdateAccountInfo(2, userText("ali"), EncodeTransport("X|TRUE|TRUE|TRUE|TRUE|Y|TRUE|TRUE|TRUE|TRUE"));
+    });
+    std::thread b([&] {
+        TUserSecurity s(*second, "", throttle_);
+        s.UpdateAccountInfo(2, userText("ali"),
+                            EncodeTransport("P|TRUE|TRUE|TRUE|TRUE|Q|TRUE|TRUE|TRUE|TRUE|R|TRUE|TRUE|TRUE|TRUE"));
+    });
+    a.join();
+    b.join();
+    const std::string after = list();
+    EXPECT_TRUE(after == "1:X:15 2:Y:15 " || after == "1:P:15 2:Q:15 3:R:15 ") << after;
+}
+
+TEST_P(AccountService, OverrideChildrenPremissions) {
+    SeedAccounts();
+    Db().Execute("Update secUsers Set Features = 21 Where User_id = 1");
+    TUserSecurity security(*conn_, "", throttle_);
+    ASSERT_TRUE(security.OverrideChildrenPremissions(1, 0));
+    EXPECT_EQ(Db().Scalar("Select Count(*) From secUsers Where Parent_id = 1 And Features = 21").AsInt(), 4);
+    conn_->Close();
+    EXPECT_FALSE(security.OverrideChildrenPremissions(1, 7));
+    EXPECT_FALSE(security.ErrorMessage().empty());
+}
+
+TEST_P(AccountService, ThrottleRefusesEvenTheRightPassword) {
+    SeedAccounts();
+    TUserSecurity security(*conn_, "10.0.0.1", throttle_);
+    const std::string name = EncodeTransport("ali");
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(security.Login_User(name, EncodeTransport("wrong")));
+    EXPECT_FALSE(security.Login_User(name, EncodeTransport("Secret1")));
+    EXPECT_TRUE(security.Throttled());
+    // Another address is not locked by this pair; the lock ends after fifteen minutes.
+    TUserSecurity elsewhere(*conn_, "10.0.0.2", throttle_);
+    EXPECT_TRUE(elsewhere.Login_User(name, EncodeTransport("Secret1")));
+    clock_.now += 15min;
+    EXPECT_TRUE(security.Login_User(name, EncodeTransport("Secret1")));
+    // Staff and customer names are counted apart.
+    for (int i = 0; i < 5; ++i) security.Login_CustUser(EncodeTransport("mona"), EncodeTransport("wrong"));
+    EXPECT_TRUE(security.Login_User(name, EncodeTransport("Secret1")));
+}
+
+TALLYRA_DB_ENGINES(AccountService);
+
+TEST(LoginThrottle, NameAndAddressLimits) {
+    FakeClock clock;
+    TLoginThrottle throttle(clock.Fn());
+    // Ten failures of one name from ten addresses: then one try per thirty seconds.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0." + std::to_string(i)).Allowed());
+    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.1").Allowed());
+    clock.now += 30s;
+    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.1").Allowed());
+    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.2").Allowed());
+    EXPECT_TRUE(throttle.Begin(TLoginKind::Customer, "ali", "10.2.0.2").Allowed()) << "customers apart";
+
+    // Thirty failures from one address over many names lock the address.
+    for (int i = 0; i < 30; ++i) throttle.Begin(TLoginKind::Customer, "n" + std::to_string(i), "10.9.9.9");
+    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "fresh", "10.9.9.9").Allowed());
+    clock.now += 15min;
+    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "fresh", "10.9.9.9").Allowed());
+
+    // A success forgets the pair's failures.
+    for (int i = 0; i < 4; ++i) throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1");
+    throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1").Succeeded();
+    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1").Allowed());
+}
+
+TEST(LoginThrottle, ParallelTriesLockAtTheSameCount) {
+    FakeClock clock;
+    TLoginThrottle throttle(clock.Fn());
+    std::atomic<int> allowed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 4; ++i)
+                if (throttle.Begin(TLoginKind::Staff, "ali", "10.0.0.1").Allowed()) ++allowed;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(allowed.load(), 5);
+}
+
+}  // namespace
