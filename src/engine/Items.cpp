@@ -1,7 +1,17 @@
 #include "engine/Items.h"
 
+#include <mutex>
+
 #include "common/AppSettings.h"
+#include "common/FieldConversions.h"
+#include "common/Messages.h"
+#include "engine/Stock.h"
+#include "engine/StockSql.h"
+#include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
+#include "lib/Tx60ADODataSet.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Dialogs.h"
 
 namespace tallyra {
 namespace {
@@ -44,12 +54,279 @@ Currency GetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int
         price = factor * basePrice;
     }
     if (price == Currency())
-        price =
-            CurrencyOf(conn.DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {item, int32_t(unitId)}));
+        price = CurrencyOf(conn.DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {item, int32_t(unitId)}));
     if (price == Currency())
         price = CurrencyOf(
             conn.DMax("Trans_b", "Price", "Item_id = ? And Unit_id = ? And Trans_type = 7", {item, int32_t(unitId)}));
     return price;
+}
+
+void LookupBatchPrices(TTStock& stock, std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
+                       Currency& purchPrice, Currency& salesPrice) {
+    stock.GetItemPrices(itemId, unitId, batchId, expDate, purchPrice, salesPrice);
+}
+
+void LookupUnitPrices(TTStock& stock, std::string_view itemId, int16_t unitId, Currency& purchPrice,
+                      Currency& salesPrice) {
+    stock.GetUnitPrices(itemId, unitId, purchPrice, salesPrice);
+}
+
+void UpdateBatchSalesPrice(TTStock& stock, std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
+                           Currency price) {
+    stock.UpdateItemSalesPrice(itemId, unitId, batchId, expDate, price);
+}
+
+void UpdateBatchCost(TTStock& stock, std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
+                     Currency cost) {
+    stock.UpdateItemCost(itemId, unitId, batchId, expDate, cost);
+}
+
+void SetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId, Currency price) {
+    conn.Db().Execute("UPDATE Items_units SET Price = ? WHERE Item_id = ? AND Unit_id = ?",
+                      {Variant(price), Variant(itemId), Variant(int(unitId))});
+}
+
+void SetUnitCost(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId, Currency cost) {
+    conn.Db().Execute("UPDATE Items_units SET Cost = ? WHERE Item_id = ? AND Unit_id = ?",
+                      {Variant(cost), Variant(itemId), Variant(int(unitId))});
+}
+
+namespace {
+
+// The line's values as they were when the question was asked.
+struct TPriceLine {
+    std::string item;
+    int16_t unit = 0;
+    int32_t batch = 0, exp = 0;
+    Currency purchPrice, salesPrice;
+    bool Batched() const { return batch != 0 || exp != 0; }
+};
+
+void WritePrice(TTStock& stock, const TPriceLine& line, bool purchase) {
+    db::TransactionGuard unit(stock.DBStockCon.Db());
+    if (purchase) {
+        if (line.Batched()) UpdateBatchCost(stock, line.item, line.unit, line.batch, line.exp, line.purchPrice);
+        SetUnitCost(stock.DBStockCon, line.item, line.unit, line.purchPrice);
+    } else {
+        if (line.Batched()) UpdateBatchSalesPrice(stock, line.item, line.unit, line.batch, line.exp, line.salesPrice);
+        SetUnitSalesPrice(stock.DBStockCon, line.item, line.unit, line.salesPrice);
+    }
+    unit.Commit();
+}
+
+void CheckPrice(TTStock& stock, const TPriceLine& line, bool purchase, bool autoFix) {
+    const Currency price = purchase ? line.purchPrice : line.salesPrice;
+    Currency storedPurch, storedSales;
+    if (line.Batched()) {
+        const Variant v = stock.DBStockCon.DLookup(
+            "Items_prices", purchase ? "Purch_Price" : "Sales_Price",
+            "Item_id = ? AND Unit_id = ? AND Batch_id = ? AND Exp_date = ?",
+            {Variant(line.item), Variant(int(line.unit)), Variant(line.batch), Variant(line.exp)});
+        (purchase ? storedPurch : storedSales) = CurrencyOf(v);
+    } else {
+        stock.GetUnitPrices(line.item, line.unit, storedPurch, storedSales);
+    }
+    const Currency stored = purchase ? storedPurch : storedSales;
+    if (stored == price) return;
+    if (stored == Currency() || autoFix) return WritePrice(stock, line, purchase);
+    const std::string text = SessionBiText(purchase ? "تثبيت سعر الشراء" : "تثبيت سعر البيع",
+                                           purchase ? "Fix purchase price" : "Fix sales price") +
+                             "(" + line.item + ")";
+    ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [&stock, line, purchase](ui::TModalResult r) {
+        if (r == ui::mrYes) WritePrice(stock, line, purchase);
+    });
+}
+
+}  // namespace
+
+void Check_Item_Prices_Change(TTStock& stock, std::string_view itemId, int16_t unitId, int32_t batchId, bool autoFix,
+                              bool checkPurchPrice, Currency salesPrice, Currency purchPrice, int32_t expDate) {
+    const TPriceLine line{std::string(itemId), unitId, batchId, expDate, purchPrice, salesPrice};
+    if (checkPurchPrice && purchPrice != Currency()) CheckPrice(stock, line, true, autoFix);
+    if (salesPrice != Currency()) CheckPrice(stock, line, false, autoFix);
+}
+
+namespace {
+
+const Variant& ValueOf(const TField& field, bool useOldValues) {
+    return useOldValues ? field.OldValue() : field.Value();
+}
+
+std::string StoreText(const TField& field, bool useOldValues) {
+    return std::to_string(FieldAsInt(field, useOldValues));
+}
+
+std::string ItemText(const TField& field, bool useOldValues) {
+    const Variant& v = ValueOf(field, useOldValues);
+    return v.IsNothing() ? std::string() : v.AsString();
+}
+
+bool Shown(TTStock& stock, bool ok) {
+    if (!ok) ShowTranslatedError(stock.ErrorMessage());
+    return true;
+}
+
+// A posting's month: the date's for current values, the old date decoded for old ones.
+void PostLedgerMonth(TTStock& stock, const std::string& store, const TField& itemField, const TField& dateField,
+                     Currency qtyIn, Currency qtyOut, bool useOldValues) {
+    const int32_t date = FieldAsInt(dateField, useOldValues);
+    if (!IsValidIntDate(date)) ShowErrorAbort(FillEngineText(StockBadDateText(), std::to_string(date)));
+    try {
+        stock.DoUpdateItemLedger(store, ItemText(itemField, useOldValues), int16_t(IntDateYear(date)),
+                                 int16_t(IntDateMonth(date)), qtyIn, qtyOut);
+    } catch (const TStockError&) {
+        ShowTranslatedError(stock.ErrorMessage());
+    }
+}
+
+}  // namespace
+
+bool PostAddFromFields(TTStock& stock, const TField& storeField, const TField& itemField, const TField& batchField,
+                       const TField& expField, const TField& unitField, Currency unitQty, Currency qtyIn,
+                       Currency cost, bool useOldValues) {
+    return Shown(stock, stock.DoAddToStock(StoreText(storeField, useOldValues), ItemText(itemField, useOldValues),
+                                           FieldAsInt(batchField, useOldValues), FieldAsInt(expField, useOldValues),
+                                           int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qtyIn, cost));
+}
+
+bool PostAddForStore(TTStock& stock, int16_t storeId, const TField& itemField, const TField& batchField,
+                     const TField& expField, const TField& unitField, Currency unitQty, Currency qtyIn, Currency cost,
+                     bool useOldValues) {
+    return Shown(stock, stock.DoAddToStock(std::to_string(storeId), ItemText(itemField, useOldValues),
+                                           FieldAsInt(batchField, useOldValues), FieldAsInt(expField, useOldValues),
+                                           int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qtyIn, cost));
+}
+
+bool PostOutFromFields(TTStock& stock, const TField& storeField, const TField& itemField, const TField& batchField,
+                       const TField& expField, const TField& unitField, Currency unitQty, Currency qtyOut,
+                       bool useOldValues) {
+    return Shown(stock, stock.DoOuTfrxomStock(StoreText(storeField, useOldValues), ItemText(itemField, useOldValues),
+                                              FieldAsInt(batchField, useOldValues),
+                                              FieldAsInt(expField, useOldValues),
+                                              int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qtyOut));
+}
+
+bool PostOutForStore(TTStock& stock, int16_t storeId, const TField& itemField, const TField& batchField,
+                     const TField& expField, const TField& unitField, Currency unitQty, Currency qtyOut,
+                     bool useOldValues) {
+    return Shown(stock, stock.DoOuTfrxomStock(std::to_string(storeId), ItemText(itemField, useOldValues),
+                                              FieldAsInt(batchField, useOldValues),
+                                              FieldAsInt(expField, useOldValues),
+                                              int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qtyOut));
+}
+
+bool PostReserveFromFields(TTStock& stock, const TField& storeField, const TField& itemField, const TField& batchField,
+                           const TField& expField, const TField& unitField, Currency unitQty, Currency qty,
+                           bool useOldValues) {
+    return stock.DoReserveStock(StoreText(storeField, useOldValues), ItemText(itemField, useOldValues),
+                                FieldAsInt(batchField, useOldValues), FieldAsInt(expField, useOldValues),
+                                int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qty);
+}
+
+bool PostPurchaseOrderFromFields(TTStock& stock, const TField& storeField, const TField& transIdField,
+                                 const TField& itemField, Currency qty, bool useOldValues) {
+    return stock.DoUpdatePurchaseOrder(FieldAsInt(storeField, useOldValues), FieldAsInt(transIdField, useOldValues),
+                                       ItemText(itemField, useOldValues), qty);
+}
+
+bool PostTransferFromFields(TTStock& stock, const TField& storeField, int16_t transType, int16_t transId) {
+    return Shown(stock, stock.StockTransferTrans(int16_t(FieldAsInt(storeField, true)),
+                                                 int16_t(FieldAsInt(storeField, false)), transType, transId));
+}
+
+void PostItemLedgerFromFields(TTStock& stock, const TField& storeField, const TField& itemField,
+                              const TField& dateField, Currency qtyIn, Currency qtyOut, bool useOldValues) {
+    PostLedgerMonth(stock, StoreText(storeField, useOldValues), itemField, dateField, qtyIn, qtyOut, useOldValues);
+}
+
+void PostItemLedgerForStore(TTStock& stock, int16_t storeId, const TField& itemField, const TField& dateField,
+                            Currency qtyIn, Currency qtyOut, bool useOldValues) {
+    PostLedgerMonth(stock, std::to_string(storeId), itemField, dateField, qtyIn, qtyOut, useOldValues);
+}
+
+bool ChangeTransactionStore(TTStock& stock, const TField& storeField, int16_t transType, int16_t transId) {
+    const int16_t from = int16_t(FieldAsInt(storeField, true)), to = int16_t(FieldAsInt(storeField, false));
+    if (from == to) return true;
+    if (stock.OStockTransferTrans(from, to, transType, transId)) return true;
+    ShowMsg(nullptr, stock.ErrorMessage());
+    return false;
+}
+
+namespace {
+
+bool Checked(bool ok, bool showRefusal, std::string_view arabic, std::string_view english) {
+    if (!ok && showRefusal) ShowMsg(nullptr, SessionBiText(arabic, english));
+    return ok;
+}
+
+}  // namespace
+
+bool ValidateItemId(TTStock& stock, std::string_view itemId, bool showRefusal) {
+    return Checked(stock.ItemExists(itemId), showRefusal, "رقم الصنف غير صحيح.", "Incorrect item number.");
+}
+
+bool ValidateItemField(TTStock& stock, const TField& itemField, bool showRefusal) {
+    return ValidateItemId(stock, ItemText(itemField, false), showRefusal);
+}
+
+bool ValidateItemUnit(TTStock& stock, const TField& itemField, const TField& unitField, bool showRefusal) {
+    const int32_t unit = FieldAsInt(unitField);
+    if (!Checked(stock.DBStockCon.DCount("LUnit", "Item_id = ?", {Variant(unit)}) > 0, showRefusal,
+                 "رقم الوحدة غير صحيح.", "Incorrect unit no."))
+        return false;
+    return Checked(stock.IsItemUnit(ItemText(itemField, false), int16_t(unit)), showRefusal,
+                   "الوحدة المختارة غير معرفة للصنف.", "The chosen unit is not defined for this item.");
+}
+
+bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal) {
+    return Checked(stock.CanBuyItem(ItemText(itemField, false)), showRefusal, "هذا الصنف غير متاح للشراء.",
+                   "The specified item is not allowed to buy.");
+}
+
+bool ValidateCanSell(TTStock& stock, const TField& itemField, bool showRefusal) {
+    return Checked(stock.CanSellItem(ItemText(itemField, false)), showRefusal, "هذا الصنف غير متاح للبيع.",
+                   "The specified item is not allowed to sell.");
+}
+
+namespace {
+
+std::mutex pickerMutex;
+TItemPickerHook& PickerHook() {
+    static TItemPickerHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetItemPickerHook(TItemPickerHook hook) {
+    std::lock_guard lock(pickerMutex);
+    PickerHook() = std::move(hook);
+}
+
+void FindItemByBarcode(TItemChosen callback, Tx11AdoConnection& conn, std::string_view barcode, bool showPicker,
+                       std::string& itemId) {
+    itemId.clear();
+    try {
+        const db::RecordSet rs =
+            conn.Db().Query("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ? ORDER BY Item_ID", {Variant(barcode)});
+        if (rs.Empty()) return;
+        if (!showPicker || rs.RowCount() == 1) {
+            itemId = rs.Value(0, 0).IsNothing() ? std::string() : rs.Value(0, 0).AsString();
+            return;
+        }
+        TItemPickerHook hook;
+        {
+            std::lock_guard lock(pickerMutex);
+            hook = PickerHook();
+        }
+        // The condition the picker runs is text: the barcode goes in through the
+        // connection's one quoting routine.
+        if (hook)
+            hook("Items.Item_id IN (SELECT Item_ID FROM Items_Barcode WHERE BarCode = " + conn.QuoteText(barcode) + ")",
+                 std::move(callback));
+    } catch (const db::DbError& e) {
+        if (showPicker) ShowMsg(nullptr, std::string("OpenRecordset: ") + e.what());
+    }
 }
 
 }  // namespace tallyra

@@ -21,8 +21,8 @@ TEST(ItemPrices, RoundingAndTax) {
         const char* amount;
         const char* expected;
     } cases[] = {
-        {false, true, "12.01", "12.5"},     {false, true, "12.5", "12.5"}, {false, true, "12.51", "13"},
-        {false, true, "-3.2", "-3.2"},      {true, false, "0.4", "0"},     {true, false, "0.5", "1"},
+        {false, true, "12.01", "12.5"}, {false, true, "12.5", "12.5"}, {false, true, "12.51", "13"},
+        {false, true, "-3.2", "-3.2"},  {true, false, "0.4", "0"},     {true, false, "0.5", "1"},
         {false, false, "2.3456", "2.3456"},
     };
     for (const Case& c : cases) {
@@ -58,8 +58,7 @@ TEST_P(UnitSalesPrice, BasePriceThenUnitPriceThenSalesLines) {
     EXPECT_EQ(factor, Currency(1));
     EXPECT_EQ(GetUnitSalesPrice(conn, "A", 2, factor, 0, Currency()), Currency()) << "never sold, no price";
     conn.Db().Execute(
-        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
-        "Price) "
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Price) "
         "Values (1, 7, 1, 1, 'A', 20240101, 2, 12, 1, 31), (1, 7, 2, 1, 'A', 20240101, 2, 12, 1, 33)");
     EXPECT_EQ(GetUnitSalesPrice(conn, "A", 2, factor, 0, Currency()), Currency(33));
 }

@@ -16,18 +16,22 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/BiTextError.h"
 #include "platform/db/Types.h"
+#include "engine/StockReplay.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
 
 class TCashLedger;
 class TField;
+struct TCartList;
+struct TAppSetupDataRec;
 class Tx11AdoConnection;
 
 // Tags that begin the engine's refusal texts (compare these, not the language).
@@ -38,6 +42,9 @@ inline constexpr std::string_view kUpdatePurchaseOrderTag = "[UpdatePurchaseOrde
 inline constexpr std::string_view kItemLedgerTag = "[UpdateItemLedger]";
 inline constexpr std::string_view kUnitQtyTag = "[UpdateItemUnitQty]";
 inline constexpr std::string_view kStockTransferTag = "[StockTransfer]";
+inline constexpr std::string_view kValidateStockTag = "[Validate Stock]";
+inline constexpr std::string_view kDeleteTag = "[DelTransaction]";
+inline constexpr std::string_view kAdaptStocktakingTag = "[AdaptStocktaking]";
 
 // Bad input of an operation without a result (the ledger postings): the screen shows
 // Text(arabic session) and ends the action.
@@ -62,6 +69,9 @@ public:
     int32_t ErrorCode = 0;
     std::unique_ptr<TCashLedger> CashAdm;
     Tx11AdoConnection& DBStockCon;
+    // The session's settings (UseExpireDate, SalesTax); set by the session module. Without
+    // them batches and expiry dates are not tracked.
+    const TAppSetupDataRec* SetupData = nullptr;
 
     std::string ErrorMessage() const { return ErrorMsg; }
     int32_t ErrorMessageCode() const { return ErrorCode; }
@@ -120,8 +130,105 @@ public:
     // one, all or nothing; factors of 0 or less are refused.
     bool UpdateItemUnitQty(std::string_view itemId, int16_t iuUnitId, Currency oldUnitQty, Currency newUnitQty);
 
+    // Queries. They never raise: a failing read gives 0.
+    // Would the row, after receiving Qty_in and issuing Qty_out, still show at least as
+    // much received as issued (a kit: each part, for the issuing types). With showMsg a
+    // refusal shows the balance and ends the action; a missing row refuses silently.
+    bool ValidateItemStock(std::string_view itemId, int32_t storeId, int32_t batchId, int32_t expDate,
+                           int32_t transType, Currency qtyIn, Currency qtyOut, bool showMsg);
+    // The item's whole balance in the store, over all batches and expiry dates.
+    Currency GetCurItemQty(std::string_view itemId, int32_t storeId);
+    // Sold in the store during the last 30 days (invoices and point of sale alike).
+    Currency GetLastMonthItemConsumedQty(std::string_view itemId, int32_t storeId);
+    // The balance of that batch and expiry date for a date-tracked item when the firm
+    // tracks them and either is given; the item's whole balance in the store otherwise.
+    Currency GetCurrentQuantity(int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate);
+    // Net bonus of a batch over all stores: purchases and sales returns less purchase
+    // returns and sales, each sum rounded to whole units.
+    int32_t GetLastItemBonus(std::string_view itemId, int32_t batchId, int32_t expDate);
+    // Stocktaking figures: the stock, what remains to be counted, and 0.
+    void GetItemData(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId, int32_t expDate,
+                     Currency& qtyStock, Currency& qty, Currency& difference);
+    // The book balance (each sum rounded to whole units, halves to even); transId unused.
+    Currency Get_Item_Data(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId,
+                           int32_t expDate);
+    // Already counted in the stocktaking, in base units.
+    Currency ClacItemQty(int32_t transId, int32_t storeId, std::string_view itemId, int32_t batchId,
+                         int32_t expDate);
+
+    // Deletes a stock document: claims its header (a second deletion finds nothing to
+    // claim), reverses every live line's stock and item ledger, flags the lines and, for
+    // purchases, returns and sales, reverses the party's ledger month. One unit: a refusal
+    // leaves everything as it was, with the reason in ErrorMsg.
+    bool DelTransaction(int32_t storeId, int32_t transType, int32_t transId);
+    // A transfer from Store_id to TStore_id; any type but 4 gives false without a text.
+    bool DelTransaction4(int32_t storeId, int32_t tStoreId, int32_t transType, int32_t transId);
+
+    // Turns the stocktaking's differences into one new adjustment (numbered inside the
+    // unit), posts it, and marks the stocktaking posted with the link. Returns the
+    // adjustment's number; 0 with ErrorMsg on a refusal (nothing stored). pCallBack is
+    // the screen's progress object, unused.
+    int32_t AdaptStocktaking(int32_t storeId, int32_t transId, int32_t userId, int32_t transDate,
+                             void* pCallBack = nullptr);
+
+    // What a web booking could not reserve of a cart line (base units).
+    struct TBookingShortfall {
+        std::string item;
+        int32_t store = 0;
+        Currency wanted, booked;
+    };
+    // Books the cart as one web booking of the customer in one unit: each line's base
+    // quantity (Qty x Unit_qty) is reserved over the item's batches in the store, oldest
+    // batch first, one booking line per batch. Totals follow what was booked; what could
+    // not be reserved is listed in shortfalls. Returns the booking number; 0 for an empty
+    // cart. A database error rolls everything back and ends the action with its text.
+    int32_t InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
+                             Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr);
+
+    // The stock rebuild: Items_stock and Items_ledger recomputed from the document lines
+    // by the replay (StockReplay.h) and only the rows that differ written, in one unit
+    // that first locks both tables against postings (SQLite: the write lock), so the
+    // postings of other sessions wait for it, or are refused with "try again", and are
+    // neither lost nor counted twice. It also brings the recorded unit factors of the
+    // lines up to date (quantities converted from the recorded factor) and deletes lines
+    // without a header. A maintenance action: the menu tells the user before it starts.
+    // The item codes whose rows differ from the documents, " 'A' , 'B' " (SQL IN list
+    // form, quoted by the connection); empty when none.
+    std::string GetItemsStockProblem();
+    // Gives every (store, item, batch, expiry) of a line a stock row of zeros.
+    void FixMissedITemInItemsStock();
+    // False with ErrorMsg "Failed to fix" and the reason on a database error.
+    bool RecalcItemsStock(bool itemsWithProbOnly);
+    // RecalcItemsStock, then "Items stock and Ledger Recalculated" ending the action.
+    void RecalcItemStockAndLedger(bool onlyWithProb);
+    // What the last rebuild reported: keys whose issues exceed their receipts (posted to
+    // stock and ledger as the documents say), and lines left with their recorded factor 0.
+    struct TRebuildReport {
+        std::vector<TStockRowKey> negativeStock;
+        std::vector<std::string> zeroFactorLines;
+        int64_t rowsWritten = 0;
+    };
+    TRebuildReport RebuildReport;
+
 private:
     enum class Posting { Add, Take, Reserve };
+    void RefreshUnitFactors();
+    void DeleteOrphanLines();
+    void WriteReplay(const TStockReplay& replay, const std::set<std::string>* items);
+    struct DocumentLine {
+        int16_t store = 0;
+        std::string item;
+        int32_t batch = 0, exp = 0, date = 0, row = 0;
+        int16_t unit = 0;
+        Currency unitQty, qtyIn, qtyOut;
+    };
+    bool UseExpireDate() const;
+    std::vector<DocumentLine> LiveLines(int32_t storeId, int32_t transType, int32_t transId);
+    bool ClaimDocument(int32_t storeId, int32_t transType, int32_t transId, bool allStores);
+    bool ReverseLine(int32_t transType, const DocumentLine& line);
+    bool ReverseParty(int32_t storeId, int32_t transType, int32_t transId);
+    bool DeleteDocument(int32_t storeId, int32_t transType, int32_t transId);
+    bool DeleteTransfer(int32_t storeId, int32_t tStoreId, int32_t transId);
     struct StockKey {
         int16_t store = 0;
         std::string item;
@@ -188,6 +295,11 @@ TBiText StockBadUnitFactorText();
 TBiText StockNegativePartText();
 TBiText StockPurchaseOrderText();
 TBiText StockTryAgainText();
+TBiText StockNotSupportedText();
+TBiText DocumentDeletedText();
+TBiText DocumentMissingText();
+TBiText StocktakingPostedText();
+TBiText StocktakingMissingText();
 
 // The 16-bit store number a decimal text names; nullopt for anything else.
 std::optional<int16_t> StoreNumberFromText(std::string_view text);

@@ -54,13 +54,17 @@ void TStockReplay::Run() {
     LoadKits();
     const db::RecordSet lines = conn_.Query(
         "SELECT b.Store_id, b.Trans_type, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date, b.Qty_in, b.Qty_out, "
-        "a.TStore_id, a.Posted, a.Deleted FROM Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id AND "
-        "a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Deleted = 0");
+        "a.TStore_id, a.Posted, a.Deleted, s.Trans_date FROM Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id "
+        "AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id LEFT JOIN Stock_a s ON b.Trans_type = 3 AND "
+        "s.Posted = 1 AND s.V_Trans_type = 3 AND s.V_Serial_id = b.Trans_id AND s.V_Store_id = b.Store_id "
+        "WHERE b.Deleted = 0");
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const int32_t store = lines.Value(r, 0).AsInt(), type = lines.Value(r, 1).AsInt();
         const std::string item = lines.Value(r, 2).AsString();
         const int32_t batch = lines.Value(r, 3).AsInt(), exp = lines.Value(r, 4).AsInt();
-        const int32_t date = lines.Value(r, 5).AsInt();
+        // An adaptation's movements belong to the month of its stocktaking.
+        const Variant counted = lines.Value(r, 11);
+        const int32_t date = counted.IsNothing() || counted.AsInt() == 0 ? lines.Value(r, 5).AsInt() : counted.AsInt();
         const Currency in = Money(lines.Value(r, 6)), out = Money(lines.Value(r, 7));
         switch (type) {
             case 1:
@@ -129,9 +133,10 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
     TStockReplay replay(conn);
     replay.Run();
     std::vector<TStockDifference> out;
+    std::string item;  // of the key being compared
     const auto compare = [&](const char* table, const std::string& key, const char* column, Currency expected,
                              Currency actual) {
-        if (expected != actual) out.push_back({table, key, column, expected, actual});
+        if (expected != actual) out.push_back({table, key, column, expected, actual, item});
     };
 
     std::map<TStockRowKey, TStockBalance> stock;
@@ -147,6 +152,7 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
         const auto a = stock.find(key);
         const TStockBalance expected = e == replay.Stock().end() ? TStockBalance{} : e->second;
         const TStockBalance actual = a == stock.end() ? TStockBalance{} : a->second;
+        item = key.item;
         const std::string text = "store " + std::to_string(key.store) + ", item " + key.item + ", batch " +
                                  std::to_string(key.batch) + ", expiry " + std::to_string(key.exp);
         compare("Items_stock", text, "Qty_in", expected.qtyIn, actual.qtyIn);
@@ -167,6 +173,7 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
         const auto a = ledger.find(key);
         const TLedgerMonth expected = e == replay.Ledger().end() ? replay.QuietMonth(key) : e->second;
         const TLedgerMonth actual = a == ledger.end() ? TLedgerMonth{} : a->second;
+        item = key.item;
         const std::string text = "store " + std::to_string(key.store) + ", item " + key.item + ", " +
                                  std::to_string(key.year) + "/" + std::to_string(key.month);
         compare("Items_ledger", text, "Qty_start", expected.qtyStart, actual.qtyStart);

@@ -1,0 +1,141 @@
+// Read-only questions the screens ask about stock: would a movement be covered, balances,
+// recent sales, net bonus of a batch, and the stocktaking figures. Every value is bound;
+// a failing read gives 0.
+#include <cmath>
+
+#include "common/AppSettings.h"
+#include "common/Messages.h"
+#include "engine/Stock.h"
+#include "engine/StockSql.h"
+#include "lib/IntDates.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/rtl/DateTime.h"
+
+namespace tallyra {
+
+namespace {
+
+Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+
+// Whole units, halves to the even number.
+Currency RoundEven(Currency c) {
+    const int64_t raw = c.Raw(), scale = Currency::Scale;
+    int64_t whole = raw / scale, rest = raw % scale;
+    if (rest < 0) rest = -rest;
+    const int sign = raw < 0 ? -1 : 1;
+    if (rest * 2 > scale || (rest * 2 == scale && whole % 2 != 0)) whole += sign;
+    return Currency::FromInt64(whole);
+}
+
+}  // namespace
+
+bool TTStock::UseExpireDate() const { return SetupData && SetupData->UseExpireDate; }
+
+bool TTStock::ValidateItemStock(std::string_view itemId, int32_t storeId, int32_t batchId, int32_t expDate,
+                                int32_t transType, Currency qtyIn, Currency qtyOut, bool showMsg) {
+    if ((transType < 1 || transType > 8) && transType != 11) return false;
+    if (qtyIn == Currency() && qtyOut == Currency()) return true;
+    const auto refuse = [&](std::string_view code, std::string_view amountItem) {
+        if (!showMsg) return false;
+        const Currency amount = GetCurrentItemAmount(amountItem, storeId, batchId, expDate);
+        ShowErrorAbort(std::string(kValidateStockTag) + "\r\n" +
+                       FillEngineText(StockBalanceText(), code, ItemName(code), amount.ToString()));
+    };
+    const bool issuing = transType == 2 || transType == 3 || transType == 6 || transType == 7 || transType == 11;
+    try {
+        if (issuing && IsKit(itemId)) {
+            for (const KitPart& part : KitParts(itemId))
+                if (!ValidateItemStock(part.item, storeId, batchId, expDate, transType, qtyIn, qtyOut * part.qty,
+                                       false))
+                    return refuse(itemId, part.item);
+            return true;
+        }
+        const db::RecordSet rs =
+            DBStockCon.Db().Query(std::string("SELECT Qty_in, Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
+                                  StockKeyParams(int16_t(storeId), itemId, batchId, expDate));
+        if (rs.Empty()) return false;
+        if (Money(rs.Value(0, 0)) + qtyIn >= Money(rs.Value(0, 1)) + qtyOut) return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+    return refuse(itemId, itemId);
+}
+
+Currency TTStock::GetCurItemQty(std::string_view itemId, int32_t storeId) {
+    if (itemId.empty() || !ItemExists(itemId)) return Currency();
+    return Money(DBStockCon.DLookup("Items_stock", "SUM(Qty_in - Qty_out)", "Store_id = ? AND Item_id = ?",
+                                    {Variant(storeId), Variant(itemId)}));
+}
+
+// The invoices and the point of sale are summed apart, so an item sold only at the
+// point of sale counts too.
+Currency TTStock::GetLastMonthItemConsumedQty(std::string_view itemId, int32_t storeId) {
+    if (itemId.empty() || !ItemExists(itemId)) return Currency();
+    const int32_t to = DateToInt(Now()), from = IncIntDateDays(to, -30);
+    const db::Params params{Variant(storeId), Variant(itemId), Variant(from), Variant(to)};
+    const char* criteria = "Store_id = ? AND Trans_type = 7 AND Item_id = ? AND Trans_date >= ? AND "
+                           "Trans_date <= ? AND Deleted = 0";
+    return Money(DBStockCon.DLookup("Trans_b", "SUM(Qty_out - Qty_in)", criteria, params)) +
+           Money(DBStockCon.DLookup("Trans_pos_b", "SUM(Qty_out - Qty_in)", criteria, params));
+}
+
+Currency TTStock::GetCurrentQuantity(int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate) {
+    try {
+        if (itemId.empty() || !ItemExists(itemId)) return Currency();
+        std::string criteria = "Store_id = ? AND Item_id = ?";
+        db::Params params{Variant(storeId), Variant(itemId)};
+        if (UseExpireDate() && (batchId != 0 || expDate != 0) &&
+            DBStockCon.DLookup("Items", "Use_Date", "Item_id = ?", {Variant(itemId)}).AsInt() != 0) {
+            if (batchId > 0) criteria += " AND Batch_id = ?", params.push_back(Variant(batchId));
+            if (expDate > 0) criteria += " AND Exp_date = ?", params.push_back(Variant(expDate));
+        }
+        return Money(DBStockCon.Db().Scalar("SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE " + criteria, params));
+    } catch (const std::exception&) {
+        return Currency();
+    }
+}
+
+int32_t TTStock::GetLastItemBonus(std::string_view itemId, int32_t batchId, int32_t expDate) {
+    const auto bonus = [&](int type) {
+        const Currency sum = Money(DBStockCon.DLookup(
+            "Trans_b", "SUM(Bonus_Qty)", "Trans_type = ? AND Deleted = 0 AND Item_id = ? AND Batch_id = ? AND Exp_date = ?",
+            {Variant(type), Variant(itemId), Variant(batchId), Variant(expDate)}));
+        return int32_t(RoundEven(sum).Trunc());
+    };
+    return bonus(5) + bonus(8) - bonus(6) - bonus(7);
+}
+
+Currency TTStock::Get_Item_Data(int16_t storeId, int32_t, std::string_view itemId, int32_t batchId, int32_t expDate) {
+    std::string criteria = "Store_id = ? AND Item_id = ?";
+    db::Params params{Variant(int(storeId)), Variant(itemId)};
+    if (UseExpireDate()) {
+        criteria += " AND Batch_id = ? AND Exp_date = ?";
+        params.push_back(Variant(batchId));
+        params.push_back(Variant(expDate));
+    }
+    std::vector<Variant> row(2);
+    if (!DBStockCon.DLookup("SELECT SUM(Qty_in), SUM(Qty_out) FROM Items_stock WHERE " + criteria, row, params))
+        return Currency();
+    return RoundEven(Money(row[0])) - RoundEven(Money(row[1]));
+}
+
+Currency TTStock::ClacItemQty(int32_t transId, int32_t storeId, std::string_view itemId, int32_t batchId,
+                              int32_t expDate) {
+    std::string criteria = "Trans_id = ? AND Store_id = ? AND Item_id = ?";
+    db::Params params{Variant(transId), Variant(storeId), Variant(itemId)};
+    if (UseExpireDate()) {
+        criteria += " AND Batch_id = ? AND Exp_date = ?";
+        params.push_back(Variant(batchId));
+        params.push_back(Variant(expDate));
+    }
+    return Money(DBStockCon.DLookup("Stock_b", "SUM(Unit_qty * Qty)", criteria, params));
+}
+
+void TTStock::GetItemData(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId,
+                          int32_t expDate, Currency& qtyStock, Currency& qty, Currency& difference) {
+    qtyStock = Get_Item_Data(storeId, transId, itemId, batchId, expDate);
+    qty = qtyStock - ClacItemQty(transId, storeId, itemId, batchId, expDate);
+    difference = Currency();
+}
+
+}  // namespace tallyra

@@ -1,0 +1,130 @@
+// The stock rebuild through the replay: nothing to write after ordinary postings, drift
+// repaired, and the edge cases of bookings, transfers, kits at the point of sale, orphan
+// lines and unit factors.
+#include <gtest/gtest.h>
+
+#include "engine/Stock.h"
+#include "engine/StockTestSupport.h"
+
+using namespace tallyra;
+using namespace tallyra::testing;
+
+namespace {
+
+constexpr int kDate = 20190310;
+
+class StockRebuild : public StockTest {
+protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        if (IsSkipped()) return;
+        for (const char* item : {"A", "B", "P"}) AddItem(Conn(), item);
+        AddItem(Conn(), "K", true);
+        AddPart(Conn(), "K", "P", 2);
+    }
+    // A line saved as the screens save it.
+    void Save(int type, int trans, const std::string& item, Currency qty, int store = 1, int tstore = 0,
+              int date = kDate) {
+        const bool in = type == 1 || type == 5 || type == 8;
+        AddLine(Conn(), store, type, trans, 1, item, date, in ? qty : Currency(), in ? Currency() : qty, tstore);
+        const std::string s = std::to_string(store);
+        const int16_t y = int16_t(date / 10000), m = int16_t(date % 10000 / 100);
+        if (type == 4) {
+            ASSERT_TRUE(stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty));
+            ASSERT_TRUE(stock->DoAddToStock(std::to_string(tstore), item, kBatch, kExp, 1, 1, qty, 0));
+            stock->DoUpdateItemLedger(s, item, y, m, 0, qty);
+            stock->DoUpdateItemLedger(std::to_string(tstore), item, y, m, qty, 0);
+            return;
+        }
+        const bool ok = in          ? stock->DoAddToStock(s, item, kBatch, kExp, 1, 1, qty, 0)
+                        : type == 9 ? stock->DoReserveStock(s, item, kBatch, kExp, 1, 1, qty)
+                                    : stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty);
+        ASSERT_TRUE(ok) << stock->ErrorMsg;
+        stock->DoUpdateItemLedger(s, item, y, m, in ? qty : Currency(), in ? Currency() : qty);
+    }
+    void SavePosSale(int trans, const std::string& item, Currency qty) {
+        Conn().Execute("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES "
+                       "(1, 1, 7, ?, ?)",
+                       {Variant(trans), Variant(kDate)});
+        Conn().Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, "
+                       "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES "
+                       "(1, 7, ?, 1, 1, ?, ?, ?, ?, 1, 1, ?, 0, ?)",
+                       {Variant(trans), Variant(item), Variant(kBatch), Variant(kDate), Variant(kExp), Variant(qty),
+                        Variant(qty)});
+        ASSERT_TRUE(stock->DoOuTfrxomStock("1", item, kBatch, kExp, 1, 1, qty));
+        stock->DoUpdateItemLedger("1", item, 2019, 3, 0, qty);
+    }
+    void Mix() {
+        Save(1, 1, "A", 10);
+        Save(7, 2, "A", 4);
+        Save(9, 3, "A", 3);  // an open booking keeps its reservation
+        Save(4, 4, "A", 2, 1, 2);
+        Save(1, 5, "K", 5, 1, 0, 20190205);  // the kit and its parts receive
+        SavePosSale(1, "K", 2);               // a kit sold at the point of sale takes its parts
+        Save(1, 6, "B", 7, 1, 0, 20190405);
+        Save(7, 7, "B", 1, 1, 0, 20190405);
+        ASSERT_TRUE(stock->DelTransaction(1, 7, 7)) << stock->ErrorMsg;
+    }
+};
+
+TEST_P(StockRebuild, AfterPostingsWritesNoRow) {
+    Mix();
+    ASSERT_TRUE(StockAudited(Conn()));
+    EXPECT_EQ(stock->GetItemsStockProblem(), "");
+    ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
+    EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
+    EXPECT_TRUE(stock->RebuildReport.negativeStock.empty());
+    EXPECT_EQ(Row("A").book, Currency(3));
+    EXPECT_EQ(Row("P").out, Currency(4));
+    ASSERT_TRUE(stock->RecalcItemsStock(true));  // an empty problem list: nothing to do
+    EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
+}
+
+TEST_P(StockRebuild, DriftRepaired) {
+    Mix();
+    Conn().Execute("UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Item_id = 'A' AND Store_id = 1");
+    Conn().Execute("UPDATE Items_ledger SET Qty_in = 99 WHERE Item_id = 'B'");
+    Conn().Execute("DELETE FROM Items_stock WHERE Item_id = 'A' AND Store_id = 2");
+    Conn().Execute("UPDATE Items_stock SET Qty_in = 1 WHERE Item_id = 'P'");
+    EXPECT_EQ(stock->GetItemsStockProblem(), " 'A' , 'B' , 'P' ");
+    ASSERT_TRUE(stock->RecalcItemsStock(true)) << stock->ErrorMsg;
+    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_EQ(Row("A").out, Currency(4 + 3 + 2));
+    EXPECT_EQ(Row("A", 2).in, Currency(2));
+    EXPECT_EQ(ReadLedger(Conn(), 2, "A", 2019, 3).in, Currency(2));
+}
+
+// Lines without a header go; a line of another type with its header stays.
+TEST_P(StockRebuild, OrphansAndUnitFactors) {
+    Save(1, 1, "A", 10);
+    AddLine(Conn(), 1, 2, 1, 1, "A", kDate, 0, 3);
+    Conn().Execute("DELETE FROM Trans_a WHERE Trans_type = 2");
+    // A box of 12 recorded at 6 before its factor changed: 2 boxes were 12, are now 24.
+    Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('B', 2, 12, 0, 0)");
+    AddLine(Conn(), 1, 1, 9, 1, "B", kDate, 12, 0);
+    Conn().Execute("UPDATE Trans_b SET Unit_id = 2, Unit_qty = 6, Qty = 2 WHERE Trans_id = 9");
+    AddLine(Conn(), 1, 1, 9, 2, "B", kDate, 5, 0);
+    Conn().Execute("UPDATE Trans_b SET Unit_id = 2, Unit_qty = 0 WHERE Trans_id = 9 AND Row_id = 2");
+    ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 2").AsInt(), 0);
+    EXPECT_EQ(Row("A").in, Currency(10));
+    EXPECT_EQ(Row("B").in, Currency(24 + 5));
+    ASSERT_EQ(stock->RebuildReport.zeroFactorLines.size(), 1u);
+    EXPECT_TRUE(StockAudited(Conn()));
+}
+
+// More issued than received: posted to both tables as the documents say, and reported.
+TEST_P(StockRebuild, NegativeKeyReported) {
+    Save(1, 1, "A", 3);
+    AddLine(Conn(), 1, 7, 2, 1, "A", kDate, 0, 5);
+    ASSERT_TRUE(stock->RecalcItemsStock(false));
+    ASSERT_EQ(stock->RebuildReport.negativeStock.size(), 1u);
+    EXPECT_EQ(stock->RebuildReport.negativeStock[0].item, "A");
+    EXPECT_EQ(Row("A").out, Currency(5));
+    EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 3).end, Currency(-2));
+    EXPECT_TRUE(StockAudited(Conn()));
+}
+
+TALLYRA_DB_ENGINES(StockRebuild);
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Adapting a stocktaking: its differences become one new adjustment document, posted to
+// stock and to the item ledger, and the stocktaking is marked posted with the link, all
+// in one unit. The stocktaking is claimed first, so a second adaptation (a double click,
+// another session) finds it posted and stores nothing.
+#include "common/SessionSql.h"
+#include "engine/Stock.h"
+#include "engine/StockSql.h"
+#include "lib/IntDates.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/DateTime.h"
+
+namespace tallyra {
+
+TBiText StocktakingPostedText() { return {"هذا الجرد مرحل بالفعل.", "This stocktaking is already posted."}; }
+TBiText StocktakingMissingText() { return {"هذا الجرد غير موجود.", "This stocktaking does not exist."}; }
+
+int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t userId, int32_t transDate, void*) {
+    if (!IsValidIntDate(transDate))
+        return Refuse(kAdaptStocktakingTag, FillEngineText(StockBadDateText(), std::to_string(transDate))), 0;
+    db::Connection& db = DBStockCon.Db();
+    try {
+        db::TransactionGuard unit(db);
+        const db::Params key{Variant(storeId), Variant(transId)};
+        if (db.Execute("UPDATE Stock_a SET Posted = 1 WHERE Store_id = ? AND Trans_id = ? AND Posted = 0", key) == 0) {
+            const bool exists = !db.Scalar("SELECT 1 FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", key).IsNothing();
+            Refuse(kAdaptStocktakingTag, EngineText(exists ? StocktakingPostedText() : StocktakingMissingText()));
+            return 0;
+        }
+        // The ledger months follow the stocktaking's recorded date, as the rebuild files them.
+        const Variant counted = db.Scalar("SELECT Trans_date FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", key);
+        if (!counted.IsNothing() && IsValidIntDate(counted.AsInt())) transDate = counted.AsInt();
+        const int32_t n = GetNextTransIdOn(DBStockCon, 3, "Trans_a");
+        const int32_t today = DateToInt(Now());
+        db.Execute("INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, User_id) VALUES (3, ?, ?, ?, ?)",
+                   {Variant(storeId), Variant(n), Variant(today), Variant(userId)});
+        // Lines that differ only in their counting unit count once.
+        const db::RecordSet rows = db.Query(
+            "SELECT DISTINCT b.Item_id, b.Batch_id, b.Exp_date, b.Difference, b.cost, b.Price, i.Unit_id "
+            "FROM Stock_b b JOIN Items i ON i.Item_id = b.Item_id WHERE b.Store_id = ? AND b.Trans_id = ? "
+            "ORDER BY b.Item_id, b.Batch_id, b.Exp_date, b.Difference",
+            key);
+        const std::string store = std::to_string(storeId);
+        int32_t rowId = 0;
+        for (size_t r = 0; r < rows.RowCount(); ++r) {
+            const std::string item = rows.Value(r, 0).AsString();
+            const int32_t batch = rows.Value(r, 1).AsInt(), exp = rows.Value(r, 2).AsInt();
+            const Currency difference = rows.Value(r, 3).IsNothing() ? Currency() : rows.Value(r, 3).AsCurrency();
+            if (difference == Currency()) continue;
+            const int16_t unitId = int16_t(rows.Value(r, 6).AsInt());
+            const bool out = difference > Currency();
+            const Currency q = out ? difference : -difference;
+            const bool ok = out ? DoOuTfrxomStock(store, item, batch, exp, unitId, Currency(1), q)
+                                : DoAddToStock(store, item, batch, exp, unitId, Currency(1), q, Currency());
+            if (!ok) return 0;
+            // The movement belongs to the month that was counted.
+            PostLedgerDate(store, item, transDate, out ? Currency() : q, out ? q : Currency());
+            db.Execute(std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
+                                   "Unit_id, Unit_qty, Qty, ") +
+                           (out ? "Qty_out" : "Qty_in") +
+                           ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
+                       {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item),
+                        Variant(int(unitId)), Variant(q), Variant(q), Variant(batch), Variant(exp),
+                        rows.Value(r, 4), rows.Value(r, 5)});
+        }
+        db.Execute("UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? WHERE Store_id = ? AND "
+                   "Trans_id = ?",
+                   {Variant(n), Variant(storeId), Variant(storeId), Variant(transId)});
+        unit.Commit();
+        return n;
+    } catch (const TStockError&) {
+        return 0;
+    } catch (const db::DbError& e) {
+        RefuseDbError(kAdaptStocktakingTag, e);
+        return 0;
+    }
+}
+
+}  // namespace tallyra
