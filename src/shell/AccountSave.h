@@ -1,0 +1,82 @@
+#pragma once
+// The writes of the groups and users manager and its two editors, each one unit of work
+// under the lock of secUsers: a user's row with its flags and screen rights, a group's row
+// with the flags of its members, a deletion with the account's rights and stores. Inside
+// the unit the service takes new ids, checks names, keeps the tree two levels deep, and
+// refuses what would let someone raise their own rights or leave the firm without an
+// administrator:
+//
+//     TUserAccount user{.Parent_id = 1, .User_name = "sara", .Password = "pw", .Confirm = "pw"};
+//     TAccountOutcome r = SaveUserAccount(module.Conn, module, user);
+//     if (r.Refusal != TAccountRefusal::None) ...   // nothing was written
+//
+// An administrator is a user holding CanEditPerm who may open "Group_Sec" and
+// "User_Details" and whose account has not expired. The acting user's flags and rights
+// count only where both the session and the stored account hold them.
+#include <cstdint>
+#include <string>
+
+#include "common/UserRights.h"
+
+namespace tallyra {
+
+class Tx11AdoConnection;
+
+enum class TAccountRefusal {
+    None,
+    NoPermission,       // the actor lacks the flag, or would raise own or others' rights
+    InvalidName,        // blank or holding "|"
+    NameTaken,          // another group or user has the name
+    PasswordEmpty,      // a new user without a password
+    PasswordMismatch,   // password and confirmation differ
+    BadGroup,           // a user's group is no group
+    LastAdministrator,  // the change would leave no administrator
+    OwnAccount,         // deleting the account one is logged in with
+    HasMembers,         // deleting a group that has users
+    OnlyUser,           // deleting the only user
+    NotFound,           // the account is gone
+    Database            // the database refused; Message holds its text
+};
+
+struct TAccountOutcome {
+    TAccountRefusal Refusal = TAccountRefusal::None;
+    int32_t User_id = 0;  // the saved account's id (a new one's taken in the unit)
+    std::string Message;  // the database's text for Database
+};
+
+struct TUserAccount {
+    int32_t User_id = 0;  // 0: a new user
+    int32_t Parent_id = 0;
+    std::string User_name;
+    // Both empty keep an existing user's stored password.
+    std::string Password, Confirm;
+    std::string Phone, Email;
+    int32_t Expires = 0, Expire_date = 0;
+    int32_t Features = 0;
+    // Every screen's rights; empty keeps the stored list.
+    TUserScreenPrivileges Rights;
+};
+
+struct TGroupAccount {
+    int32_t User_id = 0;  // 0: a new group
+    std::string User_name;
+    int32_t Features = 0;
+};
+
+TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& actor, const TUserAccount& user);
+// The group's flags reach its users in the same unit.
+TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& actor, const TGroupAccount& group);
+// Deletes a group without members or a user, with the user's rights and allowed stores
+// (the log stays as history).
+TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId);
+
+// The stored account's rights as the login reads them: the user's list, or every right on
+// every registered screen when the user has none.
+TUserScreenPrivileges StoredRights(Tx11AdoConnection& conn, int32_t userId);
+// The flags a new group starts with: every flag the creator holds.
+int32_t NewGroupFeatures(const TSessionUser& actor);
+
+// The bilingual text of the refusals the editors have no message of their own for.
+std::string AccountRefusalText(TAccountRefusal refusal, bool arabic);
+
+}  // namespace tallyra
