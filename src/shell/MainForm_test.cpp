@@ -93,9 +93,11 @@ protected:
         Ui().SetText(dialog.XUserName, name);
         Ui().SetText(dialog.XPassword, password);
         Ui().Click(dialog.btnOk);
-        EXPECT_EQ(Ui().LastAnswer().find(password.empty() ? std::string("\x01") : password), std::string::npos);
         EXPECT_EQ(Ui().LastAnswer().find("$argon2id$"), std::string::npos);
-        if (!password.empty()) EXPECT_EQ(Ui().Client(dialog.XPassword).dump().find(password), std::string::npos);
+        if (!password.empty()) {
+            EXPECT_EQ(Ui().LastAnswer().find(password), std::string::npos);
+            EXPECT_EQ(Ui().Client(dialog.XPassword).dump().find(password), std::string::npos);
+        }
     }
     void AnswerAll() {
         while (!Ui().Dialogs().empty()) Ui().Answer(mrOk);
