@@ -54,15 +54,14 @@ TDataFrTools& DataFrTools() {
 }
 
 TFormUrlView::TFormUrlView(ui::TUniSession& session) : TUrlFrameForm(session, "FormUrlView") {
-    Caption = "Report";
-    BorderStyle = ui::bsSizeable;
+    Setup.Caption(*this, "تقرير", "Report").Caption(btnClose, "X", "X");
+    InitUniForm(*this, Setup, ui::bsSizeable);
     Position = ui::poScreenCenter;
     SetClientSize(1086, 558);
     KeyPreview = true;
     pnlTop.Align = ui::alTop;
     pnlTop.Height = 36;
     btnClose.SetBounds(4, 4, 80, 28);
-    btnClose.Caption = "X";
     btnClose.Hint = "خروج [ESC]";
     btnClose.OnClick = [this] { Close(); };
     UniURLFrame1.Align = ui::alClient;
@@ -101,11 +100,11 @@ void TFormUrlView::UniFormShow() {
 }
 
 TFastReportShow::TFastReportShow(ui::TUniSession& session) : TUrlFrameForm(session, "FastReportShow") {
-    BorderStyle = ui::bsNone;
+    Setup.Caption(btnClose, "اغلاق", "Close");
+    InitUniForm(*this, Setup, ui::bsNone);
     SetClientSize(900, 600);
     btnClose.Align = ui::alBottom;
     btnClose.Height = 32;
-    btnClose.Caption = "Close";
     btnClose.OnClick = [this] { Close(); };
     UniURLFrame1.Align = ui::alClient;
 }

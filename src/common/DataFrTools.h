@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/FormSetup.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Session.h"
@@ -59,6 +60,7 @@ public:
 
 private:
     void UniFormShow();
+    TFormSetup Setup{*this};
 };
 
 // The small document viewer a screen copies a stored file into.
@@ -66,6 +68,9 @@ class TFastReportShow : public TUrlFrameForm {
 public:
     explicit TFastReportShow(ui::TUniSession& session);
     ui::TUniButton btnClose{*this, "btnClose"};
+
+private:
+    TFormSetup Setup{*this};
 };
 
 // The calling session's viewer, made on first use.

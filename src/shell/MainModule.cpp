@@ -289,7 +289,8 @@ void TUniMainModule::EnterEvent() {
     logScope_ = std::make_unique<TLogScope>(filesFolder_);
     if (!reportTools_) reportTools_ = std::make_unique<TDataFrTools>(*this);
     reportScope_ = std::make_unique<TReportScope>(
-        TReportContext{this, filesFolder_, Folders().programFolder, &SetupData, reportTools_.get(), {}});
+        TReportContext{this, filesFolder_, Folders().programFolder, &SetupData, reportTools_.get(),
+                       [this] { return StaffLoggedIn(); }});
 }
 
 void TUniMainModule::LeaveEvent() {

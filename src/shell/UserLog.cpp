@@ -94,7 +94,9 @@ void TUserLog::Print() {
     try {
         report::Report rep;
         TfrxDBDataset rows(db);
-        if (LoadReportFile(rep, "UserLog.fr3")) {
+        // The English layout's name carries an "e" in front: "eUserLog.fr3".
+        if (LoadReportFile(rep, SessionBiText("", "e") + "UserLog")) {
+            LastLayout = rep.FileName();
             rep.SetDataSource("frxDBDataset1", &rows);
             if (rep.PrepareReport()) DataFrTools().MyFrxShow(rep);
         }

@@ -1,6 +1,8 @@
 #pragma once
 // One user's log: the rows of secLog within an optional date range, printed as a report,
 // and a range of them cleared through the date-range dialog.
+#include <filesystem>
+
 #include "common/FormSetup.h"
 #include "lib/DataSetSource.h"
 #include "lib/Tx60ADODataSet.h"
@@ -24,6 +26,7 @@ public:
 
     int32_t UserId = 0;
     int32_t DateFrom = 0, DateTo = 0;  // yyyymmdd
+    std::filesystem::path LastLayout;  // the layout file of the last print
 
     Tx60ADODataSet db;
     TDataSetSource ds{db};

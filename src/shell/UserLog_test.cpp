@@ -1,0 +1,107 @@
+#include "shell/UserLog.h"
+
+#include <gtest/gtest.h>
+
+#include "common/DataFrTools.h"
+#include "shell/AskForRange.h"
+#include "testing/ScreenFixture.h"
+
+using namespace tallyra;
+using namespace tallyra::testing;
+
+namespace {
+
+class UserLogTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (IsSkipped()) return;
+        LoginStaff();
+        db::Connection& db = Conn().Db();
+        db.Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (5, 1, 'sara')");
+        for (int32_t day : {20240101, 20240105, 20240110, 20240120})
+            for (int32_t user : {2, 5})
+                db.Execute("Insert Into secLog (Log_date, Log_time, User_id, OP_Remarks) Values (?, 900, ?, ?)",
+                           {day, user, "day " + std::to_string(day)});
+    }
+    TUserLog& Open(int32_t user) {
+        Ui().Run([&] { ShowUserLog(user); });
+        return Module().Form<TUserLog>();
+    }
+    int32_t Rows(int32_t user) {
+        return Conn().Db().Scalar("Select Count(*) From secLog Where User_id = ?", {user}).AsInt();
+    }
+};
+
+TEST_P(UserLogTest, FromAndToBoundTheSearch) {
+    TUserLog& f = Open(5);
+    EXPECT_EQ(f.db.RecordCount(), 4) << "the whole log at opening";
+    EXPECT_EQ(f.xUserName.Caption(), "sara");
+    struct Case {
+        int32_t from, to;
+        int rows;
+    };
+    for (const Case& c : {Case{20240105, 0, 3}, Case{0, 20240105, 2}, Case{20240102, 20240110, 2}, Case{0, 0, 4}}) {
+        Ui().Run([&] {
+            f.DateFrom = c.from;
+            f.DateTo = c.to;
+            f.xDateFrom.Text = c.from ? std::to_string(c.from) : "";
+            f.xDateTo.Text = c.to ? std::to_string(c.to) : "";
+        });
+        Ui().Click(f.btnSearch);
+        EXPECT_EQ(f.db.RecordCount(), c.rows) << c.from << "-" << c.to;
+    }
+    // Backspace in a box removes its bound.
+    Ui().Run([&] {
+        f.DateFrom = 20240110;
+        f.xDateFrom.Text = "20240110";
+    });
+    Ui().Key(f.xDateFrom, "Backspace");
+    Ui().Click(f.btnSearch);
+    EXPECT_EQ(f.DateFrom, 0);
+    EXPECT_EQ(f.db.RecordCount(), 4);
+}
+
+TEST_P(UserLogTest, ClearLogDeletesOnlyThatUsersRangeBothDaysIncluded) {
+    TUserLog& f = Open(5);
+    Ui().Click(f.btnClear);
+    TAskForRangeF* range = nullptr;
+    for (ui::TUniForm* form : Module().ShownForms())
+        if (auto* r = dynamic_cast<TAskForRangeF*>(form)) range = r;
+    ASSERT_NE(range, nullptr);
+    Ui().Run([&] {
+        range->DateFrom = 20240105;
+        range->DateTo = 20240110;
+    });
+    Ui().Click(range->btnOk);
+    EXPECT_EQ(Rows(5), 2);
+    EXPECT_EQ(Rows(2), 4);
+    EXPECT_EQ(Conn().Db().Scalar("Select Min(Log_date) From secLog Where User_id = 5 And Log_date > 20240101").AsInt(),
+              20240120);
+}
+
+TEST_P(UserLogTest, PrintLoadsTheEnglishLayoutAndShowsAReport) {
+    const std::filesystem::path reports = Session().ProgramFolder() / "files" / "Reports";
+    std::filesystem::create_directories(reports);
+    for (const char* name : {"UserLog.fr3", "eUserLog.fr3"})
+        std::filesystem::copy_file(std::filesystem::path(TALLYRA_RESOURCES) / "Reports" / name, reports / name);
+    TUserLog& f = Open(5);
+    Ui().Click(f.btnPrint);
+    ASSERT_TRUE(Ui().Dialogs().empty()) << Ui().Dialogs().back().Text;
+    EXPECT_EQ(f.LastLayout.filename(), "eUserLog.fr3");
+    bool shown = false;
+    for (ui::TUniForm* form : Module().ShownForms()) shown |= dynamic_cast<TFormUrlView*>(form) != nullptr;
+    EXPECT_TRUE(shown);
+    // A report window closes at once when nobody is logged in.
+    Session().Logout();
+    TFormUrlView* view = nullptr;
+    Ui().Run([&] {
+        view = &Module().CreateForm<TFormUrlView>();
+        view->Show();
+    });
+    EXPECT_FALSE(view && view->IsShown());
+}
+
+TALLYRA_DB_ENGINES(UserLogTest);
+
+}  // namespace
