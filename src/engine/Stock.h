@@ -14,6 +14,7 @@
 // the session's language; the database is then as it was before the call. A kit (an item
 // with Items.Is_asm) posts its parts: a part that is refused refuses the whole kit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -229,6 +230,8 @@ private:
     bool ReverseParty(int32_t storeId, int32_t transType, int32_t transId);
     bool DeleteDocument(int32_t storeId, int32_t transType, int32_t transId);
     bool DeleteTransfer(int32_t storeId, int32_t tStoreId, int32_t transId);
+    // One deletion as one unit: a refusal or error undoes all of it.
+    bool RunDeletion(const std::function<bool()>& deletion);
     struct StockKey {
         int16_t store = 0;
         std::string item;

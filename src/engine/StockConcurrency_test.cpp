@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Stock.h"
+#include "engine/StockConcurrencySupport.h"
 #include "engine/StockTestSupport.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
@@ -18,72 +19,7 @@ namespace {
 
 constexpr int kRounds = 12;
 
-// One browser session: its connection and its engine. A document line is saved as a
-// screen saves it: the line, its stock posting and its ledger month in one unit.
-struct Session {
-    Tx11AdoConnection conn;
-    std::unique_ptr<TTStock> stock;
-
-    explicit Session(const db::ConnectParams& params) {
-        conn.SetConnectParams(params);
-        conn.Open();
-        stock = TTStock::CreateUser(conn);
-    }
-    // Type 1 receives, 7 sells, 9 books.
-    bool SaveLine(int type, int trans, const std::string& item, Currency qty, int date = 20190310) {
-        db::TransactionGuard unit(conn.Db());
-        const bool in = type == 1;
-        AddLine(conn.Db(), 1, type, trans, 1, item, date, in ? qty : Currency(), in ? Currency() : qty);
-        bool ok = type == 1   ? stock->DoAddToStock("1", item, kBatch, kExp, 1, 1, qty, 0)
-                  : type == 9 ? stock->DoReserveStock("1", item, kBatch, kExp, 1, 1, qty)
-                              : stock->DoOuTfrxomStock("1", item, kBatch, kExp, 1, 1, qty);
-        if (!ok) return false;
-        stock->DoUpdateItemLedger("1", item, int16_t(date / 10000), int16_t(date % 10000 / 100), in ? qty : Currency(),
-                                  in ? Currency() : qty);
-        unit.Commit();
-        return true;
-    }
-};
-
-// Runs both at once; an exception in either fails the test with its text.
-std::pair<bool, bool> Race(const std::function<bool()>& first, const std::function<bool()>& second) {
-    std::barrier sync(2);
-    bool r1 = false, r2 = false;
-    std::string e1, e2;
-    const auto run = [&](const std::function<bool()>& f, bool& result, std::string& error) {
-        sync.arrive_and_wait();
-        try {
-            result = f();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-    };
-    std::thread t([&] { run(second, r2, e2); });
-    run(first, r1, e1);
-    t.join();
-    EXPECT_EQ(e1, "");
-    EXPECT_EQ(e2, "");
-    return {r1, r2};
-}
-
-class StockConcurrency : public StockTest {
-protected:
-    void SetUp() override {
-        StockTest::SetUp();
-        if (IsSkipped()) return;
-        s1 = std::make_unique<Session>(ConnectParams());
-        s2 = std::make_unique<Session>(ConnectParams());
-    }
-    void TearDown() override {
-        s1.reset();
-        s2.reset();
-        StockTest::TearDown();
-    }
-    int NextTrans() { return ++trans_; }
-
-    std::unique_ptr<Session> s1, s2;
-    int trans_ = 0;
-};
+class StockConcurrency : public TwoSessionsTest {};
 
 TEST_P(StockConcurrency, TwoSessionsTakeTheLastUnit) {
     for (int round = 0; round < kRounds; ++round) {

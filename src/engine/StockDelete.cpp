@@ -2,6 +2,8 @@
 // reversed. The header is claimed first by a conditional statement, so that of two
 // sessions deleting the same document one reverses it and the other is told it is gone;
 // the whole deletion is one unit, so a refused line leaves every row as it was.
+#include <functional>
+
 #include "engine/CashLedgerss.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
@@ -136,14 +138,10 @@ bool TTStock::DeleteTransfer(int32_t storeId, int32_t tStoreId, int32_t transId)
     return true;
 }
 
-bool TTStock::DelTransaction(int32_t storeId, int32_t transType, int32_t transId) {
-    if (transType < 1 || transType > 9 || transType == 4) {
-        ErrorMsg = EngineText(StockNotSupportedText());
-        return false;
-    }
+bool TTStock::RunDeletion(const std::function<bool()>& deletion) {
     try {
         db::TransactionGuard unit(DBStockCon.Db());
-        if (!DeleteDocument(storeId, transType, transId)) return false;
+        if (!deletion()) return false;
         unit.Commit();
         return true;
     } catch (const TStockError&) {
@@ -153,18 +151,17 @@ bool TTStock::DelTransaction(int32_t storeId, int32_t transType, int32_t transId
     }
 }
 
+bool TTStock::DelTransaction(int32_t storeId, int32_t transType, int32_t transId) {
+    if (transType < 1 || transType > 9 || transType == 4) {
+        ErrorMsg = EngineText(StockNotSupportedText());
+        return false;
+    }
+    return RunDeletion([&] { return DeleteDocument(storeId, transType, transId); });
+}
+
 bool TTStock::DelTransaction4(int32_t storeId, int32_t tStoreId, int32_t transType, int32_t transId) {
     if (transType != 4) return false;
-    try {
-        db::TransactionGuard unit(DBStockCon.Db());
-        if (!DeleteTransfer(storeId, tStoreId, transId)) return false;
-        unit.Commit();
-        return true;
-    } catch (const TStockError&) {
-        return false;
-    } catch (const db::DbError& e) {
-        return RefuseDbError(kDeleteTag, e);
-    }
+    return RunDeletion([&] { return DeleteTransfer(storeId, tStoreId, transId); });
 }
 
 }  // namespace tallyra

@@ -38,8 +38,8 @@ void TStockReplay::Post(Move move, int32_t store, const std::string& item, int32
     path.pop_back();
 }
 
-void TStockReplay::PostLine(Move move, int32_t store, const std::string& item, int32_t batch, int32_t exp,
-                            int32_t date, Currency qty) {
+void TStockReplay::PostLine(Move move, int32_t store, const std::string& item, int32_t batch, int32_t exp, int32_t date,
+                            Currency qty) {
     if (qty == Currency()) return;
     std::vector<std::string> path;
     Post(move, store, item, batch, exp, qty, path);
@@ -52,47 +52,61 @@ void TStockReplay::Run() {
     stock_.clear();
     ledger_.clear();
     LoadKits();
-    const db::RecordSet lines = conn_.Query(
-        "SELECT b.Store_id, b.Trans_type, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date, b.Qty_in, b.Qty_out, "
-        "a.TStore_id, a.Posted, a.Deleted, s.Trans_date FROM Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id "
-        "AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id LEFT JOIN Stock_a s ON b.Trans_type = 3 AND "
-        "s.Posted = 1 AND s.V_Trans_type = 3 AND s.V_Serial_id = b.Trans_id AND s.V_Store_id = b.Store_id "
-        "WHERE b.Deleted = 0");
-    for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const int32_t store = lines.Value(r, 0).AsInt(), type = lines.Value(r, 1).AsInt();
-        const std::string item = lines.Value(r, 2).AsString();
-        const int32_t batch = lines.Value(r, 3).AsInt(), exp = lines.Value(r, 4).AsInt();
-        // An adaptation's movements belong to the month of its stocktaking.
-        const Variant counted = lines.Value(r, 11);
-        const int32_t date = counted.IsNothing() || counted.AsInt() == 0 ? lines.Value(r, 5).AsInt() : counted.AsInt();
-        const Currency in = Money(lines.Value(r, 6)), out = Money(lines.Value(r, 7));
-        switch (type) {
-            case 1:
-            case 5:
-            case 8:
-                PostLine(Move::Receive, store, item, batch, exp, date, in);
-                break;
-            case 3:
-                PostLine(Move::Receive, store, item, batch, exp, date, in);
-                PostLine(Move::Issue, store, item, batch, exp, date, out);
-                break;
-            case 4:
-                PostLine(Move::Issue, store, item, batch, exp, date, out);
-                if (!lines.Value(r, 8).IsNothing())
-                    PostLine(Move::Receive, lines.Value(r, 8).AsInt(), item, batch, exp, date, out);
-                break;
-            case 2:
-            case 6:
-            case 7:
-                PostLine(Move::Issue, store, item, batch, exp, date, out);
-                break;
-            case 9:
-                if (!lines.Value(r, 9).IsNothing() && !lines.Value(r, 9).AsBool() && !lines.Value(r, 10).AsBool())
-                    PostLine(Move::Reserve, store, item, batch, exp, date, out);
-                break;
-            default:
-                break;
+    // Read in pages along the key, so a large database is never held whole in memory.
+    constexpr int kPage = 50000;
+    db::Params after{Variant(-32768), Variant(-32768), Variant(INT32_MIN), Variant(INT32_MIN)};
+    for (;;) {
+        const db::RecordSet lines = conn_.Query(
+            "SELECT b.Store_id, b.Trans_type, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date, b.Qty_in, b.Qty_out, "
+            "a.TStore_id, a.Posted, a.Deleted, s.Trans_date, b.Trans_id, b.Row_id FROM Trans_b b LEFT JOIN Trans_a a "
+            "ON "
+            "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id LEFT JOIN Stock_a s "
+            "ON "
+            "b.Trans_type = 3 AND s.Posted = 1 AND s.V_Trans_type = 3 AND s.V_Serial_id = b.Trans_id AND "
+            "s.V_Store_id = b.Store_id WHERE b.Deleted = 0 AND (b.Store_id, b.Trans_type, b.Trans_id, b.Row_id) > "
+            "(?, ?, ?, ?) ORDER BY b.Store_id, b.Trans_type, b.Trans_id, b.Row_id LIMIT " +
+                std::to_string(kPage),
+            after);
+        for (size_t r = 0; r < lines.RowCount(); ++r) {
+            const int32_t store = lines.Value(r, 0).AsInt(), type = lines.Value(r, 1).AsInt();
+            const std::string item = lines.Value(r, 2).AsString();
+            const int32_t batch = lines.Value(r, 3).AsInt(), exp = lines.Value(r, 4).AsInt();
+            // An adaptation's movements belong to the month of its stocktaking.
+            const Variant counted = lines.Value(r, 11);
+            const int32_t date =
+                counted.IsNothing() || counted.AsInt() == 0 ? lines.Value(r, 5).AsInt() : counted.AsInt();
+            const Currency in = Money(lines.Value(r, 6)), out = Money(lines.Value(r, 7));
+            switch (type) {
+                case 1:
+                case 5:
+                case 8:
+                    PostLine(Move::Receive, store, item, batch, exp, date, in);
+                    break;
+                case 3:
+                    PostLine(Move::Receive, store, item, batch, exp, date, in);
+                    PostLine(Move::Issue, store, item, batch, exp, date, out);
+                    break;
+                case 4:
+                    PostLine(Move::Issue, store, item, batch, exp, date, out);
+                    if (!lines.Value(r, 8).IsNothing())
+                        PostLine(Move::Receive, lines.Value(r, 8).AsInt(), item, batch, exp, date, out);
+                    break;
+                case 2:
+                case 6:
+                case 7:
+                    PostLine(Move::Issue, store, item, batch, exp, date, out);
+                    break;
+                case 9:
+                    if (!lines.Value(r, 9).IsNothing() && !lines.Value(r, 9).AsBool() && !lines.Value(r, 10).AsBool())
+                        PostLine(Move::Reserve, store, item, batch, exp, date, out);
+                    break;
+                default:
+                    break;
+            }
         }
+        if (lines.RowCount() < size_t(kPage)) break;
+        const size_t last = lines.RowCount() - 1;
+        after = {lines.Value(last, 0), lines.Value(last, 1), lines.Value(last, 12), lines.Value(last, 13)};
     }
     const db::RecordSet pos = conn_.Query(
         "SELECT Store_id, Trans_type, Item_id, Batch_id, Exp_date, Trans_date, Qty_in, Qty_out FROM Trans_pos_b "
@@ -164,8 +178,8 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
     const db::RecordSet ls = conn.Query(
         "SELECT Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end FROM Items_ledger");
     for (size_t r = 0; r < ls.RowCount(); ++r)
-        ledger[{ls.Value(r, 0).AsInt(), ls.Value(r, 1).AsString(), ls.Value(r, 2).AsInt(), ls.Value(r, 3).AsInt()}] =
-            {Money(ls.Value(r, 4)), Money(ls.Value(r, 5)), Money(ls.Value(r, 6)), Money(ls.Value(r, 7))};
+        ledger[{ls.Value(r, 0).AsInt(), ls.Value(r, 1).AsString(), ls.Value(r, 2).AsInt(), ls.Value(r, 3).AsInt()}] = {
+            Money(ls.Value(r, 4)), Money(ls.Value(r, 5)), Money(ls.Value(r, 6)), Money(ls.Value(r, 7))};
     std::map<TLedgerRowKey, TLedgerMonth> months = ledger;
     for (const auto& [key, month] : replay.Ledger()) months[key];
     for (const auto& [key, unused] : months) {

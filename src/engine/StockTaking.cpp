@@ -40,7 +40,6 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             "FROM Stock_b b JOIN Items i ON i.Item_id = b.Item_id WHERE b.Store_id = ? AND b.Trans_id = ? "
             "ORDER BY b.Item_id, b.Batch_id, b.Exp_date, b.Difference",
             key);
-        const std::string store = std::to_string(storeId);
         int32_t rowId = 0;
         for (size_t r = 0; r < rows.RowCount(); ++r) {
             const std::string item = rows.Value(r, 0).AsString();
@@ -50,11 +49,15 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             const int16_t unitId = int16_t(rows.Value(r, 6).AsInt());
             const bool out = difference > Currency();
             const Currency q = out ? difference : -difference;
-            const bool ok = out ? DoOuTfrxomStock(store, item, batch, exp, unitId, Currency(1), q)
-                                : DoAddToStock(store, item, batch, exp, unitId, Currency(1), q, Currency());
-            if (!ok) return 0;
+            // Inside the one unit a refusal undoes everything, so the postings need no
+            // savepoints of their own.
+            std::vector<std::string> path;
+            if (!Post(out ? Posting::Take : Posting::Add, {int16_t(storeId), item, batch, exp}, unitId, q, Currency(),
+                      path))
+                return 0;
             // The movement belongs to the month that was counted.
-            PostLedgerDate(store, item, transDate, out ? Currency() : q, out ? q : Currency());
+            LedgerPosting(int16_t(storeId), item, int16_t(transDate / 10000), int16_t(transDate % 10000 / 100),
+                          out ? Currency() : q, out ? q : Currency());
             db.Execute(std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
                                    "Unit_id, Unit_qty, Qty, ") +
                            (out ? "Qty_out" : "Qty_in") +

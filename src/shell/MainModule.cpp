@@ -112,6 +112,8 @@ bool TUniMainModule::SetUpConnection() {
     UpgradeSessionDB();
     if (Conn.Connected() && !CashLedger) CashLedger = std::make_unique<TCashLedger>(Conn);
     if (!Stock) Stock = TTStock::CreateUser(Conn);
+    // The engine reads the session's settings (batches and expiry dates, sales tax).
+    Stock->SetupData = &SetupData;
     return Conn.Connected();
 }
 
