@@ -3,11 +3,11 @@
 #include <array>
 #include <set>
 
+#include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
-#include "common/DateTexts.h"
 #include "shell/PasswordHash.h"
 
 namespace tallyra {
@@ -30,10 +30,14 @@ int32_t Today() { return TodayIntDate(); }
 
 bool RightOf(const TzSecUsersFormPreviliges& r, size_t action) {
     switch (action) {
-        case 0: return r.CanOperate;
-        case 1: return r.CanAdd;
-        case 2: return r.CanEdit;
-        default: return r.CanDel;
+        case 0:
+            return r.CanOperate;
+        case 1:
+            return r.CanAdd;
+        case 2:
+            return r.CanEdit;
+        default:
+            return r.CanDel;
     }
 }
 
@@ -96,8 +100,8 @@ void CheckFlagsGranted(const TActor& actor, int32_t oldFeatures, int32_t newFeat
 }
 
 // Rights added to an account must be rights the actor holds; one's own may not change.
-void CheckRightsGranted(const TActor& actor, int32_t userId, const TUserScreenPrivileges& oldRights,
-                        bool hadAccount, const TUserScreenPrivileges& newRights) {
+void CheckRightsGranted(const TActor& actor, int32_t userId, const TUserScreenPrivileges& oldRights, bool hadAccount,
+                        const TUserScreenPrivileges& newRights) {
     for (const std::string& key : KeysOf(oldRights, newRights))
         for (size_t a = 0; a < kActions.size(); ++a) {
             const bool was = hadAccount && Effective(oldRights, key, a);
@@ -194,8 +198,8 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
         int32_t oldFeatures = 0;
         std::string storedHash;
         if (!isNew) {
-            db::RecordSet rs = db.Query("Select Parent_id, Features, User_pass From secUsers Where User_id = ?",
-                                        {user.User_id});
+            db::RecordSet rs =
+                db.Query("Select Parent_id, Features, User_pass From secUsers Where User_id = ?", {user.User_id});
             if (rs.Empty()) Refuse(TAccountRefusal::NotFound);
             if (rs.Value(0, "Parent_id").AsInt() <= 0) Refuse(TAccountRefusal::BadGroup);
             oldFeatures = rs.Value(0, "Features").AsInt();
@@ -203,8 +207,7 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
         }
         const int32_t id = isNew ? NextAccountId(db) : user.User_id;
         CheckName(db, user.User_name, id);
-        if (isNew && user.Password.empty())
-            Refuse(TAccountRefusal::PasswordEmpty);
+        if (isNew && user.Password.empty()) Refuse(TAccountRefusal::PasswordEmpty);
         if (user.Password != user.Confirm) Refuse(TAccountRefusal::PasswordMismatch);
         if (db.Scalar("Select Count(*) From secUsers Where User_id = ? And User_id > 0 And Parent_id = 0",
                       {user.Parent_id})
@@ -220,8 +223,8 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
             CheckRightsGranted(actor, id, isNew ? TUserScreenPrivileges{} : StoredRights(conn, id), !isNew, rights);
 
         const std::string hash = user.Password.empty() ? storedHash : HashPassword(user.Password);
-        const db::Params values{user.Parent_id, user.User_name, hash,       newFeatures, user.Expires,
-                                user.Expire_date, user.Phone,    user.Email, id};
+        const db::Params values{user.Parent_id,   user.User_name, hash,       newFeatures, user.Expires,
+                                user.Expire_date, user.Phone,     user.Email, id};
         if (isNew)
             db.Execute(
                 "Insert Into secUsers (Parent_id, User_name, User_pass, Features, Expires, Expire_date, Phone, Email, "
@@ -298,13 +301,18 @@ TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& sessi
 std::string AccountRefusalText(TAccountRefusal refusal, bool arabic) {
     auto bi = [arabic](const char* a, const char* e) { return std::string(arabic ? a : e); };
     switch (refusal) {
-        case TAccountRefusal::None: return {};
+        case TAccountRefusal::None:
+            return {};
         case TAccountRefusal::NoPermission:
             return bi("ليس لديك الصلاحية لتنفيذ هذا الامر", "You have no premission to do this task");
-        case TAccountRefusal::InvalidName: return bi("الاسم غير صحيح", "Invalid name");
-        case TAccountRefusal::NameTaken: return bi("الاسم موجود مسبقا", "The name already exists");
-        case TAccountRefusal::PasswordEmpty: return bi("لا يوجد كلمة سر", "Password is empty");
-        case TAccountRefusal::PasswordMismatch: return bi("يوجد اختلاف فى كلمة السر", "Password not the same");
+        case TAccountRefusal::InvalidName:
+            return bi("الاسم غير صحيح", "Invalid name");
+        case TAccountRefusal::NameTaken:
+            return bi("الاسم موجود مسبقا", "The name already exists");
+        case TAccountRefusal::PasswordEmpty:
+            return bi("لا يوجد كلمة سر", "Password is empty");
+        case TAccountRefusal::PasswordMismatch:
+            return bi("يوجد اختلاف فى كلمة السر", "Password not the same");
         case TAccountRefusal::BadGroup:
             return bi("المستخدم يجب أن يتبع مجموعة موجودة", "A user must belong to an existing group");
         case TAccountRefusal::LastAdministrator:
@@ -315,9 +323,12 @@ std::string AccountRefusalText(TAccountRefusal refusal, bool arabic) {
         case TAccountRefusal::HasMembers:
             return bi("هذه المجموعة تحتوى على مجموعات أو مستخدمين", "This Group contain groups or users");
         case TAccountRefusal::OnlyUser:
-            return bi("لا يمكن حذف هذا السجل لوجود بيانات مرتبطة به", "You can't delete this record it has related data");
-        case TAccountRefusal::NotFound: return bi("الحساب غير موجود", "The account no longer exists.");
-        case TAccountRefusal::Database: return {};
+            return bi("لا يمكن حذف هذا السجل لوجود بيانات مرتبطة به",
+                      "You can't delete this record it has related data");
+        case TAccountRefusal::NotFound:
+            return bi("الحساب غير موجود", "The account no longer exists.");
+        case TAccountRefusal::Database:
+            return {};
     }
     return {};
 }

@@ -29,7 +29,8 @@ protected:
         db::Connection& db = Conn().Db();
         db.Execute("Update secUsers Set Features = 63 Where User_id In (1, 2)");
         db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (3, 0, 'Sales', 0)");
-        db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features, User_pass) Values (4, 3, 'sara', 0, 'x')");
+        db.Execute(
+            "Insert Into secUsers (User_id, Parent_id, User_name, Features, User_pass) Values (4, 3, 'sara', 0, 'x')");
         db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (4, 1, 'Group_Sec', 1)");
         db.Execute("Insert Into Stores_user (User_id, Store_id) Values (4, 1)");
     }
@@ -88,7 +89,8 @@ TEST_P(AccountSaveTest, BadInputIsRefusedAndChangesNothing) {
         {"bar in name", {.Parent_id = 3, .User_name = "a|b", .Password = "a", .Confirm = "a"}, R::InvalidName},
         {"name of a group", {.Parent_id = 3, .User_name = "Sales", .Password = "a", .Confirm = "a"}, R::NameTaken},
         {"no password", {.Parent_id = 3, .User_name = "new"}, R::PasswordEmpty},
-        {"different passwords", {.Parent_id = 3, .User_name = "new", .Password = "a", .Confirm = "b"},
+        {"different passwords",
+         {.Parent_id = 3, .User_name = "new", .Password = "a", .Confirm = "b"},
          R::PasswordMismatch},
         {"group is a user", {.Parent_id = 4, .User_name = "new", .Password = "a", .Confirm = "a"}, R::BadGroup},
         {"no such group", {.Parent_id = 99, .User_name = "new", .Password = "a", .Confirm = "a"}, R::BadGroup},
@@ -185,9 +187,11 @@ TEST_P(AccountSaveTest, TheLastAdministratorStays) {
         {"strip one's own flag", [&] { return SaveUserAccount(Conn(), ali, aliWith(47, true)); }, R::NoPermission},
         {"delete the administrator", [&] { return DeleteAccount(Conn(), deputy, 2); }, R::LastAdministrator},
         {"strip its flag", [&] { return SaveUserAccount(Conn(), deputy, aliWith(47, true)); }, R::LastAdministrator},
-        {"strip its screen", [&] { return SaveUserAccount(Conn(), deputy, aliWith(63, false)); },
-         R::LastAdministrator},
-        {"strip its group", [&] { return SaveGroupAccount(Conn(), deputy, {1, "Admins", 47}); },
+        {"strip its screen", [&] { return SaveUserAccount(Conn(), deputy, aliWith(63, false)); }, R::LastAdministrator},
+        {"strip its group",
+         [&] {
+             return SaveGroupAccount(Conn(), deputy, {1, "Admins", 47});
+         },
          R::LastAdministrator},
         {"delete a group with members", [&] { return DeleteAccount(Conn(), ali, 3); }, R::HasMembers},
     };
@@ -269,8 +273,13 @@ TEST_P(AccountRaceTest, TwoAddsTwoIds) {
     auto second = Second();
     const TSessionUser admin = Actor(2, 63);
     TAccountOutcome r1, r2;
-    AtOnce([&] { r1 = SaveUserAccount(Conn(), admin, {.Parent_id = 3, .User_name = "a", .Password = "p", .Confirm = "p"}); },
-           [&] { r2 = SaveUserAccount(*second, admin, {.Parent_id = 3, .User_name = "b", .Password = "p", .Confirm = "p"}); });
+    AtOnce(
+        [&] {
+            r1 = SaveUserAccount(Conn(), admin, {.Parent_id = 3, .User_name = "a", .Password = "p", .Confirm = "p"});
+        },
+        [&] {
+            r2 = SaveUserAccount(*second, admin, {.Parent_id = 3, .User_name = "b", .Password = "p", .Confirm = "p"});
+        });
     ASSERT_EQ(r1.Refusal, R::None) << r1.Message;
     ASSERT_EQ(r2.Refusal, R::None) << r2.Message;
     EXPECT_NE(r1.User_id, r2.User_id);
@@ -301,8 +310,7 @@ TEST_P(AccountRaceTest, TwoAdministratorsDeletingEachOtherLeaveOne) {
     Conn().Db().Execute("Delete From secUsersList Where User_id = 4");
     auto second = Second();
     TAccountOutcome r1, r2;
-    AtOnce([&] { r1 = DeleteAccount(Conn(), Actor(2, 63), 4); },
-           [&] { r2 = DeleteAccount(*second, Actor(4, 63), 2); });
+    AtOnce([&] { r1 = DeleteAccount(Conn(), Actor(2, 63), 4); }, [&] { r2 = DeleteAccount(*second, Actor(4, 63), 2); });
     EXPECT_EQ((r1.Refusal == R::None) + (r2.Refusal == R::None), 1) << r1.Message << " / " << r2.Message;
     EXPECT_EQ(Int("Select Count(*) From secUsers Where User_id In (2, 4)"), 1);
 }

@@ -59,7 +59,7 @@ TEST_P(AccountScreensTest, AUserMadeInTheEditorLogsInWithItsRights) {
     const std::string firstKey = e.Rights.at(0).ScreenKey;
     Ui().Click(e.btnSave);
     ASSERT_TRUE(Ui().Dialogs().empty()) << LastDialog();
-    EXPECT_FALSE(e.IsShown());
+    EXPECT_FALSE(e.Visible());
     EXPECT_NE(m.Tree.FindData(Variant(4)), nullptr) << "the tree was refreshed";
 
     TUserSecurity security(Conn());

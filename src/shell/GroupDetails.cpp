@@ -52,14 +52,21 @@ void TGroupDetails::Button_Click(ui::TUniButton& sender) {
         SetModalResult(ui::mrCancel);
         return;
     }
-    const std::string denied = SessionBiText("ليس لديك الصلاحية لتنفيذ هذا الامر", "You have no premission to do this task");
-    if (!module_.UserInfo.secUser.CanEditPerm) ShowErrorAbort(denied, this);
+    if (!module_.UserInfo.secUser.CanEditPerm)
+        ShowErrorAbort(AccountRefusalText(TAccountRefusal::NoPermission, RTL()), this);
+    if (GroupId != 0 && !HasPermission(kGroupDetailsKey, "Edit"))
+        ShowErrorAbort(
+            SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"), this);
     const TAccountOutcome r = SaveGroupAccount(module_.Conn, module_, {GroupId, edtName.Text(), Flags.Features()});
     switch (r.Refusal) {
-        case TAccountRefusal::None: break;
-        case TAccountRefusal::InvalidName: ShowErrorAbort(Fx.GetItem(2), this);
-        case TAccountRefusal::NameTaken: ShowErrorAbort(Fx.GetItem(1), this);
-        default: ShowErrorAbort(AccountRefusalMessage(r, RTL()), this);
+        case TAccountRefusal::None:
+            break;
+        case TAccountRefusal::InvalidName:
+            ShowErrorAbort(Fx.GetItem(2), this);
+        case TAccountRefusal::NameTaken:
+            ShowErrorAbort(Fx.GetItem(1), this);
+        default:
+            ShowErrorAbort(AccountRefusalMessage(r, RTL()), this);
     }
     GroupId = r.User_id;
     SetModalResult(ui::mrOk);

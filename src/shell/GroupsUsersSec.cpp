@@ -60,8 +60,6 @@ void TGroupsUsersSec::RefreshTree() {
     const int32_t chosen = User_id;
     Tree.Clear();
     LoadUsersTree(*this, Tree);
-    // The root row (id 0) is no account.
-    if (ui::TUniTreeNode* root = Tree.FindData(Variant(0))) (void)root;
     Tree.FullExpand();
     ui::TUniTreeNode* node = chosen ? Tree.FindData(Variant(chosen)) : nullptr;
     if (!node && !Tree.Items().empty()) node = Tree.Items().front().get();
@@ -134,9 +132,7 @@ void TGroupsUsersSec::Menu_Click(ui::TUniButton& sender) {
     } else if (&sender == &btnDelete) {
         DeleteChosen();
     } else if (&sender == &btnEdit) {
-        if (!mine.CanEditPerm)
-            ShowErrorAbort(
-                SessionBiText("ليس لديك الصلاحية لتنفيذ هذا الامر", "You have no premission to do this task"), this);
+        if (!mine.CanEditPerm) ShowErrorAbort(AccountRefusalText(TAccountRefusal::NoPermission, RTL()), this);
         if (Parent_id != 0)
             ShowUserDetails(User_id, Parent_id, 0, refresh);
         else

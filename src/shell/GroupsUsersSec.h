@@ -34,15 +34,15 @@ public:
     ui::TUniButton btnAddGroup{ToolBar, "btnAddGroup"}, btnEdit{ToolBar, "btnEdit"};
     ui::TUniButton btnRefresh{ToolBar, "btnRefresh"};
     ui::TUniTreeView Tree{*this, "Tree"};
-    Tx60MsgHolder Fx{"Fx",
-                     {
-                         {1, "هذه المجموعة تحتوى على مجموعات أو مستخدمين", "This Group contain groups or users"},
-                         {2, "هذا السجل سيتم حذفه", "This record will be deleted :"},
-                         {3, "ليس لديك الصلاحيات لاداء هذه الوظيفة", "You don't have permission to do this task"},
-                         {4, "لا يمكن حذف هذا السجل لوجود بيانات مرتبطة به",
-                          "You can't delete this record it has related data"},
-                         {5, "من فضلك اختر مجموعة او مستخدم أولا.", "Please select user or group first."},
-                     }};
+    Tx60MsgHolder Fx{
+        "Fx",
+        {
+            {1, "هذه المجموعة تحتوى على مجموعات أو مستخدمين", "This Group contain groups or users"},
+            {2, "هذا السجل سيتم حذفه", "This record will be deleted :"},
+            {3, "ليس لديك الصلاحيات لاداء هذه الوظيفة", "You don't have permission to do this task"},
+            {4, "لا يمكن حذف هذا السجل لوجود بيانات مرتبطة به", "You can't delete this record it has related data"},
+            {5, "من فضلك اختر مجموعة او مستخدم أولا.", "Please select user or group first."},
+        }};
 
 private:
     void SelectAccount(int32_t id);

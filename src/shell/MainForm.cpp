@@ -30,6 +30,12 @@ void RegisterTMainForm() {
 
 void RegisterUserStorePicker(TUserStorePicker picker) { UserStorePicker() = std::move(picker); }
 
+bool ShowUserStorePicker(int32_t userId, std::function<void(const TStoreChoice&)> onChosen) {
+    if (!UserStorePicker()) return false;
+    UserStorePicker()(userId, std::move(onChosen));
+    return true;
+}
+
 TMainForm::TMainForm(TUniMainModule& module)
     : ui::TUniForm(module, "MainForm"),
       mnuCustLogin(AddCustomerItem("mnuCustLogin")),

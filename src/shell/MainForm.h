@@ -26,10 +26,14 @@ struct TStoreChoice {
     int16_t StoreId = 0;
     std::string StoreName, StoreNameE;
 };
-// Shows the stores allowed to a user and calls OnChosen after OK (nothing after Cancel).
-// The master-data pickers register it while the program starts.
+// Shows the stores allowed to a user (every store for kEveryStore) and calls OnChosen
+// after OK (nothing after Cancel). The master-data pickers register it while the program
+// starts.
+inline constexpr int32_t kEveryStore = -1;
 using TUserStorePicker = std::function<void(int32_t userId, std::function<void(const TStoreChoice&)> onChosen)>;
 void RegisterUserStorePicker(TUserStorePicker picker);
+// Runs the registered picker; false when none is registered.
+bool ShowUserStorePicker(int32_t userId, std::function<void(const TStoreChoice&)> onChosen);
 
 // Makes TMainForm every session's main form (the program does this as it starts).
 void RegisterTMainForm();

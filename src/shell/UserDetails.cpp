@@ -17,10 +17,14 @@ const char* const kActionNames[] = {"Open", "Add", "Edit", "Delete"};
 
 bool& RightRef(TzSecUsersFormPreviliges& r, int action) {
     switch (action) {
-        case 0: return r.CanOperate;
-        case 1: return r.CanAdd;
-        case 2: return r.CanEdit;
-        default: return r.CanDel;
+        case 0:
+            return r.CanOperate;
+        case 1:
+            return r.CanAdd;
+        case 2:
+            return r.CanEdit;
+        default:
+            return r.CanDel;
     }
 }
 
@@ -34,8 +38,11 @@ TUserDetails::TUserDetails(TUniMainModule& module) : ui::TUniForm(module, "UserD
     btnSave.SetBounds(10, 8, 80, 28);
     btnCancel.SetBounds(100, 8, 80, 28);
     int y = 46;
-    for (auto [label, edit] : {std::pair{&lblName, &edtName}, {&lblPass, &edtPass}, {&lblConfirm, &xpass},
-                               {&lblPhone, &edtPhone}, {&lblEmail, &edtEmail}}) {
+    for (auto [label, edit] : {std::pair{&lblName, &edtName},
+                               {&lblPass, &edtPass},
+                               {&lblConfirm, &xpass},
+                               {&lblPhone, &edtPhone},
+                               {&lblEmail, &edtEmail}}) {
         label->SetBounds(10, y, 100, 22);
         edit->SetBounds(110, y, 130, 24);
         y += 28;
@@ -59,7 +66,8 @@ TUserDetails::TUserDetails(TUniMainModule& module) : ui::TUniForm(module, "UserD
     dsScrPerm.SetReadOnly(true);
     G.ReadOnly = true;
     G.AddColumn("FormName", "Screen Name", 200);
-    for (const char* f : {"CanOperate", "CanAdd", "CanEdit", "CanDelete"}) G.AddColumn(f, f, 60).Alignment = ui::taCenter;
+    for (const char* f : {"CanOperate", "CanAdd", "CanEdit", "CanDelete"})
+        G.AddColumn(f, f, 60).Alignment = ui::taCenter;
     int x = 0;
     for (ui::TUniCheckBox* all : {&cbOperateAll, &cbAddAll, &cbEditAll, &cbDeleteAll}) {
         all->SetBounds(x, 370, 110, 22);
@@ -127,7 +135,9 @@ void TUserDetails::LoadUser(int32_t userId, int32_t groupId, int32_t features) {
         db::RecordSet rs = db.Query(
             "Select User_name, Features, Expires, Expire_date, Phone, Email From secUsers Where User_id = ?", {userId});
         if (!rs.Empty()) {
-            auto text = [&](const char* f) { return rs.Value(0, f).IsNothing() ? std::string() : rs.Value(0, f).AsString(); };
+            auto text = [&](const char* f) {
+                return rs.Value(0, f).IsNothing() ? std::string() : rs.Value(0, f).AsString();
+            };
             auto num = [&](const char* f) { return rs.Value(0, f).IsNothing() ? 0 : rs.Value(0, f).AsInt(); };
             edtName.Text = text("User_name");
             edtPhone.Text = text("Phone");
@@ -160,8 +170,7 @@ void TUserDetails::FillRightsGrid() {
 
 void TUserDetails::CheckCanEditPerm() {
     if (!module_.UserInfo.secUser.CanEditPerm)
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لتنفيذ هذا الامر", "You have no premission to do this task"),
-                       this);
+        ShowErrorAbort(AccountRefusalText(TAccountRefusal::NoPermission, RTL()), this);
 }
 
 void TUserDetails::ToggleRight(int row, int col) {
@@ -199,16 +208,23 @@ void TUserDetails::Button_Click(ui::TUniButton& sender) {
         return;
     }
     CheckCanEditPerm();
-    TUserAccount user{UserId, GroupId, edtName.Text(), edtPass.Text(), xpass.Text(), edtPhone.Text(),
-                      edtEmail.Text(), xUserExpires.Checked() ? 1 : 0, Expire_date, Flags.Features(), Rights};
+    TUserAccount user{UserId,       GroupId,          edtName.Text(),  edtPass.Text(),
+                      xpass.Text(), edtPhone.Text(),  edtEmail.Text(), xUserExpires.Checked() ? 1 : 0,
+                      Expire_date,  Flags.Features(), Rights};
     const TAccountOutcome r = SaveUserAccount(module_.Conn, module_, user);
     switch (r.Refusal) {
-        case TAccountRefusal::None: break;
-        case TAccountRefusal::PasswordMismatch: ShowErrorAbort(Fx.GetItem(1), this);
-        case TAccountRefusal::PasswordEmpty: ShowErrorAbort(Fx.GetItem(2), this);
-        case TAccountRefusal::InvalidName: ShowErrorAbort(Fx.GetItem(3), this);
-        case TAccountRefusal::NameTaken: ShowErrorAbort(Fx.GetItem(4), this);
-        default: ShowErrorAbort(AccountRefusalMessage(r, RTL()), this);
+        case TAccountRefusal::None:
+            break;
+        case TAccountRefusal::PasswordMismatch:
+            ShowErrorAbort(Fx.GetItem(1), this);
+        case TAccountRefusal::PasswordEmpty:
+            ShowErrorAbort(Fx.GetItem(2), this);
+        case TAccountRefusal::InvalidName:
+            ShowErrorAbort(Fx.GetItem(3), this);
+        case TAccountRefusal::NameTaken:
+            ShowErrorAbort(Fx.GetItem(4), this);
+        default:
+            ShowErrorAbort(AccountRefusalMessage(r, RTL()), this);
     }
     UserId = r.User_id;
     edtPass.Text = "";

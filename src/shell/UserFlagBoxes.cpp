@@ -4,8 +4,8 @@
 
 namespace tallyra {
 
-TUserFlagBoxes::TUserFlagBoxes(ui::TUniControl& parent, std::string panelName, int left, int top,
-                               TFormSetup& setup, std::string captionA, std::string captionE)
+TUserFlagBoxes::TUserFlagBoxes(ui::TUniControl& parent, std::string panelName, int left, int top, TFormSetup& setup,
+                               std::string captionA, std::string captionE)
     : Panel(parent, std::move(panelName)) {
     Panel.SetBounds(left, top, 230, 180);
     setup.Caption(Panel, std::move(captionA), std::move(captionE))

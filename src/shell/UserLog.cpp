@@ -108,8 +108,8 @@ void TUserLog::Print() {
 
 void TUserLog::ClearLog() {
     if (!HasPermission(kUserLogKey, "Delete"))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"),
-                       this);
+        ShowErrorAbort(
+            SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"), this);
     const int32_t userId = UserId;
     AskForDateRange([this, userId](TAskForRangeF& range, ui::TModalResult r) {
         if (r != ui::mrOk) return;
@@ -119,12 +119,18 @@ void TUserLog::ClearLog() {
 }
 
 void TUserLog::Button_Click(ui::TUniButton& sender) {
-    if (&sender == &btnOk) Close();
-    else if (&sender == &btnClear) ClearLog();
-    else if (&sender == &btnPrint) Print();
-    else if (&sender == &btnSearch) Search();
-    else if (&sender == &btnFrom) PickDate(DateFrom, xDateFrom);
-    else if (&sender == &btnTo) PickDate(DateTo, xDateTo);
+    if (&sender == &btnOk)
+        Close();
+    else if (&sender == &btnClear)
+        ClearLog();
+    else if (&sender == &btnPrint)
+        Print();
+    else if (&sender == &btnSearch)
+        Search();
+    else if (&sender == &btnFrom)
+        PickDate(DateFrom, xDateFrom);
+    else if (&sender == &btnTo)
+        PickDate(DateTo, xDateTo);
 }
 
 void ShowUserLog(int32_t userId) {

@@ -99,7 +99,7 @@ TEST_P(UserLogTest, PrintLoadsTheEnglishLayoutAndShowsAReport) {
         view = &Module().CreateForm<TFormUrlView>();
         view->Show();
     });
-    EXPECT_FALSE(view && view->IsShown());
+    EXPECT_FALSE(view && view->Visible());
 }
 
 TALLYRA_DB_ENGINES(UserLogTest);
