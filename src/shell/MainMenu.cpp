@@ -6,6 +6,8 @@
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/AppAbout.h"
+#include "shell/GeneralOptions.h"
 #include "shell/GroupsUsersSec.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenu.h"
@@ -139,10 +141,6 @@ constexpr TMenuRow kRows[] = {
     {G::Customer, "Log out", "خروج", "", A::LogOff, "", false, "mnuLogout"},
 };
 
-// The openers the general settings screen and the About box register.
-constexpr const char* kOptionsOpener = "GeneralOptions";
-constexpr const char* kAboutOpener = "AppAbout";
-
 const TMenuGroupRow& GroupRow(TMenuGroup group) {
     for (const TMenuGroupRow& g : kGroups)
         if (g.Group == group) return g;
@@ -267,8 +265,8 @@ void TMainForm::CustodyType1Click(const TMenuRow* row) {
 void TMainForm::mToolsClick(const TMenuRow* row) {
     if (!StaffMenuAllowed() || !row) return;
     switch (row->Action) {
-    case TMenuAction::Options: return CallMenuOpener(kOptionsOpener);
-    case TMenuAction::About: return CallMenuOpener(kAboutOpener);
+    case TMenuAction::Options: return GeneralOptions().ShowModal();
+    case TMenuAction::About: return ShowAppAbout();
     case TMenuAction::ChangeLanguage: return btnArabicClick();
     case TMenuAction::RecalcStock: return RecalcStockClick();
     case TMenuAction::UsersManager: return ShowGroupsUsersSec();

@@ -40,7 +40,7 @@ enum class TMenuAction : uint8_t {
     None,             // kept hidden; no behaviour
     EndProgram,       // closes the main form, ending the session
     Options,          // the general settings, modal
-    About,            //
+    About,            // the About box, modal
     ChangeLanguage,   // the other language, through a session restart
     RecalcStock,      // the stock rebuild behind two confirmations
     UsersManager,     // the groups and users manager

@@ -111,10 +111,19 @@ std::pair<std::string, const TRegistries*> TargetOf(const TMenuRow& row) {
     switch (row.Action) {
     case TMenuAction::Open:
     case TMenuAction::StoreThenOpen: return {row.Opener, &MenuOpeners()};
-    case TMenuAction::Options: return {"GeneralOptions", &MenuOpeners()};
-    case TMenuAction::About: return {"AppAbout", &MenuOpeners()};
     case TMenuAction::Command: return {row.Hint, &Registries()};
     default: return {"", nullptr};
+    }
+}
+
+// The form of a leaf that opens one of the shell's own screens.
+std::string ShellScreenOf(const TMenuRow& row) {
+    switch (row.Action) {
+    case TMenuAction::UsersManager: return "GroupsUsersSec";
+    case TMenuAction::StoresAllowed: return "StoresAllowed";
+    case TMenuAction::Options: return "GeneralOptions";
+    case TMenuAction::About: return "AppAbout";
+    default: return "";
     }
 }
 
@@ -145,8 +154,7 @@ TEST_P(MainMenuTest, CrawlOverEveryLeafWithAndWithoutStore) {
             }
             const auto [name, table] = TargetOf(*row);
             if (!table) {
-                const char* form = row->Action == TMenuAction::UsersManager ? "GroupsUsersSec" : "StoresAllowed";
-                EXPECT_EQ(o.forms, std::vector<std::string>{form});
+                EXPECT_EQ(o.forms, std::vector<std::string>{ShellScreenOf(*row)});
                 EXPECT_TRUE(o.texts.empty());
             } else if (!table->FindProc(name)) {
                 EXPECT_EQ(o.texts, std::vector<std::string>{NotRegistered(name)});
