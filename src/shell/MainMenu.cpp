@@ -1,5 +1,7 @@
 // The main form's menus: the operations menu and the customer menu, built from one table,
 // and the handlers behind them (the second file of TMainForm).
+#include "shell/MainMenu.h"
+
 #include <cctype>
 
 #include "common/Messages.h"
@@ -10,7 +12,6 @@
 #include "shell/GeneralOptions.h"
 #include "shell/GroupsUsersSec.h"
 #include "shell/MainForm.h"
-#include "shell/MainMenu.h"
 #include "shell/MainModule.h"
 #include "shell/StoresAllowed.h"
 
@@ -21,14 +22,10 @@ using G = TMenuGroup;
 using A = TMenuAction;
 
 constexpr TMenuGroupRow kGroups[] = {
-    {G::Items, "mItems", "Items", "الأصناف"},
-    {G::Purchases, "mPurchases", "Purchases", "المشتريات"},
-    {G::Custody, "mCustody", "Custody", "العهدة"},
-    {G::Sales, "mSales", "Sales", "المبيعات"},
-    {G::POS, "mPOS", "P.O.S", "نقاط البيع"},
-    {G::Accounting, "mAccounting", "Accounting", "المحاسبة"},
-    {G::Reports, "mReports", "Reports", "التقارير"},
-    {G::Tools, "mTools", "Tools", "الادوات"},
+    {G::Items, "mItems", "Items", "الأصناف"},        {G::Purchases, "mPurchases", "Purchases", "المشتريات"},
+    {G::Custody, "mCustody", "Custody", "العهدة"},   {G::Sales, "mSales", "Sales", "المبيعات"},
+    {G::POS, "mPOS", "P.O.S", "نقاط البيع"},         {G::Accounting, "mAccounting", "Accounting", "المحاسبة"},
+    {G::Reports, "mReports", "Reports", "التقارير"}, {G::Tools, "mTools", "Tools", "الادوات"},
     {G::Users, "mUsers", "Users", "المستخدمين"},
 };
 
@@ -59,8 +56,8 @@ constexpr TMenuRow kRows[] = {
     {G::Purchases, "Payments", "سندات القبض", "VendorPay"},
     {G::Purchases, "Outlays", "سندات الصرف", "VendorOutlay"},
     {G::Purchases, "Adjustments", "التسويات المالية", "VendorAdjust"},
-    {G::Purchases, "Postponed purchase invoices", "سندات التحويل المعلقة", "SelectPostponedPurchaseInvoice",
-     A::Command, "", true},
+    {G::Purchases, "Postponed purchase invoices", "سندات التحويل المعلقة", "SelectPostponedPurchaseInvoice", A::Command,
+     "", true},
     {G::Purchases, "Not paied purchase invoices", "الفواتير الغير مسددة", "SelectNotPaiedPurchaseInvoice"},
 
     {G::Custody, "Setup Data", "تجهيز البيانات", "", A::Open, "ShowSetupLists"},
@@ -175,6 +172,8 @@ void CallMenuOpener(std::string_view name) { CallRegisteredProcIn(Openers(), nam
 
 const TRegistries& MenuOpeners() { return Openers(); }
 
+void FreezeMenuOpeners() { Openers().Freeze(); }
+
 std::span<const TMenuRow> MenuRows() { return kRows; }
 std::span<const TMenuGroupRow> MenuGroups() { return kGroups; }
 
@@ -217,16 +216,22 @@ void TMainForm::BuildMenus() {
 void TMainForm::MenuItemClick(const TMenuRow& row) {
     if (row.Action == TMenuAction::EndProgram) return mEndClick();
     switch (row.Group) {
-    case TMenuGroup::Items: return mItemsClick(&row);
-    case TMenuGroup::Purchases:
-    case TMenuGroup::Sales:
-    case TMenuGroup::POS:
-    case TMenuGroup::Accounting: return mPurchasesClick(&row);
-    case TMenuGroup::Custody: return CustodyType1Click(&row);
-    case TMenuGroup::Tools:
-    case TMenuGroup::Users: return mToolsClick(&row);
-    case TMenuGroup::Reports: return mReportsClick();
-    case TMenuGroup::Customer: return menuClick(&row);
+        case TMenuGroup::Items:
+            return mItemsClick(&row);
+        case TMenuGroup::Purchases:
+        case TMenuGroup::Sales:
+        case TMenuGroup::POS:
+        case TMenuGroup::Accounting:
+            return mPurchasesClick(&row);
+        case TMenuGroup::Custody:
+            return CustodyType1Click(&row);
+        case TMenuGroup::Tools:
+        case TMenuGroup::Users:
+            return mToolsClick(&row);
+        case TMenuGroup::Reports:
+            return mReportsClick();
+        case TMenuGroup::Customer:
+            return menuClick(&row);
     }
 }
 
@@ -237,12 +242,13 @@ bool TMainForm::StaffMenuAllowed() const { return module_.StaffLoggedIn(); }
 void TMainForm::mItemsClick(const TMenuRow* row) {
     if (!StaffMenuAllowed() || !row) return;
     switch (row->Action) {
-    case TMenuAction::StoreThenOpen:
-        if (!CheckBranchSelected()) return;
-        [[fallthrough]];
-    case TMenuAction::Open: return CallMenuOpener(row->Opener);
-    default:
-        if (*row->Hint) CallRegisteredProc(row->Hint);
+        case TMenuAction::StoreThenOpen:
+            if (!CheckBranchSelected()) return;
+            [[fallthrough]];
+        case TMenuAction::Open:
+            return CallMenuOpener(row->Opener);
+        default:
+            if (*row->Hint) CallRegisteredProc(row->Hint);
     }
 }
 
@@ -265,14 +271,22 @@ void TMainForm::CustodyType1Click(const TMenuRow* row) {
 void TMainForm::mToolsClick(const TMenuRow* row) {
     if (!StaffMenuAllowed() || !row) return;
     switch (row->Action) {
-    case TMenuAction::Options: return GeneralOptions().ShowModal();
-    case TMenuAction::About: return ShowAppAbout();
-    case TMenuAction::ChangeLanguage: return btnArabicClick();
-    case TMenuAction::RecalcStock: return RecalcStockClick();
-    case TMenuAction::UsersManager: return ShowGroupsUsersSec();
-    case TMenuAction::StoresAllowed: return ShowStoresAllowed();
-    case TMenuAction::LogOff: return module_.RestartSession();
-    default: return;  // the hidden items have no behaviour
+        case TMenuAction::Options:
+            return GeneralOptions().ShowModal();
+        case TMenuAction::About:
+            return ShowAppAbout();
+        case TMenuAction::ChangeLanguage:
+            return btnArabicClick();
+        case TMenuAction::RecalcStock:
+            return RecalcStockClick();
+        case TMenuAction::UsersManager:
+            return ShowGroupsUsersSec();
+        case TMenuAction::StoresAllowed:
+            return ShowStoresAllowed();
+        case TMenuAction::LogOff:
+            return module_.RestartSession();
+        default:
+            return;  // the hidden items have no behaviour
     }
 }
 
@@ -281,17 +295,20 @@ void TMainForm::mEndClick() { Close(); }
 void TMainForm::menuClick(const TMenuRow* row) {
     if (!row) return;
     switch (row->Action) {
-    case TMenuAction::CustLogin: return MakeCustLogin();
-    case TMenuAction::LogOff: return module_.RestartSession();
-    default:
-        if (*row->Hint) CallRegisteredProc(row->Hint);
+        case TMenuAction::CustLogin:
+            return MakeCustLogin();
+        case TMenuAction::LogOff:
+            return module_.RestartSession();
+        default:
+            if (*row->Hint) CallRegisteredProc(row->Hint);
     }
 }
 
 void TMainForm::RecalcStockClick() {
     if (!HasPermission("Recalc_Ledger", "Open")) return;
     if (!HasPermission("Recalc_Ledger", "Edit") || !HasPermission("Recalc_Ledger", "Add"))
-        ShowErrorAbort(SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+        ShowErrorAbort(
+            SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
     ui::MessageDlg(SessionBiText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items"), ui::mtConfirmation,
                    {ui::mrYes, ui::mrNo}, [this](ui::TModalResult first) {
                        if (first != ui::mrYes) return;

@@ -29,24 +29,26 @@ void RegisterMenuOpener(std::string_view name, std::function<void()> opener);
 void CallMenuOpener(std::string_view name);
 // The openers (the crawl over the menu asks which leaves reach something).
 const TRegistries& MenuOpeners();
+// Refuses every later opener; called with FreezeRegistries when the server starts listening.
+void FreezeMenuOpeners();
 
 enum class TMenuGroup : uint8_t { Items, Purchases, Custody, Sales, POS, Accounting, Reports, Tools, Users, Customer };
 
 // What a leaf does once its group's handler lets the click through.
 enum class TMenuAction : uint8_t {
-    Command,          // CallRegisteredProc(Hint) when Hint is not empty
-    Open,             // the opener named in Opener
-    StoreThenOpen,    // the current-store test, then the opener
-    None,             // kept hidden; no behaviour
-    EndProgram,       // closes the main form, ending the session
-    Options,          // the general settings, modal
-    About,            // the About box, modal
-    ChangeLanguage,   // the other language, through a session restart
-    RecalcStock,      // the stock rebuild behind two confirmations
-    UsersManager,     // the groups and users manager
-    StoresAllowed,    // the allowed-stores editor
-    LogOff,           // a new session, nobody logged in
-    CustLogin,        // the customer login dialog
+    Command,         // CallRegisteredProc(Hint) when Hint is not empty
+    Open,            // the opener named in Opener
+    StoreThenOpen,   // the current-store test, then the opener
+    None,            // kept hidden; no behaviour
+    EndProgram,      // closes the main form, ending the session
+    Options,         // the general settings, modal
+    About,           // the About box, modal
+    ChangeLanguage,  // the other language, through a session restart
+    RecalcStock,     // the stock rebuild behind two confirmations
+    UsersManager,    // the groups and users manager
+    StoresAllowed,   // the allowed-stores editor
+    LogOff,          // a new session, nobody logged in
+    CustLogin,       // the customer login dialog
 };
 
 struct TMenuRow {

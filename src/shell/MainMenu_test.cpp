@@ -109,32 +109,42 @@ bool NeedsStore(const TMenuRow& row) {
 // screens, which are always there.
 std::pair<std::string, const TRegistries*> TargetOf(const TMenuRow& row) {
     switch (row.Action) {
-    case TMenuAction::Open:
-    case TMenuAction::StoreThenOpen: return {row.Opener, &MenuOpeners()};
-    case TMenuAction::Command: return {row.Hint, &Registries()};
-    default: return {"", nullptr};
+        case TMenuAction::Open:
+        case TMenuAction::StoreThenOpen:
+            return {row.Opener, &MenuOpeners()};
+        case TMenuAction::Command:
+            return {row.Hint, &Registries()};
+        default:
+            return {"", nullptr};
     }
 }
 
 // The form of a leaf that opens one of the shell's own screens.
 std::string ShellScreenOf(const TMenuRow& row) {
     switch (row.Action) {
-    case TMenuAction::UsersManager: return "GroupsUsersSec";
-    case TMenuAction::StoresAllowed: return "StoresAllowed";
-    case TMenuAction::Options: return "GeneralOptions";
-    case TMenuAction::About: return "AppAbout";
-    default: return "";
+        case TMenuAction::UsersManager:
+            return "GroupsUsersSec";
+        case TMenuAction::StoresAllowed:
+            return "StoresAllowed";
+        case TMenuAction::Options:
+            return "GeneralOptions";
+        case TMenuAction::About:
+            return "AppAbout";
+        default:
+            return "";
     }
 }
 
 // Leaves that end the session or ask before they act have tests of their own.
 bool Crawled(const TMenuRow& row) {
     switch (row.Action) {
-    case TMenuAction::EndProgram:
-    case TMenuAction::LogOff:
-    case TMenuAction::ChangeLanguage:
-    case TMenuAction::RecalcStock: return false;
-    default: return row.Group != TMenuGroup::Customer && !row.Hidden;
+        case TMenuAction::EndProgram:
+        case TMenuAction::LogOff:
+        case TMenuAction::ChangeLanguage:
+        case TMenuAction::RecalcStock:
+            return false;
+        default:
+            return row.Group != TMenuGroup::Customer && !row.Hidden;
     }
 }
 
@@ -195,9 +205,17 @@ TEST_P(MainMenuTest, HandlerRules) {
     const Case cases[] = {
         {Nobody, none, none, none, none, none},
         {Customer, none, none, none, none, none},
-        {StaffNoStore, {NotRegistered("ListUnits")}, {"form:GroupsUsersSec"}, {NotRegistered("CustodyTypes")},
-         {kSelectBranch}, {kSelectBranch}},
-        {StaffStore, {NotRegistered("ListUnits")}, {"form:GroupsUsersSec"}, {NotRegistered("CustodyTypes")}, none,
+        {StaffNoStore,
+         {NotRegistered("ListUnits")},
+         {"form:GroupsUsersSec"},
+         {NotRegistered("CustodyTypes")},
+         {kSelectBranch},
+         {kSelectBranch}},
+        {StaffStore,
+         {NotRegistered("ListUnits")},
+         {"form:GroupsUsersSec"},
+         {NotRegistered("CustodyTypes")},
+         none,
          {NotRegistered("StockIn")}},
     };
     const auto shown = [&](const std::function<void()>& handler) {
@@ -226,8 +244,10 @@ TEST_P(MainMenuTest, HandlerRules) {
 TEST_P(MainMenuTest, ForgedClickFromCustomerSessionRunsNothing) {
     session_->LoginCustomer();
     const int restartsBefore = Ui().ReloadRequested();
-    for (const auto& [group, caption] : {std::pair{TMenuGroup::Users, "Users"}, {TMenuGroup::Items, "Units"},
-                                         {TMenuGroup::Users, "Log off"}, {TMenuGroup::Items, "End program"}}) {
+    for (const auto& [group, caption] : {std::pair{TMenuGroup::Users, "Users"},
+                                         {TMenuGroup::Items, "Units"},
+                                         {TMenuGroup::Users, "Log off"},
+                                         {TMenuGroup::Items, "End program"}}) {
         const TOutcome o = Click(Item(group, caption));
         EXPECT_TRUE(o.texts.empty()) << caption;
         EXPECT_TRUE(o.forms.empty()) << caption;

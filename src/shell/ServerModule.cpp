@@ -8,6 +8,7 @@
 #include "common/Registries.h"
 #include "lib/TextUtils.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
+#include "shell/MainMenu.h"
 #include "shell/MainModule.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
@@ -75,6 +76,7 @@ void TUniServerModule::UniGUIServerModuleCreate() {
 bool TUniServerModule::Run() {
     // Sessions read the registries without a lock from now on.
     FreezeRegistries();
+    FreezeMenuOpeners();
     return server_->Listen();
 }
 
