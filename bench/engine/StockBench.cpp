@@ -35,7 +35,8 @@ std::string Code(char prefix, int i) {
 // Rows of one table written in statements of many rows.
 class BulkInsert {
 public:
-    BulkInsert(db::Connection& conn, std::string head, int columns) : conn_(conn), head_(std::move(head)), n_(columns) {}
+    BulkInsert(db::Connection& conn, std::string head, int columns)
+        : conn_(conn), head_(std::move(head)), n_(columns) {}
     ~BulkInsert() { Flush(); }
     void Row(std::initializer_list<Variant> values) {
         params_.insert(params_.end(), values);
@@ -70,14 +71,14 @@ void FillAdaptation(const db::ConnectParams& params) {
     db::TransactionGuard unit(*conn);
     BulkInsert items(*conn, "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm)", 5);
     BulkInsert units(*conn, "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price)", 5);
-    BulkInsert stock(*conn, "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book)",
-                     7);
+    BulkInsert stock(*conn,
+                     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book)", 7);
     for (int i = 0; i < kCountedItems; ++i) {
         const std::string code = Code('I', i);
         items.Row({Variant(code), Variant(code), Variant(code), Variant(1), Variant(0)});
         units.Row({Variant(code), Variant(1), Variant(1), Variant(0), Variant(0)});
-        stock.Row({Variant(1), Variant(code), Variant(0), Variant(0), Variant(Currency(1000000)), Variant(0),
-                   Variant(0)});
+        stock.Row(
+            {Variant(1), Variant(code), Variant(0), Variant(0), Variant(Currency(1000000)), Variant(0), Variant(0)});
     }
     items.Flush();
     units.Flush();
@@ -128,10 +129,11 @@ void InsertLines(benchmark::State& state, db::EngineType engine) {
         db::TransactionGuard unit(*conn);
         ++transId;
         for (int i = 0; i < kCountedItems; ++i)
-            conn->Execute("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
-                          "Unit_qty, Qty, Qty_out, Batch_id, Exp_date, Cost, Price, Deleted) VALUES "
-                          "(3, 1, ?, 20261212, ?, ?, 1, 1, 1, 0, 0, 0, 0, 0, 1)",
-                          {Variant(transId), Variant(i + 1), Variant(Code('I', i))});
+            conn->Execute(
+                "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                "Unit_qty, Qty, Qty_out, Batch_id, Exp_date, Cost, Price, Deleted) VALUES "
+                "(3, 1, ?, 20261212, ?, ?, 1, 1, 1, 0, 0, 0, 0, 0, 1)",
+                {Variant(transId), Variant(i + 1), Variant(Code('I', i))});
         unit.Commit();
     }
 }
@@ -166,8 +168,8 @@ void FillRebuild(const db::ConnectParams& params) {
         }
     }
     std::mt19937 rng(20261212);
-    std::uniform_int_distribution<int> item(0, kPlainItems + kKits - 1), store(1, kStores), batch(0, 3),
-        month(0, 23), day(1, 28), qty(1, 20), kind(0, 99);
+    std::uniform_int_distribution<int> item(0, kPlainItems + kKits - 1), store(1, kStores), batch(0, 3), month(0, 23),
+        day(1, 28), qty(1, 20), kind(0, 99);
     BulkInsert heads(*conn, "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id)", 5);
     BulkInsert lines(*conn,
                      "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
@@ -182,8 +184,17 @@ void FillRebuild(const db::ConnectParams& params) {
     for (int doc = 0; doc < kLines / kPerDocument; ++doc) {
         const int k = kind(rng);
         // Receipts outweigh issues so most keys stay covered.
-        const int type = k < 25 ? 1 : k < 40 ? 5 : k < 45 ? 8 : k < 65 ? 7 : k < 70 ? 2 : k < 73 ? 6 : k < 80 ? 4
-                         : k < 83 ? 3 : k < 85 ? 9 : k < 95 ? 107 : 108;
+        const int type = k < 25   ? 1
+                         : k < 40 ? 5
+                         : k < 45 ? 8
+                         : k < 65 ? 7
+                         : k < 70 ? 2
+                         : k < 73 ? 6
+                         : k < 80 ? 4
+                         : k < 83 ? 3
+                         : k < 85 ? 9
+                         : k < 95 ? 107
+                                  : 108;
         const bool pos = type > 100;
         const int t = pos ? type - 100 : type;
         const int s = store(rng), m = month(rng);
@@ -264,8 +275,9 @@ void ReadLines(benchmark::State& state, db::EngineType engine) {
             const size_t last = rs.RowCount() - 1;
             after = {rs.Value(last, 0), rs.Value(last, 1), rs.Value(last, 8), rs.Value(last, 9)};
         }
-        rows += conn->Query("SELECT Store_id, Trans_type, Item_id, Batch_id, Exp_date, Trans_date, Qty_in, Qty_out "
-                            "FROM Trans_pos_b WHERE Deleted = 0")
+        rows += conn->Query(
+                        "SELECT Store_id, Trans_type, Item_id, Batch_id, Exp_date, Trans_date, Qty_in, Qty_out "
+                        "FROM Trans_pos_b WHERE Deleted = 0")
                     .RowCount();
         benchmark::DoNotOptimize(rows);
     }

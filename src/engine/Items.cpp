@@ -182,8 +182,8 @@ void PostLedgerMonth(TTStock& stock, const std::string& store, const TField& ite
 }  // namespace
 
 bool PostAddFromFields(TTStock& stock, const TField& storeField, const TField& itemField, const TField& batchField,
-                       const TField& expField, const TField& unitField, Currency unitQty, Currency qtyIn,
-                       Currency cost, bool useOldValues) {
+                       const TField& expField, const TField& unitField, Currency unitQty, Currency qtyIn, Currency cost,
+                       bool useOldValues) {
     return Shown(stock, stock.DoAddToStock(StoreText(storeField, useOldValues), ItemText(itemField, useOldValues),
                                            FieldAsInt(batchField, useOldValues), FieldAsInt(expField, useOldValues),
                                            int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qtyIn, cost));
@@ -201,8 +201,7 @@ bool PostOutFromFields(TTStock& stock, const TField& storeField, const TField& i
                        const TField& expField, const TField& unitField, Currency unitQty, Currency qtyOut,
                        bool useOldValues) {
     return Shown(stock, stock.DoOuTfrxomStock(StoreText(storeField, useOldValues), ItemText(itemField, useOldValues),
-                                              FieldAsInt(batchField, useOldValues),
-                                              FieldAsInt(expField, useOldValues),
+                                              FieldAsInt(batchField, useOldValues), FieldAsInt(expField, useOldValues),
                                               int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qtyOut));
 }
 
@@ -210,8 +209,7 @@ bool PostOutForStore(TTStock& stock, int16_t storeId, const TField& itemField, c
                      const TField& expField, const TField& unitField, Currency unitQty, Currency qtyOut,
                      bool useOldValues) {
     return Shown(stock, stock.DoOuTfrxomStock(std::to_string(storeId), ItemText(itemField, useOldValues),
-                                              FieldAsInt(batchField, useOldValues),
-                                              FieldAsInt(expField, useOldValues),
+                                              FieldAsInt(batchField, useOldValues), FieldAsInt(expField, useOldValues),
                                               int16_t(FieldAsInt(unitField, useOldValues)), unitQty, qtyOut));
 }
 

@@ -54,8 +54,8 @@ void Check_Item_Prices_Change(TTStock& stock, std::string_view itemId, int16_t u
 // shows the engine's text and ends the caller's action (ShowTranslatedError), which rolls
 // back the caller's unit; they return true otherwise. Reserve and order return false.
 bool PostAddFromFields(TTStock& stock, const TField& storeField, const TField& itemField, const TField& batchField,
-                       const TField& expField, const TField& unitField, Currency unitQty, Currency qtyIn,
-                       Currency cost, bool useOldValues);
+                       const TField& expField, const TField& unitField, Currency unitQty, Currency qtyIn, Currency cost,
+                       bool useOldValues);
 bool PostAddForStore(TTStock& stock, int16_t storeId, const TField& itemField, const TField& batchField,
                      const TField& expField, const TField& unitField, Currency unitQty, Currency qtyIn, Currency cost,
                      bool useOldValues);

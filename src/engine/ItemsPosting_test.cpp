@@ -56,12 +56,12 @@ TEST_P(ItemsPosting, EditedLineThroughTheWrappers) {
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 4).in, Currency(8));
     EXPECT_TRUE(StockAudited(Conn()));
     // Taking more than the stock ends the action; reserving only answers false.
-    EXPECT_THROW(PostOutFromFields(*stock, F("Store_id"), F("Item_id"), F("Batch_id"), F("Exp_date"), F("Unit_id"), 1,
-                                   9, false),
-                 SilentAbort);
+    EXPECT_THROW(
+        PostOutFromFields(*stock, F("Store_id"), F("Item_id"), F("Batch_id"), F("Exp_date"), F("Unit_id"), 1, 9, false),
+        SilentAbort);
     EXPECT_EQ(Tag(), kOutFromStockTag);
-    EXPECT_FALSE(PostReserveFromFields(*stock, F("Store_id"), F("Item_id"), F("Batch_id"), F("Exp_date"),
-                                       F("Unit_id"), 1, 9, false));
+    EXPECT_FALSE(PostReserveFromFields(*stock, F("Store_id"), F("Item_id"), F("Batch_id"), F("Exp_date"), F("Unit_id"),
+                                       1, 9, false));
     EXPECT_EQ(Row("A").out, Currency(0));
 }
 

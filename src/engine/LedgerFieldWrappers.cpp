@@ -27,8 +27,8 @@ bool PostCustLedgerFromFields(TCashLedger& cash, const TField& custField, const 
 
 bool PostCashLedgerFromField(TCashLedger& cash, const TField& dateField, bool useOldValues, Currency debits,
                              Currency credits) {
-    return cash.UpdateCashLedger(FieldAsInt(dateField), FieldAsInt(dateField, true), debits, credits,
-                                 IsArabicSession(), useOldValues);
+    return cash.UpdateCashLedger(FieldAsInt(dateField), FieldAsInt(dateField, true), debits, credits, IsArabicSession(),
+                                 useOldValues);
 }
 
 bool PostCashLedgerFromVoucherField(TCashLedger& cash, const TField& dateField, bool useOldValues, Currency debits,
@@ -71,11 +71,10 @@ Currency GetCustomerBalance(TCashLedger& cash, int16_t year, int16_t month, Curr
         return Currency();
     }
     Tx11AdoConnection& conn = *cash.DBCashConn;
-    const Variant v =
-        year == 0 ? conn.DLookup("Customers", "Debits - Credits", "Cust_id = ?", {Variant(custId)})
-                  : conn.DLookup("Cust_ledger", "End_debits - End_credits",
-                                 "Cust_id = ? AND Year_id = ? AND Month_id = ?",
-                                 {Variant(custId), Variant(int(year)), Variant(int(month))});
+    const Variant v = year == 0 ? conn.DLookup("Customers", "Debits - Credits", "Cust_id = ?", {Variant(custId)})
+                                : conn.DLookup("Cust_ledger", "End_debits - End_credits",
+                                               "Cust_id = ? AND Year_id = ? AND Month_id = ?",
+                                               {Variant(custId), Variant(int(year)), Variant(int(month))});
     return v.IsNothing() ? Currency() : v.AsCurrency();
 }
 

@@ -7,9 +7,8 @@
 //     if (!PostCustLedgerFromFields(cash, db1Cust_id, db1Trans_date, true, -oldNet, 0))
 //         ShowErrorAbort(cash.ErrorMessage());
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "platform/rtl/Currency.h"
 

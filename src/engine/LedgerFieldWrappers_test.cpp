@@ -29,8 +29,9 @@ class LedgerFieldWrappers : public StockTest {};
 
 TEST_P(LedgerFieldWrappers, BalancesAndPostings) {
     TCashLedger& cash = *stock->CashAdm;
-    Conn().Execute("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Debits, Credits) VALUES "
-                   "(4, '4', 'c', 'c', 100, 250.5)");
+    Conn().Execute(
+        "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Debits, Credits) VALUES "
+        "(4, '4', 'c', 'c', 100, 250.5)");
     EXPECT_EQ(GetCustomerBalance(cash, 0, 0, 4), *Currency::Parse("-150.5"));
     std::string text = "x";
     CustomerBalanceText(cash, 0, 0, text, 4);
@@ -41,15 +42,15 @@ TEST_P(LedgerFieldWrappers, BalancesAndPostings) {
     EXPECT_EQ(text, "");
 
     // A voucher whose date moved from January to February: the old values post January.
-    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) VALUES "
-                   "(1, 7, 1, 20190115, 4)");
+    Conn().Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) VALUES "
+        "(1, 7, 1, 20190115, 4)");
     Tx60ADODataSet doc(&conn);
     doc.CommandText = "SELECT * FROM Trans_a";
     doc.Open();
     doc.Edit();
     doc.FieldByName("Trans_date").SetValue(Variant(20190215));
-    ASSERT_TRUE(PostCustLedgerFromFields(cash, doc.FieldByName("Cust_id"), doc.FieldByName("Trans_date"), true, 30,
-                                         0));
+    ASSERT_TRUE(PostCustLedgerFromFields(cash, doc.FieldByName("Cust_id"), doc.FieldByName("Trans_date"), true, 30, 0));
     EXPECT_EQ(Conn().Scalar("SELECT Month_id FROM Cust_ledger").AsInt(), 1);
     // Deleting through the fields: a header without lines is claimed once.
     EXPECT_TRUE(DeleteTransactionFromFields(*stock, doc.FieldByName("Store_id"), doc.FieldByName("Trans_type"),

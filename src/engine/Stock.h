@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/StockReplay.h"
 #include "lib/BiTextError.h"
 #include "platform/db/Types.h"
-#include "engine/StockReplay.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -120,8 +120,8 @@ public:
     // Cost and Price of the item's unit (0 without a row).
     void GetUnitPrices(std::string_view itemId, int16_t unitId, Currency& purchPrice, Currency& salesPrice);
     // The batch's prices; the unit's when both batch prices are 0.
-    void GetItemPrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
-                       Currency& purchPrice, Currency& salesPrice);
+    void GetItemPrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate, Currency& purchPrice,
+                       Currency& salesPrice);
     void UpdateItemSalesPrice(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
                               Currency price);
     void UpdateItemCost(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate, Currency cost);
@@ -151,11 +151,9 @@ public:
     void GetItemData(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId, int32_t expDate,
                      Currency& qtyStock, Currency& qty, Currency& difference);
     // The book balance (each sum rounded to whole units, halves to even); transId unused.
-    Currency Get_Item_Data(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId,
-                           int32_t expDate);
+    Currency Get_Item_Data(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId, int32_t expDate);
     // Already counted in the stocktaking, in base units.
-    Currency ClacItemQty(int32_t transId, int32_t storeId, std::string_view itemId, int32_t batchId,
-                         int32_t expDate);
+    Currency ClacItemQty(int32_t transId, int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate);
 
     // Deletes a stock document: claims its header (a second deletion finds nothing to
     // claim), reverses every live line's stock and item ledger, flags the lines and, for
@@ -244,12 +242,10 @@ private:
     };
 
     // The readers of an open document line's fields (old values with UseOldValues).
-    bool AddToStockFromFields(const TField& storeId, const TField& itemId, const TField& batchId,
-                              const TField& expDate, const TField& unitId, Currency unitQty, Currency qtyIn,
-                              Currency cost, bool useOldValues);
+    bool AddToStockFromFields(const TField& storeId, const TField& itemId, const TField& batchId, const TField& expDate,
+                              const TField& unitId, Currency unitQty, Currency qtyIn, Currency cost, bool useOldValues);
     bool AddToStockForStore(int16_t storeId, const TField& itemId, const TField& batchId, const TField& expDate,
-                            const TField& unitId, Currency unitQty, Currency qtyIn, Currency cost,
-                            bool useOldValues);
+                            const TField& unitId, Currency unitQty, Currency qtyIn, Currency cost, bool useOldValues);
     bool OutFromStockFromFields(const TField& storeId, const TField& itemId, const TField& batchId,
                                 const TField& expDate, const TField& unitId, Currency unitQty, Currency qtyOut,
                                 bool useOldValues);
@@ -262,8 +258,8 @@ private:
 
     // One posting of a stock operation as a unit of work: parses the store, runs the
     // posting and its kit parts, and turns database errors into the tagged text.
-    bool RunPosting(Posting kind, std::string_view storeText, std::string_view itemId, int32_t batchId,
-                    int32_t expDate, int16_t unitId, Currency qty, Currency cost);
+    bool RunPosting(Posting kind, std::string_view storeText, std::string_view itemId, int32_t batchId, int32_t expDate,
+                    int16_t unitId, Currency qty, Currency cost);
     bool Post(Posting kind, const StockKey& key, int16_t unitId, Currency qty, Currency cost,
               std::vector<std::string>& path);
     bool PostRow(Posting kind, const StockKey& key, Currency qty);
@@ -303,6 +299,8 @@ TBiText DocumentDeletedText();
 TBiText DocumentMissingText();
 TBiText StocktakingPostedText();
 TBiText StocktakingMissingText();
+// What the menu tells the user before a rebuild starts.
+TBiText StockRebuildNoticeText();
 
 // The 16-bit store number a decimal text names; nullopt for anything else.
 std::optional<int16_t> StoreNumberFromText(std::string_view text);

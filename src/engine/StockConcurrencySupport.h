@@ -1,11 +1,11 @@
 #pragma once
 // Sessions racing for the same stock, each on its own connection, released together by a
 // barrier: one session's connection and engine, and the race of two actions.
+#include <gtest/gtest.h>
+
 #include <barrier>
 #include <functional>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "engine/Stock.h"
 #include "engine/StockTestSupport.h"

@@ -1,10 +1,10 @@
 // Sessions racing for the same stock, each on its own connection, released together by a
 // barrier, many rounds; after every round the tables must agree with the documents.
+#include <gtest/gtest.h>
+
 #include <barrier>
 #include <functional>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "engine/Stock.h"
 #include "engine/StockConcurrencySupport.h"

@@ -103,9 +103,9 @@ bool TTStock::ReverseParty(int32_t storeId, int32_t transType, int32_t transId) 
     const Currency net = -Money(rs.Value(0, 2));
     const bool debit = transType == 6 || transType == 7;
     const Currency debits = debit ? net : Currency(), credits = debit ? Currency() : net;
-    const bool ok = vendor ? CashAdm->UpdateVendorLedger(party, party, date, date, debits, credits, false)
-                           : CashAdm->UpdateCustLedger(Currency(party), Currency(party), date, date, debits, credits,
-                                                       false);
+    const bool ok =
+        vendor ? CashAdm->UpdateVendorLedger(party, party, date, date, debits, credits, false)
+               : CashAdm->UpdateCustLedger(Currency(party), Currency(party), date, date, debits, credits, false);
     if (!ok) return Refuse(kDeleteTag, CashAdm->ErrorMessage());
     return true;
 }

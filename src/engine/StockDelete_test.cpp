@@ -21,23 +21,8 @@ protected:
         AddItem(Conn(), "A");
         AddItem(Conn(), "B");
     }
-    // Saves a line as a screen does: the line, its posting and its ledger month.
     void Save(int type, int trans, int row, const std::string& item, Currency qty, int store = 1, int tstore = 0) {
-        const bool in = type == 1 || type == 5 || type == 8;
-        AddLine(Conn(), store, type, trans, row, item, kDate, in ? qty : Currency(), in ? Currency() : qty, tstore);
-        const std::string s = std::to_string(store);
-        if (type == 4) {
-            ASSERT_TRUE(stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty)) << stock->ErrorMsg;
-            ASSERT_TRUE(stock->DoAddToStock(std::to_string(tstore), item, kBatch, kExp, 1, 1, qty, 0));
-            stock->DoUpdateItemLedger(s, item, 2019, 3, 0, qty);
-            stock->DoUpdateItemLedger(std::to_string(tstore), item, 2019, 3, qty, 0);
-            return;
-        }
-        const bool ok = in          ? stock->DoAddToStock(s, item, kBatch, kExp, 1, 1, qty, 0)
-                        : type == 9 ? stock->DoReserveStock(s, item, kBatch, kExp, 1, 1, qty)
-                                    : stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty);
-        ASSERT_TRUE(ok) << stock->ErrorMsg;
-        stock->DoUpdateItemLedger(s, item, 2019, 3, in ? qty : Currency(), in ? Currency() : qty);
+        SaveDocLine(type, trans, row, item, qty, store, tstore, kDate);
     }
     int Flag(const char* table, int type, int trans, int store = 1) {
         return Conn()
@@ -56,7 +41,8 @@ TEST_P(StockDelete, EveryTypeReversesItsLines) {
         int type;
         Currency in, out, book;
     };
-    const Case cases[] = {{1, 5, 0, 0}, {2, 0, 5, 0}, {5, 5, 0, 0}, {6, 0, 5, 0}, {7, 0, 5, 0}, {8, 5, 0, 0}, {9, 0, 5, 5}};
+    const Case cases[] = {{1, 5, 0, 0}, {2, 0, 5, 0}, {5, 5, 0, 0}, {6, 0, 5, 0},
+                          {7, 0, 5, 0}, {8, 5, 0, 0}, {9, 0, 5, 5}};
     int trans = 10;
     for (const Case& c : cases) {
         ++trans;

@@ -37,9 +37,10 @@ TEST_P(DocumentConcurrency, TwoAdaptationsOfOneStocktaking) {
         ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 10));
         Conn().Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, ?, 20190310, 0)",
                        {Variant(round + 1)});
-        Conn().Execute("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Difference) "
-                       "VALUES (1, ?, ?, 1, ?, ?, 4)",
-                       {Variant(round + 1), Variant(item), Variant(kBatch), Variant(kExp)});
+        Conn().Execute(
+            "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Difference) "
+            "VALUES (1, ?, ?, 1, ?, ?, 4)",
+            {Variant(round + 1), Variant(item), Variant(kBatch), Variant(kExp)});
         auto [a, b] = Race([&] { return s1->stock->AdaptStocktaking(1, round + 1, 1, 20190310) > 0; },
                            [&] { return s2->stock->AdaptStocktaking(1, round + 1, 1, 20190310) > 0; });
         EXPECT_NE(a, b) << "round " << round;

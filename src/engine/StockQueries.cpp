@@ -50,9 +50,9 @@ bool TTStock::ValidateItemStock(std::string_view itemId, int32_t storeId, int32_
                     return refuse(itemId, part.item);
             return true;
         }
-        const db::RecordSet rs =
-            DBStockCon.Db().Query(std::string("SELECT Qty_in, Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
-                                  StockKeyParams(int16_t(storeId), itemId, batchId, expDate));
+        const db::RecordSet rs = DBStockCon.Db().Query(
+            std::string("SELECT Qty_in, Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
+            StockKeyParams(int16_t(storeId), itemId, batchId, expDate));
         if (rs.Empty()) return false;
         if (Money(rs.Value(0, 0)) + qtyIn >= Money(rs.Value(0, 1)) + qtyOut) return true;
     } catch (const db::DbError&) {
@@ -73,8 +73,9 @@ Currency TTStock::GetLastMonthItemConsumedQty(std::string_view itemId, int32_t s
     if (itemId.empty() || !ItemExists(itemId)) return Currency();
     const int32_t to = DateToInt(Now()), from = IncIntDateDays(to, -30);
     const db::Params params{Variant(storeId), Variant(itemId), Variant(from), Variant(to)};
-    const char* criteria = "Store_id = ? AND Trans_type = 7 AND Item_id = ? AND Trans_date >= ? AND "
-                           "Trans_date <= ? AND Deleted = 0";
+    const char* criteria =
+        "Store_id = ? AND Trans_type = 7 AND Item_id = ? AND Trans_date >= ? AND "
+        "Trans_date <= ? AND Deleted = 0";
     return Money(DBStockCon.DLookup("Trans_b", "SUM(Qty_out - Qty_in)", criteria, params)) +
            Money(DBStockCon.DLookup("Trans_pos_b", "SUM(Qty_out - Qty_in)", criteria, params));
 }
@@ -97,9 +98,10 @@ Currency TTStock::GetCurrentQuantity(int32_t storeId, std::string_view itemId, i
 
 int32_t TTStock::GetLastItemBonus(std::string_view itemId, int32_t batchId, int32_t expDate) {
     const auto bonus = [&](int type) {
-        const Currency sum = Money(DBStockCon.DLookup(
-            "Trans_b", "SUM(Bonus_Qty)", "Trans_type = ? AND Deleted = 0 AND Item_id = ? AND Batch_id = ? AND Exp_date = ?",
-            {Variant(type), Variant(itemId), Variant(batchId), Variant(expDate)}));
+        const Currency sum =
+            Money(DBStockCon.DLookup("Trans_b", "SUM(Bonus_Qty)",
+                                     "Trans_type = ? AND Deleted = 0 AND Item_id = ? AND Batch_id = ? AND Exp_date = ?",
+                                     {Variant(type), Variant(itemId), Variant(batchId), Variant(expDate)}));
         return int32_t(RoundEven(sum).Trunc());
     };
     return bonus(5) + bonus(8) - bonus(6) - bonus(7);
@@ -131,8 +133,8 @@ Currency TTStock::ClacItemQty(int32_t transId, int32_t storeId, std::string_view
     return Money(DBStockCon.DLookup("Stock_b", "SUM(Unit_qty * Qty)", criteria, params));
 }
 
-void TTStock::GetItemData(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId,
-                          int32_t expDate, Currency& qtyStock, Currency& qty, Currency& difference) {
+void TTStock::GetItemData(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId, int32_t expDate,
+                          Currency& qtyStock, Currency& qty, Currency& difference) {
     qtyStock = Get_Item_Data(storeId, transId, itemId, batchId, expDate);
     qty = qtyStock - ClacItemQty(transId, storeId, itemId, batchId, expDate);
     difference = Currency();

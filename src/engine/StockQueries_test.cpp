@@ -21,9 +21,10 @@ protected:
         AddItem(Conn(), "A");
     }
     void SetRow(const std::string& item, int batch, int exp, Currency in, Currency out, int store = 1) {
-        Conn().Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                       "VALUES (?, ?, ?, ?, ?, ?, 0)",
-                       {Variant(store), Variant(item), Variant(batch), Variant(exp), Variant(in), Variant(out)});
+        Conn().Execute(
+            "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "VALUES (?, ?, ?, ?, ?, ?, 0)",
+            {Variant(store), Variant(item), Variant(batch), Variant(exp), Variant(in), Variant(out)});
     }
     TAppSetupDataRec setup;
 };
@@ -34,8 +35,8 @@ TEST_P(StockQueries, ValidateItemStock) {
         int type;
         Currency in, out;
         bool ok;
-    } cases[] = {{2, 0, 4, true}, {2, 0, 5, false}, {9, 0, 1, false}, {10, 0, 0, false}, {2, 0, 0, true},
-                 {1, 1, 5, true}};
+    } cases[] = {{2, 0, 4, true},   {2, 0, 5, false}, {9, 0, 1, false},
+                 {10, 0, 0, false}, {2, 0, 0, true},  {1, 1, 5, true}};
     for (const Case& c : cases)
         EXPECT_EQ(stock->ValidateItemStock("A", 1, kBatch, kExp, c.type, c.in, c.out, false), c.ok)
             << c.type << " " << c.out.ToString();
@@ -69,9 +70,11 @@ TEST_P(StockQueries, ConsumedAndBonus) {
     AddLine(Conn(), 1, 7, 1, 1, "A", IncIntDateDays(today, -30), 1, 6);  // 6 sold, 1 back
     AddLine(Conn(), 1, 7, 1, 2, "A", IncIntDateDays(today, -31), 0, 50);
     // Only at the point of sale: counts too.
-    Conn().Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
-                   "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cashier_id) VALUES (1, 7, 1, 1, 'A', 0, ?, 0, 1, 1, 2, 0, 2, 1)",
-                   {Variant(today)});
+    Conn().Execute(
+        "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+        "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cashier_id) VALUES (1, 7, 1, 1, 'A', 0, ?, 0, 1, 1, 2, 0, "
+        "2, 1)",
+        {Variant(today)});
     EXPECT_EQ(stock->GetLastMonthItemConsumedQty("A", 1), Currency(7));
     Conn().Execute("UPDATE Trans_b SET Bonus_Qty = 2");
     AddLine(Conn(), 1, 5, 2, 1, "A", today, 10, 0);
@@ -82,8 +85,9 @@ TEST_P(StockQueries, ConsumedAndBonus) {
 TEST_P(StockQueries, StocktakingFigures) {
     SetRow("A", 1, 1, Currency::FromRaw(75000), 2);  // 7.5 in, 2 out
     EXPECT_EQ(stock->Get_Item_Data(1, 1, "A", 0, 0), Currency(6));
-    Conn().Execute("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty) VALUES "
-                   "(1, 1, 'A', 2, 12, 2), (1, 1, 'A', 1, 1, 3)");
+    Conn().Execute(
+        "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty) VALUES "
+        "(1, 1, 'A', 2, 12, 2), (1, 1, 'A', 1, 1, 3)");
     EXPECT_EQ(stock->ClacItemQty(1, 1, "A", 0, 0), Currency(27));
     Currency qtyStock(-1), qty(-1), diff(-1);
     stock->GetItemData(1, 1, "A", 0, 0, qtyStock, qty, diff);
@@ -106,9 +110,10 @@ protected:
         Conn().Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 5, 20190228, 0)");
     }
     void Count(const char* item, Currency difference) {
-        Conn().Execute("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Difference, "
-                       "Qty, Unit_qty) VALUES (1, 5, ?, 1, ?, ?, ?, 1, 1)",
-                       {Variant(item), Variant(kBatch), Variant(kExp), Variant(difference)});
+        Conn().Execute(
+            "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Difference, "
+            "Qty, Unit_qty) VALUES (1, 5, ?, 1, ?, ?, ?, 1, 1)",
+            {Variant(item), Variant(kBatch), Variant(kExp), Variant(difference)});
     }
 };
 

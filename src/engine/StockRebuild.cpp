@@ -21,6 +21,11 @@ constexpr const char* kFactorOnlyTables[] = {"Purchase_b", "Purchase_b_REQ", "Pu
 
 }  // namespace
 
+TBiText StockRebuildNoticeText() {
+    return {"إعادة احتساب الأرصدة عملية صيانة: ينتظر باقي المستخدمين حتى تنتهي.",
+            "Recalculating stock is a maintenance action: other users' postings wait until it ends."};
+}
+
 std::string TTStock::GetItemsStockProblem() {
     std::set<std::string> items;
     for (const TStockDifference& d : AuditStock(DBStockCon.Db())) items.insert(d.item);
@@ -58,12 +63,12 @@ void TTStock::RefreshUnitFactors() {
                    {"Trans_pos_b", "Store_id, Trans_type, Trans_id, Cashier_id, Row_id"}};
     for (const Source& src : sources) {
         const std::string keyColumns = src.key;
-        const db::RecordSet rs = db.Query("SELECT b.Unit_qty, b.Qty_in, b.Qty_out, u.Qty, " +
-                                          std::string("b.Store_id, b.Trans_type, b.Trans_id, b.Row_id") +
-                                          (std::string(src.table) == "Trans_pos_b" ? ", b.Cashier_id" : "") +
-                                          " FROM " + src.table +
-                                          " b JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id "
-                                          "WHERE b.Unit_qty <> u.Qty");
+        const db::RecordSet rs =
+            db.Query("SELECT b.Unit_qty, b.Qty_in, b.Qty_out, u.Qty, " +
+                     std::string("b.Store_id, b.Trans_type, b.Trans_id, b.Row_id") +
+                     (std::string(src.table) == "Trans_pos_b" ? ", b.Cashier_id" : "") + " FROM " + src.table +
+                     " b JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id "
+                     "WHERE b.Unit_qty <> u.Qty");
         const bool pos = std::string(src.table) == "Trans_pos_b";
         for (size_t r = 0; r < rs.RowCount(); ++r) {
             const Currency recorded = Money(rs.Value(r, 0)), factor = Money(rs.Value(r, 3));
@@ -88,18 +93,21 @@ void TTStock::RefreshUnitFactors() {
     for (const char* table : kFactorOnlyTables)
         db.Execute(std::string("UPDATE ") + table +
                    " SET Unit_qty = (SELECT u.Qty FROM Items_units u WHERE u.Item_id = " + table +
-                   ".Item_id AND u.Unit_id = " + table + ".Unit_id) WHERE EXISTS (SELECT 1 FROM Items_units u "
-                   "WHERE u.Item_id = " + table + ".Item_id AND u.Unit_id = " + table + ".Unit_id AND u.Qty <> " +
-                   table + ".Unit_qty)");
+                   ".Item_id AND u.Unit_id = " + table +
+                   ".Unit_id) WHERE EXISTS (SELECT 1 FROM Items_units u "
+                   "WHERE u.Item_id = " +
+                   table + ".Item_id AND u.Unit_id = " + table + ".Unit_id AND u.Qty <> " + table + ".Unit_qty)");
 }
 
 // Lines whose document number and type have no header.
 void TTStock::DeleteOrphanLines() {
     db::Connection& db = DBStockCon.Db();
-    db.Execute("DELETE FROM Trans_pos_b WHERE NOT EXISTS (SELECT 1 FROM Trans_pos_a a WHERE a.Trans_id = "
-               "Trans_pos_b.Trans_id AND a.Trans_type = Trans_pos_b.Trans_type)");
-    db.Execute("DELETE FROM Trans_b WHERE NOT EXISTS (SELECT 1 FROM Trans_a a WHERE a.Trans_ID = Trans_b.Trans_id "
-               "AND a.Trans_type = Trans_b.Trans_type)");
+    db.Execute(
+        "DELETE FROM Trans_pos_b WHERE NOT EXISTS (SELECT 1 FROM Trans_pos_a a WHERE a.Trans_id = "
+        "Trans_pos_b.Trans_id AND a.Trans_type = Trans_pos_b.Trans_type)");
+    db.Execute(
+        "DELETE FROM Trans_b WHERE NOT EXISTS (SELECT 1 FROM Trans_a a WHERE a.Trans_ID = Trans_b.Trans_id "
+        "AND a.Trans_type = Trans_b.Trans_type)");
     for (const char* table : {"Trans_b", "Trans_pos_b"}) {
         db.Execute(std::string("UPDATE ") + table + " SET Qty_in = 0 WHERE Qty_in IS NULL");
         db.Execute(std::string("UPDATE ") + table + " SET Qty_out = 0 WHERE Qty_out IS NULL");
@@ -113,23 +121,19 @@ void TTStock::WriteReplay(const TStockReplay& replay, const std::set<std::string
     db::Connection& db = DBStockCon.Db();
     const auto wanted = [&](const std::string& item) { return !items || items->count(item) > 0; };
 
-    std::map<TStockRowKey, TStockBalance> stock;
-    const db::RecordSet rs =
-        db.Query("SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock");
-    for (size_t r = 0; r < rs.RowCount(); ++r)
-        stock[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsString(), rs.Value(r, 2).AsInt(), rs.Value(r, 3).AsInt()}] = {
-            Money(rs.Value(r, 4)), Money(rs.Value(r, 5)), Money(rs.Value(r, 6))};
+    const std::map<TStockRowKey, TStockBalance> stock = ReadStockTable(db);
     const auto writeStock = [&](const TStockRowKey& key, const TStockBalance& b, bool exists) {
-        const db::Params values{Variant(b.qtyIn), Variant(b.qtyOut), Variant(b.qtyBook), Variant(key.store),
+        const db::Params values{Variant(b.qtyIn),  Variant(b.qtyOut),  Variant(b.qtyBook), Variant(key.store),
                                 Variant(key.item), Variant(key.batch), Variant(key.exp)};
         if (exists)
-            db.Execute("UPDATE Items_stock SET Qty_in = ?, Qty_out = ?, Qty_book = ? WHERE " +
-                           std::string(kStockRowWhere),
-                       values);
+            db.Execute(
+                "UPDATE Items_stock SET Qty_in = ?, Qty_out = ?, Qty_book = ? WHERE " + std::string(kStockRowWhere),
+                values);
         else
-            db.Execute("INSERT INTO Items_stock (Qty_in, Qty_out, Qty_book, Store_id, Item_id, Batch_id, Exp_date) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       values);
+            db.Execute(
+                "INSERT INTO Items_stock (Qty_in, Qty_out, Qty_book, Store_id, Item_id, Batch_id, Exp_date) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                values);
         ++RebuildReport.rowsWritten;
     };
     for (const auto& [key, expected] : replay.Stock()) {
@@ -150,24 +154,20 @@ void TTStock::WriteReplay(const TStockReplay& replay, const std::set<std::string
             (actual.qtyIn != Currency() || actual.qtyOut != Currency() || actual.qtyBook != Currency()))
             writeStock(key, TStockBalance{}, true);
 
-    std::map<TLedgerRowKey, TLedgerMonth> ledger;
-    const db::RecordSet ls = db.Query(
-        "SELECT Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end FROM Items_ledger");
-    for (size_t r = 0; r < ls.RowCount(); ++r)
-        ledger[{ls.Value(r, 0).AsInt(), ls.Value(r, 1).AsString(), ls.Value(r, 2).AsInt(), ls.Value(r, 3).AsInt()}] =
-            {Money(ls.Value(r, 4)), Money(ls.Value(r, 5)), Money(ls.Value(r, 6)), Money(ls.Value(r, 7))};
+    const std::map<TLedgerRowKey, TLedgerMonth> ledger = ReadLedgerTable(db);
     const auto writeMonth = [&](const TLedgerRowKey& key, const TLedgerMonth& m, bool exists) {
-        const db::Params values{Variant(m.qtyStart),      Variant(m.qtyIn),   Variant(m.qtyOut),
-                                Variant(m.qtyEnd),        Variant(key.store), Variant(key.item),
-                                Variant(key.year),        Variant(key.month)};
+        const db::Params values{Variant(m.qtyStart), Variant(m.qtyIn),  Variant(m.qtyOut), Variant(m.qtyEnd),
+                                Variant(key.store),  Variant(key.item), Variant(key.year), Variant(key.month)};
         if (exists)
-            db.Execute("UPDATE Items_ledger SET Qty_start = ?, Qty_in = ?, Qty_out = ?, Qty_end = ? WHERE Store_id = ? "
-                       "AND Item_id = ? AND Year_id = ? AND Month_id = ?",
-                       values);
+            db.Execute(
+                "UPDATE Items_ledger SET Qty_start = ?, Qty_in = ?, Qty_out = ?, Qty_end = ? WHERE Store_id = ? "
+                "AND Item_id = ? AND Year_id = ? AND Month_id = ?",
+                values);
         else
-            db.Execute("INSERT INTO Items_ledger (Qty_start, Qty_in, Qty_out, Qty_end, Store_id, Item_id, Year_id, "
-                       "Month_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                       values);
+            db.Execute(
+                "INSERT INTO Items_ledger (Qty_start, Qty_in, Qty_out, Qty_end, Store_id, Item_id, Year_id, "
+                "Month_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                values);
         ++RebuildReport.rowsWritten;
     };
     const auto same = [](const TLedgerMonth& a, const TLedgerMonth& b) {
@@ -195,7 +195,8 @@ bool TTStock::RecalcItemsStock(bool itemsWithProbOnly) {
     try {
         db::TransactionGuard unit(db);
         // Postings wait from here on; the documents are read only after.
-        if (db.Engine() == db::EngineType::Postgres) db.Execute("LOCK TABLE Items_stock, Items_ledger IN EXCLUSIVE MODE");
+        if (db.Engine() == db::EngineType::Postgres)
+            db.Execute("LOCK TABLE Items_stock, Items_ledger IN EXCLUSIVE MODE");
         RefreshUnitFactors();
         DeleteOrphanLines();
         std::set<std::string> problems;
@@ -221,7 +222,8 @@ bool TTStock::RecalcItemsStock(bool itemsWithProbOnly) {
 
 void TTStock::RecalcItemStockAndLedger(bool onlyWithProb) {
     if (RecalcItemsStock(onlyWithProb))
-        ShowInfoAbort(EngineBiText("تم إعادة احتساب أرصدة الأصناف ودفتر الأصناف", "Items stock and Ledger Recalculated"));
+        ShowInfoAbort(
+            EngineBiText("تم إعادة احتساب أرصدة الأصناف ودفتر الأصناف", "Items stock and Ledger Recalculated"));
 }
 
 }  // namespace tallyra

@@ -22,35 +22,21 @@ protected:
         AddItem(Conn(), "K", true);
         AddPart(Conn(), "K", "P", 2);
     }
-    // A line saved as the screens save it.
     void Save(int type, int trans, const std::string& item, Currency qty, int store = 1, int tstore = 0,
               int date = kDate) {
-        const bool in = type == 1 || type == 5 || type == 8;
-        AddLine(Conn(), store, type, trans, 1, item, date, in ? qty : Currency(), in ? Currency() : qty, tstore);
-        const std::string s = std::to_string(store);
-        const int16_t y = int16_t(date / 10000), m = int16_t(date % 10000 / 100);
-        if (type == 4) {
-            ASSERT_TRUE(stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty));
-            ASSERT_TRUE(stock->DoAddToStock(std::to_string(tstore), item, kBatch, kExp, 1, 1, qty, 0));
-            stock->DoUpdateItemLedger(s, item, y, m, 0, qty);
-            stock->DoUpdateItemLedger(std::to_string(tstore), item, y, m, qty, 0);
-            return;
-        }
-        const bool ok = in          ? stock->DoAddToStock(s, item, kBatch, kExp, 1, 1, qty, 0)
-                        : type == 9 ? stock->DoReserveStock(s, item, kBatch, kExp, 1, 1, qty)
-                                    : stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty);
-        ASSERT_TRUE(ok) << stock->ErrorMsg;
-        stock->DoUpdateItemLedger(s, item, y, m, in ? qty : Currency(), in ? Currency() : qty);
+        SaveDocLine(type, trans, 1, item, qty, store, tstore, date);
     }
     void SavePosSale(int trans, const std::string& item, Currency qty) {
-        Conn().Execute("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES "
-                       "(1, 1, 7, ?, ?)",
-                       {Variant(trans), Variant(kDate)});
-        Conn().Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, "
-                       "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES "
-                       "(1, 7, ?, 1, 1, ?, ?, ?, ?, 1, 1, ?, 0, ?)",
-                       {Variant(trans), Variant(item), Variant(kBatch), Variant(kDate), Variant(kExp), Variant(qty),
-                        Variant(qty)});
+        Conn().Execute(
+            "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES "
+            "(1, 1, 7, ?, ?)",
+            {Variant(trans), Variant(kDate)});
+        Conn().Execute(
+            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, "
+            "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES "
+            "(1, 7, ?, 1, 1, ?, ?, ?, ?, 1, 1, ?, 0, ?)",
+            {Variant(trans), Variant(item), Variant(kBatch), Variant(kDate), Variant(kExp), Variant(qty),
+             Variant(qty)});
         ASSERT_TRUE(stock->DoOuTfrxomStock("1", item, kBatch, kExp, 1, 1, qty));
         stock->DoUpdateItemLedger("1", item, 2019, 3, 0, qty);
     }
@@ -60,7 +46,7 @@ protected:
         Save(9, 3, "A", 3);  // an open booking keeps its reservation
         Save(4, 4, "A", 2, 1, 2);
         Save(1, 5, "K", 5, 1, 0, 20190205);  // the kit and its parts receive
-        SavePosSale(1, "K", 2);               // a kit sold at the point of sale takes its parts
+        SavePosSale(1, "K", 2);              // a kit sold at the point of sale takes its parts
         Save(1, 6, "B", 7, 1, 0, 20190405);
         Save(7, 7, "B", 1, 1, 0, 20190405);
         ASSERT_TRUE(stock->DelTransaction(1, 7, 7)) << stock->ErrorMsg;

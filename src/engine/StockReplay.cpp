@@ -143,6 +143,26 @@ TLedgerMonth TStockReplay::QuietMonth(const TLedgerRowKey& key) const {
     return month;
 }
 
+std::map<TStockRowKey, TStockBalance> ReadStockTable(db::Connection& conn) {
+    std::map<TStockRowKey, TStockBalance> stock;
+    const db::RecordSet rs =
+        conn.Query("SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock");
+    for (size_t r = 0; r < rs.RowCount(); ++r)
+        stock[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsString(), rs.Value(r, 2).AsInt(), rs.Value(r, 3).AsInt()}] = {
+            Money(rs.Value(r, 4)), Money(rs.Value(r, 5)), Money(rs.Value(r, 6))};
+    return stock;
+}
+
+std::map<TLedgerRowKey, TLedgerMonth> ReadLedgerTable(db::Connection& conn) {
+    std::map<TLedgerRowKey, TLedgerMonth> ledger;
+    const db::RecordSet ls = conn.Query(
+        "SELECT Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end FROM Items_ledger");
+    for (size_t r = 0; r < ls.RowCount(); ++r)
+        ledger[{ls.Value(r, 0).AsInt(), ls.Value(r, 1).AsString(), ls.Value(r, 2).AsInt(), ls.Value(r, 3).AsInt()}] = {
+            Money(ls.Value(r, 4)), Money(ls.Value(r, 5)), Money(ls.Value(r, 6)), Money(ls.Value(r, 7))};
+    return ledger;
+}
+
 std::vector<TStockDifference> AuditStock(db::Connection& conn) {
     TStockReplay replay(conn);
     replay.Run();
@@ -153,12 +173,7 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
         if (expected != actual) out.push_back({table, key, column, expected, actual, item});
     };
 
-    std::map<TStockRowKey, TStockBalance> stock;
-    const db::RecordSet rs =
-        conn.Query("SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock");
-    for (size_t r = 0; r < rs.RowCount(); ++r)
-        stock[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsString(), rs.Value(r, 2).AsInt(), rs.Value(r, 3).AsInt()}] = {
-            Money(rs.Value(r, 4)), Money(rs.Value(r, 5)), Money(rs.Value(r, 6))};
+    const std::map<TStockRowKey, TStockBalance> stock = ReadStockTable(conn);
     std::map<TStockRowKey, TStockBalance> keys = stock;
     for (const auto& [key, row] : replay.Stock()) keys[key];
     for (const auto& [key, unused] : keys) {
@@ -174,12 +189,7 @@ std::vector<TStockDifference> AuditStock(db::Connection& conn) {
         compare("Items_stock", text, "Qty_book", expected.qtyBook, actual.qtyBook);
     }
 
-    std::map<TLedgerRowKey, TLedgerMonth> ledger;
-    const db::RecordSet ls = conn.Query(
-        "SELECT Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end FROM Items_ledger");
-    for (size_t r = 0; r < ls.RowCount(); ++r)
-        ledger[{ls.Value(r, 0).AsInt(), ls.Value(r, 1).AsString(), ls.Value(r, 2).AsInt(), ls.Value(r, 3).AsInt()}] = {
-            Money(ls.Value(r, 4)), Money(ls.Value(r, 5)), Money(ls.Value(r, 6)), Money(ls.Value(r, 7))};
+    const std::map<TLedgerRowKey, TLedgerMonth> ledger = ReadLedgerTable(conn);
     std::map<TLedgerRowKey, TLedgerMonth> months = ledger;
     for (const auto& [key, month] : replay.Ledger()) months[key];
     for (const auto& [key, unused] : months) {

@@ -91,6 +91,9 @@ struct TStockDifference {
     std::string item;  // the item code alone
 };
 
+// What the tables hold now.
+std::map<TStockRowKey, TStockBalance> ReadStockTable(db::Connection& conn);
+std::map<TLedgerRowKey, TLedgerMonth> ReadLedgerTable(db::Connection& conn);
 // The differences between the tables and the replay, by key and column.
 std::vector<TStockDifference> AuditStock(db::Connection& conn);
 // One line per difference: "Items_stock store 1, item A, batch 7, expiry 20251231: Qty_out

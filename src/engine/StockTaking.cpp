@@ -23,7 +23,8 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
         db::TransactionGuard unit(db);
         const db::Params key{Variant(storeId), Variant(transId)};
         if (db.Execute("UPDATE Stock_a SET Posted = 1 WHERE Store_id = ? AND Trans_id = ? AND Posted = 0", key) == 0) {
-            const bool exists = !db.Scalar("SELECT 1 FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", key).IsNothing();
+            const bool exists =
+                !db.Scalar("SELECT 1 FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", key).IsNothing();
             Refuse(kAdaptStocktakingTag, EngineText(exists ? StocktakingPostedText() : StocktakingMissingText()));
             return 0;
         }
@@ -58,17 +59,18 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             // The movement belongs to the month that was counted.
             LedgerPosting(int16_t(storeId), item, int16_t(transDate / 10000), int16_t(transDate % 10000 / 100),
                           out ? Currency() : q, out ? q : Currency());
-            db.Execute(std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
-                                   "Unit_id, Unit_qty, Qty, ") +
-                           (out ? "Qty_out" : "Qty_in") +
-                           ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
-                       {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item),
-                        Variant(int(unitId)), Variant(q), Variant(q), Variant(batch), Variant(exp),
-                        rows.Value(r, 4), rows.Value(r, 5)});
+            db.Execute(
+                std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
+                            "Unit_id, Unit_qty, Qty, ") +
+                    (out ? "Qty_out" : "Qty_in") +
+                    ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
+                {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item), Variant(int(unitId)),
+                 Variant(q), Variant(q), Variant(batch), Variant(exp), rows.Value(r, 4), rows.Value(r, 5)});
         }
-        db.Execute("UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? WHERE Store_id = ? AND "
-                   "Trans_id = ?",
-                   {Variant(n), Variant(storeId), Variant(storeId), Variant(transId)});
+        db.Execute(
+            "UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? WHERE Store_id = ? AND "
+            "Trans_id = ?",
+            {Variant(n), Variant(storeId), Variant(storeId), Variant(transId)});
         unit.Commit();
         return n;
     } catch (const TStockError&) {

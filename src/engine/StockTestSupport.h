@@ -46,9 +46,10 @@ inline void AddPart(db::Connection& c, const std::string& kit, const std::string
 }
 inline void SetStock(db::Connection& c, int store, const std::string& item, Currency in, Currency out,
                      Currency book = Currency()) {
-    c.Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?)",
-              {Variant(store), Variant(item), Variant(kBatch), Variant(kExp), Variant(in), Variant(out), Variant(book)});
+    c.Execute(
+        "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {Variant(store), Variant(item), Variant(kBatch), Variant(kExp), Variant(in), Variant(out), Variant(book)});
 }
 inline StockRow ReadStock(db::Connection& c, int store, const std::string& item) {
     db::RecordSet rs = c.Query(
@@ -73,13 +74,14 @@ inline void AddLine(db::Connection& c, int store, int type, int trans, int row, 
     if (c.Scalar("SELECT 1 FROM Trans_a WHERE Store_id = ? AND Trans_type = ? AND Trans_ID = ?",
                  {Variant(store), Variant(type), Variant(trans)})
             .IsNothing())
-        c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id) VALUES (?, ?, ?, ?, ?)",
-                  {Variant(store), Variant(type), Variant(trans), Variant(date),
-                   tstore ? Variant(tstore) : Variant::Null()});
-    c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
-              {Variant(store), Variant(type), Variant(trans), Variant(row), Variant(item), Variant(kBatch),
-               Variant(date), Variant(kExp), Variant(in > Currency() ? in : out), Variant(in), Variant(out)});
+        c.Execute(
+            "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id) VALUES (?, ?, ?, ?, ?)",
+            {Variant(store), Variant(type), Variant(trans), Variant(date), tstore ? Variant(tstore) : Variant::Null()});
+    c.Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
+        {Variant(store), Variant(type), Variant(trans), Variant(row), Variant(item), Variant(kBatch), Variant(date),
+         Variant(kExp), Variant(in > Currency() ? in : out), Variant(in), Variant(out)});
 }
 
 // Adds "the tables differ from the documents" with the list of differences.
@@ -115,6 +117,27 @@ protected:
         return stock->DoReserveStock(std::to_string(store), item, kBatch, kExp, 1, 1, qty);
     }
     StockRow Row(const std::string& item, int store = 1) { return ReadStock(Conn(), store, item); }
+    // A line saved as a screen saves it: the line (and header), its stock posting and its
+    // ledger month. Types 1, 5, 8 receive, 9 books, 4 moves to tstore, the rest issue.
+    void SaveDocLine(int type, int trans, int row, const std::string& item, Currency qty, int store = 1, int tstore = 0,
+                     int date = 20190310) {
+        const bool in = type == 1 || type == 5 || type == 8;
+        AddLine(Conn(), store, type, trans, row, item, date, in ? qty : Currency(), in ? Currency() : qty, tstore);
+        const std::string s = std::to_string(store);
+        const int16_t y = int16_t(date / 10000), m = int16_t(date % 10000 / 100);
+        if (type == 4) {
+            ASSERT_TRUE(stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty)) << stock->ErrorMsg;
+            ASSERT_TRUE(stock->DoAddToStock(std::to_string(tstore), item, kBatch, kExp, 1, 1, qty, 0));
+            stock->DoUpdateItemLedger(s, item, y, m, 0, qty);
+            stock->DoUpdateItemLedger(std::to_string(tstore), item, y, m, qty, 0);
+            return;
+        }
+        const bool ok = in          ? stock->DoAddToStock(s, item, kBatch, kExp, 1, 1, qty, 0)
+                        : type == 9 ? stock->DoReserveStock(s, item, kBatch, kExp, 1, 1, qty)
+                                    : stock->DoOuTfrxomStock(s, item, kBatch, kExp, 1, 1, qty);
+        ASSERT_TRUE(ok) << stock->ErrorMsg;
+        stock->DoUpdateItemLedger(s, item, y, m, in ? qty : Currency(), in ? Currency() : qty);
+    }
     // The text after the tag line.
     std::string Reason() const {
         const size_t crlf = stock->ErrorMsg.find("\r\n");

@@ -32,7 +32,8 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
             const Currency wanted = line.Qty * factor;
             const db::RecordSet batches = db.Query(
                 "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND "
-                "Qty_in > Qty_out ORDER BY Batch_id, Exp_date" + forUpdate,
+                "Qty_in > Qty_out ORDER BY Batch_id, Exp_date" +
+                    forUpdate,
                 {Variant(line.Item_id), Variant(line.Store_id)});
             const std::string store = std::to_string(line.Store_id);
             Currency booked;
@@ -44,13 +45,14 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
                     continue;
                 PostLedgerDate(store, line.Item_id, today, Currency(), take);
                 line.Cust_ID = customerId;
-                db.Execute("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
-                           "Unit_qty, Qty, Qty_out, Batch_id, Exp_date, Cost, Price, TaxAmount, TaxPercent, ISWebSite) "
-                           "VALUES (9, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 0, ?, ?, ?, 1)",
-                           {Variant(line.Store_id), Variant(n), Variant(today), Variant(++rowId),
-                            Variant(line.Item_id), Variant(line.MainUnit_id), Variant(take), Variant(take),
-                            Variant(batch), Variant(exp), Variant(line.Price / factor),
-                            Variant((line.TaxAmount / factor).ToDouble()), Variant(line.TaxPercent.ToDouble())});
+                db.Execute(
+                    "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                    "Unit_qty, Qty, Qty_out, Batch_id, Exp_date, Cost, Price, TaxAmount, TaxPercent, ISWebSite) "
+                    "VALUES (9, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 0, ?, ?, ?, 1)",
+                    {Variant(line.Store_id), Variant(n), Variant(today), Variant(++rowId), Variant(line.Item_id),
+                     Variant(line.MainUnit_id), Variant(take), Variant(take), Variant(batch), Variant(exp),
+                     Variant(line.Price / factor), Variant((line.TaxAmount / factor).ToDouble()),
+                     Variant(line.TaxPercent.ToDouble())});
                 booked += take;
             }
             if (booked < wanted && shortfalls) shortfalls->push_back({line.Item_id, line.Store_id, wanted, booked});
@@ -61,14 +63,16 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         }
         const int32_t store = cartList.Cart.front().Store_id;
         const Currency salesTax = SetupData ? SetupData->SalesTax : Currency();
-        db.Execute("INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, "
-                   "TaxPercent, Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES "
-                   "(9, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, 3)",
-                   {Variant(store), Variant(n), Variant(customerId), Variant(today), Variant(tax.ToDouble()),
-                    Variant(salesTax.ToDouble()), Variant(tax + items), Variant(items)});
-        db.Execute("INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, "
-                   "Trans_Time, BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ?, 1, 0, ?, ?, 0, 3, 1)",
-                   {Variant(store), Variant(n), Variant(today), Variant(TimeToInt(now))});
+        db.Execute(
+            "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, "
+            "TaxPercent, Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES "
+            "(9, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, 3)",
+            {Variant(store), Variant(n), Variant(customerId), Variant(today), Variant(tax.ToDouble()),
+             Variant(salesTax.ToDouble()), Variant(tax + items), Variant(items)});
+        db.Execute(
+            "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, "
+            "Trans_Time, BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ?, 1, 0, ?, ?, 0, 3, 1)",
+            {Variant(store), Variant(n), Variant(today), Variant(TimeToInt(now))});
         unit.Commit();
         itemsCost = items;
         taxAmount = tax;
