@@ -7,6 +7,7 @@
 #include "common/Messages.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "engine/Stock.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/AppAbout.h"
 #include "shell/GeneralOptions.h"
@@ -309,8 +310,11 @@ void TMainForm::RecalcStockClick() {
     if (!HasPermission("Recalc_Ledger", "Edit") || !HasPermission("Recalc_Ledger", "Add"))
         ShowErrorAbort(
             SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
-    ui::MessageDlg(SessionBiText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items"), ui::mtConfirmation,
-                   {ui::mrYes, ui::mrNo}, [this](ui::TModalResult first) {
+    // Postings of every other session wait while the rebuild runs: the question says so.
+    const TBiText notice = StockRebuildNoticeText();
+    ui::MessageDlg(SessionBiText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items") + "\n" +
+                       SessionBiText(notice.arabic, notice.english),
+                   ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this](ui::TModalResult first) {
                        if (first != ui::mrYes) return;
                        ui::MessageDlg(SessionBiText("حل المشاكل  فقط", "fix problem only "), ui::mtConfirmation,
                                       {ui::mrYes, ui::mrNo},

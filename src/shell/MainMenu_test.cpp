@@ -20,6 +20,7 @@ namespace {
 
 std::string NotRegistered(const std::string& name) { return "The specified procedure [" + name + "] not registered."; }
 const std::string kSelectBranch = "Please Select Branch";
+const std::string kRecalcQuestion = "Recalc Stock Items\n" + StockRebuildNoticeText().english;
 
 // What one click left on the page: the message boxes and the forms it opened.
 struct TOutcome {
@@ -310,8 +311,8 @@ protected:
 TEST_P(MainMenuRecalcTest, YesThenNoRecalculatesAll) {
     LoginStaff(1);
     const TOutcome o = Recalc({ui::mrYes, ui::mrNo});
-    EXPECT_EQ(o.texts, (std::vector<std::string>{"Recalc Stock Items", "fix problem only ",
-                                                 "Items stock and Ledger Recalculated"}));
+    EXPECT_EQ(o.texts,
+              (std::vector<std::string>{kRecalcQuestion, "fix problem only ", "Items stock and Ledger Recalculated"}));
     EXPECT_EQ(StockIn("A"), Currency(10));
     ASSERT_EQ(Module().Stock->RebuildReport.negativeStock.size(), 1u);
     EXPECT_EQ(Module().Stock->RebuildReport.negativeStock[0].item, "N");
@@ -327,7 +328,7 @@ TEST_P(MainMenuRecalcTest, YesThenYesOnlyItemsWithProblems) {
 
 TEST_P(MainMenuRecalcTest, NoAtFirstAndMissingRights) {
     LoginStaff(1);
-    EXPECT_EQ(Recalc({ui::mrNo}).texts, std::vector<std::string>{"Recalc Stock Items"});
+    EXPECT_EQ(Recalc({ui::mrNo}).texts, std::vector<std::string>{kRecalcQuestion});
     const std::string refusal = "You do not have permission to do this task";
     struct Case {
         bool open, add, edit;
