@@ -346,6 +346,16 @@ TEST_P(MainMenuRecalcTest, NoAtFirstAndMissingRights) {
     EXPECT_EQ(StockIn("A"), Currency(1)) << "nothing recalculated";
 }
 
+// A rebuild that fails says so; it is never taken for done.
+TEST_P(MainMenuRecalcTest, FailureIsShown) {
+    LoginStaff(1);
+    Db().Execute("DROP TABLE Items_ledger");
+    const TOutcome o = Recalc({ui::mrYes, ui::mrNo});
+    ASSERT_EQ(o.texts.size(), 3u);
+    EXPECT_EQ(o.texts[2].rfind("Failed to fix", 0), 0u) << o.texts[2];
+    EXPECT_EQ(StockIn("A"), Currency(1));
+}
+
 TALLYRA_DB_ENGINES(MainMenuTest);
 TALLYRA_DB_ENGINES(MainMenuRecalcTest);
 
