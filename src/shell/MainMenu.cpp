@@ -291,7 +291,9 @@ void TMainForm::mToolsClick(const TMenuRow* row) {
     }
 }
 
-void TMainForm::mEndClick() { Close(); }
+void TMainForm::mEndClick() {
+    if (StaffMenuAllowed()) Close();
+}
 
 void TMainForm::menuClick(const TMenuRow* row) {
     if (!row) return;

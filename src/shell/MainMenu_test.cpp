@@ -237,6 +237,10 @@ TEST_P(MainMenuTest, HandlerRules) {
         EXPECT_EQ(shown([&] { Form().CustodyType1Click(&Row(TMenuGroup::Custody, "Custody Type")); }), c.custody);
         EXPECT_EQ(shown([&] { Form().mPurchasesClick(nullptr); }), c.purchasesGroup);
         EXPECT_EQ(shown([&] { Form().mItemsClick(&Row(TMenuGroup::Items, "Receiving vouchers")); }), c.receiving);
+        if (c.who == Nobody || c.who == Customer) {
+            Ui().Run([&] { Form().mEndClick(); });
+            EXPECT_TRUE(Form().Visible()) << "End program";
+        }
     }
 }
 
