@@ -14,6 +14,7 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/MainMenu.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 const TRegistrar registration([] {
     RegisterScreen("Group_Tree", "Items groups", "فئات الأصناف");
-    RegisterProc("GroupTree", [] { GroupTree().Show(); });
+    RegisterMenuOpener("GroupTree", [] { GroupTree().Show(); });
 });
 
 }  // namespace

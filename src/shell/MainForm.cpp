@@ -38,11 +38,11 @@ bool ShowUserStorePicker(int32_t userId, std::function<void(const TStoreChoice&)
 
 TMainForm::TMainForm(TUniMainModule& module)
     : ui::TUniForm(module, "MainForm"),
-      mnuCustLogin(CustMenu.Add("Log in", "", "mnuCustLogin")),
-      mnuNewCust(CustMenu.Add("New Customer", "CusTReguniEdit", "mnuNewCust")),
-      mnuMyOrders(CustMenu.Add("My Orders", "OrderListsEditC", "mnuMyOrders")),
-      mnuAccount(CustMenu.Add("Account Settting", "CusTReguniEdit", "mnuAccount")),
-      mnuLogout(CustMenu.Add("Log out", "", "mnuLogout")),
+      mnuCustLogin(AddCustomerItem("mnuCustLogin")),
+      mnuNewCust(AddCustomerItem("mnuNewCust")),
+      mnuMyOrders(AddCustomerItem("mnuMyOrders")),
+      mnuAccount(AddCustomerItem("mnuAccount")),
+      mnuLogout(AddCustomerItem("mnuLogout")),
       module_(module) {
     LayOut();
     Setup.Caption(btnEmplogin, "دخول موظف", "Employee  Log  in ")
@@ -53,12 +53,8 @@ TMainForm::TMainForm(TUniMainModule& module)
         .Caption(btnCurrStore, " اختر المستودع", "Select Store")
         .Caption(lblTheme, "الشكل", "Theme")
         .Caption(FormCap, " كل الفئات", "All Departments")
-        .Caption(UniSpeedButton1, "بحث", "Search")
-        .Caption(mnuCustLogin, "دخول", "Log in")
-        .Caption(mnuNewCust, "عميل جديد", "New Customer")
-        .Caption(mnuMyOrders, "طلباتي", "My Orders")
-        .Caption(mnuAccount, "اعدادات الحساب", "Account Settting")
-        .Caption(mnuLogout, "خروج", "Log out");
+        .Caption(UniSpeedButton1, "بحث", "Search");
+    BuildMenus();
     UniFormCreate();
 }
 
@@ -68,7 +64,7 @@ void TMainForm::LayOut() {
     xLogedin.SetBounds(10, 8, 260, 20);
     btnEmplogin.SetBounds(10, 32, 130, 28);
     btnoperation.SetBounds(146, 32, 120, 28);
-    btnoperation.SetDropdownMenu(&OperationsMenu);
+    btnoperation.SetDropdownMenu(&Menu);
     ImgLogo.SetBounds(290, 6, 84, 84);
     xappName.SetBounds(384, 14, 300, 24);
     xappName.FontSize = 18;
@@ -77,7 +73,7 @@ void TMainForm::LayOut() {
     const unsigned right = ui::akTop | ui::akRight;
     btnArabic.SetBounds(700, 8, 80, 28);
     btnCustLog.SetBounds(786, 8, 130, 28);
-    btnCustLog.SetDropdownMenu(&CustMenu);
+    btnCustLog.SetDropdownMenu(&PopMenuCust);
     btnCart.SetBounds(922, 8, 90, 28);
     btnCurrStore.SetBounds(700, 48, 160, 28);
     lblTheme.SetBounds(870, 52, 50, 20);
@@ -119,11 +115,6 @@ void TMainForm::LayOut() {
     btnEmplogin.OnClick = [this] { btnEmploginClick(); };
     btnCurrStore.OnClick = [this] { btnCurrStoreClick(); };
     btnCart.OnClick = [] { CallRegisteredProc("CartListInvoice"); };
-    mnuCustLogin.OnClick = [this] { MakeCustLogin(); };
-    mnuNewCust.OnClick = [] { CallRegisteredProc("CusTReguniEdit"); };
-    mnuMyOrders.OnClick = [] { CallRegisteredProc("OrderListsEditC"); };
-    mnuAccount.OnClick = [] { CallRegisteredProc("CusTReguniEdit"); };
-    mnuLogout.OnClick = [this] { module_.RestartSession(); };
     OnShow = [this] { UniFormShow(); };
 }
 
@@ -131,6 +122,8 @@ void TMainForm::UniFormCreate() {
     InitUniForm(*this, Setup);
     btnArabic.Caption = module_.RTL() ? "English" : "عربى";
     btnoperation.Visible = false;
+    // The operations menu answers no event until a staff user logs in.
+    Menu.Visible = false;
     btnCurrStore.Visible = false;
     ShowCustomerMenu();
     // The logo is part of the installation; without it the page still opens.
@@ -256,6 +249,7 @@ void TMainForm::StaffLoginDone(ui::TModalResult result) {
     }
     xLogedin.Caption = SessionBiText("تم دخول الموظف  :", "Employee logged in :") + module_.UserInfo.User_name;
     btnoperation.Visible = true;
+    Menu.Visible = true;
     btnEmplogin.Visible = false;
     ShowCustomerMenu();
     ApplySessionLanguage();
@@ -292,6 +286,8 @@ void TMainForm::CustLoginDone(ui::TModalResult result) {
     xLogedin.Caption =
         SessionBiText("تم دخول العميل :", "Customer logged in :") + DecodeLetterPairs(module_.UserInfo.User_name);
     btnoperation.Visible = false;
+    // The operations menu answers no event until a staff user logs in.
+    Menu.Visible = false;
     btnCustLog.Caption = SessionBiText("القائمة", "Menu ");
     RefreshShopView();
     ShowCustomerMenu();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/FormSetup.h"
 #include "common/ShopView.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Tree.h"
 #include "platform/ui/Widgets.h"
+#include "shell/MainMenu.h"
 
 namespace tallyra {
 
@@ -53,6 +56,21 @@ public:
     void btnCurrStoreClick();
     void btnArabicClick();
     void TreeChange(ui::TUniTreeNode* node);
+
+    // The operations menu's handlers (MainMenu.cpp); a null row is the group item itself.
+    // Each does nothing without a staff login.
+    void mItemsClick(const TMenuRow* row);
+    // Purchases, Sales, P.O.S and Accounting: the current-store test, then the command.
+    void mPurchasesClick(const TMenuRow* row);
+    void mReportsClick();
+    void CustodyType1Click(const TMenuRow* row);
+    // Tools and Users.
+    void mToolsClick(const TMenuRow* row);
+    void mEndClick();
+    // The customer menu.
+    void menuClick(const TMenuRow* row);
+    // Every leaf of both menus with its row, in menu order.
+    const std::vector<std::pair<const TMenuRow*, ui::TUniMenuItem*>>& MenuItems() const { return menuItems_; }
     void FormCapClick();
     void ThemeComboBoxChange();
 
@@ -66,7 +84,7 @@ public:
     ui::TUniButton btnEmplogin{pnlHeader, "btnEmplogin"};
     ui::TUniButton btnoperation{pnlHeader, "btnoperation"};
     // The operations menu under "Operations".
-    ui::TUniPopupMenu OperationsMenu{*this, "OperationsMenu"};
+    ui::TUniPopupMenu Menu{*this, "Menu"};
     // Header, middle.
     ui::TUniImage ImgLogo{pnlHeader, "ImgLogo"};
     ui::TUniLabel xappName{pnlHeader, "xappName"};
@@ -74,7 +92,7 @@ public:
     // Header, right.
     ui::TUniButton btnArabic{pnlHeader, "btnArabic"};
     ui::TUniButton btnCustLog{pnlHeader, "btnCustLog"};
-    ui::TUniPopupMenu CustMenu{*this, "CustMenu"};
+    ui::TUniPopupMenu PopMenuCust{*this, "PopMenuCust"};
     ui::TUniMenuItem& mnuCustLogin;
     ui::TUniMenuItem& mnuNewCust;
     ui::TUniMenuItem& mnuMyOrders;
@@ -110,12 +128,19 @@ private:
     void CustLoginDone(ui::TModalResult result);
     void ChooseStore();
     void ShowCustomerMenu();
+    ui::TUniMenuItem& AddCustomerItem(std::string_view name);
+    void BuildMenus();
+    void MenuItemClick(const TMenuRow& row);
+    bool StaffMenuAllowed() const;
+    void RecalcStockClick();
+    void RecalcStock(bool problemsOnly);
 
     TUniMainModule& module_;
     TFormSetup Setup{*this};
     int32_t groupFilter_ = 0;
     bool shownBefore_ = false;
     ui::TUniFrame* shopFrame_ = nullptr;
+    std::vector<std::pair<const TMenuRow*, ui::TUniMenuItem*>> menuItems_;
 };
 
 }  // namespace tallyra

@@ -7,6 +7,7 @@
 #include "common/Registries.h"
 #include "lib/TextUtils.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
+#include "shell/MainMenu.h"
 #include "shell/MainModule.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -88,6 +89,7 @@ void TUniServerModule::UniGUIServerModuleCreate() {
 bool TUniServerModule::Run() {
     // Sessions read the registries without a lock from now on.
     FreezeRegistries();
+    FreezeMenuOpeners();
     return server_->Listen();
 }
 
