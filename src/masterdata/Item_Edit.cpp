@@ -14,6 +14,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/MainModule.h"
+#include "shell/MainMenu.h"
 
 namespace tallyra {
 
@@ -22,6 +23,9 @@ namespace {
 const TRegistrar registration([] {
     RegisterScreen("Item_Edit", "Item details", "بيانات صنف");
     RegisterProc("ItemEdit", [] {
+        if (TItemEdit* f = ItemEdit()) f->Show();
+    });
+    RegisterMenuOpener("ItemEdit", [] {
         if (TItemEdit* f = ItemEdit()) f->Show();
     });
 });

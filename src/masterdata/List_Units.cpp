@@ -7,12 +7,16 @@
 #include "lib/TextUtils.h"
 #include "masterdata/MasterListOpener.h"
 #include "platform/rtl/Text.h"
+#include "shell/MainMenu.h"
 
 namespace tallyra {
 
 namespace {
 
-const TRegistrar registration([] { RegisterScreen("List_Units", "Measurement units ", "وحدات القياس"); });
+const TRegistrar registration([] {
+    RegisterScreen("List_Units", "Measurement units ", "وحدات القياس");
+    RegisterMenuOpener("ListUnits", [] { ListUnits(); });
+});
 
 TMasterListMember MemberDescription() {
     std::vector<TInUseRef> refs;

@@ -5,12 +5,16 @@
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "masterdata/MasterListOpener.h"
 #include "platform/rtl/Text.h"
+#include "shell/MainMenu.h"
 
 namespace tallyra {
 
 namespace {
 
-const TRegistrar registration([] { RegisterScreen("Store_Edit", "Store details", "بيانات مستودع"); });
+const TRegistrar registration([] {
+    RegisterScreen("Store_Edit", "Store details", "بيانات مستودع");
+    RegisterMenuOpener("StoreEdit", [] { StoreEdit(); });
+});
 
 // Everything that keeps rows by store: stock, documents, requests, stocktaking, custody,
 // logs and the users allowed in the store.
