@@ -234,8 +234,6 @@ bool SameFieldValue(const Variant& have, db::FieldType type, const Variant& want
 TField::TField(Tx60ADODataSet& owner, int index, db::FieldDef def, TFieldKind kind)
     : DisplayLabel(def.name), owner_(owner), index_(index), def_(std::move(def)), kind_(kind) {}
 
-const Variant& TField::Value() const { return owner_.CurrentValue(index_); }
-
 const Variant& TField::OldValue() const {
     switch (owner_.state_) {
         case TDataSetState::dsEdit:
@@ -387,7 +385,7 @@ const Tx60ADODataSet::Row* Tx60ADODataSet::CurrentRow() const {
     return current_ >= 0 && size_t(current_) < rows_.size() ? &rows_[size_t(current_)] : nullptr;
 }
 
-const Variant& Tx60ADODataSet::CurrentValue(int field) const {
+const Variant& Tx60ADODataSet::OtherValue(int field) const {
     if (size_t(field) >= fields_.size()) return kNull;
     const Variant* row = nullptr;
     switch (state_) {
@@ -550,7 +548,8 @@ void Tx60ADODataSet::Close() {
     Fire(BeforeClose);
     state_ = TDataSetState::dsInactive;
     rows_.clear();
-    cells_.clear();
+    // The values go to the thread's next query, which writes over them.
+    db::RecordSet::KeepSpareValues(std::exchange(cells_, {}));
     current_ = -1;
     bof_ = eof_ = true;
     modified_ = false;

@@ -329,7 +329,15 @@ private:
     std::vector<int> KeyIndexes();
     Row* CurrentRow();
     const Row* CurrentRow() const;
-    const Variant& CurrentValue(int field) const;
+    // A field's value on the current record. Browsing is read inline: reports walk
+    // thousands of records through the fields.
+    const Variant& CurrentValue(int field) const {
+        if (state_ == TDataSetState::dsBrowse && !peekRow_ && size_t(current_) < rows_.size() &&
+            size_t(field) < fields_.size())
+            return cells_[rows_[size_t(current_)].at + size_t(field)];
+        return OtherValue(field);
+    }
+    const Variant& OtherValue(int field) const;
     void AssignValue(int field, Variant value);
 
     Tx11AdoConnection* connection_ = nullptr;
@@ -368,6 +376,8 @@ private:
     TBookmark confirmedDelete_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+inline const Variant& TField::Value() const { return owner_.CurrentValue(index_); }
 
 // The query class: the same dataset with its SQL kept as lines.
 class Tx60AdoQuery : public Tx60ADODataSet {

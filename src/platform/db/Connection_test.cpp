@@ -57,6 +57,31 @@ TEST_P(Database, ValuesKeepTheirExactTypes) {
     EXPECT_THROW(rs.Value(0, "missing"), DbError);
 }
 
+// Each query's values are written over those the last record set of the thread left: a
+// longer or shorter text, another kind or a NULL in a text's place, and fewer values than
+// before must read back as this query's own.
+TEST_P(Database, QueriesAfterOthersReadOnlyTheirOwnValues) {
+    CreateTypesTable();
+    for (int id = 1; id <= 6; ++id)
+        Conn().Execute("INSERT INTO Kinds (Id, Big, Name) VALUES (?, ?, ?)",
+                       {id, int64_t(id) * 10, std::string(size_t(id) * 7, char('a' + id))});
+    Conn().Execute("UPDATE Kinds SET Name = NULL WHERE Id = 4");
+    { RecordSet first = Conn().Query("SELECT Name, Id FROM Kinds ORDER BY Id DESC"); }
+
+    RecordSet rs = Conn().Query("SELECT Id, Name FROM Kinds WHERE Id <= 5 ORDER BY Id");
+    ASSERT_EQ(rs.RowCount(), 5u);
+    for (size_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(rs.Value(r, 0), Variant(int(r) + 1));
+        if (r == 3) EXPECT_TRUE(rs.Value(r, 1).IsNull());
+        else EXPECT_EQ(rs.Value(r, 1), Variant(std::string((r + 1) * 7, char('a' + r + 1))));
+    }
+    RecordSet fewer = Conn().Query("SELECT Big, Name FROM Kinds WHERE Id = ?", {2});
+    ASSERT_EQ(fewer.RowCount(), 1u);
+    EXPECT_EQ(fewer.Value(0, 0), Variant(int64_t(20)));
+    EXPECT_EQ(fewer.Value(0, 1), Variant(std::string(14, 'c')));
+    EXPECT_EQ(rs.Value(4, 1), Variant(std::string(35, 'f')));  // the earlier set is untouched
+}
+
 TEST_P(Database, MoneyIsExactAtTheEdges) {
     CreateTypesTable();
     const char* amounts[] = {"0.0001", "-0.0001", "0.1", "0.3", "99999999999.9999", "-12.5", "1234.5678"};

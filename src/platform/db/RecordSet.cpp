@@ -21,16 +21,21 @@ thread_local std::vector<Variant> t_spare;
 
 RecordSet::~RecordSet() { KeepSpareValues(std::move(values_)); }
 
-std::vector<Variant> RecordSet::SpareValues(size_t minCapacity) {
+std::vector<Variant> RecordSet::SpareFilledValues(size_t minCapacity) {
     std::vector<Variant> values = std::move(t_spare);
     t_spare = {};
     values.reserve(minCapacity);
     return values;
 }
 
+std::vector<Variant> RecordSet::SpareValues(size_t minCapacity) {
+    std::vector<Variant> values = SpareFilledValues(minCapacity);
+    values.clear();
+    return values;
+}
+
 void RecordSet::KeepSpareValues(std::vector<Variant>&& values) {
     if (values.capacity() == 0 || values.capacity() > kKeepAtMost || values.capacity() <= t_spare.capacity()) return;
-    values.clear();
     t_spare = std::move(values);
 }
 

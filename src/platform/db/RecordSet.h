@@ -64,13 +64,46 @@ public:
     // it back nor faults it in again for every report. Empty, with at least minCapacity
     // room when one is kept.
     static std::vector<Variant> SpareValues(size_t minCapacity);
-    // Gives a buffer that is done with back for the next query.
+    // The kept buffer with the values it last held still in it, for a backend that writes
+    // over them (ValueWriter); at least minCapacity room.
+    static std::vector<Variant> SpareFilledValues(size_t minCapacity);
+    // Gives a buffer that is done with back for the next query. Its values stay until the
+    // next query writes over them, so a text there reuses the heap block of the text before
+    // it instead of freeing one and allocating another.
     static void KeepSpareValues(std::vector<Variant>&& values);
 
 private:
     std::vector<FieldDef> fields_;
     std::unordered_map<std::string, int> byName_;  // lower-case name -> first index
     std::vector<Variant> values_;
+};
+
+// Writes a query's values one after the other over the values a kept buffer still holds
+// (RecordSet::SpareFilledValues), appending past its end; Finish drops what is left over.
+class ValueWriter {
+public:
+    explicit ValueWriter(std::vector<Variant> values) : values_(std::move(values)) {}
+
+    template <class T>
+    void Put(T&& value) {
+        if (next_ < values_.size()) values_[next_] = Variant(std::forward<T>(value));
+        else values_.emplace_back(std::forward<T>(value));
+        ++next_;
+    }
+    void PutText(std::string_view text) {
+        if (next_ < values_.size()) values_[next_].AssignText(text);
+        else values_.emplace_back(text);
+        ++next_;
+    }
+    size_t Count() const { return next_; }
+    std::vector<Variant> Finish() {
+        values_.erase(values_.begin() + std::ptrdiff_t(next_), values_.end());
+        return std::move(values_);
+    }
+
+private:
+    std::vector<Variant> values_;
+    size_t next_ = 0;
 };
 
 }  // namespace tallyra::db

@@ -76,6 +76,13 @@ public:
     // The held text without a copy; nullptr when the value is not a text.
     const std::string* AsText() const { return std::get_if<std::string>(&v_); }
 
+    // Makes the value that text, in the room of the text it held before when it held one:
+    // a buffer of values read again and again keeps its texts' heap blocks.
+    void AssignText(std::string_view text) {
+        if (std::string* held = std::get_if<std::string>(&v_)) held->assign(text.data(), text.size());
+        else v_.emplace<std::string>(text);
+    }
+
     bool operator==(const Variant& other) const = default;
 
 private:

@@ -41,13 +41,13 @@ Variant TextValue(sqlite3_value* v) {
     return Variant(std::string((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
 }
 
-// Appends a column's value of the current row (sqlite3_column_value), read as the field's
-// type, constructing it in place. The connection runs without SQLite's own mutex (one thread
+// Writes a column's value of the current row (sqlite3_column_value), read as the field's
+// type, in its place among the values. The connection runs without SQLite's own mutex (one thread
 // at a time), so the value is read directly, with one call into SQLite per value.
-[[gnu::always_inline]] inline void AppendValue(std::vector<Variant>& out, sqlite3_value* v, int storage,
+[[gnu::always_inline]] inline void AppendValue(ValueWriter& out, sqlite3_value* v, int storage,
                                                FieldType type) {
     if (storage == SQLITE_NULL) {
-        out.emplace_back(NullValue{});
+        out.Put(NullValue{});
         return;
     }
     switch (type) {
@@ -55,50 +55,50 @@ Variant TextValue(sqlite3_value* v) {
             if (storage == SQLITE_INTEGER) {
                 const int64_t i = sqlite3_value_int64(v);
                 if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
-                    out.emplace_back(int32_t(i));
+                    out.Put(int32_t(i));
                 else
-                    out.emplace_back(i);
+                    out.Put(i);
                 return;
             }
-            out.push_back(IntegerValue(storage == SQLITE_FLOAT ? int64_t(std::llround(sqlite3_value_double(v)))
+            out.Put(IntegerValue(storage == SQLITE_FLOAT ? int64_t(std::llround(sqlite3_value_double(v)))
                                                                : TextValue(v).AsInt64()));
             return;
         case FieldType::Int64:
-            if (storage == SQLITE_FLOAT) out.emplace_back(int64_t(std::llround(sqlite3_value_double(v))));
-            else if (storage == SQLITE_TEXT) out.emplace_back(TextValue(v).AsInt64());
-            else out.emplace_back(int64_t(sqlite3_value_int64(v)));
+            if (storage == SQLITE_FLOAT) out.Put(int64_t(std::llround(sqlite3_value_double(v))));
+            else if (storage == SQLITE_TEXT) out.Put(TextValue(v).AsInt64());
+            else out.Put(int64_t(sqlite3_value_int64(v)));
             return;
         case FieldType::Float:
-            if (storage == SQLITE_TEXT) out.emplace_back(TextValue(v).AsFloat());
-            else out.emplace_back(sqlite3_value_double(v));
+            if (storage == SQLITE_TEXT) out.Put(TextValue(v).AsFloat());
+            else out.Put(sqlite3_value_double(v));
             return;
         case FieldType::Money:
             if (storage == SQLITE_INTEGER) {
-                out.push_back(MoneyFromInt(sqlite3_value_int64(v)));
+                out.Put(MoneyFromInt(sqlite3_value_int64(v)));
             } else if (storage == SQLITE_FLOAT) {
                 const double d = sqlite3_value_double(v);
-                if (std::fabs(d) < 9.2e14) out.emplace_back(Currency::FromDouble(d));
-                else out.emplace_back(d);
+                if (std::fabs(d) < 9.2e14) out.Put(Currency::FromDouble(d));
+                else out.Put(d);
             } else {
-                out.emplace_back(TextValue(v).AsCurrency());
+                out.Put(TextValue(v).AsCurrency());
             }
             return;
         case FieldType::Flag:
-            if (storage == SQLITE_TEXT) out.emplace_back(TextValue(v).AsBool());
-            else if (storage == SQLITE_FLOAT) out.emplace_back(sqlite3_value_double(v) != 0.0);
-            else out.emplace_back(sqlite3_value_int64(v) != 0);
+            if (storage == SQLITE_TEXT) out.Put(TextValue(v).AsBool());
+            else if (storage == SQLITE_FLOAT) out.Put(sqlite3_value_double(v) != 0.0);
+            else out.Put(sqlite3_value_int64(v) != 0);
             return;
         case FieldType::Text:
-            out.emplace_back(std::string((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
+            out.PutText(std::string_view((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
             return;
         case FieldType::Blob: {
             const uint8_t* data = (const uint8_t*)sqlite3_value_blob(v);
             const int size = sqlite3_value_bytes(v);
-            out.emplace_back(Blob(data, data + size));
+            out.Put(Blob(data, data + size));
             return;
         }
     }
-    out.emplace_back(NullValue{});
+    out.Put(NullValue{});
 }
 
 // Type of an expression column, from the storage class of its first value.
@@ -274,7 +274,8 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
 
     // Room for as many values as the statement's previous run gave, so the rows are read
     // into place in one pass.
-    std::vector<Variant> values = RecordSet::SpareValues(std::min(p.lastValues, kReserveAtMost) + size_t(count));
+    // The values are written over those the thread's last record set left in that room.
+    ValueWriter values(RecordSet::SpareFilledValues(std::min(p.lastValues, kReserveAtMost) + size_t(count)));
     // Until every expression column has shown a value, each row settles what it can.
     for (; rc == SQLITE_ROW && !allSettled; rc = sqlite3_step(stmt)) {
         allSettled = true;
@@ -307,8 +308,8 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    p.lastValues = values.size();
-    return RecordSet(std::move(fields), std::move(values));
+    p.lastValues = values.Count();
+    return RecordSet(std::move(fields), values.Finish());
 }
 
 void SqliteConnection::ExecuteDirect(std::string_view sql) {
