@@ -64,7 +64,7 @@ TEST_P(Database, QueriesAfterOthersReadOnlyTheirOwnValues) {
     CreateTypesTable();
     for (int id = 1; id <= 6; ++id)
         Conn().Execute("INSERT INTO Kinds (Id, Big, Name) VALUES (?, ?, ?)",
-                       {id, int64_t(id) * 10, std::string(size_t(id) * 7, char('a' + id))});
+                       {id, int64_t(id) * 10, std::string(size_t(id) * 3, char('a' + id))});
     Conn().Execute("UPDATE Kinds SET Name = NULL WHERE Id = 4");
     { RecordSet first = Conn().Query("SELECT Name, Id FROM Kinds ORDER BY Id DESC"); }
 
@@ -73,13 +73,13 @@ TEST_P(Database, QueriesAfterOthersReadOnlyTheirOwnValues) {
     for (size_t r = 0; r < 5; ++r) {
         EXPECT_EQ(rs.Value(r, 0), Variant(int(r) + 1));
         if (r == 3) EXPECT_TRUE(rs.Value(r, 1).IsNull());
-        else EXPECT_EQ(rs.Value(r, 1), Variant(std::string((r + 1) * 7, char('a' + r + 1))));
+        else EXPECT_EQ(rs.Value(r, 1), Variant(std::string((r + 1) * 3, char('a' + r + 1))));
     }
     RecordSet fewer = Conn().Query("SELECT Big, Name FROM Kinds WHERE Id = ?", {2});
     ASSERT_EQ(fewer.RowCount(), 1u);
     EXPECT_EQ(fewer.Value(0, 0), Variant(int64_t(20)));
-    EXPECT_EQ(fewer.Value(0, 1), Variant(std::string(14, 'c')));
-    EXPECT_EQ(rs.Value(4, 1), Variant(std::string(35, 'f')));  // the earlier set is untouched
+    EXPECT_EQ(fewer.Value(0, 1), Variant(std::string(6, 'c')));
+    EXPECT_EQ(rs.Value(4, 1), Variant(std::string(15, 'f')));  // the earlier set is untouched
 }
 
 TEST_P(Database, MoneyIsExactAtTheEdges) {

@@ -77,10 +77,13 @@ public:
     const std::string* AsText() const { return std::get_if<std::string>(&v_); }
 
     // Makes the value that text, in the room of the text it held before when it held one:
-    // a buffer of values read again and again keeps its texts' heap blocks.
+    // a buffer of values read again and again keeps its texts' heap blocks. Room far larger
+    // than the text is given back, so a buffer never holds much more than its texts.
     void AssignText(std::string_view text) {
-        if (std::string* held = std::get_if<std::string>(&v_)) held->assign(text.data(), text.size());
-        else v_.emplace<std::string>(text);
+        std::string* held = std::get_if<std::string>(&v_);
+        if (!held) v_.emplace<std::string>(text);
+        else if (held->capacity() <= 4 * text.size() + 64) held->assign(text.data(), text.size());
+        else std::string(text).swap(*held);  // an assignment would keep the large room
     }
 
     bool operator==(const Variant& other) const = default;
