@@ -95,8 +95,9 @@ TCustEdit::TCustEdit(TUniMainModule& module)
               {86, "حد الائتمان لا يكون سالبا.", "The credit limit cannot be negative."},
               {87, "مدة السداد أكبر من المسموح.", "The payment period is too long."},
           }) {
-    SetClientSize(720, 660);
-    chCustneedApproval.SetBounds(620, 10, 100, 22);
+    // Wide enough for the approval filter to stand on one line beside the record buttons.
+    SetClientSize(810, 660);
+    chCustneedApproval.SetBounds(612, 10, 190, 22);
     UniPageControl1.Align = ui::alClient;
     xCust_id.Visible = false;
     PlaceRow(lblCust_Code, xCust_Code, 0, 160);
