@@ -97,3 +97,11 @@ export async function launchBrowser() {
            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
 }
+
+// Selectors of the widgets the client draws: each carries its server-side name.
+export const named = (name) => `[data-name="${name}"]`;
+export const input = (name) => `${named(name)} input`;
+export const button = (name) => `${named(name)} button`;
+
+// The server with the master-data screens' test form (built beside tallyra-web).
+export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;

@@ -2,17 +2,14 @@
 // barcode is created, then a scan of that barcode lists it in the item picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { dirname, join } from "node:path";
-import { startServer, launchBrowser, exe } from "./harness.mjs";
+import { startServer, launchBrowser, input, button, masterDataTestExe } from "./harness.mjs";
 
-const serverExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
+const serverExe = masterDataTestExe;
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const input = (name) => `[data-name="${name}"] input`;
-const button = (name) => `[data-name="${name}"] button`;
 const cell = (grid, r, c) => `[data-name="${grid}"] [data-r="${r}"] [data-c="${c}"]`;
 
 // Types a grid cell: a double-click opens its editor, Enter stores the text.

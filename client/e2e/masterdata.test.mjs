@@ -2,17 +2,14 @@
 // find a group by a prefix typed with another hamza form.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { dirname, join } from "node:path";
-import { startServer, launchBrowser, exe } from "./harness.mjs";
+import { startServer, launchBrowser, input, button, masterDataTestExe } from "./harness.mjs";
 
-const serverExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
+const serverExe = masterDataTestExe;
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const input = (name) => `[data-name="${name}"] input`;
-const button = (name) => `[data-name="${name}"] button`;
 const node = (text) => `[data-name="tv"] .t-node:has-text("${text}")`;
 
 async function addGroup(page, addButton, arabic, english) {

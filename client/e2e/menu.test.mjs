@@ -3,15 +3,12 @@
 // on, and a customer's page has no "Operations".
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const input = (name) => `[data-name="${name}"] input`;
-const button = (name) => `[data-name="${name}"] button`;
-const named = (name) => `[data-name="${name}"]`;
 const row = (name) => `${named(name)} > .t-mrow`;
 const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
 

@@ -2,15 +2,12 @@
 // the language, the search; and the first start from an empty program folder.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const input = (name) => `[data-name="${name}"] input`;
-const button = (name) => `[data-name="${name}"] button`;
-const named = (name) => `[data-name="${name}"]`;
 const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
 
 async function withPage(extraIni, seeded, body) {

@@ -1,7 +1,7 @@
 // The real client against the server's widgets, on a form of the tests' own server.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, uiTestExe } from "./harness.mjs";
+import { startServer, launchBrowser, uiTestExe, input, button } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -20,8 +20,6 @@ async function withPage(extraIni, body) {
   }
 }
 
-const input = (name) => `[data-name="${name}"] input`;
-const button = (name) => `[data-name="${name}"] button`;
 const label = (name) => `[data-name="${name}"]`;
 const waitText = (page, name, text) =>
   page.waitForFunction(([sel, t]) => document.querySelector(sel)?.textContent === t, [label(name), text]);
