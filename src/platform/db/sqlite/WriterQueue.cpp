@@ -26,7 +26,12 @@ std::shared_ptr<WriterQueue> WriterQueue::ForFile(const std::string& path) {
 bool WriterQueue::Enter(std::chrono::milliseconds patience) {
     std::unique_lock lock(mutex_);
     const uint64_t ticket = next_++;
-    if (turn_.wait_for(lock, patience, [&] { return serving_ == ticket; })) return true;
+    if (serving_ == ticket) return true;
+    std::condition_variable turn;
+    waiting_[ticket] = &turn;
+    const bool served = turn.wait_for(lock, patience, [&] { return serving_ == ticket; });
+    waiting_.erase(ticket);
+    if (served) return true;
     gaveUp_.insert(ticket);
     return false;
 }
@@ -34,7 +39,6 @@ bool WriterQueue::Enter(std::chrono::milliseconds patience) {
 void WriterQueue::Leave() {
     std::lock_guard lock(mutex_);
     Advance();
-    turn_.notify_all();
 }
 
 uint64_t WriterQueue::Arrived() {
@@ -45,6 +49,7 @@ uint64_t WriterQueue::Arrived() {
 void WriterQueue::Advance() {
     ++serving_;
     while (gaveUp_.erase(serving_) > 0) ++serving_;
+    if (const auto next = waiting_.find(serving_); next != waiting_.end()) next->second->notify_one();
 }
 
 }  // namespace tallyra::db

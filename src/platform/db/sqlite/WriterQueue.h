@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -31,7 +32,9 @@ private:
     void Advance();
 
     std::mutex mutex_;
-    std::condition_variable turn_;
+    // Each waiting writer sleeps on its own signal, so a turn wakes only the writer whose
+    // turn it is rather than every writer in line.
+    std::map<uint64_t, std::condition_variable*> waiting_;
     uint64_t next_ = 0;     // the ticket of the next writer to arrive
     uint64_t serving_ = 0;  // the ticket whose turn it is
     std::set<uint64_t> gaveUp_;
