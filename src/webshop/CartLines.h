@@ -1,0 +1,24 @@
+#pragma once
+// A web-shop cart line filled from an item row: names, unit, price with tax from the item's
+// shop price, and the stock on hand in the line's store, as the cart shows and the booking
+// takes them.
+//
+//     TCart line;
+//     line.Item_id = "A100";
+//     FillCartLineFromItem(line, itemsDataSet);   // the row of A100, if the dataset has it
+//     AddToCart(UniMainModule().CartList, line);
+#include "common/WebCart.h"
+
+namespace tallyra {
+
+class Tx60ADODataSet;
+
+// Locates the row whose Item_ID equals the line's Item_id (exact text) and fills the line
+// from it and the session (customer, store, settings, stock); a dataset without the item
+// leaves the line unchanged. The item dataset carries the item's columns (Name_a, Name_e,
+// Group_id, Unit_id, WebSitePrice, WebSiteShotDesc, WebSiteDescription) and the names
+// joined to it (Group_name, Group_name_E, UnitNameA, UnitNameE, Vendor_name, Vendor_nameE,
+// CountryName_a, CountryName_e).
+void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items);
+
+}  // namespace tallyra
