@@ -88,8 +88,9 @@ public:
     bool ActiveOnly = false;
 
     // Opens the list and shows the picker modally. An open picker is brought to the front
-    // and keeps its first caller. An empty first list (when the spec says so) shows its
-    // message instead and the picker closes. False when the picker was not shown.
+    // and keeps its first caller. An empty first list (when the picker's description says
+    // so) shows its message instead and the picker closes. False when the picker was not
+    // shown.
     bool ShowPicker(std::function<void(ui::TModalResult)> onResult);
     // Shown and waiting for its answer.
     bool PickerShown() const { return IsModal() && Visible(); }
@@ -98,8 +99,8 @@ public:
     // list empty (false); Quiet leaves the failure to the caller.
     bool OpenList(bool quiet = false);
     // Positions the list on the first row whose name (of the session's language, or either
-    // name when the spec says so) starts with the text as folded for searches. False when
-    // none; the position stays.
+    // name when the picker's description says so) starts with the text as folded for
+    // searches. False when none; the position stays.
     bool FindName(const std::string& text);
 
     enum class TOrder { Default, Id, Name };
