@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/LedgerMonths.h"
+#include "engine/PurchaseOrderDelivery.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/Conflict.h"
@@ -199,23 +200,9 @@ bool TCashLedger::UpdatePurchaseOrder(const TField& Store_id, const TField& Tran
 bool TCashLedger::UpdatePurchaseOrderLine(int32_t Store_id, int32_t Trans_id, const std::string& Item_id, Currency Qty,
                                           bool Isright) {
     return InUnit("[UpdatePurchaseOrder]" + kCrLf, Isright, [&](db::Connection& conn) {
-        conn.LockForUnit("purchase-order:" + std::to_string(Store_id) + ":" + std::to_string(Trans_id));
-        db::RecordSet rs = conn.Query(
-            "SELECT Row_id, Qty, Delivered FROM Purchase_b WHERE Trans_Type = 1 AND Store_id = ? AND Trans_id = ? "
-            "AND Item_id = ? ORDER BY Row_id LIMIT 1",
-            {Store_id, Trans_id, Item_id});
-        if (rs.Empty()) {
-            Refuse(PurchaseOrderLineText(), Isright);
-            return false;
-        }
-        const Currency ordered = rs.Value(0, 1).AsCurrency();
-        Currency delivered = rs.Value(0, 2).AsCurrency() + Qty;
-        if (ordered < delivered) delivered = ordered;
-        if (delivered < Currency()) delivered = Currency();
-        conn.Execute(
-            "UPDATE Purchase_b SET Delivered = ? WHERE Trans_Type = 1 AND Store_id = ? AND Trans_id = ? AND Row_id = ?",
-            {delivered, Store_id, Trans_id, rs.Value(0, 0)});
-        return true;
+        if (AddPurchaseOrderDelivery(conn, Store_id, Trans_id, Item_id, Qty) > 0) return true;
+        Refuse(PurchaseOrderLineText(), Isright);
+        return false;
     });
 }
 

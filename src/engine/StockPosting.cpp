@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/Stock.h"
+#include "engine/PurchaseOrderDelivery.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
@@ -259,15 +260,7 @@ bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16
 bool TTStock::DoUpdatePurchaseOrder(int32_t storeId, int32_t transId, std::string_view itemId, Currency qty) {
     try {
         db::TransactionGuard unit(DBStockCon.Db());
-        const Variant q{qty}, store{int(storeId)}, trans{int(transId)};
-        // Delivered stays within 0 and the ordered Qty, on the item's first order line.
-        const int64_t changed = DBStockCon.Db().Execute(
-            "UPDATE Purchase_b SET Delivered = CASE WHEN ROUND(COALESCE(Delivered, 0) + ?, 4) > COALESCE(Qty, 0) "
-            "THEN COALESCE(Qty, 0) WHEN ROUND(COALESCE(Delivered, 0) + ?, 4) < 0 THEN 0 "
-            "ELSE ROUND(COALESCE(Delivered, 0) + ?, 4) END "
-            "WHERE Trans_type = 1 AND Store_id = ? AND Trans_id = ? AND Row_id = (SELECT MIN(Row_id) FROM "
-            "Purchase_b WHERE Trans_type = 1 AND Store_id = ? AND Trans_id = ? AND Item_id = ?)",
-            {q, q, q, store, trans, store, trans, Variant(itemId)});
+        const int64_t changed = AddPurchaseOrderDelivery(DBStockCon.Db(), storeId, transId, itemId, qty);
         if (changed == 0) return Refuse(kUpdatePurchaseOrderTag, EngineText(StockPurchaseOrderText()));
         unit.Commit();
         return true;
