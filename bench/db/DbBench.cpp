@@ -227,7 +227,7 @@ void LayerRead(benchmark::State& state, db::EngineType engine) {
         db::RecordSet rs = conn->Query(kReadAll);
         for (size_t row = 0; row < rs.RowCount(); ++row)
             total += rs.Value(row, 0).AsInt() + rs.Value(row, 2).AsFloat() + rs.Value(row, 3).AsInt() +
-                     rs.Value(row, 4).AsFloat() + double(rs.Value(row, 1).AsText()->size());
+                     rs.Value(row, 4).AsFloat() + double(rs.Value(row, 1).AsText().size());
     }
     benchmark::DoNotOptimize(total);
     state.SetItemsProcessed(state.iterations() * kRows);

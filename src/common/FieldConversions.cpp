@@ -19,7 +19,7 @@ int32_t TextAsInt(std::string_view text) { return ReadInteger32(TrimCopy(text)).
 
 int32_t ValueAsInt(const Variant& v) {
     if (v.IsNothing()) return 0;
-    if (const std::string* text = v.AsText()) return TextAsInt(*text);
+    if (v.IsText()) return TextAsInt(v.AsText());
     return v.AsInt();
 }
 

@@ -99,7 +99,8 @@ std::string WithoutThousandsSeparators(const std::string& t) {
 Variant ConvertForField(const TField& field, const Variant& value, bool rightToLeft) {
     if (value.IsNothing()) return Variant::Null();
     const db::FieldType type = field.DataType();
-    const std::string* text = value.AsText();
+    const std::optional<std::string_view> text =
+        value.IsText() ? std::optional<std::string_view>(value.AsText()) : std::nullopt;
     std::string trimmed = text ? TrimCopy(*text) : std::string();
     if (text && (type == db::FieldType::Integer || type == db::FieldType::Int64 || type == db::FieldType::Float ||
                  type == db::FieldType::Money))

@@ -71,7 +71,7 @@ std::optional<int64_t> WholeOf(const Variant& v, std::string& reason) {
             return std::nullopt;
         }
         case Variant::Kind::Text:
-            if (auto w = ParseWhole(*v.AsText())) return w;
+            if (auto w = ParseWhole(v.AsText())) return w;
             reason = "is not a whole number";
             return std::nullopt;
         default:
@@ -114,7 +114,7 @@ std::optional<Variant> ToMoney(const Variant& v, std::string& reason) {
         case Variant::Kind::Money:
             return v;
         case Variant::Kind::Text:
-            if (auto c = Currency::Parse(TrimCopy(*v.AsText()))) return Variant(*c);
+            if (auto c = Currency::Parse(TrimCopy(v.AsText()))) return Variant(*c);
             return std::nullopt;
         default:
             return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<Variant> ToFloat(const Variant& v, std::string& reason) {
         case Variant::Kind::Money:
             return Variant(v.AsFloat());
         case Variant::Kind::Text:
-            if (auto d = ParseReal(*v.AsText())) return Variant(*d);
+            if (auto d = ParseReal(v.AsText())) return Variant(*d);
             [[fallthrough]];
         default:
             reason = "is not a number";
@@ -142,7 +142,7 @@ std::optional<Variant> ToText(const Variant& v, int length, std::string& reason)
     std::string text;
     switch (v.kind()) {
         case Variant::Kind::Text:
-            text = *v.AsText();
+            text = v.AsText();
             break;
         case Variant::Kind::Bytes:
             reason = "is binary data, not a text";
@@ -192,7 +192,7 @@ public:
                 Put('M', std::to_string(v.AsCurrency().Raw()));
                 return;
             case Variant::Kind::Text:
-                Put('T', *v.AsText());
+                Put('T', v.AsText());
                 return;
             case Variant::Kind::Bytes: {
                 const Blob& b = *v.AsBlob();

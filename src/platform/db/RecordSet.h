@@ -86,7 +86,7 @@ public:
 
     template <class T>
     void Put(T&& value) {
-        if (next_ < values_.size()) values_[next_] = Variant(std::forward<T>(value));
+        if (next_ < values_.size()) values_[next_].Assign(std::forward<T>(value));
         else values_.emplace_back(std::forward<T>(value));
         ++next_;
     }

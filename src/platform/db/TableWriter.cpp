@@ -108,7 +108,7 @@ private:
                 buffer_ += v.AsBool() ? '1' : '0';
                 return;
             case Variant::Kind::Text:
-                PutText(*v.AsText());
+                PutText(v.AsText());
                 return;
             case Variant::Kind::Bytes: {
                 static const char* hex = "0123456789abcdef";
@@ -123,7 +123,7 @@ private:
                 buffer_ += v.AsString();
         }
     }
-    void PutText(const std::string& s) {
+    void PutText(std::string_view s) {
         for (char c : s) {
             switch (c) {
                 case '\\': buffer_ += "\\\\"; break;

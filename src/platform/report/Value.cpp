@@ -51,7 +51,7 @@ Value Value::FromVariant(const Variant& v) {
         case Variant::Kind::Money:
             return Money(v.AsCurrency());
         case Variant::Kind::Text:
-            return Text(*v.AsText());
+            return Text(std::string(v.AsText()));
         default:
             return Value();
     }

@@ -264,13 +264,11 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
         for (size_t i = 0; i < params.size(); ++i) {
             const Variant& v = params[i];
             if (v.IsNothing()) continue;
-            if (const std::string* text = v.AsText()) {
-                if (text->find('\0') != std::string::npos) Fail("A text value may not contain a NUL character");
-                values[i] = text->c_str();
-            } else {
-                converted.push_back(ParamText(v));
-                values[i] = converted.back().c_str();
-            }
+            if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
+                Fail("A text value may not contain a NUL character");
+            // libpq reads each text up to its terminating NUL.
+            converted.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
+            values[i] = converted.back().c_str();
         }
         Result r(PQexecPrepared(conn_, p->name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
         ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;

@@ -27,7 +27,7 @@ inline int BindSqliteValue(sqlite3_stmt* stmt, int at, const Variant& v) {
                                                   : sqlite3_bind_double(stmt, at, c.ToDouble());
         }
         case Variant::Kind::Text: {
-            const std::string& t = *v.AsText();
+            const std::string_view t = v.AsText();
             return sqlite3_bind_text64(stmt, at, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
         case Variant::Kind::Bytes: {

@@ -226,7 +226,7 @@ void SqliteConnection::Bind(sqlite3_stmt* stmt, const Params& params, std::strin
                 break;
             }
             case Variant::Kind::Text: {
-                const std::string& s = *v.AsText();
+                const std::string_view s = v.AsText();
                 rc = sqlite3_bind_text64(stmt, pos, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
                 break;
             }
