@@ -84,13 +84,14 @@ class ValueWriter {
 public:
     explicit ValueWriter(std::vector<Variant> values) : values_(std::move(values)) {}
 
+    // Inline in the backends' loops: a call per value costs as much as the write.
     template <class T>
-    void Put(T&& value) {
+    [[gnu::always_inline]] void Put(T&& value) {
         if (next_ < values_.size()) values_[next_].Assign(std::forward<T>(value));
         else values_.emplace_back(std::forward<T>(value));
         ++next_;
     }
-    void PutText(std::string_view text) {
+    [[gnu::always_inline]] void PutText(std::string_view text) {
         if (next_ < values_.size()) values_[next_].AssignText(text);
         else values_.emplace_back(text);
         ++next_;

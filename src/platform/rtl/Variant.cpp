@@ -58,23 +58,17 @@ decltype(auto) Variant::Visit(F&& f) const {
     return f(EmptyValue{});
 }
 
-void Variant::SetText(std::string_view text) {
-    kind_ = Kind::Text;
-    if (text.size() <= kShortText) {
-        shortSize_ = uint8_t(text.size());
-        if (!text.empty()) std::memcpy(room_, text.data(), text.size());
-        return;
-    }
+void Variant::SetLongText(std::string_view text) {
     if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("Text too long for a value");
     // The block belongs to the value from here on: FreeBlock gives it back.
     LongText t{new char[text.size()], uint32_t(text.size()), uint32_t(text.size())};
     std::memcpy(t.data, text.data(), text.size());
-    shortSize_ = kLongText;
+    shortSize_ = kInBlock;
     SetPayload(Kind::Text, t);
 }
 
 void Variant::SetBlob(Blob blob) {
-    shortSize_ = 0;
+    shortSize_ = kInBlock;
     SetPayload(Kind::Bytes, std::make_unique<Blob>(std::move(blob)).release());
 }
 
@@ -116,7 +110,7 @@ bool Variant::operator==(const Variant& other) const {
 
 size_t Variant::HeldBytes() const {
     if (kind_ == Kind::Bytes) return AsBlob()->capacity();
-    if (kind_ == Kind::Text && shortSize_ == kLongText) return Payload<LongText>().capacity;
+    if (kind_ == Kind::Text && shortSize_ == kInBlock) return Payload<LongText>().capacity;
     return 0;
 }
 

@@ -96,7 +96,7 @@ public:
     // "" when the value is not a text (IsText tells an empty text apart).
     std::string_view AsText() const {
         if (kind_ != Kind::Text) return {};
-        if (shortSize_ != kLongText) return {room_, shortSize_};
+        if (shortSize_ != kInBlock) return {room_, shortSize_};
         const LongText t = Payload<LongText>();
         return {t.data, t.size};
     }
@@ -139,7 +139,7 @@ public:
     // blocks. A block far larger than the text is given back, so a buffer never holds much
     // more than its texts.
     void AssignText(std::string_view text) {
-        if (kind_ == Kind::Text && shortSize_ == kLongText && text.size() > kShortText) {
+        if (kind_ == Kind::Text && shortSize_ == kInBlock && text.size() > kShortText) {
             LongText t = Payload<LongText>();
             if (text.size() <= t.capacity && t.capacity <= 4 * text.size() + 64) {
                 std::memcpy(t.data, text.data(), text.size());
@@ -157,8 +157,8 @@ public:
 private:
     // The most bytes of a text kept in the value itself.
     static constexpr size_t kShortText = 22;
-    // shortSize_ of a text in a block of its own.
-    static constexpr uint8_t kLongText = 0xFF;
+    // shortSize_ of a long text or a blob, which lie in a block of their own.
+    static constexpr uint8_t kInBlock = 0xFF;
     // Where in room_ a number or a block's address lies: 8 bytes into the value, aligned.
     static constexpr size_t kPayloadAt = 6;
     struct LongText {
@@ -180,7 +180,7 @@ private:
         kind_ = kind;
         std::memcpy(room_ + kPayloadAt, &t, sizeof t);
     }
-    bool HoldsBlock() const { return kind_ == Kind::Bytes || (kind_ == Kind::Text && shortSize_ == kLongText); }
+    bool HoldsBlock() const { return shortSize_ == kInBlock; }
     // Gives back a block the value holds; the value is then Empty.
     void Reset() {
         if (HoldsBlock()) FreeBlock();
@@ -189,7 +189,13 @@ private:
     }
     void FreeBlock();
     // On an Empty value.
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) {
+        if (text.size() > kShortText) return SetLongText(text);
+        kind_ = Kind::Text;
+        shortSize_ = uint8_t(text.size());
+        if (!text.empty()) std::memcpy(room_, text.data(), text.size());
+    }
+    void SetLongText(std::string_view text);
     void SetBlob(Blob blob);
     void CopyFrom(const Variant& other);
     void TakeFrom(Variant& other) {
@@ -208,7 +214,7 @@ private:
     Currency ConvertToCurrency() const;
 
     Kind kind_ = Kind::Empty;
-    uint8_t shortSize_ = 0;  // a text's length when it lies in room_, else kLongText
+    uint8_t shortSize_ = 0;  // a short text's length; kInBlock for a value in a block of its own
     char room_[kShortText];  // a short text, or at kPayloadAt a number or a block's address
 };
 static_assert(sizeof(Variant) == 24);
