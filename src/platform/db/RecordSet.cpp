@@ -4,7 +4,7 @@
 
 namespace tallyra::db {
 
-RecordSet::RecordSet(std::vector<FieldDef> fields) : fields_(std::move(fields)) {
+RecordSet::RecordSet(std::vector<FieldDef> fields) : fields_(std::move(fields)), width_(fields_.size()) {
     byName_.reserve(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) byName_.emplace(LowerAscii(fields_[i].name), int(i));
 }

@@ -42,9 +42,9 @@ public:
     // Index of the field with that name (case-insensitive), -1 when there is none.
     int FieldIndex(std::string_view name) const;
 
-    size_t RowCount() const { return fields_.empty() ? 0 : values_.size() / fields_.size(); }
+    size_t RowCount() const { return width_ == 0 ? 0 : values_.size() / width_; }
     bool Empty() const { return RowCount() == 0; }
-    const Variant& Value(size_t row, int field) const { return values_[row * fields_.size() + size_t(field)]; }
+    const Variant& Value(size_t row, int field) const { return values_[row * width_ + size_t(field)]; }
     // Value by field name; throws DbError when there is no such field.
     const Variant& Value(size_t row, std::string_view field) const;
 
@@ -74,6 +74,7 @@ public:
 
 private:
     std::vector<FieldDef> fields_;
+    size_t width_ = 0;  // fields_.size(), kept for reading values by row and field
     std::unordered_map<std::string, int> byName_;  // lower-case name -> first index
     std::vector<Variant> values_;
 };

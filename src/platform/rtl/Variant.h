@@ -181,8 +181,9 @@ private:
         std::memcpy(room_ + kPayloadAt, &t, sizeof t);
     }
     bool HoldsBlock() const { return shortSize_ == kInBlock; }
-    // Gives back a block the value holds; the value is then Empty.
-    void Reset() {
+    // Gives back a block the value holds; the value is then Empty. Inline, as a record set's
+    // every value passes here.
+    [[gnu::always_inline]] void Reset() {
         if (HoldsBlock()) FreeBlock();
         kind_ = Kind::Empty;
         shortSize_ = 0;
