@@ -1,5 +1,6 @@
 // The database layer against the engines' own client libraries, on the same statements:
-// single-row lookups by key, inserts inside one transaction, and reading a record set.
+// single-row lookups by key, inserts inside one transaction, and reading a record set (with
+// short names, and with names of realistic length in English and Arabic).
 // Each case runs raw (sqlite3 / libpq by hand) and through the layer; the summary at the
 // end prints the layer's time over the raw time.
 //
@@ -45,15 +46,25 @@ const char* kCreate =
 const char* kLookup = "SELECT Name_e FROM Items WHERE Item_id = ?";
 const char* kInsert = "INSERT INTO Lines (Line_id, Item_id, Price) VALUES (?, ?, ?)";
 const char* kReadAll = "SELECT Item_id, Name_e, Price, Qty, Tax FROM Items";
+// Names as items have them: English of 30-34 characters and Arabic of about 25 letters
+// (two bytes each in UTF-8), longer than a value keeps in itself.
+const char* kReadNames = "SELECT Item_id, Name_e, Name_a, Price FROM ItemNames";
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     conn->ExecuteDirect(kCreate);
     conn->ExecuteDirect("CREATE TABLE Lines (Line_id INTEGER PRIMARY KEY, Item_id INTEGER, Price NUMERIC(19,4))");
+    conn->ExecuteDirect(
+        "CREATE TABLE ItemNames (Item_id INTEGER PRIMARY KEY, Name_e VARCHAR(60), Name_a VARCHAR(60), "
+        "Price NUMERIC(19,4))");
     db::TransactionGuard unit(*conn);
-    for (int i = 1; i <= kRows; ++i)
+    for (int i = 1; i <= kRows; ++i) {
         conn->Execute("INSERT INTO Items VALUES (?, ?, ?, ?, ?)",
                       {i, "Item number " + std::to_string(i), Currency::FromRaw(i * 12345), i % 100, i * 0.01});
+        conn->Execute("INSERT INTO ItemNames VALUES (?, ?, ?, ?)",
+                      {i, "Wholesale carton of item no. " + std::to_string(i),
+                       "كرتونة جملة من الصنف رقم " + std::to_string(i), Currency::FromRaw(i * 12345)});
+    }
     unit.Commit();
 }
 
@@ -182,6 +193,41 @@ void RawRead(benchmark::State& state, db::EngineType engine) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void RawReadNames(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    double total = 0;
+    if (engine == db::EngineType::Sqlite) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(RawSqlite(*conn), kReadNames, -1, &stmt, nullptr);
+        for (auto _ : state) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::string english((const char*)sqlite3_column_text(stmt, 1));
+                std::string arabic((const char*)sqlite3_column_text(stmt, 2));
+                total += sqlite3_column_int(stmt, 0) + sqlite3_column_double(stmt, 3) + double(english.size()) +
+                         double(arabic.size());
+            }
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    } else {
+        PGconn* pg = RawPg(*conn);
+        PQclear(PQprepare(pg, "raw_read_names", kReadNames, 0, nullptr));
+        for (auto _ : state) {
+            PGresult* r = PQexecPrepared(pg, "raw_read_names", 0, nullptr, nullptr, nullptr, 0);
+            for (int row = 0; row < PQntuples(r); ++row) {
+                std::string english(PQgetvalue(r, row, 1));
+                std::string arabic(PQgetvalue(r, row, 2));
+                total += std::atoi(PQgetvalue(r, row, 0)) + std::strtod(PQgetvalue(r, row, 3), nullptr) +
+                         double(english.size()) + double(arabic.size());
+            }
+            PQclear(r);
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // ---- through the layer ----
 
 void LayerLookup(benchmark::State& state, db::EngineType engine) {
@@ -228,6 +274,20 @@ void LayerRead(benchmark::State& state, db::EngineType engine) {
         for (size_t row = 0; row < rs.RowCount(); ++row)
             total += rs.Value(row, 0).AsInt() + rs.Value(row, 2).AsFloat() + rs.Value(row, 3).AsInt() +
                      rs.Value(row, 4).AsFloat() + double(rs.Value(row, 1).AsText().size());
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void LayerReadNames(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    double total = 0;
+    for (auto _ : state) {
+        db::RecordSet rs = conn->Query(kReadNames);
+        for (size_t row = 0; row < rs.RowCount(); ++row)
+            total += rs.Value(row, 0).AsInt() + rs.Value(row, 3).AsFloat() + double(rs.Value(row, 1).AsText().size()) +
+                     double(rs.Value(row, 2).AsText().size());
     }
     benchmark::DoNotOptimize(total);
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -280,7 +340,8 @@ public:
                                                              {"DLookup", "RawLookup"},
                                                              {"Insert", "RawInsert"},
                                                              {"Read", "RawRead"},
-                                                             {"DataSetRead", "RawRead"}};
+                                                             {"DataSetRead", "RawRead"},
+                                                             {"ReadNames", "RawReadNames"}};
         // The wall clock counts (a server's work included); the processor time of the
         // client shows the layer's own cost on a machine busy with other work.
         std::printf("\nlayer time / raw time      wall   client cpu\n");
@@ -315,6 +376,8 @@ int main(int argc, char** argv) {
     Register("RawRead", RawRead);
     Register("Read", LayerRead);
     Register("DataSetRead", DataSetRead);
+    Register("RawReadNames", RawReadNames);
+    Register("ReadNames", LayerReadNames);
     benchmark::Initialize(&argc, argv);
     Dbs();
     RatioReporter reporter;
