@@ -83,29 +83,38 @@ private:
 // (RecordSet::SpareFilledValues), appending past its end; Finish drops what is left over.
 class ValueWriter {
 public:
-    explicit ValueWriter(std::vector<Variant> values) : values_(std::move(values)) {}
+    explicit ValueWriter(std::vector<Variant> values)
+        : values_(std::move(values)), next_(values_.data()), end_(values_.data() + values_.size()) {}
+    ValueWriter(const ValueWriter&) = delete;
+    ValueWriter& operator=(const ValueWriter&) = delete;
 
-    // Inline in the backends' loops: a call per value costs as much as the write.
+    // Inline in the backends' loops: a call per value costs as much as the write. The place
+    // to write is a pointer, so no value's write makes the next place be worked out again.
     template <class T>
     [[gnu::always_inline]] void Put(T&& value) {
-        if (next_ < values_.size()) values_[next_].Assign(std::forward<T>(value));
-        else values_.emplace_back(std::forward<T>(value));
-        ++next_;
+        if (next_ != end_) (next_++)->Assign(std::forward<T>(value));
+        else Append(Variant(std::forward<T>(value)));
     }
     [[gnu::always_inline]] void PutText(std::string_view text) {
-        if (next_ < values_.size()) values_[next_].AssignText(text);
-        else values_.emplace_back(text);
-        ++next_;
+        if (next_ != end_) (next_++)->AssignText(text);
+        else Append(Variant(text));
     }
-    size_t Count() const { return next_; }
+    size_t Count() const { return size_t(next_ - values_.data()); }
     std::vector<Variant> Finish() {
-        values_.erase(values_.begin() + std::ptrdiff_t(next_), values_.end());
+        values_.erase(values_.begin() + std::ptrdiff_t(Count()), values_.end());
         return std::move(values_);
     }
 
 private:
+    // Past the kept values' end: the buffer grows.
+    void Append(Variant value) {
+        values_.push_back(std::move(value));
+        next_ = end_ = values_.data() + values_.size();
+    }
+
     std::vector<Variant> values_;
-    size_t next_ = 0;
+    Variant* next_;
+    Variant* end_;
 };
 
 }  // namespace tallyra::db
