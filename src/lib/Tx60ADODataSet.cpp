@@ -623,7 +623,17 @@ int Tx60ADODataSet::MoveBy(int distance) {
     return moved;
 }
 
-void Tx60ADODataSet::Next() { MoveBy(1); }
+void Tx60ADODataSet::Next() {
+    // The walk of a report or an export: browsing, with no event to fire and no control to
+    // tell, moving on is only the step.
+    if (state_ == TDataSetState::dsBrowse && !BeforeScroll && !AfterScroll && observers_.empty() &&
+        size_t(current_) + 1 < rows_.size()) {
+        ++current_;
+        bof_ = eof_ = false;
+        return;
+    }
+    MoveBy(1);
+}
 
 void Tx60ADODataSet::Prior() { MoveBy(-1); }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "lib/AdoTestFixture.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Abort.h"
@@ -32,6 +34,29 @@ protected:
 
     Tx60ADODataSet ds{&conn};
 };
+
+// A walk that no event or control listens to takes a shorter way: the same records, Bof and
+// Eof as a listened one, past the end too.
+TEST_P(DataSet, WalksAloneAsWhenListenedTo) {
+    using Step = std::tuple<int, bool, bool>;
+    auto walk = [&](bool listened) {
+        int scrolls = 0;
+        ds.Close();
+        ds.AfterScroll = nullptr;
+        if (listened) ds.AfterScroll = [&](Tx60ADODataSet&) { ++scrolls; };
+        ds.Open();
+        std::vector<Step> steps;
+        for (int i = 0; i < 4; ++i) {
+            ds.Next();
+            steps.emplace_back(ds.RecNo(), ds.Bof(), ds.Eof());
+        }
+        EXPECT_EQ(scrolls, listened ? 5 : 0);
+        return steps;
+    };
+    const std::vector<Step> expected{{2, false, false}, {3, false, false}, {3, false, true}, {3, false, true}};
+    EXPECT_EQ(walk(false), expected);
+    EXPECT_EQ(walk(true), expected);
+}
 
 TEST_P(DataSet, NavigatesLikeTheDataForms) {
     std::vector<std::string> visited;
