@@ -67,6 +67,21 @@ void Variant::SetLongText(std::string_view text) {
     SetPayload(Kind::Text, t);
 }
 
+void Variant::AssignTextOverBlock(std::string_view text) {
+    if (kind_ == Kind::Text && text.size() > kShortText) {
+        LongText t = Payload<LongText>();
+        if (text.size() <= t.capacity && t.capacity <= 4 * text.size() + 64) {
+            std::memmove(t.data, text.data(), text.size());
+            t.size = uint32_t(text.size());
+            SetPayload(Kind::Text, t);
+            return;
+        }
+    }
+    // Made before the block goes, as the text may lie in it.
+    Variant fresh(text);
+    *this = std::move(fresh);
+}
+
 void Variant::SetBlob(Blob blob) {
     shortSize_ = kInBlock;
     SetPayload(Kind::Bytes, std::make_unique<Blob>(std::move(blob)).release());

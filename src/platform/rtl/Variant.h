@@ -137,18 +137,9 @@ public:
     // Makes the value that text. A long text goes into the block of the long text the value
     // held before when it fits: a buffer of values read again and again keeps its texts'
     // blocks. A block far larger than the text is given back, so a buffer never holds much
-    // more than its texts.
+    // more than its texts. The text may be (part of) the value's own.
     void AssignText(std::string_view text) {
-        if (kind_ == Kind::Text && shortSize_ == kInBlock && text.size() > kShortText) {
-            LongText t = Payload<LongText>();
-            if (text.size() <= t.capacity && t.capacity <= 4 * text.size() + 64) {
-                std::memcpy(t.data, text.data(), text.size());
-                t.size = uint32_t(text.size());
-                SetPayload(Kind::Text, t);
-                return;
-            }
-        }
-        Reset();
+        if (HoldsBlock()) return AssignTextOverBlock(text);
         SetText(text);
     }
 
@@ -189,14 +180,15 @@ private:
         shortSize_ = 0;
     }
     void FreeBlock();
-    // On an Empty value.
+    // On a value that holds no block; the text may lie in the value's own room.
     void SetText(std::string_view text) {
         if (text.size() > kShortText) return SetLongText(text);
         kind_ = Kind::Text;
         shortSize_ = uint8_t(text.size());
-        if (!text.empty()) std::memcpy(room_, text.data(), text.size());
+        if (!text.empty()) std::memmove(room_, text.data(), text.size());
     }
     void SetLongText(std::string_view text);
+    void AssignTextOverBlock(std::string_view text);
     void SetBlob(Blob blob);
     void CopyFrom(const Variant& other);
     void TakeFrom(Variant& other) {

@@ -101,3 +101,22 @@ TEST(Variant, KindsEqualityAndCopies) {
     EXPECT_TRUE(Variant(2.5).IsNumeric() && Variant(Currency::FromRaw(1)).IsNumeric());
     EXPECT_FALSE(Variant("2").IsNumeric());
 }
+
+// A value made a part of its own text, short or long, in its room or in its block.
+TEST(Variant, AssignsPartOfItsOwnText) {
+    const std::string longText = "Wholesale carton of item no. 12345 (blue)";
+    struct Case {
+        std::string before;
+        size_t from, count;
+    };
+    for (const Case& c : {Case{"short text", 2, 4}, Case{longText, 3, 30}, Case{longText, 1, 5},
+                          Case{longText + longText + longText, 0, 100}}) {
+        Variant v(c.before);
+        v.AssignText(v.AsText().substr(c.from, c.count));
+        EXPECT_EQ(v.AsString(), c.before.substr(c.from, c.count));
+    }
+    Variant blob(Blob{'a', 'b', 'c', 'd'});
+    const Blob& bytes = *blob.AsBlob();
+    blob.AssignText(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 1, 2));
+    EXPECT_EQ(blob, Variant("bc"));
+}
