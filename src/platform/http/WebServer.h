@@ -94,7 +94,9 @@ struct WebServerOptions {
     std::string pageTitle;                // put into index.html's %PAGE_TITLE%
     std::string host = "0.0.0.0";
     int port = 8077;
-    int threads = 16;                     // read, write and run handlers, all alike
+    // The threads that read, write and run handlers, all alike: as many handlers run at
+    // once, waiting clients take none. Far more than the cores costs wake-ups.
+    int threads = 16;
     std::filesystem::path certFile, keyFile;  // TLS when both exist
     HostRule hosts;                       // ownName filled from the machine when empty
     // Further origins the page may show pictures from (the map's tile server), as page
