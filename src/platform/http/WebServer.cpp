@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -118,8 +121,32 @@ struct Watched {
 // How often the deadlines are looked at: they hold to within this.
 constexpr std::chrono::milliseconds kSweepInterval{250};
 
+// A lane: an I/O context and the thread that owns it. Each connection is dealt to a lane
+// when it is accepted, and is read, handled and answered there: a request wakes one
+// thread and no other. A handler that takes long would hold up the lane's other
+// connections, so when every thread serving a lane has been inside a handler for a while
+// with none finished, the server lends the lane a spare thread until one of its own is
+// free again (see WebServer::Impl::WatchLanes).
+struct Lane {
+    asio::io_context ioc;             // locking: lent threads and answers of other lanes use it too
+    std::atomic<int> runners{0};      // threads serving the lane now
+    std::atomic<int> handling{0};     // of them, inside a handler
+    std::atomic<uint64_t> handled{0}; // handlers finished
+    uint64_t seen = 0;                // `handled` at the last look (the watch thread's own)
+    bool waitingForSpare = false;     // under spareLock
+};
+
+// How long a lane may be held up before it is lent a spare thread.
+constexpr std::chrono::milliseconds kLendAfter{10};
+
 struct WebServer::Impl {
-    explicit Impl(const WebServerOptions& o) : options(o) {}
+    Impl(const WebServerOptions& o, int laneCount) : options(o), lanes(MakeLanes(laneCount)), ioc(lanes[0]->ioc) {}
+
+    static std::vector<std::unique_ptr<Lane>> MakeLanes(int n) {
+        std::vector<std::unique_ptr<Lane>> v;
+        for (int i = 0; i < std::max(1, n); ++i) v.push_back(std::make_unique<Lane>());
+        return v;
+    }
 
     const WebServerOptions& options;
     // Connections outlive their last handler inside the I/O context: what they use on
@@ -133,15 +160,20 @@ struct WebServer::Impl {
     std::optional<asio::ssl::context> tls;
     std::vector<Route> routes;
     std::string indexPage, pagePolicy;
-    // One I/O context run by every thread of the pool. A thread that reads a request runs
-    // its handler and writes the answer itself, with no hand-over to another thread; while
-    // it does, the other threads go on reading, writing and handling. Slow and idle
-    // clients hold no thread: they are only waits registered with the context.
-    asio::io_context ioc;
+    // The thread that reads a request runs its handler and writes the answer itself, with
+    // no hand-over to another thread. Slow and idle clients hold no thread: they are only
+    // waits registered with their lane. The first lane also accepts and sweeps.
+    std::vector<std::unique_ptr<Lane>> lanes;
+    asio::io_context& ioc;
+    size_t nextLane = 0;
     tcp::acceptor acceptor{ioc};
     asio::steady_timer sweeper{ioc};
     std::atomic<bool> running{false}, stopped{false};
     std::vector<std::thread> threads;
+    // Spare threads wait here for a lane that is held up.
+    std::mutex spareLock;
+    std::condition_variable spareWake, watchWake;
+    std::deque<Lane*> heldUp;
     // Stop may be called from a signal handler: it only writes a byte here, and the I/O
     // context does the rest.
     int wakePipe[2] = {-1, -1};
@@ -188,23 +220,25 @@ struct WebServer::Impl {
 
     void Accept();
     void Sweep();
+    void WatchLanes();
+    void LendSpare();
     template <class Stream>
-    void Start(Stream stream, std::string address);
+    void Start(Lane& lane, Stream stream, std::string address);
 };
 
 namespace {
 
 // One connection: reads a request within its limits, runs its handler, writes the answer,
 // and waits for the next while the connection is kept alive. Its steps follow one another
-// (never two at once), on whichever thread of the pool is free; an answer that comes later
-// from another thread (a session's queue) is written from that thread. There are no
+// (never two at once) on its lane; an answer that comes later from another thread (a
+// session's queue) is written from that thread. There are no
 // timers per read or write: each step sets the connection's deadline, and the server's
 // sweeper shuts down a socket whose deadline has passed, which ends the step.
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>>, Watched {
 public:
-    Connection(WebServer::Impl& server, Stream stream, std::string address)
-        : server_(server), opt_(server.options), stream_(std::move(stream)), address_(std::move(address)),
+    Connection(WebServer::Impl& server, Lane& lane, Stream stream, std::string address)
+        : server_(server), opt_(server.options), lane_(lane), stream_(std::move(stream)), address_(std::move(address)),
           buffer_(opt_.maxHeaderBytes + 4096) {
         fd = Lowest().native_handle();
         server_.Watch(this);
@@ -252,7 +286,10 @@ private:
         parser_->header_limit(std::uint32_t(opt_.maxHeaderBytes));
         // The route sets the body's limit; a declared length is judged against it then.
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        if (buffer_.size() > 0) return ReadHeader();
+        // A request already sent behind the last one is taken up on the lane (this may be
+        // another lane's thread, answering for a session).
+        if (buffer_.size() > 0)
+            return asio::post(lane_.ioc, [self = this->shared_from_this()] { self->ReadHeader(); });
         ExpiresAfter(opt_.idleTimeout);
         stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
             if (ec) return self->Failed(ec);
@@ -421,6 +458,7 @@ private:
         r.body = std::move(msg.body());
         r.remoteAddress = address_;
         ExpiresNever();  // a handler may take its time
+        ++lane_.handling;
         try {
             route_->handler(call);
         } catch (const std::exception& e) {
@@ -432,6 +470,8 @@ private:
             call->response.SetContent("Error", "text/plain; charset=utf-8");
             call->Finish();
         }
+        --lane_.handling;
+        ++lane_.handled;
     }
 
     // The server's own refusal; the rest of the request is not read, so the connection
@@ -562,6 +602,7 @@ private:
 
     WebServer::Impl& server_;
     const WebServerOptions& opt_;
+    Lane& lane_;
     Stream stream_;
     std::string address_;
     beast::flat_buffer buffer_;
@@ -579,12 +620,13 @@ private:
 }  // namespace
 
 template <class Stream>
-void WebServer::Impl::Start(Stream stream, std::string address) {
-    std::make_shared<Connection<Stream>>(*this, std::move(stream), std::move(address))->Run();
+void WebServer::Impl::Start(Lane& lane, Stream stream, std::string address) {
+    std::make_shared<Connection<Stream>>(*this, lane, std::move(stream), std::move(address))->Run();
 }
 
 void WebServer::Impl::Accept() {
-    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    Lane& lane = *lanes[nextLane++ % lanes.size()];
+    acceptor.async_accept(lane.ioc, [this, &lane](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
         if (!ec) {
             beast::error_code ignored;
@@ -598,8 +640,8 @@ void WebServer::Impl::Accept() {
                 socket.set_option(tcp::no_delay(true), ignored);
                 // Answers are written at once from the thread that has them (see Write).
                 socket.non_blocking(true, ignored);
-                if (tls) Start(asio::ssl::stream<tcp::socket>(std::move(socket), *tls), std::move(address));
-                else Start(std::move(socket), std::move(address));
+                if (tls) Start(lane, asio::ssl::stream<tcp::socket>(std::move(socket), *tls), std::move(address));
+                else Start(lane, std::move(socket), std::move(address));
             }
         } else if (ec == asio::error::no_descriptors) {
             // Out of descriptors: pause briefly rather than spin on the listening socket.
@@ -629,10 +671,50 @@ void WebServer::Impl::Sweep() {
     });
 }
 
+// Looks at the lanes every little while (kLendAfter): a lane whose every thread is inside
+// a handler, with none finished since the last look, is lent a spare thread.
+void WebServer::Impl::WatchLanes() {
+    std::unique_lock lock(spareLock);
+    while (!stopped) {
+        watchWake.wait_for(lock, kLendAfter);
+        for (auto& lane : lanes) {
+            uint64_t handledNow = lane->handled.load();
+            int runners = lane->runners.load();
+            bool heldUpNow = runners > 0 && lane->handling.load() >= runners && handledNow == lane->seen;
+            lane->seen = handledNow;
+            if (heldUpNow && !lane->waitingForSpare) {
+                lane->waitingForSpare = true;
+                heldUp.push_back(lane.get());
+                spareWake.notify_one();
+            }
+        }
+    }
+}
+
+// A spare thread serves a held-up lane while every other thread of it is in a handler.
+void WebServer::Impl::LendSpare() {
+    std::unique_lock lock(spareLock);
+    for (;;) {
+        spareWake.wait(lock, [this] { return stopped || !heldUp.empty(); });
+        if (stopped) return;
+        Lane& lane = *heldUp.front();
+        heldUp.pop_front();
+        lane.waitingForSpare = false;
+        lock.unlock();
+        ++lane.runners;
+        while (!stopped && lane.handling.load() >= lane.runners.load() - 1) lane.ioc.run_one_for(kLendAfter);
+        --lane.runners;
+        lock.lock();
+    }
+}
+
 WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     RaiseDescriptorLimit();
     if (options_.hosts.ownName.empty()) options_.hosts.ownName = MachineName();
-    impl_ = std::make_unique<Impl>(options_);
+    // Half the pool are lanes (at most one a core), the rest spares for held-up lanes.
+    int threads = std::max(1, options_.threads);
+    int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    impl_ = std::make_unique<Impl>(options_, std::clamp(threads / 2, 1, cores));
     if (::pipe2(impl_->wakePipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the server's wake-up pipe");
     impl_->wake.emplace(impl_->ioc, impl_->wakePipe[0]);
     if (!options_.certFile.empty() && !options_.keyFile.empty() && std::filesystem::exists(options_.certFile) &&
@@ -739,14 +821,28 @@ void WebServer::Serve() {
         beast::error_code ec;
         impl_->acceptor.close(ec);
         impl_->sweeper.cancel();
-        impl_->ioc.stop();
+        {
+            // Stop has set the flag; taking the lock makes sure no waiting thread misses it.
+            std::lock_guard lock(impl_->spareLock);
+        }
+        impl_->spareWake.notify_all();
+        impl_->watchWake.notify_all();
+        for (auto& lane : impl_->lanes) lane->ioc.stop();
     });
     impl_->Accept();
     impl_->Sweep();
     impl_->running = true;
     // Handlers still running finish before Serve returns.
-    auto work = asio::make_work_guard(impl_->ioc);
-    for (int i = 1; i < std::max(1, options_.threads); ++i) impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    for (auto& lane : impl_->lanes) {
+        work.push_back(asio::make_work_guard(lane->ioc));
+        lane->runners = 1;
+    }
+    for (size_t i = 1; i < impl_->lanes.size(); ++i)
+        impl_->threads.emplace_back([lane = impl_->lanes[i].get()] { lane->ioc.run(); });
+    for (int i = int(impl_->lanes.size()); i < std::max(1, options_.threads); ++i)
+        impl_->threads.emplace_back([this] { impl_->LendSpare(); });
+    impl_->threads.emplace_back([this] { impl_->WatchLanes(); });
     impl_->ioc.run();
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();

@@ -10,7 +10,7 @@
 // connection. Bodies with a Content-Encoding are refused (415); Range is not served (the
 // whole file, 200). The Host header must name this server (HostAllowed), and a POST must
 // come from a page of the same origin. Sockets are waited on, read and written
-// asynchronously by one pool of threads, which also runs the handlers: a thread holds a
+// asynchronously by a pool of threads, which also run the handlers: a thread holds a
 // request only while its handler runs, so slow or idle clients hold no thread.
 //
 // Handlers see only the types of this header; the engine stays inside WebServer.cpp.
@@ -94,8 +94,10 @@ struct WebServerOptions {
     std::string pageTitle;                // put into index.html's %PAGE_TITLE%
     std::string host = "0.0.0.0";
     int port = 8077;
-    // The threads that read, write and run handlers, all alike: as many handlers run at
-    // once, waiting clients take none. Far more than the cores costs wake-ups.
+    // The threads that read, write and run handlers: as many handlers run at once, and
+    // waiting clients take none. Half of them (at most one a core) each serve a share of
+    // the connections; the others are lent to a share whose threads are all held up in
+    // long handlers.
     int threads = 16;
     std::filesystem::path certFile, keyFile;  // TLS when both exist
     HostRule hosts;                       // ownName filled from the machine when empty

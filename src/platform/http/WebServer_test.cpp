@@ -178,6 +178,25 @@ TEST_F(BudgetServer, LargeBodiesShareOneBudget) {
     EXPECT_EQ(again.Post("/hold", {}, std::string(1000, 'x'), "text/plain")->status, 200);
 }
 
+TEST_F(BudgetServer, AHandlerThatHoldsItsThreadDelaysNoOtherConnection) {
+    // Two threads: every connection is served by the same one, and the other is spare.
+    auto held = std::async(std::launch::async, [&] {
+        tallyra::http::Client c("127.0.0.1", port);
+        return c.Post("/hold", {}, "x", "text/plain")->status;
+    });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    for (int i = 0; i < 5; ++i) {
+        tallyra::http::Client c("127.0.0.1", port);
+        auto start = std::chrono::steady_clock::now();
+        auto page = c.Get("/");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+    release.set_value();
+    EXPECT_EQ(held.get(), 200);
+}
+
 namespace {
 
 // A raw connection, for what the client class cannot do: send part of a request, or wait
