@@ -98,7 +98,8 @@ struct THttpFixture {
         : server([] {
               http::WebServerOptions o;
               o.clientFolder = TempRoot() / "client";
-              o.threads = 64;
+              // The program's own pool size: a connection holds a thread only while its
+              // handler runs, so fifty clients need no fifty threads.
               o.host = "127.0.0.1";
               o.port = 0;
               return o;

@@ -17,10 +17,11 @@ TBackupOptions::TBackupOptions(TUniMainModule& module) : ui::TUniForm(module, "B
     DoBackup.SetBounds(10, 10, 200, 22);
     pnlBackup.SetBounds(10, 40, 390, 90);
     pnlBackup.Enabled = false;  // the path and count are shown, not edited
-    lblPath.SetBounds(8, 10, 100, 22);
-    BackupPath.SetBounds(110, 8, 270, 24);
-    lblCount.SetBounds(8, 46, 100, 22);
-    BackupCount.SetBounds(110, 44, 60, 24);
+    // The labels are wide enough for their Arabic captions.
+    lblPath.SetBounds(8, 10, 130, 22);
+    BackupPath.SetBounds(140, 8, 240, 24);
+    lblCount.SetBounds(8, 46, 130, 22);
+    BackupCount.SetBounds(140, 44, 60, 24);
     LinkToAccounts.SetBounds(10, 10, 200, 22);
     btnOk.OnClick = [this] { btnOkClick(); };
     btnCancel.OnClick = [this] { SetModalResult(ui::mrCancel); };

@@ -115,6 +115,12 @@ void TGeneralOptions::Layout() {
     Place(btnGetPOS, 704, 250, 30);
     edtPOSName.ReadOnly = true;
     Place(txtSalesTax, 520, 280, 50);
+    Place(lblValidDays, 10, 10, 165, 22);
+    Place(lblDateFormat, 380, 10, 135, 22);
+    Place(lblBarCodePrinter, 380, 162, 135, 22);
+    Place(lblDefaultPrinter, 380, 192, 135, 22);
+    Place(lblReceiptPrinter, 380, 222, 135, 22);
+    Place(lblSalesTax, 380, 282, 135, 22);
     txtSalesTax.MaxLength = 2;
     for (ui::TUniEdit* e : {&txtSalesTax, &InvoiceOutlayPercent}) e->KeyFilter = ui::TKeyFilter::Digits();
     for (ui::TUniEdit* e : {&StoreNo, &edtPOSID, &webStoreNo}) e->KeyFilter = ui::TKeyFilter::Only("0123456789,-");
@@ -125,10 +131,14 @@ void TGeneralOptions::Layout() {
     webStoreName.ReadOnly = true;
     column({&chShowTaxInProductDetails, &chShowTaxinCart, &chShowonlyItemshasStock}, 10, 40, 400);
     Place(xNoOfColumnMainPage, 300, 130, 60);
+    Place(lblNoOfColumns, 10, 132, 285, 22);
     xNoOfColumnMainPage.MaxLength = 5;
     xNoOfColumnMainPage.KeyFilter = ui::TKeyFilter::Digits();
-    Place(txtMessageOrderA, 10, 170, 700);
-    Place(txtMessageOrderE, 10, 200, 700);
+    Place(lblWebStore, 10, 12, 135, 22);
+    Place(lblMessageOrderA, 10, 166, 700, 20);
+    Place(txtMessageOrderA, 10, 186, 700);
+    Place(lblMessageOrderE, 10, 216, 700, 20);
+    Place(txtMessageOrderE, 10, 236, 700);
     txtMessageOrderA.MaxLength = txtMessageOrderE.MaxLength = 128;
 
     Place(cAllowMailSender, 10, 10, 200);
@@ -184,10 +194,17 @@ void TGeneralOptions::DeclareTexts() {
         .Text([this](const std::string& t) { edtPassword.EmptyText = t; }, "كلمة السر", "Password")
         .Text([this](const std::string& t) { edtBCC.EmptyText = t; }, "نسخة مخفية", "BCC")
         .Text([this](const std::string& t) { edtTo.EmptyText = t; }, "نسخة", "CC")
-        .Text([this](const std::string& t) { Valid_days.Hint = t; }, "مدة صلاحية العروض :", "Offers valid days :")
-        .Text([this](const std::string& t) { txtSalesTax.Hint = t; }, "نسبة ضريبة المبيعات", "Sales Tax Percentage")
-        .Text([this](const std::string& t) { xNoOfColumnMainPage.Hint = t; },
-              "عدد الأعمدة فى الصفحة الرئيسية :", "No of columns in the main  window :")
+        .Caption(lblValidDays, "مدة صلاحية العروض :", "Offers valid days :")
+        .Caption(lblSalesTax, "نسبة ضريبة المبيعات", "Sales Tax Percentage")
+        .Caption(lblNoOfColumns, "عدد الأعمدة فى الصفحة الرئيسية :", "No of columns in the main  window :")
+        .Caption(lblWebStore, "المستودع الافتراضى :", "Default Store :")
+        .Caption(lblMessageOrderA, "رسالة بعد الطلب بالعربي", "Message after order Arabic")
+        .Caption(lblMessageOrderE, "رسالة بعد الطلب بالإنجليزي", "Message after order English")
+        .Caption(lblDateFormat, "صيغة التاريخ", "Date format")
+        .Text([this](const std::string& t) { cmbDateSep.Hint = t; }, "فاصل التاريخ", "Date separator")
+        .Caption(lblBarCodePrinter, "طابعة الباركود :", "Barcode printer :")
+        .Caption(lblDefaultPrinter, "الطابعة الافتراضية :", "Default Printer :")
+        .Caption(lblReceiptPrinter, "طابعة الإيصالات :", "Receipts printer :")
         .Holder(Fx);
 }
 

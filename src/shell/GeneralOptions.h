@@ -72,12 +72,18 @@ public:
     ui::TUniEdit edtPOSID{pgGeneral, "edtPOSID"}, edtPOSName{pgGeneral, "edtPOSName"};
     ui::TUniButton btnGetPOS{pgGeneral, "btnGetPOS"};
     ui::TUniEdit txtSalesTax{pgGeneral, "txtSalesTax"};
+    // Labels naming the edits and lists that carry no caption of their own.
+    ui::TUniLabel lblValidDays{pgGeneral, "lblValidDays"}, lblDateFormat{pgGeneral, "lblDateFormat"};
+    ui::TUniLabel lblBarCodePrinter{pgGeneral, "lblBarCodePrinter"}, lblDefaultPrinter{pgGeneral, "lblDefaultPrinter"};
+    ui::TUniLabel lblReceiptPrinter{pgGeneral, "lblReceiptPrinter"}, lblSalesTax{pgGeneral, "lblSalesTax"};
     // Website setting.
     ui::TUniEdit webStoreNo{pgWeb, "webStoreNo"}, webStoreName{pgWeb, "webStoreName"};
     ui::TUniButton btnwebStore{pgWeb, "btnwebStore"};
     ui::TUniCheckBox chShowTaxInProductDetails{pgWeb, "chShowTaxInProductDetails"};
     ui::TUniCheckBox chShowTaxinCart{pgWeb, "chShowTaxinCart"};
     ui::TUniEdit xNoOfColumnMainPage{pgWeb, "xNoOfColumnMainPage"};
+    ui::TUniLabel lblNoOfColumns{pgWeb, "lblNoOfColumns"}, lblWebStore{pgWeb, "lblWebStore"};
+    ui::TUniLabel lblMessageOrderA{pgWeb, "lblMessageOrderA"}, lblMessageOrderE{pgWeb, "lblMessageOrderE"};
     ui::TUniCheckBox chShowonlyItemshasStock{pgWeb, "chShowonlyItemshasStock"};
     ui::TUniEdit txtMessageOrderA{pgWeb, "txtMessageOrderA"}, txtMessageOrderE{pgWeb, "txtMessageOrderE"};
     // Mail sender.

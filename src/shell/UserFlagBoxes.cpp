@@ -8,7 +8,8 @@ TUserFlagBoxes::TUserFlagBoxes(ui::TUniControl& parent, std::string panelName, i
                                std::string captionA, std::string captionE)
     : Panel(parent, std::move(panelName)) {
     Panel.SetBounds(left, top, 230, 180);
-    setup.Caption(Panel, std::move(captionA), std::move(captionE))
+    Title.SetBounds(10, 2, 210, 20);
+    setup.Caption(Title, std::move(captionA), std::move(captionE))
         .Caption(GGAdd, "اضافة / تعديل  مجموعة", "Add/edit group")
         .Caption(GGDelete, "حذف مجموعة", "Delete group")
         .Caption(GAddUser, "اضافة / تعديل مستخدم", "Add/edit user")

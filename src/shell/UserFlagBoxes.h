@@ -13,7 +13,7 @@ namespace tallyra {
 
 class TUserFlagBoxes {
 public:
-    // The panel at Left, Top under Parent, with its caption and the boxes' texts declared.
+    // The panel at Left, Top under Parent, with its heading and the boxes' texts declared.
     TUserFlagBoxes(ui::TUniControl& parent, std::string panelName, int left, int top, TFormSetup& setup,
                    std::string captionA, std::string captionE);
 
@@ -23,6 +23,8 @@ public:
     void SetReadOnly(bool readOnly);
 
     ui::TUniPanel Panel;
+    // The heading sits above the boxes; a panel's own caption would be drawn across them.
+    ui::TUniLabel Title{Panel, "lblTitle"};
     ui::TUniCheckBox GGAdd{Panel, "GGAdd"};
     ui::TUniCheckBox GGDelete{Panel, "GGDelete"};
     ui::TUniCheckBox GAddUser{Panel, "GAddUser"};

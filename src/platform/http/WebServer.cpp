@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <mutex>
@@ -19,6 +23,7 @@
 #include <sstream>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/Text.h"
 
@@ -97,12 +102,48 @@ AsyncHandler Synchronous(Handler h) {
 
 }  // namespace
 
-struct WebServer::Impl {
-    Impl(const WebServerOptions& o, int ioThreads) : options(o), contexts(MakeContexts(ioThreads)), ioc(*contexts[0]) {}
+// What the deadline sweeper needs of a connection: the time by which what it waits for
+// must have come (steady clock, nanoseconds) and its socket.
+struct Watched {
+    static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+    std::atomic<int64_t> deadline{kNever};
+    int fd = -1;
 
-    static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
-        std::vector<std::unique_ptr<asio::io_context>> v;
-        for (int i = 0; i < std::max(1, n); ++i) v.push_back(std::make_unique<asio::io_context>());
+    static int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void ExpiresAfter(std::chrono::nanoseconds wait) { deadline.store(Now() + wait.count(), std::memory_order_relaxed); }
+    void ExpiresNever() { deadline.store(kNever, std::memory_order_relaxed); }
+};
+
+// How often the deadlines are looked at: they hold to within this.
+constexpr std::chrono::milliseconds kSweepInterval{250};
+
+// A lane: an I/O context and the thread that owns it. Each connection is dealt to a lane
+// when it is accepted, and is read, handled and answered there: a request wakes one
+// thread and no other. A handler that takes long would hold up the lane's other
+// connections, so when every thread serving a lane has been inside a handler for a while
+// with none finished, the server lends the lane a spare thread until one of its own is
+// free again (see WebServer::Impl::WatchLanes).
+struct Lane {
+    asio::io_context ioc;             // locking: lent threads and answers of other lanes use it too
+    std::atomic<int> runners{0};      // threads serving the lane now
+    std::atomic<int> handling{0};     // of them, inside a handler
+    std::atomic<uint64_t> handled{0}; // handlers finished
+    uint64_t seen = 0;                // `handled` at the last look (the watch thread's own)
+    bool waitingForSpare = false;     // under spareLock
+};
+
+// How long a lane may be held up before it is lent a spare thread.
+constexpr std::chrono::milliseconds kLendAfter{10};
+
+struct WebServer::Impl {
+    Impl(const WebServerOptions& o, int laneCount) : options(o), lanes(MakeLanes(laneCount)), ioc(lanes[0]->ioc) {}
+
+    static std::vector<std::unique_ptr<Lane>> MakeLanes(int n) {
+        std::vector<std::unique_ptr<Lane>> v;
+        for (int i = 0; i < std::max(1, n); ++i) v.push_back(std::make_unique<Lane>());
         return v;
     }
 
@@ -113,18 +154,25 @@ struct WebServer::Impl {
     size_t connections = 0;
     std::atomic<size_t> bodyBytesInFlight{0};
     std::unordered_map<std::string, size_t> perAddress;
+    std::mutex watchLock;
+    std::unordered_set<Watched*> watched;
     std::optional<asio::ssl::context> tls;
     std::vector<Route> routes;
     std::string indexPage, pagePolicy;
-    // One I/O context per I/O thread: a connection lives on one thread from accept to
-    // close, so its reads and writes never wait for another thread to wake up.
-    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    // The thread that reads a request runs its handler and writes the answer itself, with
+    // no hand-over to another thread. Slow and idle clients hold no thread: they are only
+    // waits registered with their lane. The first lane also accepts and sweeps.
+    std::vector<std::unique_ptr<Lane>> lanes;
     asio::io_context& ioc;
+    size_t nextLane = 0;
     tcp::acceptor acceptor{ioc};
-    size_t nextContext = 0;
-    std::optional<asio::thread_pool> workers;
+    asio::steady_timer sweeper{ioc};
     std::atomic<bool> running{false}, stopped{false};
-    std::vector<std::thread> ioThreads;
+    std::vector<std::thread> threads;
+    // Spare threads wait here for a lane that is held up.
+    std::mutex spareLock;
+    std::condition_variable spareWake, watchWake;
+    std::deque<Lane*> heldUp;
     // Stop may be called from a signal handler: it only writes a byte here, and the I/O
     // context does the rest.
     int wakePipe[2] = {-1, -1};
@@ -160,52 +208,73 @@ struct WebServer::Impl {
         return nullptr;
     }
 
+    void Watch(Watched* w) {
+        std::lock_guard lock(watchLock);
+        watched.insert(w);
+    }
+    void Unwatch(Watched* w) {
+        std::lock_guard lock(watchLock);
+        watched.erase(w);
+    }
+
     void Accept();
+    void Sweep();
+    void WatchLanes();
+    void LendSpare();
     template <class Stream>
-    void Start(Stream stream, std::string address);
+    void Start(Lane& lane, Stream stream, std::string address);
 };
 
 namespace {
 
-// One connection: reads a request within its limits, hands it to the worker pool, writes
-// the answer, and waits for the next while the connection is kept alive. Everything of a
-// connection runs on its own strand.
+// One connection: reads a request within its limits, runs its handler, writes the answer,
+// and waits for the next while the connection is kept alive. Its steps follow one another
+// (never two at once) on its lane; an answer that comes later from another thread (a
+// session's queue) is written from that thread. There are no
+// timers per read or write: each step sets the connection's deadline, and the server's
+// sweeper shuts down a socket whose deadline has passed, which ends the step.
 template <class Stream>
-class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+class Connection : public std::enable_shared_from_this<Connection<Stream>>, Watched {
 public:
-    Connection(WebServer::Impl& server, Stream stream, std::string address)
-        : server_(server), opt_(server.options), stream_(std::move(stream)), address_(std::move(address)),
-          buffer_(opt_.maxHeaderBytes + 4096) {}
+    Connection(WebServer::Impl& server, Lane& lane, Stream stream, std::string address)
+        : server_(server), opt_(server.options), lane_(lane), stream_(std::move(stream)), address_(std::move(address)),
+          buffer_(opt_.maxHeaderBytes + 4096) {
+        fd = Lowest().native_handle();
+        server_.Watch(this);
+    }
     ~Connection() {
+        // Unwatched before the socket closes: the sweeper never sees a descriptor that
+        // may already belong to another connection.
+        server_.Unwatch(this);
         ReleaseBody();
         server_.Leave(address_);
     }
 
     void Run() {
         if constexpr (kTls) {
-            Lowest().expires_after(opt_.headerTimeout);
+            ExpiresAfter(opt_.headerTimeout);
             stream_.async_handshake(asio::ssl::stream_base::server,
                                     [self = this->shared_from_this()](beast::error_code ec) {
-                                        if (!ec) self->WaitForRequest();
+                                        if (ec) return self->Close();
+                                        self->WaitForRequest();
                                     });
         } else {
             WaitForRequest();
         }
     }
 
-    // Called from a worker: the answer goes back to the connection's strand.
+    // The handler's answer, from the thread that finished it: nothing else of this
+    // connection runs meanwhile.
     void Answer(Response res, bool keepAlive) {
-        asio::post(stream_.get_executor(), [self = this->shared_from_this(), res = std::move(res), keepAlive]() mutable {
-            self->ReleaseBody();
-            self->Write(std::move(res), keepAlive);
-        });
+        ReleaseBody();
+        Write(std::move(res), keepAlive);
     }
 
 private:
-    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
 
-    beast::tcp_stream& Lowest() {
-        if constexpr (kTls) return beast::get_lowest_layer(stream_);
+    tcp::socket& Lowest() {
+        if constexpr (kTls) return stream_.next_layer();
         else return stream_;
     }
 
@@ -216,8 +285,11 @@ private:
         parser_->header_limit(std::uint32_t(opt_.maxHeaderBytes));
         // The route sets the body's limit; a declared length is judged against it then.
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        if (buffer_.size() > 0) return ReadHeader();
-        Lowest().expires_after(opt_.idleTimeout);
+        // A request already sent behind the last one is taken up on the lane (this may be
+        // another lane's thread, answering for a session).
+        if (buffer_.size() > 0)
+            return asio::post(lane_.ioc, [self = this->shared_from_this()] { self->ReadHeader(); });
+        ExpiresAfter(opt_.idleTimeout);
         stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
             if (ec) return self->Failed(ec);
             self->buffer_.commit(n);
@@ -225,9 +297,25 @@ private:
         });
     }
 
+    // Parses what has already arrived, with no trip through the I/O context; false after
+    // a refusal.
+    bool Feed() {
+        beast::error_code ec;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == bhttp::error::need_more) return true;
+            if (ec == bhttp::error::body_limit) return Refuse(413, "Request too large"), false;
+            if (ec) return Failed(ec), false;
+            if (used == 0 || (!parser_->eager() && parser_->is_header_done())) break;
+        }
+        return true;
+    }
+
     void ReadHeader() {
+        if (!Feed()) return;
         if (parser_->is_header_done()) return HeaderDone();
-        Lowest().expires_after(opt_.headerTimeout);
+        ExpiresAfter(opt_.headerTimeout);
         bhttp::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->Failed(ec);
             self->HeaderDone();
@@ -237,6 +325,7 @@ private:
     void HeaderDone() {
         auto& req = parser_->get();
         if (req.version() != 11 && req.version() != 10) return Refuse(505, "HTTP version not supported");
+        http10_ = req.version() == 10;
         std::string host(req[bhttp::field::host]);
         if (req.count(bhttp::field::host) != 1 || !HostAllowed(host, opt_.hosts))
             return Refuse(421, "Misdirected request");
@@ -279,7 +368,7 @@ private:
         if (parser_->is_done()) return Dispatch();
         if (SameText(std::string(req[bhttp::field::expect]), "100-continue")) {
             auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, req.version());
-            Lowest().expires_after(opt_.writeTimeout);
+            ExpiresAfter(opt_.writeTimeout);
             bhttp::async_write(stream_, *cont, [self = this->shared_from_this(), cont, limit](beast::error_code ec, size_t) {
                 if (ec) return self->Failed(ec);
                 self->ReadBody(limit);
@@ -291,9 +380,12 @@ private:
 
     // The body must keep a minimum rate: a client trickling bytes is cut off.
     void ReadBody(size_t limit) {
+        parser_->eager(true);
+        if (!Feed()) return;
+        if (parser_->is_done()) return Dispatch();
         size_t expected = parser_->content_length().value_or(limit);
         auto allowance = opt_.headerTimeout + std::chrono::seconds(expected / std::max<size_t>(1, opt_.minBodyBytesPerSecond));
-        Lowest().expires_after(allowance);
+        ExpiresAfter(allowance);
         bhttp::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec == bhttp::error::body_limit) return self->Refuse(413, "Request too large");
             if (ec) return self->Failed(ec);
@@ -364,21 +456,21 @@ private:
         for (const auto& f : msg) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
         r.body = std::move(msg.body());
         r.remoteAddress = address_;
-        Lowest().expires_never();
-        const Route* route = route_;
-        asio::post(*server_.workers, [route, call]() mutable {
-            try {
-                route->handler(call);
-            } catch (const std::exception& e) {
-                // The text stays in the server's log: an answer never carries it.
-                std::fprintf(stderr, "tallyra-web: %s %s: %s\n", call->request.method.c_str(),
-                             call->request.path.c_str(), e.what());
-                call->response = Response{};
-                call->response.status = 500;
-                call->response.SetContent("Error", "text/plain; charset=utf-8");
-                call->Finish();
-            }
-        });
+        ExpiresNever();  // a handler may take its time
+        ++lane_.handling;
+        try {
+            route_->handler(call);
+        } catch (const std::exception& e) {
+            // The text stays in the server's log: an answer never carries it.
+            std::fprintf(stderr, "tallyra-web: %s %s: %s\n", call->request.method.c_str(), call->request.path.c_str(),
+                         e.what());
+            call->response = Response{};
+            call->response.status = 500;
+            call->response.SetContent("Error", "text/plain; charset=utf-8");
+            call->Finish();
+        }
+        --lane_.handling;
+        ++lane_.handled;
     }
 
     // The server's own refusal; the rest of the request is not read, so the connection
@@ -393,54 +485,78 @@ private:
     }
 
     void Write(Response res, bool keepAlive) {
-        auto msg = std::make_shared<bhttp::response<bhttp::string_body>>();
-        msg->version(11);
-        msg->result(unsigned(res.status));
-        bool hasPolicy = false;
-        for (auto& [k, v] : res.headers) {
-            msg->insert(k, v);
-            if (SameText(k, "Content-Security-Policy")) hasPolicy = true;
-        }
-        if (!hasPolicy) SetSecurityHeadersOn(*msg);
-        msg->body() = std::move(res.body);
-        msg->keep_alive(keepAlive);
-        msg->prepare_payload();
+        if (server_.stopped) return Close();
+        body_ = std::move(res.body);
+        bool withBody = res.status >= 200 && res.status != 204 && res.status != 304;
+        if (!withBody) body_.clear();
+        WriteHead(res, keepAlive, withBody);
+        size_t sent = 0;
         if constexpr (!kTls) {
-            // Most answers fit the socket's buffer: sent at once from the calling thread,
-            // with no completion to wake the I/O thread for.
-            auto text = std::make_shared<std::string>();
-            {
-                std::ostringstream out;
-                out << *msg;
-                *text = std::move(out).str();
-            }
+            // Most answers fit the socket's buffer: sent at once from this thread, with no
+            // completion to wait for (the socket is non-blocking).
             beast::error_code ec;
-            auto& socket = Lowest().socket();
-            socket.non_blocking(true, ec);
-            size_t sent = ec ? 0 : socket.write_some(asio::buffer(*text), ec);
-            if (ec && ec != asio::error::would_block) return Close();
-            if (sent == text->size()) return keepAlive ? WaitForRequest() : Linger();
-            Lowest().expires_after(opt_.writeTimeout);
-            asio::async_write(Lowest(), asio::buffer(*text) + sent,
-                              [self = this->shared_from_this(), text, keepAlive](beast::error_code ec, size_t) {
-                                  if (ec) return self->Failed(ec);
-                                  if (keepAlive) return self->WaitForRequest();
-                                  self->Linger();
-                              });
-        } else {
-            Lowest().expires_after(opt_.writeTimeout);
-            bhttp::async_write(stream_, *msg, [self = this->shared_from_this(), msg](beast::error_code ec, size_t) {
-                if (ec) return self->Failed(ec);
-                if (msg->keep_alive()) return self->WaitForRequest();
-                self->Linger();
-            });
+            std::array<asio::const_buffer, 2> whole{asio::buffer(head_), asio::buffer(body_)};
+            sent = Lowest().write_some(whole, ec);
+            if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return Close();
+            if (sent == head_.size() + body_.size()) return Written(keepAlive);
         }
+        std::array<asio::const_buffer, 2> rest{asio::buffer(head_), asio::buffer(body_)};
+        if (sent < head_.size()) rest[0] += sent;
+        else rest = {asio::const_buffer(), asio::buffer(body_) + (sent - head_.size())};
+        ExpiresAfter(opt_.writeTimeout);
+        asio::async_write(stream_, rest, [self = this->shared_from_this(), keepAlive](beast::error_code ec, size_t) {
+            if (ec) return self->Close();
+            self->Written(keepAlive);
+        });
     }
 
-    void SetSecurityHeadersOn(bhttp::response<bhttp::string_body>& msg) {
-        msg.set("Content-Security-Policy", server_.pagePolicy);
-        msg.set("X-Content-Type-Options", "nosniff");
-        msg.set("Referrer-Policy", "same-origin");
+    void Written(bool keepAlive) {
+        std::string().swap(body_);
+        if (head_.capacity() > 4096) std::string().swap(head_);
+        if (keepAlive) return WaitForRequest();
+        Linger();
+    }
+
+    // The status line and headers, written by hand into a buffer the connection keeps:
+    // no message object, no stream, nothing allocated for a typical answer.
+    void WriteHead(const Response& res, bool keepAlive, bool withBody) {
+        head_.clear();
+        head_ += "HTTP/1.1 ";
+        head_ += std::to_string(res.status);
+        head_ += ' ';
+        auto reason = bhttp::obsolete_reason(bhttp::int_to_status(unsigned(res.status)));
+        head_.append(reason.data(), reason.size());
+        head_ += "\r\n";
+        bool hasPolicy = false;
+        for (const auto& [name, value] : res.headers) {
+            // The server frames the answer itself.
+            if (SameText(name, "Content-Length") || SameText(name, "Transfer-Encoding") || SameText(name, "Connection"))
+                continue;
+            Field(name, value);
+            hasPolicy = hasPolicy || SameText(name, "Content-Security-Policy");
+        }
+        if (!hasPolicy) {
+            Field("Content-Security-Policy", server_.pagePolicy);
+            Field("X-Content-Type-Options", "nosniff");
+            Field("Referrer-Policy", "same-origin");
+        }
+        if (withBody) Field("Content-Length", std::to_string(body_.size()));
+        if (!keepAlive) Field("Connection", "close");
+        else if (http10_) Field("Connection", "keep-alive");
+        head_ += "\r\n";
+    }
+
+    // One header line; a line break or other control character in a name or value (a
+    // file name, say) would end the header early, so it is left out.
+    void Field(std::string_view name, std::string_view value) {
+        auto append = [this](std::string_view text) {
+            for (char c : text)
+                if ((unsigned char)c >= 0x20 || c == '\t') head_ += c;
+        };
+        append(name);
+        head_ += ": ";
+        append(value);
+        head_ += "\r\n";
     }
 
     void Failed(beast::error_code ec) {
@@ -461,9 +577,9 @@ private:
     // answer with it. Discard a bounded amount for a short while first.
     void Linger() {
         beast::error_code ec;
-        Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+        Lowest().shutdown(tcp::socket::shutdown_send, ec);
         if (ec) return Close();
-        Lowest().expires_after(std::chrono::seconds(2));
+        ExpiresAfter(std::chrono::seconds(2));
         lingerBuffer_.resize(16 * 1024);
         Discard();
     }
@@ -475,14 +591,17 @@ private:
         });
     }
 
+    // Ends the connection; the descriptor itself is closed with the connection object,
+    // once nothing refers to it (see ~Connection).
     void Close() {
+        ExpiresNever();
         beast::error_code ec;
-        Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
-        Lowest().close();
+        Lowest().shutdown(tcp::socket::shutdown_both, ec);
     }
 
     WebServer::Impl& server_;
     const WebServerOptions& opt_;
+    Lane& lane_;
     Stream stream_;
     std::string address_;
     beast::flat_buffer buffer_;
@@ -490,6 +609,8 @@ private:
     std::string path_, query_;
     std::smatch matches_;
     const Route* route_ = nullptr;
+    bool http10_ = false;
+    std::string head_, body_;  // the answer being written
     std::vector<char> lingerBuffer_;
     size_t lingered_ = 0;
     size_t reserved_ = 0;  // this request's share of the body budget
@@ -498,13 +619,13 @@ private:
 }  // namespace
 
 template <class Stream>
-void WebServer::Impl::Start(Stream stream, std::string address) {
-    std::make_shared<Connection<Stream>>(*this, std::move(stream), std::move(address))->Run();
+void WebServer::Impl::Start(Lane& lane, Stream stream, std::string address) {
+    std::make_shared<Connection<Stream>>(*this, lane, std::move(stream), std::move(address))->Run();
 }
 
 void WebServer::Impl::Accept() {
-    asio::io_context& home = *contexts[nextContext++ % contexts.size()];
-    acceptor.async_accept(asio::make_strand(home), [this](beast::error_code ec, tcp::socket socket) {
+    Lane& lane = *lanes[nextLane++ % lanes.size()];
+    acceptor.async_accept(lane.ioc, [this, &lane](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
         if (!ec) {
             beast::error_code ignored;
@@ -516,9 +637,10 @@ void WebServer::Impl::Accept() {
             } else {
                 // Answers are small and awaited one by one: no waiting to fill packets.
                 socket.set_option(tcp::no_delay(true), ignored);
-                beast::tcp_stream stream(std::move(socket));
-                if (tls) Start(beast::ssl_stream<beast::tcp_stream>(std::move(stream), *tls), std::move(address));
-                else Start(std::move(stream), std::move(address));
+                // Answers are written at once from the thread that has them (see Write).
+                socket.non_blocking(true, ignored);
+                if (tls) Start(lane, asio::ssl::stream<tcp::socket>(std::move(socket), *tls), std::move(address));
+                else Start(lane, std::move(socket), std::move(address));
             }
         } else if (ec == asio::error::no_descriptors) {
             // Out of descriptors: pause briefly rather than spin on the listening socket.
@@ -528,11 +650,70 @@ void WebServer::Impl::Accept() {
     });
 }
 
+// Deadlines are looked at a few times a second by one timer rather than armed for every
+// read and write: a connection past its deadline has its socket shut down, which ends
+// what it was waiting for, and it closes on its own.
+void WebServer::Impl::Sweep() {
+    sweeper.expires_after(kSweepInterval);
+    sweeper.async_wait([this](beast::error_code ec) {
+        if (ec || stopped) return;
+        int64_t now = Watched::Now();
+        {
+            std::lock_guard lock(watchLock);
+            for (Watched* w : watched)
+                if (w->deadline.load(std::memory_order_relaxed) <= now) {
+                    w->ExpiresNever();
+                    ::shutdown(w->fd, SHUT_RDWR);
+                }
+        }
+        Sweep();
+    });
+}
+
+// Looks at the lanes every little while (kLendAfter): a lane whose every thread is inside
+// a handler, with none finished since the last look, is lent a spare thread.
+void WebServer::Impl::WatchLanes() {
+    std::unique_lock lock(spareLock);
+    while (!stopped) {
+        watchWake.wait_for(lock, kLendAfter);
+        for (auto& lane : lanes) {
+            uint64_t handledNow = lane->handled.load();
+            int runners = lane->runners.load();
+            bool heldUpNow = runners > 0 && lane->handling.load() >= runners && handledNow == lane->seen;
+            lane->seen = handledNow;
+            if (heldUpNow && !lane->waitingForSpare) {
+                lane->waitingForSpare = true;
+                heldUp.push_back(lane.get());
+                spareWake.notify_one();
+            }
+        }
+    }
+}
+
+// A spare thread serves a held-up lane while every other thread of it is in a handler.
+void WebServer::Impl::LendSpare() {
+    std::unique_lock lock(spareLock);
+    for (;;) {
+        spareWake.wait(lock, [this] { return stopped || !heldUp.empty(); });
+        if (stopped) return;
+        Lane& lane = *heldUp.front();
+        heldUp.pop_front();
+        lane.waitingForSpare = false;
+        lock.unlock();
+        ++lane.runners;
+        while (!stopped && lane.handling.load() >= lane.runners.load() - 1) lane.ioc.run_one_for(kLendAfter);
+        --lane.runners;
+        lock.lock();
+    }
+}
+
 WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     RaiseDescriptorLimit();
     if (options_.hosts.ownName.empty()) options_.hosts.ownName = MachineName();
-    int io = options_.ioThreads > 0 ? options_.ioThreads : std::max(2, int(std::thread::hardware_concurrency() / 2));
-    impl_ = std::make_unique<Impl>(options_, io);
+    // Half the pool are lanes (at most one a core), the rest spares for held-up lanes.
+    int threads = std::max(1, options_.threads);
+    int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    impl_ = std::make_unique<Impl>(options_, std::clamp(threads / 2, 1, cores));
     if (::pipe2(impl_->wakePipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the server's wake-up pipe");
     impl_->wake.emplace(impl_->ioc, impl_->wakePipe[0]);
     if (!options_.certFile.empty() && !options_.keyFile.empty() && std::filesystem::exists(options_.certFile) &&
@@ -583,7 +764,6 @@ WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
 
 WebServer::~WebServer() {
     Stop();
-    if (impl_->workers) impl_->workers->join();
     impl_->wake.reset();
     if (impl_->wakePipe[1] >= 0) ::close(impl_->wakePipe[1]);
 }
@@ -636,24 +816,35 @@ int WebServer::Port() const {
 
 void WebServer::Serve() {
     if (impl_->stopped || !impl_->acceptor.is_open()) return;
-    impl_->workers.emplace(std::max(1, options_.threads));
     impl_->wake->async_read_some(asio::buffer(&impl_->wakeByte, 1), [this](beast::error_code, size_t) {
         beast::error_code ec;
         impl_->acceptor.close(ec);
-        for (auto& c : impl_->contexts) c->stop();
+        impl_->sweeper.cancel();
+        {
+            // Stop has set the flag; taking the lock makes sure no waiting thread misses it.
+            std::lock_guard lock(impl_->spareLock);
+        }
+        impl_->spareWake.notify_all();
+        impl_->watchWake.notify_all();
+        for (auto& lane : impl_->lanes) lane->ioc.stop();
     });
     impl_->Accept();
+    impl_->Sweep();
     impl_->running = true;
-    for (size_t i = 1; i < impl_->contexts.size(); ++i)
-        impl_->ioThreads.emplace_back([this, i] {
-            auto work = asio::make_work_guard(*impl_->contexts[i]);
-            impl_->contexts[i]->run();
-        });
-    impl_->ioc.run();
-    for (auto& t : impl_->ioThreads) t.join();
-    impl_->ioThreads.clear();
     // Handlers still running finish before Serve returns.
-    impl_->workers->join();
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    for (auto& lane : impl_->lanes) {
+        work.push_back(asio::make_work_guard(lane->ioc));
+        lane->runners = 1;
+    }
+    for (size_t i = 1; i < impl_->lanes.size(); ++i)
+        impl_->threads.emplace_back([lane = impl_->lanes[i].get()] { lane->ioc.run(); });
+    for (int i = int(impl_->lanes.size()); i < std::max(1, options_.threads); ++i)
+        impl_->threads.emplace_back([this] { impl_->LendSpare(); });
+    impl_->threads.emplace_back([this] { impl_->WatchLanes(); });
+    impl_->ioc.run();
+    for (auto& t : impl_->threads) t.join();
+    impl_->threads.clear();
     impl_->running = false;
 }
 

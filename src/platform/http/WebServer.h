@@ -9,8 +9,9 @@
 // number of connections (in total and per peer address) and the idle time of a kept-alive
 // connection. Bodies with a Content-Encoding are refused (415); Range is not served (the
 // whole file, 200). The Host header must name this server (HostAllowed), and a POST must
-// come from a page of the same origin. Sockets are read and written on a few I/O threads;
-// handlers run on a separate worker pool, so slow or idle clients hold no worker.
+// come from a page of the same origin. Sockets are waited on, read and written
+// asynchronously by a pool of threads, which also run the handlers: a thread holds a
+// request only while its handler runs, so slow or idle clients hold no thread.
 //
 // Handlers see only the types of this header; the engine stays inside WebServer.cpp.
 #include <chrono>
@@ -69,7 +70,7 @@ public:
 
 using Handler = std::function<void(const Request&, Response&)>;
 using AsyncHandler = std::function<void(std::shared_ptr<Call>)>;
-// Looks at a request's headers before its body is read (on an I/O thread: keep it quick);
+// Looks at a request's headers before its body is read (keep it quick);
 // a response refuses the request there and then.
 using HeaderCheck = std::function<std::optional<Response>(const Request&)>;
 
@@ -93,8 +94,11 @@ struct WebServerOptions {
     std::string pageTitle;                // put into index.html's %PAGE_TITLE%
     std::string host = "0.0.0.0";
     int port = 8077;
-    int threads = 16;                     // the worker pool of handlers
-    int ioThreads = 0;                    // socket reading and writing (0: half the cores)
+    // The threads that read, write and run handlers: as many handlers run at once, and
+    // waiting clients take none. Half of them (at most one a core) each serve a share of
+    // the connections; the others are lent to a share whose threads are all held up in
+    // long handlers.
+    int threads = 16;
     std::filesystem::path certFile, keyFile;  // TLS when both exist
     HostRule hosts;                       // ownName filled from the machine when empty
     // Further origins the page may show pictures from (the map's tile server), as page
@@ -122,7 +126,7 @@ public:
     WebServer& operator=(const WebServer&) = delete;
 
     // Routes: the pattern is a regular expression matched against the whole path. The
-    // handler runs on the worker pool. maxBody bounds the request's body (0: the default).
+    // handler runs on a thread of the pool. maxBody bounds the request's body (0: the default).
     void Get(std::string pattern, Handler handler);
     void Post(std::string pattern, Handler handler, size_t maxBody = 0);
     void PostAsync(std::string pattern, AsyncHandler handler, size_t maxBody = 0, HeaderCheck check = {});

@@ -1,9 +1,22 @@
 #include "platform/http/WebServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -163,4 +176,193 @@ TEST_F(BudgetServer, LargeBodiesShareOneBudget) {
     EXPECT_EQ(held.get(), 200);
     tallyra::http::Client again("127.0.0.1", port);
     EXPECT_EQ(again.Post("/hold", {}, std::string(1000, 'x'), "text/plain")->status, 200);
+}
+
+TEST_F(BudgetServer, AHandlerThatHoldsItsThreadDelaysNoOtherConnection) {
+    // Two threads: every connection is served by the same one, and the other is spare.
+    auto held = std::async(std::launch::async, [&] {
+        tallyra::http::Client c("127.0.0.1", port);
+        return c.Post("/hold", {}, "x", "text/plain")->status;
+    });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    for (int i = 0; i < 5; ++i) {
+        tallyra::http::Client c("127.0.0.1", port);
+        auto start = std::chrono::steady_clock::now();
+        auto page = c.Get("/");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+    release.set_value();
+    EXPECT_EQ(held.get(), 200);
+}
+
+namespace {
+
+// A raw connection, for what the client class cannot do: send part of a request, or wait
+// for the server to close.
+struct RawSocket {
+    int fd = -1;
+    explicit RawSocket(int port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "cannot connect";
+    }
+    ~RawSocket() { ::close(fd); }
+    void Send(std::string_view text) { ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size())); }
+    // Reads what comes for up to `ms`; true once the server has closed the connection.
+    bool ClosedWithin(int ms, std::string* received = nullptr) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (::poll(&p, 1, int(std::max<int64_t>(1, left.count()))) <= 0) continue;
+            char buf[4096];
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return true;
+            if (received) received->append(buf, size_t(n));
+        }
+        return false;
+    }
+};
+
+struct DeadlineServer : LiveServer {
+    void Configure(tallyra::http::WebServerOptions& o) override {
+        o.headerTimeout = std::chrono::seconds(1);
+        o.idleTimeout = std::chrono::seconds(1);
+    }
+};
+
+}  // namespace
+
+TEST_F(DeadlineServer, ClosesIdleAndTricklingConnections) {
+    using Clock = std::chrono::steady_clock;
+    {
+        RawSocket idle(port);
+        auto start = Clock::now();
+        EXPECT_TRUE(idle.ClosedWithin(10000)) << "a connection that sends nothing";
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+    }
+    {
+        // A header that never ends, one byte at a time, each well within the idle time.
+        RawSocket slow(port);
+        slow.Send("GET / HTTP/1.1\r\n");
+        bool closed = false;
+        for (int i = 0; i < 40 && !closed; ++i) {
+            ::send(slow.fd, "X", 1, MSG_NOSIGNAL);
+            closed = slow.ClosedWithin(250);
+        }
+        EXPECT_TRUE(closed) << "a header trickled in was not cut off";
+    }
+    {
+        // Kept alive after an answer, then idle.
+        RawSocket kept(port);
+        kept.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+        std::string answer;
+        auto start = Clock::now();
+        EXPECT_TRUE(kept.ClosedWithin(10000, &answer));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+    }
+    // Each closed connection is counted off once its last step has run.
+    auto end = Clock::now() + std::chrono::seconds(10);
+    while (server->ConnectionCount() != 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server->ConnectionCount(), 0u);
+}
+
+namespace {
+struct NamedFileServer : LiveServer {
+    void AddRoutes(tallyra::http::WebServer& s) override {
+        s.Get("/named", [](const tallyra::http::Request&, tallyra::http::Response& r) {
+            r.SetHeader("Content-Disposition", "attachment; filename=\"a\r\nSet-Cookie: x=1\"");
+            r.SetContent("four", "text/plain");
+        });
+    }
+};
+}  // namespace
+
+TEST_F(NamedFileServer, AnswersTellTheirLengthAndKeepNoLineBreaks) {
+    RawSocket raw(port);
+    std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    // Two requests at once on one connection: both answered, in order.
+    raw.Send("GET /named HTTP/1.1\r\n" + host + "\r\nGET /named HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    std::string answers;
+    ASSERT_TRUE(raw.ClosedWithin(10000, &answers));
+    size_t second = answers.find("HTTP/1.1 200 OK", 1);
+    ASSERT_NE(second, std::string::npos) << answers;
+    std::string first = answers.substr(0, second);
+    EXPECT_NE(first.find("\r\nContent-Length: 4\r\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\r\nSet-Cookie"), std::string::npos) << first;
+    EXPECT_NE(first.find("filename=\"aSet-Cookie: x=1\""), std::string::npos) << first;
+    EXPECT_EQ(first.substr(first.size() - 8), "\r\n\r\nfour");
+    EXPECT_NE(answers.find("\r\nConnection: close\r\n", second), std::string::npos);
+}
+
+namespace {
+
+// A self-signed certificate for the test, made with OpenSSL at run time.
+void WriteSelfSigned(const std::filesystem::path& certFile, const std::filesystem::path& keyFile) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    FILE* f = std::fopen(certFile.c_str(), "w");
+    PEM_write_X509(f, cert);
+    std::fclose(f);
+    f = std::fopen(keyFile.c_str(), "w");
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+struct TlsServer : LiveServer {
+    void Configure(tallyra::http::WebServerOptions& o) override {
+        o.certFile = dir / "cert.pem";
+        o.keyFile = dir / "key.pem";
+        WriteSelfSigned(o.certFile, o.keyFile);
+    }
+};
+
+}  // namespace
+
+TEST_F(TlsServer, ServesOverTlsOnAKeptAliveConnection) {
+    namespace asio = boost::asio;
+    namespace bhttp = boost::beast::http;
+    ASSERT_TRUE(server->Tls());
+    asio::io_context ioc;
+    asio::ssl::context ctx(asio::ssl::context::tls_client);
+    asio::ssl::stream<asio::ip::tcp::socket> stream(ioc, ctx);
+    stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    stream.handshake(asio::ssl::stream_base::client);
+    std::string authority = "127.0.0.1:" + std::to_string(port);
+    boost::beast::flat_buffer buffer;
+    auto send = [&](bhttp::verb verb, const char* target, std::string body) {
+        bhttp::request<bhttp::string_body> req(verb, target, 11);
+        req.set(bhttp::field::host, authority);
+        if (verb == bhttp::verb::post) req.set(bhttp::field::origin, "https://" + authority);
+        req.body() = std::move(body);
+        req.prepare_payload();
+        bhttp::write(stream, req);
+        bhttp::response<bhttp::string_body> res;
+        bhttp::read(stream, buffer, res);
+        return res;
+    };
+    auto page = send(bhttp::verb::get, "/", "");
+    EXPECT_EQ(page.result_int(), 200u);
+    EXPECT_EQ(page.body(), "<title></title>");
+    EXPECT_FALSE(page["Content-Security-Policy"].empty());
+    auto echo = send(bhttp::verb::post, "/echo", std::string(999, 'x'));
+    EXPECT_EQ(echo.result_int(), 200u);
+    EXPECT_EQ(echo.body(), "999");
+    EXPECT_EQ(server->ConnectionCount(), 1u);
 }

@@ -40,7 +40,7 @@ struct Entry {
     std::string lastAnswer;
     bool ended = false;
 
-    // The session's own queue: requests wait here, not on a worker.
+    // The session's own queue: requests wait here, not on a thread.
     std::mutex queueLock;
     std::deque<std::function<void()>> queue;
     bool draining = false;

@@ -5,7 +5,7 @@
 // One session per browser: its 128-bit random id travels in an HttpOnly, SameSite=Strict
 // cookie, and every request also carries the session's anti-forgery token, which the page
 // keeps in memory. Requests of one session run one at a time, from a short queue of their
-// own: a waiting request holds no worker, and a session with a full queue is answered 429
+// own: a waiting request holds no thread, and a session with a full queue is answered 429
 // at once, so one session never delays another or the static files.
 //
 // Sessions nobody has logged into yet are capped, in total and per client address, so a

@@ -249,7 +249,7 @@ TEST_F(SessionHostTest, ASlowSessionQueuesAFewRequestsAndDelaysNoOneElse) {
     g_gate = &gate;
     auto a = StartSession();
     auto b = StartSession();
-    // One slow event holds a worker; ten more of the same session queue behind it, and
+    // One slow event holds a thread; ten more of the same session queue behind it, and
     // the queue holds eight: the other two are refused at once.
     auto slow = std::async(std::launch::async, [&] {
         http::Client own("127.0.0.1", port);
