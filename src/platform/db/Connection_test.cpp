@@ -57,6 +57,24 @@ TEST_P(Database, ValuesKeepTheirExactTypes) {
     EXPECT_THROW(rs.Value(0, "missing"), DbError);
 }
 
+// Texts longer than a value keeps in itself, written over kept values of every length,
+// read back as their own; Arabic counts in bytes, two a letter.
+TEST_P(Database, LongTextsOverKeptValuesReadBackAsTheirOwn) {
+    Conn().ExecuteDirect("CREATE TABLE Names (Id INTEGER PRIMARY KEY, Name VARCHAR(100))");
+    const std::string arabic = "كرتونة جملة من الصنف رقم ١٢";
+    const std::vector<std::string> names{std::string(40, 'a'), "short", std::string(90, 'b'), std::string(23, 'c'),
+                                         "", arabic, std::string(22, 'd')};
+    for (size_t i = 0; i < names.size(); ++i) Conn().Execute("INSERT INTO Names VALUES (?, ?)", {int(i), names[i]});
+    for (const char* order : {"DESC", "ASC", "DESC"}) {
+        RecordSet rs = Conn().Query(std::string("SELECT Name FROM Names ORDER BY Id ") + order);
+        ASSERT_EQ(rs.RowCount(), names.size());
+        for (size_t r = 0; r < names.size(); ++r) {
+            const size_t id = std::string(order) == "ASC" ? r : names.size() - 1 - r;
+            EXPECT_EQ(rs.Value(r, 0).AsText(), names[id]) << order << " " << id;
+        }
+    }
+}
+
 // Each query's values are written over those the last record set of the thread left: a
 // longer or shorter text, another kind or a NULL in a text's place, and fewer values than
 // before must read back as this query's own.

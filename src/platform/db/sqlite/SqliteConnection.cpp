@@ -44,8 +44,17 @@ Variant TextValue(sqlite3_value* v) {
 // Writes a column's value of the current row (sqlite3_column_value), read as the field's
 // type, in its place among the values. The connection runs without SQLite's own mutex (one thread
 // at a time), so the value is read directly, with one call into SQLite per value.
-[[gnu::always_inline]] inline void AppendValue(ValueWriter& out, sqlite3_value* v, int storage,
-                                               FieldType type) {
+[[gnu::always_inline]] inline void AppendValue(ValueWriter& out, sqlite3_value* v, FieldType type) {
+    if (type == FieldType::Text) {
+        // Every value but NULL reads as a text, so its text tells a NULL without asking the
+        // storage class: a text column's values take one call fewer.
+        const char* text = (const char*)sqlite3_value_text(v);
+        if (text) out.PutText(std::string_view(text, size_t(sqlite3_value_bytes(v))));
+        else if (sqlite3_value_type(v) == SQLITE_NULL) out.Put(NullValue{});
+        else throw DbError("Out of memory reading a text value");
+        return;
+    }
+    const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_NULL) {
         out.Put(NullValue{});
         return;
@@ -89,8 +98,7 @@ Variant TextValue(sqlite3_value* v) {
             else out.Put(sqlite3_value_int64(v) != 0);
             return;
         case FieldType::Text:
-            out.PutText(std::string_view((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
-            return;
+            return;  // read above
         case FieldType::Blob: {
             const uint8_t* data = (const uint8_t*)sqlite3_value_blob(v);
             const int size = sqlite3_value_bytes(v);
@@ -288,7 +296,7 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
                 settled[size_t(i)] = true;
             }
             allSettled = allSettled && settled[size_t(i)];
-            AppendValue(values, v, storage, fields[size_t(i)].type);
+            AppendValue(values, v, fields[size_t(i)].type);
         }
     }
     std::vector<FieldType> types(static_cast<size_t>(count));
@@ -296,7 +304,7 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = 0; i < count; ++i) {
             sqlite3_value* v = sqlite3_column_value(stmt, i);
-            AppendValue(values, v, sqlite3_value_type(v), types[size_t(i)]);
+            AppendValue(values, v, types[size_t(i)]);
         }
     }
     if (rc != SQLITE_DONE) {
