@@ -144,6 +144,7 @@ void TGeneralOptions::Layout() {
     Place(cAllowMailSender, 10, 10, 200);
     pnl1.SetBounds(10, 40, 500, 200);
     column({&edTUniForm, &edtHost, &edtPort, &edtPassword, &edtBCC, &edtTo}, 120, 8, 360);
+    column({&lblFrom, &lblHost, &lblPort, &lblPassword, &lblBCC, &lblTo}, 8, 10, 105);
     edtPassword.Password = true;
     edtPort.KeyFilter = ui::TKeyFilter::Digits();
 }
@@ -188,12 +189,12 @@ void TGeneralOptions::DeclareTexts() {
         .Caption(chShowTaxinCart, "عرض الضريبة فى العربة", "Show Tax In cart ")
         .Caption(chShowonlyItemshasStock, "عرض الأصناف التى لها رصيد فقط", "Show only Items  that has stock")
         .Caption(cAllowMailSender, "السماح بإرسال البريد", "Allow Mail Sender")
-        .Text([this](const std::string& t) { edtHost.EmptyText = t; }, "الخادم", "Host")
-        .Text([this](const std::string& t) { edtPort.EmptyText = t; }, "المنفذ", "Port")
-        .Text([this](const std::string& t) { edTUniForm.EmptyText = t; }, "من", "From")
-        .Text([this](const std::string& t) { edtPassword.EmptyText = t; }, "كلمة السر", "Password")
-        .Text([this](const std::string& t) { edtBCC.EmptyText = t; }, "نسخة مخفية", "BCC")
-        .Text([this](const std::string& t) { edtTo.EmptyText = t; }, "نسخة", "CC")
+        .Caption(lblHost, "الخادم", "Host")
+        .Caption(lblPort, "المنفذ", "Port")
+        .Caption(lblFrom, "من", "From")
+        .Caption(lblPassword, "كلمة السر", "Password")
+        .Caption(lblBCC, "نسخة مخفية", "BCC")
+        .Caption(lblTo, "نسخة", "CC")
         .Caption(lblValidDays, "مدة صلاحية العروض :", "Offers valid days :")
         .Caption(lblSalesTax, "نسبة ضريبة المبيعات", "Sales Tax Percentage")
         .Caption(lblNoOfColumns, "عدد الأعمدة فى الصفحة الرئيسية :", "No of columns in the main  window :")

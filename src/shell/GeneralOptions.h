@@ -91,6 +91,9 @@ public:
     ui::TUniPanel pnl1{pgMail, "pnl1"};
     ui::TUniEdit edTUniForm{pnl1, "edTUniForm"}, edtHost{pnl1, "edtHost"}, edtPort{pnl1, "edtPort"};
     ui::TUniEdit edtPassword{pnl1, "edtPassword"}, edtBCC{pnl1, "edtBCC"}, edtTo{pnl1, "edtTo"};
+    // Each mail box is named by a label: a stored value would hide a placeholder.
+    ui::TUniLabel lblFrom{pnl1, "lblFrom"}, lblHost{pnl1, "lblHost"}, lblPort{pnl1, "lblPort"};
+    ui::TUniLabel lblPassword{pnl1, "lblPassword"}, lblBCC{pnl1, "lblBCC"}, lblTo{pnl1, "lblTo"};
 
     Tx60MsgHolder Fx{"Fx",
                      {
