@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/Messages.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/IniFile.h"
@@ -36,7 +37,7 @@ void Show(const TBiMessageSink& sink, const TBiText& text) {
     if (sink)
         sink(text);
     else
-        ShowError(text.english);
+        ShowErrorBoxBiDi(text.arabic, text.english, IsArabicSession());
 }
 
 }  // namespace

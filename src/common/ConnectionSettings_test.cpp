@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/ui/UiTester.h"
 #include "testing/DbFixture.h"
 #include "testing/TempDir.h"
 
@@ -96,6 +98,34 @@ TEST_F(ConfiguredDatabases, SectionsReadWithTheirDefaults) {
     EXPECT_EQ(s.EngineType, etAccess);
     EXPECT_EQ(s.Description, "no engine");
     EXPECT_TRUE(shown.empty());
+}
+
+// Without a sink of its own the missing-database box speaks the session's language.
+TEST_F(ConfiguredDatabases, MissingDatabaseBoxFollowsTheSessionLanguage) {
+    Program().Write("Connection", "DataSource", "Gone");
+    DatabaseIni().Write("Shop", "Engine", "1");
+    struct TPlainSession : ui::TUniSession {
+        TPlainSession(ui::TSessionStart s, bool arabic) : ui::TUniSession(std::move(s)) { SetRTL(arabic); }
+    };
+    struct TBoxes : LibraryDialogSink {
+        std::vector<std::string> texts;
+        void ShowDialog(TT11FormMsg dialog, std::function<void(bool)>) override { texts.push_back(dialog.message); }
+    };
+    for (bool arabic : {false, true}) {
+        ui::TUiTester t(std::make_unique<TPlainSession>(ui::TSessionStart{"1.2.3.4", dir.path() / "c"}, arabic));
+        TBoxes boxes;
+        bool isAccess = false;
+        bool found = true;
+        t.Run([&] {
+            LibraryDialogSink* previous = SetThreadDialogSink(&boxes);
+            found = ReadCurrentDBEngine(files, isAccess);
+            SetThreadDialogSink(previous);
+        });
+        EXPECT_FALSE(found);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        const TBiText expected = MissingDatabaseText("Gone");
+        EXPECT_EQ(boxes.texts[0], arabic ? expected.arabic : expected.english);
+    }
 }
 
 TEST_F(ConfiguredDatabases, MissingOrUnreadableConfiguration) {
@@ -281,6 +311,7 @@ TEST_F(ConfiguredDatabases, DatabaseTypeIsRecordedAndNeverEndsTheServer) {
 
     // A name "Database.ini" lacks: the message, then the refusal.
     Program().Write("Connection", "DataSource", "Gone");
+    DatabaseIni().Write("Shop", "Engine", "1");
     EXPECT_FALSE(InitDatabaseType(files, info, sink));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], MissingDatabaseText("Gone"));
