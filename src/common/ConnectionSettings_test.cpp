@@ -104,15 +104,12 @@ TEST_F(ConfiguredDatabases, SectionsReadWithTheirDefaults) {
 TEST_F(ConfiguredDatabases, MissingDatabaseBoxFollowsTheSessionLanguage) {
     Program().Write("Connection", "DataSource", "Gone");
     DatabaseIni().Write("Shop", "Engine", "1");
-    struct TPlainSession : ui::TUniSession {
-        TPlainSession(ui::TSessionStart s, bool arabic) : ui::TUniSession(std::move(s)) { SetRTL(arabic); }
-    };
     struct TBoxes : LibraryDialogSink {
         std::vector<std::string> texts;
         void ShowDialog(TT11FormMsg dialog, std::function<void(bool)>) override { texts.push_back(dialog.message); }
     };
     for (bool arabic : {false, true}) {
-        ui::TUiTester t(std::make_unique<TPlainSession>(ui::TSessionStart{"1.2.3.4", dir.path() / "c"}, arabic));
+        ui::TUiTester t(ui::PlainSession(ui::TSessionStart{"1.2.3.4", dir.path() / "c"}, arabic));
         TBoxes boxes;
         bool isAccess = false;
         bool found = true;

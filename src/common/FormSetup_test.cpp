@@ -14,10 +14,6 @@ using namespace tallyra::ui;
 
 namespace {
 
-struct TPlainSession : TUniSession {
-    TPlainSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) { SetRTL(arabic); }
-};
-
 // A form with the record buttons of one dataset and a few styled controls.
 struct TSetupForm : TUniForm {
     explicit TSetupForm(TUniSession& s) : TUniForm(s, "SetupForm") {
@@ -72,7 +68,7 @@ TEST(FormSetup, FormTakesTheSessionsLanguageAndStyles) {
     tallyra::testing::TempDir dir;
     TSetupForm::ds = nullptr;
     for (bool arabic : {false, true}) {
-        TUiTester t(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, arabic));
+        TUiTester t(PlainSession(TSessionStart{"1.2.3.4", dir / "c"}, arabic));
         auto& f = t.Open<TSetupForm>();
         EXPECT_EQ(f.RTL(), arabic);
         EXPECT_EQ(f.Caption(), arabic ? "بيانات المخازن" : "Stores");
@@ -91,7 +87,7 @@ TEST(FormSetup, FormTakesTheSessionsLanguageAndStyles) {
 
 TEST(FormSetup, OnlyControlsWithCaptionsTakeCaptions) {
     tallyra::testing::TempDir dir;
-    TUiTester t(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, false));
+    TUiTester t(PlainSession(TSessionStart{"1.2.3.4", dir / "c"}, false));
     t.Run([&] {
         TUniForm& f = t.Session().CreateForm<TUniForm>("F");
         TUniEdit& edit = f.Add<TUniEdit>("edt");
@@ -109,7 +105,7 @@ TEST_P(RecordButtons, FollowTheDataSetState) {
     db1.CommandText = "Select Store_id, Store_name From Stores";
     db1.Open();
     TSetupForm::ds = &db1;
-    TUiTester t(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, false));
+    TUiTester t(PlainSession(TSessionStart{"1.2.3.4", dir / "c"}, false));
     auto& f = t.Open<TSetupForm>();
     TSetupForm::ds = nullptr;
     auto state = [&] {
@@ -152,7 +148,7 @@ TEST(FormSetup, SmallHelpers) {
 
 TEST(FormSetup, SetEditsEditable) {
     tallyra::testing::TempDir dir;
-    TUiTester t(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, false));
+    TUiTester t(PlainSession(TSessionStart{"1.2.3.4", dir / "c"}, false));
     t.Run([&] {
         TUniForm& f = t.Session().CreateForm<TUniForm>("F");
         Tx11Edit& edit = f.Add<Tx11Edit>("edt");

@@ -15,10 +15,6 @@ using namespace tallyra::ui;
 
 namespace {
 
-struct TPlainSession : TUniSession {
-    using TUniSession::TUniSession;
-};
-
 struct TItemForm : TUniForm {
     explicit TItemForm(TUniSession& s) : TUniForm(s, "ItemForm") {}
     TUniImage img{*this, "img"};
@@ -40,7 +36,7 @@ protected:
     tallyra::testing::ProgramFolderScope program;
     TAppLogFolderScope log{program.path()};
     std::filesystem::path items = program / "files" / "items";
-    TUiTester t{std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", program / "cache"})};
+    TUiTester t{PlainSession(TSessionStart{"1.2.3.4", program / "cache"})};
 };
 
 }  // namespace

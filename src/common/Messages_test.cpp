@@ -14,10 +14,6 @@ using namespace tallyra::ui;
 
 namespace {
 
-struct TPlainSession : TUniSession {
-    TPlainSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) { SetRTL(arabic); }
-};
-
 struct TRefusalForm : TUniForm {
     explicit TRefusalForm(TUniSession& s) : TUniForm(s, "RefusalForm") {
         btn.OnClick = [this] {
@@ -32,7 +28,7 @@ struct TRefusalForm : TUniForm {
 };
 
 std::unique_ptr<TUiTester> Tester(const tallyra::testing::TempDir& dir, bool arabic) {
-    return std::make_unique<TUiTester>(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, arabic));
+    return std::make_unique<TUiTester>(PlainSession(TSessionStart{"1.2.3.4", dir / "c"}, arabic));
 }
 
 }  // namespace

@@ -12,10 +12,6 @@ using namespace tallyra::ui;
 
 namespace {
 
-struct TPlainSession : TUniSession {
-    TPlainSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) { SetRTL(arabic); }
-};
-
 // The screen that opens the picker for one of its date boxes.
 struct TCallerForm : TUniForm {
     explicit TCallerForm(TUniSession& s) : TUniForm(s, "Caller") {}
@@ -33,7 +29,7 @@ struct Picked {
 class Calendar : public ::testing::Test {
 protected:
     void Open(bool hijri, bool arabic = false) {
-        t = std::make_unique<TUiTester>(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}, arabic));
+        t = std::make_unique<TUiTester>(PlainSession(TSessionStart{"1.2.3.4", dir / "c"}, arabic));
         t->Run([&] {
             ShowCalendarDialog(
                 [this](TTUniFormCalendar& f, TModalResult r) {

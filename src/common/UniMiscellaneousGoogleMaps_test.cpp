@@ -13,16 +13,12 @@ using namespace tallyra::ui;
 
 namespace {
 
-struct TPlainSession : TUniSession {
-    TPlainSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) { SetRTL(arabic); }
-};
-
 class MapPicker : public ::testing::Test {
 protected:
     void Open(const std::string& mapSection, bool arabic = false) {
         std::ofstream(Folders().iniFile) << "[Map]\n" << mapSection;
         t = std::make_unique<TUiTester>(
-            std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", folder / "c"}, arabic));
+            PlainSession(TSessionStart{"1.2.3.4", folder / "c"}, arabic));
         t->Run([&] {
             ShowMapPicker([this](TUniMiscellaneousGoogleMaps& f, TModalResult r) {
                 ++calls;

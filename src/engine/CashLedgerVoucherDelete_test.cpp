@@ -8,10 +8,6 @@ using namespace tallyra::testing;
 
 namespace {
 
-struct TArabicSession : ui::TUniSession {
-    explicit TArabicSession(ui::TSessionStart s) : ui::TUniSession(std::move(s)) { SetRTL(true); }
-};
-
 class VoucherDeletion : public CashLedgerTest {
 protected:
     static constexpr int kDate = 20240315;
@@ -198,7 +194,7 @@ TEST_P(VoucherDeletion, ATerminalDeletesItsOwnVoucherOfANumberOthersShare) {
 // The point-of-sale deletion shows its refusals itself, in the session's language.
 TEST_P(VoucherDeletion, ATerminalRefusalIsShownInTheSessionsLanguage) {
     TempDir dir;
-    ui::TUiTester t(std::make_unique<TArabicSession>(ui::TSessionStart{"1.2.3.4", dir / "c"}));
+    ui::TUiTester t(ui::PlainSession(ui::TSessionStart{"1.2.3.4", dir / "c"}, true));
     t.Run([&] { EXPECT_FALSE(ledger.POSDeleteVoucher(0, 99, true, BuildPOSCriteria(1), 1)); });
     ASSERT_EQ(t.Dialogs().size(), 1u);
     EXPECT_EQ(t.Dialogs()[0].Text, "POS DeleteVoucher\r\nبيانات السند غير صحيحة.");

@@ -15,10 +15,6 @@ using namespace tallyra::testing;
 
 namespace {
 
-struct TPlainSession : ui::TUniSession {
-    explicit TPlainSession(ui::TSessionStart s) : ui::TUniSession(std::move(s)) {}
-};
-
 class ItemsPosting : public StockTest {
 protected:
     void SetUp() override {
@@ -113,7 +109,7 @@ TEST_P(ItemsPosting, ChecksAndBarcodes) {
 TEST_P(ItemsPosting, PriceQuestionYesAndNo) {
     Conn().Execute("UPDATE Items_units SET Cost = 8, Price = 0");
     TempDir dir;
-    ui::TUiTester t(std::make_unique<TPlainSession>(ui::TSessionStart{"1.2.3.4", dir / "c"}));
+    ui::TUiTester t(ui::PlainSession(ui::TSessionStart{"1.2.3.4", dir / "c"}));
     // No stored price: stored at once; a changed cost: asked.
     t.Run([&] { Check_Item_Prices_Change(*stock, "A", 1, 0, false, true, 12, 9, 0); });
     EXPECT_EQ(Conn().Scalar("SELECT Price FROM Items_units").AsCurrency(), Currency(12));

@@ -16,10 +16,6 @@ using namespace tallyra::testing;
 
 namespace {
 
-struct TPlainSession : ui::TUniSession {
-    explicit TPlainSession(ui::TSessionStart s) : ui::TUniSession(std::move(s)) {}
-};
-
 struct TBarForm : ui::TUniForm {
     explicit TBarForm(ui::TUniSession& s) : ui::TUniForm(s, "BarForm") {}
     ui::TUniProgressBar bar{*this, "bar"};
@@ -61,7 +57,7 @@ TEST_P(LedgerFieldWrappers, BalancesAndPostings) {
 
 TEST(LedgerFieldWrappersUi, ProgressCallback) {
     TempDir dir;
-    ui::TUiTester t(std::make_unique<TPlainSession>(ui::TSessionStart{"1.2.3.4", dir / "c"}));
+    ui::TUiTester t(ui::PlainSession(ui::TSessionStart{"1.2.3.4", dir / "c"}));
     auto& f = t.Open<TBarForm>();
     t.Run([&] {
         TMyCallBack_ cb(f.bar);

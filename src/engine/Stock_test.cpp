@@ -257,16 +257,12 @@ TEST_P(StockEngine, RefusalInsideTheCallersUnitKeepsTheUnitUsable) {
     EXPECT_EQ(Row("A").out, Currency(1));
 }
 
-struct TPlainSession : ui::TUniSession {
-    TPlainSession(ui::TSessionStart s, bool arabic) : ui::TUniSession(std::move(s)) { SetRTL(arabic); }
-};
-
 // An Arabic cashier reads the refusal in Arabic with the Arabic item name; the tag stays.
 TEST_P(StockEngine, RefusalsFollowTheSessionLanguage) {
     AddItem(Conn(), "A");
     SetStock(Conn(), 1, "A", 2, 0);
     TempDir dir;
-    ui::TUiTester arabic(std::make_unique<TPlainSession>(ui::TSessionStart{"1.2.3.4", dir.path() / "c"}, true));
+    ui::TUiTester arabic(ui::PlainSession(ui::TSessionStart{"1.2.3.4", dir.path() / "c"}, true));
     bool taken = true;
     arabic.Run([&] { taken = Take("A", 3); });
     EXPECT_FALSE(taken);

@@ -25,10 +25,6 @@ struct TMapForm : TUniForm {
     std::vector<std::string> rejected;
 };
 
-struct TPlainSession : TUniSession {
-    using TUniSession::TUniSession;
-};
-
 }  // namespace
 
 TEST(Map, TileOriginsForThePagePolicy) {
@@ -82,7 +78,7 @@ TEST(Map, CoordinatesAsTheBrowserWritesThem) {
 
 TEST(Map, ViewStateClicksAndTamperedValues) {
     tallyra::testing::TempDir dir;
-    TUiTester t(std::make_unique<TPlainSession>(TSessionStart{"1.2.3.4", dir / "c"}));
+    TUiTester t(PlainSession(TSessionStart{"1.2.3.4", dir / "c"}));
     auto& f = t.Open<TMapForm>();
     EXPECT_EQ(t.Client(f.map).value("tiles", ""), "https://{s}.tiles.example.org/{z}/{x}/{y}.png");
 

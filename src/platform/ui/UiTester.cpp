@@ -9,6 +9,12 @@ namespace tallyra::ui {
 
 using nlohmann::json;
 
+std::unique_ptr<TUniSession> PlainSession(TSessionStart start, bool arabic) {
+    auto session = std::make_unique<TUniSession>(std::move(start));
+    session->SetRTL(arabic);
+    return session;
+}
+
 TUiTester::TUiTester(std::unique_ptr<TUniSession> session) : session_(std::move(session)) {
     Apply(detail::TSessionCore::Of(*session_).Start());
 }

@@ -36,6 +36,10 @@ struct TDialogInfo {
     bool RightToLeft = false;
 };
 
+// A session with nothing of its own, in Arabic or English: for tests of code that reads
+// the session's language or shows its boxes.
+std::unique_ptr<TUniSession> PlainSession(TSessionStart start, bool arabic = false);
+
 class TUiTester {
 public:
     // Starts the session as a browser's first request does.
