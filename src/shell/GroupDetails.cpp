@@ -18,8 +18,8 @@ TGroupDetails::TGroupDetails(TUniMainModule& module) : ui::TUniForm(module, "Gro
     SetClientSize(260, 310);
     btnSave.SetBounds(10, 8, 80, 28);
     btnCancel.SetBounds(100, 8, 80, 28);
-    edtName.SetBounds(10, 50, 240, 24);
-    lblName.SetBounds(10, 28, 240, 20);
+    edtName.SetBounds(10, 64, 240, 24);
+    lblName.SetBounds(10, 42, 240, 20);
     edtName.MaxLength = 50;
     for (ui::TUniButton* b : {&btnSave, &btnCancel}) b->OnClick = [this, b] { Button_Click(*b); };
     Setup.Caption(*this, "بيانات مجموعة", "Group  details")

@@ -29,7 +29,7 @@ public:
     ui::TUniLabel lblName{*this, "lblName"};
     ui::TUniEdit edtName{*this, "edtName"};
     TFormSetup Setup{*this};
-    TUserFlagBoxes Flags{*this, "pnlAdmin", 10, 80, Setup, "ادارة", "Administration"};
+    TUserFlagBoxes Flags{*this, "pnlAdmin", 10, 96, Setup, "ادارة", "Administration"};
     Tx60MsgHolder Fx{"Fx",
                      {
                          {1, "اسم المجموعة موجود مسبقا", "Group name already Exist"},
