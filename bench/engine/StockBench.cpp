@@ -20,7 +20,7 @@
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 using namespace tallyra;
 

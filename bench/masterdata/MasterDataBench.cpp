@@ -25,7 +25,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
 #include "shell/MainModule.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;

@@ -22,9 +22,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "shell/OrvinAdoConnection.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaCreation.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
+#include "schema/SchemaScript.h"
 
 using namespace tallyra;
 

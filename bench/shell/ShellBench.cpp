@@ -25,7 +25,7 @@
 #include "shell/MainModule.h"
 #include "shell/PasswordHash.h"
 #include "shell/UserSecurity.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 using namespace tallyra;
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "lib/AdoTestFixture.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
 #include "testing/TempDir.h"
 
 using namespace tallyra;

@@ -7,8 +7,8 @@
 #include "lib/AdoTestFixture.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/ui/UiTester.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
 #include "testing/TempDir.h"
 
 using namespace tallyra;

@@ -10,8 +10,8 @@
 #include "engine/CashLedgerss.h"
 #include "engine/MoneyLedgerAudit.h"
 #include "lib/AdoTestFixture.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
 
 namespace tallyra::testing {
 

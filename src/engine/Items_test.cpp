@@ -4,7 +4,7 @@
 
 #include "common/AppSettings.h"
 #include "lib/Tx11AdoConnection.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
 
 using namespace tallyra;

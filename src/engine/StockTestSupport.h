@@ -12,7 +12,7 @@
 #include "engine/Stock.h"
 #include "engine/StockReplay.h"
 #include "lib/Tx11AdoConnection.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
 
 namespace tallyra {

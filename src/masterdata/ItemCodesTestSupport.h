@@ -6,7 +6,7 @@
 
 #include "masterdata/ItemCodes.h"
 #include "platform/db/Connection.h"
-#include "shell/schema/Schema.h"
+#include "schema/Schema.h"
 
 namespace tallyra::testing {
 

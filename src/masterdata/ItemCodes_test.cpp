@@ -9,7 +9,7 @@
 
 #include "engine/ItemLookup.h"
 #include "masterdata/ItemCodesTestSupport.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
 
 using namespace tallyra;

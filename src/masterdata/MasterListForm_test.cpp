@@ -21,7 +21,7 @@
 #include "masterdata/POS_Edit.h"
 #include "masterdata/Store_Edit.h"
 #include "masterdata/Vendor_Edit.h"
-#include "shell/schema/Schema.h"
+#include "schema/Schema.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;

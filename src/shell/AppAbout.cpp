@@ -3,7 +3,7 @@
 #include "platform/rtl/ProgramFolders.h"
 #include "shell/MainModule.h"
 #include "shell/UserFlagBoxes.h"
-#include "shell/schema/Schema.h"
+#include "schema/Schema.h"
 
 namespace tallyra {
 

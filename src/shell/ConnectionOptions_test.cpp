@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "lib/AdoTestFixture.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 namespace {

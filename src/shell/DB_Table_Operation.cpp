@@ -17,7 +17,7 @@
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/SchemaScript.h"
 
 namespace tallyra {
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/rtl/Text.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 

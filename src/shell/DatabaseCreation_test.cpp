@@ -12,8 +12,8 @@
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
 #include "shell/SchemaUpgrade.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 namespace {

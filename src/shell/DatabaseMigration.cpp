@@ -20,9 +20,9 @@
 #include "shell/AccessSource.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaCreation.h"
-#include "shell/schema/ServerObjects.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
+#include "schema/ServerObjects.h"
 
 namespace tallyra {
 namespace {

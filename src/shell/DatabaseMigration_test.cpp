@@ -13,8 +13,8 @@
 #include "shell/ConnectionTestSupport.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 namespace {

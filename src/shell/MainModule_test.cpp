@@ -12,7 +12,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/UiTester.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;

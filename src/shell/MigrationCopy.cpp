@@ -11,7 +11,7 @@
 #include "platform/db/RowReader.h"
 #include "platform/db/TableWriter.h"
 #include "platform/rtl/Text.h"
-#include "shell/schema/Schema.h"
+#include "schema/Schema.h"
 
 namespace tallyra {
 namespace {

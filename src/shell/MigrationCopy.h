@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/db/Connection.h"
-#include "shell/schema/TableDef.h"
+#include "schema/TableDef.h"
 
 namespace tallyra {
 

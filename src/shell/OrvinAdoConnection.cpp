@@ -8,7 +8,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
 #include "shell/SchemaUpgrade.h"
-#include "shell/schema/Schema.h"
+#include "schema/Schema.h"
 
 namespace tallyra {
 namespace {

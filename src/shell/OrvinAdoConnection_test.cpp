@@ -10,7 +10,7 @@
 #include "platform/rtl/Text.h"
 #include "shell/ConnectionTestSupport.h"
 #include "shell/SchemaUpgrade.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 namespace {

@@ -11,8 +11,8 @@
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
 
 namespace tallyra {
 namespace {

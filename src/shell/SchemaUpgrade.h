@@ -34,7 +34,7 @@
 
 #include "lib/BiTextError.h"
 #include "lib/Tx11AdoConnection.h"
-#include "shell/schema/TableDef.h"
+#include "schema/TableDef.h"
 
 namespace tallyra {
 

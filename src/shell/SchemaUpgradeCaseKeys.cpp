@@ -5,8 +5,8 @@
 
 #include "lib/LibraryDialogs.h"
 #include "shell/SchemaUpgrade.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
 
 namespace tallyra {
 

@@ -9,7 +9,7 @@
 #include "platform/db/Conflict.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "shell/SchemaUpgrade.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
 #include "testing/ProgramFolderScope.h"
 

@@ -8,8 +8,8 @@
 #include "platform/rtl/Text.h"
 #include "shell/PasswordHash.h"
 #include "shell/SchemaUpgrade.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
 
 namespace tallyra {
 

@@ -15,10 +15,10 @@
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "shell/PasswordHash.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaCreation.h"
-#include "shell/schema/SchemaScript.h"
-#include "shell/schema/TestCatalogue.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
+#include "schema/SchemaScript.h"
+#include "schema/TestCatalogue.h"
 #include "testing/DbFixture.h"
 
 namespace tallyra {

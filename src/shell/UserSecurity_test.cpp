@@ -8,7 +8,7 @@
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "shell/PasswordHash.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
 
 using namespace tallyra;

@@ -1,6 +1,6 @@
 #include "testing/ScreenFixture.h"
 
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra::testing {
 

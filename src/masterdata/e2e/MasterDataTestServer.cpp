@@ -17,7 +17,7 @@
 #include "platform/ui/Widgets.h"
 #include "shell/MainModule.h"
 #include "shell/ServerModule.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;

@@ -13,7 +13,7 @@
 #include "platform/rtl/IniFile.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 using namespace tallyra;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/db/Types.h"
-#include "shell/schema/TableDef.h"
+#include "schema/TableDef.h"
 
 namespace tallyra::schema {
 

@@ -1,11 +1,11 @@
-#include "shell/schema/SchemaScript.h"
+#include "schema/SchemaScript.h"
 
 #include <stdexcept>
 
 #include "lib/SearchText.h"
 #include "platform/db/SqlText.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/ServerObjects.h"
+#include "schema/Schema.h"
+#include "schema/ServerObjects.h"
 
 namespace tallyra::schema {
 namespace {

@@ -1,5 +1,5 @@
 // The change logs of the server engine, written by its triggers (ServerObjects.cpp).
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

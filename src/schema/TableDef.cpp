@@ -1,4 +1,4 @@
-#include "shell/schema/TableDef.h"
+#include "schema/TableDef.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Documents that come before an invoice: sales offers, purchase price requests, vendor
 // offers and their collection for comparison, purchase orders.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

@@ -1,5 +1,5 @@
 // The rows of the lookup tables a new database receives (the countries are in CountrySeeds.cpp).
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

@@ -1,4 +1,4 @@
-#include "shell/schema/ServerObjects.h"
+#include "schema/ServerObjects.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 // Only Schema.cpp assembles them; everyone else reads Schema.h.
 #include <vector>
 
-#include "shell/schema/TableDef.h"
+#include "schema/TableDef.h"
 
 namespace tallyra::schema {
 

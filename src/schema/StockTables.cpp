@@ -1,6 +1,6 @@
 // Stock per store, item, batch and expiry; the monthly item ledger; the document header and
 // line tables of every stock document; stocktaking; lacking-item requests.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

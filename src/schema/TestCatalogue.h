@@ -10,7 +10,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/rtl/Text.h"
-#include "shell/schema/TableDef.h"
+#include "schema/TableDef.h"
 
 namespace tallyra::schema::testing {
 

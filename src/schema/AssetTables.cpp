@@ -1,5 +1,5 @@
 // Fixed assets with their lookup lists, schedules and moves, and the employee custody cash.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

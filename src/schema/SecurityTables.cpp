@@ -1,5 +1,5 @@
 // Users, groups and rights, settings, per-user options, the version record and the user lists.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

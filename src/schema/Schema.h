@@ -8,7 +8,7 @@
 
 #include "common/SchemaVersion.h"
 #include "platform/db/Types.h"
-#include "shell/schema/TableDef.h"
+#include "schema/TableDef.h"
 
 namespace tallyra::schema {
 

@@ -1,7 +1,7 @@
 // Countries keyed by their international dialling code, and the nationalities keyed by the
 // same codes. The stored spellings are kept as the data have always had them, misspellings
 // included, since other installations exchange these codes and names.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

@@ -1,12 +1,12 @@
 // The server database's change-log triggers and date and time functions, on PostgreSQL.
-#include "shell/schema/ServerObjects.h"
+#include "schema/ServerObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "platform/rtl/Text.h"
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
 
 namespace tallyra::schema {

@@ -1,5 +1,5 @@
 // Departments, employees and their documents, and the custody-item tables.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

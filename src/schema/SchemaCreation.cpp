@@ -1,7 +1,7 @@
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 #include "platform/db/Transaction.h"
-#include "shell/schema/SchemaScript.h"
+#include "schema/SchemaScript.h"
 
 namespace tallyra::schema {
 

@@ -1,10 +1,10 @@
-#include "shell/schema/Schema.h"
+#include "schema/Schema.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "platform/rtl/Text.h"
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 namespace {

@@ -1,6 +1,6 @@
 // The money side: monthly ledgers of the cash box, customers, vendors and terminals; money
 // vouchers; point-of-sale invoices, returns and vouchers.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

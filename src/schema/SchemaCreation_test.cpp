@@ -1,13 +1,13 @@
 // The schema created on each engine: its catalogue against the descriptions, the seed rows
 // as stored, what the keys and indexes refuse, and a failed creation leaving nothing.
-#include "shell/schema/SchemaCreation.h"
+#include "schema/SchemaCreation.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/db/Transaction.h"
-#include "shell/schema/Schema.h"
-#include "shell/schema/SchemaScript.h"
-#include "shell/schema/TestCatalogue.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
+#include "schema/TestCatalogue.h"
 #include "testing/DbFixture.h"
 
 namespace tallyra::schema {

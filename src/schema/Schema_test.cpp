@@ -1,7 +1,7 @@
 // The table descriptions against the table index (names, order and column counts), their
 // totals, their inner consistency and the stored spellings of the seed rows; and the
 // statements generated from them.
-#include "shell/schema/Schema.h"
+#include "schema/Schema.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "lib/SearchText.h"
 #include "platform/rtl/Text.h"
-#include "shell/schema/SchemaScript.h"
-#include "shell/schema/ServerObjects.h"
+#include "schema/SchemaScript.h"
+#include "schema/ServerObjects.h"
 
 namespace tallyra::schema {
 namespace {

@@ -1,5 +1,5 @@
 // Lookup tables: the names of the codes that documents, vouchers and master rows store.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 

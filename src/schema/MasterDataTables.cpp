@@ -1,6 +1,6 @@
 // Master data: items and their units, prices, barcodes, alternatives, kit parts and photos;
 // stores, customers, vendors, areas, banks, sales representatives, drivers and terminals.
-#include "shell/schema/TableAreas.h"
+#include "schema/TableAreas.h"
 
 namespace tallyra::schema {
 
