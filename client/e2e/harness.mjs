@@ -105,3 +105,6 @@ export const button = (name) => `${named(name)} button`;
 
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
+
+// The whole program with one report entry of the browser tests' own (built beside tallyra-web).
+export const reportsTestExe = exe ? join(dirname(exe), "tallyra-reports-testserver") : undefined;
