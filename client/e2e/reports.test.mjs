@@ -9,7 +9,7 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { startServer, launchBrowser, seedDatabase, input, button, named, reportsTestExe } from "./harness.mjs";
+import { launchBrowser, seedDatabase, button, named, reportsTestExe, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -25,28 +25,7 @@ async function prepare(root) {
   cpSync(shippedLayouts, join(root, "Reports"), { recursive: true, filter: (f) => !f.endsWith("/src") });
 }
 
-// ali, with the stores 1 and 3, logged in on store 1.
-async function withStaff(extraIni, body) {
-  const server = await startServer(extraIni, reportsTestExe, prepare);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  try {
-    await page.goto(server.url);
-    await page.waitForSelector(named("MainForm"));
-    await page.click(button("btnEmplogin"));
-    await page.locator(named("SecLogin")).waitFor();
-    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-    await page.locator(named("FormSelectStore")).waitFor();
-    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
-    await page.locator(button("btnoperation")).waitFor();
-    await body(page, server);
-  } finally {
-    await context.close();
-    await server.stop();
-  }
-}
+const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, reportsTestExe, prepare);
 
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
