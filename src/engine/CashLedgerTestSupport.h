@@ -48,7 +48,8 @@ protected:
         CreateFlagDomain();
         for (const char* table :
              {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
-              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b"})
+              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b", "cCash_ledger", "cCust_ledger",
+              "CVouchers", "Employees"})
             for (const std::string& s : schema::CreateTableWithIndexes(*schema::FindTable(table), Engine()))
                 conn.Db().ExecuteDirect(s);
         ledger.CreateUser(conn);
@@ -61,7 +62,8 @@ protected:
     void ClearData() {
         for (const char* table :
              {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
-              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b"})
+              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b", "cCash_ledger", "cCust_ledger",
+              "CVouchers", "Employees"})
             Sql(std::string("DELETE FROM ") + table);
     }
 
@@ -96,7 +98,9 @@ protected:
     }
     // A stored month row, as a screen of an earlier version would have left it.
     void SeedMonth(const std::string& table, std::optional<int> account, int year, int month, const TMonthRow& r) {
-        std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
+        std::string key = table == "Cust_ledger" || table == "cCust_ledger" ? "Cust_id"
+                          : table == "Vendors_ledger"                       ? "Vendor_id"
+                                                                            : "POS_id";
         const std::string columns =
             "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
             "End_debits, End_credits";
@@ -108,7 +112,9 @@ protected:
                 {year, month, r.sd, r.sc, r.td, r.tc, r.ed, r.ec});
     }
     std::optional<TMonthRow> MonthRow(const std::string& table, std::optional<int> account, int year, int month) {
-        std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
+        std::string key = table == "Cust_ledger" || table == "cCust_ledger" ? "Cust_id"
+                          : table == "Vendors_ledger"                       ? "Vendor_id"
+                                                                            : "POS_id";
         std::string sql =
             "SELECT Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits "
             "FROM " +
