@@ -8,6 +8,8 @@ import { chromium } from "playwright-core";
 
 export const exe = process.env.TALLYRA_EXE;
 export const clientDist = process.env.TALLYRA_CLIENT;
+// The report layouts the program ships (resources/Reports).
+export const shippedReports = process.env.TALLYRA_REPORTS;
 
 export async function freePort() {
   return new Promise((resolve, reject) => {
@@ -25,6 +27,7 @@ export async function freePort() {
 export function makeProgramFolder(iniText) {
   const root = mkdtempSync(join(tmpdir(), "tallyra-e2e-"));
   symlinkSync(clientDist, join(root, "client"));
+  if (shippedReports) symlinkSync(shippedReports, join(root, "Reports"));
   mkdirSync(join(root, "files"));
   if (iniText !== null) writeFileSync(join(root, "TallyraWeb.ini"), iniText);
   return root;
