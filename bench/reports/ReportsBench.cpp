@@ -18,13 +18,12 @@
 #include <vector>
 
 #include "../BenchDatabases.h"
+#include "../BenchSession.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
-#include "platform/ui/UiTester.h"
 #include "reports/Rep422_SalesInvoice.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
-#include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
 
@@ -74,27 +73,12 @@ const db::ConnectParams* ParamsOf(const benchmark::State& state) {
     return &Databases().Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
 }
 
-// A staff session on the engine's database with the shipped layouts, as the server makes one.
-struct Session {
-    explicit Session(const db::ConnectParams& params)
-        : tester(std::make_unique<TUniMainModule>(ui::TSessionStart{"127.0.0.1", program.path() / "temp" / "b"})),
-          module(tester.SessionAs<TUniMainModule>()) {
+// A staff session with the layouts the program ships.
+struct Session : bench::BenchSession {
+    explicit Session(const db::ConnectParams& params) : BenchSession(params) {
         std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
                                                   program.path() / "Reports");
-        module.Conn.SetConnectParams(params);
-        module.Conn.Open();
-        TzSecUserInfo user{false, 1, "bench", 1, 0, {}};
-        std::string userText, rightsText;
-        PackUserPrivileges(user, {}, userText, rightsText);
-        tester.Run([&] {
-            module.LoadSettings(0);
-            UnpackUserPrivileges(userText, rightsText, module.UserInfo, module.UserScreenPrivileges);
-            module.CurrStore_id = 1;
-        });
     }
-    tallyra::testing::ProgramFolderScope program;
-    ui::TUiTester tester;
-    TUniMainModule& module;
 };
 
 void BM_SalesInvoicePrint(benchmark::State& state) {

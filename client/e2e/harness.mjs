@@ -108,3 +108,17 @@ export const button = (name) => `${named(name)} button`;
 
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
+
+// Logs the seeded staff user "ali" in on the main page (seedDatabase) and takes the first
+// store offered; the operations menu is then shown.
+export async function loginStaff(page) {
+  await page.waitForSelector(named("MainForm"));
+  await page.click(button("btnEmplogin"));
+  await page.locator(named("SecLogin")).waitFor();
+  await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
+  await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
+  await page.click(`${named("SecLogin")} ${button("btnOk")}`);
+  await page.locator(named("FormSelectStore")).waitFor();
+  await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+  await page.locator(button("btnoperation")).waitFor();
+}

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, loginStaff, button, named } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -21,15 +21,7 @@ test("Arabic: Sales → Customers → Print shows the customer card as a PDF", a
   const folder = mkdtempSync(join(tmpdir(), "tallyra-print-"));
   try {
     await page.goto(server.url);
-    await page.waitForSelector(named("MainForm"));
-    await page.click(button("btnEmplogin"));
-    await page.locator(named("SecLogin")).waitFor();
-    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-    await page.locator(named("FormSelectStore")).waitFor();
-    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
-    await page.locator(button("btnoperation")).waitFor();
+    await loginStaff(page);
 
     await page.click(button("btnoperation"));
     await page.click(row("mSales"));

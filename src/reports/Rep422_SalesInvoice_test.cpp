@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "common/Registries.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/rtl/Text.h"
@@ -106,15 +104,7 @@ TEST_P(SalesInvoicePrint, PageModelsMirrorTheColumns) {
                                           models[arabic]);
     }
     EXPECT_EQ(models[0].empty(), false);
-    auto left = [](const std::string& model, const std::string& name) {
-        const size_t at = model.find(" text " + name + " ");
-        EXPECT_NE(at, std::string::npos) << name;
-        std::istringstream in(model.substr(model.rfind('\n', at) + 1));
-        int page;
-        double x;
-        in >> page >> x;
-        return x;
-    };
+    const auto left = report::testing::BoxLeft;
     EXPECT_LT(left(models[0], "hItem"), left(models[0], "hGross"));
     EXPECT_GT(left(models[1], "hItem"), left(models[1], "hGross"));
     EXPECT_LT(left(models[0], "Item"), left(models[0], "Gross"));
