@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../BenchSession.h"
+#include "../Percentiles.h"
 #include "lib/SearchText.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
@@ -253,14 +254,8 @@ void BM_ItemEditNextPrior(benchmark::State& state) {
     if (form->CurrentCode() != "I150000" && form->CurrentCode() != "I150001") state.SkipWithError("moved elsewhere");
 }
 
-double P95(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(0.95 * double(sorted.size())))];
-}
-
 void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", P95);
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", bench::P95);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
+#include "../Percentiles.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep422_SalesInvoice.h"
@@ -114,14 +115,8 @@ void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
     }
 }
 
-double P95(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(0.95 * double(sorted.size())))];
-}
-
 void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", P95);
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", bench::P95);
 }
 
 }  // namespace
