@@ -14,7 +14,7 @@
 #include "platform/report/ReportTestSupport.h"
 #include "platform/report/Writers.h"
 #include "platform/ui/UiTester.h"
-#include "testing/ReadBack.h"
+#include "testing/PdfText.h"
 #include "testing/TempDir.h"
 
 namespace tallyra {

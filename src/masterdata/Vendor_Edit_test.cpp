@@ -10,7 +10,7 @@
 #include "common/DataFrTools.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "masterdata/Rep418_VendorDetails.h"
-#include "testing/ReadBack.h"
+#include "testing/PdfText.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;

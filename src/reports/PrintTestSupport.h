@@ -37,7 +37,7 @@
 #include "platform/report/PageModel.h"
 #include "platform/rtl/Text.h"
 #include "reports/DocumentPrint.h"
-#include "testing/ReadBack.h"
+#include "testing/PdfText.h"
 #include "testing/ScreenFixture.h"
 
 namespace tallyra::testing {

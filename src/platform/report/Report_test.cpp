@@ -15,7 +15,7 @@
 #include "platform/report/ReportTestSupport.h"
 #include "platform/report/Writers.h"
 #include "platform/rtl/Text.h"
-#include "testing/ReadBack.h"
+#include "testing/PdfText.h"
 #include "testing/TempDir.h"
 
 namespace tallyra::report {

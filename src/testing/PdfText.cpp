@@ -1,4 +1,4 @@
-#include "testing/ReadBack.h"
+#include "testing/PdfText.h"
 
 #include <cstdio>
 
@@ -21,19 +21,10 @@ std::string ShellQuoted(const std::filesystem::path& path) {
 }
 
 std::string PdfText(const std::filesystem::path& pdf) {
-    std::string text = CommandOutput("pdftotext -enc UTF-8 " + ShellQuoted(pdf) + " -");
-    // U+202A to U+202E: three bytes each in UTF-8, E2 80 AA to E2 80 AE.
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i + 2 < text.size() && (unsigned char)text[i] == 0xE2 && (unsigned char)text[i + 1] == 0x80 &&
-            (unsigned char)text[i + 2] >= 0xAA && (unsigned char)text[i + 2] <= 0xAE) {
-            i += 2;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
+    std::string text = CommandOutput("pdftotext -enc UTF-8 " + ShellQuoted(pdf) + " - 2>/dev/null");
+    for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E"})
+        for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
+    return text;
 }
 
 std::vector<std::string> PdfPages(const std::filesystem::path& pdf) {
@@ -43,8 +34,7 @@ std::vector<std::string> PdfPages(const std::filesystem::path& pdf) {
     for (size_t ff; (ff = text.find('\f', from)) != std::string::npos; from = ff + 1)
         pages.push_back(text.substr(from, ff - from));
     // pdftotext ends every page, the last one too, with a form feed.
-    if (from < text.size() && text.find_first_not_of("\n", from) != std::string::npos)
-        pages.push_back(text.substr(from));
+    if (text.find_first_not_of("\n", from) != std::string::npos) pages.push_back(text.substr(from));
     return pages;
 }
 
