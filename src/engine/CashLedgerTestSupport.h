@@ -46,10 +46,9 @@ protected:
         AdoTest::SetUp();
         if (IsSkipped()) return;
         CreateFlagDomain();
-        for (const char* table :
-             {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
-              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b", "cCash_ledger", "cCust_ledger",
-              "CVouchers", "Employees"})
+        for (const char* table : {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
+                                  "Vouchers", "POS_Vouchers", "Trans_a", "Trans_pos_a", "Customers", "Vendors",
+                                  "Purchase_b", "cCash_ledger", "cCust_ledger", "CVouchers", "Employees"})
             for (const std::string& s : schema::CreateTableWithIndexes(*schema::FindTable(table), Engine()))
                 conn.Db().ExecuteDirect(s);
         ledger.CreateUser(conn);
@@ -60,10 +59,9 @@ protected:
 
     // Empties every table the engine writes, between the rows of a table of cases.
     void ClearData() {
-        for (const char* table :
-             {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
-              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b", "cCash_ledger", "cCust_ledger",
-              "CVouchers", "Employees"})
+        for (const char* table : {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
+                                  "Vouchers", "POS_Vouchers", "Trans_a", "Trans_pos_a", "Customers", "Vendors",
+                                  "Purchase_b", "cCash_ledger", "cCust_ledger", "CVouchers", "Employees"})
             Sql(std::string("DELETE FROM ") + table);
     }
 

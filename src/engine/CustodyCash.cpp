@@ -22,18 +22,24 @@ TBiText InvalidDateText() { return {"تاريخ السند غير صحيح.", "I
 // their own pay method's money.
 const char* KindsOf(TCustodyPay pay) {
     switch (pay) {
-        case TCustodyPay::Cash: return "0, 1, 3, 4";
-        case TCustodyPay::Cheque: return "0, 1, 3, 4, 9";
-        case TCustodyPay::Card: return "0, 1, 3, 4, 10";
+        case TCustodyPay::Cash:
+            return "0, 1, 3, 4";
+        case TCustodyPay::Cheque:
+            return "0, 1, 3, 4, 9";
+        case TCustodyPay::Card:
+            return "0, 1, 3, 4, 10";
     }
     return "";
 }
 
 const char* DayTest(TCustodyDays days) {
     switch (days) {
-        case TCustodyDays::Before: return "Voucher_date < ?";
-        case TCustodyDays::On: return "Voucher_date = ?";
-        case TCustodyDays::UpTo: return "Voucher_date <= ?";
+        case TCustodyDays::Before:
+            return "Voucher_date < ?";
+        case TCustodyDays::On:
+            return "Voucher_date = ?";
+        case TCustodyDays::UpTo:
+            return "Voucher_date <= ?";
     }
     return "";
 }
@@ -222,7 +228,8 @@ bool TCustodyCash::LockForVoucher(bool box, Currency custodian) {
         if (*key != 0) conn.LockForUnit(CustodianAccount(*key).lockKey);
         return true;
     } catch (const db::DbError& e) {
-        Fail("LockForVoucher", db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
+        Fail("LockForVoucher",
+             db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
         return false;
     }
 }
@@ -260,8 +267,8 @@ bool TCustodyCash::Exec_1(std::string_view statements, const db::Params& params)
     return false;
 }
 
-void TCustodyCash::DSum(std::string_view table, std::string_view expression, Variant& value,
-                        std::string_view criteria, const db::Params& params) {
+void TCustodyCash::DSum(std::string_view table, std::string_view expression, Variant& value, std::string_view criteria,
+                        const db::Params& params) {
     std::string sql = "SELECT SUM(" + std::string(expression) + ") FROM " + std::string(table);
     if (!criteria.empty()) sql += " WHERE " + std::string(criteria);
     try {

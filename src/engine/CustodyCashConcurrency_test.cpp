@@ -54,7 +54,8 @@ TEST_P(CustodyConcurrency, TwoSessionsPostingToOneCustodiansMonthAreBothKept) {
         AddEmployee(7);
         int saved[2] = {0, 0};
         Together([&](int i, TSession& s) {
-            saved[i] = SaveCustodyVoucher(s.conn, s.custody, s.lastError, {.kind = 1, .date = 20240310, .cust = 7, .debits = 10 + i});
+            saved[i] = SaveCustodyVoucher(s.conn, s.custody, s.lastError,
+                                          {.kind = 1, .date = 20240310, .cust = 7, .debits = 10 + i});
         });
         ASSERT_TRUE(saved[0] && saved[1]);
         EXPECT_NE(saved[0], saved[1]);
@@ -106,8 +107,8 @@ TEST_P(CustodyConcurrency, UnitsThatLockFirstPostInAnyOrder) {
         AddEmployee(7);
         bool ok[2] = {false, false};
         Together([&](int i, TSession& s) {
-            ok[i] = SaveCustodyVoucher(s.conn, s.custody, s.lastError, {.kind = 0, .date = 20240310, .cust = 7, .credits = 10},
-                                       i == 0) != 0;
+            ok[i] = SaveCustodyVoucher(s.conn, s.custody, s.lastError,
+                                       {.kind = 0, .date = 20240310, .cust = 7, .credits = 10}, i == 0) != 0;
         });
         EXPECT_TRUE(ok[0] && ok[1]);
         ExpectSound({{"cCust_ledger", 7, 2024, 3, z, 10},
@@ -192,7 +193,10 @@ TEST_P(CustodyConcurrency, ALockWaitThatRunsOutIsACleanRefusal) {
         {"box posting", [&] { return other.custody.UpdateCashLedger(1, 20240311, 5, z); }},
         {"custodian posting", [&] { return other.custody.UpdateCustLedger(1, 20240311, 7, 5, z); }},
         {"a voucher's save",
-         [&] { return SaveCustodyVoucher(other.conn, other.custody, other.lastError, {.kind = 0, .cust = 7, .credits = 5}) != 0; }},
+         [&] {
+             return SaveCustodyVoucher(other.conn, other.custody, other.lastError,
+                                       {.kind = 0, .cust = 7, .credits = 5}) != 0;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,8 +35,8 @@ inline void InsertCustodyVoucher(db::Connection& conn, const TCustodyVoucher& v)
 // boxFirst chooses the order of the two postings; lock false leaves out LockForVoucher,
 // as a caller that forgot it would. The number saved, or 0 with lastError (the engine's)
 // saying why.
-inline int SaveCustodyVoucher(Tx11AdoConnection& conn, TCustodyCash& custody, std::string& lastError,
-                              TCustodyVoucher v, bool boxFirst = true, bool lock = true) {
+inline int SaveCustodyVoucher(Tx11AdoConnection& conn, TCustodyCash& custody, std::string& lastError, TCustodyVoucher v,
+                              bool boxFirst = true, bool lock = true) {
     try {
         db::TransactionGuard unit(conn.Db());
         if (v.id == 0) v.id = conn.GetNextID("cVouchers", "Voucher_id", "Voucher_type = ?", {v.kind}).AsInt();

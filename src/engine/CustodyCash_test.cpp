@@ -25,7 +25,7 @@ TEST_P(CustodyCash, BalancesCountTheirPayMethodsKindsUsersAndDays) {
              {.kind = 0, .id = 2, .date = day, .cust = 7, .credits = 50, .pay = 0, .user = 2},
              {.kind = 4, .id = 3, .date = 20240309, .debits = 30, .pay = 0, .user = 1},
              {.kind = 1, .id = 4, .date = 20240311, .cust = 7, .debits = 20, .pay = 0, .user = 1},  // after the day
-             {.kind = 2, .id = 5, .date = day, .cust = 7, .credits = 1000, .pay = 0, .user = 1},  // adjustment
+             {.kind = 2, .id = 5, .date = day, .cust = 7, .credits = 1000, .pay = 0, .user = 1},    // adjustment
              {.kind = 0, .id = 6, .date = day, .cust = 7, .credits = 7, .pay = 0, .user = 1, .deleted = 1},
              {.kind = 3, .id = 7, .date = 20240308, .credits = 200, .pay = 1, .user = 1},
              {.kind = 9, .id = 8, .date = day, .debits = 40, .pay = 1, .user = 0},
@@ -53,10 +53,11 @@ TEST_P(CustodyCash, BalancesCountTheirPayMethodsKindsUsersAndDays) {
         {"cash up to the day, user 2", [&] { return c.CashAmount(2, day).ToString(); }, "50"},
         {"cash before the day", [&] { return c.PreviousCashAmount(day).ToString(); }, "-30"},
         {"cash before the day, user 2", [&] { return c.PreviousCashAmountUser(day, 2).ToString(); }, "0"},
-        {"cash on the day", [&] { return current([&](Currency& cr, Currency& db) { c.CurrentCashAmount(day, cr, db); }); },
-         "150/0"},
+        {"cash on the day",
+         [&] { return current([&](Currency& cr, Currency& db) { c.CurrentCashAmount(day, cr, db); }); }, "150/0"},
         {"cash on the day, user 1",
-         [&] { return current([&](Currency& cr, Currency& db) { c.CurrentCashAmountUser(day, 1, cr, db); }); }, "100/0"},
+         [&] { return current([&](Currency& cr, Currency& db) { c.CurrentCashAmountUser(day, 1, cr, db); }); },
+         "100/0"},
         {"cheques up to the day, user 1", [&] { return c.CheckAmount(day, 1).ToString(); }, "200"},
         {"cheques with user 0 count only user 0", [&] { return c.CheckAmount(day, 0).ToString(); }, "-40"},
         {"cheques before the day", [&] { return c.PreviousCheckAmount(day).ToString(); }, "200"},
@@ -117,10 +118,7 @@ TEST_P(CustodyCash, MonthsFollowEveryPostingOfBothLedgers) {
          {{{2023, 12}, {z, z, 10, z, 10, z}}},
          {false, 20240105, z, 4},
          {{{2023, 12}, {z, z, 10, z, 10, z}}, {{2024, 1}, {10, z, z, 4, 6, z}}}},
-        {"the box may close below zero",
-         {},
-         {true, 20240310, z, 100},
-         {{{2024, 3}, {z, z, z, 100, z, 100}}}},
+        {"the box may close below zero", {}, {true, 20240310, z, 100}, {{{2024, 3}, {z, z, z, 100, z, 100}}}},
         {"a box posting shifts the box's later months",
          {{{2024, 4}, {z, z, 5, z, 5, z}}},
          {true, 20240310, 100, z},
@@ -244,21 +242,23 @@ TEST_P(CustodyCash, AnAdjustmentIsDeletedAndReversedOnce) {
 
 TEST_P(CustodyCash, StatementsRunInOrderAsOneUnit) {
     auto count = [&] { return Count("CVouchers"); };
-    EXPECT_TRUE(custody.Exec_1(
-        "INSERT INTO CVouchers (Voucher_type, Voucher_id) VALUES (0, 1);; "
-        "UPDATE CVouchers SET Voucher_id = ? WHERE Voucher_id = 1 ;",
-        {2}));
+    EXPECT_TRUE(
+        custody.Exec_1("INSERT INTO CVouchers (Voucher_type, Voucher_id) VALUES (0, 1);; "
+                       "UPDATE CVouchers SET Voucher_id = ? WHERE Voucher_id = 1 ;",
+                       {2}));
     EXPECT_EQ(Amount("SELECT Voucher_id FROM CVouchers"), Currency(2));
 
     TempDir logs;
     TAppLogFolderScope log(logs.path());
-    EXPECT_FALSE(custody.Exec_1("INSERT INTO NoSuchTable VALUES (1); INSERT INTO CVouchers (Voucher_type, Voucher_id) "
-                                "VALUES (0, 3)"));
+    EXPECT_FALSE(
+        custody.Exec_1("INSERT INTO NoSuchTable VALUES (1); INSERT INTO CVouchers (Voucher_type, Voucher_id) "
+                       "VALUES (0, 3)"));
     EXPECT_FALSE(lastError.empty());
     EXPECT_EQ(count(), 1);
     // A failure after the first statement undoes it too.
-    EXPECT_FALSE(custody.Exec_1("INSERT INTO CVouchers (Voucher_type, Voucher_id) VALUES (0, 4); "
-                                "INSERT INTO CVouchers (Voucher_type, Voucher_id) VALUES (0, 2)"));
+    EXPECT_FALSE(
+        custody.Exec_1("INSERT INTO CVouchers (Voucher_type, Voucher_id) VALUES (0, 4); "
+                       "INSERT INTO CVouchers (Voucher_type, Voucher_id) VALUES (0, 2)"));
     EXPECT_EQ(count(), 1);
     std::ifstream file(AppLogFile());
     std::stringstream text;

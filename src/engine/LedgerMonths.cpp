@@ -100,8 +100,13 @@ TMonth MonthOfDate(int32_t date) { return {int16_t(date / 10000), int16_t((date 
 TLedgerAccount CashBoxAccount() { return {"Cash_ledger", {}, "", Variant(), "ledger:cash"}; }
 
 TLedgerAccount CustomerAccount(int32_t custId) {
-    return {"Cust_ledger",   {"Cust_id = ?", {custId}}, "Cust_id", Variant(custId), "ledger:cust:" + std::to_string(custId),
-            "Customers", "Cust_id"};
+    return {"Cust_ledger",
+            {"Cust_id = ?", {custId}},
+            "Cust_id",
+            Variant(custId),
+            "ledger:cust:" + std::to_string(custId),
+            "Customers",
+            "Cust_id"};
 }
 
 TLedgerAccount VendorAccount(int32_t vendorId) {
@@ -199,8 +204,9 @@ void RefreshAccountTotals(db::Connection& conn, const TLedgerAccount& account, s
     if (!latest) return;
     db::TransactionGuard part(conn);
     try {
-        conn.Execute("UPDATE " + account.masterTable + " SET Debits = ?, Credits = ? WHERE " + account.masterKey + " = ?",
-                     {latest->debits, latest->credits, account.keyValue});
+        conn.Execute(
+            "UPDATE " + account.masterTable + " SET Debits = ?, Credits = ? WHERE " + account.masterKey + " = ?",
+            {latest->debits, latest->credits, account.keyValue});
         part.Commit();
     } catch (const db::DbError& e) {
         if (db::IsConcurrencyConflict(e)) throw;

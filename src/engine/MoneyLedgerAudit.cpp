@@ -84,7 +84,7 @@ std::map<std::pair<int32_t, int32_t>, TPair> CustodyMovements(db::Connection& co
     const db::RecordSet rs = conn.Query(sql);
     for (size_t r = 0; r < rs.RowCount(); ++r)
         moves[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt()}] = {rs.Value(r, 2).AsCurrency(),
-                                                                    rs.Value(r, 3).AsCurrency()};
+                                                                   rs.Value(r, 3).AsCurrency()};
     return moves;
 }
 
@@ -147,9 +147,9 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
             }
             const bool last = i + 1 == rows.size() || rows[i + 1].account != row.account;
             if (last && t.master) {
-                db::RecordSet m = conn.Query("SELECT Debits, Credits FROM " + std::string(t.master) + " WHERE " +
-                                                 t.masterKey + " = ?",
-                                             {row.account});
+                db::RecordSet m = conn.Query(
+                    "SELECT Debits, Credits FROM " + std::string(t.master) + " WHERE " + t.masterKey + " = ?",
+                    {row.account});
                 const TPair totals =
                     m.Empty() ? row.end : TPair{m.Value(0, 0).AsCurrency(), m.Value(0, 1).AsCurrency()};
                 if (totals != row.end)

@@ -177,7 +177,9 @@ public:
     }
     Currency CheckAmount(int32_t day, int32_t user) { return CustodyCash.CheckAmount(day, user); }
     Currency PreviousCheckAmount(int32_t day) { return CustodyCash.PreviousCheckAmount(day); }
-    Currency PreviousCheckAmountUser(int32_t day, int32_t user) { return CustodyCash.PreviousCheckAmountUser(day, user); }
+    Currency PreviousCheckAmountUser(int32_t day, int32_t user) {
+        return CustodyCash.PreviousCheckAmountUser(day, user);
+    }
     void CurrentCheckAmount(int32_t day, Currency& credits, Currency& debits) {
         CustodyCash.CurrentCheckAmount(day, credits, debits);
     }
@@ -201,7 +203,9 @@ public:
     bool UpdateCustLedger(int32_t user, int32_t day, Currency custodian, Currency debits, Currency credits) {
         return CustodyCash.UpdateCustLedger(user, day, custodian, debits, credits);
     }
-    bool DeleteVoucher(int32_t voucherType, int32_t voucherId) { return CustodyCash.DeleteVoucher(voucherType, voucherId); }
+    bool DeleteVoucher(int32_t voucherType, int32_t voucherId) {
+        return CustodyCash.DeleteVoucher(voucherType, voucherId);
+    }
     bool LockForVoucher(bool box, Currency custodian) { return CustodyCash.LockForVoucher(box, custodian); }
     bool Exec_1(std::string_view statements, const db::Params& params = {}) {
         return CustodyCash.Exec_1(statements, params);
