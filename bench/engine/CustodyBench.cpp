@@ -13,20 +13,18 @@
 // sqlite3 statements, and one durable commit of a one-row change (the disk's fsync floor).
 // Counters: units per second and the 50th and 95th percentile of one unit in ms.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
-#include <barrier>
 #include <chrono>
-#include <cstdio>
-#include <mutex>
+#include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BenchDatabases.h"
+#include "Percentiles.h"
+#include "RawSqlite.h"
+#include "Together.h"
 #include "engine/CustodyCash.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
@@ -84,8 +82,7 @@ void Fill(const db::ConnectParams& params) {
     for (int m = 0; m < 37; ++m)
         conn->Execute("INSERT INTO cCust_ledger (Cust_id, Year_id, Month_id) VALUES (?, ?, ?)",
                       {kLongCustodian, 2021 + m / 12, 1 + m % 12});
-    conn->ExecuteDirect("CREATE TABLE Bench_tick (Id INTEGER PRIMARY KEY, N INTEGER)");
-    conn->Execute("INSERT INTO Bench_tick (Id, N) VALUES (1, 0)");
+    bench::CreateTickTable(*conn);
     unit.Commit();
 }
 
@@ -128,23 +125,29 @@ struct Desk {
 
 void Report(benchmark::State& state, std::vector<double>& ms, double seconds) {
     std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms.empty() ? 0 : ms[size_t(p * double(ms.size() - 1))]; };
     state.counters["units/s"] = seconds > 0 ? double(ms.size()) / seconds : 0;
-    state.counters["p50_ms"] = pct(0.50);
-    state.counters["p95_ms"] = pct(0.95);
+    state.counters["p50_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["p95_ms"] = bench::P95(ms);
+}
+
+// Runs the unit once an iteration and reports its rate and percentiles.
+void Timed(benchmark::State& state, const std::function<void()>& unit) {
+    std::vector<double> ms;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        unit();
+        ms.push_back(MsSince(t0));
+    }
+    Report(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 void SaveOneWriter(benchmark::State& state, const db::ConnectParams& params) {
     Desk desk(params);
-    std::vector<double> ms;
-    const auto start = Clock::now();
     int n = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    Timed(state, [&] {
         if (!desk.Save(1 + n++ % kCustodians, 7)) state.SkipWithError(desk.lastError.c_str());
-        ms.push_back(MsSince(t0));
-    }
-    Report(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
+    });
 }
 
 // 20 sessions, each on its own thread and connection, start together and save their
@@ -153,30 +156,8 @@ void SaveConcurrent(benchmark::State& state, const db::ConnectParams& params) {
     for (auto _ : state) {
         std::vector<std::unique_ptr<Desk>> desks;
         for (int s = 0; s < kSessions; ++s) desks.push_back(std::make_unique<Desk>(params));
-        std::vector<double> ms;
-        std::mutex mutex;
-        std::atomic<int> refused{0};
-        std::barrier start(kSessions + 1);
-        std::vector<std::thread> threads;
-        for (int s = 0; s < kSessions; ++s)
-            threads.emplace_back([&, s] {
-                std::vector<double> mine;
-                start.arrive_and_wait();
-                for (int k = 0; k < kSavesPerSession; ++k) {
-                    const auto t0 = Clock::now();
-                    if (!desks[size_t(s)]->Save(1 + (s + k) % kCustodians, 3)) ++refused;
-                    mine.push_back(MsSince(t0));
-                }
-                std::lock_guard lock(mutex);
-                ms.insert(ms.end(), mine.begin(), mine.end());
-            });
-        const auto t0 = Clock::now();
-        start.arrive_and_wait();
-        for (std::thread& t : threads) t.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(seconds);
-        Report(state, ms, seconds);
-        state.counters["refused"] = refused.load();
+        bench::RunTogether(state, kSessions, kSavesPerSession,
+                           [&](int s, int k) { return desks[size_t(s)]->Save(1 + (s + k) % kCustodians, 3); });
     }
 }
 
@@ -184,27 +165,19 @@ void SaveConcurrent(benchmark::State& state, const db::ConnectParams& params) {
 // the next one takes it back.
 void BackDated(benchmark::State& state, const db::ConnectParams& params) {
     Desk desk(params);
-    std::vector<double> ms;
-    const auto start = Clock::now();
     int n = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    Timed(state, [&] {
         if (!desk.custody.UpdateCustLedger(1, 20210105, kLongCustodian, n++ % 2 ? -5 : 5, Currency()))
             state.SkipWithError(desk.lastError.c_str());
-        ms.push_back(MsSince(t0));
-    }
-    Report(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
+    });
 }
 
 // What the cash book reads for its day: each pay method's balance before the day and the
 // day's credits and debits.
 void CashBookBalances(benchmark::State& state, const db::ConnectParams& params) {
     Desk desk(params);
-    std::vector<double> ms;
-    const auto start = Clock::now();
     Currency sink;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    Timed(state, [&] {
         Currency credits, debits;
         sink += desk.custody.PreviousCashAmount(kBookDay);
         desk.custody.CurrentCashAmount(kBookDay, credits, debits);
@@ -212,45 +185,14 @@ void CashBookBalances(benchmark::State& state, const db::ConnectParams& params) 
         desk.custody.CurrentCheckAmount(kBookDay, credits, debits);
         sink += desk.custody.PreviousCreditCardAmount(kBookDay);
         desk.custody.CurrentCreditCardAmount(kBookDay, credits, debits);
-        ms.push_back(MsSince(t0));
-    }
+    });
     benchmark::DoNotOptimize(sink);
     if (!desk.lastError.empty()) state.SkipWithError(desk.lastError.c_str());
-    Report(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 // The save's row changes as hand-written sqlite3 statements on the same file.
-struct RawSqlite {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> statements;
-
-    explicit RawSqlite(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 60000);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    }
-    ~RawSqlite() {
-        for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
-        sqlite3_close(db);
-    }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-        statements.push_back(s);
-        return s;
-    }
-    // Binds the integers in order, steps once; the first column of a row, else the changes.
-    int64_t Run(sqlite3_stmt* s, std::initializer_list<int64_t> values = {}) {
-        int i = 0;
-        for (int64_t v : values) sqlite3_bind_int64(s, ++i, v);
-        const int64_t out = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : sqlite3_changes(db);
-        sqlite3_reset(s);
-        return out;
-    }
-};
-
 void RawSave(benchmark::State& state) {
-    RawSqlite raw(Dbs().sqliteFile.string());
+    bench::RawSqlite raw(Dbs().sqliteFile.string());
     sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = raw.Prepare("COMMIT");
     sqlite3_stmt* number = raw.Prepare("SELECT COALESCE(MAX(Voucher_id), 0) + 1 FROM cVouchers WHERE Voucher_type = 1");
@@ -276,41 +218,18 @@ void RawSave(benchmark::State& state) {
     sqlite3_stmt* totals = raw.Prepare(
         "UPDATE Employees SET Debits = (SELECT End_debits FROM cCust_ledger WHERE Cust_id = ?1 ORDER BY Year_id DESC, "
         "Month_id DESC LIMIT 1) WHERE Emp_id = ?1");
-    std::vector<double> ms;
-    const auto start = Clock::now();
     int n = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    Timed(state, [&] {
         const int64_t custodian = 1 + n++ % kCustodians;
-        raw.Run(begin);
-        raw.Run(row, {raw.Run(number), custodian});
-        if (raw.Run(box) == 0) raw.Run(newBox);
-        raw.Run(boxLater);
-        if (raw.Run(cust, {custodian}) == 0) raw.Run(newCust, {custodian});
-        raw.Run(custLater, {custodian});
-        raw.Run(totals, {custodian});
-        raw.Run(commit);
-        ms.push_back(MsSince(t0));
-    }
-    Report(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
-}
-
-// One durable commit of a one-row change: what the disk's fsync allows.
-void DurableCommitFloor(benchmark::State& state) {
-    RawSqlite raw(Dbs().sqliteFile.string());
-    sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
-    sqlite3_stmt* tick = raw.Prepare("UPDATE Bench_tick SET N = N + 1 WHERE Id = 1");
-    sqlite3_stmt* commit = raw.Prepare("COMMIT");
-    std::vector<double> ms;
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        raw.Run(begin);
-        raw.Run(tick);
-        raw.Run(commit);
-        ms.push_back(MsSince(t0));
-    }
-    Report(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
+        raw.Step(begin);
+        raw.Step(row, {raw.Step(number), custodian});
+        if (raw.Step(box) == 0) raw.Step(newBox);
+        raw.Step(boxLater);
+        if (raw.Step(cust, {custodian}) == 0) raw.Step(newCust, {custodian});
+        raw.Step(custLater, {custodian});
+        raw.Step(totals, {custodian});
+        raw.Step(commit);
+    });
 }
 
 bool NoPg(benchmark::State& state) {
@@ -319,7 +238,9 @@ bool NoPg(benchmark::State& state) {
     return true;
 }
 
-void BM_Sqlite_DurableCommitFloor(benchmark::State& state) { DurableCommitFloor(state); }
+void BM_Sqlite_DurableCommitFloor(benchmark::State& state) {
+    bench::DurableCommitFloor(state, Dbs().sqliteFile.string());
+}
 void BM_Sqlite_RawStatements_Save(benchmark::State& state) { RawSave(state); }
 void BM_Sqlite_Save_OneWriter(benchmark::State& state) { SaveOneWriter(state, Dbs().sqlite); }
 void BM_Sqlite_Save_20Sessions(benchmark::State& state) { SaveConcurrent(state, Dbs().sqlite); }

@@ -4,8 +4,13 @@
 // read month rows back. ExpectSoundLedgers fails with the audit's list of differences.
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/CashLedgerss.h"
 #include "engine/MoneyLedgerAudit.h"
@@ -55,6 +60,23 @@ protected:
     }
 
     db::Connection& Db() { return conn.Db(); }
+
+    // Runs body(i, session) for two sessions of type S, each on its own connection (params,
+    // or this test's database) and thread, started at the same moment.
+    template <class S>
+    void Together(const std::function<void(int, S&)>& body, db::ConnectParams params = {}) {
+        if (params.path.empty() && params.keywords.empty()) params = ConnectParams();
+        std::vector<std::unique_ptr<S>> sessions;
+        for (int i = 0; i < 2; ++i) sessions.push_back(std::make_unique<S>(params));
+        std::barrier start(2);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                body(i, *sessions[size_t(i)]);
+            });
+        for (std::thread& t : threads) t.join();
+    }
     void Sql(const std::string& sql, const db::Params& params = {}) { Db().Execute(sql, params); }
 
     // Empties every table the engine writes, between the rows of a table of cases.
