@@ -21,10 +21,15 @@ export async function freePort() {
   });
 }
 
-// A program folder with the built client; ini text written as given (none when null).
+// The pictures the program ships (resources/imgs beside the client's sources).
+export const picturesDir = clientDist ? join(clientDist, "..", "..", "resources", "imgs") : undefined;
+
+// A program folder with the built client and the shipped pictures; ini text written as
+// given (none when null).
 export function makeProgramFolder(iniText) {
   const root = mkdtempSync(join(tmpdir(), "tallyra-e2e-"));
   symlinkSync(clientDist, join(root, "client"));
+  symlinkSync(picturesDir, join(root, "imgs"));
   mkdirSync(join(root, "files"));
   if (iniText !== null) writeFileSync(join(root, "TallyraWeb.ini"), iniText);
   return root;

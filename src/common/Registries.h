@@ -27,15 +27,17 @@
 
 namespace tallyra {
 
+enum class TProcAudience {
+    Staff,  // needs a staff login
+    Shop    // visitors and customers of the web shop (and staff)
+};
+
 struct TScreen_List {
     std::string Key;
     std::string ScreenNameE;
     std::string ScreenNameA;
-};
-
-enum class TProcAudience {
-    Staff,  // needs a staff login
-    Shop    // visitors and customers of the web shop (and staff)
+    // Who may use the screen without a staff login: nobody but for the shop's own screens.
+    TProcAudience Audience = TProcAudience::Staff;
 };
 
 struct ProcListItemRec {
@@ -53,7 +55,8 @@ struct RegistrationError : std::logic_error {
 // One pair of registries. The program has one (Registries()); tests make their own.
 class TRegistries {
 public:
-    void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA);
+    void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
+                        TProcAudience audience = TProcAudience::Staff);
     void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
     // Refuses every later registration.
     void Freeze() { frozen_ = true; }
@@ -82,7 +85,8 @@ struct TRegistrar {
     explicit TRegistrar(const std::function<void()>& registration) { registration(); }
 };
 
-void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA);
+void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
+                    TProcAudience audience = TProcAudience::Staff);
 void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
 // Called by the server module when it starts listening.
 void FreezeRegistries();

@@ -77,6 +77,13 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     EXPECT_EQ(Ui().Dialogs().back().Text, "You cannot change your own stores.");
     Ui().Answer(ui::mrOk);
 
+    // An account holding every administration flag (stored and in the session) may.
+    Conn().Db().Execute("Update secUsers Set Features = 63 Where User_id = 2");
+    Ui().Click(g.btnAdd);
+    EXPECT_EQ(Allowed(2), "1 ");
+    Ui().Click(g.btnClear);
+    EXPECT_EQ(Allowed(2), "");
+
     // An account number Stores_user cannot hold is refused, not wrapped onto another one.
     Conn().Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (65541, 1, 'far')");
     TStoresAllowed& h = OpenFor(65541);
