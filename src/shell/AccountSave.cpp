@@ -230,7 +230,8 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
         std::string storedHash, oldName;
         if (!isNew) {
             db::RecordSet rs = db.Query(
-                "Select Parent_id, Features, User_pass, User_name, Expires, Expire_date From secUsers Where User_id = ?",
+                "Select Parent_id, Features, User_pass, User_name, Expires, Expire_date From secUsers Where User_id = "
+                "?",
                 {user.User_id});
             if (rs.Empty()) Refuse(TAccountRefusal::NotFound);
             if (rs.Value(0, "Parent_id").AsInt() <= 0) Refuse(TAccountRefusal::BadGroup);
@@ -331,7 +332,8 @@ TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& sessi
         if (!actor.Holds(isGroup ? 2 : 8)) Refuse(TAccountRefusal::NoPermission);  // CanDelGroup, CanDelUser
         if (userId == actor.Id) Refuse(TAccountRefusal::OwnAccount);
         if (!isGroup)
-            CheckHoldsAllOf(conn, actor, userId, rs.Value(0, "Features").IsNothing() ? 0 : rs.Value(0, "Features").AsInt());
+            CheckHoldsAllOf(conn, actor, userId,
+                            rs.Value(0, "Features").IsNothing() ? 0 : rs.Value(0, "Features").AsInt());
         if (isGroup) {
             if (db.Scalar("Select Count(*) From secUsers Where Parent_id = ?", {userId}).AsInt() > 0)
                 Refuse(TAccountRefusal::HasMembers);

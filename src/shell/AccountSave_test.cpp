@@ -169,8 +169,9 @@ TEST_P(AccountSaveTest, ADeputyTakesNothingFromAnAccountAboveHer) {
     db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (6, 3, 'deputy', 24)");
     const TUserScreenPrivileges deputyRights{{"Group_Sec", "", "", true, false, true, false},
                                              {"User_Details", "", "", true, false, true, false}};
-    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (6, 1, 'Group_Sec', 5), "
-               "(6, 2, 'User_Details', 5)");
+    db.Execute(
+        "Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (6, 1, 'Group_Sec', 5), "
+        "(6, 2, 'User_Details', 5)");
     const TSessionUser deputy = Actor(6, 24, deputyRights);
     const std::string aliHash = HashPassword("ali's own");
     db.Execute("Update secUsers Set User_pass = ? Where User_id = 2", {aliHash});
@@ -189,22 +190,26 @@ TEST_P(AccountSaveTest, ADeputyTakesNothingFromAnAccountAboveHer) {
     };
     const Case cases[] = {
         {"set its password",
-         [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Password = u.Confirm = "mine"; })); }},
-        {"strip a flag", [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Features = 47; })); }},
-        {"strip a right",
          [&] {
-             return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Rights[0].CanOperate = false; }));
+             return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Password = u.Confirm = "mine"; }));
          }},
+        {"strip a flag",
+         [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Features = 47; })); }},
+        {"strip a right",
+         [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Rights[0].CanOperate = false; })); }},
         {"set its expiry",
          [&] {
              return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) {
-                 u.Expires = 1;
-                 u.Expire_date = 20000101;
-             }));
+                                        u.Expires = 1;
+                                        u.Expire_date = 20000101;
+                                    }));
          }},
         {"rename it", [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.User_name = "x"; })); }},
         {"delete it", [&] { return DeleteAccount(Conn(), deputy, 2); }},
-        {"strip its group", [&] { return SaveGroupAccount(Conn(), deputy, {1, "Admins", 16}); }},
+        {"strip its group",
+         [&] {
+             return SaveGroupAccount(Conn(), deputy, {1, "Admins", 16});
+         }},
     };
     for (const Case& c : cases) {
         const TAccountOutcome r = c.run();
@@ -216,7 +221,8 @@ TEST_P(AccountSaveTest, ADeputyTakesNothingFromAnAccountAboveHer) {
     }
     TUserSecurity security(Conn());
     EXPECT_FALSE(security.Login_User(EncodeTransport("ali"), EncodeTransport("mine")));
-    // An account she holds all of (sara: no flags, "Group_Sec" open only) she may change.
+    // An account she holds all of (sara: no flags, the users screens open only) she may change.
+    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (4, 2, 'User_Details', 1)");
     TUserAccount sara = Sara();
     sara.Password = sara.Confirm = "new one";
     EXPECT_EQ(SaveUserAccount(Conn(), deputy, sara).Refusal, R::None);
@@ -232,8 +238,9 @@ TEST_P(AccountSaveTest, TheLastAdministratorStays) {
     // her account has expired since she logged in; sara holds CanEditPerm with every right,
     // which no longer makes an administrator.
     db::Connection& db = Conn().Db();
-    db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features, Expires, Expire_date) "
-               "Values (6, 1, 'boss', 63, 1, 20000101)");
+    db.Execute(
+        "Insert Into secUsers (User_id, Parent_id, User_name, Features, Expires, Expire_date) "
+        "Values (6, 3, 'boss', 63, 1, 20000101)");
     db.Execute("Update secUsers Set Features = 16 Where User_id = 4");
     db.Execute("Delete From secUsersList Where User_id = 4");
     const TSessionUser ali = Actor(2, 63);
@@ -253,7 +260,11 @@ TEST_P(AccountSaveTest, TheLastAdministratorStays) {
         {"strip one's own flag", [&] { return SaveUserAccount(Conn(), ali, aliWith(47)); }, R::NoPermission},
         {"delete the administrator", [&] { return DeleteAccount(Conn(), boss, 2); }, R::LastAdministrator},
         {"strip one flag of six", [&] { return SaveUserAccount(Conn(), boss, aliWith(62)); }, R::LastAdministrator},
-        {"strip its group", [&] { return SaveGroupAccount(Conn(), boss, {1, "Admins", 47}); }, R::LastAdministrator},
+        {"strip its group",
+         [&] {
+             return SaveGroupAccount(Conn(), boss, {1, "Admins", 47});
+         },
+         R::LastAdministrator},
         {"delete a group with members", [&] { return DeleteAccount(Conn(), ali, 3); }, R::HasMembers},
     };
     for (const Case& c : cases) {

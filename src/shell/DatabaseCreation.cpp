@@ -12,10 +12,10 @@
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
-#include "shell/OrvinAdoConnection.h"
-#include "shell/PasswordHash.h"
 #include "schema/Schema.h"
 #include "schema/SchemaCreation.h"
+#include "shell/OrvinAdoConnection.h"
+#include "shell/PasswordHash.h"
 
 namespace tallyra {
 
@@ -87,8 +87,7 @@ void TOrvinAdoConnection::BuildNewDatabase(Tx11AdoConnection& conn, const TMMCon
                                            bool withAccount) {
     db::TransactionGuard unit(conn.Db());
     schema::CreateSchema(conn.Db());
-    if (withAccount)
-        AddAdminAccount(conn, vConnSet, files_.filesFolder);
+    if (withAccount) AddAdminAccount(conn, vConnSet, files_.filesFolder);
     unit.Commit();
 }
 
@@ -176,7 +175,7 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
             server->Db().ExecuteDirect("DROP DATABASE " + quoted);
         } catch (const std::exception& dropError) {
             WriteDebugLog("CreateNewSQLServerDatabase: the unfinished database " + name +
-                           " could not be dropped: " + dropError.what());
+                          " could not be dropped: " + dropError.what());
         }
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
         return false;

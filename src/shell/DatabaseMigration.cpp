@@ -16,12 +16,12 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
-#include "shell/AccessSource.h"
-#include "shell/OrvinAdoConnection.h"
-#include "shell/PasswordHash.h"
 #include "schema/Schema.h"
 #include "schema/SchemaCreation.h"
 #include "schema/ServerObjects.h"
+#include "shell/AccessSource.h"
+#include "shell/OrvinAdoConnection.h"
+#include "shell/PasswordHash.h"
 
 namespace tallyra {
 namespace {
@@ -138,8 +138,9 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
     FixMigratedDB(oldDb, newDb, account.AdminUserName, account.AdminUserPass);
     // The new database is of the current schema, whatever version the old one named.
     newDb.Execute("DELETE FROM Settings WHERE Setting_id = 1 AND Dept_ID = 0 AND User_ID = 0");
-    newDb.Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (1, ?, ?, 0, 0)",
-                  {std::string("Version"), std::string(schema::kSchemaVersion)});
+    newDb.Execute(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (1, ?, ?, 0, 0)",
+        {std::string("Version"), std::string(schema::kSchemaVersion)});
     if (server) {
         for (const std::string& statement : schema::LogTriggerStatements()) newDb.ExecuteDirect(statement);
     }
@@ -191,9 +192,10 @@ void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& n
     const std::string admin = IsBlank(adminName) ? std::string("admin") : TrimCopy(adminName);
     auto insert = [&newDb](int64_t id, int64_t parent, const std::string& name, const std::string* password) {
         if (password)
-            newDb.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) "
-                          "VALUES (?, ?, ?, ?, 4095)",
-                          {id, parent, name, HashPassword(*password)});
+            newDb.Execute(
+                "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) "
+                "VALUES (?, ?, ?, ?, 4095)",
+                {id, parent, name, HashPassword(*password)});
         else
             newDb.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, ?, ?, 4095)",
                           {id, parent, name});
@@ -206,8 +208,8 @@ void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& n
         try {
             insert(id, parent, name, password);
         } catch (const std::exception& e) {
-            throw TMigrationError("secUsers", "The user " + name + " (" + std::to_string(id) +
-                                                  ") cannot be added: " + e.what());
+            throw TMigrationError("secUsers",
+                                  "The user " + name + " (" + std::to_string(id) + ") cannot be added: " + e.what());
         }
     };
     const std::string password(adminPassword);
@@ -248,8 +250,8 @@ void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& n
                 ++added;
             } catch (const db::DbError& e) {
                 one.Rollback();
-                Log("FixMigratedDB: the old user " + u.name + " (" + std::to_string(u.id) + ") is skipped: " +
-                    e.what());
+                Log("FixMigratedDB: the old user " + u.name + " (" + std::to_string(u.id) +
+                    ") is skipped: " + e.what());
             }
         }
         Log("FixMigratedDB: " + std::to_string(added) + " users under the group Administrator (" +
@@ -299,7 +301,7 @@ TAdminCheck TOrvinAdoConnection::CheckMigrationAdmin(const TMigrationSource& sou
             for (size_t r = 0; r < rs.RowCount(); ++r) {
                 if (!SameText(TrimCopy(rs.Value(r, 0).AsString()), name)) continue;
                 return StoredPasswordMatches(rs.Value(r, 1).AsString(), password) ? TAdminCheck::Ok
-                                                                                   : TAdminCheck::WrongPassword;
+                                                                                  : TAdminCheck::WrongPassword;
             }
             return TAdminCheck::UnknownUser;
         }

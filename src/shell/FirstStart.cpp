@@ -40,16 +40,14 @@ TFirstStart::TFirstStart(TUniMainModule& module) : ui::TUniForm(module, "FirstSt
     XUserName.MaxLength = 50;
     XPassword.Password = true;
     XConfirm.Password = true;
-    XFirmName.MaxLength = int(kFirmNameWidth);
-    XStoreName.MaxLength = int(kStoreNameWidth);
-    XStoreNameE.MaxLength = int(kStoreNameWidth);
     btnOk.SetBounds(320, y + 4, 100, 30);
     btnOk.Default = true;
     btnOk.OnClick = [this] {
         if (btnOkClick()) SetModalResult(ui::mrOk);
     };
     Setup.Caption(*this, "بداية التشغيل", "First start")
-        .Caption(lblIntro, "تنشأ قاعدة البيانات الآن. اختر اسم مدير النظام وكلمة مروره، واكتب اسم الشركة والمخزن الأول.",
+        .Caption(lblIntro,
+                 "تنشأ قاعدة البيانات الآن. اختر اسم مدير النظام وكلمة مروره، واكتب اسم الشركة والمخزن الأول.",
                  "The database is created now. Choose the administrator's name and password, and name the firm "
                  "and its first store.")
         .Caption(lblUserName, "اسم المستخدم", "User name")
@@ -72,10 +70,10 @@ bool TFirstStart::btnOkClick() {
     XPassword.Text = "";
     XConfirm.Text = "";
     // The first refusal found, by its message's number.
-    const int refusal = TrimCopy(name).empty() || password.empty() ? 1
-                        : password != confirm                       ? 2
-                        : store.empty() && storeE.empty()           ? 3
-                        : CharacterCount(firm) > kFirmNameWidth     ? 4
+    const int refusal = TrimCopy(name).empty() || password.empty()                                  ? 1
+                        : password != confirm                                                       ? 2
+                        : store.empty() && storeE.empty()                                           ? 3
+                        : CharacterCount(firm) > kFirmNameWidth                                     ? 4
                         : std::max(CharacterCount(store), CharacterCount(storeE)) > kStoreNameWidth ? 5
                                                                                                     : 0;
     if (refusal != 0) {
@@ -86,8 +84,8 @@ bool TFirstStart::btnOkClick() {
     if (storeE.empty()) storeE = store;
     if (store.empty()) store = storeE;
     if (!module_.ConnManager)
-        module_.ConnManager = std::make_unique<TOrvinAdoConnection>(
-            module_.Conn, SessionConfigFiles(module_), module_.RTL(), module_.SetupRequester());
+        module_.ConnManager = std::make_unique<TOrvinAdoConnection>(module_.Conn, SessionConfigFiles(module_),
+                                                                    module_.RTL(), module_.SetupRequester());
     TOrvinAdoConnection& manager = *module_.ConnManager;
     auto settings = std::make_unique<TMMConnectionSettings>(SessionConfigFiles(module_), SessionMessageSink());
     settings->DatabaseName = kDefaultDatabaseName;

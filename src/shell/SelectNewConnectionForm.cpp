@@ -85,8 +85,7 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     const TConfigFiles files = SessionConfigFiles(module);
     filesFolder_ = files.filesFolder;
     settings_ = std::make_unique<TMMConnectionSettings>(files);
-    manager_ = std::make_unique<TOrvinAdoConnection>(module.Conn, files, module.RTL(),
-                                                     module.SetupRequester());
+    manager_ = std::make_unique<TOrvinAdoConnection>(module.Conn, files, module.RTL(), module.SetupRequester());
 
     Setup.Caption(*this, "اتصال جديد", "New Connection")
         .Caption(btnPrev, "السابق", "Prev")
@@ -99,8 +98,7 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
         .Caption(lblPage3, "من فضلك قم بتحديد قاعدة بيانات الخادم :", "Please choose the server database :")
         .Caption(lblPage4, "من فضلك قم بتحديد قاعدة بيانات الملف:", "Please choose the file database :")
         .Text([this](const std::string& t) { rgEngine.Items = SplitText(t, '|'); },
-              "قاعدة بيانات خادم PostgreSQL|قاعدة بيانات ملف SQLite",
-              "PostgreSQL server database|SQLite file database")
+              "قاعدة بيانات خادم PostgreSQL|قاعدة بيانات ملف SQLite", "PostgreSQL server database|SQLite file database")
         .Text([this](const std::string& t) { rgAuth.Items = SplitText(t, '|'); },
               "حساب الخدمة نفسها|اسم مستخدم وكلمة سر محددة",
               "The service's own account|Use a specific user name and password")
@@ -167,13 +165,13 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     y = 36;
     place(XDBDesc_A);
     place(rgDatabase_A, 80);
-    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
-             &xNewDBName_A, &xDBPath_A, &ExistedAccessDBName, &MigrationDBAccessName2, &MAccessAdminUserName2,
-             &MigrationAccessAdminPassword2, &xNewDBName_A_2})
+    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{&xNewDBName_A, &xDBPath_A, &ExistedAccessDBName,
+                                                                      &MigrationDBAccessName2, &MAccessAdminUserName2,
+                                                                      &MigrationAccessAdminPassword2, &xNewDBName_A_2})
         place(*c);
     UploadDB.SetBounds(16, 330, 300, 28);
-    for (ui::TUniEdit* e : {&Password1, &Password2, &ePassword, &MigrationAccessAdminPassword,
-                            &MigrationAccessAdminPassword2})
+    for (ui::TUniEdit* e :
+         {&Password1, &Password2, &ePassword, &MigrationAccessAdminPassword, &MigrationAccessAdminPassword2})
         e->Password = true;
     xDBPath_A.ReadOnly = true;
     ExistingSQLDbName.Style = ui::csDropDown;
@@ -191,13 +189,12 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     rgDatabase.OnClick = [this] { rbNewDBClick(); };
     rgDatabase_A.OnClick = [this] { rbAccessCLick(); };
     UploadDB.Extensions = std::vector<std::string>(std::begin(kDatabaseFileTypes), std::end(kDatabaseFileTypes));
-    UploadDB.MaxFileSize = uint64_t(
-        IniFile(files.programIni).ReadInt("DatabaseSetup", "MaxUploadMB", kDefaultUploadMB) * 1024 * 1024);
+    UploadDB.MaxFileSize =
+        uint64_t(IniFile(files.programIni).ReadInt("DatabaseSetup", "MaxUploadMB", kDefaultUploadMB) * 1024 * 1024);
     UploadDB.OnCompleted = [this](const ui::TUploadedFile& file) {
         if (!StillAllowed()) return;
         // A name of the server's choosing, kept inside the files folder.
-        const std::filesystem::path target =
-            filesFolder_ / ("Uploaded_" + RandomHex(8) + file.Extension);
+        const std::filesystem::path target = filesFolder_ / ("Uploaded_" + RandomHex(8) + file.Extension);
         std::error_code ec;
         std::filesystem::copy_file(file.Path, target, ec);
         if (ec) WriteDebugLog("Connection wizard upload: " + ec.message());
@@ -352,8 +349,8 @@ void TSelectNewConnectionForm::rbAccessCLick() {
     MAccessAdminUserName2.Text = "admin";
     xNewDBName_A.Enabled = option == kNewDatabase;
     ExistedAccessDBName.Enabled = option == kExistingDatabase;
-    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
-             &MigrationDBAccessName2, &MAccessAdminUserName2, &MigrationAccessAdminPassword2, &xNewDBName_A_2})
+    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{&MigrationDBAccessName2, &MAccessAdminUserName2,
+                                                                      &MigrationAccessAdminPassword2, &xNewDBName_A_2})
         c->Enabled = option == kMigration;
 }
 

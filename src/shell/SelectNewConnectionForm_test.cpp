@@ -47,7 +47,8 @@ protected:
         std::filesystem::create_directories((files.filesFolder / relative).parent_path());
         auto c = db::Connection::Open(db::ConnectParams::Sqlite((files.filesFolder / relative).string()));
         c->ExecuteDirect("CREATE TABLE sec_Users (User_id INTEGER, User_name VARCHAR(50), User_pass VARCHAR(50))");
-        c->ExecuteDirect("CREATE TABLE List_Names (List_Id INTEGER PRIMARY KEY, Name_a VARCHAR(50), Name_e VARCHAR(50))");
+        c->ExecuteDirect(
+            "CREATE TABLE List_Names (List_Id INTEGER PRIMARY KEY, Name_a VARCHAR(50), Name_e VARCHAR(50))");
         c->Execute("INSERT INTO sec_Users VALUES (1, 'sara', 'secret')");
         c->Execute("INSERT INTO List_Names VALUES (1, 'ألوان', 'Colours')");
     }
@@ -121,8 +122,8 @@ TEST_F(Wizard, DefaultsPageFlowAndANewFileDatabase) {
     EXPECT_EQ(DataSource(), "Shop_1");
     EXPECT_EQ(IniFile(files.DatabaseIni()).Read("Shop_1", "Description", ""), "TallyraDB");
     auto created = db::Connection::Open(db::ConnectParams::Sqlite((files.filesFolder / "Shop_1.db").string()));
-    EXPECT_TRUE(VerifyPassword(
-        created->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").AsString(), kAdminPassword));
+    EXPECT_TRUE(VerifyPassword(created->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").AsString(),
+                               kAdminPassword));
 }
 
 TEST_F(Wizard, MigrationChecksTheOldAdministratorAndSavesOnlyOnSuccess) {
@@ -168,8 +169,8 @@ TEST_F(Wizard, MigrationChecksTheOldAdministratorAndSavesOnlyOnSuccess) {
     auto moved = db::Connection::Open(db::ConnectParams::Sqlite((files.filesFolder / "Moved.db").string()));
     EXPECT_EQ(moved->Scalar("SELECT Name_e FROM List_Names").AsString(), "Colours");
     // sara came over; the administrator typed on the first page is the new one's.
-    EXPECT_TRUE(VerifyPassword(moved->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'sara'").AsString(),
-                               "secret"));
+    EXPECT_TRUE(
+        VerifyPassword(moved->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'sara'").AsString(), "secret"));
     EXPECT_TRUE(VerifyPassword(moved->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").AsString(),
                                kAdminPassword));
 }

@@ -68,7 +68,9 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     ASSERT_FALSE(Ui().Dialogs().empty());
     Ui().Answer(ui::mrOk);
 
+    // A deputy (CanEditPerm, not every administration flag) may not widen her own reach.
     Session().LoginStaff({});
+    Conn().Db().Execute("Update secUsers Set Features = 16 Where User_id = 2");
     TStoresAllowed& g = OpenFor(2);
     EXPECT_EQ(g.xUserName.Caption(), "ali");
     Ui().Click(g.btnAdd);
