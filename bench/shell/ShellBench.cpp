@@ -22,11 +22,11 @@
 #include "lib/Tx11AdoConnection.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/UiTester.h"
-#include "schema/SchemaCreation.h"
 #include "shell/MainForm.h"
 #include "shell/MainModule.h"
 #include "shell/PasswordHash.h"
 #include "shell/UserSecurity.h"
+#include "schema/SchemaCreation.h"
 
 using namespace tallyra;
 

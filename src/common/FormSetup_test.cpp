@@ -53,17 +53,11 @@ TEST(FormSetup, ButtonPictures) {
         const char* ltr;
         const char* rtl;
     } cases[] = {
-        {"btnAddNew", "add", "add"},
-        {"btn_SaveAndClose", "Exit", "Exit"},  // "save", then "close": the later
-                                               // rule wins
-        {"btnFirst_db1", "First", "Last"},
-        {"btn_Prior", "Prev", "Next"},
-        {"btnNext_db1", "Next", "Prev"},
-        {"btnLast_db1", "Last", "First"},
-        {"btnDel_db1", "Delete2", "Delete2"},
-        {"btnOK", "OK2", "OK2"},
-        {"btnCollectPay", "Pay2", "Pay2"},
-        {"btnAddress", "add", "add"},  // containment, as the names rely on
+        {"btnAddNew", "add", "add"},       {"btn_SaveAndClose", "Exit", "Exit"},  // "save", then "close": the later
+                                                                                  // rule wins
+        {"btnFirst_db1", "First", "Last"}, {"btn_Prior", "Prev", "Next"},        {"btnNext_db1", "Next", "Prev"},
+        {"btnLast_db1", "Last", "First"},  {"btnDel_db1", "Delete2", "Delete2"}, {"btnOK", "OK2", "OK2"},
+        {"btnCollectPay", "Pay2", "Pay2"}, {"btnAddress", "add", "add"},  // containment, as the names rely on
         {"btnSomething", "", ""},
     };
     for (const Case& c : cases) {

@@ -12,10 +12,10 @@
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
-#include "schema/Schema.h"
-#include "schema/SchemaCreation.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 
@@ -175,7 +175,7 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
             server->Db().ExecuteDirect("DROP DATABASE " + quoted);
         } catch (const std::exception& dropError) {
             WriteDebugLog("CreateNewSQLServerDatabase: the unfinished database " + name +
-                          " could not be dropped: " + dropError.what());
+                           " could not be dropped: " + dropError.what());
         }
         ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
         return false;

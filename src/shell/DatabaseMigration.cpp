@@ -138,9 +138,8 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
     FixMigratedDB(oldDb, newDb, account.AdminUserName, account.AdminUserPass);
     // The new database is of the current schema, whatever version the old one named.
     newDb.Execute("DELETE FROM Settings WHERE Setting_id = 1 AND Dept_ID = 0 AND User_ID = 0");
-    newDb.Execute(
-        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (1, ?, ?, 0, 0)",
-        {std::string("Version"), std::string(schema::kSchemaVersion)});
+    newDb.Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (1, ?, ?, 0, 0)",
+                  {std::string("Version"), std::string(schema::kSchemaVersion)});
     if (server) {
         for (const std::string& statement : schema::LogTriggerStatements()) newDb.ExecuteDirect(statement);
     }
@@ -208,8 +207,8 @@ void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& n
         try {
             insert(id, parent, name, password);
         } catch (const std::exception& e) {
-            throw TMigrationError("secUsers",
-                                  "The user " + name + " (" + std::to_string(id) + ") cannot be added: " + e.what());
+            throw TMigrationError("secUsers", "The user " + name + " (" + std::to_string(id) +
+                                                  ") cannot be added: " + e.what());
         }
     };
     const std::string password(adminPassword);
@@ -301,7 +300,7 @@ TAdminCheck TOrvinAdoConnection::CheckMigrationAdmin(const TMigrationSource& sou
             for (size_t r = 0; r < rs.RowCount(); ++r) {
                 if (!SameText(TrimCopy(rs.Value(r, 0).AsString()), name)) continue;
                 return StoredPasswordMatches(rs.Value(r, 1).AsString(), password) ? TAdminCheck::Ok
-                                                                                  : TAdminCheck::WrongPassword;
+                                                                                   : TAdminCheck::WrongPassword;
             }
             return TAdminCheck::UnknownUser;
         }

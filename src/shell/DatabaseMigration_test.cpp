@@ -41,30 +41,25 @@ struct OldDatabase {
         const bool pg = engine == EngineParam::Postgres;
         const std::string money = pg ? "NUMERIC(19,4)" : "MONEY", flag = pg ? "SMALLINT" : "BIT",
                           real = pg ? "DOUBLE PRECISION" : "FLOAT";
-        conn->ExecuteDirect(
-            "CREATE TABLE Settings (Setting_id INTEGER, Setting_name VARCHAR(50), "
-            "Setting_value VARCHAR(128), User_ID INTEGER)");
-        conn->ExecuteDirect(
-            "CREATE TABLE List_Names (List_Id INTEGER PRIMARY KEY, Name_a VARCHAR(50), "
-            "Name_e VARCHAR(50), Is_system " +
-            flag + ")");
-        conn->ExecuteDirect(
-            "CREATE TABLE Trans_b (STORE_ID SMALLINT, TRANS_TYPE SMALLINT, Trans_id INTEGER, "
-            "Row_id INTEGER, Item_id VARCHAR(30), Batch_id INTEGER, Trans_date INTEGER, "
-            "Unit_id SMALLINT, Unit_qty " +
-            money + ", Qty " + money + ", Sales_Offer_Tr_Id INTEGER, Deleted " + flag +
-            ", Serial_id INTEGER, TaxAmount " + real +
-            ", Old_note VARCHAR(20), PRIMARY KEY (STORE_ID, TRANS_TYPE, Trans_id, Row_id))");
+        conn->ExecuteDirect("CREATE TABLE Settings (Setting_id INTEGER, Setting_name VARCHAR(50), "
+                            "Setting_value VARCHAR(128), User_ID INTEGER)");
+        conn->ExecuteDirect("CREATE TABLE List_Names (List_Id INTEGER PRIMARY KEY, Name_a VARCHAR(50), "
+                            "Name_e VARCHAR(50), Is_system " + flag + ")");
+        conn->ExecuteDirect("CREATE TABLE Trans_b (STORE_ID SMALLINT, TRANS_TYPE SMALLINT, Trans_id INTEGER, "
+                            "Row_id INTEGER, Item_id VARCHAR(30), Batch_id INTEGER, Trans_date INTEGER, "
+                            "Unit_id SMALLINT, Unit_qty " + money + ", Qty " + money +
+                            ", Sales_Offer_Tr_Id INTEGER, Deleted " + flag + ", Serial_id INTEGER, TaxAmount " + real +
+                            ", Old_note VARCHAR(20), PRIMARY KEY (STORE_ID, TRANS_TYPE, Trans_id, Row_id))");
         conn->ExecuteDirect("CREATE TABLE sec_Users (User_id INTEGER, User_name VARCHAR(50), User_pass VARCHAR(50))");
         conn->Execute("INSERT INTO Settings VALUES (1, 'Version', '3.0.5', 0), (2, 'Shop', 'دكان', 0)");
         conn->Execute("INSERT INTO List_Names VALUES (1, 'ألوان', 'Colours', -1)");
         const std::string insert = "INSERT INTO Trans_b VALUES (?, 1, ?, ?, ?, 0, 20240101, 1, ?, ?, ?, ?, ?, ?, 'x')";
-        conn->Execute(
-            insert, {1, 1, 1, kFullArabic, Currency(1), Currency::FromRaw(-12345678), Variant::Null(), -1, 32767, 0.1});
+        conn->Execute(insert, {1, 1, 1, kFullArabic, Currency(1), Currency::FromRaw(-12345678), Variant::Null(), -1,
+                               32767, 0.1});
         conn->Execute(insert, {1, 1, 2, std::string("A'\\\t\"B"), Currency::FromRaw(1), Currency(0), 7, 0, -32768,
                                Variant::Null()});
-        conn->Execute(
-            insert, {-32768, 2147483647, 1, std::string("C"), Currency(2), Currency::FromRaw(9999), 1, 1, 0, -2.5e-7});
+        conn->Execute(insert, {-32768, 2147483647, 1, std::string("C"), Currency(2), Currency::FromRaw(9999), 1, 1,
+                               0, -2.5e-7});
         // Two users of one name and one of the new group's name: both left out, not the rest.
         conn->Execute(
             "INSERT INTO sec_Users VALUES (1, 'sara', 'secret'), (2, 'sara', 'other'), "
@@ -89,7 +84,8 @@ struct OldDatabase {
 class Migration : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {
-        if (!TestDatabase::Available(EngineParam::Postgres) && (GetParam() == EngineParam::Postgres))
+        if (!TestDatabase::Available(EngineParam::Postgres) &&
+            (GetParam() == EngineParam::Postgres))
             GTEST_SKIP() << "TALLYRA_PG is not set";
     }
     bool IsServer() const { return GetParam() == EngineParam::Postgres; }
@@ -177,9 +173,8 @@ TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
         auto c = Open(s);
         EXPECT_EQ(c->Scalar("SELECT User_name FROM secUsers WHERE User_id = 1").AsString(), "sara");
         EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM secUsers").AsInt(), 3) << "sara, the group and admin";
-        db::RecordSet rs = c->Query(
-            "SELECT Item_id, Qty, Sales_Offer_Tr_Id, Deleted, Serial_id, TaxAmount, TaxPercent, "
-            "Exp_date, Store_id, Trans_id FROM Trans_b ORDER BY Store_id, Trans_id, Row_id");
+        db::RecordSet rs = c->Query("SELECT Item_id, Qty, Sales_Offer_Tr_Id, Deleted, Serial_id, TaxAmount, TaxPercent, "
+                                    "Exp_date, Store_id, Trans_id FROM Trans_b ORDER BY Store_id, Trans_id, Row_id");
         ASSERT_EQ(rs.RowCount(), 3u);
         EXPECT_EQ(rs.Value(0, "Store_id").AsInt(), -32768);
         EXPECT_EQ(rs.Value(0, "Trans_id").AsInt(), 2147483647);
@@ -255,8 +250,7 @@ TEST_P(Migration, SnapshotHoldsWhileASessionWritesToTheOldDatabase) {
     manager.MigrationLogObserver = [&](const std::string& line) {
         if (line != "Start Filling table Trans_b") return;
         db::TransactionGuard unit(*writer);
-        writer->Execute(
-            "INSERT INTO Trans_b (STORE_ID, TRANS_TYPE, Trans_id, Row_id, Item_id) VALUES (5, 1, 1, 1, 'N')");
+        writer->Execute("INSERT INTO Trans_b (STORE_ID, TRANS_TYPE, Trans_id, Row_id, Item_id) VALUES (5, 1, 1, 1, 'N')");
         writer->Execute("UPDATE List_Names SET Name_e = 'Changed'");
         unit.Commit();
     };
@@ -330,14 +324,12 @@ TEST_P(Migration, VerificationCatchesATableThatDiffersFromWhatWasCopied) {
     schema::CreateSchema(*newDb);
     // Something on the new database changes a row as it goes in.
     if (IsServer()) {
-        newDb->ExecuteDirect(
-            "CREATE FUNCTION spoil() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            "NEW.Name_e := 'spoilt'; RETURN NEW; END $$");
+        newDb->ExecuteDirect("CREATE FUNCTION spoil() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                             "NEW.Name_e := 'spoilt'; RETURN NEW; END $$");
         newDb->ExecuteDirect("CREATE TRIGGER spoil BEFORE INSERT ON List_Names FOR EACH ROW EXECUTE FUNCTION spoil()");
     } else {
-        newDb->ExecuteDirect(
-            "CREATE TRIGGER spoil AFTER INSERT ON List_Names BEGIN "
-            "UPDATE List_Names SET Name_e = 'spoilt' WHERE List_Id = NEW.List_Id; END");
+        newDb->ExecuteDirect("CREATE TRIGGER spoil AFTER INSERT ON List_Names BEGIN "
+                             "UPDATE List_Names SET Name_e = 'spoilt' WHERE List_Id = NEW.List_Id; END");
     }
     TMigrationCopier copier(*old.conn, *newDb, [](const std::string&) {});
     try {
@@ -361,8 +353,7 @@ TEST(AccessSource, SampleTablesArriveWithTheirValues) {
     testing::TempDir dir;
     ConvertAccessFile(sample, dir.path() / "copy.db");
     auto c = db::Connection::Open(db::ConnectParams::Sqlite((dir.path() / "copy.db").string()));
-    db::RecordSet rs =
-        c->Query("SELECT UserId, UserName, UserSex, UserBirthday, UserMarried FROM Users ORDER BY UserId");
+    db::RecordSet rs = c->Query("SELECT UserId, UserName, UserSex, UserBirthday, UserMarried FROM Users ORDER BY UserId");
     ASSERT_EQ(rs.RowCount(), 3u);
     EXPECT_EQ(rs.Value(0, 1).AsString(), "Nuintun");
     EXPECT_EQ(rs.Value(2, 1).AsString(), "张三");
@@ -404,16 +395,13 @@ TEST(FixMigratedDB, AccountsTakeIdsAboveTheOldOnesAndHashedPasswords) {
         auto newDb = db::Connection::Open(db::ConnectParams::Sqlite((box.dir.path() / "new.db").string()));
         schema::CreateSchema(*newDb);
         if (!c.old.empty()) {
-            oldDb->ExecuteDirect(
-                "CREATE TABLE sec_Users (User_id INTEGER, User_name VARCHAR(50), User_pass VARCHAR(50))");
-            for (const User& u : c.old)
-                oldDb->Execute("INSERT INTO sec_Users VALUES (?, ?, ?)", {u.id, u.name, u.password});
+            oldDb->ExecuteDirect("CREATE TABLE sec_Users (User_id INTEGER, User_name VARCHAR(50), User_pass VARCHAR(50))");
+            for (const User& u : c.old) oldDb->Execute("INSERT INTO sec_Users VALUES (?, ?, ?)", {u.id, u.name, u.password});
         }
         TOrvinAdoConnection manager(session, box.files, false, kOperator);
         manager.FixMigratedDB(*oldDb, *newDb, "", typed);
-        db::RecordSet users = newDb->Query(
-            "SELECT User_id, User_name, User_pass, Parent_id FROM secUsers "
-            "WHERE Parent_id <> 0 ORDER BY User_id");
+        db::RecordSet users = newDb->Query("SELECT User_id, User_name, User_pass, Parent_id FROM secUsers "
+                                           "WHERE Parent_id <> 0 ORDER BY User_id");
         ASSERT_EQ(users.RowCount(), c.expected.size());
         const int group = newDb->Scalar("SELECT User_id FROM secUsers WHERE Parent_id = 0").AsInt();
         int highest = 0;
@@ -435,16 +423,14 @@ TEST(FixMigratedDB, CurrentAccountsAreKeptWithTheirPasswordsHashed) {
     auto newDb = db::Connection::Open(db::ConnectParams::Sqlite((box.dir.path() / "new.db").string()));
     schema::CreateSchema(*oldDb);
     schema::CreateSchema(*newDb);
-    newDb->Execute(
-        "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (1, 0, 'G', NULL), "
-        "(2, 1, 'Mona', ?), (3, 1, 'Ali', ?)",
-        {EncodeLetterPairs("old code"), HashPassword("hashed")});
+    newDb->Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (1, 0, 'G', NULL), "
+                   "(2, 1, 'Mona', ?), (3, 1, 'Ali', ?)",
+                   {EncodeLetterPairs("old code"), HashPassword("hashed")});
     oldDb->Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (2, 1, 'Mona', ?)",
                    {EncodeLetterPairs("old code")});
     TOrvinAdoConnection manager(session, box.files, false, kOperator);
     manager.FixMigratedDB(*oldDb, *newDb, "admin", "unused");
-    EXPECT_TRUE(
-        VerifyPassword(newDb->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), "old code"));
+    EXPECT_TRUE(VerifyPassword(newDb->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), "old code"));
     EXPECT_TRUE(VerifyPassword(newDb->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 3").AsString(), "hashed"));
     TMigrationSource from;
     from.file = box.dir.path() / "old.db";

@@ -36,6 +36,7 @@ std::vector<std::string> AddressList(std::string_view text) {
     return out;
 }
 
+
 }  // namespace
 
 bool MayConfigureDatabases(const std::filesystem::path& programIni, const TSetupRequester& requester) {

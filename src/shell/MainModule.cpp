@@ -7,16 +7,16 @@
 #include "common/BlockCompressor.h"
 #include "common/DataFrTools.h"
 #include "common/DateTexts.h"
-#include "common/Messages.h"
 #include "common/ReportSession.h"
 #include "lib/TextUtils.h"
-#include "platform/rtl/IniFile.h"
-#include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Random.h"
-#include "platform/rtl/Text.h"
-#include "platform/ui/Dialogs.h"
+#include "common/Messages.h"
 #include "shell/SessionConfig.h"
 #include "shell/UserSecurity.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/ProgramFolders.h"
+#include "platform/rtl/Text.h"
+#include "platform/ui/Dialogs.h"
 
 namespace tallyra {
 
@@ -187,12 +187,13 @@ std::string TUniMainModule::DocCheckIn(int32_t, std::string_view, std::string_vi
 }
 
 std::string TUniMainModule::DocCopyOutForPreview(int32_t, std::string_view tableName, std::string_view,
-                                                 std::string_view criteria, std::string_view fileName, const Variant&,
-                                                 bool compressed, const db::Params& params) {
+                                                std::string_view criteria, std::string_view fileName, const Variant&,
+                                                bool compressed, const db::Params& params) {
     if (fileName.empty()) return {};
     try {
-        std::unique_ptr<Tx60ADODataSet> row = Conn.OpenRecordSet(
-            "Select * From " + std::string(tableName) + "  where " + std::string(criteria), true, params);
+        std::unique_ptr<Tx60ADODataSet> row =
+            Conn.OpenRecordSet("Select * From " + std::string(tableName) + "  where " + std::string(criteria), true,
+                               params);
         if (!row || row->RecordCount() == 0) {
             LastError = ReplaceWithFlags("The required document (@) not found in database!.", "@", criteria);
             return {};
@@ -213,8 +214,8 @@ std::string TUniMainModule::DocCopyOutForPreview(int32_t, std::string_view table
         const std::filesystem::path folder = CacheFolder() / NewGuidHex();
         std::filesystem::create_directories(folder);
         const std::filesystem::path restored =
-            folder /
-            (std::to_string(TodayIntDate()) + "_" + std::to_string(TimeToIntHMS(Now())) + std::string(tableName) + ".");
+            folder / (std::to_string(TodayIntDate()) + "_" + std::to_string(TimeToIntHMS(Now())) +
+                      std::string(tableName) + ".");
         if (!DecompressDocumentFile(stored, restored)) throw std::runtime_error("cannot restore " + name);
         return restored.string();
     } catch (const std::exception& e) {
@@ -299,9 +300,9 @@ void TUniMainModule::EnterEvent() {
     previousSink_ = SetThreadDialogSink(this);
     logScope_ = std::make_unique<TLogScope>(filesFolder_);
     if (!reportTools_) reportTools_ = std::make_unique<TDataFrTools>(*this);
-    reportScope_ =
-        std::make_unique<TReportScope>(TReportContext{this, filesFolder_, Folders().programFolder, &SetupData,
-                                                      reportTools_.get(), [this] { return StaffLoggedIn(); }});
+    reportScope_ = std::make_unique<TReportScope>(
+        TReportContext{this, filesFolder_, Folders().programFolder, &SetupData, reportTools_.get(),
+                       [this] { return StaffLoggedIn(); }});
 }
 
 void TUniMainModule::LeaveEvent() {
@@ -318,19 +319,13 @@ void TUniMainModule::ShowDialog(TT11FormMsg d, std::function<void(bool)> onResul
     ui::TMessageBox box;
     box.Text = d.message;
     box.Caption = d.caption;
-    box.Type = d.icon == TMsgIcon::Error      ? ui::mtError
-               : d.icon == TMsgIcon::Question ? ui::mtConfirmation
-                                              : ui::mtInformation;
+    box.Type = d.icon == TMsgIcon::Error ? ui::mtError : d.icon == TMsgIcon::Question ? ui::mtConfirmation : ui::mtInformation;
     auto result = [](TMsgButton b) {
         switch (b) {
-            case TMsgButton::Ok:
-                return ui::mrOk;
-            case TMsgButton::Cancel:
-                return ui::mrCancel;
-            case TMsgButton::Yes:
-                return ui::mrYes;
-            case TMsgButton::No:
-                return ui::mrNo;
+            case TMsgButton::Ok: return ui::mrOk;
+            case TMsgButton::Cancel: return ui::mrCancel;
+            case TMsgButton::Yes: return ui::mrYes;
+            case TMsgButton::No: return ui::mrNo;
         }
         return ui::mrOk;
     };

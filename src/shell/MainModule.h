@@ -44,7 +44,10 @@ struct TFormatSettings {
 
 // UserInfo and UserScreenPrivileges, the logged-in user and that user's rights, come with
 // TSessionUser: cleared until a login of this session unpacks the account's texts.
-class TUniMainModule : public ui::TUniSession, public TSessionUser, public TSessionServices, private LibraryDialogSink {
+class TUniMainModule : public ui::TUniSession,
+                       public TSessionUser,
+                       public TSessionServices,
+                       private LibraryDialogSink {
 public:
     explicit TUniMainModule(ui::TSessionStart start);
     ~TUniMainModule() override;
@@ -151,8 +154,8 @@ public:
     // caller gets an empty dataset or 0. Values of criteria are bound ("?" in the text).
     bool OpenRecordSet(std::string_view name, std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view sql,
                        bool readOnly, const db::Params& params = {});
-    bool OpenQuerySet(std::string_view name, std::unique_ptr<Tx60AdoQuery>& query, std::string_view sql, bool readOnly,
-                      const db::Params& params = {});
+    bool OpenQuerySet(std::string_view name, std::unique_ptr<Tx60AdoQuery>& query, std::string_view sql,
+                      bool readOnly, const db::Params& params = {});
     Variant DLookup_1(std::string_view tableName, std::string_view expression, std::string_view criteria,
                       const db::Params& params = {});
     Variant DMax(std::string_view tableName, std::string_view fieldName, std::string_view criteria,

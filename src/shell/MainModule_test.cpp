@@ -1,4 +1,5 @@
 #include "shell/MainModule.h"
+#include "shell/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/UiTester.h"
 #include "schema/SchemaCreation.h"
-#include "shell/SchemaUpgrade.h"
 #include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
@@ -36,10 +36,7 @@ struct MainModuleTest : ::testing::Test {
 }  // namespace
 
 TEST_F(MainModuleTest, FilesFolderFromDatabasePathIni) {
-    struct Case {
-        const char* current;
-        std::filesystem::path expected;
-    } cases[] = {
+    struct Case { const char* current; std::filesystem::path expected; } cases[] = {
         {nullptr, root / "files/"},
         {"data\\branch1", root / "data/branch1/"},
         {".\\shared", root / "shared/"},
@@ -115,8 +112,8 @@ TEST_F(MainModuleTest, TempNamesAndStoredDocuments) {
     auto& m = t->SessionAs<TUniMainModule>();
     EXPECT_TRUE(std::regex_match(TUniMainModule::NewGuidHex(), std::regex("[0-9A-F]{32}")));
     std::string temp = m.NewTempFileName(".Temp", true);
-    EXPECT_TRUE(std::regex_match(
-        temp, std::regex(std::regex_replace(m.FilesPath, std::regex("[.]"), "\\.") + "Temp/[0-9A-F]{32}\\.Temp")));
+    EXPECT_TRUE(std::regex_match(temp, std::regex(std::regex_replace(m.FilesPath, std::regex("[.]"), "\\.") +
+                                                  "Temp/[0-9A-F]{32}\\.Temp")));
     EXPECT_TRUE(std::filesystem::is_directory(m.FilesPath + "Temp"));
     EXPECT_EQ(m.NewTempFileName(".Temp", false).size(), 32u);
 
@@ -250,8 +247,7 @@ TEST_F(MainModuleTest, StoredDocumentsForPreview) {
     const std::string shownName = std::filesystem::path(restored).filename().string();
     EXPECT_EQ(shownName.substr(shownName.size() - 11), "Asset_Docs.");
     EXPECT_TRUE(noRow.empty() && noFile.empty() && escaping.empty());
-    EXPECT_NE(Read(m.FilesPath + "Tallyra.LOG").find("DocCopyOutForPreview:File not found gone.pdf"),
-              std::string::npos);
+    EXPECT_NE(Read(m.FilesPath + "Tallyra.LOG").find("DocCopyOutForPreview:File not found gone.pdf"), std::string::npos);
     EXPECT_NE(m.LastError.find("no plain name"), std::string::npos);
 }
 

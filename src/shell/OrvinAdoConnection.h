@@ -48,10 +48,10 @@ enum class TConnMsg {
     BadServerDatabaseName,
     NotOurDatabase,
     NewerDatabase,
-    MigrationCompleted,      // a migration ended well
-    MigrationFailed,         // a migration failed: nothing of it is kept
-    OldDatabaseUnreadable,   // the database to migrate from cannot be opened
-    NewDatabaseUnreachable,  // the database to migrate into cannot be made or opened
+    MigrationCompleted,     // a migration ended well
+    MigrationFailed,        // a migration failed: nothing of it is kept
+    OldDatabaseUnreadable,  // the database to migrate from cannot be opened
+    NewDatabaseUnreachable, // the database to migrate into cannot be made or opened
 };
 const TBiText& ConnectionText(TConnMsg id);
 

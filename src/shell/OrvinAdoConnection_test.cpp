@@ -8,9 +8,9 @@
 
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
-#include "schema/SchemaCreation.h"
 #include "shell/ConnectionTestSupport.h"
 #include "shell/SchemaUpgrade.h"
+#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 namespace {

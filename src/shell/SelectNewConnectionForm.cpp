@@ -165,9 +165,9 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     y = 36;
     place(XDBDesc_A);
     place(rgDatabase_A, 80);
-    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{&xNewDBName_A, &xDBPath_A, &ExistedAccessDBName,
-                                                                      &MigrationDBAccessName2, &MAccessAdminUserName2,
-                                                                      &MigrationAccessAdminPassword2, &xNewDBName_A_2})
+    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
+             &xNewDBName_A, &xDBPath_A, &ExistedAccessDBName, &MigrationDBAccessName2, &MAccessAdminUserName2,
+             &MigrationAccessAdminPassword2, &xNewDBName_A_2})
         place(*c);
     UploadDB.SetBounds(16, 330, 300, 28);
     for (ui::TUniEdit* e :
@@ -189,12 +189,13 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     rgDatabase.OnClick = [this] { rbNewDBClick(); };
     rgDatabase_A.OnClick = [this] { rbAccessCLick(); };
     UploadDB.Extensions = std::vector<std::string>(std::begin(kDatabaseFileTypes), std::end(kDatabaseFileTypes));
-    UploadDB.MaxFileSize =
-        uint64_t(IniFile(files.programIni).ReadInt("DatabaseSetup", "MaxUploadMB", kDefaultUploadMB) * 1024 * 1024);
+    UploadDB.MaxFileSize = uint64_t(
+        IniFile(files.programIni).ReadInt("DatabaseSetup", "MaxUploadMB", kDefaultUploadMB) * 1024 * 1024);
     UploadDB.OnCompleted = [this](const ui::TUploadedFile& file) {
         if (!StillAllowed()) return;
         // A name of the server's choosing, kept inside the files folder.
-        const std::filesystem::path target = filesFolder_ / ("Uploaded_" + RandomHex(8) + file.Extension);
+        const std::filesystem::path target =
+            filesFolder_ / ("Uploaded_" + RandomHex(8) + file.Extension);
         std::error_code ec;
         std::filesystem::copy_file(file.Path, target, ec);
         if (ec) WriteDebugLog("Connection wizard upload: " + ec.message());
@@ -349,8 +350,8 @@ void TSelectNewConnectionForm::rbAccessCLick() {
     MAccessAdminUserName2.Text = "admin";
     xNewDBName_A.Enabled = option == kNewDatabase;
     ExistedAccessDBName.Enabled = option == kExistingDatabase;
-    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{&MigrationDBAccessName2, &MAccessAdminUserName2,
-                                                                      &MigrationAccessAdminPassword2, &xNewDBName_A_2})
+    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
+             &MigrationDBAccessName2, &MAccessAdminUserName2, &MigrationAccessAdminPassword2, &xNewDBName_A_2})
         c->Enabled = option == kMigration;
 }
 

@@ -47,8 +47,7 @@ protected:
         std::filesystem::create_directories((files.filesFolder / relative).parent_path());
         auto c = db::Connection::Open(db::ConnectParams::Sqlite((files.filesFolder / relative).string()));
         c->ExecuteDirect("CREATE TABLE sec_Users (User_id INTEGER, User_name VARCHAR(50), User_pass VARCHAR(50))");
-        c->ExecuteDirect(
-            "CREATE TABLE List_Names (List_Id INTEGER PRIMARY KEY, Name_a VARCHAR(50), Name_e VARCHAR(50))");
+        c->ExecuteDirect("CREATE TABLE List_Names (List_Id INTEGER PRIMARY KEY, Name_a VARCHAR(50), Name_e VARCHAR(50))");
         c->Execute("INSERT INTO sec_Users VALUES (1, 'sara', 'secret')");
         c->Execute("INSERT INTO List_Names VALUES (1, 'ألوان', 'Colours')");
     }

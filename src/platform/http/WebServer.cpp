@@ -44,8 +44,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 }
 
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
-        s.replace(pos, from.size(), to);
+    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
     return s;
 }
 
@@ -53,20 +52,11 @@ std::string HtmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -123,9 +113,7 @@ struct Watched {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void ExpiresAfter(std::chrono::nanoseconds wait) {
-        deadline.store(Now() + wait.count(), std::memory_order_relaxed);
-    }
+    void ExpiresAfter(std::chrono::nanoseconds wait) { deadline.store(Now() + wait.count(), std::memory_order_relaxed); }
     void ExpiresNever() { deadline.store(kNever, std::memory_order_relaxed); }
 };
 
@@ -139,12 +127,12 @@ constexpr std::chrono::milliseconds kSweepInterval{250};
 // with none finished, the server lends the lane a spare thread until one of its own is
 // free again (see WebServer::Impl::WatchLanes).
 struct Lane {
-    asio::io_context ioc;              // locking: lent threads and answers of other lanes use it too
-    std::atomic<int> runners{0};       // threads serving the lane now
-    std::atomic<int> handling{0};      // of them, inside a handler
-    std::atomic<uint64_t> handled{0};  // handlers finished
-    uint64_t seen = 0;                 // `handled` at the last look (the watch thread's own)
-    bool waitingForSpare = false;      // under spareLock
+    asio::io_context ioc;             // locking: lent threads and answers of other lanes use it too
+    std::atomic<int> runners{0};      // threads serving the lane now
+    std::atomic<int> handling{0};     // of them, inside a handler
+    std::atomic<uint64_t> handled{0}; // handlers finished
+    uint64_t seen = 0;                // `handled` at the last look (the watch thread's own)
+    bool waitingForSpare = false;     // under spareLock
 };
 
 // How long a lane may be held up before it is lent a spare thread.
@@ -249,11 +237,7 @@ template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>>, Watched {
 public:
     Connection(WebServer::Impl& server, Lane& lane, Stream stream, std::string address)
-        : server_(server),
-          opt_(server.options),
-          lane_(lane),
-          stream_(std::move(stream)),
-          address_(std::move(address)),
+        : server_(server), opt_(server.options), lane_(lane), stream_(std::move(stream)), address_(std::move(address)),
           buffer_(opt_.maxHeaderBytes + 4096) {
         fd = Lowest().native_handle();
         server_.Watch(this);
@@ -290,10 +274,8 @@ private:
     static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
 
     tcp::socket& Lowest() {
-        if constexpr (kTls)
-            return stream_.next_layer();
-        else
-            return stream_;
+        if constexpr (kTls) return stream_.next_layer();
+        else return stream_;
     }
 
     // A kept-alive connection may wait for its next request up to the idle time; from
@@ -305,14 +287,14 @@ private:
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         // A request already sent behind the last one is taken up on the lane (this may be
         // another lane's thread, answering for a session).
-        if (buffer_.size() > 0) return asio::post(lane_.ioc, [self = this->shared_from_this()] { self->ReadHeader(); });
+        if (buffer_.size() > 0)
+            return asio::post(lane_.ioc, [self = this->shared_from_this()] { self->ReadHeader(); });
         ExpiresAfter(opt_.idleTimeout);
-        stream_.async_read_some(buffer_.prepare(4096),
-                                [self = this->shared_from_this()](beast::error_code ec, size_t n) {
-                                    if (ec) return self->Failed(ec);
-                                    self->buffer_.commit(n);
-                                    self->ReadHeader();
-                                });
+        stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+            if (ec) return self->Failed(ec);
+            self->buffer_.commit(n);
+            self->ReadHeader();
+        });
     }
 
     // Parses what has already arrived, with no trip through the I/O context; false after
@@ -334,11 +316,10 @@ private:
         if (!Feed()) return;
         if (parser_->is_header_done()) return HeaderDone();
         ExpiresAfter(opt_.headerTimeout);
-        bhttp::async_read_header(stream_, buffer_, *parser_,
-                                 [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                                     if (ec) return self->Failed(ec);
-                                     self->HeaderDone();
-                                 });
+        bhttp::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->Failed(ec);
+            self->HeaderDone();
+        });
     }
 
     void HeaderDone() {
@@ -388,11 +369,10 @@ private:
         if (SameText(std::string(req[bhttp::field::expect]), "100-continue")) {
             auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, req.version());
             ExpiresAfter(opt_.writeTimeout);
-            bhttp::async_write(stream_, *cont,
-                               [self = this->shared_from_this(), cont, limit](beast::error_code ec, size_t) {
-                                   if (ec) return self->Failed(ec);
-                                   self->ReadBody(limit);
-                               });
+            bhttp::async_write(stream_, *cont, [self = this->shared_from_this(), cont, limit](beast::error_code ec, size_t) {
+                if (ec) return self->Failed(ec);
+                self->ReadBody(limit);
+            });
             return;
         }
         ReadBody(limit);
@@ -404,8 +384,7 @@ private:
         if (!Feed()) return;
         if (parser_->is_done()) return Dispatch();
         size_t expected = parser_->content_length().value_or(limit);
-        auto allowance =
-            opt_.headerTimeout + std::chrono::seconds(expected / std::max<size_t>(1, opt_.minBodyBytesPerSecond));
+        auto allowance = opt_.headerTimeout + std::chrono::seconds(expected / std::max<size_t>(1, opt_.minBodyBytesPerSecond));
         ExpiresAfter(allowance);
         bhttp::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec == bhttp::error::body_limit) return self->Refuse(413, "Request too large");
@@ -522,10 +501,8 @@ private:
             if (sent == head_.size() + body_.size()) return Written(keepAlive);
         }
         std::array<asio::const_buffer, 2> rest{asio::buffer(head_), asio::buffer(body_)};
-        if (sent < head_.size())
-            rest[0] += sent;
-        else
-            rest = {asio::const_buffer(), asio::buffer(body_) + (sent - head_.size())};
+        if (sent < head_.size()) rest[0] += sent;
+        else rest = {asio::const_buffer(), asio::buffer(body_) + (sent - head_.size())};
         ExpiresAfter(opt_.writeTimeout);
         asio::async_write(stream_, rest, [self = this->shared_from_this(), keepAlive](beast::error_code ec, size_t) {
             if (ec) return self->Close();
@@ -564,10 +541,8 @@ private:
             Field("Referrer-Policy", "same-origin");
         }
         if (withBody) Field("Content-Length", std::to_string(body_.size()));
-        if (!keepAlive)
-            Field("Connection", "close");
-        else if (http10_)
-            Field("Connection", "keep-alive");
+        if (!keepAlive) Field("Connection", "close");
+        else if (http10_) Field("Connection", "keep-alive");
         head_ += "\r\n";
     }
 
@@ -609,12 +584,11 @@ private:
         Discard();
     }
     void Discard() {
-        Lowest().async_read_some(asio::buffer(lingerBuffer_),
-                                 [self = this->shared_from_this()](beast::error_code ec, size_t n) {
-                                     self->lingered_ += n;
-                                     if (ec || self->lingered_ > 64 * 1024 * 1024) return self->Close();
-                                     self->Discard();
-                                 });
+        Lowest().async_read_some(asio::buffer(lingerBuffer_), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+            self->lingered_ += n;
+            if (ec || self->lingered_ > 64 * 1024 * 1024) return self->Close();
+            self->Discard();
+        });
     }
 
     // Ends the connection; the descriptor itself is closed with the connection object,
@@ -665,10 +639,8 @@ void WebServer::Impl::Accept() {
                 socket.set_option(tcp::no_delay(true), ignored);
                 // Answers are written at once from the thread that has them (see Write).
                 socket.non_blocking(true, ignored);
-                if (tls)
-                    Start(lane, asio::ssl::stream<tcp::socket>(std::move(socket), *tls), std::move(address));
-                else
-                    Start(lane, std::move(socket), std::move(address));
+                if (tls) Start(lane, asio::ssl::stream<tcp::socket>(std::move(socket), *tls), std::move(address));
+                else Start(lane, std::move(socket), std::move(address));
             }
         } else if (ec == asio::error::no_descriptors) {
             // Out of descriptors: pause briefly rather than spin on the listening socket.
@@ -756,9 +728,8 @@ WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     // The page runs only the client's own script; server texts never become markup or script.
     std::string images = "img-src 'self' data: blob:";
     for (const std::string& source : options_.imageSources) images += " " + source;
-    impl_->pagePolicy =
-        "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " + images +
-        "; frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
+    impl_->pagePolicy = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " + images +
+                        "; frame-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'self'";
     impl_->indexPage =
         ReplaceAll(ReadFile(options_.clientFolder / "index.html"), "%PAGE_TITLE%", HtmlEscape(options_.pageTitle));
 
@@ -799,9 +770,7 @@ WebServer::~WebServer() {
 
 bool WebServer::Tls() const { return impl_->tls.has_value(); }
 
-void WebServer::Get(std::string pattern, Handler handler) {
-    GetAsync(std::move(pattern), Synchronous(std::move(handler)));
-}
+void WebServer::Get(std::string pattern, Handler handler) { GetAsync(std::move(pattern), Synchronous(std::move(handler))); }
 
 void WebServer::Post(std::string pattern, Handler handler, size_t maxBody) {
     PostAsync(std::move(pattern), Synchronous(std::move(handler)), maxBody);

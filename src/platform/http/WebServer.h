@@ -88,10 +88,10 @@ bool HostAllowed(std::string_view hostHeader, const HostRule& rule);
 std::vector<std::string> HostList(std::string_view text);
 
 struct WebServerOptions {
-    std::filesystem::path clientFolder;    // built client: index.html, app.js, app.css, pictures
-    std::filesystem::path picturesFolder;  // button and menu pictures served as /imgs/NAME (the
-                                           // file NAME.svg, .bmp, .png, .gif or .jpg); none when empty
-    std::string pageTitle;                 // put into index.html's %PAGE_TITLE%
+    std::filesystem::path clientFolder;   // built client: index.html, app.js, app.css, pictures
+    std::filesystem::path picturesFolder; // button and menu pictures served as /imgs/NAME (the
+                                          // file NAME.svg, .bmp, .png, .gif or .jpg); none when empty
+    std::string pageTitle;                // put into index.html's %PAGE_TITLE%
     std::string host = "0.0.0.0";
     int port = 8077;
     // The threads that read, write and run handlers: as many handlers run at once, and
@@ -100,16 +100,16 @@ struct WebServerOptions {
     // long handlers.
     int threads = 16;
     std::filesystem::path certFile, keyFile;  // TLS when both exist
-    HostRule hosts;                           // ownName filled from the machine when empty
+    HostRule hosts;                       // ownName filled from the machine when empty
     // Further origins the page may show pictures from (the map's tile server), as page
     // policy sources ("https://tiles.example.com"); checked by the caller.
     std::vector<std::string> imageSources;
 
     size_t maxHeaderBytes = 16 * 1024;
-    size_t defaultBodyBytes = 64 * 1024;       // for routes that name no limit
-    std::chrono::seconds headerTimeout{10};    // from the first byte to the header's end
-    std::chrono::seconds idleTimeout{60};      // a kept-alive connection waiting for a request
-    size_t minBodyBytesPerSecond = 16 * 1024;  // slower bodies are cut off
+    size_t defaultBodyBytes = 64 * 1024;  // for routes that name no limit
+    std::chrono::seconds headerTimeout{10};   // from the first byte to the header's end
+    std::chrono::seconds idleTimeout{60};     // a kept-alive connection waiting for a request
+    size_t minBodyBytesPerSecond = 16 * 1024; // slower bodies are cut off
     std::chrono::seconds writeTimeout{60};
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 256;

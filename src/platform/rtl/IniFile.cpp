@@ -26,7 +26,7 @@ struct Line {
     std::string text;
     std::string section;  // the section this line belongs to ("" before the first)
     bool isHeader = false;
-    std::string key;  // set for key=value lines
+    std::string key;      // set for key=value lines
     std::string value;
 };
 
@@ -87,8 +87,7 @@ void Save(const std::filesystem::path& path, const std::vector<Line>& lines, boo
         throw std::runtime_error("Cannot write file " + path.string());
     }
     std::error_code ec;
-    if (isPrivate)
-        std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    if (isPrivate) std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     else if (std::filesystem::exists(path)) {
         auto perms = std::filesystem::status(path).permissions();
         std::filesystem::permissions(tmp, perms, ec);

@@ -25,10 +25,7 @@ TEST(IniFile, ReadsWithoutRegardToCaseAndKeepsOtherLines) {
     ini.Write("New", "Key", "v");
     std::ifstream in(dir / "a.ini");
     std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(all,
-              "; "
-              "comment\r\n[Port]\r\nHttp=8080\r\n\r\n[Lang]\r\nRTL_1.2.3.4_0_0_0=1\r\nRTL_5.6.7.8_0_0_0=0\r\n\r\n[New]"
-              "\r\nKey=v\r\n");
+    EXPECT_EQ(all, "; comment\r\n[Port]\r\nHttp=8080\r\n\r\n[Lang]\r\nRTL_1.2.3.4_0_0_0=1\r\nRTL_5.6.7.8_0_0_0=0\r\n\r\n[New]\r\nKey=v\r\n");
     EXPECT_EQ(ini.Keys("lang").size(), 2u);
     ini.EraseSection("lang");
     EXPECT_FALSE(ini.HasSection("Lang"));

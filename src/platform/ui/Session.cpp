@@ -22,8 +22,7 @@ TUniSession* CurrentSession() { return t_current; }
 
 // ---- TUniSession -------------------------------------------------------------------------
 
-TUniSession::TUniSession(TSessionStart start)
-    : core_(std::make_unique<detail::TSessionCore>(*this, std::move(start))) {}
+TUniSession::TUniSession(TSessionStart start) : core_(std::make_unique<detail::TSessionCore>(*this, std::move(start))) {}
 
 TUniSession::~TUniSession() {
     CloseAllForms();
@@ -383,17 +382,14 @@ json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::
             const auto& allowed = upload->Extensions();
             std::string error;
             if (bytes.size() > upload->MaxFileSize)
-                error =
-                    (ar ? "حجم الملف أكبر من " : "The file is larger than ") + SizeText(upload->MaxFileSize, ar) + ".";
+                error = (ar ? "حجم الملف أكبر من " : "The file is larger than ") + SizeText(upload->MaxFileSize, ar) + ".";
             else if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), ext) == allowed.end())
                 error = ar ? "هذا النوع من الملفات غير مقبول." : "This kind of file is not accepted.";
             else if (!ContentMatches(ext, bytes))
                 error = ar ? "محتوى الملف لا يطابق نوعه." : "The file's content does not match its kind.";
             if (!error.empty()) {
-                if (upload->OnError)
-                    upload->OnError(error);
-                else
-                    MessageDlg(upload->Texts.UploadError + ": " + error, mtError, {mrOk});
+                if (upload->OnError) upload->OnError(error);
+                else MessageDlg(upload->Texts.UploadError + ": " + error, mtError, {mrOk});
                 return;
             }
             auto folder = owner.CacheFolder() / "uploads";

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <string>
 #include <typeindex>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/ui/Form.h"
@@ -22,10 +22,10 @@ class TEventScope;
 
 // What a new session is told when it starts.
 struct TSessionStart {
-    std::string clientAddress;          // the socket's peer address
-    std::filesystem::path cacheFolder;  // this session's own folder under the program's temp/
-    std::string setupKey = {};          // the installation's setup key, when the page gave one
-    bool forwarded = false;             // the page came through a proxy (Forwarded, X-Forwarded-For)
+    std::string clientAddress;           // the socket's peer address
+    std::filesystem::path cacheFolder;   // this session's own folder under the program's temp/
+    std::string setupKey = {};           // the installation's setup key, when the page gave one
+    bool forwarded = false;              // the page came through a proxy (Forwarded, X-Forwarded-For)
 };
 
 class TUniSession {

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <charconv>
+#include <limits>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
-#include <limits>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -74,16 +74,14 @@ std::string Disposition(bool inlineView, const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
     for (unsigned char c : name) {
         ascii += (c >= 32 && c < 127 && c != '"' && c != '\\') ? char(c) : '_';
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
-            encoded += char(c);
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') encoded += char(c);
         else {
             encoded += '%';
             encoded += hex[c >> 4];
             encoded += hex[c & 15];
         }
     }
-    return std::string(inlineView ? "inline" : "attachment") + "; filename=\"" + ascii + "\"; filename*=UTF-8''" +
-           encoded;
+    return std::string(inlineView ? "inline" : "attachment") + "; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
 }
 
 // Documents the browser may show with their own type: PDFs, pictures and the program's
@@ -99,8 +97,7 @@ bool KnownDocumentKind(const std::filesystem::path& file) {
 }  // namespace
 
 struct TSessionHost::Impl {
-    Impl(http::WebServer& s, Factory f, TSessionHostOptions o)
-        : server(s), factory(std::move(f)), options(std::move(o)) {}
+    Impl(http::WebServer& s, Factory f, TSessionHostOptions o) : server(s), factory(std::move(f)), options(std::move(o)) {}
 
     http::WebServer& server;
     Factory factory;
@@ -162,8 +159,7 @@ struct TSessionHost::Impl {
     void LogBadRequest(Entry& e, const Request& req) {
         auto now = Clock::now().time_since_epoch().count();
         auto last = e.lastBadRequestLog.load();
-        if (last != 0 && now - last < std::chrono::duration_cast<Clock::duration>(std::chrono::minutes(1)).count())
-            return;
+        if (last != 0 && now - last < std::chrono::duration_cast<Clock::duration>(std::chrono::minutes(1)).count()) return;
         if (!e.lastBadRequestLog.compare_exchange_strong(last, now)) return;
         std::fprintf(stderr, "tallyra-web: malformed %s from %s (further ones this minute are not logged)\n",
                      req.path.c_str(), e.address.c_str());
@@ -299,8 +295,7 @@ struct TSessionHost::Impl {
             answer = detail::TSessionCore::Of(*e->session).Start();
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "tallyra-web: starting a session: %s\n", ex.what());
-            if (e->session)
-                End(*e);
+            if (e->session) End(*e);
             else {
                 std::lock_guard mlock(mapLock);
                 sessions.erase(e->id);
@@ -328,8 +323,7 @@ struct TSessionHost::Impl {
         int64_t seq = request["seq"].get<int64_t>();
         Enqueue(e, call, [this, e, call, request = std::move(request), seq] {
             std::lock_guard lock(e->mutex);
-            AnswerInOrder(*e, call->response, seq,
-                          [&] { return detail::TSessionCore::Of(*e->session).Event(request); });
+            AnswerInOrder(*e, call->response, seq, [&] { return detail::TSessionCore::Of(*e->session).Event(request); });
             call->Finish();
         });
     }
@@ -375,9 +369,8 @@ struct TSessionHost::Impl {
             if (e->ended) {
                 SendJson(call->response, 410, {{"restart", true}});
             } else {
-                json answer =
-                    detail::TSessionCore::Of(*e->session)
-                        .Rows(request["id"].get<int>(), request["start"].get<int>(), request["count"].get<int>());
+                json answer = detail::TSessionCore::Of(*e->session)
+                                  .Rows(request["id"].get<int>(), request["start"].get<int>(), request["count"].get<int>());
                 AfterRequest(*e, call->response);
                 SendJson(call->response, 200, answer);
             }
@@ -496,24 +489,19 @@ TSessionHost::TSessionHost(http::WebServer& server, Factory factory, TSessionHos
     std::filesystem::create_directories(impl_->options.tempFolder);
     Impl* p = impl_.get();
     size_t eventBytes = impl_->options.maxEventBytes;
-    server.Post(
-        "/ui/start", [p](const Request& q, Response& r) { p->Start(q, r); }, eventBytes);
+    server.Post("/ui/start", [p](const Request& q, Response& r) { p->Start(q, r); }, eventBytes);
     // A request of no session of ours is refused before its body is read.
     auto admit = [p](const Request& q) -> std::optional<Response> {
         Response r;
         if (p->Admit(q, r)) return std::nullopt;
         return r;
     };
-    server.PostAsync(
-        "/ui/event", [p](std::shared_ptr<Call> c) { p->Event(std::move(c)); }, eventBytes, admit);
-    server.PostAsync(
-        "/ui/rows", [p](std::shared_ptr<Call> c) { p->Rows(std::move(c)); }, eventBytes, admit);
-    server.PostAsync(
-        "/ui/upload", [p](std::shared_ptr<Call> c) { p->Upload(std::move(c)); }, impl_->options.maxUploadBytes, admit);
-    server.GetAsync(R"(/ui/file/([0-9a-f]{32}))",
-                    [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::File); });
-    server.GetAsync(R"(/ui/img/([0-9]{1,9}))",
-                    [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::Image); });
+    server.PostAsync("/ui/event", [p](std::shared_ptr<Call> c) { p->Event(std::move(c)); }, eventBytes, admit);
+    server.PostAsync("/ui/rows", [p](std::shared_ptr<Call> c) { p->Rows(std::move(c)); }, eventBytes, admit);
+    server.PostAsync("/ui/upload", [p](std::shared_ptr<Call> c) { p->Upload(std::move(c)); },
+                     impl_->options.maxUploadBytes, admit);
+    server.GetAsync(R"(/ui/file/([0-9a-f]{32}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::File); });
+    server.GetAsync(R"(/ui/img/([0-9]{1,9}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::Image); });
     impl_->sweeper = std::thread([p] { p->Sweep(); });
 }
 

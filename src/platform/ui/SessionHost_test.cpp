@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <condition_variable>
 #include <future>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "platform/http/Client.h"
@@ -118,10 +118,7 @@ struct SessionHostTest : ::testing::Test {
         host.reset();
     }
 
-    struct Started {
-        std::string cookie, token;
-        json answer;
-    };
+    struct Started { std::string cookie, token; json answer; };
     Started StartSession(http::Headers extra = {}) {
         extra.emplace_back("X-Requested-With", "tallyra");
         auto res = client->Post("/ui/start", extra, "{}", "application/json");
@@ -140,9 +137,8 @@ struct SessionHostTest : ::testing::Test {
     std::optional<http::ClientResponse> Event(const std::string& cookie, const std::string& token, json body) {
         return Post("/ui/event", cookie, token, body.dump());
     }
-    std::optional<http::ClientResponse> Post(const std::string& path, const std::string& cookie,
-                                             const std::string& token, const std::string& body,
-                                             http::Client* via = nullptr) {
+    std::optional<http::ClientResponse> Post(const std::string& path, const std::string& cookie, const std::string& token,
+                                             const std::string& body, http::Client* via = nullptr) {
         return (via ? via : client.get())
             ->Post(path, {{"X-Requested-With", "tallyra"}, {"X-Tallyra-Token", token}, {"Cookie", cookie}}, body,
                    "application/json");
@@ -160,8 +156,8 @@ TEST_F(SessionHostTest, CookieTokenAndOwnSessionOnly) {
     int btn = IdOf(a.answer, "btn");
     json click = {{"seq", 1}, {"ev", {{"id", btn}, {"type", "click"}}}};
 
-    EXPECT_EQ(Event(a.cookie, "", click)->status, 403);               // no token
-    EXPECT_EQ(Event(a.cookie, b.token, click)->status, 403);          // another session's token
+    EXPECT_EQ(Event(a.cookie, "", click)->status, 403);            // no token
+    EXPECT_EQ(Event(a.cookie, b.token, click)->status, 403);       // another session's token
     EXPECT_EQ(Event("tallyra_sid=00", a.token, click)->status, 410);  // unknown session: start again
     auto ok = Event(a.cookie, a.token, click);
     ASSERT_EQ(ok->status, 200);
@@ -176,10 +172,7 @@ TEST_F(SessionHostTest, CookieTokenAndOwnSessionOnly) {
     EXPECT_EQ(client->Get(url.c_str(), {{"Cookie", a.cookie}})->status, 200);
     EXPECT_EQ(client->Get(url.c_str(), {{"Cookie", b.cookie}})->status, 404);
     // A request without the client's header is refused (no cross-site form posts).
-    EXPECT_EQ(
-        client->Post("/ui/event", {{"Cookie", a.cookie}, {"X-Tallyra-Token", a.token}}, click.dump(), "text/plain")
-            ->status,
-        400);
+    EXPECT_EQ(client->Post("/ui/event", {{"Cookie", a.cookie}, {"X-Tallyra-Token", a.token}}, click.dump(), "text/plain")->status, 400);
 }
 
 TEST_F(SessionHostTest, APageThroughAProxyIsMarkedForwarded) {
@@ -232,23 +225,13 @@ TEST_F(ExpiringHostTest, IdleSessionsEndWithTheirCacheFolder) {
 
 TEST_F(SessionHostTest, WrongFieldTypesAreBadRequestsAndChangeNothing) {
     auto a = StartSession();
-    const char* events[] = {R"({"seq":"1"})",
-                            R"({"seq":1.5})",
-                            R"({"seq":1e308})",
-                            R"({"seq":-1})",
-                            R"({"seq":9007199254740992})",
-                            R"({"seq":18446744073709551616})",
-                            R"({"seq":1,"ev":{"id":"4","type":"click"}})",
-                            R"({"seq":1,"ev":{"id":4,"type":5}})",
-                            R"({"seq":1,"ev":{"id":4294967297,"type":"click"}})",
-                            R"({"seq":1,"ev":{"id":4,"type":"key","shift":"yes"}})",
-                            R"({"seq":1,"ev":{"id":4,"type":"x","row":[1]}})",
-                            R"({"seq":1,"values":{"x":{"text":"a"}}})",
-                            R"({"seq":1,"values":{"04":{"text":"a"}}})",
-                            R"({"seq":1,"values":{"4":{"text":1.5}}})",
-                            R"({"seq":1,"values":[]})",
-                            R"([1])",
-                            R"(not json)"};
+    const char* events[] = {
+        R"({"seq":"1"})", R"({"seq":1.5})", R"({"seq":1e308})", R"({"seq":-1})", R"({"seq":9007199254740992})",
+        R"({"seq":18446744073709551616})", R"({"seq":1,"ev":{"id":"4","type":"click"}})",
+        R"({"seq":1,"ev":{"id":4,"type":5}})", R"({"seq":1,"ev":{"id":4294967297,"type":"click"}})",
+        R"({"seq":1,"ev":{"id":4,"type":"key","shift":"yes"}})", R"({"seq":1,"ev":{"id":4,"type":"x","row":[1]}})",
+        R"({"seq":1,"values":{"x":{"text":"a"}}})", R"({"seq":1,"values":{"04":{"text":"a"}}})",
+        R"({"seq":1,"values":{"4":{"text":1.5}}})", R"({"seq":1,"values":[]})", R"([1])", R"(not json)"};
     for (const char* body : events) {
         auto res = Post("/ui/event", a.cookie, a.token, body);
         ASSERT_TRUE(res) << body;
@@ -262,14 +245,9 @@ TEST_F(SessionHostTest, WrongFieldTypesAreBadRequestsAndChangeNothing) {
     // None of them counted as an event: the first real one is still number 1.
     EXPECT_EQ(Event(a.cookie, a.token, Click(1, IdOf(a.answer, "btn")))->status, 200);
 
-    for (auto [text, ok] : std::vector<std::pair<const char*, bool>>{{"1", true},
-                                                                     {"9007199254740991", true},
-                                                                     {"9007199254740992", false},
-                                                                     {"01", false},
-                                                                     {"", false},
-                                                                     {"+1", false},
-                                                                     {"1 ", false},
-                                                                     {"99999999999999999999", false}}) {
+    for (auto [text, ok] : std::vector<std::pair<const char*, bool>>{
+             {"1", true}, {"9007199254740991", true}, {"9007199254740992", false}, {"01", false},
+             {"", false}, {"+1", false}, {"1 ", false}, {"99999999999999999999", false}}) {
         int64_t seq = 0;
         EXPECT_EQ(detail::ParseSequence(text, seq), ok) << text;
     }

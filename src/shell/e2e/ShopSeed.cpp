@@ -11,9 +11,9 @@
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/IniFile.h"
-#include "schema/SchemaCreation.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
+#include "schema/SchemaCreation.h"
 
 using namespace tallyra;
 
