@@ -3,7 +3,7 @@
 // operations menu, opened in both languages, asks for no file the server does not have.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, loginStaff, button, named } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -20,14 +20,7 @@ async function staffPage(server, viewport) {
   const failures = [];
   page.on("response", (r) => { if (r.status() >= 400) failures.push(`${r.status()} ${r.url()}`); });
   await page.goto(server.url);
-  await page.waitForSelector(named("MainForm"));
-  await page.click(button("btnEmplogin"));
-  await page.locator(named("SecLogin")).waitFor();
-  await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-  await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-  await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-  await page.locator(named("FormSelectStore")).waitFor();
-  await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+  await loginStaff(page);
   await page.locator(button("btnCurrStore")).waitFor();
   return { context, page, failures };
 }
