@@ -105,3 +105,31 @@ export const button = (name) => `${named(name)} button`;
 
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
+
+// The whole program with one report entry of the browser tests' own (built beside tallyra-web).
+export const reportsTestExe = exe ? join(dirname(exe), "tallyra-reports-testserver") : undefined;
+
+// ali (password "Secret1", stores 1 and 3) logged in on the seeded database and his first
+// store; body(page, server) runs with the operations menu shown. prepare(root) readies the
+// program folder (the seeded database at least).
+export async function withSeededStaff(browser, extraIni, body, program = exe, prepare = seedDatabase) {
+  const server = await startServer(extraIni, program, prepare);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(server.url);
+    await page.waitForSelector(named("MainForm"));
+    await page.click(button("btnEmplogin"));
+    await page.locator(named("SecLogin")).waitFor();
+    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
+    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
+    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
+    await page.locator(named("FormSelectStore")).waitFor();
+    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+    await page.locator(button("btnoperation")).waitFor();
+    await body(page, server);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+}
