@@ -1,9 +1,10 @@
 // Starts tallyra-web in a temporary program folder on a free port, and headless Chromium.
-import { spawn } from "node:child_process";
-import { mkdtempSync, writeFileSync, rmSync, symlinkSync, mkdirSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { cpSync, mkdtempSync, writeFileSync, rmSync, symlinkSync, mkdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 export const exe = process.env.TALLYRA_EXE;
@@ -131,5 +132,31 @@ export async function withSeededStaff(browser, extraIni, body, program = exe, pr
   } finally {
     await context.close();
     await server.stop();
+  }
+}
+
+// The seeded database and the layouts shipped with the program, for the tests that print.
+const shippedLayouts = fileURLToPath(new URL("../../resources/Reports/", import.meta.url));
+export async function seedWithLayouts(root) {
+  await seedDatabase(root);
+  cpSync(shippedLayouts, join(root, "Reports"), { recursive: true, filter: (f) => !f.endsWith("/src") });
+}
+
+// The text of the PDF the report window shows (pdftotext without its bidi marks).
+export async function shownPdfText(page, server) {
+  const frame = `${named("FormUrlView")} iframe[src]`;
+  await page.locator(frame).waitFor();
+  const src = await page.getAttribute(frame, "src");
+  const res = await page.request.get(new URL(src, server.url).href);
+  if (res.status() !== 200) throw new Error(`the PDF answered ${res.status()}`);
+  const bytes = await res.body();
+  if (bytes.subarray(0, 4).toString() !== "%PDF") throw new Error("the report window shows no PDF");
+  const dir = mkdtempSync(join(tmpdir(), "tallyra-pdf-"));
+  try {
+    writeFileSync(join(dir, "r.pdf"), bytes);
+    return execFileSync("pdftotext", ["-enc", "UTF-8", join(dir, "r.pdf"), "-"]).toString()
+      .replace(/[\u202A-\u202E]/g, "");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 }

@@ -4,12 +4,7 @@
 // Banks → Print shows the bank card as a PDF.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchBrowser, seedDatabase, button, named, reportsTestExe, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -18,36 +13,10 @@ after(async () => { await browser?.close(); });
 const row = (name) => `${named(name)} > .t-mrow`;
 const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
 
-// The seeded database and the layouts shipped with the program.
-const shippedLayouts = fileURLToPath(new URL("../../resources/Reports/", import.meta.url));
-async function prepare(root) {
-  await seedDatabase(root);
-  cpSync(shippedLayouts, join(root, "Reports"), { recursive: true, filter: (f) => !f.endsWith("/src") });
-}
-
-const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, reportsTestExe, prepare);
+const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, reportsTestExe, seedWithLayouts);
 
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
-
-// The text of the PDF the report window shows.
-async function shownPdfText(page, server) {
-  const frame = `${named("FormUrlView")} iframe[src]`;
-  await page.locator(frame).waitFor();
-  const src = await page.getAttribute(frame, "src");
-  const res = await page.request.get(new URL(src, server.url).href);
-  assert.equal(res.status(), 200);
-  const bytes = await res.body();
-  assert.equal(bytes.subarray(0, 4).toString(), "%PDF");
-  const dir = mkdtempSync(join(tmpdir(), "tallyra-pdf-"));
-  try {
-    writeFileSync(join(dir, "r.pdf"), bytes);
-    return execFileSync("pdftotext", ["-enc", "UTF-8", join(dir, "r.pdf"), "-"]).toString()
-      .replace(/[\u202A-\u202E]/g, "");
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
 
 for (const { language, ini, dir, tree, bank, title } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",

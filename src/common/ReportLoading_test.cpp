@@ -290,15 +290,7 @@ TEST_F(ReportSessionTest, UserLogPrintsInBothLanguages) {
         EXPECT_NE(text.find(arabic ? "2024/01/02" : "02/01/2024"), std::string::npos);
     }
     // Mirrored columns: the date column stands at the left in English, at the right in Arabic.
-    auto left = [](const std::string& model, const std::string& name) {
-        const size_t at = model.find(" text " + name + " ");
-        const size_t line = model.rfind('\n', at) + 1;
-        std::istringstream in(model.substr(line, at - line));
-        int page;
-        double x;
-        in >> page >> x;
-        return x;
-    };
+    const auto left = report::testing::BoxLeft;
     EXPECT_LT(left(models[0], "hDate"), left(models[0], "hRemark"));
     EXPECT_GT(left(models[1], "hDate"), left(models[1], "hRemark"));
 }

@@ -89,9 +89,6 @@ const TScreenRow kScreens[] = {
 
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
-    "Rep_404",
-    "Rep_407",
-    "Rep_408",
     "Rep400_AreaTree",
     "Rep402_Purchases_Rejections",
     "Rep403_Items",
@@ -101,18 +98,14 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep407_ItemsLedger",
     "Rep408_ItemTrans",
     "Rep411_ItemsTrans",
-    "Rep413_CollectingReceipt",
     "Rep417_VendorsList",
     "Rep419_PurchaseOrders",
     "Rep420_PO",
-    "Rep421_AdjustVoucher",
-    "Rep422_SalesInvoice",
     "Rep423_VendorsTrans",
     "Rep424_VendorsLedger",
     "Rep425_VendorsBalance",
     "Rep426_VendorsVouchers",
     "Rep427_DriversList",
-    "Rep438_CustomerDetails",
     "Rep428_CustomersList",
     "Rep429_SalesOffers",
     "Rep431_CustomersLedger",
