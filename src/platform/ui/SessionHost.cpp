@@ -1,5 +1,7 @@
 #include "platform/ui/SessionHost.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <charconv>
 #include <limits>
@@ -471,10 +473,15 @@ struct TSessionHost::Impl {
             for (auto& [id, e] : sessions)
                 if (e->lastActive.load() < limit) idle.push_back(e);
         }
+        size_t ended = 0;
         for (auto& e : idle) {
             std::unique_lock lock(e->mutex, std::try_to_lock);
-            if (lock.owns_lock() && e->lastActive.load() < limit) End(*e);
+            if (lock.owns_lock() && e->lastActive.load() < limit) End(*e), ++ended;
         }
+        // What the ended sessions held was spread over the allocator's per-thread arenas,
+        // which keep freed pages for reuse: hand them back to the system, so that a wave of
+        // visitors does not leave the process at its peak.
+        if (ended > 0) malloc_trim(0);
     }
 };
 

@@ -668,7 +668,11 @@ bool TUniImage::LoadFromFile(const std::filesystem::path& file) {
 }
 
 bool TUniImage::SetPicture(std::string bytes) {
-    std::string mime = SniffPicture(bytes);
+    return SetSharedPicture(std::make_shared<const std::string>(std::move(bytes)));
+}
+
+bool TUniImage::SetSharedPicture(std::shared_ptr<const std::string> bytes) {
+    std::string mime = bytes ? SniffPicture(*bytes) : std::string();
     if (mime.empty()) {
         ClearPicture();
         return false;
@@ -681,16 +685,21 @@ bool TUniImage::SetPicture(std::string bytes) {
 }
 
 void TUniImage::ClearPicture() {
-    if (bytes_.empty()) return;
-    bytes_.clear();
+    if (!bytes_) return;
+    bytes_.reset();
     mime_.clear();
     ++version_;
     Touch();
 }
 
+const std::string& TUniImage::PictureBytes() const {
+    static const std::string none;
+    return bytes_ ? *bytes_ : none;
+}
+
 void TUniImage::Describe(json& p) const {
     TUniControl::Describe(p);
-    if (!bytes_.empty()) p["src"] = "/ui/img/" + std::to_string(Id()) + "?v=" + std::to_string(version_);
+    if (bytes_) p["src"] = "/ui/img/" + std::to_string(Id()) + "?v=" + std::to_string(version_);
     p["fit"] = Fit == pfStretch ? "stretch" : Fit == pfProportional ? "contain" : "none";
     if (Center) p["center"] = true;
     if (OnClick) p["click"] = true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -356,8 +357,13 @@ public:
     // is no picture.
     bool LoadFromFile(const std::filesystem::path& file);
     bool SetPicture(std::string bytes);
+    // Shows a picture that other controls, of this session or others, may show as well (a
+    // photo of the process's scaled-picture cache): the control keeps a reference to the
+    // bytes, never a copy of its own.
+    bool SetSharedPicture(std::shared_ptr<const std::string> bytes);
     void ClearPicture();
-    const std::string& PictureBytes() const { return bytes_; }
+    const std::string& PictureBytes() const;
+    const std::shared_ptr<const std::string>& SharedPicture() const { return bytes_; }
     const std::string& MimeType() const { return mime_; }
 
 protected:
@@ -366,7 +372,8 @@ protected:
     bool HandlesEvent(std::string_view type) const override;
 
 private:
-    std::string bytes_, mime_;
+    std::shared_ptr<const std::string> bytes_;
+    std::string mime_;
     int version_ = 0;
 };
 
