@@ -406,6 +406,14 @@ json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::
     return Answer();
 }
 
+std::unordered_map<int, uint64_t> TSessionCore::UploadLimits() const {
+    std::unordered_map<int, uint64_t> limits;
+    for (const auto& [id, control] : controls)
+        if (auto* upload = dynamic_cast<const TUniFileUpload*>(control); upload && Addressable(*upload))
+            limits[id] = upload->MaxFileSize;
+    return limits;
+}
+
 void TSessionCore::Settle() {
     std::vector<int> toFree;
     for (int round = 0; round < 100 && !closed.empty(); ++round) {
