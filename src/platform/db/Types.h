@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/BiTextError.h"
+
 namespace tallyra::db {
 
 // The numbers are the ones kept in the configuration files: 1 the file database, 2 the
@@ -30,11 +32,12 @@ const char* FieldTypeName(FieldType type);
 int TextSizeFromDeclared(std::string_view declaredType);
 
 // A failure reported by the database or by the layer itself (closed connection, wrong
-// number of parameters). what() is the database's own message.
-class DbError : public std::runtime_error {
+// number of parameters). what() is the database's own message, for the log: a user who
+// meets it unhandled is shown the bilingual failure text (TLogOnlyError).
+class DbError : public TLogOnlyError {
 public:
     explicit DbError(const std::string& message, std::string sqlState = {})
-        : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
+        : TLogOnlyError(message), sqlState_(std::move(sqlState)) {}
     // Five-character SQLSTATE on PostgreSQL; empty on SQLite.
     const std::string& SqlState() const { return sqlState_; }
 

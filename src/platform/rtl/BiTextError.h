@@ -28,4 +28,18 @@ private:
     TBiText message_;
 };
 
+// A failure whose own words are for the log, not for the user: a database's message names
+// tables, columns and values, and says nothing a user can act on. The session's event guard
+// writes what() to the log and shows FailureText() instead.
+class TLogOnlyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline const TBiText& FailureText() {
+    static const TBiText text{"تعذر إتمام العملية؛ التفاصيل في سجل البرنامج.",
+                              "The operation could not be completed; the details are in the program's log."};
+    return text;
+}
+
 }  // namespace tallyra

@@ -45,6 +45,7 @@ public:
             ++posts;  // never reached
         };
         btnThrow.OnClick = [] { throw std::runtime_error("Disk full"); };
+        btnDbFail.OnClick = [] { throw tallyra::TLogOnlyError("LIKE or GLOB pattern too complex"); };
         btnRefuse.OnClick = [] { throw tallyra::TBiTextError({"لا توجد أرقام.", "No numbers."}); };
         btnAsk.OnClick = [this] {
             MessageDlg("Delete the line?", mtConfirmation, {mrYes, mrNo}, [this](TModalResult r) { answers.push_back(r); },
@@ -70,6 +71,7 @@ public:
     TUniButton btnPost{*this, "btnPost"};
     TUniButton btnAbort{*this, "btnAbort"};
     TUniButton btnThrow{*this, "btnThrow"};
+    TUniButton btnDbFail{*this, "btnDbFail"};
     TUniButton btnAsk{*this, "btnAsk"};
     TUniButton btnRefuse{*this, "btnRefuse"};
 };
@@ -287,6 +289,17 @@ TEST_F(UiFixture, SilentAbortKeepsTheQueuedMessageAndOtherErrorsAreShown) {
     EXPECT_EQ(t->Dialogs()[0].Text, "Disk full");
     EXPECT_EQ(t->Dialogs()[0].Type, mtError);
     EXPECT_EQ(session->errors, std::vector<std::string>{"Disk full"});
+    t->Answer(mrOk);
+
+    // A database's own words go to the log; the user reads what happened in their language.
+    for (bool arabic : {false, true}) {
+        Start(arabic);
+        auto& g = t->Open<TOrderForm>();
+        t->Click(g.btnDbFail);
+        ASSERT_EQ(t->Dialogs().size(), 1u);
+        EXPECT_EQ(t->Dialogs()[0].Text, tallyra::FailureText().Text(arabic));
+        EXPECT_EQ(session->errors, std::vector<std::string>{"LIKE or GLOB pattern too complex"});
+    }
 }
 
 TEST_F(UiFixture, BilingualRefusalShowsInTheSessionsLanguageAndIsNoError) {
