@@ -23,7 +23,7 @@ public:
     SqliteRows(sqlite3* db, std::string_view sql, const Params& params) : db_(db), params_(params) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt)
-            throw DbError(sqlite3_errmsg(db_));
+            throw EngineError(sqlite3_errmsg(db_));
         owner_.reset(stmt);
         stmt_ = stmt;
         if (sqlite3_bind_parameter_count(stmt_) != int(params_.size()))
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Throw(const std::string& message) { throw DbError(message); }
+    [[noreturn]] void Throw(const std::string& message) { throw EngineError(message); }
     Variant Read(int i) {
         switch (sqlite3_column_type(stmt_, i)) {
             case SQLITE_NULL:
@@ -100,7 +100,7 @@ public:
         for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].IsNothing() ? nullptr : texts[i].c_str());
         const std::string text = NumberPlaceholders(sql);
         if (!PQsendQueryParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
-            throw DbError(PQerrorMessage(conn_));
+            throw EngineError(PQerrorMessage(conn_));
         running_ = true;
         PQsetSingleRowMode(conn_);
         // The first result names the columns, whether or not a row follows.
@@ -162,7 +162,7 @@ private:
         while (PGresult* r = PQgetResult(conn_)) PQclear(r);
         running_ = false;
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        throw DbError(message, sqlState);
+        throw EngineError(message, sqlState);
     }
     Variant Read(int i) const {
         if (PQgetisnull(current_, 0, i)) return Variant::Null();

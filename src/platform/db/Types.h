@@ -32,17 +32,23 @@ const char* FieldTypeName(FieldType type);
 int TextSizeFromDeclared(std::string_view declaredType);
 
 // A failure reported by the database or by the layer itself (closed connection, wrong
-// number of parameters). what() is the database's own message, for the log: a user who
-// meets it unhandled is shown the bilingual failure text (TLogOnlyError).
-class DbError : public TLogOnlyError {
+// number of parameters). what() is the database's own message.
+class DbError : public std::runtime_error {
 public:
     explicit DbError(const std::string& message, std::string sqlState = {})
-        : TLogOnlyError(message), sqlState_(std::move(sqlState)) {}
+        : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
     // Five-character SQLSTATE on PostgreSQL; empty on SQLite.
     const std::string& SqlState() const { return sqlState_; }
 
 private:
     std::string sqlState_;
+};
+
+// A statement the database engine itself refused: its words are for the log only (a user
+// who meets it unhandled reads the bilingual failure text).
+class EngineError : public DbError, public TLogOnlyError {
+public:
+    using DbError::DbError;
 };
 
 }  // namespace tallyra::db

@@ -28,12 +28,13 @@ private:
     TBiText message_;
 };
 
-// A failure whose own words are for the log, not for the user: a database's message names
-// tables, columns and values, and says nothing a user can act on. The session's event guard
-// writes what() to the log and shows FailureText() instead.
-class TLogOnlyError : public std::runtime_error {
+// Marks an exception (beside its std::exception base) whose own words are for the log, not
+// for the user: a database engine's message names tables, columns and values, and says
+// nothing a user can act on. The session's event guard writes what() to the log and shows
+// FailureText() instead.
+class TLogOnlyError {
 public:
-    using std::runtime_error::runtime_error;
+    virtual ~TLogOnlyError() = default;
 };
 
 inline const TBiText& FailureText() {

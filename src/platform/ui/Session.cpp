@@ -246,19 +246,14 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
         } catch (const std::exception& again) {
             owner.LogError(again.what());
         }
-    } catch (const TLogOnlyError& e) {
-        // The detail goes to the log; the user reads what happened in their language.
-        owner.LogError(e.what());
-        try {
-            MessageDlg(FailureText().Text(owner.RTL()), mtError, {mrOk});
-        } catch (const std::exception& again) {
-            owner.LogError(again.what());
-        }
     } catch (const std::exception& e) {
         std::string text = e.what();
         owner.LogError(text);
         try {
-            MessageDlg(text, mtError, {mrOk});
+            // A database's own words stay in the log; the user reads what happened in
+            // their language.
+            MessageDlg(dynamic_cast<const TLogOnlyError*>(&e) ? FailureText().Text(owner.RTL()) : text, mtError,
+                       {mrOk});
         } catch (const std::exception& again) {
             owner.LogError(again.what());
         }

@@ -45,7 +45,12 @@ public:
             ++posts;  // never reached
         };
         btnThrow.OnClick = [] { throw std::runtime_error("Disk full"); };
-        btnDbFail.OnClick = [] { throw tallyra::TLogOnlyError("LIKE or GLOB pattern too complex"); };
+        btnDbFail.OnClick = [] {
+            struct TEngineWords : std::runtime_error, tallyra::TLogOnlyError {
+                using std::runtime_error::runtime_error;
+            };
+            throw TEngineWords("LIKE or GLOB pattern too complex");
+        };
         btnRefuse.OnClick = [] { throw tallyra::TBiTextError({"لا توجد أرقام.", "No numbers."}); };
         btnAsk.OnClick = [this] {
             MessageDlg("Delete the line?", mtConfirmation, {mrYes, mrNo}, [this](TModalResult r) { answers.push_back(r); },
