@@ -1,21 +1,30 @@
-// The shop page's memory under anonymous visitors, over HTTP with the program's own session
-// module: a catalogue whose first page shows twelve photos of 9.6 MB each.
-//     build/bench/webshop/bench_webshop
+// Memory taken by pictures.
+//     build/bench/pictures/bench_pictures
+// The shop page under anonymous visitors, over HTTP with the program's own session module:
+// a catalogue whose first page shows twelve photos of 9.6 MB each.
 // - BM_AnonymousVisitors/200: 200 visitors each open the page and fetch its pictures.
 //   rss_growth_mib is what the process holds more once they are all open (it should stay
 //   under 200 MB), kib_per_visitor the same per visitor, picture_kib a card's picture,
 //   peak_rss_mib the process's peak; after_expiry_pct is the resident memory once the
 //   sessions have expired, against the start (within 10 %). The start is a server that has
 //   served one visitor whose session has expired.
+// - BM_LargePicturesAtOnce: six PNGs of 10,000 by 10,000 pixels (the size limit) decoded at
+//   once, as six uploads would be; peak_growth_mib is the process's peak above what it held
+//   before. /1 under the process's decode limits, /0 with no limit, for comparison.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "platform/http/Client.h"
 #include "platform/http/WebServer.h"
+#include "platform/image/Image.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/SessionHost.h"
 #include "shell/MainForm.h"
@@ -132,6 +141,73 @@ void BM_AnonymousVisitors(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnonymousVisitors)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A PNG of side by side pixels, RGBA, all white: a few hundred kilobytes that decode to
+// side * side * 4 bytes.
+std::vector<std::uint8_t> LargePng(int side) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        const uint32_t length = htonl(uint32_t(data.size()));
+        png.insert(png.end(), reinterpret_cast<const std::uint8_t*>(&length),
+                   reinterpret_cast<const std::uint8_t*>(&length) + 4);
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uint32_t crc = htonl(uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
+        png.insert(png.end(), reinterpret_cast<const std::uint8_t*>(&crc),
+                   reinterpret_cast<const std::uint8_t*>(&crc) + 4);
+    };
+    const uint32_t size = htonl(uint32_t(side));
+    std::vector<std::uint8_t> header(13, 0);
+    std::memcpy(header.data(), &size, 4);
+    std::memcpy(header.data() + 4, &size, 4);
+    header[8] = 8, header[9] = 6;
+    chunk("IHDR", header);
+    std::vector<std::uint8_t> row(size_t(side) * 4 + 1, 0xFF), compressed(1 << 20);
+    row[0] = 0;  // no filter
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<std::uint8_t> idat;
+    for (int y = 0; y < side; ++y) {
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        do {
+            z.next_out = compressed.data();
+            z.avail_out = uInt(compressed.size());
+            deflate(&z, y + 1 == side ? Z_FINISH : Z_NO_FLUSH);
+            idat.insert(idat.end(), compressed.data(), z.next_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
+void BM_LargePicturesAtOnce(benchmark::State& state) {
+    const image::DecodeLimits saved = image::GetDecodeLimits();
+    if (state.range(0) == 0) image::SetDecodeLimits({.atOnce = 64, .pixels = int64_t(1) << 40});
+    const std::vector<std::uint8_t> png = LargePng(10000);
+    for (auto _ : state) {
+        const double before = Memory("VmRSS:");
+        std::atomic<int> decoded{0}, refused{0};
+        std::vector<std::thread> uploads;
+        for (int i = 0; i < 6; ++i)
+            uploads.emplace_back([&] {
+                try {
+                    if (image::Decode(png).width == 10000) ++decoded;
+                } catch (const image::ImageError&) {
+                    ++refused;
+                }
+            });
+        for (auto& t : uploads) t.join();
+        state.counters["decoded"] = decoded.load();
+        state.counters["refused"] = refused.load();
+        state.counters["peak_growth_mib"] = (Memory("VmHWM:") - before) / (1 << 20);
+    }
+    image::SetDecodeLimits(saved);
+}
+BENCHMARK(BM_LargePicturesAtOnce)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
