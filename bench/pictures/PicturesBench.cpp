@@ -29,6 +29,7 @@
 #include "platform/ui/SessionHost.h"
 #include "shell/MainForm.h"
 #include "shell/MainModule.h"
+#include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
 
@@ -45,21 +46,14 @@ double Memory(const char* field) {
 // A program folder with the seeded shop, removed at the end.
 struct TShopFolder {
     TShopFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tallyra-bench-shop-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        root = pattern;
-        std::filesystem::create_directories(root / "client");
-        std::ofstream(root / "client" / "index.html") << "<title>%PAGE_TITLE%</title>";
+        std::filesystem::create_directories(program / "client");
+        std::ofstream(program / "client" / "index.html") << "<title>%PAGE_TITLE%</title>";
         const std::string seed = std::string(TALLYRA_SHOP_SEED) + " --root " + root.string() + " --photos 12";
         if (std::system(seed.c_str()) != 0) std::abort();
-        InitProgramFolders(root);
         RegisterTMainForm();
     }
-    ~TShopFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path root;
+    tallyra::testing::ProgramFolderScope program;
+    const std::filesystem::path& root = program.path();
 };
 
 // The program's server and session host, with sessions that expire after a second.
