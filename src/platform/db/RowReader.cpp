@@ -23,7 +23,7 @@ public:
     SqliteRows(sqlite3* db, std::string_view sql, const Params& params) : db_(db), params_(params) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt)
-            throw DbError(sqlite3_errmsg(db_));
+            throw EngineError(sqlite3_errmsg(db_));
         owner_.reset(stmt);
         stmt_ = stmt;
         if (sqlite3_bind_parameter_count(stmt_) != int(params_.size()))
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Throw(const std::string& message) { throw DbError(message); }
+    [[noreturn]] void Throw(const std::string& message) { throw EngineError(message); }
     Variant Read(int i) {
         switch (sqlite3_column_type(stmt_, i)) {
             case SQLITE_NULL:
@@ -151,7 +151,7 @@ protected:
         std::string sqlState = state ? state : "";
         PQclear(result);
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        throw DbError(message, sqlState);
+        throw EngineError(message, sqlState);
     }
 
     std::vector<Oid> types_;
@@ -166,7 +166,7 @@ public:
         const std::string text = NumberPlaceholders(sql);
         if (!PQsendQueryParams(conn_, text.c_str(), int(values.values.size()), nullptr, values.values.data(), nullptr,
                                nullptr, 0))
-            throw DbError(PQerrorMessage(conn_));
+            throw EngineError(PQerrorMessage(conn_));
         running_ = true;
         PQsetSingleRowMode(conn_);
         // The first result names the columns, whether or not a row follows.
@@ -305,7 +305,7 @@ RowReader::RowReader(Connection& connection, std::string_view sql, const Params&
         else
             backend_ = std::make_unique<PgCursorRows>(*pg, sql, params);
     } else {
-        throw DbError("This connection cannot read rows one at a time");
+        throw EngineError("This connection cannot read rows one at a time");
     }
     row_.resize(backend_->columns.size());
 }
