@@ -584,13 +584,9 @@ void TDocumentForm::FinishEdits() {
 bool TDocumentForm::LocateRecord(int32_t number) {
     FinishEdits();
     if (Editing(db1)) SaveHeader();
-    const size_t width = member_.HeaderKey.size();
-    const auto numberAt = std::find_if(member_.HeaderKey.begin(), member_.HeaderKey.end(),
-                                       [&](const std::string& c) { return SameText(c, member_.NumberColumn); }) -
-                          member_.HeaderKey.begin();
-    for (int i = 0; i < DocumentCount(); ++i) {
-        if (keys_[size_t(i) * width + size_t(numberAt)] != number) continue;
-        ShowDocument(i);
+    const int at = IndexOfNumber(number);
+    if (at >= 0) {
+        ShowDocument(at);
         return true;
     }
     ShowMsg(this, member_.NotFoundFx ? Fx.GetItem(member_.NotFoundFx) : Px.GetItem(2));
@@ -706,7 +702,19 @@ void TDocumentForm::Refresh() {
         OpenData();
         return;
     }
-    if (number == 0 || !LocateRecord(number)) ShowDocument(0);
+    // Back on the document, or on the first when it left the list meanwhile.
+    const int at = IndexOfNumber(number);
+    ShowDocument(at < 0 ? 0 : at);
+}
+
+int TDocumentForm::IndexOfNumber(int32_t number) const {
+    const size_t width = member_.HeaderKey.size();
+    const size_t numberAt = size_t(std::find_if(member_.HeaderKey.begin(), member_.HeaderKey.end(),
+                                                [&](const std::string& c) { return SameText(c, member_.NumberColumn); }) -
+                                   member_.HeaderKey.begin());
+    for (int i = 0; i < DocumentCount(); ++i)
+        if (keys_[size_t(i) * width + numberAt] == number) return i;
+    return -1;
 }
 
 void TDocumentForm::PrintDocument() {

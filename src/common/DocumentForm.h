@@ -421,6 +421,7 @@ private:
     void FinishEdits();  // saves a line or further row, then the header, being edited
     TKey KeyOfHeader(bool stored);
     int FindKey(const TKey& key) const;
+    int IndexOfNumber(int32_t number) const;  // -1 when not in the list
     TKey KeyAt(int index) const;
     std::string ListSql(db::Params& values) const;
     std::string HeaderSql() const;

@@ -428,7 +428,16 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
                 keys_.begin() + std::ptrdiff_t(size_t(index_ + 1) * key.values.size()));
     if (DocumentCount() == 0) {
         index_ = -1;
-        CloseForm();
+        // A header removed outright left the list empty: the form closes, as after a cancel.
+        // One deleted with its lines leaves the form open on no document.
+        if (removed) {
+            CloseForm();
+            return;
+        }
+        ReadHeader(TKey{std::vector<int32_t>(key.values.size(), 0)});
+        ReadLines();
+        ReadExtra();
+        ShowCurrent();
         return;
     }
     const int next = std::min(index_, DocumentCount() - 1);
