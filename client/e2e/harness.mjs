@@ -105,3 +105,6 @@ export const button = (name) => `${named(name)} button`;
 
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
+
+// The server with the document form's probe member (built beside tallyra-web).
+export const documentTestExe = exe ? join(dirname(exe), "tallyra-document-testserver") : undefined;

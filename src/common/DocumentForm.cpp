@@ -562,6 +562,13 @@ int32_t TDocumentForm::CurrentNumber() const {
     return const_cast<Tx60ADODataSet&>(db1).FieldByName(member_.NumberColumn).AsInteger();
 }
 
+void TDocumentForm::SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> open) {
+    edit.SpaceIsKey = true;
+    edit.OnKeyDown = [open = std::move(open)](ui::TKeyEvent& key) {
+        if (key.Is("Space") && !key.Shift && !key.Ctrl && !key.Alt) open();
+    };
+}
+
 bool TDocumentForm::Editing(const Tx60ADODataSet& ds) const {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
@@ -709,9 +716,10 @@ void TDocumentForm::Refresh() {
 
 int TDocumentForm::IndexOfNumber(int32_t number) const {
     const size_t width = member_.HeaderKey.size();
-    const size_t numberAt = size_t(std::find_if(member_.HeaderKey.begin(), member_.HeaderKey.end(),
-                                                [&](const std::string& c) { return SameText(c, member_.NumberColumn); }) -
-                                   member_.HeaderKey.begin());
+    const size_t numberAt =
+        size_t(std::find_if(member_.HeaderKey.begin(), member_.HeaderKey.end(),
+                            [&](const std::string& c) { return SameText(c, member_.NumberColumn); }) -
+               member_.HeaderKey.begin());
     for (int i = 0; i < DocumentCount(); ++i)
         if (keys_[size_t(i) * width + numberAt] == number) return i;
     return -1;

@@ -381,7 +381,10 @@ protected:
     std::string KeyCondition(std::string_view alias) const;
     // The text for the session's language.
     std::string ByLanguage(std::string arabic, std::string english) const { return RTL() ? arabic : english; }
-    int UnitColumnIndex() const;  // the grid column of the unit, -1 when none
+    int UnitColumnIndex() const;                   // the grid column of the unit, -1 when none
+    bool Editing(const Tx60ADODataSet& ds) const;  // in edit or insert
+    // Space in a code box (a party's code, an invoice number) runs the action, a picker.
+    void SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> open);
     Tx11AdoConnection& Conn() const;
     const TAppSetupDataRec& Settings() const;
     int32_t UserId() const;
@@ -417,7 +420,6 @@ private:
     void ReadExtra();
     static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
     void CloseForm();
-    bool Editing(const Tx60ADODataSet& ds) const;
     void FinishEdits();  // saves a line or further row, then the header, being edited
     TKey KeyOfHeader(bool stored);
     int FindKey(const TKey& key) const;

@@ -141,8 +141,9 @@ TEST_P(DocumentFormRaces, ALineSavedWhileItsDocumentIsDeletedGoesWithItOrIsRefus
         ASSERT_EQ(Other().Ui().Dialogs().size(), 1u);
         Race([&] { Ui().Click(f.btnSave2); }, [&] { Other().Ui().Answer(mrYes); });
         const std::string refusal = TakeMessage();
-        EXPECT_TRUE(refusal.empty() || refusal == "Editing or deleteing is not allowed because this transaction is "
-                                                  "already deleted.")
+        EXPECT_TRUE(refusal.empty() || refusal ==
+                                           "Editing or deleteing is not allowed because this transaction is "
+                                           "already deleted.")
             << refusal;
         EXPECT_EQ(TakeMessage(Other().Ui()), "");
         EXPECT_EQ(LiveLinesUnderDeletedHeaders(), 0);
@@ -235,8 +236,8 @@ TEST_P(DocumentFormRaces, ALineIsNeverSavedUnderAnItemRenamedOrDeletedMeanwhile)
         EXPECT_TRUE(line.empty() || item.empty()) << line << " / " << item;
         EXPECT_EQ(LinesWithoutItem(), 0);
         if (rename) {
-            EXPECT_EQ(Count("Items", "Item_id = ?", {to}), 1);                 // renamed either way
-            EXPECT_EQ(Count("Trans_b", "Item_id = ?", {from}), 0);             // saved lines moved with the code
+            EXPECT_EQ(Count("Items", "Item_id = ?", {to}), 1);      // renamed either way
+            EXPECT_EQ(Count("Trans_b", "Item_id = ?", {from}), 0);  // saved lines moved with the code
         } else {
             EXPECT_EQ(Count("Items", "Item_id = ?", {from}), line.empty() ? 1 : 0);  // in use, or gone
         }

@@ -8,6 +8,7 @@
 #include "masterdata/DocumentProbeTestSupport.h"
 #include "masterdata/Select_Item.h"
 #include "masterdata/Select_Item_Unit.h"
+#include "masterdata/Select_Vendor.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -54,9 +55,14 @@ TEST_P(DocumentFormTest, NumbersRunPerTypeOverAllStoresFromOne) {
     Ui().Click(f.btnSave);
     EXPECT_EQ(f.CurrentNumber(), 8);
     EXPECT_EQ(f.DocumentCount(), 2);  // store 2's voucher is not in this store's list
+    // The member's hook raises the number past those another kind holds.
+    Conn().Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (1, 10, 9, 20240101)");
+    Ui().Click(f.btnAdd);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(f.CurrentNumber(), 10);
     // The print button hands the print routine the store and the number.
     Ui().Click(f.btnPrint);
-    EXPECT_EQ(f.Printed, std::make_pair(1, 8));
+    EXPECT_EQ(f.Printed, std::make_pair(1, 10));
 }
 
 TEST_P(DocumentFormTest, ARefusedHeaderSaveWritesNothingAndKeepsTheUsersValues) {
@@ -344,14 +350,50 @@ TEST_P(DocumentFormTest, AnArabicSessionHearsTheEngineInArabic) {
     AddLine(arabic.Ui(), f, "A1", "3");
     Conn().Db().Execute("Update Items_stock Set Qty_out = 3 Where Item_id = 'A1'");
     arabic.Ui().Click(f.btnDel2);
+    ASSERT_EQ(arabic.Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(arabic.Ui().Dialogs().back().Text, "هل تريد حذف السجل الحالي :أرز مصري ؟");
+    arabic.Ui().Answer(mrYes);
     const std::string refusal = TakeMessage(arabic.Ui());
     EXPECT_NE(refusal.find("[AddToStock]"), std::string::npos);
     EXPECT_NE(refusal.find("رصيد"), std::string::npos) << refusal;
     EXPECT_EQ(Count("Trans_b"), 1);
     Conn().Db().Execute("Update Items_stock Set Qty_out = 0 Where Item_id = 'A1'");
     arabic.Ui().Click(f.btnDel2);
+    arabic.Ui().Answer(mrNo);
+    EXPECT_EQ(Count("Trans_b"), 1);
+    arabic.Ui().Click(f.btnDel2);
+    arabic.Ui().Answer(mrYes);
     EXPECT_EQ(Count("Trans_b"), 0);
     EXPECT_EQ(StockOf("A1"), Currency());
+}
+
+TEST_P(DocumentFormTest, TheStockVouchersSwitches) {
+    // No Open test; Add only while the voucher has a line; an empty header kept on close.
+    Session().LoginStaff({{"DocumentProbe", false, true, true, true}});
+    auto& f = Open<tallyra::testing::TSwitchedProbe>();
+    EXPECT_EQ(TakeMessage(), "");
+    Ui().Click(f.btnSave);
+    EXPECT_FALSE(f.btnAdd.Enabled);
+    AddLine(Ui(), f, "A1", "1");
+    EXPECT_TRUE(f.btnAdd.Enabled);
+    Ui().Click(f.btnAdd);
+    Ui().Click(f.btnSave);
+    Ui().CloseForm(f);
+    EXPECT_EQ(Count("Trans_a"), 2);
+}
+
+TEST_P(DocumentFormTest, SpaceInTheVendorCodeBoxOpensTheVendorPicker) {
+    auto& f = Open<TDocumentProbe>();
+    EXPECT_TRUE(f.xVendor_code.SpaceIsKey);
+    Ui().Key(f.xVendor_code, "Space");
+    auto* vendors = dynamic_cast<TUniFormSelectVendor*>(tallyra::testing::ShownForm(Module(), "FormSelectVendor"));
+    ASSERT_NE(vendors, nullptr);
+    vendors->List.Locate("Vendor_id", Variant(1));
+    Ui().Click(vendors->btnOk);
+    EXPECT_EQ(f.db1.FieldByName("Vendor_id").AsInteger(), 1);
+    EXPECT_EQ(f.xVendor_code.Text(), "V1");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(Count("Trans_a", "Vendor_id = 1"), 1);
 }
 
 TEST_P(DocumentFormTest, AFurtherListAndATableWithoutAType) {
