@@ -43,6 +43,31 @@ TEST_P(DocumentFormTest, OpeningDependsOnTheLoginAndTheOpenRight) {
     EXPECT_TRUE(f.NewHeaderFlag());
 }
 
+TEST_P(DocumentFormTest, AnExceptionWhileOpeningIsShownAndTheFormStays) {
+    Conn().Db().ExecuteDirect("Drop Table Purchase_Offers_Vend_Req");  // the vendors cannot be read
+    auto& f = Open<TRequestProbe>();
+    EXPECT_EQ(TakeMessage().rfind("RequestProbe: ", 0), 0u);
+    EXPECT_EQ(tallyra::testing::ShownForm(Module(), "RequestProbe"), &f);
+}
+
+TEST_P(DocumentFormTest, TheCreatorChangesANewDocumentWithoutTheEditRight) {
+    Session().LoginStaff({{"DocumentProbe", true, true, false, true}});
+    auto& f = Open<TDocumentProbe>();
+    Ui().Click(f.btnSave);
+    AddLine(Ui(), f, "A1", "1");
+    AddLine(Ui(), f, "A2", "1");
+    Type(Ui(), f.xRemarks, "mine");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Trans_b"), 2);
+    // Once the user moves to another document and back, the Edit right is needed again.
+    Ui().Click(f.btnAdd);
+    Ui().Click(f.btnCancel);
+    Type(Ui(), f.xRemarks, "again");
+    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to edit.");
+    EXPECT_EQ(Count("Trans_a", "Remarks = 'mine'"), 1);
+}
+
 TEST_P(DocumentFormTest, NumbersRunPerTypeOverAllStoresFromOne) {
     auto& f = Open<TDocumentProbe>();
     Ui().Click(f.btnSave);
