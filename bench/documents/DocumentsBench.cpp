@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "../BenchDatabases.h"
+#include "../BenchSession.h"
+#include "../Percentiles.h"
 #include "masterdata/DocumentProbe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
-#include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
 
@@ -90,25 +91,9 @@ const db::ConnectParams* ParamsOf(const benchmark::State& state) {
     return d.hasPg ? &d.postgres : nullptr;
 }
 
-// A staff session of store 1 on the engine's database, as the server makes one.
-struct Session {
-    explicit Session(const db::ConnectParams& params)
-        : tester(std::make_unique<TUniMainModule>(ui::TSessionStart{"127.0.0.1", program.path() / "temp" / "b"})),
-          module(tester.SessionAs<TUniMainModule>()) {
-        module.Conn.SetConnectParams(params);
-        module.Conn.Open();
-        module.CashLedger = std::make_unique<TCashLedger>(module.Conn);
-        module.Stock = TTStock::CreateUser(module.Conn);
-        module.Stock->SetupData = &module.SetupData;
-        TzSecUserInfo user{false, 2, "bench", 1, 0, {}};
-        std::string userText, rightsText;
-        PackUserPrivileges(user, {}, userText, rightsText);
-        tester.Run([&] {
-            module.LoadSettings(0);
-            UnpackUserPrivileges(userText, rightsText, module.UserInfo, module.UserScreenPrivileges);
-            module.CurrStore_id = 1;
-        });
-    }
+// A staff session of store 1 with the probe member opened as its command opens a screen.
+struct Session : bench::BenchSession {
+    using BenchSession::BenchSession;
     testing::TDocumentProbe& Open() {
         testing::TDocumentProbe* form = nullptr;
         tester.Run([&] {
@@ -117,9 +102,6 @@ struct Session {
         });
         return *form;
     }
-    testing::ProgramFolderScope program;
-    ui::TUiTester tester;
-    TUniMainModule& module;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -130,7 +112,7 @@ void Report(benchmark::State& state, std::vector<double> ms, const std::string& 
     double sum = 0;
     for (double v : ms) sum += v;
     state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
-    state.counters[prefix + "p95_ms"] = ms[std::min(ms.size() - 1, size_t(0.95 * double(ms.size())))];
+    state.counters[prefix + "p95_ms"] = bench::P95(ms);
     state.counters[prefix + "mean_ms"] = sum / double(ms.size());
 }
 

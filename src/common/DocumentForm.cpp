@@ -160,22 +160,20 @@ void TDocumentForm::BuildLayout() {
     Status.FontBold = true;
     pnlHeader.Align = ui::alTop;
     pnlHeader.Height = 120;
-    Toolbar2.Align = ui::alTop;
-    Toolbar2.Height = 36;
-    left = 4;
-    for (ui::TUniButton* b : {&btnAdd2, &btnDel2, &btnSave2, &btnCancel2}) {
-        b->SetBounds(left, 4, 88, 28);
-        left += 90;
-    }
+    // The toolbars of the lines and of the further rows: Add, Delete, Save, Cancel.
+    auto rowToolbar = [](ui::TUniPanel& bar, ui::TAlign align, std::initializer_list<ui::TUniButton*> buttons) {
+        bar.Align = align;
+        bar.Height = 36;
+        int x = 4;
+        for (ui::TUniButton* b : buttons) {
+            b->SetBounds(x, 4, 88, 28);
+            x += 90;
+        }
+    };
+    rowToolbar(Toolbar2, ui::alTop, {&btnAdd2, &btnDel2, &btnSave2, &btnCancel2});
     G.Align = ui::alClient;
     G.SetDataSource(src2_.get());
-    Toolbar3.Align = ui::alBottom;
-    Toolbar3.Height = 36;
-    left = 4;
-    for (ui::TUniButton* b : {&btnAdd3, &btnDel3, &btnSave3, &btnCancel3}) {
-        b->SetBounds(left, 4, 88, 28);
-        left += 90;
-    }
+    rowToolbar(Toolbar3, ui::alBottom, {&btnAdd3, &btnDel3, &btnSave3, &btnCancel3});
     G3.Align = ui::alBottom;
     G3.Height = 140;
     G3.SetDataSource(src3_.get());
@@ -188,19 +186,9 @@ void TDocumentForm::BuildLayout() {
     btnPrint.Visible = bool(member_.Print);
     btnGoto.Visible = !member_.Goto.empty();
 
-    Setup.Caption(btnAdd, "إضافة", "Add")
-        .Caption(btnDel, "حذف", "Delete")
-        .Caption(btnSave, "حفظ", "Save")
-        .Caption(btnCancel, "تراجع", "Cancel")
-        .Caption(btnFirst, "الأول", "First")
-        .Caption(btnPrior, "السابق", "Prior")
-        .Caption(btnNext, "التالي", "Next")
-        .Caption(btnLast, "الأخير", "Last")
-        .Caption(btnGoto, "انتقال", "Go to")
-        .Caption(btnPrint, "طباعة", "Print")
-        .Caption(btnRefresh, "تحديث", "Refresh")
-        .Caption(btnClose, "خروج", "Close")
-        .Caption(btnAdd2, "إضافة", "Add")
+    CaptionRecordToolbar(Setup, {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
+                                 &btnGoto, &btnPrint, &btnRefresh, &btnClose});
+    Setup.Caption(btnAdd2, "إضافة", "Add")
         .Caption(btnDel2, "حذف [Ctrl+Del]", "Delete [Ctrl+Del]")
         .Caption(btnSave2, "حفظ [F12]", "Save [F12]")
         .Caption(btnCancel2, "تراجع [Ctrl+Z]", "Cancel [Ctrl+Z]")
@@ -771,8 +759,7 @@ void TDocumentForm::CheckCanEdit() {
 void TDocumentForm::LineBeforeEdit(Tx60ADODataSet&) {
     if (Editing(db1)) SaveHeader();
     if (!HasHeader()) Abort();
-    CheckCanEdit();
-    if (LinesLocked()) ErrorAbort(DeletedText());
+    CheckRowsMayChange();
 }
 
 void TDocumentForm::PrepareLine() {

@@ -435,6 +435,8 @@ private:
     [[noreturn]] void DbFailure(const db::DbError& error);
     void ClaimHeader(bool liveOnly = true);
     void RereadHeader(bool forEdit);
+    void ClaimHeaderForRows();
+    void CheckRowsMayChange();
     void RereadRow(Tx60ADODataSet& ds, const TDocChildList* extra);
     std::string RowSql(const TDocChildList* extra) const;
     std::vector<std::string> RowKeyColumns(const TDocChildList* extra) const;

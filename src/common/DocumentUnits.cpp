@@ -85,6 +85,18 @@ void TDocumentForm::ClaimHeader(bool liveOnly) {
     ErrorAbort(exists ? DeletedText() : Px.GetItem(9));
 }
 
+// A line's or further row's unit: the header claimed and read again, its guards passed.
+void TDocumentForm::ClaimHeaderForRows() {
+    ClaimHeader();
+    RereadHeader(false);
+    CheckRowsMayChange();
+}
+
+void TDocumentForm::CheckRowsMayChange() {
+    CheckCanEdit();
+    if (LinesLocked()) ErrorAbort(DeletedText());
+}
+
 void TDocumentForm::RereadHeader(bool forEdit) {
     std::vector<std::string> clashes;
     if (!db1.RereadRecord(HeaderSql(), HeaderKeyValues(true), forEdit ? &clashes : nullptr)) ErrorAbort(Px.GetItem(9));
@@ -240,10 +252,7 @@ void TDocumentForm::SaveLine() {
     const auto header = db1.TakeEditSnapshot();
     RunUnit(
         [&] {
-            ClaimHeader();
-            RereadHeader(false);
-            CheckCanEdit();
-            if (LinesLocked()) ErrorAbort(DeletedText());
+            ClaimHeaderForRows();
             if (!inserting) RereadRow(db2, nullptr);
             if (!member_.ItemColumn.empty() &&
                 !ClaimItem(Conn().Db(), TrimCopy(F2(member_.ItemColumn).AsString()), TItemClaim::Use))
@@ -273,8 +282,7 @@ void TDocumentForm::DeleteLineAsked() {
     if (Editing(db1)) SaveHeader();
     if (!HasLines()) return;
     CheckDeletePermission(member_.ScreenKey);
-    CheckCanEdit();
-    if (LinesLocked()) ErrorAbort(DeletedText());
+    CheckRowsMayChange();
     const Variant row = F2(member_.RowColumn).Value();
     if (!member_.LineDeleteFx) {
         DeleteLineNow(row);
@@ -295,10 +303,7 @@ void TDocumentForm::DeleteLineNow(const Variant& row) {
     const auto header = db1.TakeEditSnapshot();
     RunUnit(
         [&] {
-            ClaimHeader();
-            RereadHeader(false);
-            CheckCanEdit();
-            if (LinesLocked()) ErrorAbort(DeletedText());
+            ClaimHeaderForRows();
             RereadRow(db2, nullptr);
             ReverseLine();
             db2.Delete();
@@ -322,10 +327,7 @@ void TDocumentForm::SaveExtra() {
     const auto header = db1.TakeEditSnapshot();
     RunUnit(
         [&] {
-            ClaimHeader();
-            RereadHeader(false);
-            CheckCanEdit();
-            if (LinesLocked()) ErrorAbort(DeletedText());
+            ClaimHeaderForRows();
             if (!inserting) RereadRow(db3, &*member_.Extra);
             db3.Post();
         },
@@ -350,16 +352,13 @@ void TDocumentForm::DeleteExtraAsked() {
     if (Editing(db1)) SaveHeader();
     if (!HasHeader() || db3.IsEmpty()) return;
     CheckDeletePermission(member_.ScreenKey);
-    CheckCanEdit();
-    if (LinesLocked()) ErrorAbort(DeletedText());
+    CheckRowsMayChange();
     std::vector<Variant> key;
     for (const std::string& column : member_.Extra->Key) key.push_back(F3(column).Value());
     const auto rowBefore = db3.TakeEditSnapshot();
     RunUnit(
         [&] {
-            ClaimHeader();
-            RereadHeader(false);
-            CheckCanEdit();
+            ClaimHeaderForRows();
             RereadRow(db3, &*member_.Extra);
             db3.Delete();
         },

@@ -60,6 +60,18 @@ protected:
         AddLine(Ui(), f, "A1", "2");
         ASSERT_EQ(TakeMessage(), "");
     }
+    // Rounds on a new voucher with one line that both forms show.
+    void EachRoundOnANewVoucher(const std::function<void(TDocumentProbe& f, TDocumentProbe& g)>& round) {
+        auto& f = Open<TDocumentProbe>();
+        NewVoucher(f);
+        auto& g = Other().Open<TDocumentProbe>();
+        for (int i = 0; i < kRounds; ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0) NewVoucher(f);
+            BothOnLast(f, g);
+            round(f, g);
+        }
+    }
     int LiveLinesUnderDeletedHeaders() {
         return Count("Trans_b b",
                      "b.Deleted = 0 And Exists (Select 1 From Trans_a a Where a.Store_id = b.Store_id And "
@@ -129,12 +141,7 @@ TEST_P(DocumentFormRaces, LinesAddedToOneDocumentAtOnceGetDistinctRowsAndTheTota
 }
 
 TEST_P(DocumentFormRaces, ALineSavedWhileItsDocumentIsDeletedGoesWithItOrIsRefused) {
-    auto& f = Open<TDocumentProbe>();
-    NewVoucher(f);
-    auto& g = Other().Open<TDocumentProbe>();
-    for (int round = 0; round < kRounds; ++round) {
-        if (round > 0) NewVoucher(f);
-        BothOnLast(f, g);
+    EachRoundOnANewVoucher([&](TDocumentProbe& f, TDocumentProbe& g) {
         Ui().Click(f.btnAdd2);
         TypeCell(Ui(), f, "Item_id", "A2");
         Other().Ui().Click(g.btnDel);
@@ -150,16 +157,11 @@ TEST_P(DocumentFormRaces, ALineSavedWhileItsDocumentIsDeletedGoesWithItOrIsRefus
         EXPECT_EQ(StockOf("A2"), Currency());
         ExpectAudits();
         if (f.db2.State() == TDataSetState::dsInsert) Ui().Click(f.btnCancel2);
-    }
+    });
 }
 
 TEST_P(DocumentFormRaces, TwoDeletionsOfOneDocumentReverseItOnce) {
-    auto& f = Open<TDocumentProbe>();
-    NewVoucher(f);
-    auto& g = Other().Open<TDocumentProbe>();
-    for (int round = 0; round < kRounds; ++round) {
-        if (round > 0) NewVoucher(f);
-        BothOnLast(f, g);
+    EachRoundOnANewVoucher([&](TDocumentProbe& f, TDocumentProbe& g) {
         Ui().Click(f.btnDel);
         Other().Ui().Click(g.btnDel);
         Race([&] { Ui().Answer(mrYes); }, [&] { Other().Ui().Answer(mrYes); });
@@ -168,7 +170,7 @@ TEST_P(DocumentFormRaces, TwoDeletionsOfOneDocumentReverseItOnce) {
         EXPECT_TRUE((a.empty() && b == deleted) || (a == deleted && b.empty())) << a << " / " << b;
         EXPECT_EQ(StockOf("A1"), Currency());
         ExpectAudits();
-    }
+    });
 }
 
 TEST_P(DocumentFormRaces, AnEmptyHeaderClosedWhileALineIsSavedIntoItKeepsTheLine) {
