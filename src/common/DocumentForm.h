@@ -16,11 +16,15 @@
 //                {1, "لايمكن إلغاء أو تعديل سند ملغي.", "Editing or deleteing is not allowed ..."},
 //                {5, "السجل المحدد غير موجود.", "The specified record number not found."}, ...}) {
 //            Setup.Caption(*this, "  سند إدخال", "  Receiving voucher");
-//            // header controls on pnlHeader, bound to ds1; grid columns on G (ds2)
-//            xRemarks.BindField(ds1, "Remarks");
+//            // header controls on pnlHeader, bound to ds1(); grid columns on G (ds2())
+//            xRemarks.BindField(ds1(), "Remarks");
 //            G.AddColumn("Item_id", "Item no.", 90);
 //            InitDocumentForm();                  // last: texts, then InitForm
 //        }
+//
+//    InitForm runs from there, inside the member's constructor: a member is a leaf class
+//    (a step overridden in a class derived from it would not run while the form opens).
+//    The worked example is TDocumentProbe in masterdata/DocumentProbe.h, with its tests.
 //
 // 2. Override only the steps the document has (they are named as the screens' steps
 //    are). Each runs inside the unit of work of the action that calls it, on the stored
@@ -40,10 +44,10 @@
 //                                            into its lines and postings
 //        CheckCanEdit, HasOnlyOwnVoucher     the guards before any change
 //        DeleteDocument                      the body of the confirmed delete
-//        BeforeDropEmpty, RaiseNumber, ...   see below
-//    Do not post db1 or db2 yourself and never open a unit of your own around them: the
-//    toolbar actions (SaveHeader, SaveLine, DeleteLine ...) are the units. A field-change
-//    handler that sets a linked field runs it inside a TReentryGuard.
+//        BeforeDropEmpty, RaiseNumber, ...   the hooks listed with the class below
+//    Do not post db1, db2 or db3 yourself and never open a unit of your own around them:
+//    the toolbar actions (SaveHeader, SaveLine, DeleteLineAsked ...) are the units. A
+//    field-change handler that sets a linked field runs it inside a TReentryGuard.
 //
 // 3. Register the screen and its opener in the member's unit (RegisterScreen and
 //    RegisterProc, or RegisterMenuOpener for the Items menu's vouchers); the opener sets
