@@ -112,6 +112,10 @@ function flood(head, next, maxBytes, localAddress = "127.0.0.2") {
         if (chunk === null) break;
         sent += chunk.length;
         if (!sock.write(chunk)) await new Promise((r) => { sock.once("drain", r); sock.once("close", r); });
+        // A write the kernel takes whole completes without a turn of the event loop, so
+        // the server's answer would go unread for as long as the server keeps taking the
+        // bytes (a busy machine slows this loop enough): read what has come before the next.
+        await new Promise((r) => setImmediate(r));
       }
       setTimeout(finish, 5000);
     });
