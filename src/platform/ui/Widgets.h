@@ -77,6 +77,9 @@ public:
     Prop<TKeyFilter> KeyFilter{this};
     Prop<TTextAlign> Alignment{this, taLeftJustify};
     Prop<std::string> EmptyText{this};  // shown greyed while the box is empty
+    // The space bar is a key for OnKeyDown here (it opens the box's picker) and never
+    // types a blank.
+    Prop<bool> SpaceKey{this, false};
 
     std::function<void()> OnChange;  // the user changed the text and left the box or pressed Enter
     std::function<void()> OnExit;    // the box lost the focus
