@@ -23,12 +23,12 @@ for (const { language, ini, dir, tree, bank, title, stock, stockTitle, item } of
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
     tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
       "تقارير المستخدم", "الايراد اليومى للمستخدم"],
-    bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع", stockTitle: "أرصدة الأصناف الحالية",
+    bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع", stockTitle: "المخزن الرئيسي",
     item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
     tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "User Reports",
       "User Daily Funds Income"],
-    bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Current items' stock", item: "Salt" },
+    bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store", item: "Salt" },
 ]) {
   const [group, leaf] = tree.slice(-2);
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {

@@ -191,7 +191,7 @@ TCriteriaChoice::TCriteriaChoice(TCriteriaReportForm& form, std::string name, st
                                  int columns)
     : ui::TUniRadioGroup(form.pnlCriteria, std::move(name)) {
     const int lines = (int(items.size()) + columns - 1) / columns;
-    const int height = 26 + 24 * lines;
+    const int height = 34 + 24 * lines;
     int left = 0;
     const int top = form.PlaceRow(TRowPlace::NewRow, height + 6, left);
     SetBounds(left, top + kBoxTop, kFormWidth - 2 * kCaptionLeft, height);

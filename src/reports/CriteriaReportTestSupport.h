@@ -50,8 +50,7 @@ protected:
         run.printed = !after.empty() && after != before;
         if (run.printed) {
             run.pdf = after;
-            run.text = PdfText(after);
-            run.pages = PdfPages(after);
+            ReadBack(run);
         }
         // The report window over the form is closed again, as the user does.
         for (ui::TUniForm* shown : Module().ShownForms())

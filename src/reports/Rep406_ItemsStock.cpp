@@ -15,12 +15,13 @@ const TRegistrar registration([] {
 });
 
 // The movements of undeleted lines by kind: issues, purchase returns, receipts and sales
-// returns. Sums over money columns are rounded, so that both engines read them as amounts.
+// returns. Sums over money columns are rounded where they are selected, so that both
+// engines read them as amounts.
 constexpr const char* kMovements =
-    "Sum(Case When Trans_b.Trans_type In (2, 3, 4, 7) Then Trans_b.Qty_out Else 0 End) As StockOut, "
-    "Sum(Case When Trans_b.Trans_type = 6 Then Trans_b.Qty_out Else 0 End) As PurReject, "
-    "Sum(Case When Trans_b.Trans_type In (1, 3, 4, 5) Then Trans_b.Qty_in Else 0 End) As StockIn, "
-    "Sum(Case When Trans_b.Trans_type = 8 Then Trans_b.Qty_in Else 0 End) As SalesReject";
+    "Sum(Trans_b.Qty_out) Filter (Where Trans_b.Trans_type In (2, 3, 4, 7)) As StockOut, "
+    "Sum(Trans_b.Qty_out) Filter (Where Trans_b.Trans_type = 6) As PurReject, "
+    "Sum(Trans_b.Qty_in) Filter (Where Trans_b.Trans_type In (1, 3, 4, 5)) As StockIn, "
+    "Sum(Trans_b.Qty_in) Filter (Where Trans_b.Trans_type = 8) As SalesReject";
 
 // The item's base unit, its group and its unit's cost and price beside each stock row.
 constexpr const char* kItemJoins =
@@ -88,8 +89,8 @@ std::string DetailedSql(bool arabic) {
            "On M.Store_id = Items_stock.Store_id And M.Item_id = Items_stock.Item_id "
            "And M.Batch_id = Items_stock.Batch_id And M.Exp_date = Items_stock.Exp_date "
            "Left Join (Select Trans_pos_b.Store_id, Trans_pos_b.Item_id, Trans_pos_b.Batch_id, Trans_pos_b.Exp_date, "
-           "Sum(Case When Trans_pos_b.Trans_type = 7 Then Trans_pos_b.Qty_out Else 0 End) As POS, "
-           "Sum(Case When Trans_pos_b.Trans_type = 8 Then Trans_pos_b.Qty_in Else 0 End) As POSReject "
+           "Sum(Trans_pos_b.Qty_out) Filter (Where Trans_pos_b.Trans_type = 7) As POS, "
+           "Sum(Trans_pos_b.Qty_in) Filter (Where Trans_pos_b.Trans_type = 8) As POSReject "
            "From Trans_pos_b Where Trans_pos_b.Deleted = 0 And Trans_pos_b.Store_id = ? "
            "Group By Trans_pos_b.Store_id, Trans_pos_b.Item_id, Trans_pos_b.Batch_id, Trans_pos_b.Exp_date) P "
            "On P.Store_id = Items_stock.Store_id And P.Item_id = Items_stock.Item_id "
