@@ -40,15 +40,25 @@ namespace {
 constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
 constexpr int32_t kPrinted = 2500;
 
+// The rows i = 1 to Count, on either engine.
+std::string Numbers(bool pg, int count) {
+    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
+              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
+                    ") SELECT i FROM n";
+}
+
+// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
+// when that engine is not here.
+const db::ConnectParams* ParamsOf(const bench::BenchDatabases& databases, const benchmark::State& state) {
+    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
+    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
+}
+
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [&](int count) {
-        return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                        std::to_string(count) + ") SELECT i FROM n";
-    };
+    auto numbers = [pg](int count) { return Numbers(pg, count); };
     const std::string code = pg ? "'I' || lpad((i % 1000)::text, 4, '0')" : "'I' || printf('%04d', i % 1000)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
@@ -76,21 +86,30 @@ bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    if (state.range(0) == 1 && !Databases().hasPg) return nullptr;
-    return &Databases().Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
-
 // A staff session with the layouts the program ships.
 struct Session : bench::BenchSession {
     explicit Session(const db::ConnectParams& params) : BenchSession(params) {
         std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
                                                   program.path() / "Reports");
     }
+    // The report windows the prints opened.
+    void CloseReportWindows() {
+        for (ui::TUniForm* form : module.ShownForms())
+            if (form->Name() == "FormUrlView") tester.CloseForm(*form);
+    }
+    // The stock report's criteria form, as its entry shows it.
+    TRep406& StockForm() {
+        TRep406* form = nullptr;
+        tester.Run([&] {
+            form = &module.Form<TRep406>();
+            form->Show();
+        });
+        return *form;
+    }
 };
 
 void BM_SalesInvoicePrint(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = ParamsOf(Databases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -98,15 +117,13 @@ void BM_SalesInvoicePrint(benchmark::State& state) {
         s.tester.Run([&] { printed = PrintRep422(1, kPrinted); });
         if (!printed) return state.SkipWithError("the invoice did not print");
         state.PauseTiming();
-        // The report windows each print opens.
-        for (ui::TUniForm* form : s.module.ShownForms())
-            if (form->Name() == "FormUrlView") s.tester.CloseForm(*form);
+        s.CloseReportWindows();
         state.ResumeTiming();
     }
 }
 
 void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = ParamsOf(Databases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     std::vector<TPrintDataSet> sets;
@@ -128,11 +145,7 @@ void FillStock(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [&](int count) {
-        return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                        std::to_string(count) + ") SELECT i FROM n";
-    };
+    auto numbers = [pg](int count) { return Numbers(pg, count); };
     const std::string items = std::to_string(kStockItems);
     const std::string code =
         pg ? "'S' || lpad((i % " + items + ")::text, 5, '0')" : "'S' || printf('%05d', i % " + items + ")";
@@ -161,40 +174,26 @@ bench::BenchDatabases& StockDatabases() {
     return databases;
 }
 
-const db::ConnectParams* StockParamsOf(const benchmark::State& state) {
-    if (state.range(0) == 1 && !StockDatabases().hasPg) return nullptr;
-    return &StockDatabases().Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
-
 void BM_StockTotalsConfirm(benchmark::State& state) {
-    const db::ConnectParams* params = StockParamsOf(state);
+    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = nullptr;
-    s.tester.Run([&] {
-        form = &s.module.Form<TRep406>();
-        form->Show();
-    });
+    TRep406* form = &s.StockForm();
     for (auto _ : state) {
         s.tester.Click(form->btnOk);
         if (form->LastData().Count() == 0 || form->LastData().Rows("dbx").RowCount() != size_t(kStockItems))
             return state.SkipWithError("the stock did not print");
         state.PauseTiming();
-        for (ui::TUniForm* shown : s.module.ShownForms())
-            if (shown->Name() == "FormUrlView") s.tester.CloseForm(*shown);
+        s.CloseReportWindows();
         state.ResumeTiming();
     }
 }
 
 void BM_StockTotalsQueryAlone(benchmark::State& state) {
-    const db::ConnectParams* params = StockParamsOf(state);
+    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = nullptr;
-    s.tester.Run([&] {
-        form = &s.module.Form<TRep406>();
-        form->Show();
-    });
+    TRep406* form = &s.StockForm();
     s.tester.Click(form->btnOk);
     const TPrintDataSet set = form->LastPrint().DataSets.at(0);
     db::Connection& conn = s.module.Conn.Db();

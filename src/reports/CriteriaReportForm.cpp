@@ -60,6 +60,21 @@ void Row(ui::TUniControl& control, int left, int top, int width) {
     control.SetBounds(left, top + kBoxTop, width, kBoxHeight);
 }
 
+// A criterion's row: its switch, its value, its picker's button and the read-only name of
+// what the value names. The top of the row.
+int CriterionRow(TCriteriaReportForm& form, ui::TUniControl& caption, ui::TUniControl& value, ui::TUniButton& button,
+                 ui::TUniEdit& name) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(caption, left, top, kCaptionWidth);
+    Row(value, kValueLeft, top, kValueWidth);
+    Row(button, kButtonLeft, top, kButtonWidth);
+    Row(name, kNameLeft, top, kNameWidth);
+    name.ReadOnly = true;
+    form.Texts().Caption(button, "...", "...");
+    return top;
+}
+
 }  // namespace
 
 std::string AppendToList(std::string_view list, std::string_view value) {
@@ -217,22 +232,13 @@ TStoreCriterion::TStoreCriterion(TCriteriaReportForm& form, TEntry entry)
       StoreName(form.pnlCriteria, "StoreName"),
       form_(form),
       entry_(entry) {
-    int left = 0;
-    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(C1, left, top, kCaptionWidth);
-    Row(lblStore, left, top + 3, kCaptionWidth);
-    Row(F1, kValueLeft, top, kValueWidth);
-    Row(B1, kButtonLeft, top, kButtonWidth);
-    Row(StoreName, kNameLeft, top, kNameWidth);
+    const int top = CriterionRow(form, C1, F1, B1, StoreName);
+    Row(lblStore, kCaptionLeft, top + 3, kCaptionWidth);
     // The store always applies.
     C1.Checked = true;
     C1.Visible = false;
-    StoreName.ReadOnly = true;
     F1.KeyFilter = entry == TEntry::One ? ui::TKeyFilter::Digits() : kNumbersAndRanges;
-    form.Texts()
-        .Caption(C1, "رقم المستودع", "Store number")
-        .Caption(lblStore, "رقم المستودع", "Store number")
-        .Caption(B1, "...", "...");
+    form.Texts().Caption(C1, "رقم المستودع", "Store number").Caption(lblStore, "رقم المستودع", "Store number");
     F1.OnChange = [this] { F1Change(); };
     B1.OnClick = [this] { B1Click(); };
     form.SpaceClicks(F1, [this] { B1Click(); });
@@ -460,16 +466,10 @@ TPartyCriterion::TPartyCriterion(TCriteriaReportForm& form, const std::string& n
       form_(form),
       kind_(kind),
       list_(list) {
-    int left = 0;
-    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(C, left, top, kCaptionWidth);
-    Row(Code, kValueLeft, top, kValueWidth);
-    Row(B, kButtonLeft, top, kButtonWidth);
-    Row(Name, kNameLeft, top, kNameWidth);
+    CriterionRow(form, C, Code, B, Name);
     F.Visible = false;
     F.Enabled = false;
-    Name.ReadOnly = true;
-    form.Texts().Caption(C, std::move(captionA), std::move(captionE)).Caption(B, "...", "...");
+    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
     Code.OnChange = [this] { CodeChange(); };
     B.OnClick = [this] { BClick(); };
     form.SpaceClicks(Code, [this] { BClick(); });
@@ -521,15 +521,9 @@ TListCriterion::TListCriterion(TCriteriaReportForm& form, const std::string& n, 
       B(form.pnlCriteria, "B" + n),
       Name(form.pnlCriteria, std::move(nameEdit)),
       form_(form) {
-    int left = 0;
-    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(C, left, top, kCaptionWidth);
-    Row(F, kValueLeft, top, kValueWidth);
-    Row(B, kButtonLeft, top, kButtonWidth);
-    Row(Name, kNameLeft, top, kNameWidth);
+    CriterionRow(form, C, F, B, Name);
     F.KeyFilter = std::move(filter);
-    Name.ReadOnly = true;
-    form.Texts().Caption(C, std::move(captionA), std::move(captionE)).Caption(B, "...", "...");
+    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
     F.OnChange = [this] { FChange(); };
     B.OnClick = [this] {
         if (C.Checked) Pick();

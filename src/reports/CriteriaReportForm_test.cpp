@@ -89,12 +89,9 @@ protected:
     void SetUp() override {
         CriteriaReportTest::SetUp();
         if (IsSkipped()) return;
+        // ali works in stores 1, 3 and 4, not in 2.
+        SeedStores(4, {1, 3, 4});
         db::Connection& db = Db();
-        db.Execute(
-            "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'الرئيسي', 'Main'), (2, 'جدة', "
-            "'Jeddah'), (3, 'مكة', 'Makkah'), (4, 'الدمام', 'Dammam')");
-        // ali (2) works in stores 1, 3 and 4, not in 2.
-        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3), (2, 4), (9, 2)");
         db.Execute(
             "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', "
             "'Al Noor'), (7, 'V7', 'الأمل', 'Al Amal')");
@@ -114,12 +111,7 @@ protected:
     // Chooses the vendor in the vendor picker the button opens.
     void PickVendor(TPartyCriterion& vendor, int vendorId) {
         Ui().Click(vendor.B);
-        auto* picker = dynamic_cast<TUniFormSelectVendor*>(Shown("FormSelectVendor"));
-        ASSERT_NE(picker, nullptr);
-        int row = -1;
-        Ui().Run([&] { row = picker->List.Locate("Vendor_id", Variant(vendorId)); });
-        ASSERT_GE(row, 0);
-        Ui().Key(*picker, "Enter");
+        ChooseInPicker("FormSelectVendor", "Vendor_id", vendorId);
     }
     // Chooses a group in the group picker the button opens.
     void PickGroup(TGroupCriterion& group, int groupId) {

@@ -17,11 +17,13 @@
 // selects may not. A picker is answered with Pick (Enter on its current row, after the
 // test moved it there) and the calendar with PickDate.
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/DataFrTools.h"
+#include "common/ListPicker.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Stock.h"
 #include "reports/CriteriaReportForm.h"
@@ -58,6 +60,17 @@ protected:
         return run;
     }
 
+    // Stores 1 to Count ("Main", "Jeddah", "Makkah", "Dammam", "Abha"), and the stores
+    // the test's staff user (2, "ali") works in.
+    void SeedStores(int count, std::initializer_list<int> users) {
+        static const char* const names[][2] = {
+            {"الرئيسي", "Main"}, {"جدة", "Jeddah"}, {"مكة", "Makkah"}, {"الدمام", "Dammam"}, {"أبها", "Abha"}};
+        for (int i = 0; i < count; ++i)
+            Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",
+                         {i + 1, names[i][0], names[i][1]});
+        for (int store : users) Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?)", {store});
+    }
+
     // One column of the rows the last confirm read, as texts in their order.
     static std::vector<std::string> Column(const TCriteriaReportForm& form, std::string_view field) {
         std::vector<std::string> values;
@@ -79,6 +92,17 @@ protected:
         for (ui::TUniForm* f : Module().ShownForms())
             if (f->Name() == name) return f;
         return nullptr;
+    }
+
+    // Answers the list picker of that name (shown by the test's click or key) with the row
+    // whose KeyField holds Value, as Enter does.
+    void ChooseInPicker(const char* pickerName, const char* keyField, const Variant& value) {
+        auto* picker = dynamic_cast<TListPickerForm*>(Shown(pickerName));
+        ASSERT_NE(picker, nullptr) << pickerName;
+        int row = -1;
+        Ui().Run([&] { row = picker->List.Locate(keyField, value); });
+        ASSERT_GE(row, 0) << value.AsString();
+        Ui().Key(*picker, "Enter");
     }
 
     // Answers the calendar opened by a date button: the date typed into its boxes, in the

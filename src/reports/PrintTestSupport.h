@@ -107,7 +107,8 @@ protected:
             for (char& c : name)
                 if (c == '/') c = '_';
             std::filesystem::create_directories(keep);
-            std::filesystem::copy_file(run.pdf, std::filesystem::path(keep) / (name + "-" + run.pdf.filename().string()),
+            std::filesystem::copy_file(run.pdf,
+                                       std::filesystem::path(keep) / (name + "-" + run.pdf.filename().string()),
                                        std::filesystem::copy_options::overwrite_existing);
         }
     }

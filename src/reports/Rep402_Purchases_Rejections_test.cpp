@@ -28,14 +28,9 @@ protected:
     void SetUp() override {
         CriteriaReportTest::SetUp();
         if (IsSkipped()) return;
-        Seed(Db());
-    }
-    static void Seed(db::Connection& db) {
-        db.Execute(
-            "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'الرئيسي', 'Main'), (2, 'جدة', "
-            "'Jeddah'), (3, 'مكة', 'Makkah'), (4, 'الدمام', 'Dammam'), (5, 'أبها', 'Abha')");
-        // ali (2) works in every store but 2.
-        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3), (2, 4), (2, 5)");
+        // ali works in every store but 2.
+        SeedStores(5, {1, 3, 4, 5});
+        db::Connection& db = Db();
         db.Execute(
             "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'مؤسسة النور', "
             "'Al Noor Est.'), (7, 'V7', 'الأمل', 'O''Hara & Sons')");
@@ -53,10 +48,7 @@ protected:
     }
     void PickVendor(TRep402& f, int vendorId) {
         Ui().Click(f.Vendor.B);
-        auto* picker = dynamic_cast<TUniFormSelectVendor*>(Shown("FormSelectVendor"));
-        ASSERT_NE(picker, nullptr);
-        Ui().Run([&] { picker->List.Locate("Vendor_id", Variant(vendorId)); });
-        Ui().Key(*picker, "Enter");
+        ChooseInPicker("FormSelectVendor", "Vendor_id", vendorId);
     }
 };
 

@@ -132,10 +132,7 @@ TEST_P(Rep403Test, PickersFillTheListsAndEmptyCriteriaAreRefused) {
     Ui().SetChecked(f.Vendor.C, true);
     for (int vendor : {5, 7}) {
         Ui().Key(f.Vendor.Code, "Space");
-        auto* picker = dynamic_cast<TUniFormSelectVendor*>(Shown("FormSelectVendor"));
-        ASSERT_NE(picker, nullptr);
-        Ui().Run([&] { picker->List.Locate("Vendor_id", Variant(vendor)); });
-        Ui().Key(*picker, "Enter");
+        ChooseInPicker("FormSelectVendor", "Vendor_id", vendor);
     }
     EXPECT_EQ(f.Vendor.F.Text(), "5,7");
     EXPECT_EQ(f.Vendor.Code.Text(), "V5,V7");

@@ -22,11 +22,8 @@ protected:
     void SetUp() override {
         CriteriaReportTest::SetUp();
         if (IsSkipped()) return;
+        SeedStores(2, {1});
         db::Connection& db = Db();
-        db.Execute(
-            "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'الرئيسي', 'Main'), (2, 'جدة', "
-            "'Jeddah')");
-        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1)");
         db.Execute(
             "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (1, 'أغذية', 'Food', 0), "
             "(2, 'حبوب', 'Grains', 0)");
@@ -72,10 +69,7 @@ protected:
     // The unit picker of the item in F2, on the space bar in xUnit.
     void PickUnit(TRep406& f, int unitId) {
         Ui().Key(f.Item.xUnit, "Space");
-        auto* picker = dynamic_cast<TUniFormSelectItemUnit*>(Shown("FormSelectItemUnit"));
-        ASSERT_NE(picker, nullptr);
-        Ui().Run([&] { picker->List.Locate("Unit_id", Variant(unitId)); });
-        Ui().Key(*picker, "Enter");
+        ChooseInPicker("FormSelectItemUnit", "Unit_id", unitId);
     }
     void TypeItem(TRep406& f, const char* text) {
         Ui().SetChecked(f.Item.C, true);
