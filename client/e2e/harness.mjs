@@ -22,10 +22,15 @@ export async function freePort() {
   });
 }
 
-// A program folder with the built client; ini text written as given (none when null).
+// The pictures the program ships (resources/imgs beside the client's sources).
+export const picturesDir = clientDist ? join(clientDist, "..", "..", "resources", "imgs") : undefined;
+
+// A program folder with the built client and the shipped pictures; ini text written as
+// given (none when null).
 export function makeProgramFolder(iniText) {
   const root = mkdtempSync(join(tmpdir(), "tallyra-e2e-"));
   symlinkSync(clientDist, join(root, "client"));
+  symlinkSync(picturesDir, join(root, "imgs"));
   mkdirSync(join(root, "files"));
   if (iniText !== null) writeFileSync(join(root, "TallyraWeb.ini"), iniText);
   return root;
@@ -104,6 +109,19 @@ export const named = (name) => `[data-name="${name}"]`;
 export const input = (name) => `${named(name)} input`;
 export const button = (name) => `${named(name)} button`;
 
+// On the seeded database's main page: the staff user "ali" logs in and takes the first
+// store the picker offers.
+export async function loginStaff(page) {
+  await page.waitForSelector(named("MainForm"));
+  await page.click(button("btnEmplogin"));
+  await page.locator(named("SecLogin")).waitFor();
+  await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
+  await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
+  await page.click(`${named("SecLogin")} ${button("btnOk")}`);
+  await page.locator(named("FormSelectStore")).waitFor();
+  await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+}
+
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
 
@@ -119,14 +137,7 @@ export async function withSeededStaff(browser, extraIni, body, program = exe, pr
   const page = await context.newPage();
   try {
     await page.goto(server.url);
-    await page.waitForSelector(named("MainForm"));
-    await page.click(button("btnEmplogin"));
-    await page.locator(named("SecLogin")).waitFor();
-    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-    await page.locator(named("FormSelectStore")).waitFor();
-    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+    await loginStaff(page);
     await page.locator(button("btnoperation")).waitFor();
     await body(page, server);
   } finally {

@@ -740,7 +740,7 @@ WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     Get(R"(/imgs/([^/]+))", [this](const Request& req, Response& res) {
         const std::string& name = req.matches[1];
         if (!options_.picturesFolder.empty() && IsPictureName(name))
-            for (const char* ext : {".bmp", ".png", ".gif", ".jpg", ".BMP", ".PNG", ".GIF", ".JPG"}) {
+            for (const char* ext : {".svg", ".bmp", ".png", ".gif", ".jpg", ".BMP", ".PNG", ".GIF", ".JPG"}) {
                 auto file = ResolveStaticPath(options_.picturesFolder, "/" + name + ext);
                 if (file.empty()) continue;
                 res.SetHeader("Cache-Control", "max-age=3600");

@@ -90,7 +90,7 @@ std::vector<std::string> HostList(std::string_view text);
 struct WebServerOptions {
     std::filesystem::path clientFolder;   // built client: index.html, app.js, app.css, pictures
     std::filesystem::path picturesFolder; // button and menu pictures served as /imgs/NAME (the
-                                          // file NAME.bmp, .png, .gif or .jpg); none when empty
+                                          // file NAME.svg, .bmp, .png, .gif or .jpg); none when empty
     std::string pageTitle;                // put into index.html's %PAGE_TITLE%
     std::string host = "0.0.0.0";
     int port = 8077;

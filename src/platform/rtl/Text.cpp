@@ -106,6 +106,13 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 
 size_t Utf16Length(std::string_view s) { return Utf8ToUtf16(s).size(); }
 
+size_t CharacterCount(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 std::vector<std::string> SplitText(std::string_view s, char sep) {
     std::vector<std::string> out;
     size_t start = 0;

@@ -26,6 +26,8 @@ std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
 // Number of UTF-16 code units of a UTF-8 text.
 size_t Utf16Length(std::string_view s);
+// Number of characters (code points) of a UTF-8 text, as a database column's width counts.
+size_t CharacterCount(std::string_view s);
 
 std::vector<std::string> SplitText(std::string_view s, char sep);
 

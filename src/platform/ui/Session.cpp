@@ -42,6 +42,7 @@ void TUniSession::CloseAllForms() {
 
 const std::string& TUniSession::ClientAddress() const { return core_->start.clientAddress; }
 const std::string& TUniSession::SetupKey() const { return core_->start.setupKey; }
+bool TUniSession::ClientForwarded() const { return core_->start.forwarded; }
 
 bool TUniSession::RTL() const { return core_->rtl; }
 

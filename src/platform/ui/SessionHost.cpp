@@ -270,13 +270,19 @@ struct TSessionHost::Impl {
                 End(*old);
             }
         }
+        // A peer that cannot be named is nobody's: never taken for the server's own computer.
+        if (req.remoteAddress.empty()) {
+            SendJson(res, 400, {{"error", "bad request"}});
+            return;
+        }
         auto e = std::make_shared<Entry>();
         e->id = detail::TSessionCore::RandomHex(16);
         e->token = detail::TSessionCore::RandomHex(16);
-        e->address = req.remoteAddress.empty() ? "127.0.0.1" : req.remoteAddress;
+        e->address = req.remoteAddress;
         e->Touch();
         TSessionStart start{e->address, options.tempFolder / ("s" + detail::TSessionCore::RandomHex(8)),
-                            req.Header(kSetupKeyHeader)};
+                            req.Header(kSetupKeyHeader),
+                            req.HasHeader("Forwarded") || req.HasHeader("X-Forwarded-For")};
         std::lock_guard lock(e->mutex);
         if (!Register(e)) {
             res.SetHeader("Retry-After", "60");

@@ -81,6 +81,7 @@ struct SessionHostTest : ::testing::Test {
     std::unique_ptr<http::Client> client;
     std::chrono::seconds timeout{3600};
     std::vector<std::string> setupKeys;
+    std::vector<bool> forwarded;
 
     void SetUp() override {
         std::filesystem::create_directories(dir / "client");
@@ -99,6 +100,7 @@ struct SessionHostTest : ::testing::Test {
             *server,
             [this](TSessionStart s) {
                 setupKeys.push_back(s.setupKey);
+                forwarded.push_back(s.forwarded);
                 if (s.setupKey == "fail") throw std::runtime_error("secret detail");
                 return std::make_unique<THelloSession>(std::move(s));
             },
@@ -171,6 +173,13 @@ TEST_F(SessionHostTest, CookieTokenAndOwnSessionOnly) {
     EXPECT_EQ(client->Get(url.c_str(), {{"Cookie", b.cookie}})->status, 404);
     // A request without the client's header is refused (no cross-site form posts).
     EXPECT_EQ(client->Post("/ui/event", {{"Cookie", a.cookie}, {"X-Tallyra-Token", a.token}}, click.dump(), "text/plain")->status, 400);
+}
+
+TEST_F(SessionHostTest, APageThroughAProxyIsMarkedForwarded) {
+    StartSession();
+    StartSession({{"X-Forwarded-For", "203.0.113.7"}});
+    StartSession({{"Forwarded", "for=203.0.113.7"}});
+    EXPECT_EQ(forwarded, (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(SessionHostTest, RenewalRestartAndExpiry) {

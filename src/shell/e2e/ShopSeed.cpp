@@ -65,15 +65,19 @@ int main(int argc, char** argv) {
         Tx11AdoConnection conn;
         conn.SetConnectParams(db::ConnectParams::Sqlite((files.filesFolder / "Tallyra.db").string()));
         conn.Open();
+        TMMConnectionSettings settings(files);
         {
             db::TransactionGuard unit(conn.Db());
             schema::CreateSchema(conn.Db());
-            AddAdminAccount(conn, "Admins", "admin", "Admin pass 1", files.filesFolder);
+            settings.AdminGroupName = "Admins";
+            settings.AdminUserName = "admin";
+            settings.AdminUserPass = "Admin pass 1";
+            AddAdminAccount(conn, settings, files.filesFolder);
             Seed(conn.Db());
             unit.Commit();
         }
         conn.Close();
-        TMMConnectionSettings settings(files);
+        settings.AdminUserPass.clear();
         settings.DatabaseName = "Tallyra";
         settings.Description = "Tallyra";
         settings.EngineType = etAccess;
