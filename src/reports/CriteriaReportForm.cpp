@@ -352,8 +352,6 @@ TDateCriterion::TDateCriterion(TCriteriaReportForm& form, const std::string& n, 
         .Caption(lblTo, "إلى", "To")
         .Caption(btnPickDate_a, "...", "...")
         .Caption(btnPickDate_b, "...", "...")
-        .Caption(btnClearDate_a, "×", "×")
-        .Caption(btnClearDate_b, "×", "×")
         .Text([this](const std::string& t) { btnClearDate_a.Hint = btnClearDate_b.Hint = t; }, "مسح التاريخ",
               "Clear the date");
 }

@@ -19,7 +19,7 @@ public:
     TPartyCriterion Vendor{*this, "4", "موردين محددين", "Specific vendor(s)", VendorParty(), true};
     TCriteriaChoice G1{*this, "G1", "النوع", "  Type  ", {{"إجمالي", "Totals"}, {"تفصيلي", "Detailed"}}};
     TCriteriaFlag C5{*this, "C5", "عرض التقرير حسب المجموعات", "View report by groups"};
-    TCriteriaFlag C6{*this, "C6", "إظهار الأصناف ذات الرصيد صفر", "Show zero stock items", TRowPlace::SameRow};
+    TCriteriaFlag C6{*this, "C6", "إظهار الأرصدة الصفرية", "Show zero stock items", TRowPlace::SameRow};
     TCriteriaFlag C7{*this, "C7", "ترتيب الأصناف بالاسم", "Arrange items by name"};
     TCriteriaFlag C8{*this, "C8", "الأصناف المطلوب طلبها", "Items to be requested", TRowPlace::SameRow};
 
