@@ -19,7 +19,8 @@
 //         TCriteriaFlag C5{*this, "C5", "الفواتير", "Invoices"};
 //         TCriteriaFlag C6{*this, "C6", "المرتجعات", "Rejections", TRowPlace::SameRow};
 //         TStatusCriterion Status{*this, "F5"};
-//         Tx60MsgHolder Fx{"Fx", {{4, "رقم المستودع غير صحيح.", "Incorrect Store number."}}};
+//         Tx60MsgHolder Fx{"Fx", {{4, "رقم المستودع غير صحيح.", "Incorrect Store number."},
+//                                 {43, "من فضلك أدخل ...", "Please enter transaction(s) number(s)."}}};
 //     protected:
 //         void CheckCriteria() override {            // the refusals, in the report's order
 //             Store.Check(Fx.GetItem(4));
@@ -31,8 +32,9 @@
 //             AppendCriteria(Store.Criteria("Trans_a.Store_id"), where, true);
 //             return where;
 //         }
-//         TPrintDataSet ReportQuery(const SqlCondition& where) override {
-//             return WhereQuery(MSG1.GetStrE(1), where, MSG1.GetStrE(2));
+//         TPrintDataSet ReportQuery(const SqlCondition& where) override {   // read as "dbx"
+//             return WhereQuery("Select Trans_a.Trans_id, ... From Trans_a Left Join ...", where,
+//                               " Order By Trans_a.Trans_type, Trans_a.Trans_date, Trans_a.Trans_id");
 //         }
 //         std::string LayoutName() override { return "402"; }
 //     };
@@ -66,7 +68,16 @@
 //    the database refuses, or a layout that does not load, ends the click after its
 //    message: nothing half-made is printed. A refusal opens nothing and changes nothing.
 //  - Entries: ShowCriteriaReport tests the Open right silently and shows the session's
-//    one form (made on first use, freed when closed), modally or not.
+//    one form (made on first use, freed when closed), modally or not. Over a modal form
+//    the report window is modal too, so it can be read and closed.
+//  - A selection that matches nothing prints its empty pages (titles, zero totals).
+//
+// The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors;
+// customers are another TPartyKind), TItemCriterion (with the barcode and the unit of one
+// item), TGroupCriterion, TCountryCriterion, TStatusCriterion, TCriteriaFlag and
+// TCriteriaChoice. A criterion a new report needs that none of them is (a month and year,
+// a commissary) becomes a block here, not code in its member. Names follow the reports:
+// "Cn" the switch, "Fn" the value, "Bn" the picker's button.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
