@@ -29,8 +29,8 @@
 //     even while another session rewrites the document. A query the database refuses
 //     shows its message, a line break and the SQL, and the print ends there. A header
 //     (the first dataset) without a row: "No records." (or the print's own NotFound) and
-//     no PDF, never an empty document that looks real; only a print of a day whose
-//     figures stand without rows (PrintsWithoutRows) goes on.
+//     no PDF, never an empty document that looks real (a criteria report or a day's cash
+//     book, EmptyPrints, prints its empty pages).
 //  4. The layout, fixed (Layout) or chosen from what was read (ChooseLayout; an empty
 //     name ends the print, the chooser having said why), loaded for the session's
 //     language with the firm variables by the loader of the print's family (Loader;
@@ -131,16 +131,20 @@ struct TDocumentPrint {
     TLayoutLoader Loader = TLayoutLoader::Report;
     // What a key that names no document, or a header without a row, says.
     TBiText NotFound{"لا توجد سجلات.", "No records."};
-    // A day's print whose own figures stand without any row (a cash book): an empty
-    // header prints.
-    bool PrintsWithoutRows = false;
     // The print's own variables, from what was read.
     std::function<TPrintVariables(const TPrintData&)> Variables{};
+    // A report over what the user asked for (a criteria report) or over a day whose own
+    // figures stand without rows (a cash book) prints its pages when nothing matched,
+    // titles and zero totals saying so; a document without a row is no document and gives
+    // "No records." instead.
+    bool EmptyPrints = false;
 };
 
 // The whole print; true when a PDF was shown. A refused Shown right ends with the silent
 // abort, as every refusal of a screen does.
 bool RunDocumentPrint(const TDocumentPrint& print);
+// The same, handing back what was read (a criteria form keeps its last result).
+bool RunDocumentPrint(const TDocumentPrint& print, TPrintData& data);
 
 // Steps 1 to 5 and the preparing, without the PDF: rep holds the prepared pages and data
 // what was read. False when the print ended (the user has been told why, unless the

@@ -358,8 +358,8 @@ TDocumentPrint CustodyCashBookPrint(int32_t day, int32_t userId) {
                           where.params}},
             .Layout = "CL_407",
             .Loader = TLayoutLoader::Bilingual,
-            .PrintsWithoutRows = true,
-            .Variables = [day, userId](const TPrintData&) { return CashBookVariables(day, userId); }};
+            .Variables = [day, userId](const TPrintData&) { return CashBookVariables(day, userId); },
+            .EmptyPrints = true};
 }
 
 bool PrintRepCL_402(int32_t voucherId, bool) { return RunDocumentPrint(CustodyVoucherPrint(402, voucherId)); }
