@@ -390,6 +390,13 @@ void TDateCriterion::Pick(int32_t& bound, ui::TUniEdit& edit) {
         false, &edit);
 }
 
+void TDateCriterion::SetRange(int32_t from, int32_t to) {
+    BoundA = from;
+    BoundB = to;
+    DateRange_a.Text = IntDateToText(from, form_.RTL());
+    DateRange_b.Text = IntDateToText(to, form_.RTL());
+}
+
 void TDateCriterion::Clear(int32_t& bound, ui::TUniEdit& edit) {
     bound = 0;
     edit.Text = "";

@@ -291,6 +291,8 @@ public:
     TDateRange Range() const;
     // "Column Between a And b" (one day: "Column = a") when ticked, blank otherwise.
     SqlCondition Criteria(std::string_view column) const;
+    // Both bounds (typed: the edits' texts) set to these dates, as a form opens with them.
+    void SetRange(int32_t from, int32_t to);
     // A bound as chosen (0 for none): Hijri when picked in the Hijri calendar.
     int32_t BoundA = 0, BoundB = 0;
 
