@@ -21,12 +21,14 @@ const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-togg
 
 for (const { language, ini, dir, tree, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
-      "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "أستاذ الأصناف الشهري", "حركة صنف",
+      "تقرير السندات", "حركات الأصناف", "المشتريات", "المشتريات والمرتجعات", "تقارير المستخدم",
+      "الايراد اليومى للمستخدم"],
     bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع", stockTitle: "المخزن الرئيسي",
     item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "User Reports",
+    tree: ["Items", "Items list", "Items' stock", "Items' monthly ledger", "Item transactions",
+      "Additions & Outlays", "Transactions", "Purchases", "Purchases & rejections", "User Reports",
       "User Daily Funds Income"],
     bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store", item: "Salt" },
 ]) {

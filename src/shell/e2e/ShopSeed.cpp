@@ -3,7 +3,7 @@
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items, one with an apostrophe in its name, stock of two of them in
-// store 1, and one bank.
+// store 1 (one with the documents and ledger month behind it), and one bank.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -55,6 +55,17 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
         "(1, 'A1', 0, 0, 12, 2), (1, 'A3', 0, 0, 5, 0)");
+    // The documents behind A1's stock: received 12 on 3 March 2024, sold 2 on the 5th.
+    db.Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id) Values (1, 1, 1, 20240303, 3), "
+        "(1, 7, 1, 20240305, 3)");
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_in, Qty_out) Values (1, 1, 1, 1, 'A1', 20240303, 1, 1, 12, 12, 0), "
+        "(1, 7, 1, 1, 'A1', 20240305, 1, 1, 2, 0, 2)");
+    db.Execute(
+        "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) Values "
+        "(1, 'A1', 2024, 3, 0, 12, 2, 10)");
 }
 
 // A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.
