@@ -11,12 +11,13 @@ namespace {
 
 // Each pair: a form as typed, and the form it is compared as. The order is the order of
 // the nested replace() calls in SQL.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kArabicForms{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kArabicForms{{
     {"أ", "ا"},  // alef with hamza above
     {"إ", "ا"},  // alef with hamza below
     {"آ", "ا"},  // alef with madda
     {"ة", "ه"},  // ta marbuta
     {"ـ", ""},   // tatweel
+    {"ى", "ي"},  // alef maksura, written for a final yeh
 }};
 
 // Greater than every character, so that prefix + this bounds the range of the prefix.
@@ -51,6 +52,17 @@ std::string SearchPrefixCondition(db::EngineType engine, std::string_view column
     values.emplace_back(std::string(text));
     values.emplace_back(std::string(text) + std::string(kAfterEveryCharacter));
     return "(" + key + " >= " + FoldSearchSql("?") + " And " + key + " < " + FoldSearchSql("?") + ")";
+}
+
+std::string SearchLikeCondition(std::string_view column, std::string_view pattern, db::Params& values) {
+    values.emplace_back(std::string(pattern));
+    return FoldSearchSql(column) + " Like " + FoldSearchSql("?");
+}
+
+bool FoldsAsSearchesDo(std::string_view definition) {
+    for (const auto& [from, to] : kArabicForms)
+        if (definition.find(from) == std::string_view::npos) return false;
+    return true;
 }
 
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values) {

@@ -1,9 +1,9 @@
 #pragma once
 // How names are searched: a typed text meets a stored name when both agree after folding
 // letter case and the Arabic letter forms people type interchangeably (hamza forms of alef
-// to bare alef, ta marbuta to ha, tatweel dropped). Digits, blanks and every other
-// character are kept, so "Pepsi 330" never meets "Pepsi 250", and "%" or a quote is
-// searched as typed.
+// to bare alef, ta marbuta to ha, alef maksura to yeh, tatweel dropped). Digits, blanks
+// and every other character are kept, so "Pepsi 330" never meets "Pepsi 250", and "%" or
+// a quote is searched as typed.
 //
 // The same folding exists as a SQL expression, so a search runs in the database on an
 // expression index ("Items" carries one per name column):
@@ -38,6 +38,16 @@ std::string SearchOrderExpression(db::EngineType engine, std::string_view column
 // folded text. The two values are appended to Values. A blank text gives "" and adds none.
 std::string SearchPrefixCondition(db::EngineType engine, std::string_view column, std::string_view text,
                                   db::Params& values);
+
+// "fold(column) Like fold(?)" with the pattern appended: a LIKE pattern ("%" and "_" as
+// its wildcards) met by the folded column. For the go-to prompts of small tables, which
+// have no search index.
+std::string SearchLikeCondition(std::string_view column, std::string_view pattern, db::Params& values);
+
+// Whether an index's stored definition folds every letter form the searches fold: an index
+// made by an older release with fewer forms is no longer the searches' expression, and the
+// database would stop using it.
+bool FoldsAsSearchesDo(std::string_view definition);
 
 // "lower(column) = lower(?)" with the value appended: equality without regard to case.
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values);
