@@ -18,6 +18,11 @@ void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
 }
 }  // namespace
 
+std::string ChangedByAnotherUserText() {
+    return SessionBiText("تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر.",
+                         "This record was changed or deleted by another user.");
+}
+
 bool IsArabicSession() {
     ui::TUniSession* s = ui::CurrentSession();
     return s && s->RTL();

@@ -20,6 +20,10 @@ bool IsArabicSession();
 // refusals in Arabic too.
 std::string EngineBiText(std::string_view arabicText, std::string_view englishText);
 
+// "This record was changed or deleted by another user." in the session's language: a save
+// of a record whose row another session changed or deleted since it was shown.
+std::string ChangedByAnotherUserText();
+
 // An error box with one OK button, owned by Form (the main form when null). Returns at
 // once; never fails towards its caller.
 void ShowMsg(ui::TUniForm* form, std::string_view text);

@@ -1,5 +1,6 @@
 #include "masterdata/ItemCodes.h"
 
+#include "common/ItemLock.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
 
@@ -92,6 +93,8 @@ TItemCodeChange ChangeItemCode(db::Connection& db, std::string_view oldCode, std
     if (from == to) return TItemCodeChange::SameCode;
     db::TransactionGuard unit(db);
     db.LockForUnit(kItemCodeLock);
+    // Units writing under either code (document lines, prices) wait for the change.
+    LockItemsForUnit(db, {from, to});
     if (!Holds(db, ItemCodeColumns().front(), from)) return TItemCodeChange::NoSuchItem;
     // A deleted item's leftovers under the new code would merge into this item.
     if (ItemCodeHeldAnywhere(db, to)) return TItemCodeChange::NewCodeHeld;
@@ -107,6 +110,7 @@ TItemCodeChange ChangeItemCode(db::Connection& db, std::string_view oldCode, std
 std::vector<std::string> DeleteItemRows(db::Connection& db, std::string_view code) {
     const std::string item(code);
     db::TransactionGuard unit(db);
+    LockItemsForUnit(db, {item});
     std::vector<std::string> photos;
     db::RecordSet rs = db.Query("Select Photo From Items_Photos Where Item_ID = ?", {item});
     for (size_t r = 0; r < rs.RowCount(); ++r) {

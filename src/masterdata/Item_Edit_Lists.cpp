@@ -1,5 +1,6 @@
 // The items screen's five lists: their checks before a row is inserted, saved or deleted,
 // and the save of a row as one unit of work under the item-code lock.
+#include "common/ItemLock.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
 #include "masterdata/ItemCodes.h"
@@ -33,8 +34,13 @@ void TItemEdit::PostDetail(TItemDetailList& list) {
     try {
         db::TransactionGuard unit(db);
         db.LockForUnit(kItemCodeLock);
+        // A row under an item another user deleted or renamed meanwhile would be an orphan.
+        LockItemsForUnit(db, {code_});
+        if (!ItemStillThere(db, code_)) ShowErrorAbort(ChangedByAnotherUserText(), this);
         list.ds.Post();
         unit.Commit();
+    } catch (const TRowChangedError&) {
+        ShowErrorAbort(ChangedByAnotherUserText(), this);
     } catch (const db::DbError& e) {
         if (db::IsUniqueViolation(e)) {
             int text = &list == &dbBrCode ? 147 : &list == &db2 ? 29 : &list == &db3 ? 22 : 38;

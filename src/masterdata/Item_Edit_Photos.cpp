@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/AppLog.h"
+#include "common/ItemLock.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
 #include "masterdata/Item_Edit.h"
@@ -129,13 +130,23 @@ void TItemEdit::StorePhoto(const ui::TUploadedFile& file) {
     std::string replaced;
     try {
         db::TransactionGuard unit(db);
-        if (replace) {
+        // The item (or the photo replaced) may be gone since it was shown: a row under its
+        // code would be an orphan.
+        LockItemsForUnit(db, {code_});
+        bool gone = !ItemStillThere(db, code_);
+        if (!gone && replace) {
             rowId = photos_[size_t(photoIndex_)].rowId;
             db::RecordSet old =
                 db.Query("Select Photo From Items_Photos Where Item_ID = ? And Row_ID = ?", {code_, rowId});
             if (!old.Empty()) replaced = TrimCopy(old.Value(0, 0).AsString());
-            db.Execute("Update Items_Photos Set Photo = ? Where Item_ID = ? And Row_ID = ?", {name, code_, rowId});
-        } else {
+            gone = db.Execute("Update Items_Photos Set Photo = ? Where Item_ID = ? And Row_ID = ?",
+                              {name, code_, rowId}) == 0;
+        }
+        if (gone) {
+            RemovePhotoFile(target);
+            ShowErrorAbort(ChangedByAnotherUserText(), this);
+        }
+        if (!replace) {
             db.LockForUnit("Items_Photos.Row_ID");
             rowId =
                 db.Scalar("Select Coalesce(Max(Row_ID), 0) + 1 From Items_Photos Where Item_ID = ?", {code_}).AsInt();

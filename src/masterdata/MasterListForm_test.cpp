@@ -97,6 +97,11 @@ TEST_P(MasterListsTest, EveryMemberFollowsThePattern) {
         EXPECT_EQ(f.DataSet().State(), TDataSetState::dsInsert);
         EXPECT_EQ(Edit(f, c.nameEdit).Text(), "ALPHA");
         EXPECT_EQ(Count(table), 2);
+        // Nor do blanks around it.
+        Type(Edit(f, c.nameEdit), " Alpha  ");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), c.dupName);
+        EXPECT_EQ(Count(table), 2);
 
         // A used number, then one past the 16-bit keys.
         Type(Edit(f, c.nameEdit), "Gamma");
@@ -110,11 +115,12 @@ TEST_P(MasterListsTest, EveryMemberFollowsThePattern) {
         }
         EXPECT_EQ(Count(table), 2);
 
-        // Number 0 takes one more than the highest.
+        // Number 0 takes one more than the highest; the name is stored without its blanks.
         Type(Edit(f, c.keyEdit), "0");
+        Type(Edit(f, c.nameEdit), "Gamma ");
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
-        EXPECT_EQ(Count(table, key + " = 8"), 1);
+        EXPECT_EQ(Count(table, key + " = 8 And " + f.Member().NameColumn + " = 'Gamma'"), 1);
         EXPECT_EQ(f.DataSet().State(), TDataSetState::dsBrowse);
         EXPECT_TRUE(f.btnAdd.Enabled());
         EXPECT_FALSE(f.btnSave.Enabled());
@@ -209,6 +215,19 @@ TEST_P(MasterListsTest, GoToByNumberAndName) {
     Ui().Run([&] { d.GotoText(d.Member().Goto[0], "'; Drop Table Drivers; --"); });
     EXPECT_EQ(TakeMessage(), "No matching record for the given name.");
     EXPECT_EQ(Count("Drivers"), 2);
+
+    // Arabic names are found as the searches fold them (hamza forms, ta marbuta, alef
+    // maksura), on every member.
+    Conn().Db().Execute("Insert Into Drivers (Driver_id, Driver_name) Values (3, 'مصطفى أحمد')");
+    Conn().Db().Execute("Insert Into POS (POS_id, POS_name) Values (6, 'مكتب الإستقبال')");
+    Ui().Run([&] { d.Refresh(); });
+    Ui().Run([&] { d.GotoText(d.Member().Goto[0], "مصطفي احمد"); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(d.xDriver_id.Text(), "3");
+    Ui().Run([&] { pos.Refresh(); });
+    Ui().Run([&] { pos.GotoText(pos.Member().Goto[1], "مكتب الاستقبال"); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(pos.xPOS_id.Text(), "6");
 }
 
 TEST_P(MasterListsTest, CustomerClassesInTheGrid) {
