@@ -19,14 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "../BenchSession.h"
+#include "../Percentiles.h"
 #include "lib/SearchText.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
-#include "shell/MainModule.h"
 #include "schema/SchemaCreation.h"
-#include "testing/ProgramFolderScope.h"
+#include "shell/MainModule.h"
 
 using namespace tallyra;
 
@@ -63,26 +64,7 @@ struct Engine {
     std::filesystem::path sqliteFile;
 };
 
-// A staff session on the engine's database, as the server makes one.
-struct Session {
-    explicit Session(const db::ConnectParams& params)
-        : tester(std::make_unique<TUniMainModule>(ui::TSessionStart{"127.0.0.1", program.path() / "temp" / "b"})),
-          module(tester.SessionAs<TUniMainModule>()) {
-        module.Conn.SetConnectParams(params);
-        module.Conn.Open();
-        TzSecUserInfo user{false, 2, "bench", 1, 0, {}};
-        std::string userText, rightsText;
-        PackUserPrivileges(user, {}, userText, rightsText);
-        tester.Run([&] {
-            module.LoadSettings(0);
-            UnpackUserPrivileges(userText, rightsText, module.UserInfo, module.UserScreenPrivileges);
-            module.CurrStore_id = 1;
-        });
-    }
-    tallyra::testing::ProgramFolderScope program;
-    ui::TUiTester tester;
-    TUniMainModule& module;
-};
+using Session = bench::BenchSession;
 
 std::vector<std::unique_ptr<Engine>>& Engines() {
     static std::vector<std::unique_ptr<Engine>> engines = [] {
@@ -272,14 +254,8 @@ void BM_ItemEditNextPrior(benchmark::State& state) {
     if (form->CurrentCode() != "I150000" && form->CurrentCode() != "I150001") state.SkipWithError("moved elsewhere");
 }
 
-double P95(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(0.95 * double(sorted.size())))];
-}
-
 void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", P95);
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", bench::P95);
 }
 
 }  // namespace
