@@ -91,9 +91,10 @@ TEST(StoreReferences, EveryStoreColumnOfTheSchemaIsKnown) {
     }
     for (const schema::TableDef& t : schema::Tables()) {
         if (SameText(t.name, "Stores")) continue;  // its own columns
-        for (const schema::Column& c : t.columns)
-            if (LowerAscii(c.name).find("store") != std::string::npos)
-                EXPECT_TRUE(known.count({LowerAscii(t.name), LowerAscii(c.name)})) << t.name << "." << c.name;
+        for (const schema::Column& c : t.columns) {
+            if (LowerAscii(c.name).find("store") == std::string::npos) continue;
+            EXPECT_TRUE(known.count({LowerAscii(t.name), LowerAscii(c.name)})) << t.name << "." << c.name;
+        }
     }
 }
 
