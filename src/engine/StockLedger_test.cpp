@@ -183,6 +183,20 @@ TEST_P(StockLedger, AMoveCarriesTheLiveLinesOnly) {
     EXPECT_TRUE(Audited(c));
 }
 
+// Document numbers are 32-bit: number 40,000 moves as any other.
+TEST_P(StockLedger, ADocumentNumberedPast32767Moves) {
+    db::Connection& c = Conn();
+    AddItem(c, "A");
+    AddLine(c, 1, 1, 40000, 1, "A", 20190310, 5, 0);
+    ASSERT_TRUE(Add("A", 5));
+    Post(2019, 3, 5, 0);
+    ASSERT_TRUE(stock->StockTransferTrans(1, 2, 1, 40000)) << stock->ErrorMsg;
+    c.Execute("UPDATE Trans_b SET Store_id = 2 WHERE Trans_id = 40000");
+    c.Execute("UPDATE Trans_a SET Store_id = 2 WHERE Trans_ID = 40000");
+    EXPECT_EQ(Row("A", 2).in, Currency(5));
+    EXPECT_TRUE(Audited(c));
+}
+
 TALLYRA_DB_ENGINES(StockLedger);
 
 }  // namespace

@@ -206,11 +206,11 @@ void TTStock::PostLedgerDate(const std::string& storeId, const std::string& item
     DoUpdateItemLedger(storeId, itemId, int16_t(date / 10000), int16_t(date % 10000 / 100), qtyIn, qtyOut);
 }
 
-bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     return MoveDocument(false, storeId, tStoreId, transType, transId);
 }
 
-bool TTStock::OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     return MoveDocument(true, storeId, tStoreId, transType, transId);
 }
 
@@ -218,14 +218,14 @@ bool TTStock::OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t tra
 // issue document is taken from TStore_id and given back to Store_id. Stock and ledger
 // move in one savepoint: any refusal leaves the whole document where it was. Lines flagged
 // Deleted gave their quantities back when they were deleted: they have nothing to move.
-bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     try {
         db::TransactionGuard unit(DBStockCon.Db());
         std::unique_ptr<Tx60ADODataSet> lines = DBStockCon.OpenRecordSet(
             "SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_in, Qty_out, Trans_date, Deleted, "
             "Row_id, Trans_id, Trans_type FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? "
             "AND Deleted = 0 ORDER BY Row_id",
-            true, {Variant(int(storeId)), Variant(int(transType)), Variant(int(transId))});
+            true, {Variant(int(storeId)), Variant(int(transType)), Variant(transId)});
         if (!lines) return Refuse(kStockTransferTag, DBStockCon.ErrorMessage);
         TField& item = lines->FieldByName("Item_id");
         TField& batch = lines->FieldByName("Batch_id");
