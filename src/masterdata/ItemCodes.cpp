@@ -1,6 +1,6 @@
 #include "masterdata/ItemCodes.h"
 
-#include "common/ItemLock.h"
+#include "common/ItemClaim.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
 
@@ -93,9 +93,9 @@ TItemCodeChange ChangeItemCode(db::Connection& db, std::string_view oldCode, std
     if (from == to) return TItemCodeChange::SameCode;
     db::TransactionGuard unit(db);
     db.LockForUnit(kItemCodeLock);
-    // Units writing under either code (document lines, prices) wait for the change.
-    LockItemsForUnit(db, {from, to});
-    if (!Holds(db, ItemCodeColumns().front(), from)) return TItemCodeChange::NoSuchItem;
+    // Held until the unit ends: a line being saved under the old code finishes first, and
+    // one that waited finds the code gone.
+    if (!ClaimItem(db, from, TItemClaim::Change)) return TItemCodeChange::NoSuchItem;
     // A deleted item's leftovers under the new code would merge into this item.
     if (ItemCodeHeldAnywhere(db, to)) return TItemCodeChange::NewCodeHeld;
     if (!BarcodeOwner(db, to).empty()) return TItemCodeChange::NewCodeIsBarcode;
@@ -110,7 +110,9 @@ TItemCodeChange ChangeItemCode(db::Connection& db, std::string_view oldCode, std
 std::vector<std::string> DeleteItemRows(db::Connection& db, std::string_view code) {
     const std::string item(code);
     db::TransactionGuard unit(db);
-    LockItemsForUnit(db, {item});
+    // Units saving rows under the code (document lines, prices) finish first, and those
+    // that waited find it gone.
+    ClaimItem(db, item, TItemClaim::Change);
     std::vector<std::string> photos;
     db::RecordSet rs = db.Query("Select Photo From Items_Photos Where Item_ID = ?", {item});
     for (size_t r = 0; r < rs.RowCount(); ++r) {

@@ -1,6 +1,6 @@
 #include "masterdata/Item_Edit.h"
 
-#include "common/ItemLock.h"
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
@@ -545,10 +545,8 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
     db::Connection& db = Db();
     // Another user may have deleted or renamed the item since it was shown: its unit and
     // barcode rows would be left under a code no item has.
-    if (mode_ == TMode::Edit) {
-        LockItemsForUnit(db, {code_});
-        if (!ItemStillThere(db, code_)) ShowErrorAbort(ChangedByAnotherUserText(), this);
-    }
+    if (mode_ == TMode::Edit && !ClaimItem(db, code_, TItemClaim::Use))
+        ShowErrorAbort(ChangedByAnotherUserText(), this);
     const bool renamed = code != StoredCode();
     // Checked again under the lock: another session may have saved the code meanwhile.
     if (renamed && Exists("Select Item_id From Items Where Item_id = ?", {code})) ShowErrorAbort(Fx.GetItem(17), this);
@@ -714,7 +712,9 @@ void TItemEdit::btnDelClick() {
         try {
             db::TransactionGuard unit(db);
             db.LockForUnit(kItemCodeLock);
-            // Another session may have used the item since the question was asked.
+            // Another session may have used the item since the question was asked; a line
+            // being saved under it finishes before the test below.
+            if (!ClaimItem(db, code, TItemClaim::Change)) ShowErrorAbort(Fx.GetItem(36), this);
             if (IsItemInUse(db, code)) ShowErrorAbort(Fx.GetItem(2), this);
             photos = DeleteItemRows(db, code);
             unit.Commit();

@@ -1,6 +1,6 @@
 // The items screen's five lists: their checks before a row is inserted, saved or deleted,
 // and the save of a row as one unit of work under the item-code lock.
-#include "common/ItemLock.h"
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
 #include "masterdata/ItemCodes.h"
@@ -35,8 +35,7 @@ void TItemEdit::PostDetail(TItemDetailList& list) {
         db::TransactionGuard unit(db);
         db.LockForUnit(kItemCodeLock);
         // A row under an item another user deleted or renamed meanwhile would be an orphan.
-        LockItemsForUnit(db, {code_});
-        if (!ItemStillThere(db, code_)) ShowErrorAbort(ChangedByAnotherUserText(), this);
+        if (!ClaimItem(db, code_, TItemClaim::Use)) ShowErrorAbort(ChangedByAnotherUserText(), this);
         list.ds.Post();
         unit.Commit();
     } catch (const TRowChangedError&) {

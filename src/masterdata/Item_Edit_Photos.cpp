@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "common/AppLog.h"
-#include "common/ItemLock.h"
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
 #include "masterdata/Item_Edit.h"
@@ -132,8 +132,7 @@ void TItemEdit::StorePhoto(const ui::TUploadedFile& file) {
         db::TransactionGuard unit(db);
         // The item (or the photo replaced) may be gone since it was shown: a row under its
         // code would be an orphan.
-        LockItemsForUnit(db, {code_});
-        bool gone = !ItemStillThere(db, code_);
+        bool gone = !ClaimItem(db, code_, TItemClaim::Use);
         if (!gone && replace) {
             rowId = photos_[size_t(photoIndex_)].rowId;
             db::RecordSet old =
