@@ -322,7 +322,7 @@ void TMasterListForm::OpenData() {
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 
@@ -441,7 +441,7 @@ void TMasterListForm::DbFailure(const db::DbError& error) {
     if (dynamic_cast<const TRowChangedError*>(&error)) ShowErrorAbort(ChangedByAnotherUserText(), this);
     if (db::IsUniqueViolation(error)) Refuse(member_.DupNumberFx ? member_.DupNumberFx : member_.DupNameFx);
     if (db::IsConcurrencyConflict(error)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-    ShowErrorAbort(Name() + ": " + error.what(), this);
+    ShowFailureAbort(this, Name(), error);
 }
 
 void TMasterListForm::TRecordSource::SetCurrentRow(int row) {

@@ -61,6 +61,11 @@ void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exceptio
     ShowMsg(form, std::string(where) + ": " + error.what());
 }
 
+void ShowFailureAbort(ui::TUniForm* form, std::string_view where, const std::exception& error) {
+    ShowFailure(form, where, error);
+    Abort();
+}
+
 void ShowErrorAbort(std::string_view text, ui::TUniForm* form) {
     ShowMsg(form, text);
     Abort();

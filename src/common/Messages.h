@@ -34,6 +34,8 @@ void ShowWizardMsg(ui::TUniForm* form, std::string_view text);
 // go to the application log under `where` and the user reads the bilingual failure text;
 // any other error is shown as it reads.
 void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exception& error);
+// ShowFailure, then the silent abort.
+[[noreturn]] void ShowFailureAbort(ui::TUniForm* form, std::string_view where, const std::exception& error);
 // ShowMsg, then the silent abort.
 [[noreturn]] void ShowErrorAbort(std::string_view text, ui::TUniForm* form = nullptr);
 // An information box, then the silent abort.

@@ -161,7 +161,7 @@ void TAreaTree::SaveArea(int32_t parent, int32_t area, const std::string& typed)
         unit.Commit();
     } catch (const db::DbError& e) {
         if (db::IsUniqueViolation(e)) ShowErrorAbort(Fx.GetItem(8));
-        ShowErrorAbort(Name() + ": " + e.what());
+        ShowFailureAbort(nullptr, Name(), e);
     }
     LoadTree();
 }
@@ -190,7 +190,7 @@ void TAreaTree::btnDelClick() {
                            db.Execute("Delete From Areas Where Area_id = ?", {area});
                            unit.Commit();
                        } catch (const db::DbError& e) {
-                           ShowErrorAbort(Name() + ": " + e.what());
+                           ShowFailureAbort(nullptr, Name(), e);
                        }
                        LoadTree();
                    });

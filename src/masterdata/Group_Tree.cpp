@@ -208,7 +208,7 @@ void TGroupTree::SaveGroup(std::string name, std::string nameE) {
     } catch (const db::DbError& e) {
         if (db::IsUniqueViolation(e)) ShowErrorAbort(Fx.GetItem(11));
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()));
-        ShowErrorAbort(Name() + ": " + e.what());
+        ShowFailureAbort(nullptr, Name(), e);
     }
 }
 
@@ -234,7 +234,7 @@ void TGroupTree::btnDeleteClick() {
             unit.Commit();
         } catch (const db::DbError& e) {
             if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()));
-            ShowErrorAbort(Name() + ": " + e.what());
+            ShowFailureAbort(nullptr, Name(), e);
         }
         LoadTree();
     });

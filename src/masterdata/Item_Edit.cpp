@@ -625,7 +625,7 @@ void TItemEdit::btnSaveClick() {
                                           : 148),
                            this);
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     edtName_a.Text = nameA;
     edtName_e.Text = nameE;
@@ -720,7 +720,7 @@ void TItemEdit::btnDelClick() {
             unit.Commit();
         } catch (const db::DbError& e) {
             if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-            ShowErrorAbort(Name() + ": " + e.what(), this);
+            ShowFailureAbort(this, Name(), e);
         }
         std::error_code ignored;
         for (const std::string& p : photos) std::filesystem::remove(PhotoFolder() / p, ignored);
@@ -808,7 +808,7 @@ TItemEdit* ItemEdit() {
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(nullptr, "Item_Edit eRROR :" + std::string(e.what()));
+        ShowFailure(nullptr, "Item_Edit eRROR ", e);
         return nullptr;
     }
 }

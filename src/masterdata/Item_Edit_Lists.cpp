@@ -48,7 +48,7 @@ void TItemEdit::PostDetail(TItemDetailList& list) {
             ShowErrorAbort(Fx.GetItem(text), this);
         }
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     // The joined names of a new or changed row.
     std::vector<std::string> keys = {"Unit_id", "BarCode", "Alter_id", "Asm_id"};

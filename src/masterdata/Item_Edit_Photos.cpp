@@ -156,7 +156,7 @@ void TItemEdit::StorePhoto(const ui::TUploadedFile& file) {
     } catch (const db::DbError& e) {
         RemovePhotoFile(target);
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     if (!replaced.empty() && replaced != "0" && replaced.find_first_of("/\\") == std::string::npos)
         RemovePhotoFile(PhotoFolder() / replaced);

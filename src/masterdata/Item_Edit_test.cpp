@@ -14,6 +14,7 @@
 #include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/Pickers.h"
 #include "platform/image/Image.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/ProgramFolders.h"
 
 using namespace tallyra;
@@ -127,7 +128,7 @@ TEST_P(ItemEditTest, AFailingBarcodeRowLeavesNothingAndTheItemInEdit) {
     tallyra::testing::MakeTableRefuseChanges(Conn().Db(), "Items_Barcode");
     FillNew(f, "N1", "Rooibos");
     Ui().Click(f.btnSave);
-    EXPECT_NE(LastMessage().find("injected fault"), std::string::npos);
+    EXPECT_EQ(LastMessage(), FailureText().english);  // the engine's words go to the log
     EXPECT_EQ(f.Mode(), TItemEdit::TMode::Insert);
     EXPECT_EQ(f.edtName_e.Text(), "Rooibos");
     EXPECT_EQ(Scalar("Select Count(*) From Items Where Item_id = 'N1'"), 0);

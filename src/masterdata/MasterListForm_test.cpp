@@ -5,22 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <thread>
 
+#include "common/AppLog.h"
 #include "common/Registries.h"
+#include "masterdata/Area_Tree.h"
 #include "masterdata/Bank_Edit.h"
 #include "masterdata/Comm_Edit.h"
 #include "masterdata/Cust_Classes.h"
 #include "masterdata/Cust_Edit.h"
 #include "masterdata/Driver_Edit.h"
+#include "masterdata/ItemCodesTestSupport.h"
 #include "masterdata/List_Units.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "masterdata/POS_Edit.h"
+#include "masterdata/Pickers.h"
 #include "masterdata/Store_Edit.h"
 #include "masterdata/Vendor_Edit.h"
+#include "platform/rtl/BiTextError.h"
 #include "schema/Schema.h"
 
 using namespace tallyra;
@@ -348,6 +356,48 @@ TEST_P(MasterListsTest, TwoSessionsSavingAtOnce) {
     EXPECT_EQ(Conn().Db().Scalar("Select Max(Driver_id) From Drivers").AsInt(), 2 * kEach + 1);
     size_t refused = Ui().Dialogs().size() + other.Ui().Dialogs().size();
     EXPECT_EQ(refused, 1u);
+}
+
+// A database failure the screen cannot name shows the bilingual failure text; the
+// engine's own words, which name tables and values, go to the log.
+TEST_P(MasterListsTest, DatabaseFailuresShowTheFailureTextAndLogTheEnginesWords) {
+    LoginStaff();
+    TDriverEdit* drivers = &Open<TDriverEdit>();
+    TGroupTree* groups = &Open<TGroupTree>();
+    TAreaTree* areas = nullptr;
+    std::filesystem::path log;
+    Ui().Run([&] {
+        areas = &OpenAreaTree();
+        log = AppLogFile();
+    });
+    struct Case {
+        const char* table;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"Drivers",
+         [&] {
+             Type(drivers->xDriver_name, "Omar");
+             Ui().Click(drivers->btnSave);
+         }},
+        {"IGroups",
+         [&] {
+             Ui().Click(groups->btnAddMain);
+             Ui().SetText(groups->edtName, "عصائر");
+             Ui().Click(groups->btnOk);
+         }},
+        {"Areas", [&] { Ui().Run([&] { areas->SaveArea(0, 0, "Cairo"); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        tallyra::testing::MakeTableRefuseChanges(Conn().Db(), c.table);
+        c.save();
+        EXPECT_EQ(TakeMessage(), FailureText().english);
+        EXPECT_EQ(Count(c.table), 0);
+    }
+    std::ifstream in(log, std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("injected fault"), std::string::npos);
 }
 
 TALLYRA_DB_ENGINES(MasterListsTest);
