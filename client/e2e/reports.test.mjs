@@ -1,7 +1,7 @@
 // The report catalogue and the bank card, from the main menu on the seeded database, in
-// both languages: Reports opens the catalogue with only the reports that are built (here
-// the tests' own entry under "PrintRep454"), a click on a leaf runs it, and Accounting →
-// Banks → Print shows the bank card as a PDF.
+// both languages: Reports opens the catalogue with only the reports that are built (the
+// direct lists, and the tests' own entry under "PrintRep454"), a click on a leaf runs it,
+// and Accounting → Banks → Print shows the bank card as a PDF.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -18,11 +18,14 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, bank, title } of [
+for (const { language, ini, dir, tree, group, leaf, bank, title } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["تقارير المستخدم", "الايراد اليومى للمستخدم"], bank: "بنك الرياض", title: "بيانات بنك" },
+    tree: ["المبيعات", "قوائم السائقين", "المدن والمناطق", "مندوبين المبيعات",
+           "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+    group: "تقارير المستخدم", leaf: "الايراد اليومى للمستخدم", bank: "بنك الرياض", title: "بيانات بنك" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["User Reports", "User Daily Funds Income"], bank: "Riyad Bank", title: "Bank details" },
+    tree: ["Sales", "Drivers' list", "Areas", "Commissary list", "User Reports", "User Daily Funds Income"],
+    group: "User Reports", leaf: "User Daily Funds Income", bank: "Riyad Bank", title: "Bank details" },
 ]) {
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
     await withStaff(ini, async (page) => {
@@ -33,15 +36,15 @@ for (const { language, ini, dir, tree, bank, title } of [
       await page.locator(`${named("tv1")} .t-node`).first().waitFor();
       assert.deepEqual((await nodes(page)).map((t) => t.trim()), tree);
 
-      await page.click(`${named("tv1")} .t-node:has-text("${tree[1]}")`);
+      await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
       await page.locator(okBox).waitFor();
       assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("Report entry PrintRep454 ran"));
       await page.click(okBox);
       await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
 
       // A group runs nothing; Escape closes the catalogue.
-      await page.click(`${named("tv1")} .t-node:has-text("${tree[0]}")`);
-      await page.locator(`${named("tv1")} .t-node.t-selected:has-text("${tree[0]}")`).waitFor();
+      await page.click(`${named("tv1")} .t-node:has-text("${group}")`);
+      await page.locator(`${named("tv1")} .t-node.t-selected:has-text("${group}")`).waitFor();
       await page.keyboard.press("Escape");
       await page.locator(named("RepGenric")).waitFor({ state: "detached" });
       assert.equal(await page.locator(named("MessageDlg")).count(), 0);

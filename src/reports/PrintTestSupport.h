@@ -15,7 +15,8 @@
 //     TALLYRA_DB_ENGINES(SalesInvoicePrint);
 //
 // RunPrint runs the routine as a click's handler does: a refusal's message and the silent
-// abort end it, and the message comes back in run.message (every box answered). The PDF
+// abort end it, and the message comes back in run.message (every box answered); ClickPrint
+// clicks a screen's print button instead. The PDF
 // comes back as its file and its text (pdftotext without bidi marks: Arabic in logical
 // order, numbers and dates as written). PreparePrint gives the page model instead, for a
 // golden file. The print's description is made inside the session's event, so its SQL
@@ -89,23 +90,19 @@ protected:
             run.printed = print();
             run.pdf = DataFrTools().LastFile();
         });
-        run.message = TakeMessage();
-        if (run.printed && run.pdf != before) {
-            run.text = PdfText(run.pdf);
-            run.pages = PdfPages(run.pdf);
-            if (const char* keep = std::getenv("TALLYRA_KEEP_PDFS")) {
-                const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-                std::string name = std::string(test->test_suite_name()) + "." + test->name();
-                for (char& c : name)
-                    if (c == '/') c = '_';
-                std::filesystem::create_directories(keep);
-                std::filesystem::copy_file(run.pdf,
-                                           std::filesystem::path(keep) / (name + "-" + run.pdf.filename().string()),
-                                           std::filesystem::copy_options::overwrite_existing);
-            }
-        } else {
-            run.pdf.clear();
-        }
+        ReadBack(run, before);
+        return run;
+    }
+
+    // A screen's print button clicked as the user clicks it; printed when a PDF was shown.
+    TPrintRun ClickPrint(ui::TUniControl& button) {
+        TPrintRun run;
+        std::filesystem::path before;
+        Ui().Run([&] { before = DataFrTools().LastFile(); });
+        Ui().Click(button);
+        Ui().Run([&] { run.pdf = DataFrTools().LastFile(); });
+        run.printed = run.pdf != before;
+        ReadBack(run, before);
         return run;
     }
 
@@ -162,6 +159,28 @@ protected:
         TakeMessage();
         Language(was);
         return faults;
+    }
+
+private:
+    // The message shown; the PDF's file and text when the run printed one after before.
+    void ReadBack(TPrintRun& run, const std::filesystem::path& before) {
+        run.message = TakeMessage();
+        if (!run.printed || run.pdf == before) {
+            run.pdf.clear();
+            return;
+        }
+        run.text = PdfText(run.pdf);
+        run.pages = PdfPages(run.pdf);
+        if (const char* keep = std::getenv("TALLYRA_KEEP_PDFS")) {
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string name = std::string(test->test_suite_name()) + "." + test->name();
+            for (char& c : name)
+                if (c == '/') c = '_';
+            std::filesystem::create_directories(keep);
+            std::filesystem::copy_file(run.pdf,
+                                       std::filesystem::path(keep) / (name + "-" + run.pdf.filename().string()),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
 };
 
