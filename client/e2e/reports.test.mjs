@@ -1,7 +1,7 @@
 // The report catalogue and the bank card, from the main menu on the seeded database, in
 // both languages: Reports opens the catalogue with only the reports that are built (the
-// direct lists, and the tests' own entry under "PrintRep454"), a click on a leaf runs it,
-// and Accounting → Banks → Print shows the bank card as a PDF.
+// direct lists, and the tests' own entry under "PrintRep454"), a click on a leaf runs it
+// (the area tree's prints it), and Accounting → Banks → Print shows the bank card as a PDF.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -18,17 +18,17 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, group, leaf, bank, title } of [
+for (const { language, ini, dir, tree, group, leaf, areas, bank, title } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
     tree: ["المبيعات", "قوائم السائقين", "المدن والمناطق", "مندوبين المبيعات",
            "تقارير المستخدم", "الايراد اليومى للمستخدم"],
-    group: "تقارير المستخدم", leaf: "الايراد اليومى للمستخدم", bank: "بنك الرياض", title: "بيانات بنك" },
+    group: "تقارير المستخدم", leaf: "الايراد اليومى للمستخدم", areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك" },
   { language: "English", ini: "", dir: "ltr",
     tree: ["Sales", "Drivers' list", "Areas", "Commissary list", "User Reports", "User Daily Funds Income"],
-    group: "User Reports", leaf: "User Daily Funds Income", bank: "Riyad Bank", title: "Bank details" },
+    group: "User Reports", leaf: "User Daily Funds Income", areas: "Areas", bank: "Riyad Bank", title: "Bank details" },
 ]) {
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
-    await withStaff(ini, async (page) => {
+    await withStaff(ini, async (page, server) => {
       await page.click(button("btnoperation"));
       await page.click(row("mReports"));
       await page.locator(named("RepGenric")).waitFor();
@@ -48,6 +48,13 @@ for (const { language, ini, dir, tree, group, leaf, bank, title } of [
       await page.keyboard.press("Escape");
       await page.locator(named("RepGenric")).waitFor({ state: "detached" });
       assert.equal(await page.locator(named("MessageDlg")).count(), 0);
+
+      // A built report's leaf prints it: the area tree.
+      if (!(await page.locator(row("mReports")).isVisible())) await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.click(`${named("tv1")} .t-node:has-text("${areas}")`);
+      const text = await shownPdfText(page, server);
+      assert.ok(text.includes("الرياض"), text);
     });
   });
 

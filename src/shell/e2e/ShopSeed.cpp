@@ -2,8 +2,8 @@
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
-// "Secret1", a few web items, one with an apostrophe in its name, one bank, one driver and
-// one sales representative.
+// "Secret1", a few web items, one with an apostrophe in its name, one bank, one driver, one
+// sales representative and one area.
 #include <cstring>
 #include <iostream>
 
@@ -35,6 +35,7 @@ void Seed(db::Connection& db) {
         "Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE, Phone_1) "
         "Values (1, 'RB', 'بنك الرياض', 'Riyad Bank', '011-4455')");
     db.Execute("Insert Into Drivers (Driver_id, Driver_name) Values (1, 'سعيد الغامدي')");
+    db.Execute("Insert Into Areas (Area_id, Area_name, Parent_id) Values (1, 'الرياض', 0)");
     db.Execute("Insert Into Commissary (Comm_id, Comm_name, Amount, Deal_type) Values (1, 'خالد العمر', 12500, 0)");
     db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
