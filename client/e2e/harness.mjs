@@ -54,8 +54,9 @@ export const uiTestExe = exe ? join(dirname(exe), "tallyra-ui-testserver") : und
 // The seeding program of the shop's browser tests (built beside tallyra-web): a seeded
 // file database configured in the program folder.
 export const seedExe = exe ? join(dirname(exe), "tallyra-shop-seed") : undefined;
-export async function seedDatabase(root) {
-  const { code, stderr } = await runProgram(seedExe, ["--root", root]);
+// extra: the seeding program's options ("--photos", "12", "--gif-bomb").
+export async function seedDatabase(root, extra = []) {
+  const { code, stderr } = await runProgram(seedExe, ["--root", root, ...extra]);
   if (code !== 0) throw new Error("seeding failed: " + stderr);
 }
 
@@ -171,3 +172,6 @@ export async function shownPdfText(page, server) {
     rmSync(dir, { recursive: true, force: true });
   }
 }
+
+// The server with the document form's probe member (built beside tallyra-web).
+export const documentTestExe = exe ? join(dirname(exe), "tallyra-document-testserver") : undefined;

@@ -79,6 +79,12 @@ class EditW extends W {
   }
   private onKey(e: KeyboardEvent): void {
     const el = this.input;
+    if (e.key === " " && this.props.spc && this.props.keys) {
+      e.preventDefault();
+      e.stopPropagation();
+      this.s.fire(this.id, "key", keyArgs(e));
+      return;
+    }
     if (isPrintable(e)) {
       const start = el.selectionStart ?? el.value.length, end = el.selectionEnd ?? start;
       if (!acceptsChar(this.props.filter as KeyFilter, e.key, el.value, start, end)) e.preventDefault();

@@ -162,18 +162,8 @@ void TMasterListForm::BuildToolbar() {
         b->SetBounds(left, 6, 48, 28);
         left += 50;
     }
-    Setup.Caption(btnAdd, "إضافة", "Add")
-        .Caption(btnDel, "حذف", "Delete")
-        .Caption(btnSave, "حفظ", "Save")
-        .Caption(btnCancel, "تراجع", "Cancel")
-        .Caption(btnFirst, "الأول", "First")
-        .Caption(btnPrior, "السابق", "Prior")
-        .Caption(btnNext, "التالي", "Next")
-        .Caption(btnLast, "الأخير", "Last")
-        .Caption(btnGoto, "انتقال", "Go to")
-        .Caption(btnPrint, "طباعة", "Print")
-        .Caption(btnRefresh, "تحديث", "Refresh")
-        .Caption(btnClose, "خروج", "Close");
+    CaptionRecordToolbar(Setup, {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
+                                 &btnGoto, &btnPrint, &btnRefresh, &btnClose});
     btnAdd.OnClick = [this] { AddRecord(); };
     btnDel.OnClick = [this] { DeleteRecord(); };
     btnSave.OnClick = [this] { SaveRecord(); };
@@ -196,8 +186,9 @@ void TMasterListForm::InitMasterForm() {
             auto menuItem = std::make_unique<ui::TUniMenuItem>(Menu, item.CaptionE, "", name);
             const TGotoItem* chosen = &item;
             menuItem->OnClick = [this, chosen] {
-                ShowTextPrompt(Fx.GetStrA(chosen->PromptFx), Fx.GetStrE(chosen->PromptFx),
-                               [this, chosen](const std::string& text) { GotoText(*chosen, text); });
+                ShowTextPrompt(
+                    Fx.GetStrA(chosen->PromptFx), Fx.GetStrE(chosen->PromptFx),
+                    [this, chosen](const std::string& text) { GotoText(*chosen, text); }, GotoWidth(*chosen));
             };
             Setup.Caption(*menuItem, item.CaptionA, item.CaptionE);
             gotoItems_.push_back(std::move(menuItem));
@@ -547,8 +538,17 @@ void TMasterListForm::Refresh() {
 void TMasterListForm::btnGotoClick() {
     if (member_.Goto.size() != 1) return;  // none, or the menu drops down
     const TGotoItem* item = &member_.Goto.front();
-    ShowTextPrompt(Fx.GetStrA(item->PromptFx), Fx.GetStrE(item->PromptFx),
-                   [this, item](const std::string& text) { GotoText(*item, text); });
+    ShowTextPrompt(
+        Fx.GetStrA(item->PromptFx), Fx.GetStrE(item->PromptFx),
+        [this, item](const std::string& text) { GotoText(*item, text); }, GotoWidth(*item));
+}
+
+int TMasterListForm::GotoWidth(const TGotoItem& item) {
+    const std::string& column = item.Pattern == TGotoPattern::Number ? member_.KeyColumn
+                                : !item.ColumnE.empty() && !RTL()    ? item.ColumnE
+                                                                     : item.Column;
+    TField* field = db_.Active() ? db_.FindField(column) : nullptr;
+    return field && field->Def().size > 0 ? field->Def().size : kPromptMaxLength;
 }
 
 std::string TMasterListForm::LikePattern(const TGotoItem& item, const std::string& text) const {

@@ -138,6 +138,8 @@ public:
     void DeleteRecord();
     void Refresh();
     void GotoText(const TGotoItem& item, const std::string& text);
+    // The longest text the item's prompt takes: its column's width.
+    int GotoWidth(const TGotoItem& item);
 
     ui::TUniPanel pnlTools{*this, "pnlTools"};
     ui::TUniButton btnAdd{pnlTools, "btnAdd"};

@@ -1,5 +1,6 @@
 #include "masterdata/Item_Edit.h"
 
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
@@ -13,8 +14,9 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/MainModule.h"
+#include "schema/Schema.h"
 #include "shell/MainMenu.h"
+#include "shell/MainModule.h"
 
 namespace tallyra {
 
@@ -703,7 +705,9 @@ void TItemEdit::btnDelClick() {
         try {
             db::TransactionGuard unit(db);
             db.LockForUnit(kItemCodeLock);
-            // Another session may have used the item since the question was asked.
+            // Another session may have used the item since the question was asked; a line
+            // being saved under it finishes before the test below.
+            if (!ClaimItem(db, code, TItemClaim::Change)) ShowErrorAbort(Fx.GetItem(36), this);
             if (IsItemInUse(db, code)) ShowErrorAbort(Fx.GetItem(2), this);
             photos = DeleteItemRows(db, code);
             unit.Commit();
@@ -721,11 +725,14 @@ void TItemEdit::btnDelClick() {
 }
 
 void TItemEdit::GotoCode() {
-    ShowTextPrompt(Fx.GetStrA(14), Fx.GetStrE(14), [this](const std::string& typed) {
-        std::string code = FindItemByCode(Db(), typed);
-        if (code.empty()) FindItemByBarcode({}, UniMainModule().Conn, TrimCopy(typed), false, code);
-        LocateItem(code);
-    });
+    ShowTextPrompt(
+        Fx.GetStrA(14), Fx.GetStrE(14),
+        [this](const std::string& typed) {
+            std::string code = FindItemByCode(Db(), typed);
+            if (code.empty()) FindItemByBarcode({}, UniMainModule().Conn, TrimCopy(typed), false, code);
+            LocateItem(code);
+        },
+        std::max(schema::TextWidth("Items", "Item_id"), schema::TextWidth("Items_barcode", "BarCode")));
 }
 
 void TItemEdit::GotoName() {

@@ -9,6 +9,7 @@
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/FrameRegistry.h"
+#include "schema/Schema.h"
 #include "shell/CustSecLogin.h"
 #include "shell/FirstStart.h"
 #include "shell/MainModule.h"
@@ -102,6 +103,8 @@ void TMainForm::LayOut() {
     pnlSearch.Align = ui::alTop;
     pnlSearch.Height = 40;
     txtSearch.SetBounds(10, 8, 300, 24);
+    // The search looks in the item names: a longer text can match none and is refused.
+    txtSearch.MaxLength = schema::TextWidth("Items", "Name_a");
     UniSpeedButton1.SetBounds(316, 6, 80, 28);
     UniSpeedButton1.Default = true;
     UniScrollBox1.Align = ui::alClient;

@@ -224,6 +224,16 @@ TEST_P(MainFormTest, ShopViewFiltersAndSearches) {
         EXPECT_EQ(ShownItems(), c.items) << c.search;
     }
 
+    // A search longer than the names it looks in is refused with a message, not sent to
+    // the database; the page keeps its cards.
+    Search("salt");
+    Search(std::string(50000, 'a'));
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, "The text is longer than 100 characters.");
+    Ui().Answer(ui::mrOk);
+    EXPECT_EQ(Form().txtSearch.Text(), "salt");
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1"}));
+
     // A group node filters; "Search" and "All Departments" clear the group.
     Search("");
     ui::TUniTreeNode* node = Form().Tree.FindData(Variant(12));
