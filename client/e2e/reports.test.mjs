@@ -1,10 +1,11 @@
-// The report catalogue and the bank card, from the main menu on the seeded database, in
-// both languages: Reports opens the catalogue with only the reports that are built (the
-// direct lists, and the tests' own entry under "PrintRep454"), a click on a leaf runs it
-// (the area tree's prints it), and Accounting → Banks → Print shows the bank card as a PDF.
+// The report catalogue, a criteria report and the bank card, from the main menu on the
+// seeded database, in both languages: Reports opens the catalogue with only the reports
+// that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
+// it (the area tree's prints the tree), the current stock prints from its criteria form,
+// and Accounting → Banks → Print shows the bank card as a PDF.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -18,15 +19,20 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, group, leaf, areas, bank, title } of [
+for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["المبيعات", "قوائم السائقين", "المدن والمناطق", "مندوبين المبيعات",
-           "تقارير المستخدم", "الايراد اليومى للمستخدم"],
-    group: "تقارير المستخدم", leaf: "الايراد اليومى للمستخدم", areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك" },
+    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
+      "المبيعات", "قوائم السائقين", "المدن والمناطق", "مندوبين المبيعات", "تقارير المستخدم",
+      "الايراد اليومى للمستخدم"],
+    areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
+    stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Sales", "Drivers' list", "Areas", "Commissary list", "User Reports", "User Daily Funds Income"],
-    group: "User Reports", leaf: "User Daily Funds Income", areas: "Areas", bank: "Riyad Bank", title: "Bank details" },
+    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "Sales", "Drivers' list",
+      "Areas", "Commissary list", "User Reports", "User Daily Funds Income"],
+    areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
+    item: "Salt" },
 ]) {
+  const [group, leaf] = tree.slice(-2);
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
     await withStaff(ini, async (page, server) => {
       await page.click(button("btnoperation"));
@@ -49,12 +55,33 @@ for (const { language, ini, dir, tree, group, leaf, areas, bank, title } of [
       await page.locator(named("RepGenric")).waitFor({ state: "detached" });
       assert.equal(await page.locator(named("MessageDlg")).count(), 0);
 
-      // A built report's leaf prints it: the area tree.
+      // A list prints at once from its leaf: the area tree.
       if (!(await page.locator(row("mReports")).isVisible())) await page.click(button("btnoperation"));
       await page.click(row("mReports"));
       await page.click(`${named("tv1")} .t-node:has-text("${areas}")`);
       const text = await shownPdfText(page, server);
       assert.ok(text.includes("الرياض"), text);
+    });
+  });
+
+  test(`${language}: Reports, the items' stock, OK shows the store's stock`, async () => {
+    await withStaff(ini, async (page, server) => {
+      await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+      await page.click(`${named("tv1")} .t-node:has-text("${stock}")`);
+      await page.locator(named("Rep406")).waitFor();
+      assert.equal(await page.locator(named("Rep406")).getAttribute("dir"), dir);
+      assert.equal(await page.inputValue(`${named("Rep406")} ${input("F1")}`), "1");
+      await page.click(`${named("Rep406")} ${button("btnOk")}`);
+      const text = await shownPdfText(page, server);
+      assert.ok(text.includes(stockTitle), text);
+      assert.ok(text.includes(item), text);
+      // The report window over the form closes, and the form is there again.
+      await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+      await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+      await page.click(`${named("Rep406")} ${button("btnCancel")}`);
+      await page.locator(named("Rep406")).waitFor({ state: "detached" });
     });
   });
 
