@@ -378,15 +378,18 @@ void SetEditsEditable(const std::vector<ui::TUniControl*>& controls, bool editab
     }
 }
 
-void BringNamedFormToFront(std::string_view name) {
+bool BringFormToFront(std::string_view name) {
     ui::TUniSession* session = ui::CurrentSession();
-    if (!session || TrimCopy(name).empty()) return;
+    if (!session || TrimCopy(name).empty()) return false;
     for (ui::TUniForm* f : session->ShownForms())
         if (SameTextTrimmed(f->Name(), name)) {
             f->BringToFront();
-            return;
+            return true;
         }
+    return false;
 }
+
+void BringNamedFormToFront(std::string_view name) { BringFormToFront(name); }
 
 void PositionPickerForm(ui::TUniForm& form, int width, int height) {
     form.Position = ui::poDesigned;

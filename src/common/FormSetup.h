@@ -118,6 +118,8 @@ bool CreateDatasetField(Tx60ADODataSet& dataSet, std::string_view namePrefix, st
 void SetEditsEditable(const std::vector<ui::TUniControl*>& controls, bool editable);
 // Brings the session's shown form of that name to the front; nothing when none.
 void BringNamedFormToFront(std::string_view name);
+// The same, telling whether there was one: an opener that finds its screen open stops.
+bool BringFormToFront(std::string_view name);
 // Left = (width - form width) / 2, Top = (height - form height) / 3 but not under 92.
 void PositionPickerForm(ui::TUniForm& form, int width, int height);
 // The upload control's texts in the session's language.

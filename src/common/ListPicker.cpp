@@ -149,7 +149,7 @@ std::string TListPickerForm::OrderBy() const {
             break;
     }
     // A typed name lists in name order, which its index gives at once.
-    if (!IsBlank(xName.Text())) return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
+    if (!IsBlank(xName.Text()) && spec_.ContainsColumns.empty()) return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
     return spec_.DefaultOrder.empty() ? spec_.KeyColumn : spec_.DefaultOrder;
 }
 
@@ -161,7 +161,7 @@ bool TListPickerForm::OpenList(bool quiet) {
     db::Params values;
     std::string where = ListWhere(values);
     if (spec_.TypeAhead) {
-        std::string typed = SearchPrefixCondition(Engine(), NameColumn(), xName.Text(), values);
+        std::string typed = TypedCondition(values);
         if (!typed.empty()) where = where.empty() ? typed : where + " And " + typed;
     }
     std::string sql = spec_.Select + (where.empty() ? "" : " Where " + where);
@@ -176,6 +176,16 @@ bool TListPickerForm::OpenList(bool quiet) {
         ShowMsg(nullptr, Name() + ": " + e.what());
         return false;
     }
+}
+
+std::string TListPickerForm::TypedCondition(db::Params& values) const {
+    if (spec_.ContainsColumns.empty()) return SearchPrefixCondition(Engine(), NameColumn(), xName.Text(), values);
+    std::string any;
+    for (const std::string& column : spec_.ContainsColumns) {
+        std::string inside = SearchContainsCondition(Engine(), column, xName.Text(), values);
+        if (!inside.empty()) any += (any.empty() ? "" : " Or ") + inside;
+    }
+    return any.empty() ? any : "(" + any + ")";
 }
 
 void TListPickerForm::AddDateTextField(std::string name, std::string dateField) {

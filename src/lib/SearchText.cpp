@@ -53,6 +53,39 @@ std::string SearchPrefixCondition(db::EngineType engine, std::string_view column
     return "(" + key + " >= " + FoldSearchSql("?") + " And " + key + " < " + FoldSearchSql("?") + ")";
 }
 
+std::string LikeLiteral(std::string_view text) {
+    std::string pattern;
+    pattern.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '%' || c == '_') pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+std::string StarPattern(std::string_view typed) {
+    std::string pattern;
+    size_t from = 0;
+    for (size_t star = typed.find('*'); star != std::string_view::npos; star = typed.find('*', from)) {
+        pattern += LikeLiteral(typed.substr(from, star - from)) + "%";
+        from = star + 1;
+    }
+    return pattern + LikeLiteral(typed.substr(from));
+}
+
+std::string SearchLikeCondition(std::string_view column, std::string pattern, db::Params& values) {
+    values.emplace_back(std::move(pattern));
+    return FoldSearchSql(column) + " Like " + FoldSearchSql("?") + " Escape '\\'";
+}
+
+std::string SearchContainsCondition(db::EngineType, std::string_view column, std::string_view text,
+                                    db::Params& values) {
+    // The same text on both engines: neither can use an index for a match inside a name.
+    if (IsBlank(text)) return {};
+    values.emplace_back("%" + LikeLiteral(text) + "%");
+    return "(" + FoldSearchSql(column) + " Like " + FoldSearchSql("?") + " Escape '\\')";
+}
+
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values) {
     values.push_back(value);
     return "lower(" + std::string(column) + ") = lower(?)";

@@ -31,9 +31,9 @@ constexpr int kUserNameWidth = 50;  // Customers.User_name holds the letter-pair
 
 TMasterListMember MemberDescription() {
     std::vector<TInUseRef> refs;
-    // Its ledger months go with the customer (BeforeDeleteInUnit).
-    for (const char* table :
-         {"Offers_a", "Trans_a", "Vouchers", "Trans_pos_a", "POS_Vouchers", "CVouchers", "cCust_ledger", "Assets"})
+    // Its ledger months go with the customer (BeforeDeleteInUnit). The custody vouchers
+    // and the custodian ledger name employees in their Cust_id, not customers.
+    for (const char* table : {"Offers_a", "Trans_a", "Vouchers", "Trans_pos_a", "POS_Vouchers", "Assets"})
         refs.push_back({table, "Cust_id"});
     return {
         .ScreenKey = "Cust_Edit",

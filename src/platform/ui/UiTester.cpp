@@ -43,6 +43,9 @@ void TUiTester::SetItemIndex(TUniComboBox& box, int index, std::string typed) {
 }
 void TUiTester::SetItemIndex(TUniDBLookupComboBox& box, int index) { SetValue(box, {{"index", index}}); }
 void TUiTester::SetItemIndex(TUniRadioGroup& group, int index) { SetValue(group, {{"index", index}}); }
+void TUiTester::SelectRows(TUniDBGrid& grid, std::vector<int> rows) {
+    SetValue(grid, {{"col", grid.Col()}, {"sel", std::move(rows)}});
+}
 
 void TUiTester::SetDate(TUniDateEdit& edit, int32_t d) {
     char buf[16] = "";
