@@ -149,7 +149,8 @@ std::string TListPickerForm::OrderBy() const {
             break;
     }
     // A typed name lists in name order, which its index gives at once.
-    if (!IsBlank(xName.Text()) && spec_.ContainsColumns.empty()) return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
+    if (!IsBlank(xName.Text()) && spec_.ContainsColumns.empty())
+        return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
     return spec_.DefaultOrder.empty() ? spec_.KeyColumn : spec_.DefaultOrder;
 }
 
@@ -180,12 +181,7 @@ bool TListPickerForm::OpenList(bool quiet) {
 
 std::string TListPickerForm::TypedCondition(db::Params& values) const {
     if (spec_.ContainsColumns.empty()) return SearchPrefixCondition(Engine(), NameColumn(), xName.Text(), values);
-    std::string any;
-    for (const std::string& column : spec_.ContainsColumns) {
-        std::string inside = SearchContainsCondition(Engine(), column, xName.Text(), values);
-        if (!inside.empty()) any += (any.empty() ? "" : " Or ") + inside;
-    }
-    return any.empty() ? any : "(" + any + ")";
+    return SearchContainsAnyCondition(Engine(), spec_.ContainsColumns, xName.Text(), values);
 }
 
 void TListPickerForm::AddDateTextField(std::string name, std::string dateField) {

@@ -68,12 +68,12 @@ struct TListPickerSpec {
     // Added to the conditions while the picker's ActiveOnly is set.
     std::string ActiveOnlyCondition;
     bool TypeAhead = false;       // a search box over the name of the session's language
-    // The search box matches inside any of these columns (joined by Or) instead; empty:
-    // the start of the name.
-    std::vector<std::string> ContainsColumns;
     bool Find = false;            // a find button positioning the list on a name
     bool FindEitherName = false;  // the find matches the Arabic or the English name
     bool Sort = true;             // the sort menu: "ID" and "Name"
+    // The search box matches inside any of these columns (joined by Or) instead; empty:
+    // the start of the name.
+    std::vector<std::string> ContainsColumns;
     bool Refresh = false;
     // The command of the editor the Add button opens beside the picker; the button shows
     // only while that command is registered.

@@ -587,7 +587,8 @@ void TMasterListForm::GotoText(const TGotoItem& item, const std::string& text) {
     db::Params values;
     std::string where;
     if (item.StarOnly) {
-        where = SearchLikeCondition(column, StarPattern(item.Pattern == TGotoPattern::Prefix ? text + "*" : text), values);
+        where =
+            SearchLikeCondition(column, StarPattern(item.Pattern == TGotoPattern::Prefix ? text + "*" : text), values);
     } else {
         where = "lower(" + column + ") Like lower(?)";
         values.emplace_back(LikePattern(item, text));

@@ -26,6 +26,7 @@
 // SameKeyCondition.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/Connection.h"
 
@@ -54,6 +55,12 @@ std::string SearchPrefixCondition(db::EngineType engine, std::string_view column
 // as typed. A blank text gives "" and adds none.
 std::string SearchContainsCondition(db::EngineType engine, std::string_view column, std::string_view text,
                                     db::Params& values);
+
+// The same over several columns: a row matches when any of them holds the text. The
+// columns are folded as one text, joined by a tab (which a search box does not hold), so a
+// list is folded once per row rather than once per column.
+std::string SearchContainsAnyCondition(db::EngineType engine, const std::vector<std::string>& columns,
+                                       std::string_view text, db::Params& values);
 
 // The text as a LIKE pattern that matches only itself: "\", "%" and "_" escaped with "\".
 std::string LikeLiteral(std::string_view text);

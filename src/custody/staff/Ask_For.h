@@ -40,14 +40,13 @@ public:
     ui::TUniEdit F1{*this, "F1"};
     ui::TUniButton btnOk{*this, "btnOk"};
     ui::TUniButton btnCancel{*this, "btnCancel"};
-    Tx60MsgHolder Fx{
-        "Fx",
-        {
-            {1, "من فضلك أدخل البيانات المطلوبة أو إضغط مفتاح [إهمال].",
-             "Please enter specified data or press [Cancel] button."},
-            {2, "القيمة المدخلة غير صحيحة. من فضلك أدخل رقم بين @1 و @2.",
-             "Incorrect number. Please enter number between @1 and @2."},
-        }};
+    Tx60MsgHolder Fx{"Fx",
+                     {
+                         {1, "من فضلك أدخل البيانات المطلوبة أو إضغط مفتاح [إهمال].",
+                          "Please enter specified data or press [Cancel] button."},
+                         {2, "القيمة المدخلة غير صحيحة. من فضلك أدخل رقم بين @1 و @2.",
+                          "Incorrect number. Please enter number between @1 and @2."},
+                     }};
 
     bool AllowEmpty = false;
     bool CheckInteger = false;

@@ -47,7 +47,6 @@ using TCLSearchCallback = std::function<void(TCLGeneralSearch&, ui::TModalResult
 
 // Shows the search over the kind's list, SelectedKey and SelectedName seeded with Key and
 // Name.
-void ShowCLGeneralSearch(TCLSearchCallback callback, TCLSearchKind search, const Variant& key,
-                         const std::string& name);
+void ShowCLGeneralSearch(TCLSearchCallback callback, TCLSearchKind search, const Variant& key, const std::string& name);
 
 }  // namespace tallyra

@@ -52,8 +52,8 @@ TEST_P(CLGeneralSearchTest, EmployeesAreFoundByAPartOfEitherName) {
         const char* typed;
         int rows;
     };
-    for (const Case& c : {Case{"ali", 2}, Case{"علي", 2}, Case{"أمنة", 1}, Case{"o'b", 1}, Case{"%", 1},
-                          Case{"_", 0}, Case{"zz", 0}}) {
+    for (const Case& c :
+         {Case{"ali", 2}, Case{"علي", 2}, Case{"أمنة", 1}, Case{"o'b", 1}, Case{"%", 1}, Case{"_", 0}, Case{"zz", 0}}) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(Typed(again, c.typed), c.rows);
     }

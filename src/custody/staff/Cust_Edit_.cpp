@@ -46,24 +46,24 @@ TMasterListMember CustomersMember() {
 }  // namespace
 
 TCustEdit_::TCustEdit_(TUniMainModule& module)
-    : TMasterListForm(module, "CustEdit_", CustomersMember(),
-                      {
-                          {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
-                          {2, "اسم العميل غير صحيح.", "Incorrect customer name."},
-                          {3, "رقم العميل مكرر.", "Duplicated customer number."},
-                          {4, "اسم العميل موجود بالفعل في سجل مختلف.",
-                           "Customer name already exists in another record."},
-                          {6, "تحديد", "Go to"},
-                          {7, "كود العميل", "Cust. Code"},
-                          {8, "لايمكن إلغاء هذا السجل لأنه مستخدم في البيانات الأخرى.",
-                           "Can't delete this record because it is already deployed."},
-                          {9, "سيتم حذف سجل العميل رقم (@)", "Attempt to delete customer record number (@)"},
-                          {77, "اسم العميل", "Customer name"},
-                          {78, "كود العميل مكرر.", "Duplicated customer Code."},
-                          {79, "لا يوجد كود للعميل.", "There Is no Customer Code ."},
-                          {80, "لا يمكنك حذف او تعديل العميل النقدى. ", "You can't delete or edit cash customer."},
-                          {87, "مدة السداد أكبر من المسموح.", "The payment period is too long."},
-                      }) {
+    : TMasterListForm(
+          module, "CustEdit_", CustomersMember(),
+          {
+              {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+              {2, "اسم العميل غير صحيح.", "Incorrect customer name."},
+              {3, "رقم العميل مكرر.", "Duplicated customer number."},
+              {4, "اسم العميل موجود بالفعل في سجل مختلف.", "Customer name already exists in another record."},
+              {6, "تحديد", "Go to"},
+              {7, "كود العميل", "Cust. Code"},
+              {8, "لايمكن إلغاء هذا السجل لأنه مستخدم في البيانات الأخرى.",
+               "Can't delete this record because it is already deployed."},
+              {9, "سيتم حذف سجل العميل رقم (@)", "Attempt to delete customer record number (@)"},
+              {77, "اسم العميل", "Customer name"},
+              {78, "كود العميل مكرر.", "Duplicated customer Code."},
+              {79, "لا يوجد كود للعميل.", "There Is no Customer Code ."},
+              {80, "لا يمكنك حذف او تعديل العميل النقدى. ", "You can't delete or edit cash customer."},
+              {87, "مدة السداد أكبر من المسموح.", "The payment period is too long."},
+          }) {
     SetClientSize(640, 560);
     xCust_id.Visible = false;
     PlaceRow(lblCust_Code, xCust_Code, 0, 160);

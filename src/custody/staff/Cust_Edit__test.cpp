@@ -64,9 +64,9 @@ TEST_P(CustodyCustomersTest, NewCustomersTheCashCustomerAndCustomersInUse) {
         const char* nameE;
         const char* message;
     };
-    for (const Case& c : {Case{" ", "", "Incorrect customer name."},
-                          Case{"OMAR", "", "Customer name already exists in another record."},
-                          Case{"O'Hara 5%", "", ""}}) {
+    for (const Case& c :
+         {Case{" ", "", "Incorrect customer name."},
+          Case{"OMAR", "", "Customer name already exists in another record."}, Case{"O'Hara 5%", "", ""}}) {
         SCOPED_TRACE(c.nameA);
         NewCustomer(f, c.nameA, c.nameE);
         EXPECT_EQ(TakeMessage(), c.message);
@@ -126,9 +126,9 @@ TEST_P(CustodyCustomersTest, SearchesByTheStartOfACodeOrAName) {
         const char* typed;
         const char* found;  // the customer shown, "" for the not-found message
     };
-    for (const Case& c : {Case{false, "ab", "1"}, Case{false, "AB_", "2"}, Case{false, "X%", "3"},
-                          Case{false, "%", ""}, Case{false, "A*2", "2"}, Case{true, "Al", "1"},
-                          Case{true, "al%", "2"}, Case{true, "*noor", "2"}, Case{true, "zz", ""}}) {
+    for (const Case& c : {Case{false, "ab", "1"}, Case{false, "AB_", "2"}, Case{false, "X%", "3"}, Case{false, "%", ""},
+                          Case{false, "A*2", "2"}, Case{true, "Al", "1"}, Case{true, "al%", "2"},
+                          Case{true, "*noor", "2"}, Case{true, "zz", ""}}) {
         SCOPED_TRACE(c.typed);
         std::string before = f.DataSet().FieldByName("Cust_id").AsString();
         std::string shown = Search(f, c.byName ? name : code, c.typed);

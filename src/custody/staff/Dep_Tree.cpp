@@ -97,8 +97,7 @@ TDepTree::TDepTree(TUniMainModule& module)
         if (node) FirmsChange(node->Data().AsInt());
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt &&
-            DataSet().State() == TDataSetState::dsBrowse)
+        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt && DataSet().State() == TDataSetState::dsBrowse)
             Close();
     };
     InitMasterForm();

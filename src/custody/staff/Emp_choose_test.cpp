@@ -55,7 +55,7 @@ TEST_P(EmpChooseTest, SearchesInsideTheNameOfTheSessionsLanguage) {
         const std::vector<Case> cases =
             arabic ? std::vector<Case>{{"علي", {"1", "2"}}, {"احمد", {"1"}}, {"امنه", {"5"}}, {"%", {}}}
                    : std::vector<Case>{{"ali", {"1", "2"}}, {"LI", {"1", "2"}}, {"o'b", {"17"}},
-                                       {"50%", {"17"}}, {"%", {"17"}}, {"_", {}}};
+                                       {"50%", {"17"}},     {"%", {"17"}},      {"_", {}}};
         for (const Case& c : cases) EXPECT_EQ(Typed(s, *p.picker, c.typed), c.found) << c.typed;
         Typed(s, *p.picker, arabic ? "علي" : "ali");
         s.Ui().DblClickRow(p.picker->G, 1);

@@ -10,8 +10,9 @@ namespace tallyra {
 
 namespace {
 
-const TRegistrar registration(
-    [] { RegisterScreen("Group_Edit", "Employees for specific group", "الموظفين لمجموعة محددة"); });
+const TRegistrar registration([] {
+    RegisterScreen("Group_Edit", "Employees for specific group", "الموظفين لمجموعة محددة");
+});
 
 constexpr const char* kEmployees = "Select Emp_id, Name_a, Name_e, Group_id From Employees Where Group_id = ?";
 

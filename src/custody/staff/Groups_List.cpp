@@ -93,8 +93,11 @@ TGroupsList::TGroupsList(TUniMainModule& module)
     btn_DelAll.OnClick = [this] { RemoveAllMembers(); };
     btn_Jump.OnClick = [this] {
         if (db2.RecordCount() == 0) return;
-        AskForText([this](TUniFormAskFor& f, ui::TModalResult r) { if (r == ui::mrOk) JumpToMember(f.Text()); },
-                   MSG2.GetItem(10), MSG2.GetItem(11), false, "");
+        AskForText(
+            [this](TUniFormAskFor& f, ui::TModalResult r) {
+                if (r == ui::mrOk) JumpToMember(f.Text());
+            },
+            MSG2.GetItem(10), MSG2.GetItem(11), false, "");
     };
     InitMasterForm();
     LoadMembers();
@@ -109,8 +112,8 @@ int32_t TGroupsList::CurrentGroup() {
 void TGroupsList::LoadMembers() {
     membersOf_ = CurrentGroup();
     try {
-        db2.Open(Conn().Db(), "Select Emp_id, Name_a, Name_e, Group_id From Employees Where Group_id = ?",
-                 {membersOf_}, "Emp_id");
+        db2.Open(Conn().Db(), "Select Emp_id, Name_a, Name_e, Group_id From Employees Where Group_id = ?", {membersOf_},
+                 "Emp_id");
     } catch (const db::DbError& e) {
         db2.Close();
         ShowMsg(this, Name() + ": " + e.what());

@@ -42,7 +42,8 @@ TMasterListMember EmployeesMember() {
     };
 }
 
-constexpr const char* kDepartments = "Select Firm_id, Parent_id, Desc_Name_a, Desc_Name_e From Firms Order By Firm_Code";
+constexpr const char* kDepartments =
+    "Select Firm_id, Parent_id, Desc_Name_a, Desc_Name_e From Firms Order By Firm_Code";
 
 }  // namespace
 
@@ -92,13 +93,14 @@ TMerevoEmpList::TMerevoEmpList(TUniMainModule& module)
     PlaceRow(lblEmail, xEmail, 6);
     PlaceRow(lblJob_id, XJob_id, 7, 200);
     PlaceRow(lblTask_id, X_TAsk_id, 8, 200);
-    for (auto [label, control, row] : {std::tuple<ui::TUniLabel*, ui::TUniControl*, int>{&lblNational_id, &xNational_id, 0},
-                                       {&lblManagedDept, &cmdbManagedDept, 2},
-                                       {&lblManagedGroup, &cmdbManagedGroup, 3},
-                                       {&lblPhone_No, &xPhone_No, 4},
-                                       {&lblMobile, &xMobile, 5},
-                                       {&lblExt, &xExt, 6},
-                                       {&lblRemarks, &xRemarks, 7}}) {
+    for (auto [label, control, row] :
+         {std::tuple<ui::TUniLabel*, ui::TUniControl*, int>{&lblNational_id, &xNational_id, 0},
+          {&lblManagedDept, &cmdbManagedDept, 2},
+          {&lblManagedGroup, &cmdbManagedGroup, 3},
+          {&lblPhone_No, &xPhone_No, 4},
+          {&lblMobile, &xMobile, 5},
+          {&lblExt, &xExt, 6},
+          {&lblRemarks, &xRemarks, 7}}) {
         label->SetBounds(440, 12 + row * 32, 110, 20);
         control->SetBounds(555, 10 + row * 32, 180, row == 7 ? 56 : 24);
     }
@@ -148,25 +150,30 @@ TMerevoEmpList::TMerevoEmpList(TUniMainModule& module)
     xExt.AllowDecimals = false;
     Bind(xRemarks, "Remarks");
     btn_Jump.OnClick = [this] {
-        AskForText([this](TUniFormAskFor& f, ui::TModalResult r) { if (r == ui::mrOk) JumpTo(f.Text()); },
-                   Fx.GetItem(10), Fx.GetItem(12), false, "");
+        AskForText(
+            [this](TUniFormAskFor& f, ui::TModalResult r) {
+                if (r == ui::mrOk) JumpTo(f.Text());
+            },
+            Fx.GetItem(10), Fx.GetItem(12), false, "");
     };
     btn_Find.OnClick = [this] {
-        AskForText([this](TUniFormAskFor& f, ui::TModalResult r) { if (r == ui::mrOk) FindName(f.Text()); },
-                   Fx.GetItem(11), Fx.GetItem(13), false, "");
+        AskForText(
+            [this](TUniFormAskFor& f, ui::TModalResult r) {
+                if (r == ui::mrOk) FindName(f.Text());
+            },
+            Fx.GetItem(11), Fx.GetItem(13), false, "");
     };
     Firms.OnChange = [this](ui::TUniTreeNode* node) {
         if (node) SelectDepartment(node->Data().AsInt());
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt &&
-            DataSet().State() == TDataSetState::dsBrowse)
+        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt && DataSet().State() == TDataSetState::dsBrowse)
             Close();
     };
     // The first department in code order is shown first.
     try {
-        department_ = int32_t(VarAsCurr(Conn().Db().Scalar("Select Firm_id From Firms Order By Firm_Code, Firm_id Limit 1"))
-                                  .Trunc());
+        department_ = int32_t(
+            VarAsCurr(Conn().Db().Scalar("Select Firm_id From Firms Order By Firm_Code, Firm_id Limit 1")).Trunc());
     } catch (const db::DbError&) {
         department_ = 0;
     }
@@ -178,7 +185,8 @@ TMerevoEmpList::TMerevoEmpList(TUniMainModule& module)
 }
 
 void TMerevoEmpList::SetupLookups() {
-    const std::string lists = "Select Item_id, Name_a As NameA, Name_e As NameE From Lists Where List_id = ? Order By Item_id";
+    const std::string lists =
+        "Select Item_id, Name_a As NameA, Name_e As NameE From Lists Where List_id = ? Order By Item_id";
     SetupLookupCombo(*this, xNational_id, nationals_, nationalsSource_,
                      "Select National_id, Name_a As NameA, Name_e As NameE From LNational Order By National_id",
                      "National_id", "National_id", "NameA", "NameE", &Source());
@@ -258,8 +266,8 @@ void TMerevoEmpList::BeforeDeleteInUnit(const Variant& key) {
 }
 
 std::string TMerevoEmpList::DeleteQuestion() {
-    bool attendance = TableExists("Emp_Trans") &&
-                      RecordExistsOn(Conn(), "Emp_Trans", "Emp_id", "Emp_id = ?", {F("Emp_id").Value()});
+    bool attendance =
+        TableExists("Emp_Trans") && RecordExistsOn(Conn(), "Emp_Trans", "Emp_id", "Emp_id = ?", {F("Emp_id").Value()});
     return Fx.GetItem(attendance ? 109 : 113);
 }
 

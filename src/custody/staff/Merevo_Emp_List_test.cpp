@@ -68,10 +68,9 @@ TEST_P(EmpListTest, NumbersNamesAndTheSavesRefusals) {
         const char* nameE;
         const char* message;
     };
-    for (const Case& c : {Case{"0", "خالد", "", "Incorrect employee no."},
-                          Case{"2", " ", "", "Incorrect employee name."},
-                          Case{"1", "خالد", "", "Duplicate Badge id not allowed"},
-                          Case{"40", "", "Khaled", ""}}) {
+    for (const Case& c :
+         {Case{"0", "خالد", "", "Incorrect employee no."}, Case{"2", " ", "", "Incorrect employee name."},
+          Case{"1", "خالد", "", "Duplicate Badge id not allowed"}, Case{"40", "", "Khaled", ""}}) {
         SCOPED_TRACE(c.empId);
         Type(f->xEmp_id, c.empId);
         Type(f->xName_a, c.nameA);
@@ -109,12 +108,11 @@ TEST_P(EmpListTest, SelectAndFindMoveToTheEmployeesDepartment) {
         const char* current;  // department/employee afterwards
         const char* message;
     };
-    for (const Case& c : {Case{false, "2", "1/2", ""}, Case{false, "77", "1/2", ""},
-                          Case{false, "x1", "1/2", "Incorrect employee no."},
-                          Case{false, "9", "1/2", "Employee number doesn't exist."},
-                          Case{true, "Ah*", "1/1", ""}, Case{true, "ah", "1/1", "Employee name doesn't exist."},
-                          Case{true, "*%", "1/17", ""}, Case{true, "am*", "3/5", ""}, Case{true, "_*", "3/5",
-                                                                                               "Employee name doesn't exist."}}) {
+    for (const Case& c :
+         {Case{false, "2", "1/2", ""}, Case{false, "77", "1/2", ""}, Case{false, "x1", "1/2", "Incorrect employee no."},
+          Case{false, "9", "1/2", "Employee number doesn't exist."}, Case{true, "Ah*", "1/1", ""},
+          Case{true, "ah", "1/1", "Employee name doesn't exist."}, Case{true, "*%", "1/17", ""},
+          Case{true, "am*", "3/5", ""}, Case{true, "_*", "3/5", "Employee name doesn't exist."}}) {
         SCOPED_TRACE(c.typed);
         Ui().Run([&] { c.find ? f->FindName(c.typed) : f->JumpTo(c.typed); });
         EXPECT_EQ(TakeMessage(), c.message);

@@ -8,8 +8,8 @@
 #include "common/SessionSql.h"
 #include "common/UserRights.h"
 #include "lib/TextUtils.h"
-#include "platform/rtl/Text.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/Text.h"
 #include "schema/Schema.h"
 #include "shell/MainMenu.h"
 #include "shell/MainModule.h"
@@ -78,9 +78,10 @@ std::vector<schema::SeedRows> SetupSeeds() {
           {10, "نوع الأجازة", "Vacation Type", 0, 1}}},
         {"Lists", {"List_Id", "Item_Id", "Name_a", "Name_e", "Can_Del", "Can_Edit"}, {}},
     };
-    const char* monthsA[] = {"يناير",  "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
-                             "يوليو\t", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
-    const char* monthsE[] = {"Jan", " Feb", " Mar", " Apr", " May", " Jun", "Jul", " Aug", " Sep", "Oct", " Nov", " Dec"};
+    const char* monthsA[] = {"يناير",   "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
+                             "يوليو\t", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
+    const char* monthsE[] = {"Jan", " Feb", " Mar", " Apr", " May", " Jun",
+                             "Jul", " Aug", " Sep", "Oct",  " Nov", " Dec"};
     auto& items = seeds.back().rows;
     for (int m = 0; m < 12; ++m) items.push_back({6, m + 1, monthsA[m], monthsE[m], 1, 0});
     items.push_back({7, 1, "دوام ثابت ", "Fixed shift", 0, 0});

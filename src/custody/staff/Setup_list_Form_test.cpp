@@ -48,7 +48,7 @@ TEST_P(SetupListTest, TheSeedsFillOnlyEmptyTables) {
     EXPECT_EQ(Count("Lists"), items);
     EXPECT_EQ(Count("LNational"), nationals);
     EXPECT_EQ(ListNames(f), (std::vector<std::string>{"Job titles", "Task titles", "Months", "Jobs", "Religion",
-                                                       "Social Status", "Visa types", "Expense Types"}));
+                                                      "Social Status", "Visa types", "Expense Types"}));
     Ui().CloseForm(f);
 
     // Empty tables are filled from the screen's own rows, each once although two sessions
@@ -67,14 +67,15 @@ TEST_P(SetupListTest, TheSeedsFillOnlyEmptyTables) {
     EXPECT_EQ(Count("Lists", "List_Id = 6 And Item_Id = 2 And Name_e = ' Feb' And Can_Edit = 0"), 1);
     Ui().Run([&] { g.Prepare(); });
     EXPECT_EQ(ListNames(g), (std::vector<std::string>{"Job titles", "Task titles", "Months", "Religion",
-                                                       "Attendance remarks", "Vacation Type"}));
+                                                      "Attendance remarks", "Vacation Type"}));
 }
 
 TEST_P(SetupListTest, ItemsAreNumberedWithinTheirListAndKeptWhereUsed) {
     tallyra::testing::SeedDepartments(Conn().Db());
     tallyra::testing::SeedEmployees(Conn().Db());
-    Conn().Db().Execute("Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (2, 1, 'م', 'Driver'), "
-                        "(2, 2, 'ح', 'Guard'), (1, 1, 'و', 'Clerk'), (11, 1, 'ص', 'Fuel')");
+    Conn().Db().Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (2, 1, 'م', 'Driver'), "
+        "(2, 2, 'ح', 'Guard'), (1, 1, 'و', 'Clerk'), (11, 1, 'ص', 'Fuel')");
     Conn().Db().Execute("Update Employees Set Task_id = 2 Where Emp_id = 1");
     Conn().Db().Execute("Insert Into CVouchers (Voucher_type, Voucher_id, Cust_id, ExpenseType) Values (1, 1, 1, 1)");
     LoginStaff();

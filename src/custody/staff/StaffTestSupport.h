@@ -15,9 +15,8 @@ inline void SeedDepartments(db::Connection& db) {
 
 inline void AddEmployee(db::Connection& db, int id, const std::string& nameA, const std::string& nameE, int firm = 1,
                         int group = 0) {
-    db.Execute(
-        "Insert Into Employees (Emp_id, Emp_Code, Firm_id, Name_a, Name_e, Group_id) Values (?, ?, ?, ?, ?, ?)",
-        {id, std::to_string(id), firm, nameA, nameE, group});
+    db.Execute("Insert Into Employees (Emp_id, Emp_Code, Firm_id, Name_a, Name_e, Group_id) Values (?, ?, ?, ?, ?, ?)",
+               {id, std::to_string(id), firm, nameA, nameE, group});
 }
 
 // Employees 1, 2, 3 and 17 in department 1, 5 in department 3.
