@@ -10,8 +10,8 @@
 // arrived waits for it.
 //
 // A grid that allows several chosen rows (multi) keeps them in props.sel: Ctrl+click adds or
-// removes a row, Shift+click adds the rows from the current one, a plain click clears them;
-// they travel to the server with the next event.
+// removes a row, Shift+click adds the rows from the current one, a plain click chooses its
+// row alone; they travel to the server with the next event.
 import { acceptsChar, isCommandKey, isPrintable, keyArgs, type KeyFilter } from "./keys";
 import { registerWidget, type Op, type Props } from "./session";
 import { W, text, textAlign } from "./widget";
@@ -166,7 +166,7 @@ class GridW extends W {
     else if (shift) {
       const from = Math.max(0, this.props.row ?? r);
       for (let x = Math.min(from, r); x <= Math.max(from, r); x++) if (!sel.includes(x)) sel.push(x);
-    } else sel = [];
+    } else sel = [r];
     sel.sort((a, b) => a - b);
     this.props.sel = sel;
     this.s.markDirty(this.id);
@@ -398,7 +398,13 @@ class GridW extends W {
     }
   }
 
-  value(): unknown { return this.props.multi ? { col: this.props.col ?? 0, sel: this.props.sel ?? [] } : { col: this.props.col ?? 0 }; }
+  value(): unknown {
+    if (!this.props.multi) return { col: this.props.col ?? 0 };
+    // The chosen rows as row-keyed flags, the shape every widget value may take.
+    const sel: Record<string, boolean> = {};
+    for (const r of this.props.sel ?? []) sel[String(r)] = true;
+    return { col: this.props.col ?? 0, sel };
+  }
   focusTarget(): HTMLElement { return this.view; }
   dispose(): void { if (this.frame) cancelAnimationFrame(this.frame); }
 }

@@ -189,6 +189,18 @@ void TMasterListForm::BuildToolbar() {
     btnClose.OnClick = [this] { Close(); };
 }
 
+void TMasterListForm::ArrangeToolbar(std::initializer_list<ui::TUniButton*> buttons, int width) {
+    for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
+                              &btnGoto, &btnPrint, &btnRefresh, &btnClose})
+        b->Visible = false;
+    int left = 4;
+    for (ui::TUniButton* b : buttons) {
+        b->Visible = true;
+        b->SetBounds(left, 6, width, 28);
+        left += width + 2;
+    }
+}
+
 void TMasterListForm::InitMasterForm() {
     Setup.Holder(Fx);
     if (member_.Goto.size() > 1) {

@@ -207,6 +207,9 @@ protected:
     void Bind(ui::TUniCustomEdit& edit, std::string field, int maxLength = 0);
     void Bind(ui::TUniCheckBox& box, std::string field);
     void Bind(ui::TUniDBLookupComboBox& combo, std::string field);
+    // A toolbar of only these buttons (the pattern's and the member's own on pnlTools), in
+    // this order; the pattern's others are hidden.
+    void ArrangeToolbar(std::initializer_list<ui::TUniButton*> buttons, int width = 56);
     // Lays a label and its control out as the row-th line of the record panel.
     static void PlaceRow(ui::TUniLabel& label, ui::TUniControl& control, int row, int width = 260, int height = 24);
     // Lays the contact boxes out from a row on, with their captions, and binds them.

@@ -64,7 +64,10 @@ TCustEdit_::TCustEdit_(TUniMainModule& module)
               {80, "لا يمكنك حذف او تعديل العميل النقدى. ", "You can't delete or edit cash customer."},
               {87, "مدة السداد أكبر من المسموح.", "The payment period is too long."},
           }) {
-    SetClientSize(640, 560);
+    SetClientSize(700, 560);
+    ArrangeToolbar({&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnGoto,
+                    &btnRefresh, &btnClose},
+                   60);
     xCust_id.Visible = false;
     PlaceRow(lblCust_Code, xCust_Code, 0, 160);
     PlaceRow(lblCust_name, xCust_name, 1);

@@ -57,9 +57,7 @@ TDepTree::TDepTree(TUniMainModule& module)
     KeyPreview = true;
     Firms.Align = ui::alLeft;
     Firms.Width = 280;
-    for (ui::TUniButton* hidden : {&btnFirst, &btnPrior, &btnNext, &btnLast, &btnGoto, &btnPrint, &btnRefresh})
-        hidden->Visible = false;
-    btn_Main.SetBounds(204, 6, 48, 28);
+    ArrangeToolbar({&btnSave, &btnCancel, &btn_Main, &btnAdd, &btnDel, &btnClose});
     PlaceRow(lblFirm_id, xFirm_id, 0, 160);
     PlaceRow(lblName_a, xName_a, 1);
     PlaceRow(lblName_e, xName_e, 2);

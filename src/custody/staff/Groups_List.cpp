@@ -43,15 +43,15 @@ TGroupsList::TGroupsList(TUniMainModule& module)
                           {102, "حذف هذا السجل ", "Delete this record"},
                       }) {
     SetClientSize(760, 480);
-    for (ui::TUniButton* hidden : {&btnFirst, &btnPrior, &btnNext, &btnLast, &btnGoto, &btnPrint, &btnRefresh})
-        hidden->Visible = false;
-    btn_Emps.SetBounds(204, 6, 60, 28);
+    ArrangeToolbar({&btn_Emps, &btnDel, &btnAdd, &btnCancel, &btnSave, &btnClose});
     G.AddColumn("Group_id", "#", 50);
     G.AddColumn("Name_a", "اسم المجموعة", 150);
     G.AddColumn("Name_e", "Group name", 150);
     G.OnDblClick = [this] { OpenMembersScreen(); };
     pnlMembers.Align = ui::alRight;
     pnlMembers.Width = 360;
+    pnlMembersTitle.Align = ui::alTop;
+    pnlMembersTitle.Height = 24;
     pnlMemberTools.Align = ui::alTop;
     pnlMemberTools.Height = 40;
     int left = 4;
@@ -71,7 +71,7 @@ TGroupsList::TGroupsList(TUniMainModule& module)
         .Caption(btnCancel, "إهمال", "Cancel")
         .Caption(btnSave, "تخزين", "Save")
         .Caption(btnClose, "خروج", "Close")
-        .Caption(pnlMemberTools, "الموظفين لمجموعة محددة", "Employees for specific group")
+        .Caption(pnlMembersTitle, "الموظفين لمجموعة محددة", "Employees for specific group")
         .Caption(btn_Add2, "إضافة", "Add")
         .Caption(btn_Del2, "إلغاء", "Del")
         .Caption(btn_DelAll, "إلغاءالكل", "Delete all ")

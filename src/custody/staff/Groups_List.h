@@ -32,6 +32,7 @@ public:
 
     ui::TUniButton btn_Emps{pnlTools, "btn_Emps"};
     ui::TUniPanel pnlMembers{*this, "pnlMembers"};
+    ui::TUniPanel pnlMembersTitle{pnlMembers, "pnlMembersTitle"};
     ui::TUniPanel pnlMemberTools{pnlMembers, "pnlMemberTools"};
     ui::TUniButton btn_Add2{pnlMemberTools, "btn_Add2"};
     ui::TUniButton btn_Del2{pnlMemberTools, "btn_Del2"};

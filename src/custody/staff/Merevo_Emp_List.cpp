@@ -69,14 +69,11 @@ TMerevoEmpList::TMerevoEmpList(TUniMainModule& module)
               {112, "القسم غير موجود.", "The department does not exist."},
               {113, "حذف هذا السجل ", "Delete this record"},
           }) {
-    SetClientSize(900, 620);
+    SetClientSize(1040, 640);
     KeyPreview = true;
     Firms.Align = ui::alLeft;
-    Firms.Width = 250;
-    for (ui::TUniButton* hidden : {&btnFirst, &btnPrior, &btnNext, &btnLast, &btnGoto, &btnPrint})
-        hidden->Visible = false;
-    btn_Jump.SetBounds(204, 6, 48, 28);
-    btn_Find.SetBounds(254, 6, 48, 28);
+    Firms.Width = 220;
+    ArrangeToolbar({&btnSave, &btnCancel, &btnAdd, &btnDel, &btn_Jump, &btn_Find, &btnRefresh, &btnClose});
     G1.Align = ui::alTop;
     G1.Height = 200;
     G1.ReadOnly = true;

@@ -147,8 +147,7 @@ TSetupList::TSetupList(TUniMainModule& module)
                           {6, "حذف هذا السجل ", "Delete this record"},
                       }) {
     SetClientSize(760, 460);
-    for (ui::TUniButton* hidden : {&btnFirst, &btnPrior, &btnNext, &btnLast, &btnGoto, &btnPrint, &btnRefresh})
-        hidden->Visible = false;
+    ArrangeToolbar({&btnSave, &btnCancel, &btnAdd, &btnDel, &btnClose});
     GLists.Align = ui::alLeft;
     GLists.Width = 300;
     GLists.ReadOnly = true;

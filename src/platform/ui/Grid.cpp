@@ -1,6 +1,7 @@
 #include "platform/ui/Grid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "platform/rtl/Text.h"
@@ -203,16 +204,18 @@ void TUniDBGrid::EditCell(int row, int col, const std::string& text) {
 
 // The focused column travels with the next event; the chosen rows travel with it.
 bool TUniDBGrid::ApplyValue(const json& value) {
+    // The chosen rows come as row-keyed flags: {"0": true, "4": true}.
     auto sel = value.find("sel");
     if (sel != value.end()) {
-        if (!MultiSelect || !sel->is_array() || sel->size() > size_t(source_ ? source_->RecordCount() : 0))
-            return false;
+        int n = source_ ? source_->RecordCount() : 0;
+        if (!MultiSelect || !sel->is_object() || sel->size() > size_t(n)) return false;
         std::vector<int> rows;
-        for (const json& r : *sel) {
-            if (!r.is_number_integer()) return false;
-            int row = r.get<int>();
-            if (row < 0 || !source_ || row >= source_->RecordCount()) return false;
-            rows.push_back(row);
+        for (const auto& [key, flag] : sel->items()) {
+            int row = -1;
+            auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), row);
+            if (error != std::errc() || end != key.data() + key.size() || row < 0 || row >= n || !flag.is_boolean())
+                return false;
+            if (flag.get<bool>()) rows.push_back(row);
         }
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

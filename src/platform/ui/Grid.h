@@ -5,8 +5,9 @@
 //
 // With MultiSelect the user chooses several rows as in a desktop list: Ctrl+click adds or
 // removes a row, Shift+click adds the rows from the current one to the clicked one, and a
-// plain click chooses none, leaving the current row alone. The form reads SelectedRows()
-// and clears them when it reads the rows afresh (the indexes name rows of the list shown):
+// plain click chooses its row alone. The form reads SelectedRows() (none while the user
+// only moved with the keys) and clears them when it reads the rows afresh (the indexes
+// name rows of the list shown):
 //
 //     G1.MultiSelect = true;
 //     for (int row : G1.SelectedRows()) ids.push_back(ds1.Value(row, idField));

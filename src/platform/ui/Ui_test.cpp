@@ -350,7 +350,8 @@ TEST_F(UiFixture, GridChosenRowsTravelAndAreChecked) {
     t->SelectRows(f.grid, {4, 1, 4});
     t->SelectCell(f.grid, 4, 0);
     EXPECT_EQ(f.grid.SelectedRows(), (std::vector<int>{1, 4}));
-    for (nlohmann::json tampered : {nlohmann::json{1, 5000}, nlohmann::json{-1}, nlohmann::json{"2"}}) {
+    for (nlohmann::json tampered : {nlohmann::json{{"1", true}, {"5000", true}}, nlohmann::json{{"-1", true}},
+                                    nlohmann::json{{"2", "yes"}}, nlohmann::json::array({2})}) {
         t->SetValue(f.grid, {{"col", 0}, {"sel", tampered}});
         t->SelectCell(f.grid, 3, 0);
         EXPECT_EQ(f.grid.SelectedRows(), (std::vector<int>{1, 4})) << tampered;
