@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchDatabases.h"
+#include "BenchStatistics.h"
 #include "custody/staff/CLGeneralSearch.h"
 #include "custody/staff/Emp_choose.h"
 #include "lib/SearchText.h"
@@ -146,22 +147,12 @@ void RawContains(benchmark::State& state, const std::vector<std::string>& column
 void BM_EmpChooseKeystrokeRawSql(benchmark::State& state) { RawContains(state, {"Name_e"}, false); }
 void BM_EmployeeSearchKeystrokeRawSql(benchmark::State& state) { RawContains(state, {"Name_a", "Name_e"}, true); }
 
-double P95(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(0.95 * double(sorted.size())))];
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", P95);
-}
-
 }  // namespace
 
-BENCHMARK(BM_EmpChooseKeystroke)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_EmpChooseKeystrokeRawSql)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_EmployeeSearchKeystroke)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_EmployeeSearchKeystrokeRawSql)->Apply(OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmpChooseKeystroke)->Apply(bench::OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmpChooseKeystrokeRawSql)->Apply(bench::OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmployeeSearchKeystroke)->Apply(bench::OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmployeeSearchKeystrokeRawSql)->Apply(bench::OnEachEngine)->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStatistics.h"
 #include "lib/SearchText.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
@@ -272,26 +273,16 @@ void BM_ItemEditNextPrior(benchmark::State& state) {
     if (form->CurrentCode() != "I150000" && form->CurrentCode() != "I150001") state.SkipWithError("moved elsewhere");
 }
 
-double P95(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(0.95 * double(sorted.size())))];
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", P95);
-}
-
 }  // namespace
 
-BENCHMARK(BM_ItemPickerOpenSortedByName)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ItemPickerSortedByNameRawSql)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ItemPickerTypeAhead)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_ItemPickerTypeAheadRawSql)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_BarcodeLookup)->Apply(OnEachEngine)->Iterations(50);
-BENCHMARK(BM_CodeLookup)->Apply(OnEachEngine)->Iterations(50);
-BENCHMARK(BM_ItemEditOpen)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ItemEditNextPrior)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemPickerOpenSortedByName)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemPickerSortedByNameRawSql)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemPickerTypeAhead)->Apply(bench::OnEachEngine)->Iterations(5);
+BENCHMARK(BM_ItemPickerTypeAheadRawSql)->Apply(bench::OnEachEngine)->Iterations(5);
+BENCHMARK(BM_BarcodeLookup)->Apply(bench::OnEachEngine)->Iterations(50);
+BENCHMARK(BM_CodeLookup)->Apply(bench::OnEachEngine)->Iterations(50);
+BENCHMARK(BM_ItemEditOpen)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemEditNextPrior)->Apply(bench::OnEachEngine)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

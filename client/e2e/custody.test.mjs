@@ -3,7 +3,7 @@
 // that employee put into a new group through the employee picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, loginStaff, input, button, named } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -34,15 +34,7 @@ test("Arabic: departments, an employee under a sub-department, and his group", a
   const page = await context.newPage();
   try {
     await page.goto(server.url);
-    await page.waitForSelector(named("MainForm"));
-    await page.click(button("btnEmplogin"));
-    await page.locator(named("SecLogin")).waitFor();
-    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-    await page.locator(named("FormSelectStore")).waitFor();
-    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
-    await page.locator(button("btnoperation")).waitFor();
+    await loginStaff(page);
     assert.equal((await page.locator(row("mCustody")).textContent()).trim(), "العهدة");
 
     // الاقسام: a main department, then a sub-department of it.

@@ -103,5 +103,19 @@ export const named = (name) => `[data-name="${name}"]`;
 export const input = (name) => `${named(name)} input`;
 export const button = (name) => `${named(name)} button`;
 
+// On the seeded database's main page: the staff login as "ali" and the first allowed store,
+// up to the operations button.
+export async function loginStaff(page) {
+  await page.waitForSelector(named("MainForm"));
+  await page.click(button("btnEmplogin"));
+  await page.locator(named("SecLogin")).waitFor();
+  await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
+  await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
+  await page.click(`${named("SecLogin")} ${button("btnOk")}`);
+  await page.locator(named("FormSelectStore")).waitFor();
+  await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+  await page.locator(button("btnoperation")).waitFor();
+}
+
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;

@@ -3,7 +3,7 @@
 // on, and a customer's page has no "Operations".
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, loginStaff, input, button, named } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -18,15 +18,7 @@ async function withStaff(extraIni, body) {
   const page = await context.newPage();
   try {
     await page.goto(server.url);
-    await page.waitForSelector(named("MainForm"));
-    await page.click(button("btnEmplogin"));
-    await page.locator(named("SecLogin")).waitFor();
-    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-    await page.locator(named("FormSelectStore")).waitFor();
-    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
-    await page.locator(button("btnoperation")).waitFor();
+    await loginStaff(page);
     await body(page);
   } finally {
     await context.close();

@@ -378,6 +378,15 @@ void SetEditsEditable(const std::vector<ui::TUniControl*>& controls, bool editab
     }
 }
 
+bool OkCancelKey(ui::TKeyEvent& key, const std::function<void()>& ok, const std::function<void()>& cancel) {
+    if (key.Shift || key.Ctrl || key.Alt) return false;
+    const bool enter = key.Is("Enter");
+    if (!enter && !key.Is("Escape")) return false;
+    key.Handled = true;
+    enter ? ok() : cancel();
+    return true;
+}
+
 bool BringFormToFront(std::string_view name) {
     ui::TUniSession* session = ui::CurrentSession();
     if (!session || TrimCopy(name).empty()) return false;

@@ -105,14 +105,8 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
         listJustOpened_ = false;
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Shift || key.Ctrl || key.Alt) return;
-        if (key.Is("Enter")) {
-            key.Handled = true;
-            btnOkClick();
-        } else if (key.Is("Escape")) {
-            key.Handled = true;
-            btnCancelClick();
-        } else if (key.Is("F3") && spec_.Find) {
+        if (OkCancelKey(key, [this] { btnOkClick(); }, [this] { btnCancelClick(); })) return;
+        if (key.Is("F3") && spec_.Find && !key.Shift && !key.Ctrl && !key.Alt) {
             key.Handled = true;
             btnFindClick();
         }
@@ -279,9 +273,7 @@ public:
         btnOk.OnClick = [this] { SetModalResult(ui::mrOk); };
         btnCancel.OnClick = [this] { SetModalResult(ui::mrCancel); };
         OnKeyDown = [this](ui::TKeyEvent& key) {
-            if (key.Shift || key.Ctrl || key.Alt) return;
-            if (key.Is("Enter")) SetModalResult(ui::mrOk);
-            if (key.Is("Escape")) SetModalResult(ui::mrCancel);
+            OkCancelKey(key, [this] { SetModalResult(ui::mrOk); }, [this] { SetModalResult(ui::mrCancel); });
         };
     }
     void Run() {

@@ -401,6 +401,14 @@ void TMasterListForm::CheckNameBlank(std::string_view column, int fx) {
     if (TrimCopy(F(column).AsString()).empty()) Refuse(fx);
 }
 
+void TMasterListForm::CheckNamePair(std::string_view arabic, std::string_view english, int fx) {
+    TField& nameA = F(arabic);
+    TField& nameE = F(english);
+    if (IsBlank(nameA.AsString()) && IsBlank(nameE.AsString())) Refuse(fx);
+    if (IsBlank(nameA.AsString())) nameA.SetValue(nameE.Value());
+    if (IsBlank(nameE.AsString())) nameE.SetValue(nameA.Value());
+}
+
 void TMasterListForm::CheckDuplicateKey(int fx) {
     const TField& key = F(member_.KeyColumn);
     if (key.IsNull() || key.AsLargeInt() == 0 || !Changed(member_.KeyColumn)) return;
@@ -507,6 +515,14 @@ void TMasterListForm::SaveRecord() {
 
 void TMasterListForm::CancelRecord() {
     if (db_.State() == TDataSetState::dsEdit || db_.State() == TDataSetState::dsInsert) db_.Cancel();
+}
+
+void TMasterListForm::LeaveRecord() {
+    if (db_.State() != TDataSetState::dsEdit && db_.State() != TDataSetState::dsInsert) return;
+    if (db_.Modified())
+        SaveRecord();
+    else
+        CancelRecord();
 }
 
 std::string TMasterListForm::ConfirmText() {

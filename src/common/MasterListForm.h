@@ -150,6 +150,9 @@ public:
     void AddRecord();
     void SaveRecord();
     void CancelRecord();
+    // Leaving the record for another (a tree's or a list's choice): a changed record is
+    // saved as SaveRecord does, an untouched new or edited one cancelled.
+    void LeaveRecord();
     void DeleteRecord();
     void Refresh();
     void GotoText(const TGotoItem& item, const std::string& text);
@@ -228,6 +231,8 @@ protected:
     // The common checks; each refuses with the Fx item.
     void CheckKeyRange(int fx);
     void CheckNameBlank(std::string_view column, int fx);
+    // An Arabic and an English name: both blank refused, each blank one takes the other.
+    void CheckNamePair(std::string_view arabic, std::string_view english, int fx);
     void CheckDuplicateKey(int fx);
     void CheckDuplicate(std::string_view column, int fx, bool info);
     // Refuses a value below low or above high (high < low: no upper bound).

@@ -57,14 +57,8 @@ TUniFormAskFor::TUniFormAskFor(ui::TUniSession& session) : ui::TUniForm(session,
     btnOk.OnClick = [this] { btnOkClick(); };
     btnCancel.OnClick = [this] { SetModalResult(ui::mrCancel); };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Shift || key.Ctrl || key.Alt) return;
-        if (key.Is("Enter")) {
-            key.Handled = true;
-            btnOkClick();
-        } else if (key.Is("Escape")) {
-            key.Handled = true;
-            SetModalResult(ui::mrCancel);
-        }
+        OkCancelKey(
+            key, [this] { btnOkClick(); }, [this] { SetModalResult(ui::mrCancel); });
     };
 }
 

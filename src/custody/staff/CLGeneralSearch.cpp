@@ -10,6 +10,18 @@ namespace {
 
 constexpr const char* kFormName = "CLGeneralSearch";
 
+// Numbered rows with an Arabic and an English name, found by either name.
+void NamedRows(TListPickerSpec& spec, const std::string& table, const std::string& key, const char* keyTitleA) {
+    spec.Select = "Select " + key + ", Name_a, Name_e From " + table;
+    spec.KeyColumn = key;
+    spec.NameColumnA = "Name_a";
+    spec.NameColumnE = "Name_e";
+    spec.ContainsColumns = {"Name_a", "Name_e"};
+    spec.Columns = {{key, keyTitleA, key, 90},
+                    {"Name_a", "الاسم العربي", "Name_a", 200},
+                    {"Name_e", "الاسم الانجليزي", "Name_e", 200}};
+}
+
 TListPickerSpec SearchSpec(TCLSearchKind kind) {
     TListPickerSpec spec;
     spec.CaptionA = "شاشة البحث";
@@ -20,20 +32,12 @@ TListPickerSpec SearchSpec(TCLSearchKind kind) {
     spec.EmptyCloses = false;
     switch (kind) {
         case TCLSearchKind::Employees:
-            spec.Select = "Select Emp_id, Name_a, Name_e From Employees";
-            spec.KeyColumn = "Emp_id";
-            spec.Columns = {{"Emp_id", "رقم الموظف", "Emp_id", 90},
-                            {"Name_a", "الاسم العربي", "Name_a", 200},
-                            {"Name_e", "الاسم الانجليزي", "Name_e", 200}};
+            NamedRows(spec, "Employees", "Emp_id", "رقم الموظف");
             // Nothing is listed until the user types: the list of every employee is long.
             spec.StartsEmpty = true;
             break;
         case TCLSearchKind::VoucherKinds:
-            spec.Select = "Select Voucher_Type, Name_a, Name_e From cVoucherTypes";
-            spec.KeyColumn = "Voucher_Type";
-            spec.Columns = {{"Voucher_Type", "النوع", "Voucher_Type", 90},
-                            {"Name_a", "الاسم العربي", "Name_a", 200},
-                            {"Name_e", "الاسم الانجليزي", "Name_e", 200}};
+            NamedRows(spec, "cVoucherTypes", "Voucher_Type", "النوع");
             break;
         case TCLSearchKind::Users:
             spec.Select = "Select User_id, User_name From secUsers";
@@ -41,11 +45,8 @@ TListPickerSpec SearchSpec(TCLSearchKind kind) {
             spec.Columns = {{"User_id", "رقم المستخدم", "User_id", 90}, {"User_name", "المستخدم", "User_name", 300}};
             spec.NameColumnA = spec.NameColumnE = "User_name";
             spec.ContainsColumns = {"User_name"};
-            return spec;
+            break;
     }
-    spec.NameColumnA = "Name_a";
-    spec.NameColumnE = "Name_e";
-    spec.ContainsColumns = {"Name_a", "Name_e"};
     return spec;
 }
 

@@ -18,36 +18,18 @@ namespace {
 // the rights editor would list the screen twice.
 const TRegistrar registration([] { RegisterProc("CustEdit_", [] { OpenCustEdit_(); }); });
 
-TMasterListMember CustomersMember() {
-    std::vector<TInUseRef> refs;
-    // Assets name the buyer of a sale: the sale report would lose it.
-    for (const char* table : {"Offers_a", "Trans_a", "Vouchers", "Trans_pos_a", "POS_Vouchers", "Assets"})
-        refs.push_back({table, "Cust_id"});
+TMasterListMember CustodyCustomersMember() {
     TGotoItem code = GotoMenu("الكود", "Code", 7, TGotoPattern::Prefix, "Cust_Code", 1);
     TGotoItem name = GotoMenu("الاسم", "Name", 77, TGotoPattern::Prefix, "Cust_name", 1, "Cust_nameE");
     code.StarOnly = name.StarOnly = true;
-    return {
-        .ScreenKey = "Cust_Edit",
-        .Table = "Customers",
-        .KeyColumn = "Cust_id",
-        .ListSql = "Select * From Customers Order By Cust_id",
-        .DupNumberFx = 3,
-        .DupNameFx = 4,
-        .InUseFx = 8,
-        .NotFoundFx = 1,
-        .NameColumn = "Cust_name",
-        .InUse = refs,
-        .ConfirmDeleteFx = 9,
-        .Goto = {code, name},
-        .ZeroRecordFx = 80,
-    };
+    return TCustomerRecordForm::CustomerMember({code, name});
 }
 
 }  // namespace
 
 TCustEdit_::TCustEdit_(TUniMainModule& module)
-    : TMasterListForm(
-          module, "CustEdit_", CustomersMember(),
+    : TCustomerRecordForm(
+          module, "CustEdit_", CustodyCustomersMember(),
           {
               {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
               {2, "اسم العميل غير صحيح.", "Incorrect customer name."},
@@ -105,48 +87,9 @@ void TCustEdit_::PromptGoto(const TGotoItem& item) {
         Fx.GetItem(6), Fx.GetItem(item.PromptFx), false, "");
 }
 
-void TCustEdit_::SetDefaults() {
-    SetField("Cust_Code", "0");
-    SetField("Is_active", true);
-    SetField("Max_credits", 0);
-    SetField("Max_period", 0);
-    if (TSessionUser* user = CurrentSessionUser()) SetField("User_id", user->UserInfo.User_ID);
-}
-
 void TCustEdit_::CheckRecord() {
-    TField& name = F("Cust_name");
-    TField& nameE = F("Cust_nameE");
-    TField& code = F("Cust_Code");
-    TField& key = F("Cust_id");
-    if (IsBlank(name.AsString()) && IsBlank(nameE.AsString())) Refuse(2);
-    if (IsBlank(name.AsString())) name.SetValue(nameE.Value());
-    if (IsBlank(nameE.AsString())) nameE.SetValue(name.Value());
-    bool blankCode = IsBlank(code.AsString());
-    if (DataSet().State() == TDataSetState::dsInsert) {
-        // Every new customer gets the next number, and that number as its code.
-        key.SetValue(NextKey());
-        code.SetValue(key.AsString());
-    } else if (blankCode) {
-        code.SetValue(code.OldValue());
-        Refuse(79);
-    }
-    CheckKeyRange(3);
-    CheckDuplicateKey(3);
-    CheckDuplicate("Cust_Code", 78, false);
-    CheckDuplicate("Cust_name", 4, true);
-    TField& credits = F("Max_credits");
-    if (!credits.IsNull() && credits.AsCurrency() < Currency()) credits.SetValue(0);
-    TField& period = F("Max_period");
-    if (!period.IsNull() && period.AsLargeInt() > std::numeric_limits<int16_t>::max()) Refuse(87);
-    if (!period.IsNull() && period.AsLargeInt() < 0) period.SetValue(0);
-    if (TSessionUser* user = CurrentSessionUser()) SetField("User_id", user->UserInfo.User_ID);
-}
-
-std::string TCustEdit_::ConfirmText() { return F("Cust_id").AsString() + ": " + F("Cust_name").AsString(); }
-
-void TCustEdit_::BeforeDeleteInUnit(const Variant& key) {
-    // The customer's ledger months go with it, in the same unit.
-    Conn().Db().Execute("Delete From Cust_ledger Where Cust_id = ?", {key});
+    CheckNumberCodeAndNames();
+    CheckTerms(false);
 }
 
 void OpenCustEdit_() {

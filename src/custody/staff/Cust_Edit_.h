@@ -5,13 +5,13 @@
 // named by offers, invoices, vouchers, point-of-sale documents or an asset sale keeps its
 // number and cannot be deleted. It shares the rights of the customers screen ("Cust_Edit")
 // and gives way to it: while that screen is open, the command brings it to the front.
-#include "common/MasterListForm.h"
+#include "masterdata/Cust_Edit.h"
 
 namespace tallyra {
 
 class TUniMainModule;
 
-class TCustEdit_ : public TMasterListForm {
+class TCustEdit_ : public TCustomerRecordForm {
 public:
     explicit TCustEdit_(TUniMainModule& module);
 
@@ -33,10 +33,7 @@ public:
     void PromptGoto(const TGotoItem& item) override;
 
 protected:
-    void SetDefaults() override;
     void CheckRecord() override;
-    std::string ConfirmText() override;
-    void BeforeDeleteInUnit(const Variant& key) override;
 };
 
 // The command "CustEdit_": needs the Edit right of "Cust_Edit".

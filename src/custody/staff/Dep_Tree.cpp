@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "custody/staff/StaffOpeners.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainMenu.h"
@@ -123,14 +124,8 @@ void TDepTree::btn_AddClick() {
 }
 
 void TDepTree::FirmsChange(int32_t firmId) {
-    Tx60ADODataSet& db = DataSet();
-    if (db.State() == TDataSetState::dsEdit || db.State() == TDataSetState::dsInsert) {
-        if (db.Modified())
-            SaveRecord();
-        else
-            CancelRecord();
-    }
-    db.Locate("Firm_id", Variant(firmId));
+    LeaveRecord();
+    DataSet().Locate("Firm_id", Variant(firmId));
 }
 
 std::string TDepTree::NewCode(const Variant& parent) {
@@ -149,11 +144,7 @@ void TDepTree::CheckRecord() {
     const bool inserting = DataSet().State() == TDataSetState::dsInsert;
     TField& key = F("Firm_id");
     if (!inserting && FieldAsCurr(key) < Currency(1)) Refuse(105);
-    TField& nameA = F("Desc_Name_a");
-    TField& nameE = F("Desc_Name_e");
-    if (IsBlank(nameA.AsString()) && IsBlank(nameE.AsString())) Refuse(104);
-    if (IsBlank(nameA.AsString())) nameA.SetValue(nameE.Value());
-    if (IsBlank(nameE.AsString())) nameE.SetValue(nameA.Value());
+    CheckNamePair("Desc_Name_a", "Desc_Name_e", 104);
 
     // The parent must be a department that is neither this one nor one below it; walked
     // inside the save's unit, under the departments' lock.
@@ -210,10 +201,6 @@ void TDepTree::RecordChanged(TDataEvent event) {
     Firms.Select(FindTreeNodeByKey(FieldAsInt(F("Firm_id")), Firms));
 }
 
-void ShowDepTree() {
-    if (BringFormToFront("DepTree")) return;
-    if (!HasPermission("Dep_Tree", "Open")) return;
-    UniMainModule().Form<TDepTree>().Show();
-}
+void ShowDepTree() { ShowStaffScreen<TDepTree>("DepTree", "Dep_Tree"); }
 
 }  // namespace tallyra

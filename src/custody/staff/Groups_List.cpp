@@ -6,6 +6,7 @@
 #include "custody/staff/Ask_For.h"
 #include "custody/staff/Emp_choose.h"
 #include "custody/staff/Group_Edit.h"
+#include "custody/staff/StaffOpeners.h"
 #include "lib/TextUtils.h"
 #include "shell/MainMenu.h"
 #include "shell/MainModule.h"
@@ -127,11 +128,7 @@ void TGroupsList::RecordChanged(TDataEvent event) {
 }
 
 void TGroupsList::CheckRecord() {
-    TField& nameA = F("Name_a");
-    TField& nameE = F("Name_e");
-    if (IsBlank(nameA.AsString()) && IsBlank(nameE.AsString())) Refuse(100);
-    if (IsBlank(nameA.AsString())) nameA.SetValue(nameE.Value());
-    if (IsBlank(nameE.AsString())) nameE.SetValue(nameA.Value());
+    CheckNamePair("Name_a", "Name_e", 100);
     TField& key = F("Group_id");
     if (key.IsNull() || key.AsLargeInt() <= 0) key.SetValue(0);  // the next number
     CheckKeyRange(101);
@@ -200,10 +197,6 @@ void TGroupsList::OpenMembersScreen() {
     ShowGroupEdit(CurrentGroup());
 }
 
-void ShowGroupsList() {
-    if (BringFormToFront("GroupsList")) return;
-    if (!HasPermission("Groups_List", "Open")) return;
-    UniMainModule().Form<TGroupsList>().Show();
-}
+void ShowGroupsList() { ShowStaffScreen<TGroupsList>("GroupsList", "Groups_List"); }
 
 }  // namespace tallyra

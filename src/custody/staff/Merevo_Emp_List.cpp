@@ -9,6 +9,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "custody/staff/Ask_For.h"
+#include "custody/staff/StaffOpeners.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "shell/MainMenu.h"
@@ -202,13 +203,7 @@ void TMerevoEmpList::SetupLookups() {
 std::string TMerevoEmpList::ListSql() const { return "Select * From Employees Where Firm_id = ? Order By Emp_id"; }
 
 void TMerevoEmpList::SelectDepartment(int32_t firmId) {
-    Tx60ADODataSet& db = DataSet();
-    if (db.State() == TDataSetState::dsEdit || db.State() == TDataSetState::dsInsert) {
-        if (db.Modified())
-            SaveRecord();
-        else
-            CancelRecord();
-    }
+    LeaveRecord();
     department_ = firmId;
     Refresh();
     Firms.Select(FindTreeNodeByKey(firmId, Firms));
@@ -237,11 +232,7 @@ void TMerevoEmpList::CheckRecord() {
         if (codeFollows) SetField("Emp_Code", VarCurrText(key.Value()));
     }
     if (key.IsNull() || FieldAsCurr(key) < Currency(1)) Refuse(111);
-    TField& nameA = F("Name_a");
-    TField& nameE = F("Name_e");
-    if (IsBlank(nameA.AsString()) && IsBlank(nameE.AsString())) Refuse(101);
-    if (IsBlank(nameA.AsString())) nameA.SetValue(nameE.Value());
-    if (IsBlank(nameE.AsString())) nameE.SetValue(nameA.Value());
+    CheckNamePair("Name_a", "Name_e", 101);
     if (IsBlank(F("Emp_Code").AsString())) SetField("Emp_Code", VarCurrText(key.Value()));
     CheckKeyRange(111);
     CheckDuplicateKey(107);
@@ -303,10 +294,6 @@ void TMerevoEmpList::GoToEmployee(const Variant& empId) {
     DataSet().Locate("Emp_id", std::vector<Variant>{empId});
 }
 
-void ShowEmpList() {
-    if (BringFormToFront("EmpList")) return;
-    if (!HasPermission("Emp_List", "Open")) return;
-    UniMainModule().Form<TMerevoEmpList>().Show();
-}
+void ShowEmpList() { ShowStaffScreen<TMerevoEmpList>("EmpList", "Emp_List"); }
 
 }  // namespace tallyra

@@ -198,13 +198,7 @@ void TSetupList::Prepare() {
 }
 
 void TSetupList::SelectList(int32_t listId) {
-    Tx60ADODataSet& items = DataSet();
-    if (items.State() == TDataSetState::dsEdit || items.State() == TDataSetState::dsInsert) {
-        if (items.Modified())
-            SaveRecord();
-        else
-            CancelRecord();
-    }
+    LeaveRecord();
     list_ = listId;
     Refresh();
 }
@@ -216,11 +210,7 @@ void TSetupList::SetDefaults() {
 }
 
 void TSetupList::CheckRecord() {
-    TField& nameA = F("Name_a");
-    TField& nameE = F("Name_e");
-    if (IsBlank(nameA.AsString()) && IsBlank(nameE.AsString())) Refuse(3);
-    if (IsBlank(nameA.AsString())) nameA.SetValue(nameE.Value());
-    if (IsBlank(nameE.AsString())) nameE.SetValue(nameA.Value());
+    CheckNamePair("Name_a", "Name_e", 3);
     CheckKeyRange(4);
     CheckDuplicateKey(4);
 }
