@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchDatabases.h"
-#include "BenchStatistics.h"
+#include "../BenchDatabases.h"
+#include "../BenchSession.h"
+#include "../Percentiles.h"
 #include "custody/staff/CLGeneralSearch.h"
 #include "custody/staff/Emp_choose.h"
 #include "lib/SearchText.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/UiTester.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
-#include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
 
@@ -64,22 +64,7 @@ bool Skip(benchmark::State& state) {
     return false;
 }
 
-// A staff session in English on the engine's database, as the server makes one.
-struct Session {
-    explicit Session(const db::ConnectParams& params)
-        : tester(std::make_unique<TUniMainModule>(ui::TSessionStart{"127.0.0.1", program.path() / "temp" / "b"})),
-          module(tester.SessionAs<TUniMainModule>()) {
-        module.Conn.SetConnectParams(params);
-        module.Conn.Open();
-        TzSecUserInfo user{false, 2, "bench", 1, 0, {}};
-        std::string userText, rightsText;
-        PackUserPrivileges(user, {}, userText, rightsText);
-        tester.Run([&] { UnpackUserPrivileges(userText, rightsText, module.UserInfo, module.UserScreenPrivileges); });
-    }
-    tallyra::testing::ProgramFolderScope program;
-    ui::TUiTester tester;
-    TUniMainModule& module;
-};
+using Session = bench::BenchSession;
 
 // The i-th of a spread of typed texts: part of a name, matching about one employee in ten;
 // with Arabic, every other one is part of the Arabic name.
@@ -147,12 +132,21 @@ void RawContains(benchmark::State& state, const std::vector<std::string>& column
 void BM_EmpChooseKeystrokeRawSql(benchmark::State& state) { RawContains(state, {"Name_e"}, false); }
 void BM_EmployeeSearchKeystrokeRawSql(benchmark::State& state) { RawContains(state, {"Name_a", "Name_e"}, true); }
 
+void OnEachEngine(benchmark::internal::Benchmark* b) {
+    b->ArgName("engine")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(20)
+        ->ComputeStatistics("p95", bench::P95);
+}
+
 }  // namespace
 
-BENCHMARK(BM_EmpChooseKeystroke)->Apply(bench::OnEachEngine)->Iterations(5);
-BENCHMARK(BM_EmpChooseKeystrokeRawSql)->Apply(bench::OnEachEngine)->Iterations(5);
-BENCHMARK(BM_EmployeeSearchKeystroke)->Apply(bench::OnEachEngine)->Iterations(5);
-BENCHMARK(BM_EmployeeSearchKeystrokeRawSql)->Apply(bench::OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmpChooseKeystroke)->Apply(OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmpChooseKeystrokeRawSql)->Apply(OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmployeeSearchKeystroke)->Apply(OnEachEngine)->Iterations(5);
+BENCHMARK(BM_EmployeeSearchKeystrokeRawSql)->Apply(OnEachEngine)->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

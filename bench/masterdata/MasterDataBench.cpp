@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "BenchStatistics.h"
+#include "../BenchSession.h"
+#include "../Percentiles.h"
 #include "lib/SearchText.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
-#include "shell/MainModule.h"
 #include "schema/SchemaCreation.h"
-#include "testing/ProgramFolderScope.h"
+#include "shell/MainModule.h"
 
 using namespace tallyra;
 
@@ -64,26 +64,7 @@ struct Engine {
     std::filesystem::path sqliteFile;
 };
 
-// A staff session on the engine's database, as the server makes one.
-struct Session {
-    explicit Session(const db::ConnectParams& params)
-        : tester(std::make_unique<TUniMainModule>(ui::TSessionStart{"127.0.0.1", program.path() / "temp" / "b"})),
-          module(tester.SessionAs<TUniMainModule>()) {
-        module.Conn.SetConnectParams(params);
-        module.Conn.Open();
-        TzSecUserInfo user{false, 2, "bench", 1, 0, {}};
-        std::string userText, rightsText;
-        PackUserPrivileges(user, {}, userText, rightsText);
-        tester.Run([&] {
-            module.LoadSettings(0);
-            UnpackUserPrivileges(userText, rightsText, module.UserInfo, module.UserScreenPrivileges);
-            module.CurrStore_id = 1;
-        });
-    }
-    tallyra::testing::ProgramFolderScope program;
-    ui::TUiTester tester;
-    TUniMainModule& module;
-};
+using Session = bench::BenchSession;
 
 std::vector<std::unique_ptr<Engine>>& Engines() {
     static std::vector<std::unique_ptr<Engine>> engines = [] {
@@ -273,16 +254,20 @@ void BM_ItemEditNextPrior(benchmark::State& state) {
     if (form->CurrentCode() != "I150000" && form->CurrentCode() != "I150001") state.SkipWithError("moved elsewhere");
 }
 
+void OnEachEngine(benchmark::internal::Benchmark* b) {
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", bench::P95);
+}
+
 }  // namespace
 
-BENCHMARK(BM_ItemPickerOpenSortedByName)->Apply(bench::OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ItemPickerSortedByNameRawSql)->Apply(bench::OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ItemPickerTypeAhead)->Apply(bench::OnEachEngine)->Iterations(5);
-BENCHMARK(BM_ItemPickerTypeAheadRawSql)->Apply(bench::OnEachEngine)->Iterations(5);
-BENCHMARK(BM_BarcodeLookup)->Apply(bench::OnEachEngine)->Iterations(50);
-BENCHMARK(BM_CodeLookup)->Apply(bench::OnEachEngine)->Iterations(50);
-BENCHMARK(BM_ItemEditOpen)->Apply(bench::OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ItemEditNextPrior)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemPickerOpenSortedByName)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemPickerSortedByNameRawSql)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemPickerTypeAhead)->Apply(OnEachEngine)->Iterations(5);
+BENCHMARK(BM_ItemPickerTypeAheadRawSql)->Apply(OnEachEngine)->Iterations(5);
+BENCHMARK(BM_BarcodeLookup)->Apply(OnEachEngine)->Iterations(50);
+BENCHMARK(BM_CodeLookup)->Apply(OnEachEngine)->Iterations(50);
+BENCHMARK(BM_ItemEditOpen)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ItemEditNextPrior)->Apply(OnEachEngine)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

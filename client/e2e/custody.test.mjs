@@ -3,7 +3,7 @@
 // that employee put into a new group through the employee picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, loginStaff, input, button, named } from "./harness.mjs";
+import { launchBrowser, withSeededStaff, input, button, named } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -29,12 +29,7 @@ async function close(page, form) {
 }
 
 test("Arabic: departments, an employee under a sub-department, and his group", async () => {
-  const server = await startServer("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", undefined, seedDatabase);
-  const context = await browser.newContext({ viewport: { width: 1300, height: 900 } });
-  const page = await context.newPage();
-  try {
-    await page.goto(server.url);
-    await loginStaff(page);
+  await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page) => {
     assert.equal((await page.locator(row("mCustody")).textContent()).trim(), "العهدة");
 
     // الاقسام: a main department, then a sub-department of it.
@@ -99,8 +94,5 @@ test("Arabic: departments, an employee under a sub-department, and his group", a
     assert.equal(await page.textContent(cell("GroupEdit", "G1", 0, 1)), "منى");
     assert.equal(await page.locator(`${named("GroupEdit")} [data-name="G1"] [data-r]`).count(), 1);
     assert.equal(await page.locator(named("MessageDlg")).count(), 0);
-  } finally {
-    await context.close();
-    await server.stop();
-  }
+  });
 });

@@ -1,9 +1,10 @@
 // Starts tallyra-web in a temporary program folder on a free port, and headless Chromium.
-import { spawn } from "node:child_process";
-import { mkdtempSync, writeFileSync, rmSync, symlinkSync, mkdirSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { cpSync, mkdtempSync, writeFileSync, rmSync, symlinkSync, mkdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 export const exe = process.env.TALLYRA_EXE;
@@ -103,19 +104,59 @@ export const named = (name) => `[data-name="${name}"]`;
 export const input = (name) => `${named(name)} input`;
 export const button = (name) => `${named(name)} button`;
 
-// On the seeded database's main page: the staff login as "ali" and the first allowed store,
-// up to the operations button.
-export async function loginStaff(page) {
-  await page.waitForSelector(named("MainForm"));
-  await page.click(button("btnEmplogin"));
-  await page.locator(named("SecLogin")).waitFor();
-  await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-  await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-  await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-  await page.locator(named("FormSelectStore")).waitFor();
-  await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
-  await page.locator(button("btnoperation")).waitFor();
-}
-
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
+
+// The whole program with one report entry of the browser tests' own (built beside tallyra-web).
+export const reportsTestExe = exe ? join(dirname(exe), "tallyra-reports-testserver") : undefined;
+
+// ali (password "Secret1", stores 1 and 3) logged in on the seeded database and his first
+// store; body(page, server) runs with the operations menu shown. prepare(root) readies the
+// program folder (the seeded database at least).
+export async function withSeededStaff(browser, extraIni, body, program = exe, prepare = seedDatabase) {
+  const server = await startServer(extraIni, program, prepare);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(server.url);
+    await page.waitForSelector(named("MainForm"));
+    await page.click(button("btnEmplogin"));
+    await page.locator(named("SecLogin")).waitFor();
+    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
+    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
+    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
+    await page.locator(named("FormSelectStore")).waitFor();
+    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+    await page.locator(button("btnoperation")).waitFor();
+    await body(page, server);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+}
+
+// The seeded database and the layouts shipped with the program, for the tests that print.
+const shippedLayouts = fileURLToPath(new URL("../../resources/Reports/", import.meta.url));
+export async function seedWithLayouts(root) {
+  await seedDatabase(root);
+  cpSync(shippedLayouts, join(root, "Reports"), { recursive: true, filter: (f) => !f.endsWith("/src") });
+}
+
+// The text of the PDF the report window shows (pdftotext without its bidi marks).
+export async function shownPdfText(page, server) {
+  const frame = `${named("FormUrlView")} iframe[src]`;
+  await page.locator(frame).waitFor();
+  const src = await page.getAttribute(frame, "src");
+  const res = await page.request.get(new URL(src, server.url).href);
+  if (res.status() !== 200) throw new Error(`the PDF answered ${res.status()}`);
+  const bytes = await res.body();
+  if (bytes.subarray(0, 4).toString() !== "%PDF") throw new Error("the report window shows no PDF");
+  const dir = mkdtempSync(join(tmpdir(), "tallyra-pdf-"));
+  try {
+    writeFileSync(join(dir, "r.pdf"), bytes);
+    return execFileSync("pdftotext", ["-enc", "UTF-8", join(dir, "r.pdf"), "-"]).toString()
+      .replace(/[\u202A-\u202E]/g, "");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}

@@ -3,7 +3,7 @@
 // on, and a customer's page has no "Operations".
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, loginStaff, input, button, named } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, input, button, named, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -12,19 +12,7 @@ after(async () => { await browser?.close(); });
 const row = (name) => `${named(name)} > .t-mrow`;
 const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
 
-async function withStaff(extraIni, body) {
-  const server = await startServer(extraIni, undefined, seedDatabase);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  try {
-    await page.goto(server.url);
-    await loginStaff(page);
-    await body(page);
-  } finally {
-    await context.close();
-    await server.stop();
-  }
-}
+const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body);
 
 // Operations → group → leaf.
 async function choose(page, group, leaf) {

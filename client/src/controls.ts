@@ -24,6 +24,7 @@ class PanelW extends W {
     }
     if ("noborder" in c) this.el.classList.toggle("t-noborder", !!p.noborder);
     if ("scroll" in c) this.el.classList.toggle("t-scroll", !!p.scroll);
+    if ("legend" in c) this.el.classList.toggle("t-legend", !!p.legend);
     if ("click" in c) this.el.classList.toggle("t-clickable", !!p.click);
   }
   // A scrolling panel lays its children out in its design size, so its content can be

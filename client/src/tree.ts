@@ -1,5 +1,7 @@
 // The tree: nodes open and close in the browser (the server is told with the next event);
-// choosing a node or double-clicking it goes to the server.
+// choosing a node or double-clicking it goes to the server. A tree whose server asks for
+// clicks gets every click on a row, the selected one included, as one "click" that also
+// selects; the arrow keys only select.
 import { registerWidget, type Props } from "./session";
 import { W, text } from "./widget";
 
@@ -53,7 +55,7 @@ class TreeW extends W {
           toggle.addEventListener("click", (e) => { e.stopPropagation(); this.setOpen(n.id, kids, toggle, kids.hidden); });
           item.appendChild(kids);
         }
-        row.addEventListener("click", () => this.choose(n.id));
+        row.addEventListener("click", () => this.click(n.id));
         row.addEventListener("dblclick", () => { if (this.props.dbl && this.enabled()) this.s.fire(this.id, "dblclick", { node: n.id }); });
         list.appendChild(item);
       }
@@ -75,6 +77,13 @@ class TreeW extends W {
       this.markSelected();
       this.s.fire(this.id, "select", { node: id });
     }
+  }
+  private click(id: number): void {
+    if (!this.props.click) { this.choose(id); return; }
+    if (!this.enabled()) return;
+    this.props.sel = id;
+    this.markSelected();
+    this.s.fire(this.id, "click", { node: id });
   }
   private markSelected(): void {
     for (const [id, row] of this.rowsById) row.classList.toggle("t-selected", id === this.props.sel);

@@ -55,12 +55,14 @@ bool AllDigits(std::string_view s) {
     return true;
 }
 
-// A typed number as the decimal text written into the condition.
-std::string NumberText(std::string_view entry) {
+// A typed number; the condition gets its decimal text.
+int64_t Number(std::string_view entry) {
     std::optional<int64_t> value = AllDigits(entry) ? ReadInteger(entry) : std::nullopt;
     if (!value) throw TCriteriaError(CriteriaMessages().noNumbers);
-    return std::to_string(*value);
+    return *value;
 }
+
+std::string NumberText(std::string_view entry) { return std::to_string(Number(entry)); }
 
 std::string AliasPrefix(std::string_view alias) { return IsBlank(alias) ? std::string() : std::string(alias) + "."; }
 
@@ -124,14 +126,20 @@ SqlCondition BuildTextRangeCriteria(std::string_view text, std::string_view fiel
     return where;
 }
 
-SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fieldName) {
+std::vector<int64_t> ParseNumberList(std::string_view text) {
     const std::string trimmed = TrimCopy(text);
     for (char c : trimmed)
         if (c != ' ' && c != ',' && (c < '0' || c > '9')) throw TCriteriaError(CriteriaMessages().noNumbers);
-    if (trimmed.empty()) return {};
+    std::vector<int64_t> numbers;
+    if (trimmed.empty()) return numbers;
+    for (const std::string& entry : SplitEntries(trimmed, TDelimiters{' ', ','})) numbers.push_back(Number(entry));
+    return numbers;
+}
+
+SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fieldName) {
     std::string list;
-    for (const std::string& entry : SplitEntries(trimmed, TDelimiters{' ', ','}))
-        list += (list.empty() ? "" : ",") + NumberText(entry);
+    for (int64_t number : ParseNumberList(text)) list += (list.empty() ? "" : ",") + std::to_string(number);
+    if (list.empty()) return {};
     return {"(" + std::string(fieldName) + " In (" + list + "))", {}};
 }
 

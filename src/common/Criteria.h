@@ -54,6 +54,8 @@ SqlCondition BuildTextRangeCriteria(std::string_view text, std::string_view fiel
 // Numbers separated by blanks or commas: (F In (1,2,3)). A character other than a digit,
 // blank or comma: "No numbers."; a blank text gives the empty condition.
 SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fieldName);
+// The numbers of such a list, in the order typed; a blank text gives none.
+std::vector<int64_t> ParseNumberList(std::string_view text);
 
 struct TDateRange {
     int32_t fromDate = 0;

@@ -26,6 +26,12 @@ void TRegistries::RegisterProc(std::string_view name, std::function<void()> proc
     procs_.push_back({std::string(name), std::move(proc), audience});
 }
 
+void TRegistries::RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine) {
+    CheckOpen("Report entry", key);
+    if (FindReportEntry(key)) throw RegistrationError("Report entry \"" + std::string(key) + "\" registered twice");
+    reportEntries_.push_back({std::string(key), std::string(screenKey), std::move(routine)});
+}
+
 const TScreen_List* TRegistries::FindScreen(std::string_view key) const {
     for (const TScreen_List& s : screens_)
         if (s.Key == key) return &s;
@@ -35,6 +41,12 @@ const TScreen_List* TRegistries::FindScreen(std::string_view key) const {
 const ProcListItemRec* TRegistries::FindProc(std::string_view name) const {
     for (const ProcListItemRec& p : procs_)
         if (SameText(p.Proc_Name, name)) return &p;
+    return nullptr;
+}
+
+const TReportEntry* TRegistries::FindReportEntry(std::string_view key) const {
+    for (const TReportEntry& e : reportEntries_)
+        if (SameText(e.Key, key)) return &e;
     return nullptr;
 }
 
@@ -50,6 +62,12 @@ void RegisterScreen(std::string_view key, std::string_view screenNameE, std::str
 void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience) {
     Registries().RegisterProc(name, std::move(proc), audience);
 }
+
+void RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine) {
+    Registries().RegisterReportEntry(key, screenKey, std::move(routine));
+}
+
+const TReportEntry* FindReportEntry(std::string_view key) { return Registries().FindReportEntry(key); }
 
 void FreezeRegistries() { Registries().Freeze(); }
 

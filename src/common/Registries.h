@@ -19,6 +19,22 @@
 // Commands serve staff only unless registered for the shop audience (the web shop's
 // screens for visitors and customers): CallRegisteredProc refuses a staff command to a
 // session without a staff login, whatever the menu showed.
+//
+// Reports are chosen from the report catalogue, one tree of fixed keys ("PrintRep403").
+// A report unit makes its report reachable by registering the routine behind its key,
+// with the screen key whose Open right shows the leaf, beside its own screen:
+//
+//     static const TRegistrar registration([] {
+//         RegisterScreen("Rep403_Items", "Items' list", "قوائم الأصناف");
+//         RegisterReportEntry("PrintRep403", "Rep403_Items", [] { PrintRep403(); });
+//     });
+//
+// The entry needs no command of its own: a key and a command of one name may run different
+// routines (the key "PrintRep470" prints today's cash book, the command "PrintRep470"
+// opens its criteria form). A leaf whose key has no entry is not shown, so a report
+// appears in the catalogue the day its unit lands. The routine tests its own right as its
+// report does (silently, or with the refusal shown): the catalogue only hides what the
+// user may not open.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -44,8 +60,16 @@ struct ProcListItemRec {
     TProcAudience Audience = TProcAudience::Staff;
 };
 
-// Thrown by a registration the registries refuse: after the freeze, or a screen key
-// holding "|" (the separator of the packed rights text).
+// One report's entry: the catalogue key it answers, the screen key whose "Open" right
+// shows its leaf, and the routine it runs (no arguments).
+struct TReportEntry {
+    std::string Key;
+    std::string ScreenKey;
+    std::function<void()> Routine;
+};
+
+// Thrown by a registration the registries refuse: after the freeze, a screen key holding
+// "|" (the separator of the packed rights text), or a report key registered twice.
 struct RegistrationError : std::logic_error {
     using std::logic_error::logic_error;
 };
@@ -55,6 +79,8 @@ class TRegistries {
 public:
     void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA);
     void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
+    // A key already registered (letter case aside) throws: one key runs one routine.
+    void RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine);
     // Refuses every later registration.
     void Freeze() { frozen_ = true; }
     bool Frozen() const { return frozen_; }
@@ -62,15 +88,19 @@ public:
     // Screens in registration order, repeated keys included (the rights editor's walk).
     const std::vector<TScreen_List>& Screens() const { return screens_; }
     const std::vector<ProcListItemRec>& Procs() const { return procs_; }
+    const std::vector<TReportEntry>& ReportEntries() const { return reportEntries_; }
     // The first screen whose key equals Key with its letter case; null when none.
     const TScreen_List* FindScreen(std::string_view key) const;
     // The first command whose name equals Name ignoring letter case; null when none.
     const ProcListItemRec* FindProc(std::string_view name) const;
+    // The entry of a catalogue key, found ignoring letter case; null when none.
+    const TReportEntry* FindReportEntry(std::string_view key) const;
 
 private:
     void CheckOpen(std::string_view what, std::string_view name) const;
     std::vector<TScreen_List> screens_;
     std::vector<ProcListItemRec> procs_;
+    std::vector<TReportEntry> reportEntries_;
     bool frozen_ = false;
 };
 
@@ -84,6 +114,9 @@ struct TRegistrar {
 
 void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA);
 void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
+void RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine);
+// The program's entry of a catalogue key, ignoring letter case; null when none.
+const TReportEntry* FindReportEntry(std::string_view key);
 // Called by the server module when it starts listening.
 void FreezeRegistries();
 

@@ -112,9 +112,27 @@ TEST_F(RegistriesTest, ShopCommandsServeEveryoneStaffCommandsOnlyStaff) {
 TEST_F(RegistriesTest, RefusedRegistrations) {
     EXPECT_THROW(reg.RegisterScreen("A|TRUE", "A", "A"), RegistrationError);
     EXPECT_EQ(reg.Screens().size(), 2u);
+    reg.RegisterReportEntry("PrintRep403", "Rep403_Items", [] {});
+    EXPECT_THROW(reg.RegisterReportEntry("PRINTREP403", "Other_Key", [] {}), RegistrationError);
     reg.Freeze();
     EXPECT_THROW(reg.RegisterScreen("Late", "Late", "Late"), RegistrationError);
     EXPECT_THROW(reg.RegisterProc("Late", [] {}), RegistrationError);
+    EXPECT_THROW(reg.RegisterReportEntry("PrintRep406", "Rep406_ItemsStock", [] {}), RegistrationError);
     EXPECT_EQ(reg.Screens().size(), 2u);
     EXPECT_EQ(reg.Procs().size(), 2u);
+    ASSERT_EQ(reg.ReportEntries().size(), 1u);
+    EXPECT_EQ(reg.ReportEntries()[0].ScreenKey, "Rep403_Items");
+}
+
+TEST_F(RegistriesTest, ReportEntriesAreFoundIgnoringCase) {
+    reg.RegisterReportEntry("PrintRep445", "Rep434_CustomersVouchers", [this] { ran.push_back("445"); });
+    for (const char* key : {"PrintRep445", "PRINTREP445", "printrep445"}) {
+        const TReportEntry* entry = reg.FindReportEntry(key);
+        ASSERT_NE(entry, nullptr) << key;
+        EXPECT_EQ(entry->ScreenKey, "Rep434_CustomersVouchers");
+    }
+    for (const char* key : {"PrintRep44", "PrintRep445 ", "", "PrintRep444"}) EXPECT_EQ(reg.FindReportEntry(key), nullptr);
+    // An entry is no command, and a command no entry.
+    EXPECT_EQ(reg.FindProc("PrintRep445"), nullptr);
+    EXPECT_EQ(reg.FindReportEntry("PurchaseInvoice"), nullptr);
 }

@@ -14,6 +14,7 @@
 #include "platform/report/ReportTestSupport.h"
 #include "platform/report/Writers.h"
 #include "platform/ui/UiTester.h"
+#include "testing/PdfText.h"
 #include "testing/TempDir.h"
 
 namespace tallyra {
@@ -281,18 +282,7 @@ TEST_F(ReportSessionTest, UserLogPrintsInBothLanguages) {
         report::testing::ExpectGolden(report::testing::TestData(arabic ? "UserLog.golden.txt" : "eUserLog.golden.txt"),
                                       models[arabic]);
         Run([&] { DataFrTools().MyFrxShow(rep); });
-        const std::string text = [&] {
-            std::string out;
-            FILE* p = popen(("pdftotext -enc UTF-8 '" + tools->LastFile().string() + "' -").c_str(), "r");
-            char buf[4096];
-            for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-            if (p) pclose(p);
-            // pdftotext marks embedded left-to-right runs with bidi controls; the words are
-            // compared without them.
-            for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E"})
-                for (size_t at; (at = out.find(mark)) != std::string::npos;) out.erase(at, 3);
-            return out;
-        }();
+        const std::string text = tallyra::testing::PdfText(tools->LastFile());
         EXPECT_NE(text.find(arabic ? "اسم المستخدم" : "User Name"), std::string::npos) << text;
         size_t pages = 0;
         for (size_t at = 0; (at = text.find(arabic ? "من 3" : " of 3", at)) != std::string::npos; ++at) ++pages;
@@ -300,15 +290,7 @@ TEST_F(ReportSessionTest, UserLogPrintsInBothLanguages) {
         EXPECT_NE(text.find(arabic ? "2024/01/02" : "02/01/2024"), std::string::npos);
     }
     // Mirrored columns: the date column stands at the left in English, at the right in Arabic.
-    auto left = [](const std::string& model, const std::string& name) {
-        const size_t at = model.find(" text " + name + " ");
-        const size_t line = model.rfind('\n', at) + 1;
-        std::istringstream in(model.substr(line, at - line));
-        int page;
-        double x;
-        in >> page >> x;
-        return x;
-    };
+    const auto left = report::testing::BoxLeft;
     EXPECT_LT(left(models[0], "hDate"), left(models[0], "hRemark"));
     EXPECT_GT(left(models[1], "hDate"), left(models[1], "hRemark"));
 }

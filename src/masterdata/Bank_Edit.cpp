@@ -3,6 +3,7 @@
 #include "common/Registries.h"
 #include "lib/TextUtils.h"
 #include "masterdata/MasterListOpener.h"
+#include "masterdata/Rep458_BankDetails.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra {
@@ -108,7 +109,10 @@ void TBankEdit::CheckRecord() {
 
 std::string TBankEdit::ConfirmText() { return F("Bank_Code").AsString() + ": " + F("Bank_name").AsString(); }
 
-void TBankEdit::Print() { CallRegisteredProc("PrintRep458"); }
+void TBankEdit::Print() {
+    if (DataSet().IsEmpty() || DataSet().State() != TDataSetState::dsBrowse) return;
+    PrintRep458(F("Bank_id").AsInteger());
+}
 
 TBankEdit& OpenBankEdit() { return OpenMasterList<TBankEdit>("Bank_Edit"); }
 

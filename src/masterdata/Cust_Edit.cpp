@@ -385,7 +385,21 @@ void TCustEdit::CheckRecord() {
     CheckTerms(true);
 }
 
-void TCustEdit::Print() { CallRegisteredProc("PrintRep438"); }
+namespace {
+// Installed once while the program starts, read by the sessions afterwards.
+TCustomerCardPrint& CustomerCardPrint() {
+    static TCustomerCardPrint print;
+    return print;
+}
+}  // namespace
+
+void SetCustomerCardPrint(TCustomerCardPrint print) { CustomerCardPrint() = std::move(print); }
+
+void TCustEdit::Print() {
+    if (DataSet().IsEmpty() || DataSet().State() != TDataSetState::dsBrowse) return;
+    if (!CustomerCardPrint()) return CallRegisteredProc("PrintRep438");
+    CustomerCardPrint()(F("Cust_id").AsInteger());
+}
 
 void TCustEdit::SendMail() {
     if (TrimCopy(MTo.Text()).empty()) return;

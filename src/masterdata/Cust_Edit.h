@@ -6,6 +6,8 @@
 // password boxes always start empty and are never sent back; an empty box on a saved
 // customer keeps the stored hash. Customer 0 is the cash customer, kept as it is. A second
 // tab mails the customer (the approval notice).
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,5 +133,11 @@ mail::SendResult SendCustomerMail(const TAppSetupDataRec& settings, const std::s
 
 // The command: needs the Edit right of "Cust_Edit".
 TCustEdit& OpenCustEdit();
+
+// The customer card's print, which the reports (built above the master data) install as
+// the program starts; Print runs it with the customer shown. Without one installed, Print
+// says that the command "PrintRep438" is not registered.
+using TCustomerCardPrint = std::function<void(int32_t custId)>;
+void SetCustomerCardPrint(TCustomerCardPrint print);
 
 }  // namespace tallyra

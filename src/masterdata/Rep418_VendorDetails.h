@@ -4,8 +4,8 @@
 
 namespace tallyra {
 
-// Needs the open right of "Rep418_VendorDetails"; shows the card as a PDF. False when the
-// layout is missing or the report does not prepare (the loader has said why).
+// Needs the open right of "Rep418_VendorDetails"; shows the card as a PDF. A vendor that
+// does not exist shows "No records.". False when nothing was shown.
 bool PrintRep418(int32_t vendorId);
 
 }  // namespace tallyra

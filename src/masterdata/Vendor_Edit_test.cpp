@@ -10,6 +10,7 @@
 #include "common/DataFrTools.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "masterdata/Rep418_VendorDetails.h"
+#include "testing/PdfText.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -139,11 +140,7 @@ TEST_P(VendorEditTest, VendorCardPrintsTheVendor) {
     EXPECT_TRUE(printed);
     EXPECT_EQ(TakeMessage(), "");
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    std::string text;
-    FILE* p = popen(("pdftotext -enc UTF-8 '" + pdf.string() + "' -").c_str(), "r");
-    char buf[4096];
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    if (p) pclose(p);
+    const std::string text = tallyra::testing::PdfText(pdf);
     EXPECT_NE(text.find("Omar"), std::string::npos) << text;
     EXPECT_NE(text.find("Vendor details"), std::string::npos) << text;
 }

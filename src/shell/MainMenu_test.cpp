@@ -180,7 +180,8 @@ TEST_P(MainMenuTest, CrawlOverEveryLeafWithAndWithoutStore) {
             if (c->Name() == "mReports") reports = static_cast<ui::TUniMenuItem*>(c);
         ASSERT_NE(reports, nullptr);
         const TOutcome o = Click(*reports);
-        EXPECT_EQ(o.texts, std::vector<std::string>{store ? NotRegistered("RepGenric") : kSelectBranch});
+        EXPECT_EQ(o.texts, store ? std::vector<std::string>{} : std::vector<std::string>{kSelectBranch});
+        EXPECT_EQ(o.forms, store ? std::vector<std::string>{"RepGenric"} : std::vector<std::string>{});
     }
     EXPECT_EQ(ErrorLines(), errorsBefore);
 }

@@ -59,7 +59,9 @@ struct ColumnInfo {
 };
 
 // Write units lock for writing at once (BEGIN IMMEDIATE on SQLite), so two sessions
-// never both read a value and then both write from it; Read units only read.
+// never both read a value and then both write from it. Read units only read, and every
+// statement in one sees the same committed state (SQLite's snapshot from its first read;
+// REPEATABLE READ on PostgreSQL), so a header and its lines read in one unit agree.
 enum class TxMode { Write, Read };
 
 class Connection {

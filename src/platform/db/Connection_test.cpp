@@ -62,8 +62,8 @@ TEST_P(Database, ValuesKeepTheirExactTypes) {
 TEST_P(Database, LongTextsOverKeptValuesReadBackAsTheirOwn) {
     Conn().ExecuteDirect("CREATE TABLE Names (Id INTEGER PRIMARY KEY, Name VARCHAR(100))");
     const std::string arabic = "كرتونة جملة من الصنف رقم ١٢";
-    const std::vector<std::string> names{std::string(40, 'a'), "short", std::string(90, 'b'), std::string(23, 'c'),
-                                         "", arabic, std::string(22, 'd')};
+    const std::vector<std::string> names{
+        std::string(40, 'a'), "short", std::string(90, 'b'), std::string(23, 'c'), "", arabic, std::string(22, 'd')};
     for (size_t i = 0; i < names.size(); ++i) Conn().Execute("INSERT INTO Names VALUES (?, ?)", {int(i), names[i]});
     for (const char* order : {"DESC", "ASC", "DESC"}) {
         RecordSet rs = Conn().Query(std::string("SELECT Name FROM Names ORDER BY Id ") + order);
@@ -90,8 +90,10 @@ TEST_P(Database, QueriesAfterOthersReadOnlyTheirOwnValues) {
     ASSERT_EQ(rs.RowCount(), 5u);
     for (size_t r = 0; r < 5; ++r) {
         EXPECT_EQ(rs.Value(r, 0), Variant(int(r) + 1));
-        if (r == 3) EXPECT_TRUE(rs.Value(r, 1).IsNull());
-        else EXPECT_EQ(rs.Value(r, 1), Variant(std::string((r + 1) * 3, char('a' + r + 1))));
+        if (r == 3)
+            EXPECT_TRUE(rs.Value(r, 1).IsNull());
+        else
+            EXPECT_EQ(rs.Value(r, 1), Variant(std::string((r + 1) * 3, char('a' + r + 1))));
     }
     RecordSet fewer = Conn().Query("SELECT Big, Name FROM Kinds WHERE Id = ?", {2});
     ASSERT_EQ(fewer.RowCount(), 1u);
@@ -246,6 +248,26 @@ TEST_P(Database, WriteUnitsOfTwoSessionsTakeTurns) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(Conn().Scalar("SELECT N FROM Counter").AsInt(), kThreads * kRounds);
+}
+
+TEST_P(Database, ReadUnitsSeeOneStateThroughout) {
+    Conn().ExecuteDirect("CREATE TABLE Head (Id INTEGER PRIMARY KEY, Total INTEGER)");
+    Conn().ExecuteDirect("CREATE TABLE Line (Id INTEGER PRIMARY KEY, V INTEGER)");
+    Conn().Execute("INSERT INTO Head VALUES (1, 10)");
+    Conn().Execute("INSERT INTO Line VALUES (1, 10)");
+    auto other = OpenAnother();
+    {
+        TransactionGuard read(Conn(), TxMode::Read);
+        EXPECT_EQ(Conn().Scalar("SELECT Total FROM Head").AsInt(), 10);
+        // Another session commits a new state between the two reads.
+        TransactionGuard write(*other);
+        other->Execute("UPDATE Head SET Total = 20");
+        other->Execute("UPDATE Line SET V = 20");
+        write.Commit();
+        EXPECT_EQ(Conn().Scalar("SELECT V FROM Line").AsInt(), 10);
+        read.Commit();
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT V FROM Line").AsInt(), 20);
 }
 
 TEST_P(Database, MetadataOfTablesAndColumns) {

@@ -313,6 +313,15 @@ Expression Expression::Parse(std::string_view text) {
     return e;
 }
 
+std::vector<Expression::Reference> Expression::References() const {
+    std::vector<Reference> out;
+    for (const Node& n : nodes_) {
+        if (n.op == Op::Field) out.push_back({n.a, n.b});
+        if (n.op == Op::Name) out.push_back({{}, n.a});
+    }
+    return out;
+}
+
 namespace {
 
 bool HasFloat(const Value& a, const Value& b) {

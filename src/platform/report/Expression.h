@@ -62,6 +62,12 @@ public:
     const std::vector<AggregateRef>& Aggregates() const { return aggregates_; }
     bool UsesTotalPages() const { return usesTotalPages_; }
     const std::string& Source() const { return source_; }
+    // What the expression reads of its caller, in every branch: fields ("db1.Qty": source
+    // and name) and names (source empty). The bands of its aggregates are in Aggregates().
+    struct Reference {
+        std::string source, name;
+    };
+    std::vector<Reference> References() const;
 
     struct Node;
     Expression();

@@ -50,4 +50,17 @@ inline void ExpectGolden(const std::filesystem::path& golden, const std::string&
     EXPECT_EQ(ReadFile(golden), text) << "the page model differs from " << golden;
 }
 
+// The left edge of the first box of that object in a page model (PageModelText), to
+// compare where a column stands in the two languages.
+inline double BoxLeft(const std::string& pageModel, const std::string& name) {
+    const size_t at = pageModel.find(" text " + name + " ");
+    EXPECT_NE(at, std::string::npos) << name;
+    if (at == std::string::npos) return 0;
+    std::istringstream in(pageModel.substr(pageModel.rfind('\n', at) + 1));
+    int page = 0;
+    double x = 0;
+    in >> page >> x;
+    return x;
+}
+
 }  // namespace tallyra::report::testing

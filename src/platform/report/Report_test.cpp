@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 
 #include "platform/image/Image.h"
 #include "platform/report/LayoutFile.h"
+#include "platform/report/LayoutReferences.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/report/Writers.h"
 #include "platform/rtl/Text.h"
+#include "testing/PdfText.h"
 #include "testing/TempDir.h"
 
 namespace tallyra::report {
@@ -260,6 +264,45 @@ TEST(ReportLayoutFile, FaultsNameFileLineAndObject) {
     EXPECT_THROW(CachedLayout("/nonexistent/x.fr3"), std::runtime_error);
 }
 
+TEST(ReportLayoutFile, ReferencesNameEverythingALayoutReadsOfItsPrint) {
+    const Layout layout = ParseLayout(R"(<report version="1"><page>
+      <band kind="pageHeader" name="H" height="20" visible="ShowHead">
+        <text name="Title" bounds="0 0 10 10">[FirmName] [IIF(db1.Cust_id > 0, db1.Cust_name, db1.Vendor_name)]</text>
+      </band>
+      <band kind="masterData" name="M" height="20" source="db1"/>
+      <band kind="detailData" name="D" height="20" source="db2" master="M" links="Trans_id=Trans_ID">
+        <text name="Qty" bounds="0 0 10 10" visible="db2.Qty &lt;&gt; 0">[db2."Qty"]</text>
+        <picture name="Logo" bounds="0 0 10 10">'logo.png'</picture>
+      </band>
+      <band kind="pageFooter" name="F" height="20">
+        <text name="Total" bounds="0 0 10 10">[SUM(db2.Gross, Lines)] [PAGE]</text>
+      </band></page></report>)");
+    using K = LayoutReference::Kind;
+    const std::vector<LayoutReference> expected{
+        {K::Name, "", "ShowHead", "H"},
+        {K::Name, "", "FirmName", "Title"},
+        {K::Field, "db1", "Cust_id", "Title"},
+        {K::Field, "db1", "Cust_name", "Title"},  // both branches, whatever the row
+        {K::Field, "db1", "Vendor_name", "Title"},
+        {K::Source, "db1", "", "M"},
+        {K::Source, "db2", "", "D"},
+        {K::Field, "db2", "Trans_id", "D"},
+        {K::Field, "db1", "Trans_ID", "D"},
+        {K::Field, "db2", "Qty", "Qty"},
+        {K::Field, "db2", "Qty", "Qty"},
+        {K::Field, "db2", "Gross", "Total"},
+        {K::Band, "", "Lines", "Total"},  // a band the layout lacks
+    };
+    std::vector<LayoutReference> got = LayoutReferences(layout);
+    // Within one object the order follows the expression's nodes; compare as sets per object.
+    auto key = [](const LayoutReference& r) { return std::tie(r.where, r.kind, r.source, r.name); };
+    auto sorted = [&](std::vector<LayoutReference> v) {
+        std::sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+        return v;
+    };
+    EXPECT_EQ(sorted(got), sorted(expected));
+}
+
 TEST(ReportConcurrency, ThreadsRenderAloneAndRewrittenLayoutsAreNeverTorn) {
     // Eight threads print the one shared layout with their own data.
     std::vector<std::string> alone(8), together(8);
@@ -312,16 +355,7 @@ TEST(ReportConcurrency, ThreadsRenderAloneAndRewrittenLayoutsAreNeverTorn) {
     EXPECT_GT(reads, 0);
 }
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using tallyra::testing::CommandOutput;
 
 TEST(ReportOutput, PdfTextReadsBackInReadingOrder) {
     Report rep;
@@ -340,7 +374,7 @@ TEST(ReportOutput, PdfTextReadsBackInReadingOrder) {
     ASSERT_TRUE(rep.PrepareReport());
     tallyra::testing::TempDir dir;
     WritePdf(rep.Prepared(), dir / "r.pdf");
-    const std::string text = RunCommand("pdftotext -enc UTF-8 '" + (dir / "r.pdf").string() + "' -");
+    const std::string text = tallyra::testing::PdfText(dir / "r.pdf");
     EXPECT_NE(text.find("المخزن الرئيسي"), std::string::npos) << text;
     EXPECT_NE(text.find("-150"), std::string::npos) << text;
     EXPECT_NE(text.find("1,250.75"), std::string::npos) << text;
@@ -379,13 +413,13 @@ TEST(ReportOutput, PicturesFromTheirFolderOnly) {
     EXPECT_EQ(rep.Prepared().pages.at(0).boxes.size(), 2u);
     EXPECT_EQ(rep.Warnings().size(), 2u);
     WritePdf(rep.Prepared(), dir / "p.pdf");
-    const std::string list = RunCommand("pdfimages -list '" + (dir / "p.pdf").string() + "'");
+    const std::string list = CommandOutput("pdfimages -list '" + (dir / "p.pdf").string() + "'");
     size_t images = 0;  // the listing's rows after its two heading lines
     for (size_t at = 0; (at = list.find('\n', at)) != std::string::npos; ++at) ++images;
     images -= std::min<size_t>(images, 2);
     EXPECT_EQ(images, 2u) << list;
     WriteXlsx(rep.Prepared(), dir / "p.xlsx");
-    const std::string files = RunCommand("unzip -l '" + (dir / "p.xlsx").string() + "'");
+    const std::string files = CommandOutput("unzip -l '" + (dir / "p.xlsx").string() + "'");
     EXPECT_NE(files.find("xl/media/image1.png"), std::string::npos) << files;
     EXPECT_NE(files.find("xl/media/image2.jpeg"), std::string::npos) << files;
 }
@@ -395,8 +429,8 @@ TEST(ReportOutput, SpreadsheetKeepsNumbersAndDirection) {
     ASSERT_TRUE(p.rep.PrepareReport());
     tallyra::testing::TempDir dir;
     WriteXlsx(p.rep.Prepared(), dir / "r.xlsx");
-    const std::string sheet = RunCommand("unzip -p '" + (dir / "r.xlsx").string() + "' xl/worksheets/sheet1.xml");
-    const std::string strings = RunCommand("unzip -p '" + (dir / "r.xlsx").string() + "' xl/sharedStrings.xml");
+    const std::string sheet = CommandOutput("unzip -p '" + (dir / "r.xlsx").string() + "' xl/worksheets/sheet1.xml");
+    const std::string strings = CommandOutput("unzip -p '" + (dir / "r.xlsx").string() + "' xl/sharedStrings.xml");
     EXPECT_NE(sheet.find("rightToLeft=\"1\""), std::string::npos);
     EXPECT_NE(sheet.find("<v>1250.75</v>"), std::string::npos);  // the amount is a number
     EXPECT_NE(sheet.find("<v>-150</v>"), std::string::npos);

@@ -105,6 +105,7 @@ void TUniTreeView::Describe(nlohmann::json& p) const {
     p["nodes"] = NodesJson(roots_);
     p["sel"] = selected_ ? selected_->Id() : 0;
     if (OnDblClick) p["dbl"] = true;
+    if (OnClick) p["click"] = true;
 }
 
 // The browser reports opened and closed nodes so that a later answer keeps them so.
@@ -121,17 +122,18 @@ bool TUniTreeView::ApplyValue(const nlohmann::json& value) {
 }
 
 bool TUniTreeView::HandlesEvent(std::string_view type) const {
-    return type == "select" || (type == "dblclick" && OnDblClick);
+    return type == "select" || (type == "dblclick" && OnDblClick) || (type == "click" && OnClick);
 }
 
 void TUniTreeView::HandleEvent(const detail::TUiEvent& event) {
     TUniTreeNode* node = FindNode(event.Int("node"));
     if (!node) return;
-    if (event.type == "select") {
+    if (event.type == "select" || event.type == "click") {
         bool changed = node != selected_;
         selected_ = node;
         Touch();
         if (changed && OnChange) OnChange(node);
+        if (event.type == "click" && OnClick) OnClick(node);
     } else {
         selected_ = node;
         Touch();

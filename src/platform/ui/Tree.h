@@ -58,7 +58,12 @@ public:
     // Selects a node from code (its parents open); OnChange does not run.
     void Select(TUniTreeNode* node);
 
-    std::function<void(TUniTreeNode*)> OnChange;  // the user selected another node
+    // The user selected another node: a click on it, or the arrow keys.
+    std::function<void(TUniTreeNode*)> OnChange;
+    // A click on a node's row, the selected one included; the node is selected first (and
+    // OnChange runs when it was not). The arrow keys never click.
+    std::function<void(TUniTreeNode*)> OnClick;
+    // A double click, or Enter on the selected node.
     std::function<void(TUniTreeNode*)> OnDblClick;
 
 protected:

@@ -96,6 +96,9 @@ void TUiTester::Key(TUniControl& c, std::string key, bool shift, bool ctrl, bool
 
 void TUiTester::ChooseTab(TUniPageControl& pages, TUniTabSheet& page) { Send(pages, "tab", {{"page", page.Id()}}); }
 void TUiTester::SelectNode(TUniTreeView& tree, TUniTreeNode& node) { Send(tree, "select", {{"node", node.Id()}}); }
+void TUiTester::ClickNode(TUniTreeView& tree, TUniTreeNode& node) {
+    Send(tree, tree.OnClick ? "click" : "select", {{"node", node.Id()}});
+}
 void TUiTester::DblClickNode(TUniTreeView& tree, TUniTreeNode& node) { Send(tree, "dblclick", {{"node", node.Id()}}); }
 void TUiTester::SelectCell(TUniDBGrid& grid, int row, int col) { Send(grid, "select", {{"row", row}, {"col", col}}); }
 void TUiTester::EditCell(TUniDBGrid& grid, int row, int col, std::string text) {

@@ -90,7 +90,8 @@ public:
     void Key(TUniControl& control, std::string key, bool shift = false, bool ctrl = false, bool alt = false);
     void CloseForm(TUniForm& form);
     void ChooseTab(TUniPageControl& pages, TUniTabSheet& page);
-    void SelectNode(TUniTreeView& tree, TUniTreeNode& node);
+    void SelectNode(TUniTreeView& tree, TUniTreeNode& node);  // the arrow keys
+    void ClickNode(TUniTreeView& tree, TUniTreeNode& node);
     void DblClickNode(TUniTreeView& tree, TUniTreeNode& node);
     void SelectCell(TUniDBGrid& grid, int row, int col);
     void EditCell(TUniDBGrid& grid, int row, int col, std::string text);

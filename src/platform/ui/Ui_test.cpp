@@ -361,6 +361,29 @@ TEST_F(UiFixture, GridChosenRowsTravelAndAreChecked) {
     EXPECT_EQ(t->Client(f.grid)["sel"], nlohmann::json::array());
 }
 
+// A click selects and clicks, on the selected row too; the arrow keys only select.
+TEST_F(UiFixture, TreeClicksAreNotSelections) {
+    struct TForm1 : TUniForm {
+        explicit TForm1(TUniSession& s) : TUniForm(s, "Form1") {
+            auto& g = tree.Add("Groups", 0);
+            child = &g.Add("Food", 12);
+            tree.OnChange = [this](TUniTreeNode* n) { events.push_back("change " + n->Text()); };
+            tree.OnClick = [this](TUniTreeNode* n) { events.push_back("click " + n->Text()); };
+        }
+        TUniTreeView tree{*this, "tree"};
+        TUniTreeNode* child = nullptr;
+        std::vector<std::string> events;
+    };
+    auto& f = t->Open<TForm1>();
+    EXPECT_EQ(t->Client(f.tree)["click"], true);
+    t->ClickNode(f.tree, *f.child);
+    t->ClickNode(f.tree, *f.child);
+    t->SelectNode(f.tree, *f.tree.Items()[0]);
+    t->Send(f.tree, "click", {{"node", 999}});  // a node the server never built
+    EXPECT_EQ(f.events, (std::vector<std::string>{"change Food", "click Food", "click Food", "change Groups"}));
+    EXPECT_EQ(f.tree.Selected(), f.tree.Items()[0].get());
+}
+
 TEST_F(UiFixture, TreeMenuTabsAndTimer) {
     struct TForm1 : TUniForm {
         explicit TForm1(TUniSession& s) : TUniForm(s, "Form1") {

@@ -73,6 +73,7 @@ void TUniPanel::Describe(json& p) const {
     if (!Caption->empty()) p["caption"] = Caption();
     if (!Border) p["noborder"] = true;
     if (AutoScroll) p["scroll"] = true;
+    if (CaptionOnTop) p["legend"] = true;
     if (OnClick) p["click"] = true;
 }
 

@@ -28,6 +28,9 @@ public:
     Prop<std::string> Caption{this};
     Prop<bool> Border{this, true};
     Prop<bool> AutoScroll{this, false};
+    // The caption along the top edge, as a group box shows it, instead of in the middle;
+    // the children are placed below it by their bounds.
+    Prop<bool> CaptionOnTop{this, false};
     std::function<void()> OnClick;
 
 protected:

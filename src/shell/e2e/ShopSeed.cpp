@@ -2,7 +2,7 @@
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
-// "Secret1", and a few web items, one with an apostrophe in its name.
+// "Secret1", a few web items, one with an apostrophe in its name, and one bank.
 #include <cstring>
 #include <iostream>
 
@@ -11,9 +11,9 @@
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/IniFile.h"
+#include "schema/SchemaCreation.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
-#include "schema/SchemaCreation.h"
 
 using namespace tallyra;
 
@@ -30,6 +30,9 @@ void Seed(db::Connection& db) {
         "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'المخزن الرئيسي', 'Main store'), "
         "(2, 'مخزن جدة', 'Jeddah store'), (3, 'مخزن مكة', 'Makkah store')");
     db.Execute("Insert Into Stores_user (User_id, Store_id) Values (3, 1), (3, 3)");
+    db.Execute(
+        "Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE, Phone_1) "
+        "Values (1, 'RB', 'بنك الرياض', 'Riyad Bank', '011-4455')");
     db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
     struct Item {

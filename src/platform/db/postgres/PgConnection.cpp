@@ -381,8 +381,7 @@ RecordSet PgConnection::ToRecordSet(PGresult* result) {
             if (PQgetisnull(result, r, c))
                 rs.Emplace(NullValue{});
             else
-                AppendValue(rs, PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)],
-                            oids[size_t(c)]);
+                AppendValue(rs, PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)], oids[size_t(c)]);
         }
     return rs;
 }
@@ -408,7 +407,11 @@ void PgConnection::ClearStatementCache() {
     PQclear(PQexec(conn_, "DEALLOCATE ALL"));
 }
 
-void PgConnection::BeginOutermost(TxMode mode) { ExecuteDirect(mode == TxMode::Write ? "BEGIN" : "BEGIN READ ONLY"); }
+void PgConnection::BeginOutermost(TxMode mode) {
+    // A read unit sees one snapshot for all its statements (a header and its lines read
+    // apart would otherwise each see the latest commit); read-only, so it never conflicts.
+    ExecuteDirect(mode == TxMode::Write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
 
 bool PgConnection::UnitFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
 

@@ -1,0 +1,66 @@
+// The report catalogue and the bank card, from the main menu on the seeded database, in
+// both languages: Reports opens the catalogue with only the reports that are built (here
+// the tests' own entry under "PrintRep454"), a click on a leaf runs it, and Accounting →
+// Banks → Print shows the bank card as a PDF.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, button, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const row = (name) => `${named(name)} > .t-mrow`;
+const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
+
+const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, reportsTestExe, seedWithLayouts);
+
+// The nodes' texts, without their open and close marks.
+const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
+
+for (const { language, ini, dir, tree, bank, title } of [
+  { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
+    tree: ["تقارير المستخدم", "الايراد اليومى للمستخدم"], bank: "بنك الرياض", title: "بيانات بنك" },
+  { language: "English", ini: "", dir: "ltr",
+    tree: ["User Reports", "User Daily Funds Income"], bank: "Riyad Bank", title: "Bank details" },
+]) {
+  test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
+    await withStaff(ini, async (page) => {
+      await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.locator(named("RepGenric")).waitFor();
+      assert.equal(await page.locator(named("RepGenric")).getAttribute("dir"), dir);
+      await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+      assert.deepEqual((await nodes(page)).map((t) => t.trim()), tree);
+
+      await page.click(`${named("tv1")} .t-node:has-text("${tree[1]}")`);
+      await page.locator(okBox).waitFor();
+      assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("Report entry PrintRep454 ran"));
+      await page.click(okBox);
+      await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
+
+      // A group runs nothing; Escape closes the catalogue.
+      await page.click(`${named("tv1")} .t-node:has-text("${tree[0]}")`);
+      await page.locator(`${named("tv1")} .t-node.t-selected:has-text("${tree[0]}")`).waitFor();
+      await page.keyboard.press("Escape");
+      await page.locator(named("RepGenric")).waitFor({ state: "detached" });
+      assert.equal(await page.locator(named("MessageDlg")).count(), 0);
+    });
+  });
+
+  test(`${language}: Accounting, Banks, Print shows the bank card`, async () => {
+    await withStaff(ini, async (page, server) => {
+      await page.click(button("btnoperation"));
+      await page.click(row("mAccounting"));
+      await page.click(row("mAccounting_Banks"));
+      await page.locator(named("BankEdit")).waitFor();
+      await page.click(button("btnCancel"));
+      await page.waitForFunction(() => document.querySelector('[data-name="xBank_Code"] input')?.value === "RB");
+      await page.click(button("btnPrint"));
+      const text = await shownPdfText(page, server);
+      assert.ok(text.includes(title), text);
+      assert.ok(text.includes(bank), text);
+      assert.ok(text.includes("011-4455"), text);
+    });
+  });
+}

@@ -1,0 +1,139 @@
+#include "reports/DocumentPrint.h"
+
+#include <stdexcept>
+
+#include "common/AmountsInWords.h"
+#include "common/AppLog.h"
+#include "common/DataFrTools.h"
+#include "common/Messages.h"
+#include "common/ReportLoading.h"
+#include "common/UserRights.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
+#include "shell/MainModule.h"
+
+namespace tallyra {
+
+namespace {
+
+void ShowNoRecords() { ShowMsg(nullptr, SessionBiText("لا توجد سجلات.", "No records.")); }
+
+bool Allowed(const TDocumentPrint& print) {
+    if (print.Right == TPrintRight::Shown) return CheckOpenPermission(print.ScreenKey);
+    return HasPermission(print.ScreenKey, "Open");
+}
+
+}  // namespace
+
+void TPrintData::Add(std::string name, db::RecordSet rows) {
+    sets_.emplace_back(std::move(name), std::make_unique<report::RecordSetSource>(std::move(rows)));
+}
+
+report::RecordSetSource& TPrintData::Source(std::string_view name) const {
+    for (const auto& [n, source] : sets_)
+        if (SameText(n, name)) return *source;
+    throw std::out_of_range("The print reads no dataset \"" + std::string(name) + "\"");
+}
+
+Variant TPrintData::HeaderField(std::string_view field) const {
+    const db::RecordSet& rows = Header();
+    const int index = rows.FieldIndex(field);
+    return rows.Empty() || index < 0 ? Variant() : rows.Value(0, index);
+}
+
+std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print) {
+    TPrintData data;
+    const TPrintDataSet* current = nullptr;
+    try {
+        db::Connection& conn = UniMainModule().Conn.Db();
+        db::TransactionGuard unit(conn, db::TxMode::Read);
+        for (const TPrintDataSet& set : print.DataSets) {
+            current = &set;
+            data.Add(set.Name, conn.Query(set.Sql, set.Params));
+        }
+        unit.Commit();
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const std::string sql = current ? current->Sql : std::string();
+        WriteAppLog("OpenQuery(" + sql + "):" + e.what());
+        ShowMsg(nullptr, std::string(e.what()) + "\r\n" + sql);
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data) {
+    return print.ChooseLayout ? print.ChooseLayout(data) : print.Layout;
+}
+
+bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPrintData& data) {
+    if (!Allowed(print)) return false;
+    for (int64_t key : print.Keys)
+        if (key <= 0) {
+            ShowNoRecords();
+            return false;
+        }
+    std::optional<TPrintData> read = ReadPrintData(print);
+    if (!read) return false;
+    data = std::move(*read);
+    if (data.Count() == 0 || data.Header().Empty()) {
+        ShowNoRecords();
+        return false;
+    }
+    const std::string layout = PrintLayoutName(print, data);
+    if (layout.empty() || !LoadReportFile(rep, layout, print.PrinterIndex)) return false;
+    if (print.Variables)
+        for (auto& [name, value] : print.Variables(data)) rep.SetVariable(name, std::move(value));
+    for (size_t i = 0; i < data.Count(); ++i) rep.SetDataSource(data.Name(i), &data.Source(data.Name(i)));
+    const bool prepared = rep.PrepareReport();
+    // The pages are made; the report keeps no pointer into the caller's data.
+    for (size_t i = 0; i < data.Count(); ++i) rep.SetDataSource(data.Name(i), nullptr);
+    if (!prepared) {
+        WriteAppLog("Print " + layout + ": " + rep.LastError());
+        ShowMsg(nullptr, rep.LastError());
+        return false;
+    }
+    return true;
+}
+
+bool RunDocumentPrint(const TDocumentPrint& print) {
+    report::Report rep;
+    TPrintData data;
+    if (!PrepareDocumentPrint(print, rep, data)) return false;
+    DataFrTools().MyFrxShow(rep);
+    return true;
+}
+
+std::string VoucherPrintSql() {
+    const bool arabic = IsArabicSession();
+    return std::string(
+               "Select Vouchers.*, Customers.Cust_name, Customers.Cust_nameE, Vendors.Vendor_name, "
+               "Vendors.Vendor_nameE, LCCard.Name_a As CardTypeA, LCCard.Name_e As CardTypeE, secUsers.User_name, "
+               "Case When Vouchers.Cust_id > 0 Then ") +
+           (arabic ? "Customers.Cust_name Else Vendors.Vendor_name"
+                   : "Customers.Cust_nameE Else Vendors.Vendor_nameE") +
+           " End As PartyName, " + (arabic ? "LCCard.Name_a" : "LCCard.Name_e") +
+           " As CardType "
+           "From Vouchers "
+           "Left Join Customers On Customers.Cust_id = Vouchers.Cust_id "
+           "Left Join Vendors On Vendors.Vendor_id = Vouchers.Vendor_id "
+           "Left Join secUsers On secUsers.User_id = Vouchers.User_id "
+           "Left Join LCCard On LCCard.Item_id = Vouchers.Card_type "
+           "Where Vouchers.Trans_type = ? And Vouchers.Trans_id = ?";
+}
+
+void AddAuditVariables(TPrintVariables& variables, const std::array<std::string, 5>& captions) {
+    for (size_t i = 0; i < captions.size(); ++i)
+        variables.emplace_back("Audit_" + std::to_string(i + 1), report::Value::Text(captions[i]));
+}
+
+report::Value AmountInWords(Currency amount) {
+    const bool arabic = IsArabicSession();
+    std::string words = arabic ? AmountToArabicWords(amount, ArabicCurrencyNameForms(UniMainModule().SetupData))
+                               : AmountToEnglishWords(amount);
+    return report::Value::Text(SessionBiText("فقط", "ONLY") + " " + TrimCopy(words));
+}
+
+}  // namespace tallyra

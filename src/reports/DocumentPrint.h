@@ -1,0 +1,161 @@
+#pragma once
+// The document print: one stored document (a voucher, an invoice, a customer's card, a
+// day of vouchers) turned into a PDF in the user's browser, at once and without a dialog.
+// Every document print of the system is a description of this one model, run by
+// RunDocumentPrint; a print's unit holds its description, its SQL and its registration,
+// and its layout lives in resources/Reports/src/ with both languages.
+//
+//     // reports/Rep422_SalesInvoice.cpp
+//     TDocumentPrint Rep422Print(int32_t storeId, int32_t transId) {
+//         return {.ScreenKey = "Rep422_SalesInvoice",
+//                 .Right = TPrintRight::Shown,
+//                 .Keys = {storeId, transId},
+//                 .DataSets = {{"db1", HeaderSql(), {storeId, transId}},   // the header first
+//                              {"db2", LinesSql(), {storeId, transId}}},
+//                 .Layout = "422"};
+//     }
+//     bool PrintRep422(int32_t storeId, int32_t transId) {
+//         return RunDocumentPrint(Rep422Print(storeId, transId));
+//     }
+//
+// A run, in order:
+//  1. The right on the screen key, before anything is read. Silent: HasPermission(key,
+//     "Open"), a refusal returns false and shows nothing. Shown: CheckOpenPermission, a
+//     refusal says "You do not have permission to do this task" and ends the action with
+//     the silent abort.
+//  2. A key of 0 or less names no document: "No records." and false.
+//  3. The datasets, each SQL with its values bound, all in one read unit: every dataset
+//     sees the same committed state, so the lines printed are those of the header printed
+//     even while another session rewrites the document. A query the database refuses
+//     shows its message, a line break and the SQL, and the print ends there. A header
+//     (the first dataset) without a row: "No records." and no PDF, never an empty
+//     document that looks real.
+//  4. The layout, fixed (Layout) or chosen from what was read (ChooseLayout; an empty
+//     name ends the print, the chooser having said why), loaded for the session's
+//     language with the firm variables (LoadReportFile: "Can't load report file." when
+//     there is none).
+//  5. The print's own variables: typed values, printed as given ("O'Hara" prints as
+//     typed; nothing is quoted or evaluated).
+//  6. Prepare, export to PDF in the session's cache and show it in the report window.
+//
+// Writing a print:
+//  - SQL in the dialect both engines share (no brackets, no TOP), "?" for every value.
+//    Lines are read by their own query bound to the header's store, type and number,
+//    never all lines of a type left for the layout to filter.
+//  - Names in the session's language come from joins in the SQL (IsArabicSession()
+//    chooses the column), never from a look-up per row.
+//  - The layout reads the datasets under their names ("dbx", "db", "db1", "db2") and the
+//    columns the SQL selects. A dataset that no band prints reads as its first row, so a
+//    page header or a summary shows the header's fields while a band prints the lines.
+//  - Keys are 32-bit: voucher and document numbers go past 32767.
+//
+// Testing a print (reports/PrintTestSupport.h): run it in a test session and read back
+// the PDF's text; prepare it to compare its page model with a golden file; and hold its
+// layout, in both languages, against its datasets and variables (the layout contract),
+// so a misspelt field fails instead of printing empty.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/RecordSet.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+#include "platform/report/Value.h"
+#include "platform/rtl/Currency.h"
+
+namespace tallyra {
+
+enum class TPrintRight {
+    Silent,  // a refused right ends the print quietly
+    Shown    // a refused right is told, and the action ends
+};
+
+// One dataset of a print: the name the layout reads it by, its SQL and the values bound
+// to its "?" marks in order.
+struct TPrintDataSet {
+    std::string Name{};
+    std::string Sql{};
+    db::Params Params{};
+};
+
+// What a print read: each dataset's rows under its name, the header first, each as the
+// data source the report prints.
+class TPrintData {
+public:
+    void Add(std::string name, db::RecordSet rows);
+    // The rows of a dataset (name found without regard to case); throws std::out_of_range
+    // for a name the print does not read.
+    const db::RecordSet& Rows(std::string_view name) const { return Source(name).Rows(); }
+    report::RecordSetSource& Source(std::string_view name) const;
+    const db::RecordSet& Header() const { return sets_.front().second->Rows(); }
+    // A field of the header's first row; Empty when there is no row or no such field.
+    Variant HeaderField(std::string_view field) const;
+    size_t Count() const { return sets_.size(); }
+    const std::string& Name(size_t index) const { return sets_[index].first; }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<report::RecordSetSource>>> sets_;
+};
+
+using TPrintVariables = std::vector<std::pair<std::string, report::Value>>;
+
+struct TDocumentPrint {
+    // The report's screen key: its open right, and its title in the catalogue.
+    std::string ScreenKey{};
+    TPrintRight Right = TPrintRight::Silent;
+    // The document's keys as given by the caller; one of 0 or less names no document.
+    std::vector<int64_t> Keys{};
+    // Opened in order in one read unit; the first is the header.
+    std::vector<TPrintDataSet> DataSets{};
+    // The layout's name ("422": "Reports/422.fr3", in English "422e.fr3"), or a chooser
+    // that names it from what was read and returns "" after telling the user why not.
+    std::string Layout{};
+    std::function<std::string(const TPrintData&)> ChooseLayout{};
+    // The printer index handed to the loader (-1 the default; a session setting such as
+    // ReceiptPrinter for roll-paper prints). The browser prints, so it changes nothing.
+    int PrinterIndex = -1;
+    // The print's own variables, from what was read.
+    std::function<TPrintVariables(const TPrintData&)> Variables{};
+};
+
+// The whole print; true when a PDF was shown. A refused Shown right ends with the silent
+// abort, as every refusal of a screen does.
+bool RunDocumentPrint(const TDocumentPrint& print);
+
+// Steps 1 to 5 and the preparing, without the PDF: rep holds the prepared pages and data
+// what was read. False when the print ended (the user has been told why, unless the
+// refusal was silent). For tests, and for prints that do more with the report.
+bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPrintData& data);
+
+// Step 3 alone: the datasets in one read unit, or nullopt after the database's message.
+std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print);
+
+// The layout's name of the print from what was read; "" when the chooser refused.
+std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data);
+
+// Helpers of the voucher prints (receipts, payment vouchers, adjustments).
+
+// One money voucher by type and number ("?" for both, in that order): every column of
+// Vouchers with its customer's and vendor's names (Cust_name, Cust_nameE, Vendor_name,
+// Vendor_nameE), the card type's names (CardTypeA, CardTypeE), the user's User_name, and
+// in the session's language PartyName (the customer when Cust_id is above 0, else the
+// vendor) and CardType.
+std::string VoucherPrintSql();
+
+// "Audit_1" to "Audit_5": one of the settings' five signature captions (Audit_1 for
+// receipts, Audit_2 for payment vouchers), each possibly empty; a layout hides the
+// caption of an empty one.
+void AddAuditVariables(TPrintVariables& variables, const std::array<std::string, 5>& captions);
+// "_Words": "ONLY" ("فقط" in Arabic), a blank and the words of the amount's integer part
+// in the session's language, with the session's currency names in Arabic; the fraction is
+// not named.
+report::Value AmountInWords(Currency amount);
+
+}  // namespace tallyra

@@ -1,0 +1,19 @@
+#pragma once
+// The day book's print: every money voucher of one day with its type, number, party,
+// debits and credits; a deleted voucher stays listed without its amounts, which the day's
+// totals leave out.
+#include <cstdint>
+
+#include "reports/DocumentPrint.h"
+
+namespace tallyra {
+
+// Silent right "Rep_404"; the dataset "db": the vouchers of the day ordered by type, then
+// number from the highest, with TransTypeA, TransTypeE, TransType (the type's name in the
+// session's language), Source_type and Source_id (the bill), Cust_name, PartyName, and Db
+// and Cr (Debits and Credits, empty on a deleted voucher); the variable "_Title" (the
+// day's display text); layout "Rep_404".
+TDocumentPrint Rep_404Print(int32_t transDate);
+bool PrintRep_404(int32_t transDate);
+
+}  // namespace tallyra
