@@ -52,6 +52,8 @@ TGroupEdit::TGroupEdit(TUniMainModule& module) : ui::TUniForm(module, "GroupEdit
     btn_AddAll.Hint = "Shift+F4";
     Setup.Caption(*this, "  الموظفين لمجموعة محددة", "  Employees for specific group")
         .Caption(btn_Add, "إضافة", "Add")
+        // The button had only a picture; without pictures here it says what it does.
+        .Caption(btn_AddAll, "إضافة الكل", "Add all")
         .Caption(btn_Del, "إلغاء", "Del")
         .Caption(btn_DelAll, "إلغاءالكل", "Delete all ")
         .Caption(btn_Close, "خروج", "Close")
