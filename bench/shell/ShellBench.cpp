@@ -2,8 +2,9 @@
 //     build/bench/shell/bench_shell
 // - BM_VerifyPassword beside BM_LoginUser: a whole staff login (lookup, throttle, check)
 //   should cost little more than its argon2id check.
-// - BM_ParallelLogins: 16 logins at once; checks run at most one per hardware thread, so
-//   peak_rss_mib stays near threads x 64 MiB.
+// - BM_ParallelLogins: 64 logins at once; hashes and checks run at most one per core, the
+//   others waiting in line, so peak_rss_mib stays near cores x 64 MiB (under 600 MB on the
+//   machines the project runs on).
 // - BM_MainPageFirstShow/0 and /2000: a session's first page on an empty catalogue and on
 //   2,000 visible items (one page of cards is built); answer_bytes is the page's first
 //   answer, heap_kib_per_session what each of 20 open sessions holds.
@@ -52,6 +53,8 @@ const std::filesystem::path& BenchFolder() {
     return folder.path;
 }
 
+constexpr int kParallelLogins = 64;
+
 // What the heap holds now.
 size_t HeapBytes() { return mallinfo2().uordblks; }
 
@@ -65,7 +68,7 @@ std::filesystem::path MakeDatabase(int items) {
     db->Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (1, 0, 'Admins')");
     const std::string hash = HashPassword("Secret1");
     db->Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (2, 1, 'ali', ?)", {hash});
-    for (int u = 0; u < 16; ++u)
+    for (int u = 0; u < kParallelLogins; ++u)
         db->Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (?, 1, ?, ?)",
                     {10 + u, "user" + std::to_string(u), hash});
     db->Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
@@ -106,7 +109,7 @@ BENCHMARK(BM_LoginUser)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParallelLogins(benchmark::State& state) {
     const auto file = MakeDatabase(0);
-    constexpr int kLogins = 16;
+    constexpr int kLogins = kParallelLogins;
     std::vector<std::unique_ptr<Tx11AdoConnection>> conns;
     for (int i = 0; i < kLogins; ++i) conns.push_back(Connect(file));
     TLoginThrottle throttle;

@@ -22,10 +22,15 @@ export async function freePort() {
   });
 }
 
-// A program folder with the built client; ini text written as given (none when null).
+// The pictures the program ships (resources/imgs beside the client's sources).
+export const picturesDir = clientDist ? join(clientDist, "..", "..", "resources", "imgs") : undefined;
+
+// A program folder with the built client and the shipped pictures; ini text written as
+// given (none when null).
 export function makeProgramFolder(iniText) {
   const root = mkdtempSync(join(tmpdir(), "tallyra-e2e-"));
   symlinkSync(clientDist, join(root, "client"));
+  symlinkSync(picturesDir, join(root, "imgs"));
   mkdirSync(join(root, "files"));
   if (iniText !== null) writeFileSync(join(root, "TallyraWeb.ini"), iniText);
   return root;
@@ -49,8 +54,9 @@ export const uiTestExe = exe ? join(dirname(exe), "tallyra-ui-testserver") : und
 // The seeding program of the shop's browser tests (built beside tallyra-web): a seeded
 // file database configured in the program folder.
 export const seedExe = exe ? join(dirname(exe), "tallyra-shop-seed") : undefined;
-export async function seedDatabase(root) {
-  const { code, stderr } = await runProgram(seedExe, ["--root", root]);
+// extra: the seeding program's options ("--photos", "12", "--gif-bomb").
+export async function seedDatabase(root, extra = []) {
+  const { code, stderr } = await runProgram(seedExe, ["--root", root, ...extra]);
   if (code !== 0) throw new Error("seeding failed: " + stderr);
 }
 
@@ -104,6 +110,19 @@ export const named = (name) => `[data-name="${name}"]`;
 export const input = (name) => `${named(name)} input`;
 export const button = (name) => `${named(name)} button`;
 
+// On the seeded database's main page: the staff user "ali" logs in and takes the first
+// store the picker offers.
+export async function loginStaff(page) {
+  await page.waitForSelector(named("MainForm"));
+  await page.click(button("btnEmplogin"));
+  await page.locator(named("SecLogin")).waitFor();
+  await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
+  await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
+  await page.click(`${named("SecLogin")} ${button("btnOk")}`);
+  await page.locator(named("FormSelectStore")).waitFor();
+  await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+}
+
 // The server with the master-data screens' test form (built beside tallyra-web).
 export const masterDataTestExe = exe ? join(dirname(exe), "tallyra-masterdata-testserver") : undefined;
 
@@ -119,14 +138,7 @@ export async function withSeededStaff(browser, extraIni, body, program = exe, pr
   const page = await context.newPage();
   try {
     await page.goto(server.url);
-    await page.waitForSelector(named("MainForm"));
-    await page.click(button("btnEmplogin"));
-    await page.locator(named("SecLogin")).waitFor();
-    await page.fill(`${named("SecLogin")} ${input("XUserName")}`, "ali");
-    await page.fill(`${named("SecLogin")} ${input("XPassword")}`, "Secret1");
-    await page.click(`${named("SecLogin")} ${button("btnOk")}`);
-    await page.locator(named("FormSelectStore")).waitFor();
-    await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+    await loginStaff(page);
     await page.locator(button("btnoperation")).waitFor();
     await body(page, server);
   } finally {

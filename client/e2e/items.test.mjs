@@ -1,5 +1,5 @@
-// The items screen in an Arabic session, in the real client: an item with two units and a
-// barcode is created, then a scan of that barcode lists it in the item picker.
+// The items screen in an Arabic session, in the real client: an item with two units, a
+// barcode and a photo is created, then a scan of that barcode lists it in the item picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer, launchBrowser, input, button, masterDataTestExe } from "./harness.mjs";
@@ -9,6 +9,10 @@ const serverExe = masterDataTestExe;
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
+
+// A 2x2 red PNG.
+const redSquarePng =
+  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==";
 
 const cell = (grid, r, c) => `[data-name="${grid}"] [data-r="${r}"] [data-c="${c}"]`;
 
@@ -22,7 +26,7 @@ async function typeCell(page, grid, r, c, text) {
   await page.waitForSelector(editor, { state: "detached" });
 }
 
-test("an Arabic item with two units and a barcode is found by that barcode in the item picker", async () => {
+test("an Arabic item with two units, a barcode and a photo is found by that barcode in the item picker", async () => {
   const server = await startServer("[MasterDataTest]\r\nArabic=1\r\n", serverExe);
   const page = await browser.newPage({ viewport: { width: 1300, height: 900 } });
   try {
@@ -58,6 +62,15 @@ test("an Arabic item with two units and a barcode is found by that barcode in th
     await page.click(button("btnSave_dbBrCode"));
     await page.waitForSelector(button("btnAdd_dbBrCode") + ":not([disabled])");
     await page.waitForSelector('[data-name="grid_dbBrCode"] [data-c="0"]:has-text("6281234567")');
+
+    // A photo uploaded through the page is shown, scaled to the picture box.
+    await page.click('[data-name="pc"] .t-tabbtn:has-text("صورة الصنف")');
+    await page.setInputFiles('[data-name="upPhoto"] input[type="file"]',
+                             { name: "photo.png", mimeType: "image/png", buffer: Buffer.from(redSquarePng, "base64") });
+    await page.waitForFunction(() => {
+      const img = document.querySelector('[data-name="imgPhoto"] img');
+      return img?.src.includes("/ui/img/") && img.complete && img.naturalWidth > 0;
+    });
 
     // A scan of the barcode lists the item in the picker.
     await page.click(button("btnClose"));

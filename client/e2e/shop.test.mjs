@@ -1,5 +1,5 @@
 // The main page against a seeded database: staff and customer logins, the store picker,
-// the language, the search; and the first start from an empty program folder.
+// the language, the search. The first start from an empty program folder is firststart.test.mjs.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
@@ -99,22 +99,5 @@ test("a search with an apostrophe shows its card", async () => {
     await page.click(button("UniSpeedButton1"));
     await page.waitForFunction(() => !document.body.textContent.includes("Sugar"));
     assert.ok((await page.locator(named("MasterLayOut")).textContent()).includes("Men's candy"));
-  });
-});
-
-test("first start from an empty program folder: the administrator is asked for, then logs in", async () => {
-  await withPage("", false, async (page) => {
-    await page.locator(named("FirstStart")).waitFor();
-    await page.fill(`${named("FirstStart")} ${input("XUserName")}`, "boss");
-    await page.fill(`${named("FirstStart")} ${input("XPassword")}`, "long pass 1");
-    await page.fill(`${named("FirstStart")} ${input("XConfirm")}`, "long pass 1");
-    await page.click(`${named("FirstStart")} ${button("btnOk")}`);
-    await page.locator(named("FirstStart")).waitFor({ state: "hidden" });
-    await page.click(button("btnEmplogin"));
-    await page.locator(named("SecLogin")).waitFor();
-    await tryLogin(page, "SecLogin", "boss", "long pass 1");
-    // A new database has no stores yet: the picker says so and closes.
-    await page.locator(okBox).waitFor();
-    await waitText(page, named("xLogedin"), "Employee logged in :boss");
   });
 });

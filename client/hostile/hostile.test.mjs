@@ -9,7 +9,7 @@ import { readFileSync, rmSync } from "node:fs";
 import { connect } from "node:net";
 import { request } from "node:http";
 import { createGzip } from "node:zlib";
-import { exe, freePort, makeProgramFolder } from "../e2e/harness.mjs";
+import { exe, freePort, makeProgramFolder, seedDatabase } from "../e2e/harness.mjs";
 
 const MB = 1024 * 1024;
 let server;
@@ -42,10 +42,10 @@ async function waitFor(condition, ms, what) {
   }
 }
 
-// The server's peak memory so far (VmHWM), in bytes.
-function peakMemory() {
-  const status = readFileSync(`/proc/${server.child.pid}/status`, "utf8");
-  return Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024;
+// The server's peak memory so far (VmHWM), or what it holds now (VmRSS), in bytes.
+function peakMemory(target = server, field = "VmHWM") {
+  const status = readFileSync(`/proc/${target.child.pid}/status`, "utf8");
+  return Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(status)[1]) * 1024;
 }
 
 async function bounded(what, attack) {
@@ -57,11 +57,11 @@ async function bounded(what, attack) {
 }
 
 // One request on its own connection; resolves with status, headers and body.
-function send({ method = "GET", path = "/", headers = {}, body, localAddress = "127.0.0.1", timeout = 10000 }) {
+function send({ method = "GET", path = "/", headers = {}, body, localAddress = "127.0.0.1", timeout = 10000, target = server }) {
   return new Promise((resolve, reject) => {
-    const h = { Host: `127.0.0.1:${server.port}`, ...headers };
-    if (method === "POST" && !("Origin" in h)) h.Origin = server.origin;
-    const req = request({ host: "127.0.0.1", port: server.port, method, path, headers: h, localAddress, agent: false, timeout },
+    const h = { Host: `127.0.0.1:${target.port}`, ...headers };
+    if (method === "POST" && !("Origin" in h)) h.Origin = target.origin;
+    const req = request({ host: "127.0.0.1", port: target.port, method, path, headers: h, localAddress, agent: false, timeout },
       (res) => {
         const chunks = [];
         res.on("data", (c) => chunks.push(c));
@@ -76,11 +76,11 @@ function send({ method = "GET", path = "/", headers = {}, body, localAddress = "
 const ui = (token, cookie) => ({ "X-Requested-With": "tallyra", "X-Tallyra-Token": token ?? "", Cookie: cookie ?? "",
                                   "Content-Type": "application/json" });
 
-async function startSession(localAddress = "127.0.0.1", headers = {}) {
-  const res = await send({ method: "POST", path: "/ui/start", headers: { ...ui(), ...headers }, body: "{}", localAddress });
+async function startSession(localAddress = "127.0.0.1", headers = {}, target = server) {
+  const res = await send({ method: "POST", path: "/ui/start", headers: { ...ui(), ...headers }, body: "{}", localAddress, target });
   if (res.status !== 200) return { status: res.status, res };
   const cookie = String(res.headers["set-cookie"]).split(";")[0];
-  return { status: 200, cookie, token: JSON.parse(res.body).token, seq: 0 };
+  return { status: 200, cookie, token: JSON.parse(res.body).token, seq: 0, answer: JSON.parse(res.body) };
 }
 
 function event(s, body, localAddress) {
@@ -112,6 +112,10 @@ function flood(head, next, maxBytes, localAddress = "127.0.0.2") {
         if (chunk === null) break;
         sent += chunk.length;
         if (!sock.write(chunk)) await new Promise((r) => { sock.once("drain", r); sock.once("close", r); });
+        // A write the kernel takes whole completes without a turn of the event loop, so
+        // the server's answer would go unread for as long as the server keeps taking the
+        // bytes (a busy machine slows this loop enough): read what has come before the next.
+        await new Promise((r) => setImmediate(r));
       }
       setTimeout(finish, 5000);
     });
@@ -164,6 +168,29 @@ test("unbounded reads are cut off at their limits", async () => {
   const longHeader = await bounded("a 300 MB header", () =>
     flood(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nX-A: `, async () => line, 300 * MB));
   assert.ok(longHeader.status === 431 && longHeader.sent < 100 * MB, JSON.stringify(longHeader));
+});
+
+test("the upload budget is kept for real uploads", async () => {
+  const s = await startSession("127.0.0.2");
+  // Four connections promise 64 MB uploads and send nothing: a visitor shows no upload
+  // control, so each is refused before a byte of its body is counted.
+  const uploads = [1, 2, 3, 4].map((id) =>
+    flood(postHead(`/ui/upload?id=${id}`, `Content-Length: ${64 * MB}\r\n`, s), async () => null, 0));
+  await new Promise((r) => setTimeout(r, 300));
+  // Meanwhile a large event of someone else is taken.
+  const bystander = await startSession();
+  const big = await event(bystander, { seq: 1, values: { 999999: { text: "x".repeat(100 * 1024) } },
+                                       ev: { id: 999999, type: "click" } });
+  assert.equal(big.status, 200);
+  for (const r of await Promise.all(uploads)) assert.equal(r.status, 403);
+
+  // Promised event bodies (over 64 KB, within the event limit) that never come are cut off
+  // after about a second, not after the time their length would take.
+  const started = Date.now();
+  const promised = await Promise.all([0, 1, 2, 3].map(() =>
+    flood(postHead("/ui/event", `Content-Length: ${900 * 1024}\r\n`, s), async () => null, 0)));
+  assert.ok(Date.now() - started < 4000, `promised bodies were held ${Date.now() - started} ms`);
+  assert.ok(promised.every((r) => r.status === 0 || r.status === 408), JSON.stringify(promised));
 });
 
 test("ranges are not served: eight requests of 2,700 ranges get the file once each", async () => {
@@ -309,4 +336,47 @@ test("protocol fields are type-checked and sessions are not ended or made withou
   for (let a = 9; a < 14 && total < 80; a++)
     for (let i = 0; i < 20; i++) if ((await startSession(`127.0.0.${a}`)).status === 503) total++;
   assert.ok(total > 0, "no cap on the total");
+});
+
+test("visitors share the shop's photos, scaled once; a GIF with a giant frame is refused", async () => {
+  const port = await freePort();
+  const root = makeProgramFolder(`[Port]\r\nHTTP=${port}\r\n[Server]\r\nMaxAnonymousSessionsPerAddress=100\r\n`);
+  // Twelve photos of 9.6 MB on the first page, and an item whose photo is a 1.4 MB GIF
+  // with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
+  await seedDatabase(root, ["--photos", "12", "--gif-bomb"]);
+  const child = spawn(exe, ["--root", root], { stdio: ["ignore", "ignore", "ignore"] });
+  const shop = { port, child, origin: `http://127.0.0.1:${port}` };
+  try {
+    await waitFor(async () => (await send({ path: "/api/hello", target: shop })).status === 200, 15000,
+                  "the shop server did not start");
+    // A visitor's page: its pictures are small, each fetched whole.
+    const visit = async (localAddress) => {
+      const s = await startSession(localAddress, {}, shop);
+      assert.equal(s.status, 200);
+      const images = s.answer.ops.filter((op) => op.t === "image" && op.p?.hint);
+      for (const img of images) {
+        if (!img.p.src) continue;
+        const pic = await send({ path: img.p.src, headers: { Cookie: s.cookie }, localAddress, target: shop });
+        assert.equal(pic.status, 200);
+        assert.ok(pic.body.length < 100 * 1024, `a card's picture of ${pic.body.length} bytes`);
+      }
+      return images;
+    };
+    const first = await visit("127.0.0.30");
+    assert.equal(first.filter((img) => img.p.src).length, 8, "the photos on the first page are shown");
+    assert.ok(!first.find((img) => img.p.hint === "G1").p.src, "the GIF with a giant frame is not shown");
+
+    const held = peakMemory(shop, "VmRSS");
+    for (let i = 0; i < 50; i++) await visit(`127.0.0.${31 + (i % 5)}`);
+    const growth = peakMemory(shop, "VmRSS") - held;
+    assert.ok(growth < 50 * MB, `fifty visitors added ${(growth / MB).toFixed(1)} MB`);
+    assert.ok(peakMemory(shop) < 300 * MB, `the server peaked at ${(peakMemory(shop) / MB).toFixed(0)} MB`);
+    const t = Date.now();
+    assert.equal((await send({ path: "/", target: shop })).status, 200);
+    assert.ok(Date.now() - t < 2000, `GET / took ${Date.now() - t} ms`);
+  } finally {
+    child.kill("SIGTERM");
+    await new Promise((r) => child.once("exit", r));
+    rmSync(root, { recursive: true, force: true });
+  }
 });

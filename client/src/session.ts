@@ -97,7 +97,7 @@ export class Session {
     form.append("id", String(id));
     form.append("seq", String(++this.seq));
     form.append("file", file, file.name);
-    const answer = await this.post("/ui/upload", form);
+    const answer = await this.post(`/ui/upload?id=${id}`, form);
     if (answer) this.apply(answer);
     this.busy = false;
     this.drain();

@@ -1,9 +1,8 @@
 #include "common/AppLog.h"
 
-#include <fstream>
 #include <iostream>
-#include <mutex>
 
+#include "platform/rtl/LogFile.h"
 #include "platform/rtl/ProgramFolders.h"
 
 namespace tallyra {
@@ -24,14 +23,9 @@ std::filesystem::path AppLogFile() {
 }
 
 void WriteAppLog(std::string_view text) {
-    static std::mutex lock;
-    std::filesystem::path file = AppLogFile();
-    std::lock_guard guard(lock);
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    if (!out) throw std::ios_base::failure("Cannot open the application log " + file.string());
-    out << text << "\r\n";
-    out.close();
-    if (!out) throw std::ios_base::failure("Cannot write the application log " + file.string());
+    const std::filesystem::path file = AppLogFile();
+    if (!TLogWriter::Process().Append(file, text, "\r\n"))
+        throw std::ios_base::failure("Cannot write the application log " + file.string());
 }
 
 void WriteAppLogQuietly(std::string_view text) {

@@ -9,8 +9,9 @@
 namespace tallyra {
 
 // Appends Text as one line (ended by CR LF). Lines of all sessions sharing the folder are
-// written under one lock, so they never interleave. A file that cannot be created or
-// written raises std::ios_base::failure to the caller.
+// written under one lock, so they never interleave; the file is rotated by size and a line
+// repeated within a minute is counted rather than written again (TLogWriter). A file that
+// cannot be created or written raises std::ios_base::failure to the caller.
 void WriteAppLog(std::string_view text);
 // The same where a log that cannot be written must not end the caller's work: the failure
 // goes to the standard error stream instead.

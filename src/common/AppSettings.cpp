@@ -287,13 +287,6 @@ std::optional<Variant> Convert(Kind kind, const std::string& text) {
 // A value as the Settings table keeps it.
 std::string StoredText(const Variant& value) { return value.AsString(); }
 
-size_t CharacterCount(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 void Log(const TSettingsContext& context, const std::string& line) {
     if (context.appLog) {
         try {

@@ -79,6 +79,9 @@ public:
     // What the last successful open connected to; never holds a password.
     std::string ConnectionString;
     std::string AdminGroupName, AdminUserName, AdminUserPass;
+    // The first start's firm name and first store (allowed to the administrator); a new
+    // database without a store name gets neither.
+    std::string FirmName, FirstStoreName, FirstStoreNameE;
     bool UseSQLAnotherDBPath = false;
     bool InitUSerData = false;
 

@@ -219,39 +219,54 @@ void InitUniForm(ui::TUniForm& form, TFormSetup& setup, ui::TFormBorderStyle bor
 
 void InitUniFrame(ui::TUniFrame& frame, TFormSetup& setup) { CommonSetUp(frame, setup, frame.Session().RTL(), true); }
 
+namespace {
+
+// The picture of a button whose name contains one of the parts: the last rule that
+// matches decides.
+struct Rule {
+    std::initializer_list<std::string_view> parts;
+    const char* picture;
+    const char* rtlPicture;
+};
+const Rule kPictureRules[] = {
+    {{"add", "New"}, "add", "add"},
+    {{"btnok", "btn_ok"}, "OK2", "OK2"},
+    {{"delete", "btn_del", "btndel"}, "Delete2", "Delete2"},
+    {{"cancel"}, "cancel", "cancel"},
+    {{"save"}, "save", "save"},
+    {{"close"}, "Exit", "Exit"},
+    {{"btnedit", "btn_edit"}, "Edit", "Edit"},
+    {{"btnfind", "btn_find", "Search"}, "Search", "Search"},
+    {{"btnPrint", "btn_Print"}, "Print", "Print"},
+    {{"btnRefresh", "btn_Refresh"}, "Refresh", "Refresh"},
+    {{"btn_Date", "btnDate"}, "Calender", "Calender"},
+    {{"btnFirst", "btn_First"}, "First", "Last"},
+    {{"btnPrior", "btn_Prior", "btnPrev", "btn_Prev"}, "Prev", "Next"},
+    {{"btnNext", "btn_Next"}, "Next", "Prev"},
+    {{"btnlast", "btn_Last"}, "Last", "First"},
+    {{"btnJump", "btn_Jump"}, "select", "select"},
+    {{"btnClear", "btn_Clear", "Empty"}, "Clear", "Clear"},
+    {{"Adjust"}, "Adjust", "Adjust"},
+    {{"Pay", "Deposit"}, "Pay", "Pay"},
+    {{"Outlay", "Draw"}, "Outlay", "Outlay"},
+    {{"Collect"}, "Pay2", "Pay2"},
+};
+
+}  // namespace
+
 std::string ButtonPictureFor(std::string_view name, bool rtl) {
-    struct Rule {
-        std::initializer_list<std::string_view> parts;
-        const char* picture;
-        const char* rtlPicture;
-    };
-    static const Rule rules[] = {
-        {{"add", "New"}, "add", "add"},
-        {{"btnok", "btn_ok"}, "OK2", "OK2"},
-        {{"delete", "btn_del", "btndel"}, "Delete2", "Delete2"},
-        {{"cancel"}, "cancel", "cancel"},
-        {{"save"}, "save", "save"},
-        {{"close"}, "Exit", "Exit"},
-        {{"btnedit", "btn_edit"}, "Edit", "Edit"},
-        {{"btnfind", "btn_find", "Search"}, "Search", "Search"},
-        {{"btnPrint", "btn_Print"}, "Print", "Print"},
-        {{"btnRefresh", "btn_Refresh"}, "Refresh", "Refresh"},
-        {{"btn_Date", "btnDate"}, "Calender", "Calender"},
-        {{"btnFirst", "btn_First"}, "First", "Last"},
-        {{"btnPrior", "btn_Prior", "btnPrev", "btn_Prev"}, "Prev", "Next"},
-        {{"btnNext", "btn_Next"}, "Next", "Prev"},
-        {{"btnlast", "btn_Last"}, "Last", "First"},
-        {{"btnJump", "btn_Jump"}, "select", "select"},
-        {{"btnClear", "btn_Clear", "Empty"}, "Clear", "Clear"},
-        {{"Adjust"}, "Adjust", "Adjust"},
-        {{"Pay", "Deposit"}, "Pay", "Pay"},
-        {{"Outlay", "Draw"}, "Outlay", "Outlay"},
-        {{"Collect"}, "Pay2", "Pay2"},
-    };
     std::string picture;
-    for (const Rule& r : rules)
+    for (const Rule& r : kPictureRules)
         if (ContainsAny(name, r.parts)) picture = rtl ? r.rtlPicture : r.picture;
     return picture;
+}
+
+std::vector<std::string> ButtonPictureNames() {
+    std::vector<std::string> names;
+    for (const Rule& r : kPictureRules)
+        for (const char* n : {r.picture, r.rtlPicture})
+            if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    return names;
 }
 
 bool IsTitlePanelName(std::string_view name, bool frame) {

@@ -88,6 +88,8 @@ void InitUniFrame(ui::TUniFrame& frame, TFormSetup& setup);
 // (ignoring case) applies in order, so the last match wins; empty when none matches.
 // First/prior/next/last swap in a right-to-left form, which shows them mirrored.
 std::string ButtonPictureFor(std::string_view name, bool rightToLeft);
+// Every picture name ButtonPictureFor gives; each has a file in the program's "imgs".
+std::vector<std::string> ButtonPictureNames();
 // Whether a panel of that name is a title bar.
 bool IsTitlePanelName(std::string_view name, bool frame);
 

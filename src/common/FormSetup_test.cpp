@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lib/AdoTestFixture.h"
 #include "lib/Tx11Controls.h"
 #include "lib/Tx60ADODataSet.h"
@@ -62,6 +64,18 @@ TEST(FormSetup, ButtonPictures) {
         EXPECT_EQ(ButtonPictureFor(c.name, false), c.ltr) << c.name;
         EXPECT_EQ(ButtonPictureFor(c.name, true), c.rtl) << c.name;
     }
+}
+
+TEST(ButtonPictures, EveryNameHasAShippedPicture) {
+    const std::filesystem::path imgs = std::filesystem::path(TALLYRA_RESOURCES) / "imgs";
+    const std::vector<std::string> names = ButtonPictureNames();
+    EXPECT_EQ(names.size(), 21u);
+    for (const std::string& name : names) {
+        const bool found =
+            std::filesystem::exists(imgs / (name + ".svg")) || std::filesystem::exists(imgs / (name + ".png"));
+        EXPECT_TRUE(found) << name;
+    }
+    for (const char* file : {"Logo.png", "favicon.svg"}) EXPECT_TRUE(std::filesystem::exists(imgs / file)) << file;
 }
 
 TEST(FormSetup, FormTakesTheSessionsLanguageAndStyles) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/AppLog.h"
+#include "common/ScaledPictures.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Random.h"
 #include "platform/ui/Session.h"
@@ -110,16 +111,10 @@ void TList_Image::LoadImagesNonTable(ui::TUniImage& image, std::string_view imag
         WriteAppLog("LoadImages:" + std::string(imageName) + " is not a file of the picture folder");
         return;
     }
-    try {
-        std::vector<std::uint8_t> bytes = image::ReadFileBytes(file.string());
-        if (image.SetPicture(std::string(bytes.begin(), bytes.end()))) return;
-        // A format the browser does not show (TIFF) goes as PNG.
-        std::vector<std::uint8_t> png = image::Encode(image::Decode(bytes), image::Format::Png);
-        image.SetPicture(std::string(png.begin(), png.end()));
-    } catch (const std::exception& e) {
-        image.ClearPicture();
-        WriteAppLog(std::string("LoadImages:") + e.what());
-    }
+    // The photo is shown scaled to the control from the process's picture cache: an item
+    // opened by many users costs one decode, and no session holds the stored file's bytes.
+    std::string why;
+    if (!ShowScaledPicture(image, file, &why)) WriteAppLog("LoadImages:" + file.filename().string() + ": " + why);
 }
 
 void TList_Image::LoadImages(ui::TUniImage& image, Tx60ADODataSet& dataSet, std::string_view keyColumn,

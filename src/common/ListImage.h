@@ -68,9 +68,10 @@ public:
     // is gone stop matching (their path is cleared).
     bool FindInList(std::string_view checkoutPath, const Variant& key, int& index, std::string& localPath);
 
-    // Shows ImageFolder + ImageName; "" and "0" show nothing and read no file. A name that
-    // would lead out of the folder, a missing file or one that is no picture leaves the
-    // control empty and logs "LoadImages:" + the reason.
+    // Shows ImageFolder + ImageName, scaled to the control (see ShowScaledPicture); "" and
+    // "0" show nothing and read no file. A name that would lead out of the folder, a missing
+    // file or one that is no picture leaves the control empty and logs "LoadImages:" + the
+    // reason.
     void LoadImagesNonTable(ui::TUniImage& image, std::string_view imageName, const std::filesystem::path& imageFolder);
     // Clears the control: pictures kept in tables are not provided.
     void LoadImages(ui::TUniImage& image, Tx60ADODataSet& dataSet, std::string_view keyColumn, std::string_view column,

@@ -44,20 +44,32 @@ protected:
 TEST_F(Pictures, StoredPicturesOfEveryFormatAreShown) {
     std::filesystem::create_directories(items);
     auto& f = t.Open<TItemForm>();
+    f.img.SetBounds(0, 0, 10, 8);
     TList_Image list;
+    // Every format goes to the browser as a JPEG scaled to the control (at twice its size);
+    // a picture with transparency as a PNG.
+    image::Bitmap clear = Sample();
+    clear.pixel(0, 0)[3] = 0;
     struct Case {
         const char* name;
         image::Format format;
+        image::Bitmap picture;
         const char* mime;
     };
-    for (Case c : {Case{"a.png", image::Format::Png, "image/png"},
-                   {"b.jpg", image::Format::Jpeg, "image/jpeg"},
-                   {"c.gif", image::Format::Gif, "image/gif"},
-                   {"d.bmp", image::Format::Bmp, "image/bmp"},
-                   {"e.tif", image::Format::Tiff, "image/png"}}) {  // TIFF goes to the browser as PNG
-        image::SaveFile(Sample(), (items / c.name).string(), c.format);
+    for (Case c : {Case{"a.png", image::Format::Png, Sample(), "image/jpeg"},
+                   {"b.jpg", image::Format::Jpeg, Sample(), "image/jpeg"},
+                   {"c.gif", image::Format::Gif, Sample(), "image/jpeg"},
+                   {"d.bmp", image::Format::Bmp, Sample(), "image/jpeg"},
+                   {"e.tif", image::Format::Tiff, Sample(), "image/jpeg"},
+                   {"f.png", image::Format::Png, clear, "image/png"}}) {
+        image::SaveFile(c.picture, (items / c.name).string(), c.format);
         t.Run([&] { list.LoadImagesNonTable(f.img, c.name, items); });
         EXPECT_EQ(f.img.MimeType(), c.mime) << c.name;
+        const std::string& shown = f.img.PictureBytes();
+        const image::Bitmap back =
+            image::Decode(std::span(reinterpret_cast<const uint8_t*>(shown.data()), shown.size()));
+        EXPECT_EQ(back.width, 20) << c.name;
+        EXPECT_EQ(back.height, 15) << c.name;
     }
     EXPECT_EQ(LogText().find("LoadImages:"), std::string::npos);
 

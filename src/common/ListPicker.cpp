@@ -52,6 +52,7 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
     btnAdd.SetBounds(404, 6, 70, 28);
     btnRefresh.SetBounds(478, 6, 74, 28);
     xName.Visible = spec_.TypeAhead;
+    xName.MaxLength = kPromptMaxLength;  // the name column's width once the list is open
     btnFind.Visible = spec_.Find;
     btnSort.Visible = spec_.Sort;
     btnAdd.Visible = !spec_.AddCommand.empty() && Registries().FindProc(spec_.AddCommand);
@@ -122,6 +123,13 @@ db::EngineType TListPickerForm::Engine() const { return SessionConn().DatabaseTy
 
 std::string TListPickerForm::NameColumn() const { return RTL() ? spec_.NameColumnA : spec_.NameColumnE; }
 
+int TListPickerForm::NameWidth() const {
+    std::string column = NameColumn();
+    if (size_t dot = column.rfind('.'); dot != std::string::npos) column.erase(0, dot + 1);
+    const int width = List.FieldSize(List.FieldIndex(column));
+    return width > 0 ? width : kPromptMaxLength;
+}
+
 std::string TListPickerForm::ListWhere(db::Params& values) const {
     std::vector<std::string> conditions;
     if (!IsBlank(condition_)) {
@@ -163,12 +171,13 @@ bool TListPickerForm::OpenList(bool quiet) {
     try {
         List.Open(SessionConn().Db(), sql, std::move(values), OrderBy());
         G.Invalidate();
+        xName.MaxLength = NameWidth();
         return true;
     } catch (const std::exception& e) {
         List.Close();
         G.Invalidate();
         if (quiet) throw;
-        ShowMsg(nullptr, Name() + ": " + e.what());
+        ShowFailure(nullptr, Name(), e);
         return false;
     }
 }
@@ -236,7 +245,7 @@ bool TListPickerForm::FindName(const std::string& text) {
         if (found.Empty()) return false;
         key = found.Value(0, 0);
     } catch (const std::exception& e) {
-        ShowMsg(nullptr, Name() + ": " + e.what());
+        ShowFailure(nullptr, Name(), e);
         return false;
     }
     int row = List.Locate(spec_.KeyColumn, key);
@@ -246,7 +255,8 @@ bool TListPickerForm::FindName(const std::string& text) {
 }
 
 void TListPickerForm::btnFindClick() {
-    ShowTextPrompt("بحث", "Find", [this](const std::string& text) { FindName(text); });
+    ShowTextPrompt(
+        "بحث", "Find", [this](const std::string& text) { FindName(text); }, NameWidth());
 }
 
 void TListPickerForm::btnOkClick() {
@@ -261,11 +271,12 @@ namespace {
 class TTextPrompt : public ui::TUniForm {
 public:
     TTextPrompt(ui::TUniSession& s, const std::string& titleA, const std::string& titleE,
-                std::function<void(const std::string&)> onOk)
+                std::function<void(const std::string&)> onOk, int maxLength)
         : ui::TUniForm(s, "TextPrompt"), onOk_(std::move(onOk)) {
         SetClientSize(320, 90);
         KeyPreview = true;
         edtText.SetBounds(10, 10, 300, 24);
+        edtText.MaxLength = maxLength > 0 ? maxLength : kPromptMaxLength;
         btnOk.SetBounds(120, 50, 90, 28);
         btnCancel.SetBounds(220, 50, 90, 28);
         Setup.Caption(*this, titleA, titleE).Caption(btnOk, "موافق", "OK").Caption(btnCancel, "إلغاء", "Cancel");
@@ -293,11 +304,11 @@ private:
 
 }  // namespace
 
-void ShowTextPrompt(const std::string& titleA, const std::string& titleE,
-                    std::function<void(const std::string&)> onOk) {
+void ShowTextPrompt(const std::string& titleA, const std::string& titleE, std::function<void(const std::string&)> onOk,
+                    int maxLength) {
     ui::TUniSession* session = ui::CurrentSession();
     if (!session) throw std::logic_error("A prompt needs the calling session.");
-    session->CreateForm<TTextPrompt>(titleA, titleE, std::move(onOk)).Run();
+    session->CreateForm<TTextPrompt>(titleA, titleE, std::move(onOk), maxLength).Run();
 }
 
 }  // namespace tallyra

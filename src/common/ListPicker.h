@@ -143,6 +143,8 @@ protected:
     void SetSelect(std::string select) { spec_.Select = std::move(select); }
     db::EngineType Engine() const;
     std::string NameColumn() const;
+    // The width of the name column as the list reads it; kPromptMaxLength when unknown.
+    int NameWidth() const;
     // Shows "No records." in the session's language.
     void ShowEmptyMessage() const;
     // A text column of a yyyymmdd date field as the session shows dates; empty for 0.
@@ -177,8 +179,13 @@ bool ShowPickerWith(F& picker, std::function<void(F&, ui::TModalResult)> callbac
     });
 }
 
+// The longest text a prompt takes when its caller names no column width.
+inline constexpr int kPromptMaxLength = 100;
+
 // A small modal prompt for one line of text: OK (or Enter) hands the text to OnOk,
-// Cancel (or Esc) nothing.
-void ShowTextPrompt(const std::string& titleA, const std::string& titleE, std::function<void(const std::string&)> onOk);
+// Cancel (or Esc) nothing. The box takes at most maxLength characters (the width of the
+// column the text is looked for in): a longer text is refused with a message.
+void ShowTextPrompt(const std::string& titleA, const std::string& titleE, std::function<void(const std::string&)> onOk,
+                    int maxLength = kPromptMaxLength);
 
 }  // namespace tallyra

@@ -596,8 +596,17 @@ void TMasterListForm::btnGotoClick() {
 
 void TMasterListForm::PromptGoto(const TGotoItem& item) {
     const TGotoItem* chosen = &item;
-    ShowTextPrompt(Fx.GetStrA(item.PromptFx), Fx.GetStrE(item.PromptFx),
-                   [this, chosen](const std::string& text) { GotoText(*chosen, text); });
+    ShowTextPrompt(
+        Fx.GetStrA(item.PromptFx), Fx.GetStrE(item.PromptFx),
+        [this, chosen](const std::string& text) { GotoText(*chosen, text); }, GotoWidth(item));
+}
+
+int TMasterListForm::GotoWidth(const TGotoItem& item) {
+    const std::string& column = item.Pattern == TGotoPattern::Number ? member_.KeyColumn
+                                : !item.ColumnE.empty() && !RTL()    ? item.ColumnE
+                                                                     : item.Column;
+    TField* field = db_.Active() ? db_.FindField(column) : nullptr;
+    return field && field->Def().size > 0 ? field->Def().size : kPromptMaxLength;
 }
 
 std::string TMasterListForm::LikePattern(const TGotoItem& item, const std::string& text) const {

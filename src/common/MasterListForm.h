@@ -158,6 +158,8 @@ public:
     void GotoText(const TGotoItem& item, const std::string& text);
     // The text a go-to item's prompt hands to GotoText.
     virtual void PromptGoto(const TGotoItem& item);
+    // The longest text the item's prompt takes: its column's width.
+    int GotoWidth(const TGotoItem& item);
 
     ui::TUniPanel pnlTools{*this, "pnlTools"};
     ui::TUniButton btnAdd{pnlTools, "btnAdd"};

@@ -1,7 +1,9 @@
 #include "common/Messages.h"
 
+#include "common/AppLog.h"
 #include "lib/LibraryDialogs.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Session.h"
 
@@ -44,6 +46,15 @@ void ShowMsg(ui::TUniForm* form, std::string_view text) {
 }
 
 void ShowWizardMsg(ui::TUniForm* form, std::string_view text) { ShowMsg(form, text); }
+
+void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exception& error) {
+    if (dynamic_cast<const TLogOnlyError*>(&error)) {
+        WriteAppLogQuietly(std::string(where) + ": " + error.what());
+        ShowMsg(form, FailureText().Text(IsArabicSession()));
+        return;
+    }
+    ShowMsg(form, std::string(where) + ": " + error.what());
+}
 
 void ShowErrorAbort(std::string_view text, ui::TUniForm* form) {
     ShowMsg(form, text);

@@ -3,6 +3,7 @@
 // session's language, an error box, and the pair of routines that show a message and then
 // end the current action with the silent abort.
 //     ShowErrorAbort(SessionBiText("الكمية مطلوبة", "Quantity is required."));
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ std::string EngineBiText(std::string_view arabicText, std::string_view englishTe
 void ShowMsg(ui::TUniForm* form, std::string_view text);
 // The same for the database connection wizard's form.
 void ShowWizardMsg(ui::TUniForm* form, std::string_view text);
+// An error that ended an action, shown to the user: a database's own words (TLogOnlyError)
+// go to the application log under `where` and the user reads the bilingual failure text;
+// any other error is shown as it reads.
+void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exception& error);
 // ShowMsg, then the silent abort.
 [[noreturn]] void ShowErrorAbort(std::string_view text, ui::TUniForm* form = nullptr);
 // An information box, then the silent abort.

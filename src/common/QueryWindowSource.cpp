@@ -75,6 +75,10 @@ void TQueryWindowSource::AddCalculatedField(std::string name, std::function<Vari
     calculated_.emplace_back(std::move(name), std::move(value));
 }
 
+int TQueryWindowSource::FieldSize(int field) const {
+    return field >= 0 && field < int(fields_.size()) ? fields_[size_t(field)].size : 0;
+}
+
 int TQueryWindowSource::FieldIndex(std::string_view fieldName) const {
     for (size_t i = 0; i < fields_.size(); ++i)
         if (SameName(fields_[i].name, fieldName)) return int(i);

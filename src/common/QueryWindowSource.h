@@ -37,6 +37,7 @@ public:
 
     int RecordCount() const override { return count_; }
     int FieldIndex(std::string_view fieldName) const override;
+    int FieldSize(int field) const override;
     Variant Value(int row, int field) const override;
     int CurrentRow() const override { return current_; }
     void SetCurrentRow(int row) override;

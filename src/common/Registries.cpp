@@ -13,12 +13,13 @@ void TRegistries::CheckOpen(std::string_view what, std::string_view name) const 
                                 "\" registered after the server started");
 }
 
-void TRegistries::RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA) {
+void TRegistries::RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
+                                 TProcAudience audience) {
     CheckOpen("Screen", key);
     // The packed rights text separates its fields with "|" and does not escape it.
     if (key.find('|') != std::string_view::npos)
         throw RegistrationError("Screen key \"" + std::string(key) + "\" holds \"|\"");
-    screens_.push_back({std::string(key), std::string(screenNameE), std::string(screenNameA)});
+    screens_.push_back({std::string(key), std::string(screenNameE), std::string(screenNameA), audience});
 }
 
 void TRegistries::RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience) {
@@ -55,8 +56,9 @@ TRegistries& Registries() {
     return registries;
 }
 
-void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA) {
-    Registries().RegisterScreen(key, screenNameE, screenNameA);
+void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
+                    TProcAudience audience) {
+    Registries().RegisterScreen(key, screenNameE, screenNameA, audience);
 }
 
 void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience) {

@@ -43,15 +43,17 @@
 
 namespace tallyra {
 
+enum class TProcAudience {
+    Staff,  // needs a staff login
+    Shop    // visitors and customers of the web shop (and staff)
+};
+
 struct TScreen_List {
     std::string Key;
     std::string ScreenNameE;
     std::string ScreenNameA;
-};
-
-enum class TProcAudience {
-    Staff,  // needs a staff login
-    Shop    // visitors and customers of the web shop (and staff)
+    // Who may use the screen without a staff login: nobody but for the shop's own screens.
+    TProcAudience Audience = TProcAudience::Staff;
 };
 
 struct ProcListItemRec {
@@ -77,7 +79,8 @@ struct RegistrationError : std::logic_error {
 // One pair of registries. The program has one (Registries()); tests make their own.
 class TRegistries {
 public:
-    void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA);
+    void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
+                        TProcAudience audience = TProcAudience::Staff);
     void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
     // A key already registered (letter case aside) throws: one key runs one routine.
     void RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine);
@@ -112,7 +115,8 @@ struct TRegistrar {
     explicit TRegistrar(const std::function<void()>& registration) { registration(); }
 };
 
-void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA);
+void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
+                    TProcAudience audience = TProcAudience::Staff);
 void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
 void RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine);
 // The program's entry of a catalogue key, ignoring letter case; null when none.

@@ -123,7 +123,11 @@ int32_t EncodeUserFeatures(const TzSecUserInfo& user) {
 }
 
 bool HasPermissionFor(const TSessionUser& session, std::string_view screenKey, std::string_view action) {
-    if (!session.StaffLoggedIn()) return Registries().FindScreen(screenKey) == nullptr;
+    // Without a staff login only the shop's own screens are open, whatever key is asked.
+    if (!session.StaffLoggedIn()) {
+        const TScreen_List* screen = Registries().FindScreen(screenKey);
+        return screen && screen->Audience == TProcAudience::Shop;
+    }
     for (const TzSecUsersFormPreviliges& r : session.UserScreenPrivileges) {
         if (r.ScreenKey != screenKey) continue;
         if (SameText(action, "Open")) return r.CanOperate;

@@ -7,7 +7,8 @@
 //     CheckDeletePermission("Purchase_Invoice");            // refusal: message, silent abort
 //
 // Nobody may use a staff screen before a staff user has logged in: without a staff login
-// HasPermission refuses every registered screen key, a customer unpacks to no rights, and
+// HasPermission refuses every key but those of the shop's own screens (registered for the
+// shop audience), a customer unpacks to no rights, and
 // StaffGate closes a staff screen as it is made. A staff user's screen missing from the
 // rights list is allowed, and a staff user with no rights at all has every right (the
 // first administrator of a new database has none).

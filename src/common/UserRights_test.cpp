@@ -17,6 +17,7 @@ namespace {
 const TRegistrar registration([] {
     RegisterScreen("UR_Invoice", "Invoice", "فاتورة");
     RegisterScreen("UR_Stock_In", "Receiving", "سند إضافة");
+    RegisterScreen("UR_Shop_Cart", "Cart", "عربة", TProcAudience::Shop);
 });
 
 // A user with the given texts, as a login leaves the session.
@@ -139,10 +140,14 @@ TEST(UserRights, HasPermission) {
     Case cases[] = {
         {"nobody", nobody, "UR_Invoice", false, false},
         {"nobody", nobody, "UR_Stock_In", false, false},
-        {"nobody", nobody, "Not_Registered", true, true},
+        // Without a staff login only the shop's own screens: a key no screen registers is no
+        // way past the rights.
+        {"nobody", nobody, "Not_Registered", false, false},
+        {"nobody", nobody, "UR_Shop_Cart", true, true},
         {"customer", customer, "UR_Invoice", false, false},
         {"customer", customer, "UR_Stock_In", false, false},
-        {"customer", customer, "Not_Registered", true, true},
+        {"customer", customer, "Not_Registered", false, false},
+        {"customer", customer, "UR_Shop_Cart", true, true},
         {"staff without rows", staffNoRows, "UR_Invoice", true, false},
         {"staff without rows", staffNoRows, "Not_Registered", true, true},
         {"staff", staff, "UR_Invoice", false, false},    // in the list

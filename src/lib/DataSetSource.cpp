@@ -44,6 +44,11 @@ std::string TDataSetSource::FieldDisplayFormat(int field) const {
     return f && !f->HasOwnText() ? f->DisplayFormat : std::string();
 }
 
+int TDataSetSource::FieldSize(int field) const {
+    TField* f = FieldAt(field);
+    return f ? f->Def().size : 0;
+}
+
 int TDataSetSource::CurrentRow() const { return RecordCount() > 0 ? dataSet_.RecNo() - 1 : -1; }
 
 void TDataSetSource::SetCurrentRow(int row) {

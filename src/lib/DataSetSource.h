@@ -47,6 +47,7 @@ public:
     bool ReadOnly() const override;
     uint64_t ChangeStamp() const override { return stamp_; }
     std::string FieldDisplayFormat(int field) const override;
+    int FieldSize(int field) const override;
 
 private:
     static constexpr int kNoRow = -1;

@@ -52,6 +52,7 @@ public:
         lblName.BindField(ds1, "item_name");
         lblPrice.BindField(ds1, "Price");
         edtDate.BindField(ds1, "Trans_date");
+        memName.BindField(ds1, "Item_name");
         cboStore.SetListSource(dsStores, "Store_id", "Store_name");
         cboStore.BindField(ds1, "Store_id");
         btnAppend.OnClick = [this] { db1.Append(); };
@@ -67,6 +68,7 @@ public:
     TUniLabel lblName{*this, "lblName"};
     TUniLabel lblPrice{*this, "lblPrice"};
     TUniEdit edtDate{*this, "edtDate"};
+    TUniMemo memName{*this, "memName"};
     TUniDBLookupComboBox cboStore{*this, "cboStore"};
     TUniButton btnAppend{*this, "btnAppend"};
 };
@@ -239,6 +241,20 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
     EXPECT_EQ(f->db1.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(Stored("Item_name", 2), Variant("Wing nut"));
     EXPECT_EQ(t->Rows(f->grid, 1, 1)[0][1], "Wing nut");
+}
+
+TEST_P(BoundWidgets, TypedTextKeepsToItsColumnAndHoldsNoHiddenCharacters) {
+    // A box bound to a VARCHAR(20) column takes 20 characters, on both engines.
+    EXPECT_EQ(f->memName.EffectiveMaxLength(), 20);
+    t->SetText(f->memName, std::string(21, 'x'));
+    t->Change(f->memName);
+    EXPECT_EQ(OnlyDialog(), "The text is longer than 20 characters.");
+    EXPECT_EQ(Stored("Item_name", 1), Variant("Bolt"));
+    // A grid cell refuses a right-to-left override and leaves the row as it was.
+    t->EditCell(f->grid, 0, 1, "Bolt\u202Etxt.exe");
+    EXPECT_EQ(OnlyDialog(), "The text holds control characters or direction marks that are not allowed.");
+    t->SelectCell(f->grid, 1, 1);
+    EXPECT_EQ(Stored("Item_name", 1), Variant("Bolt"));
 }
 
 TEST_P(BoundWidgets, FieldTextHooks) {

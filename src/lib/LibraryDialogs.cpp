@@ -1,11 +1,10 @@
 #include "lib/LibraryDialogs.h"
 
-#include <fstream>
 #include <iostream>
-#include <mutex>
 
 #include "lib/TextUtils.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/LogFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
 
@@ -18,15 +17,8 @@ thread_local LibraryDialogSink* t_sink = nullptr;
 // a log that cannot be written (full disk, no rights) sends the line to the standard
 // error stream instead, and nothing is thrown.
 void AppendLine(const std::filesystem::path& file, std::string_view text) noexcept {
-    static std::mutex lock;
     try {
-        std::lock_guard guard(lock);
-        std::ofstream out(file, std::ios::app | std::ios::binary);
-        if (out) {
-            out << text << '\n';
-            out.flush();
-            if (out) return;
-        }
+        if (TLogWriter::Process().Append(file, text, "\n")) return;
     } catch (...) {
     }
     try {

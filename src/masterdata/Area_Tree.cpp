@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "schema/Schema.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
 
@@ -85,7 +86,9 @@ TAreaTree::TAreaTree(TUniMainModule& module) : ui::TUniForm(module, "AreaTree") 
     btnDel.OnClick = [this] { btnDelClick(); };
     btnFind.OnClick = [this] {
         if (Tree.Items().empty()) return;
-        ShowTextPrompt(Fx.GetStrA(5), Fx.GetStrE(5), [this](const std::string& text) { FindText(text); });
+        ShowTextPrompt(
+            Fx.GetStrA(5), Fx.GetStrE(5), [this](const std::string& text) { FindText(text); },
+            schema::TextWidth("Areas", "Area_name"));
     };
     btnClose.OnClick = [this] { Close(); };
     OnKeyDown = [this](ui::TKeyEvent& key) {
@@ -119,7 +122,9 @@ bool TAreaTree::IsRecordInUse(int32_t area) { return DCountMain("Customers", "Ar
 
 void TAreaTree::AreaEdit(int32_t parent, int32_t area) {
     std::string titleA = "اسم المدينة أو المنطقة", titleE = "Name";
-    ShowTextPrompt(titleA, titleE, [this, parent, area](const std::string& text) { SaveArea(parent, area, text); });
+    ShowTextPrompt(
+        titleA, titleE, [this, parent, area](const std::string& text) { SaveArea(parent, area, text); },
+        schema::TextWidth("Areas", "Area_name"));
 }
 
 void TAreaTree::SaveArea(int32_t parent, int32_t area, const std::string& typed) {

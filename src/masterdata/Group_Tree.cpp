@@ -14,6 +14,7 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "schema/Schema.h"
 #include "shell/MainMenu.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
@@ -224,11 +225,14 @@ void TGroupTree::btnDeleteClick() {
 
 void TGroupTree::btnFindClick() {
     if (tv.Items().empty()) return;
-    ShowTextPrompt(Fx.GetStrA(7), Fx.GetStrE(7), [this](const std::string& text) {
-        int32_t id = FindGroupByName(text, RTL());
-        if (id == 0 || !FindTreeNodeByKey(id, tv)) ShowErrorAbort(Fx.GetItem(9));
-        SelectGroup(id);
-    });
+    ShowTextPrompt(
+        Fx.GetStrA(7), Fx.GetStrE(7),
+        [this](const std::string& text) {
+            int32_t id = FindGroupByName(text, RTL());
+            if (id == 0 || !FindTreeNodeByKey(id, tv)) ShowErrorAbort(Fx.GetItem(9));
+            SelectGroup(id);
+        },
+        schema::TextWidth("IGroups", "Group_name"));
 }
 
 TGroupTree& GroupTree() { return UniMainModule().Form<TGroupTree>(); }

@@ -13,8 +13,9 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/MainModule.h"
+#include "schema/Schema.h"
 #include "shell/MainMenu.h"
+#include "shell/MainModule.h"
 
 namespace tallyra {
 
@@ -721,11 +722,14 @@ void TItemEdit::btnDelClick() {
 }
 
 void TItemEdit::GotoCode() {
-    ShowTextPrompt(Fx.GetStrA(14), Fx.GetStrE(14), [this](const std::string& typed) {
-        std::string code = FindItemByCode(Db(), typed);
-        if (code.empty()) FindItemByBarcode({}, UniMainModule().Conn, TrimCopy(typed), false, code);
-        LocateItem(code);
-    });
+    ShowTextPrompt(
+        Fx.GetStrA(14), Fx.GetStrE(14),
+        [this](const std::string& typed) {
+            std::string code = FindItemByCode(Db(), typed);
+            if (code.empty()) FindItemByBarcode({}, UniMainModule().Conn, TrimCopy(typed), false, code);
+            LocateItem(code);
+        },
+        std::max(schema::TextWidth("Items", "Item_id"), schema::TextWidth("Items_barcode", "BarCode")));
 }
 
 void TItemEdit::GotoName() {

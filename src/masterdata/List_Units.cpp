@@ -7,6 +7,7 @@
 #include "lib/TextUtils.h"
 #include "masterdata/MasterListOpener.h"
 #include "platform/rtl/Text.h"
+#include "schema/Schema.h"
 #include "shell/MainMenu.h"
 
 namespace tallyra {
@@ -69,7 +70,9 @@ TListUnits::TListUnits(TUniMainModule& module)
         .Column(G, 1, "الاسم", "الاسم")
         .Column(G, 2, "Name", "Name");
     btnFind.OnClick = [this] {
-        ShowTextPrompt(Fx.GetStrA(7), Fx.GetStrE(7), [this](const std::string& text) { FindText(text); });
+        ShowTextPrompt(
+            Fx.GetStrA(7), Fx.GetStrE(7), [this](const std::string& text) { FindText(text); },
+            schema::TextWidth("LUnit", "Name_a"));
     };
     InitMasterForm();
 }

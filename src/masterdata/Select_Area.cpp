@@ -5,6 +5,7 @@
 #include "common/TreesAndLists.h"
 #include "masterdata/Area_Tree.h"
 #include "masterdata/Group_Tree.h"
+#include "schema/Schema.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -28,7 +29,9 @@ TUniFormSelectArea::TUniFormSelectArea(TUniMainModule& module) : ui::TUniForm(mo
     btnOk.OnClick = [this] { btnOkClick(); };
     btnCancel.OnClick = [this] { Close(); };
     btnFind.OnClick = [this] {
-        ShowTextPrompt(Fx.GetStrA(3), Fx.GetStrE(3), [this](const std::string& text) { FindText(text); });
+        ShowTextPrompt(
+            Fx.GetStrA(3), Fx.GetStrE(3), [this](const std::string& text) { FindText(text); },
+            schema::TextWidth("Areas", "Area_name"));
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
         if (key.Shift || key.Ctrl || key.Alt) return;

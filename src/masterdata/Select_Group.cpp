@@ -6,6 +6,7 @@
 #include "common/UserRights.h"
 #include "masterdata/Group_Tree.h"
 #include "platform/rtl/Abort.h"
+#include "schema/Schema.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -37,7 +38,9 @@ TUniFormSelectGroup::TUniFormSelectGroup(TUniMainModule& module) : ui::TUniForm(
     // Callers act on OK only: Cancel closes without a result.
     btnCancel.OnClick = [this] { Close(); };
     btnFind.OnClick = [this] {
-        ShowTextPrompt(Fx.GetStrA(3), Fx.GetStrE(3), [this](const std::string& text) { FindGroup(text); });
+        ShowTextPrompt(
+            Fx.GetStrA(3), Fx.GetStrE(3), [this](const std::string& text) { FindGroup(text); },
+            schema::TextWidth("IGroups", "Group_name"));
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
         if (key.Shift || key.Ctrl || key.Alt) return;

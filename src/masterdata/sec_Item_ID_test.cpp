@@ -113,6 +113,14 @@ TEST_P(ItemCodeChangeTest, TheItemsScreenRenamesAFreeItemAndFindsByCodeOrBarcode
             EXPECT_EQ(LastMessage(), "The specified record number not found.");
         }
     }
+    // A text longer than a code or barcode is refused by the prompt itself, never searched.
+    Ui().Click(f.mID);
+    auto* prompt = ShownForm(Module(), "TextPrompt");
+    ASSERT_NE(prompt, nullptr);
+    Ui().SetText(*dynamic_cast<TUniEdit*>(prompt->FindControl("edtText")), std::string(50000, 'T'));
+    Ui().Click(*prompt->FindControl("btnOk"));
+    EXPECT_EQ(LastMessage(), "The text is longer than 15 characters.");
+    EXPECT_EQ(f.CurrentCode(), "T3");
 }
 
 TEST_P(ItemCodeChangeTest, ARenameAndANewBarcodeForTheSameCodeNeverBothWin) {

@@ -45,6 +45,12 @@ const TableDef* FindTable(std::string_view name) {
     return it == tables.end() ? nullptr : &*it;
 }
 
+int TextWidth(std::string_view table, std::string_view column) {
+    const TableDef* t = FindTable(table);
+    const Column* c = t ? t->FindColumn(column) : nullptr;
+    return c ? c->type.length : 0;
+}
+
 bool CreatedOn(const TableDef& table, db::EngineType engine) {
     return table.scope == EngineScope::BothEngines || engine == db::EngineType::Postgres;
 }

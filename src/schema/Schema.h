@@ -19,6 +19,9 @@ using ::tallyra::kSchemaVersion;
 const std::vector<TableDef>& Tables();
 // The table of that name without regard to case; null when there is none.
 const TableDef* FindTable(std::string_view name);
+// The most characters a text column takes (its VARCHAR width); 0 for a column without one
+// or that is not there. Boxes and prompts that search a column take no more.
+int TextWidth(std::string_view table, std::string_view column);
 // Whether the engine has the table (the change logs exist on the server engine only).
 bool CreatedOn(const TableDef& table, db::EngineType engine);
 

@@ -112,15 +112,35 @@ void CheckRightsGranted(const TActor& actor, int32_t userId, const TUserScreenPr
         }
 }
 
+// Accounts holding every administration flag, the rights to open the users screens and an
+// unexpired account.
 int32_t Administrators(db::Connection& db) {
     return db
         .Scalar(
-            "Select Count(*) From secUsers u Where u.Parent_id > 0 And (u.Features & 16) <> 0 "
+            "Select Count(*) From secUsers u Where u.Parent_id > 0 And (u.Features & 63) = 63 "
             "And Not (Coalesce(u.Expires, 0) <> 0 And Coalesce(u.Expire_date, 0) > 0 And u.Expire_date <= ?) "
             "And Not Exists (Select 1 From secUsersList l Where l.User_id = u.User_id "
             "And l.Sec_name In ('Group_Sec', 'User_Details') And (l.Features & 1) = 0)",
             {Today()})
         .AsInt();
+}
+
+// The actor holds every flag and every screen right the account holds: only then may she
+// take anything from it (its password, a flag, a right, its expiry, its name, the account).
+void CheckHoldsAllOf(Tx11AdoConnection& conn, const TActor& actor, int32_t userId, int32_t features) {
+    if ((features & kFlagMask & ~actor.Flags) != 0) Refuse(TAccountRefusal::NoPermission);
+    const TUserScreenPrivileges rights = StoredRights(conn, userId);
+    for (const std::string& key : KeysOf(rights, {}))
+        for (size_t a = 0; a < kActions.size(); ++a)
+            if (Effective(rights, key, a) && !actor.Holds(key, a)) Refuse(TAccountRefusal::NoPermission);
+}
+
+// Whether the new rights take a right the stored ones give.
+bool RemovesRights(const TUserScreenPrivileges& oldRights, const TUserScreenPrivileges& newRights) {
+    for (const std::string& key : KeysOf(oldRights, newRights))
+        for (size_t a = 0; a < kActions.size(); ++a)
+            if (Effective(oldRights, key, a) && !Effective(newRights, key, a)) return true;
+    return false;
 }
 
 void CheckAdministratorsLeft(db::Connection& db) {
@@ -189,21 +209,40 @@ TUserScreenPrivileges StoredRights(Tx11AdoConnection& conn, int32_t userId) {
 
 int32_t NewGroupFeatures(const TSessionUser& actor) { return EncodeUserFeatures(actor.UserInfo); }
 
+bool HoldsEveryAdministrationFlag(Tx11AdoConnection& conn, const TSessionUser& session) {
+    if (!session.StaffLoggedIn() || (EncodeUserFeatures(session.UserInfo) & kFlagMask) != kFlagMask) return false;
+    try {
+        const Variant stored = conn.Db().Scalar("Select Features From secUsers Where User_id = ? And Parent_id > 0",
+                                                {session.UserInfo.User_ID});
+        return !stored.IsNothing() && (stored.AsInt() & kFlagMask) == kFlagMask;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& session, const TUserAccount& user) {
     return InUnit(conn, [&](db::Connection& db) {
         const TActor actor = ReadActor(conn, session);
         if (!actor.Holds(kCanEditPerm)) Refuse(TAccountRefusal::NoPermission);
         const bool isNew = user.User_id == 0;
         if (isNew && !actor.Holds(4)) Refuse(TAccountRefusal::NoPermission);  // CanAddUser
-        int32_t oldFeatures = 0;
-        std::string storedHash;
+        int32_t oldFeatures = 0, oldExpires = 0, oldExpireDate = 0;
+        std::string storedHash, oldName;
         if (!isNew) {
-            db::RecordSet rs =
-                db.Query("Select Parent_id, Features, User_pass From secUsers Where User_id = ?", {user.User_id});
+            db::RecordSet rs = db.Query(
+                "Select Parent_id, Features, User_pass, User_name, Expires, Expire_date From secUsers Where User_id = "
+                "?",
+                {user.User_id});
             if (rs.Empty()) Refuse(TAccountRefusal::NotFound);
             if (rs.Value(0, "Parent_id").AsInt() <= 0) Refuse(TAccountRefusal::BadGroup);
-            oldFeatures = rs.Value(0, "Features").AsInt();
+            auto number = [&](const char* field) {
+                return rs.Value(0, field).IsNothing() ? 0 : rs.Value(0, field).AsInt();
+            };
+            oldFeatures = number("Features");
+            oldExpires = number("Expires");
+            oldExpireDate = number("Expire_date");
             storedHash = rs.Value(0, "User_pass").IsNothing() ? std::string() : rs.Value(0, "User_pass").AsString();
+            oldName = rs.Value(0, "User_name").AsString();
         }
         const int32_t id = isNew ? NextAccountId(db) : user.User_id;
         CheckName(db, user.User_name, id);
@@ -219,8 +258,13 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
             Refuse(TAccountRefusal::NoPermission);
         CheckFlagsGranted(actor, isNew ? 0 : oldFeatures, newFeatures);
         const TUserScreenPrivileges rights = user.Rights.empty() && isNew ? EveryRight() : user.Rights;
-        if (!rights.empty())
-            CheckRightsGranted(actor, id, isNew ? TUserScreenPrivileges{} : StoredRights(conn, id), !isNew, rights);
+        const TUserScreenPrivileges oldRights = isNew ? TUserScreenPrivileges{} : StoredRights(conn, id);
+        if (!rights.empty()) CheckRightsGranted(actor, id, oldRights, !isNew, rights);
+        // Taking something from another account needs all it holds.
+        const bool takes = !user.Password.empty() || (oldFeatures & ~newFeatures & kFlagMask) != 0 ||
+                           (!rights.empty() && RemovesRights(oldRights, rights)) || user.Expires != oldExpires ||
+                           user.Expire_date != oldExpireDate || user.User_name != oldName;
+        if (!isNew && id != actor.Id && takes) CheckHoldsAllOf(conn, actor, id, oldFeatures);
 
         const std::string hash = user.Password.empty() ? storedHash : HashPassword(user.Password);
         const db::Params values{user.Parent_id,   user.User_name, hash,       newFeatures, user.Expires,
@@ -259,9 +303,13 @@ TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& se
         const int32_t newFeatures = group.Features & kFlagMask;
         if (id == actor.Parent && newFeatures != (oldFeatures & kFlagMask)) Refuse(TAccountRefusal::NoPermission);
         // The members get the group's flags: each must only gain what the actor holds.
-        db::RecordSet members = db.Query("Select Features From secUsers Where Parent_id = ?", {id});
-        for (size_t r = 0; r < members.RowCount(); ++r)
-            CheckFlagsGranted(actor, members.Value(r, 0).AsInt(), newFeatures);
+        db::RecordSet members = db.Query("Select User_id, Features From secUsers Where Parent_id = ?", {id});
+        for (size_t r = 0; r < members.RowCount(); ++r) {
+            const int32_t features = members.Value(r, 1).IsNothing() ? 0 : members.Value(r, 1).AsInt();
+            CheckFlagsGranted(actor, features, newFeatures);
+            if ((features & ~newFeatures & kFlagMask) != 0)
+                CheckHoldsAllOf(conn, actor, members.Value(r, 0).AsInt(), features);
+        }
         CheckFlagsGranted(actor, isNew ? 0 : oldFeatures, newFeatures);
         if (isNew)
             db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (?, 0, ?, ?)",
@@ -278,11 +326,14 @@ TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& se
 TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& session, int32_t userId) {
     return InUnit(conn, [&](db::Connection& db) {
         const TActor actor = ReadActor(conn, session);
-        db::RecordSet rs = db.Query("Select Parent_id From secUsers Where User_id = ?", {userId});
+        db::RecordSet rs = db.Query("Select Parent_id, Features From secUsers Where User_id = ?", {userId});
         if (rs.Empty()) Refuse(TAccountRefusal::NotFound);
         const bool isGroup = rs.Value(0, "Parent_id").AsInt() == 0;
         if (!actor.Holds(isGroup ? 2 : 8)) Refuse(TAccountRefusal::NoPermission);  // CanDelGroup, CanDelUser
         if (userId == actor.Id) Refuse(TAccountRefusal::OwnAccount);
+        if (!isGroup)
+            CheckHoldsAllOf(conn, actor, userId,
+                            rs.Value(0, "Features").IsNothing() ? 0 : rs.Value(0, "Features").AsInt());
         if (isGroup) {
             if (db.Scalar("Select Count(*) From secUsers Where Parent_id = ?", {userId}).AsInt() > 0)
                 Refuse(TAccountRefusal::HasMembers);

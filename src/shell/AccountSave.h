@@ -10,9 +10,12 @@
 //     TAccountOutcome r = SaveUserAccount(module.Conn, module, user);
 //     if (r.Refusal != TAccountRefusal::None) ...   // nothing was written
 //
-// An administrator is a user holding CanEditPerm who may open "Group_Sec" and
-// "User_Details" and whose account has not expired. The acting user's flags and rights
-// count only where both the session and the stored account hold them.
+// Taking anything from another account (a new password, a flag, a right, its expiry or
+// name, the account itself) needs the actor to hold every flag and screen right that
+// account holds, so a deputy never reaches above herself. An administrator is a user
+// holding every administration flag who may open "Group_Sec" and "User_Details" and whose
+// account has not expired; one must remain. The acting user's flags and rights count only
+// where both the session and the stored account hold them.
 #include <cstdint>
 #include <string>
 
@@ -75,6 +78,9 @@ TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& actor
 TUserScreenPrivileges StoredRights(Tx11AdoConnection& conn, int32_t userId);
 // The flags a new group starts with: every flag the creator holds.
 int32_t NewGroupFeatures(const TSessionUser& actor);
+// The logged-in staff user holds all six administration flags, in the session and in the
+// stored account.
+bool HoldsEveryAdministrationFlag(Tx11AdoConnection& conn, const TSessionUser& session);
 
 // The bilingual text of the refusals the editors have no message of their own for.
 std::string AccountRefusalText(TAccountRefusal refusal, bool arabic);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "lib/Tx11AdoConnection.h"
+#include "shell/PasswordHash.h"
 #include "shell/UserSecurity.h"
 #include "testing/ScreenFixture.h"
 
@@ -161,20 +162,92 @@ TEST_P(AccountSaveTest, NobodyRaisesTheirOwnOrOthersRightsBeyondTheirOwn) {
     EXPECT_EQ(NewGroupFeatures(sara), 20);
 }
 
-TEST_P(AccountSaveTest, TheLastAdministratorStays) {
-    // ali is the only administrator; the deputy holds CanEditPerm and CanDelUser but may not
-    // open "Group_Sec", so is none.
+TEST_P(AccountSaveTest, ADeputyTakesNothingFromAnAccountAboveHer) {
+    // The deputy holds CanEditPerm and CanDelUser and may open and edit the users screens;
+    // ali holds every flag and every right.
     db::Connection& db = Conn().Db();
     db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (6, 3, 'deputy', 24)");
-    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (6, 1, 'Group_Sec', 0)");
-    const TSessionUser ali = Actor(2, 63);
-    const TSessionUser deputy = Actor(6, 24, {{"Group_Sec", "", "", false, false, false, false}});
-    TUserAccount aliAccount{.User_id = 2, .Parent_id = 1, .User_name = "ali", .Features = 63};
-    auto aliWith = [&](int32_t features, bool userDetails) {
-        TUserAccount u = aliAccount;
-        u.Features = features;
+    const TUserScreenPrivileges deputyRights{{"Group_Sec", "", "", true, false, true, false},
+                                             {"User_Details", "", "", true, false, true, false}};
+    db.Execute(
+        "Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (6, 1, 'Group_Sec', 5), "
+        "(6, 2, 'User_Details', 5)");
+    const TSessionUser deputy = Actor(6, 24, deputyRights);
+    const std::string aliHash = HashPassword("ali's own");
+    db.Execute("Update secUsers Set User_pass = ? Where User_id = 2", {aliHash});
+    auto ali = [&] {
+        TUserAccount u{.User_id = 2, .Parent_id = 1, .User_name = "ali", .Features = 63};
         u.Rights = StoredRights(Conn(), 2);
-        u.Rights.push_back({"User_Details", "", "", userDetails, true, true, true});
+        return u;
+    };
+    auto with = [](TUserAccount u, auto change) {
+        change(u);
+        return u;
+    };
+    struct Case {
+        const char* name;
+        std::function<TAccountOutcome()> run;
+    };
+    const Case cases[] = {
+        {"set its password",
+         [&] {
+             return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Password = u.Confirm = "mine"; }));
+         }},
+        {"strip a flag",
+         [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Features = 47; })); }},
+        {"strip a right",
+         [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.Rights[0].CanOperate = false; })); }},
+        {"set its expiry",
+         [&] {
+             return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) {
+                                        u.Expires = 1;
+                                        u.Expire_date = 20000101;
+                                    }));
+         }},
+        {"rename it", [&] { return SaveUserAccount(Conn(), deputy, with(ali(), [](auto& u) { u.User_name = "x"; })); }},
+        {"delete it", [&] { return DeleteAccount(Conn(), deputy, 2); }},
+        {"strip its group",
+         [&] {
+             return SaveGroupAccount(Conn(), deputy, {1, "Admins", 16});
+         }},
+    };
+    for (const Case& c : cases) {
+        const TAccountOutcome r = c.run();
+        EXPECT_EQ(r.Refusal, R::NoPermission) << c.name << " " << r.Message;
+        EXPECT_EQ(Conn().Db().Scalar("Select User_pass From secUsers Where User_id = 2").AsString(), aliHash) << c.name;
+        EXPECT_EQ(Int("Select Features From secUsers Where User_id = 2"), 63) << c.name;
+        EXPECT_EQ(Int("Select Count(*) From secUsersList Where User_id = 2"), 0) << c.name;
+        EXPECT_EQ(Int("Select Coalesce(Expires, 0) From secUsers Where User_id = 2"), 0) << c.name;
+    }
+    TUserSecurity security(Conn());
+    EXPECT_FALSE(security.Login_User(EncodeTransport("ali"), EncodeTransport("mine")));
+    // An account she holds all of (sara: no flags, the users screens open only) she may change.
+    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (4, 2, 'User_Details', 1)");
+    TUserAccount sara = Sara();
+    sara.Password = sara.Confirm = "new one";
+    EXPECT_EQ(SaveUserAccount(Conn(), deputy, sara).Refusal, R::None);
+    EXPECT_TRUE(security.Login_User(EncodeTransport("sara"), EncodeTransport("new one")));
+    // Phone and e-mail take nothing.
+    TUserAccount phone = ali();
+    phone.Phone = "555";
+    EXPECT_EQ(SaveUserAccount(Conn(), deputy, phone).Refusal, R::None);
+}
+
+TEST_P(AccountSaveTest, TheLastAdministratorStays) {
+    // ali is the only administrator. boss holds every flag and right (so may touch ali) but
+    // her account has expired since she logged in; sara holds CanEditPerm with every right,
+    // which no longer makes an administrator.
+    db::Connection& db = Conn().Db();
+    db.Execute(
+        "Insert Into secUsers (User_id, Parent_id, User_name, Features, Expires, Expire_date) "
+        "Values (6, 3, 'boss', 63, 1, 20000101)");
+    db.Execute("Update secUsers Set Features = 16 Where User_id = 4");
+    db.Execute("Delete From secUsersList Where User_id = 4");
+    const TSessionUser ali = Actor(2, 63);
+    const TSessionUser boss = Actor(6, 63);
+    auto aliWith = [&](int32_t features) {
+        TUserAccount u{.User_id = 2, .Parent_id = 1, .User_name = "ali", .Features = features};
+        u.Rights = StoredRights(Conn(), 2);
         return u;
     };
     struct Case {
@@ -184,13 +257,12 @@ TEST_P(AccountSaveTest, TheLastAdministratorStays) {
     };
     const Case cases[] = {
         {"delete oneself", [&] { return DeleteAccount(Conn(), ali, 2); }, R::OwnAccount},
-        {"strip one's own flag", [&] { return SaveUserAccount(Conn(), ali, aliWith(47, true)); }, R::NoPermission},
-        {"delete the administrator", [&] { return DeleteAccount(Conn(), deputy, 2); }, R::LastAdministrator},
-        {"strip its flag", [&] { return SaveUserAccount(Conn(), deputy, aliWith(47, true)); }, R::LastAdministrator},
-        {"strip its screen", [&] { return SaveUserAccount(Conn(), deputy, aliWith(63, false)); }, R::LastAdministrator},
+        {"strip one's own flag", [&] { return SaveUserAccount(Conn(), ali, aliWith(47)); }, R::NoPermission},
+        {"delete the administrator", [&] { return DeleteAccount(Conn(), boss, 2); }, R::LastAdministrator},
+        {"strip one flag of six", [&] { return SaveUserAccount(Conn(), boss, aliWith(62)); }, R::LastAdministrator},
         {"strip its group",
          [&] {
-             return SaveGroupAccount(Conn(), deputy, {1, "Admins", 47});
+             return SaveGroupAccount(Conn(), boss, {1, "Admins", 47});
          },
          R::LastAdministrator},
         {"delete a group with members", [&] { return DeleteAccount(Conn(), ali, 3); }, R::HasMembers},
@@ -199,14 +271,13 @@ TEST_P(AccountSaveTest, TheLastAdministratorStays) {
         const TAccountOutcome r = c.run();
         EXPECT_EQ(r.Refusal, c.refusal) << c.name << " " << r.Message;
         EXPECT_EQ(Int("Select Features From secUsers Where User_id = 2"), 63) << c.name;
-        EXPECT_EQ(Int("Select Count(*) From secUsersList Where User_id = 2"), 0) << c.name;
+        EXPECT_EQ(Int("Select Count(*) From secUsers Where User_id = 2"), 1) << c.name;
     }
-    // With sara made a second administrator the deputy may delete ali.
+    // With sara made a second administrator, boss may delete ali.
     TUserAccount sara = Sara();
     sara.Features = 63;
-    sara.Rights.clear();
     ASSERT_EQ(SaveUserAccount(Conn(), ali, sara).Refusal, R::None);
-    EXPECT_EQ(DeleteAccount(Conn(), deputy, 2).Refusal, R::None);
+    EXPECT_EQ(DeleteAccount(Conn(), boss, 2).Refusal, R::None);
 }
 
 TEST_P(AccountSaveTest, GroupFlagsReachMembersInOneUnit) {
@@ -214,24 +285,23 @@ TEST_P(AccountSaveTest, GroupFlagsReachMembersInOneUnit) {
     ASSERT_EQ(SaveGroupAccount(Conn(), admin, {3, "Sales team", 4 + 8}).Refusal, R::None);
     EXPECT_EQ(Int("Select Features From secUsers Where User_id = 3"), 12);
     EXPECT_EQ(Int("Select Features From secUsers Where User_id = 4"), 12);
-    // The administrators' group renamed and stripped by sara (made an administrator of group
-    // 3): the members' update would leave none, so the group keeps its name and flags.
+    // One's own group stays as it is.
     Conn().Db().Execute("Update secUsers Set Features = 16 Where User_id = 4");
-    Conn().Db().Execute("Update secUsers Set Features = 0 Where User_id = 2");
-    const TAccountOutcome r = SaveGroupAccount(Conn(), Actor(4, 16), {3, "Sales", 0});
-    EXPECT_EQ(r.Refusal, R::NoPermission) << "own group";
-    Conn().Db().Execute("Update secUsers Set Features = 16 Where User_id = 2");
-    const TAccountOutcome r2 = SaveGroupAccount(Conn(), Actor(4, 16), {1, "Admins renamed", 0});
-    EXPECT_EQ(r2.Refusal, R::None) << "ali loses it, sara keeps hers";
+    EXPECT_EQ(SaveGroupAccount(Conn(), Actor(4, 16), {3, "Sales", 0}).Refusal, R::NoPermission) << "own group";
+    // sara, made an administrator with every right, strips the administrators' group: ali
+    // loses his flags, sara keeps hers.
+    Conn().Db().Execute("Update secUsers Set Features = 63 Where User_id = 4");
+    Conn().Db().Execute("Delete From secUsersList Where User_id = 4");
+    ASSERT_EQ(SaveGroupAccount(Conn(), Actor(4, 63), {1, "Admins renamed", 0}).Refusal, R::None);
     EXPECT_EQ(Int("Select Features From secUsers Where User_id = 2"), 0);
-    const TAccountOutcome r3 = SaveGroupAccount(Conn(), Actor(2, 16), {3, "Sales renamed", 0});
+    const TAccountOutcome r3 = SaveGroupAccount(Conn(), Actor(2, 63), {3, "Sales renamed", 0});
     EXPECT_EQ(r3.Refusal, R::NoPermission) << "ali holds nothing in the database any more";
+    // A deputy stripping a group whose member holds more than she does is refused.
     Conn().Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (6, 1, 'deputy', 16)");
-    Conn().Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (6, 1, 'Group_Sec', 0)");
     const TAccountOutcome r4 = SaveGroupAccount(Conn(), Actor(6, 16), {3, "Sales renamed", 0});
-    EXPECT_EQ(r4.Refusal, R::LastAdministrator);
+    EXPECT_EQ(r4.Refusal, R::NoPermission);
     EXPECT_EQ(Conn().Db().Scalar("Select User_name From secUsers Where User_id = 3").AsString(), "Sales team");
-    EXPECT_EQ(Int("Select Features From secUsers Where User_id = 4"), 16);
+    EXPECT_EQ(Int("Select Features From secUsers Where User_id = 4"), 63);
 }
 
 TEST_P(AccountSaveTest, ANewUserOnADeletedIdInheritsNothing) {

@@ -55,14 +55,24 @@ std::string CreateServerDatabaseSql(std::string_view quotedName, bool withIcu) {
     return sql;
 }
 
-void AddAdminAccount(Tx11AdoConnection& conn, std::string_view groupName, std::string_view userName,
-                     std::string_view password, const std::filesystem::path& filesFolder) {
+void AddAdminAccount(Tx11AdoConnection& conn, const TMMConnectionSettings& account,
+                     const std::filesystem::path& filesFolder) {
     db::Connection& db = conn.Db();
     db::TransactionGuard unit(db);
     db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (1, 0, ?, 4095)",
-               {std::string(groupName)});
+               {account.AdminGroupName});
     db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (2, 1, ?, ?, 4095)",
-               {std::string(userName), HashPassword(password)});
+               {account.AdminUserName, HashPassword(account.AdminUserPass)});
+    if (!account.FirstStoreName.empty() || !account.FirstStoreNameE.empty()) {
+        db.Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE, Is_Main_store) VALUES (1, ?, ?, 1)",
+                   {account.FirstStoreName, account.FirstStoreNameE});
+        db.Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
+        WriteSettingRow(conn, 100, "SetupData.FirmInfo.FirmName", Variant(account.FirmName), 0);
+        // The item photos' folder, inside the files folder, made with the database.
+        const std::filesystem::path data = filesFolder / "Data";
+        std::filesystem::create_directories(data / "Photos");
+        WriteSettingRow(conn, 166, "DataPath", Variant(data.string() + "/"), 0);
+    }
     WriteSettingRow(conn, 1, "Version", Variant(std::string(schema::kSchemaVersion)), 0);
     WriteSettingRow(conn, 3, "DoBackup", Variant(false), 0);
     WriteSettingRow(conn, 4, "BackupPath", Variant((filesFolder / "BackUp").string() + "/"), 0);
@@ -77,9 +87,7 @@ void TOrvinAdoConnection::BuildNewDatabase(Tx11AdoConnection& conn, const TMMCon
                                            bool withAccount) {
     db::TransactionGuard unit(conn.Db());
     schema::CreateSchema(conn.Db());
-    if (withAccount)
-        AddAdminAccount(conn, vConnSet.AdminGroupName, vConnSet.AdminUserName, vConnSet.AdminUserPass,
-                        files_.filesFolder);
+    if (withAccount) AddAdminAccount(conn, vConnSet, files_.filesFolder);
     unit.Commit();
 }
 

@@ -14,20 +14,17 @@
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
-#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
-#include "shell/AccessSource.h"
-#include "shell/OrvinAdoConnection.h"
-#include "shell/PasswordHash.h"
 #include "schema/Schema.h"
 #include "schema/SchemaCreation.h"
 #include "schema/ServerObjects.h"
+#include "shell/AccessSource.h"
+#include "shell/OrvinAdoConnection.h"
+#include "shell/PasswordHash.h"
 
 namespace tallyra {
 namespace {
-
-constexpr std::string_view kSetupSection = "DatabaseSetup";
 
 thread_local const TOrvinAdoConnection* tLogging = nullptr;
 
@@ -126,7 +123,8 @@ std::unique_ptr<db::Connection> TOrvinAdoConnection::OpenMigrationSource(const T
     }
 }
 
-void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection& newDb) {
+void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection& newDb,
+                                          const TMMConnectionSettings& account) {
     const bool server = newDb.Engine() == db::EngineType::Postgres;
     schema::CreateSchema(newDb);
     // The change logs record what users change later, not the migrated rows: the triggers
@@ -137,7 +135,7 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
     }
     TMigrationCopier copier(oldDb, newDb, [](const std::string& line) { Log(line); });
     lastMigration_ = copier.CopyAll();
-    FixMigratedDB(oldDb, newDb);
+    FixMigratedDB(oldDb, newDb, account.AdminUserName, account.AdminUserPass);
     // The new database is of the current schema, whatever version the old one named.
     newDb.Execute("DELETE FROM Settings WHERE Setting_id = 1 AND Dept_ID = 0 AND User_ID = 0");
     newDb.Execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (1, ?, ?, 0, 0)",
@@ -147,7 +145,8 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
     }
 }
 
-std::string TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, const db::ConnectParams& target) {
+std::string TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, const db::ConnectParams& target,
+                                             const TMMConnectionSettings& account) {
     Log("Migration process started");
     try {
         std::unique_ptr<db::Connection> newDb = db::Connection::Open(target);
@@ -160,7 +159,7 @@ std::string TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, const db::Co
             oldDb.ExecuteDirect("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
         db::TransactionGuard unit(*newDb);
         try {
-            FillNewDatabase(oldDb, *newDb);
+            FillNewDatabase(oldDb, *newDb, account);
             Log("start Commiting");
             unit.Commit();
             Log("Commiting completed");
@@ -187,29 +186,36 @@ void TOrvinAdoConnection::ReportMigrationFailure(const std::string& failure) {
     ShowText(TBiText{failure + "\n" + text.arabic, failure + "\n" + text.english});
 }
 
-void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& newDb) {
-    // The built-in administrator's passwords, kept as settings with the values they always had.
-    const IniFile ini(files_.programIni);
-    const std::string migratedAdminPassword = ini.Read(kSetupSection, "MigratedAdminPassword", "947");
-    const std::string newAdminPassword = ini.Read(kSetupSection, "NewAdminPassword", "qovet");
+void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& newDb, std::string_view adminName,
+                                        std::string_view adminPassword) {
+    const std::string admin = IsBlank(adminName) ? std::string("admin") : TrimCopy(adminName);
     auto insert = [&newDb](int64_t id, int64_t parent, const std::string& name, const std::string* password) {
+        if (password)
+            newDb.Execute(
+                "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) "
+                "VALUES (?, ?, ?, ?, 4095)",
+                {id, parent, name, HashPassword(*password)});
+        else
+            newDb.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, ?, ?, 4095)",
+                          {id, parent, name});
+    };
+    // The group and the administrator the operator named, whose password was typed for this
+    // migration: nothing else may fail to go in.
+    auto required = [&](int64_t id, int64_t parent, const std::string& name, const std::string* password) {
+        if (password && password->empty())
+            throw TMigrationError("secUsers", "No password was given for the administrator " + name + ".");
         try {
-            if (password)
-                newDb.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) "
-                              "VALUES (?, ?, ?, ?, 4095)",
-                              {id, parent, name, HashPassword(*password)});
-            else
-                newDb.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, ?, ?, 4095)",
-                              {id, parent, name});
+            insert(id, parent, name, password);
         } catch (const std::exception& e) {
             throw TMigrationError("secUsers", "The user " + name + " (" + std::to_string(id) +
                                                   ") cannot be added: " + e.what());
         }
     };
+    const std::string password(adminPassword);
     auto builtIn = [&] {
-        insert(1, 0, "Administrator", nullptr);
-        insert(2, 1, "admin", &newAdminPassword);
-        Log("FixMigratedDB: the group Administrator (1) and the user admin (2)");
+        required(1, 0, "Administrator", nullptr);
+        required(2, 1, admin, &password);
+        Log("FixMigratedDB: the group Administrator (1) and the user " + admin + " (2)");
     };
 
     if (HasTable(oldDb, "sec_Users")) {
@@ -226,14 +232,28 @@ void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& n
             users.push_back(
                 {StrToIntDef0(TextOrZero(old.Value(r, 0))), TextOrZero(old.Value(r, 1)), TextOrZero(old.Value(r, 2))});
             highest = std::max(highest, users.back().id);
-            hasAdmin = hasAdmin || SameText(users.back().name, "admin");
+            hasAdmin = hasAdmin || SameText(users.back().name, admin);
         }
-        // The group and the built-in administrator take ids no old user has.
+        // The group and the administrator take ids no old user has.
         const int64_t group = highest + 1;
-        insert(group, 0, "Administrator", nullptr);
-        if (!hasAdmin) insert(group + 1, group, "admin", &migratedAdminPassword);
-        for (const OldUser& u : users) insert(u.id, group, u.name, &u.password);
-        Log("FixMigratedDB: " + std::to_string(users.size()) + " users under the group Administrator (" +
+        required(group, 0, "Administrator", nullptr);
+        if (!hasAdmin) required(group + 1, group, admin, &password);
+        // An old user the new table refuses (the group's name, a name or id taken twice) is
+        // left out and named in the log; the others come over.
+        size_t added = 0;
+        for (const OldUser& u : users) {
+            db::TransactionGuard one(newDb);
+            try {
+                insert(u.id, group, u.name, &u.password);
+                one.Commit();
+                ++added;
+            } catch (const db::DbError& e) {
+                one.Rollback();
+                Log("FixMigratedDB: the old user " + u.name + " (" + std::to_string(u.id) +
+                    ") is skipped: " + e.what());
+            }
+        }
+        Log("FixMigratedDB: " + std::to_string(added) + " users under the group Administrator (" +
             std::to_string(group) + ")");
         return;
     }
@@ -288,10 +308,9 @@ TAdminCheck TOrvinAdoConnection::CheckMigrationAdmin(const TMigrationSource& sou
         Log("CheckMigrationAdmin: " + std::string(e.what()));
         return TAdminCheck::Unreadable;
     }
-    // An old database without accounts opened with the built-in administrator.
-    if (!SameText(name, "admin")) return TAdminCheck::UnknownUser;
-    const std::string builtIn = IniFile(files_.programIni).Read(kSetupSection, "NewAdminPassword", "qovet");
-    return SecretsEqual(TrimCopy(password), builtIn) ? TAdminCheck::Ok : TAdminCheck::WrongPassword;
+    // An old database without accounts has no administrator to prove: the operator's own
+    // right to configure databases is the check.
+    return TAdminCheck::Ok;
 }
 
 bool TOrvinAdoConnection::MigrateAccessToSQL(TMMConnectionSettings& vConnSet, const TMigrationSource& source) {
@@ -329,7 +348,7 @@ bool TOrvinAdoConnection::MigrateAccessToSQL(TMMConnectionSettings& vConnSet, co
     }
     server.reset();
     const db::ConnectParams params = GetSQLConnectParams(login, name);
-    if (const std::string failure = MigrateInto(*oldDb, params); !failure.empty()) {
+    if (const std::string failure = MigrateInto(*oldDb, params, vConnSet); !failure.empty()) {
         Log("Droping SQL Database started");
         DropSQLDB(name, login);
         ReportMigrationFailure(failure);
@@ -378,7 +397,7 @@ bool TOrvinAdoConnection::MigrateAccessToNewAccess(const TMigrationSource& sourc
         return false;
     }
     ::close(fd);
-    std::string failure = MigrateInto(*oldDb, db::ConnectParams::Sqlite(building.string()));
+    std::string failure = MigrateInto(*oldDb, db::ConnectParams::Sqlite(building.string()), vConnSet);
     // Never over a file that appeared meanwhile (another operator's migration).
     if (failure.empty() && ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
         const int error = errno;

@@ -4,17 +4,18 @@
 // old database, a taken name is refused, and an Access file is read through libmdb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
+#include "schema/Schema.h"
+#include "schema/SchemaCreation.h"
 #include "shell/AccessSource.h"
 #include "shell/ConnectionTestSupport.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
-#include "schema/Schema.h"
-#include "schema/SchemaCreation.h"
 
 namespace tallyra {
 namespace {
@@ -26,6 +27,9 @@ using testing::kVisitor;
 using testing::TestDatabase;
 
 std::string NewServerName() { return testing::NewServerDatabaseName("Tallyra_Mig"); }
+
+// What the operator typed for the new database's administrator.
+const std::string kNewAdminPassword = "typed for this migration";
 
 // Fifteen Arabic letters: the whole width of Trans_b.Item_id.
 const std::string kFullArabic = "أبجدهوزحطيكلمنس";
@@ -56,7 +60,10 @@ struct OldDatabase {
                                Variant::Null()});
         conn->Execute(insert, {-32768, 2147483647, 1, std::string("C"), Currency(2), Currency::FromRaw(9999), 1, 1,
                                0, -2.5e-7});
-        conn->Execute("INSERT INTO sec_Users VALUES (1, 'sara', 'secret')");
+        // Two users of one name and one of the new group's name: both left out, not the rest.
+        conn->Execute(
+            "INSERT INTO sec_Users VALUES (1, 'sara', 'secret'), (2, 'sara', 'other'), "
+            "(3, 'Administrator', 'x')");
     }
     TMigrationSource Source() const {
         TMigrationSource s;
@@ -86,6 +93,8 @@ protected:
     TMMConnectionSettings Target(const std::string& name = "") {
         TMMConnectionSettings s(box.files);
         s.Description = "Migrated";
+        s.AdminUserName = "admin";
+        s.AdminUserPass = kNewAdminPassword;
         if (IsServer()) {
             const TServerLogin login = testing::ClusterLogin();
             s.EngineType = etSQLServer;
@@ -146,6 +155,14 @@ TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
         EXPECT_EQ(log.front(), "Migration process started");
         EXPECT_EQ(log.back(), "Migration process completed");
         EXPECT_NE(std::find(log.begin(), log.end(), "Commiting completed"), log.end());
+        for (const char* skipped : {"sara (2)", "Administrator (3)"})
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [&](const std::string& l) {
+                                        return l.find("the old user " + std::string(skipped) + " is skipped") !=
+                                               std::string::npos;
+                                    }),
+                      1)
+                << skipped;
         ASSERT_EQ(manager.LastMigration().size(), 3u);
         EXPECT_EQ(manager.LastMigration()[2].table, "Trans_b");
         EXPECT_EQ(manager.LastMigration()[2].rows, 3);
@@ -154,6 +171,8 @@ TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
         EXPECT_TRUE(SameText(manager.LastMigration()[2].sourceOnly[0], "Old_note"));
 
         auto c = Open(s);
+        EXPECT_EQ(c->Scalar("SELECT User_name FROM secUsers WHERE User_id = 1").AsString(), "sara");
+        EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM secUsers").AsInt(), 3) << "sara, the group and admin";
         db::RecordSet rs = c->Query("SELECT Item_id, Qty, Sales_Offer_Tr_Id, Deleted, Serial_id, TaxAmount, TaxPercent, "
                                     "Exp_date, Store_id, Trans_id FROM Trans_b ORDER BY Store_id, Trans_id, Row_id");
         ASSERT_EQ(rs.RowCount(), 3u);
@@ -291,9 +310,11 @@ TEST_P(Migration, AccessFileThroughLibmdb) {
     EXPECT_TRUE(manager.LastMigration().empty());
     auto c = Open(s);
     EXPECT_EQ(c->Scalar("SELECT User_name FROM secUsers WHERE User_id = 2").AsString(), "admin");
+    EXPECT_TRUE(
+        VerifyPassword(c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), kNewAdminPassword));
     EXPECT_TRUE(StrayFiles(s.DatabaseName + ".db").empty()) << ::testing::PrintToString(StrayFiles());
-    EXPECT_EQ(manager.CheckMigrationAdmin(from, "admin", "qovet"), TAdminCheck::Ok);
-    EXPECT_EQ(manager.CheckMigrationAdmin(from, "admin", "947"), TAdminCheck::WrongPassword);
+    // Without accounts there is no old administrator to prove.
+    EXPECT_EQ(manager.CheckMigrationAdmin(from, "anyone", ""), TAdminCheck::Ok);
 }
 
 TEST_P(Migration, VerificationCatchesATableThatDiffersFromWhatWasCopied) {
@@ -354,11 +375,17 @@ TEST(FixMigratedDB, AccountsTakeIdsAboveTheOldOnesAndHashedPasswords) {
         std::vector<User> old;  // sec_Users rows; empty: the old database has no sec_Users
         std::vector<User> expected;
     };
+    const char* typed = "typed pw";
     const Case cases[] = {
-        {"three users", {{1, "u1", "p1"}, {2, "u2", ""}, {3, "u3", "p3"}},
-         {{1, "u1", "p1"}, {2, "u2", "0"}, {3, "u3", "p3"}, {5, "admin", "947"}}},
+        {"three users",
+         {{1, "u1", "p1"}, {2, "u2", ""}, {3, "u3", "p3"}},
+         {{1, "u1", "p1"}, {2, "u2", "0"}, {3, "u3", "p3"}, {5, "admin", typed}}},
         {"an old admin", {{1, "Admin", "mine"}, {7, "x", "y"}}, {{1, "Admin", "mine"}, {7, "x", "y"}}},
-        {"no sec_Users", {}, {{2, "admin", "qovet"}}},
+        {"no sec_Users", {}, {{2, "admin", typed}}},
+        // The group's own name, a name twice and an id twice: those users stay behind.
+        {"users the table refuses",
+         {{1, "Administrator", "a"}, {2, "x", "b"}, {3, "x", "c"}, {2, "y", "d"}},
+         {{2, "x", "b"}, {5, "admin", typed}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +399,7 @@ TEST(FixMigratedDB, AccountsTakeIdsAboveTheOldOnesAndHashedPasswords) {
             for (const User& u : c.old) oldDb->Execute("INSERT INTO sec_Users VALUES (?, ?, ?)", {u.id, u.name, u.password});
         }
         TOrvinAdoConnection manager(session, box.files, false, kOperator);
-        manager.FixMigratedDB(*oldDb, *newDb);
+        manager.FixMigratedDB(*oldDb, *newDb, "", typed);
         db::RecordSet users = newDb->Query("SELECT User_id, User_name, User_pass, Parent_id FROM secUsers "
                                            "WHERE Parent_id <> 0 ORDER BY User_id");
         ASSERT_EQ(users.RowCount(), c.expected.size());
@@ -402,7 +429,7 @@ TEST(FixMigratedDB, CurrentAccountsAreKeptWithTheirPasswordsHashed) {
     oldDb->Execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (2, 1, 'Mona', ?)",
                    {EncodeLetterPairs("old code")});
     TOrvinAdoConnection manager(session, box.files, false, kOperator);
-    manager.FixMigratedDB(*oldDb, *newDb);
+    manager.FixMigratedDB(*oldDb, *newDb, "admin", "unused");
     EXPECT_TRUE(VerifyPassword(newDb->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), "old code"));
     EXPECT_TRUE(VerifyPassword(newDb->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 3").AsString(), "hashed"));
     TMigrationSource from;

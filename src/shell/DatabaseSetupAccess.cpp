@@ -49,7 +49,7 @@ bool MayConfigureDatabases(const std::filesystem::path& programIni, const TSetup
         WriteDebugLog("Database set-up access: " + std::string(e.what()));
     }
     const std::string address = NormalAddress(requester.clientAddress);
-    if (!address.empty()) {
+    if (!address.empty() && !requester.forwarded) {
         for (const std::string& a : AddressList(allowed))
             if (a == address) return true;
     }

@@ -20,14 +20,18 @@ inline constexpr size_t kMinSetupKeyLength = 12;
 // as the operator's because the web server answers only requests that name this server as
 // their Host and come from its own pages: a page of another site, even one whose name was
 // pointed at this machine, never gets a session with a loopback address.
+// A session that came through a proxy (its page carried Forwarded or X-Forwarded-For) has
+// the proxy's address: a proxy on this machine would make every visitor the operator, so
+// its address allows nothing, only the setup key does.
 struct TSetupRequester {
     std::string clientAddress;
     std::string setupKey;
+    bool forwarded = false;
 };
 
-// True for an allowed address, or a setup key equal to the ini's (compared in constant
-// time). An IPv4 address seen through an IPv6 socket ("::ffff:127.0.0.1") counts as itself.
-// A missing or unreadable ini allows the server's own computer only.
+// True for an allowed address (not forwarded), or a setup key equal to the ini's (compared
+// in constant time). An IPv4 address seen through an IPv6 socket ("::ffff:127.0.0.1")
+// counts as itself. A missing or unreadable ini allows the server's own computer only.
 bool MayConfigureDatabases(const std::filesystem::path& programIni, const TSetupRequester& requester);
 
 }  // namespace tallyra

@@ -1,5 +1,7 @@
 #include "shell/FirstStart.h"
 
+#include <algorithm>
+
 #include "common/ConnectionSettings.h"
 #include "common/Messages.h"
 #include "platform/rtl/Text.h"
@@ -12,34 +14,48 @@ bool NeedsFirstStart(TUniMainModule& module) {
     const TConfigFiles files = SessionConfigFiles(module);
     bool isAccess = false;
     if (ReadCurrentDBEngine(files, isAccess)) return false;
-    return MayConfigureDatabases(files.programIni, TSetupRequester{module.ClientAddress(), {}});
+    return MayConfigureDatabases(files.programIni, module.SetupRequester());
 }
 
+namespace {
+
+constexpr size_t kFirmNameWidth = 128;   // a Setting_value
+constexpr size_t kStoreNameWidth = 100;  // Store_name and Store_nameE
+
+}  // namespace
+
 TFirstStart::TFirstStart(TUniMainModule& module) : ui::TUniForm(module, "FirstStart"), module_(module) {
-    SetClientSize(420, 220);
+    SetClientSize(440, 330);
     CloseButton = false;
-    lblIntro.SetBounds(16, 12, 390, 40);
+    lblIntro.SetBounds(16, 12, 410, 40);
     lblIntro.WordWrap = true;
-    lblUserName.SetBounds(16, 64, 130, 22);
-    XUserName.SetBounds(150, 62, 250, 24);
+    int y = 62;
+    for (auto [label, edit] : {std::pair{&lblUserName, &XUserName}, std::pair{&lblPassword, &XPassword},
+                               std::pair{&lblConfirm, &XConfirm}, std::pair{&lblFirmName, &XFirmName},
+                               std::pair{&lblStoreName, &XStoreName}, std::pair{&lblStoreNameE, &XStoreNameE}}) {
+        label->SetBounds(16, y + 2, 150, 22);
+        edit->SetBounds(170, y, 250, 24);
+        y += 36;
+    }
     XUserName.MaxLength = 50;
-    lblPassword.SetBounds(16, 100, 130, 22);
-    XPassword.SetBounds(150, 98, 250, 24);
     XPassword.Password = true;
-    lblConfirm.SetBounds(16, 136, 130, 22);
-    XConfirm.SetBounds(150, 134, 250, 24);
     XConfirm.Password = true;
-    btnOk.SetBounds(300, 176, 100, 30);
+    btnOk.SetBounds(320, y + 4, 100, 30);
     btnOk.Default = true;
     btnOk.OnClick = [this] {
         if (btnOkClick()) SetModalResult(ui::mrOk);
     };
     Setup.Caption(*this, "بداية التشغيل", "First start")
-        .Caption(lblIntro, "تنشأ قاعدة البيانات الآن. اختر اسم مدير النظام وكلمة مروره.",
-                 "The database is created now. Choose the administrator's name and password.")
+        .Caption(lblIntro,
+                 "تنشأ قاعدة البيانات الآن. اختر اسم مدير النظام وكلمة مروره، واكتب اسم الشركة والمخزن الأول.",
+                 "The database is created now. Choose the administrator's name and password, and name the firm "
+                 "and its first store.")
         .Caption(lblUserName, "اسم المستخدم", "User name")
         .Caption(lblPassword, "كلمة المرور", "Password")
         .Caption(lblConfirm, "تأكيد", "Confirm")
+        .Caption(lblFirmName, "اسم الشركة", "Firm name")
+        .Caption(lblStoreName, "اسم المخزن (عربي)", "Store name (Arabic)")
+        .Caption(lblStoreNameE, "اسم المخزن (انجليزي)", "Store name (English)")
         .Caption(btnOk, "موافق", "Ok")
         .Holder(Fx);
     InitUniForm(*this, Setup, ui::bsDialog);
@@ -49,19 +65,27 @@ bool TFirstStart::btnOkClick() {
     const std::string name = XUserName.Text();
     const std::string password = XPassword.Text();
     const std::string confirm = XConfirm.Text();
+    const std::string firm = TrimCopy(XFirmName.Text());
+    std::string store = TrimCopy(XStoreName.Text()), storeE = TrimCopy(XStoreNameE.Text());
     XPassword.Text = "";
     XConfirm.Text = "";
-    if (TrimCopy(name).empty() || password.empty()) {
-        ShowMsg(this, Fx.GetItem(1));
+    // The first refusal found, by its message's number.
+    const int refusal = TrimCopy(name).empty() || password.empty()                                  ? 1
+                        : password != confirm                                                       ? 2
+                        : store.empty() && storeE.empty()                                           ? 3
+                        : CharacterCount(firm) > kFirmNameWidth                                     ? 4
+                        : std::max(CharacterCount(store), CharacterCount(storeE)) > kStoreNameWidth ? 5
+                                                                                                    : 0;
+    if (refusal != 0) {
+        ShowMsg(this, Fx.GetItem(refusal));
         return false;
     }
-    if (password != confirm) {
-        ShowMsg(this, Fx.GetItem(2));
-        return false;
-    }
+    // One name serves both languages until the store editor gives the other.
+    if (storeE.empty()) storeE = store;
+    if (store.empty()) store = storeE;
     if (!module_.ConnManager)
-        module_.ConnManager = std::make_unique<TOrvinAdoConnection>(
-            module_.Conn, SessionConfigFiles(module_), module_.RTL(), TSetupRequester{module_.ClientAddress(), {}});
+        module_.ConnManager = std::make_unique<TOrvinAdoConnection>(module_.Conn, SessionConfigFiles(module_),
+                                                                    module_.RTL(), module_.SetupRequester());
     TOrvinAdoConnection& manager = *module_.ConnManager;
     auto settings = std::make_unique<TMMConnectionSettings>(SessionConfigFiles(module_), SessionMessageSink());
     settings->DatabaseName = kDefaultDatabaseName;
@@ -71,6 +95,9 @@ bool TFirstStart::btnOkClick() {
     settings->AdminGroupName = "Admins";
     settings->AdminUserName = TrimCopy(name);
     settings->AdminUserPass = password;
+    settings->FirmName = firm;
+    settings->FirstStoreName = store;
+    settings->FirstStoreNameE = storeE;
     const bool created = manager.CreateNewAccessDatabase(*settings);
     settings->AdminUserPass.clear();
     if (!created) return false;

@@ -36,26 +36,39 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
     auto& m = t->SessionAs<TUniMainModule>();
     TFirstStart& dialog = m.Form<TFirstStart>();
     ASSERT_TRUE(dialog.Visible());
+    const std::string longFirm(129, 'f');
+    const std::string longStore(101, 's');
     struct Case {
-        const char *name, *password, *confirm, *message;
+        std::string name, password, confirm, firm, store, storeE, message;
     } refused[] = {
-        {"", "pw", "pw", "Type the administrator's name and password."},
-        {"boss", "", "", "Type the administrator's name and password."},
-        {"boss", "one", "two", "The two passwords differ."},
+        {"", "pw", "pw", "", "S", "", "Type the administrator's name and password."},
+        {"boss", "", "", "", "S", "", "Type the administrator's name and password."},
+        {"boss", "one", "two", "", "S", "", "The two passwords differ."},
+        {"boss", "pw", "pw", "Firm", "  ", "", "Type the first store's name."},
+        {"boss", "pw", "pw", longFirm, "S", "", "The firm's name is longer than 128 characters."},
+        {"boss", "pw", "pw", "", "S", longStore, "The store's name is longer than 100 characters."},
     };
     for (const Case& c : refused) {
+        SCOPED_TRACE(c.message);
         t->SetText(dialog.XUserName, c.name);
         t->SetText(dialog.XPassword, c.password);
         t->SetText(dialog.XConfirm, c.confirm);
+        t->SetText(dialog.XFirmName, c.firm);
+        t->SetText(dialog.XStoreName, c.store);
+        t->SetText(dialog.XStoreNameE, c.storeE);
         t->Click(dialog.btnOk);
         ASSERT_FALSE(t->Dialogs().empty());
         EXPECT_EQ(t->Dialogs().back().Text, c.message);
         t->Answer(ui::mrOk);
         EXPECT_FALSE(std::filesystem::exists(root / "files" / "Tallyra.db"));
+        EXPECT_FALSE(std::filesystem::exists(root / "files" / "Data"));
     }
     t->SetText(dialog.XUserName, "boss");
     t->SetText(dialog.XPassword, "s3cret pass");
     t->SetText(dialog.XConfirm, "s3cret pass");
+    t->SetText(dialog.XFirmName, "Noor Trading");
+    t->SetText(dialog.XStoreName, "المخزن الرئيسي");
+    t->SetText(dialog.XStoreNameE, "");
     t->Click(dialog.btnOk);
     EXPECT_EQ(t->LastAnswer().find("s3cret"), std::string::npos);
     EXPECT_FALSE(dialog.Visible());
@@ -65,6 +78,18 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
     const std::string stored = m.Conn.Db().Scalar("Select User_pass From secUsers Where User_name = 'boss'").AsString();
     EXPECT_TRUE(VerifyPassword(stored, "s3cret pass"));
     EXPECT_EQ(m.Conn.Db().Scalar("Select Parent_id From secUsers Where User_name = 'boss'").AsInt(), 1);
+    // The first store, both names (the English one copied), allowed to the administrator.
+    db::RecordSet store = m.Conn.Db().Query("Select Store_id, Store_name, Store_nameE From Stores");
+    ASSERT_EQ(store.RowCount(), 1u);
+    EXPECT_EQ(store.Value(0, "Store_name").AsString(), "المخزن الرئيسي");
+    EXPECT_EQ(store.Value(0, "Store_nameE").AsString(), "المخزن الرئيسي");
+    EXPECT_EQ(m.Conn.Db()
+                  .Scalar("Select Count(*) From Stores_user u Join secUsers s On s.User_id = u.User_id "
+                          "Where s.User_name = 'boss' And u.Store_id = 1")
+                  .AsInt(),
+              1);
+    EXPECT_EQ(m.SetupData.FirmInfo.FirmName, "Noor Trading");
+    EXPECT_TRUE(std::filesystem::is_directory(root / "files" / "Data" / "Photos"));
 
     // The next operator's page opens on that database without asking again.
     auto next = OpenPage("127.0.0.1");

@@ -71,8 +71,10 @@ TLoginGate TLoginThrottle::Begin(TLoginKind kind, std::string_view userName, std
     TCounter& address = addresses_[addressKey];
     for (TCounter* c : {&pair, &name, &address}) Prune(*c, now);
 
-    const bool nameSlowed =
-        int(name.failures.size()) >= limits_.nameFailures && now - name.lastTry < limits_.nameInterval;
+    // A much-guessed name is slowed only for the addresses that have failed on it
+    // themselves: guessers spread over many addresses cannot keep its owner out.
+    const bool nameSlowed = int(name.failures.size()) >= limits_.nameFailures && !pair.failures.empty() &&
+                            now - name.lastTry < limits_.nameInterval;
     if (pair.lockedUntil > now || address.lockedUntil > now || nameSlowed)
         return TLoginGate(this, pairKey, nameKey, addressKey, false, now);
 
@@ -88,7 +90,7 @@ TLoginGate TLoginThrottle::Begin(TLoginKind kind, std::string_view userName, std
         WriteAppLogQuietly("Login locked for every name from " + addressKey);
     }
     if (int(name.failures.size()) == limits_.nameFailures)
-        WriteAppLogQuietly("Login slowed for " + std::string(userName) + " from every address");
+        WriteAppLogQuietly("Login slowed for " + std::string(userName) + " from the addresses failing on it");
     return TLoginGate(this, pairKey, nameKey, addressKey, true, now);
 }
 

@@ -29,7 +29,7 @@ struct TLoginLimits {
     int pairFailures = 5;
     std::chrono::seconds pairLock{15 * 60};
     // Per name over all addresses: from this many failures within the window, one try per
-    // interval.
+    // interval for the addresses that have failed on the name themselves.
     int nameFailures = 10;
     std::chrono::seconds nameInterval{30};
     // Per address over all names.

@@ -9,6 +9,7 @@
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/FrameRegistry.h"
+#include "schema/Schema.h"
 #include "shell/CustSecLogin.h"
 #include "shell/FirstStart.h"
 #include "shell/MainModule.h"
@@ -47,7 +48,7 @@ TMainForm::TMainForm(TUniMainModule& module)
     LayOut();
     Setup.Caption(btnEmplogin, "دخول موظف", "Employee  Log  in ")
         .Caption(btnoperation, "الاجراءات", "Operations")
-        .Caption(xappName, "نظام ادارة المخازن", "Tallyra Syetem")
+        .Caption(xappName, "نظام ادارة المخازن", "Tallyra System")
         .Caption(btnCustLog, "مرحبا . دخول", "Hello . Log in")
         .Caption(btnCart, "عربة", "Cart ")
         .Caption(btnCurrStore, " اختر المستودع", "Select Store")
@@ -61,23 +62,26 @@ TMainForm::TMainForm(TUniMainModule& module)
 void TMainForm::LayOut() {
     pnlHeader.Align = ui::alTop;
     pnlHeader.Height = 96;
+    // The header is designed 1,000 pixels wide: the right-hand buttons keep their distance
+    // to its right edge, so they stay inside any window from 1,000 pixels on.
+    pnlHeader.Width = kHeaderDesignWidth;
     xLogedin.SetBounds(10, 8, 260, 20);
     btnEmplogin.SetBounds(10, 32, 130, 28);
     btnoperation.SetBounds(146, 32, 120, 28);
     btnoperation.SetDropdownMenu(&Menu);
-    ImgLogo.SetBounds(290, 6, 84, 84);
-    xappName.SetBounds(384, 14, 300, 24);
+    ImgLogo.SetBounds(276, 6, 84, 84);
+    xappName.SetBounds(368, 14, 280, 24);
     xappName.FontSize = 18;
     xappName.FontBold = true;
-    xFirmName.SetBounds(384, 48, 300, 22);
+    xFirmName.SetBounds(368, 48, 280, 22);
     const unsigned right = ui::akTop | ui::akRight;
-    btnArabic.SetBounds(700, 8, 80, 28);
-    btnCustLog.SetBounds(786, 8, 130, 28);
+    btnArabic.SetBounds(664, 8, 80, 28);
+    btnCustLog.SetBounds(750, 8, 130, 28);
     btnCustLog.SetDropdownMenu(&PopMenuCust);
-    btnCart.SetBounds(922, 8, 90, 28);
-    btnCurrStore.SetBounds(700, 48, 160, 28);
-    lblTheme.SetBounds(870, 52, 50, 20);
-    ThemeComboBox.SetBounds(922, 48, 90, 28);
+    btnCart.SetBounds(886, 8, 100, 28);
+    btnCurrStore.SetBounds(664, 48, 160, 28);
+    lblTheme.SetBounds(830, 52, 50, 20);
+    ThemeComboBox.SetBounds(886, 48, 100, 28);
     for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{&btnArabic, &btnCustLog, &btnCart, &btnCurrStore,
                                                                       &lblTheme, &ThemeComboBox})
         c->Anchors = right;
@@ -99,6 +103,8 @@ void TMainForm::LayOut() {
     pnlSearch.Align = ui::alTop;
     pnlSearch.Height = 40;
     txtSearch.SetBounds(10, 8, 300, 24);
+    // The search looks in the item names: a longer text can match none and is refused.
+    txtSearch.MaxLength = schema::TextWidth("Items", "Name_a");
     UniSpeedButton1.SetBounds(316, 6, 80, 28);
     UniSpeedButton1.Default = true;
     UniScrollBox1.Align = ui::alClient;
@@ -125,9 +131,14 @@ void TMainForm::UniFormCreate() {
     // The operations menu answers no event until a staff user logs in.
     Menu.Visible = false;
     btnCurrStore.Visible = false;
+    UpdateCartCaption();
     ShowCustomerMenu();
-    // The logo is part of the installation; without it the page still opens.
-    const std::filesystem::path logo = std::filesystem::path(module_.ServerPath) / "imgs" / "LOGO.GIF";
+    // The firm's own logo when one was put beside the program, else the program's, which
+    // ships; without either the page still opens.
+    const std::filesystem::path pictures = std::filesystem::path(module_.ServerPath) / "imgs";
+    std::error_code ec;
+    const std::filesystem::path logo =
+        std::filesystem::exists(pictures / "LOGO.GIF", ec) ? pictures / "LOGO.GIF" : pictures / "Logo.png";
     if (!ImgLogo.LoadFromFile(logo)) WriteAppLogQuietly("MainForm:logo not loaded: " + logo.string());
     groupFilter_ = 0;
 }
@@ -234,8 +245,7 @@ void TMainForm::btnArabicClick() {
 }
 
 void TMainForm::UpdateCartCaption() {
-    // The cart's lines arrive with the session cart; until then it holds none.
-    btnCart.Caption = SessionBiText("عربة ", "Cart ") + "(0)";
+    btnCart.Caption = SessionBiText("عربة ", "Cart ") + "(" + std::to_string(module_.CartList.Cart.size()) + ")";
 }
 
 void TMainForm::btnEmploginClick() {

@@ -35,6 +35,9 @@ void RegisterUserStorePicker(TUserStorePicker picker);
 // Runs the registered picker; false when none is registered.
 bool ShowUserStorePicker(int32_t userId, std::function<void(const TStoreChoice&)> onChosen);
 
+// The width the main form's header is laid out for (a window of 1,024 pixels less a scroll bar).
+inline constexpr int kHeaderDesignWidth = 1000;
+
 // Makes TMainForm every session's main form (the program does this as it starts).
 void RegisterTMainForm();
 

@@ -28,6 +28,11 @@ protected:
         if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
         TLoginThrottle::Process().Clear();
         session_ = std::make_unique<TScreenSession>(GetParam(), Arabic());
+        // The program folder's pictures, as the build lays them out.
+        const std::filesystem::path imgs = std::filesystem::path(Module().ServerPath) / "imgs";
+        std::filesystem::create_directories(imgs);
+        std::filesystem::copy_file(std::filesystem::path(TALLYRA_RESOURCES) / "imgs" / "Logo.png", imgs / "Logo.png",
+                                   std::filesystem::copy_options::overwrite_existing);
         Seed();
         Ui().Run([&] {
             form_ = &Module().Form<TMainForm>();
@@ -138,6 +143,7 @@ TEST_P(MainFormTest, StaffLoginThreeTriesThenStoreChoice) {
     EXPECT_FALSE(Module().RenewSessionIdRequested());
     TryLogin(again, "ali", "Secret1");
     EXPECT_TRUE(Module().StaffLoggedIn());
+    EXPECT_TRUE(Module().RenewSessionIdRequested()) << "a staff login gets a new session id";
     EXPECT_EQ(Form().xLogedin.Caption(), "Employee logged in :ali");
     EXPECT_TRUE(Form().btnoperation.Visible());
     EXPECT_FALSE(Form().btnEmplogin.Visible());
@@ -218,6 +224,16 @@ TEST_P(MainFormTest, ShopViewFiltersAndSearches) {
         EXPECT_EQ(ShownItems(), c.items) << c.search;
     }
 
+    // A search longer than the names it looks in is refused with a message, not sent to
+    // the database; the page keeps its cards.
+    Search("salt");
+    Search(std::string(50000, 'a'));
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, "The text is longer than 100 characters.");
+    Ui().Answer(ui::mrOk);
+    EXPECT_EQ(Form().txtSearch.Text(), "salt");
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1"}));
+
     // A group node filters; "Search" and "All Departments" clear the group.
     Search("");
     ui::TUniTreeNode* node = Form().Tree.FindData(Variant(12));
@@ -295,6 +311,17 @@ TEST_P(MainFormTest, StockFilterTakesTheShopsOrTheCustomersStore) {
 TEST_P(MainFormTest, AddToCartWithoutACustomerOpensTheLogin) {
     Ui().Click(*Shop().Cards()[0].AddToCart);
     EXPECT_TRUE(Module().Form<TCustSecLogin>().Visible());
+}
+
+TEST_P(MainFormTest, TheHeaderNamesTheProgramAndCountsTheCart) {
+    EXPECT_EQ(Form().xappName.Caption(), "Tallyra System");
+    EXPECT_FALSE(Form().ImgLogo.PictureBytes().empty()) << "the shipped logo";
+    EXPECT_EQ(Form().btnCart.Caption(), "Cart (0)");
+    Ui().Run([&] {
+        Module().CartList.Cart.resize(2);
+        Form().UpdateCartCaption();
+    });
+    EXPECT_EQ(Form().btnCart.Caption(), "Cart (2)");
 }
 
 TALLYRA_DB_ENGINES(MainFormTest);

@@ -80,7 +80,8 @@ void TUniMainModule::UniGUIMainModuleCreate() {
     ServerPath = WithSlash(folders.programFolder);
     filesFolder_ = ResolveFilesFolder(folders.programFolder, pathIni.Read("path", "current", "files"));
     FilesPath = WithSlash(filesFolder_);
-    LoadLanguage(ClientAddress().empty() ? "127.0.0.1" : ClientAddress(), "0", "0", "0");
+    // A session without an address (none is served) remembers no language.
+    if (!ClientAddress().empty()) LoadLanguage(ClientAddress(), "0", "0", "0");
     ApplyFormatSettings();
 }
 
@@ -96,8 +97,12 @@ void TUniMainModule::LoadLanguage(std::string_view p1, std::string_view p2, std:
 }
 
 void TUniMainModule::SaveLanguage(bool arabic) {
-    std::string key = "RTL_" + LangKeyParts[0] + "_" + LangKeyParts[1] + "_" + LangKeyParts[2] + "_" + LangKeyParts[3];
-    IniFile(Folders().iniFile).WriteBool("Lang", key, arabic);
+    if (!LangKeyParts[0].empty()) {
+        const std::string key =
+            "RTL_" + LangKeyParts[0] + "_" + LangKeyParts[1] + "_" + LangKeyParts[2] + "_" + LangKeyParts[3];
+        // A visitor stepping through addresses cannot grow the file without end.
+        IniFile(Folders().iniFile).WriteNewest("Lang", key, arabic ? "1" : "0", kMaxLanguageKeys);
+    }
     RestartSession();
 }
 
@@ -106,8 +111,7 @@ void TUniMainModule::RestartSession() { Restart(); }
 bool TUniMainModule::SetUpConnection() {
     if (Conn.Connected()) return true;
     if (!ConnManager)
-        ConnManager = std::make_unique<TOrvinAdoConnection>(Conn, SessionConfigFiles(*this), RTL(),
-                                                            TSetupRequester{ClientAddress(), SetupKey()});
+        ConnManager = std::make_unique<TOrvinAdoConnection>(Conn, SessionConfigFiles(*this), RTL(), SetupRequester());
     ConnManager->DoConnectDB();
     // A database at a version this program does not know is not worked on: the upgrade
     // said why and left it as it is.

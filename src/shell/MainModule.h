@@ -91,6 +91,9 @@ public:
     // connection to the operator when it cannot), then the schema upgrade runs. Nothing
     // happens when Conn is already open. True when Conn is open afterwards.
     bool SetUpConnection();
+    // Who this session is to the database set-up rule: its address, setup key, and whether
+    // it came through a proxy.
+    TSetupRequester SetupRequester() const { return {ClientAddress(), SetupKey(), ClientForwarded()}; }
     // The shared services' view of the session.
     Tx11AdoConnection& SessionConnection() override { return Conn; }
     int32_t SessionStoreId() const override { return CurrStore_id; }
@@ -114,8 +117,10 @@ public:
     std::string MakeLanguageKey(std::string_view part1, std::string_view part2, std::string_view part3,
                                 std::string_view part4);
     void LoadLanguage(std::string_view part1, std::string_view part2, std::string_view part3, std::string_view part4);
-    // Remembers the language for the client's address, then restarts the session.
+    // Remembers the language for the client's address (the most recent kMaxLanguageKeys
+    // addresses are kept, the oldest dropped), then restarts the session.
     void SaveLanguage(bool arabic);
+    static constexpr size_t kMaxLanguageKeys = 10000;
     void RestartSession();
     // The session's formats from the Arabic locale, with the settings record's date
     // separator and short date format where they are given (empty keeps the locale's).

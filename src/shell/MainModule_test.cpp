@@ -67,6 +67,14 @@ TEST_F(MainModuleTest, LanguageIsRememberedPerClientAddress) {
     EXPECT_FALSE(Start("10.0.0.5")->SessionAs<TUniMainModule>().RTL());
     IniFile(Folders().iniFile).Write("Lang", "RTL_10.0.0.5_0_0_0", "1");
     EXPECT_FALSE(Start("10.0.0.6")->SessionAs<TUniMainModule>().RTL());  // another address
+    // A session without an address is not the server's own computer: it reads and writes
+    // no remembered language.
+    IniFile(Folders().iniFile).Write("Lang", "RTL_127.0.0.1_0_0_0", "1");
+    auto nameless = Start("");
+    EXPECT_FALSE(nameless->SessionAs<TUniMainModule>().RTL());
+    const size_t keys = IniFile(Folders().iniFile).Keys("Lang").size();
+    nameless->Run([&] { nameless->SessionAs<TUniMainModule>().SaveLanguage(true); });
+    EXPECT_EQ(IniFile(Folders().iniFile).Keys("Lang").size(), keys);
 }
 
 TEST_F(MainModuleTest, AccessorFormatsAndLibraryDialogs) {

@@ -177,11 +177,16 @@ public:
     bool MigrateAccessToNewAccess(const TMigrationSource& source, TMMConnectionSettings& vConnSet);
     // Rebuilds the accounts of the new database (inside the caller's unit) from the old
     // database's: old-style sec_Users rows under a new administrators group whose id and
-    // the built-in administrator's are above every old id; current-schema secUsers rows as
-    // copied, their passwords as hashes; with neither, the built-in group and administrator.
-    // Every password becomes an argon2id hash. Throws TMigrationError when a row is refused.
-    void FixMigratedDB(db::Connection& oldDb, db::Connection& newDb);
-    // The administrator's name and password checked against the old database's accounts.
+    // the administrator's (adminName, "admin" when blank, with the password the operator
+    // typed) are above every old id, an old user the table refuses (the group's name, a
+    // name or id twice) left out with a log line; current-schema secUsers rows as copied,
+    // their passwords as hashes; with neither, the group and the administrator alone. Every
+    // password becomes an argon2id hash. Throws TMigrationError when the group or the
+    // administrator cannot be added (also for an empty password).
+    void FixMigratedDB(db::Connection& oldDb, db::Connection& newDb, std::string_view adminName,
+                       std::string_view adminPassword);
+    // The administrator's name and password checked against the old database's accounts; an
+    // old database without accounts passes (the operator's right to configure is the check).
     TAdminCheck CheckMigrationAdmin(const TMigrationSource& source, std::string_view userName,
                                     std::string_view password);
     // Sees every line a migration writes to the application log, in order (tests).
@@ -206,10 +211,11 @@ private:
                                                         std::filesystem::path& workingCopy);
     // The schema, the rows, the accounts and (server) the change-log triggers, inside the
     // caller's unit on the new database.
-    void FillNewDatabase(db::Connection& oldDb, db::Connection& newDb);
+    void FillNewDatabase(db::Connection& oldDb, db::Connection& newDb, const TMMConnectionSettings& account);
     // Opens the new database and fills it in one unit of work over one snapshot of the old
     // one, committed only when every table verified; the failure's text, "" on success.
-    std::string MigrateInto(db::Connection& oldDb, const db::ConnectParams& target);
+    std::string MigrateInto(db::Connection& oldDb, const db::ConnectParams& target,
+                            const TMMConnectionSettings& account);
     void ReportMigrationFailure(const std::string& failure);
 
     Tx11AdoConnection& session_;
@@ -229,10 +235,12 @@ std::string CreateServerDatabaseSql(std::string_view quotedName, bool withIcu);
 // keywords ("host=... dbname=... user=..."). Kept as ConnectionString.
 std::string DescribeConnectParams(const db::ConnectParams& params);
 
-// The first administrator group (id 1) and user (id 2, password as its hash), and the five
-// settings rows a new database starts with. Raises db::DbError (or TBiTextError for a
-// settings value that is too long) on failure.
-void AddAdminAccount(Tx11AdoConnection& conn, std::string_view groupName, std::string_view userName,
-                     std::string_view password, const std::filesystem::path& filesFolder);
+// The first administrator group (id 1) and user (id 2, password as its hash) of
+// AdminGroupName, AdminUserName and AdminUserPass, and the five settings rows a new
+// database starts with; with a first store's name also store 1 allowed to that user, the
+// firm's name and the item photos' folder under the files folder. Raises db::DbError (or
+// TBiTextError for a settings value that is too long) on failure.
+void AddAdminAccount(Tx11AdoConnection& conn, const TMMConnectionSettings& account,
+                     const std::filesystem::path& filesFolder);
 
 }  // namespace tallyra

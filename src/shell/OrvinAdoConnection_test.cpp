@@ -234,6 +234,9 @@ TEST(DatabaseSetupAccess, OnlyAllowedAddressesOrTheSetupKey) {
              Case{"", "correct horse battery", {"10.0.0.9", ""}, false},
              Case{"", "short", {"10.0.0.9", "short"}, false},  // too short to count as a key
              Case{"", "", {"10.0.0.9", ""}, false},
+             // Through a proxy on this machine the loopback address is the proxy's.
+             Case{nullptr, nullptr, {"127.0.0.1", "", true}, false},
+             Case{"", "correct horse battery", {"127.0.0.1", "correct horse battery", true}, true},
          }) {
         std::filesystem::remove(ini);
         IniFile file(ini);

@@ -2,7 +2,8 @@
 // Stored staff and customer passwords (User_pass of secUsers and Customers) are argon2id
 // hashes in libsodium's text form ("$argon2id$v=19$m=...,t=...,p=...$salt$hash"): one-way,
 // salted, and checked in constant time. No routine can turn a stored value back into the
-// password.
+// password. Each hash or check holds 64 MiB while it runs, so no more run at once than the
+// machine has cores; the others wait in line.
 #include <string>
 #include <string_view>
 

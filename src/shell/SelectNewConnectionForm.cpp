@@ -64,8 +64,10 @@ const TBiText& WizardText(int number) {
         {"من فضلك قم بإدخال اسم قاعدة بيانات Access.", "Please Fill The Access Database Name."},
         {"خطأ فى كلمة مرور مدير النظام.", "Invalid Admin Password."},
         {"اسم مستخدم مرور النظام غير صحيح", "Invalid admin User Name"},
+        {"اكتب اسم المدير وكلمة المرور.", "Type the administrator's name and password."},
+        {"كلمتا المرور غير متطابقتين.", "The two passwords differ."},
     };
-    return texts[std::clamp(number, 1, 22) - 1];
+    return texts[std::clamp<int>(number, 1, int(std::size(texts))) - 1];
 }
 
 std::string PreventStrangeCharachters(std::string_view typed) {
@@ -83,8 +85,7 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     const TConfigFiles files = SessionConfigFiles(module);
     filesFolder_ = files.filesFolder;
     settings_ = std::make_unique<TMMConnectionSettings>(files);
-    manager_ = std::make_unique<TOrvinAdoConnection>(module.Conn, files, module.RTL(),
-                                                     TSetupRequester{module.ClientAddress(), {}});
+    manager_ = std::make_unique<TOrvinAdoConnection>(module.Conn, files, module.RTL(), module.SetupRequester());
 
     Setup.Caption(*this, "اتصال جديد", "New Connection")
         .Caption(btnPrev, "السابق", "Prev")
@@ -92,12 +93,12 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
         .Caption(btnNext, "التالى", "Next")
         .Caption(btnFinish, "انهاء", "Finish")
         .Caption(lblPage1, "من فضلك حدد نوع قاعدة البيانات:", "Please select the Database Engine:")
+        .Caption(lblAdmin, "مدير النظام في قاعدة البيانات الجديدة:", "The new database's administrator:")
         .Caption(lblPage2, " من فضلك قم بتحديد الخادم :", "Please choose the database server :")
         .Caption(lblPage3, "من فضلك قم بتحديد قاعدة بيانات الخادم :", "Please choose the server database :")
         .Caption(lblPage4, "من فضلك قم بتحديد قاعدة بيانات الملف:", "Please choose the file database :")
         .Text([this](const std::string& t) { rgEngine.Items = SplitText(t, '|'); },
-              "قاعدة بيانات خادم PostgreSQL|قاعدة بيانات ملف SQLite",
-              "PostgreSQL server database|SQLite file database")
+              "قاعدة بيانات خادم PostgreSQL|قاعدة بيانات ملف SQLite", "PostgreSQL server database|SQLite file database")
         .Text([this](const std::string& t) { rgAuth.Items = SplitText(t, '|'); },
               "حساب الخدمة نفسها|اسم مستخدم وكلمة سر محددة",
               "The service's own account|Use a specific user name and password")
@@ -108,6 +109,9 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
               "إنشاء قاعدة بيانات جديدة|اختيار قاعدة بيانات موجودة|نقل قاعدة بيانات قديمة",
               "Create New Database|Choose Existed Database|Migrate an older database");
     const std::pair<ui::TUniEdit*, std::pair<const char*, const char*>> hints[] = {
+        {&UserName, {"اسم المستخدم", "User name"}},
+        {&Password1, {"كلمة المرور", "Password"}},
+        {&Password2, {"تأكيد كلمة المرور", "Confirm password"}},
         {&CbSqlServersList, {"اسم الخادم", "Server (host, host:port or socket folder)"}},
         {&eUserName, {"اسم المستخدم", "User Name"}},
         {&ePassword, {"كلمة السر", "Password"}},
@@ -143,7 +147,10 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     for (ui::TUniLabel* l : {&lblPage1, &lblPage2, &lblPage3, &lblPage4}) l->SetBounds(16, 8, 520, 22);
     y = 36;
     place(rgEngine, 70);
-    for (ui::TUniEdit* e : {&AdminGroup, &UserName, &Password1}) e->Visible = false;
+    AdminGroup.Visible = false;
+    place(lblAdmin, 22);
+    for (ui::TUniEdit* e : {&UserName, &Password1, &Password2}) place(*e);
+    UserName.MaxLength = 50;
     y = 36;
     place(CbSqlServersList);
     place(rgAuth, 60);
@@ -163,7 +170,8 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
              &MigrationAccessAdminPassword2, &xNewDBName_A_2})
         place(*c);
     UploadDB.SetBounds(16, 330, 300, 28);
-    for (ui::TUniEdit* e : {&Password1, &ePassword, &MigrationAccessAdminPassword, &MigrationAccessAdminPassword2})
+    for (ui::TUniEdit* e :
+         {&Password1, &Password2, &ePassword, &MigrationAccessAdminPassword, &MigrationAccessAdminPassword2})
         e->Password = true;
     xDBPath_A.ReadOnly = true;
     ExistingSQLDbName.Style = ui::csDropDown;
@@ -215,7 +223,8 @@ void TSelectNewConnectionForm::UniFormCreate() {
     settings_->ConnectionType = dbctServer;
     AdminGroup.Text = "Administrators المديرين";
     UserName.Text = "Admin";
-    Password1.Text = "947";
+    Password1.Text = "";
+    Password2.Text = "";
     rgEngine.ItemIndex = kServerEngine;
     step_ = kEnginePage;
     ShowPage(Page_1);
@@ -263,8 +272,11 @@ void TSelectNewConnectionForm::Button_Click(ui::TUniButton& sender) {
 
 void TSelectNewConnectionForm::NextClick() {
     if (step_ == kEnginePage) {
+        // No built-in password: the operator chooses the administrator's, typed twice.
+        if (IsBlank(UserName.Text()) || Password1.Text().empty()) return ShowMsg(23);
+        if (Password1.Text() != Password2.Text()) return ShowMsg(24);
         settings_->AdminGroupName = AdminGroup.Text;
-        settings_->AdminUserName = UserName.Text;
+        settings_->AdminUserName = TrimCopy(UserName.Text());
         settings_->AdminUserPass = Password1.Text;
         step_ = kSecondPage;
         if (rgEngine.ItemIndex == kFileEngine) {
@@ -547,6 +559,9 @@ bool TSelectNewConnectionForm::FinishFile() {
 void TSelectNewConnectionForm::SaveAndClose() {
     if (!StillAllowed()) return;
     if (!settings_->SaveDBSettings()) return;
+    settings_->AdminUserPass.clear();
+    Password1.Text = "";
+    Password2.Text = "";
     if (!settings_->DatabaseName.empty()) {
         try {
             IniFile(settings_->Files().programIni).Write("Connection", "DataSource", settings_->DatabaseName);

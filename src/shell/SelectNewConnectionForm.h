@@ -30,7 +30,8 @@ namespace tallyra {
 
 class TUniMainModule;
 
-// The wizard's 22 numbered messages (DBDQLFx), 1-based.
+// The wizard's numbered messages (DBDQLFx), 1-based: the 22 of the connection wizard, then
+// 23 and 24 on the administrator's name and password.
 const TBiText& WizardText(int number);
 // A database name as typed through the name boxes: backspace, "(", ")", "-", "_", digits,
 // ASCII letters and the code units 193 to 237 pass; every other character is dropped.
@@ -63,8 +64,11 @@ public:
     ui::TUniLabel lblPage1{Page_1, "lblPage1"};
     ui::TUniRadioGroup rgEngine{Page_1, "rgEngine"};  // 0 rSQLServer (server), 1 RAccess (file)
     ui::TUniEdit AdminGroup{Page_1, "AdminGroup"};
+    // The administrator of a new or migrated database: name and password, typed twice.
+    ui::TUniLabel lblAdmin{Page_1, "lblAdmin"};
     ui::TUniEdit UserName{Page_1, "UserName"};
     ui::TUniEdit Password1{Page_1, "Password1"};
+    ui::TUniEdit Password2{Page_1, "Password2"};
     // 2: the server.
     ui::TUniTabSheet Page_2{pgCntr, "Page_2"};
     ui::TUniLabel lblPage2{Page_2, "lblPage2"};

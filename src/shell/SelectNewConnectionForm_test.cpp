@@ -8,6 +8,7 @@
 #include "platform/rtl/IniFile.h"
 #include "shell/ConnectionTestSupport.h"
 #include "shell/MainModule.h"
+#include "shell/PasswordHash.h"
 #include "shell/SessionConfig.h"
 #include "testing/ScreenFixture.h"
 
@@ -23,11 +24,18 @@ protected:
         // The screen session's address is the operator's here.
         IniFile(files.programIni).Write("DatabaseSetup", "AllowedAddresses", "10.0.0.9");
     }
-    TSelectNewConnectionForm& OpenWizard() {
+    // The wizard, with the new database's administrator password typed twice unless told.
+    TSelectNewConnectionForm& OpenWizard(bool typeAdminPassword = true) {
         TOrvinAdoConnection opener(screen.Module().Conn, files, false, TSetupRequester{"10.0.0.9", ""});
         Ui().Run([&] { TSelectNewConnectionForm::Open(opener); });
-        return screen.Module().Form<TSelectNewConnectionForm>();
+        auto& f = screen.Module().Form<TSelectNewConnectionForm>();
+        if (typeAdminPassword && f.Visible()) {
+            Ui().SetText(f.Password1, kAdminPassword);
+            Ui().SetText(f.Password2, kAdminPassword);
+        }
+        return f;
     }
+    static constexpr const char* kAdminPassword = "chosen at setup";
     ui::TUiTester& Ui() { return screen.Ui(); }
     std::string LastMessage() { return Ui().Dialogs().empty() ? "" : Ui().Dialogs().back().Text; }
     void Dismiss() {
@@ -57,13 +65,31 @@ TEST(WizardNames, OnlyAcceptedCharactersRemain) {
 }
 
 TEST_F(Wizard, DefaultsPageFlowAndANewFileDatabase) {
-    auto& f = OpenWizard();
+    auto& f = OpenWizard(false);
     ASSERT_TRUE(f.Visible()) << LastMessage();
     EXPECT_EQ(f.Step(), 1);
     EXPECT_EQ(f.rgEngine.ItemIndex, 0);
     EXPECT_FALSE(f.btnPrev.Enabled);
     EXPECT_FALSE(f.btnFinish.Visible);
-    EXPECT_EQ(f.Password1.Text(), "947");
+    // No built-in password: the administrator's is typed twice before going on.
+    EXPECT_EQ(f.UserName.Text(), "Admin");
+    EXPECT_EQ(f.Password1.Text(), "");
+    struct Case {
+        const char *name, *password, *confirm;
+        int message;
+    };
+    for (const Case& c : {Case{"Admin", "", "", 23}, Case{" ", "pw", "pw", 23}, Case{"Admin", "one", "two", 24}}) {
+        Ui().SetText(f.UserName, c.name);
+        Ui().SetText(f.Password1, c.password);
+        Ui().SetText(f.Password2, c.confirm);
+        Ui().Click(f.btnNext);
+        EXPECT_EQ(LastMessage(), WizardText(c.message).english) << c.name << c.password << c.confirm;
+        Dismiss();
+        EXPECT_EQ(f.Step(), 1);
+    }
+    Ui().SetText(f.UserName, "Admin");
+    Ui().SetText(f.Password1, kAdminPassword);
+    Ui().SetText(f.Password2, kAdminPassword);
 
     Ui().Click(f.btnNext);
     EXPECT_EQ(f.Step(), 2);
@@ -94,6 +120,9 @@ TEST_F(Wizard, DefaultsPageFlowAndANewFileDatabase) {
     EXPECT_TRUE(std::filesystem::exists(files.filesFolder / "Shop_1.db"));
     EXPECT_EQ(DataSource(), "Shop_1");
     EXPECT_EQ(IniFile(files.DatabaseIni()).Read("Shop_1", "Description", ""), "TallyraDB");
+    auto created = db::Connection::Open(db::ConnectParams::Sqlite((files.filesFolder / "Shop_1.db").string()));
+    EXPECT_TRUE(VerifyPassword(created->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").AsString(),
+                               kAdminPassword));
 }
 
 TEST_F(Wizard, MigrationChecksTheOldAdministratorAndSavesOnlyOnSuccess) {
@@ -138,6 +167,11 @@ TEST_F(Wizard, MigrationChecksTheOldAdministratorAndSavesOnlyOnSuccess) {
     EXPECT_EQ(DataSource(), "Moved");
     auto moved = db::Connection::Open(db::ConnectParams::Sqlite((files.filesFolder / "Moved.db").string()));
     EXPECT_EQ(moved->Scalar("SELECT Name_e FROM List_Names").AsString(), "Colours");
+    // sara came over; the administrator typed on the first page is the new one's.
+    EXPECT_TRUE(
+        VerifyPassword(moved->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'sara'").AsString(), "secret"));
+    EXPECT_TRUE(VerifyPassword(moved->Scalar("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").AsString(),
+                               kAdminPassword));
 }
 
 TEST_F(Wizard, EveryStepChecksTheGate) {

@@ -6,6 +6,7 @@
 #include "common/Registries.h"
 #include "common/UserRights.h"
 #include "platform/rtl/Abort.h"
+#include "shell/AccountSave.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
 
@@ -87,7 +88,10 @@ int32_t TStoresAllowed::ChosenAccount() {
     // Stores_user keeps the account in a 16-bit column: a larger number is refused, not
     // wrapped onto another account.
     if (account < 1 || account > std::numeric_limits<int16_t>::max()) ShowErrorAbort(Fx.GetItem(2), this);
-    if (account == module_.UserInfo.User_ID) ShowErrorAbort(Fx.GetItem(1), this);
+    // A deputy may not widen her own reach; an account holding every administration flag
+    // (the first administrator of a new installation) may set its own stores.
+    if (account == module_.UserInfo.User_ID && !HoldsEveryAdministrationFlag(module_.Conn, module_))
+        ShowErrorAbort(Fx.GetItem(1), this);
     return int32_t(account);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The stores each account may work in: the accounts, and for the chosen one the stores not
 // yet allowed and the stores allowed, with Add, Del and Clear. Adding needs the "Add" right
-// on "Stores_Allowed", withdrawing the "Delete" right; nobody changes their own stores.
+// on "Stores_Allowed", withdrawing the "Delete" right; only an account holding every
+// administration flag changes its own stores.
 #include <memory>
 
 #include "common/FormSetup.h"

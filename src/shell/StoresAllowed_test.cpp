@@ -68,7 +68,9 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     ASSERT_FALSE(Ui().Dialogs().empty());
     Ui().Answer(ui::mrOk);
 
+    // A deputy (CanEditPerm, not every administration flag) may not widen her own reach.
     Session().LoginStaff({});
+    Conn().Db().Execute("Update secUsers Set Features = 16 Where User_id = 2");
     TStoresAllowed& g = OpenFor(2);
     EXPECT_EQ(g.xUserName.Caption(), "ali");
     Ui().Click(g.btnAdd);
@@ -76,6 +78,13 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     ASSERT_FALSE(Ui().Dialogs().empty());
     EXPECT_EQ(Ui().Dialogs().back().Text, "You cannot change your own stores.");
     Ui().Answer(ui::mrOk);
+
+    // An account holding every administration flag (stored and in the session) may.
+    Conn().Db().Execute("Update secUsers Set Features = 63 Where User_id = 2");
+    Ui().Click(g.btnAdd);
+    EXPECT_EQ(Allowed(2), "1 ");
+    Ui().Click(g.btnClear);
+    EXPECT_EQ(Allowed(2), "");
 
     // An account number Stores_user cannot hold is refused, not wrapped onto another one.
     Conn().Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (65541, 1, 'far')");

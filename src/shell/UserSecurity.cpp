@@ -1,9 +1,5 @@
 #include "shell/UserSecurity.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "common/AppLog.h"
 #include "common/DateTexts.h"
 #include "common/TreesAndLists.h"
@@ -21,46 +17,6 @@ std::string EncodeTransport(std::string_view text) { return EncodeLetterPairs(Ur
 std::string DecodeTransport(std::string_view text) { return UrlDecodeText(DecodeLetterPairs(text)); }
 
 namespace {
-
-// An argon2id check holds 64 MiB while it runs: no more checks run at once than the
-// machine has threads, the others wait their turn.
-class TVerifySlots {
-public:
-    TVerifySlots() : free_(std::max(1u, std::thread::hardware_concurrency())) {}
-    bool Verify(std::string_view stored, std::string_view password) {
-        {
-            std::unique_lock lock(mutex_);
-            freed_.wait(lock, [&] { return free_ > 0; });
-            --free_;
-        }
-        bool ok = false;
-        try {
-            ok = VerifyPassword(stored, password);
-        } catch (...) {
-            Release();
-            throw;
-        }
-        Release();
-        return ok;
-    }
-
-private:
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            ++free_;
-        }
-        freed_.notify_one();
-    }
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    unsigned free_;
-};
-
-bool CheckPassword(std::string_view stored, std::string_view password) {
-    static TVerifySlots slots;
-    return slots.Verify(stored, password);
-}
 
 // What an unknown name is checked against, so that it costs as much as a wrong password.
 const std::string& DummyHash() {
@@ -179,7 +135,7 @@ bool TUserSecurity::IsAccountValid(std::string_view pUserName, std::string_view 
         QueryOrNone(Conn, "Select User_pass, Expires, Expire_date From secUsers Where User_name = ? And Parent_id > 0",
                     {std::string(pUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
-    const bool match = CheckPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
+    const bool match = VerifyPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
     return usable && match && !AccountExpired(rs);
 }
 
@@ -189,7 +145,7 @@ bool TUserSecurity::IsCustAccountValid(std::string_view pCustUserName, std::stri
     db::RecordSet rs = QueryOrNone(Conn, "Select User_pass From Customers Where User_name = ? And Cust_id <> 0",
                                    {EncodeLetterPairs(pCustUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
-    const bool match = CheckPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
+    const bool match = VerifyPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
     return usable && match;
 }
 

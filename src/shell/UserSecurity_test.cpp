@@ -217,14 +217,15 @@ TALLYRA_DB_ENGINES(AccountService);
 TEST(LoginThrottle, NameAndAddressLimits) {
     FakeClock clock;
     TLoginThrottle throttle(clock.Fn());
-    // Ten failures of one name from ten addresses: then one try per thirty seconds.
+    // Ten failures of one name from ten addresses: then one try per thirty seconds for
+    // those addresses, all of them together.
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0." + std::to_string(i)).Allowed());
-    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.1").Allowed());
+    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0.1").Allowed());
     clock.now += 30s;
-    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.1").Allowed());
-    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.2.0.2").Allowed());
-    EXPECT_TRUE(throttle.Begin(TLoginKind::Customer, "ali", "10.2.0.2").Allowed()) << "customers apart";
+    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0.1").Allowed());
+    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0.2").Allowed());
+    EXPECT_TRUE(throttle.Begin(TLoginKind::Customer, "ali", "10.1.0.2").Allowed()) << "customers apart";
 
     // Thirty failures from one address over many names lock the address.
     for (int i = 0; i < 30; ++i) throttle.Begin(TLoginKind::Customer, "n" + std::to_string(i), "10.9.9.9");
@@ -236,6 +237,32 @@ TEST(LoginThrottle, NameAndAddressLimits) {
     for (int i = 0; i < 4; ++i) throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1");
     throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1").Succeeded();
     EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1").Allowed());
+}
+
+TEST(LoginThrottle, GuessersOnManyAddressesDoNotKeepTheOwnerOut) {
+    FakeClock clock;
+    TLoginThrottle throttle(clock.Fn());
+    // Six addresses guess at the name as fast as they are let, for an hour.
+    int guesses = 0, ownerTries = 0;
+    for (int second = 0; second < 3600; ++second, clock.now += 1s) {
+        bool guessed = false;
+        for (int a = 0; a < 6; ++a)
+            if (throttle.Begin(TLoginKind::Staff, "ali", "10.6.0." + std::to_string(a)).Allowed())
+                ++guesses, guessed = true;
+        // Right after a guess, when the name is slowed most: the owner, from an address
+        // without failures on the name, still gets in.
+        if (guessed && guesses > 10 && ownerTries < 3) {
+            ++ownerTries;
+            TLoginGate gate = throttle.Begin(TLoginKind::Staff, "ali", "10.0.0." + std::to_string(ownerTries));
+            EXPECT_TRUE(gate.Allowed()) << "second " << second;
+            gate.Succeeded();
+        }
+    }
+    EXPECT_EQ(ownerTries, 3);
+    EXPECT_LT(guesses, 3600 / 30 + 30) << "the guessers together get one try per thirty seconds";
+    // An address that has failed on the name itself is slowed with the guessers.
+    throttle.Begin(TLoginKind::Staff, "ali", "10.0.0.9");
+    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.0.0.9").Allowed());
 }
 
 TEST(LoginThrottle, ParallelTriesLockAtTheSameCount) {

@@ -6,6 +6,7 @@
 #include "common/AppLog.h"
 #include "common/AppSettings.h"
 #include "common/Messages.h"
+#include "common/ScaledPictures.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/Tx60MsgHolder.h"
@@ -234,8 +235,12 @@ void TMasterLayOut::LoadPhoto(TCard& card) {
         WriteAppLogQuietly("ShopView:photo name refused for " + card.ItemId);
         return;
     }
+    // Every visitor's card points into the process's cache of scaled photos: no session
+    // holds a photo's stored bytes, and a photo is decoded once, not once per visitor.
     const std::filesystem::path file = std::filesystem::path(m.ServerPath) / "files" / "items" / name;
-    if (!card.Photo->LoadFromFile(file)) WriteAppLogQuietly("ShopView:photo not loaded: " + file.string());
+    std::string why;
+    if (!ShowScaledPicture(*card.Photo, file, &why))
+        WriteAppLogQuietly("ShopView:photo not shown: " + file.string() + ": " + why);
 }
 
 void TMasterLayOut::AddToCartClick(const std::string& itemId) {

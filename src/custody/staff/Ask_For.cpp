@@ -50,6 +50,7 @@ TUniFormAskFor::TUniFormAskFor(ui::TUniSession& session) : ui::TUniForm(session,
     KeyPreview = true;
     Prompt_1.SetBounds(10, 10, 360, 20);
     F1.SetBounds(10, 34, 360, 24);
+    F1.MaxLength = kPromptMaxLength;
     btnOk.SetBounds(180, 72, 90, 28);
     btnCancel.SetBounds(280, 72, 90, 28);
     Setup.Caption(btnOk, "موافق", "Ok").Caption(btnCancel, "إهمال", "Cancel").Holder(Fx);
@@ -85,10 +86,11 @@ void TUniFormAskFor::btnOkClick() {
 }
 
 void AskForText(TAskForCallback callback, const std::string& caption, const std::string& prompt, bool allowEmpty,
-                const std::string& defaultText) {
+                const std::string& defaultText, int maxLength) {
     if (TUniFormAskFor* f = ShowPrompt(caption, prompt, defaultText, std::move(callback))) {
         f->AllowEmpty = allowEmpty;
         f->CheckInteger = false;
+        f->F1.MaxLength = maxLength > 0 ? maxLength : kPromptMaxLength;
     }
 }
 

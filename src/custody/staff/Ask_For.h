@@ -21,6 +21,7 @@
 #include <string>
 
 #include "common/FormSetup.h"
+#include "common/ListPicker.h"
 #include "lib/Tx60MsgHolder.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Widgets.h"
@@ -61,9 +62,10 @@ private:
 
 using TAskForCallback = std::function<void(TUniFormAskFor&, ui::TModalResult)>;
 
-// The prompt for a text, its box holding DefaultText.
+// The prompt for a text, its box holding DefaultText and taking at most MaxLength
+// characters (a search: the width of the column the text is looked for in).
 void AskForText(TAskForCallback callback, const std::string& caption, const std::string& prompt, bool allowEmpty,
-                const std::string& defaultText);
+                const std::string& defaultText, int maxLength = kPromptMaxLength);
 // The prompt for a whole number from MinValue to MaxValue, its box holding Value.
 void AskForNumber(TAskForCallback callback, const std::string& caption, const std::string& prompt, int64_t value,
                   int64_t minValue, int64_t maxValue);

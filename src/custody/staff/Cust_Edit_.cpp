@@ -84,7 +84,7 @@ void TCustEdit_::PromptGoto(const TGotoItem& item) {
         [this, chosen](TUniFormAskFor& f, ui::TModalResult r) {
             if (r == ui::mrOk) GotoText(*chosen, f.Text());
         },
-        Fx.GetItem(6), Fx.GetItem(item.PromptFx), false, "");
+        Fx.GetItem(6), Fx.GetItem(item.PromptFx), false, "", GotoWidth(item));
 }
 
 void TCustEdit_::CheckRecord() {

@@ -155,11 +155,13 @@ TMerevoEmpList::TMerevoEmpList(TUniMainModule& module)
             Fx.GetItem(10), Fx.GetItem(12), false, "");
     };
     btn_Find.OnClick = [this] {
+        // No longer than the name column searched.
+        TField* name = DataSet().Active() ? DataSet().FindField(RTL() ? "Name_a" : "Name_e") : nullptr;
         AskForText(
             [this](TUniFormAskFor& f, ui::TModalResult r) {
                 if (r == ui::mrOk) FindName(f.Text());
             },
-            Fx.GetItem(11), Fx.GetItem(13), false, "");
+            Fx.GetItem(11), Fx.GetItem(13), false, "", name && name->Def().size > 0 ? name->Def().size : 0);
     };
     Firms.OnChange = [this](ui::TUniTreeNode* node) {
         if (node) SelectDepartment(node->Data().AsInt());

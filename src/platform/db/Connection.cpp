@@ -86,7 +86,7 @@ void Connection::Fail(const std::string& message, std::string sqlState) {
     // A statement that failed inside a unit spoils that unit: it can only roll back, on
     // both engines alike (PostgreSQL refuses any further statement in it anyway).
     if (depth_ > 0 && (failedLevel_ == 0 || depth_ < failedLevel_)) failedLevel_ = depth_;
-    throw DbError(message, std::move(sqlState));
+    throw EngineError(message, std::move(sqlState));
 }
 
 void Connection::Refuse(const std::string& message) {

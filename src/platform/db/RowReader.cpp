@@ -23,7 +23,7 @@ public:
     SqliteRows(sqlite3* db, std::string_view sql, const Params& params) : db_(db), params_(params) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt)
-            throw DbError(sqlite3_errmsg(db_));
+            throw EngineError(sqlite3_errmsg(db_));
         owner_.reset(stmt);
         stmt_ = stmt;
         if (sqlite3_bind_parameter_count(stmt_) != int(params_.size()))
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Throw(const std::string& message) { throw DbError(message); }
+    [[noreturn]] void Throw(const std::string& message) { throw EngineError(message); }
     Variant Read(int i) {
         switch (sqlite3_column_type(stmt_, i)) {
             case SQLITE_NULL:
@@ -89,29 +89,89 @@ int HexDigit(char c) {
     return -1;
 }
 
-class PgRows final : public RowReader::Backend {
-public:
-    PgRows(PGconn* conn, std::string_view sql, const Params& params) : conn_(conn) {
+// Reads one value of a result's row by the column's type.
+class PgValues {
+protected:
+    void TakeColumns(RowReader::Backend& backend, const PGresult* result) {
+        const int n = PQnfields(result);
+        for (int i = 0; i < n; ++i) {
+            backend.columns.emplace_back(PQfname(result, i));
+            types_.push_back(PQftype(result, i));
+        }
+    }
+    Variant Read(const PGresult* result, int row, int i) const {
+        if (PQgetisnull(result, row, i)) return Variant::Null();
+        const char* s = PQgetvalue(result, row, i);
+        const int len = PQgetlength(result, row, i);
+        switch (types_[size_t(i)]) {
+            case kInt2:
+            case kInt4:
+            case kInt8:
+            case kOid:
+                return Variant(int64_t(std::strtoll(s, nullptr, 10)));
+            case kFloat4:
+            case kFloat8:
+                return Variant(std::strtod(s, nullptr));
+            case kBool:
+                return Variant(s[0] == 't');
+            case kBytea: {
+                // Hex output, the server's default: "\x" and two digits a byte.
+                Blob out;
+                if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
+                    out.reserve(size_t(len - 2) / 2);
+                    for (int k = 2; k + 1 < len; k += 2)
+                        out.push_back(uint8_t(HexDigit(s[k]) * 16 + HexDigit(s[k + 1])));
+                    return Variant(std::move(out));
+                }
+                size_t n = 0;
+                unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+                if (raw) out.assign(raw, raw + n);
+                PQfreemem(raw);
+                return Variant(std::move(out));
+            }
+            default:
+                return Variant(std::string(s, size_t(len)));
+        }
+    }
+    // The values as libpq takes them: text, or null for Nothing.
+    struct Texts {
+        explicit Texts(const Params& params) {
+            texts.reserve(params.size());
+            for (const Variant& v : params)
+                texts.push_back(v.kind() == Variant::Kind::Bool ? (v.AsBool() ? "1" : "0") : v.AsString());
+            for (size_t i = 0; i < params.size(); ++i)
+                values.push_back(params[i].IsNothing() ? nullptr : texts[i].c_str());
+        }
         std::vector<std::string> texts;
         std::vector<const char*> values;
-        texts.reserve(params.size());
-        for (const Variant& v : params) texts.push_back(v.kind() == Variant::Kind::Bool ? (v.AsBool() ? "1" : "0")
-                                                                                         : v.AsString());
-        for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].IsNothing() ? nullptr : texts[i].c_str());
+    };
+    [[noreturn]] static void Throw(PGconn* conn, PGresult* result) {
+        std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        std::string sqlState = state ? state : "";
+        PQclear(result);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        throw EngineError(message, sqlState);
+    }
+
+    std::vector<Oid> types_;
+};
+
+// Outside a unit of work: the query runs in single-row mode, and a reader left early
+// cancels the rest.
+class PgRows final : public RowReader::Backend, PgValues {
+public:
+    PgRows(PGconn* conn, std::string_view sql, const Params& params) : conn_(conn) {
+        Texts values(params);
         const std::string text = NumberPlaceholders(sql);
-        if (!PQsendQueryParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
-            throw DbError(PQerrorMessage(conn_));
+        if (!PQsendQueryParams(conn_, text.c_str(), int(values.values.size()), nullptr, values.values.data(), nullptr,
+                               nullptr, 0))
+            throw EngineError(PQerrorMessage(conn_));
         running_ = true;
         PQsetSingleRowMode(conn_);
         // The first result names the columns, whether or not a row follows.
         Fetch();
-        if (current_) {
-            const int n = PQnfields(current_);
-            for (int i = 0; i < n; ++i) {
-                columns.emplace_back(PQfname(current_, i));
-                types_.push_back(PQftype(current_, i));
-            }
-        }
+        if (current_) TakeColumns(*this, current_);
     }
     ~PgRows() override {
         if (current_) PQclear(current_);
@@ -132,7 +192,7 @@ public:
             if (running_) Fetch();
             if (!current_ || PQresultStatus(current_) != PGRES_SINGLE_TUPLE) return false;
         }
-        for (size_t i = 0; i < row.size(); ++i) row[i] = Read(int(i));
+        for (size_t i = 0; i < row.size(); ++i) row[i] = Read(current_, 0, int(i));
         PQclear(current_);
         current_ = nullptr;
         return true;
@@ -154,54 +214,84 @@ private:
             running_ = false;
             return;
         }
-        std::string message = PQresultErrorMessage(current_);
-        const char* state = PQresultErrorField(current_, PG_DIAG_SQLSTATE);
-        std::string sqlState = state ? state : "";
-        PQclear(current_);
+        PGresult* failed = current_;
         current_ = nullptr;
         while (PGresult* r = PQgetResult(conn_)) PQclear(r);
         running_ = false;
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        throw DbError(message, sqlState);
-    }
-    Variant Read(int i) const {
-        if (PQgetisnull(current_, 0, i)) return Variant::Null();
-        const char* s = PQgetvalue(current_, 0, i);
-        const int len = PQgetlength(current_, 0, i);
-        switch (types_[size_t(i)]) {
-            case kInt2:
-            case kInt4:
-            case kInt8:
-            case kOid:
-                return Variant(int64_t(std::strtoll(s, nullptr, 10)));
-            case kFloat4:
-            case kFloat8:
-                return Variant(std::strtod(s, nullptr));
-            case kBool:
-                return Variant(s[0] == 't');
-            case kBytea: {
-                // Hex output, the server's default: "\x" and two digits a byte.
-                Blob out;
-                if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
-                    out.reserve(size_t(len - 2) / 2);
-                    for (int k = 2; k + 1 < len; k += 2) out.push_back(uint8_t(HexDigit(s[k]) * 16 + HexDigit(s[k + 1])));
-                    return Variant(std::move(out));
-                }
-                size_t n = 0;
-                unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
-                if (raw) out.assign(raw, raw + n);
-                PQfreemem(raw);
-                return Variant(std::move(out));
-            }
-            default:
-                return Variant(std::string(s, size_t(len)));
-        }
+        Throw(conn_, failed);
     }
 
     PGconn* conn_;
     PGresult* current_ = nullptr;
     bool running_ = false;
-    std::vector<Oid> types_;
+};
+
+// Inside a unit of work a cancel that meets the statement still running fails it, and
+// with it the whole unit: the rows come through a cursor instead, a batch at a time, and
+// a reader left early closes the cursor, which leaves the unit as it was.
+class PgCursorRows final : public RowReader::Backend, PgValues {
+public:
+    static constexpr int kBatch = 100;
+
+    PgCursorRows(PgConnection& connection, std::string_view sql, const Params& params)
+        : conn_(connection.Handle()), name_(connection.NewCursorName()) {
+        Texts values(params);
+        const std::string text = "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + NumberPlaceholders(sql);
+        PGresult* declared = PQexecParams(conn_, text.c_str(), int(values.values.size()), nullptr, values.values.data(),
+                                          nullptr, nullptr, 0);
+        if (PQresultStatus(declared) != PGRES_COMMAND_OK) Throw(conn_, declared);
+        PQclear(declared);
+        open_ = true;
+        // The first batch names the columns, whether or not it holds a row.
+        FetchBatch();
+        TakeColumns(*this, batch_);
+    }
+    ~PgCursorRows() override {
+        if (batch_) PQclear(batch_);
+        // A cursor is gone once its unit (or the nested unit it was opened in) has ended.
+        if (!open_ || PQtransactionStatus(conn_) != PQTRANS_INTRANS) return;
+        const char* name = name_.c_str();
+        PGresult* found =
+            PQexecParams(conn_, "SELECT 1 FROM pg_cursors WHERE name = $1", 1, nullptr, &name, nullptr, nullptr, 0);
+        const bool exists = PQresultStatus(found) == PGRES_TUPLES_OK && PQntuples(found) == 1;
+        PQclear(found);
+        if (exists) PQclear(PQexec(conn_, ("CLOSE " + name_).c_str()));
+    }
+
+    bool Next(std::vector<Variant>& row) override {
+        if (next_ == PQntuples(batch_)) {
+            if (!open_) return false;
+            FetchBatch();
+            if (PQntuples(batch_) == 0) return false;
+        }
+        for (size_t i = 0; i < row.size(); ++i) row[i] = Read(batch_, next_, int(i));
+        ++next_;
+        return true;
+    }
+
+private:
+    void FetchBatch() {
+        if (batch_) PQclear(batch_);
+        batch_ = nullptr;
+        next_ = 0;
+        PGresult* r = PQexec(conn_, ("FETCH FORWARD " + std::to_string(kBatch) + " FROM " + name_).c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            open_ = false;
+            Throw(conn_, r);
+        }
+        batch_ = r;
+        // A short batch is the last: the cursor is closed at once, its rows already here.
+        if (PQntuples(batch_) < kBatch) {
+            PQclear(PQexec(conn_, ("CLOSE " + name_).c_str()));
+            open_ = false;
+        }
+    }
+
+    PGconn* conn_;
+    std::string name_;
+    PGresult* batch_ = nullptr;
+    int next_ = 0;
+    bool open_ = false;
 };
 
 }  // namespace
@@ -210,9 +300,12 @@ RowReader::RowReader(Connection& connection, std::string_view sql, const Params&
     if (auto* lite = dynamic_cast<SqliteConnection*>(&connection)) {
         backend_ = std::make_unique<SqliteRows>(lite->Handle(), sql, params);
     } else if (auto* pg = dynamic_cast<PgConnection*>(&connection)) {
-        backend_ = std::make_unique<PgRows>(pg->Handle(), sql, params);
+        if (PQtransactionStatus(pg->Handle()) == PQTRANS_IDLE)
+            backend_ = std::make_unique<PgRows>(pg->Handle(), sql, params);
+        else
+            backend_ = std::make_unique<PgCursorRows>(*pg, sql, params);
     } else {
-        throw DbError("This connection cannot read rows one at a time");
+        throw EngineError("This connection cannot read rows one at a time");
     }
     row_.resize(backend_->columns.size());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A forward-only reader of one query's rows, for reading tables too large to hold: one row
 // at a time, memory independent of the row count (SQLite steps its statement; PostgreSQL
-// runs the query in single-row mode). Values come as the engine stored them, without the
-// typed reading of RecordSet, so a caller that converts them can refuse what does not fit:
+// sends the rows one by one or in small batches, see below). Values come as the engine
+// stored them, without the typed reading of RecordSet, so a caller that converts them can
+// refuse what does not fit:
 //
 //     Null; Int64 for integers (SQLite INTEGER storage, PostgreSQL int2/int4/int8/oid);
 //     Float for SQLite REAL and PostgreSQL float4/float8; Bool for PostgreSQL boolean;
@@ -12,8 +13,11 @@
 //     db::RowReader rows(conn, "SELECT Id, Name FROM Items ORDER BY Id");
 //     while (rows.Next()) use(rows.Value(0), rows.Value(1));
 //
-// While a reader is open on a PostgreSQL connection that connection runs nothing else;
-// destroying the reader early drains or cancels the rest. Throws DbError.
+// On PostgreSQL, outside a unit of work, the query runs in single-row mode: while the
+// reader is open the connection runs nothing else, and destroying it early cancels the
+// rest. Inside a unit a cancel could fail the unit, so the rows come through a cursor a
+// batch at a time (the query must be one a cursor can run: SELECT, VALUES) and leaving
+// early closes it; the unit stays as it was either way. Throws DbError.
 #include <memory>
 #include <string>
 #include <string_view>

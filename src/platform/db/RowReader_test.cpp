@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/db/TableWriter.h"
 #include "platform/db/Transaction.h"
 #include "testing/DbFixture.h"
@@ -70,6 +72,50 @@ TEST_P(Streaming, ReaderLeftEarlyLeavesTheConnectionUsable) {
         ASSERT_TRUE(rows.Next());
     }
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM S").AsInt(), 3000);
+    unit.Commit();
+}
+
+// The server is still producing rows when the reader is left after its first (the rows
+// after the 2,000th come slowly): inside a unit the unit must stay usable and commit,
+// round after round; outside one the rest is cancelled and the connection goes on.
+TEST_P(Streaming, ReaderLeftWhileTheServerStillSendsLeavesTheUnitAsItWas) {
+    if (!IsPostgres()) GTEST_SKIP() << "the file database has no server to stop";
+    CreateTable();
+    const std::string slow =
+        "SELECT g, repeat(?, 200), CASE WHEN g > ? THEN pg_sleep(0.05) IS NULL END FROM generate_series(1, 2100) g";
+    for (bool inUnit : {true, false}) {
+        for (int round = 1; round <= 20; ++round) {
+            SCOPED_TRACE(std::string(inUnit ? "in a unit, round " : "outside a unit, round ") + std::to_string(round));
+            std::optional<TransactionGuard> unit;
+            if (inUnit) unit.emplace(Conn());
+            {
+                RowReader rows(Conn(), slow, {std::string("x"), 2000});
+                ASSERT_TRUE(rows.Next());
+                EXPECT_EQ(rows.Value(0), Variant(int64_t(1)));
+            }
+            Conn().Execute("INSERT INTO S (Id) VALUES (?)", {round + (inUnit ? 0 : 100)});
+            if (unit) unit->Commit();
+        }
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM S").AsInt(), 40);
+}
+
+// Inside a unit the server sends the rows in batches: counts on either side of a batch's
+// end all arrive whole, and a result with no row still names its columns.
+TEST_P(Streaming, EveryRowArrivesInsideAUnit) {
+    CreateTable();
+    TransactionGuard unit(Conn());
+    TableWriter out(Conn(), "S", {"Id"});
+    for (int i = 1; i <= 450; ++i) out.Add({i});
+    out.Finish();
+    for (int wanted : {0, 1, 99, 100, 101, 200, 450}) {
+        RowReader rows(Conn(), "SELECT Id, Name FROM S WHERE Id <= ? ORDER BY Id", {wanted});
+        EXPECT_EQ(rows.Columns().size(), 2u);
+        int n = 0;
+        while (rows.Next()) EXPECT_EQ(rows.Value(0), Variant(int64_t(++n)));
+        EXPECT_EQ(n, wanted);
+        EXPECT_FALSE(rows.Next());
+    }
     unit.Commit();
 }
 

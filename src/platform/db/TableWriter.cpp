@@ -29,17 +29,17 @@ public:
         for (size_t i = 0; i < columns.size(); ++i) sql += i ? ", ?" : "?";
         sql += ")";
         if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            throw DbError(sqlite3_errmsg(db_));
+            throw EngineError(sqlite3_errmsg(db_));
     }
     ~InsertRows() override { sqlite3_finalize(stmt_); }
 
     void Add(const std::vector<Variant>& row) override {
         for (size_t i = 0; i < row.size(); ++i)
-            if (BindSqliteValue(stmt_, int(i) + 1, row[i]) != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
+            if (BindSqliteValue(stmt_, int(i) + 1, row[i]) != SQLITE_OK) throw EngineError(sqlite3_errmsg(db_));
         const int rc = sqlite3_step(stmt_);
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
-        if (rc != SQLITE_DONE) throw DbError(sqlite3_errmsg(db_));
+        if (rc != SQLITE_DONE) throw EngineError(sqlite3_errmsg(db_));
     }
     void Finish() override {}
 
@@ -57,7 +57,7 @@ public:
         const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
         std::string message = PQresultErrorMessage(r);
         PQclear(r);
-        if (!ok) throw DbError(Trimmed(message));
+        if (!ok) throw EngineError(Trimmed(message));
         open_ = true;
         buffer_.reserve(kChunk + 4096);
     }
@@ -78,7 +78,7 @@ public:
     void Finish() override {
         Flush();
         open_ = false;
-        if (PQputCopyEnd(conn_, nullptr) != 1) throw DbError(Trimmed(PQerrorMessage(conn_)));
+        if (PQputCopyEnd(conn_, nullptr) != 1) throw EngineError(Trimmed(PQerrorMessage(conn_)));
         std::string message;
         std::string state;
         while (PGresult* r = PQgetResult(conn_)) {
@@ -88,7 +88,7 @@ public:
             }
             PQclear(r);
         }
-        if (!message.empty()) throw DbError(Trimmed(message), state);
+        if (!message.empty()) throw EngineError(Trimmed(message), state);
     }
 
 private:
@@ -137,7 +137,7 @@ private:
     void Flush() {
         if (buffer_.empty()) return;
         if (PQputCopyData(conn_, buffer_.data(), int(buffer_.size())) != 1)
-            throw DbError(Trimmed(PQerrorMessage(conn_)));
+            throw EngineError(Trimmed(PQerrorMessage(conn_)));
         buffer_.clear();
     }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/BiTextError.h"
+
 namespace tallyra::db {
 
 // The numbers are the ones kept in the configuration files: 1 the file database, 2 the
@@ -40,6 +42,13 @@ public:
 
 private:
     std::string sqlState_;
+};
+
+// A statement the database engine itself refused: its words are for the log only (a user
+// who meets it unhandled reads the bilingual failure text).
+class EngineError : public DbError, public TLogOnlyError {
+public:
+    using DbError::DbError;
 };
 
 }  // namespace tallyra::db

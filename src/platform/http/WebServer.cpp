@@ -152,8 +152,9 @@ struct WebServer::Impl {
     // their way out is declared before it.
     std::mutex countLock;
     size_t connections = 0;
-    std::atomic<size_t> bodyBytesInFlight{0};
+    size_t bodyBytesInFlight = 0;
     std::unordered_map<std::string, size_t> perAddress;
+    std::unordered_map<std::string, size_t> bodyBytesPerAddress;  // under countLock
     std::mutex watchLock;
     std::unordered_set<Watched*> watched;
     std::optional<asio::ssl::context> tls;
@@ -190,6 +191,26 @@ struct WebServer::Impl {
         ++connections;
         ++mine;
         return true;
+    }
+    // Counts a large body against the budget and its address's share; false when over.
+    bool ReserveBody(const std::string& address, size_t bytes) {
+        std::lock_guard lock(countLock);
+        const size_t share =
+            options.maxBodyBytesPerAddress ? options.maxBodyBytesPerAddress : options.maxBodyBytesInFlight / 4;
+        size_t& mine = bodyBytesPerAddress[address];
+        if (bodyBytesInFlight + bytes > options.maxBodyBytesInFlight || mine + bytes > share) {
+            if (mine == 0) bodyBytesPerAddress.erase(address);
+            return false;
+        }
+        bodyBytesInFlight += bytes;
+        mine += bytes;
+        return true;
+    }
+    void ReleaseBody(const std::string& address, size_t bytes) {
+        std::lock_guard lock(countLock);
+        bodyBytesInFlight -= bytes;
+        auto it = bodyBytesPerAddress.find(address);
+        if (it != bodyBytesPerAddress.end() && (it->second -= bytes) == 0) bodyBytesPerAddress.erase(it);
     }
     void Leave(const std::string& address) {
         std::lock_guard lock(countLock);
@@ -349,18 +370,21 @@ private:
         if (req.method() == bhttp::verb::post && !SameOrigin(req, host))
             return Refuse(403, "Cross-origin request refused");
 
+        size_t limit = route_->maxBody ? route_->maxBody : opt_.defaultBodyBytes;
         if (route_->check) {
             Request head;
             head.method = std::string(req.method_string());
             head.path = path_;
+            head.query = query_;
             for (const auto& f : req) head.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
             head.remoteAddress = address_;
-            if (auto refusal = route_->check(head)) {
+            size_t allowed = limit;
+            if (auto refusal = route_->check(head, allowed)) {
                 parser_.reset();
                 return Write(std::move(*refusal), false);
             }
+            limit = std::min(limit, allowed);
         }
-        size_t limit = route_->maxBody ? route_->maxBody : opt_.defaultBodyBytes;
         auto length = parser_->content_length();
         if (length && *length > limit) return Refuse(413, "Request too large");
         if (!ReserveBody(length.value_or(limit))) return Refuse(503, "Busy: try again shortly");
@@ -378,19 +402,30 @@ private:
         ReadBody(limit);
     }
 
-    // The body must keep a minimum rate: a client trickling bytes is cut off.
-    void ReadBody(size_t limit) {
+    // The body must keep a minimum rate from its first second on: each arrival moves the
+    // deadline to the moment by which the bytes so far would have come at that rate, so a
+    // client that declares a large body and then sends nothing, or trickles it, is cut off
+    // within about a second of falling behind, whatever length it declared.
+    void ReadBody(size_t) {
         parser_->eager(true);
         if (!Feed()) return;
         if (parser_->is_done()) return Dispatch();
-        size_t expected = parser_->content_length().value_or(limit);
-        auto allowance = opt_.headerTimeout + std::chrono::seconds(expected / std::max<size_t>(1, opt_.minBodyBytesPerSecond));
-        ExpiresAfter(allowance);
-        bhttp::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
-            if (ec == bhttp::error::body_limit) return self->Refuse(413, "Request too large");
-            if (ec) return self->Failed(ec);
-            self->Dispatch();
-        });
+        bodyStart_ = Now();
+        bodyReceived_ = 0;
+        ReadMoreBody();
+    }
+    void ReadMoreBody() {
+        const int64_t perByte = 1'000'000'000 / int64_t(std::max<size_t>(1, opt_.minBodyBytesPerSecond));
+        deadline.store(bodyStart_ + std::chrono::nanoseconds(opt_.bodyGrace).count() + int64_t(bodyReceived_) * perByte,
+                       std::memory_order_relaxed);
+        bhttp::async_read_some(stream_, buffer_, *parser_,
+                               [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                                   if (ec == bhttp::error::body_limit) return self->Refuse(413, "Request too large");
+                                   if (ec) return self->Failed(ec);
+                                   self->bodyReceived_ += n;
+                                   if (self->parser_->is_done()) return self->Dispatch();
+                                   self->ReadMoreBody();
+                               });
     }
 
     // A POST must come from a page of this server: its Origin (or, lacking one, its
@@ -406,20 +441,16 @@ private:
         return false;
     }
 
-    // A body larger than the default limit counts against the server's budget from its
-    // header until its handler has answered.
+    // A body larger than the default limit counts against the server's budget, and its
+    // address's share of it, from its header until its handler has answered.
     bool ReserveBody(size_t bytes) {
         if (bytes <= opt_.defaultBodyBytes) return true;
-        size_t now = server_.bodyBytesInFlight.fetch_add(bytes) + bytes;
-        if (now > opt_.maxBodyBytesInFlight) {
-            server_.bodyBytesInFlight.fetch_sub(bytes);
-            return false;
-        }
+        if (!server_.ReserveBody(address_, bytes)) return false;
         reserved_ = bytes;
         return true;
     }
     void ReleaseBody() {
-        if (reserved_) server_.bodyBytesInFlight.fetch_sub(reserved_);
+        if (reserved_) server_.ReleaseBody(address_, reserved_);
         reserved_ = 0;
     }
 
@@ -613,7 +644,9 @@ private:
     std::string head_, body_;  // the answer being written
     std::vector<char> lingerBuffer_;
     size_t lingered_ = 0;
-    size_t reserved_ = 0;  // this request's share of the body budget
+    size_t reserved_ = 0;    // this request's share of the body budget
+    int64_t bodyStart_ = 0;  // when the body began to be read (steady clock, nanoseconds)
+    size_t bodyReceived_ = 0;
 };
 
 }  // namespace
@@ -740,7 +773,7 @@ WebServer::WebServer(WebServerOptions options) : options_(std::move(options)) {
     Get(R"(/imgs/([^/]+))", [this](const Request& req, Response& res) {
         const std::string& name = req.matches[1];
         if (!options_.picturesFolder.empty() && IsPictureName(name))
-            for (const char* ext : {".bmp", ".png", ".gif", ".jpg", ".BMP", ".PNG", ".GIF", ".JPG"}) {
+            for (const char* ext : {".svg", ".bmp", ".png", ".gif", ".jpg", ".BMP", ".PNG", ".GIF", ".JPG"}) {
                 auto file = ResolveStaticPath(options_.picturesFolder, "/" + name + ext);
                 if (file.empty()) continue;
                 res.SetHeader("Cache-Control", "max-age=3600");

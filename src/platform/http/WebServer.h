@@ -70,9 +70,10 @@ public:
 
 using Handler = std::function<void(const Request&, Response&)>;
 using AsyncHandler = std::function<void(std::shared_ptr<Call>)>;
-// Looks at a request's headers before its body is read (keep it quick);
-// a response refuses the request there and then.
-using HeaderCheck = std::function<std::optional<Response>(const Request&)>;
+// Looks at a request's headers before any of its body is read or counted against the
+// server's body budget (keep it quick); a response refuses the request there and then.
+// maxBody comes in as the route's limit and may be lowered for this request.
+using HeaderCheck = std::function<std::optional<Response>(const Request&, size_t& maxBody)>;
 
 // Which names the server answers for: IP literals, "localhost", the machine's own host
 // name and the names the program ini lists. Anything else may be a name an attacker has
@@ -90,7 +91,7 @@ std::vector<std::string> HostList(std::string_view text);
 struct WebServerOptions {
     std::filesystem::path clientFolder;   // built client: index.html, app.js, app.css, pictures
     std::filesystem::path picturesFolder; // button and menu pictures served as /imgs/NAME (the
-                                          // file NAME.bmp, .png, .gif or .jpg); none when empty
+                                          // file NAME.svg, .bmp, .png, .gif or .jpg); none when empty
     std::string pageTitle;                // put into index.html's %PAGE_TITLE%
     std::string host = "0.0.0.0";
     int port = 8077;
@@ -109,13 +110,19 @@ struct WebServerOptions {
     size_t defaultBodyBytes = 64 * 1024;  // for routes that name no limit
     std::chrono::seconds headerTimeout{10};   // from the first byte to the header's end
     std::chrono::seconds idleTimeout{60};     // a kept-alive connection waiting for a request
-    size_t minBodyBytesPerSecond = 16 * 1024; // slower bodies are cut off
+    // A body must arrive at this rate on average from its first second on: by any moment
+    // bodyGrace + n / rate after it began, n bytes of it have come, or it is cut off.
+    size_t minBodyBytesPerSecond = 16 * 1024;
+    std::chrono::seconds bodyGrace{1};
     std::chrono::seconds writeTimeout{60};
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 256;
     // Large bodies (uploads) being read or handled at once, all connections together:
-    // beyond it a request is answered 503 before its body is read.
+    // beyond it a request is answered 503 before its body is read. One client address
+    // holds at most its share of it (0: a quarter), so that a few clients cannot take the
+    // whole budget from everyone else.
     size_t maxBodyBytesInFlight = 256 * 1024 * 1024;
+    size_t maxBodyBytesPerAddress = 0;
 };
 
 class WebServer {

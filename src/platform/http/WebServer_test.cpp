@@ -149,6 +149,7 @@ struct BudgetServer : LiveServer {
     void Configure(tallyra::http::WebServerOptions& o) override {
         o.defaultBodyBytes = 100;
         o.maxBodyBytesInFlight = 1500;
+        o.maxBodyBytesPerAddress = 1500;
     }
     void AddRoutes(tallyra::http::WebServer& s) override {
         s.Post("/hold", [this, wait = release.get_future().share()](const tallyra::http::Request&, tallyra::http::Response& r) {
@@ -203,8 +204,14 @@ namespace {
 // for the server to close.
 struct RawSocket {
     int fd = -1;
-    explicit RawSocket(int port) {
+    explicit RawSocket(int port, const char* from = nullptr) {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) ADD_FAILURE() << "cannot bind";
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(port));
@@ -233,6 +240,7 @@ struct DeadlineServer : LiveServer {
     void Configure(tallyra::http::WebServerOptions& o) override {
         o.headerTimeout = std::chrono::seconds(1);
         o.idleTimeout = std::chrono::seconds(1);
+        o.minBodyBytesPerSecond = 500;
     }
 };
 
@@ -271,6 +279,66 @@ TEST_F(DeadlineServer, ClosesIdleAndTricklingConnections) {
     auto end = Clock::now() + std::chrono::seconds(10);
     while (server->ConnectionCount() != 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server->ConnectionCount(), 0u);
+}
+
+namespace {
+
+// Three clients may hold 1,000-byte bodies at once, but one address only one of them.
+struct ShareServer : BudgetServer {
+    void Configure(tallyra::http::WebServerOptions& o) override {
+        o.defaultBodyBytes = 100;
+        o.maxBodyBytesInFlight = 3000;
+        o.maxBodyBytesPerAddress = 1200;
+    }
+};
+
+std::string PostHead(int port, const char* path, size_t length) {
+    return std::string("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nOrigin: http://127.0.0.1:" + std::to_string(port) + "\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
+}
+
+}  // namespace
+
+TEST_F(ShareServer, OneAddressHoldsOnlyItsShareOfTheBodyBudget) {
+    // A body of 127.0.0.2 held by its handler: 1,000 bytes of that address's share.
+    RawSocket held(port, "127.0.0.2");
+    held.Send(PostHead(port, "/hold", 1000) + std::string(1000, 'x'));
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    RawSocket again(port, "127.0.0.2");
+    again.Send(PostHead(port, "/hold", 1000) + std::string(1000, 'x'));
+    std::string answer;
+    again.ClosedWithin(5000, &answer);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+    // Another address still has room.
+    tallyra::http::Client c("127.0.0.1", port);
+    EXPECT_EQ(c.Post("/hold", {}, std::string(1000, 'x'), "text/plain")->status, 200);
+    release.set_value();
+}
+
+TEST_F(DeadlineServer, ABodyMustKeepItsRateFromItsFirstSecond) {
+    using Clock = std::chrono::steady_clock;
+    {
+        // A declared body that never comes is cut off after about a second, not after the
+        // time its whole length would take.
+        RawSocket silent(port);
+        silent.Send(PostHead(port, "/echo", 1000));
+        auto start = Clock::now();
+        EXPECT_TRUE(silent.ClosedWithin(5000));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+    }
+    {
+        // Sent at a fair rate, a body is read whole.
+        RawSocket steady(port);
+        steady.Send(PostHead(port, "/echo", 1000));
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            steady.Send(std::string(250, 'x'));
+        }
+        std::string answer;
+        steady.ClosedWithin(1000, &answer);
+        EXPECT_NE(answer.find("\r\n\r\n1000"), std::string::npos) << answer;
+    }
 }
 
 namespace {

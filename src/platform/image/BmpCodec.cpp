@@ -54,6 +54,7 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> b) {
     const bool topDown = height < 0;
     height = topDown ? -height : height;
     CheckDimensions(width, height);
+    DecodeTurn turn(width * height);
     std::uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
     if (compression == 3 || compression == 6) {
         if (bpp != 32) throw ImageError("BMP: unsupported bit fields");

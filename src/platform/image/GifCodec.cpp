@@ -1,9 +1,10 @@
-// GIF through giflib. Only the first frame of an animation is read (a still picture is all
-// a screen or report shows); writing quantises to at most 256 colours.
+// GIF through giflib. Only the first frame of an animation is decoded (a still picture is
+// all a screen or report shows); writing quantises to at most 256 colours.
 #include <gif_lib.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/image/ImageCodecs.h"
 
@@ -43,32 +44,78 @@ std::string Why(int code) {
 
 }  // namespace
 
+// Every frame's size and place are checked against the pixel limit as its descriptor is
+// read, before anything of it is decoded: a small canvas says nothing of the frames on it.
+// Only the first frame's pixels are decoded; the later frames' data are skipped unread.
 Bitmap DecodeGif(std::span<const std::uint8_t> bytes) {
     Reader reader{bytes};
     int error = 0;
     std::unique_ptr<GifFileType, CloseDecoder> gif(DGifOpen(&reader, ReadGif, &error));
     if (!gif) throw ImageError(Why(error));
     CheckDimensions(gif->SWidth, gif->SHeight);
-    if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) throw ImageError(Why(gif->Error));
-    const SavedImage& frame = gif->SavedImages[0];
-    const GifImageDesc& d = frame.ImageDesc;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    if (!map) throw ImageError("GIF: no colour table");
     GraphicsControlBlock gcb{};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif.get(), 0, &gcb);
+    std::vector<GifPixelType> raster;
+    GifImageDesc first{};
+    bool haveFrame = false;
+    std::optional<DecodeTurn> turn;
+    for (GifRecordType type = UNDEFINED_RECORD_TYPE; type != TERMINATE_RECORD_TYPE;) {
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK) throw ImageError(Why(gif->Error));
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK) throw ImageError(Why(gif->Error));
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && !haveFrame) DGifExtensionToGCB(block[0], block + 1, &gcb);
+            while (block)
+                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK) throw ImageError(Why(gif->Error));
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif.get()) != GIF_OK) throw ImageError(Why(gif->Error));
+            const GifImageDesc& d = gif->Image;
+            CheckDimensions(d.Width, d.Height);
+            // The frame's far corner, measured from the canvas's origin, within the limit too.
+            if (std::int64_t(d.Left) + d.Width > 0xFFFF || std::int64_t(d.Top) + d.Height > 0xFFFF ||
+                (std::int64_t(d.Left) + d.Width) * (std::int64_t(d.Top) + d.Height) > kMaxPixels)
+                throw ImageError("GIF: a frame lies outside the picture");
+            if (haveFrame) {
+                int codeSize = 0;
+                GifByteType* block = nullptr;
+                if (DGifGetCode(gif.get(), &codeSize, &block) != GIF_OK) throw ImageError(Why(gif->Error));
+                while (block)
+                    if (DGifGetCodeNext(gif.get(), &block) != GIF_OK) throw ImageError(Why(gif->Error));
+                continue;
+            }
+            // The canvas (four bytes a pixel) and the frame's indices (one a pixel).
+            turn.emplace(std::int64_t(gif->SWidth) * gif->SHeight + (std::int64_t(d.Width) * d.Height + 3) / 4);
+            first = d;
+            raster.resize(std::size_t(d.Width) * d.Height);
+            // Interlaced frames arrive in four passes of rows.
+            static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < (d.Interlace ? 4 : 1); ++pass)
+                for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height; y += d.Interlace ? kStep[pass] : 1)
+                    if (DGifGetLine(gif.get(), raster.data() + std::size_t(y) * d.Width, d.Width) != GIF_OK)
+                        throw ImageError(Why(gif->Error));
+            haveFrame = true;
+        }
+    }
+    if (!haveFrame || gif->ImageCount < 1) throw ImageError("GIF: no picture in the file");
+    // The reader keeps its own copy of each frame's colour table (the one of the frame being
+    // read is replaced by the next frame's).
+    const ColorMapObject* map =
+        gif->SavedImages[0].ImageDesc.ColorMap ? gif->SavedImages[0].ImageDesc.ColorMap : gif->SColorMap;
+    if (!map) throw ImageError("GIF: no colour table");
 
     // The logical screen starts transparent; the frame is laid where its descriptor says,
-    // clipped to the screen (a damaged descriptor may point outside it).
+    // clipped to the screen.
     Bitmap out(gif->SWidth, gif->SHeight);
     std::fill(out.rgba.begin(), out.rgba.end(), 0);
+    const GifImageDesc& d = first;
     for (int y = 0; y < d.Height; ++y) {
         int sy = d.Top + y;
         if (sy < 0 || sy >= out.height) continue;
         for (int x = 0; x < d.Width; ++x) {
             int sx = d.Left + x;
             if (sx < 0 || sx >= out.width) continue;
-            int index = frame.RasterBits[std::size_t(y) * d.Width + x];
+            int index = raster[std::size_t(y) * d.Width + x];
             if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
             const GifColorType& c = map->Colors[index];
             std::uint8_t* p = out.pixel(sx, sy);

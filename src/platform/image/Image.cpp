@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "platform/image/ImageCodecs.h"
 
@@ -18,6 +21,64 @@ Bitmap::Bitmap(int w, int h) : width(w), height(h) {
 void detail::CheckDimensions(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) throw ImageError("picture has no pixels");
     if (width * height > kMaxPixels) throw ImageError("picture is too large");
+}
+
+namespace {
+
+// The decoders running now and the pixels they hold, against the limits in force.
+struct DecodeGate {
+    std::mutex lock;
+    std::condition_variable turnFreed;
+    DecodeLimits limits;
+    int running = 0;
+    std::int64_t pixels = 0;
+
+    int AtOnce() const {
+        return limits.atOnce > 0 ? limits.atOnce : std::max(1, int(std::thread::hardware_concurrency()));
+    }
+};
+
+DecodeGate& Gate() {
+    static DecodeGate gate;
+    return gate;
+}
+
+}  // namespace
+
+void SetDecodeLimits(const DecodeLimits& limits) {
+    DecodeGate& g = Gate();
+    {
+        std::lock_guard guard(g.lock);
+        g.limits = limits;
+    }
+    g.turnFreed.notify_all();
+}
+
+DecodeLimits GetDecodeLimits() {
+    DecodeGate& g = Gate();
+    std::lock_guard guard(g.lock);
+    return g.limits;
+}
+
+detail::DecodeTurn::DecodeTurn(std::int64_t pixels) : pixels_(pixels) {
+    DecodeGate& g = Gate();
+    std::unique_lock guard(g.lock);
+    if (pixels > g.limits.pixels) throw ImageError("picture is too large");
+    auto fits = [&] { return g.running < g.AtOnce() && g.pixels + pixels <= g.limits.pixels; };
+    if (!g.turnFreed.wait_for(guard, g.limits.wait, fits))
+        throw ImageBusy("too many pictures are being read at once; try again shortly");
+    ++g.running;
+    g.pixels += pixels;
+}
+
+detail::DecodeTurn::~DecodeTurn() {
+    DecodeGate& g = Gate();
+    {
+        std::lock_guard guard(g.lock);
+        --g.running;
+        g.pixels -= pixels_;
+    }
+    g.turnFreed.notify_all();
 }
 
 Format DetectFormat(std::span<const std::uint8_t> b) {
@@ -134,6 +195,80 @@ Bitmap Scale(const Bitmap& src, int width, int height) {
         }
     }
     return out;
+}
+
+void FittedSize(int sw, int sh, int bw, int bh, Fit fit, int& w, int& h) {
+    bw = std::max(bw, 1), bh = std::max(bh, 1);
+    if (fit == Fit::Stretch) {
+        w = std::min(sw, bw), h = std::min(sh, bh);
+        return;
+    }
+    w = sw, h = sh;
+    if (sw <= bw && sh <= bh) return;
+    // The side that meets its edge of the box first decides the scale.
+    if (std::int64_t(sw) * bh >= std::int64_t(sh) * bw) {
+        w = bw;
+        h = int(std::max<std::int64_t>(1, (std::int64_t(sh) * bw + sw / 2) / sw));
+    } else {
+        h = bh;
+        w = int(std::max<std::int64_t>(1, (std::int64_t(sw) * bh + sh / 2) / sh));
+    }
+}
+
+namespace {
+
+// Half the size in each direction that allows it, each new pixel the mean of the two or
+// four it covers (alpha-weighted, so transparent pixels lend no colour).
+Bitmap Halve(const Bitmap& src, bool across, bool down) {
+    const int fx = across ? 2 : 1, fy = down ? 2 : 1;
+    Bitmap out(src.width / fx, src.height / fy);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < fy; ++dy)
+                for (int dx = 0; dx < fx; ++dx) {
+                    const std::uint8_t* p = src.pixel(x * fx + dx, y * fy + dy);
+                    for (int c = 0; c < 3; ++c) sum[c] += std::uint32_t(p[c]) * p[3];
+                    sum[3] += p[3];
+                }
+            std::uint8_t* o = out.pixel(x, y);
+            for (int c = 0; c < 3; ++c) o[c] = sum[3] ? std::uint8_t((sum[c] + sum[3] / 2) / sum[3]) : 0;
+            o[3] = std::uint8_t((sum[3] + fx * fy / 2) / (fx * fy));
+        }
+    return out;
+}
+
+}  // namespace
+
+Bitmap ShrinkToFit(const Bitmap& source, int boxWidth, int boxHeight, Fit fit) {
+    if (source.empty()) throw ImageError("nothing to scale");
+    int w = 0, h = 0;
+    FittedSize(source.width, source.height, boxWidth, boxHeight, fit, w, h);
+    if (w == source.width && h == source.height) return source;
+    Bitmap current;
+    const Bitmap* at = &source;
+    // Halving until one more halving would go below the target; the last step is bilinear
+    // over at most twice the target, which skips no detail.
+    for (;;) {
+        bool across = at->width >= 2 * w, down = at->height >= 2 * h;
+        if (!across && !down) break;
+        current = Halve(*at, across, down);
+        at = &current;
+    }
+    if (at->width == w && at->height == h) return at == &source ? source : std::move(current);
+    return Scale(*at, w, h);
+}
+
+Bitmap DecodeToFit(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight, Fit fit) {
+    Bitmap decoded =
+        DetectFormat(bytes) == Format::Jpeg ? detail::DecodeJpeg(bytes, boxWidth, boxHeight, fit) : Decode(bytes);
+    return ShrinkToFit(decoded, boxWidth, boxHeight, fit);
+}
+
+bool HasTransparency(const Bitmap& bitmap) {
+    for (std::size_t i = 3; i < bitmap.rgba.size(); i += 4)
+        if (bitmap.rgba[i] != 255) return true;
+    return false;
 }
 
 Bitmap ToMonochrome(const Bitmap& src) {

@@ -6,9 +6,12 @@
 // Contract: decoding reads the format from the bytes themselves (the file name's
 // extension is not trusted); anything unreadable, truncated or too large throws
 // `ImageError` with a short English reason. Nothing here keeps state between calls, so
-// sessions on parallel threads may decode and encode at the same time.
+// sessions on parallel threads may decode and encode at the same time; only the decoding
+// itself is metered process-wide (see DecodeLimits), so that many visitors opening large
+// pictures at once cannot take the machine's memory.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -21,6 +24,11 @@ namespace image {
 class ImageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+// The picture may be fine, but too many are being decoded at once (see DecodeLimits).
+class ImageBusy : public ImageError {
+public:
+    using ImageError::ImageError;
 };
 
 // 8-bit RGBA, not premultiplied, rows top to bottom without padding.
@@ -42,6 +50,19 @@ enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Tiff };
 // Pictures larger than this many pixels are refused before anything is allocated, so a
 // damaged or hostile header cannot make us reserve gigabytes.
 inline constexpr std::int64_t kMaxPixels = 100'000'000;
+
+// Decoders running at once, all threads together: at most atOnce of them, and at most
+// `pixels` pixels held by them together (a picture counts its width by height; a format
+// whose decoder keeps a second copy counts twice). A decode that cannot start within
+// `wait` is refused with ImageError rather than left waiting without end.
+struct DecodeLimits {
+    int atOnce = 0;                        // 0: the machine's hardware threads
+    std::int64_t pixels = 2 * kMaxPixels;  // about 800 MB of pixels
+    std::chrono::milliseconds wait{10'000};
+};
+// The limits in force for the whole process (tests and benchmarks set their own).
+void SetDecodeLimits(const DecodeLimits& limits);
+DecodeLimits GetDecodeLimits();
 
 Format DetectFormat(std::span<const std::uint8_t> bytes);
 // ".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff" (any case); Unknown otherwise.
@@ -65,6 +86,21 @@ void SaveFile(const Bitmap& bitmap, const std::string& path, Format format, cons
 
 // Stretches (or shrinks) to exactly width by height pixels, bilinear, alpha kept.
 Bitmap Scale(const Bitmap& source, int width, int height);
+
+// How a picture is fitted into a box of width by height pixels: stretched over the whole box,
+// or as large as fits inside it with its proportions kept. A picture is never enlarged: the
+// browser stretches a small one itself.
+enum class Fit { Stretch, KeepAspect };
+// The size the picture of sourceWidth by sourceHeight takes in the box.
+void FittedSize(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight, Fit fit, int& width, int& height);
+// Shrinks by averaging (no pixel of a large picture is skipped, so fine patterns do not turn
+// into noise), to the fitted size.
+Bitmap ShrinkToFit(const Bitmap& source, int boxWidth, int boxHeight, Fit fit);
+// Decodes and shrinks to fit the box in one step; a large JPEG is decoded at a half, quarter
+// or eighth of its size directly, so a photo of tens of megapixels costs little memory.
+Bitmap DecodeToFit(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight, Fit fit);
+// True when some pixel is not fully opaque.
+bool HasTransparency(const Bitmap& bitmap);
 
 // Every pixel black or white (opaque), as a 1-bit picture shows it.
 Bitmap ToMonochrome(const Bitmap& source);

@@ -5,7 +5,9 @@
 
 namespace image::detail {
 
-Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
+// With a box (0: the full size), the decoder reads the picture at 1/2, 1/4 or 1/8 of its size
+// (JPEG's own scaling) as long as that still covers the picture's fitted size in the box.
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int boxWidth = 0, int boxHeight = 0, Fit fit = Fit::Stretch);
 Bitmap DecodePng(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodeJpeg(const Bitmap& bitmap, const EncodeOptions& options);
 std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, const EncodeOptions& options);
@@ -27,5 +29,19 @@ inline bool IsLightPixel(const std::uint8_t* rgba) {
 
 // Throws when width by height is empty or above kMaxPixels.
 void CheckDimensions(std::int64_t width, std::int64_t height);
+
+// A decoder's turn under the process's DecodeLimits, held while it works: taken after the
+// picture's size is known and before its pixels are allocated. Throws ImageError when the
+// turn does not come within the limits' wait, or when `pixels` could never fit.
+class DecodeTurn {
+public:
+    explicit DecodeTurn(std::int64_t pixels);
+    ~DecodeTurn();
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+
+private:
+    std::int64_t pixels_;
+};
 
 }  // namespace image::detail

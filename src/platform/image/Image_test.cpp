@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/image/ImageCodecs.h"
 #include "testing/TempDir.h"
 
 using namespace image;
@@ -127,4 +128,100 @@ TEST(Image, FilesAreSavedWholeAndReadBack) {
 TEST(Image, OversizedHeadersAreRefusedBeforeAllocating) {
     EXPECT_THROW(Bitmap(200000, 200000), ImageError);
     EXPECT_THROW(Bitmap(0, 5), ImageError);
+}
+
+namespace {
+
+// A GIF of a canvas and frames laid on it. Every frame's data is that of one pixel of colour
+// 0: enough for 1x1 frames; a larger frame must be refused by its descriptor alone.
+struct GifFrame {
+    int left, top, width, height;
+};
+std::vector<std::uint8_t> GifOf(int canvasWidth, int canvasHeight, std::initializer_list<GifFrame> frames) {
+    std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&](int v) { b.push_back(std::uint8_t(v & 0xFF)), b.push_back(std::uint8_t(v >> 8)); };
+    put16(canvasWidth), put16(canvasHeight);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF});  // two colours: black, white
+    for (const GifFrame& f : frames) {
+        b.push_back(0x2C);
+        put16(f.left), put16(f.top), put16(f.width), put16(f.height);
+        b.push_back(0);
+        // Minimum code size 2; codes clear (4), 0, end (5) in three bits each.
+        b.insert(b.end(), {2, 2, 0x44, 0x01, 0});
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+}  // namespace
+
+TEST(Image, EveryGifFrameIsCheckedBeforeItIsDecoded) {
+    // A well-formed two-frame picture shows its first frame.
+    Bitmap ok = Decode(GifOf(2, 2, {{0, 0, 1, 1}, {1, 1, 1, 1}}));
+    EXPECT_EQ(ok.width, 2);
+    EXPECT_EQ(ok.pixel(0, 0)[3], 255);
+    EXPECT_EQ(ok.pixel(1, 1)[3], 0) << "only the first frame is shown";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> gif;
+    } cases[] = {
+        {"a 1x1 canvas with one frame of 20,000 by 20,000", GifOf(1, 1, {{0, 0, 20000, 20000}})},
+        {"an oversized second frame", GifOf(1, 1, {{0, 0, 1, 1}, {0, 0, 60000, 60000}})},
+        {"a frame placed far outside the canvas", GifOf(1, 1, {{65000, 65000, 1, 1}})},
+    };
+    for (const Case& c : cases) EXPECT_THROW(Decode(c.gif), ImageError) << c.what;
+}
+
+TEST(Image, DecodesRunWithinTheProcessBudgetOrAreRefused) {
+    const DecodeLimits saved = GetDecodeLimits();
+    SetDecodeLimits({.atOnce = 1, .pixels = 1000, .wait = std::chrono::milliseconds(50)});
+    const std::vector<std::uint8_t> png = Encode(Quadrants(), Format::Png);  // 192 pixels
+    {
+        // Another decoder holds the only turn: this one is refused after the wait.
+        detail::DecodeTurn other(10);
+        EXPECT_THROW(Decode(png), ImageError);
+    }
+    {
+        // Two may not hold more pixels than the budget together.
+        SetDecodeLimits({.atOnce = 2, .pixels = 1000, .wait = std::chrono::milliseconds(50)});
+        detail::DecodeTurn other(900);
+        EXPECT_THROW(Decode(png), ImageError);
+    }
+    EXPECT_EQ(Decode(png).width, 16) << "the turn is free again";
+    EXPECT_THROW(Decode(Encode(Quadrants(40, 40), Format::Png)), ImageError) << "beyond the whole budget";
+    SetDecodeLimits(saved);
+}
+
+TEST(Image, PicturesShrinkToFitTheirBoxByAveraging) {
+    // Fine stripes one pixel wide: averaging gives grey; sampling would give black or white.
+    Bitmap stripes(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) std::fill_n(stripes.pixel(x, y), 3, std::uint8_t(x % 2 ? 255 : 0));
+    struct Case {
+        int boxW, boxH;
+        Fit fit;
+        int w, h;
+    } cases[] = {
+        {16, 16, Fit::KeepAspect, 16, 12},   {16, 16, Fit::Stretch, 16, 16},
+        {100, 100, Fit::KeepAspect, 64, 48}, {100, 10, Fit::Stretch, 64, 10},  // never enlarged
+        {32, 40, Fit::KeepAspect, 32, 24},
+    };
+    for (const Case& c : cases) {
+        Bitmap out = ShrinkToFit(stripes, c.boxW, c.boxH, c.fit);
+        EXPECT_EQ(out.width, c.w) << c.boxW << "x" << c.boxH;
+        EXPECT_EQ(out.height, c.h) << c.boxW << "x" << c.boxH;
+        if (out.width < 64) {
+            EXPECT_NEAR(out.pixel(out.width / 2, out.height / 2)[0], 128, 8);
+        }
+    }
+    // A large JPEG is read at a fraction of its size and still fills its box.
+    const std::vector<std::uint8_t> jpeg = Encode(Quadrants(1600, 1200), Format::Jpeg);
+    Bitmap small = DecodeToFit(jpeg, 150, 140, Fit::Stretch);
+    EXPECT_EQ(small.width, 150);
+    EXPECT_EQ(small.height, 140);
+    EXPECT_FALSE(HasTransparency(small));
+    Bitmap kept = DecodeToFit(jpeg, 150, 140, Fit::KeepAspect);
+    EXPECT_EQ(kept.width, 150);
+    EXPECT_EQ(kept.height, 113);
+    EXPECT_LT(MaxDifference(kept, ShrinkToFit(Quadrants(1600, 1200), 150, 140, Fit::KeepAspect), false), 40);
 }

@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 // libjpeg's header needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -30,9 +32,27 @@ void IgnoreJpegMessage(j_common_ptr) {}
 
 }  // namespace
 
-Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The largest JPEG scaling (1/8, 1/4, 1/2) whose picture still covers the fitted size.
+int ScaleDenominator(const jpeg_decompress_struct& info, int boxWidth, int boxHeight, Fit fit) {
+    if (boxWidth <= 0 || boxHeight <= 0) return 1;
+    int w = 0, h = 0;
+    FittedSize(int(info.image_width), int(info.image_height), boxWidth, boxHeight, fit, w, h);
+    for (int denominator : {8, 4, 2})
+        if ((info.image_width + denominator - 1) / denominator >= unsigned(w) &&
+            (info.image_height + denominator - 1) / denominator >= unsigned(h))
+            return denominator;
+    return 1;
+}
+
+}  // namespace
+
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight, Fit fit) {
     Bitmap out;
     std::vector<std::uint8_t> row;
+    std::optional<DecodeTurn> turn;
+    std::string refusal;  // a C++ error met between setjmp and the end: thrown after clean-up
     jpeg_decompress_struct info{};
     JpegError err{};
     info.err = jpeg_std_error(&err.mgr);
@@ -45,37 +65,48 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
         jpeg_create_decompress(&info);
         jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&info, TRUE);
-        CheckDimensions(info.image_width, info.image_height);
         // CMYK pictures (from print shops) come inverted from Adobe tools; libjpeg gives
         // them as stored, so they are converted below; everything else arrives as RGB.
         info.out_color_space =
             info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
-        jpeg_start_decompress(&info);
-        out.width = int(info.output_width);
-        out.height = int(info.output_height);
-        out.rgba.resize(std::size_t(out.width) * out.height * 4);
-        row.resize(std::size_t(out.width) * info.output_components);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW rows[1] = {row.data()};
-            int y = int(info.output_scanline);
-            jpeg_read_scanlines(&info, rows, 1);
-            std::uint8_t* o = out.pixel(0, y);
-            for (int x = 0; x < out.width; ++x, o += 4) {
-                const std::uint8_t* p = row.data() + std::size_t(x) * info.output_components;
-                if (info.out_color_space == JCS_CMYK) {
-                    bool inverted = info.saw_Adobe_marker;
-                    int k = inverted ? p[3] : 255 - p[3];
-                    for (int c = 0; c < 3; ++c) o[c] = std::uint8_t((inverted ? p[c] : 255 - p[c]) * k / 255);
-                } else {
-                    o[0] = p[0], o[1] = p[1], o[2] = p[2];
-                }
-                o[3] = 0xFF;
-            }
+        info.scale_num = 1;
+        info.scale_denom = unsigned(ScaleDenominator(info, boxWidth, boxHeight, fit));
+        jpeg_calc_output_dimensions(&info);
+        try {
+            CheckDimensions(info.image_width, info.image_height);
+            turn.emplace(std::int64_t(info.output_width) * info.output_height);
+        } catch (const ImageError& e) {
+            refusal = e.what();
         }
-        jpeg_finish_decompress(&info);
+        if (refusal.empty()) {
+            jpeg_start_decompress(&info);
+            out.width = int(info.output_width);
+            out.height = int(info.output_height);
+            out.rgba.resize(std::size_t(out.width) * out.height * 4);
+            row.resize(std::size_t(out.width) * info.output_components);
+            while (info.output_scanline < info.output_height) {
+                JSAMPROW rows[1] = {row.data()};
+                int y = int(info.output_scanline);
+                jpeg_read_scanlines(&info, rows, 1);
+                std::uint8_t* o = out.pixel(0, y);
+                for (int x = 0; x < out.width; ++x, o += 4) {
+                    const std::uint8_t* p = row.data() + std::size_t(x) * info.output_components;
+                    if (info.out_color_space == JCS_CMYK) {
+                        bool inverted = info.saw_Adobe_marker;
+                        int k = inverted ? p[3] : 255 - p[3];
+                        for (int c = 0; c < 3; ++c) o[c] = std::uint8_t((inverted ? p[c] : 255 - p[c]) * k / 255);
+                    } else {
+                        o[0] = p[0], o[1] = p[1], o[2] = p[2];
+                    }
+                    o[3] = 0xFF;
+                }
+            }
+            jpeg_finish_decompress(&info);
+        }
     }
     jpeg_destroy_decompress(&info);
     if (failed) throw ImageError(std::string("JPEG: ") + err.message);
+    if (!refusal.empty()) throw ImageError(refusal);
     return out;
 }
 

@@ -2,6 +2,8 @@
 // palette and transparency chunk and reports errors as values.
 #include <png.h>
 
+#include <optional>
+
 #include "platform/image/ImageCodecs.h"
 
 namespace image::detail {
@@ -11,8 +13,10 @@ Bitmap DecodePng(std::span<const std::uint8_t> bytes) {
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
         throw ImageError(std::string("PNG: ") + png.message);
+    std::optional<DecodeTurn> turn;
     try {
         CheckDimensions(png.width, png.height);
+        turn.emplace(std::int64_t(png.width) * png.height);
     } catch (...) {
         png_image_free(&png);
         throw;

@@ -83,6 +83,8 @@ Bitmap DecodeTiff(std::span<const std::uint8_t> bytes) {
     Bitmap out;
     try {
         CheckDimensions(w, h);
+        // The reader's raster and the picture: two copies of the pixels.
+        DecodeTurn turn(2 * std::int64_t(w) * h);
         std::vector<std::uint32_t> raster(std::size_t(w) * h);
         if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) Fail(file);
         out = Bitmap(int(w), int(h));

@@ -28,4 +28,19 @@ private:
     TBiText message_;
 };
 
+// Marks an exception (beside its std::exception base) whose own words are for the log, not
+// for the user: a database engine's message names tables, columns and values, and says
+// nothing a user can act on. The session's event guard writes what() to the log and shows
+// FailureText() instead.
+class TLogOnlyError {
+public:
+    virtual ~TLogOnlyError() = default;
+};
+
+inline const TBiText& FailureText() {
+    static const TBiText text{"تعذر إتمام العملية؛ التفاصيل في سجل البرنامج.",
+                              "The operation could not be completed; the details are in the program's log."};
+    return text;
+}
+
 }  // namespace tallyra

@@ -159,17 +159,10 @@ std::vector<std::string> IniFile::Keys(std::string_view section) const {
     return out;
 }
 
-void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
-    std::lock_guard lock(IniLock());
-    auto lines = Load(path_);
-    std::string text = std::string(key) + "=" + std::string(value);
-    // Replace the key in place; else append it at the end of its section; else add the section.
-    for (Line& l : lines)
-        if (!l.key.empty() && SameText(l.section, section) && SameText(l.key, key)) {
-            l.text = text;
-            Save(path_, lines, private_);
-            return;
-        }
+namespace {
+
+// Appends a key line at the end of its section, adding the section when it is missing.
+void AppendKey(std::vector<Line>& lines, std::string_view section, const std::string& text) {
     ptrdiff_t last = -1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (SameText(lines[i].section, section) && (lines[i].isHeader || !TrimCopy(lines[i].text).empty()))
@@ -187,7 +180,50 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
         lines.push_back(header);
         lines.push_back(nl);
     }
+}
+
+bool IsKeyOf(const Line& l, std::string_view section) { return !l.key.empty() && SameText(l.section, section); }
+
+}  // namespace
+
+void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
+    std::lock_guard lock(IniLock());
+    auto lines = Load(path_);
+    std::string text = std::string(key) + "=" + std::string(value);
+    // Replace the key in place; else append it at the end of its section; else add the section.
+    for (Line& l : lines)
+        if (IsKeyOf(l, section) && SameText(l.key, key)) {
+            l.text = text;
+            Save(path_, lines, private_);
+            return;
+        }
+    AppendKey(lines, section, text);
     Save(path_, lines, private_);
+}
+
+void IniFile::WriteNewest(std::string_view section, std::string_view key, std::string_view value,
+                          size_t maxKeys) const {
+    std::lock_guard lock(IniLock());
+    auto lines = Load(path_);
+    std::vector<Line> kept;
+    size_t others = 0;
+    for (Line& l : lines) {
+        if (IsKeyOf(l, section) && SameText(l.key, key)) continue;
+        others += IsKeyOf(l, section);
+        kept.push_back(std::move(l));
+    }
+    // The first keys of the section are the oldest.
+    size_t drop = others + 1 > maxKeys ? others + 1 - maxKeys : 0;
+    std::vector<Line> out;
+    for (Line& l : kept) {
+        if (drop > 0 && IsKeyOf(l, section)) {
+            --drop;
+            continue;
+        }
+        out.push_back(std::move(l));
+    }
+    AppendKey(out, section, std::string(key) + "=" + std::string(value));
+    Save(path_, out, private_);
 }
 
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) const {

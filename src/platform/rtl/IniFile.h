@@ -29,6 +29,9 @@ public:
     // Throws std::runtime_error when the file cannot be written.
     void Write(std::string_view section, std::string_view key, std::string_view value) const;
     void WriteBool(std::string_view section, std::string_view key, bool value) const;
+    // Writes the key as the newest of its section (moved to the section's end) and drops the
+    // oldest keys of the section beyond maxKeys, in one write.
+    void WriteNewest(std::string_view section, std::string_view key, std::string_view value, size_t maxKeys) const;
     void EraseSection(std::string_view section) const;
     void DeleteKey(std::string_view section, std::string_view key) const;
 

@@ -49,3 +49,17 @@ TEST(IniFile, UnwritableFolderThrows) {
     EXPECT_THROW(ini.Write("A", "B", "C"), std::exception);
     EXPECT_EQ(ini.Read("A", "B", "d"), "d");
 }
+
+TEST(IniFile, WriteNewestKeepsTheMostRecentKeys) {
+    tallyra::testing::TempDir dir;
+    IniFile ini(dir / "n.ini");
+    ini.Write("Port", "HTTP", "8077");
+    for (const char* k : {"a", "b", "c", "d"}) ini.WriteNewest("Lang", k, "1", 3);
+    EXPECT_EQ(ini.Keys("Lang"), (std::vector<std::string>{"b", "c", "d"}));
+    // Writing a kept key again makes it the newest: the next new one drops c, not b.
+    ini.WriteNewest("Lang", "B", "0", 3);
+    ini.WriteNewest("Lang", "e", "1", 3);
+    EXPECT_EQ(ini.Keys("Lang"), (std::vector<std::string>{"d", "B", "e"}));
+    EXPECT_EQ(ini.Read("Lang", "b", ""), "0");
+    EXPECT_EQ(ini.Read("Port", "HTTP", ""), "8077") << "other sections stay";
+}

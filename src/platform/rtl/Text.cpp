@@ -106,6 +106,26 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 
 size_t Utf16Length(std::string_view s) { return Utf8ToUtf16(s).size(); }
 
+size_t CharacterCount(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+bool HasHiddenControls(std::string_view s, bool lineBreaks) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && !(lineBreaks && (c == '\n' || c == '\r' || c == '\t'))) return true;
+        // U+202A..U+202E are E2 80 AA..AE, U+2066..U+2069 are E2 81 A6..A9 in UTF-8.
+        if (c == 0xE2 && i + 2 < s.size()) {
+            const auto b = static_cast<unsigned char>(s[i + 1]), d = static_cast<unsigned char>(s[i + 2]);
+            if ((b == 0x80 && d >= 0xAA && d <= 0xAE) || (b == 0x81 && d >= 0xA6 && d <= 0xA9)) return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> SplitText(std::string_view s, char sep) {
     std::vector<std::string> out;
     size_t start = 0;

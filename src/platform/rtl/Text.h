@@ -26,7 +26,14 @@ std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
 // Number of UTF-16 code units of a UTF-8 text.
 size_t Utf16Length(std::string_view s);
+// Number of characters (code points) of a UTF-8 text, as a database column's width counts.
+size_t CharacterCount(std::string_view s);
 
 std::vector<std::string> SplitText(std::string_view s, char sep);
+
+// True when a text holds a C0 control character (but for line breaks and tabs when
+// lineBreaks is set) or a bidirectional embedding, override or isolate (U+202A to U+202E,
+// U+2066 to U+2069): characters that make a name show as something it is not.
+bool HasHiddenControls(std::string_view s, bool lineBreaks);
 
 }  // namespace tallyra

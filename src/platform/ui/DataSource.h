@@ -29,6 +29,8 @@ public:
     virtual bool ReadOnly() const { return false; }
     // The field's own display format for numbers, for grids and labels that set none.
     virtual std::string FieldDisplayFormat(int field) const { return {}; }
+    // The most characters the field's column takes (VARCHAR(n)); 0 when it sets no limit.
+    virtual int FieldSize(int field) const { return 0; }
     // Changes whenever rows, values or the row count change, so that the widgets showing the
     // data know to send it again.
     virtual uint64_t ChangeStamp() const = 0;

@@ -6,8 +6,10 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/SessionCore.h"
+#include "platform/ui/Widgets.h"
 
 namespace tallyra::ui {
 
@@ -192,7 +194,10 @@ bool TUniDBGrid::CellEditable(int row, int col) const {
 
 void TUniDBGrid::EditCell(int row, int col, const std::string& text) {
     const auto& c = columns_[size_t(col)];
-    if (c.MaxLength > 0 && Utf16Length(text) > size_t(c.MaxLength)) return;
+    if (std::string why = TypedTextRefusal(*this, text, false, c.MaxLength); !why.empty()) {
+        MessageDlg(why, mtError, {mrOk});
+        return;
+    }
     if (!c.KeyFilter.Accepts(text)) return;
     if (!c.PickList.empty() && std::find(c.PickList.begin(), c.PickList.end(), text) == c.PickList.end()) return;
     if (source_->CurrentRow() != row) source_->SetCurrentRow(row);

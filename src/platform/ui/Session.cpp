@@ -42,6 +42,7 @@ void TUniSession::CloseAllForms() {
 
 const std::string& TUniSession::ClientAddress() const { return core_->start.clientAddress; }
 const std::string& TUniSession::SetupKey() const { return core_->start.setupKey; }
+bool TUniSession::ClientForwarded() const { return core_->start.forwarded; }
 
 bool TUniSession::RTL() const { return core_->rtl; }
 
@@ -250,7 +251,10 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
         std::string text = e.what();
         owner.LogError(text);
         try {
-            MessageDlg(text, mtError, {mrOk});
+            // A database's own words stay in the log; the user reads what happened in
+            // their language.
+            MessageDlg(dynamic_cast<const TLogOnlyError*>(&e) ? FailureText().Text(owner.RTL()) : text, mtError,
+                       {mrOk});
         } catch (const std::exception& again) {
             owner.LogError(again.what());
         }
@@ -404,6 +408,14 @@ json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::
     }
     Settle();
     return Answer();
+}
+
+std::unordered_map<int, uint64_t> TSessionCore::UploadLimits() const {
+    std::unordered_map<int, uint64_t> limits;
+    for (const auto& [id, control] : controls)
+        if (auto* upload = dynamic_cast<const TUniFileUpload*>(control); upload && Addressable(*upload))
+            limits[id] = upload->MaxFileSize;
+    return limits;
 }
 
 void TSessionCore::Settle() {

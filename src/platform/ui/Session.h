@@ -25,6 +25,7 @@ struct TSessionStart {
     std::string clientAddress;           // the socket's peer address
     std::filesystem::path cacheFolder;   // this session's own folder under the program's temp/
     std::string setupKey = {};           // the installation's setup key, when the page gave one
+    bool forwarded = false;              // the page came through a proxy (Forwarded, X-Forwarded-For)
 };
 
 class TUniSession {
@@ -37,6 +38,8 @@ public:
     const std::string& ClientAddress() const;
     // The setup key the page gave when the session started ("" for none).
     const std::string& SetupKey() const;
+    // The page came through a proxy: its peer address is the proxy's, not the client's.
+    bool ClientForwarded() const;
 
     // The session's language: true for Arabic (forms open right to left).
     bool RTL() const;

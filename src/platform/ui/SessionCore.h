@@ -53,6 +53,9 @@ public:
     // An uploaded file: checked against the upload control's size and kinds, stored in
     // the cache folder under a name of the server's, and handed to the control.
     json Upload(int widgetId, const std::string& fileName, const std::string& bytes);
+    // The upload controls the user can use now, with the most bytes each takes: an upload
+    // request names one of them before its body is read.
+    std::unordered_map<int, uint64_t> UploadLimits() const;
 
     // Registry.
     void Register(TUniControl& c);

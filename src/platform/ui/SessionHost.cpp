@@ -1,5 +1,7 @@
 #include "platform/ui/SessionHost.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <charconv>
 #include <limits>
@@ -47,8 +49,30 @@ struct Entry {
 
     std::atomic<Clock::rep> lastBadRequestLog{0};
 
+    // The upload controls the session shows now, with their limits, as its last request
+    // left them: read by the upload route before it reads a body, without the session's lock.
+    std::mutex uploadLock;
+    std::unordered_map<int, uint64_t> uploadLimits;
+
     void Touch() { lastActive = Clock::now().time_since_epoch().count(); }
+    bool UploadLimit(int64_t id, uint64_t& limit) {
+        std::lock_guard lock(uploadLock);
+        auto it = uploadLimits.find(int(id));
+        if (id > std::numeric_limits<int32_t>::max() || it == uploadLimits.end()) return false;
+        limit = it->second;
+        return true;
+    }
 };
+
+// Room for the parts of an upload besides the file: its boundaries, names, id and number.
+constexpr size_t kUploadFramingBytes = 16 * 1024;
+
+// The control an upload names in its address ("/ui/upload?id=12"); false when there is none.
+bool UploadIdOf(const Request& req, int64_t& id) {
+    for (const std::string& part : SplitText(req.query, '&'))
+        if (part.rfind("id=", 0) == 0) return detail::ParseSequence(std::string_view(part).substr(3), id);
+    return false;
+}
 
 std::string CookieValue(const Request& req, std::string_view name) {
     std::string header = req.Header("Cookie");
@@ -220,6 +244,11 @@ struct TSessionHost::Impl {
     void AfterRequest(Entry& e, Response& res) {
         if (!e.session) return;
         auto& core = detail::TSessionCore::Of(*e.session);
+        {
+            auto limits = core.UploadLimits();
+            std::lock_guard lock(e.uploadLock);
+            e.uploadLimits = std::move(limits);
+        }
         if (core.restart) {
             res.SetHeader("Set-Cookie", Cookie("", true));
             End(e);
@@ -270,13 +299,19 @@ struct TSessionHost::Impl {
                 End(*old);
             }
         }
+        // A peer that cannot be named is nobody's: never taken for the server's own computer.
+        if (req.remoteAddress.empty()) {
+            SendJson(res, 400, {{"error", "bad request"}});
+            return;
+        }
         auto e = std::make_shared<Entry>();
         e->id = detail::TSessionCore::RandomHex(16);
         e->token = detail::TSessionCore::RandomHex(16);
-        e->address = req.remoteAddress.empty() ? "127.0.0.1" : req.remoteAddress;
+        e->address = req.remoteAddress;
         e->Touch();
         TSessionStart start{e->address, options.tempFolder / ("s" + detail::TSessionCore::RandomHex(8)),
-                            req.Header(kSetupKeyHeader)};
+                            req.Header(kSetupKeyHeader),
+                            req.HasHeader("Forwarded") || req.HasHeader("X-Forwarded-For")};
         std::lock_guard lock(e->mutex);
         if (!Register(e)) {
             res.SetHeader("Retry-After", "60");
@@ -383,9 +418,10 @@ struct TSessionHost::Impl {
                 if (p.name == "id") idPart = &p;
                 if (p.name == "seq") seqPart = &p;
             }
-        int64_t seq = 0, id = 0;
+        int64_t seq = 0, id = 0, named = -1;
         if (!file || !idPart || !seqPart || !detail::ParseSequence(seqPart->content, seq) ||
-            !detail::ParseSequence(idPart->content, id) || id > std::numeric_limits<int32_t>::max()) {
+            !detail::ParseSequence(idPart->content, id) || id > std::numeric_limits<int32_t>::max() ||
+            !UploadIdOf(call->request, named) || named != id) {
             LogBadRequest(*e, call->request);
             SendJson(call->response, 400, {{"error", "bad request"}});
             return call->Finish();
@@ -471,10 +507,15 @@ struct TSessionHost::Impl {
             for (auto& [id, e] : sessions)
                 if (e->lastActive.load() < limit) idle.push_back(e);
         }
+        size_t ended = 0;
         for (auto& e : idle) {
             std::unique_lock lock(e->mutex, std::try_to_lock);
-            if (lock.owns_lock() && e->lastActive.load() < limit) End(*e);
+            if (lock.owns_lock() && e->lastActive.load() < limit) End(*e), ++ended;
         }
+        // What the ended sessions held was spread over the allocator's per-thread arenas,
+        // which keep freed pages for reuse: hand them back to the system, so that a wave of
+        // visitors does not leave the process at its peak.
+        if (ended > 0) malloc_trim(0);
     }
 };
 
@@ -485,15 +526,31 @@ TSessionHost::TSessionHost(http::WebServer& server, Factory factory, TSessionHos
     size_t eventBytes = impl_->options.maxEventBytes;
     server.Post("/ui/start", [p](const Request& q, Response& r) { p->Start(q, r); }, eventBytes);
     // A request of no session of ours is refused before its body is read.
-    auto admit = [p](const Request& q) -> std::optional<Response> {
+    auto admit = [p](const Request& q, size_t&) -> std::optional<Response> {
         Response r;
         if (p->Admit(q, r)) return std::nullopt;
         return r;
     };
     server.PostAsync("/ui/event", [p](std::shared_ptr<Call> c) { p->Event(std::move(c)); }, eventBytes, admit);
     server.PostAsync("/ui/rows", [p](std::shared_ptr<Call> c) { p->Rows(std::move(c)); }, eventBytes, admit);
+    // An upload is admitted only for an upload control the session shows now, within that
+    // control's own limit, before a byte of its body is read or counted against the server's
+    // budget: a visitor with no upload control cannot hold the budget with promised bodies.
+    auto admitUpload = [p](const Request& q, size_t& maxBody) -> std::optional<Response> {
+        Response r;
+        auto e = p->Admit(q, r);
+        if (!e) return r;
+        int64_t id = 0;
+        uint64_t limit = 0;
+        if (!UploadIdOf(q, id) || !e->UploadLimit(id, limit)) {
+            SendJson(r, 403, {{"error", "forbidden"}});
+            return r;
+        }
+        maxBody = size_t(std::min<uint64_t>(maxBody, limit + kUploadFramingBytes));
+        return std::nullopt;
+    };
     server.PostAsync("/ui/upload", [p](std::shared_ptr<Call> c) { p->Upload(std::move(c)); },
-                     impl_->options.maxUploadBytes, admit);
+                     impl_->options.maxUploadBytes, admitUpload);
     server.GetAsync(R"(/ui/file/([0-9a-f]{32}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::File); });
     server.GetAsync(R"(/ui/img/([0-9]{1,9}))", [p](std::shared_ptr<Call> c) { p->WithCookieSession(std::move(c), &Impl::Image); });
     impl_->sweeper = std::thread([p] { p->Sweep(); });

@@ -51,6 +51,10 @@ struct THelloForm : TUniForm {
         };
         btnShow.OnClick = [this] { img.Visible = true; };
         img.Visible = false;
+        btnShowUpload.OnClick = [this] { up.Visible = true; };
+        up.Visible = false;
+        up.MaxFileSize = 1000;
+        up.OnCompleted = [this](const TUploadedFile& f) { lbl.Caption = "got " + std::to_string(f.Size); };
         // The smallest GIF: a header is all the picture check looks at.
         img.SetPicture(std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
         btn.OnClick = [this] {
@@ -63,7 +67,9 @@ struct THelloForm : TUniForm {
     }
     TUniButton btn{*this, "btn"}, btnLogin{*this, "btnLogin"}, btnQuit{*this, "btnQuit"};
     TUniButton btnSlow{*this, "btnSlow"}, btnPage{*this, "btnPage"}, btnShow{*this, "btnShow"};
+    TUniButton btnShowUpload{*this, "btnShowUpload"};
     TUniImage img{*this, "img"};
+    TUniFileUpload up{*this, "up"};
     TUniLabel lbl{*this, "lbl"};
 };
 
@@ -81,6 +87,7 @@ struct SessionHostTest : ::testing::Test {
     std::unique_ptr<http::Client> client;
     std::chrono::seconds timeout{3600};
     std::vector<std::string> setupKeys;
+    std::vector<bool> forwarded;
 
     void SetUp() override {
         std::filesystem::create_directories(dir / "client");
@@ -99,6 +106,7 @@ struct SessionHostTest : ::testing::Test {
             *server,
             [this](TSessionStart s) {
                 setupKeys.push_back(s.setupKey);
+                forwarded.push_back(s.forwarded);
                 if (s.setupKey == "fail") throw std::runtime_error("secret detail");
                 return std::make_unique<THelloSession>(std::move(s));
             },
@@ -171,6 +179,13 @@ TEST_F(SessionHostTest, CookieTokenAndOwnSessionOnly) {
     EXPECT_EQ(client->Get(url.c_str(), {{"Cookie", b.cookie}})->status, 404);
     // A request without the client's header is refused (no cross-site form posts).
     EXPECT_EQ(client->Post("/ui/event", {{"Cookie", a.cookie}, {"X-Tallyra-Token", a.token}}, click.dump(), "text/plain")->status, 400);
+}
+
+TEST_F(SessionHostTest, APageThroughAProxyIsMarkedForwarded) {
+    StartSession();
+    StartSession({{"X-Forwarded-For", "203.0.113.7"}});
+    StartSession({{"Forwarded", "for=203.0.113.7"}});
+    EXPECT_EQ(forwarded, (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(SessionHostTest, RenewalRestartAndExpiry) {
@@ -331,6 +346,33 @@ TEST_F(SessionHostTest, ServedDocumentsAndPictures) {
                                "application/json");
     EXPECT_EQ(failed->status, 500);
     EXPECT_EQ(failed->body.find("secret"), std::string::npos);
+}
+
+TEST_F(SessionHostTest, UploadsAreAdmittedOnlyForAShownUploadControlWithinItsLimit) {
+    auto a = StartSession();
+    const int up = IdOf(a.answer, "up");
+    auto upload = [&](const std::string& target, int id, int64_t seq, size_t bytes) {
+        const std::string body =
+            "--B\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\n" + std::to_string(id) +
+            "\r\n--B\r\nContent-Disposition: form-data; name=\"seq\"\r\n\r\n" + std::to_string(seq) +
+            "\r\n--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.txt\"\r\n\r\n" +
+            std::string(bytes, 'x') + "\r\n--B--\r\n";
+        http::Client own("127.0.0.1", port);
+        return own.Post(target, {{"X-Requested-With", "tallyra"}, {"X-Tallyra-Token", a.token}, {"Cookie", a.cookie}},
+                        body, "multipart/form-data; boundary=B");
+    };
+    const std::string target = "/ui/upload?id=" + std::to_string(up);
+    EXPECT_EQ(upload(target, up, 1, 10)->status, 403) << "the control is not shown";
+    EXPECT_EQ(upload("/ui/upload?id=" + std::to_string(IdOf(a.answer, "btn")), IdOf(a.answer, "btn"), 1, 10)->status,
+              403)
+        << "no upload control";
+    Event(a.cookie, a.token, Click(1, IdOf(a.answer, "btnShowUpload")));
+    EXPECT_EQ(upload(target, up, 2, 100 * 1024)->status, 413) << "over the control's own limit, refused by its length";
+    EXPECT_EQ(upload("/ui/upload", up, 2, 10)->status, 403) << "the address names no control";
+    EXPECT_EQ(upload(target, up + 1, 2, 10)->status, 400) << "the body names another control";
+    auto stored = upload(target, up, 2, 500);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_NE(stored->body.find("got 500"), std::string::npos);
 }
 
 struct CappedHostTest : SessionHostTest {

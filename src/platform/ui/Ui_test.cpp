@@ -45,6 +45,12 @@ public:
             ++posts;  // never reached
         };
         btnThrow.OnClick = [] { throw std::runtime_error("Disk full"); };
+        btnDbFail.OnClick = [] {
+            struct TEngineWords : std::runtime_error, tallyra::TLogOnlyError {
+                using std::runtime_error::runtime_error;
+            };
+            throw TEngineWords("LIKE or GLOB pattern too complex");
+        };
         btnRefuse.OnClick = [] { throw tallyra::TBiTextError({"لا توجد أرقام.", "No numbers."}); };
         btnAsk.OnClick = [this] {
             MessageDlg("Delete the line?", mtConfirmation, {mrYes, mrNo}, [this](TModalResult r) { answers.push_back(r); },
@@ -65,10 +71,12 @@ public:
     TUniPanel pnlTop{*this, "pnlTop"};
     TUniEdit edtName{pnlTop, "edtName"};
     TUniEdit edtQty{pnlTop, "edtQty"};
+    TUniMemo memNote{*this, "memNote"};
     TUniLabel lblTotal{pnlTop, "lblTotal"};
     TUniButton btnPost{*this, "btnPost"};
     TUniButton btnAbort{*this, "btnAbort"};
     TUniButton btnThrow{*this, "btnThrow"};
+    TUniButton btnDbFail{*this, "btnDbFail"};
     TUniButton btnAsk{*this, "btnAsk"};
     TUniButton btnRefuse{*this, "btnRefuse"};
 };
@@ -137,24 +145,61 @@ TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
     struct Case {
         const char* what;
         std::function<void()> prepare;
-        TUniEdit* edit;
+        TUniCustomEdit* edit;
         std::string text;
         std::string kept;
+        const char* told;  // the refusal the user reads, if any
     } cases[] = {
-        {"too long", [] {}, &f.edtName, "abcdef", ""},
-        {"five UTF-16 units fit", [] {}, &f.edtName, "أحمدع", "أحمدع"},
-        {"letters in a digits box", [] {}, &f.edtQty, "12a", ""},
-        {"read-only", [&] { t->Run([&] { f.edtQty.ReadOnly = true; }); }, &f.edtQty, "5", ""},
-        {"disabled parent", [&] { t->Run([&] { f.edtQty.ReadOnly = false; f.pnlTop.Enabled = false; }); }, &f.edtQty, "7", ""},
-        {"hidden", [&] { t->Run([&] { f.pnlTop.Enabled = true; f.edtQty.Visible = false; }); }, &f.edtQty, "8", ""},
+        {"too long", [] {}, &f.edtName, "abcdef", "", "The text is longer than 5 characters."},
+        {"five UTF-16 units fit", [] {}, &f.edtName, "أحمدع", "أحمدع", nullptr},
+        {"a NUL", [] {}, &f.edtName, std::string("a\0b", 3), "أحمدع", "control characters"},
+        {"BEL and ESC", [] {}, &f.edtName, "\a\x1b[2J", "أحمدع", "control characters"},
+        {"a line break in one line", [] {}, &f.edtName, "a\nb", "أحمدع", "control characters"},
+        {"right-to-left override", [] {}, &f.edtName, "gpj\u202Eexe", "أحمدع", "direction marks"},
+        {"an isolate", [] {}, &f.edtName, "a\u2066b", "أحمدع", "direction marks"},
+        {"a memo keeps lines and tabs", [] {}, &f.memNote, "one\r\n\ttwo", "one\r\n\ttwo", nullptr},
+        {"but no other control", [] {}, &f.memNote, "x\x7f\x01", "one\r\n\ttwo", "control characters"},
+        {"nor an override", [] {}, &f.memNote, "\u202Dx", "one\r\n\ttwo", "direction marks"},
+        {"a memo's own bound", [] {}, &f.memNote, std::string(kMemoMaxLength + 1, 'x'), "one\r\n\ttwo", "65536"},
+        {"letters in a digits box", [] {}, &f.edtQty, "12a", "", nullptr},
+        {"read-only", [&] { t->Run([&] { f.edtQty.ReadOnly = true; }); }, &f.edtQty, "5", "", nullptr},
+        {"disabled parent",
+         [&] {
+             t->Run([&] {
+                 f.edtQty.ReadOnly = false;
+                 f.pnlTop.Enabled = false;
+             });
+         },
+         &f.edtQty, "7", "", nullptr},
+        {"hidden",
+         [&] {
+             t->Run([&] {
+                 f.pnlTop.Enabled = true;
+                 f.edtQty.Visible = false;
+             });
+         },
+         &f.edtQty, "8", "", nullptr},
     };
     for (auto& c : cases) {
         c.prepare();
         t->SetText(*c.edit, c.text);
         t->Click(f.btnPost);
         EXPECT_EQ(c.edit->Text(), c.kept) << c.what;
+        if (c.told) {
+            ASSERT_EQ(t->Dialogs().size(), 1u) << c.what;
+            EXPECT_NE(t->Dialogs()[0].Text.find(c.told), std::string::npos) << c.what << ": " << t->Dialogs()[0].Text;
+            t->Answer(mrOk);
+        }
+        EXPECT_TRUE(t->Dialogs().empty()) << c.what;
         EXPECT_EQ(t->ClientDifference(), "") << c.what;  // a refused value is put back in the browser
     }
+    // The refusal speaks the session's language.
+    Start(true);
+    auto& ar = t->Open<TOrderForm>();
+    t->SetText(ar.edtName, "\u202E");
+    t->Click(ar.btnPost);
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Text, "النص يحتوي على رموز تحكم أو علامات اتجاه غير مسموح بها.");
 }
 
 TEST_F(UiFixture, NumberBoxesHoldOnlyNumbersTheyCanRead) {
@@ -249,6 +294,17 @@ TEST_F(UiFixture, SilentAbortKeepsTheQueuedMessageAndOtherErrorsAreShown) {
     EXPECT_EQ(t->Dialogs()[0].Text, "Disk full");
     EXPECT_EQ(t->Dialogs()[0].Type, mtError);
     EXPECT_EQ(session->errors, std::vector<std::string>{"Disk full"});
+    t->Answer(mrOk);
+
+    // A database's own words go to the log; the user reads what happened in their language.
+    for (bool arabic : {false, true}) {
+        Start(arabic);
+        auto& g = t->Open<TOrderForm>();
+        t->Click(g.btnDbFail);
+        ASSERT_EQ(t->Dialogs().size(), 1u);
+        EXPECT_EQ(t->Dialogs()[0].Text, tallyra::FailureText().Text(arabic));
+        EXPECT_EQ(session->errors, std::vector<std::string>{"LIKE or GLOB pattern too complex"});
+    }
 }
 
 TEST_F(UiFixture, BilingualRefusalShowsInTheSessionsLanguageAndIsNoError) {

@@ -16,6 +16,19 @@ namespace tallyra::ui {
 using detail::TUiEvent;
 using nlohmann::json;
 
+// The browser keeps to the length itself, so a refusal here means a paste of hidden
+// characters or a request not made by our page: the user is told rather than left guessing.
+std::string TypedTextRefusal(const TUniControl& c, const std::string& text, bool multiLine, int maxLength) {
+    const bool ar = c.Session().RTL();
+    if (HasHiddenControls(text, multiLine))
+        return ar ? "النص يحتوي على رموز تحكم أو علامات اتجاه غير مسموح بها."
+                  : "The text holds control characters or direction marks that are not allowed.";
+    if (maxLength > 0 && Utf16Length(text) > size_t(maxLength))
+        return ar ? "النص أطول من " + std::to_string(maxLength) + " حرفاً."
+                  : "The text is longer than " + std::to_string(maxLength) + " characters.";
+    return {};
+}
+
 namespace {
 
 std::string ValueText(const json& v, const char* key) {
@@ -33,6 +46,14 @@ bool HasString(const json& v, const char* key) {
 bool TextFits(const std::string& text, int maxLength, const TKeyFilter& filter) {
     if (maxLength > 0 && Utf16Length(text) > size_t(maxLength)) return false;
     return filter.Accepts(text);
+}
+
+// Refuses a typed text with its message (see TypedTextRefusal); true when it was refused.
+bool RefuseTypedText(const TUniControl& c, const std::string& text, bool multiLine, int maxLength) {
+    const std::string why = TypedTextRefusal(c, text, multiLine, maxLength);
+    if (why.empty()) return false;
+    if (c.Usable()) MessageDlg(why, mtError, {mrOk});
+    return true;
 }
 
 const char* AlignName(TTextAlign a) { return a == taRightJustify ? "right" : a == taCenter ? "center" : "left"; }
@@ -132,7 +153,7 @@ void TUniCustomEdit::Describe(json& p) const {
     TUniControl::Describe(p);
     p["text"] = Text();
     if (ReadOnly) p["ro"] = true;
-    if (MaxLength > 0) p["max"] = int(MaxLength);
+    if (int max = EffectiveMaxLength(); max > 0) p["max"] = max;
     DescribeKeyFilter(p, "filter", KeyFilter);
     if (Alignment != taLeftJustify) p["talign"] = AlignName(Alignment);
     if (!EmptyText->empty()) p["empty"] = EmptyText();
@@ -141,10 +162,19 @@ void TUniCustomEdit::Describe(json& p) const {
     if (OnKeyDown) p["keys"] = true;
 }
 
+int TUniCustomEdit::EffectiveMaxLength() const {
+    if (MaxLength > 0) return MaxLength;
+    if (link_.Bound())
+        if (int field = link_.Source->FieldIndex(link_.Field); field >= 0)
+            if (int size = link_.Source->FieldSize(field); size > 0) return size;
+    return MultiLine() ? kMemoMaxLength : 0;
+}
+
 bool TUniCustomEdit::ApplyValue(const json& value) {
     if (!HasString(value, "text")) return false;
     std::string text = ValueText(value, "text");
-    if (!TextFits(text, MaxLength, KeyFilter) || !ValidText(text)) return false;
+    if (RefuseTypedText(*this, text, MultiLine(), EffectiveMaxLength())) return false;
+    if (!TextFits(text, 0, KeyFilter) || !ValidText(text)) return false;
     Text = std::move(text);
     return true;
 }
@@ -424,7 +454,7 @@ bool TUniComboBox::ApplyValue(const json& value) {
         return true;
     }
     std::string text = ValueText(value, "text");
-    if (MaxLength > 0 && Utf16Length(text) > size_t(MaxLength)) return false;
+    if (RefuseTypedText(*this, text, false, MaxLength)) return false;
     SetText(std::move(text));
     return true;
 }
@@ -669,7 +699,11 @@ bool TUniImage::LoadFromFile(const std::filesystem::path& file) {
 }
 
 bool TUniImage::SetPicture(std::string bytes) {
-    std::string mime = SniffPicture(bytes);
+    return SetSharedPicture(std::make_shared<const std::string>(std::move(bytes)));
+}
+
+bool TUniImage::SetSharedPicture(std::shared_ptr<const std::string> bytes) {
+    std::string mime = bytes ? SniffPicture(*bytes) : std::string();
     if (mime.empty()) {
         ClearPicture();
         return false;
@@ -682,16 +716,21 @@ bool TUniImage::SetPicture(std::string bytes) {
 }
 
 void TUniImage::ClearPicture() {
-    if (bytes_.empty()) return;
-    bytes_.clear();
+    if (!bytes_) return;
+    bytes_.reset();
     mime_.clear();
     ++version_;
     Touch();
 }
 
+const std::string& TUniImage::PictureBytes() const {
+    static const std::string none;
+    return bytes_ ? *bytes_ : none;
+}
+
 void TUniImage::Describe(json& p) const {
     TUniControl::Describe(p);
-    if (!bytes_.empty()) p["src"] = "/ui/img/" + std::to_string(Id()) + "?v=" + std::to_string(version_);
+    if (bytes_) p["src"] = "/ui/img/" + std::to_string(Id()) + "?v=" + std::to_string(version_);
     p["fit"] = Fit == pfStretch ? "stretch" : Fit == pfProportional ? "contain" : "none";
     if (Center) p["center"] = true;
     if (OnClick) p["click"] = true;

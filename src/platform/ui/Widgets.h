@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,25 @@ private:
     std::string displayFormat_;
 };
 
-// The common part of the boxes that take typed text.
+// Why a text typed into control c cannot be taken, in the session's language; empty when it
+// can: control characters (but for line breaks and tabs in a multi-line box), bidirectional
+// overrides and isolates, or more than maxLength UTF-16 code units (0: no limit).
+std::string TypedTextRefusal(const TUniControl& c, const std::string& text, bool multiLine, int maxLength);
+
+// The most a memo takes when neither its MaxLength nor its field's width says less.
+inline constexpr int kMemoMaxLength = 65536;
+
+// The common part of the boxes that take typed text. A text the browser sends is refused
+// with a message in the session's language when it is longer than the box takes, or holds
+// control characters (a memo keeps line breaks and tabs) or the bidirectional overrides and
+// isolates, which would let a name show as something it is not.
 class TUniCustomEdit : public TUniControl {
 public:
     Prop<std::string> Text{this};
     Prop<bool> ReadOnly{this, false};
-    Prop<int> MaxLength{this, 0};  // in UTF-16 code units, as the browser counts; 0: no limit
+    // In UTF-16 code units, as the browser counts; 0: the bound field's width, else no limit
+    // (a memo: kMemoMaxLength).
+    Prop<int> MaxLength{this, 0};
     Prop<TKeyFilter> KeyFilter{this};
     Prop<TTextAlign> Alignment{this, taLeftJustify};
     Prop<std::string> EmptyText{this};  // shown greyed while the box is empty
@@ -86,9 +100,12 @@ public:
     // stored into it.
     void BindField(TUiDataSource& source, std::string field);
     const TFieldLink& FieldLink() const { return link_; }
+    // The limit in force: MaxLength, else the bound field's width, else none (a memo's own).
+    int EffectiveMaxLength() const;
 
 protected:
     TUniCustomEdit(TUniControl& parent, std::string_view type, std::string name);
+    virtual bool MultiLine() const { return false; }
     void Describe(nlohmann::json& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
@@ -118,6 +135,7 @@ public:
 
 protected:
     void Describe(nlohmann::json& p) const override;
+    bool MultiLine() const override { return true; }
 };
 
 // A number box. The text is kept as typed ("12.5"); Value and AsCurrency read it. A number
@@ -359,8 +377,13 @@ public:
     // is no picture.
     bool LoadFromFile(const std::filesystem::path& file);
     bool SetPicture(std::string bytes);
+    // Shows a picture that other controls, of this session or others, may show as well (a
+    // photo of the process's scaled-picture cache): the control keeps a reference to the
+    // bytes, never a copy of its own.
+    bool SetSharedPicture(std::shared_ptr<const std::string> bytes);
     void ClearPicture();
-    const std::string& PictureBytes() const { return bytes_; }
+    const std::string& PictureBytes() const;
+    const std::shared_ptr<const std::string>& SharedPicture() const { return bytes_; }
     const std::string& MimeType() const { return mime_; }
 
 protected:
@@ -369,7 +392,8 @@ protected:
     bool HandlesEvent(std::string_view type) const override;
 
 private:
-    std::string bytes_, mime_;
+    std::shared_ptr<const std::string> bytes_;
+    std::string mime_;
     int version_ = 0;
 };
 

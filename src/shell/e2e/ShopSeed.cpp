@@ -1,15 +1,21 @@
-// tallyra-shop-seed --root PROGRAM_FOLDER
+// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items, one with an apostrophe in its name, and one bank.
+// --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
+// full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
+// photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <random>
 
 #include "common/ConnectionSettings.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
+#include "platform/image/Image.h"
 #include "platform/rtl/IniFile.h"
 #include "schema/SchemaCreation.h"
 #include "shell/OrvinAdoConnection.h"
@@ -47,11 +53,122 @@ void Seed(db::Connection& db) {
     }
 }
 
+// A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.
+std::vector<std::uint8_t> LargePhoto() {
+    image::Bitmap noise(3200, 2400);
+    std::mt19937 random(7);
+    for (size_t i = 0; i < noise.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c) noise.rgba[i + size_t(c)] = std::uint8_t(random());
+    return image::Encode(noise, image::Format::Jpeg, {.jpegQuality = 96});
+}
+
+// The LZW data of `pixels` pixels of colour 0 as a GIF encoder writes them (minimum code
+// size 2): runs of one colour compress to codes of ever longer runs, so two billion pixels
+// take about 1.5 MB.
+std::vector<std::uint8_t> LzwOfOneColour(int64_t pixels) {
+    std::vector<std::uint8_t> bytes;
+    uint32_t pending = 0;
+    int pendingBits = 0, bits = 3, maxCode = 8, next = 6;
+    auto put = [&](int code) {
+        pending |= uint32_t(code) << pendingBits;
+        pendingBits += bits;
+        while (pendingBits >= 8) {
+            bytes.push_back(std::uint8_t(pending & 0xFF));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+        if (next >= maxCode && code <= 4095) maxCode = 1 << ++bits;
+    };
+    auto clear = [&] {
+        put(4);
+        next = 6, bits = 3, maxCode = 8;
+    };
+    // The code of a run of `length` pixels: the colour itself, else the table entry made
+    // for it (runs of 2, 3, ... take codes 6, 7, ... after each clear).
+    auto code = [](int64_t length) { return length == 1 ? 0 : int(length + 4); };
+    clear();
+    int64_t run = 1, longest = 1, left = pixels - 1;
+    while (left > 0) {
+        const int64_t take = std::min(longest - run, left);
+        run += take, left -= take;
+        if (left == 0) break;
+        put(code(run));
+        --left;
+        if (next >= 4095) {
+            clear();
+            longest = 1;
+        } else {
+            ++next;
+            longest = run + 1;
+        }
+        run = 1;
+    }
+    put(code(run));
+    put(5);
+    if (pendingBits > 0) bytes.push_back(std::uint8_t(pending & 0xFF));
+    return bytes;
+}
+
+std::vector<std::uint8_t> GifBomb() {
+    const int side = 46000;
+    std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, std::uint8_t(side & 0xFF), std::uint8_t(side >> 8),
+                           std::uint8_t(side & 0xFF), std::uint8_t(side >> 8), 0, 2});
+    const std::vector<std::uint8_t> data = LzwOfOneColour(int64_t(side) * side);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        gif.push_back(std::uint8_t(n));
+        gif.insert(gif.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + n));
+    }
+    gif.push_back(0);
+    gif.push_back(0x3B);
+    return gif;
+}
+
+void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+// Web items with a photo each, and the item with the hostile GIF.
+void SeedPhotos(db::Connection& db, const std::filesystem::path& photos, int count, bool gifBomb) {
+    std::filesystem::create_directories(photos);
+    const std::vector<std::uint8_t> photo = count > 0 ? LargePhoto() : std::vector<std::uint8_t>();
+    auto add = [&](const std::string& id, const std::string& file) {
+        db.Execute(
+            "Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Visible_inWebPage, WebSitePrice) "
+            "Values (?, ?, ?, 3, 1, 1, 5)",
+            {id, "صورة " + id, "Photo " + id});
+        db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {id});
+        db.Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values (?, 1, ?, 1)", {id, file});
+    };
+    if (gifBomb) {
+        WriteFile(photos / "bomb.gif", GifBomb());
+        add("G1", "bomb.gif");
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "P" + std::to_string(100 + i);
+        WriteFile(photos / (id + ".jpg"), photo);
+        add(id, id + ".jpg");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "--root") != 0) {
-        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER\n";
+    int photos = 0;
+    bool gifBomb = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
+            photos = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--gif-bomb") == 0)
+            gifBomb = true;
+        else
+            argc = 0;
+    }
+    if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
+        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb]\n";
         return 2;
     }
     try {
@@ -61,15 +178,20 @@ int main(int argc, char** argv) {
         Tx11AdoConnection conn;
         conn.SetConnectParams(db::ConnectParams::Sqlite((files.filesFolder / "Tallyra.db").string()));
         conn.Open();
+        TMMConnectionSettings settings(files);
         {
             db::TransactionGuard unit(conn.Db());
             schema::CreateSchema(conn.Db());
-            AddAdminAccount(conn, "Admins", "admin", "Admin pass 1", files.filesFolder);
+            settings.AdminGroupName = "Admins";
+            settings.AdminUserName = "admin";
+            settings.AdminUserPass = "Admin pass 1";
+            AddAdminAccount(conn, settings, files.filesFolder);
             Seed(conn.Db());
+            SeedPhotos(conn.Db(), files.filesFolder / "items", photos, gifBomb);
             unit.Commit();
         }
         conn.Close();
-        TMMConnectionSettings settings(files);
+        settings.AdminUserPass.clear();
         settings.DatabaseName = "Tallyra";
         settings.Description = "Tallyra";
         settings.EngineType = etAccess;

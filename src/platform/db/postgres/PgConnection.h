@@ -30,6 +30,8 @@ public:
     void ClearStatementCache() override;
 
     PGconn* Handle() const { return conn_; }
+    // A name for a cursor that no other cursor of this connection has.
+    std::string NewCursorName() { return "tallyra_rows_" + std::to_string(++nextCursor_); }
 
 protected:
     void BeginOutermost(TxMode mode) override;
@@ -68,6 +70,7 @@ private:
     StatementCache<Prepared> cache_;
     bool clearing_ = false;
     uint64_t nextStatement_ = 0;
+    uint64_t nextCursor_ = 0;
     std::unordered_map<Oid, TableInfo> tables_;
 };
 

@@ -1,0 +1,70 @@
+// A new user's first hour, from an empty program folder, in both languages: the first start
+// creates the database with the firm and its first store, the administrator logs in (with a
+// new session id), the store picker offers that store, and a store-bound leaf of the menu
+// reaches its screen's command instead of asking for a branch.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startServer, launchBrowser, input, button, named } from "./harness.mjs";
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const row = (name) => `${named(name)} > .t-mrow`;
+const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
+const sessionCookie = async (context) => (await context.cookies()).find((c) => c.name === "tallyra_sid")?.value;
+
+for (const arabic of [false, true]) {
+  test(`${arabic ? "Arabic" : "English"}: first start to an open document leaf`, async () => {
+    const server = await startServer(arabic ? "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n" : "");
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const fill = (form, box, value) => page.fill(`${named(form)} ${input(box)}`, value);
+    try {
+      await page.goto(server.url);
+      await page.locator(named("FirstStart")).waitFor();
+      // A store named in neither language is refused, and nothing is created.
+      await fill("FirstStart", "XUserName", "boss");
+      await fill("FirstStart", "XPassword", "Boss pass 1");
+      await fill("FirstStart", "XConfirm", "Boss pass 1");
+      await page.click(`${named("FirstStart")} ${button("btnOk")}`);
+      await page.locator(okBox).waitFor();
+      assert.match(await page.locator(named("MessageDlg")).textContent(),
+        arabic ? /اكتب اسم المخزن الأول/ : /Type the first store's name\./);
+      await page.click(okBox);
+      await fill("FirstStart", "XPassword", "Boss pass 1");
+      await fill("FirstStart", "XConfirm", "Boss pass 1");
+      await fill("FirstStart", "XFirmName", "Noor Trading");
+      await fill("FirstStart", "XStoreName", "المخزن الرئيسي");
+      await fill("FirstStart", "XStoreNameE", "Main store");
+      await page.click(`${named("FirstStart")} ${button("btnOk")}`);
+      await page.locator(named("FirstStart")).waitFor({ state: "hidden" });
+      await page.waitForFunction(() => document.querySelector('[data-name="xFirmName"]')?.textContent === "Noor Trading");
+
+      const anonymous = await sessionCookie(context);
+      await page.click(button("btnEmplogin"));
+      await page.locator(named("SecLogin")).waitFor();
+      await fill("SecLogin", "XUserName", "boss");
+      await fill("SecLogin", "XPassword", "Boss pass 1");
+      await page.click(`${named("SecLogin")} ${button("btnOk")}`);
+      await page.locator(named("FormSelectStore")).waitFor();
+      const storeName = arabic ? "المخزن الرئيسي" : "Main store";
+      await page.locator(`${named("FormSelectStore")} :text("${storeName}")`).first().waitFor();
+      await page.click(`${named("FormSelectStore")} ${button("btnOk")}`);
+      await page.waitForFunction((name) =>
+        document.querySelector('[data-name="btnCurrStore"] button')?.textContent === name, storeName);
+      assert.notEqual(await sessionCookie(context), anonymous, "a staff login renews the session id");
+
+      await page.click(button("btnoperation"));
+      await page.click(row("mItems"));
+      await page.click(row("mItems_Receivingvouchers"));
+      await page.locator(okBox).waitFor();
+      const text = await page.locator(named("MessageDlg")).textContent();
+      assert.match(text, /The specified procedure \[StockIn\] not registered\./);
+      assert.doesNotMatch(text, /Please Select Branch|لم يتم اختيار الفرع/);
+    } finally {
+      await context.close();
+      await server.stop();
+    }
+  });
+}
