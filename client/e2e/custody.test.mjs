@@ -35,6 +35,7 @@ test("Arabic: departments, an employee under a sub-department, and his group", a
     // الاقسام: a main department, then a sub-department of it.
     await custody(page, "mCustody_Departments", "DepTree");
     await click(page, "DepTree", "btn_Main");
+    await page.waitForFunction(() => document.querySelector('[data-name="DepTree"] [data-name="xFirm_id"] input')?.value === "01");
     await page.fill(field("DepTree", "xName_a"), "الإدارة العامة");
     await click(page, "DepTree", "btnSave");
     await page.waitForSelector(node("DepTree", "1:الإدارة العامة"));
@@ -51,13 +52,11 @@ test("Arabic: departments, an employee under a sub-department, and his group", a
     await page.click(node("EmpList", "1:الإدارة العامة") + " .t-toggle");
     await page.click(node("EmpList", "2:الحسابات"));
     await page.waitForSelector(node("EmpList", "2:الحسابات") + ".t-selected");
-    await click(page, "EmpList", "btnAdd");
-    await page.waitForFunction(() => document.querySelector('[data-name="EmpList"] [data-name="xEmp_id"] input')?.value === "1");
-    await page.fill(field("EmpList", "xName_a"), "سالم أحمد");
-    await click(page, "EmpList", "btnSave");
-    await page.waitForSelector(`${cell("EmpList", "G1", 0, 1)}:has-text("سالم أحمد")`);
-    for (const [r, name] of [[1, "خالد"], [2, "منى"], [3, "ريم"]]) {
+    // Each new employee is typed once his proposed number shows, and saved.
+    for (const [r, name] of [[0, "سالم أحمد"], [1, "خالد"], [2, "منى"], [3, "ريم"]]) {
       await click(page, "EmpList", "btnAdd");
+      await page.waitForFunction(
+        (n) => document.querySelector('[data-name="EmpList"] [data-name="xEmp_id"] input')?.value === n, String(r + 1));
       await page.fill(field("EmpList", "xName_a"), name);
       await click(page, "EmpList", "btnSave");
       await page.waitForSelector(`${cell("EmpList", "G1", r, 1)}:has-text("${name}")`);
