@@ -78,7 +78,7 @@ bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPri
     std::optional<TPrintData> read = ReadPrintData(print);
     if (!read) return false;
     data = std::move(*read);
-    if (data.Count() == 0 || data.Header().Empty()) {
+    if (data.Count() == 0 || (data.Header().Empty() && !print.EmptyPrints)) {
         ShowNoRecords();
         return false;
     }
@@ -99,8 +99,12 @@ bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPri
 }
 
 bool RunDocumentPrint(const TDocumentPrint& print) {
-    report::Report rep;
     TPrintData data;
+    return RunDocumentPrint(print, data);
+}
+
+bool RunDocumentPrint(const TDocumentPrint& print, TPrintData& data) {
+    report::Report rep;
     if (!PrepareDocumentPrint(print, rep, data)) return false;
     DataFrTools().MyFrxShow(rep);
     return true;

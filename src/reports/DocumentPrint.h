@@ -29,7 +29,7 @@
 //     even while another session rewrites the document. A query the database refuses
 //     shows its message, a line break and the SQL, and the print ends there. A header
 //     (the first dataset) without a row: "No records." and no PDF, never an empty
-//     document that looks real.
+//     document that looks real (a criteria report, EmptyPrints, prints its empty pages).
 //  4. The layout, fixed (Layout) or chosen from what was read (ChooseLayout; an empty
 //     name ends the print, the chooser having said why), loaded for the session's
 //     language with the firm variables (LoadReportFile: "Can't load report file." when
@@ -123,11 +123,17 @@ struct TDocumentPrint {
     int PrinterIndex = -1;
     // The print's own variables, from what was read.
     std::function<TPrintVariables(const TPrintData&)> Variables{};
+    // A report over what the user asked for (a criteria report) prints its pages when
+    // nothing matched, titles and zero totals saying so; a document without a row is no
+    // document and gives "No records." instead.
+    bool EmptyPrints = false;
 };
 
 // The whole print; true when a PDF was shown. A refused Shown right ends with the silent
 // abort, as every refusal of a screen does.
 bool RunDocumentPrint(const TDocumentPrint& print);
+// The same, handing back what was read (a criteria form keeps its last result).
+bool RunDocumentPrint(const TDocumentPrint& print, TPrintData& data);
 
 // Steps 1 to 5 and the preparing, without the PDF: rep holds the prepared pages and data
 // what was read. False when the print ended (the user has been told why, unless the

@@ -123,6 +123,13 @@ bool TUniMainModule::SetUpConnection() {
     return Conn.Connected();
 }
 
+bool TUniMainModule::DeleteStockDocument(int32_t storeId, int32_t transType, int32_t transId, std::string& refusal) {
+    if (!Stock) Stock = TTStock::CreateUser(Conn);
+    if (Stock->DelTransaction(storeId, transType, transId)) return true;
+    refusal = Stock->ErrorMessage();
+    return false;
+}
+
 TUpgradeResult TUniMainModule::UpgradeSessionDB() {
     TUpgradeResult result = RunDBUpgrade(Conn);
     if (!result.error.empty()) WriteAppLog("UpgradeSessionDB:" + result.error);

@@ -97,6 +97,8 @@ public:
     // The shared services' view of the session.
     Tx11AdoConnection& SessionConnection() override { return Conn; }
     int32_t SessionStoreId() const override { return CurrStore_id; }
+    const TAppSetupDataRec& SessionSettings() const override { return SetupData; }
+    bool DeleteStockDocument(int32_t storeId, int32_t transType, int32_t transId, std::string& refusal) override;
     // The schema upgrade on Conn; its message, when it has one, is shown to the user.
     TUpgradeResult UpgradeSessionDB();
     // The settings record from the Settings table (userId 0: the shared settings), then
