@@ -4,8 +4,8 @@
 // typed texts alternately English and Arabic with the hamza forms to fold), each beside
 // the same match inside the names written as plain SQL on the same connection.
 //
-//     build/bench/custody/bench_custody                      SQLite only
-//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/custody/bench_custody
+//     build/bench/custody_staff/bench_custody_staff                      SQLite only
+//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/custody_staff/bench_custody_staff
 //
 // Percentiles: every case runs in 20 repetitions and reports mean, median and p95.
 #include <benchmark/benchmark.h>
@@ -48,7 +48,7 @@ void Fill(const db::ConnectParams& params) {
 }
 
 bench::BenchDatabases& Dbs() {
-    static bench::BenchDatabases dbs("tallyra-custody-bench", Fill);
+    static bench::BenchDatabases dbs("tallyra-custody-staff-bench", Fill);
     return dbs;
 }
 
