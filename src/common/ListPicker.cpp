@@ -106,7 +106,9 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
         listJustOpened_ = false;
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (OkCancelKey(key, [this] { btnOkClick(); }, [this] { btnCancelClick(); })) return;
+        if (OkCancelKey(
+                key, [this] { btnOkClick(); }, [this] { btnCancelClick(); }))
+            return;
         if (key.Is("F3") && spec_.Find && !key.Shift && !key.Ctrl && !key.Alt) {
             key.Handled = true;
             btnFindClick();
@@ -284,7 +286,8 @@ public:
         btnOk.OnClick = [this] { SetModalResult(ui::mrOk); };
         btnCancel.OnClick = [this] { SetModalResult(ui::mrCancel); };
         OnKeyDown = [this](ui::TKeyEvent& key) {
-            OkCancelKey(key, [this] { SetModalResult(ui::mrOk); }, [this] { SetModalResult(ui::mrCancel); });
+            OkCancelKey(
+                key, [this] { SetModalResult(ui::mrOk); }, [this] { SetModalResult(ui::mrCancel); });
         };
     }
     void Run() {

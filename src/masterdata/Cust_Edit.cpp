@@ -118,9 +118,7 @@ void TCustomerRecordForm::CheckTerms(bool refuseNegativeCredit) {
     if (TSessionUser* user = CurrentSessionUser()) SetField("User_id", user->UserInfo.User_ID);
 }
 
-std::string TCustomerRecordForm::ConfirmText() {
-    return F("Cust_id").AsString() + ": " + F("Cust_name").AsString();
-}
+std::string TCustomerRecordForm::ConfirmText() { return F("Cust_id").AsString() + ": " + F("Cust_name").AsString(); }
 
 void TCustomerRecordForm::BeforeDeleteInUnit(const Variant& key) {
     Conn().Db().Execute("Delete From Cust_ledger Where Cust_id = ?", {key});
