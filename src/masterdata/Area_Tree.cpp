@@ -38,7 +38,7 @@ int32_t FindAreaByName(const std::string& text) {
     try {
         // Folded as name searches fold them (letter case, the Arabic letter forms).
         db::Params values;
-        const std::string where = SearchLikeCondition("Area_name", pattern, values);
+        const std::string where = SearchLikeCondition("Area_name", WildcardLikePattern(pattern), values);
         Variant id = UniMainModule().Conn.Db().Scalar(
             "Select Area_id From Areas Where " + where + " Order By Area_id Limit 1", values);
         return id.IsNothing() ? 0 : id.AsInt();
