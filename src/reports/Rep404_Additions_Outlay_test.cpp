@@ -66,9 +66,7 @@ TEST_P(Rep404Test, RowsByTheCriteria) {
         SCOPED_TRACE(c.name);
         auto& f = Open<TRep404_>();
         c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, c.column), c.rows);
+        EXPECT_EQ(PrintedColumn(f, c.column), c.rows);
         Ui().CloseForm(f);
     }
 }
@@ -76,12 +74,10 @@ TEST_P(Rep404Test, RowsByTheCriteria) {
 TEST_P(Rep404Test, RefusalsOpenNothing) {
     auto& f = Open<TRep404_>();
     Ui().SetText(f.Store.F1, "");
-    EXPECT_EQ(Confirm(f).message, "Please, Enter the Store number.");
+    EXPECT_EQ(Refused(f), "Please, Enter the Store number.");
     Ui().SetText(f.Store.F1, "1");
     Ui().SetChecked(f.Dates.C, true);
-    const TPrintRun run = Confirm(f);
-    EXPECT_FALSE(run.printed);
-    EXPECT_EQ(run.message, "Choose both dates of the range.");
+    EXPECT_EQ(Refused(f), "Choose both dates of the range.");
 }
 
 TEST_P(Rep404Test, PrintsInBothLanguages) {

@@ -142,9 +142,7 @@ TEST_P(Rep407Test, RefusalsOpenNothing) {
         auto& f = Open<TRep407_>();
         Period(f, 3, 2024);
         c.set(f);
-        const TPrintRun run = Confirm(f);
-        EXPECT_FALSE(run.printed);
-        EXPECT_EQ(run.message, c.message);
+        EXPECT_EQ(Refused(f), c.message);
         Ui().CloseForm(f);
     }
 }

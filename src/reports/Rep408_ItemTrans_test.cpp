@@ -265,9 +265,7 @@ TEST_P(Rep408Test, RefusalsOpenNothing) {
         SCOPED_TRACE(c.name);
         auto& f = Ask(std::atoi(c.store), c.item, c.from, c.to);
         if (!*c.store) Ui().SetText(f.Store.F1, "");
-        const TPrintRun run = Confirm(f);
-        EXPECT_FALSE(run.printed);
-        EXPECT_EQ(run.message, c.message);
+        EXPECT_EQ(Refused(f), c.message);
         Ui().CloseForm(f);
     }
 }

@@ -69,9 +69,7 @@ TEST_P(Rep411Test, RowsByTheCriteria) {
         SCOPED_TRACE(c.name);
         auto& f = Open<TRep411>();
         c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Trans_id"), c.rows);
+        EXPECT_EQ(PrintedColumn(f, "Trans_id"), c.rows);
         Ui().CloseForm(f);
     }
 }
@@ -81,15 +79,11 @@ TEST_P(Rep411Test, TheRangeOpensOnTodayAndRefusalsOpenNothing) {
     EXPECT_EQ(f.Dates.DateRange_a.Text(), IntDateToText(TodayIntDate(), false));
     // Ticked as it opens: today's vouchers, none here.
     Ui().SetChecked(f.Dates.C, true);
-    TPrintRun run = Confirm(f);
-    ASSERT_TRUE(run.printed) << run.message;
-    EXPECT_EQ(Column(f, "Trans_id"), Rows{});
+    EXPECT_EQ(PrintedColumn(f, "Trans_id"), Rows{});
     Ui().SetChecked(f.Trans.C, true);
-    run = Confirm(f);
-    EXPECT_FALSE(run.printed);
-    EXPECT_EQ(run.message, "Please enter transaction(s) number(s).");
+    EXPECT_EQ(Refused(f), "Please enter transaction(s) number(s).");
     Ui().SetText(f.Store.F1, "");
-    EXPECT_EQ(Confirm(f).message, "Please, Enter the Store Number.");
+    EXPECT_EQ(Refused(f), "Please, Enter the Store Number.");
 }
 
 TEST_P(Rep411Test, PrintsInBothLanguages) {
