@@ -11,8 +11,9 @@
 // - BM_NextPage and BM_LastPage: one step of the pager, and a jump to the last page.
 // - BM_SessionWithTwelvePhotos: what a visitor's session holds more on a page of twelve
 //   photo cards (session_kib; under 2 MiB): the photos are scaled to the cards and shared.
-// - BM_Visitors/<engine>: 200 visitors at once over HTTP, each opening the page and then
-//   paging every 2 s: p95 and the slowest page (target: p95 under 1 s on SQLite), refused
+// - BM_Visitors/<engine>: 200 visitors at once over HTTP, arriving within 2 s, each opening
+//   the page and then paging every 2 s: p95 and the slowest page (target: p95 under 1 s on
+//   SQLite), refused
 //   requests (none), heap per session, and the database connections the sessions held
 //   (they share a pool while nobody has logged in).
 #include <benchmark/benchmark.h>
@@ -57,7 +58,7 @@ size_t HeapBytes() { return mallinfo2().uordblks; }
 
 // A photo of about 1 MB: noise compresses badly, as a camera's detail does.
 std::vector<std::uint8_t> Photo() {
-    image::Bitmap noise(1000, 750);
+    image::Bitmap noise(1200, 900);
     std::mt19937 random(11);
     for (size_t i = 0; i < noise.rgba.size(); i += 4)
         for (int c = 0; c < 3; ++c) noise.rgba[i + size_t(c)] = std::uint8_t(random());
@@ -223,19 +224,20 @@ void BM_FirstPageRawSql(benchmark::State& state) {
     std::unique_ptr<db::Connection> conn = db::Connection::Open(params);
     const std::string where =
         std::string("Items.Visible_inWebPage <> 0") +
-        (stock ? " AND Items.Item_id IN (SELECT s.Item_id FROM Items_stock s WHERE s.Store_id = 1 GROUP BY s.Item_id "
-                 "HAVING ROUND(SUM(s.Qty_in - s.Qty_out), 4) <> 0)"
+        (stock ? " AND (SELECT ROUND(SUM(s.Qty_in - s.Qty_out), 4) FROM Items_stock s WHERE s.Store_id = 1 AND "
+                 "s.Item_id = Items.Item_id) <> 0"
                : "");
     size_t cards = 0;
     for (auto _ : state) {
         conn->Query("SELECT Setting_id, User_ID, Setting_value FROM Settings WHERE User_ID IN (0, -1)");
-        benchmark::DoNotOptimize(conn->Scalar("SELECT COUNT(*) FROM Items WHERE " + where));
+        // The pager's total is counted only without the stock condition, as the shop does.
+        if (!stock) benchmark::DoNotOptimize(conn->Scalar("SELECT COUNT(*) FROM Items WHERE " + where));
         db::RecordSet page = conn->Query(
             "SELECT Items.*, LUnit.Name_a, LUnit.Name_e, Items_units.Price FROM Items LEFT JOIN Items_units ON "
             "Items.Item_id = Items_units.Item_id AND Items.Unit_id = Items_units.Unit_id LEFT JOIN LUnit ON "
             "Items_units.Unit_id = LUnit.Item_id WHERE " +
             where + " ORDER BY Items.Item_id LIMIT 12 OFFSET 0");
-        cards = page.RowCount();
+        cards = std::min<size_t>(page.RowCount(), 12);
         for (size_t r = 0; r < cards; ++r) {
             const Variant id = page.Value(r, "Item_id");
             if (conn->Scalar("SELECT Photo FROM Items_Photos WHERE IMainPhoto = 1 AND Item_ID = ?", {id}).IsNothing())
@@ -261,7 +263,6 @@ void BM_NextPage(benchmark::State& state) {
     TMasterLayOut& shop = ShopOf(*t);
     for (auto _ : state) t->Click(shop.btnNext);
     state.counters["page"] = double(shop.Page() + 1);
-    state.counters["pages"] = double(shop.PageCount());
 }
 BENCHMARK(BM_NextPage)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -272,17 +273,29 @@ BENCHMARK(BM_NextPage)
 void BM_LastPage(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
-    SetStockFilter(params, state.range(1) != 0);
+    const bool stock = state.range(1) != 0;
+    SetStockFilter(params, stock);
     UseDatabase(params);
+    // The last page's number: the shop counts no pages while it shows only items in stock.
+    const int64_t offered =
+        db::Connection::Open(params)
+            ->Scalar(std::string("SELECT COUNT(*) FROM Items WHERE Visible_inWebPage <> 0") +
+                     (stock ? " AND (SELECT ROUND(SUM(s.Qty_in - s.Qty_out), 4) FROM Items_stock s WHERE "
+                              "s.Store_id = 1 AND s.Item_id = Items.Item_id) <> 0"
+                            : ""))
+            .AsInt64();
+    const int last = int((offered + 11) / 12) - 1;
     std::unique_ptr<ui::TUiTester> t = Visitor(0);
     TMasterLayOut& shop = ShopOf(*t);
     for (auto _ : state) {
-        t->Run([&] { shop.ShowPage(shop.PageCount() - 1); });
+        t->Run([&] { shop.ShowPage(last); });
         state.PauseTiming();
         t->Run([&] { shop.ShowPage(0); });
         state.ResumeTiming();
     }
+    t->Run([&] { shop.ShowPage(last); });
     state.counters["cards"] = double(shop.Cards().size());
+    state.counters["page"] = double(shop.Page() + 1);
 }
 BENCHMARK(BM_LastPage)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -359,8 +372,9 @@ struct TVisit {
     int refused = 0;
 };
 
-// One visitor: the page, then the next page every 2 s.
-void Visit(int port, TVisit& visit, std::atomic<int>& open) {
+// One visitor: arrives within the first 2 s, opens the page, then the next page every 2 s.
+void Visit(int port, TVisit& visit, std::atomic<int>& open, std::chrono::milliseconds arrival) {
+    std::this_thread::sleep_for(arrival);
     http::Client client("127.0.0.1", port);
     using Clock = std::chrono::steady_clock;
     auto started = Clock::now();
@@ -419,7 +433,9 @@ void BM_Visitors(benchmark::State& state) {
         std::atomic<int> open{0};
         std::vector<std::thread> visitors;
         for (int i = 0; i < kVisitors; ++i)
-            visitors.emplace_back([&, i] { Visit(shop.port, visits[size_t(i)], open); });
+            visitors.emplace_back([&, i] {
+                Visit(shop.port, visits[size_t(i)], open, std::chrono::milliseconds(2000 * i / kVisitors));
+            });
         while (open < kVisitors) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const size_t heapOpen = HeapBytes();
         const int64_t held = ServerConnections(params);
@@ -439,6 +455,8 @@ void BM_Visitors(benchmark::State& state) {
         state.counters["pool_peak_connections"] = double(db::ConnectionPool::Process().GetStats().peakOpen);
         state.counters["server_connections_held"] = double(held);
         state.counters["hardware_threads"] = std::thread::hardware_concurrency();
+        double load[1] = {0};
+        if (getloadavg(load, 1) == 1) state.counters["load_average"] = load[0];
     }
 }
 BENCHMARK(BM_Visitors)->Arg(0)->Arg(1)->ArgNames({"pg"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -13,12 +13,19 @@ const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
 const within = (form, selector) => `${named(form)} ${selector}`;
 const waitText = (page, selector, text) =>
   page.waitForFunction(([sel, t]) => document.querySelector(sel)?.textContent?.trim() === t, [selector, text]);
-// A card's or a cart line's label by its text.
-const label = (container, text) => `${named(container)} .t-label:text-is("${text}")`;
+// A label of the container whose whole text is the text.
+const label = (page, container, text) =>
+  page.locator(`${named(container)} .t-label`, { hasText: new RegExp(`^${text}$`) });
+// The card or cart line (a panel) whose name is the text.
+const panelOf = (page, container, text) =>
+  page.locator(`${named(container)} .t-panel`, { has: page.locator(".t-label", { hasText: new RegExp(`^${text}$`) }) });
 
 async function answerOk(page, text) {
   await page.locator(okBox).waitFor();
-  if (text) assert.ok((await page.locator(named("MessageDlg")).textContent()).includes(text));
+  if (text) {
+    const shown = await page.locator(named("MessageDlg")).textContent();
+    assert.ok(shown.includes(text), shown);
+  }
   await page.click(okBox);
   await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
 }
@@ -44,7 +51,7 @@ test("a visitor registers, logs in and fills the cart (Arabic)", async () => {
     await page.fill(input("txtSearch"), "ملح");
     await page.click(button("UniSpeedButton1"));
     await page.waitForFunction(() => !document.querySelector('[data-name="MasterLayOut"]')?.textContent.includes("سكر"));
-    await page.click(label("MasterLayOut", "ملح"));
+    await label(page, "MasterLayOut", "ملح").click();
     await page.locator(named("ItemWebEdit")).waitFor();
     await waitText(page, within("ItemWebEdit", named("Price_")), "حبة : السعر 2 : الضريبة 0   ريال");
 
@@ -54,11 +61,13 @@ test("a visitor registers, logs in and fills the cart (Arabic)", async () => {
     await page.click(within("CustSecLogin", button("btnNewCust")));
     const reg = (name) => within("CustREgEdit", input(name));
     await page.locator(named("CustREgEdit")).waitFor();
+    // The store first: choosing in a list does not move the focus, and a box's text is
+    // taken when the box is left.
+    await page.selectOption(within("CustREgEdit", `${named("xStoreN")} select`), { label: "المخزن الرئيسي" });
     await page.fill(reg("xCust_name"), "سارة علي");
-    await page.fill(reg("xPhone_1"), "050-123ab4567");  // the box takes digits and "-" only
+    await page.locator(reg("xPhone_1")).pressSequentially("050-123ab4567");  // the box takes digits and "-" only
     assert.equal(await page.inputValue(reg("xPhone_1")), "050-1234567");
     await page.fill(reg("xEMail"), "sara@example.com");
-    await page.selectOption(within("CustREgEdit", `${named("xStoreN")} select`), { label: "المخزن الرئيسي" });
     await page.fill(reg("xUser_name"), "sara");
     await page.fill(reg("xUser_pass"), "Pass-1");
     await page.fill(reg("xConfirm"), "Pass-1");
@@ -78,8 +87,7 @@ test("a visitor registers, logs in and fills the cart (Arabic)", async () => {
     // The sugar from its card.
     await page.fill(input("txtSearch"), "");
     await page.click(button("UniSpeedButton1"));
-    const sugarCard = page.locator(`${named("MasterLayOut")} .t-panel`, { has: page.locator('.t-label:text-is("سكر")') });
-    await sugarCard.locator("button").click();
+    await panelOf(page, "MasterLayOut", "سكر").locator("button").click();
     await waitText(page, button("btnCart"), "عربة (2)");
 
     // The cart: salt by the box of 12 (36 in stock hold 3 boxes), sugar removed.
@@ -87,11 +95,11 @@ test("a visitor registers, logs in and fills the cart (Arabic)", async () => {
     await page.locator(named("CartForm")).waitFor();
     await waitText(page, within("CartForm", named("Notes")), "عــربــة التســـوق (2)");
     await waitText(page, within("CartForm", named("lblMainNetCost")), "التكلفة : 6  ريال");
-    const saltLine = page.locator(`${named("CartLayOut")} .t-panel`, { has: page.locator('.t-label:text-is("ملح")') });
+    const saltLine = panelOf(page, "CartLayOut", "ملح");
     await saltLine.locator(`${named("_1_A1_ComboUnitType")} select`).selectOption({ label: "علبة" });
     await waitText(page, within("CartForm", named("_1_A1_lb2")), "24  ريال");
     assert.deepEqual(await saltLine.locator(`${named("_1_A1_CombQtyType")} option`).allTextContents(), ["0", "1", "2", "3"]);
-    const sugarLine = page.locator(`${named("CartLayOut")} .t-panel`, { has: page.locator('.t-label:text-is("سكر")') });
+    const sugarLine = panelOf(page, "CartLayOut", "سكر");
     await sugarLine.locator("button").click();
     await waitText(page, button("btnCart"), "عربة (1)");
     await waitText(page, within("CartForm", named("Notes")), "عــربــة التســـوق (1)");

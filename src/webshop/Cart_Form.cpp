@@ -24,6 +24,7 @@ TCartForm::TCartForm(TUniMainModule& module) : ui::TUniForm(module, "CartForm"),
     SetClientSize(720, 560);
     pnlTools.Align = ui::alTop;
     pnlTools.Height = 40;
+    pnlTools.Width = 720;  // the design width the close button keeps its distance to
     btnCart.SetBounds(8, 6, 140, 28);
     btnCart.Hint = "انهاء";
     btnClose.SetBounds(676, 6, 36, 28);

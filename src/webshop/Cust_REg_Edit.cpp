@@ -233,6 +233,7 @@ void TCustREgEdit::LayOut() {
     row(lblConfirm, xConfirm, 11, 200);
     pnlTools.Align = ui::alBottom;
     pnlTools.Height = 40;
+    pnlTools.Width = 560;  // the design width the close button keeps its distance to
     btnSave.SetBounds(10, 6, 100, 28);
     btnCancel.SetBounds(116, 6, 100, 28);
     btnClose.SetBounds(516, 6, 36, 28);

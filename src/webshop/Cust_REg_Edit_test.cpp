@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "common/Registries.h"
+#include "common/UniMiscellaneousGoogleMaps.h"
+#include "masterdata/Select_Area.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -218,6 +220,29 @@ TEST_P(RegistrationTest, ACustomerEditsTheAccountWithoutSeeingThePassword) {
     Ui().Click(again.btnSave);
     Messages(Ui());
     EXPECT_TRUE(VerifyPassword(Db().Scalar("Select User_pass From Customers Where Cust_id = 16").AsString(), "New-2"));
+}
+
+TEST_P(RegistrationTest, TheAreaAndTheLocationComeFromTheirPickers) {
+    TCustREgEdit& f = Open();
+    Fill(Ui(), f, TEntries{.area = ""});
+    Ui().Click(f.btnPickArea);
+    TUniFormSelectArea& areas = Module().Form<TUniFormSelectArea>();
+    ASSERT_TRUE(Showing(areas));
+    Ui().Run([&] { areas.FindText("الرياض"); });
+    Ui().Click(areas.btnOk);
+    EXPECT_EQ(f.AreaName.Caption(), "الرياض");
+    Ui().Click(f.UniSpeedButton1);
+    TUniMiscellaneousGoogleMaps& map = Module().Form<TUniMiscellaneousGoogleMaps>();
+    ASSERT_TRUE(Showing(map));
+    Ui().SelectCell(map.UniDBGrid1, 0, 0);  // a preset city
+    Ui().Click(map.btnOk);
+    Ui().Click(f.btnSave);
+    Messages(Ui());
+    db::RecordSet row = Db().Query("Select Area_id, gps_location From Customers Where Cust_id = 16");
+    ASSERT_EQ(row.RowCount(), 1u);
+    EXPECT_EQ(row.Value(0, "Area_id").AsInt(), 4);
+    EXPECT_EQ(row.Value(0, "gps_location").AsString().rfind("Lat:", 0), 0u) << row.Value(0, "gps_location").AsString();
+    EXPECT_NE(row.Value(0, "gps_location").AsString().find("| Long:"), std::string::npos);
 }
 
 TEST_P(RegistrationTest, RegistrationsPerAddressAreLimited) {

@@ -66,6 +66,7 @@ bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t group
     filter_ = searchFilter;
     groupId_ = groupId;
     db1 = {};
+    hasNext_ = false;
     TUniMainModule& m = UniMainModule();
     settings_ = ShopSettings(m);
     columns_ = settings_.NoOfColumnMainPage;
@@ -73,14 +74,30 @@ bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t group
         db::Params params;
         const std::string where = CatalogueWhere(params);
         const int perPage = std::max(columns_, 0) * kRowsPerPage;
-        const int64_t total = m.Conn.Db().Scalar("Select Count(*) From Items Where " + where, params).AsInt64();
-        pageCount_ = perPage > 0 ? int((total + perPage - 1) / perPage) : 0;
-        page_ = std::clamp(page_, 0, std::max(pageCount_ - 1, 0));
-        db::Params pageParams = params;
-        pageParams.push_back(perPage);
-        pageParams.push_back(int64_t(page_) * perPage);
-        db1 = m.Conn.Db().Query(
-            std::string(kCatalogueSelect) + " Where " + where + " Order By Items.Item_id LIMIT ? OFFSET ?", pageParams);
+        // The items are counted for the pager's total only while that is cheap: with the
+        // stock in the count every item's balance would be summed at every page. The page
+        // itself reads one row more than it shows, which tells whether there is a next.
+        // The total is counted once per catalogue: paging reads pages only.
+        if (settings_.ShowonlyItemshasStock) {
+            pageCount_ = kPagesUnknown;
+        } else if (!counted_ || pageCount_ == kPagesUnknown) {
+            const int64_t total = m.Conn.Db().Scalar("Select Count(*) From Items Where " + where, params).AsInt64();
+            pageCount_ = perPage > 0 ? int((total + perPage - 1) / perPage) : 0;
+            counted_ = true;
+        }
+        if (pageCount_ != kPagesUnknown) page_ = std::clamp(page_, 0, std::max(pageCount_ - 1, 0));
+        for (;;) {
+            db::Params pageParams = params;
+            pageParams.push_back(perPage + 1);
+            pageParams.push_back(int64_t(page_) * perPage);
+            db1 = m.Conn.Db().Query(std::string(kCatalogueSelect) + " Where " + where +
+                                        " Order By Items.Item_id LIMIT ? OFFSET ?",
+                                    pageParams);
+            // A page past the end (items withdrawn meanwhile): the one before it.
+            if (db1.RowCount() > 0 || page_ == 0) break;
+            --page_;
+        }
+        hasNext_ = db1.RowCount() > size_t(perPage);
         return true;
     } catch (const std::exception& e) {
         WriteAppLogQuietly(std::string("ShopView:") + e.what());
@@ -91,6 +108,7 @@ bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t group
 
 void TMasterLayOut::BuildShopCards(const TShopFilter& searchFilter, int32_t groupId) {
     page_ = 0;
+    counted_ = false;
     filter_ = searchFilter;
     groupId_ = groupId;
     ShowPage(0);
@@ -107,7 +125,8 @@ void TMasterLayOut::ShowPage(int page) {
     }
     TUniMainModule& m = UniMainModule();
     int column = -1, line = 0;
-    for (size_t row = 0; row < db1.RowCount(); ++row) {
+    const size_t shown = std::min(db1.RowCount(), size_t(columns_ * kRowsPerPage));
+    for (size_t row = 0; row < shown; ++row) {
         const std::string itemId = TextOf(db1, row, "Item_id");
         if (++column >= columns_) {
             column = 0;
@@ -124,10 +143,11 @@ void TMasterLayOut::ShowPage(int page) {
     }
     const int lines = cards_.empty() ? 0 : line + 1;
     pnlPager.SetBounds(CardLeft(0), CardTop(lines), std::max(400, CardLeft(columns_) - 30), 34);
-    pnlPager.Visible = pageCount_ > 1;
+    pnlPager.Visible = page_ > 0 || hasNext_;
     btnPrior.Enabled = page_ > 0;
-    btnNext.Enabled = page_ + 1 < pageCount_;
-    xPage.Caption = m.BiText("صفحة ", "Page ") + std::to_string(page_ + 1) + " / " + std::to_string(pageCount_);
+    btnNext.Enabled = hasNext_;
+    xPage.Caption = m.BiText("صفحة ", "Page ") + std::to_string(page_ + 1) +
+                    (pageCount_ == kPagesUnknown ? std::string() : " / " + std::to_string(pageCount_));
     SetBounds(0, 0, CardLeft(columns_), CardTop(lines) + 50);
     InitUniFrame(*this, Setup);
 }

@@ -48,7 +48,11 @@ public:
     };
     const std::vector<TCard>& Cards() const { return cards_; }
     int Page() const { return page_; }
+    // The number of pages; kPagesUnknown while only items in stock are shown (the pager
+    // then shows the page without the total).
     int PageCount() const { return pageCount_; }
+    static constexpr int kPagesUnknown = -1;
+    bool HasNextPage() const { return hasNext_; }
     void ShowPage(int page);
 
     ui::TUniPanel pnlPager{*this, "pnlPager"};
@@ -69,6 +73,8 @@ private:
     int32_t groupId_ = 0;
     int columns_ = 3;
     int page_ = 0, pageCount_ = 0;
+    bool hasNext_ = false;
+    bool counted_ = false;  // pageCount_ holds this catalogue's total
     std::vector<TCard> cards_;
 };
 

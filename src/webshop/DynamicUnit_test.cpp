@@ -62,6 +62,22 @@ TEST_P(CatalogueTest, OnlyItemsWithStockInTheShopsStoreAreShownWhenAsked) {
         const std::vector<std::string> shown = ShownItems();
         EXPECT_EQ(std::find(shown.begin(), shown.end(), c.item) != shown.end(), c.shown) << c.item;
     }
+    // Without a count of the pages (it would sum every item's stock), the page shows its
+    // number alone and a next page when one more item is there.
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "S" + std::to_string(10 + i);
+        AddItem(id, id, id, "1");
+        Stock(id, 1, 0, "1");
+    }
+    Refresh();
+    EXPECT_EQ(Shop().Cards().size(), 12u);
+    EXPECT_EQ(Shop().xPage.Caption(), "Page 1");
+    ASSERT_TRUE(Shop().btnNext.Enabled());
+    Ui().Click(Shop().btnNext);
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"S19"}));
+    EXPECT_FALSE(Shop().btnNext.Enabled());
+    EXPECT_EQ(Shop().xPage.Caption(), "Page 2");
+
     // The customer's favourite store counts once she has logged in.
     LoginCustomer(2);
     EXPECT_EQ(ShownItems(), (std::vector<std::string>{"B4"}));

@@ -20,6 +20,7 @@ TItemWebEdit::TItemWebEdit(TUniMainModule& module)
     SetClientSize(720, 460);
     FormCap.Align = ui::alTop;
     FormCap.Height = 36;
+    FormCap.Width = 720;  // the design width the close button keeps its distance to
     btnClose.SetBounds(680, 4, 32, 28);
     btnClose.Anchors = ui::akTop | ui::akRight;
     btnClose.Hint = "خروج [ESC]";

@@ -29,11 +29,11 @@ const char* const kCatalogueSelect =
 namespace {
 
 // Plain items with stock in the store: the sum over all their rows of the store, each
-// batch and expiry date, is not 0 (a negative balance still shows). The list is made once
-// per query, not once per item, so a catalogue of many items is counted quickly.
+// batch and expiry date, is not 0 (a negative balance still shows). Asked item by item, in
+// the order of the page: a page reads only the balances of the items up to its last.
 constexpr const char* kHasStock =
-    "((Items.Is_asm <> 0) Or Items.Item_id In (Select s.Item_id From Items_stock s Where s.Store_id = ? "
-    "Group By s.Item_id Having Round(Sum(s.Qty_in - s.Qty_out), 4) <> 0))";
+    "((Items.Is_asm <> 0) Or ((Select Round(Sum(s.Qty_in - s.Qty_out), 4) From Items_stock s Where s.Store_id = ? "
+    "And s.Item_id = Items.Item_id) <> 0))";
 
 }  // namespace
 
@@ -59,7 +59,9 @@ std::string OfferedItemsCondition(TUniMainModule& m, const TAppSetupDataRec& set
     std::unique_ptr<TTStock> own;
     TTStock& stock = m.Stock ? *m.Stock : *(own = TTStock::CreateUser(m.Conn));
     db::RecordSet kits =
-        m.Conn.Db().Query("Select Items.Item_id From Items Where " + where + " And (Items.Is_asm <> 0)", params);
+        // Read by the kit flag's index: a few kits among very many items.
+        m.Conn.Db().Query("Select Items.Item_id From Items Where " + where + " And (Items.Is_asm > 0 Or Items.Is_asm < 0)",
+                          params);
     std::string emptyKits;
     db::Params kitIds;
     for (size_t r = 0; r < kits.RowCount(); ++r) {
