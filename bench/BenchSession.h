@@ -1,7 +1,8 @@
 #pragma once
 // A staff session on a benchmark's database, as the server makes one: the session module
-// on its own program folder, connected, the shared settings loaded, a user with every
-// right logged in and store 1 chosen. Link the benchmark with shell.
+// on its own program folder, connected with its stock and money engines, the shared
+// settings loaded, a user with every right logged in and store 1 chosen. Link the
+// benchmark with shell.
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ struct BenchSession {
           module(tester.SessionAs<TUniMainModule>()) {
         module.Conn.SetConnectParams(params);
         module.Conn.Open();
+        module.CashLedger = std::make_unique<TCashLedger>(module.Conn);
+        module.Stock = TTStock::CreateUser(module.Conn);
+        module.Stock->SetupData = &module.SetupData;
         TzSecUserInfo user{false, 2, "bench", 1, 0, {}};
         std::string userText, rightsText;
         PackUserPrivileges(user, {}, userText, rightsText);

@@ -433,9 +433,8 @@ void BM_Visitors(benchmark::State& state) {
         std::atomic<int> open{0};
         std::vector<std::thread> visitors;
         for (int i = 0; i < kVisitors; ++i)
-            visitors.emplace_back([&, i] {
-                Visit(shop.port, visits[size_t(i)], open, std::chrono::milliseconds(2000 * i / kVisitors));
-            });
+            visitors.emplace_back(
+                [&, i] { Visit(shop.port, visits[size_t(i)], open, std::chrono::milliseconds(2000 * i / kVisitors)); });
         while (open < kVisitors) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const size_t heapOpen = HeapBytes();
         const int64_t held = ServerConnections(params);

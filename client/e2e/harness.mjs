@@ -172,3 +172,6 @@ export async function shownPdfText(page, server) {
     rmSync(dir, { recursive: true, force: true });
   }
 }
+
+// The server with the document form's probe member (built beside tallyra-web).
+export const documentTestExe = exe ? join(dirname(exe), "tallyra-document-testserver") : undefined;

@@ -79,6 +79,13 @@ class EditW extends W {
   }
   private onKey(e: KeyboardEvent): void {
     const el = this.input;
+    // The space bar of a box that opens its picker with it types nothing.
+    if (this.props.spc && this.props.keys && e.key === " " && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      e.stopPropagation();
+      this.s.fire(this.id, "key", keyArgs(e));
+      return;
+    }
     if (isPrintable(e)) {
       const start = el.selectionStart ?? el.value.length, end = el.selectionEnd ?? start;
       if (!acceptsChar(this.props.filter as KeyFilter, e.key, el.value, start, end)) e.preventDefault();

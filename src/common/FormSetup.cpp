@@ -417,4 +417,19 @@ void LocalizeUploadDialog(ui::TUniFileUpload& upload) {
                      t("جارى التحميل", "Uploading...")});
 }
 
+void CaptionRecordToolbar(TFormSetup& setup, const TRecordToolbar& b) {
+    setup.Caption(*b.add, "إضافة", "Add")
+        .Caption(*b.del, "حذف", "Delete")
+        .Caption(*b.save, "حفظ", "Save")
+        .Caption(*b.cancel, "تراجع", "Cancel")
+        .Caption(*b.first, "الأول", "First")
+        .Caption(*b.prior, "السابق", "Prior")
+        .Caption(*b.next, "التالي", "Next")
+        .Caption(*b.last, "الأخير", "Last")
+        .Caption(*b.gotoButton, "انتقال", "Go to")
+        .Caption(*b.print, "طباعة", "Print")
+        .Caption(*b.refresh, "تحديث", "Refresh")
+        .Caption(*b.close, "خروج", "Close");
+}
+
 }  // namespace tallyra

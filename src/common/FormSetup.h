@@ -93,6 +93,13 @@ std::vector<std::string> ButtonPictureNames();
 // Whether a panel of that name is a title bar.
 bool IsTitlePanelName(std::string_view name, bool frame);
 
+// The record browsers' toolbar captions: Add, Delete, Save, Cancel, First, Prior, Next,
+// Last, Go to, Print, Refresh, Close, in that order.
+struct TRecordToolbar {
+    ui::TUniControl *add, *del, *save, *cancel, *first, *prior, *next, *last, *gotoButton, *print, *refresh, *close;
+};
+void CaptionRecordToolbar(TFormSetup& setup, const TRecordToolbar& buttons);
+
 // Enables the record buttons of the owner from their datasets' states; a button whose
 // dataset is not declared is disabled.
 void SetupDataFormButtons(const TFormSetup& setup);

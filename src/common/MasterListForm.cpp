@@ -162,18 +162,8 @@ void TMasterListForm::BuildToolbar() {
         b->SetBounds(left, 6, 48, 28);
         left += 50;
     }
-    Setup.Caption(btnAdd, "إضافة", "Add")
-        .Caption(btnDel, "حذف", "Delete")
-        .Caption(btnSave, "حفظ", "Save")
-        .Caption(btnCancel, "تراجع", "Cancel")
-        .Caption(btnFirst, "الأول", "First")
-        .Caption(btnPrior, "السابق", "Prior")
-        .Caption(btnNext, "التالي", "Next")
-        .Caption(btnLast, "الأخير", "Last")
-        .Caption(btnGoto, "انتقال", "Go to")
-        .Caption(btnPrint, "طباعة", "Print")
-        .Caption(btnRefresh, "تحديث", "Refresh")
-        .Caption(btnClose, "خروج", "Close");
+    CaptionRecordToolbar(Setup, {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
+                                 &btnGoto, &btnPrint, &btnRefresh, &btnClose});
     btnAdd.OnClick = [this] { AddRecord(); };
     btnDel.OnClick = [this] { DeleteRecord(); };
     btnSave.OnClick = [this] { SaveRecord(); };

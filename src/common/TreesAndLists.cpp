@@ -21,8 +21,6 @@
 
 namespace tallyra {
 
-TSessionServices* CurrentSessionServices() { return dynamic_cast<TSessionServices*>(ui::CurrentSession()); }
-
 namespace {
 
 Tx11AdoConnection& SessionConn() {

@@ -266,7 +266,8 @@ void TField::SetValue(const Variant& value) {
 std::string TField::GetText(bool displayText) const {
     const Variant& value = Value();
     if (value.IsNothing()) return {};
-    if (displayText && !DisplayFormat.empty() && value.IsNumeric()) return ui::FormatFloat(DisplayFormat, value.AsFloat());
+    if (displayText && !DisplayFormat.empty() && value.IsNumeric())
+        return ui::FormatFloat(DisplayFormat, value.AsFloat());
     return AsString();
 }
 
@@ -806,6 +807,110 @@ void Tx60ADODataSet::Delete() {
     Notify(TDataEvent::RowsChanged);
     Fire(AfterDelete);
     Fire(AfterScroll);
+}
+
+// ---- units of work around the record ----
+
+Tx60ADODataSet::TEditSnapshot Tx60ADODataSet::TakeEditSnapshot() const {
+    TEditSnapshot s;
+    s.state = state_;
+    s.row = current_;
+    s.modified = modified_;
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        s.bookmark = bufferBookmark_;
+        s.values = buffer_;
+        s.oldValues = oldValues_;
+        s.assigned = assigned_;
+        s.insertAt = insertAt_;
+        s.beforeInsert = beforeInsert_;
+    } else if (const Row* row = CurrentRow()) {
+        s.bookmark = row->bookmark;
+        s.values.assign(Cells(*row), Cells(*row) + fields_.size());
+    }
+    return s;
+}
+
+void Tx60ADODataSet::RestoreEdit(const TEditSnapshot& s) {
+    if (!Active() || s.state == TDataSetState::dsInactive || s.bookmark == 0) return;
+    if (s.values.size() != fields_.size()) return;  // reopened since: the rows are read anew
+    auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.bookmark == s.bookmark; });
+    switch (s.state) {
+        case TDataSetState::dsInsert:
+            // The posted row goes again: the database no longer holds it.
+            if (found != rows_.end()) rows_.erase(found);
+            buffer_ = s.values;
+            oldValues_.assign(fields_.size(), Variant::Null());
+            assigned_ = s.assigned;
+            bufferBookmark_ = s.bookmark;
+            beforeInsert_ = s.beforeInsert;
+            insertAt_ = std::clamp(s.insertAt, 0, int(rows_.size()));
+            current_ = rows_.empty() ? -1 : std::clamp(s.row, 0, int(rows_.size()) - 1);
+            state_ = TDataSetState::dsInsert;
+            break;
+        case TDataSetState::dsEdit:
+        case TDataSetState::dsBrowse: {
+            const std::vector<Variant>& stored = s.state == TDataSetState::dsEdit ? s.oldValues : s.values;
+            if (found == rows_.end()) {
+                // A deleted row comes back in its place.
+                const size_t at = cells_.size();
+                cells_.insert(cells_.end(), stored.begin(), stored.end());
+                found = rows_.insert(rows_.begin() + std::clamp(s.row, 0, int(rows_.size())), Row{at, s.bookmark});
+            } else {
+                std::copy(stored.begin(), stored.end(), Cells(*found));
+            }
+            current_ = int(found - rows_.begin());
+            if (s.state == TDataSetState::dsEdit) {
+                buffer_ = s.values;
+                oldValues_ = s.oldValues;
+                assigned_ = s.assigned;
+                bufferBookmark_ = s.bookmark;
+                state_ = TDataSetState::dsEdit;
+            } else {
+                buffer_.clear();
+                state_ = TDataSetState::dsBrowse;
+            }
+            break;
+        }
+        default:
+            return;
+    }
+    modified_ = s.modified;
+    bof_ = eof_ = false;
+    Notify(TDataEvent::RowsChanged);
+}
+
+bool Tx60ADODataSet::RereadRecord(std::string_view sql, const db::Params& params, std::vector<std::string>* clashes) {
+    CheckActive();
+    if (state_ == TDataSetState::dsInsert || !CurrentRow()) return false;
+    db::RecordSet rs = connection_->Db().Query(sql, params);
+    if (rs.Empty()) return false;
+    const bool editing = state_ == TDataSetState::dsEdit;
+    Variant* cells = Cells(*CurrentRow());
+    for (auto& f : fields_) {
+        if (f->FieldKind() != TFieldKind::fkData) continue;
+        const int column = rs.FieldIndex(f->FieldName());
+        if (column < 0) continue;
+        const size_t i = size_t(f->Index());
+        Variant stored = CoerceRead(f->DataType(), rs.Value(0, column));
+        if (!editing) {
+            cells[i] = std::move(stored);
+            continue;
+        }
+        if (assigned_[i]) {
+            if (clashes && !SameFieldValue(stored, f->DataType(), oldValues_[i], {}))
+                clashes->push_back(f->FieldName());
+        } else {
+            buffer_[i] = stored;
+        }
+        oldValues_[i] = stored;
+        cells[i] = std::move(stored);
+    }
+    if (editing)
+        CalculateFields(buffer_.data());
+    else
+        CalculateFields(cells);
+    Notify(TDataEvent::RowsChanged);
+    return true;
 }
 
 // ---- writing back ----

@@ -276,6 +276,31 @@ public:
     // Posts a pending change, or cancels an insert nobody changed.
     void CheckBrowseMode();
 
+    // A unit of work that posts the record and then fails takes the row back in the
+    // database: a snapshot taken before the post, restored after the rollback, puts the
+    // record back as it was (in edit or insert with the user's values, or the browsed row
+    // with its stored values; a deleted row back in its place). No events fire.
+    //     auto before = db2.TakeEditSnapshot();
+    //     try { db::TransactionGuard unit(db); db2.Post(); ...; unit.Commit(); }
+    //     catch (...) { db2.RestoreEdit(before); throw; }
+    struct TEditSnapshot {
+        TDataSetState state = TDataSetState::dsInactive;
+        TBookmark bookmark = 0;
+        int row = -1, insertAt = -1, beforeInsert = -1;
+        std::vector<Variant> values, oldValues;
+        std::vector<bool> assigned;
+        bool modified = false;
+    };
+    TEditSnapshot TakeEditSnapshot() const;
+    void RestoreEdit(const TEditSnapshot& snapshot);
+    // Reads the current record again through a query that returns its row (columns found
+    // by name): browsing, the record shows what is stored; in an edit the stored values
+    // become the ones the edit started from, and the fields the user did not assign show
+    // them. No scroll event. False, with nothing changed, when the query finds no row.
+    // The fields assigned in this edit whose stored value is no longer the one the edit
+    // started from are named in clashes (another user changed them meanwhile).
+    bool RereadRecord(std::string_view sql, const db::Params& params, std::vector<std::string>* clashes = nullptr);
+
     // Controls bound to the dataset.
     void AddObserver(TDataSetObserver* observer);
     void RemoveObserver(TDataSetObserver* observer);

@@ -1,5 +1,6 @@
 #include "masterdata/ItemCodes.h"
 
+#include "common/ItemClaim.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
 
@@ -92,7 +93,9 @@ TItemCodeChange ChangeItemCode(db::Connection& db, std::string_view oldCode, std
     if (from == to) return TItemCodeChange::SameCode;
     db::TransactionGuard unit(db);
     db.LockForUnit(kItemCodeLock);
-    if (!Holds(db, ItemCodeColumns().front(), from)) return TItemCodeChange::NoSuchItem;
+    // Held until the unit ends: a line being saved under the old code finishes first, and
+    // one that waited finds the code gone.
+    if (!ClaimItem(db, from, TItemClaim::Change)) return TItemCodeChange::NoSuchItem;
     // A deleted item's leftovers under the new code would merge into this item.
     if (ItemCodeHeldAnywhere(db, to)) return TItemCodeChange::NewCodeHeld;
     if (!BarcodeOwner(db, to).empty()) return TItemCodeChange::NewCodeIsBarcode;

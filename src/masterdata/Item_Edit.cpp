@@ -1,5 +1,6 @@
 #include "masterdata/Item_Edit.h"
 
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
@@ -704,7 +705,9 @@ void TItemEdit::btnDelClick() {
         try {
             db::TransactionGuard unit(db);
             db.LockForUnit(kItemCodeLock);
-            // Another session may have used the item since the question was asked.
+            // Another session may have used the item since the question was asked; a line
+            // being saved under it finishes before the test below.
+            if (!ClaimItem(db, code, TItemClaim::Change)) ShowErrorAbort(Fx.GetItem(36), this);
             if (IsItemInUse(db, code)) ShowErrorAbort(Fx.GetItem(2), this);
             photos = DeleteItemRows(db, code);
             unit.Commit();

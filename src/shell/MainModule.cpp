@@ -44,7 +44,8 @@ struct TUniMainModule::TReportScope {
     TReportContextScope scope;
 };
 
-TUniMainModule::TUniMainModule(ui::TSessionStart start) : ui::TUniSession(std::move(start)) {
+TUniMainModule::TUniMainModule(ui::TSessionStart start)
+    : ui::TUniSession(std::move(start)), CustodyCash(Conn, LastError, [this] { return SessionConfigFiles(*this); }) {
     filesFolder_ = Folders().filesFolder;
 }
 
@@ -124,6 +125,13 @@ bool TUniMainModule::SetUpConnection() {
     // The engine reads the session's settings (batches and expiry dates, sales tax).
     Stock->SetupData = &SetupData;
     return Conn.Connected();
+}
+
+bool TUniMainModule::DeleteStockDocument(int32_t storeId, int32_t transType, int32_t transId, std::string& refusal) {
+    if (!Stock) Stock = TTStock::CreateUser(Conn);
+    if (Stock->DelTransaction(storeId, transType, transId)) return true;
+    refusal = Stock->ErrorMessage();
+    return false;
 }
 
 TUpgradeResult TUniMainModule::UpgradeSessionDB() {

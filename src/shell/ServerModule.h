@@ -10,6 +10,7 @@
 //     SharedConnections   database connections the sessions nobody logged into share
 //                         (default: as many as the server's handler threads)
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,8 @@ public:
     int Port() const { return port_; }
     http::WebServer& Server() { return *server_; }
     // Binds the port and serves until Stop(); false when the port cannot be bound.
-    bool Run();
+    // onListening runs once the port takes connections, before the serving starts.
+    bool Run(const std::function<void()>& onListening = {});
     void Stop();
 
 private:

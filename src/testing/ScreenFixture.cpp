@@ -39,6 +39,10 @@ void TScreenSession::StartSession(const TestDatabase& database, bool arabic) {
     module_->SetRTL(arabic);
     module_->Conn.SetConnectParams(database.Params());
     module_->Conn.Open();
+    // The engines the connection set-up of a real session makes.
+    module_->CashLedger = std::make_unique<TCashLedger>(module_->Conn);
+    module_->Stock = TTStock::CreateUser(module_->Conn);
+    module_->Stock->SetupData = &module_->SetupData;
     tester_->Run([this] { module_->LoadSettings(0); });
 }
 

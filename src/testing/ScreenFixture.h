@@ -1,9 +1,9 @@
 #pragma once
-// Screen tests: a session module whose connection is open on a fresh database of one
-// engine holding the whole schema with its seed rows (a copy of a database made once per
-// test executable), driven through the widget layer, with helpers that log in a staff
-// user with given rights or a web-shop customer the way the login dialogs leave the
-// session. One body runs on both engines:
+// Screen tests: a session module whose connection is open (with its stock and money
+// engines) on a fresh database of one engine holding the whole schema with its seed rows
+// (a copy of a database made once per test executable), driven through the widget layer,
+// with helpers that log in a staff user with given rights or a web-shop customer the way
+// the login dialogs leave the session. One body runs on both engines:
 //
 //     class StoreEditTest : public tallyra::testing::ScreenTest {};
 //     TEST_P(StoreEditTest, AddsAStore) {

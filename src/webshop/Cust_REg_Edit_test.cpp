@@ -5,8 +5,8 @@
 
 #include "common/Registries.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
-#include "masterdata/Select_Area.h"
 #include "lib/TextUtils.h"
+#include "masterdata/Select_Area.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "shell/PasswordHash.h"

@@ -90,9 +90,9 @@ bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t group
             db::Params pageParams = params;
             pageParams.push_back(perPage + 1);
             pageParams.push_back(int64_t(page_) * perPage);
-            db1 = m.Conn.Db().Query(std::string(kCatalogueSelect) + " Where " + where +
-                                        " Order By Items.Item_id LIMIT ? OFFSET ?",
-                                    pageParams);
+            db1 = m.Conn.Db().Query(
+                std::string(kCatalogueSelect) + " Where " + where + " Order By Items.Item_id LIMIT ? OFFSET ?",
+                pageParams);
             // A page past the end (items withdrawn meanwhile): the one before it.
             if (db1.RowCount() > 0 || page_ == 0) break;
             --page_;

@@ -60,8 +60,8 @@ std::string OfferedItemsCondition(TUniMainModule& m, const TAppSetupDataRec& set
     TTStock& stock = m.Stock ? *m.Stock : *(own = TTStock::CreateUser(m.Conn));
     db::RecordSet kits =
         // Read by the kit flag's index: a few kits among very many items.
-        m.Conn.Db().Query("Select Items.Item_id From Items Where " + where + " And (Items.Is_asm > 0 Or Items.Is_asm < 0)",
-                          params);
+        m.Conn.Db().Query(
+            "Select Items.Item_id From Items Where " + where + " And (Items.Is_asm > 0 Or Items.Is_asm < 0)", params);
     std::string emptyKits;
     db::Params kitIds;
     for (size_t r = 0; r < kits.RowCount(); ++r) {

@@ -160,6 +160,7 @@ void TUniCustomEdit::Describe(json& p) const {
     if (OnChange || link_.Bound()) p["change"] = true;
     if (OnExit) p["exit"] = true;
     if (OnKeyDown) p["keys"] = true;
+    if (SpaceIsKey) p["spc"] = true;
 }
 
 int TUniCustomEdit::EffectiveMaxLength() const {
@@ -241,7 +242,9 @@ bool NumberSyntax(const std::string& text, bool allowNegative, bool allowDecimal
     return text != "-" && text != "." && text != "-.";
 }
 
-std::string IncorrectNumber(const TUniControl& c) { return c.Session().RTL() ? "الرقم غير صحيح." : "Incorrect number."; }
+std::string IncorrectNumber(const TUniControl& c) {
+    return c.Session().RTL() ? "الرقم غير صحيح." : "Incorrect number.";
+}
 }  // namespace
 
 std::string TUniNumberEdit::KeyFilterRefusal() const { return IncorrectNumber(*this); }
@@ -776,15 +779,14 @@ void TUniPdfFrame::Describe(json& p) const {
 
 // ---- upload, progress, timer ---------------------------------------------------------------
 
-TUniFileUpload::TUniFileUpload(TUniControl& parent, std::string name)
-    : TUniControl(parent, "upload", std::move(name)) {
+TUniFileUpload::TUniFileUpload(TUniControl& parent, std::string name) : TUniControl(parent, "upload", std::move(name)) {
     Height = 32;
     Width = 300;
     bool ar = parent.Session().RTL();
-    Texts = ar ? TUploadTexts{"تحميل", "اختيار", "الغاء", "من فضلك اختر الملف", "من فضلك الانتظار", "جارى الاجراء",
-                              "تحميل", "خطأ فى التحميل", "جارى التحميل"}
-               : TUploadTexts{"Upload", "Browse", "Cancel", "Please Select a File", "Please Wait", "Processing...",
-                              "Upload", "Upload Error", "Uploading..."};
+    Texts = ar ? TUploadTexts{"تحميل",        "اختيار", "الغاء",          "من فضلك اختر الملف", "من فضلك الانتظار",
+                              "جارى الاجراء", "تحميل",  "خطأ فى التحميل", "جارى التحميل"}
+               : TUploadTexts{"Upload",        "Browse", "Cancel",       "Please Select a File", "Please Wait",
+                              "Processing...", "Upload", "Upload Error", "Uploading..."};
 }
 
 void TUniFileUpload::SetTexts(TUploadTexts texts) {
@@ -796,9 +798,9 @@ void TUniFileUpload::Describe(json& p) const {
     TUniControl::Describe(p);
     p["maxsize"] = uint64_t(MaxFileSize);
     p["ext"] = Extensions();
-    p["texts"] = {{"title", Texts.Title},       {"browse", Texts.Browse},   {"cancel", Texts.Cancel},
-                  {"nofile", Texts.NoFile},     {"wait", Texts.PleaseWait}, {"processing", Texts.Processing},
-                  {"upload", Texts.Upload},     {"error", Texts.UploadError}, {"uploading", Texts.Uploading}};
+    p["texts"] = {{"title", Texts.Title},   {"browse", Texts.Browse},     {"cancel", Texts.Cancel},
+                  {"nofile", Texts.NoFile}, {"wait", Texts.PleaseWait},   {"processing", Texts.Processing},
+                  {"upload", Texts.Upload}, {"error", Texts.UploadError}, {"uploading", Texts.Uploading}};
 }
 
 TUniProgressBar::TUniProgressBar(TUniControl& parent, std::string name)

@@ -91,6 +91,9 @@ public:
     Prop<TKeyFilter> KeyFilter{this};
     Prop<TTextAlign> Alignment{this, taLeftJustify};
     Prop<std::string> EmptyText{this};  // shown greyed while the box is empty
+    // Space is a command of the box (a picker opens), not a typed character: it reaches
+    // OnKeyDown. For boxes of codes, which hold no blanks.
+    Prop<bool> SpaceIsKey{this, false};
 
     std::function<void()> OnChange;  // the user changed the text and left the box or pressed Enter
     std::function<void()> OnExit;    // the box lost the focus

@@ -1,0 +1,478 @@
+#pragma once
+// The document form: one screen for every document that is a header row with line rows
+// (stock vouchers, purchase requests, offers, orders and invoices, returns, sales
+// documents, the till). It numbers documents, guards them, runs every save as one unit
+// of work, deletes, drops an empty header on close, shows the deleted banner, the Go-to
+// menu and the print button. A member screen is a configuration plus the rules of its
+// own document.
+//
+// How to write a member
+// ---------------------
+// 1. Describe the document once in a TDocumentMember (tables, keys, type, numbering, Fx
+//    items, Go-to items, print routine, switches) and hand it to the constructor with the
+//    screen's numbered texts:
+//
+//        TStockIn::TStockIn(TUniMainModule& m) : TDocumentForm(m, "StockIn", Member(), {
+//                {1, "لايمكن إلغاء أو تعديل سند ملغي.", "Editing or deleteing is not allowed ..."},
+//                {5, "السجل المحدد غير موجود.", "The specified record number not found."}, ...}) {
+//            Setup.Caption(*this, "  سند إدخال", "  Receiving voucher");
+//            // header controls on pnlHeader, bound to ds1(); grid columns on G (ds2())
+//            xRemarks.BindField(ds1(), "Remarks");
+//            G.AddColumn("Item_id", "Item no.", 90);
+//            InitDocumentForm();                  // last: texts, then InitForm
+//        }
+//
+//    InitForm runs from there, inside the member's constructor: a member is a leaf class
+//    (a step overridden in a class derived from it would not run while the form opens).
+//    The worked example is TDocumentProbe in masterdata/DocumentProbe.h, with its tests.
+//
+// 2. Override only the steps the document has (they are named as the screens' steps
+//    are). Each runs inside the unit of work of the action that calls it, on the stored
+//    row: read the header with F1("..."), the line with F2("..."), a field's stored value
+//    with OldValue(). A refusal is ErrorAbort(Fx.GetItem(n)) (or Refuse(n)): the unit
+//    rolls back and the record stays in edit with the user's values.
+//        HeaderDefaults, LineDefaults        the member's defaults of a new row
+//        ValidateHeader, ValidateLine        checks before a save
+//        PostLineToStock, ReverseLine        the engine postings of a saved / deleted line
+//                                            (through the engine's field wrappers, which
+//                                            end the action themselves on a refusal)
+//        RecalcTotals                        totals after a line change; a member that
+//                                            keeps them in the header calls
+//                                            PostHeaderTotals, which saves the header
+//        UpdateInvoiceLedger, UpdatePayVoucher   the party ledger and the own voucher
+//        ApplyHeaderChangesToLines           a saved header's new date or store carried
+//                                            into its lines and postings
+//        CheckCanEdit, HasOnlyOwnVoucher     the guards before any change
+//        DeleteDocument                      the body of the confirmed delete
+//        BeforeDropEmpty, RaiseNumber, ...   the hooks listed with the class below
+//    Do not post db1, db2 or db3 yourself and never open a unit of your own around them:
+//    the toolbar actions (SaveHeader, SaveLine, DeleteLineAsked ...) are the units. A
+//    field-change handler that sets a linked field runs it inside a TReentryGuard.
+//
+// 3. Register the screen and its opener in the member's unit (RegisterScreen and
+//    RegisterProc, or RegisterMenuOpener for the Items menu's vouchers); the opener sets
+//    StartNumber to 0 (or a number to open on) before Show.
+//
+// Units of work
+// -------------
+// Every action that writes is one db::TransactionGuard: the header save, the line save
+// (with RecalcTotals and the header save it makes), the line delete, the document delete
+// and the drop of an empty header on close. Each first claims the header row
+// (UPDATE ... SET Deleted = Deleted WHERE <full key> AND Deleted = 0, a row lock on
+// PostgreSQL), so that of two sessions working on one document one waits for the other,
+// and reads it again: guards and reversals see the stored row, not the screen's copy, and
+// a change another user made to a value this user changed is refused with the conflict
+// text. A refusal anywhere (an Fx item, the engine, a ledger, the database) rolls the
+// whole unit back and leaves the header or line in edit with the user's values. No unit
+// stays open across a question: a Yes opens its own unit and checks again.
+//
+// A line save also claims its item (ClaimItem, common/ItemClaim.h), the same claim the
+// items screen takes before it renames or deletes an item.
+//
+// Numbering
+// ---------
+// A new document takes its number at its first save, inside the save's unit and under
+// the numbering lock (one more than the highest number of its type over all stores, or
+// over the whole table for tables without a type; 1 for the first), then RaiseNumber may
+// raise it (the invoice skips the numbers postponed invoices hold). A failed save gives
+// the number back. Lines take one more than the document's highest Row_id under the
+// header's claim; a 16-bit column is refused past 32767 with a clear text.
+//
+// The list holds the keys of the documents of the form's list (the current store's, of
+// the member's types, deleted ones too with the setting Show_Del_Document); db1 holds the
+// current header only and db2 its lines, read by the full key, so that opening a store of
+// twenty thousand documents stays quick and small.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/FormSetup.h"
+#include "lib/DataSetSource.h"
+#include "lib/Tx11AdoConnection.h"
+#include "lib/Tx60ADODataSet.h"
+#include "lib/Tx60MsgHolder.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Widgets.h"
+
+namespace tallyra {
+
+struct TAppSetupDataRec;
+
+// How a new document's number is counted; either way the first is 1.
+enum class TDocNumbering {
+    PerType,   // one more than the highest number of the document's type, over all stores
+    OverTable  // one more than the highest number in the table (tables without a type)
+};
+
+// What the confirmed delete of a document with lines does (a header without lines is
+// always removed outright).
+enum class TDocDeletion {
+    MarkDeleted,  // the header, and the lines where they have the column, flagged Deleted
+    StockEngine   // the stock engine reverses every line and the party's ledger and flags them
+};
+
+enum class TDocGotoKind {
+    Number,      // the typed number
+    Date,        // the first document of a date chosen in the calendar
+    TextPrefix,  // the first document whose header column starts with the typed text
+    PartyPrefix  // the first document of the first party whose code or name starts so
+};
+
+// A Go-to menu item. Typed texts are bound: "*" stands for any run of characters, a quote
+// or "%" is searched as typed, letter case and the Arabic letter forms do not matter.
+// Every search runs over the form's list (another store's document is not found).
+struct TDocGoto {
+    TDocGotoKind Kind = TDocGotoKind::Number;
+    std::string CaptionA, CaptionE;
+    int PromptFx = 0;    // the prompt's title (not for Date)
+    std::string Column;  // TextPrefix: the header column; PartyPrefix: the party's column
+    std::string PartyTable, PartyKey, HeaderPartyColumn;  // PartyPrefix: Vendors, Vendor_id, Vendor_id
+};
+
+// A further list of the document's rows besides its lines (the vendors a price request is
+// sent to), with its own grid G3 and toolbar Toolbar3. Its rows carry the header's key
+// columns; the table's own key is written back by KeyFields.
+struct TDocChildList {
+    std::string Table;
+    std::string Select;            // up to the Where; "Select * From " + Table when empty
+    std::string Alias;             // of Table in Select, when it joins others
+    std::vector<std::string> Key;  // the table's key columns
+    std::string Order;             // the rows' order (a column of Table)
+};
+
+struct TDocumentMember {
+    std::string ScreenKey;  // the permission key of every right test
+
+    // The header table and its full key as the table declares it (every key column an
+    // integer): {"Store_id", "Trans_type", "Trans_ID"}.
+    std::string HeaderTable;
+    std::vector<std::string> HeaderKey;
+    std::string NumberColumn = "Trans_id";
+    std::string StoreColumn = "Store_id";   // empty: documents that belong to no store
+    std::string TypeColumn = "Trans_type";  // empty: a table of one kind of document
+    int16_t NewType = 0;                    // the type of a new document
+    std::vector<int16_t> ListedTypes;       // the types the form lists; empty: NewType
+    TDocNumbering Numbering = TDocNumbering::PerType;
+    std::string DeletedColumn = "Deleted";  // empty: the table has none
+    std::string PostedColumn = "Posted";    // empty: none
+    std::string DateColumn = "Trans_date";
+    std::string UserColumn = "User_id";  // the session's user at every save; empty: none
+    std::string BookColumn;              // a book number set to the number when below 1
+    // The header's query up to its Where (joined names allowed) and the alias of the
+    // header table in it; the list's order (columns of the header table).
+    std::string HeaderSelect, HeaderAlias;
+    std::string ListOrder;  // the number when empty
+    std::string ListWhere;  // a further condition of the list, written by the member
+
+    // The lines; a document without lines leaves LineTable empty. Their query (names by
+    // join) and alias, as for the header; lines carry the header's key columns.
+    std::string LineTable;
+    std::string LineSelect, LineAlias;
+    std::string RowColumn = "Row_id";
+    std::string ItemColumn = "Item_id";  // claimed and checked in the line's unit; empty: none
+    std::string UnitColumn = "Unit_id";
+    std::string LineDeletedColumn = "Deleted";  // flagged by MarkDeleted; empty: none
+    std::string LineDateColumn = "Trans_date";  // the header's date on a new line; empty: none
+    // Grid fields where Space opens the item picker (with ItemPickerMask: 1 no kits, 2 kits
+    // only, 4 can be bought, 8 can be sold) or the unit picker of the line's item; fields
+    // after which Enter moves to the next column; batch and expiry columns dropped when
+    // the firm does not track them.
+    std::vector<std::string> ItemFields{"Item_id"}, UnitFields{"Unit_id"}, EnterJumpFields;
+    uint8_t ItemPickerMask = 0;
+    std::vector<std::string> DatedFields{"Batch_id", "Exp_date"};
+    std::string BatchColumn = "Batch_id", ExpiryColumn = "Exp_date";  // a scanned batch code fills them
+
+    std::optional<TDocChildList> Extra;
+
+    // Fx items of the common texts; 0 takes the form's own wording.
+    int NotFoundFx = 0;         // Go-to and LocateRecord
+    int DeletedFx = 0;          // a change of a deleted document
+    int PostedFx = 0;           // a change of a posted (converted) document
+    int ConfirmDeleteFx = 0;    // the delete question, "@" the number
+    int LineDeleteFx = 0;       // the line delete question, "@" the item's name; 0: none
+    std::string LineNameField;  // the field naming a line in that question
+
+    std::vector<TDocGoto> Goto;
+    // The document's print (store and number); no print button without one.
+    std::function<void(int32_t storeId, int32_t number)> Print;
+    TDocDeletion Deletion = TDocDeletion::MarkDeleted;
+
+    bool TestsOpenRight = true;      // the Open right is tested as the form opens
+    bool DropEmptyOnClose = true;    // a header without lines is removed on close
+    bool AddNeedsLines = false;      // Add only while the list is empty or the document has lines
+    bool AsksOnlyWithLines = false;  // a line-less header is deleted without the question
+};
+
+// A field-change handler that sets a linked field does not run again for it:
+//     TReentryGuard discountGuard;
+//     f.OnChange = [this](TField&) { discountGuard.Run([&] { F1("Disc_b").SetValue(...); }); };
+class TReentryGuard {
+public:
+    template <class F>
+    void Run(F&& body) {
+        if (busy_) return;
+        busy_ = true;
+        try {
+            body();
+        } catch (...) {
+            busy_ = false;
+            throw;
+        }
+        busy_ = false;
+    }
+    bool Busy() const { return busy_; }
+
+private:
+    bool busy_ = false;
+};
+
+// The pickers the grid opens with Space; the master-data folder installs them as the
+// program starts (this folder sits below it).
+struct TDocumentPickers {
+    std::function<void(uint8_t mask, std::function<void(const std::string& itemId)> chosen)> PickItem;
+    std::function<void(const std::string& itemId, std::function<void(int16_t unitId)> chosen)> PickItemUnit;
+};
+void SetDocumentPickers(TDocumentPickers pickers);
+const TDocumentPickers& DocumentPickers();
+
+class TDocumentForm : public ui::TUniForm, private TDataSetObserver {
+public:
+    TDocumentForm(ui::TUniSession& session, std::string name, TDocumentMember member,
+                  std::initializer_list<MsgHolderItemRec> fx);
+    ~TDocumentForm() override;
+
+    const TDocumentMember& Member() const { return member_; }
+    // The document to open on; 0 starts on a new header. Set by the opener before Show.
+    int32_t StartNumber = 0;
+
+    // The toolbars' actions (the buttons call these; so may a member's own buttons).
+    void AddHeader();
+    void SaveHeader();
+    void CancelHeader();
+    void DeleteDocumentAsked();  // rights, guards, the question, then the delete's unit
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    void AddLine();
+    void SaveLine();
+    void CancelLine();
+    void DeleteLineAsked();
+    void AddExtra();
+    void SaveExtra();
+    void CancelExtra();
+    void DeleteExtraAsked();
+    void Refresh();
+    void PrintDocument();
+    // The Go-to items' searches (the menu prompts, then calls these).
+    void GotoText(const TDocGoto& item, const std::string& text);
+    void GotoDate(int32_t yyyymmdd);
+
+    // The form's state.
+    int DocumentCount() const { return int(keys_.size() / member_.HeaderKey.size()); }
+    int DocumentIndex() const { return index_; }  // -1 on none or a new header
+    bool NewHeaderFlag() const { return newHeader_; }
+    bool TotalsFlag() const { return totals_; }
+    bool HasHeader() const;  // a saved header is current
+    bool HasLines() const;   // the current header has lines
+    bool IsDeleted() const;  // the current header is flagged deleted
+    int32_t CurrentNumber() const;
+
+    // Widgets. Members place their header controls on pnlHeader and their own buttons on
+    // pnlTools after btnClose; the grid's columns are theirs.
+    ui::TUniPanel pnlTools{*this, "pnlTools"};
+    ui::TUniButton btnAdd{pnlTools, "btnAdd"}, btnDel{pnlTools, "btnDel"}, btnSave{pnlTools, "btnSave"},
+        btnCancel{pnlTools, "btnCancel"}, btnFirst{pnlTools, "btnFirst"}, btnPrior{pnlTools, "btnPrior"},
+        btnNext{pnlTools, "btnNext"}, btnLast{pnlTools, "btnLast"}, btnGoto{pnlTools, "btnGoto"},
+        btnPrint{pnlTools, "btnPrint"}, btnRefresh{pnlTools, "btnRefresh"}, btnClose{pnlTools, "btnClose"};
+    ui::TUniPanel Status{*this, "Status"};  // the "Deleted transaction" banner
+    ui::TUniPanel pnlHeader{*this, "pnlHeader"};
+    ui::TUniPanel Toolbar2{*this, "Toolbar2"};
+    ui::TUniButton btnAdd2{Toolbar2, "btnAdd2"}, btnDel2{Toolbar2, "btnDel2"}, btnSave2{Toolbar2, "btnSave2"},
+        btnCancel2{Toolbar2, "btnCancel2"};
+    ui::TUniDBGrid G{*this, "G"};
+    ui::TUniPanel Toolbar3{*this, "Toolbar3"};
+    ui::TUniButton btnAdd3{Toolbar3, "btnAdd3"}, btnDel3{Toolbar3, "btnDel3"}, btnSave3{Toolbar3, "btnSave3"},
+        btnCancel3{Toolbar3, "btnCancel3"};
+    ui::TUniDBGrid G3{*this, "G3"};
+    ui::TUniPopupMenu Menu{*this, "Menu"};
+
+    // The header (db1, one row: the current document), its lines (db2) and the further
+    // rows (db3), as the widgets see them.
+    Tx60ADODataSet db1, db2, db3;
+    Tx60MsgHolder Fx;
+
+protected:
+    // ---- steps; the defaults are what a member without its own does ----
+    // As the form is made: the Open right, the grid, OpenData, a new header (or the
+    // StartNumber). An exception shows the form's name and its text; the form stays.
+    virtual void InitForm();
+    // (Re)opens the list of documents, the member's lookups and the current document.
+    virtual void OpenData();
+    // The member's lookup lists (store names, units ...), opened by OpenData.
+    virtual void OpenLookups() {}
+    // Moves to the document of that number in the list; false after the not-found text.
+    virtual bool LocateRecord(int32_t number);
+    virtual void UpdateButtons();
+    // Shows the text and ends the action with the silent abort.
+    [[noreturn]] virtual void ErrorAbort(const std::string& text);
+    virtual void HeaderDefaults() {}
+    virtual void LineDefaults() {}
+    virtual void ExtraDefaults() {}
+    virtual void ValidateHeader() {}
+    virtual void ValidateLine() {}
+    virtual void ValidateExtra() {}
+    // The line's number, base quantity and postings, in the member's order: by default
+    // ValidateLine, NumberLine, SetBaseQuantity, PostLineToStock.
+    virtual void PrepareLine();
+    // The line's quantity in base units (Qty x Unit_qty by default) and the column that
+    // keeps it ("Qty_in" or "Qty_out"; none by default).
+    virtual Currency BaseQuantity();
+    virtual std::string BaseQuantityColumn() const { return {}; }
+    virtual void PostLineToStock() {}
+    // Takes a deleted line's postings back (the line's stored values).
+    virtual void ReverseLine() {}
+    virtual void RecalcTotals() {}
+    virtual void UpdateInvoiceLedger() {}
+    virtual void UpdatePayVoucher() {}
+    // A saved header whose date or store changed, with lines: carried into them.
+    virtual void ApplyHeaderChangesToLines() {}
+    // Refuses a change of a document that may no longer change: by default the Edit right
+    // (unless the header is new), a deleted and a posted document.
+    virtual void CheckCanEdit();
+    virtual bool HasOnlyOwnVoucher() { return true; }
+    virtual void UpdatePayButtons() {}
+    virtual void GetCurrentQty() {}
+    // The body of the confirmed delete of a document with lines, inside its unit.
+    virtual void DeleteDocument();
+    // Inside the close's unit, before a header without lines is removed.
+    virtual void BeforeDropEmpty() {}
+    // A new document's number may be raised past numbers another kind holds.
+    virtual int32_t RaiseNumber(int32_t number) { return number; }
+    // After a document became current (a move, a save, a reload).
+    virtual void HeaderShown() {}
+    // After a line was saved and read again, outside the unit (a price question).
+    virtual void AfterLineSaved() {}
+    // The item the picker chose for the current line (the line is in edit).
+    virtual void ItemChosen(const std::string& itemId);
+    virtual void UnitChosen(int16_t unitId);
+    // A grid cell the user may not type into (an item without batches).
+    virtual bool LineCellReadOnly(int row, int col) { return false; }
+
+    // ---- helpers for members ----
+    // Runs after the member's controls exist, last in its constructor.
+    void InitDocumentForm();
+    TField& F1(std::string_view name) { return db1.FieldByName(name); }
+    TField& F2(std::string_view name) { return db2.FieldByName(name); }
+    TField& F3(std::string_view name) { return db3.FieldByName(name); }
+    // The Fx item in the session's language, then the silent abort.
+    [[noreturn]] void Refuse(int fx);
+    // Writes the totals into the header and saves it (the header save's steps run with
+    // the totals flag set); called by RecalcTotals inside the line's unit.
+    void PostHeaderTotals(const std::vector<std::pair<std::string, Variant>>& totals);
+    // The line's number (one more than the document's highest) when it has none.
+    void NumberLine();
+    void SetBaseQuantity();
+    // The current header's key as bound values, and "a.k1 = ? And a.k2 = ?" over it.
+    db::Params HeaderKeyValues(bool stored = false);
+    std::string KeyCondition(std::string_view alias) const;
+    // The text for the session's language.
+    std::string ByLanguage(std::string arabic, std::string english) const { return RTL() ? arabic : english; }
+    int UnitColumnIndex() const;                   // the grid column of the unit, -1 when none
+    bool Editing(const Tx60ADODataSet& ds) const;  // in edit or insert
+    // Space in a code box (a party's code, an invoice number) runs the action, a picker.
+    void SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> open);
+    Tx11AdoConnection& Conn() const;
+    const TAppSetupDataRec& Settings() const;
+    int32_t UserId() const;
+    int32_t StoreId() const;
+
+    ui::TUiDataSource& ds1();
+    ui::TUiDataSource& ds2();
+    ui::TUiDataSource& ds3();
+
+    TFormSetup Setup{*this};
+    Tx60MsgHolder Px;  // the form's own texts
+
+    // Whether the lines may change (toolbar and grid): by default unless deleted.
+    virtual bool LinesLocked() { return IsDeleted(); }
+
+private:
+    class TRowSource;
+    // A document of the list: its key columns' values in the member's order.
+    struct TKey {
+        std::vector<int32_t> values;
+        bool operator==(const TKey&) const = default;
+    };
+    void DataSetEvent(Tx60ADODataSet& dataSet, TDataEvent event, TField*) override;
+    void BuildLayout();
+    void WireDataSets();
+    void AdaptGrid();
+    void BuildGotoMenu();
+    void LoadKeys();
+    void ShowDocument(int index);
+    void ShowCurrent();
+    void ReadHeader(const TKey& key);
+    void ReadLines();
+    void ReadExtra();
+    static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
+    void CloseForm();
+    void FinishEdits();  // saves a line or further row, then the header, being edited
+    TKey KeyOfHeader(bool stored);
+    int FindKey(const TKey& key) const;
+    int IndexOfNumber(int32_t number) const;  // -1 when not in the list
+    TKey KeyAt(int index) const;
+    std::string ListSql(db::Params& values) const;
+    std::string HeaderSql() const;
+    std::string LineSql(const TDocChildList* extra) const;
+
+    // Units (DocumentUnits.cpp).
+    template <class Body, class Undo>
+    void RunUnit(Body&& body, Undo&& undo);
+    [[noreturn]] void DbFailure(const db::DbError& error);
+    void ClaimHeader(bool liveOnly = true);
+    void RereadHeader(bool forEdit);
+    void ClaimHeaderForRows();
+    void CheckRowsMayChange();
+    void RereadRow(Tx60ADODataSet& ds, const TDocChildList* extra);
+    std::string RowSql(const TDocChildList* extra) const;
+    std::vector<std::string> RowKeyColumns(const TDocChildList* extra) const;
+    void HeaderBeforePost();
+    void TakeNumber();
+    void LineBeforeEdit(Tx60ADODataSet& ds);
+    void DeleteLineNow(const Variant& rowId);
+    void DeleteDocumentNow(const TKey& key);
+    void DropEmptyHeader();
+    void RemoveEmptyHeader();
+    bool HeaderHasRows();
+    int32_t MaxOf(const std::string& table, const std::string& column);
+    std::string DeletedText() const;
+    std::string ConflictText() const;
+
+    // Grid and Go-to (DocumentGrid.cpp).
+    void GridKeyDown(ui::TKeyEvent& key);
+    bool ScannedBatchCode();
+    void PromptGoto(const TDocGoto& item);
+    std::optional<int32_t> FirstNumberWhere(const std::string& condition, const db::Params& values);
+
+    TDocumentMember member_;
+    std::unique_ptr<TRowSource> src1_, src2_, src3_;
+    std::vector<int32_t> keys_;  // the list's keys, one after the other
+    int index_ = -1;
+    bool newHeader_ = false;
+    bool totals_ = false;
+    bool unitOpen_ = false;
+    bool showingDocument_ = false;
+    bool closed_ = false;
+    std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;
+    std::vector<std::pair<std::string, int32_t>> maxOf_;  // column ranges read from the schema
+};
+
+}  // namespace tallyra

@@ -1,0 +1,503 @@
+// The document form's units of work: the header save, the line save and delete, the
+// further rows' save and delete, the document's delete and the drop of an empty header on
+// close. Each is one db::TransactionGuard that first claims the header row and reads it
+// again; a refusal anywhere rolls the unit back and puts the screen's records back as
+// they were, in edit with the user's values.
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/AppSettings.h"
+#include "common/DocumentForm.h"
+#include "common/ItemClaim.h"
+#include "common/Messages.h"
+#include "common/SessionServices.h"
+#include "common/UserRights.h"
+#include "platform/db/Conflict.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
+#include "platform/ui/Dialogs.h"
+
+namespace tallyra {
+
+namespace {
+
+std::string Qualified(std::string_view alias, std::string_view column) {
+    return alias.empty() ? std::string(column) : std::string(alias) + "." + std::string(column);
+}
+
+bool InKey(const std::vector<std::string>& key, std::string_view column) {
+    return std::any_of(key.begin(), key.end(), [&](const std::string& k) { return SameText(k, column); });
+}
+
+std::string WithNumber(std::string text, std::string_view number) {
+    const size_t at = text.find('@');
+    if (at != std::string::npos) text.replace(at, 1, number);
+    return text;
+}
+
+}  // namespace
+
+template <class Body, class Undo>
+void TDocumentForm::RunUnit(Body&& body, Undo&& undo) {
+    if (unitOpen_) throw std::logic_error(Name() + ": a document's unit of work was opened inside another");
+    db::Connection& db = Conn().Db();
+    try {
+        db::TransactionGuard unit(db);
+        unitOpen_ = true;
+        body();
+        unit.Commit();
+        unitOpen_ = false;
+    } catch (const db::DbError& e) {
+        unitOpen_ = totals_ = false;
+        undo();
+        DbFailure(e);
+    } catch (...) {
+        unitOpen_ = totals_ = false;
+        undo();
+        throw;
+    }
+}
+
+void TDocumentForm::DbFailure(const db::DbError& error) {
+    if (db::IsConcurrencyConflict(error)) ErrorAbort(db::ConcurrencyConflictText(RTL()));
+    // A key taken meanwhile, or a row changed since it was read: another user's change.
+    if (db::IsUniqueViolation(error) || std::string_view(error.what()).starts_with("Row cannot be located"))
+        ErrorAbort(ConflictText());
+    ErrorAbort(Name() + ": " + error.what());
+    Abort();
+}
+
+// ---- claims and the stored rows ----
+
+// The header's row, locked for the unit (a row lock on PostgreSQL; SQLite's write unit
+// holds the database). A live document only, unless it is to be dropped anyway.
+void TDocumentForm::ClaimHeader(bool liveOnly) {
+    const std::string column = member_.DeletedColumn.empty() ? member_.NumberColumn : member_.DeletedColumn;
+    std::string sql =
+        "Update " + member_.HeaderTable + " Set " + column + " = " + column + " Where " + KeyCondition("");
+    if (liveOnly && !member_.DeletedColumn.empty()) sql += " And " + member_.DeletedColumn + " = 0";
+    const db::Params key = HeaderKeyValues(true);
+    if (Conn().Db().Execute(sql, key) > 0) return;
+    if (!liveOnly) Abort();
+    const bool exists =
+        !Conn().Db().Query("Select 1 From " + member_.HeaderTable + " Where " + KeyCondition(""), key).Empty();
+    ErrorAbort(exists ? DeletedText() : Px.GetItem(9));
+}
+
+// A line's or further row's unit: the header claimed and read again, its guards passed.
+void TDocumentForm::ClaimHeaderForRows() {
+    ClaimHeader();
+    RereadHeader(false);
+    CheckRowsMayChange();
+}
+
+void TDocumentForm::CheckRowsMayChange() {
+    CheckCanEdit();
+    if (LinesLocked()) ErrorAbort(DeletedText());
+}
+
+void TDocumentForm::RereadHeader(bool forEdit) {
+    std::vector<std::string> clashes;
+    if (!db1.RereadRecord(HeaderSql(), HeaderKeyValues(true), forEdit ? &clashes : nullptr)) ErrorAbort(Px.GetItem(9));
+    if (!clashes.empty()) ErrorAbort(ConflictText());
+}
+
+std::string TDocumentForm::RowSql(const TDocChildList* extra) const {
+    const std::string table = extra ? extra->Table : member_.LineTable;
+    const std::string alias = extra ? extra->Alias : member_.LineAlias;
+    std::string select = extra ? extra->Select : member_.LineSelect;
+    if (select.empty()) select = "Select * From " + table;
+    std::string where = KeyCondition(alias);
+    for (const std::string& column : RowKeyColumns(extra)) where += " And " + Qualified(alias, column) + " = ?";
+    return select + " Where " + where;
+}
+
+// The columns that tell a line or further row from the others of its document.
+std::vector<std::string> TDocumentForm::RowKeyColumns(const TDocChildList* extra) const {
+    if (!extra) return {member_.RowColumn};
+    std::vector<std::string> own;
+    for (const std::string& column : extra->Key)
+        if (!InKey(member_.HeaderKey, column)) own.push_back(column);
+    return own;
+}
+
+// The line or further row as stored: guards and reversals read it, and a value this user
+// changed that another changed meanwhile is refused.
+void TDocumentForm::RereadRow(Tx60ADODataSet& ds, const TDocChildList* extra) {
+    db::Params values = HeaderKeyValues(true);
+    for (const std::string& column : RowKeyColumns(extra)) values.push_back(ds.FieldByName(column).OldValue());
+    std::vector<std::string> clashes;
+    if (!ds.RereadRecord(RowSql(extra), values, &clashes) || !clashes.empty()) ErrorAbort(ConflictText());
+}
+
+bool TDocumentForm::HeaderHasRows() {
+    const db::Params key = HeaderKeyValues(true);
+    auto any = [&](const std::string& table) {
+        return !table.empty() &&
+               !Conn().Db().Query("Select 1 From " + table + " Where " + KeyCondition("") + " Limit 1", key).Empty();
+    };
+    return any(member_.LineTable) || (member_.Extra && any(member_.Extra->Table));
+}
+
+int32_t TDocumentForm::MaxOf(const std::string& table, const std::string& column) {
+    for (const auto& [name, max] : maxOf_)
+        if (SameText(name, table + "." + column)) return max;
+    int32_t max = 2147483647;
+    for (const db::ColumnInfo& c : Conn().Db().Columns(table)) {
+        if (!SameText(c.name, column)) continue;
+        const std::string declared = UpperAscii(c.declaredType);
+        if (declared.find("SMALLINT") != std::string::npos || declared == "INT2") max = 32767;
+    }
+    maxOf_.emplace_back(table + "." + column, max);
+    return max;
+}
+
+// ---- the header ----
+
+void TDocumentForm::SaveHeader() {
+    if (!Editing(db1)) return;
+    const bool inserting = db1.State() == TDataSetState::dsInsert;
+    const auto before = db1.TakeEditSnapshot();
+    RunUnit(
+        [&] {
+            if (!inserting) {
+                ClaimHeader();
+                RereadHeader(true);
+                CheckCanEdit();
+            }
+            db1.Post();
+        },
+        [&] { db1.RestoreEdit(before); });
+    const TKey key = KeyOfHeader(false);
+    if (inserting) {
+        keys_.insert(keys_.end(), key.values.begin(), key.values.end());
+        index_ = DocumentCount() - 1;
+    } else if (index_ >= 0) {
+        std::copy(key.values.begin(), key.values.end(),
+                  keys_.begin() + std::ptrdiff_t(size_t(index_) * key.values.size()));
+    }
+    StartNumber = CurrentNumber();
+    ReadHeader(key);
+    // Lines being edited or added wait for the header; they are read again by their own save.
+    if (!Editing(db2)) ReadLines();
+    if (!Editing(db3)) ReadExtra();
+    ShowCurrent();
+}
+
+// The header save's steps, in the order the documents have them, inside the unit.
+void TDocumentForm::HeaderBeforePost() {
+    if (!unitOpen_) throw std::logic_error(Name() + ": a header is saved through SaveHeader");
+    const bool inserting = db1.State() == TDataSetState::dsInsert;
+    ValidateHeader();
+    if (F1(member_.NumberColumn).AsLargeInt() == 0) TakeNumber();
+    if (!member_.BookColumn.empty() && F1(member_.BookColumn).AsFloat() < 1)
+        F1(member_.BookColumn).SetValue(F1(member_.NumberColumn).Value());
+    if (!inserting && !totals_ && HeaderHasRows()) ApplyHeaderChangesToLines();
+    if (!member_.UserColumn.empty()) F1(member_.UserColumn).SetValue(UserId());
+    UpdateInvoiceLedger();
+    UpdatePayVoucher();
+}
+
+// Under the numbering lock of the unit: the next number of the type (or the table).
+void TDocumentForm::TakeNumber() {
+    std::string criteria;
+    db::Params values;
+    if (member_.Numbering == TDocNumbering::PerType && !member_.TypeColumn.empty()) {
+        criteria = member_.TypeColumn + " = ?";
+        values.push_back(F1(member_.TypeColumn).AsInteger());
+    }
+    const Variant next = Conn().GetNextID(member_.HeaderTable, member_.NumberColumn, criteria, values);
+    int64_t number = next.IsNothing() ? 1 : std::max<int64_t>(int64_t(next.AsFloat()), 1);
+    const int32_t max = MaxOf(member_.HeaderTable, member_.NumberColumn);
+    if (number > max) ErrorAbort(WithNumber(Px.GetItem(5), std::to_string(max)));
+    number = RaiseNumber(int32_t(number));
+    if (number > max) ErrorAbort(WithNumber(Px.GetItem(5), std::to_string(max)));
+    F1(member_.NumberColumn).SetValue(int32_t(number));
+}
+
+void TDocumentForm::PostHeaderTotals(const std::vector<std::pair<std::string, Variant>>& totals) {
+    if (!unitOpen_) throw std::logic_error(Name() + ": totals are written inside a line's unit");
+    totals_ = true;
+    try {
+        db1.Edit();
+        for (const auto& [column, value] : totals) F1(column).SetValue(value);
+        db1.Post();
+    } catch (...) {
+        totals_ = false;
+        throw;
+    }
+    totals_ = false;
+}
+
+// ---- lines ----
+
+void TDocumentForm::NumberLine() {
+    if (F2(member_.RowColumn).AsLargeInt() != 0) return;
+    // The header's claim keeps the document's other line saves waiting: the highest number
+    // read here is still the highest when the line is written.
+    const Variant highest = Conn().Db().Scalar(
+        "Select Max(" + member_.RowColumn + ") From " + member_.LineTable + " Where " + KeyCondition(""),
+        HeaderKeyValues(true));
+    const int64_t next = (highest.IsNothing() ? 0 : highest.AsInt64()) + 1;
+    const int32_t max = MaxOf(member_.LineTable, member_.RowColumn);
+    if (next > max) ErrorAbort(WithNumber(Px.GetItem(6), std::to_string(max)));
+    F2(member_.RowColumn).SetValue(int32_t(next));
+}
+
+void TDocumentForm::SaveLine() {
+    if (!Editing(db2)) return;
+    const bool inserting = db2.State() == TDataSetState::dsInsert;
+    const auto line = db2.TakeEditSnapshot();
+    const auto header = db1.TakeEditSnapshot();
+    RunUnit(
+        [&] {
+            ClaimHeaderForRows();
+            if (!inserting) RereadRow(db2, nullptr);
+            if (!member_.ItemColumn.empty() &&
+                !ClaimItem(Conn().Db(), TrimCopy(F2(member_.ItemColumn).AsString()), TItemClaim::Use))
+                ErrorAbort(ItemMissingText());
+            db2.Post();
+            RecalcTotals();
+        },
+        [&] {
+            db2.RestoreEdit(line);
+            db1.RestoreEdit(header);
+        });
+    const Variant row = F2(member_.RowColumn).Value();
+    ReadHeader(KeyOfHeader(false));
+    ReadLines();
+    db2.Locate(member_.RowColumn, row);
+    ShowCurrent();
+    AfterLineSaved();
+}
+
+void TDocumentForm::DeleteLineAsked() {
+    if (!db2.Active()) return;
+    if (db2.State() == TDataSetState::dsInsert) {
+        CancelLine();
+        return;
+    }
+    if (Editing(db2)) db2.Cancel();
+    if (Editing(db1)) SaveHeader();
+    if (!HasLines()) return;
+    CheckDeletePermission(member_.ScreenKey);
+    CheckRowsMayChange();
+    const Variant row = F2(member_.RowColumn).Value();
+    if (!member_.LineDeleteFx) {
+        DeleteLineNow(row);
+        return;
+    }
+    const std::string name =
+        member_.LineNameField.empty() ? F2(member_.ItemColumn).AsString() : F2(member_.LineNameField).AsString();
+    ui::MessageDlg(WithNumber(Fx.GetItem(member_.LineDeleteFx), name), ui::mtConfirmation, {ui::mrYes, ui::mrNo},
+                   [this, row](ui::TModalResult r) {
+                       if (r == ui::mrYes) DeleteLineNow(row);
+                   });
+}
+
+// The answer comes in an event of its own: its unit checks everything again.
+void TDocumentForm::DeleteLineNow(const Variant& row) {
+    if (!db2.Active() || Editing(db2) || !db2.Locate(member_.RowColumn, row)) return;
+    const auto line = db2.TakeEditSnapshot();
+    const auto header = db1.TakeEditSnapshot();
+    RunUnit(
+        [&] {
+            ClaimHeaderForRows();
+            RereadRow(db2, nullptr);
+            ReverseLine();
+            db2.Delete();
+            RecalcTotals();
+        },
+        [&] {
+            db2.RestoreEdit(line);
+            db1.RestoreEdit(header);
+        });
+    ReadHeader(KeyOfHeader(false));
+    ReadLines();
+    ShowCurrent();
+}
+
+// ---- the further rows ----
+
+void TDocumentForm::SaveExtra() {
+    if (!member_.Extra || !Editing(db3)) return;
+    const bool inserting = db3.State() == TDataSetState::dsInsert;
+    const auto rowBefore = db3.TakeEditSnapshot();
+    const auto header = db1.TakeEditSnapshot();
+    RunUnit(
+        [&] {
+            ClaimHeaderForRows();
+            if (!inserting) RereadRow(db3, &*member_.Extra);
+            db3.Post();
+        },
+        [&] {
+            db3.RestoreEdit(rowBefore);
+            db1.RestoreEdit(header);
+        });
+    std::vector<Variant> key;
+    for (const std::string& column : member_.Extra->Key) key.push_back(F3(column).Value());
+    ReadExtra();
+    db3.Locate(db3.KeyFields, key);
+    UpdateButtons();
+}
+
+void TDocumentForm::DeleteExtraAsked() {
+    if (!member_.Extra || !db3.Active()) return;
+    if (db3.State() == TDataSetState::dsInsert) {
+        CancelExtra();
+        return;
+    }
+    if (Editing(db3)) db3.Cancel();
+    if (Editing(db1)) SaveHeader();
+    if (!HasHeader() || db3.IsEmpty()) return;
+    CheckDeletePermission(member_.ScreenKey);
+    CheckRowsMayChange();
+    std::vector<Variant> key;
+    for (const std::string& column : member_.Extra->Key) key.push_back(F3(column).Value());
+    const auto rowBefore = db3.TakeEditSnapshot();
+    RunUnit(
+        [&] {
+            ClaimHeaderForRows();
+            RereadRow(db3, &*member_.Extra);
+            db3.Delete();
+        },
+        [&] { db3.RestoreEdit(rowBefore); });
+    ReadExtra();
+    UpdateButtons();
+}
+
+// ---- the document ----
+
+void TDocumentForm::DeleteDocumentAsked() {
+    if (!db1.Active()) return;
+    if (db1.State() == TDataSetState::dsInsert) {
+        CancelHeader();
+        return;
+    }
+    FinishEdits();
+    if (Editing(db1)) db1.Cancel();
+    if (!HasHeader()) return;
+    CheckDeletePermission(member_.ScreenKey);
+    CheckCanEdit();
+    const TKey key = KeyOfHeader(false);
+    const bool rows = HasLines() || (db3.Active() && !db3.IsEmpty());
+    if (member_.AsksOnlyWithLines && !rows) {
+        DeleteDocumentNow(key);
+        return;
+    }
+    const std::string text = WithNumber(member_.ConfirmDeleteFx ? Fx.GetItem(member_.ConfirmDeleteFx) : Px.GetItem(8),
+                                        std::to_string(CurrentNumber()));
+    ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this, key](ui::TModalResult r) {
+        if (r == ui::mrYes) DeleteDocumentNow(key);
+    });
+}
+
+void TDocumentForm::DeleteDocumentNow(const TKey& key) {
+    if (!HasHeader() || KeyOfHeader(false) != key) {
+        // The list moved since the question.
+        const int at = FindKey(key);
+        if (at < 0) return;
+        ShowDocument(at);
+    }
+    if (Editing(db1) || Editing(db2) || Editing(db3)) return;
+    const auto header = db1.TakeEditSnapshot();
+    bool removed = false;
+    RunUnit(
+        [&] {
+            ClaimHeader();
+            RereadHeader(false);
+            CheckCanEdit();
+            if (HeaderHasRows()) {
+                DeleteDocument();
+            } else {
+                RemoveEmptyHeader();
+                removed = true;
+            }
+        },
+        [&] { db1.RestoreEdit(header); });
+    if (!removed && Settings().Show_Del_Document) {
+        ReadHeader(key);
+        ReadLines();
+        ReadExtra();
+        ShowCurrent();
+        return;
+    }
+    keys_.erase(keys_.begin() + std::ptrdiff_t(size_t(index_) * key.values.size()),
+                keys_.begin() + std::ptrdiff_t(size_t(index_ + 1) * key.values.size()));
+    if (DocumentCount() == 0) {
+        index_ = -1;
+        // A header removed outright left the list empty: the form closes, as after a cancel.
+        // One deleted with its lines leaves the form open on no document.
+        if (removed) {
+            CloseForm();
+            return;
+        }
+        ReadHeader(TKey{std::vector<int32_t>(key.values.size(), 0)});
+        ReadLines();
+        ReadExtra();
+        ShowCurrent();
+        return;
+    }
+    const int next = std::min(index_, DocumentCount() - 1);
+    index_ = -1;
+    ShowDocument(next);
+}
+
+void TDocumentForm::DeleteDocument() {
+    const db::Params key = HeaderKeyValues(true);
+    if (member_.Deletion == TDocDeletion::StockEngine) {
+        auto value = [this](const std::string& column) { return column.empty() ? 0 : F1(column).AsInteger(); };
+        std::string refusal;
+        if (!CurrentSessionServices()->DeleteStockDocument(value(member_.StoreColumn), value(member_.TypeColumn),
+                                                           value(member_.NumberColumn), refusal))
+            ErrorAbort(refusal);
+        return;
+    }
+    Conn().Db().Execute(
+        "Update " + member_.HeaderTable + " Set " + member_.DeletedColumn + " = 1 Where " + KeyCondition(""), key);
+    if (!member_.LineTable.empty() && !member_.LineDeletedColumn.empty())
+        Conn().Db().Execute(
+            "Update " + member_.LineTable + " Set " + member_.LineDeletedColumn + " = 1 Where " + KeyCondition(""),
+            key);
+}
+
+// One statement, so that a line saved meanwhile keeps its header.
+void TDocumentForm::RemoveEmptyHeader() {
+    const db::Params key = HeaderKeyValues(true);
+    db::Params values = key;
+    std::string sql = "Delete From " + member_.HeaderTable + " Where " + KeyCondition("");
+    for (const std::string* table : {&member_.LineTable, member_.Extra ? &member_.Extra->Table : nullptr}) {
+        if (!table || table->empty()) continue;
+        sql += " And Not Exists (Select 1 From " + *table + " Where " + KeyCondition("") + ")";
+        values.insert(values.end(), key.begin(), key.end());
+    }
+    Conn().Db().Execute(sql, values);
+}
+
+// Closing: a saved header that never got a line goes, after the member's own step, in one
+// unit; an unsaved one is only cancelled. Nothing here keeps the form from closing.
+void TDocumentForm::DropEmptyHeader() {
+    if (!member_.DropEmptyOnClose || !db1.Active() || unitOpen_) return;
+    try {
+        if (Editing(db2)) db2.Cancel();
+        if (Editing(db3)) db3.Cancel();
+        if (Editing(db1)) db1.Cancel();
+        if (!HasHeader() || HasLines() || (db3.Active() && !db3.IsEmpty())) return;
+        RunUnit(
+            [&] {
+                ClaimHeader(false);
+                RereadHeader(false);
+                if (HeaderHasRows()) return;
+                BeforeDropEmpty();
+                RemoveEmptyHeader();
+            },
+            [] {});
+    } catch (const SilentAbort&) {
+        // The reason was shown; the header stays.
+    } catch (const std::exception& e) {
+        ShowMsg(nullptr, Name() + ": " + e.what());
+    }
+}
+
+}  // namespace tallyra

@@ -1,0 +1,80 @@
+#pragma once
+// The fixture of the document form's screen tests: the probes of DocumentProbe.h on the
+// master rows of MasterDataTestSupport.h, with typing, messages, counts and the audits.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/AppSettings.h"
+#include "engine/MoneyLedgerAudit.h"
+#include "engine/StockReplay.h"
+#include "masterdata/DocumentProbe.h"
+#include "masterdata/MasterDataTestSupport.h"
+#include "testing/ScreenFixture.h"
+
+namespace tallyra::testing {
+
+// Screen tests of the document form through its probes, on the master rows of
+// MasterDataTestSupport.h: stores 1 to 3, units 1 (piece) and 2 (carton of 12), items A1
+// to A6 in pieces (A3 and A5 kits; A1 also in cartons).
+class DocumentFormTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (IsSkipped()) return;
+        SeedMasterData(Conn().Db());
+        for (const char* item : {"A2", "A3", "A4", "A5", "A6"})
+            Conn().Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 1, 2)",
+                                {item});
+        LoginStaff();
+    }
+
+    // The last message box's text; every open box answered with its first button.
+    static std::string TakeMessage(ui::TUiTester& ui) {
+        auto dialogs = ui.Dialogs();
+        std::string text = dialogs.empty() ? "" : dialogs.back().Text;
+        while (!ui.Dialogs().empty()) ui.Answer(ui.Dialogs().back().Buttons.front());
+        return text;
+    }
+    std::string TakeMessage() { return TakeMessage(Ui()); }
+
+    // A cell of the current line typed as the browser sends it.
+    static void TypeCell(ui::TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
+        const auto& columns = f.G.Columns();
+        auto at = std::find_if(columns.begin(), columns.end(),
+                               [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
+        ASSERT_NE(at, columns.end()) << field;
+        ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
+    }
+    // A new line of the probe: item, quantity (and unit when given), saved.
+    static void AddLine(ui::TUiTester& ui, TDocumentProbe& f, const std::string& item, const std::string& qty,
+                        const std::string& unit = "") {
+        ui.Click(f.btnAdd2);
+        TypeCell(ui, f, "Item_id", item);
+        if (!unit.empty()) TypeCell(ui, f, "Unit_id", unit);
+        TypeCell(ui, f, "Qty", qty);
+        ui.Click(f.btnSave2);
+    }
+    static void Type(ui::TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
+        ui.SetText(edit, text);
+        ui.Change(edit);
+    }
+
+    int Count(const std::string& table, const std::string& where = "1 = 1", const db::Params& values = {}) {
+        return Conn().Db().Scalar("Select Count(*) From " + table + " Where " + where, values).AsInt();
+    }
+    Currency StockOf(const std::string& item, int store = 1) {
+        const Variant v = Conn().Db().Scalar(
+            "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
+        return v.IsNothing() ? Currency() : v.AsCurrency();
+    }
+    // The stock and money audits, both engines: the tables agree with the documents.
+    void ExpectAudits() {
+        const auto stock = AuditStock(Conn().Db());
+        EXPECT_TRUE(stock.empty()) << stock.size() << " stock differences";
+        const auto money = AuditMoneyLedgers(Conn().Db());
+        EXPECT_TRUE(money.empty()) << (money.empty() ? "" : money.front());
+    }
+};
+
+}  // namespace tallyra::testing
