@@ -1,6 +1,7 @@
 #include "webshop/Cart_Form.h"
 
 #include "common/AppLog.h"
+#include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/ShopView.h"
 #include "platform/ui/FrameRegistry.h"
@@ -65,9 +66,13 @@ void TCartForm::btnCartClick() {
         if (TShopHost* host = SessionShopHost()) host->MakeCustLogin();
         return;
     }
-    const bool checkout = Registries().FindProc(kCheckoutCommand) != nullptr;
+    // The checkout's unit registers its command; a program built without it says so.
+    if (!Registries().FindProc(kCheckoutCommand)) {
+        ShowMsg(this, module_.BiText("الطلب من المتجر غير متاح بعد.", "Ordering is not available yet."));
+        return;
+    }
     CallRegisteredProc(kCheckoutCommand);
-    if (checkout) Close();
+    Close();
 }
 
 void ShowCartList() { UniMainModule().Form<TCartForm>().ShowModal(); }

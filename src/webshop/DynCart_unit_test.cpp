@@ -144,7 +144,8 @@ TEST_P(CartTest, MakeOrderNeedsACustomer) {
     Session().Logout();
     LoginCustomer(1);
     Ui().Click(cart.btnCart);
-    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"The specified procedure [CartPayMentList] not registered."}));
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Ordering is not available yet."}));
+    EXPECT_TRUE(Showing(cart));
 }
 
 TALLYRA_DB_ENGINES(CartTest);

@@ -1,6 +1,7 @@
 #include "webshop/DynamicUnit.h"
 
 #include "webshop/Item_WebDetails.h"
+#include "webshop/ShopCatalogue.h"
 #include "webshop/ShopTestSupport.h"
 
 namespace tallyra {
@@ -81,6 +82,44 @@ TEST_P(CatalogueTest, OnlyItemsWithStockInTheShopsStoreAreShownWhenAsked) {
     // The customer's favourite store counts once she has logged in.
     LoginCustomer(2);
     EXPECT_EQ(ShownItems(), (std::vector<std::string>{"B4"}));
+}
+
+TEST_P(CatalogueTest, CardsFillTheRowsAndShowTheMainPhotoElseAnother) {
+    struct Case {
+        const char* item;
+        std::vector<std::pair<std::string, int>> photos;  // file and main flag, in row order
+        const char* shown;                                // "" for no picture
+    } cases[] = {
+        {"F1", {{"f1-other.gif", 0}, {"f1-main.gif", 1}}, "f1-main.gif"},
+        {"F2", {{"f2-other.gif", 0}}, "f2-other.gif"},
+        {"F3", {{"0", 1}}, ""},  // a name of "0" is no photo
+        {"F4", {}, ""},
+    };
+    for (const Case& c : cases) {
+        AddItem(c.item, c.item, c.item, "1");
+        int row = 0;
+        for (const auto& [file, main] : c.photos) {
+            if (file != "0") PhotoFile(file);
+            Db().Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values (?, ?, ?, ?)",
+                         {c.item, ++row, file, main});
+        }
+    }
+    AddItem("F25", "F25", "F25", "1", Variant(0));  // not shown: it leaves no gap
+    Refresh();
+    ASSERT_EQ(ShownItems(), (std::vector<std::string>{"F1", "F2", "F3", "F4"}));
+    for (const Case& c : cases) {
+        EXPECT_EQ(ItemPhotoFile(Module(), c.item).filename().string(), c.shown) << c.item;
+        EXPECT_EQ(Card(c.item).Photo->PictureBytes().empty(), *c.shown == 0) << c.item;
+    }
+    // Three to a row: the fourth card begins the second row, 310 lower.
+    const struct {
+        const char* item;
+        int left, top;
+    } places[] = {{"F1", 30, 40}, {"F2", 240, 40}, {"F3", 450, 40}, {"F4", 30, 350}};
+    for (const auto& p : places) {
+        EXPECT_EQ(Card(p.item).Panel->Left(), p.left) << p.item;
+        EXPECT_EQ(Card(p.item).Panel->Top(), p.top) << p.item;
+    }
 }
 
 TEST_P(CatalogueTest, ASearchAndAGroupTogetherListTheGroupsMatches) {
