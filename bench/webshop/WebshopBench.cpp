@@ -30,6 +30,7 @@
 
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
+#include "../ShopServer.h"
 #include "engine/Stock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Transaction.h"
@@ -334,39 +335,6 @@ void BM_SessionWithTwelvePhotos(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionWithTwelvePhotos)->Arg(0)->Arg(1)->ArgNames({"pg"})->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The program's server and session host on the benchmark's program folder.
-struct TShopServer {
-    http::WebServer server;
-    ui::TSessionHost host;
-    std::thread serving;
-    int port = 0;
-    TShopServer()
-        : server([] {
-              http::WebServerOptions o;
-              o.clientFolder = Program().folder / "client";
-              o.host = "127.0.0.1";
-              o.port = 0;
-              return o;
-          }()),
-          host(
-              server, [](ui::TSessionStart s) { return std::make_unique<TUniMainModule>(std::move(s)); },
-              [] {
-                  ui::TSessionHostOptions h;
-                  h.tempFolder = Program().folder / "temp";
-                  h.maxAnonymousPerAddress = h.maxAnonymousSessions;  // every visitor is on this machine
-                  return h;
-              }()) {
-        db::ConnectionPool::Process().SetLimits({.maxOpen = size_t(http::WebServerOptions{}.threads)});
-        if (server.Bind()) port = server.Port();
-        serving = std::thread([this] { server.Serve(); });
-        while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~TShopServer() {
-        server.Stop();
-        serving.join();
-    }
-};
-
 struct TVisit {
     std::vector<double> pageSeconds;
     int refused = 0;
@@ -426,7 +394,8 @@ void BM_Visitors(benchmark::State& state) {
     UseDatabase(params);
     for (auto _ : state) {
         db::ConnectionPool::Process().CloseIdle();
-        TShopServer shop;
+        db::ConnectionPool::Process().SetLimits({.maxOpen = size_t(http::WebServerOptions{}.threads)});
+        bench::ShopServer shop(Program().folder.path());
         malloc_trim(0);
         const size_t heapBefore = HeapBytes();
         std::vector<TVisit> visits(kVisitors);
