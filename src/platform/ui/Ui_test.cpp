@@ -164,7 +164,7 @@ TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
         {"but no other control", [] {}, &f.memNote, "x\x7f\x01", "one\r\n\ttwo", "control characters"},
         {"nor an override", [] {}, &f.memNote, "\u202Dx", "one\r\n\ttwo", "direction marks"},
         {"a memo's own bound", [] {}, &f.memNote, std::string(kMemoMaxLength + 1, 'x'), "one\r\n\ttwo", "65536"},
-        {"letters in a digits box", [] {}, &f.edtQty, "12a", "", nullptr},
+        {"letters in a digits box", [] {}, &f.edtQty, "12a", "", "characters this box does not take"},
         {"read-only", [&] { t->Run([&] { f.edtQty.ReadOnly = true; }); }, &f.edtQty, "5", "", nullptr},
         {"disabled parent",
          [&] {
