@@ -97,8 +97,8 @@ public:
                          int16_t unitId, Currency unitQty, Currency qtyOut);
     // Moves a document's received (issued) quantities from Store_id to TStore_id, stock
     // and ledger, all or nothing.
-    bool StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
-    bool OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
+    bool StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
+    bool OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
 
     // Reserves Qty (into Qty_out and Qty_book); a negative Qty releases.
     bool DoReserveStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
@@ -274,7 +274,7 @@ private:
                         Currency qtyOut);
     // Stores the ledger's tag and the text, then throws it as TStockError.
     [[noreturn]] void RefuseLedger(const TBiText& text);
-    bool MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
+    bool MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
     void WritePrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
                      std::optional<Currency> purchPrice, std::optional<Currency> salesPrice);
 

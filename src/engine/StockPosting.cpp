@@ -202,18 +202,18 @@ void TTStock::PostLedgerDate(const std::string& storeId, const std::string& item
     DoUpdateItemLedger(storeId, itemId, int16_t(date / 10000), int16_t(date % 10000 / 100), qtyIn, qtyOut);
 }
 
-bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     return MoveDocument(false, storeId, tStoreId, transType, transId);
 }
 
-bool TTStock::OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     return MoveDocument(true, storeId, tStoreId, transType, transId);
 }
 
 // A receiving document leaves Store_id (its additions removed) and reaches TStore_id; an
 // issue document is taken from TStore_id and given back to Store_id. Stock and ledger
 // move in one savepoint: any refusal leaves the whole document where it was.
-bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     try {
         db::TransactionGuard unit(DBStockCon.Db());
         std::unique_ptr<Tx60ADODataSet> lines = DBStockCon.OpenRecordSet(

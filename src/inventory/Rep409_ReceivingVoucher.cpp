@@ -1,0 +1,25 @@
+#include "inventory/Rep409_ReceivingVoucher.h"
+
+#include "common/Registries.h"
+#include "inventory/StockVoucherPrint.h"
+
+namespace tallyra {
+
+namespace {
+
+const TRegistrar registration([] { RegisterScreen("Rep409_ReceivingVoucher", "Receiving voucher", "سند إدخال"); });
+
+}  // namespace
+
+TDocumentPrint Rep409Print(int32_t storeId, int32_t transId) {
+    const db::Params key{1, storeId, transId};
+    return {.ScreenKey = "Rep409_ReceivingVoucher",
+            .Right = TPrintRight::Silent,
+            .Keys = {storeId, transId},
+            .DataSets = {{"db1", StockVoucherHeaderSql(), key}, {"db2", StockVoucherLinesSql(), key}},
+            .Layout = "409"};
+}
+
+bool PrintRep409(int32_t storeId, int32_t transId) { return RunDocumentPrint(Rep409Print(storeId, transId)); }
+
+}  // namespace tallyra

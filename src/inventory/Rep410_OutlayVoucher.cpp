@@ -1,0 +1,25 @@
+#include "inventory/Rep410_OutlayVoucher.h"
+
+#include "common/Registries.h"
+#include "inventory/StockVoucherPrint.h"
+
+namespace tallyra {
+
+namespace {
+
+const TRegistrar registration([] { RegisterScreen("Rep410_OutlayVoucher", "Outlay voucher", "سند إخراج"); });
+
+}  // namespace
+
+TDocumentPrint Rep410Print(int32_t storeId, int32_t transId) {
+    const db::Params key{2, storeId, transId};
+    return {.ScreenKey = "Rep410_OutlayVoucher",
+            .Right = TPrintRight::Shown,
+            .Keys = {storeId, transId},
+            .DataSets = {{"db1", StockVoucherHeaderSql(), key}, {"db2", StockVoucherLinesSql(), key}},
+            .Layout = "410"};
+}
+
+bool PrintRep410(int32_t storeId, int32_t transId) { return RunDocumentPrint(Rep410Print(storeId, transId)); }
+
+}  // namespace tallyra
