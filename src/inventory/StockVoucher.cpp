@@ -95,6 +95,7 @@ int16_t TStockVoucher::HeaderStore(bool stored) {
 }
 
 void TStockVoucher::BuildHeader() {
+    SetClientSize(1000, 600);  // the grid's eleven columns
     pnlHeader.Height = 124;
     auto row = [](ui::TUniLabel& label, ui::TUniControl& edit, int y, int left, int width) {
         label.SetBounds(left, y + 2, 95, 20);
@@ -107,10 +108,10 @@ void TStockVoucher::BuildHeader() {
     btnPickDate.SetBounds(215, 34, 30, 24);
     row(lblRemarks, xRemarks, 62, 10, 480);
     xRemarks.Height = 56;
-    lblTotalPurch.SetBounds(610, 8, 150, 20);
-    lbTotalPurchasePrice.SetBounds(765, 8, 120, 20);
-    lblTotalSales.SetBounds(610, 36, 150, 20);
-    lbTotalSalesPrice.SetBounds(765, 36, 120, 20);
+    lblTotalPurch.SetBounds(640, 8, 150, 20);
+    lbTotalPurchasePrice.SetBounds(795, 8, 120, 20);
+    lblTotalSales.SetBounds(640, 36, 150, 20);
+    lbTotalSalesPrice.SetBounds(795, 36, 120, 20);
     lblTotalPurch.Visible = rules_.PurchaseTotal;
     lbTotalPurchasePrice.Visible = rules_.PurchaseTotal;
     lblCurItemLedgerTitle.SetBounds(370, 10, 140, 20);

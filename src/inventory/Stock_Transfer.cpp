@@ -79,14 +79,14 @@ TStockTransfer::TStockTransfer(TUniMainModule& m)
         .Caption(lblTStore, "إلى مستودع", "To store")
         .Caption(chkPrintCost, "طباعة سعر الشراء.", "Print purchase price.")
         .Caption(btnExport, "تصدير", "Export");
-    lblTStore.SetBounds(390, 36, 95, 20);
-    xTStore_id.SetBounds(490, 34, 60, 24);
-    cbTStore.SetBounds(555, 34, 200, 24);
-    lblTotalPurch.SetBounds(610, 64, 150, 20);
-    lbTotalPurchasePrice.SetBounds(765, 64, 120, 20);
-    lblTotalSales.SetBounds(610, 92, 150, 20);
-    lbTotalSalesPrice.SetBounds(765, 92, 120, 20);
-    chkPrintCost.SetBounds(610, 6, 250, 24);
+    lblTStore.SetBounds(250, 36, 70, 20);
+    xTStore_id.SetBounds(325, 34, 60, 24);
+    cbTStore.SetBounds(390, 34, 200, 24);
+    lblTotalPurch.SetBounds(640, 64, 150, 20);
+    lbTotalPurchasePrice.SetBounds(795, 64, 120, 20);
+    lblTotalSales.SetBounds(640, 92, 150, 20);
+    lbTotalSalesPrice.SetBounds(795, 92, 120, 20);
+    chkPrintCost.SetBounds(640, 34, 250, 24);
     btnExport.SetBounds(728, 6, 58, 28);
     btnExport.Visible = false;
     xTStore_id.MaxLength = 4;

@@ -1,0 +1,111 @@
+// The stock vouchers in the browser, in Arabic, from the Items menu of the seeded database:
+// a receiving voucher of two lines (one picked with Space, one scanned as a barcode) and
+// its print; an issue voucher refusing 5 of the 3 received with the Arabic balance text;
+// a transfer voucher moving 2 of them to another store.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, button, input, named, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const row = (name) => `${named(name)} > .t-mrow`;
+const cell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+// The seeded firm keeps batches and expiry dates: item no., item name, batch, expiry, unit
+// no., unit, quantity ...
+const ITEM = 0, NAME = 1, UNIT = 4, QTY = 6;
+
+async function openFromItems(page, leaf, form) {
+  await page.click(button("btnoperation"));
+  await page.click(row("mItems"));
+  await page.click(row(leaf));
+  await page.locator(named(form)).waitFor();
+}
+
+// A cell typed as the user does: a double click opens its editor, Enter stores the text.
+async function typeCell(page, form, r, c, text) {
+  await page.dblclick(cell(form, r, c));
+  const editor = `${named(form)} [data-name="G"] .t-geditor`;
+  await page.fill(editor, text);
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(editor, { state: "detached" });
+}
+
+async function saveLine(page, form) {
+  await page.click(`${named(form)} ${button("btnSave2")}`);
+  await page.waitForSelector(`${named(form)} ${button("btnAdd2")}:enabled`);
+}
+
+async function closeForm(page, form) {
+  await page.click(`${named(form)} ${button("btnClose")}`);
+  await page.locator(named(form)).waitFor({ state: "detached" });
+}
+
+test("Arabic: receiving with the picker and a barcode, printed; an issue refused; a transfer", async () => {
+  await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
+    assert.equal((await page.locator(row("mItems")).textContent()).trim(), "الأصناف");
+
+    // Items → Receiving vouchers: three of A2 picked with Space, two of A3 by its barcode.
+    await openFromItems(page, "mItems_Receivingvouchers", "StockIn");
+    await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
+    await page.waitForSelector(cell("StockIn", 0, ITEM));
+    await page.click(cell("StockIn", 0, ITEM));
+    await page.keyboard.press(" ");
+    await page.waitForSelector(named("FormSelectItem"));
+    await page.fill(`${named("FormSelectItem")} ${input("xName")}`, "حلو");
+    await page.press(`${named("FormSelectItem")} ${input("xName")}`, "Tab");
+    await page.dblclick(`${named("FormSelectItem")} :text("حلوى")`);
+    await page.waitForSelector(named("FormSelectItem"), { state: "detached" });
+    await page.waitForSelector(cell("StockIn", 0, ITEM) + ':has-text("A2")');
+    await typeCell(page, "StockIn", 0, UNIT, "1");
+    await typeCell(page, "StockIn", 0, QTY, "3");
+    await saveLine(page, "StockIn");
+    await page.waitForSelector(cell("StockIn", 0, NAME) + ':has-text("حلوى")');
+
+    await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
+    await page.waitForSelector(cell("StockIn", 1, ITEM));
+    await typeCell(page, "StockIn", 1, ITEM, "6281000000013");
+    await page.waitForSelector(cell("StockIn", 1, ITEM) + ':has-text("A3")');
+    await typeCell(page, "StockIn", 1, QTY, "2");
+    await saveLine(page, "StockIn");
+    await page.waitForSelector(cell("StockIn", 1, NAME) + ':has-text("سكر")');
+
+    await page.click(`${named("StockIn")} ${button("btnPrint")}`);
+    const text = await shownPdfText(page, server);
+    assert.ok(text.includes("سند إدخال"), text);
+    assert.ok(text.includes("حلوى") && text.includes("سكر"), text);
+    await page.click(`${named("FormUrlView")} .t-close`);
+    await closeForm(page, "StockIn");
+
+    // Items → Outlay vouchers: 5 of the 3 received is refused with the balance.
+    await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
+    await page.click(`${named("StockOut")} ${button("btnAdd2")}`);
+    await page.waitForSelector(cell("StockOut", 0, ITEM));
+    await typeCell(page, "StockOut", 0, ITEM, "A2");
+    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "3");
+    await typeCell(page, "StockOut", 0, QTY, "5");
+    await page.click(`${named("StockOut")} ${button("btnSave2")}`);
+    const box = page.locator(named("MessageDlg"));
+    await box.waitFor();
+    const refusal = await box.locator(named("lblText")).textContent();
+    assert.ok(refusal.includes("رصيد الصنف (A2 - حلوى ) الحالى هو (3) لا يسمح باتمام العملية"), refusal);
+    await box.locator('[data-name="btn1"] button').click();
+    await box.waitFor({ state: "detached" });
+    await page.click(`${named("StockOut")} ${button("btnCancel2")}`);
+    await closeForm(page, "StockOut");
+
+    // Items → Transfer vouchers: 2 of them to store 3; store 1 keeps 1.
+    await openFromItems(page, "mItems_Transfervouchers", "StockTransfer");
+    await page.fill(input("xTStore_id"), "3");
+    await page.press(input("xTStore_id"), "Enter");
+    await page.click(`${named("StockTransfer")} ${button("btnAdd2")}`);
+    await page.waitForSelector(cell("StockTransfer", 0, ITEM));
+    await typeCell(page, "StockTransfer", 0, ITEM, "A2");
+    await typeCell(page, "StockTransfer", 0, QTY, "2");
+    await saveLine(page, "StockTransfer");
+    await page.waitForSelector(cell("StockTransfer", 0, NAME) + ':has-text("حلوى")');
+    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "1");
+    assert.equal(await page.inputValue(input("xTrans_ID")), "1");
+  }, undefined, seedWithLayouts);
+});
