@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/UniFormCalendar.h"
 #include "inventory/StockVoucherTestSupport.h"
 
 using namespace tallyra;
@@ -105,6 +106,18 @@ TEST_P(StockInTest, OnlyABarcodeFillsTheLinesDefaults) {
     Ui().Click(f.btnSave2);
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(StockRow(1, "A1").in, Currency(1));
+    // Space in the expiry cell of an item kept by date: the calendar gives the date.
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A6");
+    Ui().SelectCell(f.G, f.db2.RecNo() - 1, 3);
+    Ui().Key(f.G, "Space");
+    auto* calendar = dynamic_cast<TTUniFormCalendar*>(tallyra::testing::ShownForm(Module(), "TUniFormCalendar"));
+    ASSERT_NE(calendar, nullptr);
+    for (auto [box, text] : {std::pair{&calendar->edtDay, "31"}, std::pair{&calendar->edtMonth, "12"},
+                             std::pair{&calendar->edtYear, "2025"}})
+        Type(Ui(), *box, text);
+    Ui().Click(calendar->btnOk);
+    EXPECT_EQ(Line(f, "Exp_date").AsInt(), 20251231);
     ExpectAudits();
 }
 
