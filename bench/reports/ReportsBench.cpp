@@ -5,6 +5,12 @@
 // connection. The target: the whole print under 300 ms on SQLite (p50); the line query
 // is bound to the invoice's key, so it reads 200 lines, not the million.
 //
+// The current stock of one store in totals (report 406) on a second database: 5,000
+// items in stock in store 1, whose 1,000,000 document lines fill Trans_b. Cases: OK on the
+// criteria form (checks, condition, query, layout, about 150 pages, the PDF written and
+// shown), and beside it its query alone. The targets on SQLite: the query under 1 s, the
+// whole confirm under 3.5 s.
+//
 //     build/bench/reports/bench_reports                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/reports/bench_reports
 //
@@ -22,6 +28,7 @@
 #include "../Percentiles.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
+#include "reports/Rep406_ItemsStock.h"
 #include "reports/Rep422_SalesInvoice.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
@@ -33,15 +40,25 @@ namespace {
 constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
 constexpr int32_t kPrinted = 2500;
 
+// The rows i = 1 to Count, on either engine.
+std::string Numbers(bool pg, int count) {
+    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
+              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
+                    ") SELECT i FROM n";
+}
+
+// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
+// when that engine is not here.
+const db::ConnectParams* ParamsOf(const bench::BenchDatabases& databases, const benchmark::State& state) {
+    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
+    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
+}
+
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [&](int count) {
-        return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                        std::to_string(count) + ") SELECT i FROM n";
-    };
+    auto numbers = [pg](int count) { return Numbers(pg, count); };
     const std::string code = pg ? "'I' || lpad((i % 1000)::text, 4, '0')" : "'I' || printf('%04d', i % 1000)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
@@ -69,21 +86,30 @@ bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    if (state.range(0) == 1 && !Databases().hasPg) return nullptr;
-    return &Databases().Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
-
 // A staff session with the layouts the program ships.
 struct Session : bench::BenchSession {
     explicit Session(const db::ConnectParams& params) : BenchSession(params) {
         std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
                                                   program.path() / "Reports");
     }
+    // The report windows the prints opened.
+    void CloseReportWindows() {
+        for (ui::TUniForm* form : module.ShownForms())
+            if (form->Name() == "FormUrlView") tester.CloseForm(*form);
+    }
+    // The stock report's criteria form, as its entry shows it.
+    TRep406& StockForm() {
+        TRep406* form = nullptr;
+        tester.Run([&] {
+            form = &module.Form<TRep406>();
+            form->Show();
+        });
+        return *form;
+    }
 };
 
 void BM_SalesInvoicePrint(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = ParamsOf(Databases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -91,15 +117,13 @@ void BM_SalesInvoicePrint(benchmark::State& state) {
         s.tester.Run([&] { printed = PrintRep422(1, kPrinted); });
         if (!printed) return state.SkipWithError("the invoice did not print");
         state.PauseTiming();
-        // The report windows each print opens.
-        for (ui::TUniForm* form : s.module.ShownForms())
-            if (form->Name() == "FormUrlView") s.tester.CloseForm(*form);
+        s.CloseReportWindows();
         state.ResumeTiming();
     }
 }
 
 void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = ParamsOf(Databases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     std::vector<TPrintDataSet> sets;
@@ -115,14 +139,86 @@ void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
     }
 }
 
+constexpr int kStockItems = 5000, kStockLines = 1000000;
+
+void FillStock(const db::ConnectParams& params) {
+    auto conn = db::Connection::Open(params);
+    schema::CreateSchema(*conn);
+    const bool pg = conn->Engine() == db::EngineType::Postgres;
+    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    const std::string items = std::to_string(kStockItems);
+    const std::string code =
+        pg ? "'S' || lpad((i % " + items + ")::text, 5, '0')" : "'S' || printf('%05d', i % " + items + ")";
+    db::TransactionGuard unit(*conn);
+    conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
+    conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
+    conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
+    conn->Execute("INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (1, 'أغذية', 'Food', 0)");
+    conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) SELECT " + code +
+                  ", 'صنف رقم ' || i, 'Item number ' || i, 1, 1 FROM (" + numbers(kStockItems) + ") q");
+    conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT " + code +
+                  ", 1, 1, 2.5, 4 FROM (" + numbers(kStockItems) + ") q");
+    conn->Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) SELECT 1, " + code +
+                  ", 0, 0, 200 + i % 7, 100 FROM (" + numbers(kStockItems) + ") q");
+    // Receipts and sales, one line each, spread over the items.
+    conn->Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_in, Qty_out, Exp_date) SELECT 1, 5 + 2 * (i % 2), (i - 1) / 100 + 1, (i - 1) % 100 + 1, " +
+        code + ", 20240305, 1, 1, 1, 1 - i % 2, i % 2, 0 FROM (" + numbers(kStockLines) + ") q");
+    unit.Commit();
+    conn->ExecuteDirect("ANALYZE");
+}
+
+bench::BenchDatabases& StockDatabases() {
+    static bench::BenchDatabases databases("tallyra-stock-bench", FillStock);
+    return databases;
+}
+
+void BM_StockTotalsConfirm(benchmark::State& state) {
+    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TRep406* form = &s.StockForm();
+    for (auto _ : state) {
+        s.tester.Click(form->btnOk);
+        if (form->LastData().Count() == 0 || form->LastData().Rows("dbx").RowCount() != size_t(kStockItems))
+            return state.SkipWithError("the stock did not print");
+        state.PauseTiming();
+        s.CloseReportWindows();
+        state.ResumeTiming();
+    }
+}
+
+void BM_StockTotalsQueryAlone(benchmark::State& state) {
+    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TRep406* form = &s.StockForm();
+    s.tester.Click(form->btnOk);
+    const TPrintDataSet set = form->LastPrint().DataSets.at(0);
+    db::Connection& conn = s.module.Conn.Db();
+    for (auto _ : state) {
+        db::RecordSet rows = conn.Query(set.Sql, set.Params);
+        if (rows.RowCount() != size_t(kStockItems)) return state.SkipWithError("the query missed rows");
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
 void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", bench::P95);
+    b->ArgName("engine")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(10)
+        ->ComputeStatistics("p95", bench::P95);
 }
 
 }  // namespace
 
 BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngine)->Iterations(3);
 BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngine)->Iterations(10);
+BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngine)->Iterations(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

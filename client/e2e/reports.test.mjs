@@ -1,10 +1,11 @@
-// The report catalogue and the bank card, from the main menu on the seeded database, in
-// both languages: Reports opens the catalogue with only the reports that are built (here
-// the tests' own entry under "PrintRep454"), a click on a leaf runs it, and Accounting →
-// Banks → Print shows the bank card as a PDF.
+// The report catalogue, a criteria report and the bank card, from the main menu on the
+// seeded database, in both languages: Reports opens the catalogue with only the reports
+// that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
+// it, the current stock prints from its criteria form, and Accounting → Banks → Print
+// shows the bank card as a PDF.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -18,12 +19,18 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, bank, title } of [
+for (const { language, ini, dir, tree, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["تقارير المستخدم", "الايراد اليومى للمستخدم"], bank: "بنك الرياض", title: "بيانات بنك" },
+    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
+      "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+    bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع", stockTitle: "المخزن الرئيسي",
+    item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["User Reports", "User Daily Funds Income"], bank: "Riyad Bank", title: "Bank details" },
+    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "User Reports",
+      "User Daily Funds Income"],
+    bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store", item: "Salt" },
 ]) {
+  const [group, leaf] = tree.slice(-2);
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
     await withStaff(ini, async (page) => {
       await page.click(button("btnoperation"));
@@ -33,18 +40,39 @@ for (const { language, ini, dir, tree, bank, title } of [
       await page.locator(`${named("tv1")} .t-node`).first().waitFor();
       assert.deepEqual((await nodes(page)).map((t) => t.trim()), tree);
 
-      await page.click(`${named("tv1")} .t-node:has-text("${tree[1]}")`);
+      await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
       await page.locator(okBox).waitFor();
       assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("Report entry PrintRep454 ran"));
       await page.click(okBox);
       await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
 
       // A group runs nothing; Escape closes the catalogue.
-      await page.click(`${named("tv1")} .t-node:has-text("${tree[0]}")`);
-      await page.locator(`${named("tv1")} .t-node.t-selected:has-text("${tree[0]}")`).waitFor();
+      await page.click(`${named("tv1")} .t-node:has-text("${group}")`);
+      await page.locator(`${named("tv1")} .t-node.t-selected:has-text("${group}")`).waitFor();
       await page.keyboard.press("Escape");
       await page.locator(named("RepGenric")).waitFor({ state: "detached" });
       assert.equal(await page.locator(named("MessageDlg")).count(), 0);
+    });
+  });
+
+  test(`${language}: Reports, the items' stock, OK shows the store's stock`, async () => {
+    await withStaff(ini, async (page, server) => {
+      await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+      await page.click(`${named("tv1")} .t-node:has-text("${stock}")`);
+      await page.locator(named("Rep406")).waitFor();
+      assert.equal(await page.locator(named("Rep406")).getAttribute("dir"), dir);
+      assert.equal(await page.inputValue(`${named("Rep406")} ${input("F1")}`), "1");
+      await page.click(`${named("Rep406")} ${button("btnOk")}`);
+      const text = await shownPdfText(page, server);
+      assert.ok(text.includes(stockTitle), text);
+      assert.ok(text.includes(item), text);
+      // The report window over the form closes, and the form is there again.
+      await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+      await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+      await page.click(`${named("Rep406")} ${button("btnCancel")}`);
+      await page.locator(named("Rep406")).waitFor({ state: "detached" });
     });
   });
 

@@ -79,7 +79,8 @@ class EditW extends W {
   }
   private onKey(e: KeyboardEvent): void {
     const el = this.input;
-    if (e.key === " " && this.props.spc && this.props.keys) {
+    // The space bar of a box that opens its picker with it types nothing.
+    if (this.props.spc && this.props.keys && e.key === " " && !e.ctrlKey && !e.altKey && !e.metaKey) {
       e.preventDefault();
       e.stopPropagation();
       this.s.fire(this.id, "key", keyArgs(e));

@@ -1,6 +1,8 @@
 #include "common/Criteria.h"
 
 #include "common/DateTexts.h"
+#include "common/Messages.h"
+#include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
@@ -62,8 +64,6 @@ int64_t Number(std::string_view entry) {
     return *value;
 }
 
-std::string NumberText(std::string_view entry) { return std::to_string(Number(entry)); }
-
 std::string AliasPrefix(std::string_view alias) { return IsBlank(alias) ? std::string() : std::string(alias) + "."; }
 
 SqlCondition JoinedWithAnd(std::initializer_list<std::string> parts) {
@@ -71,6 +71,25 @@ SqlCondition JoinedWithAnd(std::initializer_list<std::string> parts) {
     for (const std::string& part : parts) AppendCriteria(SqlCondition{part, {}}, where, true);
     where.text = "(" + where.text + ")";
     return where;
+}
+
+// A date as typed: three numbers in the given order, forming a day of their calendar.
+int32_t TypedDate(const std::string& word, bool yearFirst) {
+    const TBiText& bad = CriteriaMessages().badDate;
+    const auto refuse = [&] { return TCriteriaError(TBiText{bad.arabic + word, bad.english + word}); };
+    std::vector<int> parts;
+    std::string rest = word;
+    while (!rest.empty()) {
+        const std::string part = NextToken(rest, TDelimiters{'-', '.', '/', ':', '\\'});
+        std::optional<int32_t> number = AllDigits(part) && part.size() <= 4 ? ReadInteger32(part) : std::nullopt;
+        if (!number) throw refuse();
+        parts.push_back(*number);
+    }
+    if (parts.size() != 3) throw refuse();
+    const int32_t date =
+        yearFirst ? EncodeIntDate(parts[0], parts[1], parts[2]) : EncodeIntDate(parts[2], parts[1], parts[0]);
+    if (!IsValidIntDate(date) || IntDateDay(date) > DaysInIntDateMonth(date)) throw refuse();
+    return date;
 }
 
 }  // namespace
@@ -86,6 +105,7 @@ const TCriteriaMessages& CriteriaMessages() {
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
         {"يوجد بند فارغ: احذف الفاصلة أو المسافة الزائدة.", "An entry is empty: remove the extra comma or blank."},
         {"المدى غير مكتمل: اكتب قيمة على جانبي \"-\".", "Incomplete range: enter a value on each side of \"-\"."},
+        {"التاريخ غير صحيح: ", "Incorrect date: "},
     };
     return messages;
 }
@@ -97,15 +117,26 @@ void AppendCriteria(const SqlCondition& criterion, SqlCondition& where, bool use
     where.params.insert(where.params.end(), criterion.params.begin(), criterion.params.end());
 }
 
-SqlCondition BuildNumberRangeCriteria(std::string_view text, std::string_view fieldName) {
+std::vector<TNumberRange> ParseNumberRanges(std::string_view text) {
     if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noNumbers);
-    const std::string field(fieldName);
-    SqlCondition where;
+    std::vector<TNumberRange> ranges;
     for (const std::string& entry : SplitEntries(TrimCopy(text), TDelimiters{' ', ','})) {
         std::string low, high;
-        const std::string condition = SplitRange(entry, low, high)
-                                          ? field + " Between " + NumberText(low) + " And " + NumberText(high)
-                                          : field + " = " + NumberText(entry);
+        if (SplitRange(entry, low, high))
+            ranges.push_back({Number(low), Number(high), true});
+        else
+            ranges.push_back({Number(entry), Number(entry), false});
+    }
+    return ranges;
+}
+
+SqlCondition BuildNumberRangeCriteria(std::string_view text, std::string_view fieldName) {
+    const std::string field(fieldName);
+    SqlCondition where;
+    for (const TNumberRange& r : ParseNumberRanges(text)) {
+        const std::string condition =
+            r.range ? field + " Between " + std::to_string(r.low) + " And " + std::to_string(r.high)
+                    : field + " = " + std::to_string(r.low);
         AppendCriteria(SqlCondition{condition, {}}, where, false);
     }
     return where;
@@ -143,15 +174,17 @@ SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fie
     return {"(" + std::string(fieldName) + " In (" + list + "))", {}};
 }
 
-TDateRange ParseDateRange(std::string_view text) {
+TDateRange ParseDateRange(std::string_view text) { return ParseDateRange(text, IsArabicSession()); }
+
+TDateRange ParseDateRange(std::string_view text, bool yearFirst) {
     if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noDates);
     std::vector<std::string> words;
     for (const std::string& word : SplitText(TrimCopy(text), ' '))
         if (!word.empty()) words.push_back(word);  // runs of blanks count as one
     if (words.size() != 1 && words.size() != 2) throw TCriteriaError(CriteriaMessages().badDateRange);
     TDateRange range;
-    range.fromDate = DMYTextToIntDate(words[0]);
-    range.toDate = words.size() == 1 ? range.fromDate : DMYTextToIntDate(words[1]);
+    range.fromDate = TypedDate(words[0], yearFirst);
+    range.toDate = words.size() == 1 ? range.fromDate : TypedDate(words[1], yearFirst);
     return range;
 }
 

@@ -38,6 +38,7 @@ struct TCriteriaMessages {
     TBiText badDateRange;     // one or two dates only
     TBiText emptyEntry;       // two separators in a row, or one at the end
     TBiText incompleteRange;  // "5-" or "-9"
+    TBiText badDate;          // "Incorrect date: " + the date as typed
 };
 const TCriteriaMessages& CriteriaMessages();
 
@@ -56,14 +57,28 @@ SqlCondition BuildTextRangeCriteria(std::string_view text, std::string_view fiel
 SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fieldName);
 // The numbers of such a list, in the order typed; a blank text gives none.
 std::vector<int64_t> ParseNumberList(std::string_view text);
+// The entries of a list of numbers and ranges, as BuildNumberRangeCriteria reads it; a
+// single number has low = high and is no range.
+struct TNumberRange {
+    int64_t low = 0, high = 0;
+    bool range = false;
+    bool operator==(const TNumberRange&) const = default;
+};
+std::vector<TNumberRange> ParseNumberRanges(std::string_view text);
 
 struct TDateRange {
     int32_t fromDate = 0;
     int32_t toDate = 0;
     bool operator==(const TDateRange&) const = default;
 };
-// One date, or two separated by blanks, each read as day, month, year (not checked).
+// One date, or two separated by blanks (runs of blanks count as one); one date is both
+// bounds. Each date is three numbers separated by "-", ".", "/", ":" or "\", read in the
+// order the session writes dates: year, month, day in an Arabic session, day, month, year
+// otherwise. A date that names no day of its calendar (31-02-2024, 30-12-1445 when that
+// month has 29 days, a two-digit year) is refused with "Incorrect date: " and the date.
 TDateRange ParseDateRange(std::string_view text);
+// The same in a given order: YearFirst reads year, month, day.
+TDateRange ParseDateRange(std::string_view text, bool yearFirst);
 
 // Key conditions; Alias (a table name or alias) is put before the column with a ".".
 SqlCondition BuildPeriodCriteria(int16_t year, int16_t month, std::string_view alias = {});

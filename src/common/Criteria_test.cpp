@@ -107,13 +107,32 @@ TEST(Criteria, TypedInputRefused) {
 }
 
 TEST(Criteria, DateRanges) {
-    EXPECT_EQ(ParseDateRange("5/7/2019"), (TDateRange{20190705, 20190705}));
-    EXPECT_EQ(ParseDateRange("  1-7-2019    31.7.2019 "), (TDateRange{20190701, 20190731}));
-    EXPECT_EQ(ParseDateRange("1/1/1440 30/12/1440"), (TDateRange{14400101, 14401230}));
+    // Day first (an English session), year first (an Arabic one); one date is both bounds.
+    EXPECT_EQ(ParseDateRange("5/7/2019", false), (TDateRange{20190705, 20190705}));
+    EXPECT_EQ(ParseDateRange("  1-7-2019    31.7.2019 ", false), (TDateRange{20190701, 20190731}));
+    EXPECT_EQ(ParseDateRange("2019/7/1 2019:07:31", true), (TDateRange{20190701, 20190731}));
+    EXPECT_EQ(ParseDateRange("1440-01-01 1440-12-29", true), (TDateRange{14400101, 14401229}));
+    // Outside a session: day first.
+    EXPECT_EQ(ParseDateRange("29\\2\\2024"), (TDateRange{20240229, 20240229}));
     const TCriteriaMessages& m = CriteriaMessages();
-    ExpectRefusal([] { ParseDateRange(" "); }, m.noDates, "blank");
-    ExpectRefusal([] { ParseDateRange("1/7/2019 2/7/2019 3/7/2019"); }, m.badDateRange, "three dates");
+    ExpectRefusal([] { ParseDateRange(" ", false); }, m.noDates, "blank");
+    ExpectRefusal([] { ParseDateRange("1/7/2019 2/7/2019 3/7/2019", false); }, m.badDateRange, "three dates");
+    // Dates that name no day of their calendar, each refused with its text.
+    for (auto [typed, yearFirst] : {std::pair{"31-02-2024", false},
+                                    {"29-02-2023", false},
+                                    {"5/7/19", false},
+                                    {"2019-07-01", false},
+                                    {"01-07-2019", true},
+                                    {"1-7", false},
+                                    {"1-7-2019-", false},
+                                    {"1-7a-2019", false},
+                                    {"0-1-2024", false},
+                                    {"1-13-2024", false}}) {
+        const TBiText expected{m.badDate.arabic + typed, m.badDate.english + typed};
+        ExpectRefusal([&] { ParseDateRange(typed, yearFirst); }, expected, typed);
+    }
     EXPECT_EQ(m.noDates.english, "No date(s) enetered.");
+    EXPECT_EQ(m.badDate.english, "Incorrect date: ");
     EXPECT_EQ(m.badDateRange.arabic, "مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.");
 }
 

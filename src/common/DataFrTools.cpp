@@ -1,5 +1,6 @@
 #include "common/DataFrTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -36,7 +37,13 @@ void TDataFrTools::MyFrxShow(const report::Report& rep) {
     LogWarnings(rep);
     TFormUrlView& view = session_.CreateForm<TFormUrlView>();
     view.UniURLFrame1.ShowFile(lastFile_);
-    view.Show();
+    // Over a modal form (a criteria form) the report window is modal too, or it could not
+    // be used, nor closed, before that form closes.
+    const std::vector<ui::TUniForm*> shown = session_.ShownForms();
+    if (std::any_of(shown.begin(), shown.end(), [&view](ui::TUniForm* f) { return f != &view && f->IsModal(); }))
+        view.ShowModal();
+    else
+        view.Show();
 }
 
 void TDataFrTools::MyFrxShowExcel(const report::Report& rep) {

@@ -12,6 +12,7 @@
 #include "masterdata/Sales_Select_Item.h"
 #include "masterdata/Sales_Select_POS_Item.h"
 #include "masterdata/Select_Cust.h"
+#include "masterdata/Select_Country.h"
 #include "masterdata/Select_Cust_Invoice.h"
 #include "masterdata/Select_Group.h"
 #include "masterdata/Select_Item.h"

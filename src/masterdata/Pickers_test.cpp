@@ -256,4 +256,30 @@ TEST_P(Pickers, VendorTypeAheadFiltersTheLanguagesNameAndShowsCodes) {
     EXPECT_TRUE(Ui().Dialogs().empty());
 }
 
+TEST_P(Pickers, CountryPickerFindsEitherNameSortsAndSaysWhenThereIsNone) {
+    std::optional<int> chosen;
+    Ui().Run([&] { ShowSelectCountry([&](auto& p, TModalResult r) { chosen = r == mrOk ? p.Item_id : -1; }); });
+    auto* picker = dynamic_cast<TUniFormSelectCountry*>(ShownForm(Module(), "FormSelectCountry"));
+    ASSERT_NE(picker, nullptr);
+    // Either name, folded as searches fold text: "jor", and the Arabic with a bare alef.
+    for (const char* typed : {"jor", "الاردن"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_TRUE(Run([&] { return picker->FindName(typed); }));
+        EXPECT_EQ(picker->List.Current("Item_id").AsInt(), 962);
+    }
+    // "Name" sorts by the English name here: Afghanistan comes first.
+    Ui().Click(picker->mName);
+    EXPECT_EQ(Ui().Rows(picker->G, 0, 1), (std::vector<std::vector<std::string>>{{"93", "Afghanistan"}}));
+    Ui().Key(*picker, "Enter");
+    EXPECT_EQ(chosen, 93);
+
+    Conn().Db().Execute("Delete From LCountry");
+    chosen.reset();
+    Ui().Run([&] { ShowSelectCountry([&](auto&, TModalResult) { chosen = 0; }); });
+    EXPECT_EQ(ShownForm(Module(), "FormSelectCountry"), nullptr);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, "No records.");
+    EXPECT_FALSE(chosen.has_value());
+}
+
 TALLYRA_DB_ENGINES(Pickers);

@@ -90,23 +90,27 @@ protected:
             run.pdf = DataFrTools().LastFile();
         });
         run.message = TakeMessage();
-        if (run.printed && run.pdf != before) {
-            run.text = PdfText(run.pdf);
-            run.pages = PdfPages(run.pdf);
-            if (const char* keep = std::getenv("TALLYRA_KEEP_PDFS")) {
-                const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-                std::string name = std::string(test->test_suite_name()) + "." + test->name();
-                for (char& c : name)
-                    if (c == '/') c = '_';
-                std::filesystem::create_directories(keep);
-                std::filesystem::copy_file(run.pdf,
-                                           std::filesystem::path(keep) / (name + "-" + run.pdf.filename().string()),
-                                           std::filesystem::copy_options::overwrite_existing);
-            }
-        } else {
+        if (run.printed && run.pdf != before)
+            ReadBack(run);
+        else
             run.pdf.clear();
-        }
         return run;
+    }
+
+    // The text and pages of the run's PDF, kept in TALLYRA_KEEP_PDFS when it is set.
+    static void ReadBack(TPrintRun& run) {
+        run.text = PdfText(run.pdf);
+        run.pages = PdfPages(run.pdf);
+        if (const char* keep = std::getenv("TALLYRA_KEEP_PDFS")) {
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string name = std::string(test->test_suite_name()) + "." + test->name();
+            for (char& c : name)
+                if (c == '/') c = '_';
+            std::filesystem::create_directories(keep);
+            std::filesystem::copy_file(run.pdf,
+                                       std::filesystem::path(keep) / (name + "-" + run.pdf.filename().string()),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
 
     // The prepared pages of a print, without a PDF; nullopt when the print ended.
@@ -132,13 +136,13 @@ protected:
         Ui().Run([&] {
             const TDocumentPrint print = make();
             std::optional<TPrintData> data = ReadPrintData(print);
-            if (!data || data->Header().Empty()) {
+            if (!data || (data->Header().Empty() && !print.EmptyPrints)) {
                 faults = "the document was not read";
                 return;
             }
             report::Report rep;
             const std::string layout = PrintLayoutName(print, *data);
-            if (layout.empty() || !LoadReportFile(rep, layout, print.PrinterIndex)) {
+            if (layout.empty() || !LoadPrintLayout(print, rep, layout)) {
                 faults = "the layout \"" + layout + "\" was not loaded";
                 return;
             }

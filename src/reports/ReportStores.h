@@ -56,5 +56,9 @@ void CheckStoresAllowed(std::span<const int64_t> stores);
 // The same for a typed list ("1,3" or "1 3"), read as BuildNumberListCriteria reads it;
 // a list it refuses throws its TCriteriaError.
 void CheckStoresAllowed(std::string_view typedStores);
+// The same for numbers and ranges ("1,3-5"), read as BuildNumberRangeCriteria reads it:
+// a range is refused at the first store of Stores inside it that is not the user's (its
+// numbers that name no store are no one's and pass).
+void CheckStoreRangesAllowed(std::string_view typedStores);
 
 }  // namespace tallyra

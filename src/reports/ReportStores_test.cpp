@@ -25,10 +25,13 @@ protected:
         db.Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3), (5, 2)");
     }
     // What CheckStoresAllowed showed for a typed list: "" when it let the list through.
-    static std::string Refusal(TScreenSession& session, const std::string& typed) {
+    static std::string Refusal(TScreenSession& session, const std::string& typed, bool ranges = false) {
         bool passed = false;
         session.Ui().Run([&] {
-            CheckStoresAllowed(typed);
+            if (ranges)
+                CheckStoreRangesAllowed(typed);
+            else
+                CheckStoresAllowed(typed);
             passed = true;
         });
         const auto dialogs = session.Ui().Dialogs();
@@ -53,10 +56,11 @@ protected:
 
 TEST_P(ReportStoresTest, TypedStoresMustBeTheUsers) {
     LoginStaff();
-    const struct {
+    struct TCase {
         const char* typed;
         const char* refusal;
-    } cases[] = {
+    };
+    const TCase cases[] = {
         {"1", ""},
         {"3, 1", ""},
         {"", ""},  // no store typed: the report counts the user's stores
@@ -67,6 +71,17 @@ TEST_P(ReportStoresTest, TypedStoresMustBeTheUsers) {
         {"1-3", "No numbers."},
     };
     for (const auto& c : cases) EXPECT_EQ(Refusal(Session(), c.typed), c.refusal) << c.typed;
+    // With ranges every store inside a range must be the user's, while the numbers of a
+    // range that name no store pass; a number typed alone must be one of the user's.
+    const TCase ranges[] = {
+        {"1,3-9", ""},
+        {"3-3", ""},
+        {"1-3", "Store 2 is not one of your stores."},
+        {"3, 2", "Store 2 is not one of your stores."},
+        {"9", "Store 9 is not one of your stores."},
+        {"5-", "Incomplete range: enter a value on each side of \"-\"."},
+    };
+    for (const auto& c : ranges) EXPECT_EQ(Refusal(Session(), c.typed, true), c.refusal) << c.typed;
 
     TScreenSession arabic(Session(), true);
     arabic.LoginStaff();

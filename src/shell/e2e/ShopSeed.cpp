@@ -2,7 +2,8 @@
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
-// "Secret1", a few web items, one with an apostrophe in its name, and one bank.
+// "Secret1", a few web items, one with an apostrophe in its name, stock of two of them in
+// store 1, and one bank.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -53,6 +54,9 @@ void Seed(db::Connection& db) {
             {i.id, i.nameA, i.nameE, *Currency::Parse(i.price)});
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {i.id});
     }
+    db.Execute(
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
+        "(1, 'A1', 0, 0, 12, 2), (1, 'A3', 0, 0, 5, 0)");
 }
 
 // A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.

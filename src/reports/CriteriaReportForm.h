@@ -1,0 +1,441 @@
+#pragma once
+// The criteria report frame: a small form on which the user ticks the criteria that apply,
+// fills them in and presses OK; the form turns them into one SQL condition with bound
+// values, reads the report's query, loads its layout and shows the PDF. The form stays
+// open, so the user can change the criteria and print again. Every criteria report of the
+// system is a member of this frame: a form class that declares its criteria as blocks and
+// says, in a few overrides, how they become its query.
+//
+// Writing a member (reports/Rep402_Purchases_Rejections.h/.cpp is the model):
+//
+//     class TRep402 : public TCriteriaReportForm {
+//     public:
+//         explicit TRep402(TUniMainModule& module);
+//         // Blocks, top to bottom in declaration order; each places its own row.
+//         TStoreCriterion Store{*this, TStoreCriterion::TEntry::Ranges};       // C1 F1 B1 StoreName
+//         TNumbersCriterion Trans{*this, "2", "أرقام السندات", "Transaction number(s)"};
+//         TDateCriterion Dates{*this, "3", "خلال فترة", "Date range"};
+//         TPartyCriterion Vendor{*this, "4", "مورد محدد", "Specific vendor", VendorParty()};
+//         TCriteriaFlag C5{*this, "C5", "الفواتير", "Invoices"};
+//         TCriteriaFlag C6{*this, "C6", "المرتجعات", "Rejections", TRowPlace::SameRow};
+//         TStatusCriterion Status{*this, "F5"};
+//         Tx60MsgHolder Fx{"Fx", {{4, "رقم المستودع غير صحيح.", "Incorrect Store number."},
+//                                 {43, "من فضلك أدخل ...", "Please enter transaction(s) number(s)."}}};
+//     protected:
+//         void CheckCriteria() override {            // the refusals, in the report's order
+//             Store.Check(Fx.GetItem(4));
+//             Trans.Check(Fx.GetItem(43));
+//         }
+//         SqlCondition BuildCondition() override {   // AppendCriteria and the builders
+//             SqlCondition where;
+//             AppendCriteria(Trans.Criteria("Trans_a.Trans_id"), where, true);
+//             AppendCriteria(Store.Criteria("Trans_a.Store_id"), where, true);
+//             return where;
+//         }
+//         TPrintDataSet ReportQuery(const SqlCondition& where) override {   // read as "dbx"
+//             return WhereQuery("Select Trans_a.Trans_id, ... From Trans_a Left Join ...", where,
+//                               " Order By Trans_a.Trans_type, Trans_a.Trans_date, Trans_a.Trans_id");
+//         }
+//         std::string LayoutName() override { return "402"; }
+//     };
+//     // TRep402::TRep402: Setup.Holder(Fx); then FinishCreate() as its last line.
+//     static const TRegistrar registration([] {
+//         RegisterScreen("Rep402_Purchases_Rejections", "Purchases & rejections", "...");
+//         RegisterReportEntry("PrintRep402", "Rep402_Purchases_Rejections", [] { PrintRep402(); });
+//     });
+//     void PrintRep402() { ShowCriteriaReport<TRep402>("Rep402_Purchases_Rejections", true); }
+//
+// What the frame does, so that no member does it again:
+//  - Opening: StaffGate (no form without a staff login), the member's blocks with their
+//    defaults (the store criterion holds the session's store and its name in the session's
+//    language), the texts of the session's language, Cancel and Esc close and free the
+//    form, F12 confirms. CbDesign stays hidden: no report designer runs in a browser.
+//  - Edits: each block's key filter ("0-9 , -" for numbers and ranges, digits alone for one
+//    number); the server refuses a text sent past it. The space bar in a block's edit opens
+//    that block's picker while its switch is ticked (SpaceClicks rewires it).
+//  - Pickers append by the list rule: a "," before the new value unless the edit is empty
+//    or ends with "-" ("3-" and 9 give "3-9"). The group picker appends a group without
+//    sub-groups, or every group below the chosen one (TTStock::SubGroups).
+//  - Dates: the calendar buttons keep each bound as an integer and show it read-only; a
+//    clear button empties it. A bound picked in the Hijri calendar is compared as the same
+//    day of the Gregorian calendar the documents are stored in. A ticked range without
+//    both bounds is refused. Reports that read typed dates take TEntry::Typed
+//    (ParseDateRange, in the session's order).
+//  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
+//    bilingual refusals end the click), the query (ReportQuery, read in one read unit),
+//    the layout (LayoutName) with the firm variables, the typed variables ("StoreID" and
+//    "StoreName" when the form has a store criterion, then AddVariables), the PDF. A query
+//    the database refuses, or a layout that does not load, ends the click after its
+//    message: nothing half-made is printed. A refusal opens nothing and changes nothing.
+//  - Entries: ShowCriteriaReport tests the Open right silently and shows the session's
+//    one form (made on first use, freed when closed), modally or not. Over a modal form
+//    the report window is modal too, so it can be read and closed.
+//  - A selection that matches nothing prints its empty pages (titles, zero totals).
+//
+// The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors;
+// customers are another TPartyKind), TItemCriterion (with the barcode and the unit of one
+// item), TGroupCriterion, TCountryCriterion, TStatusCriterion, TCriteriaFlag and
+// TCriteriaChoice. A criterion a new report needs that none of them is (a month and year,
+// a commissary) becomes a block here, not code in its member. Names follow the reports:
+// "Cn" the switch, "Fn" the value, "Bn" the picker's button.
+//
+// Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
+// validated integers written in (numbers, ranges, dates); column names are the member's
+// own text. Stores are limited to the user's (reports/ReportStores.h): the store
+// criterion checks the typed stores and ANDs the user's stores into its condition; a
+// report without a store criterion that reads documents ANDs AllowedStoresCriteria itself.
+//
+// Testing a member (reports/CriteriaReportTestSupport.h): open its form in a test session,
+// fill the criteria as a user does, press OK, and read the rows its query returned
+// (LastData), the layout it chose and its variables, on both engines.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/Criteria.h"
+#include "common/FormSetup.h"
+#include "common/UserRights.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Widgets.h"
+#include "reports/DocumentPrint.h"
+#include "shell/MainModule.h"
+
+namespace tallyra {
+
+class TCriteriaReportForm;
+class TStoreCriterion;
+
+// Where a block goes: a row of its own under the previous one, or beside the previous
+// block in its row (switches side by side).
+enum class TRowPlace { NewRow, SameRow };
+
+// The criteria report form; members derive from it (see above).
+class TCriteriaReportForm : public ui::TUniForm {
+public:
+    // OK: the checks, the condition, the query, the layout, the variables, the PDF.
+    void Confirm();
+
+    // The last confirm that got past the checks: the print it ran (its query, layout and
+    // variables) and what its query read (nothing when the query failed).
+    const TDocumentPrint& LastPrint() const { return lastPrint_; }
+    const TPrintData& LastData() const { return lastData_; }
+    const std::string& LastLayout() const { return lastPrint_.Layout; }
+    const TPrintVariables& LastVariables() const { return lastVariables_; }
+
+    // For the blocks: the top of the block's row (rows stack as blocks are made).
+    int PlaceRow(TRowPlace place, int height, int& left);
+    TFormSetup& Texts() { return Setup; }
+    // The space bar in Edit runs Click (a picker's button) and types nothing.
+    void SpaceClicks(ui::TUniCustomEdit& edit, std::function<void()> click);
+    // A refusal of the member's or a block's check: the message, the focus, the silent abort.
+    [[noreturn]] void Refuse(std::string_view message, ui::TUniControl* focus = nullptr);
+    void SetStoreCriterion(TStoreCriterion* store) { store_ = store; }
+
+    ui::TUniPanel pnlCriteria{*this, "pnlCriteria"};
+    ui::TUniPanel pnlButtons{*this, "pnlButtons"};
+    ui::TUniCheckBox CbDesign{pnlButtons, "CbDesign"};
+    ui::TUniButton btnOk{pnlButtons, "btnOk"};
+    ui::TUniButton btnCancel{pnlButtons, "btnCancel"};
+
+protected:
+    // Staff only: without a staff login the form ends its creation with the silent abort.
+    TCriteriaReportForm(TUniMainModule& module, std::string name, std::string screenKey, std::string captionA,
+                        std::string captionE);
+    // The member's last line: the form's size from its rows, the texts of the session's
+    // language and the form's keys.
+    void FinishCreate();
+
+    // The member's refusals, in the report's order.
+    virtual void CheckCriteria() {}
+    // The condition of the ticked criteria.
+    virtual SqlCondition BuildCondition() = 0;
+    // The query around it (read as "dbx" unless the member names it otherwise).
+    virtual TPrintDataSet ReportQuery(const SqlCondition& where) = 0;
+    virtual std::string LayoutName() = 0;
+    // The report's own typed variables, after "StoreID" and "StoreName".
+    virtual void AddVariables(TPrintVariables& variables) {}
+
+    // Select + " Where " + the condition (left out when blank) + Tail, the condition's
+    // values bound.
+    static TPrintDataSet WhereQuery(std::string_view select, const SqlCondition& where, std::string_view tail = {});
+    // The documents of the session's user ("Column = ?") when the setting RestrictUser is
+    // on; blank otherwise.
+    static SqlCondition RestrictUserCriteria(std::string_view column);
+
+    TFormSetup Setup{*this};
+
+private:
+    std::string screenKey_;
+    TStoreCriterion* store_ = nullptr;
+    int rowTop_ = 4, rowBottom_ = 4, rowLeft_ = 0;
+    bool finished_ = false;
+    TDocumentPrint lastPrint_;
+    TPrintData lastData_;
+    TPrintVariables lastVariables_;
+};
+
+// The entry of a criteria report: the Open right of its screen key, tested silently (a
+// refusal shows nothing), then the session's form of the report, made on first use.
+template <class F>
+void ShowCriteriaReport(std::string_view screenKey, bool modal) {
+    if (!HasPermission(screenKey, "Open")) return;
+    F& form = UniMainModule().Form<F>();
+    if (modal)
+        form.ShowModal();
+    else
+        form.Show();
+}
+
+// ---- The blocks ----
+
+// A switch alone: a kind of document, an item flag, a choice of the layout.
+class TCriteriaFlag : public ui::TUniCheckBox {
+public:
+    TCriteriaFlag(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
+                  TRowPlace place = TRowPlace::NewRow);
+};
+
+// One choice among a few (an order, a type): a radio group across the form.
+class TCriteriaChoice : public ui::TUniRadioGroup {
+public:
+    // Items as (Arabic, English) pairs; the first is chosen at first.
+    TCriteriaChoice(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
+                    std::vector<std::pair<std::string, std::string>> items, int columns = 2);
+};
+
+// The store every store report opens with: C1 hidden and always ticked, F1 the typed
+// stores (starting with the session's store), B1 the picker of the user's stores (it
+// replaces F1), and StoreName, the name of the store F1 holds in the session's language.
+class TStoreCriterion {
+public:
+    enum class TEntry {
+        Ranges,  // "1,3-5"
+        List,    // "1,3"
+        One      // "1": digits only
+    };
+    TStoreCriterion(TCriteriaReportForm& form, TEntry entry);
+
+    // F1 blank (or C1 not ticked): Message. Then a store that is not the user's: "Store 7
+    // is not one of your stores.". Typed text the entry's reading refuses: its message.
+    void Check(std::string_view message);
+    // The typed stores on Column, ANDed with the user's stores.
+    SqlCondition Criteria(std::string_view column) const;
+    // The store of a single-store entry (0 when F1 holds no number).
+    int32_t Store() const;
+
+    ui::TUniCheckBox C1;
+    ui::TUniLabel lblStore;
+    ui::TUniEdit F1;
+    ui::TUniButton B1;
+    ui::TUniEdit StoreName;
+
+private:
+    void F1Change();
+    void B1Click();
+    TCriteriaReportForm& form_;
+    TEntry entry_;
+};
+
+// A switch and a typed list of numbers: Cn and Fn (document numbers "3,5", with Ranges
+// also "3-9").
+class TNumbersCriterion {
+public:
+    TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                      bool ranges = false);
+    bool Ticked() const { return C.Checked; }
+    // Ticked and blank: Message.
+    void Check(std::string_view message);
+    // The list on Column when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniCheckBox C;
+    ui::TUniEdit F;
+
+private:
+    TCriteriaReportForm& form_;
+    bool ranges_;
+};
+
+// The date range: Cn and the panel PDate with DateRange_a and DateRange_b, their calendar
+// buttons btnPickDate_a and btnPickDate_b and their clear buttons. Picked: each bound is
+// chosen with the calendar, kept as an integer and shown read-only. Typed: the edits are
+// typed into (the calendar writes there too) and read by ParseDateRange in the session's
+// order; one date is both bounds.
+class TDateCriterion {
+public:
+    enum class TEntry { Picked, Typed };
+    // An empty N makes a range that always applies: no switch, a label with the caption.
+    TDateCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                   TEntry entry = TEntry::Picked);
+    bool Ticked() const { return C.Checked; }
+    // Ticked and a bound missing: "Choose both dates of the range."; typed: what
+    // ParseDateRange refuses.
+    void Check();
+    // The bounds as the documents store their dates (Gregorian; a Hijri bound is the same
+    // day).
+    TDateRange Range() const;
+    // "Column Between a And b" (one day: "Column = a") when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+    // A bound as chosen (0 for none): Hijri when picked in the Hijri calendar.
+    int32_t BoundA = 0, BoundB = 0;
+
+    ui::TUniCheckBox C;
+    ui::TUniPanel PDate;
+    ui::TUniLabel lblDates;  // the caption of a range that always applies
+    ui::TUniLabel lblFrom, lblTo;
+    ui::TUniEdit DateRange_a, DateRange_b;
+    ui::TUniButton btnPickDate_a, btnPickDate_b, btnClearDate_a, btnClearDate_b;
+
+private:
+    void Pick(int32_t& bound, ui::TUniEdit& edit);
+    void Clear(int32_t& bound, ui::TUniEdit& edit);
+    TCriteriaReportForm& form_;
+    TEntry entry_;
+};
+
+// The texts of the records' status, Arabic and English.
+struct TStatusTexts {
+    std::pair<std::string, std::string> all{"جميع السجلات", "All records"};
+    std::pair<std::string, std::string> deleted{"السجلات الملغية", "Deleted records"};
+    std::pair<std::string, std::string> undeleted{"السجلات الغير ملغية", "Undeleted records"};
+};
+
+// The records' status: "All records", "Deleted records", "Undeleted records".
+class TStatusCriterion {
+public:
+    // FirstChosen: "All records" is chosen at first; otherwise none is (which acts as all).
+    TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen = true,
+                     TStatusTexts texts = TStatusTexts());
+    // "Column<>0" for the deleted, "Column=0" for the undeleted, blank for all.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniLabel lblStatus;
+    ui::TUniComboBox Combo;
+};
+
+// A party (a vendor) kept as its number in the hidden Fn and shown as its code and name:
+// Cn, the code edit (VendorCode), Fn, Bn (the picker of every party) and the name edit
+// (VendorName). One party (a pick replaces it) or a list (a pick appends the number and
+// the code by the list rule). Emptying the code, or typing over what was picked, empties
+// the numbers, so the code shown and the party printed never differ.
+struct TPartyKind {
+    std::string Table, IdColumn, NameColumnA, NameColumnE;
+    std::string CodeEditName, NameEditName;
+    // Opens the picker; Chosen gets the party's number, code, Arabic and English name.
+    using TChosen = std::function<void(int32_t id, std::string code, std::string nameA, std::string nameE)>;
+    std::function<void(TChosen)> Pick;
+};
+const TPartyKind& VendorParty();
+
+class TPartyCriterion {
+public:
+    TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                    const TPartyKind& kind, bool list = false);
+    bool Ticked() const { return C.Checked; }
+    // Ticked and no party, or (one party) a number that is not in the party table: Message.
+    void Check(std::string_view message);
+    // Column = the party (one), or the numbers and ranges (list), when ticked.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniCheckBox C;
+    ui::TUniEdit Code;
+    ui::TUniEdit F;  // hidden
+    ui::TUniButton B;
+    ui::TUniEdit Name;
+
+private:
+    void FChange();
+    void CodeChange();
+    void BClick();
+    TCriteriaReportForm& form_;
+    const TPartyKind& kind_;
+    bool list_;
+    std::string picked_;  // the code text the picks wrote
+};
+
+// A switch with a list its picker fills: Cn, Fn, Bn and the name of the one entry Fn holds
+// (a list shows no name).
+class TListCriterion {
+public:
+    virtual ~TListCriterion() = default;
+    bool Ticked() const { return C.Checked; }
+    // Ticked and blank: Message.
+    void Check(std::string_view message);
+    // Adds a value by the list rule, focuses Fn and shows Name.
+    void Append(std::string_view value, std::string name);
+
+    ui::TUniCheckBox C;
+    ui::TUniEdit F;
+    ui::TUniButton B;
+    ui::TUniEdit Name;
+
+protected:
+    TListCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit, std::string captionA,
+                   std::string captionE, ui::TKeyFilter filter, const std::string& switchName = {});
+    // Opens the picker (B, and the space bar in Fn, while C is ticked).
+    virtual void Pick() = 0;
+    // Fn changed by the user.
+    virtual void FChange();
+    // The name of the one entry Text holds; "" for a list or an unknown entry.
+    virtual std::string LookUpName(const std::string& text) = 0;
+    TCriteriaReportForm& form_;
+};
+
+// Item numbers (text: "A1,B2" and ranges "A1-A9"), the item picker, ItemName. With
+// Barcode a scanned barcode is replaced by its item's number; with Unit the row below holds
+// xUnit, the unit quantities are shown in, chosen only with the item's unit picker (the
+// space bar in xUnit).
+class TItemCriterion : public TListCriterion {
+public:
+    TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode = false, bool unit = false);
+    // "(Column = ?) Or ((Column >= ?) And (Column <= ?))" with the codes bound, when ticked.
+    SqlCondition Criteria(std::string_view column) const;
+    // The unit chosen in xUnit (0: none, quantities in the base unit).
+    int16_t UnitId = 0;
+
+    ui::TUniLabel lblUnit;
+    ui::TUniEdit xUnit;
+
+protected:
+    void Pick() override;
+    void FChange() override;
+    std::string LookUpName(const std::string& text) override;
+
+private:
+    void PickUnit();
+    void TakeItem(const std::string& itemId);
+    bool barcode_;
+    bool lookingUp_ = false;  // the look-up writes F itself
+};
+
+// Item groups (numbers and ranges), the group picker with the group rule, GroupName.
+class TGroupCriterion : public TListCriterion {
+public:
+    TGroupCriterion(TCriteriaReportForm& form, const std::string& n);
+    SqlCondition Criteria(std::string_view column) const;
+
+protected:
+    void Pick() override;
+    std::string LookUpName(const std::string& text) override;
+};
+
+// Countries of origin (numbers and ranges), the country picker, CountryName. The switch
+// may have a name of its own ("C7" beside "F4").
+class TCountryCriterion : public TListCriterion {
+public:
+    TCountryCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                      const std::string& switchName = {});
+    SqlCondition Criteria(std::string_view column) const;
+
+protected:
+    void Pick() override;
+    std::string LookUpName(const std::string& text) override;
+};
+
+// The list rule: Value after a "," unless List is empty or ends with "-".
+std::string AppendToList(std::string_view list, std::string_view value);
+
+}  // namespace tallyra

@@ -1,0 +1,125 @@
+#pragma once
+// Testing a criteria report (see CriteriaReportForm.h): open the member's form in a test
+// session with the shipped layouts and a staff user, fill its criteria as the user does,
+// press OK, and read what its query returned. Each body runs on both engines:
+//
+//     class Rep402Test : public tallyra::testing::CriteriaReportTest {};
+//     TEST_P(Rep402Test, StoresAndRanges) {
+//         auto& f = Open<TRep402>();
+//         Ui().SetText(f.Store.F1, "1,3-5");
+//         const TPrintRun run = Confirm(f);
+//         ASSERT_TRUE(run.printed) << run.message;
+//         EXPECT_EQ(Column(f, "Trans_id"), (std::vector<std::string>{"7", "9"}));
+//     }
+//     TALLYRA_DB_ENGINES(Rep402Test);
+//
+// Rows are checked, not SQL texts: a condition may be written in many ways, the rows it
+// selects may not. A picker is answered with Pick (Enter on its current row, after the
+// test moved it there) and the calendar with PickDate.
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/DataFrTools.h"
+#include "common/ListPicker.h"
+#include "common/UniFormCalendar.h"
+#include "engine/Stock.h"
+#include "reports/CriteriaReportForm.h"
+#include "reports/PrintTestSupport.h"
+
+namespace tallyra::testing {
+
+class CriteriaReportTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        if (IsSkipped()) return;
+        // The stock engine the main form's connection set-up gives every session.
+        if (!Module().Stock) Module().Stock = TTStock::CreateUser(Conn());
+    }
+
+    // OK as the user presses it: the last message shown ("" for none; every box is
+    // answered), and the PDF when one was shown.
+    TPrintRun Confirm(TCriteriaReportForm& form) {
+        std::filesystem::path before, after;
+        Ui().Run([&] { before = DataFrTools().LastFile(); });
+        Ui().Click(form.btnOk);
+        Ui().Run([&] { after = DataFrTools().LastFile(); });
+        TPrintRun run;
+        run.message = TakeMessage();
+        run.printed = !after.empty() && after != before;
+        if (run.printed) {
+            run.pdf = after;
+            ReadBack(run);
+        }
+        // The report window over the form is closed again, as the user does.
+        for (ui::TUniForm* shown : Module().ShownForms())
+            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+        return run;
+    }
+
+    // Stores 1 to Count ("Main", "Jeddah", "Makkah", "Dammam", "Abha"), and the stores
+    // the test's staff user (2, "ali") works in.
+    void SeedStores(int count, std::initializer_list<int> users) {
+        static const char* const names[][2] = {
+            {"الرئيسي", "Main"}, {"جدة", "Jeddah"}, {"مكة", "Makkah"}, {"الدمام", "Dammam"}, {"أبها", "Abha"}};
+        for (int i = 0; i < count; ++i)
+            Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",
+                         {i + 1, names[i][0], names[i][1]});
+        for (int store : users) Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?)", {store});
+    }
+
+    // One column of the rows the last confirm read, as texts in their order.
+    static std::vector<std::string> Column(const TCriteriaReportForm& form, std::string_view field) {
+        std::vector<std::string> values;
+        if (form.LastData().Count() == 0) return values;
+        const db::RecordSet& rows = form.LastData().Rows("dbx");
+        const int index = rows.FieldIndex(field);
+        for (size_t r = 0; r < rows.RowCount(); ++r)
+            values.push_back(index < 0 ? "?" : rows.Value(r, index).AsString());
+        return values;
+    }
+    // The same without order.
+    static std::vector<std::string> Sorted(std::vector<std::string> values) {
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+
+    // The shown form of that name (message boxes excluded); null when none.
+    ui::TUniForm* Shown(std::string_view name) {
+        for (ui::TUniForm* f : Module().ShownForms())
+            if (f->Name() == name) return f;
+        return nullptr;
+    }
+
+    // Answers the list picker of that name (shown by the test's click or key) with the row
+    // whose KeyField holds Value, as Enter does.
+    void ChooseInPicker(const char* pickerName, const char* keyField, const Variant& value) {
+        auto* picker = dynamic_cast<TListPickerForm*>(Shown(pickerName));
+        ASSERT_NE(picker, nullptr) << pickerName;
+        int row = -1;
+        Ui().Run([&] { row = picker->List.Locate(keyField, value); });
+        ASSERT_GE(row, 0) << value.AsString();
+        Ui().Key(*picker, "Enter");
+    }
+
+    // Answers the calendar opened by a date button: the date typed into its boxes, in the
+    // Hijri calendar when asked, then OK.
+    void PickDate(ui::TUniButton& button, int year, int month, int day, bool hijri = false) {
+        Ui().Click(button);
+        auto* calendar = dynamic_cast<TTUniFormCalendar*>(Shown("TUniFormCalendar"));
+        ASSERT_NE(calendar, nullptr);
+        if (hijri) {
+            Ui().SetItemIndex(calendar->G, 1);
+            Ui().Change(calendar->G);
+        }
+        Ui().SetText(calendar->edtDay, (day < 10 ? "0" : "") + std::to_string(day));
+        Ui().SetText(calendar->edtMonth, (month < 10 ? "0" : "") + std::to_string(month));
+        Ui().SetText(calendar->edtYear, std::to_string(year));
+        Ui().Click(calendar->btnOk);
+    }
+};
+
+}  // namespace tallyra::testing
