@@ -104,24 +104,8 @@ struct Session : bench::BenchSession {
     }
 };
 
-using Clock = std::chrono::steady_clock;
-
-// Median, p95 and mean of the samples, in milliseconds.
-void Report(benchmark::State& state, std::vector<double> ms, const std::string& prefix = "") {
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double v : ms) sum += v;
-    state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
-    state.counters[prefix + "p95_ms"] = bench::P95(ms);
-    state.counters[prefix + "mean_ms"] = sum / double(ms.size());
-}
-
-template <class F>
-double Timed(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Report;
+using bench::Timed;
 
 int ColumnOf(const TStockIn& f, const char* field) {
     int column = 0;

@@ -12,12 +12,7 @@ const TRegistrar registration([] { RegisterScreen("Rep409_ReceivingVoucher", "Re
 }  // namespace
 
 TDocumentPrint Rep409Print(int32_t storeId, int32_t transId) {
-    const db::Params key{1, storeId, transId};
-    return {.ScreenKey = "Rep409_ReceivingVoucher",
-            .Right = TPrintRight::Silent,
-            .Keys = {storeId, transId},
-            .DataSets = {{"db1", StockVoucherHeaderSql(), key}, {"db2", StockVoucherLinesSql(), key}},
-            .Layout = "409"};
+    return StockVoucherPrint("Rep409_ReceivingVoucher", TPrintRight::Silent, 1, storeId, transId, "409");
 }
 
 bool PrintRep409(int32_t storeId, int32_t transId) { return RunDocumentPrint(Rep409Print(storeId, transId)); }

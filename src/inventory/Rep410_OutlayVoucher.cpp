@@ -12,12 +12,7 @@ const TRegistrar registration([] { RegisterScreen("Rep410_OutlayVoucher", "Outla
 }  // namespace
 
 TDocumentPrint Rep410Print(int32_t storeId, int32_t transId) {
-    const db::Params key{2, storeId, transId};
-    return {.ScreenKey = "Rep410_OutlayVoucher",
-            .Right = TPrintRight::Shown,
-            .Keys = {storeId, transId},
-            .DataSets = {{"db1", StockVoucherHeaderSql(), key}, {"db2", StockVoucherLinesSql(), key}},
-            .Layout = "410"};
+    return StockVoucherPrint("Rep410_OutlayVoucher", TPrintRight::Shown, 2, storeId, transId, "410");
 }
 
 bool PrintRep410(int32_t storeId, int32_t transId) { return RunDocumentPrint(Rep410Print(storeId, transId)); }

@@ -64,6 +64,17 @@ TStockVoucher::TStockVoucher(TUniMainModule& m, std::string name, TDocumentMembe
       rules_(std::move(rules)),
       qStore_(&m.Conn),
       qStoreSource_(std::make_unique<TDataSetSource>(qStore_)) {
+    // The texts every stock voucher shares; each voucher adds its own.
+    for (const MsgHolderItemRec& text : std::initializer_list<MsgHolderItemRec>{
+             {1, "لايمكن إلغاء أو تعديل سند ملغي.",
+              "Editing or deleteing is not allowed because this transaction is already deleted."},
+             {2, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
+             {23, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
+             {37, "لا يمكن اضافة صنف مجمع.", "Can't add an assembled Item."},
+             {39, "الكمية غير صحيحة.", "Invalid quantity value."},
+             {40, "رقم الشحنة أو تاريخ إنتهاء الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
+             {112, "رقم السند", "Trans no."}})
+        Fx.Add(text.Item_id, text.Name_a, text.Name_e);
     BuildHeader();
     db2.DeclareField<TField>("Item_id").OnChange = [this](TField&) { itemGuard_.Run([this] { ItemEntered(); }); };
     db2.DeclareField<TField>("Unit_id").OnChange = [this](TField&) { UnitEntered(); };
@@ -152,6 +163,16 @@ void TStockVoucher::AddColumns(std::initializer_list<TColumn> columns) {
         G.AddColumn(field, c.titleE, c.width).ReadOnly = c.readOnly;
         Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
     }
+}
+
+void TStockVoucher::AddItemColumns() {
+    AddColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
+                {kItemName, "اسم الصنف", "Item name", 180, true},
+                {"Batch_id", "رقم الشحنة", "Batch no.", 70},
+                {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
+                {"Unit_id", "رقم الوحدة", "Unit no.", 60},
+                {kUnitName, "الوحدة", "Unit", 80, true},
+                {"Qty", "الكمية", "Qty", 60}});
 }
 
 void TStockVoucher::AddLineTotal(std::string name, std::string priceColumn) {

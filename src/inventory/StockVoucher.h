@@ -99,6 +99,8 @@ public:
     static TDocumentMember StockMember(std::string screenKey, int16_t type);
 
 protected:
+    // fx: the voucher's own texts; the ones every stock voucher shares (1 deleted, 2 the
+    // delete question, 23 unit, 37 kit, 39 quantity, 40 batch, 112 the Go-to number) are added.
     TStockVoucher(TUniMainModule& m, std::string name, TDocumentMember member, TStockVoucherRules rules,
                   std::initializer_list<MsgHolderItemRec> fx);
     ~TStockVoucher() override;
@@ -112,6 +114,9 @@ protected:
     // The grid's columns in order ("@ItemName" and "@UnitName" stand for the name columns
     // of the session's language), each titled in both languages.
     void AddColumns(std::initializer_list<TColumn> columns);
+    // The columns every voucher begins with: item no., item name, batch, expiry, unit no.,
+    // unit, quantity (the unit column at 4, or 2 without batches and expiry dates).
+    void AddItemColumns();
     // A calculated line column: Qty x the price column, for a line with an item and a unit.
     void AddLineTotal(std::string name, std::string priceColumn);
 

@@ -2,7 +2,10 @@
 // What the stock vouchers' prints (receiving, issue, transfer) read, in the print model of
 // reports/DocumentPrint.h: the voucher's header by type, store and number, and its own
 // lines by the same key. "?" stands for type, store and number, in that order.
+#include <cstdint>
 #include <string>
+
+#include "reports/DocumentPrint.h"
 
 namespace tallyra {
 
@@ -14,5 +17,9 @@ std::string StockVoucherHeaderSql(bool transfer = false);
 // names in both languages (ItemNameA, ItemNameE, UnitNameA, UnitNameE) and the line's
 // totals (TotalPurchasePrice = Qty x Cost, TotalSalesPrice = Qty x Price), by Row_id.
 std::string StockVoucherLinesSql();
+
+// The print of a voucher of one type with one header and its lines (receiving, issue).
+TDocumentPrint StockVoucherPrint(std::string screenKey, TPrintRight right, int type, int32_t storeId,
+                                 int32_t transId, std::string layout);
 
 }  // namespace tallyra

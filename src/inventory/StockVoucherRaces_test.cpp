@@ -1,7 +1,7 @@
 // Two users of the stock vouchers on one database, released together, several rounds, the
-// audits after each: two issues of the last unit, two lines added to one voucher, new
-// vouchers in two stores, one line edited twice, a voucher deleted while a line is saved
-// into it, and a transfer against an issue from its source store.
+// audits after each: two lines added to one voucher, new vouchers in two stores, one line
+// edited twice, a voucher deleted while a line is saved into it, and two issues (or a
+// transfer and an issue from its source store) of the last unit.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,24 +72,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_P(StockVoucherRaces, TwoIssuesOfTheLastUnitSaveOneLine) {
-    auto& f = Open<TStockOut>();
-    Ui().Click(f.btnSave);
-    auto& g = Other().Open<TStockOut>();
-    Other().Ui().Click(g.btnSave);
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        Receive(1, "A2", 1);
-        TypeLine(Ui(), f, "A2", "1");
-        TypeLine(Other().Ui(), g, "A2", "1");
-        Race([&] { Ui().Click(f.btnSave2); }, [&] { Other().Ui().Click(g.btnSave2); });
-        OneRefused(f, g, "Balance of item (A2");
-        EXPECT_EQ(Balance(1, "A2"), Currency());
-        EXPECT_EQ(Count("Trans_b", "Trans_type = 2 And Item_id = 'A2'"), round + 1);
-        ExpectAudits();
-    }
-}
 
 TEST_P(StockVoucherRaces, LinesAddedToOneVoucherAtOnceGetTheirOwnRows) {
     auto [f, g] = BothOnOneVoucher<TStockIn>();
@@ -177,23 +159,32 @@ TEST_P(StockVoucherRaces, AVoucherDeletedWhileALineIsSavedIntoItKeepsNoLiveLine)
     }
 }
 
-TEST_P(StockVoucherRaces, ATransferAndAnIssueFromItsSourceTakeTheLastUnitOnce) {
-    auto& f = Open<TStockTransfer>();
-    Type(Ui(), f.xTStore_id, "3");
-    Ui().Click(f.btnSave);
-    auto& g = Other().Open<TStockOut>();
-    Other().Ui().Click(g.btnSave);
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        Receive(1, "A2", 1);
-        TypeLine(Ui(), f, "A2", "1");
-        TypeLine(Other().Ui(), g, "A2", "1");
-        Race([&] { Ui().Click(f.btnSave2); }, [&] { Other().Ui().Click(g.btnSave2); });
-        OneRefused(f, g, "Balance of item (A2");
-        EXPECT_EQ(Balance(1, "A2"), Currency());
-        ExpectAudits();
+// Two issues, or a transfer and an issue from its source store, racing for the last unit:
+// one line is saved, the other hears the balance.
+TEST_P(StockVoucherRaces, TheLastUnitGoesOnce) {
+    for (bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "a transfer and an issue" : "two issues");
+        for (const char* table : {"Trans_b", "Trans_a", "Items_stock", "Items_ledger"})
+            Conn().Db().Execute(std::string("Delete From ") + table);
+        TStockVoucher* f = transfer ? static_cast<TStockVoucher*>(&Open<TStockTransfer>()) : &Open<TStockOut>();
+        if (transfer) Type(Ui(), static_cast<TStockTransfer*>(f)->xTStore_id, "3");
+        Ui().Click(f->btnSave);
+        auto& g = Other().Open<TStockOut>();
+        Other().Ui().Click(g.btnSave);
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(round);
+            Receive(1, "A2", 1);
+            TypeLine(Ui(), *f, "A2", "1");
+            TypeLine(Other().Ui(), g, "A2", "1");
+            Race([&] { Ui().Click(f->btnSave2); }, [&] { Other().Ui().Click(g.btnSave2); });
+            OneRefused(*f, g, "Balance of item (A2");
+            EXPECT_EQ(Balance(1, "A2"), Currency());
+            ExpectAudits();
+        }
+        EXPECT_EQ(Count("Trans_b", "Trans_type In (2, 4) And Item_id = 'A2'"), kRounds);
+        Ui().CloseForm(*f);
+        Other().Ui().CloseForm(g);
     }
-    EXPECT_EQ(Count("Trans_b", "Trans_type In (2, 4) And Item_id = 'A2'"), kRounds);
 }
 
 TALLYRA_DB_ENGINES(StockVoucherRaces);

@@ -35,21 +35,12 @@ TStockVoucherRules ReceivingRules() {
 }  // namespace
 
 TStockIn::TStockIn(TUniMainModule& m)
-    : TStockVoucher(
-          m, "StockIn", ReceivingMember(), ReceivingRules(),
-          {
-              {1, "لايمكن إلغاء أو تعديل سند ملغي.",
-               "Editing or deleteing is not allowed because this transaction is already deleted."},
-              {2, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
-              {5, "السجل المحدد غير موجود.", "The specified record number not found."},
-              {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, enter a valid Store number."},
-              {23, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
-              {37, "لا يمكن اضافة صنف مجمع.", "Can't add an assembled Item."},
-              {39, "الكمية غير صحيحة.", "Invalid quantity value."},
-              {40, "رقم الشحنة أو تاريخ إنتهاء الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
-              {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
-              {112, "رقم السند", "Trans no."},
-          }) {
+    : TStockVoucher(m, "StockIn", ReceivingMember(), ReceivingRules(),
+                    {
+                        {5, "السجل المحدد غير موجود.", "The specified record number not found."},
+                        {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, enter a valid Store number."},
+                        {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
+                    }) {
     Setup.Caption(*this, "  سند إدخال", "  Receiving voucher")
         .Caption(btnBarcodePrint, "باركود", "Labels")
         .Caption(btnImport, "استيراد", "Import");
@@ -57,14 +48,8 @@ TStockIn::TStockIn(TUniMainModule& m)
     btnImport.SetBounds(788, 6, 58, 28);
     btnBarcodePrint.Visible = false;
     btnImport.Visible = false;
-    AddColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
-                {"@ItemName", "اسم الصنف", "Item name", 180, true},
-                {"Batch_id", "رقم الشحنة", "Batch no.", 70},
-                {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
-                {"Unit_id", "رقم الوحدة", "Unit no.", 60},
-                {"@UnitName", "الوحدة", "Unit", 80, true},
-                {"Qty", "الكمية", "Qty", 60},
-                {"Cost", "سعر الشراء", "Purch. price", 80},
+    AddItemColumns();
+    AddColumns({{"Cost", "سعر الشراء", "Purch. price", 80},
                 {"Price", "سعر البيع", "Sales price", 80},
                 {"TotalPurch", "إجمالي سعر الشراء", "Total purch. price", 100, true},
                 {"TotalSales", "إجمالي سعر البيع", "Total sales price", 100, true}});

@@ -40,33 +40,17 @@ TStockVoucherRules IssueRules() {
 }  // namespace
 
 TStockOut::TStockOut(TUniMainModule& m)
-    : TStockVoucher(
-          m, "StockOut", IssueMember(), IssueRules(),
-          {
-              {1, "لايمكن إلغاء أو تعديل سند ملغي.",
-               "Editing or deleteing is not allowed because this transaction is already deleted."},
-              {2, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
-              {5, "السجل المحدد غير موجود.", "The specified record not found."},
-              {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, Enter a valid Store No."},
-              {23, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
-              {37, "لا يمكن اضافة صنف مجمع.", "Can't add an assembled Item."},
-              {39, "الكمية غير صحيحة.", "Invalid quantity value."},
-              {40, "رقم الشحنة أو تاريخ إنتهاء الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
-              {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
-              {112, "رقم السند", "Trans no."},
-          }) {
+    : TStockVoucher(m, "StockOut", IssueMember(), IssueRules(),
+                    {
+                        {5, "السجل المحدد غير موجود.", "The specified record not found."},
+                        {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, Enter a valid Store No."},
+                        {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
+                    }) {
     Setup.Caption(*this, "  سند إخراج", "  Outlay voucher").Caption(btnExport, "تصدير", "Export");
     btnExport.SetBounds(728, 6, 58, 28);
     btnExport.Visible = false;
-    AddColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
-                {"@ItemName", "اسم الصنف", "Item name", 180, true},
-                {"Batch_id", "رقم الشحنة", "Batch no.", 70},
-                {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
-                {"Unit_id", "رقم الوحدة", "Unit no.", 60},
-                {"@UnitName", "الوحدة", "Unit", 80, true},
-                {"Qty", "الكمية", "Qty", 60},
-                {"Price", "السعر", "Price", 80},
-                {"Gross", "الإجمالي", "Total", 100, true}});
+    AddItemColumns();
+    AddColumns({{"Price", "السعر", "Price", 80}, {"Gross", "الإجمالي", "Total", 100, true}});
     AddLineTotal("Gross", "Price");
     InitDocumentForm();
 }

@@ -48,30 +48,21 @@ TDocumentMember TStockTransfer::Describe(TStockTransfer* self) {
 }
 
 TStockTransfer::TStockTransfer(TUniMainModule& m)
-    : TStockVoucher(
-          m, "StockTransfer", Describe(this), TransferRules(),
-          {
-              {1, "لايمكن إلغاء أو تعديل سند ملغي.",
-               "Editing or deleteing is not allowed because this transaction is already deleted."},
-              {2, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
-              {5, "السجل المحدد غير موجود.", "The specified record not found."},
-              {6, "من فضلك أدخل رقم صحيح للمستودع الصادر منه أصناف.",
-               "Please, Enter a valid no. for the source store."},
-              {7, "من فضلك أدخل رقم صحيح للمستودع المحول إليه أصناف",
-               "Please, Enter a valid no. for the destination store."},
-              {8, "رقم المستودع الوارد او الصادر غير صحيح.", "Incorrect Store IN or Store Out. "},
-              {11, "تاريخ الحركة غير صحيح.", "Invalid Trans. date."},
-              {23, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
-              {37, "لا يمكن اضافة صنف مجمع.", "Can't add an assembled Item."},
-              {39, "الكمية غير صحيحة.", "Invalid quantity value."},
-              {40, "رقم الشحنة أو تاريخ إنتهاء الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
-              {112, "رقم السند", "Trans no."},
-              {115, "تاريخ السند", "Trans date"},
-              {116, "لا يمكن تغيير رقم المستودع الصادر أو الوارد فى عملية التحويل بعد إدخال الأصناف.",
-               "Can't change the source Store no. or the destination Store no. after adding the items."},
-              {117, "لا يمكن تغيير تاريخ الحركة فى عملية التحويل بعد إدخال الأصناف.",
-               "Can't change the transaction date after adding the items."},
-          }),
+    : TStockVoucher(m, "StockTransfer", Describe(this), TransferRules(),
+                    {
+                        {5, "السجل المحدد غير موجود.", "The specified record not found."},
+                        {6, "من فضلك أدخل رقم صحيح للمستودع الصادر منه أصناف.",
+                         "Please, Enter a valid no. for the source store."},
+                        {7, "من فضلك أدخل رقم صحيح للمستودع المحول إليه أصناف",
+                         "Please, Enter a valid no. for the destination store."},
+                        {8, "رقم المستودع الوارد او الصادر غير صحيح.", "Incorrect Store IN or Store Out. "},
+                        {11, "تاريخ الحركة غير صحيح.", "Invalid Trans. date."},
+                        {115, "تاريخ السند", "Trans date"},
+                        {116, "لا يمكن تغيير رقم المستودع الصادر أو الوارد فى عملية التحويل بعد إدخال الأصناف.",
+                         "Can't change the source Store no. or the destination Store no. after adding the items."},
+                        {117, "لا يمكن تغيير تاريخ الحركة فى عملية التحويل بعد إدخال الأصناف.",
+                         "Can't change the transaction date after adding the items."},
+                    }),
       qStores_(&m.Conn),
       qStoresSource_(std::make_unique<TDataSetSource>(qStores_)) {
     Setup.Caption(*this, "  سند تحويل", "  Transfer voucher")
@@ -97,14 +88,8 @@ TStockTransfer::TStockTransfer(TUniMainModule& m)
     cbTStore.SetListSource(*qStoresSource_, "Store_id", RTL() ? "NameA" : "NameE");
     cbTStore.BindField(ds1(), "TStore_id");
     db1.DeclareField<TField>("TStore_id").DisplayLabel = ByLanguage("إلى مستودع", "To store");
-    AddColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
-                {"@ItemName", "اسم الصنف", "Item name", 180, true},
-                {"Batch_id", "رقم الشحنة", "Batch no.", 70},
-                {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
-                {"Unit_id", "رقم الوحدة", "Unit no.", 60},
-                {"@UnitName", "الوحدة", "Unit", 80, true},
-                {"Qty", "الكمية", "Qty", 60},
-                {"Cost", "سعر الشراء", "Cost", 80, true},
+    AddItemColumns();
+    AddColumns({{"Cost", "سعر الشراء", "Cost", 80, true},
                 {"Price", "سعر البيع", "Price", 80, true},
                 {"Total_Purchase_price", "إجمالي الشراء", "Total Cost", 100, true},
                 {"Total_Sales_Price", "إجمالي البيع", "Total price", 100, true}});
