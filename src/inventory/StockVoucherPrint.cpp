@@ -28,8 +28,8 @@ std::string StockVoucherLinesSql() {
            "Where b.Trans_type = ? And b.Store_id = ? And b.Trans_id = ? Order By b.Row_id";
 }
 
-TDocumentPrint StockVoucherPrint(std::string screenKey, TPrintRight right, int type, int32_t storeId,
-                                 int32_t transId, std::string layout) {
+TDocumentPrint StockVoucherPrint(std::string screenKey, TPrintRight right, int type, int32_t storeId, int32_t transId,
+                                 std::string layout) {
     const db::Params key{type, storeId, transId};
     return {.ScreenKey = std::move(screenKey),
             .Right = right,

@@ -19,7 +19,7 @@ std::string StockVoucherHeaderSql(bool transfer = false);
 std::string StockVoucherLinesSql();
 
 // The print of a voucher of one type with one header and its lines (receiving, issue).
-TDocumentPrint StockVoucherPrint(std::string screenKey, TPrintRight right, int type, int32_t storeId,
-                                 int32_t transId, std::string layout);
+TDocumentPrint StockVoucherPrint(std::string screenKey, TPrintRight right, int type, int32_t storeId, int32_t transId,
+                                 std::string layout);
 
 }  // namespace tallyra
