@@ -1,7 +1,8 @@
-// The stock vouchers in the browser, in Arabic, from the Items menu of the seeded database:
+// The stock vouchers in the browser, from the Items menu of the seeded database. In Arabic:
 // a receiving voucher of two lines (one picked with Space, one scanned as a barcode) and
 // its print; an issue voucher refusing 5 of the 3 received with the Arabic balance text;
-// a transfer voucher moving 2 of them to another store.
+// a transfer voucher moving 2 of them to another store. In English: each voucher saves a
+// line and prints it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, input, named, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -42,6 +43,14 @@ async function closeForm(page, form) {
   await page.locator(named(form)).waitFor({ state: "detached" });
 }
 
+// The voucher's print, shown in the report window, holds every one of texts.
+async function expectPrint(page, server, form, texts) {
+  await page.click(`${named(form)} ${button("btnPrint")}`);
+  const text = await shownPdfText(page, server);
+  for (const t of texts) assert.ok(text.includes(t), `${t} in ${text}`);
+  await page.click(`${named("FormUrlView")} .t-close`);
+}
+
 test("Arabic: receiving with the picker and a barcode, printed; an issue refused; a transfer", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
     assert.equal((await page.locator(row("mItems")).textContent()).trim(), "الأصناف");
@@ -71,11 +80,7 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     await saveLine(page, "StockIn");
     await page.waitForSelector(cell("StockIn", 1, NAME) + ':has-text("سكر")');
 
-    await page.click(`${named("StockIn")} ${button("btnPrint")}`);
-    const text = await shownPdfText(page, server);
-    assert.ok(text.includes("سند إدخال"), text);
-    assert.ok(text.includes("حلوى") && text.includes("سكر"), text);
-    await page.click(`${named("FormUrlView")} .t-close`);
+    await expectPrint(page, server, "StockIn", ["سند إدخال", "حلوى", "سكر"]);
     await closeForm(page, "StockIn");
 
     // Items → Outlay vouchers: 5 of the 3 received is refused with the balance.
@@ -107,5 +112,45 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     await page.waitForSelector(cell("StockTransfer", 0, NAME) + ':has-text("حلوى")');
     await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "1");
     assert.equal(await page.inputValue(input("xTrans_ID")), "1");
+  }, undefined, seedWithLayouts);
+});
+
+test("English: each voucher saves a line and prints it", async () => {
+  await withSeededStaff(browser, "", async (page, server) => {
+    assert.equal((await page.locator(row("mItems")).textContent()).trim(), "Items");
+    // Receiving: 3 of A2, typed by number, its unit chosen.
+    await openFromItems(page, "mItems_Receivingvouchers", "StockIn");
+    await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
+    await page.waitForSelector(cell("StockIn", 0, ITEM));
+    await typeCell(page, "StockIn", 0, ITEM, "A2");
+    await typeCell(page, "StockIn", 0, UNIT, "1");
+    await typeCell(page, "StockIn", 0, QTY, "3");
+    await saveLine(page, "StockIn");
+    await page.waitForSelector(cell("StockIn", 0, NAME) + ':has-text("Men\'s candy")');
+    await expectPrint(page, server, "StockIn", ["Receiving Voucher", "Men's candy"]);
+    await closeForm(page, "StockIn");
+
+    // Issue: 1 of the 10 salt the store holds.
+    await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
+    await page.click(`${named("StockOut")} ${button("btnAdd2")}`);
+    await page.waitForSelector(cell("StockOut", 0, ITEM));
+    await typeCell(page, "StockOut", 0, ITEM, "A1");
+    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "10");
+    await saveLine(page, "StockOut");
+    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "9");
+    await expectPrint(page, server, "StockOut", ["Outlay Voucher", "Salt"]);
+    await closeForm(page, "StockOut");
+
+    // Transfer: 2 of the candy to store 3.
+    await openFromItems(page, "mItems_Transfervouchers", "StockTransfer");
+    await page.fill(input("xTStore_id"), "3");
+    await page.press(input("xTStore_id"), "Enter");
+    await page.click(`${named("StockTransfer")} ${button("btnAdd2")}`);
+    await page.waitForSelector(cell("StockTransfer", 0, ITEM));
+    await typeCell(page, "StockTransfer", 0, ITEM, "A2");
+    await typeCell(page, "StockTransfer", 0, QTY, "2");
+    await saveLine(page, "StockTransfer");
+    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "1");
+    await expectPrint(page, server, "StockTransfer", ["Transfer Voucher", "Men's candy"]);
   }, undefined, seedWithLayouts);
 });
