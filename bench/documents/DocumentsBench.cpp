@@ -85,12 +85,6 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    const auto& d = Databases();
-    if (state.range(0) == 0) return &d.sqlite;
-    return d.hasPg ? &d.postgres : nullptr;
-}
-
 // A staff session of store 1 with the probe member opened as its command opens a screen.
 struct Session : bench::BenchSession {
     using BenchSession::BenchSession;
@@ -112,7 +106,7 @@ size_t HeapBytes() { return mallinfo2().uordblks; }
 // One line of the last document edited (its quantity between 1 and 2) and saved, each save
 // one sample; beside it the same changes by hand.
 void BM_LineSave(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
     auto& f = s.Open();
@@ -169,7 +163,7 @@ void BM_LineSave(benchmark::State& state) {
 // The screen opened on the store (its first answer, the heap it holds), then moves to the
 // next document.
 void BM_OpenAndNext(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
     std::vector<double> open, next;

@@ -88,12 +88,6 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    const auto& d = Databases();
-    if (state.range(0) == 0) return &d.sqlite;
-    return d.hasPg ? &d.postgres : nullptr;
-}
-
 // A staff session of store 1 with the receiving voucher opened as the Items menu opens it.
 struct Session : bench::BenchSession {
     using BenchSession::BenchSession;
@@ -116,7 +110,7 @@ int ColumnOf(const TStockIn& f, const char* field) {
 // Line 250 of the 500-line voucher, its quantity between 1 and 2, saved; each save one
 // sample. Beside it the same changes by hand.
 void BM_LineSave(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
     auto& f = s.Open();
@@ -170,7 +164,7 @@ void BM_LineSave(benchmark::State& state) {
 // The screen opened from the menu on the store of 100,000 vouchers (its first answer),
 // beside the SELECT of the header list alone.
 void BM_Open(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
     std::vector<double> open, list;

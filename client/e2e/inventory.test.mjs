@@ -43,6 +43,29 @@ async function closeForm(page, form) {
   await page.locator(named(form)).waitFor({ state: "detached" });
 }
 
+// A new line r, its cell of the item ready.
+async function addLine(page, form, r) {
+  await page.click(`${named(form)} ${button("btnAdd2")}`);
+  await page.waitForSelector(cell(form, r, ITEM));
+}
+
+// The item's balance under the grid reads text.
+async function balanceIs(page, text) {
+  await page.waitForFunction((t) => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === t, text);
+}
+
+// Items → Transfer vouchers: 2 of A2 (3 received) to store 3, the source keeping 1.
+async function transferTwo(page) {
+  await openFromItems(page, "mItems_Transfervouchers", "StockTransfer");
+  await page.fill(input("xTStore_id"), "3");
+  await page.press(input("xTStore_id"), "Enter");
+  await addLine(page, "StockTransfer", 0);
+  await typeCell(page, "StockTransfer", 0, ITEM, "A2");
+  await typeCell(page, "StockTransfer", 0, QTY, "2");
+  await saveLine(page, "StockTransfer");
+  await balanceIs(page, "1");
+}
+
 // The voucher's print, shown in the report window, holds every one of texts.
 async function expectPrint(page, server, form, texts) {
   await page.click(`${named(form)} ${button("btnPrint")}`);
@@ -57,8 +80,7 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
 
     // Items → Receiving vouchers: three of A2 picked with Space, two of A3 by its barcode.
     await openFromItems(page, "mItems_Receivingvouchers", "StockIn");
-    await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
-    await page.waitForSelector(cell("StockIn", 0, ITEM));
+    await addLine(page, "StockIn", 0);
     await page.click(cell("StockIn", 0, ITEM));
     await page.keyboard.press(" ");
     await page.waitForSelector(named("FormSelectItem"));
@@ -72,8 +94,7 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     await saveLine(page, "StockIn");
     await page.waitForSelector(cell("StockIn", 0, NAME) + ':has-text("حلوى")');
 
-    await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
-    await page.waitForSelector(cell("StockIn", 1, ITEM));
+    await addLine(page, "StockIn", 1);
     await typeCell(page, "StockIn", 1, ITEM, "6281000000013");
     await page.waitForSelector(cell("StockIn", 1, ITEM) + ':has-text("A3")');
     await typeCell(page, "StockIn", 1, QTY, "2");
@@ -85,10 +106,9 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
 
     // Items → Outlay vouchers: 5 of the 3 received is refused with the balance.
     await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
-    await page.click(`${named("StockOut")} ${button("btnAdd2")}`);
-    await page.waitForSelector(cell("StockOut", 0, ITEM));
+    await addLine(page, "StockOut", 0);
     await typeCell(page, "StockOut", 0, ITEM, "A2");
-    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "3");
+    await balanceIs(page, "3");
     await typeCell(page, "StockOut", 0, QTY, "5");
     await page.click(`${named("StockOut")} ${button("btnSave2")}`);
     const box = page.locator(named("MessageDlg"));
@@ -100,17 +120,9 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     await page.click(`${named("StockOut")} ${button("btnCancel2")}`);
     await closeForm(page, "StockOut");
 
-    // Items → Transfer vouchers: 2 of them to store 3; store 1 keeps 1.
-    await openFromItems(page, "mItems_Transfervouchers", "StockTransfer");
-    await page.fill(input("xTStore_id"), "3");
-    await page.press(input("xTStore_id"), "Enter");
-    await page.click(`${named("StockTransfer")} ${button("btnAdd2")}`);
-    await page.waitForSelector(cell("StockTransfer", 0, ITEM));
-    await typeCell(page, "StockTransfer", 0, ITEM, "A2");
-    await typeCell(page, "StockTransfer", 0, QTY, "2");
-    await saveLine(page, "StockTransfer");
+    // Items → Transfer vouchers: 2 of them to store 3.
+    await transferTwo(page);
     await page.waitForSelector(cell("StockTransfer", 0, NAME) + ':has-text("حلوى")');
-    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "1");
     assert.equal(await page.inputValue(input("xTrans_ID")), "1");
   }, undefined, seedWithLayouts);
 });
@@ -120,8 +132,7 @@ test("English: each voucher saves a line and prints it", async () => {
     assert.equal((await page.locator(row("mItems")).textContent()).trim(), "Items");
     // Receiving: 3 of A2, typed by number, its unit chosen.
     await openFromItems(page, "mItems_Receivingvouchers", "StockIn");
-    await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
-    await page.waitForSelector(cell("StockIn", 0, ITEM));
+    await addLine(page, "StockIn", 0);
     await typeCell(page, "StockIn", 0, ITEM, "A2");
     await typeCell(page, "StockIn", 0, UNIT, "1");
     await typeCell(page, "StockIn", 0, QTY, "3");
@@ -132,25 +143,16 @@ test("English: each voucher saves a line and prints it", async () => {
 
     // Issue: 1 of the 10 salt the store holds.
     await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
-    await page.click(`${named("StockOut")} ${button("btnAdd2")}`);
-    await page.waitForSelector(cell("StockOut", 0, ITEM));
+    await addLine(page, "StockOut", 0);
     await typeCell(page, "StockOut", 0, ITEM, "A1");
-    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "10");
+    await balanceIs(page, "10");
     await saveLine(page, "StockOut");
-    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "9");
+    await balanceIs(page, "9");
     await expectPrint(page, server, "StockOut", ["Outlay Voucher", "Salt"]);
     await closeForm(page, "StockOut");
 
     // Transfer: 2 of the candy to store 3.
-    await openFromItems(page, "mItems_Transfervouchers", "StockTransfer");
-    await page.fill(input("xTStore_id"), "3");
-    await page.press(input("xTStore_id"), "Enter");
-    await page.click(`${named("StockTransfer")} ${button("btnAdd2")}`);
-    await page.waitForSelector(cell("StockTransfer", 0, ITEM));
-    await typeCell(page, "StockTransfer", 0, ITEM, "A2");
-    await typeCell(page, "StockTransfer", 0, QTY, "2");
-    await saveLine(page, "StockTransfer");
-    await page.waitForFunction(() => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === "1");
+    await transferTwo(page);
     await expectPrint(page, server, "StockTransfer", ["Transfer Voucher", "Men's candy"]);
   }, undefined, seedWithLayouts);
 });
