@@ -39,7 +39,7 @@ Currency RoundAmount(const TAppSetupDataRec& settings, Currency amount) {
 }
 
 Currency TaxOf(const TAppSetupDataRec& settings, Currency amount) {
-    return RoundAmount(settings, amount * settings.SalesTax / Currency(100));
+    return RoundAmount(settings, MulDiv(amount, settings.SalesTax, Currency(100)));
 }
 
 Currency GetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId, Currency& factor,

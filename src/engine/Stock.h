@@ -224,6 +224,7 @@ private:
     bool UseExpireDate() const;
     std::vector<DocumentLine> LiveLines(int32_t storeId, int32_t transType, int32_t transId);
     bool ClaimDocument(int32_t storeId, int32_t transType, int32_t transId, bool allStores);
+    int32_t CountedDate(int32_t storeId, int32_t transType, int32_t transId);
     bool ReverseLine(int32_t transType, const DocumentLine& line);
     bool ReverseParty(int32_t storeId, int32_t transType, int32_t transId);
     bool DeleteDocument(int32_t storeId, int32_t transType, int32_t transId);
@@ -281,6 +282,8 @@ private:
     // Stores "[tag]" + CRLF + text and returns false.
     bool Refuse(std::string_view tag, const std::string& text);
     bool RefuseDbError(std::string_view tag, const db::DbError& error);
+    // A quantity or amount beyond the money range (a Currency overflow).
+    bool RefuseOverflow(std::string_view tag);
     std::string ItemName(std::string_view itemId);
 };
 
@@ -297,6 +300,7 @@ TBiText StockTryAgainText();
 TBiText StockNotSupportedText();
 TBiText DocumentDeletedText();
 TBiText DocumentMissingText();
+TBiText DocumentPostedText();
 TBiText StocktakingPostedText();
 TBiText StocktakingMissingText();
 // What the menu tells the user before a rebuild starts.
