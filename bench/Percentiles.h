@@ -1,12 +1,14 @@
 #pragma once
 // The 95th percentile of a benchmark's repetitions, beside Google Benchmark's own mean and
 // median: ->ComputeStatistics("p95", tallyra::bench::P95). A benchmark that times events one
-// by one keeps each as a sample (Timed) and reports their median, p95 and mean (Report).
+// by one keeps each as a sample (Timed) and reports their median, p95 and mean (Report,
+// ReportBesideRaw).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tallyra::bench {
@@ -33,6 +35,14 @@ inline void Report(benchmark::State& state, std::vector<double> ms, const std::s
     state.counters[prefix + "median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
     state.counters[prefix + "p95_ms"] = P95(ms);
     state.counters[prefix + "mean_ms"] = ms.empty() ? 0 : sum / double(ms.size());
+}
+
+// Samples of a screen beside the same work written by hand: both reported (the hand-written
+// ones as "raw_..."), and how many times the hand-written median the screen's is ("x_raw").
+inline void ReportBesideRaw(benchmark::State& state, std::vector<double> screen, std::vector<double> raw) {
+    Report(state, std::move(screen));
+    Report(state, std::move(raw), "raw_");
+    state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
 }
 
 }  // namespace tallyra::bench

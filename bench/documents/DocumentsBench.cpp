@@ -155,9 +155,7 @@ void BM_LineSave(benchmark::State& state) {
             }));
         }
     }
-    Report(state, screen);
-    Report(state, raw, "raw_");
-    state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
+    bench::ReportBesideRaw(state, screen, raw);
 }
 
 // The screen opened on the store (its first answer, the heap it holds), then moves to the

@@ -156,9 +156,7 @@ void BM_LineSave(benchmark::State& state) {
             }));
         }
     }
-    Report(state, screen);
-    Report(state, raw, "raw_");
-    state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
+    bench::ReportBesideRaw(state, screen, raw);
 }
 
 // The screen opened from the menu on the store of 100,000 vouchers (its first answer),
