@@ -47,13 +47,6 @@ std::string Numbers(bool pg, int count) {
                     ") SELECT i FROM n";
 }
 
-// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
-// when that engine is not here.
-const db::ConnectParams* ParamsOf(const bench::BenchDatabases& databases, const benchmark::State& state) {
-    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
-    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
-
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
@@ -109,7 +102,7 @@ struct Session : bench::BenchSession {
 };
 
 void BM_SalesInvoicePrint(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(Databases(), state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -123,7 +116,7 @@ void BM_SalesInvoicePrint(benchmark::State& state) {
 }
 
 void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(Databases(), state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     std::vector<TPrintDataSet> sets;
@@ -175,7 +168,7 @@ bench::BenchDatabases& StockDatabases() {
 }
 
 void BM_StockTotalsConfirm(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.StockForm();
@@ -190,7 +183,7 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
 }
 
 void BM_StockTotalsQueryAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.StockForm();

@@ -46,6 +46,8 @@ void Seed(db::Connection& db) {
     db.Execute("Insert Into Commissary (Comm_id, Comm_name, Amount, Deal_type) Values (1, 'خالد العمر', 12500, 0)");
     db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
+    // Sugar's barcode, scanned into the stock vouchers.
+    db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A3', '6281000000013')");
     struct Item {
         const char *id, *nameA, *nameE, *price;
     } items[] = {{"A1", "ملح", "Salt", "2"}, {"A2", "حلوى", "Men's candy", "10"}, {"A3", "سكر", "Sugar", "4"}};
