@@ -26,6 +26,8 @@
 #include "common/ListPicker.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Stock.h"
+#include "platform/report/PageModel.h"
+#include "platform/report/ReportTestSupport.h"
 #include "reports/CriteriaReportForm.h"
 #include "reports/PrintTestSupport.h"
 
@@ -85,6 +87,16 @@ protected:
     static std::vector<std::string> Sorted(std::vector<std::string> values) {
         std::sort(values.begin(), values.end());
         return values;
+    }
+
+    // The page model of a print in the session's language against the golden file of that
+    // name in the reports' test data. One model serves both engines: the SQLite run
+    // compares it (and rewrites it with TALLYRA_UPDATE_GOLDEN=1).
+    void ExpectPageModel(const std::function<TDocumentPrint()>& make, const std::string& golden) {
+        const auto pages = PreparePrint(make);
+        ASSERT_TRUE(pages) << golden;
+        if (GetParam() == EngineParam::Sqlite)
+            report::testing::ExpectGolden(report::testing::TestData(golden), report::PageModelText(*pages));
     }
 
     // The shown form of that name (message boxes excluded); null when none.

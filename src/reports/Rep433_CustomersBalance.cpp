@@ -28,16 +28,16 @@ void TRep433::CheckCriteria() {
 
 SqlCondition TRep433::BuildCondition() {
     SqlCondition where;
-    AppendCriteria(Customers.Criteria("Customers.Cust_id"), where, true);
-    AppendCriteria(Status.Criteria("Customers.Is_active"), where, true);
+    AppendCriteria(Customers.Criteria("Cust_id"), where, true);
+    AppendCriteria(Status.Criteria("Is_active"), where, true);
     // The ledger keeps a customer's latest closing on one side, so a creditor is a customer
     // with credits and a debtor one with debits.
     switch (Balance.Combo.ItemIndex()) {
         case 1:
-            AppendCriteria({"Customers.Credits > 0", {}}, where, true);
+            AppendCriteria({"Credits > 0", {}}, where, true);
             break;
         case 2:
-            AppendCriteria({"Customers.Debits > 0", {}}, where, true);
+            AppendCriteria({"Debits > 0", {}}, where, true);
             break;
         default:
             break;

@@ -1,0 +1,204 @@
+// Sales and returns, on both engines: the rows each set of criteria selects (kinds with and
+// without postponed invoices, store lists, status, numbers, a customer, RestrictUser), the
+// condition as the report writes it, the refusals in their order, and the PDF and page
+// model in both languages.
+#include "reports/Rep432_Sales_Rejections.h"
+
+#include <gtest/gtest.h>
+
+#include "reports/CriteriaReportTestSupport.h"
+
+using namespace tallyra;
+using tallyra::testing::TPrintRun;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class Rep432Test : public tallyra::testing::CriteriaReportTest {
+protected:
+    void SetUp() override {
+        CriteriaReportTest::SetUp();
+        if (IsSkipped()) return;
+        // ali works in every store but 2.
+        SeedStores(5, {1, 3, 4, 5});
+        db::Connection& db = Db();
+        db.Execute(
+            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (0, 'C0', 'عميل نقدي', 'Cash'), "
+            "(5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
+        struct Doc {
+            int store, type, id, cust, postponed, deleted;
+            const char* net;
+            int user, pay;
+        };
+        for (Doc d :
+             {Doc{1, 7, 1, 5, 0, 0, "100.5", 2, 1}, Doc{1, 7, 2, 7, 1, 0, "20", 2, 0},
+              Doc{1, 8, 3, 5, 0, 0, "30", 2, 1}, Doc{1, 7, 4, 5, 0, 1, "40", 2, 1}, Doc{1, 5, 5, 5, 0, 0, "50", 2, 1},
+              Doc{2, 7, 6, 5, 0, 0, "60", 2, 1}, Doc{3, 7, 7, 7, 0, 0, "70", 9, 1}, Doc{4, 8, 8, 7, 0, 0, "80", 2, 1}})
+            db.Execute(
+                "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Postponed, Deleted, "
+                "Net_cost, User_id, Pay_Method_no) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {d.store, d.type, d.id, 20240300 + d.id, d.cust, d.postponed, d.deleted, *Currency::Parse(d.net),
+                 d.user, d.pay});
+    }
+    void PickCustomer(TRep432& f, int custId) {
+        Ui().Click(f.Customer.B);
+        ChooseInPicker("FormSelectCust", "Cust_id", custId);
+    }
+};
+
+}  // namespace
+
+TEST_P(Rep432Test, EachSetOfCriteriaSelectsItsDocuments) {
+    const struct {
+        const char* name;
+        std::function<void(TRep432&)> set;
+        Rows rows;
+    } cases[] = {
+        // Undeleted first, then by date. Store 1, both kinds without postponed invoices.
+        {"defaults", [](auto&) {}, {"1", "3", "4"}},
+        {"store list, store 3 of another user",
+         [&](auto& f) { Ui().SetText(f.Store.F1, "1,3"); },
+         {"1", "3", "7", "4"}},
+        {"invoices take postponed ones in", [&](auto& f) { Ui().SetChecked(f.C5, true); }, {"1", "2", "4"}},
+        {"returns", [&](auto& f) { Ui().SetChecked(f.C6, true); }, {"3"}},
+        {"deleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"4"}},
+        {"undeleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 2); }, {"1", "3"}},
+        {"numbers",
+         [&](auto& f) {
+             Ui().SetChecked(f.Trans.C, true);
+             Ui().SetText(f.Trans.F, "3,4,9");
+         },
+         {"3", "4"}},
+        {"a period",
+         [&](auto& f) {
+             Ui().SetChecked(f.Dates.C, true);
+             PickDate(f.Dates.btnPickDate_a, 2024, 3, 2);
+             PickDate(f.Dates.btnPickDate_b, 2024, 3, 3);
+         },
+         {"3"}},
+        {"a customer's postponed invoice",
+         [&](auto& f) {
+             Ui().SetChecked(f.Customer.C, true);
+             PickCustomer(f, 7);
+             Ui().SetChecked(f.C5, true);
+         },
+         {"2"}},
+        {"the user's own documents",
+         [&](auto& f) {
+             Module().SetupData.RestrictUser = true;
+             Ui().SetText(f.Store.F1, "1,3");
+         },
+         {"1", "3", "4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Module().SetupData.RestrictUser = false;
+        auto& f = Open<TRep432>();
+        // The status starts without a choice, which lists every record.
+        EXPECT_EQ(f.Status.Combo.ItemIndex(), -1);
+        c.set(f);
+        const TPrintRun run = Confirm(f);
+        ASSERT_TRUE(run.printed) << run.message;
+        EXPECT_EQ(Column(f, "Trans_ID"), c.rows);
+        Ui().CloseForm(f);
+    }
+}
+
+TEST_P(Rep432Test, TheDefaultConditionIsFollowedByTheUsersStores) {
+    auto& f = Open<TRep432>();
+    ASSERT_TRUE(Confirm(f).printed);
+    const std::string sql = f.LastPrint().DataSets.at(0).Sql;
+    EXPECT_NE(sql.find(" Where (Trans_a.Trans_type In (7,8))and(Trans_a.Postponed=0) And ((Trans_a.Store_id In (1)) "
+                       "And ((Trans_a.Store_id In (Select Store_id From Stores_user Where User_id = ?)))) Order By"),
+              std::string::npos)
+        << sql;
+    EXPECT_EQ(f.LastPrint().DataSets.at(0).Name, "dbX");
+}
+
+TEST_P(Rep432Test, RefusalsComeInOrderAndOpenNothing) {
+    const struct {
+        const char* name;
+        std::function<void(TRep432&)> set;
+        const char* refusal;
+    } cases[] = {
+        {"no store", [&](auto& f) { Ui().SetText(f.Store.F1, ""); }, "Please,Enter the store number."},
+        {"a store range", [&](auto& f) { Ui().SetText(f.Store.F1, "1-3"); }, "No numbers."},
+        {"a store not the user's", [&](auto& f) { Ui().SetText(f.Store.F1, "1,2"); },
+         "Store 2 is not one of your stores."},
+        {"numbers ticked, none typed", [&](auto& f) { Ui().SetChecked(f.Trans.C, true); },
+         "Please enter transaction(s) number(s)."},
+        {"a number range",
+         [&](auto& f) {
+             Ui().SetChecked(f.Trans.C, true);
+             Ui().SetText(f.Trans.F, "1-3");
+         },
+         "No numbers."},
+        {"a period without dates", [&](auto& f) { Ui().SetChecked(f.Dates.C, true); },
+         "Please enter date or date range."},
+        {"a period with one date",
+         [&](auto& f) {
+             Ui().SetChecked(f.Dates.C, true);
+             PickDate(f.Dates.btnPickDate_a, 2024, 3, 2);
+         },
+         "Please enter date or date range."},
+        {"a customer ticked, none chosen", [&](auto& f) { Ui().SetChecked(f.Customer.C, true); },
+         "Incorrect customer number."},
+        {"a customer chosen, then the code emptied",
+         [&](auto& f) {
+             Ui().SetChecked(f.Customer.C, true);
+             PickCustomer(f, 5);
+             EXPECT_EQ(f.Customer.F.Text(), "5");
+             EXPECT_EQ(f.Customer.Name.Text(), "Omar O'Hara");
+             Ui().SetText(f.Customer.Code, "");
+             Ui().Change(f.Customer.Code);
+             EXPECT_EQ(f.Customer.F.Text(), "");
+         },
+         "Incorrect customer number."},
+        {"a customer removed meanwhile",
+         [&](auto& f) {
+             Ui().SetChecked(f.Customer.C, true);
+             PickCustomer(f, 7);
+             Db().Execute("Delete From Customers Where Cust_id = 7");
+         },
+         "Incorrect customer number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& f = Open<TRep432>();
+        c.set(f);
+        const TPrintRun run = Confirm(f);
+        EXPECT_EQ(run.message, c.refusal);
+        EXPECT_FALSE(run.printed);
+        EXPECT_EQ(f.LastData().Count(), 0u);
+        Ui().CloseForm(f);
+    }
+    // A letter never reaches the numbers: the edit keeps what it had.
+    auto& f = Open<TRep432>();
+    Ui().SetText(f.Trans.F, "12");
+    Ui().Click(f.pnlCriteria);
+    Ui().SetText(f.Trans.F, "12a");
+    Ui().Click(f.pnlCriteria);
+    EXPECT_EQ(f.Trans.F.Text(), "12");
+}
+
+TEST_P(Rep432Test, PrintsInBothLanguages) {
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Language(arabic);
+        auto& f = Open<TRep432>();
+        Ui().SetText(f.Store.F1, "1,4");
+        const TPrintRun run = Confirm(f);
+        ASSERT_TRUE(run.printed) << run.message;
+        // Invoices 100.50 and returns 30 + 80; the deleted invoice of 40 counts in neither.
+        for (const char* text :
+             {arabic ? "المبيعات والمرتجعات" : "Sales & rejections", arabic ? "عمر الحربي" : "Omar O'Hara",
+              arabic ? "مرتجع بيع" : "Return", "100.50", "110.00", "-9.50", "1,4"})
+            EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
+        EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
+        ExpectPageModel([&f] { return f.LastPrint(); }, arabic ? "432.golden.txt" : "432e.golden.txt");
+        Ui().CloseForm(f);
+    }
+}
+
+TALLYRA_DB_ENGINES(Rep432Test);
