@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "reports/CriteriaReportTestSupport.h"
+#include "reports/Rep457_Comm_Sales.h"
+#include "reports/RepGenric.h"
 
 using namespace tallyra;
 using tallyra::testing::TPrintRun;
@@ -198,6 +200,62 @@ TEST_P(Rep432Test, PrintsInBothLanguages) {
         EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
         ExpectPageModel([&f] { return f.LastPrint(); }, arabic ? "432.golden.txt" : "432e.golden.txt");
         Ui().CloseForm(f);
+    }
+}
+
+// The sales and customer reports from the catalogue in both languages: each leaf opens its
+// criteria form, which prints with its defaults (457 once a commissary is chosen), or, for
+// the debt ages, prints at once.
+TEST_P(Rep432Test, TheSalesAndCustomerReportsOpenFromTheCatalogueAndPrint) {
+    Db().Execute("Insert Into Commissary (Comm_id, Comm_name) Values (1, 'خالد')");
+    for (bool arabic : {false, true}) {
+        Language(arabic);
+        auto& catalogue = Open<TRepGenric>();
+        const struct {
+            const char *leaf, *form, *title;
+        } cases[] = {
+            {"PrintRep432", "Rep432", arabic ? "المبيعات والمرتجعات" : "Sales & rejections"},
+            {"PrintRep455", "Rep455", arabic ? "مبيعات" : "Postponed sales invoices"},
+            {"PrintRep433", "Rep433", arabic ? "أرصدة" : "Customers' balance"},
+            {"PrintRep445", "", arabic ? "اعمار الديون" : "Debts Ages"},
+            {"PrintRep434", "Rep434", arabic ? "سندات" : "Customers' vouchers"},
+            {"PrintRep457", "Rep457", arabic ? "مبيعات مندوب" : "Commissary Sales"},
+            {"PrintRep456", "Rep456", arabic ? "مشتريات" : "Postponed purchase invoices"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.leaf) + (arabic ? " Arabic" : " English"));
+            std::string caption;
+            for (const TCatalogueLeaf& l : CatalogueLeaves())
+                if (std::string_view(l.Key) == c.leaf) caption = CatalogueCaption(arabic ? l.CaptionA : l.CaptionE);
+            ui::TUniTreeNode* leaf = nullptr;
+            for (const auto& group : catalogue.tv1.Items())
+                for (const auto& node : group->Children())
+                    if (node->Text() == caption) leaf = node.get();
+            ASSERT_NE(leaf, nullptr);
+            std::filesystem::path before;
+            Ui().Run([&] { before = DataFrTools().LastFile(); });
+            Ui().ClickNode(catalogue.tv1, *leaf);
+            TPrintRun run;
+            if (*c.form) {
+                auto* f = dynamic_cast<TCriteriaReportForm*>(Shown(c.form));
+                ASSERT_NE(f, nullptr);
+                EXPECT_FALSE(f->IsModal());
+                if (auto* comm = dynamic_cast<TRep457*>(f)) Ui().SetItemIndex(comm->CommIdlist.Combo, 0);
+                run = Confirm(*f);
+                Ui().CloseForm(*f);
+            } else {
+                Ui().Run([&] { run.printed = DataFrTools().LastFile() != before; });
+                if (run.printed) {
+                    Ui().Run([&] { run.pdf = DataFrTools().LastFile(); });
+                    ReadBack(run);
+                }
+                for (ui::TUniForm* shown : Module().ShownForms())
+                    if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+            }
+            ASSERT_TRUE(run.printed) << run.message;
+            EXPECT_NE(run.text.find(c.title), std::string::npos) << run.text;
+        }
+        Ui().CloseForm(catalogue);
     }
 }
 
