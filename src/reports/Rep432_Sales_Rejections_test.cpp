@@ -25,9 +25,7 @@ protected:
         // ali works in every store but 2.
         SeedStores(5, {1, 3, 4, 5});
         db::Connection& db = Db();
-        db.Execute(
-            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (0, 'C0', 'عميل نقدي', 'Cash'), "
-            "(5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
+        SeedCustomers();
         struct Doc {
             int store, type, id, cust, postponed, deleted;
             const char* net;
@@ -52,63 +50,51 @@ protected:
 }  // namespace
 
 TEST_P(Rep432Test, EachSetOfCriteriaSelectsItsDocuments) {
-    const struct {
-        const char* name;
-        std::function<void(TRep432&)> set;
-        Rows rows;
-    } cases[] = {
-        // Undeleted first, then by date. Store 1, both kinds without postponed invoices.
-        {"defaults", [](auto&) {}, {"1", "3", "4"}},
-        {"store list, store 3 of another user",
-         [&](auto& f) { Ui().SetText(f.Store.F1, "1,3"); },
-         {"1", "3", "7", "4"}},
-        {"invoices take postponed ones in", [&](auto& f) { Ui().SetChecked(f.C5, true); }, {"1", "2", "4"}},
-        {"returns", [&](auto& f) { Ui().SetChecked(f.C6, true); }, {"3"}},
-        {"deleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"4"}},
-        {"undeleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 2); }, {"1", "3"}},
-        {"numbers",
-         [&](auto& f) {
-             Ui().SetChecked(f.Trans.C, true);
-             Ui().SetText(f.Trans.F, "3,4,9");
-         },
-         {"3", "4"}},
-        {"a period",
-         [&](auto& f) {
-             Ui().SetChecked(f.Dates.C, true);
-             PickDate(f.Dates.btnPickDate_a, 2024, 3, 2);
-             PickDate(f.Dates.btnPickDate_b, 2024, 3, 3);
-         },
-         {"3"}},
-        {"a customer's postponed invoice",
-         [&](auto& f) {
-             Ui().SetChecked(f.Customer.C, true);
-             PickCustomer(f, 7);
-             Ui().SetChecked(f.C5, true);
-         },
-         {"2"}},
-        {"the user's own documents",
-         [&](auto& f) {
-             Module().SetupData.RestrictUser = true;
-             Ui().SetText(f.Store.F1, "1,3");
-         },
-         {"1", "3", "4"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Module().SetupData.RestrictUser = false;
-        auto& f = Open<TRep432>();
-        // The status starts without a choice, which lists every record.
-        EXPECT_EQ(f.Status.Combo.ItemIndex(), -1);
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Trans_ID"), c.rows);
-        Ui().CloseForm(f);
-    }
+    ExpectRows<TRep432>(
+        {
+            // Undeleted first, then by date. Store 1, both kinds without postponed invoices.
+            {"defaults", [](auto&) {}, {"1", "3", "4"}},
+            {"store list, store 3 of another user",
+             [&](auto& f) { Ui().SetText(f.Store.F1, "1,3"); },
+             {"1", "3", "7", "4"}},
+            {"invoices take postponed ones in", [&](auto& f) { Ui().SetChecked(f.C5, true); }, {"1", "2", "4"}},
+            {"returns", [&](auto& f) { Ui().SetChecked(f.C6, true); }, {"3"}},
+            {"deleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"4"}},
+            {"undeleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 2); }, {"1", "3"}},
+            {"numbers",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Trans.C, true);
+                 Ui().SetText(f.Trans.F, "3,4,9");
+             },
+             {"3", "4"}},
+            {"a period",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Dates.C, true);
+                 PickDate(f.Dates.btnPickDate_a, 2024, 3, 2);
+                 PickDate(f.Dates.btnPickDate_b, 2024, 3, 3);
+             },
+             {"3"}},
+            {"a customer's postponed invoice",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Customer.C, true);
+                 PickCustomer(f, 7);
+                 Ui().SetChecked(f.C5, true);
+             },
+             {"2"}},
+            {"the user's own documents",
+             [&](auto& f) {
+                 Module().SetupData.RestrictUser = true;
+                 Ui().SetText(f.Store.F1, "1,3");
+             },
+             {"1", "3", "4"}},
+        },
+        "Trans_ID");
 }
 
 TEST_P(Rep432Test, TheDefaultConditionIsFollowedByTheUsersStores) {
     auto& f = Open<TRep432>();
+    // The status starts without a choice, which lists every record.
+    EXPECT_EQ(f.Status.Combo.ItemIndex(), -1);
     ASSERT_TRUE(Confirm(f).printed);
     const std::string sql = f.LastPrint().DataSets.at(0).Sql;
     EXPECT_NE(sql.find(" Where (Trans_a.Trans_type In (7,8))and(Trans_a.Postponed=0) And ((Trans_a.Store_id In (1)) "
@@ -119,11 +105,7 @@ TEST_P(Rep432Test, TheDefaultConditionIsFollowedByTheUsersStores) {
 }
 
 TEST_P(Rep432Test, RefusalsComeInOrderAndOpenNothing) {
-    const struct {
-        const char* name;
-        std::function<void(TRep432&)> set;
-        const char* refusal;
-    } cases[] = {
+    ExpectRefusals<TRep432>({
         {"no store", [&](auto& f) { Ui().SetText(f.Store.F1, ""); }, "Please,Enter the store number."},
         {"a store range", [&](auto& f) { Ui().SetText(f.Store.F1, "1-3"); }, "No numbers."},
         {"a store not the user's", [&](auto& f) { Ui().SetText(f.Store.F1, "1,2"); },
@@ -164,17 +146,7 @@ TEST_P(Rep432Test, RefusalsComeInOrderAndOpenNothing) {
              Db().Execute("Delete From Customers Where Cust_id = 7");
          },
          "Incorrect customer number."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep432>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        EXPECT_EQ(run.message, c.refusal);
-        EXPECT_FALSE(run.printed);
-        EXPECT_EQ(f.LastData().Count(), 0u);
-        Ui().CloseForm(f);
-    }
+    });
     // A letter never reaches the numbers: the edit keeps what it had.
     auto& f = Open<TRep432>();
     Ui().SetText(f.Trans.F, "12");
@@ -185,22 +157,18 @@ TEST_P(Rep432Test, RefusalsComeInOrderAndOpenNothing) {
 }
 
 TEST_P(Rep432Test, PrintsInBothLanguages) {
-    for (bool arabic : {false, true}) {
-        SCOPED_TRACE(arabic ? "Arabic" : "English");
-        Language(arabic);
-        auto& f = Open<TRep432>();
-        Ui().SetText(f.Store.F1, "1,4");
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        // Invoices 100.50 and returns 30 + 80; the deleted invoice of 40 counts in neither.
-        for (const char* text :
-             {arabic ? "المبيعات والمرتجعات" : "Sales & rejections", arabic ? "عمر الحربي" : "Omar O'Hara",
-              arabic ? "مرتجع بيع" : "Return", "100.50", "110.00", "-9.50", "1,4"})
-            EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
-        EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
-        ExpectPageModel([&f] { return f.LastPrint(); }, arabic ? "432.golden.txt" : "432e.golden.txt");
-        Ui().CloseForm(f);
-    }
+    // Invoices 100.50 and returns 30 + 80; the deleted invoice of 40 counts in neither.
+    ExpectPrints<TRep432>(
+        "432", [&](auto& f) { Ui().SetText(f.Store.F1, "1,4"); },
+        [](bool arabic) -> std::vector<std::string> {
+            return {arabic ? "المبيعات والمرتجعات" : "Sales & rejections",
+                    arabic ? "عمر الحربي" : "Omar O'Hara",
+                    arabic ? "مرتجع بيع" : "Return",
+                    "100.50",
+                    "110.00",
+                    "-9.50",
+                    "1,4"};
+        });
 }
 
 // The sales and customer reports from the catalogue in both languages: each leaf opens its

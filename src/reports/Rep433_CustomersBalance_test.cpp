@@ -33,41 +33,30 @@ protected:
 }  // namespace
 
 TEST_P(Rep433Test, StatusBalanceAndPickedCustomersSelectTheRows) {
-    const struct {
-        const char* name;
-        std::function<void(TRep433&)> set;
-        Rows rows;
-    } cases[] = {
-        {"first items: everyone", [](auto&) {}, {"0", "3", "5", "7"}},
-        {"active only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"0", "3", "5"}},
-        {"non-active only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 2); }, {"7"}},
-        {"creditors, whatever their debits", [&](auto& f) { Ui().SetItemIndex(f.Balance.Combo, 1); }, {"3", "7"}},
-        {"debtors", [&](auto& f) { Ui().SetItemIndex(f.Balance.Combo, 2); }, {"5", "7"}},
-        {"picked customers",
-         [&](auto& f) {
-             Ui().SetChecked(f.Customers.C, true);
-             PickCustomer(f, 7);
-             PickCustomer(f, 3);
-             EXPECT_EQ(f.Customers.F.Text(), "7,3");
-             EXPECT_EQ(f.Customers.Code.Text(), "C7,C3");
-         },
-         {"3", "7"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep433>();
-        EXPECT_EQ(f.Status.Combo.ItemIndex(), 0);
-        EXPECT_EQ(f.Balance.Combo.ItemIndex(), 0);
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Cust_id"), c.rows);
-        Ui().CloseForm(f);
-    }
+    ExpectRows<TRep433>(
+        {
+            {"first items: everyone", [](auto&) {}, {"0", "3", "5", "7"}},
+            {"active only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"0", "3", "5"}},
+            {"non-active only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 2); }, {"7"}},
+            {"creditors, whatever their debits", [&](auto& f) { Ui().SetItemIndex(f.Balance.Combo, 1); }, {"3", "7"}},
+            {"debtors", [&](auto& f) { Ui().SetItemIndex(f.Balance.Combo, 2); }, {"5", "7"}},
+            {"picked customers",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Customers.C, true);
+                 PickCustomer(f, 7);
+                 PickCustomer(f, 3);
+                 EXPECT_EQ(f.Customers.F.Text(), "7,3");
+                 EXPECT_EQ(f.Customers.Code.Text(), "C7,C3");
+             },
+             {"3", "7"}},
+        },
+        "Cust_id");
 }
 
 TEST_P(Rep433Test, TheConditionOfPicksAndOfTheFirstItems) {
     auto& f = Open<TRep433>();
+    EXPECT_EQ(f.Status.Combo.ItemIndex(), 0);
+    EXPECT_EQ(f.Balance.Combo.ItemIndex(), 0);
     ASSERT_TRUE(Confirm(f).printed);
     EXPECT_EQ(f.LastPrint().DataSets.at(0).Sql.find(" Where "), std::string::npos) << f.LastPrint().DataSets[0].Sql;
     Ui().SetChecked(f.Customers.C, true);
@@ -81,43 +70,27 @@ TEST_P(Rep433Test, TheConditionOfPicksAndOfTheFirstItems) {
 }
 
 TEST_P(Rep433Test, Refusals) {
-    const struct {
-        const char* name;
-        std::function<void(TRep433&)> set;
-        const char* refusal;
-    } cases[] = {
+    ExpectRefusals<TRep433>({
         {"customers ticked, none picked", [&](auto& f) { Ui().SetChecked(f.Customers.C, true); },
          "Incorrect customer number."},
         {"no status", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, -1); }, "Please specify records status."},
         {"no balance type", [&](auto& f) { Ui().SetItemIndex(f.Balance.Combo, -1); }, "Please specify balance type."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep433>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        EXPECT_EQ(run.message, c.refusal);
-        EXPECT_FALSE(run.printed);
-        EXPECT_EQ(f.LastData().Count(), 0u);
-        Ui().CloseForm(f);
-    }
+    });
 }
 
 TEST_P(Rep433Test, PrintsInBothLanguages) {
-    for (bool arabic : {false, true}) {
-        SCOPED_TRACE(arabic ? "Arabic" : "English");
-        Language(arabic);
-        auto& f = Open<TRep433>();
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        // Balances: 50.25 of Khalid, -120 of Omar, -5 of Sara; totals 130, 55.25, -74.75.
-        for (const char* text : {arabic ? "أرصدة" : "Customers' balance", arabic ? "عمر الحربي" : "Omar O'Hara",
-                                 "50.25", "-120.00", "130.00", "55.25", "-74.75"})
-            EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
-        EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
-        ExpectPageModel([&f] { return f.LastPrint(); }, arabic ? "433.golden.txt" : "433e.golden.txt");
-        Ui().CloseForm(f);
-    }
+    // Balances: 50.25 of Khalid, -120 of Omar, -5 of Sara; totals 130, 55.25, -74.75.
+    ExpectPrints<TRep433>(
+        "433", [](auto&) {},
+        [](bool arabic) -> std::vector<std::string> {
+            return {arabic ? "أرصدة" : "Customers' balance",
+                    arabic ? "عمر الحربي" : "Omar O'Hara",
+                    "50.25",
+                    "-120.00",
+                    "130.00",
+                    "55.25",
+                    "-74.75"};
+        });
 }
 
 TALLYRA_DB_ENGINES(Rep433Test);

@@ -25,9 +25,7 @@ protected:
         CriteriaReportTest::SetUp();
         if (IsSkipped()) return;
         db::Connection& db = Db();
-        db.Execute(
-            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (0, 'C0', 'عميل نقدي', 'Cash'), "
-            "(5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
+        SeedCustomers();
         db.Execute(
             "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', 'Al "
             "Noor')");
@@ -59,60 +57,49 @@ protected:
 }  // namespace
 
 TEST_P(Rep434Test, EachCriterionSelectsCustomersVouchers) {
-    const struct {
-        const char* name;
-        std::function<void(TRep434&)> set;
-        Rows rows;
-    } cases[] = {
-        // Undeleted first, then by date.
-        {"every customer's voucher", [](auto&) {}, {"1", "2", "6", "3"}},
-        {"a period",
-         [&](auto& f) {
-             Ui().SetChecked(f.Dates.C, true);
-             PickDate(f.Dates.btnPickDate_a, 2024, 3, 2);
-             PickDate(f.Dates.btnPickDate_b, 2024, 3, 5);
-         },
-         {"2", "3"}},
-        {"the sales invoices settled",
-         [&](auto& f) {
-             Ui().SetChecked(f.Invoices.C, true);
-             Ui().SetText(f.Invoices.F, "11,12");
-         },
-         {"1", "6"}},
-        {"voucher numbers, the cash customer's left out",
-         [&](auto& f) {
-             Ui().SetChecked(f.Trans.C, true);
-             Ui().SetText(f.Trans.F, "2,3,4,5");
-         },
-         {"2", "3"}},
-        {"a customer",
-         [&](auto& f) {
-             Ui().SetChecked(f.Customer.C, true);
-             Ui().Key(f.Customer.Code, "Space");
-             ChooseInPicker("FormSelectCust", "Cust_id", 7);
-         },
-         {"2", "6"}},
-        {"deleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"3"}},
-        {"undeleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 2); }, {"1", "2", "6"}},
-        {"voucher type 1", [&](auto& f) { Ui().SetItemIndex(f.VType.Combo, 1); }, {"2"}},
-        {"pay method 2", [&](auto& f) { Ui().SetItemIndex(f.PayMode.Combo, 2); }, {"6"}},
-        {"pay method cleared",
-         [&](auto& f) {
-             Ui().SetItemIndex(f.PayMode.Combo, 2);
-             Ui().SetItemIndex(f.PayMode.Combo, -1, "");
-         },
-         {"1", "2", "6", "3"}},
-        {"a code typed", [&](auto& f) { Ui().SetItemIndex(f.PayMode.Combo, -1, " 0"); }, {"1", "3"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep434>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Trans_id"), c.rows);
-        Ui().CloseForm(f);
-    }
+    ExpectRows<TRep434>(
+        {
+            // Undeleted first, then by date.
+            {"every customer's voucher", [](auto&) {}, {"1", "2", "6", "3"}},
+            {"a period",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Dates.C, true);
+                 PickDate(f.Dates.btnPickDate_a, 2024, 3, 2);
+                 PickDate(f.Dates.btnPickDate_b, 2024, 3, 5);
+             },
+             {"2", "3"}},
+            {"the sales invoices settled",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Invoices.C, true);
+                 Ui().SetText(f.Invoices.F, "11,12");
+             },
+             {"1", "6"}},
+            {"voucher numbers, the cash customer's left out",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Trans.C, true);
+                 Ui().SetText(f.Trans.F, "2,3,4,5");
+             },
+             {"2", "3"}},
+            {"a customer",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Customer.C, true);
+                 Ui().Key(f.Customer.Code, "Space");
+                 ChooseInPicker("FormSelectCust", "Cust_id", 7);
+             },
+             {"2", "6"}},
+            {"deleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"3"}},
+            {"undeleted only", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, 2); }, {"1", "2", "6"}},
+            {"voucher type 1", [&](auto& f) { Ui().SetItemIndex(f.VType.Combo, 1); }, {"2"}},
+            {"pay method 2", [&](auto& f) { Ui().SetItemIndex(f.PayMode.Combo, 2); }, {"6"}},
+            {"pay method cleared",
+             [&](auto& f) {
+                 Ui().SetItemIndex(f.PayMode.Combo, 2);
+                 Ui().SetItemIndex(f.PayMode.Combo, -1, "");
+             },
+             {"1", "2", "6", "3"}},
+            {"a code typed", [&](auto& f) { Ui().SetItemIndex(f.PayMode.Combo, -1, " 0"); }, {"1", "3"}},
+        },
+        "Trans_id");
     auto& f = Open<TRep434>();
     EXPECT_EQ(f.VType.Combo.Items(),
               (Rows{"0: Customer Collecting slip", "1: Customer Outlay slip", "2: Customer Leveling"}));
@@ -120,11 +107,7 @@ TEST_P(Rep434Test, EachCriterionSelectsCustomersVouchers) {
 }
 
 TEST_P(Rep434Test, Refusals) {
-    const struct {
-        const char* name;
-        std::function<void(TRep434&)> set;
-        const char* refusal;
-    } cases[] = {
+    ExpectRefusals<TRep434>({
         {"a period without dates", [&](auto& f) { Ui().SetChecked(f.Dates.C, true); },
          "Please enter date or date range."},
         {"invoices ticked, none typed", [&](auto& f) { Ui().SetChecked(f.Invoices.C, true); },
@@ -136,36 +119,19 @@ TEST_P(Rep434Test, Refusals) {
         {"no status", [&](auto& f) { Ui().SetItemIndex(f.Status.Combo, -1); }, "Please select records' status."},
         {"a pay method that is no code", [&](auto& f) { Ui().SetItemIndex(f.PayMode.Combo, -1, "1 or 1=1: x"); },
          "No numbers."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep434>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        EXPECT_EQ(run.message, c.refusal);
-        EXPECT_FALSE(run.printed);
-        EXPECT_EQ(f.LastData().Count(), 0u);
-        Ui().CloseForm(f);
-    }
+    });
     // The debt ages report shares the key; the key's title stays this report's.
     EXPECT_EQ(ScreenName("Rep434_CustomersVouchers"), "Customers' vouchers");
 }
 
 TEST_P(Rep434Test, PrintsInBothLanguages) {
-    for (bool arabic : {false, true}) {
-        SCOPED_TRACE(arabic ? "Arabic" : "English");
-        Language(arabic);
-        auto& f = Open<TRep434>();
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        // Credits 100 + 20.50 and debits 30; the deleted 5 counts in neither.
-        for (const char* text : {arabic ? "سندات" : "Customers' vouchers", arabic ? "سارة" : "Sara", "120.50", "30.00",
-                                 arabic ? "بطاقة إئتمان" : "Credit card"})
-            EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
-        EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
-        ExpectPageModel([&f] { return f.LastPrint(); }, arabic ? "434.golden.txt" : "434e.golden.txt");
-        Ui().CloseForm(f);
-    }
+    // Credits 100 + 20.50 and debits 30; the deleted 5 counts in neither.
+    ExpectPrints<TRep434>(
+        "434", [](auto&) {},
+        [](bool arabic) -> std::vector<std::string> {
+            return {arabic ? "سندات" : "Customers' vouchers", arabic ? "سارة" : "Sara", "120.50", "30.00",
+                    arabic ? "بطاقة إئتمان" : "Credit card"};
+        });
 }
 
 TALLYRA_DB_ENGINES(Rep434Test);

@@ -33,9 +33,9 @@ protected:
         if (IsSkipped()) return;
         // ali works in store 1, not in store 2.
         SeedStores(2, {1});
+        SeedCustomers();
         Db().Execute(
-            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (0, 'C0', 'عميل نقدي', 'Cash'), "
-            "(3, 'C3', 'خالد', 'Khalid'), (5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
+            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (3, 'C3', 'خالد', 'Khalid')");
         struct Doc {
             int store, type, cust, daysAgo, deleted;
             const char *net, *paid;

@@ -23,9 +23,7 @@ protected:
         if (IsSkipped()) return;
         // ali works in stores 1 and 3.
         SeedStores(3, {1, 3});
-        Db().Execute(
-            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (5, 'C5', 'عمر الحربي', "
-            "'Omar O''Hara')");
+        SeedCustomers();
         struct Bill {
             int store, type, id, pay, postponed, deleted;
             const char *net, *paid;
@@ -52,52 +50,37 @@ protected:
 }  // namespace
 
 TEST_P(Rep455Test, UnpaidPostponedBillsOfTheChosenStores) {
-    const struct {
-        const char* name;
-        std::function<void(TRep455&)> set;
-        Rows rows;
-    } cases[] = {
-        {"store 1", [](auto&) {}, {"2", "4"}},
-        {"stores 1 and 3", [&](auto& f) { Ui().SetText(f.Store.F1, "1,3"); }, {"2", "4", "7"}},
-        {"the user's own",
-         [&](auto& f) {
-             Module().SetupData.RestrictUser = true;
-             Ui().SetText(f.Store.F1, "1,3");
-         },
-         {"2", "7"}},
-        {"numbers",
-         [&](auto& f) {
-             Ui().SetText(f.Store.F1, "3,1");
-             Ui().SetChecked(f.Trans.C, true);
-             Ui().SetText(f.Trans.F, "1,2,7,8");
-         },
-         {"2", "7"}},
-        {"a period",
-         [&](auto& f) {
-             Ui().SetChecked(f.Dates.C, true);
-             PickDate(f.Dates.btnPickDate_a, 2024, 3, 3);
-             PickDate(f.Dates.btnPickDate_b, 2024, 3, 4);
-         },
-         {"4"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Module().SetupData.RestrictUser = false;
-        auto& f = Open<TRep455>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Trans_id"), c.rows);
-        Ui().CloseForm(f);
-    }
+    ExpectRows<TRep455>(
+        {
+            {"store 1", [](auto&) {}, {"2", "4"}},
+            {"stores 1 and 3", [&](auto& f) { Ui().SetText(f.Store.F1, "1,3"); }, {"2", "4", "7"}},
+            {"numbers",
+             [&](auto& f) {
+                 Ui().SetText(f.Store.F1, "3,1");
+                 Ui().SetChecked(f.Trans.C, true);
+                 Ui().SetText(f.Trans.F, "1,2,7,8");
+             },
+             {"2", "7"}},
+            {"a period",
+             [&](auto& f) {
+                 Ui().SetChecked(f.Dates.C, true);
+                 PickDate(f.Dates.btnPickDate_a, 2024, 3, 3);
+                 PickDate(f.Dates.btnPickDate_b, 2024, 3, 4);
+             },
+             {"4"}},
+            // Last: the setting stays on.
+            {"the user's own",
+             [&](auto& f) {
+                 Module().SetupData.RestrictUser = true;
+                 Ui().SetText(f.Store.F1, "1,3");
+             },
+             {"2", "7"}},
+        },
+        "Trans_id");
 }
 
 TEST_P(Rep455Test, Refusals) {
-    const struct {
-        const char* name;
-        std::function<void(TRep455&)> set;
-        const char* refusal;
-    } cases[] = {
+    ExpectRefusals<TRep455>({
         {"no store", [&](auto& f) { Ui().SetText(f.Store.F1, ""); }, "Please,Enter the store number."},
         {"a store range", [&](auto& f) { Ui().SetText(f.Store.F1, "1-3"); }, "No numbers."},
         {"a store not the user's", [&](auto& f) { Ui().SetText(f.Store.F1, "2"); },
@@ -106,33 +89,22 @@ TEST_P(Rep455Test, Refusals) {
          "Please enter transaction(s) number(s)."},
         {"a period without dates", [&](auto& f) { Ui().SetChecked(f.Dates.C, true); },
          "Choose both dates of the range."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep455>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        EXPECT_EQ(run.message, c.refusal);
-        EXPECT_FALSE(run.printed);
-        Ui().CloseForm(f);
-    }
+    });
 }
 
 TEST_P(Rep455Test, PrintsInBothLanguages) {
-    for (bool arabic : {false, true}) {
-        SCOPED_TRACE(arabic ? "Arabic" : "English");
-        Language(arabic);
-        auto& f = Open<TRep455>();
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        // Bills 2 and 4: 150 net, 60 paid, 90 due.
-        for (const char* text : {arabic ? "مبيعات" : "Postponed sales invoices", arabic ? "عمر الحربي" : "Omar O'Hara",
-                                 arabic ? "الرئيسي" : "Main", "40.00", "150.00", "60.00", "90.00"})
-            EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
-        EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
-        ExpectPageModel([&f] { return f.LastPrint(); }, arabic ? "455.golden.txt" : "455e.golden.txt");
-        Ui().CloseForm(f);
-    }
+    // Bills 2 and 4: 150 net, 60 paid, 90 due.
+    ExpectPrints<TRep455>(
+        "455", [](auto&) {},
+        [](bool arabic) -> std::vector<std::string> {
+            return {arabic ? "مبيعات" : "Postponed sales invoices",
+                    arabic ? "عمر الحربي" : "Omar O'Hara",
+                    arabic ? "الرئيسي" : "Main",
+                    "40.00",
+                    "150.00",
+                    "60.00",
+                    "90.00"};
+        });
 }
 
 TALLYRA_DB_ENGINES(Rep455Test);

@@ -24,16 +24,13 @@ protected:
         // ali works in stores 1 and 3.
         SeedStores(3, {1, 3});
         Db().Execute("Insert Into Commissary (Comm_id, Comm_name) Values (1, 'خالد'), (3, 'سعيد')");
-        Db().Execute(
-            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (5, 'C5', 'عمر الحربي', "
-            "'Omar O''Hara')");
+        SeedCustomers();
         struct Bill {
             int store, type, id, comm, date, postponed, deleted;
             const char *net, *paid;
         };
         for (Bill b : {
-                 Bill{1, 7, 1, 3, 20240301, 0, 0, "100", "40"},
-                 Bill{3, 7, 2, 3, 20240310, 0, 0, "50", "0"},
+                 Bill{1, 7, 1, 3, 20240301, 0, 0, "100", "40"}, Bill{3, 7, 2, 3, 20240310, 0, 0, "50", "0"},
                  Bill{2, 7, 3, 3, 20240310, 0, 0, "70", "0"},  // a store not the user's
                  Bill{1, 7, 4, 1, 20240310, 0, 0, "80", "0"},  // another commissary
                  Bill{1, 7, 5, 3, 20240310, 1, 0, "90", "0"},  // postponed
@@ -41,7 +38,8 @@ protected:
                  Bill{1, 8, 7, 3, 20240310, 0, 0, "30", "0"},  // a return
              })
             Db().Execute(
-                "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Comm_id, Postponed, Deleted, "
+                "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Comm_id, Postponed, "
+                "Deleted, "
                 "Net_cost, Amount, User_id) Values (?, ?, ?, ?, 5, ?, ?, ?, ?, ?, 9)",
                 {b.store, b.type, b.id, b.date, b.comm, b.postponed, b.deleted, Money(b.net), Money(b.paid)});
     }
@@ -76,11 +74,7 @@ TEST_P(Rep457Test, TheCommissarysSalesWithAndWithoutAPeriod) {
 }
 
 TEST_P(Rep457Test, Refusals) {
-    const struct {
-        const char* name;
-        std::function<void(TRep457&)> set;
-        const char* refusal;
-    } cases[] = {
+    ExpectRefusals<TRep457>({
         {"no commissary", [](auto&) {}, "Please Select  commissary Name."},
         {"a period without dates",
          [&](auto& f) {
@@ -90,33 +84,16 @@ TEST_P(Rep457Test, Refusals) {
          "Please enter date or date range."},
         {"a commissary typed that is no number", [&](auto& f) { Ui().SetItemIndex(f.CommIdlist.Combo, -1, "3'"); },
          "No numbers."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep457>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        EXPECT_EQ(run.message, c.refusal);
-        EXPECT_FALSE(run.printed);
-        Ui().CloseForm(f);
-    }
+    });
 }
 
 TEST_P(Rep457Test, PrintsInBothLanguages) {
-    for (bool arabic : {false, true}) {
-        SCOPED_TRACE(arabic ? "Arabic" : "English");
-        Language(arabic);
-        auto& f = Open<TRep457>();
-        Ui().SetItemIndex(f.CommIdlist.Combo, 1);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        for (const char* text : {arabic ? "مبيعات مندوب" : "Commissary Sales", "سعيد", arabic ? "مكة" : "Makkah",
-                                 arabic ? "عمر الحربي" : "Omar O'Hara", "150.00", "40.00"})
-            EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
-        EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
-        ExpectPageModel([&f] { return f.LastPrint(); }, arabic ? "457.golden.txt" : "457e.golden.txt");
-        Ui().CloseForm(f);
-    }
+    ExpectPrints<TRep457>(
+        "457", [&](auto& f) { Ui().SetItemIndex(f.CommIdlist.Combo, 1); },
+        [](bool arabic) -> std::vector<std::string> {
+            return {arabic ? "مبيعات مندوب" : "Commissary Sales", "سعيد",   arabic ? "مكة" : "Makkah",
+                    arabic ? "عمر الحربي" : "Omar O'Hara",        "150.00", "40.00"};
+        });
 }
 
 TALLYRA_DB_ENGINES(Rep457Test);
