@@ -253,7 +253,7 @@ TPrintDataSet DebtsQuery(Session& s) {
 }
 
 void BM_DebtAgesPrint(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(DebtDatabases(), state);
+    const db::ConnectParams* params = DebtDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -267,7 +267,7 @@ void BM_DebtAgesPrint(benchmark::State& state) {
 }
 
 void BM_DebtAgesQueryAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(DebtDatabases(), state);
+    const db::ConnectParams* params = DebtDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     const TPrintDataSet set = DebtsQuery(s);
@@ -304,7 +304,7 @@ void BM_DebtAgesRawSqlite(benchmark::State& state) {
 // Baseline: each customer's six buckets by six sums of their own, as a report walking its
 // customers would compute them.
 void BM_DebtAgesSixLookupsPerCustomer(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(DebtDatabases(), state);
+    const db::ConnectParams* params = DebtDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     const int32_t today = DateToInt(Today());
