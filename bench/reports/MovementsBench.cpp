@@ -156,7 +156,7 @@ std::vector<TPrintDataSet> PrintedSets(bench::ReportSession& s, TRep408_& form) 
 }
 
 void BM_ItemMovementsConfirm(benchmark::State& state) {
-    const db::ConnectParams* params = bench::ParamsOf(MovementDatabases(), state);
+    const db::ConnectParams* params = MovementDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     bench::ReportSession s(*params);
     TRep408_& form = AskedForm(s);
@@ -187,7 +187,7 @@ void BM_ItemMovementsConfirm(benchmark::State& state) {
 }
 
 void BM_ItemMovementsQueriesAlone(benchmark::State& state) {
-    const db::ConnectParams* params = bench::ParamsOf(MovementDatabases(), state);
+    const db::ConnectParams* params = MovementDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     bench::ReportSession s(*params);
     TRep408_& form = AskedForm(s);

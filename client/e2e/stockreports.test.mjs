@@ -1,5 +1,5 @@
 // The stock movement reports from the report catalogue on the seeded database (store 1:
-// salt received 12 on 3 March 2024 and sold 2 on the 5th), in both languages: the stock
+// salt received in two batches of 20 and 16 on 3 March 2024), in both languages: the stock
 // vouchers with their values and with their remarks, and the items' monthly ledger, each
 // printed from its criteria form; one item's movements with its dates chosen in the
 // calendar, whose PDF holds the running balance.
@@ -58,11 +58,11 @@ for (const { language, ini, names, addition, month, item, from, to, day } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n",
     names: { vouchers: "تقرير السندات", transactions: "حركات الأصناف", ledger: "أستاذ الأصناف الشهري",
       item: "حركة صنف" },
-    addition: "إضافة", month: "3: مارس", item: "ملح", from: "2024-03-01", to: "2024-03-31", day: "2024/03/05" },
+    addition: "إضافة", month: "3: مارس", item: "ملح", from: "2024-03-01", to: "2024-03-31", day: "2024/03/03" },
   { language: "English", ini: "",
     names: { vouchers: "Additions & Outlays", transactions: "Transactions", ledger: "Items' monthly ledger",
       item: "Item transactions" },
-    addition: "Addition", month: "3: March", item: "Salt", from: "01-03-2024", to: "31-03-2024", day: "05/03/2024" },
+    addition: "Addition", month: "3: March", item: "Salt", from: "01-03-2024", to: "31-03-2024", day: "03/03/2024" },
 ]) {
   test(`${language}: the stock vouchers and the monthly ledger print from the catalogue`, async () => {
     await withSeededStaff(browser, ini, async (page, server) => {
@@ -75,7 +75,7 @@ for (const { language, ini, names, addition, month, item, from, to, day } of [
       await page.selectOption(`${named("Rep407")} ${named("F6")} select`, { label: month });
       await page.fill(`${named("Rep407")} ${input("F7")}`, "2024");
       const text = await printed(page, server, "Rep407");
-      assert.ok(text.includes(item) && text.includes("12"), text);
+      assert.ok(text.includes(item) && text.includes("36"), text);
     }, undefined, seedWithLayouts);
   });
 
@@ -89,8 +89,8 @@ for (const { language, ini, names, addition, month, item, from, to, day } of [
       await chooseDate(page, "Rep408", "btnPickDate_a", "DateRange_a", "01", from);
       await chooseDate(page, "Rep408", "btnPickDate_b", "DateRange_b", "31", to);
       const text = await printed(page, server, "Rep408");
-      // Received 12, sold 2: the balance runs 12, then 10.
-      for (const expected of [item, day, "12", "10"]) assert.ok(text.includes(expected), `${expected}\n${text}`);
+      // Two batches received: the balance runs 20, then 36.
+      for (const expected of [item, day, "20", "36"]) assert.ok(text.includes(expected), `${expected}\n${text}`);
     }, undefined, seedWithLayouts);
   });
 }
