@@ -63,19 +63,6 @@ protected:
         return run;
     }
 
-    // OK that the form refuses: the message, and no PDF (one is a failure of the test).
-    std::string Refused(TCriteriaReportForm& form) {
-        const TPrintRun run = Confirm(form);
-        EXPECT_FALSE(run.printed) << "printed: " << run.pdf;
-        return run.message;
-    }
-    // OK that prints: one column of the rows read (a refusal is a failure of the test).
-    std::vector<std::string> PrintedColumn(TCriteriaReportForm& form, std::string_view field) {
-        const TPrintRun run = Confirm(form);
-        EXPECT_TRUE(run.printed) << run.message;
-        return Column(form, field);
-    }
-
     // Stores 1 to Count ("Main", "Jeddah", "Makkah", "Dammam", "Abha"), and the stores
     // the test's staff user (2, "ali") works in.
     void SeedStores(int count, std::initializer_list<int> users) {

@@ -121,13 +121,19 @@ TEST_P(Rep407Test, TheMonthsOfThePeriod) {
 }
 
 TEST_P(Rep407Test, RefusalsOpenNothing) {
-    const struct {
-        const char* name;
-        std::function<void(TRep407_&)> set;
-        const char* message;
-    } cases[] = {
-        {"no store", [&](auto& f) { Ui().SetText(f.Store.F1, ""); }, "Incorrect store number."},
-        {"no item", [&](auto& f) { Ui().SetChecked(f.Item.C, true); }, "Incorrect item number."},
+    ExpectRefusals<TRep407_>({
+        {"no store",
+         [&](auto& f) {
+             Period(f, 3, 2024);
+             Ui().SetText(f.Store.F1, "");
+         },
+         "Incorrect store number."},
+        {"no item",
+         [&](auto& f) {
+             Period(f, 3, 2024);
+             Ui().SetChecked(f.Item.C, true);
+         },
+         "Incorrect item number."},
         {"no first month", [&](auto& f) { Period(f, 0, 2024); }, "Incorrect month."},
         {"the year 1419", [&](auto& f) { Period(f, 3, 1419); }, "Incorrect year."},
         {"the year 2100", [&](auto& f) { Period(f, 3, 2100); }, "Incorrect year."},
@@ -136,15 +142,7 @@ TEST_P(Rep407Test, RefusalsOpenNothing) {
         {"a last year before the first", [&](auto& f) { Period(f, 3, 1441, 5, 1440); }, "Invalid duration ."},
         {"from month 5 to 3 of one year", [&](auto& f) { Period(f, 5, 2024, 3, 2024); }, "Invalid duration ."},
         {"from month 5 to 3, no last year", [&](auto& f) { Period(f, 5, 2024, 3, 0); }, "Invalid duration ."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep407_>();
-        Period(f, 3, 2024);
-        c.set(f);
-        EXPECT_EQ(Refused(f), c.message);
-        Ui().CloseForm(f);
-    }
+    });
 }
 
 TEST_P(Rep407Test, AChosenUnitAndTheMonthsName) {

@@ -150,14 +150,19 @@ protected:
         Module().Stock->DoAddToStock("1", "A1", kBatch, kExp, 1, 1, Currency(5), Currency());
         Module().Stock->DoUpdateItemLedger("1", "A1", 2024, 3, Currency(5), Currency());
     }
-    TRep408_& Ask(int store, const char* item, const std::string& from, const std::string& to) {
-        auto& f = Open<TRep408_>();
-        Ui().SetText(f.Store.F1, std::to_string(store));
+    // The criteria as typed: store, item (a change, so looked up), the two date edits.
+    void Fill(TRep408_& f, const std::string& store, const std::string& item, const std::string& from,
+              const std::string& to) {
+        Ui().SetText(f.Store.F1, store);
         Ui().Change(f.Store.F1);
         Ui().SetText(f.Item.F, item);
         Ui().Change(f.Item.F);
         Ui().SetText(f.Dates.DateRange_a, from);
         Ui().SetText(f.Dates.DateRange_b, to);
+    }
+    TRep408_& Ask(int store, const char* item, const std::string& from, const std::string& to) {
+        auto& f = Open<TRep408_>();
+        Fill(f, std::to_string(store), item, from, to);
         return f;
     }
     static Currency QtyStart(const TRep408_& f) {
@@ -249,25 +254,19 @@ TEST_P(Rep408Test, OneDateAndTheSessionsOrderOfDates) {
 }
 
 TEST_P(Rep408Test, RefusalsOpenNothing) {
-    const struct {
-        const char *name, *store, *item, *from, *to, *message;
-    } cases[] = {
-        {"no store", "", "A1", "01-03-2024", "", "Please, Enter the Store number."},
-        {"no item", "1", "", "01-03-2024", "", "Incorrect item number."},
-        {"an item that is not in Items", "1", "ZZ9", "01-03-2024", "", "Incorrect item number."},
-        {"no date", "1", "A1", "", "", "No date(s) enetered."},
-        {"three dates", "1", "A1", "01-03-2024 02-03-2024", "03-03-2024",
-         "Incorrect date range. You can only enter one date or two dates separated by blank space."},
-        {"a date that names no day", "1", "A1", "31-02-2024", "", "Incorrect date: 31-02-2024"},
-        {"a store not the user's", "3", "A1", "01-03-2024", "", "Store 3 is not one of your stores."},
+    const auto asked = [&](const char* store, const char* item, const char* from, const char* to) {
+        return [=, this](TRep408_& f) { Fill(f, store, item, from, to); };
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& f = Ask(std::atoi(c.store), c.item, c.from, c.to);
-        if (!*c.store) Ui().SetText(f.Store.F1, "");
-        EXPECT_EQ(Refused(f), c.message);
-        Ui().CloseForm(f);
-    }
+    ExpectRefusals<TRep408_>({
+        {"no store", asked("", "A1", "01-03-2024", ""), "Please, Enter the Store number."},
+        {"no item", asked("1", "", "01-03-2024", ""), "Incorrect item number."},
+        {"an item that is not in Items", asked("1", "ZZ9", "01-03-2024", ""), "Incorrect item number."},
+        {"no date", asked("1", "A1", "", ""), "No date(s) enetered."},
+        {"three dates", asked("1", "A1", "01-03-2024 02-03-2024", "03-03-2024"),
+         "Incorrect date range. You can only enter one date or two dates separated by blank space."},
+        {"a date that names no day", asked("1", "A1", "31-02-2024", ""), "Incorrect date: 31-02-2024"},
+        {"a store not the user's", asked("3", "A1", "01-03-2024", ""), "Store 3 is not one of your stores."},
+    });
 }
 
 TEST_P(Rep408Test, TheItemEdit) {
