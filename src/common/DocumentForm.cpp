@@ -142,15 +142,27 @@ int32_t TDocumentForm::UserId() const {
     return user ? user->UserInfo.User_ID : 0;
 }
 
+namespace {
+// The toolbar's buttons: wide enough for the longest English caption ("Refresh") beside
+// its picture.
+constexpr int kToolButtonWidth = 70, kToolButtonStep = 72, kToolbarStart = 4, kStandardToolButtons = 12;
+}  // namespace
+
+void TDocumentForm::PlaceToolButton(ui::TUniButton& button, int slot) {
+    const int left = kToolbarStart + (kStandardToolButtons + slot) * kToolButtonStep;
+    button.SetBounds(left, 6, kToolButtonWidth, 28);
+    if (left + kToolButtonStep + kToolbarStart > ClientWidth()) SetClientSize(left + kToolButtonStep + kToolbarStart, ClientHeight());
+}
+
 void TDocumentForm::BuildLayout() {
     SetClientSize(900, 560);
     pnlTools.Align = ui::alTop;
     pnlTools.Height = 40;
-    int left = 4;
+    int left = kToolbarStart;
     for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
                               &btnGoto, &btnPrint, &btnRefresh, &btnClose}) {
-        b->SetBounds(left, 6, 58, 28);
-        left += 60;
+        b->SetBounds(left, 6, kToolButtonWidth, 28);
+        left += kToolButtonStep;
     }
     for (ui::TUniButton* b : {&btnFirst, &btnPrior, &btnNext, &btnLast}) b->MirrorPictureInRtl = true;
     Status.Align = ui::alTop;
@@ -165,9 +177,10 @@ void TDocumentForm::BuildLayout() {
         bar.Align = align;
         bar.Height = 36;
         int x = 4;
+        // Room for a caption with its shortcut ("Delete [Ctrl+Del]") beside its picture.
         for (ui::TUniButton* b : buttons) {
-            b->SetBounds(x, 4, 88, 28);
-            x += 90;
+            b->SetBounds(x, 4, 140, 28);
+            x += 142;
         }
     };
     rowToolbar(Toolbar2, ui::alTop, {&btnAdd2, &btnDel2, &btnSave2, &btnCancel2});

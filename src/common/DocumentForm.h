@@ -293,7 +293,7 @@ public:
     int32_t CurrentNumber() const;
 
     // Widgets. Members place their header controls on pnlHeader and their own buttons on
-    // pnlTools after btnClose; the grid's columns are theirs.
+    // pnlTools after btnClose (PlaceToolButton); the grid's columns are theirs.
     ui::TUniPanel pnlTools{*this, "pnlTools"};
     ui::TUniButton btnAdd{pnlTools, "btnAdd"}, btnDel{pnlTools, "btnDel"}, btnSave{pnlTools, "btnSave"},
         btnCancel{pnlTools, "btnCancel"}, btnFirst{pnlTools, "btnFirst"}, btnPrior{pnlTools, "btnPrior"},
@@ -315,6 +315,10 @@ public:
     // rows (db3), as the widgets see them.
     Tx60ADODataSet db1, db2, db3;
     Tx60MsgHolder Fx;
+
+    // Puts a member's own toolbar button at `slot` (0, 1 ...) after btnClose, as wide as the
+    // pattern's buttons, and widens the form when the toolbar would pass its edge.
+    void PlaceToolButton(ui::TUniButton& button, int slot);
 
 protected:
     // ---- steps; the defaults are what a member without its own does ----
