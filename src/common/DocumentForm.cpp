@@ -244,7 +244,7 @@ void TDocumentForm::WireDataSets() {
 
     db1.BeforeInsert = [this](Tx60ADODataSet&) {
         FinishEdits();
-        CheckAddPermission(member_.ScreenKey);
+        CheckCanAdd();
     };
     db1.OnNewRecord = [this](Tx60ADODataSet&) {
         auto set = [this](const std::string& column, const Variant& value) {
@@ -578,7 +578,7 @@ void TDocumentForm::FinishEdits() {
 
 bool TDocumentForm::LocateRecord(int32_t number) {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     const int at = IndexOfNumber(number);
     if (at >= 0) {
         ShowDocument(at);
@@ -639,7 +639,7 @@ void TDocumentForm::CloseForm() {
 void TDocumentForm::AddHeader() {
     if (!db1.Active()) return;
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     if (member_.AddNeedsLines && HasHeader() && !HasLines()) return;
     db1.Append();
     index_ = -1;
@@ -663,33 +663,53 @@ void TDocumentForm::CancelHeader() {
     ShowCurrent();
 }
 
+// A move away from the header being edited saves it first. A new header-only document
+// (a money voucher) nobody has typed into is dropped instead, when there is a document to
+// move to: saving it would only refuse its empty fields.
+void TDocumentForm::LeaveHeader() {
+    if (!Editing(db1)) return;
+    if (member_.HeaderOnly && db1.State() == TDataSetState::dsInsert && !db1.Modified() && DocumentCount() > 0) {
+        db1.Cancel();
+        return;
+    }
+    SaveHeader();
+}
+
+void TDocumentForm::OpenOn(int32_t number) {
+    if (!db1.Active()) return;
+    FinishEdits();
+    if (db1.State() == TDataSetState::dsInsert && !db1.Modified()) db1.Cancel();
+    // Not found: the list stays on its first document.
+    if (!LocateRecord(number) && !Editing(db1) && index_ < 0 && DocumentCount() > 0) ShowDocument(0);
+}
+
 void TDocumentForm::First() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     ShowDocument(0);
 }
 
 void TDocumentForm::Prior() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     ShowDocument(index_ < 0 ? DocumentCount() - 1 : std::max(index_ - 1, 0));
 }
 
 void TDocumentForm::Next() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     ShowDocument(index_ < 0 ? DocumentCount() - 1 : std::min(index_ + 1, DocumentCount() - 1));
 }
 
 void TDocumentForm::Last() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     ShowDocument(DocumentCount() - 1);
 }
 
 void TDocumentForm::Refresh() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     const int32_t number = CurrentNumber();
     OpenLookups();
     LoadKeys();
@@ -755,6 +775,8 @@ void TDocumentForm::CheckCanEdit() {
     if (!member_.PostedColumn.empty() && F1(member_.PostedColumn).AsBoolean())
         ErrorAbort(member_.PostedFx ? Fx.GetItem(member_.PostedFx) : Px.GetItem(7));
 }
+
+void TDocumentForm::CheckCanAdd() { CheckAddPermission(member_.ScreenKey); }
 
 void TDocumentForm::LineBeforeEdit(Tx60ADODataSet&) {
     if (Editing(db1)) SaveHeader();

@@ -40,9 +40,13 @@
 //                                            keeps them in the header calls
 //                                            PostHeaderTotals, which saves the header
 //        UpdateInvoiceLedger, UpdatePayVoucher   the party ledger and the own voucher
+//        HeaderPosted                        after the header row is written, in its unit
+//                                            (a voucher's new postings)
 //        ApplyHeaderChangesToLines           a saved header's new date or store carried
 //                                            into its lines and postings
 //        CheckCanEdit, HasOnlyOwnVoucher     the guards before any change
+//        CheckCanAdd                         the guard before a new document
+//        TakeUnitLocks                       locks every unit takes before its claims
 //        DeleteDocument                      the body of the confirmed delete
 //        BeforeDropEmpty, RaiseNumber, ...   the hooks listed with the class below
 //    Do not post db1, db2 or db3 yourself and never open a unit of your own around them:
@@ -82,6 +86,13 @@
 // the member's types, deleted ones too with the setting Show_Del_Document); db1 holds the
 // current header only and db2 its lines, read by the full key, so that opening a store of
 // twenty thousand documents stays quick and small.
+//
+// Documents without lines
+// -----------------------
+// A member whose header is the whole document (a money voucher: HeaderOnly, no line
+// table) is never removed as an empty header: its delete is the member's DeleteDocument,
+// which marks it itself. A new one nobody has typed into is dropped, not saved, when the
+// user moves to another document.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -208,6 +219,7 @@ struct TDocumentMember {
     bool DropEmptyOnClose = true;    // a header without lines is removed on close
     bool AddNeedsLines = false;      // Add only while the list is empty or the document has lines
     bool AsksOnlyWithLines = false;  // a line-less header is deleted without the question
+    bool HeaderOnly = false;         // the header is the whole document (see the top)
 };
 
 // A field-change handler that sets a linked field does not run again for it:
@@ -251,6 +263,11 @@ public:
     const TDocumentMember& Member() const { return member_; }
     // The document to open on; 0 starts on a new header. Set by the opener before Show.
     int32_t StartNumber = 0;
+
+    // Moves to the document of that number as an opener does (after the form was made on a
+    // new document): a new document nobody has typed into is dropped, one being edited is
+    // saved first; not found, the not-found text and the list's first document.
+    void OpenOn(int32_t number);
 
     // The toolbars' actions (the buttons call these; so may a member's own buttons).
     void AddHeader();
@@ -342,11 +359,18 @@ protected:
     virtual void RecalcTotals() {}
     virtual void UpdateInvoiceLedger() {}
     virtual void UpdatePayVoucher() {}
+    // Inside the header save's unit, after the row was written (and numbered).
+    virtual void HeaderPosted() {}
+    // First in every unit of work, before the header's claim: the locks the member's
+    // postings take, so that every unit takes them in one order.
+    virtual void TakeUnitLocks() {}
     // A saved header whose date or store changed, with lines: carried into them.
     virtual void ApplyHeaderChangesToLines() {}
     // Refuses a change of a document that may no longer change: by default the Edit right
     // (unless the header is new), a deleted and a posted document.
     virtual void CheckCanEdit();
+    // Refuses a new document: by default without the Add right.
+    virtual void CheckCanAdd();
     virtual bool HasOnlyOwnVoucher() { return true; }
     virtual void UpdatePayButtons() {}
     virtual void GetCurrentQty() {}
@@ -425,6 +449,7 @@ private:
     static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
     void CloseForm();
     void FinishEdits();  // saves a line or further row, then the header, being edited
+    void LeaveHeader();  // before a move: the header being edited saved (or an untouched new one dropped)
     TKey KeyOfHeader(bool stored);
     int FindKey(const TKey& key) const;
     int IndexOfNumber(int32_t number) const;  // -1 when not in the list

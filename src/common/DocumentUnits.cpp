@@ -45,6 +45,7 @@ void TDocumentForm::RunUnit(Body&& body, Undo&& undo) {
     try {
         db::TransactionGuard unit(db);
         unitOpen_ = true;
+        TakeUnitLocks();
         body();
         unit.Commit();
         unitOpen_ = false;
@@ -167,6 +168,7 @@ void TDocumentForm::SaveHeader() {
                 CheckCanEdit();
             }
             db1.Post();
+            HeaderPosted();
         },
         [&] { db1.RestoreEdit(before); });
     const TKey key = KeyOfHeader(false);
@@ -405,6 +407,14 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
     bool removed = false;
     RunUnit(
         [&] {
+            if (member_.HeaderOnly) {
+                // The member's delete marks the document itself, once: of two deletions the
+                // second is refused by it. The row is locked and read again first.
+                ClaimHeader(false);
+                RereadHeader(false);
+                DeleteDocument();
+                return;
+            }
             ClaimHeader();
             RereadHeader(false);
             CheckCanEdit();
@@ -427,9 +437,10 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
                 keys_.begin() + std::ptrdiff_t(size_t(index_ + 1) * key.values.size()));
     if (DocumentCount() == 0) {
         index_ = -1;
-        // A header removed outright left the list empty: the form closes, as after a cancel.
-        // One deleted with its lines leaves the form open on no document.
-        if (removed) {
+        // A header removed outright, or the last header-only document, left the list empty:
+        // the form closes, as after a cancel. One deleted with its lines leaves the form
+        // open on no document.
+        if (removed || member_.HeaderOnly) {
             CloseForm();
             return;
         }

@@ -63,6 +63,7 @@ struct TListPickerSpec {
     bool TypeAhead = false;       // a search box over the name of the session's language
     bool Find = false;            // a find button positioning the list on a name
     bool FindEitherName = false;  // the find matches the Arabic or the English name
+    bool FindWildcards = false;   // a "*" in the found text stands for any run of characters
     bool Sort = true;             // the sort menu: "ID" and "Name"
     bool Refresh = false;
     // The command of the editor the Add button opens beside the picker; the button shows
@@ -100,7 +101,8 @@ public:
     bool OpenList(bool quiet = false);
     // Positions the list on the first row whose name (of the session's language, or either
     // name when the picker's description says so) starts with the text as folded for
-    // searches. False when none; the position stays.
+    // searches ("*" inside it any run of characters, when the description says so). False
+    // when none; the position stays.
     bool FindName(const std::string& text);
 
     enum class TOrder { Default, Id, Name };

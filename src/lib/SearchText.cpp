@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib/TextUtils.h"
+#include "platform/rtl/Text.h"
 
 namespace tallyra {
 
@@ -51,6 +52,24 @@ std::string SearchPrefixCondition(db::EngineType engine, std::string_view column
     values.emplace_back(std::string(text));
     values.emplace_back(std::string(text) + std::string(kAfterEveryCharacter));
     return "(" + key + " >= " + FoldSearchSql("?") + " And " + key + " < " + FoldSearchSql("?") + ")";
+}
+
+std::string PrefixLikePattern(std::string_view text) {
+    std::string pattern;
+    for (char c : TrimCopy(text)) {
+        if (c == '*') {
+            pattern += '%';
+            continue;
+        }
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+std::string SearchLikeCondition(std::string_view column, std::string_view text, db::Params& values) {
+    values.emplace_back(PrefixLikePattern(text));
+    return FoldSearchSql(column) + " Like " + FoldSearchSql("?") + " Escape '\\'";
 }
 
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values) {

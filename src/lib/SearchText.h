@@ -39,6 +39,13 @@ std::string SearchOrderExpression(db::EngineType engine, std::string_view column
 std::string SearchPrefixCondition(db::EngineType engine, std::string_view column, std::string_view text,
                                   db::Params& values);
 
+// The LIKE pattern of a typed search text: "*" stands for any run of characters and the
+// text may go on; "%", "_" and the escape character "\" are searched as typed.
+std::string PrefixLikePattern(std::string_view text);
+// "fold(column) Like fold(?) Escape '\'" with the pattern of the text appended to values:
+// the rows whose folded column matches the text as PrefixLikePattern reads it.
+std::string SearchLikeCondition(std::string_view column, std::string_view text, db::Params& values);
+
 // "lower(column) = lower(?)" with the value appended: equality without regard to case.
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values);
 

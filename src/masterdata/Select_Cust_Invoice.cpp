@@ -5,10 +5,10 @@
 
 namespace tallyra {
 
-namespace {
-
-TListPickerSpec CustInvoiceSpec() {
+TListPickerSpec InvoicePickerSpec(std::string captionA, std::string captionE) {
     TListPickerSpec spec;
+    spec.CaptionA = std::move(captionA);
+    spec.CaptionE = std::move(captionE);
     spec.Select = "Select Trans_id, Trans_date, Net_cost, Net_cost - Amount As Due From Trans_a";
     spec.KeyColumn = "Trans_id";
     spec.Columns = {{"Trans_id", "رقم الفاتورة", "Inv. no.", 90},
@@ -20,10 +20,8 @@ TListPickerSpec CustInvoiceSpec() {
     return spec;
 }
 
-}  // namespace
-
 TUniFormCustInvoice::TUniFormCustInvoice(TUniMainModule& module)
-    : TListPickerForm(module, "FormCustInvoice", CustInvoiceSpec()) {
+    : TListPickerForm(module, "FormCustInvoice", InvoicePickerSpec("اختيار فاتورة مبيعات", "Select sales invoice")) {
     AddDateTextField("Trans_datestr", "Trans_date");
 }
 

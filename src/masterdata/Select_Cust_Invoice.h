@@ -11,6 +11,11 @@ namespace tallyra {
 
 class TUniMainModule;
 
+// The invoice pickers' list (the sales invoices here, the purchase invoices of the
+// payments): number, date as the session shows dates ("Trans_datestr", added by the
+// picker), net cost and the amount still due, of Trans_a; no sort, an empty list shown.
+TListPickerSpec InvoicePickerSpec(std::string captionA, std::string captionE);
+
 class TUniFormCustInvoice : public TListPickerForm {
 public:
     explicit TUniFormCustInvoice(TUniMainModule& module);

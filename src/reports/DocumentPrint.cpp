@@ -115,9 +115,10 @@ std::string VoucherPrintSql() {
     return std::string(
                "Select Vouchers.*, Customers.Cust_name, Customers.Cust_nameE, Vendors.Vendor_name, "
                "Vendors.Vendor_nameE, LCCard.Name_a As CardTypeA, LCCard.Name_e As CardTypeE, secUsers.User_name, "
-               "Case When Vouchers.Cust_id > 0 Then ") +
-           (arabic ? "Customers.Cust_name Else Vendors.Vendor_name"
-                   : "Customers.Cust_nameE Else Vendors.Vendor_nameE") +
+               "Case When Vouchers.Vendor_id >= 1 Then ") +
+           (arabic ? "Vendors.Vendor_name When Vouchers.Cust_id >= 0 Then Customers.Cust_name Else Vendors.Vendor_name"
+                   : "Vendors.Vendor_nameE When Vouchers.Cust_id >= 0 Then Customers.Cust_nameE Else "
+                     "Vendors.Vendor_nameE") +
            " End As PartyName, " + (arabic ? "LCCard.Name_a" : "LCCard.Name_e") +
            " As CardType "
            "From Vouchers "

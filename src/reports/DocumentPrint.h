@@ -151,8 +151,9 @@ std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data)
 // One money voucher by type and number ("?" for both, in that order): every column of
 // Vouchers with its customer's and vendor's names (Cust_name, Cust_nameE, Vendor_name,
 // Vendor_nameE), the card type's names (CardTypeA, CardTypeE), the user's User_name, and
-// in the session's language PartyName (the customer when Cust_id is above 0, else the
-// vendor) and CardType.
+// in the session's language PartyName (the vendor of a vendor voucher, Vendor_id 1 or
+// more; else the customer when Cust_id is 0 or more, the cash customer included) and
+// CardType.
 std::string VoucherPrintSql();
 
 // "Audit_1" to "Audit_5": one of the settings' five signature captions (Audit_1 for
