@@ -1,6 +1,7 @@
 // The database layer against the engines' own client libraries, on the same statements:
 // single-row lookups by key, inserts inside one transaction, and reading a record set (with
-// short names, and with names of realistic length in English and Arabic).
+// short names, with names of realistic length in English and Arabic, and with calculated
+// columns, which have no declared type on SQLite and are read value by value as stored).
 // Each case runs raw (sqlite3 / libpq by hand) and through the layer; the summary at the
 // end prints the layer's time over the raw time.
 //
@@ -49,6 +50,9 @@ const char* kReadAll = "SELECT Item_id, Name_e, Price, Qty, Tax FROM Items";
 // Names as items have them: English of 30-34 characters and Arabic of about 25 letters
 // (two bytes each in UTF-8), longer than a value keeps in itself.
 const char* kReadNames = "SELECT Item_id, Name_e, Name_a, Price FROM ItemNames";
+// Calculated amounts as reports select them: a product, a COALESCE and a CASE over money.
+const char* kReadCalculated =
+    "SELECT Item_id, Price * Qty, COALESCE(Tax, 0), CASE WHEN Qty > 50 THEN Price ELSE 0 END FROM Items";
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -228,6 +232,35 @@ void RawReadNames(benchmark::State& state, db::EngineType engine) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void RawReadCalculated(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    double total = 0;
+    if (engine == db::EngineType::Sqlite) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(RawSqlite(*conn), kReadCalculated, -1, &stmt, nullptr);
+        for (auto _ : state) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                total += sqlite3_column_int(stmt, 0) + sqlite3_column_double(stmt, 1) + sqlite3_column_double(stmt, 2) +
+                         sqlite3_column_double(stmt, 3);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    } else {
+        PGconn* pg = RawPg(*conn);
+        PQclear(PQprepare(pg, "raw_read_calculated", kReadCalculated, 0, nullptr));
+        for (auto _ : state) {
+            PGresult* r = PQexecPrepared(pg, "raw_read_calculated", 0, nullptr, nullptr, nullptr, 0);
+            for (int row = 0; row < PQntuples(r); ++row)
+                total += std::atoi(PQgetvalue(r, row, 0)) + std::strtod(PQgetvalue(r, row, 1), nullptr) +
+                         std::strtod(PQgetvalue(r, row, 2), nullptr) + std::strtod(PQgetvalue(r, row, 3), nullptr);
+            PQclear(r);
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // ---- through the layer ----
 
 void LayerLookup(benchmark::State& state, db::EngineType engine) {
@@ -293,6 +326,20 @@ void LayerReadNames(benchmark::State& state, db::EngineType engine) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void LayerReadCalculated(benchmark::State& state, db::EngineType engine) {
+    if (Skip(state, engine)) return;
+    auto conn = db::Connection::Open(Dbs().Params(engine));
+    double total = 0;
+    for (auto _ : state) {
+        db::RecordSet rs = conn->Query(kReadCalculated);
+        for (size_t row = 0; row < rs.RowCount(); ++row)
+            total += rs.Value(row, 0).AsInt() + rs.Value(row, 1).AsFloat() + rs.Value(row, 2).AsFloat() +
+                     rs.Value(row, 3).AsFloat();
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void DataSetRead(benchmark::State& state, db::EngineType engine) {
     if (Skip(state, engine)) return;
     Tx11AdoConnection conn;
@@ -341,15 +388,16 @@ public:
                                                              {"Insert", "RawInsert"},
                                                              {"Read", "RawRead"},
                                                              {"DataSetRead", "RawRead"},
-                                                             {"ReadNames", "RawReadNames"}};
+                                                             {"ReadNames", "RawReadNames"},
+                                                             {"ReadCalculated", "RawReadCalculated"}};
         // The wall clock counts (a server's work included); the processor time of the
         // client shows the layer's own cost on a machine busy with other work.
-        std::printf("\nlayer time / raw time      wall   client cpu\n");
+        std::printf("\nlayer time / raw time         wall   client cpu\n");
         for (const char* engine : {"/Sqlite", "/Postgres"})
             for (auto [layer, raw] : pairs) {
                 auto l = times_.find(std::string(layer) + engine), r = times_.find(std::string(raw) + engine);
                 if (l == times_.end() || r == times_.end() || r->second.real <= 0 || r->second.cpu <= 0) continue;
-                std::printf("  %-12s %-9s   %5.2f   %5.2f\n", layer, engine + 1, l->second.real / r->second.real,
+                std::printf("  %-15s %-9s   %5.2f   %5.2f\n", layer, engine + 1, l->second.real / r->second.real,
                             l->second.cpu / r->second.cpu);
             }
     }
@@ -378,6 +426,8 @@ int main(int argc, char** argv) {
     Register("DataSetRead", DataSetRead);
     Register("RawReadNames", RawReadNames);
     Register("ReadNames", LayerReadNames);
+    Register("RawReadCalculated", RawReadCalculated);
+    Register("ReadCalculated", LayerReadCalculated);
     benchmark::Initialize(&argc, argv);
     Dbs();
     RatioReporter reporter;

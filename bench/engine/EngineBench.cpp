@@ -14,7 +14,6 @@
 // sessions its latency is about 50 units' time; the busy-handler case shows the polling
 // SQLite does by itself, for comparison.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +28,8 @@
 #include <vector>
 
 #include "BenchDatabases.h"
+#include "RawSqlite.h"
+#include "Together.h"
 #include "engine/CashLedgerss.h"
 #include "engine/Stock.h"
 #include "lib/Tx11AdoConnection.h"
@@ -68,8 +69,7 @@ void Fill(const db::ConnectParams& params) {
         conn->Execute("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (?, ?, ?, ?)",
                       {Variant(c), Variant("C" + std::to_string(c)), Variant("c" + std::to_string(c)),
                        Variant("E" + std::to_string(c))});
-    conn->ExecuteDirect("CREATE TABLE Bench_tick (Id INTEGER PRIMARY KEY, N INTEGER)");
-    conn->Execute("INSERT INTO Bench_tick (Id, N) VALUES (1, 0)");
+    bench::CreateTickTable(*conn);
     unit.Commit();
 }
 
@@ -136,75 +136,16 @@ void SaleUnitConcurrent(benchmark::State& state, const db::ConnectParams& params
     for (auto _ : state) {
         std::vector<std::unique_ptr<Seller>> sellers;
         for (int s = 0; s < kSessions; ++s) sellers.push_back(std::make_unique<Seller>(params, s + 1));
-        std::vector<double> latencies;
-        std::mutex mutex;
-        std::atomic<int> failed{0};
-        std::barrier start(kSessions + 1);
-        std::vector<std::thread> threads;
-        for (int s = 0; s < kSessions; ++s)
-            threads.emplace_back([&, s] {
-                std::mt19937 rng(unsigned(100 + s));
-                std::vector<double> mine;
-                start.arrive_and_wait();
-                for (int k = 0; k < kSalesPerSession; ++k) {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    bool ok = false;
-                    try {
-                        ok = sellers[size_t(s)]->Sale(DrawItems(rng, (k + s) % 10 == 0));
-                    } catch (const std::exception&) {
-                    }
-                    if (!ok) ++failed;
-                    mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-                }
-                std::lock_guard lock(mutex);
-                latencies.insert(latencies.end(), mine.begin(), mine.end());
-            });
-        const auto t0 = std::chrono::steady_clock::now();
-        start.arrive_and_wait();
-        for (std::thread& t : threads) t.join();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(seconds);
-        std::sort(latencies.begin(), latencies.end());
-        const auto pct = [&](double p) { return latencies[size_t(p * double(latencies.size() - 1))]; };
-        state.counters["units/s"] = double(latencies.size()) / seconds;
-        state.counters["p50_ms"] = pct(0.50);
-        state.counters["p95_ms"] = pct(0.95);
-        state.counters["p99_ms"] = pct(0.99);
-        state.counters["refused"] = failed.load();
+        std::vector<std::mt19937> rngs;
+        for (int s = 0; s < kSessions; ++s) rngs.emplace_back(unsigned(100 + s));
+        bench::RunTogether(state, kSessions, kSalesPerSession, [&](int s, int k) {
+            return sellers[size_t(s)]->Sale(DrawItems(rngs[size_t(s)], (k + s) % 10 == 0));
+        });
     }
 }
 
-// The same row changes as hand-written sqlite3 statements on the same file.
-struct RawSqlite {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> statements;
-
-    explicit RawSqlite(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 60000);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    }
-    ~RawSqlite() {
-        for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
-        sqlite3_close(db);
-    }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-        statements.push_back(s);
-        return s;
-    }
-    int Run(sqlite3_stmt* s, const char* text = nullptr, int number = 0) {
-        if (text) sqlite3_bind_text(s, 1, text, -1, SQLITE_TRANSIENT);
-        if (number) sqlite3_bind_int(s, text ? 2 : 1, number);
-        sqlite3_step(s);
-        sqlite3_reset(s);
-        return sqlite3_changes(db);
-    }
-};
-
 void RawSaleUnit(benchmark::State& state) {
-    RawSqlite raw(Dbs().sqliteFile.string());
+    bench::RawSqlite raw(Dbs().sqliteFile.string());
     sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = raw.Prepare("COMMIT");
     sqlite3_stmt* take = raw.Prepare(
@@ -246,23 +187,11 @@ void RawSaleUnit(benchmark::State& state) {
     state.counters["units/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// One durable commit of a one-row change: what the disk's fsync allows.
-void DurableCommitFloor(benchmark::State& state) {
-    RawSqlite raw(Dbs().sqliteFile.string());
-    sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
-    sqlite3_stmt* tick = raw.Prepare("UPDATE Bench_tick SET N = N + 1 WHERE Id = 1");
-    sqlite3_stmt* commit = raw.Prepare("COMMIT");
-    for (auto _ : state) {
-        raw.Run(begin);
-        raw.Run(tick);
-        raw.Run(commit);
-    }
-    state.counters["units/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 void BM_Sqlite_SaleUnit_OneWriter(benchmark::State& state) { SaleUnitOneWriter(state, Dbs().sqlite); }
 void BM_Sqlite_RawStatements_OneWriter(benchmark::State& state) { RawSaleUnit(state); }
-void BM_Sqlite_DurableCommitFloor(benchmark::State& state) { DurableCommitFloor(state); }
+void BM_Sqlite_DurableCommitFloor(benchmark::State& state) {
+    bench::DurableCommitFloor(state, Dbs().sqliteFile.string());
+}
 void BM_Sqlite_SaleUnit_50Sessions(benchmark::State& state) { SaleUnitConcurrent(state, Dbs().sqlite); }
 // The same without the in-process queue: writers poll for the file's lock with SQLite's
 // growing sleeps, the few that keep winning finish fast and the others wait long.

@@ -30,7 +30,7 @@ const char* const kArabicHundreds[10] = {"",        "مائة",   "مائتان"
 const char* const kEnglishUnits[20] = {"",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
                                        "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
                                        "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
-const char* const kEnglishTens[10] = {"",      "",      "Twenty",  "Thirty", "Fourty",
+const char* const kEnglishTens[10] = {"",      "",      "Twenty",  "Thirty", "Forty",
                                       "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 const char* const kEnglishScales[kGroups] = {"", "Thousand", "Million", "Billion", "Trillion"};
 

@@ -151,7 +151,7 @@ TEST(AmountsInWords, EnglishNumbers) {
              Case{12, "Twelve Reyal"},
              Case{20, "Twenty  Reyal"},
              Case{25, "Twenty Five Reyal"},
-             Case{40, "Fourty  Reyal"},
+             Case{40, "Forty  Reyal"},
              Case{500, "Five Hundreds  Reyal"},
              Case{250, "Two Hundreds And Fifty  Reyal"},
              Case{1000, "One Thousand Reyal"},

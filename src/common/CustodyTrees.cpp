@@ -62,7 +62,7 @@ std::map<int32_t, TDepTreeNode> LoadL04Tree(ui::TUniForm& form, ui::TUniTreeView
 
 Currency CustodyBalance(Currency custId) {
     if (custId == Currency()) return Currency();
-    return DSumOn(SessionConn(), "cVouchers", "Credits - Debits", "Cust_id = ?", {Variant(custId)});
+    return DSumOn(SessionConn(), "cVouchers", "Credits - Debits", "Cust_id = ? AND Deleted = 0", {Variant(custId)});
 }
 
 std::string CustodyBalanceText(Currency custId) {

@@ -34,7 +34,8 @@ struct TDepTreeNode {
 std::map<int32_t, TDepTreeNode> LoadFirmsTree(ui::TUniForm& form, ui::TUniTreeView& tree);
 std::map<int32_t, TDepTreeNode> LoadL04Tree(ui::TUniForm& form, ui::TUniTreeView& tree);
 
-// Credits less debits over the employee's custody vouchers; 0 for employee 0.
+// Credits less debits over the employee's live custody vouchers (a deleted one has been
+// reversed); 0 for employee 0.
 Currency CustodyBalance(Currency custId);
 // "" for employee 0 or a zero balance; otherwise the amount without its sign and
 // " Creditor" when it is negative, " Debitor" when positive (in the session's language).

@@ -100,7 +100,10 @@ TEST_P(CustodyShared, BalancesAndTheVoucherRecord) {
         "VALUES (1, 1, 7, 0, 200, ' paid out ', 'CH-9', 'Laptop');"
         "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits) VALUES (2, 2, 7, 50, 0);"
         "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits) VALUES (2, 3, 8, 80.5, 0);"
-        "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits) VALUES (1, 4, 9, 10, 10)");
+        "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits) VALUES (1, 4, 9, 10, 10);"
+        // A deleted voucher has been reversed and counts in no balance.
+        "INSERT INTO CVouchers (Voucher_type, Voucher_id, Cust_id, Debits, Credits, Deleted) "
+        "VALUES (2, 5, 7, 0, 999, 1)");
     struct Case {
         int64_t cust;
         bool arabic;

@@ -29,19 +29,8 @@ struct TSession {
 
 class LedgerConcurrency : public CashLedgerTest {
 protected:
-    // Runs body(session) for two sessions started at the same moment.
     void Together(const std::function<void(int, TSession&)>& body, db::ConnectParams params = {}) {
-        if (params.path.empty() && params.keywords.empty()) params = ConnectParams();
-        std::vector<std::unique_ptr<TSession>> sessions;
-        for (int i = 0; i < 2; ++i) sessions.push_back(std::make_unique<TSession>(params));
-        std::barrier start(2);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < 2; ++i)
-            threads.emplace_back([&, i] {
-                start.arrive_and_wait();
-                body(i, *sessions[size_t(i)]);
-            });
-        for (std::thread& t : threads) t.join();
+        CashLedgerTest::Together<TSession>(body, std::move(params));
     }
 };
 

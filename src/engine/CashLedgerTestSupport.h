@@ -4,8 +4,13 @@
 // read month rows back. ExpectSoundLedgers fails with the audit's list of differences.
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/CashLedgerss.h"
 #include "engine/MoneyLedgerAudit.h"
@@ -46,22 +51,39 @@ protected:
         AdoTest::SetUp();
         if (IsSkipped()) return;
         CreateFlagDomain();
-        for (const char* table :
-             {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
-              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b"})
+        for (const char* table : {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
+                                  "Vouchers", "POS_Vouchers", "Trans_a", "Trans_pos_a", "Customers", "Vendors",
+                                  "Purchase_b", "cCash_ledger", "cCust_ledger", "CVouchers", "Employees"})
             for (const std::string& s : schema::CreateTableWithIndexes(*schema::FindTable(table), Engine()))
                 conn.Db().ExecuteDirect(s);
         ledger.CreateUser(conn);
     }
 
     db::Connection& Db() { return conn.Db(); }
+
+    // Runs body(i, session) for two sessions of type S, each on its own connection (params,
+    // or this test's database) and thread, started at the same moment.
+    template <class S>
+    void Together(const std::function<void(int, S&)>& body, db::ConnectParams params = {}) {
+        if (params.path.empty() && params.keywords.empty()) params = ConnectParams();
+        std::vector<std::unique_ptr<S>> sessions;
+        for (int i = 0; i < 2; ++i) sessions.push_back(std::make_unique<S>(params));
+        std::barrier start(2);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                body(i, *sessions[size_t(i)]);
+            });
+        for (std::thread& t : threads) t.join();
+    }
     void Sql(const std::string& sql, const db::Params& params = {}) { Db().Execute(sql, params); }
 
     // Empties every table the engine writes, between the rows of a table of cases.
     void ClearData() {
-        for (const char* table :
-             {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger", "Vouchers", "POS_Vouchers",
-              "Trans_a", "Trans_pos_a", "Customers", "Vendors", "Purchase_b"})
+        for (const char* table : {"Settings", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
+                                  "Vouchers", "POS_Vouchers", "Trans_a", "Trans_pos_a", "Customers", "Vendors",
+                                  "Purchase_b", "cCash_ledger", "cCust_ledger", "CVouchers", "Employees"})
             Sql(std::string("DELETE FROM ") + table);
     }
 
@@ -96,7 +118,9 @@ protected:
     }
     // A stored month row, as a screen of an earlier version would have left it.
     void SeedMonth(const std::string& table, std::optional<int> account, int year, int month, const TMonthRow& r) {
-        std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
+        std::string key = table == "Cust_ledger" || table == "cCust_ledger" ? "Cust_id"
+                          : table == "Vendors_ledger"                       ? "Vendor_id"
+                                                                            : "POS_id";
         const std::string columns =
             "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
             "End_debits, End_credits";
@@ -108,7 +132,9 @@ protected:
                 {year, month, r.sd, r.sc, r.td, r.tc, r.ed, r.ec});
     }
     std::optional<TMonthRow> MonthRow(const std::string& table, std::optional<int> account, int year, int month) {
-        std::string key = table == "Cust_ledger" ? "Cust_id" : table == "Vendors_ledger" ? "Vendor_id" : "POS_id";
+        std::string key = table == "Cust_ledger" || table == "cCust_ledger" ? "Cust_id"
+                          : table == "Vendors_ledger"                       ? "Vendor_id"
+                                                                            : "POS_id";
         std::string sql =
             "SELECT Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits "
             "FROM " +

@@ -20,15 +20,6 @@ using namespace ledger;
 
 namespace {
 
-// Account keys are SMALLINT columns: an id that is no whole number in their range would
-// be cut into another account's number.
-std::optional<int16_t> AccountKey(Currency id) {
-    if (id.Raw() % Currency::Scale != 0) return std::nullopt;
-    const int64_t whole = id.Trunc();
-    if (whole < INT16_MIN || whole > INT16_MAX) return std::nullopt;
-    return int16_t(whole);
-}
-
 TLedgerAccount AccountOfType(int16_t accType, int16_t id) {
     return accType == 0 ? VendorAccount(id) : CustomerAccount(id);
 }
@@ -50,27 +41,15 @@ void TCashLedger::Refuse(const TBiText& text, std::optional<bool> arabic) {
 
 bool TCashLedger::InUnit(std::string_view errorPrefix, std::optional<bool> arabic,
                          const std::function<bool(db::Connection&)>& work) {
+    TUnitEnd end;
     try {
-        db::Connection& conn = Db();
-        db::TransactionGuard unit(conn);
-        try {
-            if (!work(conn)) return false;  // the guard undoes the unit's writes
-            unit.Commit();
-            return true;
-        } catch (const TBiTextError& refusal) {
-            Refuse(refusal.Message(), arabic);
-        } catch (const std::overflow_error&) {
-            Refuse(AmountTooLargeText(), arabic);
-        }
-        return false;
-    } catch (const db::DbError& e) {
-        if (db::IsConcurrencyConflict(e)) {
-            Refuse({db::ConcurrencyConflictText(true), db::ConcurrencyConflictText(false)}, arabic);
-        } else {
-            ErrorMsg = std::string(errorPrefix) + e.what();
-        }
-        return false;
+        end = RunLedgerUnit(Db(), work);
+    } catch (const db::DbError& e) {  // the connection is closed
+        end.error = e.what();
     }
+    if (end.refusal) Refuse(*end.refusal, arabic);
+    if (!end.error.empty()) ErrorMsg = std::string(errorPrefix) + end.error;
+    return end.done;
 }
 
 bool TCashLedger::UpdateAccLedger(int16_t Acc_type, Currency Acc_id, int16_t Year_id, int16_t Month_id, Currency Debits,
@@ -99,21 +78,7 @@ bool TCashLedger::UpdateAccLedger(int16_t Acc_type, Currency Acc_id, int16_t Yea
 }
 
 void TCashLedger::RefreshTotals(db::Connection& conn, int16_t accType, int32_t accId) {
-    const std::optional<TPair> latest = LatestClosing(conn, AccountOfType(accType, int16_t(accId)));
-    if (!latest) return;
-    const std::string sql = accType == 0 ? "UPDATE Vendors SET Debits = ?, Credits = ? WHERE Vendor_id = ?"
-                                         : "UPDATE Customers SET Debits = ?, Credits = ? WHERE Cust_id = ?";
-    // The totals are a copy of the ledger: a failure to write them does not undo the
-    // posting, but a conflict with another session does refuse it.
-    db::TransactionGuard part(conn);
-    try {
-        conn.Execute(sql, {latest->debits, latest->credits, accId});
-        part.Commit();
-    } catch (const db::DbError& e) {
-        if (db::IsConcurrencyConflict(e)) throw;
-        part.Rollback();
-        WriteAppLog("RefreshTotals: " + std::string(e.what()));
-    }
+    RefreshAccountTotals(conn, AccountOfType(accType, int16_t(accId)), "RefreshTotals");
 }
 
 bool TCashLedger::PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits, Currency credits) {

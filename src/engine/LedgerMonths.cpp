@@ -1,6 +1,10 @@
 #include "engine/LedgerMonths.h"
 
+#include <stdexcept>
+
 #include "common/AppLog.h"
+#include "engine/CashLedgerTexts.h"
+#include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 
 namespace tallyra::ledger {
@@ -96,8 +100,13 @@ TMonth MonthOfDate(int32_t date) { return {int16_t(date / 10000), int16_t((date 
 TLedgerAccount CashBoxAccount() { return {"Cash_ledger", {}, "", Variant(), "ledger:cash"}; }
 
 TLedgerAccount CustomerAccount(int32_t custId) {
-    return {
-        "Cust_ledger", {"Cust_id = ?", {custId}}, "Cust_id", Variant(custId), "ledger:cust:" + std::to_string(custId)};
+    return {"Cust_ledger",
+            {"Cust_id = ?", {custId}},
+            "Cust_id",
+            Variant(custId),
+            "ledger:cust:" + std::to_string(custId),
+            "Customers",
+            "Cust_id"};
 }
 
 TLedgerAccount VendorAccount(int32_t vendorId) {
@@ -105,11 +114,32 @@ TLedgerAccount VendorAccount(int32_t vendorId) {
             {"Vendor_id = ?", {vendorId}},
             "Vendor_id",
             Variant(vendorId),
-            "ledger:vendor:" + std::to_string(vendorId)};
+            "ledger:vendor:" + std::to_string(vendorId),
+            "Vendors",
+            "Vendor_id"};
 }
 
 TLedgerAccount TerminalAccount(const SqlCondition& criterion, int16_t posId) {
     return {"POS_Cash_ledger", criterion, "POS_id", Variant(int(posId)), "ledger:pos:" + std::to_string(posId)};
+}
+
+TLedgerAccount CustodyBoxAccount() { return {"cCash_ledger", {}, "", Variant(), "ledger:custody-box"}; }
+
+TLedgerAccount CustodianAccount(int16_t custId) {
+    return {"cCust_ledger",
+            {"Cust_id = ?", {int(custId)}},
+            "Cust_id",
+            Variant(int(custId)),
+            "ledger:custodian:" + std::to_string(custId),
+            "Employees",
+            "Emp_id"};
+}
+
+std::optional<int16_t> AccountKey(Currency id) {
+    if (id.Raw() % Currency::Scale != 0) return std::nullopt;
+    const int64_t whole = id.Trunc();
+    if (whole < INT16_MIN || whole > INT16_MAX) return std::nullopt;
+    return int16_t(whole);
 }
 
 bool MonthExists(db::Connection& conn, const TLedgerAccount& account, TMonth month) {
@@ -167,6 +197,44 @@ std::optional<TPair> LatestClosing(db::Connection& conn, const TLedgerAccount& a
                                   where.params);
     if (rs.Empty()) return std::nullopt;
     return TPair{rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency()};
+}
+
+void RefreshAccountTotals(db::Connection& conn, const TLedgerAccount& account, std::string_view what) {
+    const std::optional<TPair> latest = LatestClosing(conn, account);
+    if (!latest) return;
+    db::TransactionGuard part(conn);
+    try {
+        conn.Execute(
+            "UPDATE " + account.masterTable + " SET Debits = ?, Credits = ? WHERE " + account.masterKey + " = ?",
+            {latest->debits, latest->credits, account.keyValue});
+        part.Commit();
+    } catch (const db::DbError& e) {
+        if (db::IsConcurrencyConflict(e)) throw;
+        part.Rollback();
+        WriteAppLog(std::string(what) + ": " + e.what());
+    }
+}
+
+TUnitEnd RunLedgerUnit(db::Connection& conn, const std::function<bool(db::Connection&)>& work) {
+    TUnitEnd end;
+    try {
+        db::TransactionGuard unit(conn);
+        try {
+            if (!work(conn)) return end;  // the guard undoes the unit's writes
+            unit.Commit();
+            end.done = true;
+        } catch (const TBiTextError& refusal) {
+            end.refusal = refusal.Message();
+        } catch (const std::overflow_error&) {
+            end.refusal = AmountTooLargeText();
+        }
+    } catch (const db::DbError& e) {
+        if (db::IsConcurrencyConflict(e))
+            end.refusal = TBiText{db::ConcurrencyConflictText(true), db::ConcurrencyConflictText(false)};
+        else
+            end.error = e.what();
+    }
+    return end;
 }
 
 bool ReadQuietly(db::Connection& conn, std::string_view what, const std::function<void()>& read) {

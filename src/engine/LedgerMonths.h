@@ -1,8 +1,9 @@
 #pragma once
-// The month model shared by the four monthly ledgers (cash box, customers, vendors,
-// point-of-sale terminals): netting, the opening of a new month, a posting with the shift
-// of every later month, and the account totals kept in Customers and Vendors. Used by the
-// money-ledger engine inside its units of work; the caller takes the ledger locks.
+// The month model shared by the monthly ledgers (cash box, customers, vendors,
+// point-of-sale terminals, the custody box and the custodians): netting, the opening of a
+// new month, a posting with the shift of every later month, the account totals kept in
+// Customers, Vendors and Employees, and the unit of work every posting runs in. Used by
+// the money-ledger and custody cash engines; the caller takes the ledger locks.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "common/Criteria.h"
+#include "lib/BiTextError.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Currency.h"
 
@@ -41,12 +43,23 @@ struct TLedgerAccount {
     std::string keyColumn;  // the account column of the table's key; empty for the cash box
     Variant keyValue;       // a new row's account
     std::string lockKey;    // held until the unit ends by every posting to the account
+    // The row that keeps a copy of the account's latest closing pair in its Debits and
+    // Credits (Customers by Cust_id, ...); empty when there is none.
+    std::string masterTable{};
+    std::string masterKey{};
 };
 TLedgerAccount CashBoxAccount();
 TLedgerAccount CustomerAccount(int32_t custId);
 TLedgerAccount VendorAccount(int32_t vendorId);
 // The rows of POS_Cash_ledger that the criterion selects; a new row belongs to posId.
 TLedgerAccount TerminalAccount(const SqlCondition& criterion, int16_t posId);
+// The custody box (cCash_ledger) and one custodian (cCust_ledger, totals in Employees).
+TLedgerAccount CustodyBoxAccount();
+TLedgerAccount CustodianAccount(int16_t custId);
+
+// Account keys are SMALLINT columns: an id that is no whole number in their range would
+// be cut into another account's number. nullopt for such an id.
+std::optional<int16_t> AccountKey(Currency id);
 
 bool MonthExists(db::Connection& conn, const TLedgerAccount& account, TMonth month);
 // The closing balance (debits minus credits) of the account's latest month before the
@@ -64,6 +77,27 @@ TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMont
 
 // The closing pair of the account's latest month; nullopt when it has none.
 std::optional<TPair> LatestClosing(db::Connection& conn, const TLedgerAccount& account);
+
+// Copies the latest closing pair into the account's master row. The totals are a copy of
+// the ledger: a failure to write them is logged under what and does not undo the posting,
+// but a conflict with another session is thrown on, so it refuses the posting.
+void RefreshAccountTotals(db::Connection& conn, const TLedgerAccount& account, std::string_view what);
+
+// How a unit of RunLedgerUnit ended.
+struct TUnitEnd {
+    bool done = false;
+    // Why it was undone: a refusal thrown as TBiTextError, amounts out of the money range,
+    // or another session's conflicting work (the one "try again").
+    std::optional<TBiText> refusal;
+    // Or the database's message.
+    std::string error;
+};
+
+// Runs work as one unit of work: a savepoint of the caller's unit when one is open on the
+// connection, its own unit otherwise. False from work (which has said why), a refusal, a
+// Currency overflow or a database error undo exactly its writes and leave the caller's
+// unit usable.
+TUnitEnd RunLedgerUnit(db::Connection& conn, const std::function<bool(db::Connection&)>& work);
 
 // Runs a read whose failure counts as nothing found: inside the caller's unit as a
 // savepoint, so a failed read leaves that unit usable; the failure is logged under what.

@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "engine/CustodyCash.h"
 #include "engine/LedgerMonths.h"
 
 namespace tallyra {
@@ -13,15 +14,19 @@ namespace {
 
 struct TLedgerTable {
     const char* table;
-    const char* key;  // nullptr for the cash box
+    const char* key;  // nullptr for the cash box and the custody box
     const char* master;
+    const char* masterKey;
+    bool custody;
 };
 
 constexpr TLedgerTable kTables[] = {
-    {"Cash_ledger", nullptr, nullptr},
-    {"Cust_ledger", "Cust_id", "Customers"},
-    {"Vendors_ledger", "Vendor_id", "Vendors"},
-    {"POS_Cash_ledger", "POS_id", nullptr},
+    {"Cash_ledger", nullptr, nullptr, nullptr, false},
+    {"Cust_ledger", "Cust_id", "Customers", "Cust_id", false},
+    {"Vendors_ledger", "Vendor_id", "Vendors", "Vendor_id", false},
+    {"POS_Cash_ledger", "POS_id", nullptr, nullptr, false},
+    {"cCash_ledger", nullptr, nullptr, nullptr, true},
+    {"cCust_ledger", "Cust_id", "Employees", "Emp_id", true},
 };
 
 using TRowKey = std::tuple<std::string, int32_t, int32_t>;  // table, account, period
@@ -68,6 +73,21 @@ Currency CashOfVouchersUpTo(db::Connection& conn, int32_t date, bool purchases) 
     return in - out;
 }
 
+// Each custody month's movements as its live vouchers give them, by account and period.
+std::map<std::pair<int32_t, int32_t>, TPair> CustodyMovements(db::Connection& conn, const TLedgerTable& t) {
+    const std::string sql =
+        t.key ? "SELECT Cust_id, Voucher_date / 100, SUM(Debits), SUM(Credits) FROM cVouchers "
+                "WHERE Deleted = 0 AND Voucher_type IN (0, 1, 2) GROUP BY Cust_id, Voucher_date / 100"
+              : "SELECT 0, Voucher_date / 100, SUM(Credits), SUM(Debits) FROM cVouchers "
+                "WHERE Deleted = 0 AND Pay_method = 0 AND Voucher_type IN (0, 1, 3, 4) GROUP BY Voucher_date / 100";
+    std::map<std::pair<int32_t, int32_t>, TPair> moves;
+    const db::RecordSet rs = conn.Query(sql);
+    for (size_t r = 0; r < rs.RowCount(); ++r)
+        moves[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt()}] = {rs.Value(r, 2).AsCurrency(),
+                                                                   rs.Value(r, 3).AsCurrency()};
+    return moves;
+}
+
 }  // namespace
 
 std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAuditOptions& options) {
@@ -83,7 +103,11 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
         }
 
     for (const TLedgerTable& t : kTables) {
+        if (!conn.TableExists(t.table)) continue;
         const std::vector<TAuditRow> rows = ReadLedger(conn, t);
+        const bool fromVouchers = t.custody && options.custodyFromVouchers;
+        std::map<std::pair<int32_t, int32_t>, TPair> vouchers;
+        if (fromVouchers) vouchers = CustodyMovements(conn, t);
         for (size_t i = 0; i < rows.size(); ++i) {
             const TAuditRow& row = rows[i];
             const bool first = i == 0 || rows[i - 1].account != row.account;
@@ -100,7 +124,22 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
                 if (row.trans != want)
                     differ(Where(t, row) + ": moves " + PairText(row.trans) + ", the journal " + PairText(want));
             }
-            if (options.cashFromVouchersOnly && !t.key) {
+            if (fromVouchers) {
+                auto found = vouchers.find({row.account, row.period});
+                const TPair want = found == vouchers.end() ? TPair{} : found->second;
+                if (found != vouchers.end()) vouchers.erase(found);
+                if (row.trans != want)
+                    differ(Where(t, row) + ": moves " + PairText(row.trans) + ", the vouchers " + PairText(want));
+                if (!t.key) {
+                    const Currency cash =
+                        CustodyBoxSums(conn, TCustodyPay::Cash, TCustodyDays::UpTo, row.period * 100 + 31, {})
+                            .Balance();
+                    if (row.end.debits - row.end.credits != cash)
+                        differ(Where(t, row) + ": closes at " + Money(row.end.debits - row.end.credits) +
+                               ", the vouchers hold " + Money(cash));
+                }
+            }
+            if (options.cashFromVouchersOnly && !t.key && !t.custody) {
                 const Currency cash = CashOfVouchersUpTo(conn, row.period * 100 + 31, options.purchaseAffectCashBox);
                 if (row.end.debits - row.end.credits != cash)
                     differ(Where(t, row) + ": closes at " + Money(row.end.debits - row.end.credits) +
@@ -109,7 +148,8 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
             const bool last = i + 1 == rows.size() || rows[i + 1].account != row.account;
             if (last && t.master) {
                 db::RecordSet m = conn.Query(
-                    "SELECT Debits, Credits FROM " + std::string(t.master) + " WHERE " + t.key + " = ?", {row.account});
+                    "SELECT Debits, Credits FROM " + std::string(t.master) + " WHERE " + t.masterKey + " = ?",
+                    {row.account});
                 const TPair totals =
                     m.Empty() ? row.end : TPair{m.Value(0, 0).AsCurrency(), m.Value(0, 1).AsCurrency()};
                 if (totals != row.end)
@@ -117,6 +157,10 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
                            ", the latest month " + PairText(row.end));
             }
         }
+        for (const auto& [key, pair] : vouchers)
+            if (pair != TPair{})
+                differ(std::string(t.table) + " " + std::to_string(key.first) + " month " + std::to_string(key.second) +
+                       ": the vouchers move " + PairText(pair) + ", but there is no row");
     }
     for (const auto& [key, pair] : expected)
         if (pair != TPair{})

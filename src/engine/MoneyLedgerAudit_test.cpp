@@ -61,6 +61,26 @@ TEST_P(MoneyLedgerAudit, NamesEveryKindOfDifference) {
          },
          {.journal = std::nullopt, .cashFromVouchersOnly = true},
          "Cash_ledger month 202403: closes at 10, the vouchers hold 0"},
+        {"a custodian's stale totals",
+         [&] {
+             Sql("INSERT INTO Employees (Emp_id, Emp_Code) VALUES (7, 'E7')");
+             SeedMonth("cCust_ledger", 7, 2024, 3, {z, z, z, 4, z, 4});
+         },
+         {},
+         "Employees 7: totals (0, 0), the latest month (0, 4)"},
+        {"a custodian's month its vouchers do not move",
+         [&] {
+             SeedMonth("cCust_ledger", 7, 2024, 3, {z, z, 10, z, 10, z});
+         },
+         {.custodyFromVouchers = true},
+         "cCust_ledger Cust_id 7 month 202403: moves (10, 0), the vouchers (0, 0)"},
+        {"a cash custody voucher the box never took",
+         [&] {
+             Sql("INSERT INTO CVouchers (Voucher_type, Voucher_id, Voucher_date, Credits, Pay_method) "
+                 "VALUES (3, 1, 20240305, 10, 0)");
+         },
+         {.custodyFromVouchers = true},
+         "cCash_ledger 0 month 202403: the vouchers move (10, 0), but there is no row"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

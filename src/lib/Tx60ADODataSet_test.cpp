@@ -104,6 +104,26 @@ TEST_P(DataSet, NavigatesLikeTheDataForms) {
     EXPECT_TRUE(ds.FieldByName("Qty").IsNull());
 }
 
+// Calculated amounts keep every record's fraction though the first record's is whole (the
+// file database keeps a whole amount as an integer), in the fields and in the totals.
+TEST_P(DataSet, CalculatedAmountsKeepEveryRecordsFraction) {
+    ds.CommandText =
+        "Select Store_id, Qty * 2 As Twice, Coalesce(Rate, Qty) As Either, "
+        "Case When Posted = 1 Then Qty Else 0 End As Posted_qty From Stores Order By Store_id Desc";
+    ds.Open();
+    // Store_id, then Twice, Either and Posted_qty as amounts.
+    using Record = std::tuple<int, std::string, std::string, std::string>;
+    const std::vector<Record> expected{{3, "6", "3", "0"}, {2, "4.5", "2.25", "2.25"}, {1, "3", "1.5", "0"}};
+    std::vector<Record> read;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        read.emplace_back(ds.FieldByName("Store_id").AsInteger(), ds.FieldByName("Twice").AsCurrency().ToString(),
+                          ds.FieldByName("Either").AsCurrency().ToString(),
+                          ds.FieldByName("Posted_qty").AsCurrency().ToString());
+    EXPECT_EQ(read, expected);
+    EXPECT_DOUBLE_EQ(ds.CalcFieldSum("Twice"), 13.5);
+    EXPECT_DOUBLE_EQ(ds.CalcFieldSum("Posted_qty"), 2.25);
+}
+
 TEST_P(DataSet, EditWritesTheChangedColumnsByKey) {
     ds.Open();
     ds.Locate("Store_id", Variant(2));

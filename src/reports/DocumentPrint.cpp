@@ -17,7 +17,9 @@ namespace tallyra {
 
 namespace {
 
-void ShowNoRecords() { ShowMsg(nullptr, SessionBiText("لا توجد سجلات.", "No records.")); }
+void ShowNotFound(const TDocumentPrint& print) {
+    ShowMsg(nullptr, SessionBiText(print.NotFound.arabic, print.NotFound.english));
+}
 
 bool Allowed(const TDocumentPrint& print) {
     if (print.Right == TPrintRight::Shown) return CheckOpenPermission(print.ScreenKey);
@@ -68,22 +70,29 @@ std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data)
     return print.ChooseLayout ? print.ChooseLayout(data) : print.Layout;
 }
 
+bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std::string& layout) {
+    if (print.Loader == TLayoutLoader::Report) return LoadReportFile(rep, layout, print.PrinterIndex);
+    bool languageFileFound = true;
+    return LoadBilingualReportFile(UniMainModule().SetupData, rep, layout, IsArabicSession() ? 1 : 2, languageFileFound,
+                                   {}, {});
+}
+
 bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPrintData& data) {
     if (!Allowed(print)) return false;
     for (int64_t key : print.Keys)
         if (key <= 0) {
-            ShowNoRecords();
+            ShowNotFound(print);
             return false;
         }
     std::optional<TPrintData> read = ReadPrintData(print);
     if (!read) return false;
     data = std::move(*read);
     if (data.Count() == 0 || (data.Header().Empty() && !print.EmptyPrints)) {
-        ShowNoRecords();
+        ShowNotFound(print);
         return false;
     }
     const std::string layout = PrintLayoutName(print, data);
-    if (layout.empty() || !LoadReportFile(rep, layout, print.PrinterIndex)) return false;
+    if (layout.empty() || !LoadPrintLayout(print, rep, layout)) return false;
     if (print.Variables)
         for (auto& [name, value] : print.Variables(data)) rep.SetVariable(name, std::move(value));
     for (size_t i = 0; i < data.Count(); ++i) rep.SetDataSource(data.Name(i), &data.Source(data.Name(i)));

@@ -28,12 +28,13 @@
 //     sees the same committed state, so the lines printed are those of the header printed
 //     even while another session rewrites the document. A query the database refuses
 //     shows its message, a line break and the SQL, and the print ends there. A header
-//     (the first dataset) without a row: "No records." and no PDF, never an empty
-//     document that looks real (a criteria report, EmptyPrints, prints its empty pages).
+//     (the first dataset) without a row: "No records." (or the print's own NotFound) and
+//     no PDF, never an empty document that looks real (a criteria report or a day's cash
+//     book, EmptyPrints, prints its empty pages).
 //  4. The layout, fixed (Layout) or chosen from what was read (ChooseLayout; an empty
 //     name ends the print, the chooser having said why), loaded for the session's
-//     language with the firm variables (LoadReportFile: "Can't load report file." when
-//     there is none).
+//     language with the firm variables by the loader of the print's family (Loader;
+//     "Can't load report file." when there is none).
 //  5. The print's own variables: typed values, printed as given ("O'Hara" prints as
 //     typed; nothing is quoted or evaluated).
 //  6. Prepare, export to PDF in the session's cache and show it in the report window.
@@ -68,6 +69,7 @@
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
 #include "platform/report/Value.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -76,6 +78,11 @@ enum class TPrintRight {
     Silent,  // a refused right ends the print quietly
     Shown    // a refused right is told, and the action ends
 };
+
+// The loader of a print's family: LoadReportFile (the English file with "e" or "_e", the
+// firm variables) or LoadBilingualReportFile (the English file with "_e" only, the
+// settings' firm, phone and footer variables), each falling back to the Arabic file.
+enum class TLayoutLoader { Report, Bilingual };
 
 // One dataset of a print: the name the layout reads it by, its SQL and the values bound
 // to its "?" marks in order.
@@ -121,11 +128,15 @@ struct TDocumentPrint {
     // The printer index handed to the loader (-1 the default; a session setting such as
     // ReceiptPrinter for roll-paper prints). The browser prints, so it changes nothing.
     int PrinterIndex = -1;
+    TLayoutLoader Loader = TLayoutLoader::Report;
+    // What a key that names no document, or a header without a row, says.
+    TBiText NotFound{"لا توجد سجلات.", "No records."};
     // The print's own variables, from what was read.
     std::function<TPrintVariables(const TPrintData&)> Variables{};
-    // A report over what the user asked for (a criteria report) prints its pages when
-    // nothing matched, titles and zero totals saying so; a document without a row is no
-    // document and gives "No records." instead.
+    // A report over what the user asked for (a criteria report) or over a day whose own
+    // figures stand without rows (a cash book) prints its pages when nothing matched,
+    // titles and zero totals saying so; a document without a row is no document and gives
+    // "No records." instead.
     bool EmptyPrints = false;
 };
 
@@ -145,6 +156,8 @@ std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print);
 
 // The layout's name of the print from what was read; "" when the chooser refused.
 std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data);
+// Loads the named layout with the print's loader; false after its message.
+bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std::string& layout);
 
 // Helpers of the voucher prints (receipts, payment vouchers, adjustments).
 

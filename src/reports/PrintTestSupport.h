@@ -136,13 +136,13 @@ protected:
         Ui().Run([&] {
             const TDocumentPrint print = make();
             std::optional<TPrintData> data = ReadPrintData(print);
-            if (!data || data->Header().Empty()) {
+            if (!data || (data->Header().Empty() && !print.EmptyPrints)) {
                 faults = "the document was not read";
                 return;
             }
             report::Report rep;
             const std::string layout = PrintLayoutName(print, *data);
-            if (layout.empty() || !LoadReportFile(rep, layout, print.PrinterIndex)) {
+            if (layout.empty() || !LoadPrintLayout(print, rep, layout)) {
                 faults = "the layout \"" + layout + "\" was not loaded";
                 return;
             }

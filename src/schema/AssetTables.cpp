@@ -339,6 +339,12 @@ std::vector<TableDef> AssetTables() {
             .indexes =
                 {
                     {"cVouchers_Key_1", {"Voucher_date", "Voucher_time"}},
+                    // The custody box's balances by pay method up to a day, read from the index
+                    // alone: every column they test and sum.
+                    {"ix_cVouchers_Balances",
+                     {"Pay_method", "Deleted", "Voucher_type", "Voucher_date", "User_id", "Credits", "Debits"},
+                     Plain,
+                     IndexOrigin::Tuning},
                 },
         },
         // Pay methods of custody cash vouchers.

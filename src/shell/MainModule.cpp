@@ -44,7 +44,8 @@ struct TUniMainModule::TReportScope {
     TReportContextScope scope;
 };
 
-TUniMainModule::TUniMainModule(ui::TSessionStart start) : ui::TUniSession(std::move(start)) {
+TUniMainModule::TUniMainModule(ui::TSessionStart start)
+    : ui::TUniSession(std::move(start)), CustodyCash(Conn, LastError, [this] { return SessionConfigFiles(*this); }) {
     filesFolder_ = Folders().filesFolder;
 }
 

@@ -14,6 +14,7 @@
 #include "common/UserRights.h"
 #include "common/WebCart.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CustodyCash.h"
 #include "engine/Stock.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx11AdoConnection.h"
@@ -79,6 +80,10 @@ public:
     // The session's stock engine, made on Conn by the first connection set-up (also when
     // the connection could not be opened: its operations then refuse).
     std::unique_ptr<TTStock> Stock;
+
+    // The session's custody cash engine on Conn; its failures land in LastError. The
+    // module carries its operations under their own names, below.
+    TCustodyCash CustodyCash;
 
     // The account service, made on Conn each time a login dialog is shown.
     std::unique_ptr<TUserSecurity> UserSecurity;
@@ -166,6 +171,58 @@ public:
                  const db::Params& params = {});
     Variant DMin_1(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
                    const db::Params& params = {});
+
+    // The custody cash engine's operations (see engine/CustodyCash.h).
+    Currency CashAmount(int32_t user, int32_t day) { return CustodyCash.CashAmount(user, day); }
+    Currency PreviousCashAmount(int32_t day) { return CustodyCash.PreviousCashAmount(day); }
+    Currency PreviousCashAmountUser(int32_t day, int32_t user) { return CustodyCash.PreviousCashAmountUser(day, user); }
+    void CurrentCashAmount(int32_t day, Currency& credits, Currency& debits) {
+        CustodyCash.CurrentCashAmount(day, credits, debits);
+    }
+    void CurrentCashAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits) {
+        CustodyCash.CurrentCashAmountUser(day, user, credits, debits);
+    }
+    Currency CheckAmount(int32_t day, int32_t user) { return CustodyCash.CheckAmount(day, user); }
+    Currency PreviousCheckAmount(int32_t day) { return CustodyCash.PreviousCheckAmount(day); }
+    Currency PreviousCheckAmountUser(int32_t day, int32_t user) {
+        return CustodyCash.PreviousCheckAmountUser(day, user);
+    }
+    void CurrentCheckAmount(int32_t day, Currency& credits, Currency& debits) {
+        CustodyCash.CurrentCheckAmount(day, credits, debits);
+    }
+    void CurrentCheckAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits) {
+        CustodyCash.CurrentCheckAmountUser(day, user, credits, debits);
+    }
+    Currency CreditCardAmount(int32_t day, int32_t user) { return CustodyCash.CreditCardAmount(day, user); }
+    Currency PreviousCreditCardAmount(int32_t day) { return CustodyCash.PreviousCreditCardAmount(day); }
+    Currency PreviousCreditCardAmountUser(int32_t day, int32_t user) {
+        return CustodyCash.PreviousCreditCardAmountUser(day, user);
+    }
+    void CurrentCreditCardAmount(int32_t day, Currency& credits, Currency& debits) {
+        CustodyCash.CurrentCreditCardAmount(day, credits, debits);
+    }
+    void CurrentCreditCardAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits) {
+        CustodyCash.CurrentCreditCardAmountUser(day, user, credits, debits);
+    }
+    bool UpdateCashLedger(int32_t user, int32_t day, Currency moneyIn, Currency moneyOut) {
+        return CustodyCash.UpdateCashLedger(user, day, moneyIn, moneyOut);
+    }
+    bool UpdateCustLedger(int32_t user, int32_t day, Currency custodian, Currency debits, Currency credits) {
+        return CustodyCash.UpdateCustLedger(user, day, custodian, debits, credits);
+    }
+    bool DeleteVoucher(int32_t voucherType, int32_t voucherId) {
+        return CustodyCash.DeleteVoucher(voucherType, voucherId);
+    }
+    bool LockForVoucher(bool box, Currency custodian) { return CustodyCash.LockForVoucher(box, custodian); }
+    bool Exec_1(std::string_view statements, const db::Params& params = {}) {
+        return CustodyCash.Exec_1(statements, params);
+    }
+    void DSum(std::string_view table, std::string_view expression, Variant& value, std::string_view criteria,
+              const db::Params& params = {}) {
+        CustodyCash.DSum(table, expression, value, criteria, params);
+    }
+    bool GetConnectionType2() { return CustodyCash.GetConnectionType2(); }
+    void GetServerDateTime(int32_t& day, int32_t& time) { CustodyCash.GetServerDateTime(day, time); }
 
     // The class of every session's main form (registered by the main form's unit).
     using MainFormFactory = std::function<std::unique_ptr<ui::TUniForm>(TUniMainModule&)>;

@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
         tallyra::TUniServerModule module;
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
-        std::cout << tallyra::kApplicationTitle << " listening on port " << module.Port() << std::endl;
-        if (!module.Run()) {
+        // Said once the port takes connections, so whoever waits for the line can connect.
+        if (!module.Run([&module] {
+                std::cout << tallyra::kApplicationTitle << " listening on port " << module.Port() << std::endl;
+            })) {
             std::cerr << "tallyra-web: cannot listen on port " << module.Port() << std::endl;
             return 1;
         }

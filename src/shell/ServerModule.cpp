@@ -86,11 +86,14 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     });
 }
 
-bool TUniServerModule::Run() {
+bool TUniServerModule::Run(const std::function<void()>& onListening) {
     // Sessions read the registries without a lock from now on.
     FreezeRegistries();
     FreezeMenuOpeners();
-    return server_->Listen();
+    if (!server_->Bind()) return false;
+    if (onListening) onListening();
+    server_->Serve();
+    return true;
 }
 
 void TUniServerModule::Stop() { server_->Stop(); }

@@ -8,6 +8,7 @@
 //     MaxConnections, MaxConnectionsPerAddress
 //     MaxAnonymousSessions, MaxAnonymousSessionsPerAddress   sessions nobody logged into
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ public:
     int Port() const { return port_; }
     http::WebServer& Server() { return *server_; }
     // Binds the port and serves until Stop(); false when the port cannot be bound.
-    bool Run();
+    // onListening runs once the port takes connections, before the serving starts.
+    bool Run(const std::function<void()>& onListening = {});
     void Stop();
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
@@ -120,6 +121,86 @@ TEST_P(Database, MoneyIsExactAtTheEdges) {
     if (IsPostgres()) {
         Conn().Execute("UPDATE Kinds SET Amount = ? WHERE Id = 1", {Currency::FromRaw(INT64_MAX)});
         EXPECT_EQ(Conn().Scalar("SELECT Amount FROM Kinds WHERE Id = 1"), Variant(Currency::FromRaw(INT64_MAX)));
+    }
+}
+
+// A value as a failure shows it: the field type its kind belongs to, and its text.
+std::string Shown(const Variant& v) {
+    switch (v.kind()) {
+        case Variant::Kind::Empty:
+        case Variant::Kind::Null:
+            return "null";
+        case Variant::Kind::Bool:
+            return std::string("flag ") + (v.AsBool() ? "true" : "false");
+        case Variant::Kind::Int:
+            return "integer " + v.AsString();
+        case Variant::Kind::Int64:
+            return "int64 " + v.AsString();
+        case Variant::Kind::Float:
+            return "float " + v.AsString();
+        case Variant::Kind::Money:
+            return "money " + v.AsString();
+        case Variant::Kind::Text:
+            return "text " + v.AsString();
+        case Variant::Kind::Bytes:
+            return "blob of " + std::to_string(v.AsBlob()->size());
+    }
+    return "?";
+}
+
+// A calculated column (a CASE, a COALESCE, a sum, an expression) has no declared type on
+// the file database, which keeps a whole amount as an integer: a column whose first row
+// is whole still reads a later row's fraction exactly, and the rows in the other order give
+// the same column. Declared columns read as their declaration says.
+TEST_P(Database, CalculatedAmountsKeepEveryRowsFraction) {
+    CreateTypesTable();
+    // Groups (Big): 1 sums to a whole 30, 2 to 60.5, 3 to 0.0001 beside a NULL.
+    const std::tuple<int, int, const char*> rows[] = {
+        {1, 1, "10"}, {2, 1, "20"}, {3, 2, "60.5"}, {4, 3, nullptr}, {5, 3, "0.0001"}};
+    for (auto [id, group, amount] : rows)
+        Conn().Execute("INSERT INTO Kinds (Id, Big, Amount) VALUES (?, ?, ?)",
+                       {id, int64_t(group), amount ? Variant(*Currency::Parse(amount)) : Variant::Null()});
+
+    // A fraction-holding column: Money where the engine types the expression, else Float.
+    const FieldType fractional = IsPostgres() ? FieldType::Money : FieldType::Float;
+    struct Case {
+        const char* label;
+        std::string select;  // one column, then the key that orders the rows
+        FieldType type;
+        std::vector<const char*> values;  // in ascending order of the key; nullptr for NULL
+    };
+    const Case cases[] = {
+        {"case",
+         "CASE WHEN Amount IS NULL THEN 0 ELSE Amount END AS V, Id AS K FROM Kinds",
+         fractional,
+         {"10", "20", "60.5", "0", "0.0001"}},
+        {"coalesce", "COALESCE(Amount, 0) AS V, Id AS K FROM Kinds", fractional, {"10", "20", "60.5", "0", "0.0001"}},
+        {"sum", "SUM(Amount) AS V, Big AS K FROM Kinds GROUP BY Big", fractional, {"30", "60.5", "0.0001"}},
+        {"expression", "Amount * 3 AS V, Id AS K FROM Kinds", fractional, {"30", "60", "181.5", nullptr, "0.0003"}},
+        {"declared money",
+         "Amount AS V, Id AS K FROM Kinds",
+         FieldType::Money,
+         {"10", "20", "60.5", nullptr, "0.0001"}},
+        {"whole count", "COUNT(Amount) AS V, Big AS K FROM Kinds GROUP BY Big", FieldType::Int64, {"2", "1", "1"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (ascending ? " ascending" : " descending"));
+            RecordSet rs = Conn().Query("SELECT " + c.select + " ORDER BY K" + (ascending ? "" : " DESC"));
+            ASSERT_EQ(rs.RowCount(), c.values.size());
+            EXPECT_STREQ(FieldTypeName(rs.Field(0).type), FieldTypeName(c.type));
+            for (size_t r = 0; r < rs.RowCount(); ++r) {
+                const char* want = c.values[ascending ? r : c.values.size() - 1 - r];
+                const Variant& got = rs.Value(r, 0);
+                if (!want) {
+                    EXPECT_EQ(Shown(got), "null") << "row " << r;
+                    continue;
+                }
+                // Of the field's own type, and the amount exactly.
+                EXPECT_EQ(Shown(got).substr(0, Shown(got).find(' ')), FieldTypeName(c.type)) << "row " << r;
+                EXPECT_EQ(got.AsCurrency().ToString(), Currency::Parse(want)->ToString()) << "row " << r;
+            }
+        }
     }
 }
 
@@ -332,6 +413,51 @@ TEST(SqliteDatabase, IsDurableAndWaitsForLocks) {
     writer.Rollback();
     TransactionGuard second(*other);
     second.Commit();
+}
+
+// A column without a declared type may hold values of several storage classes on the file
+// database: it takes the type that holds all of its values (whole numbers, then fractions,
+// then texts), whichever row comes first, and no value is rounded or lost on the way.
+TEST(SqliteDatabase, UndeclaredColumnsTakeTheTypeThatHoldsEveryValue) {
+    tallyra::testing::TestDatabase database(tallyra::testing::EngineParam::Sqlite);
+    auto conn = database.Connect();
+    conn->ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, Loose)");
+    conn->ExecuteDirect(
+        "INSERT INTO T VALUES (1, 7); INSERT INTO T VALUES (2, 2.5); INSERT INTO T VALUES (3, 'seven'); "
+        "INSERT INTO T VALUES (4, NULL); INSERT INTO T VALUES (5, x'00ff')");
+    struct Case {
+        const char* ids;
+        FieldType type;
+        std::vector<Variant> values;  // in ascending order of Id
+    };
+    const Case cases[] = {
+        {"1, 4", FieldType::Int64, {int64_t(7), Variant::Null()}},
+        {"1, 2, 4", FieldType::Float, {7.0, 2.5, Variant::Null()}},
+        {"1, 2, 3", FieldType::Text, {"7", "2.5", "seven"}},
+        {"4", FieldType::Text, {Variant::Null()}},
+        {"4, 5", FieldType::Blob, {Variant::Null(), Blob{0, 255}}},
+    };
+    for (const Case& c : cases) {
+        for (const char* order : {"ASC", "DESC"}) {
+            SCOPED_TRACE(std::string(c.ids) + " " + order);
+            RecordSet rs =
+                conn->Query(std::string("SELECT Loose FROM T WHERE Id IN (") + c.ids + ") ORDER BY Id " + order);
+            ASSERT_EQ(rs.RowCount(), c.values.size());
+            EXPECT_STREQ(FieldTypeName(rs.Field(0).type), FieldTypeName(c.type));
+            for (size_t r = 0; r < rs.RowCount(); ++r)
+                EXPECT_EQ(Shown(rs.Value(r, 0)),
+                          Shown(c.values[std::string(order) == "ASC" ? r : c.values.size() - 1 - r]))
+                    << "row " << r;
+        }
+    }
+    // Declared columns read as declared, whatever the value stored in them.
+    conn->ExecuteDirect("CREATE TABLE D (Id INTEGER PRIMARY KEY, Amount MONEY, Active BIT)");
+    conn->ExecuteDirect("INSERT INTO D VALUES (1, 3, 1); INSERT INTO D VALUES (2, 3.25, 0)");
+    RecordSet declared = conn->Query("SELECT Id, Amount, Active FROM D ORDER BY Id");
+    const std::vector<std::vector<std::string>> shown{{"integer 1", "money 3", "flag true"},
+                                                      {"integer 2", "money 3.25", "flag false"}};
+    for (size_t r = 0; r < shown.size(); ++r)
+        for (int f = 0; f < 3; ++f) EXPECT_EQ(Shown(declared.Value(r, f)), shown[r][size_t(f)]);
 }
 
 TEST(PostgresDatabase, OpensFromKeywordsOnly) {

@@ -9,6 +9,12 @@
 #include "platform/rtl/Text.h"
 
 namespace tallyra::db {
+
+// The declared field types first, in FieldType's order, so a declared column reads as
+// SqliteReadAs(type).
+enum class SqliteReadAs : uint8_t { Integer, Int64, Float, Money, Text, Flag, Blob, Stored };
+static_assert(int(SqliteReadAs::Blob) == int(FieldType::Blob) && int(SqliteReadAs::Integer) == int(FieldType::Integer));
+
 namespace {
 
 constexpr size_t kCacheCapacity = 256;
@@ -41,11 +47,13 @@ Variant TextValue(sqlite3_value* v) {
     return Variant(std::string((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
 }
 
-// Writes a column's value of the current row (sqlite3_column_value), read as the field's
-// type, in its place among the values. The connection runs without SQLite's own mutex (one thread
-// at a time), so the value is read directly, with one call into SQLite per value.
-[[gnu::always_inline]] inline void AppendValue(ValueWriter& out, sqlite3_value* v, FieldType type) {
-    if (type == FieldType::Text) {
+// Writes a column's value of the current row (sqlite3_column_value) in its place among the
+// values: read as the field's declared type, or, for a column without one, as it is stored,
+// with its storage class (NULL aside) added to those the column has met. The connection
+// runs without SQLite's own mutex (one thread at a time), so the value is read directly,
+// with one call into SQLite per value.
+[[gnu::always_inline]] inline void AppendValue(ValueWriter& out, sqlite3_value* v, SqliteReadAs read, unsigned& met) {
+    if (read == SqliteReadAs::Text) {
         // Every value but NULL reads as a text, so its text tells a NULL without asking the
         // storage class: a text column's values take one call fewer.
         const char* text = (const char*)sqlite3_value_text(v);
@@ -59,8 +67,21 @@ Variant TextValue(sqlite3_value* v) {
         out.Put(NullValue{});
         return;
     }
-    switch (type) {
-        case FieldType::Integer:
+    switch (read) {
+        case SqliteReadAs::Stored:
+            met |= 1u << storage;
+            if (storage == SQLITE_INTEGER) {
+                out.Put(int64_t(sqlite3_value_int64(v)));
+            } else if (storage == SQLITE_FLOAT) {
+                out.Put(sqlite3_value_double(v));
+            } else if (storage == SQLITE_TEXT) {
+                out.PutText(std::string_view((const char*)sqlite3_value_text(v), size_t(sqlite3_value_bytes(v))));
+            } else {
+                const uint8_t* data = (const uint8_t*)sqlite3_value_blob(v);
+                out.Put(Blob(data, data + sqlite3_value_bytes(v)));
+            }
+            return;
+        case SqliteReadAs::Integer:
             if (storage == SQLITE_INTEGER) {
                 const int64_t i = sqlite3_value_int64(v);
                 if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
@@ -70,18 +91,18 @@ Variant TextValue(sqlite3_value* v) {
                 return;
             }
             out.Put(IntegerValue(storage == SQLITE_FLOAT ? int64_t(std::llround(sqlite3_value_double(v)))
-                                                               : TextValue(v).AsInt64()));
+                                                         : TextValue(v).AsInt64()));
             return;
-        case FieldType::Int64:
+        case SqliteReadAs::Int64:
             if (storage == SQLITE_FLOAT) out.Put(int64_t(std::llround(sqlite3_value_double(v))));
             else if (storage == SQLITE_TEXT) out.Put(TextValue(v).AsInt64());
             else out.Put(int64_t(sqlite3_value_int64(v)));
             return;
-        case FieldType::Float:
+        case SqliteReadAs::Float:
             if (storage == SQLITE_TEXT) out.Put(TextValue(v).AsFloat());
             else out.Put(sqlite3_value_double(v));
             return;
-        case FieldType::Money:
+        case SqliteReadAs::Money:
             if (storage == SQLITE_INTEGER) {
                 out.Put(MoneyFromInt(sqlite3_value_int64(v)));
             } else if (storage == SQLITE_FLOAT) {
@@ -92,14 +113,14 @@ Variant TextValue(sqlite3_value* v) {
                 out.Put(TextValue(v).AsCurrency());
             }
             return;
-        case FieldType::Flag:
+        case SqliteReadAs::Flag:
             if (storage == SQLITE_TEXT) out.Put(TextValue(v).AsBool());
             else if (storage == SQLITE_FLOAT) out.Put(sqlite3_value_double(v) != 0.0);
             else out.Put(sqlite3_value_int64(v) != 0);
             return;
-        case FieldType::Text:
+        case SqliteReadAs::Text:
             return;  // read above
-        case FieldType::Blob: {
+        case SqliteReadAs::Blob: {
             const uint8_t* data = (const uint8_t*)sqlite3_value_blob(v);
             const int size = sqlite3_value_bytes(v);
             out.Put(Blob(data, data + size));
@@ -109,18 +130,31 @@ Variant TextValue(sqlite3_value* v) {
     out.Put(NullValue{});
 }
 
-// Type of an expression column, from the storage class of its first value.
-FieldType TypeOfStorage(int storage) {
-    switch (storage) {
-        case SQLITE_INTEGER:
-            return FieldType::Int64;
-        case SQLITE_FLOAT:
-            return FieldType::Float;
-        case SQLITE_BLOB:
-            return FieldType::Blob;
-        default:
-            return FieldType::Text;
+// Settles the type of a column without a declared type once all its values are read: the
+// type that holds every storage class it met, whichever row met it first (a blob's, else
+// a text's, else a fraction's, else a whole number's; a text when every value was NULL).
+// The values of another class than the type's (the whole amounts of a column with a
+// fraction in it) are written again as the type. Column `column` of rows `width` wide.
+FieldType SettleStoredColumn(std::vector<Variant>& values, size_t column, size_t width, unsigned met) {
+    const FieldType type = met & (1u << SQLITE_BLOB)      ? FieldType::Blob
+                           : met & (1u << SQLITE_TEXT)    ? FieldType::Text
+                           : met & (1u << SQLITE_FLOAT)   ? FieldType::Float
+                           : met & (1u << SQLITE_INTEGER) ? FieldType::Int64
+                                                          : FieldType::Text;
+    if ((met & (met - 1)) == 0) return type;  // one class or none: every value is of the type
+    for (size_t at = column; at < values.size(); at += width) {
+        Variant& v = values[at];
+        if (v.IsNull()) continue;
+        if (type == FieldType::Float) {
+            if (v.kind() == Variant::Kind::Int64) v = Variant(double(v.AsInt64()));
+        } else if (type == FieldType::Text) {
+            if (!v.IsText()) v = Variant(v.AsString());
+        } else if (!v.AsBlob()) {
+            const std::string text = v.AsString();
+            v = Variant(Blob(text.begin(), text.end()));
+        }
     }
+    return type;
 }
 
 }  // namespace
@@ -172,14 +206,14 @@ void SqliteConnection::FailHere(std::string_view sql) { Fail(sqlite3_errmsg(db_)
 void SqliteConnection::Describe(Prepared& p) {
     const int count = sqlite3_column_count(p.stmt);
     p.fields.assign(size_t(count), FieldDef{});
-    p.declared.assign(size_t(count), false);
+    p.reads.assign(size_t(count), SqliteReadAs::Stored);
     for (int i = 0; i < count; ++i) {
         FieldDef& f = p.fields[size_t(i)];
         f.name = sqlite3_column_name(p.stmt, i);
         const char* decl = sqlite3_column_decltype(p.stmt, i);
-        p.declared[size_t(i)] = decl != nullptr;
         f.declaredType = decl ? decl : "";
         f.type = decl ? FieldTypeFromDeclared(decl) : FieldType::Text;
+        if (decl) p.reads[size_t(i)] = SqliteReadAs(f.type);
         f.size = decl ? TextSizeFromDeclared(decl) : 0;
         if (const char* table = sqlite3_column_table_name(p.stmt, i)) f.baseTable = table;
         if (const char* origin = sqlite3_column_origin_name(p.stmt, i)) f.baseColumn = origin;
@@ -275,37 +309,16 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     // while stepping, and its columns may be others now.
     if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != p.reprepared) Describe(p);
     const int count = int(p.fields.size());
-    std::vector<FieldDef> fields = p.fields;
-    std::vector<bool> settled = p.declared;  // expression columns settle on their first value
-    bool allSettled = true;
-    for (bool s : settled) allSettled = allSettled && s;
+    const SqliteReadAs* reads = p.reads.data();
+    // The storage classes each column without a declared type meets, one bit a class.
+    std::vector<unsigned> met(size_t(count), 0);
 
     // Room for as many values as the statement's previous run gave, so the rows are read
     // into place in one pass.
     // The values are written over those the thread's last record set left in that room.
     ValueWriter values(RecordSet::SpareFilledValues(std::min(p.lastValues, kReserveAtMost) + size_t(count)));
-    // Until every expression column has shown a value, each row settles what it can.
-    for (; rc == SQLITE_ROW && !allSettled; rc = sqlite3_step(stmt)) {
-        allSettled = true;
-        for (int i = 0; i < count; ++i) {
-            sqlite3_value* v = sqlite3_column_value(stmt, i);
-            const int storage = sqlite3_value_type(v);
-            if (!settled[size_t(i)] && storage != SQLITE_NULL) {
-                // Earlier rows of this column were all NULL: nothing to convert.
-                fields[size_t(i)].type = TypeOfStorage(storage);
-                settled[size_t(i)] = true;
-            }
-            allSettled = allSettled && settled[size_t(i)];
-            AppendValue(values, v, fields[size_t(i)].type);
-        }
-    }
-    std::vector<FieldType> types(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) types[size_t(i)] = fields[size_t(i)].type;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        for (int i = 0; i < count; ++i) {
-            sqlite3_value* v = sqlite3_column_value(stmt, i);
-            AppendValue(values, v, types[size_t(i)]);
-        }
+        for (int i = 0; i < count; ++i) AppendValue(values, sqlite3_column_value(stmt, i), reads[i], met[size_t(i)]);
     }
     if (rc != SQLITE_DONE) {
         std::string message = sqlite3_errmsg(db_);
@@ -317,7 +330,11 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     p.lastValues = values.Count();
-    return RecordSet(std::move(fields), values.Finish());
+    std::vector<Variant> read = values.Finish();
+    std::vector<FieldDef> fields = p.fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (reads[i] == SqliteReadAs::Stored) fields[i].type = SettleStoredColumn(read, i, fields.size(), met[i]);
+    return RecordSet(std::move(fields), std::move(read));
 }
 
 void SqliteConnection::ExecuteDirect(std::string_view sql) {

@@ -2,8 +2,13 @@
 // The file database: one SQLite file in WAL mode with synchronous=FULL, so a committed
 // unit survives a power cut; other sessions wait for a lock up to the busy timeout.
 // Money columns hold REAL values of four decimals and read back as exact Currency.
+// A column with a declared type reads every value as that type. A column without one (a
+// CASE, a COALESCE, a sum, any expression) reads each value as it is stored, since SQLite
+// keeps a whole amount as an integer and a fraction as a REAL in the same column; the
+// field then takes the type that holds all of them (Int64, Float, Text or Blob).
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +18,9 @@
 #include "platform/db/sqlite/WriterQueue.h"
 
 namespace tallyra::db {
+
+// How a column's values are read: as its declared type, or each as it is stored.
+enum class SqliteReadAs : uint8_t;
 
 class SqliteConnection final : public Connection {
 public:
@@ -39,10 +47,10 @@ protected:
 private:
     struct Prepared {
         sqlite3_stmt* stmt = nullptr;
-        std::vector<FieldDef> fields;  // from the declared types; expression columns: Text
-        std::vector<bool> declared;    // whether the field's type comes from a declaration
-        int reprepared = 0;            // SQLite's count of automatic re-preparations
-        size_t lastValues = 0;         // values the previous run read, to reserve room for
+        std::vector<FieldDef> fields;     // from the declared types; undeclared columns: Text
+        std::vector<SqliteReadAs> reads;  // how each field's values are read
+        int reprepared = 0;               // SQLite's count of automatic re-preparations
+        size_t lastValues = 0;            // values the previous run read, to reserve room for
     };
     void Describe(Prepared& p);
     Prepared& Prepare(std::string_view sql);

@@ -1,0 +1,299 @@
+#include "engine/CustodyCash.h"
+
+#include "common/AppLog.h"
+#include "common/Messages.h"
+#include "engine/CashLedgerTexts.h"
+#include "engine/LedgerMonths.h"
+#include "lib/IntDates.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Conflict.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/Transaction.h"
+
+namespace tallyra {
+
+using namespace ledger;
+
+namespace {
+
+TBiText InvalidDateText() { return {"تاريخ السند غير صحيح.", "Invalid date."}; }
+
+// The kinds of voucher each pay method's balance counts: cheque and card draws move only
+// their own pay method's money.
+const char* KindsOf(TCustodyPay pay) {
+    switch (pay) {
+        case TCustodyPay::Cash:
+            return "0, 1, 3, 4";
+        case TCustodyPay::Cheque:
+            return "0, 1, 3, 4, 9";
+        case TCustodyPay::Card:
+            return "0, 1, 3, 4, 10";
+    }
+    return "";
+}
+
+const char* DayTest(TCustodyDays days) {
+    switch (days) {
+        case TCustodyDays::Before:
+            return "Voucher_date < ?";
+        case TCustodyDays::On:
+            return "Voucher_date = ?";
+        case TCustodyDays::UpTo:
+            return "Voucher_date <= ?";
+    }
+    return "";
+}
+
+// A refusal of a posting's arguments, before any unit is opened.
+std::optional<TBiText> PostingRefusal(std::string_view operation, int32_t day, const Currency* custodian) {
+    if (custodian && !AccountKey(*custodian)) return AccountNumberText("[" + std::string(operation) + "]");
+    if (!IsValidIntDate(day)) return InvalidDateText();
+    return std::nullopt;
+}
+
+}  // namespace
+
+TCustodySums CustodyBoxSums(db::Connection& conn, TCustodyPay pay, TCustodyDays days, int32_t day,
+                            std::optional<int32_t> user) {
+    std::string sql = std::string("SELECT SUM(Credits), SUM(Debits) FROM cVouchers WHERE ") + DayTest(days) +
+                      " AND Pay_method = ? AND Deleted = 0 AND Voucher_type IN (" + KindsOf(pay) + ")";
+    db::Params params{day, int(pay)};
+    if (user) {
+        sql += " AND User_id = ?";
+        params.push_back(*user);
+    }
+    const db::RecordSet rs = conn.Query(sql, params);
+    return {rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency()};
+}
+
+TCustodyCash::TCustodyCash(Tx11AdoConnection& conn, std::string& lastError, std::function<TConfigFiles()> configFiles)
+    : conn_(conn), lastError_(lastError), configFiles_(std::move(configFiles)) {}
+
+db::Connection& TCustodyCash::Db() { return conn_.Db(); }
+
+void TCustodyCash::Fail(std::string_view operation, const std::string& text) {
+    lastError_ = text;
+    WriteAppLogQuietly(std::string(operation) + ":" + text);
+}
+
+Currency TCustodyCash::Balance(std::string_view operation, TCustodyPay pay, TCustodyDays days, int32_t day,
+                               std::optional<int32_t> user) {
+    try {
+        return CustodyBoxSums(Db(), pay, days, day, user).Balance();
+    } catch (const std::exception& e) {
+        Fail(operation, e.what());
+        return {};
+    }
+}
+
+void TCustodyCash::DaySums(std::string_view operation, TCustodyPay pay, int32_t day, std::optional<int32_t> user,
+                           Currency& credits, Currency& debits) {
+    try {
+        const TCustodySums sums = CustodyBoxSums(Db(), pay, TCustodyDays::On, day, user);
+        credits = sums.credits;
+        debits = sums.debits;
+    } catch (const std::exception& e) {
+        Fail(operation, e.what());
+    }
+}
+
+Currency TCustodyCash::CashAmount(int32_t user, int32_t day) {
+    return Balance("CashAmount", TCustodyPay::Cash, TCustodyDays::UpTo, day,
+                   user > 0 ? std::optional<int32_t>(user) : std::nullopt);
+}
+Currency TCustodyCash::PreviousCashAmount(int32_t day) {
+    return Balance("PreviousCashAmount", TCustodyPay::Cash, TCustodyDays::Before, day, std::nullopt);
+}
+Currency TCustodyCash::PreviousCashAmountUser(int32_t day, int32_t user) {
+    return Balance("PreviousCashAmountUser", TCustodyPay::Cash, TCustodyDays::Before, day, user);
+}
+Currency TCustodyCash::CheckAmount(int32_t day, int32_t user) {
+    return Balance("CheckAmount", TCustodyPay::Cheque, TCustodyDays::UpTo, day, user);
+}
+Currency TCustodyCash::PreviousCheckAmount(int32_t day) {
+    return Balance("PreviousCheckAmount", TCustodyPay::Cheque, TCustodyDays::Before, day, std::nullopt);
+}
+Currency TCustodyCash::PreviousCheckAmountUser(int32_t day, int32_t user) {
+    return Balance("PreviousCheckAmountUser", TCustodyPay::Cheque, TCustodyDays::Before, day, user);
+}
+Currency TCustodyCash::CreditCardAmount(int32_t day, int32_t user) {
+    return Balance("CreditCardAmount", TCustodyPay::Card, TCustodyDays::UpTo, day, user);
+}
+Currency TCustodyCash::PreviousCreditCardAmount(int32_t day) {
+    return Balance("PreviousCreditCardAmount", TCustodyPay::Card, TCustodyDays::Before, day, std::nullopt);
+}
+Currency TCustodyCash::PreviousCreditCardAmountUser(int32_t day, int32_t user) {
+    return Balance("PreviousCreditCardAmountUser", TCustodyPay::Card, TCustodyDays::Before, day, user);
+}
+
+void TCustodyCash::CurrentCashAmount(int32_t day, Currency& credits, Currency& debits) {
+    DaySums("CurrentCashAmount", TCustodyPay::Cash, day, std::nullopt, credits, debits);
+}
+void TCustodyCash::CurrentCashAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits) {
+    DaySums("CurrentCashAmountUser", TCustodyPay::Cash, day, user, credits, debits);
+}
+void TCustodyCash::CurrentCheckAmount(int32_t day, Currency& credits, Currency& debits) {
+    DaySums("CurrentCheckAmount", TCustodyPay::Cheque, day, std::nullopt, credits, debits);
+}
+void TCustodyCash::CurrentCheckAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits) {
+    DaySums("CurrentCheckAmountUser", TCustodyPay::Cheque, day, user, credits, debits);
+}
+void TCustodyCash::CurrentCreditCardAmount(int32_t day, Currency& credits, Currency& debits) {
+    DaySums("CurrentCreditCardAmount", TCustodyPay::Card, day, std::nullopt, credits, debits);
+}
+void TCustodyCash::CurrentCreditCardAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits) {
+    DaySums("CurrentCreditCardAmountUser", TCustodyPay::Card, day, user, credits, debits);
+}
+
+bool TCustodyCash::InUnit(std::string_view operation, const std::function<bool(db::Connection&)>& work) {
+    TUnitEnd end;
+    try {
+        end = RunLedgerUnit(Db(), work);
+    } catch (const db::DbError& e) {  // the connection is closed
+        end.error = e.what();
+    }
+    if (end.refusal) Fail(operation, SessionBiText(end.refusal->arabic, end.refusal->english));
+    if (!end.error.empty()) Fail(operation, end.error);
+    return end.done;
+}
+
+bool TCustodyCash::UpdateCashLedger(int32_t, int32_t day, Currency moneyIn, Currency moneyOut) {
+    if (const auto refusal = PostingRefusal("UpdateCashLedger", day, nullptr)) {
+        Fail("UpdateCashLedger", SessionBiText(refusal->arabic, refusal->english));
+        return false;
+    }
+    return InUnit("UpdateCashLedger", [&](db::Connection& conn) {
+        const TLedgerAccount box = CustodyBoxAccount();
+        conn.LockForUnit(box.lockKey);
+        PostMonth(conn, box, MonthOfDate(day), moneyIn, moneyOut, false);
+        return true;
+    });
+}
+
+bool TCustodyCash::UpdateCustLedger(int32_t, int32_t day, Currency custodian, Currency debits, Currency credits) {
+    if (const auto refusal = PostingRefusal("UpdateCustLedger", day, &custodian)) {
+        Fail("UpdateCustLedger", SessionBiText(refusal->arabic, refusal->english));
+        return false;
+    }
+    return InUnit("UpdateCustLedger", [&](db::Connection& conn) {
+        const TLedgerAccount account = CustodianAccount(*AccountKey(custodian));
+        conn.LockForUnit(account.lockKey);
+        PostMonth(conn, account, MonthOfDate(day), debits, credits, false);
+        RefreshAccountTotals(conn, account, "UpdateCustLedger");
+        return true;
+    });
+}
+
+bool TCustodyCash::DeleteVoucher(int32_t voucherType, int32_t voucherId) {
+    return InUnit("DeleteVoucher", [&](db::Connection& conn) {
+        if (voucherType != 2) throw TBiTextError(UnknownVoucherText("[DeleteVoucher]"));
+        // The custodian's lock is taken before the row is claimed, as a voucher's save takes
+        // its locks before it writes its row; the row is read again once claimed, since an
+        // edit may have changed it meanwhile.
+        TLedgerAccount account;
+        auto lockCustodian = [&](const db::RecordSet& row) {
+            const Currency custodian = row.Value(0, 0).AsCurrency();
+            if (const auto refusal = PostingRefusal("DeleteVoucher", row.Value(0, 1).AsInt(), &custodian))
+                throw TBiTextError(*refusal);
+            account = CustodianAccount(*AccountKey(custodian));
+            conn.LockForUnit(account.lockKey);
+        };
+        const std::string read =
+            "SELECT Cust_id, Voucher_date, Debits, Credits FROM cVouchers WHERE Voucher_type = 2 AND Voucher_id = ?";
+        db::RecordSet row = conn.Query(read, {voucherId});
+        if (row.Empty()) throw TBiTextError(UnknownVoucherText("[DeleteVoucher]"));
+        lockCustodian(row);
+        if (conn.Execute("UPDATE cVouchers SET Deleted = 1 WHERE Voucher_type = 2 AND Voucher_id = ? AND Deleted = 0",
+                         {voucherId}) == 0)
+            throw TBiTextError(VoucherAlreadyDeletedText("[DeleteVoucher]"));
+        row = conn.Query(read, {voucherId});
+        lockCustodian(row);
+        PostMonth(conn, account, MonthOfDate(row.Value(0, 1).AsInt()), -row.Value(0, 2).AsCurrency(),
+                  -row.Value(0, 3).AsCurrency(), false);
+        RefreshAccountTotals(conn, account, "DeleteVoucher");
+        return true;
+    });
+}
+
+bool TCustodyCash::LockForVoucher(bool box, Currency custodian) {
+    const std::optional<int16_t> key = AccountKey(custodian);
+    if (!key) {
+        const TBiText text = AccountNumberText("[LockForVoucher]");
+        Fail("LockForVoucher", SessionBiText(text.arabic, text.english));
+        return false;
+    }
+    try {
+        db::Connection& conn = Db();
+        if (box) conn.LockForUnit(CustodyBoxAccount().lockKey);
+        if (*key != 0) conn.LockForUnit(CustodianAccount(*key).lockKey);
+        return true;
+    } catch (const db::DbError& e) {
+        Fail("LockForVoucher",
+             db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
+        return false;
+    }
+}
+
+bool TCustodyCash::Exec_1(std::string_view statements, const db::Params& params) {
+    std::string current;
+    TUnitEnd end;
+    try {
+        end = RunLedgerUnit(Db(), [&](db::Connection& conn) {
+            const std::vector<std::string> pieces = db::SplitStatements(statements);
+            size_t total = 0;
+            for (const std::string& piece : pieces) total += size_t(db::CountPlaceholders(piece));
+            if (total != params.size())
+                throw db::DbError("The statements take " + std::to_string(total) + " values but " +
+                                  std::to_string(params.size()) + " were given");
+            size_t used = 0;
+            for (const std::string& piece : pieces) {
+                current = piece;
+                const size_t count = size_t(db::CountPlaceholders(piece));
+                if (count == 0) {
+                    conn.ExecuteDirect(piece);
+                } else {
+                    conn.Execute(piece, db::Params(params.begin() + long(used), params.begin() + long(used + count)));
+                    used += count;
+                }
+            }
+            return true;
+        });
+    } catch (const db::DbError& e) {  // the connection is closed
+        end.error = e.what();
+    }
+    if (end.done) return true;
+    lastError_ = end.refusal ? SessionBiText(end.refusal->arabic, end.refusal->english) : end.error;
+    WriteAppLogQuietly("Exec_1:" + std::to_string(DateToInt(Now())) + ":" + lastError_ + ":" + current);
+    return false;
+}
+
+void TCustodyCash::DSum(std::string_view table, std::string_view expression, Variant& value, std::string_view criteria,
+                        const db::Params& params) {
+    std::string sql = "SELECT SUM(" + std::string(expression) + ") FROM " + std::string(table);
+    if (!criteria.empty()) sql += " WHERE " + std::string(criteria);
+    try {
+        const Variant sum = Db().Scalar(sql, params);
+        value = sum.IsNothing() ? Variant("0") : sum;
+    } catch (const std::exception& e) {
+        Fail("DSum", e.what());
+    }
+}
+
+bool TCustodyCash::GetConnectionType2() {
+    if (!configFiles_) return false;
+    try {
+        bool fileDatabase = false;
+        return ReadCurrentDBEngine(configFiles_(), fileDatabase);
+    } catch (const std::exception& e) {
+        Fail("GetConnectionType2", e.what());
+        return false;
+    }
+}
+
+void TCustodyCash::GetServerDateTime(int32_t& day, int32_t& time) {
+    const TDateTime now = Now();
+    day = DateToInt(now);
+    time = TimeToInt(now);
+}
+
+}  // namespace tallyra

@@ -1,0 +1,135 @@
+#pragma once
+// The custody cash engine of one session: the petty cash that the firm's custody box
+// hands to employees (custodians) and takes back, kept as rows of cVouchers.
+//
+//  - Balances of the box by pay method (cash, cheque, card), before a day, on a day or up
+//    to a day, for every user or one: Credits minus Debits over the live vouchers of the
+//    pay method whose kind counts for it (cash 0, 1, 3, 4; cheque also 9; card also 10).
+//    Never stored; read from cVouchers on demand.
+//  - Two monthly ledgers: the box's cCash_ledger (money into the box on its debit side) and
+//    each custodian's cCust_ledger (a voucher's Debits and Credits as they are), posted as
+//    the money ledgers are (ledger::PostMonth) and allowed to close below zero. After a
+//    custodian's posting Employees.Debits and Credits hold the custodian's latest closing.
+//  - The deletion of an adjustment voucher, reversing its custodian posting once.
+//
+// Every posting and the deletion is one unit of work: a savepoint of the caller's unit
+// when one is open on the connection, its own unit otherwise. A failure undoes exactly its
+// own writes and answers false. Locks, held until the caller's unit ends, are always taken
+// in one order: the voucher number (GetNextID inside the unit), the box, the custodian.
+// A voucher's save therefore calls LockForVoucher before it posts, whatever order it then
+// posts in:
+//
+//     db::TransactionGuard unit(conn.Db());
+//     const int32_t id = conn.GetNextID("cVouchers", "Voucher_id", "Voucher_type = ?", {0}).AsInt();
+//     if (!custody.LockForVoucher(true, custodian)) return;   // LastError says why
+//     ... insert the cVouchers row ...
+//     if (custody.UpdateCustLedger(user, day, custodian, 0, amount) &&
+//         custody.UpdateCashLedger(user, day, amount, 0))
+//         unit.Commit();
+//
+// No operation raises to its caller: a failure leaves its text in the session's LastError
+// and one line in the application log, after the operation's name ("CashAmount:", ...).
+// Refusals are worded in the session's language.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/ConnectionSettings.h"
+#include "platform/db/Connection.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Variant.h"
+
+namespace tallyra {
+
+class Tx11AdoConnection;
+
+// The custody box's pay methods (PayMethods).
+enum class TCustodyPay { Cash = 0, Cheque = 1, Card = 2 };
+// The vouchers a balance takes, by Voucher_date against the day.
+enum class TCustodyDays { Before, On, UpTo };
+
+struct TCustodySums {
+    Currency credits;
+    Currency debits;
+    Currency Balance() const { return credits - debits; }
+};
+
+// The box's sums over the live vouchers of the pay method and its kinds; user nullopt
+// takes every user's vouchers. Throws db::DbError.
+TCustodySums CustodyBoxSums(db::Connection& conn, TCustodyPay pay, TCustodyDays days, int32_t day,
+                            std::optional<int32_t> user);
+
+class TCustodyCash {
+public:
+    // lastError is the session's LastError; configFiles names the configured database's
+    // files (for GetConnectionType2).
+    TCustodyCash(Tx11AdoConnection& conn, std::string& lastError, std::function<TConfigFiles()> configFiles = {});
+
+    // Balances: credits minus debits; 0 on failure. CashAmount takes the user first and
+    // filters by user only above 0; the others filter by the user they are given (user 0
+    // gives the vouchers recorded with user 0).
+    Currency CashAmount(int32_t user, int32_t day);
+    Currency PreviousCashAmount(int32_t day);
+    Currency PreviousCashAmountUser(int32_t day, int32_t user);
+    Currency CheckAmount(int32_t day, int32_t user);
+    Currency PreviousCheckAmount(int32_t day);
+    Currency PreviousCheckAmountUser(int32_t day, int32_t user);
+    Currency CreditCardAmount(int32_t day, int32_t user);
+    Currency PreviousCreditCardAmount(int32_t day);
+    Currency PreviousCreditCardAmountUser(int32_t day, int32_t user);
+    // The day's credits and debits; on failure both stay as the caller set them.
+    void CurrentCashAmount(int32_t day, Currency& credits, Currency& debits);
+    void CurrentCashAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits);
+    void CurrentCheckAmount(int32_t day, Currency& credits, Currency& debits);
+    void CurrentCheckAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits);
+    void CurrentCreditCardAmount(int32_t day, Currency& credits, Currency& debits);
+    void CurrentCreditCardAmountUser(int32_t day, int32_t user, Currency& credits, Currency& debits);
+
+    // Postings into the month of the day (yyyymmdd), shifting every later month. The user
+    // is the caller's and stored nowhere: the ledgers have no user column. A reversal posts
+    // the amounts negated. Refused: a day that names no date ("Invalid date."), a
+    // custodian that is no whole number from -32768 to 32767, amounts past the money range.
+    bool UpdateCashLedger(int32_t user, int32_t day, Currency moneyIn, Currency moneyOut);
+    bool UpdateCustLedger(int32_t user, int32_t day, Currency custodian, Currency debits, Currency credits);
+
+    // Deletes adjustment voucher (kind 2) number voucherId: marks it deleted and reverses
+    // its custodian posting from the stored row, once, in one unit. A voucher already
+    // deleted, or none of that number, is refused.
+    bool DeleteVoucher(int32_t voucherType, int32_t voucherId);
+
+    // Inside the caller's unit: the box's lock (when box) and then the custodian's (when
+    // custodian is not 0), held until the unit ends. False when a lock could not be had.
+    bool LockForVoucher(bool box, Currency custodian);
+
+    // Runs a ";"-separated text statement by statement (values bound to its "?" in order)
+    // as one unit; the first failing statement stops the run and undoes the rest.
+    bool Exec_1(std::string_view statements, const db::Params& params = {});
+    // value := the sum of the expression over the table's rows that meet the criteria,
+    // "0" when there is none; on failure value is left as it was.
+    void DSum(std::string_view table, std::string_view expression, Variant& value, std::string_view criteria,
+              const db::Params& params = {});
+    // Whether a database is configured. The engine type itself belongs to each
+    // connection, so nothing process-wide is rewritten.
+    bool GetConnectionType2();
+    // The server's date (yyyymmdd) and time (hhmm), from one reading of the clock.
+    void GetServerDateTime(int32_t& day, int32_t& time);
+
+private:
+    db::Connection& Db();
+    // One failure: LastError := text, one log line "Operation:" + text.
+    void Fail(std::string_view operation, const std::string& text);
+    Currency Balance(std::string_view operation, TCustodyPay pay, TCustodyDays days, int32_t day,
+                     std::optional<int32_t> user);
+    void DaySums(std::string_view operation, TCustodyPay pay, int32_t day, std::optional<int32_t> user,
+                 Currency& credits, Currency& debits);
+    // Runs work as one ledger unit (ledger::RunLedgerUnit); false with the failure recorded.
+    bool InUnit(std::string_view operation, const std::function<bool(db::Connection&)>& work);
+
+    Tx11AdoConnection& conn_;
+    std::string& lastError_;
+    std::function<TConfigFiles()> configFiles_;
+};
+
+}  // namespace tallyra
