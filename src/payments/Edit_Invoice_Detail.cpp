@@ -4,6 +4,7 @@
 
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
+#include "common/Messages.h"
 #include "common/SessionSql.h"
 #include "common/UserRights.h"
 #include "shell/MainModule.h"

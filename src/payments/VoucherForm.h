@@ -55,14 +55,14 @@ enum class TVoucherAmount {
 };
 
 struct TVoucherKind {
-    std::string FormName;  // the form's name
-    std::string ScreenKey;
-    std::string CaptionA, CaptionE;
+    std::string FormName{};  // the form's name
+    std::string ScreenKey{};
+    std::string CaptionA{}, CaptionE{};
     int16_t Type = 0;
     TVoucherParty Party = TVoucherParty::Customer;
     TVoucherAmount Amount = TVoucherAmount::Credits;
     // The pay modes offered (0 cash, 1 cheque, 2 card); none: no pay mode, Pay_mode stays 0.
-    std::vector<int> PayModes;
+    std::vector<int> PayModes{};
     bool Collector = false;          // the collecting representative (Collect_id)
     bool PartyNumberBox = true;      // the party's number box beside its code and name
     bool ActivePartiesOnly = false;  // the party picker lists the active ones
@@ -70,10 +70,10 @@ struct TVoucherKind {
     bool RefreshOnActivate = true;   // shown again while browsing: the voucher read again
     // The Add and Edit rights tested by the screen itself, with the shared refusal text.
     bool OwnRights = false;
-    std::string ListWhere;  // the party condition of the list ("Cust_id >= 0")
+    std::string ListWhere{};  // the party condition of the list ("Cust_id >= 0")
     // A new voucher's party columns, Source_type and Bank_id (Null: left empty).
-    Variant NewCustId, NewVendorId, NewSourceType, NewBankId;
-    std::function<void(int32_t number)> Print;
+    Variant NewCustId{}, NewVendorId{}, NewSourceType{}, NewBankId{};
+    std::function<void(int32_t number)> Print{};
 };
 
 class TVoucherForm : public TDocumentForm {
