@@ -18,17 +18,17 @@ const TRegistrar registration([] {
 
 TCustAdjust::TCustAdjust(TUniMainModule& module)
     : TVoucherForm(module, {.FormName = "CustAdjust",
-             .ScreenKey = "Cust_Adjust",
-             .CaptionA = "  تسويات العملاء المالية",
-             .CaptionE = "  Customers' adjustments",
-             .Type = 2,
-             .Party = TVoucherParty::Customer,
-             .Amount = TVoucherAmount::Both,
-             .ActivePartiesOnly = true,
-             .SetsSourceStore = true,
-             .RefreshOnActivate = false,
-             .ListWhere = "Cust_id >= 0",
-             .NewSourceType = 7,
-             .Print = [](int32_t number) { PrintRep421(number, 2); }}) {}
+                            .ScreenKey = "Cust_Adjust",
+                            .CaptionA = "  تسويات العملاء المالية",
+                            .CaptionE = "  Customers' adjustments",
+                            .Type = 2,
+                            .Party = TVoucherParty::Customer,
+                            .Amount = TVoucherAmount::Both,
+                            .ActivePartiesOnly = true,
+                            .SetsSourceStore = true,
+                            .RefreshOnActivate = false,
+                            .ListWhere = "Cust_id >= 0",
+                            .NewSourceType = 7,
+                            .Print = [](int32_t number) { PrintRep421(number, 2); }}) {}
 
 }  // namespace tallyra

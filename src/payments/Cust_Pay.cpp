@@ -19,21 +19,21 @@ const TRegistrar registration([] {
 
 TCustPay::TCustPay(TUniMainModule& module)
     : TVoucherForm(module, {.FormName = "CustPay",
-             .ScreenKey = "Cust_Pay",
-             .CaptionA = "  سند قبض لعميل",
-             .CaptionE = "  Customer payment",
-             .Type = 0,
-             .Party = TVoucherParty::Customer,
-             .Amount = TVoucherAmount::Credits,
-             .PayModes = {0, 1, 2},
-             .Collector = true,
-             .ActivePartiesOnly = true,
-             .ListWhere = "Cust_id >= 0",
-             .NewCustId = -1,
-             .NewVendorId = -1,
-             .NewSourceType = 7,
-             .NewBankId = 0,
-             .Print = [](int32_t number) { PrintRep413(number, 0); }}) {}
+                            .ScreenKey = "Cust_Pay",
+                            .CaptionA = "  سند قبض لعميل",
+                            .CaptionE = "  Customer payment",
+                            .Type = 0,
+                            .Party = TVoucherParty::Customer,
+                            .Amount = TVoucherAmount::Credits,
+                            .PayModes = {0, 1, 2},
+                            .Collector = true,
+                            .ActivePartiesOnly = true,
+                            .ListWhere = "Cust_id >= 0",
+                            .NewCustId = -1,
+                            .NewVendorId = -1,
+                            .NewSourceType = 7,
+                            .NewBankId = 0,
+                            .Print = [](int32_t number) { PrintRep413(number, 0); }}) {}
 
 void OpenCustPayVoucher(int32_t transId) { OpenVoucherScreen<TCustPay>("Cust_Pay").OpenOn(transId); }
 

@@ -45,19 +45,15 @@ TInvoice_details::TInvoice_details(TUniMainModule& module)
     };
     const bool rtl = RTL();
     const bool dated = module.SetupData.UseExpireDate;
-    for (const Column& c : {Column{"Item_id", "رقم الصنف", "Item no.", 80},
-                            Column{rtl ? "IName_a" : "IName_E", "اسم الصنف", "Item name", 180},
-                            Column{"Batch_id", "رقم الشحنة", "Batch no.", 70},
-                            Column{"Exp_datestr", "تاريخ الانتهاء", "Exp. date", 80},
-                            Column{"Unit_id", "رقم الوحدة", "Unit no.", 55},
-                            Column{rtl ? "UNameA" : "UNameE", "الوحدة", "Unit", 70},
-                            Column{"Qty", "الكمية", "Qty", 60},
-                            Column{"Bonus_Qty", "البونص", "Bonus", 55},
-                            Column{"Cost", "التكلفة", "Cost", 70},
-                            Column{"Price", "سعر البيع", "Sales price", 70},
-                            Column{"Disc_a", "الخصم", "Disc.A.", 60},
-                            Column{"Disc_b", "الخصم %", "Disc.%", 55},
-                            Column{"Gross", "الإجمالي", "Gross", 80}}) {
+    for (const Column& c :
+         {Column{"Item_id", "رقم الصنف", "Item no.", 80},
+          Column{rtl ? "IName_a" : "IName_E", "اسم الصنف", "Item name", 180},
+          Column{"Batch_id", "رقم الشحنة", "Batch no.", 70}, Column{"Exp_datestr", "تاريخ الانتهاء", "Exp. date", 80},
+          Column{"Unit_id", "رقم الوحدة", "Unit no.", 55}, Column{rtl ? "UNameA" : "UNameE", "الوحدة", "Unit", 70},
+          Column{"Qty", "الكمية", "Qty", 60}, Column{"Bonus_Qty", "البونص", "Bonus", 55},
+          Column{"Cost", "التكلفة", "Cost", 70}, Column{"Price", "سعر البيع", "Sales price", 70},
+          Column{"Disc_a", "الخصم", "Disc.A.", 60}, Column{"Disc_b", "الخصم %", "Disc.%", 55},
+          Column{"Gross", "الإجمالي", "Gross", 80}}) {
         // Without batches and expiry dates their columns go.
         if (!dated && (std::string_view(c.field) == "Batch_id" || std::string_view(c.field) == "Exp_datestr")) continue;
         G.AddColumn(c.field, c.titleE, c.width);
@@ -76,9 +72,8 @@ TInvoice_details::TInvoice_details(TUniMainModule& module)
 
 bool TInvoice_details::OpenLines(int16_t transType, int32_t transId, int16_t storeId) {
     transType_ = transType;
-    return OpenQueryOn(UniMainModule().Conn, db_, kLinesSql, {transType, transId, storeId}, true, [this](const std::string& t) {
-        ShowMsg(this, t);
-    });
+    return OpenQueryOn(UniMainModule().Conn, db_, kLinesSql, {transType, transId, storeId}, true,
+                       [this](const std::string& t) { ShowMsg(this, t); });
 }
 
 // A purchase line is worth its cost, a sales line its price, less the discount; other

@@ -129,7 +129,8 @@ void TSelectVendorInvoice::SetVendor(int32_t vendorId) {
     } else {
         Tx11AdoConnection& conn = UniMainModule().Conn;
         xVendor_Code.Text = conn.DLookup("Vendors", "Vendor_Code", "Vendor_id = ?", {vendorId}).AsString();
-        xVendorName.Caption = conn.NameLookup("Vendors", "Vendor_id = ?", RTL(), "Vendor_name", "Vendor_nameE", {vendorId});
+        xVendorName.Caption =
+            conn.NameLookup("Vendors", "Vendor_id = ?", RTL(), "Vendor_name", "Vendor_nameE", {vendorId});
     }
     OpenList();
 }

@@ -7,7 +7,8 @@
 namespace tallyra {
 
 TUniFormVendorInvoice::TUniFormVendorInvoice(TUniMainModule& module)
-    : TListPickerForm(module, "FormVendorInvoice", InvoicePickerSpec("اختيار فاتورة مشتريات", "Select purchase invoice")) {
+    : TListPickerForm(module, "FormVendorInvoice",
+                      InvoicePickerSpec("اختيار فاتورة مشتريات", "Select purchase invoice")) {
     AddDateTextField("Trans_datestr", "Trans_date");
 }
 

@@ -17,16 +17,16 @@ const TRegistrar registration([] {
 
 TVendorAdjust::TVendorAdjust(TUniMainModule& module)
     : TVoucherForm(module, {.FormName = "VendorAdjust",
-             .ScreenKey = "Vendor_Adjust",
-             .CaptionA = "  تسويات الموردين المالية",
-             .CaptionE = "  Vendor adjustment",
-             .Type = 7,
-             .Party = TVoucherParty::Vendor,
-             .Amount = TVoucherAmount::Both,
-             .ListWhere = "Vendor_id > 0",
-             .NewCustId = -1,
-             .NewVendorId = -1,
-             .NewSourceType = 5,
-             .Print = [](int32_t number) { PrintRep421(number, 7); }}) {}
+                            .ScreenKey = "Vendor_Adjust",
+                            .CaptionA = "  تسويات الموردين المالية",
+                            .CaptionE = "  Vendor adjustment",
+                            .Type = 7,
+                            .Party = TVoucherParty::Vendor,
+                            .Amount = TVoucherAmount::Both,
+                            .ListWhere = "Vendor_id > 0",
+                            .NewCustId = -1,
+                            .NewVendorId = -1,
+                            .NewSourceType = 5,
+                            .Print = [](int32_t number) { PrintRep421(number, 7); }}) {}
 
 }  // namespace tallyra

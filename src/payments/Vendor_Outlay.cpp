@@ -17,18 +17,17 @@ const TRegistrar registration([] {
 
 TVendorOutlay::TVendorOutlay(TUniMainModule& module)
     : TVoucherForm(module, {.FormName = "VendorOutlay",
-             .ScreenKey = "Vendor_Outlay",
-             .CaptionA = "  سند صرف لمورد",
-             .CaptionE = "  Vendor outlay payment",
-             .Type = 6,
-             .Party = TVoucherParty::Vendor,
-             .Amount = TVoucherAmount::Debits,
-             .PayModes = {0, 1},
-             .SetsSourceStore = true,
-             .OwnRights = true,
-             .ListWhere = "Vendor_id >= 0",
-             .NewVendorId = -1,
-             .Print = [](int32_t number) { PrintRep414(number, 6); }}) {}
+                            .ScreenKey = "Vendor_Outlay",
+                            .CaptionA = "  سند صرف لمورد",
+                            .CaptionE = "  Vendor outlay payment",
+                            .Type = 6,
+                            .Party = TVoucherParty::Vendor,
+                            .Amount = TVoucherAmount::Debits,
+                            .PayModes = {0, 1},
+                            .SetsSourceStore = true,
+                            .ListWhere = "Vendor_id >= 0",
+                            .NewVendorId = -1,
+                            .Print = [](int32_t number) { PrintRep414(number, 6); }}) {}
 
 void OpenVendorOutlayVoucher(int32_t transId) { OpenVoucherScreen<TVendorOutlay>("Vendor_Outlay").OpenOn(transId); }
 

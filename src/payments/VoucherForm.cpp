@@ -295,10 +295,10 @@ void TVoucherForm::OpenLookups() {
     if (!kind_.PayModes.empty()) {
         std::string modes;
         for (int mode : kind_.PayModes) modes += (modes.empty() ? "" : ", ") + std::to_string(mode);
-        SetupLookupCombo(*this, xPay_mode, payModes_, payModesSource_,
-                         "Select Item_id, Name_a, Name_e From LPayMethod Where Item_id In (" + modes +
-                             ") Order By Item_id",
-                         "Pay_mode", "Item_id", "Name_a", "Name_e", &ds1());
+        SetupLookupCombo(
+            *this, xPay_mode, payModes_, payModesSource_,
+            "Select Item_id, Name_a, Name_e From LPayMethod Where Item_id In (" + modes + ") Order By Item_id",
+            "Pay_mode", "Item_id", "Name_a", "Name_e", &ds1());
     }
     if (Offers(kind_, 2))
         SetupLookupCombo(*this, xCard_type, cardTypes_, cardTypesSource_,
@@ -342,8 +342,7 @@ void TVoucherForm::ValidateHeader() {
     const std::string invoiceKey = "Trans_type = ? And Trans_ID = ?";
     if (Conn().DCount("Trans_a", invoiceKey + " And " + party.key + " = ?", {InvoiceType(), invoice, partyId}) == 0)
         RefuseInvoice(6, invoice);
-    if (Conn().DLookup("Trans_a", "Deleted", invoiceKey, {InvoiceType(), invoice}).AsBool())
-        RefuseInvoice(7, invoice);
+    if (Conn().DLookup("Trans_a", "Deleted", invoiceKey, {InvoiceType(), invoice}).AsBool()) RefuseInvoice(7, invoice);
     CheckAmounts();
     CheckPayMode();
     CheckCash();
@@ -407,21 +406,32 @@ void TVoucherForm::HeaderPosted() {
     if (const auto refused = PostVoucherEffects(Cash(), db1, false)) ErrorAbort(*refused);
 }
 
-void TVoucherForm::TakeUnitLocks() { Cash().LockCashBox(); }
+// The cash box first, as every posting takes it; then the invoices the voucher settled and
+// settles, in the order of their numbers, before the voucher's row and the party's ledger:
+// a unit that writes an invoice and its ledgers takes them in this order too.
+void TVoucherForm::TakeUnitLocks() {
+    Cash().LockCashBox();
+    std::vector<int32_t> invoices;
+    for (bool stored : {true, false}) {
+        const int32_t id = FieldAsInt(F1("Source_id"), stored);
+        if (id > 0) invoices.push_back(id);
+    }
+    std::sort(invoices.begin(), invoices.end());
+    invoices.erase(std::unique(invoices.begin(), invoices.end()), invoices.end());
+    for (int32_t id : invoices) LockInvoice(Conn().Db(), InvoiceType(), id);
+}
 
 // ---- guards and delete ----
 
+// A deleted or posted voucher never changes; a stored one changes with the Edit right (the
+// creator of a new voucher changes it without, as every document); a new one needs the
+// Add right (the form's default).
 void TVoucherForm::CheckCanEdit() {
     if (HasHeader()) {
         if (IsDeleted()) Refuse(1);
         if (F1("Posted").AsBoolean()) Refuse(15);
     }
-    // The creator of a new voucher changes it without the Edit right, as every document.
-    if (kind_.OwnRights && !NewHeaderFlag()) RequireScreenRight(kind_.ScreenKey, "Edit");
-}
-
-void TVoucherForm::CheckCanAdd() {
-    if (kind_.OwnRights) RequireScreenRight(kind_.ScreenKey, "Add");
+    if (!NewHeaderFlag()) CheckEditPermission(kind_.ScreenKey);
 }
 
 // Inside the delete's unit, on the voucher as stored: one another user deleted meanwhile
@@ -429,9 +439,8 @@ void TVoucherForm::CheckCanAdd() {
 void TVoucherForm::DeleteDocument() {
     if (!IsDeleted()) {
         if (F1("Posted").AsBoolean()) Refuse(15);
-        if (HasCash() && !Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")),
-                                                    Currency(), Currency(), FieldAsInt(F1("Trans_date")), false,
-                                                    kind_.Type))
+        if (HasCash() && !Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")), Currency(),
+                                                    Currency(), FieldAsInt(F1("Trans_date")), false, kind_.Type))
             Refuse(117);
     }
     if (!DeleteVoucherFromFields(Cash(), F1("Trans_type"), F1("Trans_id"))) Abort();

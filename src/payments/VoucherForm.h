@@ -68,9 +68,7 @@ struct TVoucherKind {
     bool ActivePartiesOnly = false;  // the party picker lists the active ones
     bool SetsSourceStore = false;    // the chosen invoice's store kept in Source_Store_id
     bool RefreshOnActivate = true;   // shown again while browsing: the voucher read again
-    // The Add and Edit rights tested by the screen itself, with the shared refusal text.
-    bool OwnRights = false;
-    std::string ListWhere{};  // the party condition of the list ("Cust_id >= 0")
+    std::string ListWhere{};         // the party condition of the list ("Cust_id >= 0")
     // A new voucher's party columns, Source_type and Bank_id (Null: left empty).
     Variant NewCustId{}, NewVendorId{}, NewSourceType{}, NewBankId{};
     std::function<void(int32_t number)> Print{};
@@ -129,7 +127,6 @@ protected:
     void UpdateInvoiceLedger() override;  // the stored voucher's effects taken back
     void HeaderPosted() override;         // the new effects
     void CheckCanEdit() override;
-    void CheckCanAdd() override;
     void TakeUnitLocks() override;
     void DeleteDocument() override;
     void HeaderShown() override;

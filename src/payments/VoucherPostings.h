@@ -36,6 +36,9 @@ bool IsVendorVoucherType(int32_t voucherType);
 // undoes its unit.
 std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored);
 
+// Locks the invoice's row for the caller's unit (its writers wait until the unit ends).
+void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId);
+
 // Adds delta to the paid Amount of invoice (type, number), by one bound statement; the
 // text of the amounts being too large when the sum leaves the money range.
 std::optional<std::string> AddToInvoicePaid(db::Connection& db, int16_t invoiceType, int32_t invoiceId, Currency delta);
