@@ -226,3 +226,151 @@ TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {
 }
 
 TALLYRA_DB_ENGINES(Vouchers);
+
+// A new voucher's values as each screen starts it; the party box shows nothing for -1.
+TEST_P(Vouchers, EachScreenStartsANewVoucherWithItsOwnValues) {
+    struct Case {
+        int type;
+        const char *cust, *vendor, *sourceType, *bank;  // "" for an empty column
+    };
+    for (const Case& c : {Case{0, "-1", "-1", "7", "0"}, Case{1, "", "", "7", ""}, Case{2, "", "", "7", ""},
+                          Case{5, "-1", "-1", "5", ""}, Case{6, "", "-1", "", ""}, Case{7, "-1", "-1", "5", ""}}) {
+        SCOPED_TRACE(c.type);
+        TVoucherDriver v = ScreenOfType(c.type);
+        TVoucherForm& f = v.Form();
+        ASSERT_EQ(f.db1.State(), TDataSetState::dsInsert);
+        auto text = [&](const char* field) { return f.db1.FieldByName(field).AsString(); };
+        EXPECT_EQ(text("Trans_type"), std::to_string(c.type));
+        EXPECT_EQ(text("Trans_id"), "0");
+        EXPECT_EQ(text("Cust_id"), c.cust);
+        EXPECT_EQ(text("Vendor_id"), c.vendor);
+        EXPECT_EQ(text("Source_type"), c.sourceType);
+        EXPECT_EQ(text("Bank_id"), c.bank);
+        EXPECT_EQ(text("Pay_mode"), "0");
+        EXPECT_EQ(text("Debits") + "/" + text("Credits"), "0/0");
+        EXPECT_EQ(f.xParty_id.Text(), "");
+        EXPECT_FALSE(f.Status.Visible);
+        // No voucher of the type yet: cancelling the new one closes the screen.
+        Ui().Click(f.btnCancel);
+        EXPECT_EQ(tallyra::testing::ShownForm(Module(), f.Name()), nullptr);
+    }
+}
+
+// The cash box may never end a month below zero: the save and the delete of the customer
+// receipts and outlays are checked whatever their pay mode, the vendor ones only while
+// purchases move the cash box, adjustments never.
+TEST_P(Vouchers, TheCashCheckRefusesWhatWouldLeaveTheBoxNegative) {
+    // A cash outlay of nearly all the cash, then a receipt of 500 lowered to 100: the box
+    // would end March below zero.
+    TVoucherDriver receipt = Screen<TCustPay>();
+    ASSERT_EQ(receipt.Save(20240310, 3, 12, "500"), 1);
+    TVoucherDriver outlay = Screen<TCustOutlay>();
+    ASSERT_EQ(outlay.Save(20240320, 3, 12, "10300"), 1) << outlay.TakeMessage();
+    const char* negative = "Cash becomes negative amount. Can'' T Continue this process.'";
+    receipt.Amount("100");
+    Ui().Click(receipt.Form().btnSave);
+    EXPECT_EQ(receipt.TakeMessage(), negative);
+    EXPECT_EQ(receipt.Form().db1.State(), TDataSetState::dsEdit);
+    Ui().Click(receipt.Form().btnCancel);
+    // Deleting the receipt would do the same; so would a cheque receipt's delete.
+    EXPECT_EQ(receipt.Delete(), negative);
+    EXPECT_EQ(Count("Vouchers", "Deleted = 1"), 0);
+
+    // Before the cash box's first month: a cheque outlay is refused although it moves no
+    // cash; a vendor outlay passes while purchases leave the cash box alone; an adjustment
+    // always passes.
+    EXPECT_EQ(outlay.Save(20231215, 3, 12, "5", 1), 0);
+    EXPECT_EQ(outlay.TakeMessage(), negative);
+    Ui().Click(outlay.Form().btnCancel);
+    TVoucherDriver vendorOutlay = Screen<TVendorOutlay>();
+    EXPECT_EQ(vendorOutlay.Save(20231215, 3, 12, "5"), 0);
+    EXPECT_EQ(vendorOutlay.TakeMessage(), negative);
+    tallyra::testing::SetPurchaseAffectCashBox(Db(), false);
+    EXPECT_EQ(vendorOutlay.Save(20231215, 3, 12, "5"), 1) << vendorOutlay.TakeMessage();
+    TVoucherDriver adjustment = Screen<TCustAdjust>();
+    EXPECT_EQ(adjustment.Save(20231215, 3, 12, "0/5000", 0, "opening"), 1) << adjustment.TakeMessage();
+    EXPECT_EQ(adjustment.Delete(), "");
+    EXPECT_EQ(Count("Cash_ledger", "Year_id * 100 + Month_id = 202312 And (Trans_debits <> 0 Or Trans_credits <> 0)"),
+              0);
+    tallyra::testing::ExpectVouchersSound(Db());
+}
+
+// A deleted voucher and a posted one never change: typing, the pickers and the delete are
+// refused with their texts (the vendor adjustment's delete too).
+TEST_P(Vouchers, DeletedAndPostedVouchersNeverChange) {
+    const char* deleted = "Editing or deleteing is not allowed because this transaction is already deleted.";
+    const char* posted = "Editing or deleteing is not allowed because this transaction is posted to Accounts.";
+    Module().SetupData.Show_Del_Document = true;
+    for (int type : {0, 7}) {
+        SCOPED_TRACE(type);
+        TVoucherDriver v = ScreenOfType(type);
+        TVoucherForm& f = v.Form();
+        ASSERT_GT(v.Save(20240315, 3, 12, type == 0 ? "10" : "10/0", 0, "r"), 0) << v.TakeMessage();
+        Db().Execute("Update Vouchers Set Posted = 1 Where Trans_type = ?", {type});
+        Ui().Click(f.btnRefresh);
+        EXPECT_EQ(v.Delete(), posted);
+        v.Type(f.xRemarks, "changed");
+        EXPECT_EQ(v.TakeMessage(), posted);
+        Db().Execute("Update Vouchers Set Posted = 0 Where Trans_type = ?", {type});
+        Ui().Click(f.btnRefresh);
+        EXPECT_EQ(v.Delete(), "");
+        // Listed with the setting on, under the band.
+        EXPECT_TRUE(f.Status.Visible);
+        EXPECT_EQ(f.Status.Height, 32);
+        EXPECT_EQ(v.Delete(), deleted);
+        v.Type(f.xRemarks, "changed");
+        EXPECT_EQ(v.TakeMessage(), deleted);
+        for (ui::TUniButton* picker : {&f.btnParty, &f.btnInvoice, &f.btnDate}) {
+            Ui().Click(*picker);
+            EXPECT_EQ(v.TakeMessage(), deleted);
+        }
+        EXPECT_EQ(Count("Vouchers", "Trans_type = ? And Remarks = 'r'", {type}), 1);
+    }
+    tallyra::testing::ExpectVouchersSound(Db());
+}
+
+// Without the setting a deleted voucher leaves the list; the last one leaving closes the
+// screen.
+TEST_P(Vouchers, ADeletedVoucherLeavesTheListWithoutTheSetting) {
+    TVoucherDriver v = Screen<TVendorPay>();
+    ASSERT_EQ(v.Save(20240315, 3, 12, "10"), 1);
+    ASSERT_EQ(v.Save(20240316, 3, 12, "20"), 2);
+    EXPECT_EQ(v.Delete(), "");
+    EXPECT_EQ(v.Form().DocumentCount(), 1);
+    EXPECT_EQ(v.Form().CurrentNumber(), 1);
+    EXPECT_FALSE(v.Form().Status.Visible);
+    EXPECT_EQ(v.Delete(), "");
+    EXPECT_EQ(tallyra::testing::ShownForm(Module(), v.Form().Name()), nullptr);
+    tallyra::testing::ExpectVouchersSound(Db());
+}
+
+// Every screen tests its rights: Add for a new voucher, Edit for a stored one (its
+// creator excepted while it stays on it) and for the pickers, Delete for the delete.
+TEST_P(Vouchers, EveryScreenTestsItsRights) {
+    for (const char* key : {"Cust_Pay", "Vendor_Adjust"}) {
+        SCOPED_TRACE(key);
+        const bool customer = std::string(key) == "Cust_Pay";
+        Session().LoginStaff({{key, true, true, false, false}});
+        TVoucherDriver v = ScreenOfType(customer ? 0 : 7);
+        TVoucherForm& f = v.Form();
+        Ui().Click(f.btnParty);
+        EXPECT_EQ(v.TakeMessage(), "Sorry, you are not permitted to edit.");
+        ASSERT_EQ(v.Save(20240315, 3, 12, customer ? "10" : "10/0", 0, "r"), 1) << v.TakeMessage();
+        v.Type(f.xRemarks, "mine");  // its creator, still on it
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(v.TakeMessage(), "");
+        Ui().Click(f.btnAdd);
+        Ui().Click(f.btnCancel);
+        v.Type(f.xRemarks, "again");
+        EXPECT_EQ(v.TakeMessage(), "Sorry, you are not permitted to edit.");
+        Ui().Click(f.btnDel);
+        EXPECT_EQ(v.TakeMessage(), "Sorry, you are not permitted to delete.");
+        Ui().CloseForm(f);
+        Session().LoginStaff({{key, true, false, true, true}});
+        TVoucherDriver w = ScreenOfType(customer ? 0 : 7);
+        EXPECT_EQ(w.TakeMessage(), "Sorry, you are not permitted to add.");
+        EXPECT_EQ(w.Form().db1.State(), TDataSetState::dsBrowse);
+        Ui().CloseForm(w.Form());
+    }
+    EXPECT_EQ(Count("Vouchers", "Remarks = 'mine'"), 2);
+}
