@@ -374,3 +374,135 @@ TEST_P(Vouchers, EveryScreenTestsItsRights) {
     }
     EXPECT_EQ(Count("Vouchers", "Remarks = 'mine'"), 2);
 }
+
+// The pickers write into the voucher only after OK: Space in the invoice box lists the
+// party's live invoices; the vendor outlay also records the invoice's type and store; the
+// bank picker fills the bank and the cheque's bank name; no party, no invoice picker.
+TEST_P(Vouchers, PickersFillTheVoucherAfterOk) {
+    TVoucherDriver v = Screen<TCustPay>();
+    TVoucherForm& f = v.Form();
+    Ui().Click(f.btnInvoice);
+    EXPECT_EQ(v.TakeMessage(), "Incorrect customer number.");
+    v.Party(3);
+    EXPECT_EQ(f.xParty_Code.Text(), "C3");
+    EXPECT_EQ(f.lblPartyName.Caption(), "Sami");
+    ASSERT_TRUE(f.xSource_id.SpaceIsKey);
+    Ui().Key(f.xSource_id, "Space");
+    auto* invoices = dynamic_cast<TListPickerForm*>(tallyra::testing::ShownForm(Module(), "FormCustInvoice"));
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_EQ(invoices->List.RecordCount(), 2);  // 12 and 15; 13 is deleted
+    Ui().Key(*invoices, "Escape");
+    EXPECT_EQ(f.db1.FieldByName("Source_id").AsString(), "");
+    Ui().Key(f.xSource_id, "Space");
+    v.Choose("FormCustInvoice", "Trans_id", 15);
+    EXPECT_EQ(f.db1.FieldByName("Source_id").AsInteger(), 15);
+    v.PayMode(1);
+    EXPECT_TRUE(f.P2.Enabled);
+    EXPECT_FALSE(f.P3.Enabled);
+    Ui().Click(f.btnBank);
+    v.Choose("FormSelectBank", "Bank_id", 2);
+    EXPECT_EQ(f.db1.FieldByName("Bank_id").AsInteger(), 2);
+    EXPECT_EQ(f.xCheck_bank.Text(), "national bank");
+    EXPECT_EQ(f.xBankCode.Text(), "NB");
+
+    // The vendor outlay: a vendor added after the screen opened shows its name; the invoice
+    // brings its type and store.
+    TVoucherDriver o = Screen<TVendorOutlay>();
+    TVoucherForm& g = o.Form();
+    EXPECT_FALSE(g.P2.Visible);  // cash: no cheque panel
+    Db().Execute("Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (9, 'V9', 'ن', 'New')");
+    Ui().Click(g.btnParty);
+    o.Choose("FormSelectVendor", "Vendor_id", 9);
+    EXPECT_EQ(g.lblPartyName.Caption(), "New");
+    o.Party(4);
+    Ui().Key(g.xSource_id, "Space");
+    o.Choose("FormVendorInvoice", "Trans_id", 15);
+    EXPECT_EQ(g.db1.FieldByName("Source_type").AsInteger(), 5);
+    EXPECT_EQ(g.db1.FieldByName("Source_Store_id").AsInteger(), 2);
+    o.PayMode(1);
+    EXPECT_TRUE(g.P2.Visible);
+    EXPECT_GT(g.P2.Height, 0);
+    EXPECT_EQ(g.xPay_mode.Text(), "Cheque");
+}
+
+// The openers of the other subsystems: a receipt for what a sales invoice still owes, the
+// receipt or outlay of a given number, a new outlay for a purchase invoice that keeps a
+// change in progress; each after the screen's Open right.
+TEST_P(Vouchers, OpenersStartOrPositionTheScreens) {
+    Ui().Run([] { OpenCustPayForInvoice(3, 12, 7, Currency::FromInt64(1000)); });
+    auto* receipt = dynamic_cast<TCustPay*>(tallyra::testing::ShownForm(Module(), "CustPay"));
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(receipt->db1.FieldByName("Cust_id").AsInteger(), 3);
+    EXPECT_EQ(receipt->db1.FieldByName("Source_type").AsInteger(), 7);
+    EXPECT_EQ(receipt->xAmount.Text(), "1000");
+    Ui().Click(receipt->btnSave);
+    EXPECT_EQ(TVoucherDriver::TakeLastMessageOf(Ui()), "");
+    EXPECT_EQ(Paid(7, 12), "1000");  // settled in full
+
+    Ui().Run([] { OpenCustPayVoucher(7); });
+    EXPECT_EQ(TVoucherDriver::TakeLastMessageOf(Ui()), "Specified voucher not found.");
+    EXPECT_EQ(receipt->CurrentNumber(), 1);
+
+    Db().Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, Pay_mode, Source_id, "
+        "Source_type) Values (6, 40000, 20240301, 3, 0, 0, 1, 12, 5)");
+    Ui().Run([] { OpenVendorOutlayVoucher(40000); });
+    auto* outlay = dynamic_cast<TVendorOutlay*>(tallyra::testing::ShownForm(Module(), "VendorOutlay"));
+    ASSERT_NE(outlay, nullptr);
+    EXPECT_EQ(outlay->xTrans_id.Text(), "40000");
+    EXPECT_TRUE(outlay->P2.Visible);
+
+    // Browsing: a new outlay with the five values. Changing one: the change stays.
+    Ui().Run([] { OpenVendorOutlayForInvoice(4, 15, 10, 2, Currency::FromInt64(600)); });
+    EXPECT_EQ(outlay->db1.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(outlay->db1.FieldByName("Vendor_id").AsInteger(), 4);
+    EXPECT_EQ(outlay->db1.FieldByName("Source_id").AsInteger(), 15);
+    EXPECT_EQ(outlay->db1.FieldByName("Source_type").AsInteger(), 5);
+    EXPECT_EQ(outlay->db1.FieldByName("Source_Store_id").AsInteger(), 2);
+    EXPECT_EQ(outlay->xAmount.Text(), "600");
+    TVoucherDriver o(Ui(), *outlay);
+    o.Type(outlay->xRemarks, "in progress");
+    Ui().Run([] { OpenVendorOutlayForInvoice(3, 12, 5, 1, Currency::FromInt64(1)); });
+    EXPECT_EQ(o.TakeMessage(), "Save or cancel the open voucher first.");
+    EXPECT_EQ(outlay->db1.FieldByName("Source_id").AsInteger(), 15);
+    Ui().Click(outlay->btnSave);
+    EXPECT_EQ(o.TakeMessage(), "");
+    EXPECT_EQ(outlay->CurrentNumber(), 40001);
+    EXPECT_EQ(Paid(5, 15), "600");
+
+    // Without the Open right nothing opens.
+    Ui().CloseForm(*outlay);
+    Session().LoginStaff({{"Vendor_Outlay", false, true, true, true}});
+    Ui().Run([] { OpenVendorOutlayForInvoice(4, 15, 5, 2, Currency::FromInt64(1)); });
+    EXPECT_EQ(o.TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(tallyra::testing::ShownForm(Module(), "VendorOutlay"), nullptr);
+    tallyra::testing::ExpectVouchersSound(Db());
+}
+
+// Go to: the voucher's number, the party's code or name (typed texts bound, "*" any run of
+// characters), the date; a miss says so and stays.
+TEST_P(Vouchers, GotoFindsByNumberPartyAndDate) {
+    TVoucherDriver v = Screen<TCustAdjust>();
+    TVoucherForm& f = v.Form();
+    ASSERT_EQ(v.Save(20240310, 3, 12, "1/0", 0, "a"), 1);
+    ASSERT_EQ(v.Save(20240311, 4, 14, "2/0", 0, "b"), 2);
+    ASSERT_EQ(v.Save(20240312, 3, 15, "3/0", 0, "c"), 3);
+    const auto& items = f.Member().Goto;
+    ASSERT_EQ(items.size(), 4u);
+    struct Case {
+        size_t item;
+        const char* text;
+        int32_t expected;  // the voucher shown after the search
+        const char* message;
+    };
+    for (const Case& c : {Case{0, "2", 2, ""}, Case{0, "x", 2, "Specified voucher not found."},
+                          Case{1, "c*4", 2, ""}, Case{1, "C3", 1, ""}, Case{2, "hu", 2, ""},
+                          Case{2, "'", 2, "Specified voucher not found."}, Case{2, "s*i", 1, ""}}) {
+        SCOPED_TRACE(c.text);
+        Ui().Run([&] { f.GotoText(items[c.item], c.text); });
+        EXPECT_EQ(v.TakeMessage(), c.message);
+        EXPECT_EQ(f.CurrentNumber(), c.expected);
+    }
+    Ui().Run([&] { f.GotoDate(20240312); });
+    EXPECT_EQ(f.CurrentNumber(), 3);
+}
