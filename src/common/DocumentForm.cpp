@@ -679,6 +679,9 @@ void TDocumentForm::OpenOn(int32_t number) {
     if (!db1.Active()) return;
     FinishEdits();
     if (db1.State() == TDataSetState::dsInsert && !db1.Modified()) db1.Cancel();
+    // A document saved since the list was read (another screen's, another user's) is in it
+    // once the list is read again.
+    if (IndexOfNumber(number) < 0 && !Editing(db1)) LoadKeys();
     // Not found: the list stays on its first document.
     if (!LocateRecord(number) && !Editing(db1) && index_ < 0 && DocumentCount() > 0) ShowDocument(0);
 }

@@ -266,7 +266,8 @@ public:
 
     // Moves to the document of that number as an opener does (after the form was made on a
     // new document): a new document nobody has typed into is dropped, one being edited is
-    // saved first; not found, the not-found text and the list's first document.
+    // saved first, the list is read again when it lacks the number; not found, the
+    // not-found text and the list's first document.
     void OpenOn(int32_t number);
 
     // The toolbars' actions (the buttons call these; so may a member's own buttons).

@@ -126,6 +126,7 @@ public:
     TVoucherDriver(ui::TUiTester& ui, TVoucherForm& form) : ui_(ui), f_(form) {}
 
     TVoucherForm& Form() { return f_; }
+    ui::TUiTester& Ui() { return ui_; }
     void Type(ui::TUniCustomEdit& edit, const std::string& text) {
         ui_.SetText(edit, text);
         ui_.Change(edit);
@@ -156,6 +157,10 @@ public:
                  const std::string& remarks = "") {
         if (f_.db1.State() != TDataSetState::dsInsert) ui_.Click(f_.btnAdd);
         Fill(date, party, invoice, amount, payMode, remarks);
+        return Post();
+    }
+    // Save clicked: the voucher's number, 0 when the save was refused.
+    int32_t Post() {
         ui_.Click(f_.btnSave);
         return f_.db1.State() == TDataSetState::dsBrowse ? f_.CurrentNumber() : 0;
     }

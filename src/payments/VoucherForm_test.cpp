@@ -410,7 +410,8 @@ TEST_P(Vouchers, PickersFillTheVoucherAfterOk) {
     TVoucherDriver o = Screen<TVendorOutlay>();
     TVoucherForm& g = o.Form();
     EXPECT_FALSE(g.P2.Visible);  // cash: no cheque panel
-    Db().Execute("Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (9, 'V9', 'ن', 'New')");
+    Db().Execute(
+        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (9, 'V9', 'ن', 'New')");
     Ui().Click(g.btnParty);
     o.Choose("FormSelectVendor", "Vendor_id", 9);
     EXPECT_EQ(g.lblPartyName.Caption(), "New");
@@ -495,9 +496,9 @@ TEST_P(Vouchers, GotoFindsByNumberPartyAndDate) {
         int32_t expected;  // the voucher shown after the search
         const char* message;
     };
-    for (const Case& c : {Case{0, "2", 2, ""}, Case{0, "x", 2, "Specified voucher not found."},
-                          Case{1, "c*4", 2, ""}, Case{1, "C3", 1, ""}, Case{2, "hu", 2, ""},
-                          Case{2, "'", 2, "Specified voucher not found."}, Case{2, "s*i", 1, ""}}) {
+    for (const Case& c : {Case{0, "2", 2, ""}, Case{0, "x", 2, "Specified voucher not found."}, Case{1, "c*4", 2, ""},
+                          Case{1, "C3", 1, ""}, Case{2, "hu", 2, ""}, Case{2, "'", 2, "Specified voucher not found."},
+                          Case{2, "s*i", 1, ""}}) {
         SCOPED_TRACE(c.text);
         Ui().Run([&] { f.GotoText(items[c.item], c.text); });
         EXPECT_EQ(v.TakeMessage(), c.message);
