@@ -120,6 +120,15 @@ inline void ExpectVouchersSound(db::Connection& db) {
     EXPECT_TRUE(invoices.empty()) << "invoice " << (invoices.empty() ? "" : invoices.front());
 }
 
+// Chooses the row of that key in the shown picker and presses Enter.
+inline void ChooseInPicker(ui::TUiTester& ui, const std::string& pickerName, const std::string& keyField,
+                           const Variant& key) {
+    auto* picker = dynamic_cast<TListPickerForm*>(ShownForm(ui.SessionAs<TUniMainModule>(), pickerName));
+    ASSERT_NE(picker, nullptr) << pickerName;
+    ASSERT_GE(picker->List.Locate(keyField, key), 0) << pickerName << " " << key.AsString();
+    ui.Key(*picker, "Enter");
+}
+
 // A voucher screen driven as the user drives it.
 class TVoucherDriver {
 public:
@@ -184,22 +193,19 @@ public:
         }
         if (!remarks.empty()) Type(f_.xRemarks, remarks);
     }
-    // Chooses the row of that key in the shown picker and presses Enter.
     void Choose(const std::string& pickerName, const std::string& keyField, const Variant& key) {
-        auto* picker = dynamic_cast<TListPickerForm*>(ShownForm(ui_.SessionAs<TUniMainModule>(), pickerName));
-        std::string shown;
-        for (auto* f : ui_.SessionAs<TUniMainModule>().ShownForms()) shown += f->Name() + " ";
-        for (auto& d : ui_.Dialogs()) shown += "[" + d.Text + "] ";
-        ASSERT_NE(picker, nullptr) << pickerName << " shown: " << shown;
-        ASSERT_GE(picker->List.Locate(keyField, key), 0) << pickerName << " " << key.AsString();
-        ui_.Key(*picker, "Enter");
+        ChooseInPicker(ui_, pickerName, keyField, key);
     }
     // The last message shown ("" for none); every open box answered with its first button.
     std::string TakeMessage() { return TakeLastMessageOf(ui_); }
     static std::string TakeLastMessageOf(ui::TUiTester& ui) {
         auto dialogs = ui.Dialogs();
         std::string text = dialogs.empty() ? "" : dialogs.back().Text;
-        while (!ui.Dialogs().empty()) ui.Answer(ui.Dialogs().back().Buttons.front());
+        // A box under a picker waits for the picker to close.
+        while (!ui.Dialogs().empty() && ui.Answer(ui.Dialogs().back().Buttons.front()) &&
+               ui.Dialogs().size() < dialogs.size()) {
+            dialogs = ui.Dialogs();
+        }
         return text;
     }
     // Delete, answered Yes.
