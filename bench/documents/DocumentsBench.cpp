@@ -11,17 +11,15 @@
 //     build/bench/documents/bench_documents                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/documents/bench_documents
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Percentiles.h"
+#include "../Samples.h"
 #include "masterdata/DocumentProbe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
@@ -104,26 +102,9 @@ struct Session : bench::BenchSession {
     }
 };
 
-using Clock = std::chrono::steady_clock;
-
-// Median, p95 and mean of the samples, in milliseconds.
-void Report(benchmark::State& state, std::vector<double> ms, const std::string& prefix = "") {
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double v : ms) sum += v;
-    state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
-    state.counters[prefix + "p95_ms"] = bench::P95(ms);
-    state.counters[prefix + "mean_ms"] = sum / double(ms.size());
-}
-
-template <class F>
-double Timed(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-size_t HeapBytes() { return mallinfo2().uordblks; }
+using bench::HeapBytes;
+using bench::ReportSamples;
+using bench::TimedMs;
 
 // One line of the last document edited (its quantity between 1 and 2) and saved, each save
 // one sample; beside it the same changes by hand.
@@ -140,7 +121,7 @@ void BM_LineSave(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
             s.tester.EditCell(f.G, 4, qtyColumn, i % 2 ? "1" : "2");
-            screen.push_back(Timed([&] { s.tester.Click(f.btnSave2); }));
+            screen.push_back(TimedMs([&] { s.tester.Click(f.btnSave2); }));
             if (!s.tester.Dialogs().empty()) return state.SkipWithError(s.tester.Dialogs().back().Text.c_str());
         }
         // The same rows by hand: line, stock, ledger month, sum, header, commit.
@@ -149,7 +130,7 @@ void BM_LineSave(benchmark::State& state) {
         const std::string item = f.db2.FieldByName("Item_id").AsString();
         for (int i = 0; i < kSamples; ++i) {
             const int qty = i % 2 ? 1 : 2, delta = i % 2 ? -1 : 1;
-            raw.push_back(Timed([&] {
+            raw.push_back(TimedMs([&] {
                 db::TransactionGuard unit(db);
                 db.Execute(
                     "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 1 And Trans_ID = ?",
@@ -177,8 +158,8 @@ void BM_LineSave(benchmark::State& state) {
             }));
         }
     }
-    Report(state, screen);
-    Report(state, raw, "raw_");
+    ReportSamples(state, screen);
+    ReportSamples(state, raw, "raw_");
     state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
 }
 
@@ -193,16 +174,16 @@ void BM_OpenAndNext(benchmark::State& state) {
     for (auto _ : state) {
         const size_t before = HeapBytes();
         testing::TDocumentProbe* f = nullptr;
-        open.push_back(Timed([&] { f = &s.Open(); }));
+        open.push_back(TimedMs([&] { f = &s.Open(); }));
         held = HeapBytes() - before;
         if (f->DocumentCount() != kDocuments) return state.SkipWithError("the list is not the store's documents");
         s.tester.Click(f->btnCancel);
         s.tester.Click(f->btnFirst);
-        for (int i = 0; i < kSamples; ++i) next.push_back(Timed([&] { s.tester.Click(f->btnNext); }));
+        for (int i = 0; i < kSamples; ++i) next.push_back(TimedMs([&] { s.tester.Click(f->btnNext); }));
         s.tester.CloseForm(*f);
     }
-    Report(state, open, "open_");
-    Report(state, next, "next_");
+    ReportSamples(state, open, "open_");
+    ReportSamples(state, next, "next_");
     state.counters["heap_kib"] = double(held) / 1024;
 }
 

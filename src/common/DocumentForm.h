@@ -87,6 +87,13 @@
 // current header only and db2 its lines, read by the full key, so that opening a store of
 // twenty thousand documents stays quick and small.
 //
+// The keyed list
+// --------------
+// A member with KeyedList (the money vouchers: hundreds of thousands of one type) holds no
+// list at all: First, Last, Next, Prior, Go-to and the moves after a save, a cancel or a
+// delete each read the one key they need by the document's number, so that opening the
+// screen costs the same on ten documents as on two hundred thousand.
+//
 // Documents without lines
 // -----------------------
 // A member whose header is the whole document (a money voucher: HeaderOnly, no line
@@ -220,6 +227,9 @@ struct TDocumentMember {
     bool AddNeedsLines = false;      // Add only while the list is empty or the document has lines
     bool AsksOnlyWithLines = false;  // a line-less header is deleted without the question
     bool HeaderOnly = false;         // the header is the whole document (see the top)
+    // The list is not held: its moves read one key each (see "The keyed list" at the top).
+    // For a list of one type ordered by its number.
+    bool KeyedList = false;
 };
 
 // A field-change handler that sets a linked field does not run again for it:
@@ -294,8 +304,9 @@ public:
     void GotoDate(int32_t yyyymmdd);
 
     // The form's state.
-    int DocumentCount() const { return int(keys_.size() / member_.HeaderKey.size()); }
-    int DocumentIndex() const { return index_; }  // -1 on none or a new header
+    // The documents of the form's list (counted by the database for a keyed list).
+    int DocumentCount() const;
+    int DocumentIndex() const { return index_; }  // -1 on none or a new header (0 on a keyed list)
     bool NewHeaderFlag() const { return newHeader_; }
     bool TotalsFlag() const { return totals_; }
     bool HasHeader() const;  // a saved header is current
@@ -442,6 +453,12 @@ private:
     void AdaptGrid();
     void BuildGotoMenu();
     void LoadKeys();
+    int ListedCount() const { return int(keys_.size() / member_.HeaderKey.size()); }
+    // The keyed list (member_.KeyedList): keys_ holds the current document's key alone.
+    enum class TListMove { First, Last, After, Before, Number };
+    std::optional<TKey> ListedKey(TListMove move, int32_t number = 0) const;
+    void ShowListed(const TKey& key);
+    bool AnyListed() const;  // the list holds a document
     void ShowDocument(int index);
     void ShowCurrent();
     void ReadHeader(const TKey& key);
@@ -454,8 +471,10 @@ private:
     TKey KeyOfHeader(bool stored);
     int FindKey(const TKey& key) const;
     int IndexOfNumber(int32_t number) const;  // -1 when not in the list
+    size_t NumberIndex() const;               // where the number is among the key's columns
     TKey KeyAt(int index) const;
     std::string ListSql(db::Params& values) const;
+    std::string ListFromWhere(db::Params& values) const;  // " From T Where ..." of the list
     std::string HeaderSql() const;
     std::string LineSql(const TDocChildList* extra) const;
 
@@ -490,7 +509,7 @@ private:
 
     TDocumentMember member_;
     std::unique_ptr<TRowSource> src1_, src2_, src3_;
-    std::vector<int32_t> keys_;  // the list's keys, one after the other
+    std::vector<int32_t> keys_;  // the list's keys, one after the other (a keyed list: the current one)
     int index_ = -1;
     bool newHeader_ = false;
     bool totals_ = false;

@@ -64,6 +64,7 @@ TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
     m.PostedFx = 15;
     m.ConfirmDeleteFx = 13;
     m.HeaderOnly = true;
+    m.KeyedList = true;
     m.DropEmptyOnClose = false;
     m.Goto = {
         {TDocGotoKind::Number, "رقم السند", "Voucher no.", 112},

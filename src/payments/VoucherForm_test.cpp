@@ -336,7 +336,9 @@ TEST_P(Vouchers, ADeletedVoucherLeavesTheListWithoutTheSetting) {
     ASSERT_EQ(v.Save(20240315, 3, 12, "10"), 1);
     ASSERT_EQ(v.Save(20240316, 3, 12, "20"), 2);
     EXPECT_EQ(v.Delete(), "");
-    EXPECT_EQ(v.Form().DocumentCount(), 1);
+    int listed = 0;
+    Ui().Run([&] { listed = v.Form().DocumentCount(); });
+    EXPECT_EQ(listed, 1);
     EXPECT_EQ(v.Form().CurrentNumber(), 1);
     EXPECT_FALSE(v.Form().Status.Visible);
     EXPECT_EQ(v.Delete(), "");
