@@ -28,6 +28,13 @@
 // The openers test the screen's Open right themselves (the refusal is told and the
 // action ends); a screen already open keeps a voucher being changed and asks the user to
 // save or cancel it first. Conditions are SQL with "?" and their values.
+//
+// A document that writes its own voucher (the sales invoice's receipt, the purchase
+// invoice's payment) posts it in its own unit of work with the ledger engine, as the voucher
+// screens do (VoucherPostings.h), and takes the locks in their order: the cash box first
+// (TCashLedger::LockCashBox), then the invoice's row, then the voucher's; the ledger
+// engine's postings lock the party's account last. Two units that lock in another order
+// can deadlock on PostgreSQL.
 #include "payments/Cust_Pay.h"
 #include "payments/Edit_Invoice_Detail.h"
 #include "payments/Rep414_OutlayReceipt.h"
@@ -35,3 +42,4 @@
 #include "payments/Select_Bank.h"
 #include "payments/Select_Vendor_Invoice.h"
 #include "payments/Vendor_Outlay.h"
+#include "payments/VoucherPostings.h"

@@ -3,9 +3,10 @@
 // one frame. A voucher is one Vouchers row without lines, so the frame is a member of the
 // document form (common/DocumentForm.h) in its header-only mode, which gives the toolbar
 // and its states, the "Deleted transaction" band, the list (deleted vouchers too with
-// Show_Del_Document), Go-to by number, party code, party name and date, numbering under
-// the lock, every save and delete one unit of work, and the close rule. A screen is a
-// description of its voucher type:
+// Show_Del_Document) read one key at a time (a keyed list: a type of two hundred thousand
+// vouchers opens at once), Go-to by number, party code, party name and date, numbering
+// under the lock, every save and delete one unit of work, and the close rule. A screen is
+// a description of its voucher type:
 //
 //     TCustPay::TCustPay(TUniMainModule& m)
 //         : TVoucherForm(m, {.FormName = "CustPay", .ScreenKey = "Cust_Pay",
@@ -27,8 +28,11 @@
 //  - Pickers (party, date, invoice, bank): a deleted or posted voucher refused, then the
 //    Edit right; the value is written after OK. Space in the party's number box and in the
 //    invoice box opens their picker.
-//  - Every unit takes the cash box's lock first, as the ledger engine's postings do, so
-//    that a voucher's row and the ledgers are always locked in one order.
+//  - Every unit takes the cash box's lock first, as the ledger engine's postings do, then
+//    the rows of the invoices it settled and settles, then the voucher's row, so that two
+//    units always lock in one order.
+//  - The Add right for a new voucher, the Edit right for a stored one (its creator, still on
+//    it, excepted) and for the pickers, the Delete right for the delete.
 #include <cstdint>
 #include <functional>
 #include <memory>
