@@ -509,3 +509,18 @@ TEST_P(Vouchers, GotoFindsByNumberPartyAndDate) {
     Ui().Run([&] { f.GotoDate(20240312); });
     EXPECT_EQ(f.CurrentNumber(), 3);
 }
+
+// Voucher and invoice numbers are 32-bit, their boxes as wide as their columns.
+TEST_P(Vouchers, NumbersGoPastSixteenBits) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id, Net_cost, Amount) "
+        "Values (1, 7, 70000, 20240110, 3, -1, 100, 0)");
+    Db().Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Credits, Debits, Pay_mode, Source_id, "
+        "Deleted, Posted) Values (0, 40000, 20240101, 3, 0, 0, 1, 70000, 0, 0)");
+    TVoucherDriver v = Screen<TCustPay>();
+    EXPECT_GE(v.Form().xSource_id.MaxLength, 10);
+    EXPECT_EQ(v.Save(20240315, 3, 70000, "100"), 40001) << v.TakeMessage();
+    EXPECT_EQ(Paid(7, 70000), "100");
+    tallyra::testing::ExpectVouchersSound(Db());
+}
