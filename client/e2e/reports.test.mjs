@@ -1,8 +1,8 @@
 // The report catalogue, a criteria report and the bank card, from the main menu on the
 // seeded database, in both languages: Reports opens the catalogue with only the reports
 // that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
-// it, the current stock prints from its criteria form, and Accounting → Banks → Print
-// shows the bank card as a PDF.
+// it (the area tree's prints the tree), the current stock prints from its criteria form,
+// and Accounting → Banks → Print shows the bank card as a PDF.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -19,20 +19,22 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, bank, title, stock, stockTitle, item } of [
+for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
     tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
-      "تقارير المستخدم", "الايراد اليومى للمستخدم"],
-    bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع", stockTitle: "المخزن الرئيسي",
-    item: "ملح" },
+      "المبيعات", "قوائم السائقين", "المدن والمناطق", "مندوبين المبيعات", "تقارير المستخدم",
+      "الايراد اليومى للمستخدم"],
+    areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
+    stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "User Reports",
-      "User Daily Funds Income"],
-    bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store", item: "Salt" },
+    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "Sales", "Drivers' list",
+      "Areas", "Commissary list", "User Reports", "User Daily Funds Income"],
+    areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
+    item: "Salt" },
 ]) {
   const [group, leaf] = tree.slice(-2);
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
-    await withStaff(ini, async (page) => {
+    await withStaff(ini, async (page, server) => {
       await page.click(button("btnoperation"));
       await page.click(row("mReports"));
       await page.locator(named("RepGenric")).waitFor();
@@ -52,6 +54,13 @@ for (const { language, ini, dir, tree, bank, title, stock, stockTitle, item } of
       await page.keyboard.press("Escape");
       await page.locator(named("RepGenric")).waitFor({ state: "detached" });
       assert.equal(await page.locator(named("MessageDlg")).count(), 0);
+
+      // A list prints at once from its leaf: the area tree.
+      if (!(await page.locator(row("mReports")).isVisible())) await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.click(`${named("tv1")} .t-node:has-text("${areas}")`);
+      const text = await shownPdfText(page, server);
+      assert.ok(text.includes("الرياض"), text);
     });
   });
 

@@ -141,7 +141,7 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
         condition = item.HeaderPartyColumn + " In (Select " + item.PartyKey + " From " + item.PartyTable + " Where " +
                     FoldSearchSql(item.Column) + " Like " + FoldSearchSql("?") + " Escape '\\')";
     }
-    const std::optional<int32_t> number = FirstNumberWhere(condition, {PrefixLikePattern(text)});
+    const std::optional<int32_t> number = FirstNumberWhere(condition, {StarPattern(TrimCopy(text) + "*")});
     LocateRecord(number.value_or(0));
 }
 

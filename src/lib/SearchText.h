@@ -12,10 +12,21 @@
 //     std::string where = SearchPrefixCondition(engine, "Name_a", typed, values);
 //     std::string order = SearchOrderExpression(engine, "Name_a");
 //
+// A search that matches inside the text (the custody pickers: any part of a name, over
+// one or several columns joined by Or) uses SearchContainsCondition; it cannot use an
+// index, so it serves lists of thousands, not hundreds of thousands:
+//
+//     std::string where = SearchContainsCondition(engine, "Name_e", typed, values);
+//
+// A typed pattern whose only wildcard is "*" (a go-to or find prompt) becomes a bound
+// LIKE pattern with StarPattern and SearchLikeCondition: "Ah*" finds names beginning with
+// "ah", while "%" and "_" are searched as typed.
+//
 // Text compared for equality or uniqueness (names, codes, barcodes) uses lower() alone:
 // SameKeyCondition.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/Connection.h"
 
@@ -39,12 +50,26 @@ std::string SearchOrderExpression(db::EngineType engine, std::string_view column
 std::string SearchPrefixCondition(db::EngineType engine, std::string_view column, std::string_view text,
                                   db::Params& values);
 
-// The LIKE pattern of a typed search text: "*" stands for any run of characters and the
-// text may go on; "%", "_" and the escape character "\" are searched as typed.
-std::string PrefixLikePattern(std::string_view text);
-// "fold(column) Like fold(?) Escape '\'" with the pattern of the text appended to values:
-// the rows whose folded column matches the text as PrefixLikePattern reads it.
-std::string SearchLikeCondition(std::string_view column, std::string_view text, db::Params& values);
+// "(fold(column) Like fold(?) Escape '\')" with "%" + the text + "%" appended to Values:
+// the rows whose folded column holds the folded text anywhere, "%", "_" and "\" searched
+// as typed. A blank text gives "" and adds none.
+std::string SearchContainsCondition(db::EngineType engine, std::string_view column, std::string_view text,
+                                    db::Params& values);
+
+// The same over several columns: a row matches when any of them holds the text. The
+// columns are folded as one text, joined by a tab (which a search box does not hold), so a
+// list is folded once per row rather than once per column.
+std::string SearchContainsAnyCondition(db::EngineType engine, const std::vector<std::string>& columns,
+                                       std::string_view text, db::Params& values);
+
+// The text as a LIKE pattern that matches only itself: "\", "%" and "_" escaped with "\".
+std::string LikeLiteral(std::string_view text);
+// A typed pattern whose only wildcard is "*" (any run of characters, none included) as a
+// LIKE pattern: every other character literal.
+std::string StarPattern(std::string_view typed);
+// "fold(column) Like fold(?) Escape '\'" with the pattern (from LikeLiteral or
+// StarPattern) appended to Values.
+std::string SearchLikeCondition(std::string_view column, std::string pattern, db::Params& values);
 
 // "lower(column) = lower(?)" with the value appended: equality without regard to case.
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values);

@@ -48,4 +48,44 @@ TEST_P(SearchTextSql, SqlFoldingMatchesAndPrefixesAreRanges) {
     EXPECT_TRUE(none.empty());
 }
 
+// Inside a name, and by a pattern whose only wildcard is "*": quotes, "%", "_" and "\\"
+// are searched as typed, the letter forms folded.
+TEST_P(SearchTextSql, ContainsAndStarPatternsKeepTypedCharacters) {
+    Conn().ExecuteDirect("CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(100))");
+    const std::vector<std::string> names{"أحمد علي", "Ali O'Hara", "50% off", "a_b", "axb", "C:\\temp", "إبراهيم"};
+    for (size_t i = 0; i < names.size(); ++i)
+        Conn().Execute("INSERT INTO names (id, name) VALUES (?, ?)", {int(i + 1), names[i]});
+    auto count = [&](const std::string& where, const db::Params& values) {
+        return Conn().Scalar("SELECT COUNT(*) FROM names WHERE " + where, values).AsInt();
+    };
+    struct Case {
+        const char* typed;
+        int contains, star;  // matches inside a name; matches of the typed text as a pattern
+    };
+    // "*" is a wildcard of the pattern only; inside a name it is a character like any other.
+    for (const Case& c :
+         {Case{"حمد", 1, 0}, Case{"احمد*", 0, 1}, Case{"ali", 1, 0}, Case{"Ali*", 0, 1}, Case{"o'h", 1, 0},
+          Case{"*o'h*", 0, 1}, Case{"%", 1, 0}, Case{"50%*", 0, 1}, Case{"_", 1, 0}, Case{"a_b", 1, 1},
+          Case{"a*b", 0, 2}, Case{"\\", 1, 0}, Case{"c:\\*", 0, 1}, Case{"ابراه", 1, 0}, Case{"ibrahim", 0, 0}}) {
+        SCOPED_TRACE(c.typed);
+        db::Params values;
+        EXPECT_EQ(count(SearchContainsCondition(Conn().Engine(), "name", c.typed, values), values), c.contains);
+        db::Params starValues;
+        EXPECT_EQ(count(SearchLikeCondition("name", StarPattern(c.typed), starValues), starValues), c.star);
+    }
+    db::Params none;
+    EXPECT_EQ(SearchContainsCondition(Conn().Engine(), "name", "", none), "");
+    EXPECT_TRUE(none.empty());
+
+    // Over two columns, a null one included: either holds the text, never the two together.
+    Conn().ExecuteDirect("CREATE TABLE people (id INTEGER PRIMARY KEY, a VARCHAR(50), b VARCHAR(50))");
+    Conn().Execute("INSERT INTO people VALUES (1, 'أحمد', 'Ahmad'), (2, NULL, 'Omar'), (3, 'سالم', NULL)");
+    for (const Case& c : {Case{"احمد", 1, 0}, Case{"mar", 1, 0}, Case{"سال", 1, 0}, Case{"دAh", 0, 0}}) {
+        SCOPED_TRACE(c.typed);
+        db::Params values;
+        std::string where = SearchContainsAnyCondition(Conn().Engine(), {"a", "b"}, c.typed, values);
+        EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM people WHERE " + where, values).AsInt(), c.contains);
+    }
+}
+
 TALLYRA_DB_ENGINES(SearchTextSql);

@@ -277,8 +277,9 @@ TEST_P(MasterListsTest, InUseListsCoverTheSchema) {
         {units, "Unit_id", {}},
         // The ledger months and the items' usual vendor go with the vendor.
         {&Open<TVendorEdit>(), "Vendor_id", {"Vendors_ledger", "Items"}},
-        // The ledger months go with the customer.
-        {customers, "Cust_id", {"Cust_ledger"}},
+        // The ledger months go with the customer; the custody vouchers and the custodian
+        // ledger name employees in their Cust_id.
+        {customers, "Cust_id", {"Cust_ledger", "CVouchers", "cCust_ledger"}},
     };
     for (const Reviewed& r : reviewed) {
         const TMasterListMember& m = r.form->Member();

@@ -52,7 +52,8 @@ std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print) {
         db::TransactionGuard unit(conn, db::TxMode::Read);
         for (const TPrintDataSet& set : print.DataSets) {
             current = &set;
-            data.Add(set.Name, conn.Query(set.Sql, set.Params));
+            db::RecordSet rows = conn.Query(set.Sql, set.Params);
+            data.Add(set.Name, set.Shape ? set.Shape(std::move(rows)) : std::move(rows));
         }
         unit.Commit();
     } catch (const SilentAbort&) {

@@ -23,10 +23,12 @@
 //     "Open"), a refusal returns false and shows nothing. Shown: CheckOpenPermission, a
 //     refusal says "You do not have permission to do this task" and ends the action with
 //     the silent abort.
-//  2. A key of 0 or less names no document: "No records." and false.
+//  2. A key of 0 or less names no document: "No records." and false. A list that prints
+//     a whole table has no keys.
 //  3. The datasets, each SQL with its values bound, all in one read unit: every dataset
 //     sees the same committed state, so the lines printed are those of the header printed
-//     even while another session rewrites the document. A query the database refuses
+//     even while another session rewrites the document. A dataset's Shape, if any,
+//     then makes the rows that print from those read. A query the database refuses
 //     shows its message, a line break and the SQL, and the print ends there. A header
 //     (the first dataset) without a row: "No records." (or the print's own NotFound) and
 //     no PDF, never an empty document that looks real (a criteria report or a day's cash
@@ -90,6 +92,9 @@ struct TPrintDataSet {
     std::string Name{};
     std::string Sql{};
     db::Params Params{};
+    // Rows the SQL cannot give as they print (a tree in its order with each row's depth),
+    // made from the rows read, within the read unit. None: the rows as read.
+    std::function<db::RecordSet(db::RecordSet)> Shape{};
 };
 
 // What a print read: each dataset's rows under its name, the header first, each as the

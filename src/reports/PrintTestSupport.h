@@ -15,7 +15,8 @@
 //     TALLYRA_DB_ENGINES(SalesInvoicePrint);
 //
 // RunPrint runs the routine as a click's handler does: a refusal's message and the silent
-// abort end it, and the message comes back in run.message (every box answered). The PDF
+// abort end it, and the message comes back in run.message (every box answered); ClickPrint
+// clicks a screen's print button instead. The PDF
 // comes back as its file and its text (pdftotext without bidi marks: Arabic in logical
 // order, numbers and dates as written). PreparePrint gives the page model instead, for a
 // golden file. The print's description is made inside the session's event, so its SQL
@@ -91,6 +92,22 @@ protected:
         });
         run.message = TakeMessage();
         if (run.printed && run.pdf != before)
+            ReadBack(run);
+        else
+            run.pdf.clear();
+        return run;
+    }
+
+    // A screen's print button clicked as the user clicks it; printed when a PDF was shown.
+    TPrintRun ClickPrint(ui::TUniControl& button) {
+        TPrintRun run;
+        std::filesystem::path before;
+        Ui().Run([&] { before = DataFrTools().LastFile(); });
+        Ui().Click(button);
+        Ui().Run([&] { run.pdf = DataFrTools().LastFile(); });
+        run.message = TakeMessage();
+        run.printed = run.pdf != before;
+        if (run.printed)
             ReadBack(run);
         else
             run.pdf.clear();

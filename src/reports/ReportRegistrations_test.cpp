@@ -89,9 +89,7 @@ const TScreenRow kScreens[] = {
 
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
-    "Rep400_AreaTree",
     "Rep404_Additions_Outlay",
-    "Rep405_CommList",
     "Rep407_ItemsLedger",
     "Rep408_ItemTrans",
     "Rep411_ItemsTrans",
@@ -102,7 +100,6 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep424_VendorsLedger",
     "Rep425_VendorsBalance",
     "Rep426_VendorsVouchers",
-    "Rep427_DriversList",
     "Rep428_CustomersList",
     "Rep429_SalesOffers",
     "Rep431_CustomersLedger",
@@ -179,11 +176,11 @@ const std::pair<const char*, const char*> kEntries[] = {
 
 // Catalogue keys no unit registers an entry for yet.
 const std::set<std::string> kEntriesNotYetRegistered = {
-    "PrintRep400", "PrintRep404", "PrintRep405", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep417",
-    "PrintRep419", "PrintRep423", "PrintRep424", "PrintRep425", "PrintRep426", "PrintRep427", "PrintRep428",
-    "PrintRep429", "PrintRep430", "PrintRep431", "PrintRep432", "PrintRep433", "PrintRep434", "PrintRep435",
-    "PrintRep436", "PrintRep444", "PrintRep445", "PrintRep446", "PrintRep447", "PrintRep453", "PrintRep454",
-    "PrintRep455", "PrintRep456", "PrintRep457", "PrintRep459", "PrintRep470", "PrintRep472",
+    "PrintRep404", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep417", "PrintRep419", "PrintRep423",
+    "PrintRep424", "PrintRep425", "PrintRep426", "PrintRep428", "PrintRep429", "PrintRep430", "PrintRep431",
+    "PrintRep432", "PrintRep433", "PrintRep434", "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep445",
+    "PrintRep446", "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep455", "PrintRep456", "PrintRep457",
+    "PrintRep459", "PrintRep470", "PrintRep472",
 };
 
 std::vector<const TScreen_List*> Registered(std::string_view key) {

@@ -46,7 +46,7 @@ private:
     struct CObject {
         const ReportObject* o;
         TextTemplate text;
-        std::optional<Expression> visible;
+        std::optional<Expression> visible, indent;
     };
     struct CBand {
         const Band* b;
@@ -128,8 +128,9 @@ bool BandEngine::Compile(const ReportPage& page) {
         if (!b.condition.empty()) cb->condition = Expression::Parse(b.condition);
         if (!b.visibleIf.empty()) cb->visible = Expression::Parse(b.visibleIf);
         for (const ReportObject& o : b.objects) {
-            CObject co{&o, TextTemplate::Parse(o.text), std::nullopt};
+            CObject co{&o, TextTemplate::Parse(o.text), std::nullopt, std::nullopt};
             if (!o.visibleIf.empty()) co.visible = Expression::Parse(o.visibleIf);
+            if (!o.indent.empty()) co.indent = Expression::Parse(o.indent);
             usesTotalPages_ |= co.text.UsesTotalPages();
             cb->grows |= o.grow || o.kind == ObjectKind::Barcode;
             cb->objects.push_back(std::move(co));
@@ -190,6 +191,7 @@ bool BandEngine::Compile(const ReportPage& page) {
         for (const CObject& co : up->objects) {
             for (const Expression* e : co.text.Expressions()) AddAggregates(*up, *e);
             if (co.visible) AddAggregates(*up, *co.visible);
+            if (co.indent) AddAggregates(*up, *co.indent);
         }
     }
     return true;
@@ -454,6 +456,13 @@ void BandEngine::RenderObject(const CObject& co, double top, double left, std::v
     b.name = o.name;
     b.bounds = {o.bounds.left + left + setup_->marginLeft * kPxPerMm, o.bounds.top + top, o.bounds.width,
                 o.bounds.height};
+    if (co.indent) {
+        const Value v = co.indent->Evaluate(*this);
+        const double wanted = v.IsNumber() ? v.AsFloat() : 0;
+        const double by = wanted > 0 ? std::min(wanted, o.bounds.width * 0.75) : 0;  // NaN: none
+        b.bounds.width -= by;
+        if (!layout_.rtl) b.bounds.left += by;
+    }
     b.rtl = o.rtl;
     b.align = o.align;
     b.valign = o.valign;

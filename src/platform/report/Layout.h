@@ -63,6 +63,11 @@ struct ReportObject {
     // "date", "time", "text".
     std::string format;
     std::string visibleIf;  // expression; empty: always shown
+    // Expression: pixels by which the object's start edge moves in (its left edge in a
+    // left-to-right layout, its right edge in a right-to-left one), the object narrowing
+    // by as much, never to less than a quarter of its width; empty or not above 0: none.
+    // A tree's rows indent by their depth this way.
+    std::string indent;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Top;
     FontSpec font;

@@ -164,6 +164,7 @@ private:
         o.text = node.child_value();
         o.format = node.attribute("format").as_string();
         o.visibleIf = node.attribute("visible").as_string();
+        o.indent = node.attribute("indent").as_string();
         const std::string_view align = node.attribute("align").as_string("left");
         o.align = align == "right" ? HAlign::Right : align == "center" ? HAlign::Center : HAlign::Left;
         const std::string_view valign = node.attribute("valign").as_string("top");
@@ -210,6 +211,7 @@ private:
         try {
             TextTemplate::Parse(o.text);
             if (!o.visibleIf.empty()) Expression::Parse(o.visibleIf);
+            if (!o.indent.empty()) Expression::Parse(o.indent);
         } catch (const ExpressionError& e) {
             Fail(node, o.name, e.what());
         }
@@ -259,6 +261,7 @@ void WriteObject(pugi::xml_node band, const ReportObject& o, const Layout& layou
     n.append_attribute("bounds") = Numbers({o.bounds.left, o.bounds.top, o.bounds.width, o.bounds.height}).c_str();
     if (!o.format.empty()) n.append_attribute("format") = o.format.c_str();
     if (!o.visibleIf.empty()) n.append_attribute("visible") = o.visibleIf.c_str();
+    if (!o.indent.empty()) n.append_attribute("indent") = o.indent.c_str();
     if (o.align != HAlign::Left) n.append_attribute("align") = o.align == HAlign::Right ? "right" : "center";
     if (o.valign != VAlign::Top) n.append_attribute("valign") = o.valign == VAlign::Bottom ? "bottom" : "center";
     if (!o.font.family.empty()) n.append_attribute("font") = o.font.family.c_str();

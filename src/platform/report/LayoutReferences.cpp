@@ -50,6 +50,7 @@ std::vector<LayoutReference> LayoutReferences(const Layout& layout) {
             for (const ReportObject& o : band.objects) {
                 AddText(o.text, o.name, out);
                 AddCondition(o.visibleIf, o.name, out);
+                AddCondition(o.indent, o.name, out);
             }
         }
     }

@@ -200,6 +200,32 @@ TEST(ReportEngine, LabelsFillColumnsThenLines) {
         LayoutError);
 }
 
+// A tree's rows indent by their depth from the reading side; a deep row keeps a quarter
+// of its width, and a value that is no number or not above 0 indents nothing.
+TEST(ReportEngine, IndentMovesTheStartEdgeIn) {
+    for (const char* language : {"en", "ar"}) {
+        Report rep;
+        rep.SetLayout(std::make_shared<const Layout>(
+            ParseLayout(std::string(R"(<report version="1" language=")") + language + R"(">
+          <page width="100" height="100" margins="0 0 0 0">
+            <band kind="masterData" name="M" height="10" source="m">
+              <text name="Name" bounds="100 0 200 10" indent="m.Level * 20">[m.Level]</text>
+            </band>
+          </page></report>)")));
+        RecordSetSource m(
+            Rows({{"Level", FieldType::Integer}}, {{0}, {2}, {500}, {-3}, {Variant::Null()}, {std::string("x")}}));
+        rep.SetDataSource("m", &m);
+        ASSERT_TRUE(rep.PrepareReport()) << rep.LastError();
+        std::string places;
+        for (const Box& b : rep.Prepared().pages.at(0).boxes)
+            places += std::to_string(int(b.bounds.left)) + "+" + std::to_string(int(b.bounds.width)) + " ";
+        EXPECT_EQ(places, std::string(language) == "en" ? "100+200 140+160 250+50 100+200 100+200 100+200 "
+                                                        : "100+200 100+160 100+50 100+200 100+200 100+200 ")
+            << language;
+        EXPECT_EQ(ParseLayout(LayoutToXml(rep.GetLayout())), rep.GetLayout());
+    }
+}
+
 TEST(ReportLayoutFile, LoadSaveLoadAndMovingNamedObjects) {
     tallyra::testing::TempDir dir;
     const Layout original = LoadLayoutFile(TestData("orders.fr3"));
@@ -239,6 +265,9 @@ TEST(ReportLayoutFile, FaultsNameFileLineAndObject) {
         {"<report version=\"1\"><page><band kind=\"pageHeader\">\n<text name=\"A\" bounds=\"0 0 1 1\">[1 +]</text>"
          "</band></page></report>",
          2, "A", "Expression"},
+        {"<report version=\"1\"><page><band kind=\"pageHeader\">\n<text name=\"A\" bounds=\"0 0 1 1\" "
+         "indent=\"(\"/></band></page></report>",
+         2, "A", "Expression"},
         {"<report version=\"1\"><page><band kind=\"pageHeader\">\n<text name=\"A\" bounds=\"0 0 1 1\"/>\n"
          "<text name=\"a\" bounds=\"0 0 1 1\"/></band></page></report>",
          3, "a", "used twice"},
@@ -271,7 +300,7 @@ TEST(ReportLayoutFile, ReferencesNameEverythingALayoutReadsOfItsPrint) {
       </band>
       <band kind="masterData" name="M" height="20" source="db1"/>
       <band kind="detailData" name="D" height="20" source="db2" master="M" links="Trans_id=Trans_ID">
-        <text name="Qty" bounds="0 0 10 10" visible="db2.Qty &lt;&gt; 0">[db2."Qty"]</text>
+        <text name="Qty" bounds="0 0 10 10" visible="db2.Qty &lt;&gt; 0" indent="db2.Depth">[db2."Qty"]</text>
         <picture name="Logo" bounds="0 0 10 10">'logo.png'</picture>
       </band>
       <band kind="pageFooter" name="F" height="20">
@@ -290,6 +319,7 @@ TEST(ReportLayoutFile, ReferencesNameEverythingALayoutReadsOfItsPrint) {
         {K::Field, "db1", "Trans_ID", "D"},
         {K::Field, "db2", "Qty", "Qty"},
         {K::Field, "db2", "Qty", "Qty"},
+        {K::Field, "db2", "Depth", "Qty"},
         {K::Field, "db2", "Gross", "Total"},
         {K::Band, "", "Lines", "Total"},  // a band the layout lacks
     };

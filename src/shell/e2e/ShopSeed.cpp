@@ -3,7 +3,7 @@
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items, one with an apostrophe in its name, stock of two of them in
-// store 1, and one bank.
+// store 1, one bank, one driver, one sales representative and one area.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -43,6 +43,9 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE, Phone_1) "
         "Values (1, 'RB', 'بنك الرياض', 'Riyad Bank', '011-4455')");
+    db.Execute("Insert Into Drivers (Driver_id, Driver_name) Values (1, 'سعيد الغامدي')");
+    db.Execute("Insert Into Areas (Area_id, Area_name, Parent_id) Values (1, 'الرياض', 0)");
+    db.Execute("Insert Into Commissary (Comm_id, Comm_name, Amount, Deal_type) Values (1, 'خالد العمر', 12500, 0)");
     db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
     struct Item {
