@@ -33,4 +33,9 @@ inline void ReportSamples(benchmark::State& state, std::vector<double> ms, const
 
 inline size_t HeapBytes() { return mallinfo2().uordblks; }
 
+// A benchmark run once on SQLite (argument 0) and once on PostgreSQL (1), in milliseconds.
+inline void OnEachEngine(benchmark::internal::Benchmark* b) {
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace tallyra::bench

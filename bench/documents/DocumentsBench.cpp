@@ -41,12 +41,7 @@ void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) {
-        const std::string n = std::to_string(count);
-        return pg ? "SELECT i FROM generate_series(1, " + n + ") AS n(i)"
-                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                        ") SELECT i FROM n";
-    };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string code = pg ? "'I' || lpad(i::text, 4, '0')" : "'I' || printf('%04d', i)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A'), (2, 'ب', 'B')");
@@ -83,26 +78,12 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    const auto& d = Databases();
-    if (state.range(0) == 0) return &d.sqlite;
-    return d.hasPg ? &d.postgres : nullptr;
-}
+const db::ConnectParams* ParamsOf(const benchmark::State& state) { return Databases().ForEngineArg(state.range(0)); }
 
-// A staff session of store 1 with the probe member opened as its command opens a screen.
-struct Session : bench::BenchSession {
-    using BenchSession::BenchSession;
-    testing::TDocumentProbe& Open() {
-        testing::TDocumentProbe* form = nullptr;
-        tester.Run([&] {
-            form = &module.Form<testing::TDocumentProbe>();
-            form->Show();
-        });
-        return *form;
-    }
-};
+using Session = bench::BenchSession;
 
 using bench::HeapBytes;
+using bench::OnEachEngine;
 using bench::ReportSamples;
 using bench::TimedMs;
 
@@ -112,7 +93,7 @@ void BM_LineSave(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(state);
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
-    auto& f = s.Open();
+    auto& f = s.OpenScreen<testing::TDocumentProbe>();
     s.tester.Click(f.btnCancel);
     s.tester.Click(f.btnLast);
     int qtyColumn = 0;
@@ -166,29 +147,7 @@ void BM_LineSave(benchmark::State& state) {
 // The screen opened on the store (its first answer, the heap it holds), then moves to the
 // next document.
 void BM_OpenAndNext(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
-    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
-    Session s(*params);
-    std::vector<double> open, next;
-    size_t held = 0;
-    for (auto _ : state) {
-        const size_t before = HeapBytes();
-        testing::TDocumentProbe* f = nullptr;
-        open.push_back(TimedMs([&] { f = &s.Open(); }));
-        held = HeapBytes() - before;
-        if (f->DocumentCount() != kDocuments) return state.SkipWithError("the list is not the store's documents");
-        s.tester.Click(f->btnCancel);
-        s.tester.Click(f->btnFirst);
-        for (int i = 0; i < kSamples; ++i) next.push_back(TimedMs([&] { s.tester.Click(f->btnNext); }));
-        s.tester.CloseForm(*f);
-    }
-    ReportSamples(state, open, "open_");
-    ReportSamples(state, next, "next_");
-    state.counters["heap_kib"] = double(held) / 1024;
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    bench::MeasureOpenAndNext<testing::TDocumentProbe>(state, ParamsOf(state), kDocuments, kSamples);
 }
 
 }  // namespace

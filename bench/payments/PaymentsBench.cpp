@@ -27,6 +27,7 @@
 
 using namespace tallyra;
 using bench::HeapBytes;
+using bench::OnEachEngine;
 using bench::ReportSamples;
 using bench::TimedMs;
 
@@ -42,12 +43,7 @@ void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) {
-        const std::string n = std::to_string(count);
-        return pg ? "SELECT i FROM generate_series(1, " + n + ") AS n(i)"
-                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                        ") SELECT i FROM n";
-    };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string perCustomer = std::to_string(kVouchers / kCustomers);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
@@ -81,48 +77,13 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    const auto& d = Databases();
-    if (state.range(0) == 0) return &d.sqlite;
-    return d.hasPg ? &d.postgres : nullptr;
-}
+const db::ConnectParams* ParamsOf(const benchmark::State& state) { return Databases().ForEngineArg(state.range(0)); }
 
-// A staff session with the receipt screen opened as its command opens it.
-struct Session : bench::BenchSession {
-    using BenchSession::BenchSession;
-    TCustPay& Open() {
-        TCustPay* form = nullptr;
-        tester.Run([&] {
-            form = &module.Form<TCustPay>();
-            form->Show();
-        });
-        return *form;
-    }
-};
+using Session = bench::BenchSession;
 
 // The screen opened (its first answer, the heap it holds), then moves to the next receipt.
 void BM_OpenAndNext(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
-    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
-    Session s(*params);
-    std::vector<double> open, next;
-    size_t held = 0;
-    for (auto _ : state) {
-        const size_t before = HeapBytes();
-        TCustPay* f = nullptr;
-        open.push_back(TimedMs([&] { f = &s.Open(); }));
-        held = HeapBytes() - before;
-        int listed = 0;
-        s.tester.Run([&] { listed = f->DocumentCount(); });
-        if (listed != kVouchers) return state.SkipWithError("the list is not the receipts");
-        s.tester.Click(f->btnCancel);
-        s.tester.Click(f->btnFirst);
-        for (int i = 0; i < kSamples; ++i) next.push_back(TimedMs([&] { s.tester.Click(f->btnNext); }));
-        s.tester.CloseForm(*f);
-    }
-    ReportSamples(state, open, "open_");
-    ReportSamples(state, next, "next_");
-    state.counters["heap_kib"] = double(held) / 1024;
+    bench::MeasureOpenAndNext<TCustPay>(state, ParamsOf(state), kVouchers, kSamples);
 }
 
 // The last receipt's amount changed between 1 and 2 and saved, each save one sample; beside
@@ -132,7 +93,7 @@ void BM_EditSave(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(state);
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
-    TCustPay& f = s.Open();
+    TCustPay& f = s.OpenScreen<TCustPay>();
     s.tester.Click(f.btnCancel);
     s.tester.Click(f.btnLast);
     std::vector<double> screen, raw;
@@ -171,10 +132,6 @@ void BM_EditSave(benchmark::State& state) {
     ReportSamples(state, screen);
     ReportSamples(state, raw, "raw_");
     state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

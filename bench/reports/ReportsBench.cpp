@@ -41,24 +41,11 @@ constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
 constexpr int32_t kPrinted = 2500;
 
 // The rows i = 1 to Count, on either engine.
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
-
-// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
-// when that engine is not here.
-const db::ConnectParams* ParamsOf(const bench::BenchDatabases& databases, const benchmark::State& state) {
-    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
-    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
-
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string code = pg ? "'I' || lpad((i % 1000)::text, 4, '0')" : "'I' || printf('%04d', i % 1000)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
@@ -109,7 +96,7 @@ struct Session : bench::BenchSession {
 };
 
 void BM_SalesInvoicePrint(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(Databases(), state);
+    const db::ConnectParams* params = Databases().ForEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -123,7 +110,7 @@ void BM_SalesInvoicePrint(benchmark::State& state) {
 }
 
 void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(Databases(), state);
+    const db::ConnectParams* params = Databases().ForEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     std::vector<TPrintDataSet> sets;
@@ -145,7 +132,7 @@ void FillStock(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string items = std::to_string(kStockItems);
     const std::string code =
         pg ? "'S' || lpad((i % " + items + ")::text, 5, '0')" : "'S' || printf('%05d', i % " + items + ")";
@@ -175,7 +162,7 @@ bench::BenchDatabases& StockDatabases() {
 }
 
 void BM_StockTotalsConfirm(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    const db::ConnectParams* params = StockDatabases().ForEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.StockForm();
@@ -190,7 +177,7 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
 }
 
 void BM_StockTotalsQueryAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    const db::ConnectParams* params = StockDatabases().ForEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.StockForm();

@@ -164,9 +164,13 @@ public:
     // "debits/credits"), pay mode; saved. Its number, 0 when the save was refused.
     int32_t Save(int32_t date, int party, int32_t invoice, const std::string& amount, int payMode = 0,
                  const std::string& remarks = "") {
-        if (f_.db1.State() != TDataSetState::dsInsert) ui_.Click(f_.btnAdd);
+        StartNew();
         Fill(date, party, invoice, amount, payMode, remarks);
         return Post();
+    }
+    // A new voucher, unless one is being entered.
+    void StartNew() {
+        if (f_.db1.State() != TDataSetState::dsInsert) ui_.Click(f_.btnAdd);
     }
     // Save clicked: the voucher's number, 0 when the save was refused.
     int32_t Post() {

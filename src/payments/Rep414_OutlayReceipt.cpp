@@ -17,12 +17,7 @@ TDocumentPrint Rep414Print(int32_t transId, int16_t transType) {
             .Keys = {transId},
             .DataSets = {{"dbx", VoucherPrintSql(), {int(transType), transId}}},
             .Layout = "414",
-            .Variables = [](const TPrintData& data) {
-                TPrintVariables variables;
-                AddAuditVariables(variables, UniMainModule().SetupData.Audit_2);
-                variables.emplace_back("_Words", AmountInWords(data.HeaderField("Debits").AsCurrency()));
-                return variables;
-            }};
+            .Variables = VoucherPrintVariables(UniMainModule().SetupData.Audit_2, "Debits")};
 }
 
 bool PrintRep414(int32_t transId, int16_t transType) { return RunDocumentPrint(Rep414Print(transId, transType)); }

@@ -7,21 +7,15 @@
 #include <functional>
 #include <string>
 
-#include "common/ListPicker.h"
+#include "masterdata/Select_Cust_Invoice.h"
 
 namespace tallyra {
 
 class TUniMainModule;
 
-class TUniFormVendorInvoice : public TListPickerForm {
+class TUniFormVendorInvoice : public TInvoicePickerForm {
 public:
     explicit TUniFormVendorInvoice(TUniMainModule& module);
-
-    // 0 until an invoice is chosen (and on an empty list): no choice.
-    int32_t Trans_id = 0;
-
-protected:
-    void CopyResult() override;
 };
 
 using TVendorInvoiceCallback = std::function<void(TUniFormVendorInvoice&, ui::TModalResult)>;

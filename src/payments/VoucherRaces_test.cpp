@@ -61,8 +61,7 @@ TEST_P(VoucherRaces, NewReceiptsSavedAtOnceTakeDistinctNumbers) {
     std::set<int32_t> numbers;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        for (TVoucherDriver* v : {&a, &b})
-            if (v->Form().db1.State() != TDataSetState::dsInsert) v->Ui().Click(v->Form().btnAdd);
+        for (TVoucherDriver* v : {&a, &b}) v->StartNew();
         a.Fill(20240315, 3, 12, "10");
         b.Fill(20240316, 4, 14, "7");
         const auto [first, second] = Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });
@@ -124,8 +123,7 @@ TEST_P(VoucherRaces, TwoCashOutlaysForTheLastCashOneIsRefused) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         // The box holds 10,000: each outlay takes more than half of it.
-        for (TVoucherDriver* v : {&a, &b})
-            if (v->Form().db1.State() != TDataSetState::dsInsert) v->Ui().Click(v->Form().btnAdd);
+        for (TVoucherDriver* v : {&a, &b}) v->StartNew();
         a.Fill(20240315, 3, 12, "6000");
         b.Fill(20240315, 4, 14, "6000");
         const auto [first, second] = Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });

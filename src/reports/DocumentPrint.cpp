@@ -144,6 +144,16 @@ void AddAuditVariables(TPrintVariables& variables, const std::array<std::string,
         variables.emplace_back("Audit_" + std::to_string(i + 1), report::Value::Text(captions[i]));
 }
 
+std::function<TPrintVariables(const TPrintData&)> VoucherPrintVariables(std::array<std::string, 5> captions,
+                                                                        std::string amountColumn) {
+    return [captions = std::move(captions), amountColumn = std::move(amountColumn)](const TPrintData& data) {
+        TPrintVariables variables;
+        AddAuditVariables(variables, captions);
+        variables.emplace_back("_Words", AmountInWords(data.HeaderField(amountColumn).AsCurrency()));
+        return variables;
+    };
+}
+
 report::Value AmountInWords(Currency amount) {
     const bool arabic = IsArabicSession();
     std::string words = arabic ? AmountToArabicWords(amount, ArabicCurrencyNameForms(UniMainModule().SetupData))

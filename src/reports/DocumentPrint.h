@@ -178,6 +178,10 @@ std::string VoucherPrintSql();
 // receipts, Audit_2 for payment vouchers), each possibly empty; a layout hides the
 // caption of an empty one.
 void AddAuditVariables(TPrintVariables& variables, const std::array<std::string, 5>& captions);
+// A money voucher's print variables: "Audit_1".."Audit_5" from the captions, and "_Words"
+// from the voucher's amount column (Credits for a receipt, Debits for a payment voucher).
+std::function<TPrintVariables(const TPrintData&)> VoucherPrintVariables(std::array<std::string, 5> captions,
+                                                                        std::string amountColumn);
 // "_Words": "ONLY" ("فقط" in Arabic), a blank and the words of the amount's integer part
 // in the session's language, with the session's currency names in Arabic; the fraction is
 // not named.
