@@ -374,7 +374,9 @@ protected:
     // Inside the header save's unit, after the row was written (and numbered).
     virtual void HeaderPosted() {}
     // First in every unit of work, before the header's claim: the locks the member's
-    // postings take, so that every unit takes them in one order.
+    // postings take, so that every unit takes them in one order. A member whose units post
+    // money takes the cash box's lock here (TCashLedger::LockCashBox), as the ledger engine
+    // takes it before any account's and the voucher screens before any document's row.
     virtual void TakeUnitLocks() {}
     // A saved header whose date or store changed, with lines: carried into them.
     virtual void ApplyHeaderChangesToLines() {}
