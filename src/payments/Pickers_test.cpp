@@ -112,11 +112,14 @@ TEST_P(PaymentPickers, InvoiceSearchFiltersByVendorDateAndVendorInvoice) {
     EXPECT_EQ(listed(), (std::vector<int>{16}));  // the date still holds
     Ui().Key(f->xTrans_date, "Backspace");
     EXPECT_EQ(listed(), (std::vector<int>{12, 13, 14}));
-    for (const char* typed : {"ab", "0"}) {
-        Ui().SetText(f->xvendInvNo, typed);
-        Ui().Change(f->xvendInvNo);
-        EXPECT_EQ(listed(), (std::vector<int>{12, 13, 14})) << typed;
-    }
+    // Letters are refused as they come in; "0" is no criterion.
+    Ui().SetText(f->xvendInvNo, "ab");
+    Ui().Change(f->xvendInvNo);
+    EXPECT_EQ(TakeMessage(), "The text holds characters this box does not take.");
+    EXPECT_EQ(f->xvendInvNo.Text(), "");
+    Ui().SetText(f->xvendInvNo, "0");
+    Ui().Change(f->xvendInvNo);
+    EXPECT_EQ(listed(), (std::vector<int>{12, 13, 14}));
     Ui().SetText(f->xvendInvNo, "555");
     Ui().Change(f->xvendInvNo);
     EXPECT_EQ(listed(), (std::vector<int>{12}));
