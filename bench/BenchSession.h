@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Samples.h"
+#include "Percentiles.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/UiTester.h"
 #include "shell/MainModule.h"
@@ -60,18 +60,18 @@ void MeasureOpenAndNext(benchmark::State& state, const db::ConnectParams* params
     for (auto _ : state) {
         const size_t before = HeapBytes();
         F* f = nullptr;
-        open.push_back(TimedMs([&] { f = &s.OpenScreen<F>(); }));
+        open.push_back(Timed([&] { f = &s.OpenScreen<F>(); }));
         held = HeapBytes() - before;
         int listed = 0;
         s.tester.Run([&] { listed = f->DocumentCount(); });
         if (listed != documents) return state.SkipWithError("the screen does not list the documents");
         s.tester.Click(f->btnCancel);
         s.tester.Click(f->btnFirst);
-        for (int i = 0; i < moves; ++i) next.push_back(TimedMs([&] { s.tester.Click(f->btnNext); }));
+        for (int i = 0; i < moves; ++i) next.push_back(Timed([&] { s.tester.Click(f->btnNext); }));
         s.tester.CloseForm(*f);
     }
-    ReportSamples(state, open, "open_");
-    ReportSamples(state, next, "next_");
+    Report(state, open, "open_");
+    Report(state, next, "next_");
     state.counters["heap_kib"] = double(held) / 1024;
 }
 

@@ -13,13 +13,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Samples.h"
+#include "../Percentiles.h"
 #include "masterdata/DocumentProbe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
@@ -78,19 +79,14 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) { return Databases().ForEngineArg(state.range(0)); }
-
 using Session = bench::BenchSession;
-
-using bench::HeapBytes;
 using bench::OnEachEngine;
-using bench::ReportSamples;
-using bench::TimedMs;
+using bench::Timed;
 
 // One line of the last document edited (its quantity between 1 and 2) and saved, each save
 // one sample; beside it the same changes by hand.
 void BM_LineSave(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
     auto& f = s.OpenScreen<testing::TDocumentProbe>();
@@ -102,7 +98,7 @@ void BM_LineSave(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
             s.tester.EditCell(f.G, 4, qtyColumn, i % 2 ? "1" : "2");
-            screen.push_back(TimedMs([&] { s.tester.Click(f.btnSave2); }));
+            screen.push_back(Timed([&] { s.tester.Click(f.btnSave2); }));
             if (!s.tester.Dialogs().empty()) return state.SkipWithError(s.tester.Dialogs().back().Text.c_str());
         }
         // The same rows by hand: line, stock, ledger month, sum, header, commit.
@@ -111,7 +107,7 @@ void BM_LineSave(benchmark::State& state) {
         const std::string item = f.db2.FieldByName("Item_id").AsString();
         for (int i = 0; i < kSamples; ++i) {
             const int qty = i % 2 ? 1 : 2, delta = i % 2 ? -1 : 1;
-            raw.push_back(TimedMs([&] {
+            raw.push_back(Timed([&] {
                 db::TransactionGuard unit(db);
                 db.Execute(
                     "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 1 And Trans_ID = ?",
@@ -139,15 +135,14 @@ void BM_LineSave(benchmark::State& state) {
             }));
         }
     }
-    ReportSamples(state, screen);
-    ReportSamples(state, raw, "raw_");
-    state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
+    bench::ReportBesideRaw(state, screen, raw);
 }
 
 // The screen opened on the store (its first answer, the heap it holds), then moves to the
 // next document.
 void BM_OpenAndNext(benchmark::State& state) {
-    bench::MeasureOpenAndNext<testing::TDocumentProbe>(state, ParamsOf(state), kDocuments, kSamples);
+    bench::MeasureOpenAndNext<testing::TDocumentProbe>(state, Databases().OfEngineArg(state.range(0)), kDocuments,
+                                                       kSamples);
 }
 
 }  // namespace

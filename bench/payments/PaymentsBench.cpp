@@ -18,7 +18,7 @@
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Samples.h"
+#include "../Percentiles.h"
 #include "payments/Cust_Pay.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
@@ -26,10 +26,8 @@
 #include "shell/MainModule.h"
 
 using namespace tallyra;
-using bench::HeapBytes;
 using bench::OnEachEngine;
-using bench::ReportSamples;
-using bench::TimedMs;
+using bench::Timed;
 
 namespace {
 
@@ -77,7 +75,7 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) { return Databases().ForEngineArg(state.range(0)); }
+const db::ConnectParams* ParamsOf(const benchmark::State& state) { return Databases().OfEngineArg(state.range(0)); }
 
 using Session = bench::BenchSession;
 
@@ -101,7 +99,7 @@ void BM_EditSave(benchmark::State& state) {
         for (int i = 0; i < kSamples; ++i) {
             s.tester.SetText(f.xAmount, i % 2 ? "1" : "2");
             s.tester.Change(f.xAmount);
-            screen.push_back(TimedMs([&] { s.tester.Click(f.btnSave); }));
+            screen.push_back(Timed([&] { s.tester.Click(f.btnSave); }));
             if (!s.tester.Dialogs().empty()) return state.SkipWithError(s.tester.Dialogs().back().Text.c_str());
         }
         db::Connection& db = s.module.Conn.Db();
@@ -109,7 +107,7 @@ void BM_EditSave(benchmark::State& state) {
         const int cust = 1 + number % kCustomers;
         for (int i = 0; i < kSamples; ++i) {
             const int amount = i % 2 ? 1 : 2, delta = i % 2 ? -1 : 1;
-            raw.push_back(TimedMs([&] {
+            raw.push_back(Timed([&] {
                 db::TransactionGuard unit(db);
                 db.Execute("Update Vouchers Set Deleted = Deleted Where Trans_type = 0 And Trans_id = ?", {number});
                 db.Execute(
@@ -129,9 +127,7 @@ void BM_EditSave(benchmark::State& state) {
             }));
         }
     }
-    ReportSamples(state, screen);
-    ReportSamples(state, raw, "raw_");
-    state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
+    bench::ReportBesideRaw(state, screen, raw);
 }
 
 }  // namespace
