@@ -9,13 +9,12 @@
 // balance, the lines, the layout, preparing, the PDF written), at least 100 pages. Case 2,
 // the baseline: the same lines and opening balance read alone through the database layer
 // in one read unit. Targets on SQLite: case 1 under 2.5 s (p50) and within 2 s of case 2;
-// case 2 under 150 ms. Case 1 reports case 2's median measured in the same run
-// (baseline_ms), its own time over it (ratio) and pages per second; PostgreSQL's figures
-// stand beside, without a target.
+// case 2 under 150 ms. Case 1 reports its samples beside case 2's taken in the same run
+// (raw_median_ms), their ratio (x_raw) and pages per second; PostgreSQL's figures stand
+// beside, without a target.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,7 +38,7 @@ void FillMovements(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return bench::Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     // Items M0001 to M1999 for the busy lines; M0000 is the printed item.
     const std::string code = pg ? "'M' || lpad(((i % 1999) + 1)::text, 4, '0')" : "'M' || printf('%04d', i % 1999 + 1)";
     // A date of 2023 or 2024 (DateOf(i, year)), a valid day of every month.
@@ -129,7 +128,7 @@ int PdfPageCount(const std::filesystem::path& pdf) {
 // The report's form in an Arabic session, asked for the item in store 1 over 2024.
 TRep408_& AskedForm(bench::ReportSession& s) {
     s.tester.Run([&] { s.module.SetRTL(true); });
-    TRep408_& form = s.ShowForm<TRep408_>();
+    TRep408_& form = s.OpenScreen<TRep408_>();
     s.tester.SetText(form.Item.F, kItem);
     s.tester.Change(form.Item.F);
     s.tester.SetText(form.Dates.DateRange_a, "2024-01-01");
@@ -139,13 +138,13 @@ TRep408_& AskedForm(bench::ReportSession& s) {
 
 // Case 2 once: the lines and the opening balance in one read unit, in milliseconds.
 double ReadAlone(db::Connection& conn, const std::vector<TPrintDataSet>& sets) {
-    const auto start = std::chrono::steady_clock::now();
-    db::TransactionGuard unit(conn, db::TxMode::Read);
-    size_t rows = 0;
-    for (const TPrintDataSet& set : sets) rows += conn.Query(set.Sql, set.Params).RowCount();
-    unit.Commit();
-    benchmark::DoNotOptimize(rows);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return bench::Timed([&] {
+        db::TransactionGuard unit(conn, db::TxMode::Read);
+        size_t rows = 0;
+        for (const TPrintDataSet& set : sets) rows += conn.Query(set.Sql, set.Params).RowCount();
+        unit.Commit();
+        benchmark::DoNotOptimize(rows);
+    });
 }
 
 // The datasets the form's last confirm read.
@@ -155,47 +154,45 @@ std::vector<TPrintDataSet> PrintedSets(bench::ReportSession& s, TRep408_& form) 
     return form.LastPrint().DataSets;
 }
 
+// Case 1, each print beside a read of case 2 in the same run: both as samples (median_ms,
+// p95_ms, mean_ms and raw_...), their ratio (x_raw), the pages and pages per second.
 void BM_ItemMovementsConfirm(benchmark::State& state) {
     const db::ConnectParams* params = MovementDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     bench::ReportSession s(*params);
     TRep408_& form = AskedForm(s);
-    // The baseline of this run: case 2's median over five reads.
     const std::vector<TPrintDataSet> sets = PrintedSets(s, form);
-    std::vector<double> alone;
-    for (int i = 0; i < 5; ++i) alone.push_back(ReadAlone(s.module.Conn.Db(), sets));
-    std::sort(alone.begin(), alone.end());
-    double printed = 0;
+    std::vector<double> prints, alone;
     int pages = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        s.tester.Click(form.btnOk);
-        printed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        prints.push_back(bench::Timed([&] { s.tester.Click(form.btnOk); }));
         state.PauseTiming();
         if (form.LastData().Count() == 0 || form.LastData().Rows("dbx").RowCount() != size_t(kCounted))
             return state.SkipWithError("the item's lines did not print");
         s.tester.Run([&] { pages = PdfPageCount(DataFrTools().LastFile()); });
         if (pages < 100) return state.SkipWithError("fewer than 100 pages");
         s.CloseReportWindows();
+        alone.push_back(ReadAlone(s.module.Conn.Db(), sets));
         state.ResumeTiming();
     }
-    const double perPrint = printed / double(state.iterations());
+    bench::ReportBesideRaw(state, prints, alone);
     state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = double(pages) / (perPrint / 1000);
-    state.counters["baseline_ms"] = alone[alone.size() / 2];
-    state.counters["ratio"] = perPrint / alone[alone.size() / 2];
+    state.counters["pages_per_s"] = pages / (state.counters["median_ms"] / 1000);
 }
 
+// Case 2 alone.
 void BM_ItemMovementsQueriesAlone(benchmark::State& state) {
     const db::ConnectParams* params = MovementDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     bench::ReportSession s(*params);
     TRep408_& form = AskedForm(s);
     const std::vector<TPrintDataSet> sets = PrintedSets(s, form);
-    for (auto _ : state) ReadAlone(s.module.Conn.Db(), sets);
+    std::vector<double> alone;
+    for (auto _ : state) alone.push_back(ReadAlone(s.module.Conn.Db(), sets));
+    bench::Report(state, alone);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ItemMovementsConfirm)->Apply(bench::OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ItemMovementsQueriesAlone)->Apply(bench::OnEachEngine)->Iterations(5);
+BENCHMARK(BM_ItemMovementsConfirm)->Apply(bench::OnEachEngine)->Iterations(10);
+BENCHMARK(BM_ItemMovementsQueriesAlone)->Apply(bench::OnEachEngine)->Iterations(30);

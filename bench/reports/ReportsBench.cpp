@@ -43,8 +43,6 @@
 #include "shell/MainModule.h"
 
 using namespace tallyra;
-using bench::Numbers;
-using bench::OnEachEngine;
 using Session = bench::ReportSession;
 
 namespace {
@@ -154,7 +152,7 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
     const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = &s.ShowForm<TRep406>();
+    TRep406* form = &s.OpenScreen<TRep406>();
     for (auto _ : state) {
         s.tester.Click(form->btnOk);
         if (form->LastData().Count() == 0 || form->LastData().Rows("dbx").RowCount() != size_t(kStockItems))
@@ -169,7 +167,7 @@ void BM_StockTotalsQueryAlone(benchmark::State& state) {
     const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = &s.ShowForm<TRep406>();
+    TRep406* form = &s.OpenScreen<TRep406>();
     s.tester.Click(form->btnOk);
     const TPrintDataSet set = form->LastPrint().DataSets.at(0);
     db::Connection& conn = s.module.Conn.Db();
@@ -303,18 +301,18 @@ void BM_DebtAgesSixLookupsPerCustomer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngine)->Iterations(10);
-BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngine)->Iterations(3);
+BENCHMARK(BM_SalesInvoicePrint)->Apply(bench::RepeatedOnEachEngine)->Iterations(3);
+BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(bench::RepeatedOnEachEngine)->Iterations(10);
+BENCHMARK(BM_StockTotalsConfirm)->Apply(bench::RepeatedOnEachEngine)->Iterations(1);
+BENCHMARK(BM_StockTotalsQueryAlone)->Apply(bench::RepeatedOnEachEngine)->Iterations(3);
+BENCHMARK(BM_DebtAgesPrint)->Apply(bench::RepeatedOnEachEngine)->Iterations(1);
+BENCHMARK(BM_DebtAgesQueryAlone)->Apply(bench::RepeatedOnEachEngine)->Iterations(3);
 BENCHMARK(BM_DebtAgesRawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ComputeStatistics("p95", bench::P95)
     ->Iterations(3);
-BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngine)->Repetitions(3)->Iterations(1);
+BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(bench::RepeatedOnEachEngine)->Repetitions(3)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,25 +1,15 @@
 #pragma once
-// What the report benchmarks share: number rows for filling tables on either engine, a
-// staff session with the shipped layouts, and the repetitions every case runs on each
-// engine.
+// What the report benchmarks share: a staff session with the layouts the program ships,
+// and ten repetitions of a case on each engine with their p95.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <string>
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
-#include "shell/MainModule.h"
 
 namespace tallyra::bench {
-
-// The rows i = 1 to Count, on either engine.
-inline std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
 
 // A staff session with the layouts the program ships.
 struct ReportSession : BenchSession {
@@ -32,20 +22,12 @@ struct ReportSession : BenchSession {
         for (ui::TUniForm* form : module.ShownForms())
             if (form->Name() == "FormUrlView") tester.CloseForm(*form);
     }
-    // A criteria report's form, as its entry shows it.
-    template <class F>
-    F& ShowForm() {
-        F* form = nullptr;
-        tester.Run([&] {
-            form = &module.Form<F>();
-            form->Show();
-        });
-        return *form;
-    }
 };
 
-inline void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", P95);
+// Ten repetitions on each engine, with their p95 beside the mean and median.
+inline void RepeatedOnEachEngine(benchmark::internal::Benchmark* b) {
+    OnEachEngine(b);
+    b->Repetitions(10)->ComputeStatistics("p95", P95);
 }
 
 }  // namespace tallyra::bench

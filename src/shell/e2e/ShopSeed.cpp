@@ -79,8 +79,7 @@ void Seed(db::Connection& db) {
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id) Values (1, 1, 1, 20240303, 3)");
     db.Execute(
         "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
-        "Unit_id, "
-        "Unit_qty, Qty, Qty_in, Qty_out) Values (1, 1, 1, 1, 'A1', 1, 20301231, 20240303, 1, 1, 20, 20, 0), "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (1, 1, 1, 1, 'A1', 1, 20301231, 20240303, 1, 1, 20, 20, 0), "
         "(1, 1, 1, 2, 'A1', 2, 20311231, 20240303, 1, 1, 16, 16, 0)");
     db.Execute(
         "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) Values "
