@@ -7,25 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "common/DateTexts.h"
-#include "reports/CriteriaReportTestSupport.h"
-#include "reports/PrintSeeds.h"
+#include "reports/StockVoucherReportTest.h"
 
 using namespace tallyra;
-using tallyra::testing::TPrintRun;
 
 namespace {
 
 using Rows = std::vector<std::string>;
 
-class Rep411Test : public tallyra::testing::CriteriaReportTest {
-protected:
-    void SetUp() override {
-        CriteriaReportTest::SetUp();
-        if (IsSkipped()) return;
-        SeedStores(2, {1, 2});
-        tallyra::testing::SeedStockVouchers(Db());
-    }
-};
+class Rep411Test : public tallyra::testing::StockVoucherReportTest {};
 
 }  // namespace
 
