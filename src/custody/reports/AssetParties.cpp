@@ -5,12 +5,13 @@
 #include "common/FieldConversions.h"
 #include "custody/staff/Ask_For.h"
 #include "lib/TextUtils.h"
+#include "shell/MainModule.h"
 
 namespace tallyra {
 
 namespace {
 
-TMasterListMember Describe(const TAssetParty& party) {
+TMasterListMember PartyMember(const TAssetParty& party) {
     return {
         .ScreenKey = party.ScreenKey,
         .Table = party.Table,
@@ -34,7 +35,7 @@ TMasterListMember Describe(const TAssetParty& party) {
 
 TAssetPartyEdit::TAssetPartyEdit(TUniMainModule& module, const TAssetParty& party,
                                  std::initializer_list<MsgHolderItemRec> fx)
-    : TMasterListForm(module, party.FormName, Describe(party), fx), party_(party) {
+    : TMasterListForm(module, party.FormName, PartyMember(party), fx), party_(party) {
     SetClientSize(640, 520);
     KeyPreview = true;
     ArrangeToolbar({&btnFirst, &btnPrior, &btnNext, &btnLast, &btnAdd, &btnDel, &btnSave, &btnCancel, &btnGoto,
@@ -77,7 +78,6 @@ TAssetPartyEdit::TAssetPartyEdit(TUniMainModule& module, const TAssetParty& part
     Bind(xEMail, "EMail", 50);
     Bind(xAddress, "Address");
     Bind(xRemarks, "Remarks");
-    InitMasterForm();
 }
 
 void TAssetPartyEdit::CheckRecord() {

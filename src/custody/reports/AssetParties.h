@@ -47,7 +47,8 @@ public:
     ui::TUniMemo xRemarks{pnlData, "xRemarks"};
 
 protected:
-    // Fx: messages 1 to 9 of the directory (see the units).
+    // Fx: messages 1 to 9 of the directory (see the units). The member's constructor ends
+    // with InitMasterForm, so that the new record it opens on gets the member's defaults.
     TAssetPartyEdit(TUniMainModule& module, const TAssetParty& party, std::initializer_list<MsgHolderItemRec> fx);
     // A new record's number of 0 or less becomes the next one; the name and contact are
     // normalised; then the common checks: a blank name (2), a number taken (3), a name

@@ -81,15 +81,15 @@ TEST_P(AssetPartiesTest, MakersAreNumberedAtTheSaveAndCheckedBeforeIt) {
         EXPECT_EQ(Save(Session(), f, c.number, c.name), c.message);
         EXPECT_EQ(Count("Makers"), 3);
     }
-    // A dealer's name changed to another dealer's.
+    // A dealer's name changed to another dealer's, in another letter case.
     TDealersEdit& d = OpenForm<TDealersEdit>(Session(), DealersEdit);
     Ui().Click(d.btnCancel);
-    Ui().Run([&] { d.LocateRecord(1); });
-    Ui().SetText(d.xName, "مكتبة العبيكان");
+    Ui().Run([&] { d.LocateRecord(2); });
+    Ui().SetText(d.xName, "JARIR");
     Ui().Change(d.xName);
     Ui().Click(d.btnSave);
     EXPECT_EQ(TakeMessage(), "Dealer name already exists in another record.");
-    EXPECT_EQ(Count("Dealers", "Dealer_name = 'Jarir'"), 1);
+    EXPECT_EQ(Count("Dealers", "Dealer_name = 'مكتبة العبيكان'"), 1);
 }
 
 TEST_P(AssetPartiesTest, DeletionsAskAndKeepWhatAssetsName) {
@@ -146,7 +146,7 @@ TEST_P(AssetPartiesTest, DealersGoToPrintAndCancelOnAnEmptyTable) {
         EXPECT_EQ(TakeMessage(), message);
         EXPECT_EQ(e.DataSet().FieldByName("Dealer_id").AsInteger(), at);
     }
-    const TPrintRun run = ClickPrint(e.btnPrint);
+    const tallyra::testing::TPrintRun run = ClickPrint(e.btnPrint);
     ASSERT_TRUE(run.printed) << run.message;
     EXPECT_NE(run.text.find("مكتبة العبيكان"), std::string::npos) << run.text;
 

@@ -31,7 +31,7 @@ inline void SeedAssetLookups(db::Connection& db) {
         "(2, 'الذاكرة', 'Memory', 2), (3, 'اللون', 'Colour', 1)");
     db.Execute(
         "Insert Into Makers (Maker_id, Maker_name, Contact_name, Phone) Values (1, 'Dell', 'Sam Lee', '0111'), "
-        "(2, 'مصنع الأثاث', 'خالد', '0222')");
+        "(2, 'مصنع النور', 'خالد', '0222')");
     db.Execute(
         "Insert Into Dealers (Dealer_id, Dealer_name, Contact_name, Phone) Values (1, 'Jarir', 'Omar', '0333'), "
         "(2, 'مكتبة العبيكان', 'سعد', '0444')");

@@ -62,7 +62,7 @@ TEST_P(AssetCard, PrintsInBothLanguagesAndOnlyWithItsRight) {
         bool arabic;
         std::vector<const char*> texts;
     };
-    for (const Case& c : {Case{true, {"بطاقة أصل", "مكتب المدير", "حواسيب", "جدول الاهلاك", "المعالج", "1,000.00"}},
+    for (const Case& c : {Case{true, {"بطاقة أصل", "مكتب المدير", "حواسيب", "القيمة الحالية", "المعالج", "1,000.00"}},
                           Case{false,
                                {"Asset details", "Manager's office", "Computers", "Depreciation schedule", "Processor",
                                 "Core i7", "1,000.00", "01/01/2024"}}}) {

@@ -52,6 +52,7 @@ TDealersEdit::TDealersEdit(TUniMainModule& module)
         if (pattern) pattern(ds);
         if (ds.IsEmpty()) Close();
     };
+    InitMasterForm();
 }
 
 void TDealersEdit::SetDefaults() {

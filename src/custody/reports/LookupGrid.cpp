@@ -5,12 +5,13 @@
 #include "common/FieldConversions.h"
 #include "custody/staff/Ask_For.h"
 #include "schema/Schema.h"
+#include "shell/MainModule.h"
 
 namespace tallyra {
 
 namespace {
 
-TMasterListMember Describe(const TLookupGridList& list) {
+TMasterListMember ListMember(const TLookupGridList& list) {
     return {
         .ScreenKey = list.ScreenKey,
         .Table = list.Table,
@@ -30,7 +31,7 @@ TMasterListMember Describe(const TLookupGridList& list) {
 }  // namespace
 
 TLookupGrid::TLookupGrid(TUniMainModule& module, const TLookupGridList& list)
-    : TMasterListForm(module, list.FormName, Describe(list),
+    : TMasterListForm(module, list.FormName, ListMember(list),
                       {
                           {1, "من فضلك أدخل الإسم العربي أو الأجنبي.", "Please enter Arabic and English names."},
                           {2, "لايمكن إلغاء هذا السجل لأنه مستخدم في البيانات الأخرى.",

@@ -49,7 +49,9 @@ TMakersEdit::TMakersEdit(TUniMainModule& module)
               {9, "سيتم حذف سجل المصنّع رقم (@)", "Attempt to delete manufacturer record number (@)"},
               {10, "اسم المصنّع", "Maker name"},
               {11, "المصنّع رقم 0 لا يعدل ولا يحذف.", "Maker 0 is kept as it is: it is neither edited nor deleted."},
-          }) {}
+          }) {
+    InitMasterForm();
+}
 
 void MakersEdit() {
     if (!CheckOpenPermission("Makers_Edit")) return;

@@ -1,6 +1,7 @@
 #include "custody/reports/Moneytransactions_CRI.h"
 
 #include "common/DateTexts.h"
+#include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
