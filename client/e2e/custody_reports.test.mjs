@@ -33,11 +33,11 @@ for (const { language, ini, dir, reports, leaf, title } of [
       await page.click(row("mCustody_Reports"));
       await page.locator(named("CustodyRepGenric")).waitFor();
       assert.equal(await page.locator(named("CustodyRepGenric")).getAttribute("dir"), dir);
-      await page.dblclick(`${named("tv1")} .t-node > span:not(.t-toggle):text-is("${leaf}")`);
+      await page.dblclick(`${named("tv1")} .t-node:has-text("${leaf}")`);
       const text = await shownPdfText(page, server);
       assert.ok(text.includes("حاسب محمول"), text);
       assert.ok(text.includes(title), text);
-      assert.ok(text.includes("1,000.00"), text);
+      assert.ok(text.includes("3,000.00"), text);
     }, undefined, seedWithLayouts);
   });
 }

@@ -36,11 +36,11 @@ TMasterListMember PartyMember(const TAssetParty& party) {
 TAssetPartyEdit::TAssetPartyEdit(TUniMainModule& module, const TAssetParty& party,
                                  std::initializer_list<MsgHolderItemRec> fx)
     : TMasterListForm(module, party.FormName, PartyMember(party), fx), party_(party) {
-    SetClientSize(640, 520);
+    SetClientSize(780, 520);
     KeyPreview = true;
     ArrangeToolbar({&btnFirst, &btnPrior, &btnNext, &btnLast, &btnAdd, &btnDel, &btnSave, &btnCancel, &btnGoto,
                     &btnPrint, &btnRefresh, &btnClose},
-                   48);
+                   62);
     PlaceRow(lblKey, xKey, 0, 80);
     PlaceRow(lblName, xName, 1, 400);
     PlaceRow(lblContact_name, xContact_name, 2, 400);

@@ -48,19 +48,19 @@ TCustodyRepGenric::TCustodyRepGenric(TUniMainModule& module) : ui::TUniForm(modu
     KeyPreview = true;
     FormCap.Align = ui::alTop;
     FormCap.Height = 36;
-    btnOk.SetBounds(282, 5, 72, 26);
+    btnOk.SetBounds(342, 5, 72, 26);
     btnOk.FontSize = 13;
-    x60GroupBox2.SetBounds(0, 36, 360, 424);
+    x60GroupBox2.SetBounds(0, 36, 420, 424);
     x60GroupBox2.Align = ui::alClient;
     x60GroupBox2.CaptionOnTop = true;
-    tv1.SetBounds(4, 22, 352, 398);
+    tv1.SetBounds(4, 22, 412, 398);
     tv1.Anchors = ui::akAll;
     // The key and the print button are the catalogue's own machinery, not the user's.
     Edit1.Visible = false;
     btnPRint.Visible = false;
     Setup.Caption(*this, "تقارير العهد", "Custody reports").Caption(btnOk, "خروج", "Close");
     InitUniForm(*this, Setup);
-    SetClientSize(360, 460);
+    SetClientSize(420, 460);
     tv1.OnChange = [this](ui::TUniTreeNode* node) { tv1Change(node); };
     tv1.OnDblClick = [this](ui::TUniTreeNode* node) {
         tv1Change(node);

@@ -64,6 +64,8 @@ TList02::TList02(TUniMainModule& module)
         .Column(G1, 1, "الاسم الانجليزي", "English Name")
         .Column(G, 1, "الاسم العربي", "Arabic Name")
         .Column(G, 2, "الاسم الانجليزي", "English Name");
+    // The texts take the session's language first, so the refusal below is in it too.
+    InitMasterForm();
     if (Conn().DCount("L05") == 0) ShowErrorAbort(Fx.GetItem(3), this);
     try {
         db.Open(Conn().Db(), "Select Item_id, Name_a, Name_e From L05", {}, "Item_id");
@@ -72,8 +74,7 @@ TList02::TList02(TUniMainModule& module)
         ShowMsg(this, Name() + ": " + e.what());
     }
     if (db.RecordCount() > 0) db.SetCurrentRow(0);
-    class_ = VarAsInt(db.Current("Item_id"));
-    InitMasterForm();
+    SelectClass(VarAsInt(db.Current("Item_id")));
 }
 
 void TList02::SelectClass(int32_t classId) {

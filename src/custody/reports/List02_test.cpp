@@ -50,9 +50,13 @@ protected:
 
 TEST_P(List02Test, WithoutClassesItSaysSoAndOpensNothing) {
     LoginStaff();
-    Ui().Run([] { ShowList02(); });
-    EXPECT_EQ(TakeMessage(), "No records for asset classes.");
-    for (ui::TUniForm* f : Module().ShownForms()) EXPECT_NE(f->Name(), "List02");
+    for (auto [arabic, text] :
+         {std::pair{false, "No records for asset classes."}, {true, "لاتوجد سجلات لتصنيف الأصول."}}) {
+        Ui().Run([&] { Module().SetRTL(arabic); });
+        Ui().Run([] { ShowList02(); });
+        EXPECT_EQ(TakeMessage(), text);
+        for (ui::TUniForm* f : Module().ShownForms()) EXPECT_NE(f->Name(), "List02");
+    }
 }
 
 TEST_P(List02Test, ItemsOfTheChosenClassAndTheItemsThatStay) {

@@ -48,14 +48,14 @@ TList04::TList04(TUniMainModule& module)
                           {5, "لايمكن إلغاء هذا السجل لوجود سجلات أخرى تابعة له.",
                            "Can't delete this records because there are child records."},
                       }) {
-    SetClientSize(700, 360);
+    SetClientSize(780, 360);
     KeyPreview = true;
     Firms.Align = ui::alLeft;
     Firms.Width = 280;
-    ArrangeToolbar({&btnSave, &btnCancel, &btnMain, &btnAdd, &btnDel, &btnClose});
+    ArrangeToolbar({&btnSave, &btnCancel, &btnMain, &btnAdd, &btnDel, &btnClose}, 70);
     PlaceRow(lblFirm_id, xFirm_id, 0, 100);
-    PlaceRow(lblName_a, xName_a, 1);
-    PlaceRow(lblName_e, xName_e, 2);
+    PlaceRow(lblName_a, xName_a, 1, 300);
+    PlaceRow(lblName_e, xName_e, 2, 300);
     Setup.Caption(*this, "  الأقسام والمواقع", "  Departments tree")
         .Caption(btnSave, "تخزين", "Save")
         .Caption(btnCancel, "إهمال", "Cancel")

@@ -45,7 +45,7 @@ TLookupGrid::TLookupGrid(TUniMainModule& module, const TLookupGridList& list)
                           {9, "الاسم موجود بالفعل في سجل آخر.", "Name already exists in another record."},
                       }),
       uniqueNames_(list.UniqueNames) {
-    ArrangeToolbar({&btnAdd, &btnDel, &btnSave, &btnCancel, &btnGoto, &btnFind, &btnRefresh, &btnClose});
+    ArrangeToolbar({&btnAdd, &btnDel, &btnSave, &btnCancel, &btnGoto, &btnFind, &btnRefresh, &btnClose}, 74);
     G.AddColumn(list.KeyColumn, "#", 60).ReadOnly = true;
     G.AddColumn("Name_a", "الاسم", 220).MaxLength = 30;
     G.AddColumn("Name_e", "Name", 220).MaxLength = 30;
