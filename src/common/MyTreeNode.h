@@ -7,10 +7,10 @@
 namespace tallyra {
 
 struct TMyTreeNode {
-    std::string ReportName;
-    std::string UniRepFormName;
-    std::string ArabicName;
-    std::string EnglishName;
+    std::string ReportName{};
+    std::string UniRepFormName{};
+    std::string ArabicName{};
+    std::string EnglishName{};
 };
 
 }  // namespace tallyra
