@@ -14,27 +14,22 @@
 #include <filesystem>
 #include <string>
 
-#include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Percentiles.h"
+#include "../EngineCases.h"
 #include "custody/reports/C_Rep_418.h"
 #include "platform/db/Transaction.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
 
 using namespace tallyra;
+using bench::Numbers;
+using bench::OnEachEngine;
 
 namespace {
 
 constexpr int kAssets = 5000, kPeriods = 60, kRemovals = 2000;
 // Half of the periods lie before this day, so the latest period up to it differs by asset.
 constexpr int32_t kDay = 20240615;
-
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -67,11 +62,6 @@ bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    if (state.range(0) == 1 && !Databases().hasPg) return nullptr;
-    return &Databases().Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
-
 struct Session : bench::BenchSession {
     explicit Session(const db::ConnectParams& params) : BenchSession(params) {
         std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
@@ -80,7 +70,7 @@ struct Session : bench::BenchSession {
 };
 
 void BM_DepreciationTableData(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -96,7 +86,7 @@ void BM_DepreciationTableData(benchmark::State& state) {
 // The same grouped query written by hand: the latest period up to the day per asset, and
 // the removals summed per asset, joined to the assets.
 void BM_DepreciationTableHandSql(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     db::Connection& conn = s.module.Conn.Db();
@@ -116,7 +106,7 @@ void BM_DepreciationTableHandSql(benchmark::State& state) {
 }
 
 void BM_DepreciationTablePdf(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -128,15 +118,6 @@ void BM_DepreciationTablePdf(benchmark::State& state) {
             if (form->Name() == "FormUrlView") s.tester.CloseForm(*form);
         state.ResumeTiming();
     }
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")
-        ->Arg(0)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(10)
-        ->ComputeStatistics("p95", bench::P95);
 }
 
 }  // namespace

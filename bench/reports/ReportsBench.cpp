@@ -30,9 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Percentiles.h"
+#include "../EngineCases.h"
 #include "../RawSqlite.h"
 #include "common/DataFrTools.h"
 #include "lib/IntDates.h"
@@ -45,18 +44,13 @@
 #include "shell/MainModule.h"
 
 using namespace tallyra;
+using bench::Numbers;
+using bench::OnEachEngine;
 
 namespace {
 
 constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
 constexpr int32_t kPrinted = 2500;
-
-// The rows i = 1 to Count, on either engine.
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -327,15 +321,6 @@ void BM_DebtAgesSixLookupsPerCustomer(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(total);
     }
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")
-        ->Arg(0)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(10)
-        ->ComputeStatistics("p95", bench::P95);
 }
 
 }  // namespace

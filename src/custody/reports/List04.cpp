@@ -49,7 +49,6 @@ TList04::TList04(TUniMainModule& module)
                            "Can't delete this records because there are child records."},
                       }) {
     SetClientSize(780, 360);
-    KeyPreview = true;
     Firms.Align = ui::alLeft;
     Firms.Width = 280;
     ArrangeToolbar({&btnSave, &btnCancel, &btnMain, &btnAdd, &btnDel, &btnClose}, 70);
@@ -71,15 +70,8 @@ TList04::TList04(TUniMainModule& module)
     xFirm_id.ReadOnly = true;
     Bind(xName_a, "Name_a", 50);
     Bind(xName_e, "Name_e", 50);
-    btnAdd.OnClick = [this] { btnAddClick(); };
-    btnMain.OnClick = [this] { btnMainClick(); };
-    Firms.OnChange = [this](ui::TUniTreeNode* node) {
-        if (node) FirmsChange(node->Data().AsInt());
-    };
-    OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt && DataSet().State() == TDataSetState::dsBrowse)
-            Close();
-    };
+    btnAdd.OnClick = [this] { Tree.AddClick(); };
+    btnMain.OnClick = [this] { Tree.MainClick(); };
     InitMasterForm();
     Load();
 }
@@ -90,25 +82,8 @@ void TList04::Load() {
     RecordChanged(TDataEvent::Scrolled);
 }
 
-void TList04::btnMainClick() {
-    if (!DataSet().Active()) return;
-    CurParent = 0;
-    AddRecord();
-}
-
-void TList04::btnAddClick() {
-    if (!DataSet().Active()) return;
-    if (DataSet().State() == TDataSetState::dsBrowse) CurParent = DataSet().IsEmpty() ? 0 : FieldAsInt(F("Item_id"));
-    AddRecord();
-}
-
-void TList04::FirmsChange(int32_t itemId) {
-    LeaveRecord();
-    DataSet().Locate("Item_id", Variant(itemId));
-}
-
 void TList04::SetDefaults() {
-    SetField("Parent_id", CurParent);
+    SetField("Parent_id", Tree.CurParent);
     SetField("Name_a", "");
     SetField("Name_e", "");
 }
@@ -133,13 +108,7 @@ void TList04::CheckDeletion() {
 }
 
 void TList04::RecordChanged(TDataEvent event) {
-    Tx60ADODataSet& db = DataSet();
-    if (!db.Active() || event == TDataEvent::FieldChanged || db.State() != TDataSetState::dsBrowse) return;
-    if (db.IsEmpty()) {
-        CurParent = 0;
-        return;
-    }
-    Firms.Select(FindTreeNodeByKey(FieldAsInt(F("Item_id")), Firms));
+    if (event != TDataEvent::FieldChanged) Tree.ShowCurrent();
 }
 
 void ShowList04() {

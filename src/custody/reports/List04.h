@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/MasterListForm.h"
+#include "common/RecordTree.h"
 #include "platform/ui/Tree.h"
 
 namespace tallyra {
@@ -17,17 +18,12 @@ class TList04 : public TMasterListForm {
 public:
     explicit TList04(TUniMainModule& module);
 
-    // The parent the next new location gets.
-    int32_t CurParent = 0;
-
-    void btnMainClick();
-    void btnAddClick();
-    // The tree's choice: that location becomes current (a pending change is saved first).
-    void FirmsChange(int32_t itemId);
     // Reads the locations and the tree again, back on the current one.
     void Load();
 
     ui::TUniTreeView Firms{*this, "Firms"};
+    // The tree's choice (a pending change is saved first), Main and Add.
+    TRecordTree Tree{*this, Firms};
     ui::TUniButton btnMain{pnlTools, "btnMain"};
     ui::TUniLabel lblFirm_id{pnlData, "lblFirm_id"};
     ui::TUniEdit xFirm_id{pnlData, "xFirm_id"};

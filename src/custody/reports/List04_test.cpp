@@ -19,7 +19,7 @@ protected:
     }
     // Add under a location (0: Main), the names typed, Save: the message shown.
     std::string AddLocation(TList04& f, int under, const std::string& nameA, const std::string& nameE) {
-        if (under > 0) Ui().Run([&] { f.FirmsChange(under); });
+        if (under > 0) Ui().Run([&] { f.Tree.Choose(under); });
         Ui().Click(under > 0 ? f.btnAdd : f.btnMain);
         Type(f.xName_a, nameA);
         Type(f.xName_e, nameE);
@@ -85,7 +85,7 @@ TEST_P(List04Test, LocationsOthersNeedAreKept) {
     // Below the top level too; a location a move left; no question before a deletion.
     for (const Case& c : {Case{2, children}, {1, children}, {4, deployed}, {5, deployed}, {6, ""}, {3, ""}, {2, ""}}) {
         SCOPED_TRACE(c.id);
-        Ui().Run([&] { f.FirmsChange(c.id); });
+        Ui().Run([&] { f.Tree.Choose(c.id); });
         Ui().Click(f.btnDel);
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Row(c.id) == "none", c.message.empty());
