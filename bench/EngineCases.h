@@ -12,7 +12,7 @@
 
 namespace tallyra::bench {
 
-inline void OnEachEngine(benchmark::internal::Benchmark* b) {
+inline void OnEachEngineTenTimes(benchmark::internal::Benchmark* b) {
     b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", P95);
 }
 

@@ -23,7 +23,7 @@
 
 using namespace tallyra;
 using bench::Numbers;
-using bench::OnEachEngine;
+using bench::OnEachEngineTenTimes;
 
 namespace {
 
@@ -122,9 +122,9 @@ void BM_DepreciationTablePdf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DepreciationTableData)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_DepreciationTableHandSql)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_DepreciationTablePdf)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_DepreciationTableData)->Apply(OnEachEngineTenTimes)->Iterations(5);
+BENCHMARK(BM_DepreciationTableHandSql)->Apply(OnEachEngineTenTimes)->Iterations(5);
+BENCHMARK(BM_DepreciationTablePdf)->Apply(OnEachEngineTenTimes)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -152,7 +152,9 @@ TEST_P(LookupGridTest, FindGoToAndUniqueClassNames) {
         Ui().SetText(prompt->F1, c.typed);
         Ui().Click(prompt->btnOk);
         EXPECT_EQ(TakeMessage(), c.key ? "" : "The specified record number not found.");
-        if (c.key) EXPECT_EQ(f.DataSet().FieldByName("Item_id").AsInteger(), c.key);
+        if (c.key) {
+            EXPECT_EQ(f.DataSet().FieldByName("Item_id").AsInteger(), c.key);
+        }
     }
     Ui().Click(f.btnGoto);
     auto* number = dynamic_cast<TUniFormAskFor*>(FindForm("UniFormAskFor"));
