@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "../EngineCases.h"
 #include "../RawSqlite.h"
 #include "ReportsBenchSupport.h"
 #include "common/DataFrTools.h"
@@ -43,6 +44,7 @@
 #include "shell/MainModule.h"
 
 using namespace tallyra;
+using bench::OnEachEngineTenTimes;
 using Session = bench::ReportSession;
 
 namespace {
@@ -301,18 +303,18 @@ void BM_DebtAgesSixLookupsPerCustomer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SalesInvoicePrint)->Apply(bench::RepeatedOnEachEngine)->Iterations(3);
-BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(bench::RepeatedOnEachEngine)->Iterations(10);
-BENCHMARK(BM_StockTotalsConfirm)->Apply(bench::RepeatedOnEachEngine)->Iterations(1);
-BENCHMARK(BM_StockTotalsQueryAlone)->Apply(bench::RepeatedOnEachEngine)->Iterations(3);
-BENCHMARK(BM_DebtAgesPrint)->Apply(bench::RepeatedOnEachEngine)->Iterations(1);
-BENCHMARK(BM_DebtAgesQueryAlone)->Apply(bench::RepeatedOnEachEngine)->Iterations(3);
+BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngineTenTimes)->Iterations(3);
+BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngineTenTimes)->Iterations(10);
+BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngineTenTimes)->Iterations(1);
+BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
+BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngineTenTimes)->Iterations(1);
+BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
 BENCHMARK(BM_DebtAgesRawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ComputeStatistics("p95", bench::P95)
     ->Iterations(3);
-BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(bench::RepeatedOnEachEngine)->Repetitions(3)->Iterations(1);
+BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngineTenTimes)->Repetitions(3)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

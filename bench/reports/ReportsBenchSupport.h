@@ -1,13 +1,11 @@
 #pragma once
-// What the report benchmarks share: a staff session with the layouts the program ships,
-// and ten repetitions of a case on each engine with their p95.
+// The report benchmarks' staff session: the layouts the program ships, and the report
+// windows its prints open closed again.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
-#include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Percentiles.h"
 
 namespace tallyra::bench {
 
@@ -23,11 +21,5 @@ struct ReportSession : BenchSession {
             if (form->Name() == "FormUrlView") tester.CloseForm(*form);
     }
 };
-
-// Ten repetitions on each engine, with their p95 beside the mean and median.
-inline void RepeatedOnEachEngine(benchmark::internal::Benchmark* b) {
-    OnEachEngine(b);
-    b->Repetitions(10)->ComputeStatistics("p95", P95);
-}
 
 }  // namespace tallyra::bench
