@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../BenchDatabases.h"
+#include "../Percentiles.h"
 #include "ReportsBenchSupport.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
