@@ -163,6 +163,17 @@ SqlCondition TCriteriaReportForm::RestrictUserCriteria(std::string_view column) 
     return {std::string(column) + " = ?", {module.UserInfo.User_ID}};
 }
 
+SqlCondition DeletedStateCriteria(int choice, std::string_view column) {
+    switch (choice) {
+        case 1:
+            return {std::string(column) + "<>0", {}};
+        case 2:
+            return {std::string(column) + "=0", {}};
+        default:
+            return {};
+    }
+}
+
 SqlCondition TCriteriaReportForm::DocumentKindsCriteria(bool invoices, bool returns, int invoiceType, int returnType) {
     const std::string invoice = std::to_string(invoiceType), ret = std::to_string(returnType);
     if (!invoices && !returns)
@@ -184,8 +195,10 @@ void TCriteriaReportForm::Confirm() {
     } catch (const TCriteriaError& e) {
         Refuse(e.Text(RTL()));
     }
-    TPrintDataSet query = ReportQuery(where);
-    if (query.Name.empty()) query.Name = "dbx";
+    std::vector<TPrintDataSet> queries{ReportQuery(where)};
+    if (queries.front().Name.empty()) queries.front().Name = "dbx";
+    for (TPrintDataSet& more : MoreQueries()) queries.push_back(std::move(more));
+    queries.insert(queries.end(), AlsoRead.begin(), AlsoRead.end());
     TPrintVariables variables;
     if (store_) {
         variables.emplace_back("StoreID", report::Value::Text(store_->F1.Text()));
@@ -195,9 +208,15 @@ void TCriteriaReportForm::Confirm() {
     lastVariables_ = variables;
     lastPrint_ = TDocumentPrint{.ScreenKey = screenKey_,
                                 .Right = TPrintRight::Silent,
-                                .DataSets = {std::move(query)},
+                                .DataSets = std::move(queries),
                                 .Layout = LayoutName(),
-                                .Variables = [variables](const TPrintData&) { return variables; },
+                                .Variables =
+                                    [this, variables](const TPrintData& data) {
+                                        TPrintVariables all = variables;
+                                        AddReadVariables(all, data);
+                                        lastVariables_ = all;
+                                        return all;
+                                    },
                                 .EmptyPrints = true};
     lastData_ = TPrintData();
     RunDocumentPrint(lastPrint_, lastData_);
@@ -384,6 +403,13 @@ void TDateCriterion::Pick(int32_t& bound, ui::TUniEdit& edit) {
         false, &edit);
 }
 
+void TDateCriterion::SetRange(int32_t from, int32_t to) {
+    BoundA = from;
+    BoundB = to;
+    DateRange_a.Text = IntDateToText(from, form_.RTL());
+    DateRange_b.Text = IntDateToText(to, form_.RTL());
+}
+
 void TDateCriterion::Clear(int32_t& bound, ui::TUniEdit& edit) {
     bound = 0;
     edit.Text = "";
@@ -451,14 +477,7 @@ TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, 
 }
 
 SqlCondition TStatusCriterion::Criteria(std::string_view column) const {
-    switch (Combo.ItemIndex()) {
-        case 1:
-            return {std::string(column) + "<>0", {}};
-        case 2:
-            return {std::string(column) + "=0", {}};
-        default:
-            return {};
-    }
+    return DeletedStateCriteria(Combo.ItemIndex(), column);
 }
 
 // ---- One entry of a list ----
@@ -660,11 +679,23 @@ void TListCriterion::Append(std::string_view value, std::string name) {
 
 // Items.
 
-TItemCriterion::TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode, bool unit)
+TItemCriterion::TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode, bool unit, TEntry entry)
     : TListCriterion(form, n, "ItemName", "رقم الصنف", "Item number", ui::TKeyFilter()),
       lblUnit(form.pnlCriteria, "lblUnit"),
       xUnit(form.pnlCriteria, "xUnit"),
-      barcode_(barcode) {
+      lblItem(form.pnlCriteria, "lblItem"),
+      barcode_(barcode),
+      one_(entry == TEntry::One) {
+    lblItem.Visible = one_;
+    if (one_) {
+        // The item always applies; codes and barcodes hold 15 characters.
+        C.Checked = true;
+        C.Visible = false;
+        lblItem.SetBounds(C.Left, C.Top + 3, C.Width, C.Height);
+        F.MaxLength = 15;
+        form.SpaceClicks(F, [] {});
+        form.Texts().Caption(lblItem, "رقم الصنف", "Item number");
+    }
     lblUnit.Visible = xUnit.Visible = unit;
     if (unit) {
         int left = 0;
@@ -713,9 +744,35 @@ void TItemCriterion::Pick() {
     ShowSelectItem(
         [this](TUniFormSelectItem& picker, ui::TModalResult result) {
             if (result != ui::mrOk || IsBlank(picker.SelectedItemId)) return;
-            Append(picker.SelectedItemId, SessionName(picker.SelectedNameA, picker.SelectedNameE));
+            if (!one_) {
+                Append(picker.SelectedItemId, SessionName(picker.SelectedNameA, picker.SelectedNameE));
+                return;
+            }
+            TakeItem(picker.SelectedItemId);
+            F.SetFocus();
         },
         0);
+}
+
+void TItemCriterion::Check(std::string_view message) {
+    TListCriterion::Check(message);
+    if (one_ && C.Checked && !UniMainModule().Stock->ItemExists(ItemId())) form_.Refuse(message, &F);
+}
+
+std::string TItemCriterion::ItemId() const { return TrimCopy(F.Text()); }
+
+TItemCriterion::TUnitValues TItemCriterion::ChosenUnit() const {
+    if (!C.Checked || IsBlank(xUnit.Text())) return {};
+    // The unit of the one item the edit holds; a look-up that finds nothing gives 0.
+    const db::RecordSet unit = SessionDb().Query(
+        "Select Qty, Cost, Price From Items_units Where Item_id = ? And Unit_id = ?", {ItemId(), int(UnitId)});
+    if (unit.Empty()) return {Currency(), Currency(), Currency()};
+    return {unit.Value(0, 0).AsCurrency(), unit.Value(0, 1).AsCurrency(), unit.Value(0, 2).AsCurrency()};
+}
+
+Currency TItemCriterion::UnitQty() const {
+    const Currency qty = ChosenUnit().qty;
+    return qty >= Currency(1) ? qty : Currency(1);
 }
 
 void TItemCriterion::PickUnit() {
@@ -779,6 +836,100 @@ void TCountryCriterion::Pick() {
 SqlCondition TCountryCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     return BuildNumberRangeCriteria(F.Text(), column);
+}
+
+// Months.
+
+namespace {
+
+// A year typed into a period: a whole number from 1420 (Hijri years pass) to 2099.
+std::optional<int32_t> PeriodYear(const std::string& text) {
+    const std::optional<int32_t> year = ReadInteger32(TrimCopy(text));
+    if (!year || *year < 1420 || *year > 2099) return std::nullopt;
+    return year;
+}
+
+}  // namespace
+
+TMonthRangeCriterion::TMonthRangeCriterion(TCriteriaReportForm& form)
+    : lblFrom(form.pnlCriteria, "lblFrom"),
+      lblYear1(form.pnlCriteria, "lblYear1"),
+      lblTo(form.pnlCriteria, "lblTo"),
+      lblYear2(form.pnlCriteria, "lblYear2"),
+      F6(form.pnlCriteria, "F6"),
+      F8(form.pnlCriteria, "F8"),
+      F7(form.pnlCriteria, "F7"),
+      F9(form.pnlCriteria, "F9"),
+      form_(form) {
+    for (auto [label, month, yearLabel, year] :
+         {std::tuple{&lblFrom, &F6, &lblYear1, &F7}, std::tuple{&lblTo, &F8, &lblYear2, &F9}}) {
+        int left = 0;
+        const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+        Row(*label, left, top + 3, kCaptionWidth);
+        Row(*month, kValueLeft, top, kValueWidth + kButtonWidth + 4);
+        Row(*yearLabel, kNameLeft, top + 3, 50);
+        Row(*year, kNameLeft + 54, top, 70);
+        year->MaxLength = 4;
+        year->KeyFilter = ui::TKeyFilter::Digits();
+        // An empty first entry: no month chosen.
+        month->AddItem("", "");
+    }
+    const bool arabic = IsArabicSession();
+    const db::RecordSet months = SessionDb().Query("Select Item_id, Name_a, Name_e From LMonth Order By Item_id");
+    for (size_t r = 0; r < months.RowCount(); ++r)
+        for (ui::TUniComboBox* list : {&F6, &F8})
+            list->AddCodeName(months.Value(r, 0).AsString(), months.Value(r, arabic ? 1 : 2).AsString());
+    if (!ReadInteger32(TrimCopy(F7.Text()))) F7.Text = std::to_string(YearOfIntDate(TodayIntDate()));
+    form.Texts()
+        .Caption(lblFrom, "من شهر", "From month")
+        .Caption(lblTo, "إلى شهر", "To month")
+        .Caption(lblYear1, "سنة", "Year")
+        .Caption(lblYear2, "سنة", "Year");
+}
+
+int TMonthRangeCriterion::Month(const ui::TUniComboBox& list) {
+    return ReadInteger32(list.SelectedValue()).value_or(0);
+}
+
+void TMonthRangeCriterion::Check(std::string_view monthMessage, std::string_view yearMessage,
+                                 std::string_view durationMessage) {
+    if (Month(F6) == 0) form_.Refuse(monthMessage, &F6);
+    const std::optional<int32_t> first = PeriodYear(F7.Text());
+    if (!first) form_.Refuse(yearMessage, &F7);
+    std::optional<int32_t> last;
+    if (!IsBlank(F9.Text())) {
+        last = PeriodYear(F9.Text());
+        if (!last) form_.Refuse(yearMessage, &F9);
+        if (*last < *first) form_.Refuse(durationMessage, &F9);
+    }
+    if (Month(F8) != 0 && (!last || *last == *first) && Month(F8) < Month(F6)) form_.Refuse(durationMessage, &F8);
+}
+
+SqlCondition TMonthRangeCriterion::Criteria(std::string_view prefix) const {
+    const std::string month = std::string(prefix) + ".Month_id", year = std::string(prefix) + ".Year_id";
+    const std::string m1 = std::to_string(Month(F6)), m2 = std::to_string(Month(F8));
+    const int32_t y1 = PeriodYear(F7.Text()).value_or(0);
+    const std::optional<int32_t> y2 = IsBlank(F9.Text()) ? std::nullopt : PeriodYear(F9.Text());
+    const auto inYear = [&](const std::string& months, int32_t y) {
+        return "(" + months + ") And (" + year + "=" + std::to_string(y) + ")";
+    };
+    if (Month(F8) == 0 || !y2) return {inYear(month + "=" + m1, y1), {}};
+    if (*y2 == y1) return {inYear(month + " Between " + m1 + " And " + m2, y1), {}};
+    std::string text = "(" + inYear(month + " Between " + m1 + " And 12", y1) + ") Or (" +
+                       inYear(month + " Between 1 And " + m2, *y2) + ")";
+    if (*y2 != y1 + 1)
+        text += " Or (" + year + " Between " + std::to_string(y1 + 1) + " And " + std::to_string(*y2 - 1) + ")";
+    return {text, {}};
+}
+
+std::string TMonthRangeCriterion::DateName() const {
+    static const char* const names[12][2] = {{"يناير", "January"},  {"فبراير", "February"}, {"مارس", "March"},
+                                             {"أبريل", "April"},    {"مايو", "May"},        {"يونيو", "June"},
+                                             {"يوليو", "July"},     {"أغسطس", "August"},    {"سبتمبر", "September"},
+                                             {"أكتوبر", "October"}, {"نوفمبر", "November"}, {"ديسمبر", "December"}};
+    const int month = Month(F6);
+    const std::string name = month >= 1 && month <= 12 ? names[month - 1][form_.RTL() ? 0 : 1] : "";
+    return name + " " + TrimCopy(F7.Text());
 }
 
 }  // namespace tallyra

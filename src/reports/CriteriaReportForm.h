@@ -62,9 +62,10 @@
 //    both bounds is refused. Reports that read typed dates take TEntry::Typed
 //    (ParseDateRange, in the session's order).
 //  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
-//    bilingual refusals end the click), the query (ReportQuery, read in one read unit),
-//    the layout (LayoutName) with the firm variables, the typed variables ("StoreID" and
-//    "StoreName" when the form has a store criterion, then AddVariables), the PDF. A query
+//    bilingual refusals end the click), the query (ReportQuery, with MoreQueries all read
+//    in one read unit), the layout (LayoutName) with the firm variables, the typed
+//    variables ("StoreID" and "StoreName" when the form has a store criterion, then
+//    AddVariables, then AddReadVariables from what was read), the PDF. A query
 //    the database refuses, or a layout that does not load, ends the click after its
 //    message: nothing half-made is printed. A refusal opens nothing and changes nothing.
 //  - Entries: ShowCriteriaReport tests the Open right silently and shows the session's
@@ -73,11 +74,13 @@
 //  - A selection that matches nothing prints its empty pages (titles, zero totals).
 //
 // The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors
-// and customers: VendorParty, CustomerParty), TItemCriterion (with the barcode and the unit
-// of one item), TGroupCriterion, TCountryCriterion, TStatusCriterion, TCodeCriterion (a
-// "code: name" list from a table), TCriteriaFlag and TCriteriaChoice. A criterion a new report needs that none of them
-// is (a month and year, a commissary) becomes a block here, not code in its member. Names follow the reports: "Cn" the
-// switch, "Fn" the value, "Bn" the picker's button.
+// and customers: VendorParty, CustomerParty), TItemCriterion (a list of items, or one item
+// that always applies; with the barcode and the unit of one item), TGroupCriterion,
+// TCountryCriterion, TStatusCriterion, TCodeCriterion (a "code: name" list from a table),
+// TMonthRangeCriterion (months of the ledgers), TCriteriaFlag and TCriteriaChoice. A
+// criterion a new report needs that none of them is (a commissary) becomes a block here,
+// not code in its member. Names follow the reports: "Cn" the switch, "Fn" the value, "Bn"
+// the picker's button.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
@@ -125,6 +128,9 @@ public:
     const TPrintData& LastData() const { return lastData_; }
     const std::string& LastLayout() const { return lastPrint_.Layout; }
     const TPrintVariables& LastVariables() const { return lastVariables_; }
+    // Read after the report's own queries in the same read unit, so a check sees exactly
+    // the state the print saw (a test's hook; LastData holds the rows).
+    std::vector<TPrintDataSet> AlsoRead;
 
     // For the blocks: the top of the block's row (rows stack as blocks are made).
     int PlaceRow(TRowPlace place, int height, int& left);
@@ -158,6 +164,11 @@ protected:
     virtual std::string LayoutName() = 0;
     // The report's own typed variables, after "StoreID" and "StoreName".
     virtual void AddVariables(TPrintVariables& variables) {}
+    // Datasets read with the query in its read unit (an opening balance, say), each under
+    // its own name.
+    virtual std::vector<TPrintDataSet> MoreQueries() { return {}; }
+    // Variables made from what was read, after AddVariables.
+    virtual void AddReadVariables(TPrintVariables& variables, const TPrintData& data) {}
 
     // Select + " Where " + the condition (left out when blank) + Tail, the condition's
     // values bound.
@@ -229,6 +240,8 @@ public:
     SqlCondition Criteria(std::string_view column) const;
     // The store of a single-store entry (0 when F1 holds no number).
     int32_t Store() const;
+    // The name of the store F1 holds, looked up again.
+    void LookUp() { F1Change(); }
 
     ui::TUniCheckBox C1;
     ui::TUniLabel lblStore;
@@ -285,6 +298,8 @@ public:
     TDateRange Range() const;
     // "Column Between a And b" (one day: "Column = a") when ticked, blank otherwise.
     SqlCondition Criteria(std::string_view column) const;
+    // Both bounds (typed: the edits' texts) set to these dates, as a form opens with them.
+    void SetRange(int32_t from, int32_t to);
     // A bound as chosen (0 for none): Hijri when picked in the Hijri calendar.
     int32_t BoundA = 0, BoundB = 0;
 
@@ -425,6 +440,8 @@ public:
     void Check(std::string_view message);
     // Adds a value by the list rule, focuses Fn and shows Name.
     void Append(std::string_view value, std::string name);
+    // The look-up of what Fn holds, run again (its name, and what the block does on a change).
+    void LookUp() { FChange(); }
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
@@ -446,17 +463,34 @@ protected:
 // Item numbers (text: "A1,B2" and ranges "A1-A9"), the item picker, ItemName. With
 // Barcode a scanned barcode is replaced by its item's number; with Unit the row below holds
 // xUnit, the unit quantities are shown in, chosen only with the item's unit picker (the
-// space bar in xUnit).
+// space bar in xUnit). One item (TEntry::One): a label in place of the switch, which is
+// hidden and always ticked; the picker replaces the item, the space bar does nothing, and
+// the edit takes an item code or a barcode (15 characters).
 class TItemCriterion : public TListCriterion {
 public:
-    TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode = false, bool unit = false);
+    enum class TEntry { List, One };
+    TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode = false, bool unit = false,
+                   TEntry entry = TEntry::List);
+    // Ticked and blank: Message; one item that is not in Items: Message too.
+    void Check(std::string_view message);
     // "(Column = ?) Or ((Column >= ?) And (Column <= ?))" with the codes bound, when ticked.
     SqlCondition Criteria(std::string_view column) const;
+    // The item code F holds, trimmed.
+    std::string ItemId() const;
     // The unit chosen in xUnit (0: none, quantities in the base unit).
     int16_t UnitId = 0;
+    // The chosen unit of the item: its factor (Qty) with its cost and price; all 1 when no
+    // unit is chosen, and all 0 when the item has no such unit (any more).
+    struct TUnitValues {
+        Currency qty{1}, cost{1}, price{1};
+    };
+    TUnitValues ChosenUnit() const;
+    // The factor quantities are divided by: the chosen unit's, at least 1.
+    Currency UnitQty() const;
 
     ui::TUniLabel lblUnit;
     ui::TUniEdit xUnit;
+    ui::TUniLabel lblItem;  // the caption of one item
 
 protected:
     void Pick() override;
@@ -467,6 +501,7 @@ private:
     void PickUnit();
     void TakeItem(const std::string& itemId);
     bool barcode_;
+    bool one_;
     bool lookingUp_ = false;  // the look-up writes F itself
 };
 
@@ -493,6 +528,37 @@ protected:
     void Pick() override;
     std::string LookUpName(const std::string& text) override;
 };
+
+// A period of ledger months: from a month (F6) of a year (F7) to a month (F8) of a year
+// (F9). The months are chosen from LMonth ("1: January"); the years are typed (four
+// digits, 1420 to 2099, so Hijri years pass too); F7 starts with this year. Without a
+// last month or year the period is the first month alone.
+class TMonthRangeCriterion {
+public:
+    explicit TMonthRangeCriterion(TCriteriaReportForm& form);
+    // No first month: MonthMessage. A year out of range: YearMessage. A last year before
+    // the first, or a last month before the first in one year: DurationMessage.
+    void Check(std::string_view monthMessage, std::string_view yearMessage, std::string_view durationMessage);
+    // The months of the period on the columns Prefix.Month_id and Prefix.Year_id, as one
+    // criterion (the other criteria apply to every year of it).
+    SqlCondition Criteria(std::string_view prefix) const;
+    // The first month's name (the Gregorian names, in the form's reading direction), a
+    // blank and the first year.
+    std::string DateName() const;
+    // The month chosen in a list (0: none).
+    static int Month(const ui::TUniComboBox& list);
+
+    ui::TUniLabel lblFrom, lblYear1, lblTo, lblYear2;
+    ui::TUniComboBox F6, F8;
+    ui::TUniEdit F7, F9;
+
+private:
+    TCriteriaReportForm& form_;
+};
+
+// The records' status by its choice: 1 the deleted ("Column<>0"), 2 the undeleted
+// ("Column=0"), any other all (blank).
+SqlCondition DeletedStateCriteria(int choice, std::string_view column);
 
 // The list rule: Value after a "," unless List is empty or ends with "-".
 std::string AppendToList(std::string_view list, std::string_view value);

@@ -89,10 +89,6 @@ const TScreenRow kScreens[] = {
 
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
-    "Rep404_Additions_Outlay",
-    "Rep407_ItemsLedger",
-    "Rep408_ItemTrans",
-    "Rep411_ItemsTrans",
     "Rep417_VendorsList",
     "Rep419_PurchaseOrders",
     "Rep420_PO",
@@ -170,10 +166,10 @@ const std::pair<const char*, const char*> kEntries[] = {
 
 // Catalogue keys no unit registers an entry for yet.
 const std::set<std::string> kEntriesNotYetRegistered = {
-    "PrintRep404", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep417", "PrintRep419",
-    "PrintRep423", "PrintRep424", "PrintRep425", "PrintRep426", "PrintRep428", "PrintRep429",
-    "PrintRep430", "PrintRep431", "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep446",
-    "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep459", "PrintRep470", "PrintRep472",
+    "PrintRep417", "PrintRep419", "PrintRep423", "PrintRep424", "PrintRep425", "PrintRep426",
+    "PrintRep428", "PrintRep429", "PrintRep430", "PrintRep431", "PrintRep435", "PrintRep436",
+    "PrintRep444", "PrintRep446", "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep459",
+    "PrintRep470", "PrintRep472",
 };
 
 std::vector<const TScreen_List*> Registered(std::string_view key) {

@@ -3,8 +3,9 @@
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items with stock in the main store (one also sold by the box, one
-// with an apostrophe in its name), one bank, one driver, one sales representative, one
-// area, one sales invoice, and one asset with a three-year depreciation schedule.
+// with an apostrophe in its name, one with the receiving voucher and ledger month behind
+// its stock), one bank, one driver, one sales representative, one area, one sales invoice,
+// and one asset with a three-year depreciation schedule.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -72,6 +73,17 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
         "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3)");
+    // The receiving voucher behind the salt's two batches on 3 March 2024, and its ledger
+    // month, for the stock reports.
+    db.Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id) Values (1, 1, 1, 20240303, 3)");
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (1, 1, 1, 1, 'A1', 1, 20301231, 20240303, 1, 1, 20, 20, 0), "
+        "(1, 1, 1, 2, 'A1', 2, 20311231, 20240303, 1, 1, 16, 16, 0)");
+    db.Execute(
+        "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) Values "
+        "(1, 'A1', 2024, 3, 0, 36, 0, 36)");
     db.Execute(
         "Insert Into Assets (Asset_id, Asset_name, Qty, Value_start, Life_count, Life_unit, Dep_method, Dep_date) "
         "Values (1, 'حاسب محمول', 1, 3000, 3, 3, 1, 20220101)");
