@@ -11,7 +11,7 @@ namespace tallyra {
 
 // Trans_type, Store_id, Trans_id, Trans_date, Remarks, Deleted, the user's User_Name, the
 // store's name in the session's language (StoreName) and the stocktaking sheet an
-// adjustment was made from (Serial_id, empty for none); a transfer adds TStore_id and its
+// adjustment was made from (Stocktaking_id, empty for none); a transfer adds TStore_id and its
 // target's name (StoreName2), and takes the target as a fourth "?".
 std::string StockVoucherHeaderSql(bool transfer = false);
 // Row_id, Item_id, Batch_id, Exp_date, Unit_id, Qty, Qty_in, Qty_out, Cost, Price, the item's and unit's

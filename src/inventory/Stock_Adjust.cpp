@@ -50,7 +50,7 @@ TDocumentMember TStockAdjust::Describe() {
     // The stocktaking sheet that made the voucher comes with the header.
     m.HeaderSelect =
         "Select a.*, (Select Min(s.Trans_id) From Stock_a s Where s.V_Store_id = a.Store_id And s.V_Trans_type = "
-        "a.Trans_type And s.V_Serial_id = a.Trans_ID) As Serial_id From Trans_a a";
+        "a.Trans_type And s.V_Serial_id = a.Trans_ID) As Stocktaking_id From Trans_a a";
     m.HeaderAlias = "a";
     m.PostedColumn = "";  // nothing on this screen posts an adjustment
     m.AsksOnlyWithLines = false;
@@ -77,14 +77,11 @@ TStockAdjust::TStockAdjust(TUniMainModule& m)
                     }) {
     Setup.Caption(*this, "بيانات سند تسوية", "Adjustment transaction")
         .Caption(lblSerial, "سند الجرد", "Stocktaking")
-        .Caption(btnfill, "تعبئة الجدول", "Fill Grid")
-        .Caption(lblTotalPurch, "إجمالي سعر الشراء", "Total Purch. Price")
-        .Caption(lblTotalSales, "إجمالي سعر البيع", "Total Sales price")
-        .Caption(lblCurItemLedgerTitle, "رصيد الصنف الحالي", "Current Item Ledger");
+        .Caption(btnfill, "تعبئة الجدول", "Fill Grid");
     lblSerial.SetBounds(390, 36, 95, 20);
     xSerial_id.SetBounds(490, 34, 100, 24);
     xSerial_id.ReadOnly = true;
-    xSerial_id.BindField(ds1(), "Serial_id");
+    xSerial_id.BindField(ds1(), "Stocktaking_id");
     btnfill.SetBounds(728, 6, 90, 28);
     btnfill.OnClick = [this] { FillItemsWithNegativeStock(); };
     AddColumns({{"Item_id", "كود الصنف", "Item code", 90},
@@ -104,7 +101,7 @@ TStockAdjust::TStockAdjust(TUniMainModule& m)
     InitDocumentForm();
 }
 
-int32_t TStockAdjust::SerialId() { return HasHeader() ? F1("Serial_id").AsInteger() : 0; }
+int32_t TStockAdjust::SerialId() { return HasHeader() ? F1("Stocktaking_id").AsInteger() : 0; }
 
 // A voucher a stocktaking sheet refers to is the sheet's: it changes only through it.
 void TStockAdjust::CheckCanEdit() {

@@ -53,7 +53,10 @@ protected:
         EXPECT_GT(n, 0) << Module().Stock->ErrorMsg;
         return n;
     }
+    // The voucher of that number, the list read again (a new voucher given up first).
     void Goto(TStockAdjust& f, int32_t number) {
+        if (f.db1.State() == TDataSetState::dsInsert) Ui().Click(f.btnCancel);
+        Ui().Click(f.btnRefresh);
         Ui().Run([&] { f.GotoText(f.Member().Goto[0], std::to_string(number)); });
         ASSERT_EQ(f.CurrentNumber(), number);
     }
@@ -204,17 +207,26 @@ TEST_P(StockAdjustTest, FillGridBringsNegativeBalancesToZeroWithTheRebuild) {
         const char* typed;
         int a2, a4;  // the lines' quantities
     };
+    auto& f = NewVoucher();
     for (const Case& c : {Case{"0", 4, 1}, Case{"3", 3, 3}}) {
         SCOPED_TRACE(c.typed);
         // Each case on the documents above alone; the fill's rebuild mends the stock table.
         db.Execute("Delete From Trans_b Where Trans_type = 3");
         db.Execute("Delete From Trans_a Where Trans_type = 3");
-        auto& f = NewVoucher();
+        if (f.HasHeader()) {
+            Ui().Click(f.btnAdd);
+            Type(Ui(), f.xTrans_date, "20240305");
+            Ui().Click(f.btnSave);
+        }
         Ui().Click(f.btnfill);
         ASSERT_EQ(Ui().Dialogs().size(), 1u);
         EXPECT_EQ(Ui().Dialogs().back().Text, "Items with negative stock will be adjusted to be zero.");
         Ui().Answer(mrYes);
-        Ui().Run([&] { f.FillNegativeStock(std::stoi(c.typed)); });
+        // "Initial qty value for all items.": the quantity typed.
+        auto* prompt = tallyra::testing::ShownForm(Module(), "TextPrompt");
+        ASSERT_NE(prompt, nullptr);
+        Ui().SetText(*dynamic_cast<TUniEdit*>(prompt->FindControl("edtText")), c.typed);
+        Ui().Click(*prompt->FindControl("btnOk"));
         EXPECT_EQ(TakeMessage(), "Items stock and Ledger Recalculated");
         EXPECT_EQ(Count("Trans_b", "Trans_type = 3 And Trans_id = ?", {f.CurrentNumber()}), 2);
         EXPECT_EQ(db.Scalar("Select Qty_in From Trans_b Where Trans_type = 3 And Trans_id = ? And Item_id = 'A2'",
@@ -229,7 +241,6 @@ TEST_P(StockAdjustTest, FillGridBringsNegativeBalancesToZeroWithTheRebuild) {
         // A voucher with lines: asked nothing, filled with nothing.
         Ui().Click(f.btnfill);
         EXPECT_TRUE(Ui().Dialogs().empty());
-        Ui().CloseForm(f);
     }
     EXPECT_EQ(Count("Trans_b", "Trans_type = 3 And Item_id = 'A1'"), 0);
     ExpectAudits();

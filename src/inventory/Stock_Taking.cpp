@@ -142,11 +142,6 @@ void TStockTaking::DeleteDocument() {
 
 bool TStockTaking::LinesLocked() { return HasHeader() && F1("Posted").AsBoolean(); }
 
-void TStockTaking::HeaderShown() {
-    TStockVoucher::HeaderShown();
-    btnadapt.Enabled = HasHeader() && !LinesLocked();
-}
-
 // ---- lines ----
 
 void TStockTaking::LineDefaults() {

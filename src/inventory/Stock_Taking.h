@@ -109,7 +109,6 @@ protected:
     bool LinesLocked() override;
     std::string LinesFilter(db::Params& values) override;
     std::string LinesOrder() override { return lines_.Order; }
-    void HeaderShown() override;
 
 private:
     static TDocumentMember Describe(TStockTaking* self);

@@ -151,7 +151,8 @@ void TStockTaking::BuildControls() {
 
 void TStockTaking::ApplyLineFilter() {
     if (Editing(db1)) return;
-    TStocktakingLines lines{.Order = lines_.Order};
+    TStocktakingLines lines;
+    lines.Order = lines_.Order;
     auto add = [&](const std::string& condition) {
         if (condition.empty()) return;
         lines.Condition += (lines.Condition.empty() ? "" : " And ") + condition;

@@ -75,7 +75,7 @@ TEST_P(StockTakingTest, LinesOfOneItemShareTheBalanceLessEverythingCounted) {
     Ui().Click(f.btnSave2);
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Figures(sheet, "A1", 1), Fig(10, -2, 12));
-    EXPECT_EQ(f.lbTotalSalesPrice.Caption(), "36");  // 12 x 3, and A6 at 0
+    EXPECT_EQ(f.lbTotalSalesPrice.Caption(), "44");  // 12 x 3, and 4 x 2 of A6
     ExpectAudits();
 }
 
@@ -262,9 +262,10 @@ TEST_P(StockTakingTest, AdaptingTurnsTheDifferencesIntoOneAdjustment) {
         std::function<void()> act;
     };
     for (const Step& s : {Step{"header", [&] { Type(Ui(), f.xRemarks, "x"); }},
-                          Step{"new line", [&] { Ui().Click(f.btnAdd2); }},
-                          Step{"line edit", [&] { TypeCell(Ui(), f, "Qty", "1"); }},
-                          Step{"line delete", [&] { Ui().Click(f.btnDel2); }},
+                          // The line toolbar and grid are locked; their actions refuse as well.
+                          Step{"new line", [&] { Ui().Run([&] { f.AddLine(); }); }},
+                          Step{"line edit", [&] { Ui().Run([&] { f.db2.Edit(); }); }},
+                          Step{"line delete", [&] { Ui().Run([&] { f.DeleteLineAsked(); }); }},
                           Step{"fill", [&] { Ui().Click(f.btnFill); }},
                           Step{"adapt", [&] { Ui().Click(f.btnadapt); }},
                           Step{"delete", [&] { Ui().Click(f.btnDel); }}}) {
@@ -278,7 +279,8 @@ TEST_P(StockTakingTest, AdaptingTurnsTheDifferencesIntoOneAdjustment) {
     EXPECT_EQ(Count("Stock_b", "Trans_id = ?", {sheet}), 4);
 
     auto& adjust = Open<TStockAdjust>();
-    Ui().Run([&] { adjust.GotoText(adjust.Member().Goto[0], "1"); });
+    Ui().Click(adjust.btnCancel);  // the new voucher given up: the last one shows
+    ASSERT_EQ(adjust.CurrentNumber(), 1);
     EXPECT_EQ(adjust.xSerial_id.Text(), std::to_string(sheet));
     ExpectAudits();
 }

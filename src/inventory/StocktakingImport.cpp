@@ -16,6 +16,8 @@
 #include "common/AppSettings.h"
 #include "common/Criteria.h"
 #include "common/FieldConversions.h"
+#include "common/Messages.h"
+#include "common/UserRights.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "inventory/Stock_Taking.h"
@@ -196,9 +198,9 @@ namespace {
 // batch touched given its balance and difference.
 class TCollectorImport {
 public:
-    TCollectorImport(TStockTaking& sheet, Tx11AdoConnection& conn, TTStock& stock, bool byBatch, int16_t store,
+    TCollectorImport(TStockTaking& sheet, db::Connection& db, TTStock& stock, bool byBatch, int16_t store,
                      int32_t number)
-        : sheet_(sheet), conn_(conn), db_(conn.Db()), stock_(stock), byBatch_(byBatch), store_(store), number_(number) {}
+        : sheet_(sheet), db_(db), stock_(stock), byBatch_(byBatch), store_(store), number_(number) {}
 
     void Run(const std::vector<TCollectorRecord>& records) {
         LoadLines();
@@ -387,7 +389,6 @@ private:
     }
 
     TStockTaking& sheet_;
-    Tx11AdoConnection& conn_;
     db::Connection& db_;
     TTStock& stock_;
     const bool byBatch_;
@@ -440,7 +441,7 @@ void TStockTaking::ImportCollectorFile(const std::string& bytes) {
         Refuse(126);
     int processed = 0, rejected = 0;
     RunRowsUnit([&] {
-        TCollectorImport import(*this, Conn(), Stock(), Settings().UseExpireDate, int16_t(SheetStore()),
+        TCollectorImport import(*this, Conn().Db(), Stock(), Settings().UseExpireDate, int16_t(SheetStore()),
                                 SheetNumber());
         import.Run(records);
         // The log says what this import rejected; a log that cannot be written ends it.

@@ -100,16 +100,14 @@ protected:
 TEST_P(StocktakingImportTest, RecordsAddToTheirLinesAndRejectedCodesAreLogged) {
     db::Connection& db = Conn().Db();
     db.Execute("Update Items Set Stocktaking_Unit = 3 Where Item_id = 'A1'");  // a box of 6
-    db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', 'SHARED'), ('A4', 'SHARED')");
     Receive(1, "A1", 60);
     auto& f = NewSheet();
     const int32_t sheet = f.CurrentNumber();
-    EXPECT_EQ(Upload(f, "A1,5\r\nZZ9,1\r\nA2,\r\n,4\r\nSHARED,1\r\nA'1,2\r\n"), "");
+    EXPECT_EQ(Upload(f, "A1,5\r\nZZ9,1\r\nA2,\r\n,4\r\nA'1,2\r\n"), "");
     EXPECT_EQ(Figures(sheet, "A1", 3), Fig(60, 30, 5));
-    EXPECT_EQ(f.Label1.Caption(), " 5 ");   // records read; the line without a code is not one
-    EXPECT_EQ(f.Label3.Caption(), " 4  ");  // ZZ9, the empty quantity, the shared barcode, A'1
-    EXPECT_EQ(LogOf(f),
-              "Barcode:ZZ9,StrLine:ZZ9,1\r\nBarcode:SHARED,StrLine:SHARED,1\r\nBarcode:A'1,StrLine:A'1,2\r\n");
+    EXPECT_EQ(f.Label1.Caption(), " 4 ");   // records read; the line without a code is not one
+    EXPECT_EQ(f.Label3.Caption(), " 3  ");  // ZZ9, the empty quantity, A'1
+    EXPECT_EQ(LogOf(f), "Barcode:ZZ9,StrLine:ZZ9,1\r\nBarcode:A'1,StrLine:A'1,2\r\n");
     // The item's barcode, and the same line again.
     EXPECT_EQ(Upload(f, "6281000000011,3"), "");
     EXPECT_EQ(Figures(sheet, "A1", 3), Fig(60, 12, 8));

@@ -86,7 +86,7 @@ TEST_P(StocktakingRaces, TwoAdaptationsOfOneSheetMakeOneAdjustment) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         auto& f = NewSheet();
-        AddLine(Ui(), f, "A2", "1", "99");
+        AddLine(Ui(), f, "A2", "1", std::to_string(99 - round));  // one short
         ASSERT_EQ(TakeMessage(), "");
         auto& g = OtherOn(f);
         Ui().Click(f.btnadapt);
