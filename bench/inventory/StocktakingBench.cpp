@@ -1,7 +1,8 @@
 // The stocktaking sheet (inventory/Stock_Taking.h) on each engine, in a store of 300,000
 // items, each with a stock row, a tenth with a barcode:
 //   - "Fill Grid" of a new sheet (every stock row counted at its balance, the sheet's lines
-//     read again), beside the one INSERT ... SELECT that writes the same lines;
+//     read again), beside the one INSERT ... SELECT that writes the same lines, and the
+//     screen's reading of the filled sheet again alone (reread_);
 //   - a collector file of 100,000 records (a tenth by barcode) imported into a new sheet,
 //     beside reading the file's records alone and the same lines written as multi-row
 //     INSERTs.
@@ -87,15 +88,16 @@ void BM_StocktakingFill(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     bench::BenchSession s(*params);
-    std::vector<double> screen, raw;
+    std::vector<double> screen, raw, reread;
     for (auto _ : state) {
         for (int i = 0; i < kSheets; ++i) {
             TStockTaking& f = NewSheet(s);
             screen.push_back(bench::Timed([&] { s.tester.Run([&] { f.FillStockLines(false); }); }));
             if (f.db2.RecordCount() != kItems) return state.SkipWithError("the sheet does not count every item");
+            reread.push_back(bench::Timed([&] { s.tester.Run([&] { f.Refresh(); }); }));
             // The database's own copy of the same rows, into a sheet of its own.
             db::Connection& db = s.module.Conn.Db();
-            const int sheet = 1000 + i;
+            const int sheet = 30000 - i;  // below the screen's numbers, which follow the highest
             raw.push_back(bench::Timed([&] {
                 db::TransactionGuard unit(db);
                 db.Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, ?, 20240305, 0)",
@@ -111,6 +113,7 @@ void BM_StocktakingFill(benchmark::State& state) {
         }
     }
     bench::ReportBesideRaw(state, screen, raw);
+    bench::Report(state, reread, "reread_");
 }
 
 void BM_StocktakingImport(benchmark::State& state) {
@@ -133,7 +136,7 @@ void BM_StocktakingImport(benchmark::State& state) {
             }));
             // The same lines, 500 to a statement.
             db::Connection& db = s.module.Conn.Db();
-            const int sheet = 2000 + i;
+            const int sheet = 20000 - i;
             raw.push_back(bench::Timed([&] {
                 db::TransactionGuard unit(db);
                 db.Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, ?, 20240305, 0)",

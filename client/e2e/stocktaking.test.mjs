@@ -24,13 +24,16 @@ async function openFromItems(page, leaf, form) {
   await clientIdle(page);
 }
 
-// The box shown says text; its first button (Yes, OK) answers it.
-async function answer(page, text) {
+// The box shown says text; Yes (or OK) answers it.
+const YES = 6, OK = 1;
+async function answer(page, text, result = YES) {
   await page.locator(box).waitFor();
   const shown = await page.locator(`${box} ${named("lblText")}`).textContent();
   assert.ok(shown.includes(text), shown);
-  await page.click(`${box} [data-name="btn1"] button`);
-  await page.locator(box).waitFor({ state: "detached" });
+  // The next question may come at once: this box, by its own id, goes.
+  const id = await page.getAttribute(box, "data-wid");
+  await page.click(`${box} [data-name="btn${result}"] button`);
+  await page.locator(`[data-wid="${id}"]`).waitFor({ state: "detached" });
 }
 
 async function valueIs(page, name, value) {
@@ -60,7 +63,7 @@ test("Arabic: a sheet filled, a collector file read, the sheet adapted into an a
 
     await page.click(`${sheet} ${button("btnadapt")}`);
     await answer(page, "سيتم اعتماد سند الجرد رقم (1) إلى سند تسوية.");
-    await answer(page, "تم تحويل سند الجرد لسند تسوية رقم (1).");
+    await answer(page, "تم تحويل سند الجرد لسند تسوية رقم (1).", OK);
     await valueIs(page, "xV_Serial_id", "1");
     await page.click(`${sheet} ${button("btnClose")}`);
     await page.locator(sheet).waitFor({ state: "detached" });

@@ -11,18 +11,27 @@ const TRegistrar registration([] { RegisterScreen("Rep415_StocktakingVoucher", "
 
 }  // namespace
 
-std::string StocktakingLinesSelect() {
-    return "Select b.*, i.Name_a As ItemName_a, i.Name_e As ItemName_e, i.Use_date As ItemUseDate, "
-           "u.Name_a As UnitName_a, u.Name_e As UnitName_e, Round(b.Qty * b.cost, 4) As CountCost, "
-           "Round(b.Qty * b.Price, 4) As CountPrice, "
-           "Case When b.Unit_qty > 0 Then Round(b.Difference * b.cost / b.Unit_qty, 4) Else 0 End As DiffCost, "
-           "Case When b.Unit_qty > 0 Then Round(b.Difference * b.Price / b.Unit_qty, 4) Else 0 End As DiffPrice "
-           "From Stock_b b Join Items i On i.Item_id = b.Item_id Left Join LUnit u On u.Item_id = b.Unit_id";
-}
+namespace {
+
+constexpr const char* kLinesFrom =
+    " From Stock_b b Join Items i On i.Item_id = b.Item_id Left Join LUnit u On u.Item_id = b.Unit_id";
+constexpr const char* kLinesColumns =
+    "Select b.*, i.Name_a As ItemName_a, i.Name_e As ItemName_e, i.Use_date As ItemUseDate, u.Name_a As UnitName_a, "
+    "u.Name_e As UnitName_e";
+
+}  // namespace
+
+std::string StocktakingLinesSelect() { return std::string(kLinesColumns) + kLinesFrom; }
 
 TDocumentPrint Rep415Print(int32_t storeId, int32_t transId, const TStocktakingLines& lines, bool spreadsheet) {
     const std::string storeName = IsArabicSession() ? "Store_name" : "Store_nameE";
-    std::string lineSql = StocktakingLinesSelect() + " Where b.Store_id = ? And b.Trans_id = ?";
+    // The values of the counts and of the differences (a difference is in base units).
+    std::string lineSql = std::string(kLinesColumns) +
+                          ", Round(b.Qty * b.cost, 4) As CountCost, Round(b.Qty * b.Price, 4) As CountPrice, "
+                          "Case When b.Unit_qty > 0 Then Round(b.Difference * b.cost / b.Unit_qty, 4) Else 0 End "
+                          "As DiffCost, Case When b.Unit_qty > 0 Then Round(b.Difference * b.Price / b.Unit_qty, 4) "
+                          "Else 0 End As DiffPrice" +
+                          kLinesFrom + " Where b.Store_id = ? And b.Trans_id = ?";
     db::Params lineValues{storeId, transId};
     if (!lines.Condition.empty()) {
         lineSql += " And (" + lines.Condition + ")";

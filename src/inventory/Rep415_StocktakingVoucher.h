@@ -19,11 +19,11 @@ struct TStocktakingLines {
     std::string Order;
 };
 
-// The sheet's lines with what the screen and the print show of them: every Stock_b column,
-// the item's and unit's names (ItemName_a, ItemName_e, UnitName_a, UnitName_e), the item's
-// ItemUseDate, and the values of the count and of the difference at cost and price
-// (CountCost, CountPrice, DiffCost, DiffPrice; a difference is in base units). Up to the
-// Where; b is Stock_b, i Items.
+// The sheet's lines as the screen and the print read them: every Stock_b column, the item's
+// and unit's names (ItemName_a, ItemName_e, UnitName_a, UnitName_e) and the item's
+// ItemUseDate; up to the Where; b is Stock_b, i Items. The print adds the values of the
+// count and of the difference at cost and price (CountCost, CountPrice, DiffCost,
+// DiffPrice).
 std::string StocktakingLinesSelect();
 inline constexpr const char* kStocktakingLinesOrder = "b.Item_id, b.Batch_id, b.Exp_date";
 

@@ -59,19 +59,19 @@ void TStockTaking::BuildControls() {
 
     xPanel1.SetBounds(0, 124, 1100, 64);
     auto box = [](ui::TUniLabel& label, ui::TUniEdit& edit, int x, int y, int width) {
-        label.SetBounds(x, y + 2, 80, 20);
-        edit.SetBounds(x + 82, y, width, 24);
+        label.SetBounds(x, y + 2, 96, 20);
+        edit.SetBounds(x + 98, y, width, 24);
     };
     box(lblItemCode, xItem_code, 6, 4, 100);
-    box(lblItemName, xItem_Name, 200, 4, 180);
-    box(lblItemLoc, xItemloc, 476, 4, 100);
+    box(lblItemName, xItem_Name, 214, 4, 180);
+    box(lblItemLoc, xItemloc, 502, 4, 100);
     box(lblGroup, xGroup_id, 6, 34, 60);
-    btnGroup.SetBounds(150, 34, 26, 24);
-    xGroupName.SetBounds(178, 34, 180, 24);
-    box(lblVendor, VendorCode, 370, 34, 70);
-    btnVendor.SetBounds(524, 34, 26, 24);
-    VendorName.SetBounds(552, 34, 180, 24);
-    btnSearch.SetBounds(760, 18, 90, 28);
+    btnGroup.SetBounds(166, 34, 26, 24);
+    xGroupName.SetBounds(194, 34, 180, 24);
+    box(lblVendor, VendorCode, 386, 34, 70);
+    btnVendor.SetBounds(556, 34, 26, 24);
+    VendorName.SetBounds(584, 34, 180, 24);
+    btnSearch.SetBounds(790, 18, 90, 28);
     F4.Visible = false;
     xGroupName.ReadOnly = true;
     VendorName.ReadOnly = true;
