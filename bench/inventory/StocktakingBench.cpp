@@ -17,8 +17,8 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
-#include "inventory/StocktakingImport.h"
 #include "inventory/Stock_Taking.h"
+#include "inventory/StocktakingImport.h"
 #include "platform/db/Transaction.h"
 #include "schema/SchemaCreation.h"
 
@@ -39,10 +39,9 @@ void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    const std::string numbers =
-        pg ? "SELECT i FROM generate_series(0, " + std::to_string(kItems - 1) + ") AS n(i)"
-           : "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kItems - 1) +
-                 ") SELECT i FROM n";
+    const std::string numbers = pg ? "SELECT i FROM generate_series(0, " + std::to_string(kItems - 1) + ") AS n(i)"
+                                   : "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                         std::to_string(kItems - 1) + ") SELECT i FROM n";
     const std::string code = pg ? "'S' || lpad(i::text, 6, '0')" : "'S' || printf('%06d', i)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");

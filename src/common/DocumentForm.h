@@ -472,7 +472,8 @@ private:
     TKey KeyAt(int index) const;
     std::string ListSql(db::Params& values) const;
     std::string HeaderSql() const;
-    std::string LineSql(const TDocChildList* extra, const std::string& filter = {}, const std::string& order = {}) const;
+    std::string LineSql(const TDocChildList* extra, const std::string& filter = {},
+                        const std::string& order = {}) const;
 
     // Units (DocumentUnits.cpp).
     template <class Body, class Undo>

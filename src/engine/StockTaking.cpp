@@ -75,14 +75,13 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             // The movement belongs to the month that was counted.
             LedgerPosting(int16_t(storeId), item, int16_t(transDate / 10000), int16_t(transDate % 10000 / 100),
                           out ? Currency() : q, out ? q : Currency());
-            db.Execute(
-                std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
-                            "Unit_id, Unit_qty, Qty, ") +
-                    (out ? "Qty_out" : "Qty_in") +
-                    ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
-                {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item), Variant(int(unitId)),
-                 Variant(q), Variant(q), Variant(batch), Variant(exp), Variant(perBaseUnit(rows.Value(r, 4))),
-                 Variant(perBaseUnit(rows.Value(r, 5)))});
+            db.Execute(std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
+                                   "Unit_id, Unit_qty, Qty, ") +
+                           (out ? "Qty_out" : "Qty_in") +
+                           ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
+                       {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item),
+                        Variant(int(unitId)), Variant(q), Variant(q), Variant(batch), Variant(exp),
+                        Variant(perBaseUnit(rows.Value(r, 4))), Variant(perBaseUnit(rows.Value(r, 5)))});
         }
         db.Execute(
             "UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? WHERE Store_id = ? AND "

@@ -33,7 +33,9 @@ protected:
         if (rs.Empty()) return {Currency(-999), Currency(-999), Currency(-999)};
         return {rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency(), rs.Value(0, 2).AsCurrency()};
     }
-    static TFigures Fig(int stock, int difference, int qty) { return {Currency(stock), Currency(difference), Currency(qty)}; }
+    static TFigures Fig(int stock, int difference, int qty) {
+        return {Currency(stock), Currency(difference), Currency(qty)};
+    }
 };
 
 }  // namespace tallyra::testing

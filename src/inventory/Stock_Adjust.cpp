@@ -112,7 +112,10 @@ void TStockAdjust::CheckCanEdit() {
 void TStockAdjust::ValidateHeader() {
     // Once a line is saved the header is part of its postings: nothing of it changes.
     if (db1.State() != TDataSetState::dsInsert &&
-        !Conn().Db().Query("Select 1 From Trans_b Where " + KeyCondition("") + " Limit 1", HeaderKeyValues(true)).Empty())
+        !Conn()
+             .Db()
+             .Query("Select 1 From Trans_b Where " + KeyCondition("") + " Limit 1", HeaderKeyValues(true))
+             .Empty())
         Refuse(6);
     if (!IsValidIntDate(F1("Trans_date").AsInteger())) Refuse(41);
 }

@@ -107,14 +107,14 @@ TEST_P(StockAdjustTest, BadLinesAreRefusedWithTheirTextAndWriteNothing) {
     struct Case {
         const char *item, *in, *out, *batch, *refusal;
     };
-    for (const Case& c : {Case{"A2", "0", "0", "", "Please enter IN or OUT quantity."},
-                          Case{"A2", "3", "2", "", "Please enter IN or OUT quantity."},
-                          Case{"A2", "-3", "", "", "Invalid quantity value."},
-                          Case{"A2", "", "-1", "", "Invalid quantity value."},
-                          Case{"A3", "1", "", "", "Assembled items is not adjustable."},
-                          Case{"A6", "1", "", "-1", "Either batch number or expire date incorrect."},
-                          Case{"ZZ", "1", "", "", "Incorrect item number."},
-                          Case{"A2", "", "5", "", "Balance of item (A2 - Apricot ) is (3)"}}) {
+    for (const Case& c :
+         {Case{"A2", "0", "0", "", "Please enter IN or OUT quantity."},
+          Case{"A2", "3", "2", "", "Please enter IN or OUT quantity."},
+          Case{"A2", "-3", "", "", "Invalid quantity value."}, Case{"A2", "", "-1", "", "Invalid quantity value."},
+          Case{"A3", "1", "", "", "Assembled items is not adjustable."},
+          Case{"A6", "1", "", "-1", "Either batch number or expire date incorrect."},
+          Case{"ZZ", "1", "", "", "Incorrect item number."},
+          Case{"A2", "", "5", "", "Balance of item (A2 - Apricot ) is (3)"}}) {
         SCOPED_TRACE(std::string(c.item) + " " + c.in + "/" + c.out);
         AddAdjust(Ui(), f, c.item, "", c.in, c.out, c.batch, *c.batch ? "20251231" : "");
         const std::string refusal = TakeMessage();
@@ -157,12 +157,11 @@ TEST_P(StockAdjustTest, AnAdjustmentOfAStocktakingSheetIsFrozen) {
         const char* name;
         std::function<void()> act;
     };
-    for (const Step& s : {Step{"header", [&] { Type(Ui(), f.xRemarks, "x"); }},
-                          Step{"new line", [&] { Ui().Click(f.btnAdd2); }},
-                          Step{"line edit", [&] { TypeCell(Ui(), f, "Qty_out", "1"); }},
-                          Step{"line delete", [&] { Ui().Click(f.btnDel2); }},
-                          Step{"date", [&] { Ui().Click(f.btnPickDate); }},
-                          Step{"delete", [&] { Ui().Click(f.btnDel); }}}) {
+    for (const Step& s :
+         {Step{"header", [&] { Type(Ui(), f.xRemarks, "x"); }}, Step{"new line", [&] { Ui().Click(f.btnAdd2); }},
+          Step{"line edit", [&] { TypeCell(Ui(), f, "Qty_out", "1"); }},
+          Step{"line delete", [&] { Ui().Click(f.btnDel2); }}, Step{"date", [&] { Ui().Click(f.btnPickDate); }},
+          Step{"delete", [&] { Ui().Click(f.btnDel); }}}) {
         SCOPED_TRACE(s.name);
         s.act();
         EXPECT_EQ(TakeMessage(), kFrozen);
@@ -189,9 +188,10 @@ TEST_P(StockAdjustTest, AnAdjustmentOfAStocktakingSheetIsFrozen) {
 TEST_P(StockAdjustTest, FillGridBringsNegativeBalancesToZeroWithTheRebuild) {
     db::Connection& db = Conn().Db();
     auto document = [&](int store, int type, int number, const char* item, int in, int out, int target = 0) {
-        db.Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id) Values (?, ?, ?, "
-                   "20240301, ?)",
-                   {store, type, number, target});
+        db.Execute(
+            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id) Values (?, ?, ?, "
+            "20240301, ?)",
+            {store, type, number, target});
         db.Execute(
             "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
             "Qty, Qty_in, Qty_out) Values (?, ?, ?, 1, ?, 20240301, 1, 1, ?, ?, ?)",

@@ -78,31 +78,31 @@ TDocumentMember TStockTaking::Describe(TStockTaking* self) {
 }
 
 TStockTaking::TStockTaking(TUniMainModule& m)
-    : TStockVoucher(m, "StockTaking", Describe(this), SheetRules(),
-                    {
-                        {5, "السجل المحدد غير موجود.", "The specified record not found."},
-                        {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, Enter a valid Store No."},
-                        {8, "سيتم اعتماد سند الجرد رقم (@) إلى سند تسوية. ",
-                         "Will post StockTaking no. (@) to adjustment."},
-                        {9, "تم تحويل سند الجرد لسند تسوية رقم (@).", "StockTaking converted to Adjustment no. (@)."},
-                        {10, "تم تحويل سند الجرد هذا إلى سند تسوية ولا يمكن تعديله أو إلغاءه.",
-                         "This StockTaking converted to an adjustment and can't be edited or deleted"},
-                        {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
-                        {55, "هذا السجل مكرر.", "Duplicated record."},
-                        {115, "تاريخ السند", "Trans date"},
-                        {117, "من فضلك اختر وحدة الصنف .", "Please select item unit ."},
-                        {118, "تعبئة الاصناف التى تم عليها حركات ادخال أو إخراج فقط.",
-                         "Fill grid with only items that has transaction in or out."},
-                        {119, "كود الصنف.", "Item Code."},
-                        {120, "اسم الصنف.", "Item name."},
-                        {121, "كود الصنف غير موجود.", "Item code not found."},
-                        {122, "أسم الصنف غير موجود.", "Item name not found."},
-                        {125, "سيتم عمل جرد للأصناف", "Stocktaking will be done to items"},
-                        {126, "الملف فارغ.", "The file is empty."},
-                        {127, "السطر @: ", "Line @: "},
-                        {128, "الكمية ليست رقما.", "The quantity is not a number."},
-                        {129, "الحقل الرابع ليس رقما صحيحا.", "The fourth field is not a whole number."},
-                    }) {
+    : TStockVoucher(
+          m, "StockTaking", Describe(this), SheetRules(),
+          {
+              {5, "السجل المحدد غير موجود.", "The specified record not found."},
+              {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, Enter a valid Store No."},
+              {8, "سيتم اعتماد سند الجرد رقم (@) إلى سند تسوية. ", "Will post StockTaking no. (@) to adjustment."},
+              {9, "تم تحويل سند الجرد لسند تسوية رقم (@).", "StockTaking converted to Adjustment no. (@)."},
+              {10, "تم تحويل سند الجرد هذا إلى سند تسوية ولا يمكن تعديله أو إلغاءه.",
+               "This StockTaking converted to an adjustment and can't be edited or deleted"},
+              {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
+              {55, "هذا السجل مكرر.", "Duplicated record."},
+              {115, "تاريخ السند", "Trans date"},
+              {117, "من فضلك اختر وحدة الصنف .", "Please select item unit ."},
+              {118, "تعبئة الاصناف التى تم عليها حركات ادخال أو إخراج فقط.",
+               "Fill grid with only items that has transaction in or out."},
+              {119, "كود الصنف.", "Item Code."},
+              {120, "اسم الصنف.", "Item name."},
+              {121, "كود الصنف غير موجود.", "Item code not found."},
+              {122, "أسم الصنف غير موجود.", "Item name not found."},
+              {125, "سيتم عمل جرد للأصناف", "Stocktaking will be done to items"},
+              {126, "الملف فارغ.", "The file is empty."},
+              {127, "السطر @: ", "Line @: "},
+              {128, "الكمية ليست رقما.", "The quantity is not a number."},
+              {129, "الحقل الرابع ليس رقما صحيحا.", "The fourth field is not a whole number."},
+          }) {
     BuildControls();
     AddColumns({{"Item_id", "كود الصنف", "Item Code.", 90},
                 {"@ItemName", "اسم الصنف", "Item name", 180, true},
@@ -180,7 +180,8 @@ void TStockTaking::ValidateLine() {
     auto moved = [this](const char* f) { return !(F2(f).Value() == F2(f).OldValue()); };
     if (inserting || moved("Item_id") || moved("Unit_id") || moved("Batch_id") || moved("Exp_date")) {
         const int32_t same = Conn().DCount(
-            "Stock_b", "Store_id = ? And Trans_id = ? And Item_id = ? And Unit_id = ? And Batch_id = ? And Exp_date = ?",
+            "Stock_b",
+            "Store_id = ? And Trans_id = ? And Item_id = ? And Unit_id = ? And Batch_id = ? And Exp_date = ?",
             {F1("Store_id").Value(), F1("Trans_id").Value(), item, unit, F2("Batch_id").AsInteger(),
              F2("Exp_date").AsInteger()});
         if (same > 0) Refuse(55);
@@ -212,7 +213,8 @@ void TStockTaking::Recount(const TCountKey& key) {
     const int32_t store = SheetStore(), number = SheetNumber();
     const Currency balance = stock.Get_Item_Data(int16_t(store), number, key.item, key.batch, key.exp);
     const Currency counted = stock.ClacItemQty(number, store, key.item, key.batch, key.exp);
-    std::string sql = "Update Stock_b Set Qty_Stock = ?, Difference = ? Where Store_id = ? And Trans_id = ? And Item_id = ?";
+    std::string sql =
+        "Update Stock_b Set Qty_Stock = ?, Difference = ? Where Store_id = ? And Trans_id = ? And Item_id = ?";
     db::Params values{balance, balance - counted, store, number, key.item};
     if (Settings().UseExpireDate) {
         sql += " And Batch_id = ? And Exp_date = ?";

@@ -47,8 +47,8 @@ void TStockTaking::BuildControls() {
     xV_Serial_id.BindField(ds1(), "V_Serial_id");
     // The header's buttons after the pattern's.
     int left = 728;
-    for (ui::TUniControl* b : std::initializer_list<ui::TUniControl*>{&btnadapt, &btnFill, &UniFileUpload1,
-                                                                      &btnExportToExcel}) {
+    for (ui::TUniControl* b :
+         std::initializer_list<ui::TUniControl*>{&btnadapt, &btnFill, &UniFileUpload1, &btnExportToExcel}) {
         b->SetBounds(left, 6, 86, 28);
         left += 88;
     }
@@ -250,8 +250,9 @@ void TStockTaking::ShowVendorName() {
         return;
     }
     VendorName.Text = vendors.front() == 0 ? std::string()
-                                           : Conn().DLookup("Vendors", RTL() ? "Vendor_name" : "Vendor_nameE",
-                                                            "Vendor_id = ?", {vendors.front()})
+                                           : Conn()
+                                                 .DLookup("Vendors", RTL() ? "Vendor_name" : "Vendor_nameE",
+                                                          "Vendor_id = ?", {vendors.front()})
                                                  .AsString();
 }
 
@@ -270,11 +271,10 @@ void TStockTaking::GotoItemName(const std::string& name) {
     for (int row = 0; row < db2.RecordCount(); ++row) {
         for (int field : {a, e}) {
             if (!FoldSearchText(db2.RowValue(row, field).AsString()).starts_with(wanted)) continue;
-            db2.Locate("Item_id;Unit_id;Batch_id;Exp_date",
-                       {db2.RowValue(row, db2.FieldByName("Item_id").Index()),
-                        db2.RowValue(row, db2.FieldByName("Unit_id").Index()),
-                        db2.RowValue(row, db2.FieldByName("Batch_id").Index()),
-                        db2.RowValue(row, db2.FieldByName("Exp_date").Index())});
+            db2.Locate("Item_id;Unit_id;Batch_id;Exp_date", {db2.RowValue(row, db2.FieldByName("Item_id").Index()),
+                                                             db2.RowValue(row, db2.FieldByName("Unit_id").Index()),
+                                                             db2.RowValue(row, db2.FieldByName("Batch_id").Index()),
+                                                             db2.RowValue(row, db2.FieldByName("Exp_date").Index())});
             return;
         }
     }

@@ -84,10 +84,10 @@ TEST_P(StockTakingTest, BadLinesAreRefusedWithTheirText) {
     struct Case {
         const char *item, *unit, *qty, *batch, *refusal;
     };
-    for (const Case& c : {Case{"A1", "1", "-1", "", "Invalid quantity value."},
-                          Case{"A2", "3", "1", "", "Please select item unit ."},
-                          Case{"ZZ", "", "1", "", "Incorrect item number."},
-                          Case{"A6", "1", "1", "-1", "Either batch number or expire date incorrect."}}) {
+    for (const Case& c :
+         {Case{"A1", "1", "-1", "", "Invalid quantity value."}, Case{"A2", "3", "1", "", "Please select item unit ."},
+          Case{"ZZ", "", "1", "", "Incorrect item number."},
+          Case{"A6", "1", "1", "-1", "Either batch number or expire date incorrect."}}) {
         SCOPED_TRACE(std::string(c.item) + "/" + c.unit + "/" + c.qty);
         AddLine(Ui(), f, c.item, c.unit, c.qty, c.batch, *c.batch ? "20251231" : "");
         const std::string refusal = TakeMessage();
@@ -201,16 +201,17 @@ TEST_P(StockTakingTest, TheLinesShownFollowTheFilterAndTheSort) {
     ASSERT_EQ(TakeMessage(), "");
     auto shown = [&] {
         std::string items;
-        for (int r = 0; r < f.db2.RecordCount(); ++r) items += f.db2.RowValue(r, f.db2.FieldByName("Item_id").Index()).AsString() + " ";
+        for (int r = 0; r < f.db2.RecordCount(); ++r)
+            items += f.db2.RowValue(r, f.db2.FieldByName("Item_id").Index()).AsString() + " ";
         return items;
     };
     struct Case {
         const char *code, *name, *location, *group;
         const char* items;
     };
-    for (const Case& c : {Case{"", "", "", "4", "A1 A2 "}, Case{"a", "", "", "", "A1 A2 A4 "},
-                          Case{"", "apr", "", "", "A2 "}, Case{"", "", "R1", "", "A1 A2 "},
-                          Case{"", "x' Or '1'='1", "", "", ""}, Case{"", "", "", "", "A1 A2 A4 "}}) {
+    for (const Case& c :
+         {Case{"", "", "", "4", "A1 A2 "}, Case{"a", "", "", "", "A1 A2 A4 "}, Case{"", "apr", "", "", "A2 "},
+          Case{"", "", "R1", "", "A1 A2 "}, Case{"", "x' Or '1'='1", "", "", ""}, Case{"", "", "", "", "A1 A2 A4 "}}) {
         SCOPED_TRACE(std::string(c.code) + c.name + c.location + c.group);
         Ui().SetText(f.xItem_code, c.code);
         Ui().SetText(f.xItem_Name, c.name);
@@ -240,8 +241,8 @@ TEST_P(StockTakingTest, AdaptingTurnsTheDifferencesIntoOneAdjustment) {
     auto& f = NewSheet();
     const int32_t sheet = f.CurrentNumber();
     AddLine(Ui(), f, "A1", "1", "7");
-    AddLine(Ui(), f, "A1", "3", "1");  // 7 + 6 = 13: 3 over
-    AddLine(Ui(), f, "A2", "1", "7");  // 3 short
+    AddLine(Ui(), f, "A1", "3", "1");   // 7 + 6 = 13: 3 over
+    AddLine(Ui(), f, "A2", "1", "7");   // 3 short
     AddLine(Ui(), f, "A4", "1", "12");  // 2 over
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Adapt(f), "StockTaking converted to Adjustment no. (1).");
@@ -266,8 +267,7 @@ TEST_P(StockTakingTest, AdaptingTurnsTheDifferencesIntoOneAdjustment) {
                           Step{"new line", [&] { Ui().Run([&] { f.AddLine(); }); }},
                           Step{"line edit", [&] { Ui().Run([&] { f.db2.Edit(); }); }},
                           Step{"line delete", [&] { Ui().Run([&] { f.DeleteLineAsked(); }); }},
-                          Step{"fill", [&] { Ui().Click(f.btnFill); }},
-                          Step{"adapt", [&] { Ui().Click(f.btnadapt); }},
+                          Step{"fill", [&] { Ui().Click(f.btnFill); }}, Step{"adapt", [&] { Ui().Click(f.btnadapt); }},
                           Step{"delete", [&] { Ui().Click(f.btnDel); }}}) {
         SCOPED_TRACE(s.name);
         s.act();

@@ -175,8 +175,8 @@ std::vector<std::string> CollectorFileLines(std::string_view text) {
 
 int CountImportLines(const std::filesystem::path& file, std::vector<std::string>& codes) {
     const Blob bytes = FileToMemoryStream(file);
-    const std::vector<std::string> lines =
-        CollectorFileLines(CollectorFileText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    const std::vector<std::string> lines = CollectorFileLines(
+        CollectorFileText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     codes.clear();
     for (const std::string& line : lines) codes.push_back("'" + Fields(line)[0] + "'");
     return int(lines.size());
@@ -329,9 +329,7 @@ private:
 
     // What the sheet counts together: the item with its batch and expiry, or without batches
     // the whole item.
-    TKey GroupOf(const TKey& key) const {
-        return byBatch_ ? key : TKey{std::get<0>(key), 0, 0};
-    }
+    TKey GroupOf(const TKey& key) const { return byBatch_ ? key : TKey{std::get<0>(key), 0, 0}; }
 
     void Write() {
         // The groups touched, with everything the sheet counts in them.
@@ -349,8 +347,8 @@ private:
         }
         std::map<TKey, Currency> balance;
         for (const TKey& group : touched)
-            balance[group] = stock_.Get_Item_Data(store_, number_, std::get<0>(group), std::get<1>(group),
-                                                  std::get<2>(group));
+            balance[group] =
+                stock_.Get_Item_Data(store_, number_, std::get<0>(group), std::get<1>(group), std::get<2>(group));
         for (const auto& [key, lines] : lines_)
             for (const TLine& line : lines)
                 if (line.changed && !line.added)
@@ -436,8 +434,8 @@ void TStockTaking::ImportCollectorFile(const std::string& bytes) {
         where.replace(where.find('@'), 1, std::to_string(e.Line));
         ErrorAbort(where + Fx.GetItem(fx));
     }
-    if (records.empty() && std::all_of(lines.begin(), lines.end(),
-                                       [](const std::string& l) { return TrimCopy(l).empty(); }))
+    if (records.empty() &&
+        std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return TrimCopy(l).empty(); }))
         Refuse(126);
     int processed = 0, rejected = 0;
     RunRowsUnit([&] {

@@ -16,8 +16,8 @@ namespace {
 
 struct RecordCase {
     const char* line;
-    const char* code;   // nullptr: the line is skipped
-    const char* qty;    // nullptr: no quantity
+    const char* code;       // nullptr: the line is skipped
+    const char* qty;        // nullptr: no quantity
     int32_t batch, expiry;  // after fields 3 and 4, from a scanned batch 5, expiry 0 (or as noted)
 };
 
@@ -33,7 +33,7 @@ TEST(CollectorRecords, FieldsReadAsTheRulesSay) {
         {"A1,5,202513", "A1", "5", 202513, 0},  // no month 13: a batch
         {"A1,5,x", "A1", "5", 5, 0},
         {"A1,5,7,20251231", "A1", "5", 7, 20251231},
-        {"A1,5,202512,100000", "A1", "5", 5, 0},         // clears the month
+        {"A1,5,202512,100000", "A1", "5", 5, 0},            // clears the month
         {"A1,5,202512,123456", "A1", "5", 123456, 202512},  // an expiry is set: a batch
         {"A1,5,,20251231,ignored", "A1", "5", 5, 20251231},
     };
@@ -54,9 +54,10 @@ TEST(CollectorRecords, FieldsReadAsTheRulesSay) {
         EXPECT_EQ(expiry, c.expiry);
     }
     using TKind = TCollectorRecordError::TKind;
-    for (auto [line, kind] : {std::pair{"A1,x", TKind::QuantityNotANumber}, std::pair{"A1,1e3", TKind::QuantityNotANumber},
-                              std::pair{"A1,-2", TKind::NegativeQuantity}, std::pair{"A1,5,1,2.5", TKind::Field4NotWhole},
-                              std::pair{"A1,5,1,99999999999", TKind::Field4NotWhole}}) {
+    for (auto [line, kind] :
+         {std::pair{"A1,x", TKind::QuantityNotANumber}, std::pair{"A1,1e3", TKind::QuantityNotANumber},
+          std::pair{"A1,-2", TKind::NegativeQuantity}, std::pair{"A1,5,1,2.5", TKind::Field4NotWhole},
+          std::pair{"A1,5,1,99999999999", TKind::Field4NotWhole}}) {
         SCOPED_TRACE(line);
         try {
             ParseCollectorRecord(line, 7);
@@ -70,7 +71,9 @@ TEST(CollectorRecords, FieldsReadAsTheRulesSay) {
 
 TEST(CollectorRecords, TextInEitherEncodingAndItsLines) {
     EXPECT_EQ(CollectorFileText("\xC7\xE1\xE3\xCA\xCC\xD1,1"), "المتجر,1");  // Windows-1256
-    EXPECT_EQ(CollectorFileText("\xEF\xBB\xBF" "المتجر,1"), "المتجر,1");
+    EXPECT_EQ(CollectorFileText("\xEF\xBB\xBF"
+                                "المتجر,1"),
+              "المتجر,1");
     EXPECT_EQ(CollectorFileText("A1,5"), "A1,5");
     EXPECT_EQ(CollectorFileLines("a\r\nb\n\nc"), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(CollectorFileLines("a\rb\n"), (std::vector<std::string>{"a", "b"}));
@@ -143,8 +146,8 @@ TEST_P(StocktakingImportTest, ABadRecordNamesItsLineAndWritesNothing) {
     };
     for (const Case& c : {Case{"A1,5\nA2,x\n", "Line 2: The quantity is not a number."},
                           Case{"A1,5,1,2.5", "Line 1: The fourth field is not a whole number."},
-                          Case{"A1,5\nA2,-1", "Line 2: Invalid quantity value."},
-                          Case{"", "The file is empty."}, Case{"\r\n\r\n", "The file is empty."},
+                          Case{"A1,5\nA2,-1", "Line 2: Invalid quantity value."}, Case{"", "The file is empty."},
+                          Case{"\r\n\r\n", "The file is empty."},
                           Case{std::string(10485761, 'x'), "The file is larger than 10240 KB."}}) {
         SCOPED_TRACE(c.refusal);
         EXPECT_EQ(Upload(f, c.bytes), c.refusal);

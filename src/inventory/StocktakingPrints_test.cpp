@@ -51,7 +51,8 @@ protected:
             "Insert Into Stock_a (Store_id, Trans_id, Trans_date, Posted, V_Store_id, V_Trans_type, V_Serial_id, "
             "User_id) Values (2, 9, 20240310, 1, 2, 3, 3, 2)");
         // Sheet 1 of store 1: A1 and A2 of the group, A4 outside it.
-        Db().Execute("Insert Into Stock_a (Store_id, Trans_id, Trans_date, Posted, User_id) Values (1, 1, 20240311, 0, 2)");
+        Db().Execute(
+            "Insert Into Stock_a (Store_id, Trans_id, Trans_date, Posted, User_id) Values (1, 1, 20240311, 0, 2)");
         Count("A1", 5, 10, "2", "3");
         Count("A2", 7, 7, "1", "2");
         Count("A4", 1, 0, "1", "1");

@@ -4,8 +4,6 @@
 // sheets in two stores, and the adjustment's fill against a posting.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "inventory/StockTakingTestSupport.h"
 #include "inventory/Stock_Adjust.h"
 #include "inventory/Stock_In.h"
@@ -20,21 +18,8 @@ namespace {
 constexpr int kRounds = 3;
 const char* const kTryAgain = "Another user is changing the same data. Please try again.";
 
-class StocktakingRaces : public tallyra::testing::StockTakingTest {
+class StocktakingRaces : public tallyra::testing::WithSecondUser<tallyra::testing::StockTakingTest> {
 protected:
-    void SetUp() override {
-        StockTakingTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        other_->Module().SetupData.UseExpireDate = true;
-    }
-    void TearDown() override {
-        other_.reset();
-        StockTakingTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-
     // The other user's sheet screen on this user's current sheet.
     TStockTaking& OtherOn(TStockTaking& f) {
         auto& g = Other().Open<TStockTaking>();
@@ -44,18 +29,10 @@ protected:
         EXPECT_EQ(g.CurrentNumber(), f.CurrentNumber());
         return g;
     }
-    static void TypeLine(ui::TUiTester& ui, TStockVoucher& f, const char* item, const char* qty) {
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", item);
-        TypeCell(ui, f, "Unit_id", "1");
-        TypeCell(ui, f, "Qty", qty);
-    }
     void AuditEachRound() {
         const auto stock = AuditStock(Conn().Db());
         EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
     }
-
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace
