@@ -30,9 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Percentiles.h"
+#include "../EngineCases.h"
 #include "../RawSqlite.h"
 #include "common/DataFrTools.h"
 #include "lib/IntDates.h"
@@ -45,24 +44,19 @@
 #include "shell/MainModule.h"
 
 using namespace tallyra;
+using bench::Numbers;
+using bench::OnEachEngineTenTimes;
 
 namespace {
 
 constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
 constexpr int32_t kPrinted = 2500;
 
-// The rows i = 1 to Count, on either engine.
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
-
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string code = pg ? "'I' || lpad((i % 1000)::text, 4, '0')" : "'I' || printf('%04d', i % 1000)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
@@ -149,7 +143,7 @@ void FillStock(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string items = std::to_string(kStockItems);
     const std::string code =
         pg ? "'S' || lpad((i % " + items + ")::text, 5, '0')" : "'S' || printf('%05d', i % " + items + ")";
@@ -216,7 +210,7 @@ void FillDebts(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const int32_t today = DateToInt(Today());
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
@@ -329,29 +323,20 @@ void BM_DebtAgesSixLookupsPerCustomer(benchmark::State& state) {
     }
 }
 
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")
-        ->Arg(0)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(10)
-        ->ComputeStatistics("p95", bench::P95);
-}
-
 }  // namespace
 
-BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngine)->Iterations(10);
-BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngine)->Iterations(3);
+BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngineTenTimes)->Iterations(3);
+BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngineTenTimes)->Iterations(10);
+BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngineTenTimes)->Iterations(1);
+BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
+BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngineTenTimes)->Iterations(1);
+BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
 BENCHMARK(BM_DebtAgesRawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ComputeStatistics("p95", bench::P95)
     ->Iterations(3);
-BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngine)->Repetitions(3)->Iterations(1);
+BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngineTenTimes)->Repetitions(3)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

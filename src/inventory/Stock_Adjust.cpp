@@ -82,7 +82,7 @@ TStockAdjust::TStockAdjust(TUniMainModule& m)
     xSerial_id.SetBounds(490, 34, 100, 24);
     xSerial_id.ReadOnly = true;
     xSerial_id.BindField(ds1(), "Stocktaking_id");
-    btnfill.SetBounds(728, 6, 90, 28);
+    PlaceToolButton(btnfill, 0);
     btnfill.OnClick = [this] { FillItemsWithNegativeStock(); };
     AddColumns({{"Item_id", "كود الصنف", "Item code", 90},
                 {"@ItemName", "اسم الصنف", "Item name", 180, true},

@@ -46,12 +46,10 @@ void TStockTaking::BuildControls() {
     xV_Serial_id.ReadOnly = true;
     xV_Serial_id.BindField(ds1(), "V_Serial_id");
     // The header's buttons after the pattern's.
-    int left = 728;
-    for (ui::TUniControl* b :
-         std::initializer_list<ui::TUniControl*>{&btnadapt, &btnFill, &UniFileUpload1, &btnExportToExcel}) {
-        b->SetBounds(left, 6, 86, 28);
-        left += 88;
-    }
+    int slot = 0;
+    for (ui::TUniControl* b : std::initializer_list<ui::TUniControl*>{&btnadapt, &btnFill, &UniFileUpload1,
+                                                                      &btnExportToExcel})
+        PlaceToolButton(*b, slot++);
     btnSort.SetBounds(370, 4, 88, 28);
     btnDs2Goto.SetBounds(460, 4, 88, 28);
     btnSort.SetDropdownMenu(&MenuItemSort);
