@@ -447,6 +447,7 @@ void TStockVoucher::LineSpace(const std::string& field) {
 bool TStockVoucher::TypedItemSpace() {
     if (!rules_.BatchPicker) return false;
     G.SetCol(2);
+    if (!rules_.TypedItemPicksBatch) return true;
     if (Settings().UseExpireDate && ItemUsesDates(F2("Item_id").AsString())) {
         PickBatch(true);
         return true;

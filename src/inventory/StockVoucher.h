@@ -67,6 +67,9 @@ struct TStockVoucherRules {
     bool BatchPicker = false;
     // What may be typed into the batch and expiry cells while the firm tracks expiry.
     TBatchTyping BatchTyping = TBatchTyping::Free;
+    // Space after a typed item: the batch picker (or, for an item without batches, the line
+    // saved and the next begun); else only the move to the batch column.
+    bool TypedItemPicksBatch = true;
     // After the batch picker's OK for a typed item, the line is saved and the next begun
     // when the chosen batch is at least this.
     int32_t SaveFromBatch = 0;

@@ -36,6 +36,7 @@ TStockVoucherRules AdjustRules() {
             .ShowsBalance = true,
             .BatchPicker = true,
             .BatchTyping = TBatchTyping::Free,
+            .TypedItemPicksBatch = false,
             .BatchCheck = TBatchCheck::ZeroWhenUndated,
             .PurchaseTotal = true};
 }
@@ -169,11 +170,6 @@ void TStockAdjust::ReverseLine() {
     const Currency in0 = Stored(F2("Qty_in")), out0 = Stored(F2("Qty_out"));
     if (out0 > Currency()) PostInOrOut(true, -out0, true);
     if (in0 > Currency()) PostInOrOut(false, -in0, true);
-}
-
-bool TStockAdjust::TypedItemSpace() {
-    G.SetCol(2);
-    return true;
 }
 
 // The sheet that made an empty voucher forgets it before the voucher goes.

@@ -39,7 +39,6 @@ protected:
     void ReverseLine() override;
     void RecalcTotals() override;
     void HeaderShown() override;
-    bool TypedItemSpace() override;
     void BeforeDropEmpty() override;
 
 private:

@@ -34,6 +34,7 @@ TStockVoucherRules SheetRules() {
             .BatchFillsPrices = true,
             .BatchPicker = true,
             .BatchTyping = TBatchTyping::DatedItemsOnly,
+            .TypedItemPicksBatch = false,
             .PurchaseTotal = true};
 }
 
