@@ -374,7 +374,7 @@ void TStockVoucher::ItemDefaults(bool fromBarcode) {
 }
 
 void TStockVoucher::UnitEntered() {
-    if (F2("Unit_id").IsNull()) return;
+    if (F2("Unit_id").IsNull() || !rules_.UnitSetsFactor) return;
     TTStock& stock = Stock();
     if (!ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)) Abort();
     const std::string item = TrimCopy(F2("Item_id").AsString());
@@ -447,6 +447,7 @@ void TStockVoucher::LineSpace(const std::string& field) {
 bool TStockVoucher::TypedItemSpace() {
     if (!rules_.BatchPicker) return false;
     G.SetCol(2);
+    if (!rules_.TypedItemPicksBatch) return true;
     if (Settings().UseExpireDate && ItemUsesDates(F2("Item_id").AsString())) {
         PickBatch(true);
         return true;
@@ -487,8 +488,9 @@ void TStockVoucher::ShowTotals() {
     if (HasLines()) {
         const std::string where = KeyCondition("");
         const db::Params key = HeaderKeyValues();
-        sales = Conn().DSum("Trans_b", "Qty * Price", where, key).AsCurrency();
-        if (rules_.PurchaseTotal) purchase = Conn().DSum("Trans_b", "Qty * Cost", where, key).AsCurrency();
+        const std::string& lines = Member().LineTable;
+        sales = Conn().DSum(lines, "Qty * Price", where, key).AsCurrency();
+        if (rules_.PurchaseTotal) purchase = Conn().DSum(lines, "Qty * Cost", where, key).AsCurrency();
     }
     lbTotalSalesPrice.Caption = sales.ToString();
     lbTotalPurchasePrice.Caption = purchase.ToString();

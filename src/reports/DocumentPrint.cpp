@@ -117,7 +117,10 @@ bool RunDocumentPrint(const TDocumentPrint& print) {
 bool RunDocumentPrint(const TDocumentPrint& print, TPrintData& data) {
     report::Report rep;
     if (!PrepareDocumentPrint(print, rep, data)) return false;
-    DataFrTools().MyFrxShow(rep);
+    if (print.Spreadsheet)
+        DataFrTools().MyFrxShowExcel(rep);
+    else
+        DataFrTools().MyFrxShow(rep);
     return true;
 }
 

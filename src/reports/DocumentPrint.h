@@ -144,9 +144,11 @@ struct TDocumentPrint {
     // titles and zero totals saying so; a document without a row is no document and gives
     // "No records." instead.
     bool EmptyPrints = false;
+    // The prepared report goes to the user as a spreadsheet download instead of a PDF.
+    bool Spreadsheet = false;
 };
 
-// The whole print; true when a PDF was shown. A refused Shown right ends with the silent
+// The whole print; true when a PDF was shown (or the spreadsheet sent). A refused Shown right ends with the silent
 // abort, as every refusal of a screen does.
 bool RunDocumentPrint(const TDocumentPrint& print);
 // The same, handing back what was read (a criteria form keeps its last result).
