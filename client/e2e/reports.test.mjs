@@ -2,7 +2,9 @@
 // seeded database, in both languages: Reports opens the catalogue with only the reports
 // that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
 // it (the area tree's prints the tree), the current stock prints from its criteria form,
-// and Accounting → Banks → Print shows the bank card as a PDF.
+// Accounting → Banks → Print shows the bank card as a PDF, the vendor, customer, order and
+// offer reports print from their leaves, and the customer's statement is built with the
+// customer picker and the calendar.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -21,14 +23,17 @@ const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-togg
 
 for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
-      "المبيعات", "قوائم السائقين", "المدن والمناطق", "مندوبين المبيعات", "تقارير المستخدم",
-      "الايراد اليومى للمستخدم"],
+    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "طلبات الشراء",
+      "المشتريات والمرتجعات", "قوائم الموردين", "أرصدة الموردين", "كشف حساب مورد", "أستاذ الموردين الشهري",
+      "سندات الموردين المالية", "المبيعات", "قوائم السائقين", "المدن والمناطق", "عروض الأسعار", "قوائم العملاء",
+      "كشف حساب عميل", "أستاذ العملاء الشهري", "مندوبين المبيعات", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "Sales", "Drivers' list",
-      "Areas", "Commissary list", "User Reports", "User Daily Funds Income"],
+    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchase Orders", "Purchases & rejections",
+      "Vendors list", "Vendors balance", "Vendor transactions", "Vendors' ledger", "Vendors' vouchers", "Sales",
+      "Drivers' list", "Areas", "Sales offers", "Customers' list", "Customer transactions", "Customers' ledger",
+      "Commissary list", "User Reports", "User Daily Funds Income"],
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
 ]) {
@@ -101,3 +106,79 @@ for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, it
     });
   });
 }
+
+// Every report of the vendors, customers, orders and offers opens from its leaf and prints
+// its title; the statements with a party's code and a period typed.
+for (const { language, ini, dates, reports } of [
+  { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dates: ["2024-03-01", "2024-03-31"],
+    reports: [["طلبات الشراء", "Rep419", "طلبات الشراء"], ["قوائم الموردين", "Rep417", "قوائم الموردين"],
+      ["أرصدة الموردين", "Rep425", "أرصدة الموردين"], ["كشف حساب مورد", "Rep423", "كشف حساب مورد", "V1"],
+      ["أستاذ الموردين الشهري", "Rep424", "أستاذ الموردين الشهري"],
+      ["سندات الموردين المالية", "Rep426", "سندات الموردين المالية"], ["عروض الأسعار", "Rep429", "عروض الأسعار"],
+      ["قوائم العملاء", "Rep428", "قوائم العملاء"], ["كشف حساب عميل", "Rep430", "كشف حساب عميل", "15"],
+      ["أستاذ العملاء الشهري", "Rep431", "أستاذ العملاء الشهري"]] },
+  { language: "English", ini: "", dates: ["01-03-2024", "31-03-2024"],
+    reports: [["Purchase Orders", "Rep419", "Purchase orders"], ["Vendors list", "Rep417", "Vendors' list"],
+      ["Vendors balance", "Rep425", "Vendors' balance"], ["Vendor transactions", "Rep423", "Vendors transactions", "V1"],
+      ["Vendors' ledger", "Rep424", "Vendors' ledger"], ["Vendors' vouchers", "Rep426", "Vendors' vouchers"],
+      ["Sales offers", "Rep429", "Sales offers"], ["Customers' list", "Rep428", "Customers' list"],
+      ["Customer transactions", "Rep430", "Customer transactions", "15"], ["Customers' ledger", "Rep431", "Customers' ledger"]] },
+]) {
+  test(`${language}: the vendor, customer, order and offer reports open from the catalogue and print`, async () => {
+    await withStaff(ini, async (page, server) => {
+      await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+      for (const [leaf, form, title, party] of reports) {
+        await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
+        await page.locator(named(form)).waitFor();
+        if (party) {
+          await page.fill(`${named(form)} ${input(form === "Rep423" ? "VendorCode" : "CustCode")}`, party);
+          await page.fill(`${named(form)} ${input("DateRange_a")}`, dates[0]);
+          await page.fill(`${named(form)} ${input("DateRange_b")}`, dates[1]);
+          await page.press(`${named(form)} ${input("DateRange_b")}`, "Tab");
+        }
+        await page.click(`${named(form)} ${button("btnOk")}`);
+        const text = await shownPdfText(page, server);
+        assert.ok(text.includes(title), `${form}: ${text}`);
+        await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+        await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+        await page.click(`${named(form)} ${button("btnCancel")}`);
+        await page.locator(named(form)).waitFor({ state: "detached" });
+      }
+    });
+  });
+}
+
+test("Arabic: Reports → the customer's statement: a customer picked, two dates from the calendar, OK shows the opening and running balances", async () => {
+  await withStaff("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
+    await page.click(button("btnoperation"));
+    await page.click(row("mReports"));
+    await page.click(`${named("tv1")} .t-node:has-text("كشف حساب عميل")`);
+    const form = named("Rep430");
+    await page.locator(form).waitFor();
+    await page.click(`${form} ${button("B1")}`);
+    await page.locator(named("FormSelectCust")).waitFor();
+    await page.dblclick(`${named("FormSelectCust")} :text("منى")`);
+    await page.locator(named("FormSelectCust")).waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.querySelector('[data-name="CustName"] input')?.value === "منى");
+    const calendar = named("TUniFormCalendar");
+    for (const [pick, edit, day] of [["btnPickDate_a", "DateRange_a", "01"], ["btnPickDate_b", "DateRange_b", "31"]]) {
+      await page.click(`${form} ${button(pick)}`);
+      await page.locator(calendar).waitFor();
+      for (const [name, value] of [["edtYear", "2024"], ["edtMonth", "03"], ["edtDay", day]]) {
+        await page.fill(`${calendar} ${input(name)}`, value);
+        await page.press(`${calendar} ${input(name)}`, "Tab");
+      }
+      await page.click(`${calendar} ${button("btnOk")}`);
+      await page.locator(calendar).waitFor({ state: "detached" });
+      await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `2024-03-${d}`,
+                                 [edit, day]);
+    }
+    await page.click(`${form} ${button("btnOk")}`);
+    const text = await shownPdfText(page, server);
+    for (const expected of ["كشف حساب عميل", "منى", "الرصيد الافتتاحي", "500.00", "1,250.75", "1,750.75", "2,000.00",
+      "249.25", "سند قبض لعميل"])
+      assert.ok(text.includes(expected), `${expected}: ${text}`);
+  });
+});

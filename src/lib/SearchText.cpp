@@ -53,6 +53,20 @@ std::string SearchPrefixCondition(db::EngineType engine, std::string_view column
     return "(" + key + " >= " + FoldSearchSql("?") + " And " + key + " < " + FoldSearchSql("?") + ")";
 }
 
+std::string SearchPatternCondition(std::string_view column, std::string_view pattern, db::Params& values) {
+    std::string like;
+    for (char c : pattern) {
+        if (c == '*') {
+            like += '%';
+            continue;
+        }
+        if (c == '\\' || c == '%' || c == '_') like += '\\';
+        like += c;
+    }
+    values.emplace_back(std::move(like));
+    return "(" + FoldSearchSql(column) + " Like " + FoldSearchSql("?") + " Escape '\\')";
+}
+
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values) {
     values.push_back(value);
     return "lower(" + std::string(column) + ") = lower(?)";

@@ -39,6 +39,11 @@ std::string SearchOrderExpression(db::EngineType engine, std::string_view column
 std::string SearchPrefixCondition(db::EngineType engine, std::string_view column, std::string_view text,
                                   db::Params& values);
 
+// "(fold(column) Like fold(?) Escape '\')": the rows whose folded column matches a typed
+// pattern in which "*" stands for any run of characters and every other character ("%",
+// "_" and the quote included) for itself. The pattern is appended to Values.
+std::string SearchPatternCondition(std::string_view column, std::string_view pattern, db::Params& values);
+
 // "lower(column) = lower(?)" with the value appended: equality without regard to case.
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values);
 

@@ -4,9 +4,12 @@
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
+#include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Items.h"
+#include "lib/IntDates.h"
 #include "lib/IntegerText.h"
+#include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Pickers.h"
 #include "platform/rtl/Abort.h"
@@ -171,6 +174,7 @@ void TCriteriaReportForm::Confirm() {
     } catch (const TCriteriaError& e) {
         Refuse(e.Text(RTL()));
     }
+    BeforeQuery();
     TPrintDataSet query = ReportQuery(where);
     if (query.Name.empty()) query.Name = "dbx";
     TPrintVariables variables;
@@ -186,6 +190,7 @@ void TCriteriaReportForm::Confirm() {
                                 .Layout = LayoutName(),
                                 .Variables = [variables](const TPrintData&) { return variables; },
                                 .EmptyPrints = true};
+    AddToPrint(lastPrint_);
     lastData_ = TPrintData();
     RunDocumentPrint(lastPrint_, lastData_);
 }
@@ -401,24 +406,37 @@ SqlCondition TDateCriterion::Criteria(std::string_view column) const {
     return {field + " Between " + std::to_string(range.fromDate) + " And " + std::to_string(range.toDate), {}};
 }
 
-// ---- Status ----
+// ---- Lists and status ----
 
-TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen, TStatusTexts texts)
-    : lblStatus(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
+TCriteriaList::TCriteriaList(TCriteriaReportForm& form, const std::string& name, std::string captionA,
+                             std::string captionE, std::vector<std::pair<std::string, std::string>> items,
+                             bool firstChosen)
+    : lblList(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
     int left = 0;
     const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(lblStatus, left, top + 3, kCaptionWidth);
+    Row(lblList, left, top + 3, kCaptionWidth);
     Row(Combo, kValueLeft, top, 220);
+    std::string arabic, english;
+    for (const auto& [a, e] : items) {
+        arabic += (arabic.empty() ? "" : "|") + a;
+        english += (english.empty() ? "" : "|") + e;
+    }
     form.Texts()
-        .Caption(lblStatus, "الحالة", "Status")
+        .Caption(lblList, std::move(captionA), std::move(captionE))
         .Text(
-            [this, firstChosen](const std::string& items) {
-                Combo.SetItems(SplitText(items, '|'));
+            [this, firstChosen](const std::string& texts) {
+                Combo.SetItems(SplitText(texts, '|'));
                 if (firstChosen) Combo.SetItemIndex(0);
             },
-            texts.all.first + "|" + texts.deleted.first + "|" + texts.undeleted.first,
-            texts.all.second + "|" + texts.deleted.second + "|" + texts.undeleted.second);
+            arabic, english);
 }
+
+TStatusTexts ActiveStatusTexts() {
+    return {{"جميع السجلات", "All records"}, {"الفعالة فقط", "Active only"}, {"غير الفعالة فقط", "Non-active only"}};
+}
+
+TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen, TStatusTexts texts)
+    : TCriteriaList(form, name, "الحالة", "Status", {texts.all, texts.deleted, texts.undeleted}, firstChosen) {}
 
 SqlCondition TStatusCriterion::Criteria(std::string_view column) const {
     switch (Combo.ItemIndex()) {
@@ -437,6 +455,7 @@ const TPartyKind& VendorParty() {
     static const TPartyKind kind{
         .Table = "Vendors",
         .IdColumn = "Vendor_id",
+        .CodeColumn = "Vendor_Code",
         .NameColumnA = "Vendor_name",
         .NameColumnE = "Vendor_nameE",
         .CodeEditName = "VendorCode",
@@ -454,20 +473,53 @@ const TPartyKind& VendorParty() {
     return kind;
 }
 
+const TPartyKind& CustomerParty() {
+    static const TPartyKind kind{
+        .Table = "Customers",
+        .IdColumn = "Cust_id",
+        .CodeColumn = "Cust_Code",
+        .NameColumnA = "Cust_name",
+        .NameColumnE = "Cust_nameE",
+        .CodeEditName = "CustCode",
+        .NameEditName = "CustName",
+        .Pick =
+            [](TPartyKind::TChosen chosen) {
+                ShowSelectCust(
+                    [chosen](TUniFormSelectCust& picker, ui::TModalResult result) {
+                        if (result == ui::mrOk && picker.Cust_id >= 0)
+                            chosen(picker.Cust_id, picker.Cust_Code, picker.Cust_name, picker.Cust_nameE);
+                    },
+                    false);
+            },
+    };
+    return kind;
+}
+
 TPartyCriterion::TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
                                  std::string captionE, const TPartyKind& kind, bool list)
+    : TPartyCriterion(form, n, std::move(captionA), std::move(captionE), kind,
+                      list ? TPartyEntry::List : TPartyEntry::One) {}
+
+TPartyCriterion::TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                 std::string captionE, const TPartyKind& kind, TPartyEntry entry)
     : C(form.pnlCriteria, "C" + n),
+      lblParty(form.pnlCriteria, "lblParty" + n),
       Code(form.pnlCriteria, kind.CodeEditName),
       F(form.pnlCriteria, "F" + n),
       B(form.pnlCriteria, "B" + n),
       Name(form.pnlCriteria, kind.NameEditName),
       form_(form),
       kind_(kind),
-      list_(list) {
-    CriterionRow(form, C, Code, B, Name);
+      entry_(entry) {
+    const int top = CriterionRow(form, C, Code, B, Name);
+    Row(lblParty, kCaptionLeft, top + 3, kCaptionWidth);
     F.Visible = false;
     F.Enabled = false;
-    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
+    const bool always = entry == TPartyEntry::Always;
+    C.Checked = always;
+    C.Visible = !always;
+    lblParty.Visible = always;
+    form.Texts().Caption(C, captionA, captionE).Caption(lblParty, captionA, captionE);
     Code.OnChange = [this] { CodeChange(); };
     B.OnClick = [this] { BClick(); };
     form.SpaceClicks(Code, [this] { BClick(); });
@@ -479,17 +531,25 @@ void TPartyCriterion::FChange() {
 
 void TPartyCriterion::CodeChange() {
     if (Code.Text() == picked_ && !IsBlank(Code.Text())) return;
-    // A code typed over (or emptied) names no party the numbers stand for.
+    // A code typed over (or emptied) names no party the numbers stand for; a party that
+    // always applies is the one whose code was typed, if any.
     picked_.clear();
     F.Text = "";
+    if (entry_ == TPartyEntry::Always && !IsBlank(Code.Text())) {
+        db::Params values;
+        const std::string where = SameKeyCondition(kind_.CodeColumn, TrimCopy(Code.Text()), values);
+        const Variant id = UniMainModule().Conn.DLookup(kind_.Table, kind_.IdColumn, where, values);
+        if (!id.IsNothing()) F.Text = id.AsString();
+    }
     FChange();
 }
 
 void TPartyCriterion::BClick() {
     if (!C.Checked) return;
     kind_.Pick([this](int32_t id, std::string code, std::string nameA, std::string nameE) {
-        F.Text = list_ ? AppendToList(F.Text(), std::to_string(id)) : std::to_string(id);
-        Code.Text = list_ ? AppendToList(Code.Text(), code) : code;
+        const bool list = entry_ == TPartyEntry::List;
+        F.Text = list ? AppendToList(F.Text(), std::to_string(id)) : std::to_string(id);
+        Code.Text = list ? AppendToList(Code.Text(), code) : code;
         picked_ = Code.Text;
         FChange();
         Name.Text = SessionName(nameA, nameE);
@@ -500,13 +560,155 @@ void TPartyCriterion::BClick() {
 void TPartyCriterion::Check(std::string_view message) {
     if (!C.Checked) return;
     if (IsBlank(F.Text())) form_.Refuse(message, &Code);
-    if (!list_ && UniMainModule().Conn.DCount(kind_.Table, kind_.IdColumn + " = ?", {TrimCopy(F.Text())}) == 0)
+    if (entry_ != TPartyEntry::List &&
+        UniMainModule().Conn.DCount(kind_.Table, kind_.IdColumn + " = ?", {TrimCopy(F.Text())}) == 0)
         form_.Refuse(message, &Code);
 }
 
 SqlCondition TPartyCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     return BuildNumberRangeCriteria(F.Text(), column);
+}
+
+int32_t TPartyCriterion::Party() const { return ReadInteger32(TrimCopy(F.Text())).value_or(0); }
+
+// ---- Typed texts, lookups, months and amounts ----
+
+TTextCriterion::TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                               std::string captionE, int maxLength, TMatch match)
+    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form), match_(match) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(C, left, top, kCaptionWidth);
+    Row(F, kValueLeft, top, kFormWidth - 14 - kValueLeft);
+    F.MaxLength = maxLength;
+    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
+}
+
+void TTextCriterion::Check(std::string_view message) {
+    if (C.Checked && IsBlank(F.Text())) form_.Refuse(message, &F);
+}
+
+SqlCondition TTextCriterion::Criteria(std::string_view column) const {
+    if (!C.Checked) return {};
+    SqlCondition where;
+    if (match_ == TMatch::Pattern)
+        where.text = SearchPatternCondition(column, F.Text(), where.params);
+    else
+        where = {std::string(column) + " = ?", {F.Text()}};
+    return where;
+}
+
+TLookupCriterion::TLookupCriterion(TCriteriaReportForm& form, const std::string& name, std::string captionA,
+                                   std::string captionE, std::string_view sql, std::string_view codeColumn,
+                                   std::string_view nameColumnA, std::string_view nameColumnE)
+    : lblList(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblList, left, top + 3, kCaptionWidth);
+    Row(Combo, kValueLeft, top, 220);
+    form.Texts().Caption(lblList, std::move(captionA), std::move(captionE));
+    FillComboBoxLang(IsArabicSession(), Combo, sql, codeColumn, nameColumnA, nameColumnE);
+    const std::vector<std::string> entries = Combo.Items();
+    Combo.Clear();
+    Combo.AddItem("");
+    for (const std::string& entry : entries) Combo.AddItem(entry);
+}
+
+std::optional<int32_t> TLookupCriterion::Code() const {
+    if (Combo.ItemIndex() < 0 || IsBlank(Combo.Text())) return std::nullopt;
+    return ReadInteger32(TrimCopy(ExtractToken(Combo.Text(), ":")));
+}
+
+SqlCondition TLookupCriterion::Criteria(std::string_view column) const {
+    const std::optional<int32_t> code = Code();
+    if (!code) return {};
+    return {std::string(column) + " = " + std::to_string(*code), {}};
+}
+
+TMonthCriterion::TMonthCriterion(TCriteriaReportForm& form)
+    : lblYear(form.pnlCriteria, "lblYear"),
+      lblMonth(form.pnlCriteria, "lblMonth"),
+      Year_id(form.pnlCriteria, "Year_id"),
+      Month_id(form.pnlCriteria, "Month_id") {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblYear, left, top + 3, kCaptionWidth);
+    Row(Year_id, kValueLeft, top, 60);
+    Row(lblMonth, kValueLeft + 76, top + 3, 60);
+    Row(Month_id, kValueLeft + 140, top, 180);
+    Year_id.MaxLength = 4;
+    Year_id.KeyFilter = ui::TKeyFilter::Digits();
+    form.Texts().Caption(lblYear, "السنة", "Year").Caption(lblMonth, "الشهر", "Month");
+    FillComboBoxLang(IsArabicSession(), Month_id, "Select * From LMonth Order By Item_id", "Item_id", "Name_a",
+                     "Name_e");
+    const int32_t today = TodayIntDate();
+    Year_id.Text = std::to_string(today / 10000);
+    Month_id.SetItemIndex(today / 100 % 100 - 1);
+}
+
+int32_t TMonthCriterion::Year() const { return ReadInteger32(TrimCopy(Year_id.Text())).value_or(0); }
+
+int TMonthCriterion::Month() const { return Month_id.ItemIndex() < 0 ? 0 : Month_id.ItemIndex() + 1; }
+
+int TMonthCriterion::MonthCode() const {
+    if (Month_id.ItemIndex() < 0) return 0;
+    return ReadInteger32(TrimCopy(ExtractToken(Month_id.Text(), ":"))).value_or(0);
+}
+
+std::string TMonthCriterion::MonthAndYear(bool rightToLeft) const {
+    const int month = Month();
+    return (month >= 1 && month <= 12 ? GregorianMonthName(month, rightToLeft) : std::string()) + " " + Year_id.Text();
+}
+
+TAmountRangeCriterion::TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName,
+                                             const std::string& toName, std::string captionA, std::string captionE)
+    : lblRange(form.pnlCriteria, "lblRange"),
+      lblFrom(form.pnlCriteria, "lbl" + fromName),
+      lblTo(form.pnlCriteria, "lbl" + toName),
+      From(form.pnlCriteria, fromName),
+      To(form.pnlCriteria, toName),
+      form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblRange, left, top + 3, kCaptionWidth);
+    Row(lblFrom, kValueLeft, top + 3, 34);
+    Row(From, kValueLeft + 36, top, 120);
+    Row(lblTo, kValueLeft + 196, top + 3, 34);
+    Row(To, kValueLeft + 232, top, 120);
+    From.KeyFilter = To.KeyFilter = ui::TKeyFilter::Only("0123456789.-");
+    form.Texts()
+        .Caption(lblRange, std::move(captionA), std::move(captionE))
+        .Caption(lblFrom, "من", "From")
+        .Caption(lblTo, "إلى", "To");
+}
+
+namespace {
+
+// A bound: nullopt when blank, the amount, or no value at all when it is no amount.
+std::optional<std::optional<Currency>> AmountBound(const ui::TUniEdit& edit) {
+    const std::string text = TrimCopy(edit.Text());
+    if (text.empty()) return std::optional<Currency>();
+    std::optional<Currency> amount = Currency::Parse(text);
+    if (!amount) return std::nullopt;
+    return amount;
+}
+
+}  // namespace
+
+void TAmountRangeCriterion::Check(std::string_view message) {
+    const auto from = AmountBound(From), to = AmountBound(To);
+    if (!from) form_.Refuse(message, &From);
+    if (!to) form_.Refuse(message, &To);
+    if (*from && *to && **from > **to) form_.Refuse(message, &From);
+}
+
+SqlCondition TAmountRangeCriterion::Criteria(std::string_view expression) const {
+    SqlCondition where;
+    const auto from = AmountBound(From), to = AmountBound(To);
+    if (from && *from) AppendCriteria({std::string(expression) + " >= ?", {**from}}, where, true);
+    if (to && *to) AppendCriteria({std::string(expression) + " <= ?", {**to}}, where, true);
+    return where;
 }
 
 // ---- Lists filled by pickers ----

@@ -62,7 +62,9 @@
 //    both bounds is refused. Reports that read typed dates take TEntry::Typed
 //    (ParseDateRange, in the session's order).
 //  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
-//    bilingual refusals end the click), the query (ReportQuery, read in one read unit),
+//    bilingual refusals end the click), the member's writes before it reads
+//    (BeforeQuery), the query (ReportQuery, and AddToPrint's further datasets and
+//    composed data, read in one read unit),
 //    the layout (LayoutName) with the firm variables, the typed variables ("StoreID" and
 //    "StoreName" when the form has a store criterion, then AddVariables), the PDF. A query
 //    the database refuses, or a layout that does not load, ends the click after its
@@ -72,10 +74,12 @@
 //    the report window is modal too, so it can be read and closed.
 //  - A selection that matches nothing prints its empty pages (titles, zero totals).
 //
-// The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors;
-// customers are another TPartyKind), TItemCriterion (with the barcode and the unit of one
-// item), TGroupCriterion, TCountryCriterion, TStatusCriterion, TCriteriaFlag and
-// TCriteriaChoice. A criterion a new report needs that none of them is (a month and year,
+// The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors
+// and customers, TPartyKind), TItemCriterion (with the barcode and the unit of one item),
+// TGroupCriterion, TCountryCriterion, TStatusCriterion, TTextCriterion (a typed name or
+// phone), TLookupCriterion (a voucher type, a sales representative), TMonthCriterion (a
+// month of a year), TAmountRangeCriterion, TCriteriaFlag, TCriteriaChoice (radio buttons)
+// and TCriteriaList (a drop-down list). A criterion a new report needs that none of them is (a month and year,
 // a commissary) becomes a block here, not code in its member. Names follow the reports:
 // "Cn" the switch, "Fn" the value, "Bn" the picker's button.
 //
@@ -90,6 +94,7 @@
 // (LastData), the layout it chose and its variables, on both engines.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -157,6 +162,12 @@ protected:
     virtual std::string LayoutName() = 0;
     // The report's own typed variables, after "StoreID" and "StoreName".
     virtual void AddVariables(TPrintVariables& variables) {}
+    // What the report writes before its query reads (the ledgers' months of a ledger
+    // report), as its own unit of work; after the checks and the condition.
+    virtual void BeforeQuery() {}
+    // More that the print reads or makes than the query: further datasets, and data
+    // composed in the read unit (TDocumentPrint::Compose: a statement's lines).
+    virtual void AddToPrint(TDocumentPrint& print) {}
 
     // Select + " Where " + the condition (left out when blank) + Tail, the condition's
     // values bound.
@@ -296,51 +307,80 @@ private:
     TEntry entry_;
 };
 
+// One choice among a few in a drop-down list (a sort order, a kind of balance): its label
+// and its combo. FirstChosen: the first entry is chosen at first; otherwise none is.
+class TCriteriaList {
+public:
+    // Items as (Arabic, English) pairs.
+    TCriteriaList(TCriteriaReportForm& form, const std::string& name, std::string captionA, std::string captionE,
+                  std::vector<std::pair<std::string, std::string>> items, bool firstChosen = true);
+    // The chosen entry, -1 for none.
+    int Index() const { return Combo.ItemIndex(); }
+
+    ui::TUniLabel lblList;
+    ui::TUniComboBox Combo;
+};
+
 // The texts of the records' status, Arabic and English.
 struct TStatusTexts {
     std::pair<std::string, std::string> all{"جميع السجلات", "All records"};
     std::pair<std::string, std::string> deleted{"السجلات الملغية", "Deleted records"};
     std::pair<std::string, std::string> undeleted{"السجلات الغير ملغية", "Undeleted records"};
 };
+// The status of master rows: active or not.
+TStatusTexts ActiveStatusTexts();
 
-// The records' status: "All records", "Deleted records", "Undeleted records".
-class TStatusCriterion {
+// The records' status: "All records", "Deleted records", "Undeleted records" (or the
+// member's texts for the three: all, flag set, flag clear).
+class TStatusCriterion : public TCriteriaList {
 public:
     // FirstChosen: "All records" is chosen at first; otherwise none is (which acts as all).
     TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen = true,
                      TStatusTexts texts = TStatusTexts());
-    // "Column<>0" for the deleted, "Column=0" for the undeleted, blank for all.
+    // "Column<>0" for the second entry, "Column=0" for the third, blank for all.
     SqlCondition Criteria(std::string_view column) const;
 
-    ui::TUniLabel lblStatus;
-    ui::TUniComboBox Combo;
+    ui::TUniLabel& lblStatus = lblList;
 };
 
-// A party (a vendor) kept as its number in the hidden Fn and shown as its code and name:
-// Cn, the code edit (VendorCode), Fn, Bn (the picker of every party) and the name edit
-// (VendorName). One party (a pick replaces it) or a list (a pick appends the number and
-// the code by the list rule). Emptying the code, or typing over what was picked, empties
-// the numbers, so the code shown and the party printed never differ.
+// A party (a vendor, a customer) kept as its number in the hidden Fn and shown as its code
+// and name: Cn, the code edit (VendorCode), Fn, Bn (the picker of every party) and the name
+// edit (VendorName). One party (a pick replaces it) or a list (a pick appends the number
+// and the code by the list rule). Emptying the code, or typing over what was picked,
+// empties the numbers, so the code shown and the party printed never differ; a party that
+// always applies is also found by the code typed.
 struct TPartyKind {
-    std::string Table, IdColumn, NameColumnA, NameColumnE;
+    std::string Table, IdColumn, CodeColumn, NameColumnA, NameColumnE;
     std::string CodeEditName, NameEditName;
     // Opens the picker; Chosen gets the party's number, code, Arabic and English name.
     using TChosen = std::function<void(int32_t id, std::string code, std::string nameA, std::string nameE)>;
     std::function<void(TChosen)> Pick;
 };
 const TPartyKind& VendorParty();
+const TPartyKind& CustomerParty();
+
+enum class TPartyEntry {
+    One,    // one party, picked; a pick replaces it
+    List,   // numbers and ranges; a pick appends
+    Always  // one party every run names (no switch, a label): picked, or found by its code
+};
 
 class TPartyCriterion {
 public:
     TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
                     const TPartyKind& kind, bool list = false);
+    TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                    const TPartyKind& kind, TPartyEntry entry);
     bool Ticked() const { return C.Checked; }
     // Ticked and no party, or (one party) a number that is not in the party table: Message.
     void Check(std::string_view message);
     // Column = the party (one), or the numbers and ranges (list), when ticked.
     SqlCondition Criteria(std::string_view column) const;
+    // The one party's number (0 when F holds none).
+    int32_t Party() const;
 
     ui::TUniCheckBox C;
+    ui::TUniLabel lblParty;  // the caption of a party that always applies
     ui::TUniEdit Code;
     ui::TUniEdit F;  // hidden
     ui::TUniButton B;
@@ -352,8 +392,85 @@ private:
     void BClick();
     TCriteriaReportForm& form_;
     const TPartyKind& kind_;
-    bool list_;
+    TPartyEntry entry_;
     std::string picked_;  // the code text the picks wrote
+};
+
+// A switch and a typed text (a name, a phone): Cn and Fn. Pattern: "*" stands for any run
+// of characters, anything else for itself, and letters are folded as the pickers fold
+// them; Exact: the text as typed.
+class TTextCriterion {
+public:
+    enum class TMatch { Pattern, Exact };
+    TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                   int maxLength, TMatch match);
+    bool Ticked() const { return C.Checked; }
+    // Ticked and blank: Message.
+    void Check(std::string_view message);
+    // The comparison on Column, the text bound, when ticked.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniCheckBox C;
+    ui::TUniEdit F;
+
+private:
+    TCriteriaReportForm& form_;
+    TMatch match_;
+};
+
+// A choice from a lookup table (a voucher type, a sales representative): a label and a
+// drop-down list of "code: name" entries in the session's language from the member's
+// query; none is chosen at first, and the blank entry on top takes the choice back.
+class TLookupCriterion {
+public:
+    TLookupCriterion(TCriteriaReportForm& form, const std::string& name, std::string captionA, std::string captionE,
+                     std::string_view sql, std::string_view codeColumn, std::string_view nameColumnA,
+                     std::string_view nameColumnE);
+    // The code before the ":" of the chosen entry; nullopt for none (or the blank one).
+    std::optional<int32_t> Code() const;
+    // "Column = code" when one is chosen, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniLabel lblList;
+    ui::TUniComboBox Combo;
+};
+
+// One month of a year: Year_id (the year typed, four digits; this year at first) and
+// Month_id (the months of LMonth as "code: name"; this month at first).
+class TMonthCriterion {
+public:
+    explicit TMonthCriterion(TCriteriaReportForm& form);
+    // The year typed (0 when it is no number).
+    int32_t Year() const;
+    // The chosen month by its place in the list (1 for the first) and by the code its
+    // entry shows; 0 when none is chosen.
+    int Month() const;
+    int MonthCode() const;
+    // The chosen month's name ("March", "مارس" for a right-to-left form) and the year
+    // typed: "March 2024".
+    std::string MonthAndYear(bool rightToLeft) const;
+
+    ui::TUniLabel lblYear, lblMonth;
+    ui::TUniEdit Year_id;
+    ui::TUniComboBox Month_id;
+};
+
+// A range of amounts on one row (a balance): a label, From and To; either bound may be
+// blank.
+class TAmountRangeCriterion {
+public:
+    TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName, const std::string& toName,
+                          std::string captionA, std::string captionE);
+    // A bound that is no amount, or From above To: Message.
+    void Check(std::string_view message);
+    // "(Expression >= from)" and "(Expression <= to)" for the bounds given, bound.
+    SqlCondition Criteria(std::string_view expression) const;
+
+    ui::TUniLabel lblRange, lblFrom, lblTo;
+    ui::TUniEdit From, To;
+
+private:
+    TCriteriaReportForm& form_;
 };
 
 // A switch with a list its picker fills: Cn, Fn, Bn and the name of the one entry Fn holds

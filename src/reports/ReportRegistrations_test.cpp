@@ -93,16 +93,7 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep407_ItemsLedger",
     "Rep408_ItemTrans",
     "Rep411_ItemsTrans",
-    "Rep417_VendorsList",
-    "Rep419_PurchaseOrders",
     "Rep420_PO",
-    "Rep423_VendorsTrans",
-    "Rep424_VendorsLedger",
-    "Rep425_VendorsBalance",
-    "Rep426_VendorsVouchers",
-    "Rep428_CustomersList",
-    "Rep429_SalesOffers",
-    "Rep431_CustomersLedger",
     "Rep432_Sales_Rejections",
     "Rep433_CustomersBalance",
     "Rep434_CustomersVouchers",
@@ -176,11 +167,9 @@ const std::pair<const char*, const char*> kEntries[] = {
 
 // Catalogue keys no unit registers an entry for yet.
 const std::set<std::string> kEntriesNotYetRegistered = {
-    "PrintRep404", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep417", "PrintRep419", "PrintRep423",
-    "PrintRep424", "PrintRep425", "PrintRep426", "PrintRep428", "PrintRep429", "PrintRep430", "PrintRep431",
-    "PrintRep432", "PrintRep433", "PrintRep434", "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep445",
-    "PrintRep446", "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep455", "PrintRep456", "PrintRep457",
-    "PrintRep459", "PrintRep470", "PrintRep472",
+    "PrintRep404", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep432", "PrintRep433", "PrintRep434",
+    "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep445", "PrintRep446", "PrintRep447", "PrintRep453",
+    "PrintRep454", "PrintRep455", "PrintRep456", "PrintRep457", "PrintRep459", "PrintRep470", "PrintRep472",
 };
 
 std::vector<const TScreen_List*> Registered(std::string_view key) {

@@ -3,7 +3,8 @@
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items, one with an apostrophe in its name, stock of two of them in
-// store 1, one bank, one driver, one sales representative and one area.
+// store 1, one bank, one driver, one sales representative, one area, one vendor, and two
+// sales invoices and a receipt of mona's (February and March 2024).
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -58,6 +59,16 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
         "(1, 'A1', 0, 0, 12, 2), (1, 'A3', 0, 0, 5, 0)");
+    db.Execute(
+        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (1, 'V1', 'شركة النخيل', "
+        "'Palm Co.')");
+    // Mona's account: an invoice in February, one in March and her payment in March.
+    db.Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
+        "User_id) Values (1, 7, 1, 20240210, 15, 500, 0, 0, 3), (1, 7, 2, 20240305, 15, 1250.75, 0, 0, 3)");
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, User_id) "
+        "Values (0, 1, 20240306, 15, 0, 2000, 0, 3)");
 }
 
 // A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.
