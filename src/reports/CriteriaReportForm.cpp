@@ -536,10 +536,12 @@ void TPartyCriterion::CodeChange() {
     picked_.clear();
     F.Text = "";
     if (entry_ == TPartyEntry::Always && !IsBlank(Code.Text())) {
+        // Read directly: a look-up that finds nothing gives 0, and party 0 exists.
         db::Params values;
         const std::string where = SameKeyCondition(kind_.CodeColumn, TrimCopy(Code.Text()), values);
-        const Variant id = UniMainModule().Conn.DLookup(kind_.Table, kind_.IdColumn, where, values);
-        if (!id.IsNothing()) F.Text = id.AsString();
+        const db::RecordSet found =
+            SessionDb().Query("Select " + kind_.IdColumn + " From " + kind_.Table + " Where " + where, values);
+        if (found.RowCount() == 1) F.Text = found.Value(0, 0).AsString();
     }
     FChange();
 }

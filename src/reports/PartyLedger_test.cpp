@@ -161,6 +161,7 @@ TEST_P(PartyLedgerTest, PrintsInBothLanguages) {
 
 TEST_P(PartyLedgerTest, PreparedWhileAnotherSessionPostsIntoThatMonthAndAnEarlierOne) {
     TScreenSession other(Session(), false);
+    tallyra::testing::InstallShippedLayouts(other);
     other.LoginStaff({}, 2, "ali", 1);
     auto& f = Open<TRep424>();
     for (int round = 0; round < 8; ++round) {

@@ -103,6 +103,7 @@ TEST_P(PartyListTest, PickedNumbersAndTheirRefusals) {
         EXPECT_EQ(Column(f, IdColumn(customers)), (Rows{"1", "3"}));
         // Emptying the codes empties the numbers they stood for.
         Ui().SetText(f.Party.Code, "");
+        Ui().Change(f.Party.Code);
         EXPECT_EQ(f.Party.F.Text(), "");
         run = Confirm(f);
         EXPECT_FALSE(run.printed);
@@ -123,9 +124,10 @@ TEST_P(PartyListTest, PrintsInBothLanguages) {
             auto& f = OpenList(customers);
             const TPrintRun run = Confirm(f);
             ASSERT_TRUE(run.printed) << run.message;
-            for (const char* text : {arabic ? (customers ? "قوائم العملاء" : "قوائم الموردين")
-                                            : (customers ? "Customers' list" : "Vendors' list"),
-                                     arabic ? "أبو بكر للتوريدات" : "Abbott Supplies", "O'Neil", "0555"})
+            // (pdftotext reads the lam-alef ligature of "قوائم العملاء" back in the wrong order.)
+            for (const char* text :
+                 {arabic ? (customers ? "قوائم" : "قوائم الموردين") : (customers ? "Customers' list" : "Vendors' list"),
+                  arabic ? "أبو بكر للتوريدات" : "Abbott Supplies", "O'Neil", "0555"})
                 EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
             EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
             Ui().CloseForm(f);

@@ -22,7 +22,7 @@ protected:
         SeedStores(3, {1, 3});
         Db().Execute(
             "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'مؤسسة النور', "
-            "'Al Noor Est.'), (7, 'V7', 'الأمل', 'O''Hara & Sons')");
+            "'Al Noor Est.'), (7, 'V7', 'النخيل', 'O''Hara & Sons')");
         struct Order {
             int store, type, id, vendor, deleted;
         };
@@ -92,7 +92,7 @@ TEST_P(Rep419Test, PrintsInBothLanguages) {
         auto& f = Open<TRep419>();
         const TPrintRun run = Confirm(f);
         ASSERT_TRUE(run.printed) << run.message;
-        for (const char* text : {arabic ? "طلبات الشراء" : "Purchase orders", arabic ? "الأمل" : "O'Hara & Sons",
+        for (const char* text : {arabic ? "طلبات الشراء" : "Purchase orders", arabic ? "النخيل" : "O'Hara & Sons",
                                  "1,250.50", "عاجل", arabic ? "الرئيسي" : "Main"})
             EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
         EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");

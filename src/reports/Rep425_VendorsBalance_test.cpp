@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/CriteriaReportTestSupport.h"
+#include "reports/PrintSeeds.h"
 
 using namespace tallyra;
 using tallyra::testing::TPrintRun;

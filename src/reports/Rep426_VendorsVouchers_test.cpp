@@ -24,7 +24,7 @@ protected:
         if (IsSkipped()) return;
         tallyra::testing::SeedPrintParties(Db());
         Db().Execute(
-            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (6, 'V6', 'الأمل', "
+            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (6, 'V6', 'النخيل', "
             "'O''Hara & Sons')");
         struct V {
             int type, id, date;
@@ -148,7 +148,7 @@ TEST_P(Rep426Test, PrintsInBothLanguages) {
         ASSERT_TRUE(run.printed) << run.message;
         for (const char* text :
              {arabic ? "سندات الموردين المالية" : "Vendors' vouchers", arabic ? "سند صرف لمورد" : "Vendor Outlay slip",
-              arabic ? "الأمل" : "O'Hara & Sons", "100.00", arabic ? "شيك" : "Cheque"})
+              arabic ? "النخيل" : "O'Hara & Sons", "100.00", arabic ? "شيك" : "Cheque"})
             EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
         EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
         Ui().CloseForm(f);
