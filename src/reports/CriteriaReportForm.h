@@ -45,6 +45,13 @@
 //     });
 //     void PrintRep402() { ShowCriteriaReport<TRep402>("Rep402_Purchases_Rejections", true); }
 //
+// A report that is more than one query adds to its print in AddToPrint: the account
+// statements (reports/AccountStatement.h) read the documents and the vouchers and compose
+// the lines with their running balances in the same read unit. One that writes before it
+// reads does so in BeforeQuery: the ledgers (reports/PartyLedger.h) add the month's rows.
+// Twin reports share a member base with a description of what tells them apart
+// (reports/PartyList.h for the vendors' and customers' lists).
+//
 // What the frame does, so that no member does it again:
 //  - Opening: StaffGate (no form without a staff login), the member's blocks with their
 //    defaults (the store criterion holds the session's store and its name in the session's
