@@ -8,6 +8,10 @@
 // rebuilt under the mouse; a double click is the second click on the same cell (the click's
 // own count), not the browser's separate event; and an edit asked for before the row's data
 // arrived waits for it.
+//
+// A grid that allows several chosen rows (multi) keeps them in props.sel: Ctrl+click adds or
+// removes a row, Shift+click adds the rows from the current one, a plain click chooses its
+// row alone; they travel to the server with the next event.
 import { acceptsChar, isCommandKey, isPrintable, keyArgs, type KeyFilter } from "./keys";
 import { registerWidget, type Op, type Props } from "./session";
 import { W, text, textAlign } from "./widget";
@@ -136,7 +140,7 @@ class GridW extends W {
   }
 
   private fillRow(row: HTMLElement, r: number, data?: Row): void {
-    row.className = "t-grow" + (r === this.props.row ? " t-cur" : "") + (r % 2 ? " t-alt" : "") + (data?.style ? " t-rs-" + data.style : "");
+    row.className = "t-grow" + (r === this.props.row ? " t-cur" : "") + (this.chosen(r) ? " t-msel" : "") + (r % 2 ? " t-alt" : "") + (data?.style ? " t-rs-" + data.style : "");
     row.style.height = this.rh + "px";
     const cells = row.children;
     while (cells.length > this.cols.length) row.lastElementChild!.remove();
@@ -150,6 +154,22 @@ class GridW extends W {
       const value = data ? data.cells[i] ?? "" : "";
       if (d.textContent !== value || d.firstElementChild instanceof HTMLInputElement || d.firstElementChild instanceof HTMLSelectElement) text(d, value);
     });
+  }
+
+  private chosen(r: number): boolean { return !!this.props.multi && (this.props.sel ?? []).includes(r); }
+
+  // The rows chosen by a click with these keys, before the current row moves to the clicked one.
+  private choose(r: number, ctrl: boolean, shift: boolean): void {
+    if (!this.props.multi) return;
+    let sel: number[] = [...(this.props.sel ?? [])];
+    if (ctrl) sel = sel.includes(r) ? sel.filter((x) => x !== r) : [...sel, r];
+    else if (shift) {
+      const from = Math.max(0, this.props.row ?? r);
+      for (let x = Math.min(from, r); x <= Math.max(from, r); x++) if (!sel.includes(x)) sel.push(x);
+    } else sel = [r];
+    sel.sort((a, b) => a - b);
+    this.props.sel = sel;
+    this.s.markDirty(this.id);
   }
 
   private cellEl(r: number, c: number): HTMLElement | null {
@@ -288,12 +308,13 @@ class GridW extends W {
   private onClick(e: MouseEvent): void {
     if (!this.enabled()) return;
     const at = this.clickedCell(e);
-    if (at) this.cellAction(at.row, at.col, e.detail >= 2);
+    if (at) this.cellAction(at.row, at.col, e.detail >= 2, e.ctrlKey || e.metaKey, e.shiftKey);
   }
 
-  private cellAction(r: number, c: number, dbl: boolean): void {
+  private cellAction(r: number, c: number, dbl: boolean, ctrl = false, shift = false): void {
     if (this.editor) this.commit();
     this.pendingEdit = undefined;
+    if (!dbl) this.choose(r, ctrl, shift);
     this.moveTo(r, c);
     this.view.focus();
     if (!dbl) return;
@@ -310,8 +331,8 @@ class GridW extends W {
     if (e.type === "dblclick") return () => {};
     const at = this.clickedCell(e);
     if (!at) return null;
-    const dbl = e.detail >= 2;
-    return () => this.cellAction(at.row, at.col, dbl);
+    const dbl = e.detail >= 2, ctrl = e.ctrlKey || e.metaKey, shift = e.shiftKey;
+    return () => this.cellAction(at.row, at.col, dbl, ctrl, shift);
   }
 
   private onKey(e: KeyboardEvent): void {
@@ -377,7 +398,13 @@ class GridW extends W {
     }
   }
 
-  value(): unknown { return { col: this.props.col ?? 0 }; }
+  value(): unknown {
+    if (!this.props.multi) return { col: this.props.col ?? 0 };
+    // The chosen rows as row-keyed flags, the shape every widget value may take.
+    const sel: Record<string, boolean> = {};
+    for (const r of this.props.sel ?? []) sel[String(r)] = true;
+    return { col: this.props.col ?? 0, sel };
+  }
   focusTarget(): HTMLElement { return this.view; }
   dispose(): void { if (this.frame) cancelAnimationFrame(this.frame); }
 }

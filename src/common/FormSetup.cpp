@@ -393,15 +393,27 @@ void SetEditsEditable(const std::vector<ui::TUniControl*>& controls, bool editab
     }
 }
 
-void BringNamedFormToFront(std::string_view name) {
+bool OkCancelKey(ui::TKeyEvent& key, const std::function<void()>& ok, const std::function<void()>& cancel) {
+    if (key.Shift || key.Ctrl || key.Alt) return false;
+    const bool enter = key.Is("Enter");
+    if (!enter && !key.Is("Escape")) return false;
+    key.Handled = true;
+    enter ? ok() : cancel();
+    return true;
+}
+
+bool BringFormToFront(std::string_view name) {
     ui::TUniSession* session = ui::CurrentSession();
-    if (!session || TrimCopy(name).empty()) return;
+    if (!session || TrimCopy(name).empty()) return false;
     for (ui::TUniForm* f : session->ShownForms())
         if (SameTextTrimmed(f->Name(), name)) {
             f->BringToFront();
-            return;
+            return true;
         }
+    return false;
 }
+
+void BringNamedFormToFront(std::string_view name) { BringFormToFront(name); }
 
 void PositionPickerForm(ui::TUniForm& form, int width, int height) {
     form.Position = ui::poDesigned;

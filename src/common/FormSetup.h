@@ -125,8 +125,13 @@ bool CreateDatasetField(Tx60ADODataSet& dataSet, std::string_view namePrefix, st
 // Edit boxes: white when editable, button face and read-only otherwise; other controls
 // are enabled or disabled.
 void SetEditsEditable(const std::vector<ui::TUniControl*>& controls, bool editable);
+// The dialogs' keys: Enter is OK and Esc is Cancel (without Shift, Ctrl or Alt). True, the
+// key marked handled, when it was one of them.
+bool OkCancelKey(ui::TKeyEvent& key, const std::function<void()>& ok, const std::function<void()>& cancel);
 // Brings the session's shown form of that name to the front; nothing when none.
 void BringNamedFormToFront(std::string_view name);
+// The same, telling whether there was one: an opener that finds its screen open stops.
+bool BringFormToFront(std::string_view name);
 // Left = (width - form width) / 2, Top = (height - form height) / 3 but not under 92.
 void PositionPickerForm(ui::TUniForm& form, int width, int height);
 // The upload control's texts in the session's language.

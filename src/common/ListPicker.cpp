@@ -106,14 +106,10 @@ TListPickerForm::TListPickerForm(ui::TUniSession& session, std::string name, TLi
         listJustOpened_ = false;
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Shift || key.Ctrl || key.Alt) return;
-        if (key.Is("Enter")) {
-            key.Handled = true;
-            btnOkClick();
-        } else if (key.Is("Escape")) {
-            key.Handled = true;
-            btnCancelClick();
-        } else if (key.Is("F3") && spec_.Find) {
+        if (OkCancelKey(
+                key, [this] { btnOkClick(); }, [this] { btnCancelClick(); }))
+            return;
+        if (key.Is("F3") && spec_.Find && !key.Shift && !key.Ctrl && !key.Alt) {
             key.Handled = true;
             btnFindClick();
         }
@@ -157,7 +153,8 @@ std::string TListPickerForm::OrderBy() const {
             break;
     }
     // A typed name lists in name order, which its index gives at once.
-    if (!IsBlank(xName.Text())) return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
+    if (!IsBlank(xName.Text()) && spec_.ContainsColumns.empty())
+        return SearchOrderExpression(Engine(), NameColumn()) + ", " + spec_.KeyColumn;
     return spec_.DefaultOrder.empty() ? spec_.KeyColumn : spec_.DefaultOrder;
 }
 
@@ -169,7 +166,7 @@ bool TListPickerForm::OpenList(bool quiet) {
     db::Params values;
     std::string where = ListWhere(values);
     if (spec_.TypeAhead) {
-        std::string typed = SearchPrefixCondition(Engine(), NameColumn(), xName.Text(), values);
+        std::string typed = TypedCondition(values);
         if (!typed.empty()) where = where.empty() ? typed : where + " And " + typed;
     }
     std::string sql = spec_.Select + (where.empty() ? "" : " Where " + where);
@@ -185,6 +182,11 @@ bool TListPickerForm::OpenList(bool quiet) {
         ShowFailure(nullptr, Name(), e);
         return false;
     }
+}
+
+std::string TListPickerForm::TypedCondition(db::Params& values) const {
+    if (spec_.ContainsColumns.empty()) return SearchPrefixCondition(Engine(), NameColumn(), xName.Text(), values);
+    return SearchContainsAnyCondition(Engine(), spec_.ContainsColumns, xName.Text(), values);
 }
 
 void TListPickerForm::AddDateTextField(std::string name, std::string dateField) {
@@ -284,9 +286,8 @@ public:
         btnOk.OnClick = [this] { SetModalResult(ui::mrOk); };
         btnCancel.OnClick = [this] { SetModalResult(ui::mrCancel); };
         OnKeyDown = [this](ui::TKeyEvent& key) {
-            if (key.Shift || key.Ctrl || key.Alt) return;
-            if (key.Is("Enter")) SetModalResult(ui::mrOk);
-            if (key.Is("Escape")) SetModalResult(ui::mrCancel);
+            OkCancelKey(
+                key, [this] { SetModalResult(ui::mrOk); }, [this] { SetModalResult(ui::mrCancel); });
         };
     }
     void Run() {

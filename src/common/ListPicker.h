@@ -18,6 +18,13 @@
 // Keys: Enter (without Shift, Ctrl or Alt) is OK, Esc is Cancel; a double click on a row
 // is OK. Callers pass their conditions as SQL with "?" and the values; what the user
 // types is always bound, and searched as typed (a quote or "%" included).
+//
+// The search box matches the start of the name of the session's language, on the name's
+// index; a picker over a list of thousands (the employees) may match inside any of
+// several columns instead, the list keeping its own order:
+//
+//     spec.TypeAhead = true;
+//     spec.ContainsColumns = {"Name_a", "Name_e"};   // "li" finds "Ali" and "علي" rows alike
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,6 +71,9 @@ struct TListPickerSpec {
     bool Find = false;            // a find button positioning the list on a name
     bool FindEitherName = false;  // the find matches the Arabic or the English name
     bool Sort = true;             // the sort menu: "ID" and "Name"
+    // The search box matches inside any of these columns (joined by Or) instead; empty:
+    // the start of the name.
+    std::vector<std::string> ContainsColumns;
     bool Refresh = false;
     // The command of the editor the Add button opens beside the picker; the button shows
     // only while that command is registered.
@@ -149,6 +159,8 @@ protected:
 private:
     void xNameChange();
     void btnFindClick();
+    // The typed text's condition, its values appended; "" for a blank text.
+    std::string TypedCondition(db::Params& values) const;
     std::string OrderBy() const;
 
     TListPickerSpec spec_;

@@ -100,7 +100,7 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
     db_.Name = "db_";
     db_.OwnerName = Name();
     db_.UpdateTable = member_.Table;
-    db_.KeyFields = member_.KeyColumn;
+    db_.KeyFields = member_.KeyScope.empty() ? member_.KeyColumn : member_.KeyScope + ";" + member_.KeyColumn;
     db_.AddObserver(this);
     BuildToolbar();
     pnlData.Align = ui::alClient;
@@ -125,6 +125,7 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
     };
     db_.BeforeDelete = [this](Tx60ADODataSet&) {
         RequireScreenRight(member_.ScreenKey, "Delete");
+        CheckDeletion();
         if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
         if (IsRecordInUse()) Refuse(member_.InUseFx);
     };
@@ -178,6 +179,18 @@ void TMasterListForm::BuildToolbar() {
     btnClose.OnClick = [this] { Close(); };
 }
 
+void TMasterListForm::ArrangeToolbar(std::initializer_list<ui::TUniButton*> buttons, int width) {
+    for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
+                              &btnGoto, &btnPrint, &btnRefresh, &btnClose})
+        b->Visible = false;
+    int left = 4;
+    for (ui::TUniButton* b : buttons) {
+        b->Visible = true;
+        b->SetBounds(left, 6, width, 28);
+        left += width + 2;
+    }
+}
+
 void TMasterListForm::InitMasterForm() {
     Setup.Holder(Fx);
     if (member_.Goto.size() > 1) {
@@ -185,11 +198,7 @@ void TMasterListForm::InitMasterForm() {
             std::string name = gotoItems_.empty() ? "mID" : "mName";
             auto menuItem = std::make_unique<ui::TUniMenuItem>(Menu, item.CaptionE, "", name);
             const TGotoItem* chosen = &item;
-            menuItem->OnClick = [this, chosen] {
-                ShowTextPrompt(
-                    Fx.GetStrA(chosen->PromptFx), Fx.GetStrE(chosen->PromptFx),
-                    [this, chosen](const std::string& text) { GotoText(*chosen, text); }, GotoWidth(*chosen));
-            };
+            menuItem->OnClick = [this, chosen] { PromptGoto(*chosen); };
             Setup.Caption(*menuItem, item.CaptionA, item.CaptionE);
             gotoItems_.push_back(std::move(menuItem));
         }
@@ -303,7 +312,7 @@ void TMasterListForm::UpdateButtons() {
 void TMasterListForm::OpenData() {
     try {
         TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
-        if (!OpenQueryOn(Conn(), db_, ListSql(), {}, false, show)) return;
+        if (!OpenQueryOn(Conn(), db_, ListSql(), ListParams(), false, show)) return;
         if (member_.Grid || !member_.OpensOnNew) {
             UpdateButtons();
             return;
@@ -322,7 +331,7 @@ void TMasterListForm::OpenData() {
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 
@@ -378,17 +387,42 @@ void TMasterListForm::CheckKeyRange(int fx) {
     if (key.AsLargeInt() > member_.MaxKey) ShowErrorAbort(KeyRangeText(member_.MaxKey), this);
 }
 
+namespace {
+
+// Blanks around a name or code make no other name ("عمر " beside "عمر"): they are dropped
+// before the checks, and the trimmed text is what the save writes.
+void TrimText(TField& field) {
+    if (field.IsNull()) return;
+    const std::string text = field.AsString(), trimmed = TrimCopy(text);
+    if (trimmed != text) field.SetValue(trimmed);
+}
+
+}  // namespace
+
 void TMasterListForm::CheckNameBlank(std::string_view column, int fx) {
-    if (TrimCopy(F(column).AsString()).empty()) Refuse(fx);
+    TrimText(F(column));
+    if (F(column).AsString().empty()) Refuse(fx);
+}
+
+void TMasterListForm::CheckNamePair(std::string_view arabic, std::string_view english, int fx) {
+    TField& nameA = F(arabic);
+    TField& nameE = F(english);
+    if (IsBlank(nameA.AsString()) && IsBlank(nameE.AsString())) Refuse(fx);
+    if (IsBlank(nameA.AsString())) nameA.SetValue(nameE.Value());
+    if (IsBlank(nameE.AsString())) nameE.SetValue(nameA.Value());
 }
 
 void TMasterListForm::CheckDuplicateKey(int fx) {
     const TField& key = F(member_.KeyColumn);
-    if (key.IsNull() || key.AsInteger() == 0 || !Changed(member_.KeyColumn)) return;
-    if (RecordExistsOn(Conn(), member_.Table, member_.KeyColumn, member_.KeyColumn + " = ?", {key.Value()})) Refuse(fx);
+    if (key.IsNull() || key.AsLargeInt() == 0 || !Changed(member_.KeyColumn)) return;
+    db::Params values{key.Value()};
+    std::string where = member_.KeyColumn + " = ?";
+    if (std::string scope = ScopeCondition(values); !scope.empty()) where += " And " + scope;
+    if (RecordExistsOn(Conn(), member_.Table, member_.KeyColumn, where, values)) Refuse(fx);
 }
 
 void TMasterListForm::CheckDuplicate(std::string_view column, int fx, bool info) {
+    TrimText(F(column));
     const TField& f = F(column);
     if (TrimCopy(f.AsString()).empty() || !Changed(column)) return;
     db::Params values;
@@ -415,8 +449,16 @@ void TMasterListForm::CheckRecord() {
     if (!member_.NameColumn.empty()) CheckDuplicate(member_.NameColumn, member_.DupNameFx, member_.DupNameInfo);
 }
 
+std::string TMasterListForm::ScopeCondition(db::Params& values) {
+    if (member_.KeyScope.empty()) return {};
+    values.push_back(F(member_.KeyScope).Value());
+    return member_.KeyScope + " = ?";
+}
+
 int32_t TMasterListForm::NextKey() {
-    Variant next = Conn().GetNextID(member_.Table, member_.KeyColumn);
+    db::Params values;
+    std::string scope = ScopeCondition(values);
+    Variant next = Conn().GetNextID(member_.Table, member_.KeyColumn, scope, values);
     int64_t key = next.IsNothing() ? 1 : int64_t(next.AsFloat());
     if (key < 1) key = 1;
     if (key > member_.MaxKey) ShowErrorAbort(KeyRangeText(member_.MaxKey), this);
@@ -424,9 +466,10 @@ int32_t TMasterListForm::NextKey() {
 }
 
 void TMasterListForm::DbFailure(const db::DbError& error) {
+    if (dynamic_cast<const TRowChangedError*>(&error)) ShowErrorAbort(ChangedByAnotherUserText(), this);
     if (db::IsUniqueViolation(error)) Refuse(member_.DupNumberFx ? member_.DupNumberFx : member_.DupNameFx);
     if (db::IsConcurrencyConflict(error)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-    ShowErrorAbort(Name() + ": " + error.what(), this);
+    ShowFailureAbort(this, Name(), error);
 }
 
 void TMasterListForm::TRecordSource::SetCurrentRow(int row) {
@@ -472,10 +515,19 @@ void TMasterListForm::SaveRecord() {
         RequeryAndLocate(&db_, member_.KeyColumn, saved);
     }
     ApplyKeyLock();
+    AfterSave();
 }
 
 void TMasterListForm::CancelRecord() {
     if (db_.State() == TDataSetState::dsEdit || db_.State() == TDataSetState::dsInsert) db_.Cancel();
+}
+
+void TMasterListForm::LeaveRecord() {
+    if (db_.State() != TDataSetState::dsEdit && db_.State() != TDataSetState::dsInsert) return;
+    if (db_.Modified())
+        SaveRecord();
+    else
+        CancelRecord();
 }
 
 std::string TMasterListForm::ConfirmText() {
@@ -487,15 +539,14 @@ std::string TMasterListForm::ConfirmText() {
 void TMasterListForm::DeleteRecord() {
     if (!db_.Active() || db_.IsEmpty() || db_.State() != TDataSetState::dsBrowse) return;
     RequireScreenRight(member_.ScreenKey, "Delete");
+    CheckDeletion();
     if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
     if (IsRecordInUse()) Refuse(member_.InUseFx);
     if (!member_.ConfirmDeleteFx) {
         DeleteNow();
         return;
     }
-    std::string text = Fx.GetItem(member_.ConfirmDeleteFx);
-    size_t at = text.find('@');
-    if (at != std::string::npos) text.replace(at, 1, ConfirmText());
+    std::string text = DeleteQuestion();
     Variant key = F(member_.KeyColumn).Value();
     ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this, key](ui::TModalResult r) {
         if (r != ui::mrYes) return;
@@ -503,6 +554,13 @@ void TMasterListForm::DeleteRecord() {
         if (!SameValue(F(member_.KeyColumn).Value(), key) && !db_.Locate(member_.KeyColumn, key)) return;
         DeleteNow();
     });
+}
+
+std::string TMasterListForm::DeleteQuestion() {
+    std::string text = Fx.GetItem(member_.ConfirmDeleteFx);
+    size_t at = text.find('@');
+    if (at != std::string::npos) text.replace(at, 1, ConfirmText());
+    return text;
 }
 
 void TMasterListForm::DeleteNow() {
@@ -523,6 +581,7 @@ void TMasterListForm::DeleteNow() {
         if (deleted) db_.Requery();
         throw;
     }
+    AfterDelete();
 }
 
 void TMasterListForm::Refresh() {
@@ -530,17 +589,21 @@ void TMasterListForm::Refresh() {
     Variant current;
     if (member_.RefreshKeepsRecord && db_.Active() && !db_.IsEmpty()) current = F(member_.KeyColumn).Value();
     TShowMsgSink show = [this](const std::string& text) { ShowMsg(this, text); };
-    if (OpenQueryOn(Conn(), db_, ListSql(), {}, false, show) && !current.IsNothing())
+    if (OpenQueryOn(Conn(), db_, ListSql(), ListParams(), false, show) && !current.IsNothing())
         db_.Locate(member_.KeyColumn, current);
     UpdateButtons();
 }
 
 void TMasterListForm::btnGotoClick() {
     if (member_.Goto.size() != 1) return;  // none, or the menu drops down
-    const TGotoItem* item = &member_.Goto.front();
+    PromptGoto(member_.Goto.front());
+}
+
+void TMasterListForm::PromptGoto(const TGotoItem& item) {
+    const TGotoItem* chosen = &item;
     ShowTextPrompt(
-        Fx.GetStrA(item->PromptFx), Fx.GetStrE(item->PromptFx),
-        [this, item](const std::string& text) { GotoText(*item, text); }, GotoWidth(*item));
+        Fx.GetStrA(item.PromptFx), Fx.GetStrE(item.PromptFx),
+        [this, chosen](const std::string& text) { GotoText(*chosen, text); }, GotoWidth(item));
 }
 
 int TMasterListForm::GotoWidth(const TGotoItem& item) {
@@ -563,12 +626,16 @@ void TMasterListForm::GotoText(const TGotoItem& item, const std::string& text) {
         return;
     }
     std::string column = !item.ColumnE.empty() && !RTL() ? item.ColumnE : item.Column;
+    // The typed text is bound and folded as name searches fold it, on both engines.
+    db::Params values;
+    const std::string pattern = item.StarOnly ? StarPattern(item.Pattern == TGotoPattern::Prefix ? text + "*" : text)
+                                              : WildcardLikePattern(LikePattern(item, text));
+    const std::string where = SearchLikeCondition(column, pattern, values);
     Variant key;
     try {
-        // The typed text is bound; letter case does not matter on either engine.
-        key = Conn().Db().Scalar("Select " + member_.KeyColumn + " From " + member_.Table + " Where lower(" + column +
-                                     ") Like lower(?) Order By " + member_.KeyColumn + " Limit 1",
-                                 {LikePattern(item, text)});
+        key = Conn().Db().Scalar("Select " + member_.KeyColumn + " From " + member_.Table + " Where " + where +
+                                     " Order By " + member_.KeyColumn + " Limit 1",
+                                 values);
     } catch (const db::DbError&) {
         key = Variant();  // a failing lookup finds nothing
     }

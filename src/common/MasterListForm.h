@@ -19,6 +19,15 @@
 // to 32767 (the columns are 16-bit). The key of a record that other tables refer to
 // (InUse) is read-only and the record cannot be deleted; the same test runs again inside
 // the deletion's unit.
+//
+// A member whose list is a part of its table (the items of one setup list, the employees
+// of one department) binds the part's values in ListParams; one whose keys are numbered
+// within a column (Item_Id within List_Id) names that column as KeyScope, and the next key,
+// the duplicate test and the row's writes then keep to the scope:
+//
+//     .Table = "Lists", .KeyColumn = "Item_Id", .KeyScope = "List_Id",
+//     std::string ListSql() const override { return "Select * From Lists Where List_Id = ? Order By Item_Id"; }
+//     db::Params ListParams() const override { return {currentList}; }
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -59,6 +68,9 @@ struct TGotoItem {
     std::string Column;   // the searched column (not for Number)
     std::string ColumnE;  // searched in an English session, when it differs
     int NotFoundFx = 0;   // no match
+    // "*" is the only wildcard: "%" and "_" are searched as typed (otherwise they are
+    // wildcards too). Letter forms are folded as name searches fold them either way.
+    bool StarOnly = false;
 };
 
 // The only go-to item of a member: a prompt and a pattern on a column.
@@ -83,6 +95,9 @@ inline TGotoItem GotoMenu(std::string captionA, std::string captionE, int prompt
 struct TMasterListMember {
     std::string ScreenKey{};  // the permission key
     std::string Table{}, KeyColumn{};
+    // The column within whose values the keys are numbered (the list of a list item); its
+    // value is the current record's.
+    std::string KeyScope{};
     std::string ListSql{};  // every record, in the order the browser walks them
     // Fx items of the common checks; 0 where the member has no such check.
     int BadNumberFx = 0, BadNameFx = 0, DupNumberFx = 0, DupNameFx = 0, InUseFx = 0, NotFoundFx = 0;
@@ -128,16 +143,21 @@ public:
     void UpdateButtons();
     // Whether other data names the current record.
     virtual bool IsRecordInUse();
-    // The same for a key (the record's stored key).
-    bool IsKeyInUse(const Variant& key);
+    // The same for a key (the record's stored key); the member's references by default.
+    virtual bool IsKeyInUse(const Variant& key);
 
     // Toolbar actions (the buttons call these).
     void AddRecord();
     void SaveRecord();
     void CancelRecord();
+    // Leaving the record for another (a tree's or a list's choice): a changed record is
+    // saved as SaveRecord does, an untouched new or edited one cancelled.
+    void LeaveRecord();
     void DeleteRecord();
     void Refresh();
     void GotoText(const TGotoItem& item, const std::string& text);
+    // The text a go-to item's prompt hands to GotoText.
+    virtual void PromptGoto(const TGotoItem& item);
     // The longest text the item's prompt takes: its column's width.
     int GotoWidth(const TGotoItem& item);
 
@@ -159,8 +179,9 @@ public:
     ui::TUniDBGrid G{*this, "G"};  // the grid members' list
 
 protected:
-    // The list's SQL (the member's, unless the form filters it).
+    // The list's SQL (the member's, unless the form filters it) and the values of its "?".
     virtual std::string ListSql() const { return member_.ListSql; }
+    virtual db::Params ListParams() const { return {}; }
     // The member's defaults of a new record (the key is already 0).
     virtual void SetDefaults() {}
     // The member's checks, in its order, before the next key is given; refusals end in
@@ -170,9 +191,17 @@ protected:
     virtual void AfterSaveInUnit() {}
     // Inside the deletion's unit, before the row is deleted (rows that go with it).
     virtual void BeforeDeleteInUnit(const Variant& key) {}
+    // The member's own refusals of a deletion (ShowErrorAbort), before the question and
+    // again inside the deletion's unit.
+    virtual void CheckDeletion() {}
+    // After a save or a deletion has committed (lists the member shows beside the record).
+    virtual void AfterSave() {}
+    virtual void AfterDelete() {}
     virtual void Print() {}
     // The text that replaces "@" in the confirmation.
     virtual std::string ConfirmText();
+    // The confirmation's question: the ConfirmDeleteFx item with "@" replaced.
+    virtual std::string DeleteQuestion();
     // After every change of the dataset (a field's value included): the member's own
     // controls.
     virtual void RecordChanged(TDataEvent event) {}
@@ -183,6 +212,9 @@ protected:
     void Bind(ui::TUniCustomEdit& edit, std::string field, int maxLength = 0);
     void Bind(ui::TUniCheckBox& box, std::string field);
     void Bind(ui::TUniDBLookupComboBox& combo, std::string field);
+    // A toolbar of only these buttons (the pattern's and the member's own on pnlTools), in
+    // this order; the pattern's others are hidden.
+    void ArrangeToolbar(std::initializer_list<ui::TUniButton*> buttons, int width = 56);
     // Lays a label and its control out as the row-th line of the record panel.
     static void PlaceRow(ui::TUniLabel& label, ui::TUniControl& control, int row, int width = 260, int height = 24);
     // Lays the contact boxes out from a row on, with their captions, and binds them.
@@ -201,16 +233,25 @@ protected:
     // The common checks; each refuses with the Fx item.
     void CheckKeyRange(int fx);
     void CheckNameBlank(std::string_view column, int fx);
+    // An Arabic and an English name: both blank refused, each blank one takes the other.
+    void CheckNamePair(std::string_view arabic, std::string_view english, int fx);
     void CheckDuplicateKey(int fx);
     void CheckDuplicate(std::string_view column, int fx, bool info);
     // Refuses a value below low or above high (high < low: no upper bound).
     void CheckRange(std::string_view column, double low, double high, int fx);
-    // The next key, under the lock of the save's unit; refuses past 32767.
+    // The next key (within the key scope), under the lock of the save's unit; refuses past
+    // MaxKey.
     int32_t NextKey();
+    // The key scope's condition ("List_Id = ?") with the current record's value appended;
+    // "" without a scope.
+    std::string ScopeCondition(db::Params& values);
     // Shows the Fx item in the session's language and ends the action.
     [[noreturn]] void Refuse(int fx, bool info = false);
     Tx11AdoConnection& Conn() const;
     bool Arabic() const { return RTL(); }
+    // Whether the database has the table, asked once: a statement on a missing table
+    // inside a unit would spoil the unit on PostgreSQL, so such tables are left out first.
+    bool TableExists(const std::string& table);
 
 public:
     Tx60MsgHolder Fx;
@@ -246,7 +287,6 @@ private:
     ui::TUniCustomEdit* keyEdit_ = nullptr;
     std::vector<std::pair<ui::TUniCheckBox*, std::string>> checks_;
     std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;
-    bool TableExists(const std::string& table);
     std::map<std::string, bool> tablesExist_;
 };
 

@@ -30,26 +30,9 @@ const TRegistrar registration([] {
 constexpr int kUserNameWidth = 50;  // Customers.User_name holds the letter-pair code
 
 TMasterListMember MemberDescription() {
-    std::vector<TInUseRef> refs;
-    // Its ledger months go with the customer (BeforeDeleteInUnit).
-    for (const char* table :
-         {"Offers_a", "Trans_a", "Vouchers", "Trans_pos_a", "POS_Vouchers", "CVouchers", "cCust_ledger", "Assets"})
-        refs.push_back({table, "Cust_id"});
-    return {
-        .ScreenKey = "Cust_Edit",
-        .Table = "Customers",
-        .KeyColumn = "Cust_id",
-        .DupNumberFx = 3,
-        .DupNameFx = 4,
-        .InUseFx = 8,
-        .NotFoundFx = 1,
-        .NameColumn = "Cust_name",
-        .InUse = refs,
-        .ConfirmDeleteFx = 9,
-        .Goto = {GotoMenu("الرمز", "Code", 7, TGotoPattern::Prefix, "Cust_Code", 1),
-                 GotoMenu("الاسم", "Name", 77, TGotoPattern::Prefix, "Cust_name", 1, "Cust_nameE")},
-        .ZeroRecordFx = 80,
-    };
+    return TCustomerRecordForm::CustomerMember(
+        {GotoMenu("الرمز", "Code", 7, TGotoPattern::Prefix, "Cust_Code", 1),
+         GotoMenu("الاسم", "Name", 77, TGotoPattern::Prefix, "Cust_name", 1, "Cust_nameE")});
 }
 
 bool FlagOf(const TField& f) { return !f.IsNull() && f.AsBoolean(); }
@@ -71,8 +54,78 @@ mail::SendResult SendCustomerMail(const TAppSetupDataRec& settings, const std::s
     return mail::Send(server, message);
 }
 
+TMasterListMember TCustomerRecordForm::CustomerMember(std::vector<TGotoItem> gotoItems) {
+    std::vector<TInUseRef> refs;
+    // Its ledger months go with the customer (BeforeDeleteInUnit). The custody vouchers
+    // and the custodian ledger name employees in their Cust_id, not customers; an asset
+    // names its buyer.
+    for (const char* table : {"Offers_a", "Trans_a", "Vouchers", "Trans_pos_a", "POS_Vouchers", "Assets"})
+        refs.push_back({table, "Cust_id"});
+    return {
+        .ScreenKey = "Cust_Edit",
+        .Table = "Customers",
+        .KeyColumn = "Cust_id",
+        .ListSql = "Select * From Customers Order By Cust_id",
+        .DupNumberFx = 3,
+        .DupNameFx = 4,
+        .InUseFx = 8,
+        .NotFoundFx = 1,
+        .NameColumn = "Cust_name",
+        .InUse = refs,
+        .ConfirmDeleteFx = 9,
+        .Goto = std::move(gotoItems),
+        .ZeroRecordFx = 80,
+    };
+}
+
+void TCustomerRecordForm::SetDefaults() {
+    SetField("Cust_Code", "0");
+    SetField("Is_active", true);
+    SetField("Max_credits", 0);
+    SetField("Max_period", 0);
+    if (TSessionUser* user = CurrentSessionUser()) SetField("User_id", user->UserInfo.User_ID);
+}
+
+void TCustomerRecordForm::CheckNumberCodeAndNames() {
+    CheckNamePair("Cust_name", "Cust_nameE", 2);
+    TField& code = F("Cust_Code");
+    TField& key = F("Cust_id");
+    bool blankCode = TrimCopy(code.AsString()).empty();
+    if (DataSet().State() == TDataSetState::dsInsert && (key.IsNull() || key.AsLargeInt() <= 0 || blankCode)) {
+        key.SetValue(NextKey());
+        code.SetValue(key.AsString());
+    } else if (blankCode) {
+        code.SetValue(code.OldValue());
+        Refuse(79);
+    }
+    CheckKeyRange(3);
+    CheckDuplicateKey(3);
+    CheckDuplicate("Cust_Code", 78, false);
+    CheckDuplicate("Cust_name", 4, true);
+}
+
+void TCustomerRecordForm::CheckTerms(bool refuseNegativeCredit) {
+    // A limit of 0 means no limit to the sales: the sales screen refuses a negative one
+    // rather than let it become that; the custody screen stores it as 0.
+    TField& credits = F("Max_credits");
+    if (!credits.IsNull() && credits.AsCurrency() < Currency(0)) {
+        if (refuseNegativeCredit) Refuse(86);
+        credits.SetValue(0);
+    }
+    TField& period = F("Max_period");
+    if (!period.IsNull() && period.AsLargeInt() > std::numeric_limits<int16_t>::max()) Refuse(87);
+    if (!period.IsNull() && period.AsLargeInt() < 0) period.SetValue(0);
+    if (TSessionUser* user = CurrentSessionUser()) SetField("User_id", user->UserInfo.User_ID);
+}
+
+std::string TCustomerRecordForm::ConfirmText() { return F("Cust_id").AsString() + ": " + F("Cust_name").AsString(); }
+
+void TCustomerRecordForm::BeforeDeleteInUnit(const Variant& key) {
+    Conn().Db().Execute("Delete From Cust_ledger Where Cust_id = ?", {key});
+}
+
 TCustEdit::TCustEdit(TUniMainModule& module)
-    : TMasterListForm(
+    : TCustomerRecordForm(
           module, "CustEdit", MemberDescription(),
           {
               {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
@@ -269,11 +322,7 @@ void TCustEdit::SetLocation(const std::string& latitude, const std::string& long
 }
 
 void TCustEdit::SetDefaults() {
-    SetField("Cust_Code", "0");
-    SetField("Is_active", true);
-    SetField("Max_credits", 0);
-    SetField("Max_period", 0);
-    if (TSessionUser* user = CurrentSessionUser()) SetField("User_id", user->UserInfo.User_ID);
+    TCustomerRecordForm::SetDefaults();
     SetField("EnableLogin", false);
     SetField("Parent_id", 0);
     SetField("User_name", "");
@@ -325,43 +374,13 @@ void TCustEdit::CheckLogin() {
 }
 
 void TCustEdit::CheckRecord() {
-    TField& name = F("Cust_name");
-    TField& nameE = F("Cust_nameE");
-    TField& code = F("Cust_Code");
-    TField& key = F("Cust_id");
-    if (TrimCopy(name.AsString()).empty() && TrimCopy(nameE.AsString()).empty()) Refuse(2);
-    if (TrimCopy(name.AsString()).empty()) name.SetValue(nameE.Value());
-    if (TrimCopy(nameE.AsString()).empty()) nameE.SetValue(name.Value());
-    bool blankCode = TrimCopy(code.AsString()).empty();
-    if (DataSet().State() == TDataSetState::dsInsert && (key.IsNull() || key.AsLargeInt() <= 0 || blankCode)) {
-        key.SetValue(NextKey());
-        code.SetValue(key.AsString());
-    } else if (blankCode) {
-        code.SetValue(code.OldValue());
-        Refuse(79);
-    }
-    CheckKeyRange(3);
-    CheckDuplicateKey(3);
-    CheckDuplicate("Cust_Code", 78, false);
-    CheckDuplicate("Cust_name", 4, true);
+    CheckNumberCodeAndNames();
     const TField& area = F("Area_id");
     if (!area.IsNull() && area.AsInteger() > 0 &&
         !RecordExistsOn(Conn(), "Areas", "Area_id", "Area_id = ?", {area.Value()}))
         Refuse(5);
     CheckLogin();
-    // A limit of 0 means no limit to the sales: a negative one must not become it.
-    TField& credits = F("Max_credits");
-    if (!credits.IsNull() && credits.AsCurrency() < Currency(0)) Refuse(86);
-    TField& period = F("Max_period");
-    if (!period.IsNull() && period.AsLargeInt() > std::numeric_limits<int16_t>::max()) Refuse(87);
-    if (!period.IsNull() && period.AsLargeInt() < 0) period.SetValue(0);
-    if (TSessionUser* user = CurrentSessionUser()) SetField("User_id", user->UserInfo.User_ID);
-}
-
-std::string TCustEdit::ConfirmText() { return F("Cust_id").AsString() + ": " + F("Cust_name").AsString(); }
-
-void TCustEdit::BeforeDeleteInUnit(const Variant& key) {
-    Conn().Db().Execute("Delete From Cust_ledger Where Cust_id = ?", {key});
+    CheckTerms(true);
 }
 
 namespace {

@@ -20,7 +20,29 @@ namespace tallyra {
 class TUniMainModule;
 struct TAppSetupDataRec;
 
-class TCustEdit : public TMasterListForm {
+// What the customers screens of the sales and the custody menus share: the data that keeps
+// a customer, a new customer's number and code, the names, number and code checks, the
+// credit terms, and the ledger rows that go with a deleted customer. Their Fx holders
+// number these texts alike (2, 3, 4, 78, 79, 86, 87).
+class TCustomerRecordForm : public TMasterListForm {
+public:
+    using TMasterListForm::TMasterListForm;
+    // The screens' member description, with their go-to items.
+    static TMasterListMember CustomerMember(std::vector<TGotoItem> gotoItems);
+
+protected:
+    void SetDefaults() override;
+    // Names (2), a new customer's number as its code, a cleared code put back (79), and the
+    // number (3), code (78) and name (4, information) unique.
+    void CheckNumberCodeAndNames();
+    // A negative credit limit refused (86) or taken as 0; a period too long refused (87), a
+    // negative one taken as 0; the session's user.
+    void CheckTerms(bool refuseNegativeCredit);
+    std::string ConfirmText() override;
+    void BeforeDeleteInUnit(const Variant& key) override;
+};
+
+class TCustEdit : public TCustomerRecordForm {
 public:
     explicit TCustEdit(TUniMainModule& module);
 
@@ -93,8 +115,6 @@ protected:
     std::string ListSql() const override;
     void SetDefaults() override;
     void CheckRecord() override;
-    std::string ConfirmText() override;
-    void BeforeDeleteInUnit(const Variant& key) override;
     void RecordChanged(TDataEvent event) override;
     void Print() override;
 

@@ -141,11 +141,16 @@ TEST_P(CustEditTest, RefusedValuesAndTheCashCustomer) {
     Ui().Click(f.btnDel);
     EXPECT_EQ(TakeMessage(), "Can't delete this record because it is already deployed.");
     Conn().Db().Execute("Delete From Trans_pos_a");
+    // The custody vouchers and the custodian ledger name employees: custodian 1 is no
+    // customer, and his records neither keep customer 1 nor go with it.
+    Conn().Db().Execute("Insert Into CVouchers (Voucher_type, Voucher_id, Cust_id) Values (1, 1, 1)");
+    Conn().Db().Execute("Insert Into cCust_ledger (Cust_id, Year_id, Month_id) Values (1, 2024, 1)");
     Ui().Click(f.btnDel);
     Ui().Answer(mrYes);
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(Count("Cust_ledger"), 0);
     EXPECT_EQ(Count("Customers", "Cust_id = 1"), 0);
+    EXPECT_EQ(Count("cCust_ledger") + Count("CVouchers"), 2);
 }
 
 TEST_P(CustEditTest, MailTabSendsWithoutShowingTheSettingsPassword) {

@@ -595,7 +595,7 @@ SqlCondition TTextCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     SqlCondition where;
     if (match_ == TMatch::Pattern)
-        where.text = SearchPatternCondition(column, F.Text(), where.params);
+        where.text = SearchLikeCondition(column, StarPattern(F.Text()), where.params);
     else
         where = {std::string(column) + " = ?", {F.Text()}};
     return where;

@@ -1,6 +1,7 @@
 #include "platform/ui/Grid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "platform/rtl/Text.h"
@@ -79,6 +80,23 @@ void TUniDBGrid::SetRow(int row) {
     Touch();
 }
 
+std::vector<int> TUniDBGrid::SelectedRows() const {
+    int n = source_ ? source_->RecordCount() : 0;
+    std::vector<int> rows;
+    for (int r : selected_)
+        if (r < n) rows.push_back(r);
+    return rows;
+}
+
+void TUniDBGrid::SetSelectedRows(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](int r) { return r < 0; }), rows.end());
+    if (rows == selected_) return;
+    selected_ = std::move(rows);
+    Touch();
+}
+
 void TUniDBGrid::SetCol(int col) {
     if (col < 0 || col >= int(columns_.size()) || col == col_) return;
     col_ = col;
@@ -125,6 +143,10 @@ void TUniDBGrid::Describe(json& p) const {
     if (PickerMode) p["picker"] = true;
     if (OnKeyDown) p["keys"] = true;
     if (OnDblClick) p["dbl"] = true;
+    if (MultiSelect) {
+        p["multi"] = true;
+        p["sel"] = SelectedRows();
+    }
 }
 
 void TUniDBGrid::WriteRows(json& op, int start, int count) {
@@ -185,8 +207,25 @@ void TUniDBGrid::EditCell(int row, int col, const std::string& text) {
     if (OnCellEdited) OnCellEdited(row, col);
 }
 
-// The focused column travels with the next event.
+// The focused column travels with the next event; the chosen rows travel with it.
 bool TUniDBGrid::ApplyValue(const json& value) {
+    // The chosen rows come as row-keyed flags: {"0": true, "4": true}.
+    auto sel = value.find("sel");
+    if (sel != value.end()) {
+        int n = source_ ? source_->RecordCount() : 0;
+        if (!MultiSelect || !sel->is_object() || sel->size() > size_t(n)) return false;
+        std::vector<int> rows;
+        for (const auto& [key, flag] : sel->items()) {
+            int row = -1;
+            auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), row);
+            if (error != std::errc() || end != key.data() + key.size() || row < 0 || row >= n || !flag.is_boolean())
+                return false;
+            if (flag.get<bool>()) rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        selected_ = std::move(rows);
+    }
     auto it = value.find("col");
     if (it == value.end() || !it->is_number_integer()) return false;
     int col = it->get<int>();

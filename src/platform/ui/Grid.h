@@ -2,6 +2,17 @@
 // The grid bound to a dataset. Only the rows the browser scrolls to are sent, so lists of
 // thousands of rows stay quick. Cells may be edited (with a pick list), rows painted by a
 // rule, columns totalled in a footer; in picker mode a double-click or Enter means OK.
+//
+// With MultiSelect the user chooses several rows as in a desktop list: Ctrl+click adds or
+// removes a row, Shift+click adds the rows from the current one to the clicked one, and a
+// plain click chooses its row alone. The form reads SelectedRows() (none while the user
+// only moved with the keys) and clears them when it reads the rows afresh (the indexes
+// name rows of the list shown):
+//
+//     G1.MultiSelect = true;
+//     for (int row : G1.SelectedRows()) ids.push_back(ds1.Value(row, idField));
+//     ...reopen the dataset...
+//     G1.ClearSelection();
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +59,12 @@ public:
     Prop<bool> ShowFooter{this, false};
     Prop<bool> PickerMode{this, false};  // read-only; double-click or Enter closes the form with mrOk
     Prop<int> RowHeight{this, 24};
+    Prop<bool> MultiSelect{this, false};
+
+    // The chosen rows in ascending order, rows past the list's end left out.
+    std::vector<int> SelectedRows() const;
+    void SetSelectedRows(std::vector<int> rows);
+    void ClearSelection() { SetSelectedRows({}); }
 
     // The current row is the data source's; the current column the grid's own.
     int Row() const;
@@ -87,6 +104,7 @@ private:
     TUiDataSource* source_ = nullptr;
     std::vector<TUniGridColumn> columns_;
     int col_ = 0;
+    std::vector<int> selected_;
     uint64_t sentStamp_ = 0;
     uint64_t dataVersion_ = 0;  // what the browser keys its cached rows on
     bool invalidated_ = false;

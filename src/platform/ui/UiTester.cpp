@@ -43,6 +43,11 @@ void TUiTester::SetItemIndex(TUniComboBox& box, int index, std::string typed) {
 }
 void TUiTester::SetItemIndex(TUniDBLookupComboBox& box, int index) { SetValue(box, {{"index", index}}); }
 void TUiTester::SetItemIndex(TUniRadioGroup& group, int index) { SetValue(group, {{"index", index}}); }
+void TUiTester::SelectRows(TUniDBGrid& grid, std::vector<int> rows) {
+    json sel = json::object();
+    for (int r : rows) sel[std::to_string(r)] = true;
+    SetValue(grid, {{"col", grid.Col()}, {"sel", std::move(sel)}});
+}
 
 void TUiTester::SetDate(TUniDateEdit& edit, int32_t d) {
     char buf[16] = "";

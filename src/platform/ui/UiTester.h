@@ -76,6 +76,8 @@ public:
     void SetItemIndex(TUniComboBox& box, int index, std::string typedText = {});
     void SetItemIndex(TUniDBLookupComboBox& box, int index);
     void SetItemIndex(TUniRadioGroup& group, int index);
+    // The rows chosen in a grid with MultiSelect (Ctrl+clicks), as they travel.
+    void SelectRows(TUniDBGrid& grid, std::vector<int> rows);
     void SetDate(TUniDateEdit& edit, int32_t yyyymmdd);
     void SetTime(TUniTimeEdit& edit, int32_t hhmm);
     // A raw value, as a tampered browser might send it.

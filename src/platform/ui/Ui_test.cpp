@@ -395,6 +395,28 @@ TEST_F(UiFixture, GridSendsRowWindowsAndChecksEdits) {
     EXPECT_EQ(t->ClientDifference(), "");
 }
 
+// Chosen rows travel with the next event; a grid that does not allow them, or rows that
+// are not in the list, are refused and the browser is told the server's choice again.
+TEST_F(UiFixture, GridChosenRowsTravelAndAreChecked) {
+    auto& f = t->Open<TPickerForm>();
+    t->SelectRows(f.grid, {4, 1});
+    t->SelectCell(f.grid, 2, 0);
+    EXPECT_TRUE(f.grid.SelectedRows().empty());  // not a multi-select grid
+    f.grid.MultiSelect = true;
+    t->SelectRows(f.grid, {4, 1, 4});
+    t->SelectCell(f.grid, 4, 0);
+    EXPECT_EQ(f.grid.SelectedRows(), (std::vector<int>{1, 4}));
+    for (nlohmann::json tampered : {nlohmann::json{{"1", true}, {"5000", true}}, nlohmann::json{{"-1", true}},
+                                    nlohmann::json{{"2", "yes"}}, nlohmann::json::array({2})}) {
+        t->SetValue(f.grid, {{"col", 0}, {"sel", tampered}});
+        t->SelectCell(f.grid, 3, 0);
+        EXPECT_EQ(f.grid.SelectedRows(), (std::vector<int>{1, 4})) << tampered;
+        EXPECT_EQ(t->Client(f.grid)["sel"], (nlohmann::json{1, 4}));
+    }
+    t->Run([&] { f.grid.ClearSelection(); });
+    EXPECT_EQ(t->Client(f.grid)["sel"], nlohmann::json::array());
+}
+
 // A click selects and clicks, on the selected row too; the arrow keys only select.
 TEST_F(UiFixture, TreeClicksAreNotSelections) {
     struct TForm1 : TUniForm {
