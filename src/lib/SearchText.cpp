@@ -64,7 +64,19 @@ std::string SearchPrefixCondition(db::EngineType engine, std::string_view column
     return "(" + key + " >= " + FoldSearchSql("?") + " And " + key + " < " + FoldSearchSql("?") + ")";
 }
 
-<<<<<<< HEAD
+namespace {
+
+// Text with each of Special preceded by "\", the escape of SearchLikeCondition.
+std::string EscapeLike(std::string_view text, std::string_view special) {
+    std::string pattern;
+    pattern.reserve(text.size());
+    for (char c : text) {
+        if (special.find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
 }  // namespace
 
 std::string LikeLiteral(std::string_view text) { return EscapeLike(text, "\\%_"); }
@@ -109,7 +121,6 @@ bool FoldsAsSearchesDo(std::string_view definition) {
     for (const auto& [from, to] : kArabicForms)
         if (definition.find(from) == std::string_view::npos) return false;
     return true;
->>>>>>> main
 }
 
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values) {
