@@ -23,9 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "../BenchDatabases.h"
-#include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "ReportBenchSupport.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep406_ItemsStock.h"
@@ -40,19 +39,8 @@ namespace {
 constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
 constexpr int32_t kPrinted = 2500;
 
-// The rows i = 1 to Count, on either engine.
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
-
-// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
-// when that engine is not here.
-const db::ConnectParams* ParamsOf(const bench::BenchDatabases& databases, const benchmark::State& state) {
-    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
-    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
+using bench::Numbers;
+using bench::ParamsOf;
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -86,27 +74,7 @@ bench::BenchDatabases& Databases() {
     return databases;
 }
 
-// A staff session with the layouts the program ships.
-struct Session : bench::BenchSession {
-    explicit Session(const db::ConnectParams& params) : BenchSession(params) {
-        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
-                                                  program.path() / "Reports");
-    }
-    // The report windows the prints opened.
-    void CloseReportWindows() {
-        for (ui::TUniForm* form : module.ShownForms())
-            if (form->Name() == "FormUrlView") tester.CloseForm(*form);
-    }
-    // The stock report's criteria form, as its entry shows it.
-    TRep406& StockForm() {
-        TRep406* form = nullptr;
-        tester.Run([&] {
-            form = &module.Form<TRep406>();
-            form->Show();
-        });
-        return *form;
-    }
-};
+using Session = bench::ReportSession;
 
 void BM_SalesInvoicePrint(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(Databases(), state);
@@ -178,7 +146,7 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = &s.StockForm();
+    TRep406* form = &s.Open<TRep406>();
     for (auto _ : state) {
         s.tester.Click(form->btnOk);
         if (form->LastData().Count() == 0 || form->LastData().Rows("dbx").RowCount() != size_t(kStockItems))
@@ -193,7 +161,7 @@ void BM_StockTotalsQueryAlone(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = &s.StockForm();
+    TRep406* form = &s.Open<TRep406>();
     s.tester.Click(form->btnOk);
     const TPrintDataSet set = form->LastPrint().DataSets.at(0);
     db::Connection& conn = s.module.Conn.Db();

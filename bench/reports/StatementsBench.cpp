@@ -20,9 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "../BenchDatabases.h"
-#include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "ReportBenchSupport.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep430_CustomerTrans.h"
 #include "schema/SchemaCreation.h"
@@ -36,17 +35,8 @@ constexpr int kOthers = 494000, kOwnBefore = 1000, kOwnInPeriod = 5000;
 constexpr size_t kLines = 2 * kOwnInPeriod;
 constexpr int kVendors = 5000, kMonths = 24;
 
-// The rows i = 1 to Count, on either engine.
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
-
-const db::ConnectParams* ParamsOf(const bench::BenchDatabases& databases, const benchmark::State& state) {
-    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
-    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
-}
+using bench::Numbers;
+using bench::ParamsOf;
 
 void FillStatements(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -95,28 +85,18 @@ bench::BenchDatabases& StatementDatabases() {
     return databases;
 }
 
-struct Session : bench::BenchSession {
-    explicit Session(const db::ConnectParams& params) : BenchSession(params) {
-        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
-                                                  program.path() / "Reports");
-    }
-    void CloseReportWindows() {
-        for (ui::TUniForm* form : module.ShownForms())
-            if (form->Name() == "FormUrlView") tester.CloseForm(*form);
-    }
+struct Session : bench::ReportSession {
+    using ReportSession::ReportSession;
     // Customer 5's statement from March to June 2024, confirmed once.
     TRep430& Statement() {
-        TRep430* form = nullptr;
-        tester.Run([&] {
-            form = &module.Form<TRep430>();
-            form->Show();
-        });
-        tester.SetText(form->Party.Code, "C5");
-        tester.SetText(form->Dates.DateRange_a, "01-03-2024");
-        tester.SetText(form->Dates.DateRange_b, "30-06-2024");
-        tester.Click(form->btnOk);
+        TRep430& form = Open<TRep430>();
+        tester.SetText(form.Party.Code, "C5");
+        tester.Change(form.Party.Code);
+        tester.SetText(form.Dates.DateRange_a, "01-03-2024");
+        tester.SetText(form.Dates.DateRange_b, "30-06-2024");
+        tester.Click(form.btnOk);
         CloseReportWindows();
-        return *form;
+        return form;
     }
 };
 
@@ -124,7 +104,9 @@ void BM_StatementBuild(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(StatementDatabases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    const TDocumentPrint print = s.Statement().LastPrint();
+    TRep430& form = s.Statement();
+    if (form.LastData().Count() == 0) return state.SkipWithError("the statement was refused");
+    const TDocumentPrint print = form.LastPrint();
     for (auto _ : state) {
         std::optional<TPrintData> data;
         s.tester.Run([&] { data = ReadPrintData(print); });
@@ -140,7 +122,9 @@ void BM_StatementQueriesAlone(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(StatementDatabases(), state);
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    const TDocumentPrint print = s.Statement().LastPrint();
+    TRep430& form = s.Statement();
+    if (form.LastData().Count() == 0) return state.SkipWithError("the statement was refused");
+    const TDocumentPrint print = form.LastPrint();
     db::Connection& conn = s.module.Conn.Db();
     for (auto _ : state) {
         size_t rows = 0;

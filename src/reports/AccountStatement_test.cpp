@@ -71,6 +71,11 @@ protected:
         }
     };
 
+    void ClearMovements() {
+        Db().Execute("Delete From Trans_a");
+        Db().Execute("Delete From Vouchers");
+    }
+
     TAccountStatement& OpenStatement(bool customer) {
         return customer ? static_cast<TAccountStatement&>(Open<TRep430>()) : Open<TRep423>();
     }
@@ -198,8 +203,7 @@ TEST_P(StatementTest, MovementsGiveTheirLinesAndRunningBalances) {
     for (bool customer : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(customer ? "customer: " : "vendor: ") + c.name);
-            Db().Execute("Delete From Trans_a");
-            Db().Execute("Delete From Vouchers");
+            ClearMovements();
             c.seed(TAccount{*this, customer});
             auto& f = OpenStatement(customer);
             const TPrintRun run = Build(f, kCodes[customer], c.from, c.to);
@@ -214,8 +218,7 @@ TEST_P(StatementTest, MovementsGiveTheirLinesAndRunningBalances) {
 TEST_P(StatementTest, OnePeriodClosesAtTheNextOnesOpening) {
     for (bool customer : {false, true}) {
         SCOPED_TRACE(customer ? "customer" : "vendor");
-        Db().Execute("Delete From Trans_a");
-        Db().Execute("Delete From Vouchers");
+        ClearMovements();
         const TAccount a{*this, customer};
         a.Document(1, 20240105, "1000");
         a.Document(2, 20240210, "250.5");

@@ -288,19 +288,25 @@ int32_t TStoreCriterion::Store() const { return ReadInteger32(TrimCopy(F1.Text()
 
 // ---- Numbers ----
 
-TNumbersCriterion::TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
-                                     std::string captionE, bool ranges)
-    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form), ranges_(ranges) {
+TTypedCriterion::TTypedCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                 std::string captionE, int width)
+    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form) {
     int left = 0;
     const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
     Row(C, left, top, kCaptionWidth);
-    Row(F, kValueLeft, top, kValueWidth + kButtonWidth + 4);
-    F.KeyFilter = kNumbersAndRanges;
+    Row(F, kValueLeft, top, width);
     form.Texts().Caption(C, std::move(captionA), std::move(captionE));
 }
 
-void TNumbersCriterion::Check(std::string_view message) {
+void TTypedCriterion::Check(std::string_view message) {
     if (C.Checked && IsBlank(F.Text())) form_.Refuse(message, &F);
+}
+
+TNumbersCriterion::TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                     std::string captionE, bool ranges)
+    : TTypedCriterion(form, n, std::move(captionA), std::move(captionE), kValueWidth + kButtonWidth + 4),
+      ranges_(ranges) {
+    F.KeyFilter = kNumbersAndRanges;
 }
 
 SqlCondition TNumbersCriterion::Criteria(std::string_view column) const {
@@ -578,17 +584,8 @@ int32_t TPartyCriterion::Party() const { return ReadInteger32(TrimCopy(F.Text())
 
 TTextCriterion::TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
                                std::string captionE, int maxLength, TMatch match)
-    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form), match_(match) {
-    int left = 0;
-    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(C, left, top, kCaptionWidth);
-    Row(F, kValueLeft, top, kFormWidth - 14 - kValueLeft);
+    : TTypedCriterion(form, n, std::move(captionA), std::move(captionE), kFormWidth - 14 - kValueLeft), match_(match) {
     F.MaxLength = maxLength;
-    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
-}
-
-void TTextCriterion::Check(std::string_view message) {
-    if (C.Checked && IsBlank(F.Text())) form_.Refuse(message, &F);
 }
 
 SqlCondition TTextCriterion::Criteria(std::string_view column) const {

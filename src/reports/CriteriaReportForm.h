@@ -257,23 +257,31 @@ private:
     TEntry entry_;
 };
 
-// A switch and a typed list of numbers: Cn and Fn (document numbers "3,5", with Ranges
-// also "3-9").
-class TNumbersCriterion {
+// A switch and a value typed into its edit: Cn and Fn, the edit Width wide.
+class TTypedCriterion {
 public:
-    TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
-                      bool ranges = false);
     bool Ticked() const { return C.Checked; }
     // Ticked and blank: Message.
     void Check(std::string_view message);
-    // The list on Column when ticked, blank otherwise.
-    SqlCondition Criteria(std::string_view column) const;
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
 
-private:
+protected:
+    TTypedCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                    int width);
     TCriteriaReportForm& form_;
+};
+
+// A typed list of numbers (document numbers "3,5", with Ranges also "3-9").
+class TNumbersCriterion : public TTypedCriterion {
+public:
+    TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                      bool ranges = false);
+    // The list on Column when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+private:
     bool ranges_;
 };
 
@@ -403,25 +411,18 @@ private:
     std::string picked_;  // the code text the picks wrote
 };
 
-// A switch and a typed text (a name, a phone): Cn and Fn. Pattern: "*" stands for any run
-// of characters, anything else for itself, and letters are folded as the pickers fold
-// them; Exact: the text as typed.
-class TTextCriterion {
+// A typed text (a name, a phone). Pattern: "*" stands for any run of characters, anything
+// else for itself, and letters are folded as the pickers fold them; Exact: the text as
+// typed.
+class TTextCriterion : public TTypedCriterion {
 public:
     enum class TMatch { Pattern, Exact };
     TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
                    int maxLength, TMatch match);
-    bool Ticked() const { return C.Checked; }
-    // Ticked and blank: Message.
-    void Check(std::string_view message);
     // The comparison on Column, the text bound, when ticked.
     SqlCondition Criteria(std::string_view column) const;
 
-    ui::TUniCheckBox C;
-    ui::TUniEdit F;
-
 private:
-    TCriteriaReportForm& form_;
     TMatch match_;
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+// What the report benchmarks share: the numbered rows their fills insert from, the engine
+// a case's argument names, and a staff session with the layouts the program ships.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../BenchDatabases.h"
+#include "../BenchSession.h"
+
+namespace tallyra::bench {
+
+// The rows i = 1 to Count, on either engine.
+inline std::string Numbers(bool pg, int count) {
+    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
+              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
+                    ") SELECT i FROM n";
+}
+
+// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
+// when that engine is not here.
+inline const db::ConnectParams* ParamsOf(const BenchDatabases& databases, const benchmark::State& state) {
+    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
+    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
+}
+
+// A staff session with the layouts the program ships.
+struct ReportSession : BenchSession {
+    explicit ReportSession(const db::ConnectParams& params) : BenchSession(params) {
+        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
+                                                  program.path() / "Reports");
+    }
+    // The report windows the prints opened.
+    void CloseReportWindows() {
+        for (ui::TUniForm* form : module.ShownForms())
+            if (form->Name() == "FormUrlView") tester.CloseForm(*form);
+    }
+    // A report's criteria form, as its entry shows it.
+    template <class F>
+    F& Open() {
+        F* form = nullptr;
+        tester.Run([&] {
+            form = &module.Form<F>();
+            form->Show();
+        });
+        return *form;
+    }
+};
+
+}  // namespace tallyra::bench
