@@ -85,31 +85,42 @@ bench::BenchDatabases& StatementDatabases() {
     return databases;
 }
 
+// A session with customer 5's statement from March to June 2024 confirmed once.
 struct Session : bench::ReportSession {
-    using ReportSession::ReportSession;
-    // Customer 5's statement from March to June 2024, confirmed once.
-    TRep430& Statement() {
-        TRep430& form = Open<TRep430>();
+    explicit Session(const db::ConnectParams& params) : ReportSession(params), form(Open<TRep430>()) {
         tester.SetText(form.Party.Code, "C5");
         tester.Change(form.Party.Code);
         tester.SetText(form.Dates.DateRange_a, "01-03-2024");
         tester.SetText(form.Dates.DateRange_b, "30-06-2024");
         tester.Click(form.btnOk);
         CloseReportWindows();
-        return form;
     }
+    TRep430& form;
 };
 
-void BM_StatementBuild(benchmark::State& state) {
+// The session of a case; null (the case skipped) when its engine is not here or the
+// statement was refused.
+std::unique_ptr<Session> StatementSession(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(StatementDatabases(), state);
-    if (!params) return state.SkipWithError("no such engine here");
-    Session s(*params);
-    TRep430& form = s.Statement();
-    if (form.LastData().Count() == 0) return state.SkipWithError("the statement was refused");
-    const TDocumentPrint print = form.LastPrint();
+    if (!params) {
+        state.SkipWithError("no such engine here");
+        return nullptr;
+    }
+    auto s = std::make_unique<Session>(*params);
+    if (s->form.LastData().Count() == 0) {
+        state.SkipWithError("the statement was refused");
+        return nullptr;
+    }
+    return s;
+}
+
+void BM_StatementBuild(benchmark::State& state) {
+    const auto s = StatementSession(state);
+    if (!s) return;
+    const TDocumentPrint print = s->form.LastPrint();
     for (auto _ : state) {
         std::optional<TPrintData> data;
-        s.tester.Run([&] { data = ReadPrintData(print); });
+        s->tester.Run([&] { data = ReadPrintData(print); });
         if (!data) return state.SkipWithError("the statement was not read");
         report::DataSource& lines = data->Source("db1");
         size_t count = 0;
@@ -119,13 +130,10 @@ void BM_StatementBuild(benchmark::State& state) {
 }
 
 void BM_StatementQueriesAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StatementDatabases(), state);
-    if (!params) return state.SkipWithError("no such engine here");
-    Session s(*params);
-    TRep430& form = s.Statement();
-    if (form.LastData().Count() == 0) return state.SkipWithError("the statement was refused");
-    const TDocumentPrint print = form.LastPrint();
-    db::Connection& conn = s.module.Conn.Db();
+    const auto s = StatementSession(state);
+    if (!s) return;
+    const TDocumentPrint print = s->form.LastPrint();
+    db::Connection& conn = s->module.Conn.Db();
     for (auto _ : state) {
         size_t rows = 0;
         db::TransactionGuard unit(conn, db::TxMode::Read);
@@ -136,15 +144,13 @@ void BM_StatementQueriesAlone(benchmark::State& state) {
 }
 
 void BM_StatementConfirm(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StatementDatabases(), state);
-    if (!params) return state.SkipWithError("no such engine here");
-    Session s(*params);
-    TRep430& form = s.Statement();
+    const auto s = StatementSession(state);
+    if (!s) return;
     for (auto _ : state) {
-        s.tester.Click(form.btnOk);
-        if (form.LastData().Count() == 0) return state.SkipWithError("the statement did not print");
+        s->tester.Click(s->form.btnOk);
+        if (s->form.LastData().Count() == 0) return state.SkipWithError("the statement did not print");
         state.PauseTiming();
-        s.CloseReportWindows();
+        s->CloseReportWindows();
         state.ResumeTiming();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
+#include "common/UserRights.h"
 #include "engine/LedgerMonths.h"
 #include "platform/rtl/Text.h"
 #include "reports/ReportStores.h"
@@ -132,6 +133,7 @@ TAccountStatement::TAccountStatement(TUniMainModule& module, std::string name, s
       Fx("Fx", fx),
       kind_(kind) {
     Setup.Holder(Fx);
+    CheckOpenPermission(ScreenKey());
     for (ui::TUniEdit* edit : {&Dates.DateRange_a, &Dates.DateRange_b}) edit->MaxLength = 10;
 }
 

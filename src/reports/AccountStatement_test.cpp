@@ -286,6 +286,14 @@ TEST_P(StatementTest, ThePartyIsTypedOrPickedAndTheDatesReadInTheSessionsOrder) 
     EXPECT_EQ(Lines(f, true), (Rows{"1:200/0"}));
 }
 
+TEST_P(StatementTest, TheCustomersStatementOpensOnTheSalesOffersRight) {
+    Session().LoginStaff({{"Rep429_SalesOffers", false}, {"Rep423_VendorsTrans", true}});
+    Ui().Run([] { PrintRep430(); });
+    Ui().Run([] { PrintRep423(); });
+    EXPECT_EQ(Shown("Rep430"), nullptr);
+    EXPECT_NE(Shown("Rep423"), nullptr);
+}
+
 TEST_P(StatementTest, PrintsInBothLanguages) {
     const TAccount a{*this, true};
     a.Document(1, 20240210, "500");

@@ -129,6 +129,8 @@ class TCriteriaReportForm : public ui::TUniForm {
 public:
     // OK: the checks, the condition, the query, the layout, the variables, the PDF.
     void Confirm();
+    // The report's screen key: its open right.
+    const std::string& ScreenKey() const { return screenKey_; }
 
     // The last confirm that got past the checks: the print it ran (its query, layout and
     // variables) and what its query read (nothing when the query failed).
