@@ -2,9 +2,9 @@
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
-// "Secret1", a few web items, one with an apostrophe in its name, stock of two of them in
-// store 1, one bank, one driver, one sales representative, one area, one vendor, and two
-// sales invoices and a receipt of mona's (February and March 2024).
+// "Secret1", a few web items with stock in the main store (one also sold by the box, one
+// with an apostrophe in its name), one bank, one driver, one sales representative, one area,
+// one vendor, and two sales invoices and a receipt of mona's (February and March 2024).
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -56,9 +56,13 @@ void Seed(db::Connection& db) {
             {i.id, i.nameA, i.nameE, *Currency::Parse(i.price)});
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {i.id});
     }
+    // Salt is also sold by the box of 12; the main store holds the shop's stock, in batches.
+    db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (2, 'علبة', 'Box')");
+    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 2, 12, 0, 0)");
     db.Execute(
-        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
-        "(1, 'A1', 0, 0, 12, 2), (1, 'A3', 0, 0, 5, 0)");
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values "
+        "(1, 'A1', 1, 20301231, 20, 0, 0), (1, 'A1', 2, 20311231, 16, 0, 0), (1, 'A2', 0, 0, 10, 0, 0), "
+        "(1, 'A3', 0, 0, 25, 0, 0)");
     db.Execute(
         "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (1, 'V1', 'شركة النخيل', "
         "'Palm Co.')");
