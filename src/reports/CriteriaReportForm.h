@@ -86,9 +86,9 @@
 // TGroupCriterion, TCountryCriterion, TStatusCriterion, TTextCriterion (a typed name or
 // phone), TLookupCriterion (a voucher type, a sales representative), TMonthCriterion (a
 // month of a year), TAmountRangeCriterion, TCriteriaFlag, TCriteriaChoice (radio buttons)
-// and TCriteriaList (a drop-down list). A criterion a new report needs that none of them is (a month and year,
-// a commissary) becomes a block here, not code in its member. Names follow the reports:
-// "Cn" the switch, "Fn" the value, "Bn" the picker's button.
+// and TCriteriaList (a drop-down list). A criterion a new report needs that none of them
+// is (a period of months, a time of day) becomes a block here, not code in its member.
+// Names follow the reports: "Cn" the switch, "Fn" the value, "Bn" the picker's button.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
