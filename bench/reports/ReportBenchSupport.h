@@ -1,6 +1,6 @@
 #pragma once
-// What the report benchmarks share: the numbered rows their fills insert from, the engine
-// a case's argument names, and a staff session with the layouts the program ships.
+// What the report benchmarks share: the numbered rows their fills insert from, and a staff
+// session with the layouts the program ships.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,13 +16,6 @@ inline std::string Numbers(bool pg, int count) {
     return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
               : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
                     ") SELECT i FROM n";
-}
-
-// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
-// when that engine is not here.
-inline const db::ConnectParams* ParamsOf(const BenchDatabases& databases, const benchmark::State& state) {
-    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
-    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
 }
 
 // A staff session with the layouts the program ships.

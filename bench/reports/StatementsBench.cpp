@@ -36,7 +36,6 @@ constexpr size_t kLines = 2 * kOwnInPeriod;
 constexpr int kVendors = 5000, kMonths = 24;
 
 using bench::Numbers;
-using bench::ParamsOf;
 
 void FillStatements(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -101,7 +100,7 @@ struct Session : bench::ReportSession {
 // The session of a case; null (the case skipped) when its engine is not here or the
 // statement was refused.
 std::unique_ptr<Session> StatementSession(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StatementDatabases(), state);
+    const db::ConnectParams* params = StatementDatabases().OfEngineArg(state.range(0));
     if (!params) {
         state.SkipWithError("no such engine here");
         return nullptr;
@@ -183,7 +182,7 @@ bench::BenchDatabases& LedgerDatabases() {
 }
 
 void BM_VendorLedgerPreparation(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(LedgerDatabases(), state);
+    const db::ConnectParams* params = LedgerDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     bench::BenchSession s(*params);
     db::Connection& conn = s.module.Conn.Db();
@@ -204,7 +203,7 @@ void BM_VendorLedgerPreparation(benchmark::State& state) {
 }
 
 void BM_EmptyDurableCommit(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(LedgerDatabases(), state);
+    const db::ConnectParams* params = LedgerDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     auto conn = db::Connection::Open(*params);
     for (auto _ : state) {

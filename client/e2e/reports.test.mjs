@@ -1,10 +1,11 @@
-// The report catalogue, a criteria report and the bank card, from the main menu on the
+// The report catalogue, criteria reports and the bank card, from the main menu on the
 // seeded database, in both languages: Reports opens the catalogue with only the reports
 // that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
 // it (the area tree's prints the tree), the current stock prints from its criteria form,
-// Accounting → Banks → Print shows the bank card as a PDF, the vendor, customer, order and
-// offer reports print from their leaves, and the customer's statement is built with the
-// customer picker and the calendar.
+// Accounting → Banks → Print shows the bank card as a PDF, and the vendor, customer, order
+// and offer reports print from their leaves; in Arabic, the sales and returns of a period
+// picked with the calendar print, a store that is not the user's is refused, and the
+// customer's statement is built with the customer picker and the calendar.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -24,16 +25,20 @@ const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-togg
 for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
     tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "طلبات الشراء",
-      "المشتريات والمرتجعات", "قوائم الموردين", "أرصدة الموردين", "كشف حساب مورد", "أستاذ الموردين الشهري",
-      "سندات الموردين المالية", "المبيعات", "قوائم السائقين", "المدن والمناطق", "عروض الأسعار", "قوائم العملاء",
-      "كشف حساب عميل", "أستاذ العملاء الشهري", "مندوبين المبيعات", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+      "المشتريات والمرتجعات", "الفواتير المعلقة مشتريات", "قوائم الموردين", "أرصدة الموردين", "كشف حساب مورد",
+      "أستاذ الموردين الشهري", "سندات الموردين المالية", "المبيعات", "قوائم السائقين", "المدن والمناطق",
+      "عروض الأسعار", "المبيعات والمرتجعات", "الفواتير المعلقة مبيعات", "قوائم العملاء", "أرصدة العملاء",
+      "اعمار الديون", "كشف حساب عميل", "سندات العملاء المالية", "أستاذ العملاء الشهري", "مندوبين المبيعات",
+      "مبيعات مندوب", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
     tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchase Orders", "Purchases & rejections",
-      "Vendors list", "Vendors balance", "Vendor transactions", "Vendors' ledger", "Vendors' vouchers", "Sales",
-      "Drivers' list", "Areas", "Sales offers", "Customers' list", "Customer transactions", "Customers' ledger",
-      "Commissary list", "User Reports", "User Daily Funds Income"],
+      "Postponed purchase invoices", "Vendors list", "Vendors balance", "Vendor transactions", "Vendors' ledger",
+      "Vendors' vouchers", "Sales", "Drivers' list", "Areas", "Sales offers", "Sales & rejections",
+      "Postponed sales invoices", "Customers' list", "Customers' balance", "Debt ages", "Customer transactions",
+      "Customers' vouchers", "Customers' ledger", "Commissary list", "Commissary Sales", "User Reports",
+      "User Daily Funds Income"],
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
 ]) {
@@ -150,6 +155,49 @@ for (const { language, ini, dates, reports } of [
   });
 }
 
+// The calendar opened by a date button, its date typed into its boxes, then OK.
+async function pickDate(page, form, buttonName, [year, month, day]) {
+  await page.click(`${named(form)} ${button(buttonName)}`);
+  const dialog = named("TUniFormCalendar");
+  await page.locator(dialog).waitFor();
+  await page.fill(`${dialog} ${input("edtDay")}`, day);
+  await page.fill(`${dialog} ${input("edtMonth")}`, month);
+  await page.fill(`${dialog} ${input("edtYear")}`, year);
+  await page.click(`${dialog} ${button("btnOk")}`);
+  await page.locator(dialog).waitFor({ state: "detached" });
+}
+
+test("Arabic: Reports, sales and returns of a period picked with the calendar print; another store is refused", async () => {
+  await withStaff("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
+    await page.click(button("btnoperation"));
+    await page.click(row("mReports"));
+    await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+    await page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`, { hasText: /^المبيعات والمرتجعات$/ }).click();
+    const form = "Rep432";
+    await page.locator(named(form)).waitFor();
+    assert.equal(await page.locator(named(form)).getAttribute("dir"), "rtl");
+    await page.click(`${named(form)} ${named("C3")} input`);
+    await pickDate(page, form, "btnPickDate_a", ["2024", "03", "01"]);
+    await pickDate(page, form, "btnPickDate_b", ["2024", "03", "31"]);
+    await page.waitForFunction(() => document.querySelector('[data-name="DateRange_b"] input')?.value === "2024-03-31");
+    await page.click(`${named(form)} ${button("btnOk")}`);
+    const text = await shownPdfText(page, server);
+    for (const expected of ["المبيعات والمرتجعات", "المخزن الرئيسي", "منى", "125.50", "2024/03/05"])
+      assert.ok(text.includes(expected), `${expected}\n${text}`);
+    await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+    await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+
+    // Store 2 is not ali's: refused, and nothing is shown.
+    await page.fill(`${named(form)} ${input("F1")}`, "2");
+    await page.click(`${named(form)} ${button("btnOk")}`);
+    await page.locator(okBox).waitFor();
+    assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("المستودع 2 ليس من مستودعاتك."));
+    await page.click(okBox);
+    await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
+    assert.equal(await page.locator(named("FormUrlView")).count(), 0);
+  });
+});
+
 test("Arabic: Reports → the customer's statement: a customer picked, two dates from the calendar, OK shows the opening and running balances", async () => {
   await withStaff("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
     await page.click(button("btnoperation"));
@@ -162,24 +210,16 @@ test("Arabic: Reports → the customer's statement: a customer picked, two dates
     await page.dblclick(`${named("FormSelectCust")} :text("منى")`);
     await page.locator(named("FormSelectCust")).waitFor({ state: "detached" });
     await page.waitForFunction(() => document.querySelector('[data-name="CustName"] input')?.value === "منى");
-    const calendar = named("TUniFormCalendar");
     for (const [pick, edit, day] of [["btnPickDate_a", "DateRange_a", "01"], ["btnPickDate_b", "DateRange_b", "31"]]) {
-      await page.click(`${form} ${button(pick)}`);
-      await page.locator(calendar).waitFor();
-      for (const [name, value] of [["edtYear", "2024"], ["edtMonth", "03"], ["edtDay", day]]) {
-        await page.fill(`${calendar} ${input(name)}`, value);
-        await page.press(`${calendar} ${input(name)}`, "Tab");
-      }
-      await page.click(`${calendar} ${button("btnOk")}`);
-      await page.locator(calendar).waitFor({ state: "detached" });
+      await pickDate(page, "Rep430", pick, ["2024", "03", day]);
       await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `2024-03-${d}`,
                                  [edit, day]);
     }
     await page.click(`${form} ${button("btnOk")}`);
     const text = await shownPdfText(page, server);
     // (pdftotext reads lam-alef ligatures back in the wrong order: the captions chosen have none.)
-    for (const expected of ["كشف حساب عميل", "منى", "الرصيد الختامي", "500.00", "1,250.75", "1,750.75", "2,000.00",
-      "249.25", "سند قبض لعميل"])
+    for (const expected of ["كشف حساب عميل", "منى", "الرصيد الختامي", "500.00", "125.50", "625.50", "1,250.75",
+      "1,876.25", "2,000.00", "123.75", "سند قبض لعميل"])
       assert.ok(text.includes(expected), `${expected}: ${text}`);
   });
 });

@@ -165,6 +165,18 @@ SqlCondition TCriteriaReportForm::RestrictUserCriteria(std::string_view column) 
     return {std::string(column) + " = ?", {module.UserInfo.User_ID}};
 }
 
+SqlCondition TCriteriaReportForm::DocumentKindsCriteria(bool invoices, bool returns, int invoiceType, int returnType) {
+    const std::string invoice = std::to_string(invoiceType), ret = std::to_string(returnType);
+    if (!invoices && !returns)
+        return {"(Trans_a.Trans_type In (" + invoice + "," + ret + "))and(Trans_a.Postponed=0)", {}};
+    SqlCondition kinds;
+    if (invoices) AppendCriteria({"Trans_a.Trans_type=" + invoice, {}}, kinds, false);
+    if (returns) AppendCriteria({"Trans_a.Trans_type=" + ret, {}}, kinds, false);
+    SqlCondition where;
+    AppendCriteria(kinds, where, true);
+    return where;
+}
+
 void TCriteriaReportForm::Confirm() {
     if (!finished_) throw std::logic_error(Name() + ": FinishCreate was not called");
     SqlCondition where;
@@ -387,14 +399,16 @@ void TDateCriterion::Clear(int32_t& bound, ui::TUniEdit& edit) {
     edit.Text = "";
 }
 
-void TDateCriterion::Check() {
+void TDateCriterion::Check(std::string_view missing) {
     if (!C.Checked) return;
     if (entry_ == TEntry::Typed) {
         Range();
         return;
     }
     if (BoundA == 0 || BoundB == 0)
-        form_.Refuse(SessionBiText("اختر تاريخي بداية الفترة ونهايتها.", "Choose both dates of the range."),
+        form_.Refuse(missing.empty()
+                         ? SessionBiText("اختر تاريخي بداية الفترة ونهايتها.", "Choose both dates of the range.")
+                         : std::string(missing),
                      BoundA == 0 ? &btnPickDate_a : &btnPickDate_b);
 }
 
@@ -442,7 +456,8 @@ TStatusTexts ActiveStatusTexts() {
 }
 
 TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen, TStatusTexts texts)
-    : TCriteriaList(form, name, "الحالة", "Status", {texts.all, texts.deleted, texts.undeleted}, firstChosen) {}
+    : TCriteriaList(form, name, texts.caption.first, texts.caption.second, {texts.all, texts.deleted, texts.undeleted},
+                    firstChosen) {}
 
 SqlCondition TStatusCriterion::Criteria(std::string_view column) const {
     switch (Combo.ItemIndex()) {
@@ -580,7 +595,7 @@ SqlCondition TPartyCriterion::Criteria(std::string_view column) const {
 
 int32_t TPartyCriterion::Party() const { return ReadInteger32(TrimCopy(F.Text())).value_or(0); }
 
-// ---- Typed texts, lookups, months and amounts ----
+// ---- Typed texts, months and amounts ----
 
 TTextCriterion::TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
                                std::string captionE, int maxLength, TMatch match)
@@ -596,33 +611,6 @@ SqlCondition TTextCriterion::Criteria(std::string_view column) const {
     else
         where = {std::string(column) + " = ?", {F.Text()}};
     return where;
-}
-
-TLookupCriterion::TLookupCriterion(TCriteriaReportForm& form, const std::string& name, std::string captionA,
-                                   std::string captionE, std::string_view sql, std::string_view codeColumn,
-                                   std::string_view nameColumnA, std::string_view nameColumnE)
-    : lblList(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
-    int left = 0;
-    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(lblList, left, top + 3, kCaptionWidth);
-    Row(Combo, kValueLeft, top, 220);
-    form.Texts().Caption(lblList, std::move(captionA), std::move(captionE));
-    FillComboBoxLang(IsArabicSession(), Combo, sql, codeColumn, nameColumnA, nameColumnE);
-    const std::vector<std::string> entries = Combo.Items();
-    Combo.Clear();
-    Combo.AddItem("");
-    for (const std::string& entry : entries) Combo.AddItem(entry);
-}
-
-std::optional<int32_t> TLookupCriterion::Code() const {
-    if (Combo.ItemIndex() < 0 || IsBlank(Combo.Text())) return std::nullopt;
-    return ReadInteger32(TrimCopy(ExtractToken(Combo.Text(), ":")));
-}
-
-SqlCondition TLookupCriterion::Criteria(std::string_view column) const {
-    const std::optional<int32_t> code = Code();
-    if (!code) return {};
-    return {std::string(column) + " = " + std::to_string(*code), {}};
 }
 
 TMonthCriterion::TMonthCriterion(TCriteriaReportForm& form)
@@ -708,6 +696,41 @@ SqlCondition TAmountRangeCriterion::Criteria(std::string_view expression) const 
     if (from && *from) AppendCriteria({std::string(expression) + " >= ?", {**from}}, where, true);
     if (to && *to) AppendCriteria({std::string(expression) + " <= ?", {**to}}, where, true);
     return where;
+}
+
+// ---- Codes ----
+
+TCodeCriterion::TCodeCriterion(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
+                               std::string_view sql, std::string_view codeColumn, std::string_view nameColumnA,
+                               std::string_view nameColumnE)
+    : lblCode(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name), form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblCode, left, top + 3, kCaptionWidth);
+    Row(Combo, kValueLeft, top, 260);
+    // The code may be typed as well as chosen, and cleared to mean every code.
+    Combo.Style = ui::csDropDown;
+    FillComboBoxLang(IsArabicSession(), Combo, sql, codeColumn, nameColumnA, nameColumnE);
+    form.Texts().Caption(lblCode, std::move(captionA), std::move(captionE));
+}
+
+bool TCodeCriterion::Blank() const { return IsBlank(Combo.Text()); }
+
+void TCodeCriterion::Check(std::string_view message) {
+    if (Blank()) form_.Refuse(message, &Combo);
+}
+
+std::optional<int32_t> TCodeCriterion::Code() const {
+    if (Blank()) return std::nullopt;
+    std::optional<int32_t> code = ReadInteger32(TrimCopy(ExtractToken(TrimCopy(Combo.Text()), ":")));
+    if (!code) throw TCriteriaError(CriteriaMessages().noNumbers);
+    return code;
+}
+
+SqlCondition TCodeCriterion::Criteria(std::string_view column) const {
+    const std::optional<int32_t> code = Code();
+    if (!code) return {};
+    return {std::string(column) + " = ?", {*code}};
 }
 
 // ---- Lists filled by pickers ----

@@ -82,13 +82,14 @@
 //  - A selection that matches nothing prints its empty pages (titles, zero totals).
 //
 // The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors
-// and customers, TPartyKind), TItemCriterion (with the barcode and the unit of one item),
-// TGroupCriterion, TCountryCriterion, TStatusCriterion, TTextCriterion (a typed name or
-// phone), TLookupCriterion (a voucher type, a sales representative), TMonthCriterion (a
-// month of a year), TAmountRangeCriterion, TCriteriaFlag, TCriteriaChoice (radio buttons)
-// and TCriteriaList (a drop-down list). A criterion a new report needs that none of them
-// is (a period of months, a time of day) becomes a block here, not code in its member.
-// Names follow the reports: "Cn" the switch, "Fn" the value, "Bn" the picker's button.
+// and customers: VendorParty, CustomerParty, TPartyKind), TItemCriterion (with the barcode
+// and the unit of one item), TGroupCriterion, TCountryCriterion, TStatusCriterion,
+// TCodeCriterion (a "code: name" list from a table), TTextCriterion (a typed name or
+// phone), TMonthCriterion (a month of a year), TAmountRangeCriterion, TCriteriaFlag,
+// TCriteriaChoice (radio buttons) and TCriteriaList (a drop-down list). A criterion a new
+// report needs that none of them is (a period of months, a time of day) becomes a block
+// here, not code in its member. Names follow the reports: "Cn" the switch, "Fn" the value,
+// "Bn" the picker's button.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
@@ -184,6 +185,9 @@ protected:
     // The documents of the session's user ("Column = ?") when the setting RestrictUser is
     // on; blank otherwise.
     static SqlCondition RestrictUserCriteria(std::string_view column);
+    // A pair of document kinds (invoices and their returns): the ticked ones joined with
+    // " Or "; none ticked means both kinds without the postponed invoices.
+    static SqlCondition DocumentKindsCriteria(bool invoices, bool returns, int invoiceType, int returnType);
 
     TFormSetup Setup{*this};
 
@@ -299,9 +303,9 @@ public:
     TDateCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
                    TEntry entry = TEntry::Picked);
     bool Ticked() const { return C.Checked; }
-    // Ticked and a bound missing: "Choose both dates of the range."; typed: what
-    // ParseDateRange refuses.
-    void Check();
+    // Ticked and a bound missing: Missing ("Choose both dates of the range." when blank);
+    // typed: what ParseDateRange refuses.
+    void Check(std::string_view missing = {});
     // The bounds as the documents store their dates (Gregorian; a Hijri bound is the same
     // day).
     TDateRange Range() const;
@@ -338,11 +342,12 @@ public:
     ui::TUniComboBox Combo;
 };
 
-// The texts of the records' status, Arabic and English.
+// The texts of the records' status, Arabic and English: the caption and the three items.
 struct TStatusTexts {
     std::pair<std::string, std::string> all{"جميع السجلات", "All records"};
     std::pair<std::string, std::string> deleted{"السجلات الملغية", "Deleted records"};
     std::pair<std::string, std::string> undeleted{"السجلات الغير ملغية", "Undeleted records"};
+    std::pair<std::string, std::string> caption{"الحالة", "Status"};
 };
 // The status of master rows: active or not.
 TStatusTexts ActiveStatusTexts();
@@ -374,6 +379,8 @@ struct TPartyKind {
     std::function<void(TChosen)> Pick;
 };
 const TPartyKind& VendorParty();
+// Customers: CustCode and CustName; the picker offers every customer, the cash customer 0
+// included.
 const TPartyKind& CustomerParty();
 
 enum class TPartyEntry {
@@ -428,23 +435,6 @@ private:
     TMatch match_;
 };
 
-// A choice from a lookup table (a voucher type, a sales representative): a label and a
-// drop-down list of "code: name" entries in the session's language from the member's
-// query; none is chosen at first, and the blank entry on top takes the choice back.
-class TLookupCriterion {
-public:
-    TLookupCriterion(TCriteriaReportForm& form, const std::string& name, std::string captionA, std::string captionE,
-                     std::string_view sql, std::string_view codeColumn, std::string_view nameColumnA,
-                     std::string_view nameColumnE);
-    // The code before the ":" of the chosen entry; nullopt for none (or the blank one).
-    std::optional<int32_t> Code() const;
-    // "Column = code" when one is chosen, blank otherwise.
-    SqlCondition Criteria(std::string_view column) const;
-
-    ui::TUniLabel lblList;
-    ui::TUniComboBox Combo;
-};
-
 // One month of a year: Year_id (the year typed, four digits; this year at first) and
 // Month_id (the months of LMonth as "code: name"; this month at first).
 class TMonthCriterion {
@@ -478,6 +468,30 @@ public:
 
     ui::TUniLabel lblRange, lblFrom, lblTo;
     ui::TUniEdit From, To;
+
+private:
+    TCriteriaReportForm& form_;
+};
+
+// A code chosen from a table's "code: name" list (FillComboBoxLang in the session's
+// language), or typed: a label and the combo. No choice means every code. The code is the
+// text before the ":" (ExtractToken), bound into the condition; one that is no integer is
+// refused with "No numbers.".
+class TCodeCriterion {
+public:
+    TCodeCriterion(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
+                   std::string_view sql, std::string_view codeColumn, std::string_view nameColumnA,
+                   std::string_view nameColumnE);
+    bool Blank() const;
+    // Blank: Message.
+    void Check(std::string_view message);
+    // The code; nullopt when blank; TCriteriaError when it is no integer.
+    std::optional<int32_t> Code() const;
+    // "Column = ?" with the code, blank when no code is chosen.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniLabel lblCode;
+    ui::TUniComboBox Combo;
 
 private:
     TCriteriaReportForm& form_;

@@ -21,15 +21,15 @@ public:
                             {{"جميع السجلات", "All records"},
                              {"الملغية فقط", "Deleted records only"},
                              {"غير الملغية", "Undeleted records"}}};
-    TLookupCriterion VType{*this,
-                           "VType",
-                           "نوع السند",
-                           "Voucher type",
-                           "Select * From LVType Where Item_id In (5,6,7) Order By Item_id",
-                           "Item_id",
-                           "Name_a",
-                           "Name_e"};
-    TLookupCriterion PayMode{
+    TCodeCriterion VType{*this,
+                         "VType",
+                         "نوع السند",
+                         "Voucher type",
+                         "Select * From LVType Where Item_id In (5,6,7) Order By Item_id",
+                         "Item_id",
+                         "Name_a",
+                         "Name_e"};
+    TCodeCriterion PayMode{
         *this,     "PayMode", "طريقة الدفع", "Pay method", "Select * From LPayMethod Order By Item_id",
         "Item_id", "Name_a",  "Name_e"};
 

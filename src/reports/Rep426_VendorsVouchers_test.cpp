@@ -46,7 +46,7 @@ protected:
         }
     }
     // The entry of a lookup list whose text starts with Code.
-    static int EntryOf(const TLookupCriterion& list, const std::string& code) {
+    static int EntryOf(const TCodeCriterion& list, const std::string& code) {
         for (int i = 0; i < list.Combo.ItemCount(); ++i)
             if (list.Combo.Items()[i].starts_with(code + ":")) return i;
         return -1;
@@ -65,10 +65,10 @@ TEST_P(Rep426Test, EachCriterionSelectsItsVouchers) {
         {"no criteria: every voucher that carries a vendor", [](F) {}, {"2", "4", "6", "1", "3"}},
         {"voucher type 6", [&](F f) { Ui().SetItemIndex(f.VType.Combo, EntryOf(f.VType, "6")); }, {"4", "1"}},
         {"paid by cheque", [&](F f) { Ui().SetItemIndex(f.PayMode.Combo, EntryOf(f.PayMode, "1")); }, {"2"}},
-        {"the blank type takes the choice back",
+        {"a type cleared again",
          [&](F f) {
              Ui().SetItemIndex(f.VType.Combo, EntryOf(f.VType, "6"));
-             Ui().SetItemIndex(f.VType.Combo, 0);
+             Ui().SetItemIndex(f.VType.Combo, -1, "");
          },
          {"2", "4", "6", "1", "3"}},
         {"deleted only", [&](F f) { Ui().SetItemIndex(f.Status.Combo, 1); }, {"3"}},

@@ -15,7 +15,7 @@ public:
     TNumbersCriterion Trans{*this, "2", "أرقام السندات", "Transaction number(s)", true};
     TDateCriterion Dates{*this, "3", "خلال فترة", "Date range"};
     TPartyCriterion Customer{*this, "4", "كود العميل", "Customer Code", CustomerParty()};
-    TLookupCriterion Commid{
+    TCodeCriterion Commid{
         *this,     "Commid",    "المندوب",  "Commissary", "Select Comm_id, Comm_name From Commissary Order By Comm_id",
         "Comm_id", "Comm_name", "Comm_name"};
     TStatusCriterion Status{*this, "Status"};

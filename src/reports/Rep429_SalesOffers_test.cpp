@@ -33,7 +33,7 @@ protected:
                 "Deleted) Values (?, ?, ?, 20240331, ?, ?, 99.5, 2, ?)",
                 {o.store, o.id, 20240300 + o.id, o.cust, o.comm, o.deleted});
     }
-    static int EntryOf(const TLookupCriterion& list, const std::string& code) {
+    static int EntryOf(const TCodeCriterion& list, const std::string& code) {
         for (int i = 0; i < list.Combo.ItemCount(); ++i)
             if (list.Combo.Items()[i].starts_with(code + ":")) return i;
         return -1;

@@ -4,7 +4,8 @@
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items with stock in the main store (one also sold by the box, one
 // with an apostrophe in its name), one bank, one driver, one sales representative, one area,
-// one vendor, and two sales invoices and a receipt of mona's (February and March 2024).
+// one vendor, and mona's account: three sales invoices and a receipt (February and March
+// 2024).
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -46,6 +47,8 @@ void Seed(db::Connection& db) {
     db.Execute("Insert Into Commissary (Comm_id, Comm_name, Amount, Deal_type) Values (1, 'خالد العمر', 12500, 0)");
     db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
+    // Sugar's barcode, scanned into the stock vouchers.
+    db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A3', '6281000000013')");
     struct Item {
         const char *id, *nameA, *nameE, *price;
     } items[] = {{"A1", "ملح", "Salt", "2"}, {"A2", "حلوى", "Men's candy", "10"}, {"A3", "سكر", "Sugar", "4"}};
@@ -66,10 +69,11 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (1, 'V1', 'شركة النخيل', "
         "'Palm Co.')");
-    // Mona's account: an invoice in February, one in March and her payment in March.
+    // Mona's account in store 1: an invoice in February, two in March and her payment in March.
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
-        "User_id) Values (1, 7, 1, 20240210, 15, 500, 0, 0, 3), (1, 7, 2, 20240305, 15, 1250.75, 0, 0, 3)");
+        "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3), (1, 7, 2, 20240210, 15, 500, 0, 0, 3), "
+        "(1, 7, 3, 20240305, 15, 1250.75, 0, 0, 3)");
     db.Execute(
         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, User_id) "
         "Values (0, 1, 20240306, 15, 0, 2000, 0, 3)");
