@@ -1,22 +1,13 @@
 #pragma once
-// What the report benchmarks share: the numbered rows their fills insert from, and a staff
-// session with the layouts the program ships.
+// What the report benchmarks share: a staff session with the layouts the program ships.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <string>
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 
 namespace tallyra::bench {
-
-// The rows i = 1 to Count, on either engine.
-inline std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
 
 // A staff session with the layouts the program ships.
 struct ReportSession : BenchSession {

@@ -35,13 +35,11 @@ constexpr int kOthers = 494000, kOwnBefore = 1000, kOwnInPeriod = 5000;
 constexpr size_t kLines = 2 * kOwnInPeriod;
 constexpr int kVendors = 5000, kMonths = 24;
 
-using bench::Numbers;
-
 void FillStatements(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
     conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
@@ -164,14 +162,15 @@ void FillLedgers(const db::ConnectParams& params) {
     conn->Execute(
         "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) SELECT i, 'V' || i, 'مورد ' || i, "
         "'Vendor ' || i FROM (" +
-        Numbers(pg, kVendors) + ") q");
+        bench::NumbersSql(pg, kVendors) + ") q");
     // 2022 and 2023, each month moving 10 on the debit side and 4 on the credit side.
     const std::string months = std::to_string(kMonths);
     conn->Execute(
         "INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
         "Trans_credits, End_debits, End_credits) SELECT (i - 1) / " +
         months + " + 1, 2022 + ((i - 1) % " + months + ") / 12, (i - 1) % 12 + 1, ((i - 1) % " + months +
-        ") * 6, 0, 10, 4, ((i - 1) % " + months + ") * 6 + 6, 0 FROM (" + Numbers(pg, kVendors * kMonths) + ") q");
+        ") * 6, 0, 10, 4, ((i - 1) % " + months + ") * 6 + 6, 0 FROM (" + bench::NumbersSql(pg, kVendors * kMonths) +
+        ") q");
     unit.Commit();
     conn->ExecuteDirect("ANALYZE");
 }
