@@ -219,7 +219,7 @@ test("Arabic: Reports → the customer's statement: a customer picked, two dates
     const text = await shownPdfText(page, server);
     // (pdftotext reads lam-alef ligatures back in the wrong order: the captions chosen have none.)
     for (const expected of ["كشف حساب عميل", "منى", "الرصيد الختامي", "500.00", "125.50", "625.50", "1,250.75",
-      "1,876.25", "2,000.00", "123.75", "سند قبض لعميل"])
+      "1,876.25", "2,000.00", "123.75", "تسوية لعميل"])
       assert.ok(text.includes(expected), `${expected}: ${text}`);
   });
 });

@@ -4,7 +4,7 @@
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items with stock in the main store (one also sold by the box, one
 // with an apostrophe in its name), one bank, one driver, one sales representative, one area,
-// one vendor, and mona's account: three sales invoices and a receipt (February and March
+// one vendor, and mona's account: three sales invoices and an adjustment (February and March
 // 2024).
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
@@ -72,14 +72,15 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (1, 'V1', 'شركة النخيل', "
         "'Palm Co.')");
-    // Mona's account in store 1: an invoice in February, two in March and her payment in March.
+    // Mona's account in store 1: an invoice in February, two in March, and in March an
+    // adjustment in her favour (a leveling voucher: the receipts' numbers stay free).
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
         "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3), (1, 7, 2, 20240210, 15, 500, 0, 0, 3), "
         "(1, 7, 3, 20240305, 15, 1250.75, 0, 0, 3)");
     db.Execute(
         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, User_id) "
-        "Values (0, 1, 20240306, 15, 0, 2000, 0, 3)");
+        "Values (2, 1, 20240306, 15, 0, 2000, 0, 3)");
 }
 
 // A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.
