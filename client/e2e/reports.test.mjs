@@ -23,17 +23,18 @@ const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-togg
 
 for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
+    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "الاصناف البونص", "الاصناف منتهية الصلاحية",
+      "تحويلات الاصناف", "المشتريات", "المشتريات والمرتجعات",
       "الفواتير المعلقة مشتريات", "المبيعات", "قوائم السائقين", "المدن والمناطق", "المبيعات والمرتجعات",
       "الفواتير المعلقة مبيعات", "أرصدة العملاء", "اعمار الديون", "سندات العملاء المالية", "مندوبين المبيعات",
-      "مبيعات مندوب", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+      "مبيعات مندوب", "متحصلات مندوب خلال فترة", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections",
+    tree: ["Items", "Items list", "Items' stock", "Bonus items", "Expired items", "Items Transfer", "Purchases", "Purchases & rejections",
       "Postponed purchase invoices", "Sales", "Drivers' list", "Areas", "Sales & rejections",
       "Postponed sales invoices", "Customers' balance", "Debt ages", "Customers' vouchers", "Commissary list",
-      "Commissary Sales", "User Reports", "User Daily Funds Income"],
+      "Commissary Sales", "Commissary collections", "User Reports", "User Daily Funds Income"],
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
 ]) {

@@ -78,6 +78,9 @@
 // "code: name" list from a table), TCriteriaFlag and TCriteriaChoice. A criterion a new report needs that none of them
 // is (a month and year, a commissary) becomes a block here, not code in its member. Names follow the reports: "Cn" the
 // switch, "Fn" the value, "Bn" the picker's button.
+// Also TAnyStoreCriterion (a store that need not be the user's: a transfer's destination)
+// and TOneDateCriterion (one date typed on a row of its own); a list block whose pick
+// replaces its entry sets PickReplaces.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
@@ -229,6 +232,8 @@ public:
     SqlCondition Criteria(std::string_view column) const;
     // The store of a single-store entry (0 when F1 holds no number).
     int32_t Store() const;
+    // The name of the store F1 holds, looked up again.
+    void LookUp() { F1Change(); }
 
     ui::TUniCheckBox C1;
     ui::TUniLabel lblStore;
@@ -400,6 +405,10 @@ public:
     void Check(std::string_view message);
     // Adds a value by the list rule, focuses Fn and shows Name.
     void Append(std::string_view value, std::string name);
+    // The look-up of what Fn holds, run again (its name, and what the block does on a change).
+    void LookUp() { FChange(); }
+    // One entry: a pick replaces what Fn holds instead of being added by the list rule.
+    bool PickReplaces = false;
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
@@ -467,6 +476,43 @@ public:
 protected:
     void Pick() override;
     std::string LookUpName(const std::string& text) override;
+};
+
+// A store that need not be one of the user's (where a transfer went): Cn, Fn (one store,
+// digits), Bn (the picker of every store, which replaces Fn) and the store's name.
+class TAnyStoreCriterion : public TListCriterion {
+public:
+    TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit, std::string captionA,
+                       std::string captionE);
+    // "Column = store" when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+protected:
+    void Pick() override;
+    std::string LookUpName(const std::string& text) override;
+};
+
+// One date on a row of its own: a label, the edit it is typed into (the calendar button
+// writes there too) and the calendar button, read in the session's order (year, month, day
+// in Arabic; day, month, year otherwise; ParseDateTextByLanguage). A Hijri date is the same
+// day of the Gregorian calendar the documents are stored in.
+class TOneDateCriterion {
+public:
+    TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName, std::string captionA,
+                      std::string captionE);
+    bool Blank() const;
+    // Blank: Message.
+    void Check(std::string_view message);
+    // The date; 0 when blank. A text that is no date is refused with "Incorrect date.",
+    // the focus on the edit.
+    int32_t Date() const;
+
+    ui::TUniLabel lblDate;
+    ui::TUniEdit Edit;
+    ui::TUniButton btnPick;
+
+private:
+    TCriteriaReportForm& form_;
 };
 
 // The list rule: Value after a "," unless List is empty or ends with "-".

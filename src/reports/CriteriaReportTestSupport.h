@@ -25,8 +25,10 @@
 
 #include "common/DataFrTools.h"
 #include "common/ListPicker.h"
+#include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Stock.h"
+#include "masterdata/Select_Group.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportTestSupport.h"
 #include "reports/CriteriaReportForm.h"
@@ -81,11 +83,12 @@ protected:
             "(5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
     }
 
-    // One column of the rows the last confirm read, as texts in their order.
+    // One column of the rows the last confirm's query read (its first dataset), as texts
+    // in their order.
     static std::vector<std::string> Column(const TCriteriaReportForm& form, std::string_view field) {
         std::vector<std::string> values;
         if (form.LastData().Count() == 0) return values;
-        const db::RecordSet& rows = form.LastData().Rows("dbx");
+        const db::RecordSet& rows = form.LastData().Rows(form.LastData().Name(0));
         const int index = rows.FieldIndex(field);
         for (size_t r = 0; r < rows.RowCount(); ++r)
             values.push_back(index < 0 ? "?" : rows.Value(r, index).AsString());
@@ -186,6 +189,17 @@ protected:
         Ui().Run([&] { row = picker->List.Locate(keyField, value); });
         ASSERT_GE(row, 0) << value.AsString();
         Ui().Key(*picker, "Enter");
+    }
+
+    // Chooses a group in the group picker the block's button opens.
+    void PickGroup(TListCriterion& groups, int groupId) {
+        Ui().Click(groups.B);
+        auto* picker = dynamic_cast<TUniFormSelectGroup*>(Shown("FormSelectGroup"));
+        ASSERT_NE(picker, nullptr);
+        ui::TUniTreeNode* node = FindTreeNodeByKey(groupId, picker->tv);
+        ASSERT_NE(node, nullptr);
+        Ui().SelectNode(picker->tv, *node);
+        Ui().Click(picker->btnOk);
     }
 
     // Answers the calendar opened by a date button: the date typed into its boxes, in the
