@@ -14,6 +14,7 @@
 #include "lib/DataSetSource.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
+#include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/rtl/Text.h"

@@ -29,6 +29,7 @@
 #include "common/UniFormCalendar.h"
 #include "engine/Stock.h"
 #include "masterdata/Select_Group.h"
+#include "masterdata/Select_Item.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportTestSupport.h"
 #include "reports/CriteriaReportForm.h"
@@ -189,6 +190,15 @@ protected:
         Ui().Run([&] { row = picker->List.Locate(keyField, value); });
         ASSERT_GE(row, 0) << value.AsString();
         Ui().Key(*picker, "Enter");
+    }
+
+    // Chooses an item in the item picker the block's button opens, its whole list shown.
+    void PickItem(TItemCriterion& items, const char* itemId) {
+        Ui().Click(items.B);
+        auto* picker = dynamic_cast<TUniFormSelectItem*>(Shown("FormSelectItem"));
+        ASSERT_NE(picker, nullptr);
+        Ui().Click(picker->mID);
+        ChooseInPicker("FormSelectItem", "Item_id", itemId);
     }
 
     // Chooses a group in the group picker the block's button opens.

@@ -6,6 +6,7 @@
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/TextUtils.h"
+#include "platform/rtl/Text.h"
 
 namespace tallyra {
 

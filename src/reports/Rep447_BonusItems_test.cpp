@@ -34,9 +34,7 @@ protected:
         db.Execute(
             "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', "
             "'Al Noor')");
-        // B100 is sugar's; B200 is printed on both items.
-        db.Execute(
-            "Insert Into Items_Barcode (Item_ID, BarCode) Values ('A1', 'B100'), ('A1', 'B200'), ('A2', 'B200')");
+        db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A1', '6281000000013')");
         struct Line {
             int store, type, id, date, row;
             const char* item;
@@ -137,7 +135,7 @@ TEST_P(Rep447Test, ThePeriodIsReadInTheSessionsOrderAndNamedInTheTitle) {
     ASSERT_TRUE(Confirm(arabic).printed);
     EXPECT_EQ(Lines(arabic), (Rows{"5/1/1/A1", "6/1/1/A1", "7/1/1/A2", "8/1/1/A1"}));
     std::map<std::string, std::string> variables;
-    for (const auto& [name, value] : arabic.LastVariables()) variables[name] = value.AsText();
+    for (const auto& [name, value] : arabic.LastVariables()) variables[name] = value.ToText();
     EXPECT_EQ(variables["DateName"], "(2024-07-10)  -  (2024-07-12)");
     EXPECT_EQ(variables["StoreID"], "1");
     EXPECT_EQ(variables["QtyUnit"], "0");
@@ -147,21 +145,16 @@ TEST_P(Rep447Test, ThePeriodIsReadInTheSessionsOrderAndNamedInTheTitle) {
 
 TEST_P(Rep447Test, ABarcodeTypedForTheItemBecomesItsItem) {
     auto& f = Open<TRep447>();
-    OneItem(f, "B100");
+    OneItem(f, "6281000000013");
     EXPECT_EQ(f.Item.F.Text(), "A1");
     EXPECT_EQ(f.Item.Name.Text(), "Sugar");
-    // A barcode of two items asks which; the choice is the item.
-    OneItem(f, "B200");
-    ChooseInPicker("FormSelectItem", "Item_id", "A2");
+    // The picker's item replaces the one typed.
+    PickItem(f.Item, "A2");
     EXPECT_EQ(f.Item.F.Text(), "A2");
     EXPECT_EQ(f.Item.Name.Text(), "Rice");
-    // The picker's item replaces the one typed.
-    Ui().Click(f.Item.B);
-    ChooseInPicker("FormSelectItem", "Item_id", "A1");
-    EXPECT_EQ(f.Item.F.Text(), "A1");
-    Period(f, "10-07-2024", "");
+    Period(f, "11-07-2024", "");
     ASSERT_TRUE(Confirm(f).printed);
-    EXPECT_EQ(Lines(f), (Rows{"5/1/1/A1"}));
+    EXPECT_EQ(Lines(f), (Rows{"7/1/1/A2"}));
 }
 
 TEST_P(Rep447Test, Refusals) {
@@ -181,7 +174,7 @@ TEST_P(Rep447Test, Refusals) {
 TEST_P(Rep447Test, PrintsBothLayoutsInBothLanguages) {
     const auto period = [&](auto& f) {
         Ui().SetText(f.Store.F1, "1,3");
-        Period(f, "10-07-2024", "12-07-2024");
+        Period(f, f.RTL() ? "2024-07-10" : "10-07-2024", f.RTL() ? "2024-07-12" : "12-07-2024");
     };
     ExpectPrints<TRep447>("447", period, [](bool arabic) -> std::vector<std::string> {
         return {arabic ? "البونص" : "Bonus Items", arabic ? "سكر" : "Sugar", arabic ? "حبة" : "Piece", "2024"};

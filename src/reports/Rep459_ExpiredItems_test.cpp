@@ -69,10 +69,6 @@ protected:
         for (size_t i = 0; i < items.size(); ++i) rows.push_back(items[i] + "/" + batches[i]);
         return rows;
     }
-    void PickItem(TRep459& f, const char* item) {
-        Ui().Click(f.Item.B);
-        ChooseInPicker("FormSelectItem", "Item_id", item);
-    }
     void PickVendor(TRep459& f, int vendor) {
         Ui().Click(f.Vendor.B);
         ChooseInPicker("FormSelectVendor", "Vendor_id", vendor);
@@ -150,10 +146,10 @@ TEST_P(Rep459Test, PicksFollowTheListRulesAndNamesAreLookedUpAgain) {
     auto& f = Open<TRep459>();
     Ui().SetChecked(f.Item.C, true);
     TypeInto(f.Item.F, "A5");
-    PickItem(f, "A9");
+    PickItem(f.Item, "A9");
     EXPECT_EQ(f.Item.F.Text(), "A5,A9");
     TypeInto(f.Item.F, "A5-");
-    PickItem(f, "A9");
+    PickItem(f.Item, "A9");
     EXPECT_EQ(f.Item.F.Text(), "A5-A9");
     // A group picked replaces the groups: itself, or every group below it.
     Ui().SetChecked(f.Group.C, true);

@@ -3,6 +3,7 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "lib/TextUtils.h"
 
 namespace tallyra {
 

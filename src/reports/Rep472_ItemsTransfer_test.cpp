@@ -343,7 +343,7 @@ TEST_P(Rep472Test, PrintsEveryLayoutInBothLanguages) {
                 Ui().SetText(f.Dates.DateRange_b, f.RTL() ? "2019-07-31" : "31-07-2019");
             },
             [&](bool arabic) -> std::vector<std::string> {
-                return {arabic ? c.arabic : c.english, "(2019", c.figure};
+                return {arabic ? c.arabic : c.english, arabic ? "2019-07-01" : "(01-07-2019)", c.figure};
             });
     }
 }
@@ -369,7 +369,7 @@ TEST_P(Rep472Test, TheFourReportsOpenFromTheCatalogueAndPrint) {
              [&](auto& f) {
                  Ui().SetText(dynamic_cast<TRep459&>(f).DateTo.Edit, arabic ? "2019-07-10" : "10-07-2019");
              }},
-            {"PrintRep472", "Rep472", arabic ? "الاصناف" : "Items Transfer", [](auto&) {}},
+            {"PrintRep472", "Rep472", arabic ? "إجمالي" : "Items Transfer", [](auto&) {}},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.leaf) + (arabic ? " Arabic" : " English"));
