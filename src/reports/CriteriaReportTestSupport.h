@@ -34,6 +34,7 @@
 #include "platform/report/ReportTestSupport.h"
 #include "reports/CriteriaReportForm.h"
 #include "reports/PrintTestSupport.h"
+#include "reports/RepGenric.h"
 
 namespace tallyra::testing {
 
@@ -190,6 +191,19 @@ protected:
         Ui().Run([&] { row = picker->List.Locate(keyField, value); });
         ASSERT_GE(row, 0) << value.AsString();
         Ui().Key(*picker, "Enter");
+    }
+
+    // Clicks the catalogue's leaf of that key, found by its caption in the language given.
+    void ClickLeaf(TRepGenric& catalogue, std::string_view key, bool arabic) {
+        std::string caption;
+        for (const TCatalogueLeaf& l : CatalogueLeaves())
+            if (std::string_view(l.Key) == key) caption = CatalogueCaption(arabic ? l.CaptionA : l.CaptionE);
+        ui::TUniTreeNode* leaf = nullptr;
+        for (const auto& group : catalogue.tv1.Items())
+            for (const auto& node : group->Children())
+                if (node->Text() == caption) leaf = node.get();
+        ASSERT_NE(leaf, nullptr) << key;
+        Ui().ClickNode(catalogue.tv1, *leaf);
     }
 
     // Chooses an item in the item picker the block's button opens, its whole list shown.

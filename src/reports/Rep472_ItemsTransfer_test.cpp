@@ -14,7 +14,6 @@
 #include "reports/Rep446_CommCollections.h"
 #include "reports/Rep447_BonusItems.h"
 #include "reports/Rep459_ExpiredItems.h"
-#include "reports/RepGenric.h"
 #include "testing/PdfText.h"
 
 using namespace tallyra;
@@ -373,15 +372,7 @@ TEST_P(Rep472Test, TheFourReportsOpenFromTheCatalogueAndPrint) {
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.leaf) + (arabic ? " Arabic" : " English"));
-            std::string caption;
-            for (const TCatalogueLeaf& l : CatalogueLeaves())
-                if (std::string_view(l.Key) == c.leaf) caption = CatalogueCaption(arabic ? l.CaptionA : l.CaptionE);
-            ui::TUniTreeNode* leaf = nullptr;
-            for (const auto& group : catalogue.tv1.Items())
-                for (const auto& node : group->Children())
-                    if (node->Text() == caption) leaf = node.get();
-            ASSERT_NE(leaf, nullptr);
-            Ui().ClickNode(catalogue.tv1, *leaf);
+            ClickLeaf(catalogue, c.leaf, arabic);
             auto* f = dynamic_cast<TCriteriaReportForm*>(Shown(c.form));
             ASSERT_NE(f, nullptr);
             EXPECT_FALSE(f->IsModal());
