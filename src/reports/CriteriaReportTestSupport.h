@@ -85,8 +85,8 @@ protected:
             "(5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
     }
 
-    // One column of the rows the last confirm's query read (its first dataset), as texts
-    // in their order.
+    // One column of the rows the last confirm read (its report's dataset), as texts in
+    // their order.
     static std::vector<std::string> Column(const TCriteriaReportForm& form, std::string_view field) {
         std::vector<std::string> values;
         if (form.LastData().Count() == 0) return values;
