@@ -824,7 +824,7 @@ void TListCriterion::Check(std::string_view message) {
 }
 
 void TListCriterion::Append(std::string_view value, std::string name) {
-    F.Text = AppendToList(F.Text(), value);
+    F.Text = PickReplaces ? std::string(value) : AppendToList(F.Text(), value);
     FChange();
     if (!name.empty()) Name.Text = std::move(name);
     F.SetFocus();
@@ -1083,6 +1083,76 @@ std::string TMonthRangeCriterion::DateName() const {
     const int month = Month(F6);
     const std::string name = month >= 1 && month <= 12 ? names[month - 1][form_.RTL() ? 0 : 1] : "";
     return name + " " + TrimCopy(F7.Text());
+}
+
+// Stores of any user.
+
+TAnyStoreCriterion::TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit,
+                                       std::string captionA, std::string captionE)
+    : TListCriterion(form, n, std::move(nameEdit), std::move(captionA), std::move(captionE), ui::TKeyFilter::Digits()) {
+    PickReplaces = true;
+}
+
+std::string TAnyStoreCriterion::LookUpName(const std::string& text) {
+    return NameByNumber("Stores", "Store_name", "Store_nameE", "Store_id", text);
+}
+
+void TAnyStoreCriterion::Pick() {
+    ShowSelectStore([this](TUniFormSelectStore& picker, ui::TModalResult result) {
+        if (result != ui::mrOk || picker.SelectedStoreId <= 0) return;
+        Append(std::to_string(picker.SelectedStoreId),
+               SessionName(picker.SelectedStoreName, picker.SelectedStoreNameE));
+    });
+}
+
+SqlCondition TAnyStoreCriterion::Criteria(std::string_view column) const {
+    if (!C.Checked) return {};
+    const std::optional<int32_t> store = ReadInteger32(TrimCopy(F.Text()));
+    if (!store) throw TCriteriaError(CriteriaMessages().noNumbers);
+    return {std::string(column) + " = " + std::to_string(*store), {}};
+}
+
+// One typed date.
+
+TOneDateCriterion::TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName,
+                                     std::string captionA, std::string captionE)
+    : lblDate(form.pnlCriteria, "lbl" + editName),
+      Edit(form.pnlCriteria, std::move(editName)),
+      btnPick(form.pnlCriteria, std::move(buttonName)),
+      form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblDate, left, top + 3, kCaptionWidth);
+    Row(Edit, kValueLeft, top, kValueWidth);
+    Row(btnPick, kButtonLeft, top, kButtonWidth);
+    form.Texts().Caption(lblDate, std::move(captionA), std::move(captionE)).Caption(btnPick, "...", "...");
+    btnPick.OnClick = [this] {
+        ShowCalendarDialog(
+            [this](TTUniFormCalendar& calendar, ui::TModalResult result) {
+                if (result != ui::mrOk || calendar.IntDate == 0) return;
+                // The date as the calendar the user left the picker in writes it.
+                int32_t date = calendar.IntDate;
+                if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
+                Edit.Text = IntDateToText(date, form_.RTL());
+                Edit.SetFocus();
+            },
+            false, &Edit);
+    };
+}
+
+bool TOneDateCriterion::Blank() const { return IsBlank(Edit.Text()); }
+
+void TOneDateCriterion::Check(std::string_view message) {
+    if (Blank()) form_.Refuse(message, &Edit);
+}
+
+int32_t TOneDateCriterion::Date() const {
+    if (Blank()) return 0;
+    try {
+        return DateToInt(ParseDateTextByLanguage(TrimCopy(Edit.Text())));
+    } catch (const EConvertError&) {
+        form_.Refuse(SessionBiText("التاريخ غير صحيح.", "Incorrect date."), const_cast<ui::TUniEdit*>(&Edit));
+    }
 }
 
 }  // namespace tallyra

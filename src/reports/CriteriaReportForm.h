@@ -92,6 +92,9 @@
 // criterion a new report needs that none of them is (a time of day) becomes a block here,
 // not code in its member. Names follow the reports: "Cn" the switch, "Fn" the value, "Bn"
 // the picker's button.
+// Also TAnyStoreCriterion (a store that need not be the user's: a transfer's destination)
+// and TOneDateCriterion (one date typed on a row of its own); a list block whose pick
+// replaces its entry sets PickReplaces.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
@@ -548,6 +551,8 @@ public:
     void Append(std::string_view value, std::string name);
     // The look-up of what Fn holds, run again (its name, and what the block does on a change).
     void LookUp() { FChange(); }
+    // One entry: a pick replaces what Fn holds instead of being added by the list rule.
+    bool PickReplaces = false;
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
@@ -657,6 +662,43 @@ public:
     ui::TUniLabel lblFrom, lblYear1, lblTo, lblYear2;
     ui::TUniComboBox F6, F8;
     ui::TUniEdit F7, F9;
+
+private:
+    TCriteriaReportForm& form_;
+};
+
+// A store that need not be one of the user's (where a transfer went): Cn, Fn (one store,
+// digits), Bn (the picker of every store, which replaces Fn) and the store's name.
+class TAnyStoreCriterion : public TListCriterion {
+public:
+    TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit, std::string captionA,
+                       std::string captionE);
+    // "Column = store" when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+protected:
+    void Pick() override;
+    std::string LookUpName(const std::string& text) override;
+};
+
+// One date on a row of its own: a label, the edit it is typed into (the calendar button
+// writes there too) and the calendar button, read in the session's order (year, month, day
+// in Arabic; day, month, year otherwise; ParseDateTextByLanguage). A Hijri date is the same
+// day of the Gregorian calendar the documents are stored in.
+class TOneDateCriterion {
+public:
+    TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName, std::string captionA,
+                      std::string captionE);
+    bool Blank() const;
+    // Blank: Message.
+    void Check(std::string_view message);
+    // The date; 0 when blank. A text that is no date is refused with "Incorrect date.",
+    // the focus on the edit.
+    int32_t Date() const;
+
+    ui::TUniLabel lblDate;
+    ui::TUniEdit Edit;
+    ui::TUniButton btnPick;
 
 private:
     TCriteriaReportForm& form_;

@@ -52,4 +52,10 @@ protected:
 // The catalogue's entry: the right tested silently, then the session's form.
 void PrintRep434();
 
+// The customer vouchers' columns, with the voucher type, the customer and the pay method
+// by name (both languages, and in the session's language VTypeName, CustName and
+// PayModeName), from Vouchers and its joins; MoreColumns (", ...") and MoreJoins
+// (" Left Join ...") add the report's own.
+std::string CustomerVouchersSelect(std::string_view moreColumns = {}, std::string_view moreJoins = {});
+
 }  // namespace tallyra
