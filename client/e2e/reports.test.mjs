@@ -1,6 +1,6 @@
 // The report catalogue, criteria reports and the bank card, from the main menu on the
 // seeded database, in both languages: Reports opens the catalogue with only the reports
-// that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
+// that are built (and the tests' own entry under "PrintRep472"), a click on a leaf runs
 // it (the area tree's prints the tree), the current stock prints from its criteria form,
 // and Accounting → Banks → Print shows the bank card as a PDF; in Arabic, the sales and
 // returns of a period picked with the calendar print, and a store that is not the user's is
@@ -21,23 +21,27 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
+for (const { language, ini, dir, tree, group, probe, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
-      "الفواتير المعلقة مشتريات", "المبيعات", "قوائم السائقين", "المدن والمناطق", "المبيعات والمرتجعات",
-      "الفواتير المعلقة مبيعات", "أرصدة العملاء", "اعمار الديون", "سندات العملاء المالية", "مندوبين المبيعات",
-      "مبيعات مندوب", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "تحويلات الاصناف", "المشتريات",
+      "المشتريات والمرتجعات", "الفواتير المعلقة مشتريات", "المبيعات", "قوائم السائقين", "المدن والمناطق",
+      "المبيعات والمرتجعات", "الفواتير المعلقة مبيعات", "أرصدة العملاء", "اعمار الديون", "سندات العملاء المالية",
+      "مندوبين المبيعات", "مبيعات مندوب", "نقاط البيع", "يومية صندوق نقاط البيع", "تقرير نهاية اليوم نقاط بيع",
+      "المبيعات نقاط البيع", "الماليات", "يومية الصندوق", "الحركات المالية", "تقارير المستخدم",
+      "الايراد اليومى للمستخدم", "تقرير نهاية اليوم"],
+    group: "تقارير المستخدم", probe: "تحويلات الاصناف",
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections",
+    tree: ["Items", "Items list", "Items' stock", "Items Transfer", "Purchases", "Purchases & rejections",
       "Postponed purchase invoices", "Sales", "Drivers' list", "Areas", "Sales & rejections",
       "Postponed sales invoices", "Customers' balance", "Debt ages", "Customers' vouchers", "Commissary list",
-      "Commissary Sales", "User Reports", "User Daily Funds Income"],
+      "Commissary Sales", "POS", "P.O.S Cash book", "P.O.S End day report", "P.O.S rejection and invoices",
+      "Accounting", "Cash book", "Transactions", "User Reports", "User Daily Funds Income", "Shift report"],
+    group: "User Reports", probe: "Items Transfer",
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
 ]) {
-  const [group, leaf] = tree.slice(-2);
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
     await withStaff(ini, async (page, server) => {
       await page.click(button("btnoperation"));
@@ -47,9 +51,9 @@ for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, it
       await page.locator(`${named("tv1")} .t-node`).first().waitFor();
       assert.deepEqual((await nodes(page)).map((t) => t.trim()), tree);
 
-      await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
+      await page.click(`${named("tv1")} .t-node:has-text("${probe}")`);
       await page.locator(okBox).waitFor();
-      assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("Report entry PrintRep454 ran"));
+      assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("Report entry PrintRep472 ran"));
       await page.click(okBox);
       await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
 

@@ -62,9 +62,10 @@
 //    both bounds is refused. Reports that read typed dates take TEntry::Typed
 //    (ParseDateRange, in the session's order).
 //  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
-//    bilingual refusals end the click), the query (ReportQuery, read in one read unit),
-//    the layout (LayoutName) with the firm variables, the typed variables ("StoreID" and
-//    "StoreName" when the form has a store criterion, then AddVariables), the PDF. A query
+//    bilingual refusals end the click), the query (ReportQuery, and MoreQueries, all read
+//    in one read unit), the layout (LayoutName) with the firm variables, the typed
+//    variables ("StoreID" and "StoreName" when the form has a store criterion, then
+//    AddVariables, then AddReadVariables from what was read), the PDF. A query
 //    the database refuses, or a layout that does not load, ends the click after its
 //    message: nothing half-made is printed. A refusal opens nothing and changes nothing.
 //  - Entries: ShowCriteriaReport tests the Open right silently and shows the session's
@@ -158,6 +159,11 @@ protected:
     virtual std::string LayoutName() = 0;
     // The report's own typed variables, after "StoreID" and "StoreName".
     virtual void AddVariables(TPrintVariables& variables) {}
+    // Further datasets, read after the report's query in the same read unit, so that they
+    // agree with its rows (the lines under a report's totals, the total of a box listed).
+    virtual std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) { return {}; }
+    // Variables from what was read, after AddVariables (a total read with the rows).
+    virtual void AddReadVariables(const TPrintData& data, TPrintVariables& variables) {}
 
     // Select + " Where " + the condition (left out when blank) + Tail, the condition's
     // values bound.
@@ -213,6 +219,8 @@ public:
 // The store every store report opens with: C1 hidden and always ticked, F1 the typed
 // stores (starting with the session's store), B1 the picker of the user's stores (it
 // replaces F1), and StoreName, the name of the store F1 holds in the session's language.
+// A switchable store shows C1, ticked at first; cleared, it stands for all the user's
+// stores.
 class TStoreCriterion {
 public:
     enum class TEntry {
@@ -220,12 +228,14 @@ public:
         List,    // "1,3"
         One      // "1": digits only
     };
-    TStoreCriterion(TCriteriaReportForm& form, TEntry entry);
+    TStoreCriterion(TCriteriaReportForm& form, TEntry entry, bool switchable = false);
+    bool Ticked() const { return C1.Checked; }
 
-    // F1 blank (or C1 not ticked): Message. Then a store that is not the user's: "Store 7
-    // is not one of your stores.". Typed text the entry's reading refuses: its message.
+    // F1 blank (or C1 not ticked, unless switchable): Message. Then a store that is not the
+    // user's: "Store 7 is not one of your stores.". Typed text the entry's reading refuses:
+    // its message.
     void Check(std::string_view message);
-    // The typed stores on Column, ANDed with the user's stores.
+    // The typed stores on Column (when ticked), ANDed with the user's stores.
     SqlCondition Criteria(std::string_view column) const;
     // The store of a single-store entry (0 when F1 holds no number).
     int32_t Store() const;
@@ -241,6 +251,7 @@ private:
     void B1Click();
     TCriteriaReportForm& form_;
     TEntry entry_;
+    bool switchable_;
 };
 
 // A switch and a typed list of numbers: Cn and Fn (document numbers "3,5", with Ranges

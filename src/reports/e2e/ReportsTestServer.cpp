@@ -1,7 +1,7 @@
 // tallyra-reports-testserver --root PROGRAM_FOLDER
 // The program itself (main form, menu, every screen) with one report entry of the browser
 // tests' own, so that the report catalogue has a leaf to run before the report units land:
-// the key "PrintRep454" shows "Report entry PrintRep454 ran". When that report's own unit
+// the key "PrintRep472" shows "Report entry PrintRep472 ran". When that report's own unit
 // registers the key, this server refuses to start: give the probe another key whose report
 // is not built yet, and change client/e2e/reports.test.mjs to match.
 #include <csignal>
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        tallyra::RegisterReportEntry("PrintRep454", "User_Daily_Rep",
-                                     [] { tallyra::ShowMsg(nullptr, "Report entry PrintRep454 ran"); });
+        tallyra::RegisterReportEntry("PrintRep472", "Rep472_ItemsTransfer",
+                                     [] { tallyra::ShowMsg(nullptr, "Report entry PrintRep472 ran"); });
         tallyra::InitProgramFolders(argv[2]);
         tallyra::RegisterTMainForm();
         tallyra::TUniServerModule module;

@@ -4,7 +4,8 @@
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items with stock in the main store (one also sold by the box, one
 // with an apostrophe in its name), one bank, one driver, one sales representative, one
-// area and one sales invoice.
+// area, one sales invoice, two money vouchers of March 2024, and ali's terminal "Till 1"
+// with today's deposit and card money.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -14,10 +15,12 @@
 #include <random>
 
 #include "common/ConnectionSettings.h"
+#include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/image/Image.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 #include "schema/SchemaCreation.h"
 #include "shell/OrvinAdoConnection.h"
@@ -69,6 +72,20 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
         "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3)");
+    // The cash book's March: mona's cash receipt and a deposit saved without a pay mode.
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Credits, Pay_mode, Remarks, User_id) "
+        "Values (0, 1, 20240305, 15, 125.5, 0, 'سداد فاتورة', 3), (3, 1, 20240306, Null, 250.75, Null, 'إيداع', 3)");
+    // ali's terminal, Till 1, holds 52.50: a cash deposit and card money still in the box.
+    db.Execute("Insert Into POS (POS_id, POS_name) Values (1, 'Till 1')");
+    db.Execute(
+        "Insert Into Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) Values (248, 'POSNo', '1', "
+        "0, 3)");
+    const int32_t today = DateToInt(Today());
+    db.Execute(
+        "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Pay_mode, Out_Of_Box, User_id) "
+        "Values (1, 3, 1, ?, 42.5, 0, 0, 3), (1, 0, 2, ?, 10, 2, 0, 3)",
+        {today, today});
 }
 
 // A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.

@@ -1,0 +1,62 @@
+// The cash reports from the report catalogue on the seeded database, in Arabic: the cash
+// book of a period picked with the calendar prints March's cash vouchers (a deposit saved
+// without a pay mode among them), and the point of sale's cash book prints today's box of
+// ali's terminal at once, with what the box holds.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const arabic = "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n";
+const withStaff = (body) => withSeededStaff(browser, arabic, body, reportsTestExe, seedWithLayouts);
+
+// Reports, then the catalogue's leaf of exactly that caption.
+async function openLeaf(page, caption) {
+  await page.click(button("btnoperation"));
+  await page.click(`${named("mReports")} > .t-mrow`);
+  await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+  await page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`, { hasText: new RegExp(`^${caption}$`) }).click();
+}
+
+// The calendar opened by a date button, its date typed into its boxes, then OK.
+async function pickDate(page, form, buttonName, [year, month, day]) {
+  await page.click(`${named(form)} ${button(buttonName)}`);
+  const dialog = named("TUniFormCalendar");
+  await page.locator(dialog).waitFor();
+  await page.fill(`${dialog} ${input("edtDay")}`, day);
+  await page.fill(`${dialog} ${input("edtMonth")}`, month);
+  await page.fill(`${dialog} ${input("edtYear")}`, year);
+  await page.click(`${dialog} ${button("btnOk")}`);
+  await page.locator(dialog).waitFor({ state: "detached" });
+}
+
+test("Arabic: Reports, the cash book of a period picked with the calendar prints", async () => {
+  await withStaff(async (page, server) => {
+    await openLeaf(page, "يومية الصندوق");
+    const form = "Rep435";
+    await page.locator(named(form)).waitFor();
+    assert.equal(await page.locator(named(form)).getAttribute("dir"), "rtl");
+    await page.click(`${named(form)} ${named("CDateRange")} input`);
+    await pickDate(page, form, "btnPickDate_a", ["2024", "03", "01"]);
+    await pickDate(page, form, "btnPickDate_b", ["2024", "03", "31"]);
+    await page.waitForFunction(() => document.querySelector('[data-name="DateRange_b"] input')?.value === "2024-03-31");
+    await page.click(`${named(form)} ${button("btnOk")}`);
+    const text = await shownPdfText(page, server);
+    for (const expected of ["يومية الصندوق", "منى", "إيداع", "125.50", "250.75", "376.25", "2024/03/06"])
+      assert.ok(text.includes(expected), `${expected}\n${text}`);
+  });
+});
+
+test("Arabic: Reports, the point of sale's cash book prints today's box at once", async () => {
+  await withStaff(async (page, server) => {
+    await openLeaf(page, "يومية صندوق نقاط البيع");
+    const text = await shownPdfText(page, server);
+    for (const expected of ["يومية صندوق نقاط البيع", "رصيد الصندوق", "52.50"])
+      assert.ok(text.includes(expected), `${expected}\n${text}`);
+    // No criteria form was shown: the print is the whole answer.
+    assert.equal(await page.locator(named("Rep470")).count(), 0);
+  });
+});
