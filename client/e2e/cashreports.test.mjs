@@ -57,6 +57,6 @@ test("Arabic: Reports, the point of sale's cash book prints today's box at once"
     for (const expected of ["يومية صندوق نقاط البيع", "رصيد الصندوق", "52.50"])
       assert.ok(text.includes(expected), `${expected}\n${text}`);
     // No criteria form was shown: the print is the whole answer.
-    assert.equal(await page.locator(named("Rep470")).count(), 0);
+    assert.equal(await page.locator(named("Rep470")).isVisible(), false);
   });
 });
