@@ -1,7 +1,8 @@
-// The cash reports from the report catalogue on the seeded database, in Arabic: the cash
-// book of a period picked with the calendar prints March's cash vouchers (a deposit saved
-// without a pay mode among them), and the point of sale's cash book prints today's box of
-// ali's terminal at once, with what the box holds.
+// The cash reports from the report catalogue on the seeded database: in each language every
+// one of them opens from its leaf and prints; in Arabic the cash book of a period picked
+// with the calendar prints March's cash vouchers (a deposit saved without a pay mode among
+// them), and the point of sale's cash book prints today's box of ali's terminal at once,
+// with what the box holds.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -11,14 +12,20 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const arabic = "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n";
-const withStaff = (body) => withSeededStaff(browser, arabic, body, reportsTestExe, seedWithLayouts);
+const withStaff = (body, ini = arabic) => withSeededStaff(browser, ini, body, reportsTestExe, seedWithLayouts);
 
-// Reports, then the catalogue's leaf of exactly that caption.
+// The open catalogue's leaf of exactly that caption; the last of them, as "Transactions" is
+// a leaf of Items and of Accounting.
+async function clickLeaf(page, caption) {
+  await page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`, { hasText: new RegExp(`^${caption}$`) }).last().click();
+}
+
+// Reports, then the catalogue's leaf.
 async function openLeaf(page, caption) {
   await page.click(button("btnoperation"));
   await page.click(`${named("mReports")} > .t-mrow`);
   await page.locator(`${named("tv1")} .t-node`).first().waitFor();
-  await page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`, { hasText: new RegExp(`^${caption}$`) }).click();
+  await clickLeaf(page, caption);
 }
 
 // The calendar opened by a date button, its date typed into its boxes, then OK.
@@ -60,3 +67,43 @@ test("Arabic: Reports, the point of sale's cash book prints today's box at once"
     assert.equal(await page.locator(named("Rep470")).isVisible(), false);
   });
 });
+
+// Each report from its leaf: its form's OK (the user daily report with a day picked), or
+// the print at once; the PDF shows the report's title.
+for (const { language, ini, reports } of [
+  { language: "Arabic", ini: arabic,
+    reports: [["يومية الصندوق", "Rep435", "يومية الصندوق"], ["الحركات المالية", "Rep436", "الحركات المالية"],
+      ["تقرير نهاية اليوم نقاط بيع", "Rep444", "تقرير نهاية اليوم"], ["المبيعات نقاط البيع", "Rep453", "نقاط البيع"],
+      ["الايراد اليومى للمستخدم", "Rep454", "اليومى للمستخدم"], ["تقرير نهاية اليوم", "Rep444", "تقرير نهاية اليوم"],
+      ["يومية صندوق نقاط البيع", null, "يومية صندوق نقاط البيع"]] },
+  { language: "English", ini: "",
+    reports: [["Cash book", "Rep435", "Cash book"], ["Transactions", "Rep436", "Financial transactions"],
+      ["P.O.S End day report", "Rep444", "Shift report"], ["P.O.S rejection and invoices", "Rep453", "P.O.S sales and returns"],
+      ["User Daily Funds Income", "Rep454", "User Daily Funds Income"], ["Shift report", "Rep444", "Shift report"],
+      ["P.O.S Cash book", null, "P.O.S Cash book"]] },
+]) {
+  test(`${language}: every cash and point-of-sale report opens from its leaf and prints`, async () => {
+    await withStaff(async (page, server) => {
+      await page.click(button("btnoperation"));
+      await page.click(`${named("mReports")} > .t-mrow`);
+      await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+      // The catalogue stays open beneath the forms and the report windows.
+      for (const [leaf, form, title] of reports) {
+        await clickLeaf(page, leaf);
+        if (form) {
+          await page.locator(named(form)).waitFor();
+          if (form === "Rep454") await pickDate(page, form, "btnPickDate_a", ["2024", "03", "05"]);
+          await page.click(`${named(form)} ${button("btnOk")}`);
+        }
+        const text = await shownPdfText(page, server);
+        assert.ok(text.includes(title), `${leaf}: ${text}`);
+        await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+        await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+        if (form) {
+          await page.click(`${named(form)} ${button("btnCancel")}`);
+          await page.locator(named(form)).waitFor({ state: "detached" });
+        }
+      }
+    }, ini);
+  });
+}
