@@ -40,17 +40,11 @@ namespace {
 constexpr int kTerminals = 20, kDays = 30, kDocuments = 72000, kLinesEach = 10, kVouchers = 50000, kItems = 500;
 constexpr int32_t kFirstDay = 20240601, kDay = 20240615;
 
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
-
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     auto code = [pg](const std::string& n) {
         const std::string k = "(" + n + " % " + std::to_string(kItems) + ")";
         return pg ? "'P' || lpad(" + k + "::text, 4, '0')" : "'P' || printf('%04d', " + k + ")";

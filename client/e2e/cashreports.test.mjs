@@ -5,7 +5,7 @@
 // with what the box holds.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, named, pickDate, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -26,18 +26,6 @@ async function openLeaf(page, caption) {
   await page.click(`${named("mReports")} > .t-mrow`);
   await page.locator(`${named("tv1")} .t-node`).first().waitFor();
   await clickLeaf(page, caption);
-}
-
-// The calendar opened by a date button, its date typed into its boxes, then OK.
-async function pickDate(page, form, buttonName, [year, month, day]) {
-  await page.click(`${named(form)} ${button(buttonName)}`);
-  const dialog = named("TUniFormCalendar");
-  await page.locator(dialog).waitFor();
-  await page.fill(`${dialog} ${input("edtDay")}`, day);
-  await page.fill(`${dialog} ${input("edtMonth")}`, month);
-  await page.fill(`${dialog} ${input("edtYear")}`, year);
-  await page.click(`${dialog} ${button("btnOk")}`);
-  await page.locator(dialog).waitFor({ state: "detached" });
 }
 
 test("Arabic: Reports, the cash book of a period picked with the calendar prints", async () => {

@@ -7,7 +7,7 @@
 // refused.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, input, named, pickDate, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -109,18 +109,6 @@ for (const { language, ini, dir, tree, group, probe, areas, bank, title, stock, 
       assert.ok(text.includes("011-4455"), text);
     });
   });
-}
-
-// The calendar opened by a date button, its date typed into its boxes, then OK.
-async function pickDate(page, form, buttonName, [year, month, day]) {
-  await page.click(`${named(form)} ${button(buttonName)}`);
-  const dialog = named("TUniFormCalendar");
-  await page.locator(dialog).waitFor();
-  await page.fill(`${dialog} ${input("edtDay")}`, day);
-  await page.fill(`${dialog} ${input("edtMonth")}`, month);
-  await page.fill(`${dialog} ${input("edtYear")}`, year);
-  await page.click(`${dialog} ${button("btnOk")}`);
-  await page.locator(dialog).waitFor({ state: "detached" });
 }
 
 test("Arabic: Reports, sales and returns of a period picked with the calendar print; another store is refused", async () => {

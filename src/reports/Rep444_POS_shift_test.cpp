@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "platform/db/Transaction.h"
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/PrintSeeds.h"
 
@@ -172,25 +169,13 @@ TEST_P(Rep444Test, TotalsAndLinesAgreeWhileAnotherSessionSells) {
     ASSERT_TRUE(Confirm(f).printed);
     tallyra::testing::TScreenSession writer(Session(), false);
     tallyra::testing::InstallShippedLayouts(writer);
-    TDocumentPrint print = f.LastPrint();
-    int sold = 0;
-    print.DataSets.at(0).Shape = [&](db::RecordSet rows) {
-        std::thread([&] {
-            db::Connection& db = writer.Conn().Db();
-            db::TransactionGuard unit(db);
-            const TPosDocRow sale{.cashier = 2, .id = 100 + ++sold, .net = Money("25")};
-            tallyra::testing::InsertPosDocument(db, sale);
-            tallyra::testing::InsertPosLine(db, sale, 1, "A2", Money("1"), Money("25"));
-            unit.Commit();
-        }).join();
-        return rows;
-    };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        TPrintData data;
-        bool printed = false;
-        Ui().Run([&] { printed = RunDocumentPrint(print, data); });
-        ASSERT_TRUE(printed) << TakeMessage();
+        const TPrintData data = PrintWithAWriteBetweenReads(f.LastPrint(), writer, [round](db::Connection& db) {
+            const TPosDocRow sale{.cashier = 2, .id = 101 + round, .net = Money("25")};
+            tallyra::testing::InsertPosDocument(db, sale);
+            tallyra::testing::InsertPosLine(db, sale, 1, "A2", Money("1"), Money("25"));
+        });
         Currency totals, lines;
         const db::RecordSet& t = data.Rows("dbx");
         for (size_t r = 0; r < t.RowCount(); ++r) totals = totals + t.Value(r, t.FieldIndex("Net_Cost")).AsCurrency();
@@ -201,10 +186,7 @@ TEST_P(Rep444Test, TotalsAndLinesAgreeWhileAnotherSessionSells) {
         // 230 seeded, and each earlier round's sale of 25.
         EXPECT_EQ(totals.ToFixed(2), Currency::Parse(std::to_string(230 + 25 * round))->ToFixed(2));
         EXPECT_EQ(lines.ToFixed(2), totals.ToFixed(2));
-        for (ui::TUniForm* shown : Module().ShownForms())
-            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
     }
-    EXPECT_EQ(sold, 2);
 }
 
 TEST_P(Rep444Test, PrintsInBothLanguages) {

@@ -15,7 +15,6 @@
 
 #include "common/DataFrTools.h"
 #include "lib/IntDates.h"
-#include "platform/db/Transaction.h"
 #include "platform/rtl/DateTime.h"
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/PrintSeeds.h"
@@ -226,24 +225,13 @@ TEST_P(Rep470Test, OnRollPaperAsWideAsTheReceipt) {
 TEST_P(Rep470Test, TheTotalBelongsToTheRowsListed) {
     TScreenSession writer(Session(), false);
     tallyra::testing::InstallShippedLayouts(writer);
-    int added = 0;
     TDocumentPrint print;
     Ui().Run([&] { print = Rep470TerminalPrint(kDay, kDay, false); });
-    print.DataSets.at(0).Shape = [&](db::RecordSet rows) {
-        std::thread([&] {
-            db::Connection& db = writer.Conn().Db();
-            db::TransactionGuard unit(db);
-            tallyra::testing::InsertPosVoucher(db, {.id = 100 + ++added, .credits = Money("5")});
-            unit.Commit();
-        }).join();
-        return rows;
-    };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        TPrintData data;
-        bool printed = false;
-        Ui().Run([&] { printed = RunDocumentPrint(print, data); });
-        ASSERT_TRUE(printed) << TakeMessage();
+        const TPrintData data = PrintWithAWriteBetweenReads(print, writer, [round](db::Connection& db) {
+            tallyra::testing::InsertPosVoucher(db, {.id = 101 + round, .credits = Money("5")});
+        });
         // The listed vouchers' cash, and their card money still in the box.
         Currency listed;
         const db::RecordSet& rows = data.Rows("dbx");
@@ -253,8 +241,6 @@ TEST_P(Rep470Test, TheTotalBelongsToTheRowsListed) {
                          rows.Value(r, rows.FieldIndex("Debits")).AsCurrency();
         EXPECT_EQ(rows.RowCount(), 4u + round);
         EXPECT_EQ(data.Rows("dbTotal").Value(0, 0).AsCurrency().ToFixed(2), listed.ToFixed(2));
-        for (ui::TUniForm* shown : Module().ShownForms())
-            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
     }
 }
 
