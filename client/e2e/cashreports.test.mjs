@@ -1,5 +1,6 @@
 // The cash reports from the report catalogue on the seeded database: in each language every
-// one of them opens from its leaf and prints; in Arabic the cash book of a period picked
+// one of them opens from its leaf and prints, and the point of sale's cash book opens its
+// criteria form from the P.O.S menu; in Arabic the cash book of a period picked
 // with the calendar prints March's cash vouchers (a deposit saved without a pay mode among
 // them), and the point of sale's cash book prints today's box of ali's terminal at once,
 // with what the box holds.
@@ -92,6 +93,17 @@ for (const { language, ini, reports } of [
           await page.locator(named(form)).waitFor({ state: "detached" });
         }
       }
+      await page.click(`${named("RepGenric")} ${button("btnClose")}`);
+      await page.locator(named("RepGenric")).waitFor({ state: "detached" });
+
+      // P.O.S, the cash book: its criteria form, every terminal and date.
+      if (!(await page.locator(`${named("mPOS")} > .t-mrow`).isVisible())) await page.click(button("btnoperation"));
+      await page.click(`${named("mPOS")} > .t-mrow`);
+      await page.click(`${named("mPOS_POSCashbook")} > .t-mrow`);
+      await page.locator(named("Rep470")).waitFor();
+      await page.click(`${named("Rep470")} ${button("btnOk")}`);
+      const text = await shownPdfText(page, server);
+      assert.ok(text.includes(reports.at(-1)[2]) && text.includes("52.50"), text);
     }, ini);
   });
 }

@@ -318,6 +318,11 @@ struct TStatusTexts {
     std::pair<std::string, std::string> undeleted{"السجلات الغير ملغية", "Undeleted records"};
     std::pair<std::string, std::string> caption{"الحالة", "Status"};
 };
+// The money voucher reports' wording: "Deleted records only", "Undeleted records".
+inline TStatusTexts VoucherStatusTexts() {
+    return {.deleted = {"السجلات الملغية فقط", "Deleted records only"},
+            .undeleted = {"السجلات الغير ملغية فقط", "Undeleted records"}};
+}
 
 // The records' status: "All records", "Deleted records", "Undeleted records". Another
 // three-way choice of the same shape (all, these, those) takes its own texts and reads

@@ -17,12 +17,7 @@ public:
     TNumbersCriterion Sales{*this, "Sales", "أرقام فواتير البيع", "Sales invoice(s)"};
     TNumbersCriterion Trans{*this, "Trans_id", "أرقام السندات", "Transaction number(s)"};
     TDateCriterion Dates{*this, "DateRange", "خلال فترة", "Date range"};
-    TStatusCriterion Status{*this,
-                            "Status",
-                            true,
-                            {.all = {"جميع السجلات", "All records"},
-                             .deleted = {"السجلات الملغية فقط", "Deleted records only"},
-                             .undeleted = {"السجلات الغير ملغية فقط", "Undeleted records"}}};
+    TStatusCriterion Status{*this, "Status", true, VoucherStatusTexts()};
     TCodeCriterion VType{*this, "VType", "نوع السند", "Voucher type", VoucherTypesSql(), "Item_id", "Name_a", "Name_E"};
     TCodeCriterion PayMode{
         *this,     "PayMode", "طريقة السداد", "Pay method", "Select * From LPayMethod Order By Item_id",
