@@ -13,7 +13,8 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const arabic = "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n";
-const withStaff = (body, ini = arabic) => withSeededStaff(browser, ini, body, reportsTestExe, seedWithLayouts);
+const withStaff = (body, ini = arabic) =>
+  withSeededStaff(browser, ini, body, reportsTestExe, (root) => seedWithLayouts(root, ["--cash"]));
 
 // The open catalogue's leaf of exactly that caption; the last of them, as "Transactions" is
 // a leaf of Items and of Accounting.

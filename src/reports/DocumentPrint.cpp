@@ -83,6 +83,7 @@ bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std
     if (print.Loader == TLayoutLoader::Paged)
         return LoadReportFilePaged(rep, layout, 0, print.PaperWidth, print.PaperHeight, print.PrinterIndex, 0);
     bool languageFileFound = true;
+    if (print.Loader == TLayoutLoader::ReportEx) return LoadReportFileEx(rep, layout, {}, {}, -1, languageFileFound);
     return LoadBilingualReportFile(UniMainModule().SetupData, rep, layout, IsArabicSession() ? 1 : 2, languageFileFound,
                                    {}, {});
 }

@@ -83,10 +83,11 @@ enum class TPrintRight {
 };
 
 // The loader of a print's family: LoadReportFile (the English file with "e" or "_e", the
-// firm variables), LoadBilingualReportFile (the English file with "_e" only, the
-// settings' firm, phone and footer variables) or LoadReportFilePaged (as LoadReportFile,
+// firm variables), LoadReportFileEx in the session's language (the English file with "_e"
+// or "e", the firm variables), LoadBilingualReportFile (the English file with "_e" only,
+// the settings' firm, phone and footer variables) or LoadReportFilePaged (as LoadReportFile,
 // the first page sized to the paper: a receipt roll), each falling back to the Arabic file.
-enum class TLayoutLoader { Report, Bilingual, Paged };
+enum class TLayoutLoader { Report, ReportEx, Bilingual, Paged };
 
 // One dataset of a print: the name the layout reads it by, its SQL and the values bound
 // to its "?" marks in order.
