@@ -19,14 +19,13 @@
 // Percentiles: every case runs in 10 repetitions and reports mean, median and p95.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../BenchDatabases.h"
-#include "../BenchSession.h"
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
+#include "ReportsBenchSupport.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep444_POS_shift.h"
 #include "reports/Rep470_POS_CashBook.h"
@@ -91,16 +90,8 @@ bench::BenchDatabases& Databases() {
 }
 
 // A staff session of terminal 1 with the layouts the program ships.
-struct Session : bench::BenchSession {
-    explicit Session(const db::ConnectParams& params) : BenchSession(params) {
-        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
-                                                  program.path() / "Reports");
-        module.SetupData.POSNo = 1;
-    }
-    void CloseReportWindows() {
-        for (ui::TUniForm* form : module.ShownForms())
-            if (form->Name() == "FormUrlView") tester.CloseForm(*form);
-    }
+struct Session : bench::ReportSession {
+    explicit Session(const db::ConnectParams& params) : ReportSession(params) { module.SetupData.POSNo = 1; }
     // The shift report's form, detailed, for the day.
     TRep444& ShiftForm() {
         TRep444* form = nullptr;
