@@ -181,3 +181,15 @@ export const documentTestExe = exe ? join(dirname(exe), "tallyra-document-testse
 export async function clientIdle(page) {
   await page.waitForFunction(() => !document.body.classList.contains("t-busy"));
 }
+
+// The calendar a form's date button opens: the date typed into its boxes, then OK.
+export async function pickDate(page, form, buttonName, [year, month, day]) {
+  await page.click(`${named(form)} ${button(buttonName)}`);
+  const dialog = named("TUniFormCalendar");
+  await page.locator(dialog).waitFor();
+  await page.fill(`${dialog} ${input("edtDay")}`, day);
+  await page.fill(`${dialog} ${input("edtMonth")}`, month);
+  await page.fill(`${dialog} ${input("edtYear")}`, year);
+  await page.click(`${dialog} ${button("btnOk")}`);
+  await page.locator(dialog).waitFor({ state: "detached" });
+}

@@ -200,12 +200,13 @@ void TCriteriaReportForm::Confirm() {
     BeforeQuery();
     std::vector<TPrintDataSet> queries{ReportQuery(where)};
     if (queries.front().Name.empty()) queries.front().Name = "dbx";
-    for (TPrintDataSet& more : MoreQueries()) queries.push_back(std::move(more));
+    for (TPrintDataSet& more : MoreQueries(where)) queries.push_back(std::move(more));
     queries.insert(queries.end(), AlsoRead.begin(), AlsoRead.end());
     TPrintVariables variables;
     if (store_) {
-        variables.emplace_back("StoreID", report::Value::Text(store_->F1.Text()));
-        variables.emplace_back("StoreName", report::Value::Text(store_->StoreName.Text()));
+        const bool ticked = store_->Ticked();
+        variables.emplace_back("StoreID", report::Value::Text(ticked ? store_->F1.Text() : std::string()));
+        variables.emplace_back("StoreName", report::Value::Text(ticked ? store_->StoreName.Text() : std::string()));
     }
     AddVariables(variables);
     lastVariables_ = variables;
@@ -216,7 +217,7 @@ void TCriteriaReportForm::Confirm() {
                                 .Variables =
                                     [this, variables](const TPrintData& data) {
                                         TPrintVariables all = variables;
-                                        AddReadVariables(all, data);
+                                        AddReadVariables(data, all);
                                         lastVariables_ = all;
                                         return all;
                                     },
@@ -260,19 +261,21 @@ TCriteriaChoice::TCriteriaChoice(TCriteriaReportForm& form, std::string name, st
 
 // ---- The store ----
 
-TStoreCriterion::TStoreCriterion(TCriteriaReportForm& form, TEntry entry)
+TStoreCriterion::TStoreCriterion(TCriteriaReportForm& form, TEntry entry, bool switchable)
     : C1(form.pnlCriteria, "C1"),
       lblStore(form.pnlCriteria, "lblStore"),
       F1(form.pnlCriteria, "F1"),
       B1(form.pnlCriteria, "B1"),
       StoreName(form.pnlCriteria, "StoreName"),
       form_(form),
-      entry_(entry) {
+      entry_(entry),
+      switchable_(switchable) {
     const int top = CriterionRow(form, C1, F1, B1, StoreName);
     Row(lblStore, kCaptionLeft, top + 3, kCaptionWidth);
-    // The store always applies.
+    // The store applies from the start; only a switchable one may be cleared.
     C1.Checked = true;
-    C1.Visible = false;
+    C1.Visible = switchable;
+    lblStore.Visible = !switchable;
     F1.KeyFilter = entry == TEntry::One ? ui::TKeyFilter::Digits() : kNumbersAndRanges;
     form.Texts().Caption(C1, "رقم المستودع", "Store number").Caption(lblStore, "رقم المستودع", "Store number");
     F1.OnChange = [this] { F1Change(); };
@@ -301,6 +304,7 @@ void TStoreCriterion::B1Click() {
 }
 
 void TStoreCriterion::Check(std::string_view message) {
+    if (!C1.Checked && switchable_) return;
     if (!C1.Checked || IsBlank(F1.Text())) form_.Refuse(message, &F1);
     if (entry_ == TEntry::Ranges)
         CheckStoreRangesAllowed(F1.Text());
@@ -309,6 +313,7 @@ void TStoreCriterion::Check(std::string_view message) {
 }
 
 SqlCondition TStoreCriterion::Criteria(std::string_view column) const {
+    if (!C1.Checked) return AllowedStoresCriteria(column);
     SqlCondition where = entry_ == TEntry::List ? BuildNumberListCriteria(F1.Text(), column)
                                                 : BuildNumberRangeCriteria(F1.Text(), column);
     AppendCriteria(AllowedStoresCriteria(column), where, true);

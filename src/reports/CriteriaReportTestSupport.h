@@ -62,8 +62,7 @@ protected:
             ReadBack(run);
         }
         // The report window over the form is closed again, as the user does.
-        for (ui::TUniForm* shown : Module().ShownForms())
-            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+        CloseReportWindows();
         return run;
     }
 

@@ -15,12 +15,7 @@ public:
     TNumbersCriterion Invoices{*this, "2", "أرقام فواتير البيع", "Sales invoice(s)"};
     TNumbersCriterion Trans{*this, "3", "أرقام السندات", "Transaction number(s)"};
     TPartyCriterion Customer{*this, "4", "عميل محدد", "Specific customer", CustomerParty()};
-    TStatusCriterion Status{*this,
-                            "Status",
-                            true,
-                            {.all = {"جميع السجلات", "All records"},
-                             .deleted = {"السجلات الملغية فقط", "Deleted records only"},
-                             .undeleted = {"السجلات الغير ملغية فقط", "Undeleted records"}}};
+    TStatusCriterion Status{*this, "Status", true, VoucherStatusTexts()};
     TCodeCriterion VType{*this,
                          "VType",
                          "نوع السند",
