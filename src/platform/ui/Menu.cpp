@@ -85,7 +85,6 @@ TUniMainMenu::~TUniMainMenu() {
     if (form.menu_ == this) form.menu_ = nullptr;
 }
 
-TUniPopupMenu::TUniPopupMenu(TUniControl& parent, std::string name)
-    : TUniCustomMenu(parent, "popup", std::move(name)) {}
+TUniPopupMenu::TUniPopupMenu(TUniControl& parent, std::string name) : TUniCustomMenu(parent, "popup", std::move(name)) {}
 
 }  // namespace tallyra::ui
