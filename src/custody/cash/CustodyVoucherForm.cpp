@@ -90,8 +90,12 @@ TCustodyVoucherForm::TCustodyVoucherForm(TUniMainModule& module, TCustodyVoucher
         ClearCLVoucherRecord(oldRow_);
         SetDefaults();
     };
-    db.AfterEdit = [this](Tx60ADODataSet&) { ReadCLVoucherRecord(db, oldRow_); };
-    db.AfterCancel = [this](Tx60ADODataSet&) { UpdateButtons(); };
+    db.AfterEdit = [this](Tx60ADODataSet&) {
+        ReadCLVoucherRecord(db, oldRow_);
+        UpdateButtons();
+    };
+    for (Tx60ADODataSet::Event* after : {&db.AfterInsert, &db.AfterPost, &db.AfterCancel, &db.AfterOpen})
+        *after = [this](Tx60ADODataSet&) { UpdateButtons(); };
     for (Tx60ADODataSet* list : {&dbPayMethods, &dbBanks, &dbCards, &dbExpenses}) list->ReadOnly = true;
 
     Arrange();
