@@ -143,13 +143,15 @@ protected:
     // A month's movements (debits, credits) of the box (cust 0) or of a custodian; 0, 0 for
     // a month without a row.
     std::pair<Currency, Currency> Moves(int cust, int year, int month) {
-        const db::RecordSet rs =
-            cust == 0 ? Db().Query("Select Trans_debits, Trans_credits From cCash_ledger Where Year_id = ? And "
-                                   "Month_id = ?",
-                                   {year, month})
-                      : Db().Query("Select Trans_debits, Trans_credits From cCust_ledger Where Cust_id = ? And "
-                                   "Year_id = ? And Month_id = ?",
-                                   {cust, year, month});
+        const db::RecordSet rs = cust == 0
+                                     ? Db().Query(
+                                           "Select Trans_debits, Trans_credits From cCash_ledger Where Year_id = ? And "
+                                           "Month_id = ?",
+                                           {year, month})
+                                     : Db().Query(
+                                           "Select Trans_debits, Trans_credits From cCust_ledger Where Cust_id = ? And "
+                                           "Year_id = ? And Month_id = ?",
+                                           {cust, year, month});
         if (rs.Empty()) return {};
         return {rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency()};
     }
@@ -163,7 +165,8 @@ protected:
     // The ledgers against their own rules and against the custody vouchers.
     static void ExpectSoundCustody(db::Connection& conn) {
         std::string list;
-        for (const std::string& d : AuditMoneyLedgers(conn, {.journal = std::nullopt, .custodyFromVouchers = true})) list += "\n  " + d;
+        for (const std::string& d : AuditMoneyLedgers(conn, {.journal = std::nullopt, .custodyFromVouchers = true}))
+            list += "\n  " + d;
         EXPECT_TRUE(list.empty()) << "The ledgers differ from the vouchers:" << list;
     }
     void ExpectSoundCustody() { ExpectSoundCustody(Db()); }

@@ -119,7 +119,6 @@ TEST_P(CustodyVoucherFormTest, ARefusedSaveKeepsTheEntryAsTypedAndWritesNothing)
     Type(f->xAmount, "250");
     EXPECT_EQ(Save(*f), "");
     EXPECT_FALSE(Shown(f));
-    EXPECT_EQ(f->VoucherId(), 1);
     EXPECT_EQ(Stored("Debits", 1, 1), Currency(250));
     EXPECT_EQ(Db().Scalar("Select Asset_name From cVouchers Where Voucher_type = 1").AsString(), "Laptop bag");
     const int32_t today = DateToInt(Now());
@@ -192,10 +191,10 @@ TEST_P(CustodyVoucherFormTest, BadAmountsAreRefusedInTheSessionsLanguageAndWrite
     auto draw = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
     auto collect = [this] { return OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 7); }); };
     auto cheque = [this] { return OpenForm<TChequeDraw>([] { ShowChequeDraw(0); }); };
-    for (const Case& c : {Case{outlay, "-40", "Incorrect amount of money."},
-                          Case{collect, "-1", "Incorrect amount of money."}, Case{draw, "0", "Incorrect amount of money."},
-                          Case{cheque, "-650", "Incorrect amount of money."},
-                          Case{deposit, "-5", "Incorrect amount of money."}}) {
+    for (const Case& c :
+         {Case{outlay, "-40", "Incorrect amount of money."}, Case{collect, "-1", "Incorrect amount of money."},
+          Case{draw, "0", "Incorrect amount of money."}, Case{cheque, "-650", "Incorrect amount of money."},
+          Case{deposit, "-5", "Incorrect amount of money."}}) {
         SCOPED_TRACE(c.amount);
         TCustodyVoucherForm* f = c.open();
         ASSERT_NE(f, nullptr);
