@@ -110,7 +110,9 @@ TCashBook::TCashBook(TUniMainModule& module) : ui::TUniForm(module, kFormName), 
 }
 
 void TCashBook::Arrange() {
-    SetClientSize(1040, 640);
+    // The balances and the footer take the form's whole width at the bottom: the form is
+    // tall enough for the whole toolbar above them.
+    SetClientSize(1040, 760);
     pnlHeader.Align = ui::alTop;
     pnlHeader.Height = 36;
     DateName.SetBounds(10, 8, 520, 20);
@@ -122,8 +124,8 @@ void TCashBook::Arrange() {
     for (ui::TUniButton* b : {&btnRefresh, &btnPrior, &btnNext, &btnDate, &BtnDeposit, &BtnDraw, &BtnEmpDeposit,
                               &BtnEmpDraw, &btnEmpAdjust, &btnchequeDraw, &btnCardDraw, &btnCashExpenceDraw,
                               &btnExpenceoutlay, &btnUser, &btnFind, &btnPrint, &btnPrintV, &x11SpeedButton1}) {
-        b->SetBounds(6, top, 176, 28);
-        top += 32;
+        b->SetBounds(6, top, 176, 26);
+        top += 29;
     }
     pnlBalances.Align = ui::alBottom;
     pnlBalances.Height = 150;

@@ -1,4 +1,4 @@
-// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb]
+// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--custody]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -6,7 +6,8 @@
 // store 1, one bank, one driver, one sales representative and one area.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
-// photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
+// photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels;
+// --custody adds two employees and the card and expense types of the custody vouchers.
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -161,21 +162,34 @@ void SeedPhotos(db::Connection& db, const std::filesystem::path& photos, int cou
     }
 }
 
+// Two employees and the custody vouchers' card and expense types.
+void SeedCustody(db::Connection& db) {
+    db.Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (1, '1', 'سالم أحمد', 'Salem Ahmad'), "
+        "(2, '2', 'خالد العمر', 'Khalid Al Omar')");
+    db.Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (10, 1, 'فيزا', 'VISA'), (11, 1, 'ضيافة', "
+        "'Hospitality'), (11, 2, 'نقل', 'Transport')");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int photos = 0;
     bool gifBomb = false;
+    bool custody = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--gif-bomb") == 0)
             gifBomb = true;
+        else if (std::strcmp(argv[i], "--custody") == 0)
+            custody = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
-        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb]\n";
+        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--custody]\n";
         return 2;
     }
     try {
@@ -195,6 +209,7 @@ int main(int argc, char** argv) {
             AddAdminAccount(conn, settings, files.filesFolder);
             Seed(conn.Db());
             SeedPhotos(conn.Db(), files.filesFolder / "items", photos, gifBomb);
+            if (custody) SeedCustody(conn.Db());
             unit.Commit();
         }
         conn.Close();
