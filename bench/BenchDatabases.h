@@ -4,6 +4,7 @@
 // filled by the benchmark's own function and removed at the end.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,12 @@ struct BenchDatabases {
     }
     const db::ConnectParams& Params(db::EngineType engine) const {
         return engine == db::EngineType::Postgres ? postgres : sqlite;
+    }
+    // The database of a benchmark's engine argument (0 SQLite, 1 PostgreSQL); null when
+    // that engine is not here.
+    const db::ConnectParams* OfEngineArg(int64_t arg) const {
+        if (arg != 1) return &sqlite;
+        return hasPg ? &postgres : nullptr;
     }
 };
 

@@ -85,12 +85,6 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-const db::ConnectParams* ParamsOf(const benchmark::State& state) {
-    const auto& d = Databases();
-    if (state.range(0) == 0) return &d.sqlite;
-    return d.hasPg ? &d.postgres : nullptr;
-}
-
 // A staff session of store 1 with the probe member opened as its command opens a screen.
 struct Session : bench::BenchSession {
     using BenchSession::BenchSession;
@@ -104,31 +98,15 @@ struct Session : bench::BenchSession {
     }
 };
 
-using Clock = std::chrono::steady_clock;
-
-// Median, p95 and mean of the samples, in milliseconds.
-void Report(benchmark::State& state, std::vector<double> ms, const std::string& prefix = "") {
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double v : ms) sum += v;
-    state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
-    state.counters[prefix + "p95_ms"] = bench::P95(ms);
-    state.counters[prefix + "mean_ms"] = sum / double(ms.size());
-}
-
-template <class F>
-double Timed(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Report;
+using bench::Timed;
 
 size_t HeapBytes() { return mallinfo2().uordblks; }
 
 // One line of the last document edited (its quantity between 1 and 2) and saved, each save
 // one sample; beside it the same changes by hand.
 void BM_LineSave(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
     auto& f = s.Open();
@@ -177,15 +155,13 @@ void BM_LineSave(benchmark::State& state) {
             }));
         }
     }
-    Report(state, screen);
-    Report(state, raw, "raw_");
-    state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
+    bench::ReportBesideRaw(state, screen, raw);
 }
 
 // The screen opened on the store (its first answer, the heap it holds), then moves to the
 // next document.
 void BM_OpenAndNext(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
     std::vector<double> open, next;

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "../ShopServer.h"
 #include "platform/http/Client.h"
 #include "platform/http/WebServer.h"
 #include "platform/image/Image.h"
@@ -56,40 +57,6 @@ struct TShopFolder {
     const std::filesystem::path& root = program.path();
 };
 
-// The program's server and session host, with sessions that expire after a second.
-struct TShopServer {
-    http::WebServer server;
-    ui::TSessionHost host;
-    std::thread serving;
-    int port = 0;
-    explicit TShopServer(const std::filesystem::path& root)
-        : server([&] {
-              http::WebServerOptions o;
-              o.clientFolder = root / "client";
-              o.host = "127.0.0.1";
-              o.port = 0;
-              return o;
-          }()),
-          host(
-              server, [](ui::TSessionStart s) { return std::make_unique<TUniMainModule>(std::move(s)); },
-              [&] {
-                  ui::TSessionHostOptions h;
-                  h.tempFolder = root / "temp";
-                  h.timeout = std::chrono::seconds(1);
-                  h.sweepInterval = std::chrono::seconds(1);
-                  h.maxAnonymousPerAddress = h.maxAnonymousSessions;  // every visitor is on this machine
-                  return h;
-              }()) {
-        if (server.Bind()) port = server.Port();
-        serving = std::thread([this] { server.Serve(); });
-        while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~TShopServer() {
-        server.Stop();
-        serving.join();
-    }
-};
-
 // One visitor: the page, then every picture on it; the bytes of the last picture.
 size_t Visit(http::Client& client) {
     auto start = client.Post("/ui/start", {{"X-Requested-With", "tallyra"}}, "{}", "application/json");
@@ -110,7 +77,11 @@ void BM_AnonymousVisitors(benchmark::State& state) {
     static TShopFolder folder;
     const int visitors = int(state.range(0));
     for (auto _ : state) {
-        TShopServer shop(folder.root);
+        // Sessions that expire after a second.
+        bench::ShopServer shop(folder.root, [](ui::TSessionHostOptions& h) {
+            h.timeout = std::chrono::seconds(1);
+            h.sweepInterval = std::chrono::seconds(1);
+        });
         http::Client client("127.0.0.1", shop.port);
         // A server that has served its first visitor: the libraries, the database's schema
         // and the scaled photos are in memory, and that visitor's session has expired.

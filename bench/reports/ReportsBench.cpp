@@ -11,6 +11,13 @@
 // shown), and beside it its query alone. The targets on SQLite: the query under 1 s, the
 // whole confirm under 3.5 s.
 //
+// The debt ages (report 445) on a third database: 5,000 customers and 200,000 sales
+// invoices spread over 300 days. Cases: the whole print (right, the one grouped query with
+// its six conditional sums, layout, about 200 pages, the PDF written and shown), its query
+// alone, and as baselines the same statement through raw sqlite3 and the six look-ups per
+// customer (30,000 sums) that a report computing each bucket by itself would run. The
+// targets on SQLite: the query under 300 ms, the whole print under 3 s.
+//
 //     build/bench/reports/bench_reports                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/reports/bench_reports
 //
@@ -26,10 +33,14 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../RawSqlite.h"
 #include "common/DataFrTools.h"
+#include "lib/IntDates.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/DateTime.h"
 #include "reports/Rep406_ItemsStock.h"
 #include "reports/Rep422_SalesInvoice.h"
+#include "reports/Rep445_DebtsAges.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
 
@@ -45,13 +56,6 @@ std::string Numbers(bool pg, int count) {
     return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
               : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
                     ") SELECT i FROM n";
-}
-
-// A benchmark's database of the engine its argument names (0 SQLite, 1 PostgreSQL); null
-// when that engine is not here.
-const db::ConnectParams* ParamsOf(const bench::BenchDatabases& databases, const benchmark::State& state) {
-    if (state.range(0) == 1 && !databases.hasPg) return nullptr;
-    return &databases.Params(state.range(0) == 1 ? db::EngineType::Postgres : db::EngineType::Sqlite);
 }
 
 void Fill(const db::ConnectParams& params) {
@@ -109,7 +113,7 @@ struct Session : bench::BenchSession {
 };
 
 void BM_SalesInvoicePrint(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(Databases(), state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     for (auto _ : state) {
@@ -123,7 +127,7 @@ void BM_SalesInvoicePrint(benchmark::State& state) {
 }
 
 void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(Databases(), state);
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     std::vector<TPrintDataSet> sets;
@@ -175,7 +179,7 @@ bench::BenchDatabases& StockDatabases() {
 }
 
 void BM_StockTotalsConfirm(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.StockForm();
@@ -190,7 +194,7 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
 }
 
 void BM_StockTotalsQueryAlone(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(StockDatabases(), state);
+    const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.StockForm();
@@ -201,6 +205,127 @@ void BM_StockTotalsQueryAlone(benchmark::State& state) {
         db::RecordSet rows = conn.Query(set.Sql, set.Params);
         if (rows.RowCount() != size_t(kStockItems)) return state.SkipWithError("the query missed rows");
         benchmark::DoNotOptimize(rows);
+    }
+}
+
+constexpr int kDebtCustomers = 5000, kDebtInvoices = 200000;
+
+// Customer 0 is the cash customer; invoices of customers 1 to 5,000 over the last 300
+// days, a third of them partly paid, one in fifty deleted.
+void FillDebts(const db::ConnectParams& params) {
+    auto conn = db::Connection::Open(params);
+    schema::CreateSchema(*conn);
+    const bool pg = conn->Engine() == db::EngineType::Postgres;
+    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    const int32_t today = DateToInt(Today());
+    db::TransactionGuard unit(*conn);
+    conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
+    conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
+    conn->Execute(
+        "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) SELECT i - 1, 'C' || (i - 1), "
+        "'عميل رقم ' || (i - 1), 'Customer number ' || (i - 1) FROM (" +
+        numbers(kDebtCustomers + 1) + ") q");
+    // The invoice dates, one per day back from today, as the stored integers.
+    conn->Execute("CREATE TABLE Bench_days (Day_no INTEGER, Day_date INTEGER)");
+    for (int day = 0; day < 300; ++day)
+        conn->Execute("INSERT INTO Bench_days (Day_no, Day_date) VALUES (?, ?)", {day, IncIntDateDays(today, -day)});
+    conn->Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted, User_id) "
+        "SELECT 1, 7, i, Bench_days.Day_date, i % " +
+        std::to_string(kDebtCustomers) +
+        " + 1, 100 + i % 37, Case When i % 3 = 0 Then 40 Else 0 End, Case When i % 50 = 0 Then 1 Else 0 End, 2 "
+        "FROM (" +
+        numbers(kDebtInvoices) + ") q JOIN Bench_days ON Bench_days.Day_no = i % 300");
+    unit.Commit();
+    conn->ExecuteDirect("ANALYZE");
+}
+
+bench::BenchDatabases& DebtDatabases() {
+    static bench::BenchDatabases databases("tallyra-debts-bench", FillDebts);
+    return databases;
+}
+
+// The report's statement as the session makes it.
+TPrintDataSet DebtsQuery(Session& s) {
+    TPrintDataSet set;
+    s.tester.Run([&] { set = TRep445(DateToInt(Today())).Query(); });
+    return set;
+}
+
+void BM_DebtAgesPrint(benchmark::State& state) {
+    const db::ConnectParams* params = DebtDatabases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    for (auto _ : state) {
+        bool printed = false;
+        s.tester.Run([&] { printed = PrintRep445(); });
+        if (!printed) return state.SkipWithError("the debts did not print");
+        state.PauseTiming();
+        s.CloseReportWindows();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DebtAgesQueryAlone(benchmark::State& state) {
+    const db::ConnectParams* params = DebtDatabases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    const TPrintDataSet set = DebtsQuery(s);
+    db::Connection& conn = s.module.Conn.Db();
+    for (auto _ : state) {
+        db::RecordSet rows = conn.Query(set.Sql, set.Params);
+        if (rows.RowCount() != size_t(kDebtCustomers)) return state.SkipWithError("the query missed customers");
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// Baseline: the same statement on the same file through raw sqlite3, every column read.
+void BM_DebtAgesRawSqlite(benchmark::State& state) {
+    const bench::BenchDatabases& databases = DebtDatabases();
+    Session s(databases.sqlite);
+    const TPrintDataSet set = DebtsQuery(s);
+    bench::RawSqlite raw(databases.sqliteFile.string());
+    sqlite3_stmt* statement = raw.Prepare(set.Sql.c_str());
+    for (auto _ : state) {
+        int i = 0;
+        for (const Variant& v : set.Params) sqlite3_bind_int64(statement, ++i, v.AsInt64());
+        size_t rows = 0;
+        double sum = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 5; c < sqlite3_column_count(statement); ++c) sum += sqlite3_column_double(statement, c);
+        }
+        sqlite3_reset(statement);
+        if (rows != size_t(kDebtCustomers)) return state.SkipWithError("the statement missed customers");
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// Baseline: each customer's six buckets by six sums of their own, as a report walking its
+// customers would compute them.
+void BM_DebtAgesSixLookupsPerCustomer(benchmark::State& state) {
+    const db::ConnectParams* params = DebtDatabases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    const int32_t today = DateToInt(Today());
+    const int32_t bounds[][2] = {{IncIntDateDays(today, -30), today},
+                                 {IncIntDateDays(today, -60), IncIntDateDays(today, -31)},
+                                 {IncIntDateDays(today, -90), IncIntDateDays(today, -61)},
+                                 {IncIntDateDays(today, -120), IncIntDateDays(today, -91)},
+                                 {IncIntDateDays(today, -150), IncIntDateDays(today, -121)},
+                                 {0, IncIntDateDays(today, -151)}};
+    for (auto _ : state) {
+        Currency total;
+        s.tester.Run([&] {
+            for (int customer = 1; customer <= kDebtCustomers; ++customer)
+                for (const auto& b : bounds)
+                    total = total + s.module.Conn
+                                        .DSum("Trans_a", "Net_cost - Amount",
+                                              "Cust_id = ? And Trans_type = 7 And Trans_date >= ? And Trans_date <= ?",
+                                              {customer, b[0], b[1]})
+                                        .AsCurrency();
+        });
+        benchmark::DoNotOptimize(total);
     }
 }
 
@@ -219,6 +344,14 @@ BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngine)->Iterations(3);
 BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngine)->Iterations(10);
 BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngine)->Iterations(1);
 BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngine)->Iterations(3);
+BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngine)->Iterations(3);
+BENCHMARK(BM_DebtAgesRawSqlite)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("p95", bench::P95)
+    ->Iterations(3);
+BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngine)->Repetitions(3)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,7 @@
 // A new user's first hour, from an empty program folder, in both languages: the first start
 // creates the database with the firm and its first store, the administrator logs in (with a
 // new session id), the store picker offers that store, and a store-bound leaf of the menu
-// reaches its screen's command instead of asking for a branch.
+// opens its screen instead of asking for a branch.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer, launchBrowser, input, button, named } from "./harness.mjs";
@@ -58,10 +58,8 @@ for (const arabic of [false, true]) {
       await page.click(button("btnoperation"));
       await page.click(row("mItems"));
       await page.click(row("mItems_Receivingvouchers"));
-      await page.locator(okBox).waitFor();
-      const text = await page.locator(named("MessageDlg")).textContent();
-      assert.match(text, /The specified procedure \[StockIn\] not registered\./);
-      assert.doesNotMatch(text, /Please Select Branch|لم يتم اختيار الفرع/);
+      await page.locator(named("StockIn")).waitFor();
+      assert.equal(await page.locator(named("MessageDlg")).count(), 0, "no question of a branch");
     } finally {
       await context.close();
       await server.stop();

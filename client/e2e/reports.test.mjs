@@ -1,8 +1,10 @@
-// The report catalogue, a criteria report and the bank card, from the main menu on the
+// The report catalogue, criteria reports and the bank card, from the main menu on the
 // seeded database, in both languages: Reports opens the catalogue with only the reports
 // that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
 // it (the area tree's prints the tree), the current stock prints from its criteria form,
-// and Accounting → Banks → Print shows the bank card as a PDF.
+// and Accounting → Banks → Print shows the bank card as a PDF; in Arabic, the sales and
+// returns of a period picked with the calendar print, and a store that is not the user's is
+// refused.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -22,13 +24,16 @@ const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-togg
 for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
     tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
-      "المبيعات", "قوائم السائقين", "المدن والمناطق", "مندوبين المبيعات", "تقارير المستخدم",
-      "الايراد اليومى للمستخدم"],
+      "الفواتير المعلقة مشتريات", "المبيعات", "قوائم السائقين", "المدن والمناطق", "المبيعات والمرتجعات",
+      "الفواتير المعلقة مبيعات", "أرصدة العملاء", "اعمار الديون", "سندات العملاء المالية", "مندوبين المبيعات",
+      "مبيعات مندوب", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections", "Sales", "Drivers' list",
-      "Areas", "Commissary list", "User Reports", "User Daily Funds Income"],
+    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections",
+      "Postponed purchase invoices", "Sales", "Drivers' list", "Areas", "Sales & rejections",
+      "Postponed sales invoices", "Customers' balance", "Debt ages", "Customers' vouchers", "Commissary list",
+      "Commissary Sales", "User Reports", "User Daily Funds Income"],
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
 ]) {
@@ -101,3 +106,46 @@ for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, it
     });
   });
 }
+
+// The calendar opened by a date button, its date typed into its boxes, then OK.
+async function pickDate(page, form, buttonName, [year, month, day]) {
+  await page.click(`${named(form)} ${button(buttonName)}`);
+  const dialog = named("TUniFormCalendar");
+  await page.locator(dialog).waitFor();
+  await page.fill(`${dialog} ${input("edtDay")}`, day);
+  await page.fill(`${dialog} ${input("edtMonth")}`, month);
+  await page.fill(`${dialog} ${input("edtYear")}`, year);
+  await page.click(`${dialog} ${button("btnOk")}`);
+  await page.locator(dialog).waitFor({ state: "detached" });
+}
+
+test("Arabic: Reports, sales and returns of a period picked with the calendar print; another store is refused", async () => {
+  await withStaff("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
+    await page.click(button("btnoperation"));
+    await page.click(row("mReports"));
+    await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+    await page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`, { hasText: /^المبيعات والمرتجعات$/ }).click();
+    const form = "Rep432";
+    await page.locator(named(form)).waitFor();
+    assert.equal(await page.locator(named(form)).getAttribute("dir"), "rtl");
+    await page.click(`${named(form)} ${named("C3")} input`);
+    await pickDate(page, form, "btnPickDate_a", ["2024", "03", "01"]);
+    await pickDate(page, form, "btnPickDate_b", ["2024", "03", "31"]);
+    await page.waitForFunction(() => document.querySelector('[data-name="DateRange_b"] input')?.value === "2024-03-31");
+    await page.click(`${named(form)} ${button("btnOk")}`);
+    const text = await shownPdfText(page, server);
+    for (const expected of ["المبيعات والمرتجعات", "المخزن الرئيسي", "منى", "125.50", "2024/03/05"])
+      assert.ok(text.includes(expected), `${expected}\n${text}`);
+    await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+    await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+
+    // Store 2 is not ali's: refused, and nothing is shown.
+    await page.fill(`${named(form)} ${input("F1")}`, "2");
+    await page.click(`${named(form)} ${button("btnOk")}`);
+    await page.locator(okBox).waitFor();
+    assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("المستودع 2 ليس من مستودعاتك."));
+    await page.click(okBox);
+    await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
+    assert.equal(await page.locator(named("FormUrlView")).count(), 0);
+  });
+});

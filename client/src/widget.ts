@@ -19,6 +19,8 @@ export class W {
   parent?: W;
   children: W[] = [];
   el: HTMLElement;
+  private hovered = false;
+  private hoverWatched = false;
 
   constructor(s: Session, id: number, type: string, props: Props, tag = "div") {
     this.s = s;
@@ -68,7 +70,19 @@ export class W {
     const p = this.props;
     const st = this.el.style;
     if ("hint" in c) { if (p.hint) this.el.title = p.hint; else this.el.removeAttribute("title"); }
-    if ("color" in c) st.backgroundColor = p.color ?? "";
+    if ("color" in c && !this.hovered) st.backgroundColor = p.color ?? "";
+    if ("hcolor" in c && p.hcolor && !this.hoverWatched) {
+      // The pointer's colour is the browser's own business: no message to the server.
+      this.hoverWatched = true;
+      this.el.addEventListener("mouseenter", () => {
+        this.hovered = true;
+        if (this.props.hcolor) this.el.style.backgroundColor = this.props.hcolor;
+      });
+      this.el.addEventListener("mouseleave", () => {
+        this.hovered = false;
+        this.el.style.backgroundColor = this.props.color ?? "";
+      });
+    }
     if ("fcolor" in c) st.color = p.fcolor ?? "";
     if ("fsize" in c) st.fontSize = p.fsize ? p.fsize + "px" : "";
     if ("bold" in c) st.fontWeight = p.bold ? "bold" : "";

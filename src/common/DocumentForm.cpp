@@ -624,6 +624,12 @@ void TDocumentForm::Refuse(int fx) {
     Abort();  // a member's own ErrorAbort must end the action too
 }
 
+void TDocumentForm::RefuseHeaderChange(int fx) {
+    if (!unitOpen_ || !Editing(db1)) throw std::logic_error(Name() + ": a header change is refused inside its save");
+    dropHeaderEdit_ = true;
+    Refuse(fx);
+}
+
 ui::TUiDataSource& TDocumentForm::ds1() { return *src1_; }
 ui::TUiDataSource& TDocumentForm::ds2() { return *src2_; }
 ui::TUiDataSource& TDocumentForm::ds3() { return *src3_; }

@@ -42,7 +42,11 @@
 //        UpdateInvoiceLedger, UpdatePayVoucher   the party ledger and the own voucher
 //        ApplyHeaderChangesToLines           a saved header's new date or store carried
 //                                            into its lines and postings
+//                                            (RefuseHeaderChange drops the header's
+//                                            edit when the change is refused)
 //        CheckCanEdit, HasOnlyOwnVoucher     the guards before any change
+//        LineSpace, TypedItemSpace           Space in the member's own grid fields
+//                                            (SpaceFields) and on a typed item text
 //        DeleteDocument                      the body of the confirmed delete
 //        BeforeDropEmpty, RaiseNumber, ...   the hooks listed with the class below
 //    Do not post db1, db2 or db3 yourself and never open a unit of your own around them:
@@ -121,6 +125,7 @@ enum class TDocDeletion {
 enum class TDocGotoKind {
     Number,      // the typed number
     Date,        // the first document of a date chosen in the calendar
+    TypedDate,   // the first document of a date typed as yyyymmdd (another text finds none)
     TextPrefix,  // the first document whose header column starts with the typed text
     PartyPrefix  // the first document of the first party whose code or name starts so
 };
@@ -187,6 +192,8 @@ struct TDocumentMember {
     std::vector<std::string> ItemFields{"Item_id"}, UnitFields{"Unit_id"}, EnterJumpFields;
     uint8_t ItemPickerMask = 0;
     std::vector<std::string> DatedFields{"Batch_id", "Exp_date"};
+    // Further grid fields whose Space the member's LineSpace answers (a batch picker).
+    std::vector<std::string> SpaceFields;
     std::string BatchColumn = "Batch_id", ExpiryColumn = "Exp_date";  // a scanned batch code fills them
 
     std::optional<TDocChildList> Extra;
@@ -365,6 +372,11 @@ protected:
     virtual void UnitChosen(int16_t unitId);
     // A grid cell the user may not type into (an item without batches).
     virtual bool LineCellReadOnly(int row, int col) { return false; }
+    // Space in one of the member's SpaceFields (rights and guards passed, the header saved).
+    virtual void LineSpace(const std::string& field) {}
+    // Space in the item column of a line being edited whose item cell holds a typed text
+    // that is no scanned batch code: true when the member took it (else the item picker).
+    virtual bool TypedItemSpace() { return false; }
 
     // ---- helpers for members ----
     // Runs after the member's controls exist, last in its constructor.
@@ -374,6 +386,9 @@ protected:
     TField& F3(std::string_view name) { return db3.FieldByName(name); }
     // The Fx item in the session's language, then the silent abort.
     [[noreturn]] void Refuse(int fx);
+    // Inside a header save: Refuse, and the header's unsaved changes are dropped (the
+    // header shows its stored values again) instead of staying in edit.
+    [[noreturn]] void RefuseHeaderChange(int fx);
     // Writes the totals into the header and saves it (the header save's steps run with
     // the totals flag set); called by RecalcTotals inside the line's unit.
     void PostHeaderTotals(const std::vector<std::pair<std::string, Variant>>& totals);
@@ -471,6 +486,7 @@ private:
     bool unitOpen_ = false;
     bool showingDocument_ = false;
     bool closed_ = false;
+    bool dropHeaderEdit_ = false;
     std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;
     std::vector<std::pair<std::string, int32_t>> maxOf_;  // column ranges read from the schema
 };

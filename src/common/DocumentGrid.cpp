@@ -8,6 +8,7 @@
 #include "common/ListPicker.h"
 #include "common/Messages.h"
 #include "common/UniFormCalendar.h"
+#include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "lib/SearchText.h"
 #include "platform/rtl/Abort.h"
@@ -50,11 +51,17 @@ void TDocumentForm::GridKeyDown(ui::TKeyEvent& key) {
     if (!key.Is("Space") || key.Shift || G.ReadOnly || (!HasHeader() && !Editing(db1))) return;
     const bool itemColumn = Listed(member_.ItemFields, field);
     const bool unitColumn = Listed(member_.UnitFields, field);
-    if (!itemColumn && !unitColumn) return;
+    const bool ownColumn = !itemColumn && !unitColumn && Listed(member_.SpaceFields, field);
+    if (!itemColumn && !unitColumn && !ownColumn) return;
     key.Handled = true;
     if (Editing(db1)) SaveHeader();
     CheckCanEdit();
+    if (ownColumn) {
+        LineSpace(field);
+        return;
+    }
     if (itemColumn && ScannedBatchCode()) return;
+    if (itemColumn && Editing(db2) && !TrimCopy(F2(member_.ItemColumn).AsString()).empty() && TypedItemSpace()) return;
     const TDocumentPickers& pickers = DocumentPickers();
     // The line takes the choice in the event of the picker's answer.
     auto intoLine = [this] {
@@ -147,6 +154,15 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
     if (item.Kind == TDocGotoKind::Number) {
         // A text that is no number finds nothing.
         LocateRecord(ReadInteger32(TrimCopy(text)).value_or(0));
+        return;
+    }
+    if (item.Kind == TDocGotoKind::TypedDate) {
+        const int32_t date = ReadInteger32(TrimCopy(text)).value_or(0);
+        if (!IsValidIntDate(date)) {
+            LocateRecord(0);  // the not-found text
+            return;
+        }
+        GotoDate(date);
         return;
     }
     std::string condition;

@@ -5,6 +5,7 @@
 // they were, in edit with the user's values.
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "common/AppSettings.h"
 #include "common/DocumentForm.h"
@@ -159,6 +160,7 @@ void TDocumentForm::SaveHeader() {
     if (!Editing(db1)) return;
     const bool inserting = db1.State() == TDataSetState::dsInsert;
     const auto before = db1.TakeEditSnapshot();
+    dropHeaderEdit_ = false;
     RunUnit(
         [&] {
             if (!inserting) {
@@ -168,7 +170,11 @@ void TDocumentForm::SaveHeader() {
             }
             db1.Post();
         },
-        [&] { db1.RestoreEdit(before); });
+        [&] {
+            db1.RestoreEdit(before);
+            // A change the document may no longer take: the stored header again.
+            if (std::exchange(dropHeaderEdit_, false)) db1.Cancel();
+        });
     const TKey key = KeyOfHeader(false);
     if (inserting) {
         keys_.insert(keys_.end(), key.values.begin(), key.values.end());

@@ -331,7 +331,7 @@ void TMasterListForm::OpenData() {
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 
@@ -387,8 +387,21 @@ void TMasterListForm::CheckKeyRange(int fx) {
     if (key.AsLargeInt() > member_.MaxKey) ShowErrorAbort(KeyRangeText(member_.MaxKey), this);
 }
 
+namespace {
+
+// Blanks around a name or code make no other name ("عمر " beside "عمر"): they are dropped
+// before the checks, and the trimmed text is what the save writes.
+void TrimText(TField& field) {
+    if (field.IsNull()) return;
+    const std::string text = field.AsString(), trimmed = TrimCopy(text);
+    if (trimmed != text) field.SetValue(trimmed);
+}
+
+}  // namespace
+
 void TMasterListForm::CheckNameBlank(std::string_view column, int fx) {
-    if (TrimCopy(F(column).AsString()).empty()) Refuse(fx);
+    TrimText(F(column));
+    if (F(column).AsString().empty()) Refuse(fx);
 }
 
 void TMasterListForm::CheckNamePair(std::string_view arabic, std::string_view english, int fx) {
@@ -409,6 +422,7 @@ void TMasterListForm::CheckDuplicateKey(int fx) {
 }
 
 void TMasterListForm::CheckDuplicate(std::string_view column, int fx, bool info) {
+    TrimText(F(column));
     const TField& f = F(column);
     if (TrimCopy(f.AsString()).empty() || !Changed(column)) return;
     db::Params values;
@@ -452,9 +466,10 @@ int32_t TMasterListForm::NextKey() {
 }
 
 void TMasterListForm::DbFailure(const db::DbError& error) {
+    if (dynamic_cast<const TRowChangedError*>(&error)) ShowErrorAbort(ChangedByAnotherUserText(), this);
     if (db::IsUniqueViolation(error)) Refuse(member_.DupNumberFx ? member_.DupNumberFx : member_.DupNameFx);
     if (db::IsConcurrencyConflict(error)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-    ShowErrorAbort(Name() + ": " + error.what(), this);
+    ShowFailureAbort(this, Name(), error);
 }
 
 void TMasterListForm::TRecordSource::SetCurrentRow(int row) {
@@ -611,18 +626,13 @@ void TMasterListForm::GotoText(const TGotoItem& item, const std::string& text) {
         return;
     }
     std::string column = !item.ColumnE.empty() && !RTL() ? item.ColumnE : item.Column;
+    // The typed text is bound and folded as name searches fold it, on both engines.
     db::Params values;
-    std::string where;
-    if (item.StarOnly) {
-        where =
-            SearchLikeCondition(column, StarPattern(item.Pattern == TGotoPattern::Prefix ? text + "*" : text), values);
-    } else {
-        where = "lower(" + column + ") Like lower(?)";
-        values.emplace_back(LikePattern(item, text));
-    }
+    const std::string pattern = item.StarOnly ? StarPattern(item.Pattern == TGotoPattern::Prefix ? text + "*" : text)
+                                              : WildcardLikePattern(LikePattern(item, text));
+    const std::string where = SearchLikeCondition(column, pattern, values);
     Variant key;
     try {
-        // The typed text is bound; letter case does not matter on either engine.
         key = Conn().Db().Scalar("Select " + member_.KeyColumn + " From " + member_.Table + " Where " + where +
                                      " Order By " + member_.KeyColumn + " Limit 1",
                                  values);

@@ -68,8 +68,8 @@ struct TGotoItem {
     std::string Column;   // the searched column (not for Number)
     std::string ColumnE;  // searched in an English session, when it differs
     int NotFoundFx = 0;   // no match
-    // "*" is the only wildcard: "%" and "_" are searched as typed, and letter forms folded
-    // as name searches fold them.
+    // "*" is the only wildcard: "%" and "_" are searched as typed (otherwise they are
+    // wildcards too). Letter forms are folded as name searches fold them either way.
     bool StarOnly = false;
 };
 

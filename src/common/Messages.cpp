@@ -20,6 +20,11 @@ void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
 }
 }  // namespace
 
+std::string ChangedByAnotherUserText() {
+    return SessionBiText("تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر.",
+                         "This record was changed or deleted by another user.");
+}
+
 bool IsArabicSession() {
     ui::TUniSession* s = ui::CurrentSession();
     return s && s->RTL();
@@ -54,6 +59,11 @@ void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exceptio
         return;
     }
     ShowMsg(form, std::string(where) + ": " + error.what());
+}
+
+void ShowFailureAbort(ui::TUniForm* form, std::string_view where, const std::exception& error) {
+    ShowFailure(form, where, error);
+    Abort();
 }
 
 void ShowErrorAbort(std::string_view text, ui::TUniForm* form) {

@@ -21,6 +21,10 @@ bool IsArabicSession();
 // refusals in Arabic too.
 std::string EngineBiText(std::string_view arabicText, std::string_view englishText);
 
+// "This record was changed or deleted by another user." in the session's language: a save
+// of a record whose row another session changed or deleted since it was shown.
+std::string ChangedByAnotherUserText();
+
 // An error box with one OK button, owned by Form (the main form when null). Returns at
 // once; never fails towards its caller.
 void ShowMsg(ui::TUniForm* form, std::string_view text);
@@ -30,6 +34,8 @@ void ShowWizardMsg(ui::TUniForm* form, std::string_view text);
 // go to the application log under `where` and the user reads the bilingual failure text;
 // any other error is shown as it reads.
 void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exception& error);
+// ShowFailure, then the silent abort.
+[[noreturn]] void ShowFailureAbort(ui::TUniForm* form, std::string_view where, const std::exception& error);
 // ShowMsg, then the silent abort.
 [[noreturn]] void ShowErrorAbort(std::string_view text, ui::TUniForm* form = nullptr);
 // An information box, then the silent abort.

@@ -27,6 +27,17 @@ void TRegistries::RegisterProc(std::string_view name, std::function<void()> proc
     procs_.push_back({std::string(name), std::move(proc), audience});
 }
 
+void TRegistries::RegisterShopKey(std::string_view key) {
+    CheckOpen("Shop key", key);
+    shopKeys_.emplace_back(key);
+}
+
+bool TRegistries::IsShopKey(std::string_view key) const {
+    for (const std::string& k : shopKeys_)
+        if (k == key) return true;
+    return false;
+}
+
 void TRegistries::RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine) {
     CheckOpen("Report entry", key);
     if (FindReportEntry(key)) throw RegistrationError("Report entry \"" + std::string(key) + "\" registered twice");
@@ -55,6 +66,8 @@ TRegistries& Registries() {
     static TRegistries registries;
     return registries;
 }
+
+void RegisterShopKey(std::string_view key) { Registries().RegisterShopKey(key); }
 
 void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
                     TProcAudience audience) {

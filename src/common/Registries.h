@@ -82,6 +82,11 @@ public:
     void RegisterScreen(std::string_view key, std::string_view screenNameE, std::string_view screenNameA,
                         TProcAudience audience = TProcAudience::Staff);
     void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
+    // A permission key of the shop's own that no screen registers: staff hold every right
+    // on it unless a rights row says otherwise (it is not in the rights editor), and
+    // visitors and customers may use it as they may use the shop's screens.
+    void RegisterShopKey(std::string_view key);
+    bool IsShopKey(std::string_view key) const;
     // A key already registered (letter case aside) throws: one key runs one routine.
     void RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine);
     // Refuses every later registration.
@@ -103,6 +108,7 @@ private:
     void CheckOpen(std::string_view what, std::string_view name) const;
     std::vector<TScreen_List> screens_;
     std::vector<ProcListItemRec> procs_;
+    std::vector<std::string> shopKeys_;
     std::vector<TReportEntry> reportEntries_;
     bool frozen_ = false;
 };
@@ -119,6 +125,7 @@ void RegisterScreen(std::string_view key, std::string_view screenNameE, std::str
                     TProcAudience audience = TProcAudience::Staff);
 void RegisterProc(std::string_view name, std::function<void()> proc, TProcAudience audience = TProcAudience::Staff);
 void RegisterReportEntry(std::string_view key, std::string_view screenKey, std::function<void()> routine);
+void RegisterShopKey(std::string_view key);
 // The program's entry of a catalogue key, ignoring letter case; null when none.
 const TReportEntry* FindReportEntry(std::string_view key);
 // Called by the server module when it starts listening.

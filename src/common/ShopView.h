@@ -30,6 +30,8 @@ public:
     // Opens the customer login when nobody is logged in.
     virtual void MakeCustLogin() = 0;
     virtual void UpdateCartCaption() = 0;
+    // Builds the shop page again (after the customer's store changed).
+    virtual void RefreshShopView() = 0;
 };
 
 // The calling session's main form as a shop host (else a shown form that is one); null

@@ -126,7 +126,7 @@ bool HasPermissionFor(const TSessionUser& session, std::string_view screenKey, s
     // Without a staff login only the shop's own screens are open, whatever key is asked.
     if (!session.StaffLoggedIn()) {
         const TScreen_List* screen = Registries().FindScreen(screenKey);
-        return screen && screen->Audience == TProcAudience::Shop;
+        return (screen && screen->Audience == TProcAudience::Shop) || Registries().IsShopKey(screenKey);
     }
     for (const TzSecUsersFormPreviliges& r : session.UserScreenPrivileges) {
         if (r.ScreenKey != screenKey) continue;

@@ -8,7 +8,7 @@
 //
 // Nobody may use a staff screen before a staff user has logged in: without a staff login
 // HasPermission refuses every key but those of the shop's own screens (registered for the
-// shop audience), a customer unpacks to no rights, and
+// shop audience) and the shop's own keys (RegisterShopKey), a customer unpacks to no rights, and
 // StaffGate closes a staff screen as it is made. A staff user's screen missing from the
 // rights list is allowed, and a staff user with no rights at all has every right (the
 // first administrator of a new database has none).

@@ -18,6 +18,7 @@ const TRegistrar registration([] {
     RegisterScreen("UR_Invoice", "Invoice", "فاتورة");
     RegisterScreen("UR_Stock_In", "Receiving", "سند إضافة");
     RegisterScreen("UR_Shop_Cart", "Cart", "عربة", TProcAudience::Shop);
+    RegisterShopKey("UR_Shop_Account");
 });
 
 // A user with the given texts, as a login leaves the session.
@@ -148,6 +149,11 @@ TEST(UserRights, HasPermission) {
         {"customer", customer, "UR_Stock_In", false, false},
         {"customer", customer, "Not_Registered", false, false},
         {"customer", customer, "UR_Shop_Cart", true, true},
+        // A shop key is no screen: visitors and customers hold it, and so does staff without
+        // a rights row for it.
+        {"nobody", nobody, "UR_Shop_Account", true, true},
+        {"customer", customer, "UR_Shop_Account", true, true},
+        {"staff", staff, "UR_Shop_Account", true, true},
         {"staff without rows", staffNoRows, "UR_Invoice", true, false},
         {"staff without rows", staffNoRows, "Not_Registered", true, true},
         {"staff", staff, "UR_Invoice", false, false},    // in the list

@@ -43,7 +43,10 @@ bool AddToCart(TCartList& cart, const TCart& line) {
     }
     TCart& existing = cart.Cart[size_t(found)];
     const Currency next = existing.Qty + Currency(int64_t(1));
-    if (existing.CurrentQty >= next) existing.Qty = next;
+    // The stock seen is in base units, the quantity in the line's unit (a factor of 0
+    // counts as 1, as the booking takes it).
+    const Currency factor = existing.Unit_qty == Currency() ? Currency(int64_t(1)) : existing.Unit_qty;
+    if (existing.CurrentQty >= next * factor) existing.Qty = next;
     return true;
 }
 

@@ -50,7 +50,7 @@ struct TCartList {
 int FindCartLine(const TCartList& cart, std::string_view itemId, int32_t storeId);
 
 // Adds the line, or raises the quantity of the cart's line of the same item and store by
-// one while the stock seen allows. A session without a logged-in customer gets the
+// one while the stock seen allows (in base units: the quantity times the line's factor). A session without a logged-in customer gets the
 // customer login instead and an unchanged cart; false then.
 bool AddToCart(TCartList& cart, const TCart& line);
 // Removes every line of the item, in every store.

@@ -75,6 +75,17 @@ TEST(WebCart, AddingFindingAndRemoving) {
     EXPECT_EQ(cart.Cart[0].Item_id, "B-7");
     EXPECT_EQ(cart.Cart[1].Item_id, "C-1");
     EXPECT_EQ(logins, 1);
+
+    // A line changed to boxes of 12 counts its quantity in base units against the stock
+    // seen: 30 hold 2 boxes, not 29.
+    t.Run([&] { AddToCart(cart, Line("D-12", 3, 30)); });
+    cart.Cart.back().Unit_qty = Currency(12);
+    cart.Cart.back().Qty = Currency(2);
+    t.Run([&] { AddToCart(cart, Line("D-12", 3, 30)); });
+    EXPECT_EQ(cart.Cart.back().Qty, Currency(2));
+    cart.Cart.back().Qty = Currency(1);
+    t.Run([&] { AddToCart(cart, Line("D-12", 3, 30)); });
+    EXPECT_EQ(cart.Cart.back().Qty, Currency(2));
     RegisterCustomerLogin({});
 }
 

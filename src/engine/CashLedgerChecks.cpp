@@ -123,6 +123,10 @@ bool TCashLedger::POSValidateCashLedger(Currency Credits, Currency Debits, Curre
 
 bool TCashLedger::POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits,
                                         bool Isright, const SqlCondition& POS_Cri, int16_t gPOS_id) {
+    if (const auto refusal = MonthRefusal("[POSUpdateCashLedger]", {Year_id, Month_id})) {
+        Refuse(*refusal, Isright);
+        return false;
+    }
     return InUnit("POS UpdateAccLedger: ", Isright, [&](db::Connection& conn) {
         const TLedgerAccount terminal = TerminalAccount(POS_Cri, gPOS_id);
         conn.LockForUnit(terminal.lockKey);
@@ -135,7 +139,12 @@ bool TCashLedger::POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Curre
 bool TCashLedger::POSUpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, bool IsRight, Currency Debits,
                                       Currency Credits, int16_t gPOS_id, const SqlCondition& POS_Cri,
                                       bool UseOldValues) {
-    const TMonth month = MonthOfDate(UseOldValues ? Trans_dateOldValue : Trans_date);
+    const int32_t date = UseOldValues ? Trans_dateOldValue : Trans_date;
+    if (const auto refusal = DateRefusal("[POSUpdateCashLedger]", date)) {
+        Refuse(*refusal, IsRight);
+        return false;
+    }
+    const TMonth month = MonthOfDate(date);
     return POSDoUpdateCashLedger(month.year, month.month, Debits, Credits, IsRight, POS_Cri, gPOS_id);
 }
 

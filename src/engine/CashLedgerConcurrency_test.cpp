@@ -5,6 +5,7 @@
 
 #include "engine/CashLedgerTestSupport.h"
 #include "engine/CashLedgerTexts.h"
+#include "engine/StockConcurrencySupport.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 
@@ -174,5 +175,68 @@ TEST_P(LedgerConcurrency, ADeadlockTheServerBreaksIsACleanRefusal) {
 }
 
 TALLYRA_DB_ENGINES(LedgerConcurrency);
+
+// The whole schema and two more sessions, so that the test ends with both audits.
+class LedgerLockOrder : public TwoSessionsTest {
+protected:
+    // Until another session waits for a lock this one holds (the file database queues
+    // writing units in its own process, where nothing shows).
+    void UntilSomeoneWaits() {
+        if (!IsPostgres()) return;
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (Conn().Scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").AsInt() > 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the other session never waited";
+    }
+};
+
+// A voucher's save (its customer posting, then its cash posting, in one unit) while
+// another voucher of the customer is deleted (the cash box, then the customer): both take
+// the cash box first, so the deletion waits for the save and neither is refused.
+TEST_P(LedgerLockOrder, AVoucherSaveAndADeletionTakeTheLedgersInOneOrder) {
+    const Currency z;
+    const int date = 20240315;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int paid = 2 * round + 1, saved = paid + 1;
+        Conn().Execute(
+            "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, Deleted) "
+            "VALUES (0, ?, ?, 1, 0, 100, 0, 0)",
+            {paid, date});
+        ASSERT_TRUE(stock->CashAdm->UpdateCustLedger(1, 0, date, 0, z, 100, false));
+        ASSERT_TRUE(stock->CashAdm->UpdateCashLedger(date, 0, 100, z, false, false));
+
+        std::barrier customerPosted(2);
+        bool saveOk = false, deleteOk = false;
+        std::string saveText, deleteText;
+        std::thread deletion([&] {
+            customerPosted.arrive_and_wait();
+            deleteOk = s2->stock->CashAdm->DeleteVoucher(0, paid, false);
+            deleteText = s2->stock->CashAdm->ErrorMsg;
+        });
+        {
+            TCashLedger& ledger = *s1->stock->CashAdm;
+            db::TransactionGuard unit(s1->conn.Db());
+            s1->conn.Db().Execute(
+                "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, "
+                "Deleted) VALUES (0, ?, ?, 1, 0, 50, 0, 0)",
+                {saved, date});
+            saveOk = ledger.UpdateCustLedger(1, 0, date, 0, z, 50, false);
+            customerPosted.arrive_and_wait();
+            UntilSomeoneWaits();
+            saveOk = saveOk && ledger.UpdateCashLedger(date, 0, 50, z, false, false);
+            saveText = ledger.ErrorMsg;
+            if (saveOk) unit.Commit();
+        }
+        deletion.join();
+        EXPECT_TRUE(saveOk) << saveText;
+        EXPECT_TRUE(deleteOk) << deleteText;
+        ASSERT_TRUE(Audited(Conn()));
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM Cust_ledger WHERE Cust_id = 1").AsCurrency(), Currency(150));
+}
+
+TALLYRA_DB_ENGINES(LedgerLockOrder);
 
 }  // namespace

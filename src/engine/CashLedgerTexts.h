@@ -35,6 +35,14 @@ inline TBiText AccountTypeText() {
     return {"[UpdateAccLedger]" + kCrLf + "نوع الحساب غير معروف.",
             "[UpdateAccLedger]" + kCrLf + "Unknown account type."};
 }
+// A date or month that names no month (0, 20241315, 2024/13); the stock engine refuses
+// such a date with the same text.
+inline TBiText BadDateText() { return {"التاريخ (@1) غير صحيح.", "Date (@1) is not a valid date."}; }
+inline TBiText BadDateText(const std::string& tag, const std::string& date) {
+    const TBiText text = BadDateText();
+    const auto fill = [&](std::string t) { return tag + kCrLf + t.replace(t.find("@1"), 2, date); };
+    return {fill(text.arabic), fill(text.english)};
+}
 inline TBiText AmountTooLargeText() { return {"المبالغ أكبر من أن تُرحّل.", "The amounts are too large to be posted."}; }
 
 }  // namespace tallyra::ledger

@@ -63,14 +63,20 @@ bool TCashLedger::UpdateAccLedger(int16_t Acc_type, Currency Acc_id, int16_t Yea
         Refuse(AccountNumberText("[UpdateAccLedger]"), std::nullopt);
         return false;
     }
+    const TMonth month{Year_id, Month_id};
+    if (const auto refusal = MonthRefusal("[UpdateAccLedger]", month)) {
+        Refuse(*refusal, std::nullopt);
+        return false;
+    }
     return InUnit("UpdateAccLedger: ", std::nullopt, [&](db::Connection& conn) {
-        const TMonth month{Year_id, Month_id};
         const TLedgerAccount account = AccountOfType(Acc_type, *id);
-        // The cash box's lock comes first: a posting may have to open the cash box's month.
-        const bool cashMonthMissing = !MonthExists(conn, CashBoxAccount(), month);
-        if (cashMonthMissing) conn.LockForUnit(CashBoxAccount().lockKey);
+        // Every unit takes the cash box's lock before an account's, as the cash postings
+        // and the voucher deletion do: a voucher's save (account, then cash) and another
+        // voucher's deletion (cash, then account) never hold them crosswise. A posting may
+        // also have to open the cash box's month.
+        conn.LockForUnit(CashBoxAccount().lockKey);
         conn.LockForUnit(account.lockKey);
-        if (cashMonthMissing && !MonthExists(conn, account, month) && !MonthExists(conn, CashBoxAccount(), month))
+        if (!MonthExists(conn, account, month) && !MonthExists(conn, CashBoxAccount(), month))
             PostMonth(conn, CashBoxAccount(), month, {}, {}, false);
         PostMonth(conn, account, month, Debits, Credits, false);
         return true;
@@ -82,9 +88,14 @@ void TCashLedger::RefreshTotals(db::Connection& conn, int16_t accType, int32_t a
 }
 
 bool TCashLedger::PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits, Currency credits) {
+    const std::string tag = accType == 0 ? "[UpdateVendorLedger]" : "[UpdateCustLedger]";
     const std::optional<int16_t> id = AccountKey(accId);
     if (!id) {
-        Refuse(AccountNumberText(accType == 0 ? "[UpdateVendorLedger]" : "[UpdateCustLedger]"), std::nullopt);
+        Refuse(AccountNumberText(tag), std::nullopt);
+        return false;
+    }
+    if (const auto refusal = DateRefusal(tag, transDate)) {
+        Refuse(*refusal, std::nullopt);
         return false;
     }
     return InUnit("UpdateAccLedger: ", std::nullopt, [&](db::Connection& conn) {
@@ -139,12 +150,21 @@ void TCashLedger::UpdateCustLedgerRep(int16_t Year_id, int16_t Month_id) {
 
 bool TCashLedger::UpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, Currency Debits, Currency Credits,
                                    bool IsRight, bool UseOldValues) {
-    const TMonth month = MonthOfDate(UseOldValues ? Trans_dateOldValue : Trans_date);
+    const int32_t date = UseOldValues ? Trans_dateOldValue : Trans_date;
+    if (const auto refusal = DateRefusal("[UpdateCashLedger]", date)) {
+        Refuse(*refusal, IsRight);
+        return false;
+    }
+    const TMonth month = MonthOfDate(date);
     return DoUpdateCashLedger(month.year, month.month, Debits, Credits, IsRight);
 }
 
 bool TCashLedger::DoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits,
                                      bool IsRight) {
+    if (const auto refusal = MonthRefusal("[UpdateCashLedger]", {Year_id, Month_id})) {
+        Refuse(*refusal, IsRight);
+        return false;
+    }
     return InUnit("UpdateAccLedger: ", IsRight, [&](db::Connection& conn) {
         // Checked and written under the lock, so two sessions cannot both take the last cash.
         conn.LockForUnit(CashBoxAccount().lockKey);

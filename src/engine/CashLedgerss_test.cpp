@@ -2,6 +2,7 @@
 
 #include "engine/CashLedgerTestSupport.h"
 #include "engine/CashLedgerTexts.h"
+#include "engine/StockTestSupport.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/Transaction.h"
 
@@ -240,5 +241,41 @@ TEST_P(CashLedgerPosting, DeliveredQuantityOfAPurchaseOrderLineStaysWithinTheOrd
 }
 
 TALLYRA_DB_ENGINES(CashLedgerPosting);
+
+// The whole schema, so that the test ends with the stock and the money audits.
+class LedgerDates : public StockTest {};
+
+// A date or month that names no month is refused with the stock side's text: nothing is
+// written, no month 0 or 13 appears.
+TEST_P(LedgerDates, ADateThatNamesNoMonthIsRefusedAndWritesNothing) {
+    TCashLedger& ledger = *stock->CashAdm;
+    const SqlCondition terminal = BuildPOSCriteria(1);
+    for (int date : {0, 20241315, 20240015, 20240132}) {
+        SCOPED_TRACE(date);
+        const std::string text = "Date (" + std::to_string(date) + ") is not a valid date.";
+        const std::function<bool()> postings[] = {
+            [&] { return ledger.UpdateCustLedger(1, 0, date, 0, 10, 0, false); },
+            [&] { return ledger.UpdateCustLedger(1, 1, 20240301, date, -10, 0, true); },
+            [&] { return ledger.UpdateVendorLedger(1, 0, date, 0, 0, 10, false); },
+            [&] { return ledger.UpdateCashLedger(date, 0, 10, 0, false, false); },
+        };
+        for (const auto& post : postings) {
+            EXPECT_FALSE(post());
+            EXPECT_NE(ledger.ErrorMsg.find(text), std::string::npos) << ledger.ErrorMsg;
+        }
+    }
+    EXPECT_FALSE(ledger.UpdateAccLedger(1, 1, 2024, 13, 10, 0));
+    EXPECT_NE(ledger.ErrorMsg.find("Date (2024/13) is not a valid date."), std::string::npos) << ledger.ErrorMsg;
+    EXPECT_FALSE(ledger.UpdateAccLedger(0, 1, 2024, 0, 10, 0));
+    EXPECT_FALSE(ledger.POSDoUpdateCashLedger(2024, 13, 10, 0, false, terminal, 1));
+    EXPECT_FALSE(ledger.POSDoUpdateCashLedger(0, 3, 10, 0, false, terminal, 1));
+    for (const char* table : {"Cust_ledger", "Vendors_ledger", "Cash_ledger", "POS_Cash_ledger"})
+        EXPECT_EQ(Conn().Scalar(std::string("SELECT COUNT(*) FROM ") + table).AsInt(), 0) << table;
+    // A good date still posts.
+    EXPECT_TRUE(ledger.UpdateCustLedger(1, 0, 20240229, 0, 10, 0, false)) << ledger.ErrorMsg;
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TALLYRA_DB_ENGINES(LedgerDates);
 
 }  // namespace

@@ -18,8 +18,10 @@ std::string FindItemByCode(db::Connection& db, std::string_view typed) {
             pattern += c;
     }
     pattern += '%';
-    db::RecordSet rs =
-        db.Query("Select Item_id From Items Where Item_id Like ? Escape '\\' Order By Item_id Limit 1", {pattern});
+    // Codes are kept in capitals; the file database's LIKE ignores letter case and the
+    // server's does not, so both sides are compared in capitals.
+    db::RecordSet rs = db.Query(
+        "Select Item_id From Items Where upper(Item_id) Like upper(?) Escape '\\' Order By Item_id Limit 1", {pattern});
     return rs.Empty() ? std::string() : rs.Value(0, 0).AsString();
 }
 

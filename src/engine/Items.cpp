@@ -39,7 +39,7 @@ Currency RoundAmount(const TAppSetupDataRec& settings, Currency amount) {
 }
 
 Currency TaxOf(const TAppSetupDataRec& settings, Currency amount) {
-    return RoundAmount(settings, amount * settings.SalesTax / Currency(100));
+    return RoundAmount(settings, MulDiv(amount, settings.SalesTax, Currency(100)));
 }
 
 Currency GetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId, Currency& factor,
@@ -227,7 +227,7 @@ bool PostPurchaseOrderFromFields(TTStock& stock, const TField& storeField, const
                                        ItemText(itemField, useOldValues), qty);
 }
 
-bool PostTransferFromFields(TTStock& stock, const TField& storeField, int16_t transType, int16_t transId) {
+bool PostTransferFromFields(TTStock& stock, const TField& storeField, int16_t transType, int32_t transId) {
     return Shown(stock, stock.StockTransferTrans(int16_t(FieldAsInt(storeField, true)),
                                                  int16_t(FieldAsInt(storeField, false)), transType, transId));
 }
@@ -242,7 +242,7 @@ void PostItemLedgerForStore(TTStock& stock, int16_t storeId, const TField& itemF
     PostLedgerMonth(stock, std::to_string(storeId), itemField, dateField, qtyIn, qtyOut, useOldValues);
 }
 
-bool ChangeTransactionStore(TTStock& stock, const TField& storeField, int16_t transType, int16_t transId) {
+bool ChangeTransactionStore(TTStock& stock, const TField& storeField, int16_t transType, int32_t transId) {
     const int16_t from = int16_t(FieldAsInt(storeField, true)), to = int16_t(FieldAsInt(storeField, false));
     if (from == to) return true;
     if (stock.OStockTransferTrans(from, to, transType, transId)) return true;

@@ -71,7 +71,7 @@ bool PostReserveFromFields(TTStock& stock, const TField& storeField, const TFiel
 bool PostPurchaseOrderFromFields(TTStock& stock, const TField& storeField, const TField& transIdField,
                                  const TField& itemField, Currency qty, bool useOldValues);
 // Moves a receiving document's lines from the field's old store to its current one.
-bool PostTransferFromFields(TTStock& stock, const TField& storeField, int16_t transType, int16_t transId);
+bool PostTransferFromFields(TTStock& stock, const TField& storeField, int16_t transType, int32_t transId);
 // The item ledger month of the date (bad input ends the action with its text).
 void PostItemLedgerFromFields(TTStock& stock, const TField& storeField, const TField& itemField,
                               const TField& dateField, Currency qtyIn, Currency qtyOut, bool useOldValues);
@@ -80,7 +80,7 @@ void PostItemLedgerForStore(TTStock& stock, int16_t storeId, const TField& itemF
 // A saved issue document whose store changed: its issued quantities move from the field's
 // old store to its new one (stock and ledger, all or nothing). False with the engine's
 // text shown when the new store cannot give them.
-bool ChangeTransactionStore(TTStock& stock, const TField& storeField, int16_t transType, int16_t transId);
+bool ChangeTransactionStore(TTStock& stock, const TField& storeField, int16_t transType, int32_t transId);
 
 // Item checks; with showRefusal a refusal is shown (the action goes on).
 bool ValidateItemField(TTStock& stock, const TField& itemField, bool showRefusal);

@@ -35,6 +35,9 @@ TEST(ItemPrices, RoundingAndTax) {
     s.SalesTax = Currency(15);
     EXPECT_EQ(TaxOf(s, Currency(200)), Currency(30));
     EXPECT_EQ(TaxOf(s, Cur("0.01")), Cur("0.0015"));
+    // Rounded once: 2.0299 x 0.5 / 100 is 0.0101495.
+    s.SalesTax = Cur("0.5");
+    EXPECT_EQ(TaxOf(s, Cur("2.0299")), Cur("0.0101"));
 }
 
 class UnitSalesPrice : public ::testing::TestWithParam<EngineParam> {};

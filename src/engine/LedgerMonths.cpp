@@ -4,6 +4,7 @@
 
 #include "common/AppLog.h"
 #include "engine/CashLedgerTexts.h"
+#include "lib/IntDates.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 
@@ -96,6 +97,16 @@ TPair Net(Currency debits, Currency credits) {
 TPair Opening(Currency balance) { return balance >= Currency() ? TPair{balance, {}} : TPair{{}, -balance}; }
 
 TMonth MonthOfDate(int32_t date) { return {int16_t(date / 10000), int16_t((date % 10000) / 100)}; }
+
+std::optional<TBiText> DateRefusal(const std::string& tag, int32_t date) {
+    if (IsValidIntDate(date)) return std::nullopt;
+    return BadDateText(tag, std::to_string(date));
+}
+
+std::optional<TBiText> MonthRefusal(const std::string& tag, TMonth month) {
+    if (month.Valid()) return std::nullopt;
+    return BadDateText(tag, month.Text());
+}
 
 TLedgerAccount CashBoxAccount() { return {"Cash_ledger", {}, "", Variant(), "ledger:cash"}; }
 

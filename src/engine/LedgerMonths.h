@@ -33,8 +33,17 @@ struct TMonth {
     int16_t year = 0;
     int16_t month = 0;
     int32_t Period() const { return int32_t(year) * 100 + month; }
+    // A year above 0 and a month 1 to 12: anything else would be filed as a month nobody
+    // can name (0/0, 2024/13).
+    bool Valid() const { return year > 0 && month >= 1 && month <= 12; }
+    // "2024/3", as the refusals name it.
+    std::string Text() const { return std::to_string(year) + "/" + std::to_string(month); }
 };
 TMonth MonthOfDate(int32_t date);
+// The refusal of a posting whose date (yyyymmdd) or month names no month, after the
+// operation's tag; nullopt when it names one.
+std::optional<TBiText> DateRefusal(const std::string& tag, int32_t date);
+std::optional<TBiText> MonthRefusal(const std::string& tag, TMonth month);
 
 // One account of one ledger table.
 struct TLedgerAccount {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/Messages.h"
+#include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
 #include "engine/StockSql.h"
 #include "lib/IntegerText.h"
@@ -20,7 +21,7 @@ TBiText StockBalanceText() {
 TBiText StockOutOfStockText() { return {"الصنف غير موجود بالمخزن.", "Out of stock for item."}; }
 TBiText StockKitCycleText() { return {"الصنف المجمع (@1) يحتوي على نفسه.", "Kit item (@1) contains itself."}; }
 TBiText StockBadStoreText() { return {"رقم المخزن (@1) غير صحيح.", "Store number (@1) is not valid."}; }
-TBiText StockBadDateText() { return {"التاريخ (@1) غير صحيح.", "Date (@1) is not a valid date."}; }
+TBiText StockBadDateText() { return ledger::BadDateText(); }
 TBiText StockBadUnitFactorText() {
     return {"معامل الوحدة يجب ان يكون اكبر من صفر.", "The unit factor must be greater than 0."};
 }
@@ -82,8 +83,12 @@ bool TTStock::Refuse(std::string_view tag, const std::string& text) {
 
 bool TTStock::RefuseDbError(std::string_view tag, const db::DbError& error) {
     if (db::IsConcurrencyConflict(error)) return Refuse(tag, EngineText(StockTryAgainText()));
+    // The server's money columns overflow a little later than the engine's arithmetic.
+    if (error.SqlState() == "22003") return RefuseOverflow(tag);
     return Refuse(tag, error.what());
 }
+
+bool TTStock::RefuseOverflow(std::string_view tag) { return Refuse(tag, EngineText(ledger::AmountTooLargeText())); }
 
 std::string TTStock::ItemName(std::string_view itemId) {
     return DBStockCon.NameLookup("Items", "Item_id = ?", EngineArabic(), "Name_a", "Name_e", {Variant(itemId)});

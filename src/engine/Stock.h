@@ -97,8 +97,8 @@ public:
                          int16_t unitId, Currency unitQty, Currency qtyOut);
     // Moves a document's received (issued) quantities from Store_id to TStore_id, stock
     // and ledger, all or nothing.
-    bool StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
-    bool OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
+    bool StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
+    bool OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
 
     // Reserves Qty (into Qty_out and Qty_book); a negative Qty releases.
     bool DoReserveStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
@@ -224,6 +224,7 @@ private:
     bool UseExpireDate() const;
     std::vector<DocumentLine> LiveLines(int32_t storeId, int32_t transType, int32_t transId);
     bool ClaimDocument(int32_t storeId, int32_t transType, int32_t transId, bool allStores);
+    int32_t CountedDate(int32_t storeId, int32_t transType, int32_t transId);
     bool ReverseLine(int32_t transType, const DocumentLine& line);
     bool ReverseParty(int32_t storeId, int32_t transType, int32_t transId);
     bool DeleteDocument(int32_t storeId, int32_t transType, int32_t transId);
@@ -274,13 +275,15 @@ private:
                         Currency qtyOut);
     // Stores the ledger's tag and the text, then throws it as TStockError.
     [[noreturn]] void RefuseLedger(const TBiText& text);
-    bool MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId);
+    bool MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
     void WritePrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
                      std::optional<Currency> purchPrice, std::optional<Currency> salesPrice);
 
     // Stores "[tag]" + CRLF + text and returns false.
     bool Refuse(std::string_view tag, const std::string& text);
     bool RefuseDbError(std::string_view tag, const db::DbError& error);
+    // A quantity or amount beyond the money range (a Currency overflow).
+    bool RefuseOverflow(std::string_view tag);
     std::string ItemName(std::string_view itemId);
 };
 
@@ -297,6 +300,7 @@ TBiText StockTryAgainText();
 TBiText StockNotSupportedText();
 TBiText DocumentDeletedText();
 TBiText DocumentMissingText();
+TBiText DocumentPostedText();
 TBiText StocktakingPostedText();
 TBiText StocktakingMissingText();
 // What the menu tells the user before a rebuild starts.

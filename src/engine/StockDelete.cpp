@@ -4,6 +4,8 @@
 // the whole deletion is one unit, so a refused line leaves every row as it was.
 #include <functional>
 
+#include <stdexcept>
+
 #include "engine/CashLedgerss.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
@@ -22,6 +24,10 @@ Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurre
 TBiText StockNotSupportedText() { return {"Not Supported Yet.", "Not Supported Yet."}; }
 TBiText DocumentDeletedText() { return {"هذا المستند محذوف بالفعل.", "This document is already deleted."}; }
 TBiText DocumentMissingText() { return {"هذا المستند غير موجود.", "This document does not exist."}; }
+TBiText DocumentPostedText() {
+    return {"لا يمكن التعديل أو الحذف لأن هذه الحركة محولة إلى فاتورة مبيعات.",
+            "Editing or deleteing is not allowed because this transaction is converted to sales invoice."};
+}
 
 std::vector<TTStock::DocumentLine> TTStock::LiveLines(int32_t storeId, int32_t transType, int32_t transId) {
     const db::RecordSet rs = DBStockCon.Db().Query(
@@ -50,7 +56,12 @@ bool TTStock::ClaimDocument(int32_t storeId, int32_t transType, int32_t transId,
                   : DBStockCon.Db().Execute(std::string("UPDATE Trans_a SET Deleted = 1 WHERE ") + where +
                                                 " AND Deleted = 0" + (transType == 9 ? " AND Posted = 0" : ""),
                                             key);
-    if (claimed == 0) return Refuse(kDeleteTag, EngineText(DocumentDeletedText()));
+    if (claimed == 0) {
+        // Live and still not claimed: a booking already turned into an invoice.
+        const bool deleted =
+            DBStockCon.Db().Scalar(std::string("SELECT Deleted FROM Trans_a WHERE ") + where, key).AsInt() != 0;
+        return Refuse(kDeleteTag, EngineText(deleted ? DocumentDeletedText() : DocumentPostedText()));
+    }
     return true;
 }
 
@@ -110,10 +121,25 @@ bool TTStock::ReverseParty(int32_t storeId, int32_t transType, int32_t transId) 
     return true;
 }
 
+// The lines of an adjustment made by adapting a stocktaking carry the day of the
+// adaptation, but their movements went to the month that was counted; 0 for any other
+// document.
+int32_t TTStock::CountedDate(int32_t storeId, int32_t transType, int32_t transId) {
+    if (transType != 3) return 0;
+    const Variant counted = DBStockCon.Db().Scalar(
+        "SELECT Trans_date FROM Stock_a WHERE Posted = 1 AND V_Trans_type = 3 AND V_Serial_id = ? AND "
+        "V_Store_id = ? ORDER BY Trans_id LIMIT 1",
+        {Variant(transId), Variant(storeId)});
+    return !counted.IsNothing() && IsValidIntDate(counted.AsInt()) ? counted.AsInt() : 0;
+}
+
 bool TTStock::DeleteDocument(int32_t storeId, int32_t transType, int32_t transId) {
     if (!ClaimDocument(storeId, transType, transId, false)) return false;
-    for (const DocumentLine& line : LiveLines(storeId, transType, transId))
+    const int32_t counted = CountedDate(storeId, transType, transId);
+    for (DocumentLine& line : LiveLines(storeId, transType, transId)) {
+        if (counted) line.date = counted;
         if (!ReverseLine(transType, line)) return false;
+    }
     DBStockCon.Db().Execute(
         "UPDATE Trans_b SET Deleted = 1 WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? AND Deleted = 0",
         {Variant(storeId), Variant(transType), Variant(transId)});
@@ -146,6 +172,8 @@ bool TTStock::RunDeletion(const std::function<bool()>& deletion) {
         return true;
     } catch (const TStockError&) {
         return false;
+    } catch (const std::overflow_error&) {
+        return RefuseOverflow(kDeleteTag);
     } catch (const db::DbError& e) {
         return RefuseDbError(kDeleteTag, e);
     }

@@ -133,6 +133,20 @@ TEST_P(StockDelete, BadInput) {
     EXPECT_EQ(Row("A").in, Currency(5));
 }
 
+// A booking turned into an invoice is posted, not deleted: the refusal says so.
+TEST_P(StockDelete, APostedBookingIsRefusedAsPosted) {
+    Save(1, 1, 1, "A", 10);
+    Save(9, 5, 1, "A", 3);
+    // The conversion released the reservation and marked the booking posted.
+    ASSERT_TRUE(Reserve("A", -3));
+    stock->DoUpdateItemLedger("1", "A", 2019, 3, 0, -3);
+    Conn().Execute("UPDATE Trans_a SET Posted = 1 WHERE Trans_type = 9");
+    EXPECT_FALSE(stock->DelTransaction(1, 9, 5));
+    EXPECT_EQ(Reason(), "Editing or deleteing is not allowed because this transaction is converted to sales invoice.");
+    EXPECT_EQ(Flag("Trans_a", 9, 5), 0);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TALLYRA_DB_ENGINES(StockDelete);
 
 }  // namespace

@@ -2,22 +2,16 @@
 // creates its row from the latest earlier closing when it is missing and shifts every
 // later month by the net amount, all under one lock per store and item, so that two
 // sessions never both create the month or shift from a stale closing.
+#include <stdexcept>
+
+#include "engine/CashLedgerTexts.h"
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 
 namespace tallyra {
-
-namespace {
-
-bool ValidMonth(int16_t yearId, int16_t monthId) { return yearId > 0 && monthId >= 1 && monthId <= 12; }
-
-std::string MonthText(int16_t yearId, int16_t monthId) {
-    return std::to_string(yearId) + "/" + std::to_string(monthId);
-}
-
-}  // namespace
 
 void TTStock::RefuseLedger(const TBiText& text) {
     Refuse(kItemLedgerTag, EngineText(text));
@@ -28,11 +22,14 @@ void TTStock::DoUpdateItemLedger(std::string_view storeId, std::string_view item
                                  int16_t monthId, Currency qtyIn, Currency qtyOut) {
     const std::optional<int16_t> store = StoreNumberFromText(storeId);
     if (!store) RefuseLedger(FillBiText(StockBadStoreText(), storeId));
-    if (!ValidMonth(yearId, monthId)) RefuseLedger(FillBiText(StockBadDateText(), MonthText(yearId, monthId)));
+    if (const ledger::TMonth month{yearId, monthId}; !month.Valid())
+        RefuseLedger(FillBiText(StockBadDateText(), month.Text()));
     try {
         db::TransactionGuard unit(DBStockCon.Db());
         LedgerPosting(*store, itemId, yearId, monthId, qtyIn, qtyOut);
         unit.Commit();
+    } catch (const std::overflow_error&) {
+        RefuseLedger(ledger::AmountTooLargeText());
     } catch (const db::DbError& e) {
         RefuseDbError(kItemLedgerTag, e);
         throw;
@@ -40,7 +37,8 @@ void TTStock::DoUpdateItemLedger(std::string_view storeId, std::string_view item
 }
 
 void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t monthId) {
-    if (!ValidMonth(yearId, monthId)) RefuseLedger(FillBiText(StockBadDateText(), MonthText(yearId, monthId)));
+    if (const ledger::TMonth month{yearId, monthId}; !month.Valid())
+        RefuseLedger(FillBiText(StockBadDateText(), month.Text()));
     try {
         db::Connection& db = DBStockCon.Db();
         db::TransactionGuard unit(db);

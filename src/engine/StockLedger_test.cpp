@@ -145,6 +145,58 @@ TEST_P(StockLedger, IssueDocumentMovesAndRefusedAdditionUndoesTheMove) {
     EXPECT_EQ(Row("A").in, Currency(12));
 }
 
+// A line deleted from the document gave its quantity back when it was deleted: the move
+// carries the live lines only, of a receiving and of an issue document alike.
+TEST_P(StockLedger, AMoveCarriesTheLiveLinesOnly) {
+    db::Connection& c = Conn();
+    for (const char* item : {"A", "B"}) {
+        AddItem(c, item);
+        AddLine(c, 1, 1, 20, 1 + (item[0] - 'A'), item, 20190301, 10, 0);
+        ASSERT_TRUE(Add(item, 10));
+        Post(2019, 3, 10, 0, item);
+    }
+    // Receiving document 30 and issue document 31, each with its line of B deleted.
+    AddLine(c, 1, 1, 30, 1, "A", 20190310, 5, 0);
+    ASSERT_TRUE(Add("A", 5));
+    Post(2019, 3, 5, 0, "A");
+    AddLine(c, 1, 1, 30, 2, "B", 20190310, 6, 0);
+    AddLine(c, 1, 2, 31, 1, "A", 20190310, 0, 2);
+    ASSERT_TRUE(Take("A", 2));
+    Post(2019, 3, 0, 2, "A");
+    AddLine(c, 1, 2, 31, 2, "B", 20190310, 0, 3);
+    c.Execute("UPDATE Trans_b SET Deleted = 1 WHERE Item_id = 'B' AND Trans_id IN (30, 31)");
+    ASSERT_TRUE(StockAudited(c));
+
+    SetStock(c, 2, "A", 10, 0);
+    SetStock(c, 2, "B", 10, 0);
+    AddLine(c, 2, 1, 21, 1, "A", 20190301, 10, 0);
+    AddLine(c, 2, 1, 21, 2, "B", 20190301, 10, 0);
+    stock->DoUpdateItemLedger("2", "A", 2019, 3, 10, 0);
+    stock->DoUpdateItemLedger("2", "B", 2019, 3, 10, 0);
+    ASSERT_TRUE(stock->StockTransferTrans(1, 2, 1, 30)) << stock->ErrorMsg;
+    ASSERT_TRUE(stock->OStockTransferTrans(1, 2, 2, 31)) << stock->ErrorMsg;
+    c.Execute("UPDATE Trans_b SET Store_id = 2 WHERE Trans_id IN (30, 31)");
+    c.Execute("UPDATE Trans_a SET Store_id = 2 WHERE Trans_ID IN (30, 31)");
+    EXPECT_EQ(Row("B").in, Currency(10));
+    EXPECT_EQ(Row("B", 2).in, Currency(10));
+    EXPECT_EQ(Row("B", 2).out, Currency(0));
+    EXPECT_TRUE(Audited(c));
+}
+
+// Document numbers are 32-bit: number 40,000 moves as any other.
+TEST_P(StockLedger, ADocumentNumberedPast32767Moves) {
+    db::Connection& c = Conn();
+    AddItem(c, "A");
+    AddLine(c, 1, 1, 40000, 1, "A", 20190310, 5, 0);
+    ASSERT_TRUE(Add("A", 5));
+    Post(2019, 3, 5, 0);
+    ASSERT_TRUE(stock->StockTransferTrans(1, 2, 1, 40000)) << stock->ErrorMsg;
+    c.Execute("UPDATE Trans_b SET Store_id = 2 WHERE Trans_id = 40000");
+    c.Execute("UPDATE Trans_a SET Store_id = 2 WHERE Trans_ID = 40000");
+    EXPECT_EQ(Row("A", 2).in, Currency(5));
+    EXPECT_TRUE(Audited(c));
+}
+
 TALLYRA_DB_ENGINES(StockLedger);
 
 }  // namespace

@@ -6,6 +6,8 @@
 // posting is lost between a read and a write.
 #include <algorithm>
 
+#include <stdexcept>
+
 #include "engine/Stock.h"
 #include "engine/PurchaseOrderDelivery.h"
 #include "engine/StockSql.h"
@@ -65,6 +67,8 @@ bool TTStock::RunPosting(Posting kind, std::string_view storeText, std::string_v
         if (!Post(kind, {*store, std::string(itemId), batchId, expDate}, unitId, qty, cost, path)) return false;
         unit.Commit();
         return true;
+    } catch (const std::overflow_error&) {
+        return RefuseOverflow(tag);
     } catch (const db::DbError& e) {
         return RefuseDbError(tag, e);
     }
@@ -202,25 +206,26 @@ void TTStock::PostLedgerDate(const std::string& storeId, const std::string& item
     DoUpdateItemLedger(storeId, itemId, int16_t(date / 10000), int16_t(date % 10000 / 100), qtyIn, qtyOut);
 }
 
-bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     return MoveDocument(false, storeId, tStoreId, transType, transId);
 }
 
-bool TTStock::OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+bool TTStock::OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     return MoveDocument(true, storeId, tStoreId, transType, transId);
 }
 
 // A receiving document leaves Store_id (its additions removed) and reaches TStore_id; an
 // issue document is taken from TStore_id and given back to Store_id. Stock and ledger
-// move in one savepoint: any refusal leaves the whole document where it was.
-bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int16_t transId) {
+// move in one savepoint: any refusal leaves the whole document where it was. Lines flagged
+// Deleted gave their quantities back when they were deleted: they have nothing to move.
+bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {
     try {
         db::TransactionGuard unit(DBStockCon.Db());
         std::unique_ptr<Tx60ADODataSet> lines = DBStockCon.OpenRecordSet(
             "SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_in, Qty_out, Trans_date, Deleted, "
             "Row_id, Trans_id, Trans_type FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? "
-            "ORDER BY Row_id",
-            true, {Variant(int(storeId)), Variant(int(transType)), Variant(int(transId))});
+            "AND Deleted = 0 ORDER BY Row_id",
+            true, {Variant(int(storeId)), Variant(int(transType)), Variant(transId)});
         if (!lines) return Refuse(kStockTransferTag, DBStockCon.ErrorMessage);
         TField& item = lines->FieldByName("Item_id");
         TField& batch = lines->FieldByName("Batch_id");
@@ -252,6 +257,8 @@ bool TTStock::MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16
         return true;
     } catch (const TStockError&) {
         return false;
+    } catch (const std::overflow_error&) {
+        return RefuseOverflow(kStockTransferTag);
     } catch (const db::DbError& e) {
         return RefuseDbError(kStockTransferTag, e);
     }

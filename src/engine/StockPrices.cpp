@@ -1,5 +1,6 @@
 // Item prices per unit and per unit, batch and expiry date, and rescaling the lines of an
 // item's unit when its factor changes.
+#include "common/ItemClaim.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/Tx11AdoConnection.h"
@@ -50,7 +51,9 @@ void TTStock::UpdateItemPrices(std::string_view itemId, int16_t unitId, int32_t 
 }
 
 // One upsert: a new key takes 0 for the price it was not given; an existing key changes
-// only the prices given.
+// only the prices given. Under a claim of the item, and only while the item is there: a
+// price saved as another session renames or deletes the item would stay under a code no
+// item has.
 void TTStock::WritePrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
                           std::optional<Currency> purchPrice, std::optional<Currency> salesPrice) {
     std::string set;
@@ -58,6 +61,7 @@ void TTStock::WritePrices(std::string_view itemId, int16_t unitId, int32_t batch
     if (salesPrice) set += std::string(set.empty() ? "" : ", ") + "Sales_Price = excluded.Sales_Price";
     try {
         db::TransactionGuard unit(DBStockCon.Db());
+        if (!ClaimItem(DBStockCon.Db(), itemId, TItemClaim::Use)) return;
         DBStockCon.Db().Execute(
             "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Sales_Price, Purch_Price) "
             "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (Item_id, Unit_id, Batch_ID, Exp_Date) DO UPDATE SET " + set,

@@ -39,10 +39,13 @@ TEST_P(StockPrices, BatchPricesFallBackToTheUnitOnlyWhenBothAreZero) {
     EXPECT_EQ(ItemPrices(), (std::pair{Currency(6), Currency(9)}));
     stock->UpdateItemPrices("A", 1, kExp, kBatch, 1, 2);  // another key
     EXPECT_EQ(c.Scalar("SELECT COUNT(*) FROM Items_prices").AsInt(), 2);
+    // A price of an item no longer there (renamed or deleted by another user) is not kept.
     stock->UpdateItemSalesPrice("B", 1, kBatch, kExp, 4);
     Currency p, s;
     stock->GetItemPrices("B", 1, kBatch, kExp, p, s);
-    EXPECT_EQ(s, Currency(4));
+    EXPECT_EQ(s, Currency(0));
+    EXPECT_EQ(c.Scalar("SELECT COUNT(*) FROM Items_prices").AsInt(), 2);
+    EXPECT_TRUE(Audited(c));
 }
 
 class StockUnitFactor : public StockTest {

@@ -160,6 +160,21 @@ TEST_P(StockTaking, RefusalStoresNothing) {
     EXPECT_TRUE(StockAudited(Conn()));
 }
 
+// The adjustment is dated the day of the adaptation, its movements went to the counted
+// month: deleting it later takes them back from the counted month.
+TEST_P(StockTaking, AnAdaptationDeletedLaterIsTakenBackFromTheCountedMonth) {
+    Count("A", 5);
+    Count("C", -2);
+    const int32_t n = stock->AdaptStocktaking(1, 5, 3, 20190228);
+    ASSERT_GT(n, 0) << stock->ErrorMsg;
+    ASSERT_TRUE(stock->DelTransaction(1, 3, n)) << stock->ErrorMsg;
+    EXPECT_EQ(Row("A").out, Currency(0));
+    EXPECT_EQ(Row("C").in, Currency(10));
+    EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 2).out, Currency(0));
+    EXPECT_EQ(ReadLedger(Conn(), 1, "C", 2019, 2).in, Currency(0));
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TALLYRA_DB_ENGINES(StockQueries);
 TALLYRA_DB_ENGINES(StockTaking);
 

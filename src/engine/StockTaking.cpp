@@ -2,6 +2,8 @@
 // stock and to the item ledger, and the stocktaking is marked posted with the link, all
 // in one unit. The stocktaking is claimed first, so a second adaptation (a double click,
 // another session) finds it posted and stores nothing.
+#include <stdexcept>
+
 #include "common/SessionSql.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
@@ -74,6 +76,9 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
         unit.Commit();
         return n;
     } catch (const TStockError&) {
+        return 0;
+    } catch (const std::overflow_error&) {
+        RefuseOverflow(kAdaptStocktakingTag);
         return 0;
     } catch (const db::DbError& e) {
         RefuseDbError(kAdaptStocktakingTag, e);

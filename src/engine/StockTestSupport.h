@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/MoneyLedgerAudit.h"
 #include "engine/Stock.h"
 #include "engine/StockReplay.h"
 #include "lib/Tx11AdoConnection.h"
@@ -89,6 +90,19 @@ inline ::testing::AssertionResult StockAudited(db::Connection& c) {
     const std::vector<TStockDifference> d = AuditStock(c);
     if (d.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "stock tables differ from the documents:\n" << DescribeStockDifferences(d);
+}
+
+// Both audits an engine test ends with: the stock tables against the document lines, and
+// the money ledgers against their own rules.
+inline ::testing::AssertionResult Audited(db::Connection& c) {
+    ::testing::AssertionResult stock = StockAudited(c);
+    std::string money;
+    for (const std::string& d : AuditMoneyLedgers(c)) money += "\n  " + d;
+    if (stock && money.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (!stock) failure << stock.message() << "\n";
+    if (!money.empty()) failure << "the money ledgers differ:" << money;
+    return failure;
 }
 
 class StockTest : public DbTest {

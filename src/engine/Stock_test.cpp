@@ -137,6 +137,19 @@ TEST_P(StockEngine, BadStoreTextIsRefusedAndWritesNothing) {
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock").AsInt(), 0);
 }
 
+// A kit of 10^9 parts added 10^6 times: a refusal like any other, nothing written.
+TEST_P(StockEngine, AmountsBeyondTheMoneyRangeAreRefused) {
+    AddItem(Conn(), "K", true);
+    AddItem(Conn(), "P");
+    AddPart(Conn(), "K", "P", Currency(1000000000));
+    EXPECT_FALSE(Add("K", Currency(1000000)));
+    EXPECT_EQ(Tag(), kAddToStockTag);
+    EXPECT_EQ(Reason(), "The amounts are too large to be posted.");
+    EXPECT_FALSE(Row("K").exists);
+    EXPECT_FALSE(Row("P").exists);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(StockEngine, CostOfAnAddition) {
     db::Connection& c = Conn();
     AddItem(c, "A");

@@ -11,12 +11,13 @@ namespace {
 
 // Each pair: a form as typed, and the form it is compared as. The order is the order of
 // the nested replace() calls in SQL.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kArabicForms{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kArabicForms{{
     {"أ", "ا"},  // alef with hamza above
     {"إ", "ا"},  // alef with hamza below
     {"آ", "ا"},  // alef with madda
     {"ة", "ه"},  // ta marbuta
     {"ـ", ""},   // tatweel
+    {"ى", "ي"},  // alef maksura, written for a final yeh
 }};
 
 // Greater than every character, so that prefix + this bounds the range of the prefix.
@@ -63,15 +64,24 @@ std::string SearchPrefixCondition(db::EngineType engine, std::string_view column
     return "(" + key + " >= " + FoldSearchSql("?") + " And " + key + " < " + FoldSearchSql("?") + ")";
 }
 
-std::string LikeLiteral(std::string_view text) {
+namespace {
+
+// Text with each of Special preceded by "\", the escape of SearchLikeCondition.
+std::string EscapeLike(std::string_view text, std::string_view special) {
     std::string pattern;
     pattern.reserve(text.size());
     for (char c : text) {
-        if (c == '\\' || c == '%' || c == '_') pattern += '\\';
+        if (special.find(c) != std::string_view::npos) pattern += '\\';
         pattern += c;
     }
     return pattern;
 }
+
+}  // namespace
+
+std::string LikeLiteral(std::string_view text) { return EscapeLike(text, "\\%_"); }
+
+std::string WildcardLikePattern(std::string_view pattern) { return EscapeLike(pattern, "\\"); }
 
 std::string StarPattern(std::string_view typed) {
     std::string pattern;
@@ -105,6 +115,12 @@ std::string SearchContainsAnyCondition(db::EngineType engine, const std::vector<
     for (const std::string& c : columns)
         joined += (joined.empty() ? "" : " || " + tab + " || ") + "Coalesce(" + c + ", '')";
     return SearchContainsCondition(engine, joined, text, values);
+}
+
+bool FoldsAsSearchesDo(std::string_view definition) {
+    for (const auto& [from, to] : kArabicForms)
+        if (definition.find(from) == std::string_view::npos) return false;
+    return true;
 }
 
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values) {

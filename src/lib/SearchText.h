@@ -1,9 +1,9 @@
 #pragma once
 // How names are searched: a typed text meets a stored name when both agree after folding
 // letter case and the Arabic letter forms people type interchangeably (hamza forms of alef
-// to bare alef, ta marbuta to ha, tatweel dropped). Digits, blanks and every other
-// character are kept, so "Pepsi 330" never meets "Pepsi 250", and "%" or a quote is
-// searched as typed.
+// to bare alef, ta marbuta to ha, alef maksura to yeh, tatweel dropped). Digits, blanks
+// and every other character are kept, so "Pepsi 330" never meets "Pepsi 250", and "%" or
+// a quote is searched as typed.
 //
 // The same folding exists as a SQL expression, so a search runs in the database on an
 // expression index ("Items" carries one per name column):
@@ -67,9 +67,17 @@ std::string LikeLiteral(std::string_view text);
 // A typed pattern whose only wildcard is "*" (any run of characters, none included) as a
 // LIKE pattern: every other character literal.
 std::string StarPattern(std::string_view typed);
-// "fold(column) Like fold(?) Escape '\'" with the pattern (from LikeLiteral or
-// StarPattern) appended to Values.
+// A LIKE pattern whose "%" and "_" are wildcards as written (the list editors' go-to and
+// the area find, where "*" has become "%"), with only "\" escaped.
+std::string WildcardLikePattern(std::string_view pattern);
+// "fold(column) Like fold(?) Escape '\'" with the pattern (from LikeLiteral, StarPattern
+// or WildcardLikePattern) appended to Values.
 std::string SearchLikeCondition(std::string_view column, std::string pattern, db::Params& values);
+
+// Whether an index's stored definition folds every letter form the searches fold: an index
+// made by an older release with fewer forms is no longer the searches' expression, and the
+// database would stop using it.
+bool FoldsAsSearchesDo(std::string_view definition);
 
 // "lower(column) = lower(?)" with the value appended: equality without regard to case.
 std::string SameKeyCondition(std::string_view column, const Variant& value, db::Params& values);

@@ -13,9 +13,9 @@ TEST(SearchText, FoldsCaseAndArabicLetterForms) {
         const char* text;
         const char* folded;
     };
-    for (const Case& c :
-         {Case{"Pepsi 330", "pepsi 330"}, Case{"أحمد", "احمد"}, Case{"إبراهيم", "ابراهيم"}, Case{"آمنة", "امنه"},
-          Case{"عـــلبة", "علبه"}, Case{"O'Brien 50%", "o'brien 50%"}, Case{"", ""}}) {
+    for (const Case& c : {Case{"Pepsi 330", "pepsi 330"}, Case{"أحمد", "احمد"}, Case{"إبراهيم", "ابراهيم"},
+                          Case{"آمنة", "امنه"}, Case{"عـــلبة", "علبه"}, Case{"مصطفى", "مصطفي"}, Case{"على", "علي"},
+                          Case{"O'Brien 50%", "o'brien 50%"}, Case{"", ""}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FoldSearchText(c.text), c.folded);
     }
@@ -25,8 +25,8 @@ class SearchTextSql : public tallyra::testing::DbTest {};
 
 TEST_P(SearchTextSql, SqlFoldingMatchesAndPrefixesAreRanges) {
     Conn().ExecuteDirect("CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(100))");
-    const std::vector<std::string> names{"أحمد علي", "احمد سالم",  "Pepsi 330", "Pepsi 250",
-                                         "O'Brien",  "100% juice", "علبة تمر",  "PEPSI MAX"};
+    const std::vector<std::string> names{"أحمد علي",   "احمد سالم", "Pepsi 330", "Pepsi 250", "O'Brien",
+                                         "100% juice", "علبة تمر",  "PEPSI MAX", "مصطفى"};
     for (size_t i = 0; i < names.size(); ++i)
         Conn().Execute("INSERT INTO names (id, name) VALUES (?, ?)", {int(i + 1), names[i]});
     for (const std::string& n : names)
@@ -36,11 +36,19 @@ TEST_P(SearchTextSql, SqlFoldingMatchesAndPrefixesAreRanges) {
         const char* typed;
         int matches;
     };
-    for (const Case& c : {Case{"احمد", 2}, Case{"أحمد ع", 1}, Case{"pepsi", 3}, Case{"Pepsi 3", 1}, Case{"o'", 1},
-                          Case{"100%", 1}, Case{"%", 0}, Case{"علبه", 1}, Case{"_", 0}}) {
+    for (const Case& c :
+         {Case{"احمد", 2}, Case{"أحمد ع", 1}, Case{"pepsi", 3}, Case{"Pepsi 3", 1}, Case{"o'", 1}, Case{"100%", 1},
+          Case{"%", 0}, Case{"علبه", 1}, Case{"_", 0}, Case{"مصطفي", 1}, Case{"احمد على", 1}}) {
         SCOPED_TRACE(c.typed);
         db::Params values;
         std::string where = SearchPrefixCondition(Conn().Engine(), "name", c.typed, values);
+        EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM names WHERE " + where, values).AsInt(), c.matches);
+    }
+    // A pattern with its wildcards, folded on both sides.
+    for (const Case& c : {Case{"%مصطفي", 1}, Case{"ahmed%", 0}, Case{"pepsi%", 3}, Case{"احمد%", 2}}) {
+        SCOPED_TRACE(c.typed);
+        db::Params values;
+        std::string where = SearchLikeCondition("name", WildcardLikePattern(c.typed), values);
         EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM names WHERE " + where, values).AsInt(), c.matches);
     }
     db::Params none;
@@ -72,6 +80,12 @@ TEST_P(SearchTextSql, ContainsAndStarPatternsKeepTypedCharacters) {
         EXPECT_EQ(count(SearchContainsCondition(Conn().Engine(), "name", c.typed, values), values), c.contains);
         db::Params starValues;
         EXPECT_EQ(count(SearchLikeCondition("name", StarPattern(c.typed), starValues), starValues), c.star);
+    }
+    // A pattern whose "%" and "_" are wildcards keeps a "\\" as a character.
+    for (const auto& [pattern, matches] : {std::pair{"a_b", 2}, std::pair{"c:\\%", 1}, std::pair{"%\\", 0}}) {
+        SCOPED_TRACE(pattern);
+        db::Params values;
+        EXPECT_EQ(count(SearchLikeCondition("name", WildcardLikePattern(pattern), values), values), matches);
     }
     db::Params none;
     EXPECT_EQ(SearchContainsCondition(Conn().Engine(), "name", "", none), "");

@@ -5,6 +5,7 @@
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx60ADODataSet.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Text.h"
 
@@ -15,11 +16,15 @@ Tx11AdoConnection::Tx11AdoConnection() = default;
 Tx11AdoConnection::~Tx11AdoConnection() {
     // Datasets that outlive the connection forget it.
     for (Tx60ADODataSet* ds : std::vector<Tx60ADODataSet*>(dataSets_)) ds->SetConnection(nullptr);
+    if (shared_ && db_) db::ConnectionPool::Process().Release(params_, std::move(db_));
     db_.reset();
 }
 
 void Tx11AdoConnection::DoConnect() {
-    db_ = db::Connection::Open(params_);
+    // A shared connection is borrowed now, so that a database that cannot be opened says
+    // so here, as an own connection would.
+    db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
+    open_ = true;
     ++totalUsers_;
 }
 
@@ -46,7 +51,9 @@ void Tx11AdoConnection::Open(std::string_view userId, std::string_view password)
 void Tx11AdoConnection::Close() {
     if (!Connected()) return;
     for (Tx60ADODataSet* ds : std::vector<Tx60ADODataSet*>(dataSets_)) ds->Close();
+    if (shared_ && db_) db::ConnectionPool::Process().Release(params_, std::move(db_));
     db_.reset();
+    open_ = false;
     totalUsers_ = std::max(0, totalUsers_ - 1);
 }
 
@@ -57,7 +64,30 @@ void Tx11AdoConnection::SetConnected(bool value) {
         Close();
 }
 
+void Tx11AdoConnection::SetShared(bool shared) {
+    if (shared == shared_) return;
+    if (!shared) return KeepOwnConnection();
+    if (Connected()) {
+        // An own connection is not handed to the pool: the next event borrows one.
+        if (db_ && db_->InTransaction()) throw db::DbError("A connection inside a unit of work cannot be shared");
+        db_.reset();
+    }
+    shared_ = true;
+}
+
+void Tx11AdoConnection::KeepOwnConnection() {
+    if (!shared_) return;
+    shared_ = false;
+    if (db_) db::ConnectionPool::Process().Detach(params_);
+}
+
+void Tx11AdoConnection::GiveBackShared() {
+    // A unit still open belongs to a caller further up: the connection stays until it ends.
+    if (shared_ && db_ && !db_->InTransaction()) db::ConnectionPool::Process().Release(params_, std::move(db_));
+}
+
 db::Connection& Tx11AdoConnection::Db() {
+    if (!db_ && open_) db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
     if (!db_) throw db::DbError("The database connection is closed");
     return *db_;
 }
@@ -73,7 +103,7 @@ Variant Tx11AdoConnection::DLookup(std::string_view tableName, std::string_view 
     if (!IsBlank(criteria)) sql += " Where (" + std::string(criteria) + ")";
     Variant result(0);
     try {
-        db::RecordSet rs = db_->Query(sql, params);
+        db::RecordSet rs = Db().Query(sql, params);
         if (!rs.Empty() && rs.FieldCount() > 0 && !rs.Value(0, 0).IsNull()) result = rs.Value(0, 0);
     } catch (const std::exception& e) {
         ErrorMessage = e.what();
@@ -141,7 +171,7 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
     if (!Connected()) return Variant();
     // The column's type comes from the table's declaration; a table that cannot be read
     // raises here.
-    const std::vector<db::ColumnInfo> columns = db_->Columns(tableName);
+    const std::vector<db::ColumnInfo> columns = Db().Columns(tableName);
     if (columns.empty()) {
         ErrorMessage = "Table '" + std::string(tableName) + "' not found";
         throw db::DbError(ErrorMessage);
@@ -154,7 +184,7 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
     }
     // Inside a unit of work the number stays ours until the unit ends: the lock is held
     // by whoever numbers this column, and the row is inserted before the unit commits.
-    if (db_->InTransaction()) db_->LockForUnit(LowerAscii(tableName) + "." + LowerAscii(fieldName));
+    if (Db().InTransaction()) Db().LockForUnit(LowerAscii(tableName) + "." + LowerAscii(fieldName));
 
     const std::string declared = UpperAscii(column->declaredType);
     const bool variableText =
@@ -199,11 +229,11 @@ bool Tx11AdoConnection::Exec(std::string_view sql, const db::Params& params) {
                               std::to_string(params.size()) + " were given");
         for (size_t i = 0; i < statements.size(); ++i) {
             if (counts[i] == 0) {
-                db_->ExecuteDirect(statements[i]);
+                Db().ExecuteDirect(statements[i]);
             } else {
                 db::Params part(params.begin() + long(used), params.begin() + long(used) + counts[i]);
                 used += size_t(counts[i]);
-                db_->Execute(statements[i], part);
+                Db().Execute(statements[i], part);
             }
         }
         return true;
@@ -232,7 +262,7 @@ std::unique_ptr<Tx60ADODataSet> Tx11AdoConnection::OpenRecordSet(std::string_vie
 bool Tx11AdoConnection::TableExists(std::string_view tableName) {
     if (!Connected()) return false;
     try {
-        return db_->TableExists(tableName);
+        return Db().TableExists(tableName);
     } catch (const std::exception& e) {
         ErrorMessage = e.what();
         return false;
@@ -242,7 +272,7 @@ bool Tx11AdoConnection::TableExists(std::string_view tableName) {
 bool Tx11AdoConnection::FieldExists(std::string_view tableName, std::string_view fieldName) {
     if (!Connected()) return false;
     try {
-        return db_->ColumnExists(tableName, fieldName);
+        return Db().ColumnExists(tableName, fieldName);
     } catch (const std::exception& e) {
         ErrorMessage = e.what();
         return false;
@@ -269,7 +299,7 @@ void Tx11AdoConnection::OpenSettingsTable() {
 Variant Tx11AdoConnection::ReadSetting(int settingId, const Variant& pDefault) {
     if (!Connected()) return pDefault;
     OpenSettingsTable();
-    db::RecordSet rs = db_->Query(kLocateSetting, {settingId});
+    db::RecordSet rs = Db().Query(kLocateSetting, {settingId});
     Variant result = pDefault;
     if (rs.Empty())
         SaveSetting(settingId, "", pDefault);

@@ -56,7 +56,7 @@ public:
     void Open();
     void Open(std::string_view userId, std::string_view password);
     void Close();
-    bool Connected() const { return db_ != nullptr; }
+    bool Connected() const { return open_; }
     void SetConnected(bool value);
     // Connection-use counter: one more at every open and at every open request on an open
     // connection, one less at every close, never below 0.
@@ -65,6 +65,19 @@ public:
     // The open connection, for statements with bound values and units of work; raises
     // db::DbError when the connection is closed.
     db::Connection& Db();
+
+    // Shared: the connection is the pool's (db::ConnectionPool::Process()): Db() borrows
+    // one when it needs it, and GiveBackShared() returns it (a session does so at the end
+    // of each event), so an open shared connection holds none between events. Set before
+    // Open, or on an own connection outside a unit of work (which is closed).
+    void SetShared(bool shared);
+    bool Shared() const { return shared_; }
+    // Whether a database connection is held now (own, or borrowed and not given back).
+    bool HoldsConnection() const { return db_ != nullptr; }
+    void GiveBackShared();
+    // From now on the connection is this object's own: the borrowed one is kept (or one is
+    // opened at the next use of a connection that holds none).
+    void KeepOwnConnection();
     // The connection's one quoting routine and literal builder.
     std::string QuoteText(std::string_view text) const;
     std::string Literal(const Variant& value) const;
@@ -128,6 +141,8 @@ private:
 
     db::ConnectParams params_;
     std::unique_ptr<db::Connection> db_;
+    bool open_ = false;
+    bool shared_ = false;
     int totalUsers_ = 0;
     std::vector<Tx60ADODataSet*> dataSets_;
 };

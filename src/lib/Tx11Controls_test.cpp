@@ -74,6 +74,9 @@ TEST(Tx11Controls, TypedEditsAcceptOnlyNumbers) {
         t->SetText(edit, c.typed);
         t->Change(edit);
         EXPECT_EQ(edit.Text(), c.kept) << c.typed;
+        // A refused text is told, not silently dropped.
+        EXPECT_EQ(t->Dialogs().size(), edit.Text() == c.typed ? 0u : 1u) << c.typed;
+        while (!t->Dialogs().empty()) t->Answer(ui::mrOk);
     }
     EXPECT_EQ(f.edtInt.AsInteger(), 12);
     EXPECT_DOUBLE_EQ(f.edtFloat.AsFloat(), -1.5);

@@ -1059,7 +1059,7 @@ void Tx60ADODataSet::WriteUpdate() {
     db::TransactionGuard unit(db);
     const int64_t rows = db.Execute("UPDATE " + QuoteIdent(targetTable_) + " SET " + set + where, params);
     if (rows == 0)
-        throw db::DbError(
+        throw TRowChangedError(
             "Row cannot be located for updating. Some values may have been changed since it was last read.");
     if (rows > 1) throw db::DbError("Insufficient key column information for updating or refreshing.");
     unit.Commit();
@@ -1075,7 +1075,7 @@ void Tx60ADODataSet::WriteDelete(const Row& row) {
     db::TransactionGuard unit(db);
     const int64_t rows = db.Execute("DELETE FROM " + QuoteIdent(targetTable_) + where, params);
     if (rows == 0)
-        throw db::DbError(
+        throw TRowChangedError(
             "Row cannot be located for deletion. Some values may have been changed since it was last read.");
     if (rows > 1) throw db::DbError("Insufficient key column information for updating or refreshing.");
     unit.Commit();

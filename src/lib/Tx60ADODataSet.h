@@ -150,6 +150,13 @@ public:
     virtual void DataSetDestroyed(Tx60ADODataSet& dataSet) {}
 };
 
+// Post or Delete found the row changed or deleted by another session since it was read:
+// nothing was written.
+class TRowChangedError : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
 struct TLocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false;  // texts match when they start with the value

@@ -36,8 +36,11 @@ int32_t FindAreaByName(const std::string& text) {
     for (char& c : pattern)
         if (c == '*') c = '%';
     try {
+        // Folded as name searches fold them (letter case, the Arabic letter forms).
+        db::Params values;
+        const std::string where = SearchLikeCondition("Area_name", WildcardLikePattern(pattern), values);
         Variant id = UniMainModule().Conn.Db().Scalar(
-            "Select Area_id From Areas Where lower(Area_name) Like lower(?) Order By Area_id Limit 1", {pattern});
+            "Select Area_id From Areas Where " + where + " Order By Area_id Limit 1", values);
         return id.IsNothing() ? 0 : id.AsInt();
     } catch (const db::DbError&) {
         return 0;
@@ -142,6 +145,10 @@ void TAreaTree::SaveArea(int32_t parent, int32_t area, const std::string& typed)
         if (area != 0) {
             db.Execute("Update Areas Set Area_name = ? Where Area_id = ?", {name, area});
         } else {
+            // The prompt stays open while the tree may change: a parent deleted meanwhile
+            // would leave the new area hanging under nothing.
+            if (parent != 0 && db.Scalar("Select Count(*) From Areas Where Area_id = ?", {parent}).AsInt() == 0)
+                ShowErrorAbort(Fx.GetItem(10));
             int64_t next = db.Scalar("Select Coalesce(Max(Area_id), 0) + 1 From Areas").AsInt64();
             if (next > std::numeric_limits<int16_t>::max()) ShowErrorAbort(Fx.GetItem(9));
             db::Params row{int32_t(next), name};
@@ -154,7 +161,7 @@ void TAreaTree::SaveArea(int32_t parent, int32_t area, const std::string& typed)
         unit.Commit();
     } catch (const db::DbError& e) {
         if (db::IsUniqueViolation(e)) ShowErrorAbort(Fx.GetItem(8));
-        ShowErrorAbort(Name() + ": " + e.what());
+        ShowFailureAbort(nullptr, Name(), e);
     }
     LoadTree();
 }
@@ -183,7 +190,7 @@ void TAreaTree::btnDelClick() {
                            db.Execute("Delete From Areas Where Area_id = ?", {area});
                            unit.Commit();
                        } catch (const db::DbError& e) {
-                           ShowErrorAbort(Name() + ": " + e.what());
+                           ShowFailureAbort(nullptr, Name(), e);
                        }
                        LoadTree();
                    });

@@ -56,6 +56,7 @@ public:
             {7, "اكتب اسم المدينة أو المنطقة.", "Enter the area's name."},
             {8, "هذا الاسم مستخدم لمنطقة أخرى.", "This name is already used by another area."},
             {9, "لا توجد أرقام متاحة لمنطقة جديدة.", "No more area numbers are available."},
+            {10, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
         }};
 
 private:

@@ -62,6 +62,17 @@ TEST_P(AreaTreeTest, AreasAndTheirPicker) {
     Ui().Answer(mrYes);
     EXPECT_EQ(Count("Areas"), 2);
 
+    // Arabic names are found as the searches fold them, here and in the picker below.
+    Ui().Run([&] { f->SaveArea(1, 0, "مدينة الضحى"); });
+    EXPECT_EQ(TakeMessage(), "");
+    Ui().Run([&] { f->FindText("مدينه الضحي"); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(f->SelectedArea, 3);
+    // An area is not stored under a parent deleted meanwhile.
+    Ui().Run([&] { f->SaveArea(77, 0, "Orphan"); });
+    EXPECT_EQ(TakeMessage(), "The specified record number not found.");
+    EXPECT_EQ(Count("Areas"), 3);
+
     // The picker: flag 0 cannot be confirmed; flag 1 hands back the selected area.
     for (uint8_t flags : {uint8_t(0), uint8_t(1)}) {
         int chosen = -1;
@@ -70,6 +81,9 @@ TEST_P(AreaTreeTest, AreasAndTheirPicker) {
             ShowSelectArea([&](TUniFormSelectArea& p, TModalResult r) { chosen = r == mrOk ? p.Area_id : 0; }, flags);
             picker = &Module().Form<TUniFormSelectArea>();
         });
+        Ui().Run([&] { picker->FindText("مدينه*"); });
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(picker->Area_id, 3);
         Ui().Run([&] { picker->FindText("nasr*"); });
         Ui().Click(picker->btnOk);
         if (flags == 0) {

@@ -4,9 +4,7 @@
 // edited twice, and a line saved while its item is renamed or deleted on the items screen.
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <functional>
-#include <thread>
 
 #include "masterdata/DocumentProbeTestSupport.h"
 #include "masterdata/Item_Edit.h"
@@ -34,17 +32,6 @@ protected:
     }
     TScreenSession& Other() { return *other_; }
 
-    // Both at once: the first on this thread, the second on another.
-    static void Race(const std::function<void()>& first, const std::function<void()>& second) {
-        std::barrier sync(2);
-        std::thread t([&] {
-            sync.arrive_and_wait();
-            second();
-        });
-        sync.arrive_and_wait();
-        first();
-        t.join();
-    }
     // Both forms on this store's last document (the second reads the list again).
     void BothOnLast(TDocumentProbe& f, TDocumentProbe& g) {
         Ui().Click(f.btnLast);

@@ -175,17 +175,25 @@ void TGroupTree::SaveGroup(std::string name, std::string nameE) {
     db::Connection& db = UniMainModule().Conn.Db();
     try {
         db::TransactionGuard unit(db);
+        // The number and the parent are taken and checked under the tree's lock, inside the
+        // unit that writes: the panel stays open while anything else may happen to the tree.
+        db.LockForUnit(kGroupTreeLock);
         db::Params values;
         std::string sameName = SameKeyCondition("Group_name", name, values);
         values.push_back(editedGroup_);
         if (db.Scalar("Select Count(*) From IGroups Where " + sameName + " And Group_id <> ?", values).AsInt() > 0)
             ShowErrorAbort(Fx.GetItem(11));
         if (editedGroup_ != 0) {
-            db.Execute("Update IGroups Set Group_name = ?, Group_name_e = ? Where Group_id = ?",
-                       {name, nameE, editedGroup_});
+            if (db.Execute("Update IGroups Set Group_name = ?, Group_name_e = ? Where Group_id = ?",
+                           {name, nameE, editedGroup_}) == 0)
+                ShowErrorAbort(Fx.GetItem(14));
         } else {
-            // The number is taken under the table's lock, inside the unit that inserts it.
-            db.LockForUnit("IGroups.Group_id");
+            if (newParent_ != 0) {
+                if (!RecordExistsMain("IGroups", "Group_id", "Group_id = ?", {newParent_}))
+                    ShowErrorAbort(Fx.GetItem(14));
+                // Items hang on leaves only.
+                if (RecordExistsMain("Items", "Item_id", "Group_id = ?", {newParent_})) ShowErrorAbort(Fx.GetItem(3));
+            }
             int64_t next = db.Scalar("Select Coalesce(Max(Group_id), 0) + 1 From IGroups").AsInt64();
             if (next > std::numeric_limits<int16_t>::max()) ShowErrorAbort(Fx.GetItem(12));
             db::Params row{int32_t(next), name, nameE};
@@ -200,7 +208,7 @@ void TGroupTree::SaveGroup(std::string name, std::string nameE) {
     } catch (const db::DbError& e) {
         if (db::IsUniqueViolation(e)) ShowErrorAbort(Fx.GetItem(11));
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()));
-        ShowErrorAbort(Name() + ": " + e.what());
+        ShowFailureAbort(nullptr, Name(), e);
     }
 }
 
@@ -214,10 +222,19 @@ void TGroupTree::btnDeleteClick() {
     std::string text = Fx.GetItem(6) + "\n" + tv.Selected()->Text();
     ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this, group](ui::TModalResult r) {
         if (r != ui::mrYes) return;
+        db::Connection& db = UniMainModule().Conn.Db();
         try {
-            UniMainModule().Conn.Db().Execute("Delete From IGroups Where Group_id = ?", {group});
+            // Looked at again inside the deleting unit: a sub-group or an item may have come
+            // while the question was open.
+            db::TransactionGuard unit(db);
+            db.LockForUnit(kGroupTreeLock);
+            if (RecordExistsMain("IGroups", "Group_id", "Parent_id = ?", {group})) ShowErrorAbort(Fx.GetItem(4));
+            if (RecordExistsMain("Items", "Item_id", "Group_id = ?", {group})) ShowErrorAbort(Fx.GetItem(5));
+            db.Execute("Delete From IGroups Where Group_id = ?", {group});
+            unit.Commit();
         } catch (const db::DbError& e) {
-            ShowErrorAbort(Name() + ": " + e.what());
+            if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()));
+            ShowFailureAbort(nullptr, Name(), e);
         }
         LoadTree();
     });

@@ -5,6 +5,7 @@
 // login.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/FormSetup.h"
 #include "lib/Tx60MsgHolder.h"
@@ -15,6 +16,10 @@
 namespace tallyra {
 
 class TUniMainModule;
+
+// Held by every unit that changes the tree or hangs an item on a group, so that a group
+// is never deleted under a new item or sub-group, nor given items and sub-groups at once.
+inline constexpr std::string_view kGroupTreeLock = "IGroups.Group_id";
 
 // The first group (lowest number) whose name of the language starts with the text as
 // searches fold it; 0 when none.
@@ -60,6 +65,7 @@ public:
             {11, "هذا الاسم مستخدم لمجموعة أخرى.", "This name is already used by another group."},
             {12, "لا توجد أرقام متاحة لمجموعة جديدة.", "No more group numbers are available."},
             {13, "من فضلك اختر المجموعة اولا", "Please select node first"},
+            {14, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
         }};
 
 private:

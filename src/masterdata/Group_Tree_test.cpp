@@ -3,6 +3,7 @@
 // deleting with its refusals, finding by a folded prefix; and the group picker.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -139,6 +140,77 @@ TEST_P(GroupTreeTest, DeleteRefusesParentsAndUsedGroupsThenAsks) {
     Ui().Answer(mrYes);
     EXPECT_EQ(Groups(), 2);
     EXPECT_EQ(f.tv.Items().size(), 1u);
+}
+
+// The Add panel remembers its parent while other actions go on: a parent deleted, or given
+// items, by then is refused when OK saves, and nothing is stored.
+TEST_P(GroupTreeTest, ASubGroupIsNeverStoredUnderAParentThatChangedMeanwhile) {
+    LoginStaff();
+    auto& f = Open<TGroupTree>();
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"given an item by another user",
+         [&] {
+             Conn().Db().Execute(
+                 "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Group_id) Values ('T2', 'بن', 'Beans', 1, 3)");
+         },
+         "There are items belongs to current group. Can't convert current group to main-group."},
+        {"deleted from this tree",
+         [&] {
+             Ui().Click(f.btnDelete);
+             Ui().Answer(mrYes);
+         },
+         "The specified record number not found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Conn().Db().Execute("Delete From Items Where Item_id = 'T2'");
+        const int before = Groups();
+        f.SelectGroup(3);
+        Ui().Click(f.btnAdd);
+        ASSERT_TRUE(f.pnlEdit.Visible());
+        c.meanwhile();
+        const int now = Groups();
+        Ui().SetText(f.edtName, "فرعي");
+        Ui().SetText(f.edtNameE, "Sub");
+        Ui().Click(f.btnOk);
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_EQ(Groups(), now);
+        EXPECT_LE(now, before);
+        EXPECT_EQ(
+            Conn().Db().Scalar("Select Count(*) From IGroups Where Group_id = Parent_id Or Parent_id = 3").AsInt(), 0);
+    }
+}
+
+// The question is asked before the deletion: the children and items are looked at again
+// when Yes deletes, so a group used meanwhile stays.
+TEST_P(GroupTreeTest, ADeletionLooksAgainAfterTheQuestion) {
+    LoginStaff();
+    auto& f = Open<TGroupTree>();
+    struct Case {
+        const char* meanwhile;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Group_id) Values ('T3', 'أرز', 'Rice', 1, 3)",
+               "Can't delete this record because it is already deployed."},
+          Case{"Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (9, 'حبوب', 'Grains', 3)",
+               "Can't delete this node because it has children. Please delete children first."}}) {
+        SCOPED_TRACE(c.meanwhile);
+        f.SelectGroup(3);
+        Ui().Click(f.btnDelete);
+        ASSERT_EQ(Ui().Dialogs().size(), 1u);
+        Conn().Db().Execute(c.meanwhile);
+        Ui().Answer(mrYes);
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_EQ(Conn().Db().Scalar("Select Count(*) From IGroups Where Group_id = 3").AsInt(), 1);
+        Conn().Db().Execute("Delete From Items Where Item_id = 'T3'");
+        Conn().Db().Execute("Delete From IGroups Where Group_id = 9");
+    }
 }
 
 TEST_P(GroupTreeTest, EditRenamesAndFindSelectsByFoldedPrefix) {

@@ -110,6 +110,9 @@ TItemCodeChange ChangeItemCode(db::Connection& db, std::string_view oldCode, std
 std::vector<std::string> DeleteItemRows(db::Connection& db, std::string_view code) {
     const std::string item(code);
     db::TransactionGuard unit(db);
+    // Units saving rows under the code (document lines, prices) finish first, and those
+    // that waited find it gone.
+    ClaimItem(db, item, TItemClaim::Change);
     std::vector<std::string> photos;
     db::RecordSet rs = db.Query("Select Photo From Items_Photos Where Item_ID = ?", {item});
     for (size_t r = 0; r < rs.RowCount(); ++r) {

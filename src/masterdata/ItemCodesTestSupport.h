@@ -34,18 +34,19 @@ inline void InsertItemCodeRow(db::Connection& db, const TItemCodeColumn& target,
     db.Execute(std::string("Insert Into ") + target.table + " (" + columns + ") Values (" + marks + ")", values);
 }
 
-// Makes every insert or update of the table fail (an injected fault).
+// Makes every insert or update of the table fail (an injected fault); any number of tables.
 inline void MakeTableRefuseChanges(db::Connection& db, const std::string& table) {
     if (db.Engine() == db::EngineType::Postgres) {
         db.ExecuteDirect(
-            "Create Function test_refuse() Returns trigger As $$ Begin Raise Exception 'injected fault'; "
+            "Create Or Replace Function test_refuse() Returns trigger As $$ Begin Raise Exception 'injected fault'; "
             "End $$ Language plpgsql");
         db.ExecuteDirect("Create Trigger test_refuse Before Insert Or Update On " + table +
                          " For Each Row Execute Function test_refuse()");
     } else {
-        db.ExecuteDirect("Create Trigger test_refuse_i Before Insert On " + table +
+        // SQLite names triggers across the whole database.
+        db.ExecuteDirect("Create Trigger test_refuse_i_" + table + " Before Insert On " + table +
                          " Begin Select Raise(Abort, 'injected fault'); End");
-        db.ExecuteDirect("Create Trigger test_refuse_u Before Update On " + table +
+        db.ExecuteDirect("Create Trigger test_refuse_u_" + table + " Before Update On " + table +
                          " Begin Select Raise(Abort, 'injected fault'); End");
     }
 }

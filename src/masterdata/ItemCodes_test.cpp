@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/ItemLookup.h"
+#include "engine/StockConcurrencySupport.h"
 #include "masterdata/ItemCodesTestSupport.h"
 #include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
@@ -149,6 +150,39 @@ TEST_P(ItemCodesTest, FindsItemsByCodePattern) {
     EXPECT_EQ(FindItemByCode(db, "B_"), "B_1");
     EXPECT_EQ(FindItemByCode(db, "A_"), "");  // "_" is a plain character
     EXPECT_EQ(FindItemByCode(db, "  "), "");
+    // Codes are kept in capitals: a code typed in small letters finds them on both engines.
+    EXPECT_EQ(FindItemByCode(db, "a2"), "A2");
+    EXPECT_EQ(FindItemByCode(db, "b_"), "B_1");
+}
+
+// A batch price saved (after a document line) while another session renames the item:
+// the price ends under the new code or nowhere, never under the old one.
+TEST_P(ItemCodesTest, APriceSavedWhileTheItemIsRenamedLeavesNoRowUnderTheOldCode) {
+    db::Connection& db = Conn();
+    tallyra::testing::Session pricing(ConnectParams()), renaming(ConnectParams());
+    const auto rows = [&](const std::string& code) {
+        return db.Scalar("Select Count(*) From Items_prices Where Item_id = ?", {code}).AsInt();
+    };
+    // One after the other: the price comes after the rename.
+    InsertItemCodeRow(db, {"Items", "Item_id", true}, "P0", 0);
+    ASSERT_EQ(ChangeItemCode(renaming.conn.Db(), "P0", "Q0"), TItemCodeChange::Changed);
+    pricing.stock->UpdateItemSalesPrice("P0", 1, 7, 20251231, 5);
+    EXPECT_EQ(rows("P0"), 0);
+    // At once.
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string from = "P" + std::to_string(round), to = "Q" + std::to_string(round);
+        InsertItemCodeRow(db, {"Items", "Item_id", true}, from, round);
+        tallyra::testing::Race(
+            [&] {
+                pricing.stock->UpdateItemSalesPrice(from, 1, 7, 20251231, 5);
+                return true;
+            },
+            [&] { return ChangeItemCode(renaming.conn.Db(), from, to) == TItemCodeChange::Changed; });
+        EXPECT_EQ(rows(from), 0);
+        EXPECT_LE(rows(to), 1);
+    }
+    EXPECT_TRUE(tallyra::testing::Audited(db));
 }
 
 TALLYRA_DB_ENGINES(ItemCodesTest);

@@ -7,6 +7,7 @@
 #include "engine/ItemLookup.h"
 #include "engine/Items.h"
 #include "lib/SearchText.h"
+#include "masterdata/Group_Tree.h"
 #include "masterdata/ItemCodes.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Conflict.h"
@@ -542,6 +543,10 @@ void TItemEdit::RefreshNames() {
 
 void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& nameA, const std::string& nameE) {
     db::Connection& db = Db();
+    // Another user may have deleted or renamed the item since it was shown: its unit and
+    // barcode rows would be left under a code no item has.
+    if (mode_ == TMode::Edit && !ClaimItem(db, code_, TItemClaim::Use))
+        ShowErrorAbort(ChangedByAnotherUserText(), this);
     const bool renamed = code != StoredCode();
     // Checked again under the lock: another session may have saved the code meanwhile.
     if (renamed && Exists("Select Item_id From Items Where Item_id = ?", {code})) ShowErrorAbort(Fx.GetItem(17), this);
@@ -564,6 +569,9 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
         ShowErrorAbort(Fx.GetItem(19), this);
     }
     int32_t group = IntOf(TrimCopy(edtGroup_id.Text()));
+    // The group tree's lock: the group is neither deleted nor given sub-groups until the
+    // item is saved under it.
+    if (group > 0) db.LockForUnit(kGroupTreeLock);
     if (group < 0 || (group > 0 && !Exists("Select Group_id From IGroups Where Group_id = ?", {group}))) {
         edtGroup_id.SetFocus();
         ShowErrorAbort(Fx.GetItem(20), this);
@@ -617,7 +625,7 @@ void TItemEdit::btnSaveClick() {
                                           : 148),
                            this);
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     edtName_a.Text = nameA;
     edtName_e.Text = nameE;
@@ -666,14 +674,13 @@ void TItemEdit::WriteItem(const std::string& code, const std::string& nameA, con
         db.Execute(std::string("Insert Into Items (") + columns +
                        ") Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    values);
-    } else {
-        db.Execute(
-            "Update Items Set Name_a = ?, Name_e = ?, Group_id = ?, Vendor_id = ?, Vendor_code = ?, "
-            "Unit_id = ?, Stocktaking_Unit = ?, Use_date = ?, Is_asm = ?, Can_buy = ?, Can_sell = ?, "
-            "Has_VAT = ?, Remarks = ?, Location = ?, Qty_order = ?, Qty_ask = ?, Visible_inWebPage = ?, "
-            "WebSitePrice = ?, WebSiteShotDesc = ?, WebSiteDescription = ?, Country_Of_Origin_id = ? "
-            "Where Item_id = ?",
-            values);
+    } else if (db.Execute("Update Items Set Name_a = ?, Name_e = ?, Group_id = ?, Vendor_id = ?, Vendor_code = ?, "
+                          "Unit_id = ?, Stocktaking_Unit = ?, Use_date = ?, Is_asm = ?, Can_buy = ?, Can_sell = ?, "
+                          "Has_VAT = ?, Remarks = ?, Location = ?, Qty_order = ?, Qty_ask = ?, Visible_inWebPage = ?, "
+                          "WebSitePrice = ?, WebSiteShotDesc = ?, WebSiteDescription = ?, Country_Of_Origin_id = ? "
+                          "Where Item_id = ?",
+                          values) == 0) {
+        ShowErrorAbort(ChangedByAnotherUserText(), this);
     }
     KeepBaseUnit(code, unit);
     if (!Exists("Select Item_ID From Items_Barcode Where Item_ID = ? Limit 1", {code}))
@@ -713,7 +720,7 @@ void TItemEdit::btnDelClick() {
             unit.Commit();
         } catch (const db::DbError& e) {
             if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-            ShowErrorAbort(Name() + ": " + e.what(), this);
+            ShowFailureAbort(this, Name(), e);
         }
         std::error_code ignored;
         for (const std::string& p : photos) std::filesystem::remove(PhotoFolder() / p, ignored);
@@ -801,7 +808,7 @@ TItemEdit* ItemEdit() {
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(nullptr, "Item_Edit eRROR :" + std::string(e.what()));
+        ShowFailure(nullptr, "Item_Edit eRROR ", e);
         return nullptr;
     }
 }

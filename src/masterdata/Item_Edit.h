@@ -161,7 +161,7 @@ private:
 };
 
 // The session's items screen; when it cannot be made, "Item_Edit eRROR :" and the reason
-// are shown and null is returned.
+// are shown (a database's own words go to the log) and null is returned.
 TItemEdit* ItemEdit();
 
 }  // namespace tallyra

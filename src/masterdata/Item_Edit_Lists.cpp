@@ -1,5 +1,6 @@
 // The items screen's five lists: their checks before a row is inserted, saved or deleted,
 // and the save of a row as one unit of work under the item-code lock.
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
 #include "masterdata/ItemCodes.h"
@@ -33,8 +34,12 @@ void TItemEdit::PostDetail(TItemDetailList& list) {
     try {
         db::TransactionGuard unit(db);
         db.LockForUnit(kItemCodeLock);
+        // A row under an item another user deleted or renamed meanwhile would be an orphan.
+        if (!ClaimItem(db, code_, TItemClaim::Use)) ShowErrorAbort(ChangedByAnotherUserText(), this);
         list.ds.Post();
         unit.Commit();
+    } catch (const TRowChangedError&) {
+        ShowErrorAbort(ChangedByAnotherUserText(), this);
     } catch (const db::DbError& e) {
         if (db::IsUniqueViolation(e)) {
             int text = &list == &dbBrCode ? 147 : &list == &db2 ? 29 : &list == &db3 ? 22 : 38;
@@ -43,7 +48,7 @@ void TItemEdit::PostDetail(TItemDetailList& list) {
             ShowErrorAbort(Fx.GetItem(text), this);
         }
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     // The joined names of a new or changed row.
     std::vector<std::string> keys = {"Unit_id", "BarCode", "Alter_id", "Asm_id"};

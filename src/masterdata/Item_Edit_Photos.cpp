@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/AppLog.h"
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
 #include "masterdata/Item_Edit.h"
@@ -129,13 +130,22 @@ void TItemEdit::StorePhoto(const ui::TUploadedFile& file) {
     std::string replaced;
     try {
         db::TransactionGuard unit(db);
-        if (replace) {
+        // The item (or the photo replaced) may be gone since it was shown: a row under its
+        // code would be an orphan.
+        bool gone = !ClaimItem(db, code_, TItemClaim::Use);
+        if (!gone && replace) {
             rowId = photos_[size_t(photoIndex_)].rowId;
             db::RecordSet old =
                 db.Query("Select Photo From Items_Photos Where Item_ID = ? And Row_ID = ?", {code_, rowId});
             if (!old.Empty()) replaced = TrimCopy(old.Value(0, 0).AsString());
-            db.Execute("Update Items_Photos Set Photo = ? Where Item_ID = ? And Row_ID = ?", {name, code_, rowId});
-        } else {
+            gone = db.Execute("Update Items_Photos Set Photo = ? Where Item_ID = ? And Row_ID = ?",
+                              {name, code_, rowId}) == 0;
+        }
+        if (gone) {
+            RemovePhotoFile(target);
+            ShowErrorAbort(ChangedByAnotherUserText(), this);
+        }
+        if (!replace) {
             db.LockForUnit("Items_Photos.Row_ID");
             rowId =
                 db.Scalar("Select Coalesce(Max(Row_ID), 0) + 1 From Items_Photos Where Item_ID = ?", {code_}).AsInt();
@@ -146,7 +156,7 @@ void TItemEdit::StorePhoto(const ui::TUploadedFile& file) {
     } catch (const db::DbError& e) {
         RemovePhotoFile(target);
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     if (!replaced.empty() && replaced != "0" && replaced.find_first_of("/\\") == std::string::npos)
         RemovePhotoFile(PhotoFolder() / replaced);

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "masterdata/ItemCodesTestSupport.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/Pickers.h"
 #include "platform/image/Image.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/ProgramFolders.h"
 
 using namespace tallyra;
@@ -126,7 +128,7 @@ TEST_P(ItemEditTest, AFailingBarcodeRowLeavesNothingAndTheItemInEdit) {
     tallyra::testing::MakeTableRefuseChanges(Conn().Db(), "Items_Barcode");
     FillNew(f, "N1", "Rooibos");
     Ui().Click(f.btnSave);
-    EXPECT_NE(LastMessage().find("injected fault"), std::string::npos);
+    EXPECT_EQ(LastMessage(), FailureText().english);  // the engine's words go to the log
     EXPECT_EQ(f.Mode(), TItemEdit::TMode::Insert);
     EXPECT_EQ(f.edtName_e.Text(), "Rooibos");
     EXPECT_EQ(Scalar("Select Count(*) From Items Where Item_id = 'N1'"), 0);
@@ -410,6 +412,51 @@ TEST_P(ItemEditTest, TwoSessionsClaimingOneCodeOrBarcode) {
     b = LastMessage(other);
     EXPECT_EQ(Scalar("Select Count(*) From Items_Barcode Where BarCode = '999'"), 1);
     EXPECT_EQ(a.empty() ? b : a, "This Barcode used with another item.");
+}
+
+// The item shown here was deleted or renamed by another user: saving the item, a list row
+// or a photo is refused and writes nothing, so no row is left under the old code.
+TEST_P(ItemEditTest, SavesOfAnItemAnotherUserDeletedOrRenamedAreRefused) {
+    // Another item, so the screen stays open once the one it showed is gone.
+    Conn().Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T5', 'قهوة', 'Coffee', 1)");
+    LoginStaff();
+    auto& f = Open<TItemEdit>();
+    const std::string changed = "This record was changed or deleted by another user.";
+    struct Case {
+        const char* name;
+        std::function<void()> otherUser;
+    };
+    const Case cases[] = {
+        {"deleted", [&] { DeleteItemRows(Conn().Db(), "T1"); }},
+        {"renamed", [&] { ASSERT_EQ(ChangeItemCode(Conn().Db(), "T1", "T9"), TItemCodeChange::Changed); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Conn().Db().Execute("Delete From Items Where Item_id = 'T9'");
+        Conn().Db().Execute("Delete From Items_units Where Item_id = 'T9'");
+        Conn().Db().Execute("Delete From Items_Barcode Where Item_ID = 'T9'");
+        if (Scalar("Select Count(*) From Items Where Item_id = 'T1'") == 0) {
+            Conn().Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('T1', 'شاي', 'Tea', 1)");
+            Conn().Db().Execute(
+                "Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('T1', 1, 1, 0, 0)");
+        }
+        Locate(f, "T1");
+        c.otherUser();
+
+        AddRow(f.dbBrCode, {{0, "777"}});
+        EXPECT_EQ(LastMessage(), changed);
+        Ui().Click(f.dbBrCode.btnCancel);
+        Ui().ChooseTab(f.pc, f.tsPhoto);
+        Ui().Upload(f.upPhoto, "tea.png", PngBytes());
+        EXPECT_EQ(LastMessage(), changed);
+        Type(f.edtName_e, "Green tea 2");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(LastMessage(), changed);
+        Ui().Click(f.btnCancel);
+        for (const char* table : {"Items", "Items_units", "Items_Barcode", "Items_Photos"})
+            EXPECT_EQ(Scalar(std::string("Select Count(*) From ") + table + " Where Item_id = 'T1'"), 0) << table;
+        EXPECT_TRUE(!std::filesystem::exists(f.PhotoFolder()) || std::filesystem::is_empty(f.PhotoFolder()));
+    }
 }
 
 TEST_P(ItemEditTest, PickersAndKeysOfTheRecord) {

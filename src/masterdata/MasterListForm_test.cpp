@@ -5,22 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <thread>
 
+#include "common/AppLog.h"
 #include "common/Registries.h"
+#include "masterdata/Area_Tree.h"
 #include "masterdata/Bank_Edit.h"
 #include "masterdata/Comm_Edit.h"
 #include "masterdata/Cust_Classes.h"
 #include "masterdata/Cust_Edit.h"
 #include "masterdata/Driver_Edit.h"
+#include "masterdata/ItemCodesTestSupport.h"
 #include "masterdata/List_Units.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "masterdata/POS_Edit.h"
+#include "masterdata/Pickers.h"
 #include "masterdata/Store_Edit.h"
 #include "masterdata/Vendor_Edit.h"
+#include "platform/rtl/BiTextError.h"
 #include "schema/Schema.h"
 
 using namespace tallyra;
@@ -97,6 +105,11 @@ TEST_P(MasterListsTest, EveryMemberFollowsThePattern) {
         EXPECT_EQ(f.DataSet().State(), TDataSetState::dsInsert);
         EXPECT_EQ(Edit(f, c.nameEdit).Text(), "ALPHA");
         EXPECT_EQ(Count(table), 2);
+        // Nor do blanks around it.
+        Type(Edit(f, c.nameEdit), " Alpha  ");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), c.dupName);
+        EXPECT_EQ(Count(table), 2);
 
         // A used number, then one past the 16-bit keys.
         Type(Edit(f, c.nameEdit), "Gamma");
@@ -110,11 +123,12 @@ TEST_P(MasterListsTest, EveryMemberFollowsThePattern) {
         }
         EXPECT_EQ(Count(table), 2);
 
-        // Number 0 takes one more than the highest.
+        // Number 0 takes one more than the highest; the name is stored without its blanks.
         Type(Edit(f, c.keyEdit), "0");
+        Type(Edit(f, c.nameEdit), "Gamma ");
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
-        EXPECT_EQ(Count(table, key + " = 8"), 1);
+        EXPECT_EQ(Count(table, key + " = 8 And " + f.Member().NameColumn + " = 'Gamma'"), 1);
         EXPECT_EQ(f.DataSet().State(), TDataSetState::dsBrowse);
         EXPECT_TRUE(f.btnAdd.Enabled());
         EXPECT_FALSE(f.btnSave.Enabled());
@@ -209,6 +223,19 @@ TEST_P(MasterListsTest, GoToByNumberAndName) {
     Ui().Run([&] { d.GotoText(d.Member().Goto[0], "'; Drop Table Drivers; --"); });
     EXPECT_EQ(TakeMessage(), "No matching record for the given name.");
     EXPECT_EQ(Count("Drivers"), 2);
+
+    // Arabic names are found as the searches fold them (hamza forms, ta marbuta, alef
+    // maksura), on every member.
+    Conn().Db().Execute("Insert Into Drivers (Driver_id, Driver_name) Values (3, 'مصطفى أحمد')");
+    Conn().Db().Execute("Insert Into POS (POS_id, POS_name) Values (6, 'مكتب الإستقبال')");
+    Ui().Run([&] { d.Refresh(); });
+    Ui().Run([&] { d.GotoText(d.Member().Goto[0], "مصطفي احمد"); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(d.xDriver_id.Text(), "3");
+    Ui().Run([&] { pos.Refresh(); });
+    Ui().Run([&] { pos.GotoText(pos.Member().Goto[1], "مكتب الاستقبال"); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(pos.xPOS_id.Text(), "6");
 }
 
 TEST_P(MasterListsTest, CustomerClassesInTheGrid) {
@@ -330,6 +357,48 @@ TEST_P(MasterListsTest, TwoSessionsSavingAtOnce) {
     EXPECT_EQ(Conn().Db().Scalar("Select Max(Driver_id) From Drivers").AsInt(), 2 * kEach + 1);
     size_t refused = Ui().Dialogs().size() + other.Ui().Dialogs().size();
     EXPECT_EQ(refused, 1u);
+}
+
+// A database failure the screen cannot name shows the bilingual failure text; the
+// engine's own words, which name tables and values, go to the log.
+TEST_P(MasterListsTest, DatabaseFailuresShowTheFailureTextAndLogTheEnginesWords) {
+    LoginStaff();
+    TDriverEdit* drivers = &Open<TDriverEdit>();
+    TGroupTree* groups = &Open<TGroupTree>();
+    TAreaTree* areas = nullptr;
+    std::filesystem::path log;
+    Ui().Run([&] {
+        areas = &OpenAreaTree();
+        log = AppLogFile();
+    });
+    struct Case {
+        const char* table;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"Drivers",
+         [&] {
+             Type(drivers->xDriver_name, "Omar");
+             Ui().Click(drivers->btnSave);
+         }},
+        {"IGroups",
+         [&] {
+             Ui().Click(groups->btnAddMain);
+             Ui().SetText(groups->edtName, "عصائر");
+             Ui().Click(groups->btnOk);
+         }},
+        {"Areas", [&] { Ui().Run([&] { areas->SaveArea(0, 0, "Cairo"); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        tallyra::testing::MakeTableRefuseChanges(Conn().Db(), c.table);
+        c.save();
+        EXPECT_EQ(TakeMessage(), FailureText().english);
+        EXPECT_EQ(Count(c.table), 0);
+    }
+    std::ifstream in(log, std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("injected fault"), std::string::npos);
 }
 
 TALLYRA_DB_ENGINES(MasterListsTest);

@@ -16,8 +16,11 @@ const TRegistrar registration([] {
     RegisterMenuOpener("StoreEdit", [] { StoreEdit(); });
 });
 
-// Everything that keeps rows by store: stock, documents, requests, stocktaking, custody,
-// logs and the users allowed in the store.
+}  // namespace
+
+// Everything that names a store: stock, documents and the documents they came from or went
+// to, requests, stocktaking, custody, logs, the users allowed in the store and the
+// customers' favourite store of the web shop.
 std::vector<TInUseRef> StoreReferences() {
     std::vector<TInUseRef> refs;
     for (const char* table : {"Offers_a",
@@ -53,8 +56,38 @@ std::vector<TInUseRef> StoreReferences() {
                               "Custody_Trans_b",
                               "Emp_Docs"})
         refs.push_back({table, "Store_id"});
+    // The same numbers under other names.
+    const TInUseRef others[] = {
+        {"Trans_a", "TStore_id"},
+        {"Trans_a", "Purch_Rej_Store_ID"},
+        {"Trans_a", "Order_Store_Id"},
+        {"Trans_a", "Sales_offer_Store_ID"},
+        {"Trans_a", "V_Book_Store_ID"},
+        {"Trans_a", "Off_Store_id"},
+        {"Trans_a", "Sales_Store_id"},
+        {"Trans_b", "Sales_Offer_Store_Id"},
+        {"Trans_b", "Pur_Off_Store_id"},
+        {"Trans_pos_a", "Rej_Store_id"},
+        {"Vouchers", "Source_Store_id"},
+        {"Customers", "Favourite_Store_id"},
+        {"Offers_a", "Inv_Store_Id"},
+        {"Purchase_Offer_Collect_b", "Inv_Store_Id"},
+        {"Purchase_Offers_a", "Inv_Store_ID"},
+        {"Purchase_Offers_a", "P_Of_Req_Store_ID"},
+        {"Purchase_a", "Inv_Store_id"},
+        {"Imported_Data_a", "Inv_Store_id"},
+        {"Stock_a", "V_Store_id"},
+        {"CustodyStock_a", "V_Store_id"},
+        {"Custody_Trans_a", "TStore_id"},
+        {"Custody_Trans_a", "Order_Store_Id"},
+        {"Custody_Trans_a", "Off_Store_id"},
+        {"Custody_Trans_b", "Sales_Offer_Store_Id"},
+    };
+    refs.insert(refs.end(), std::begin(others), std::end(others));
     return refs;
 }
+
+namespace {
 
 TMasterListMember MemberDescription() {
     return {

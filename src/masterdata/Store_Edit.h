@@ -7,6 +7,10 @@ namespace tallyra {
 
 class TUniMainModule;
 
+// Every column that names a store: a store named by any of them keeps its number and cannot
+// be deleted.
+std::vector<TInUseRef> StoreReferences();
+
 class TStoreEdit : public TMasterListForm {
 public:
     explicit TStoreEdit(TUniMainModule& module);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/Registries.h"
 #include "masterdata/List_Units.h"
 #include "masterdata/Lowest_Item_Cost.h"
 #include "masterdata/MasterListsTestSupport.h"
+#include "platform/rtl/Text.h"
+#include "schema/Schema.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -73,6 +77,53 @@ TEST_P(StoresUnitsTest, StoresKeepTheirFlagsAndHistory) {
     EXPECT_EQ(Ui().Dialogs().back().Text, "Attempt to delete store record number (2: الفرع)");
     Ui().Answer(mrYes);
     EXPECT_EQ(Count("Stores"), 2);
+}
+
+// A table added later with a column holding store numbers must join the in-use test.
+TEST(StoreReferences, EveryStoreColumnOfTheSchemaIsKnown) {
+    std::set<std::pair<std::string, std::string>> known;
+    for (const TInUseRef& r : StoreReferences()) {
+        const schema::TableDef* table = schema::FindTable(r.Table);
+        ASSERT_NE(table, nullptr) << r.Table;
+        const schema::Column* column = table->FindColumn(r.Column);
+        ASSERT_NE(column, nullptr) << r.Table << "." << r.Column;
+        known.insert({LowerAscii(table->name), LowerAscii(column->name)});
+    }
+    for (const schema::TableDef& t : schema::Tables()) {
+        if (SameText(t.name, "Stores")) continue;  // its own columns
+        for (const schema::Column& c : t.columns) {
+            if (LowerAscii(c.name).find("store") == std::string::npos) continue;
+            EXPECT_TRUE(known.count({LowerAscii(t.name), LowerAscii(c.name)})) << t.name << "." << c.name;
+        }
+    }
+}
+
+// A store named by a document under another column (a transfer's receiving store) or by a
+// customer (the shop's favourite store) keeps its number and cannot be deleted.
+TEST_P(StoresUnitsTest, AStoreNamedUnderAnyStoreColumnIsInUse) {
+    LoginStaff();
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'الرئيسي', 'Main')");
+    db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (2, 'الفرع', 'Branch')");
+    TStoreEdit* f = nullptr;
+    Ui().Run([&] { f = &StoreEdit(); });
+    ASSERT_NE(f, nullptr);
+    Ui().Click(f->btnCancel);
+    for (const char* use :
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id) Values (1, 4, 1, 20240101, 2)",
+          "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Favourite_Store_id) Values (9, 'C9', "
+          "'ع', 'C', 2)",
+          "Insert Into Imported_Data_a (Trans_id, Trans_date, Inv_Store_id) Values (1, 20240101, 2)"}) {
+        SCOPED_TRACE(use);
+        db.Execute(use);
+        Ui().Run([&] { f->LocateRecord(2); });
+        EXPECT_TRUE(f->xStore_id.ReadOnly());
+        Ui().Click(f->btnDel);
+        EXPECT_EQ(TakeMessage(), "Can't delete this record because it is already deployed.");
+        EXPECT_EQ(Count("Stores", "Store_id = 2"), 1);
+        for (const char* table : {"Trans_a", "Customers", "Imported_Data_a"})
+            db.Execute(std::string("Delete From ") + table);
+    }
 }
 
 TEST_P(StoresUnitsTest, UnitsInTheGrid) {

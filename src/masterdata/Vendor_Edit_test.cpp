@@ -10,6 +10,7 @@
 #include "common/DataFrTools.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "masterdata/Rep418_VendorDetails.h"
+#include "platform/rtl/BiTextError.h"
 #include "testing/PdfText.h"
 
 using namespace tallyra;
@@ -97,7 +98,7 @@ TEST_P(VendorEditTest, DeletionTakesTheLedgerWithItInOneUnit) {
     ASSERT_EQ(Ui().Dialogs().size(), 1u);
     EXPECT_EQ(Ui().Dialogs().back().Text, "Attempt to delete vendor code (V1: عمر).");
     Ui().Answer(mrYes);
-    EXPECT_NE(TakeMessage().find("kept"), std::string::npos);
+    EXPECT_EQ(TakeMessage(), FailureText().english);  // the engine's words go to the log
     EXPECT_EQ(Count("Vendors_ledger"), 2);
     EXPECT_EQ(Count("Items", "Vendor_id = 1"), 1);
     EXPECT_EQ(Count("Vendors", "Vendor_id = 1"), 1);

@@ -4,6 +4,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
+#include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Items.h"
 #include "lib/IntegerText.h"
@@ -160,6 +161,18 @@ SqlCondition TCriteriaReportForm::RestrictUserCriteria(std::string_view column) 
     const TUniMainModule& module = UniMainModule();
     if (!module.SetupData.RestrictUser) return {};
     return {std::string(column) + " = ?", {module.UserInfo.User_ID}};
+}
+
+SqlCondition TCriteriaReportForm::DocumentKindsCriteria(bool invoices, bool returns, int invoiceType, int returnType) {
+    const std::string invoice = std::to_string(invoiceType), ret = std::to_string(returnType);
+    if (!invoices && !returns)
+        return {"(Trans_a.Trans_type In (" + invoice + "," + ret + "))and(Trans_a.Postponed=0)", {}};
+    SqlCondition kinds;
+    if (invoices) AppendCriteria({"Trans_a.Trans_type=" + invoice, {}}, kinds, false);
+    if (returns) AppendCriteria({"Trans_a.Trans_type=" + ret, {}}, kinds, false);
+    SqlCondition where;
+    AppendCriteria(kinds, where, true);
+    return where;
 }
 
 void TCriteriaReportForm::Confirm() {
@@ -376,14 +389,16 @@ void TDateCriterion::Clear(int32_t& bound, ui::TUniEdit& edit) {
     edit.Text = "";
 }
 
-void TDateCriterion::Check() {
+void TDateCriterion::Check(std::string_view missing) {
     if (!C.Checked) return;
     if (entry_ == TEntry::Typed) {
         Range();
         return;
     }
     if (BoundA == 0 || BoundB == 0)
-        form_.Refuse(SessionBiText("اختر تاريخي بداية الفترة ونهايتها.", "Choose both dates of the range."),
+        form_.Refuse(missing.empty()
+                         ? SessionBiText("اختر تاريخي بداية الفترة ونهايتها.", "Choose both dates of the range.")
+                         : std::string(missing),
                      BoundA == 0 ? &btnPickDate_a : &btnPickDate_b);
 }
 
@@ -410,7 +425,7 @@ TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, 
     Row(lblStatus, left, top + 3, kCaptionWidth);
     Row(Combo, kValueLeft, top, 220);
     form.Texts()
-        .Caption(lblStatus, "الحالة", "Status")
+        .Caption(lblStatus, texts.caption.first, texts.caption.second)
         .Text(
             [this, firstChosen](const std::string& items) {
                 Combo.SetItems(SplitText(items, '|'));
@@ -447,6 +462,27 @@ const TPartyKind& VendorParty() {
                     [chosen](TUniFormSelectVendor& picker, ui::TModalResult result) {
                         if (result == ui::mrOk && picker.Vendor_id >= 0)
                             chosen(picker.Vendor_id, picker.Vendor_Code, picker.Vendor_name, picker.Vendor_nameE);
+                    },
+                    false);
+            },
+    };
+    return kind;
+}
+
+const TPartyKind& CustomerParty() {
+    static const TPartyKind kind{
+        .Table = "Customers",
+        .IdColumn = "Cust_id",
+        .NameColumnA = "Cust_name",
+        .NameColumnE = "Cust_nameE",
+        .CodeEditName = "CustCode",
+        .NameEditName = "CustName",
+        .Pick =
+            [](TPartyKind::TChosen chosen) {
+                ShowSelectCust(
+                    [chosen](TUniFormSelectCust& picker, ui::TModalResult result) {
+                        if (result == ui::mrOk && picker.Cust_id >= 0)
+                            chosen(picker.Cust_id, picker.Cust_Code, picker.Cust_name, picker.Cust_nameE);
                     },
                     false);
             },
@@ -507,6 +543,41 @@ void TPartyCriterion::Check(std::string_view message) {
 SqlCondition TPartyCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     return BuildNumberRangeCriteria(F.Text(), column);
+}
+
+// ---- Codes ----
+
+TCodeCriterion::TCodeCriterion(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
+                               std::string_view sql, std::string_view codeColumn, std::string_view nameColumnA,
+                               std::string_view nameColumnE)
+    : lblCode(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name), form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblCode, left, top + 3, kCaptionWidth);
+    Row(Combo, kValueLeft, top, 260);
+    // The code may be typed as well as chosen, and cleared to mean every code.
+    Combo.Style = ui::csDropDown;
+    FillComboBoxLang(IsArabicSession(), Combo, sql, codeColumn, nameColumnA, nameColumnE);
+    form.Texts().Caption(lblCode, std::move(captionA), std::move(captionE));
+}
+
+bool TCodeCriterion::Blank() const { return IsBlank(Combo.Text()); }
+
+void TCodeCriterion::Check(std::string_view message) {
+    if (Blank()) form_.Refuse(message, &Combo);
+}
+
+std::optional<int32_t> TCodeCriterion::Code() const {
+    if (Blank()) return std::nullopt;
+    std::optional<int32_t> code = ReadInteger32(TrimCopy(ExtractToken(TrimCopy(Combo.Text()), ":")));
+    if (!code) throw TCriteriaError(CriteriaMessages().noNumbers);
+    return code;
+}
+
+SqlCondition TCodeCriterion::Criteria(std::string_view column) const {
+    const std::optional<int32_t> code = Code();
+    if (!code) return {};
+    return {std::string(column) + " = ?", {*code}};
 }
 
 // ---- Lists filled by pickers ----

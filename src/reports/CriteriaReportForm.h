@@ -72,12 +72,12 @@
 //    the report window is modal too, so it can be read and closed.
 //  - A selection that matches nothing prints its empty pages (titles, zero totals).
 //
-// The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors;
-// customers are another TPartyKind), TItemCriterion (with the barcode and the unit of one
-// item), TGroupCriterion, TCountryCriterion, TStatusCriterion, TCriteriaFlag and
-// TCriteriaChoice. A criterion a new report needs that none of them is (a month and year,
-// a commissary) becomes a block here, not code in its member. Names follow the reports:
-// "Cn" the switch, "Fn" the value, "Bn" the picker's button.
+// The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors
+// and customers: VendorParty, CustomerParty), TItemCriterion (with the barcode and the unit
+// of one item), TGroupCriterion, TCountryCriterion, TStatusCriterion, TCodeCriterion (a
+// "code: name" list from a table), TCriteriaFlag and TCriteriaChoice. A criterion a new report needs that none of them
+// is (a month and year, a commissary) becomes a block here, not code in its member. Names follow the reports: "Cn" the
+// switch, "Fn" the value, "Bn" the picker's button.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
@@ -90,6 +90,7 @@
 // (LastData), the layout it chose and its variables, on both engines.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -164,6 +165,9 @@ protected:
     // The documents of the session's user ("Column = ?") when the setting RestrictUser is
     // on; blank otherwise.
     static SqlCondition RestrictUserCriteria(std::string_view column);
+    // A pair of document kinds (invoices and their returns): the ticked ones joined with
+    // " Or "; none ticked means both kinds without the postponed invoices.
+    static SqlCondition DocumentKindsCriteria(bool invoices, bool returns, int invoiceType, int returnType);
 
     TFormSetup Setup{*this};
 
@@ -271,9 +275,9 @@ public:
     TDateCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
                    TEntry entry = TEntry::Picked);
     bool Ticked() const { return C.Checked; }
-    // Ticked and a bound missing: "Choose both dates of the range."; typed: what
-    // ParseDateRange refuses.
-    void Check();
+    // Ticked and a bound missing: Missing ("Choose both dates of the range." when blank);
+    // typed: what ParseDateRange refuses.
+    void Check(std::string_view missing = {});
     // The bounds as the documents store their dates (Gregorian; a Hijri bound is the same
     // day).
     TDateRange Range() const;
@@ -296,14 +300,17 @@ private:
     TEntry entry_;
 };
 
-// The texts of the records' status, Arabic and English.
+// The texts of the records' status, Arabic and English: the caption and the three items.
 struct TStatusTexts {
     std::pair<std::string, std::string> all{"جميع السجلات", "All records"};
     std::pair<std::string, std::string> deleted{"السجلات الملغية", "Deleted records"};
     std::pair<std::string, std::string> undeleted{"السجلات الغير ملغية", "Undeleted records"};
+    std::pair<std::string, std::string> caption{"الحالة", "Status"};
 };
 
-// The records' status: "All records", "Deleted records", "Undeleted records".
+// The records' status: "All records", "Deleted records", "Undeleted records". Another
+// three-way choice of the same shape (all, these, those) takes its own texts and reads
+// Combo.ItemIndex() itself.
 class TStatusCriterion {
 public:
     // FirstChosen: "All records" is chosen at first; otherwise none is (which acts as all).
@@ -329,6 +336,9 @@ struct TPartyKind {
     std::function<void(TChosen)> Pick;
 };
 const TPartyKind& VendorParty();
+// Customers: CustCode and CustName; the picker offers every customer, the cash customer 0
+// included.
+const TPartyKind& CustomerParty();
 
 class TPartyCriterion {
 public:
@@ -354,6 +364,30 @@ private:
     const TPartyKind& kind_;
     bool list_;
     std::string picked_;  // the code text the picks wrote
+};
+
+// A code chosen from a table's "code: name" list (FillComboBoxLang in the session's
+// language), or typed: a label and the combo. No choice means every code. The code is the
+// text before the ":" (ExtractToken), bound into the condition; one that is no integer is
+// refused with "No numbers.".
+class TCodeCriterion {
+public:
+    TCodeCriterion(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
+                   std::string_view sql, std::string_view codeColumn, std::string_view nameColumnA,
+                   std::string_view nameColumnE);
+    bool Blank() const;
+    // Blank: Message.
+    void Check(std::string_view message);
+    // The code; nullopt when blank; TCriteriaError when it is no integer.
+    std::optional<int32_t> Code() const;
+    // "Column = ?" with the code, blank when no code is chosen.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniLabel lblCode;
+    ui::TUniComboBox Combo;
+
+private:
+    TCriteriaReportForm& form_;
 };
 
 // A switch with a list its picker fills: Cn, Fn, Bn and the name of the one entry Fn holds

@@ -310,12 +310,16 @@ TEST_P(CriteriaFrame, EntryRightIsSilentAndCancelAndEscCloseTheForm) {
 
 TEST_P(CriteriaFrame, KeysAreFilteredOnTheServerAndTheSpaceBarOpensTheEditsPicker) {
     auto& f = Open<TProbe>();
-    // Text sent past the browser's key filter is refused: the edit keeps its text.
+    // Text sent past the browser's key filter is refused with a message: the edit keeps
+    // its text.
     for (TUniEdit* edit : {&f.Store.F1, &f.Trans.F, &f.Group.F}) {
         Ui().SetText(*edit, "1,3-4");
         Ui().Click(f.pnlCriteria);
         Ui().SetText(*edit, "1;DROP");
         Ui().Click(f.pnlCriteria);
+        ASSERT_EQ(Ui().Dialogs().size(), 1u) << edit->Name();
+        EXPECT_EQ(Ui().Dialogs()[0].Text, "The text holds characters this box does not take.");
+        Ui().Answer(mrOk);
         EXPECT_EQ(edit->Text(), "1,3-4") << edit->Name();
     }
     EXPECT_TRUE(f.Store.F1.SpaceIsKey());

@@ -17,6 +17,7 @@
 // selects may not. A picker is answered with Pick (Enter on its current row, after the
 // test moved it there) and the calendar with PickDate.
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@
 #include "common/ListPicker.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Stock.h"
+#include "platform/report/PageModel.h"
+#include "platform/report/ReportTestSupport.h"
 #include "reports/CriteriaReportForm.h"
 #include "reports/PrintTestSupport.h"
 
@@ -71,6 +74,13 @@ protected:
         for (int store : users) Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?)", {store});
     }
 
+    // The cash customer 0 ("C0"), and customers 5 ("C5", Omar O'Hara) and 7 ("C7", Sara).
+    void SeedCustomers() {
+        Db().Execute(
+            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) Values (0, 'C0', 'عميل نقدي', 'Cash'), "
+            "(5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
+    }
+
     // One column of the rows the last confirm read, as texts in their order.
     static std::vector<std::string> Column(const TCriteriaReportForm& form, std::string_view field) {
         std::vector<std::string> values;
@@ -85,6 +95,79 @@ protected:
     static std::vector<std::string> Sorted(std::vector<std::string> values) {
         std::sort(values.begin(), values.end());
         return values;
+    }
+
+    // A table of criteria and the rows they select: each case opens a fresh form, sets
+    // its criteria, presses OK and compares one column of what was read.
+    template <class F>
+    struct TRowsCase {
+        const char* name;
+        std::function<void(F&)> set;
+        std::vector<std::string> rows;
+    };
+    template <class F>
+    void ExpectRows(const std::vector<TRowsCase<F>>& cases, std::string_view column) {
+        for (const TRowsCase<F>& c : cases) {
+            SCOPED_TRACE(c.name);
+            F& f = Open<F>();
+            c.set(f);
+            const TPrintRun run = Confirm(f);
+            ASSERT_TRUE(run.printed) << run.message;
+            EXPECT_EQ(Column(f, column), c.rows);
+            Ui().CloseForm(f);
+        }
+    }
+
+    // A table of criteria the form refuses: each case's message, and nothing read or shown.
+    template <class F>
+    struct TRefusalCase {
+        const char* name;
+        std::function<void(F&)> set;
+        const char* refusal;
+    };
+    template <class F>
+    void ExpectRefusals(const std::vector<TRefusalCase<F>>& cases) {
+        for (const TRefusalCase<F>& c : cases) {
+            SCOPED_TRACE(c.name);
+            F& f = Open<F>();
+            c.set(f);
+            const TPrintRun run = Confirm(f);
+            EXPECT_EQ(run.message, c.refusal);
+            EXPECT_FALSE(run.printed);
+            EXPECT_EQ(f.LastData().Count(), 0u);
+            Ui().CloseForm(f);
+        }
+    }
+
+    // The form's print in both languages: the texts each language's PDF shows, the layout
+    // contract, and the page model against Layout's goldens (Layout + ".golden.txt" in
+    // Arabic, Layout + "e.golden.txt" in English).
+    template <class F>
+    void ExpectPrints(const std::string& layout, const std::function<void(F&)>& set,
+                      const std::function<std::vector<std::string>(bool arabic)>& texts) {
+        for (bool arabic : {false, true}) {
+            SCOPED_TRACE(arabic ? "Arabic" : "English");
+            Language(arabic);
+            F& f = Open<F>();
+            set(f);
+            const TPrintRun run = Confirm(f);
+            ASSERT_TRUE(run.printed) << run.message;
+            for (const std::string& text : texts(arabic))
+                EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
+            EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
+            ExpectPageModel([&f] { return f.LastPrint(); }, layout + (arabic ? "" : "e") + ".golden.txt");
+            Ui().CloseForm(f);
+        }
+    }
+
+    // The page model of a print in the session's language against the golden file of that
+    // name in the reports' test data. One model serves both engines: the SQLite run
+    // compares it (and rewrites it with TALLYRA_UPDATE_GOLDEN=1).
+    void ExpectPageModel(const std::function<TDocumentPrint()>& make, const std::string& golden) {
+        const auto pages = PreparePrint(make);
+        ASSERT_TRUE(pages) << golden;
+        if (GetParam() == EngineParam::Sqlite)
+            report::testing::ExpectGolden(report::testing::TestData(golden), report::PageModelText(*pages));
     }
 
     // The shown form of that name (message boxes excluded); null when none.

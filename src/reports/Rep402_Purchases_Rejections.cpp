@@ -31,16 +31,8 @@ void TRep402::CheckCriteria() {
 }
 
 SqlCondition TRep402::BuildCondition() {
-    SqlCondition where;
-    if (C5.Checked || C6.Checked) {
-        SqlCondition kinds;
-        if (C5.Checked) AppendCriteria({"Trans_a.Trans_type=5", {}}, kinds, false);
-        if (C6.Checked) AppendCriteria({"Trans_a.Trans_type=6", {}}, kinds, false);
-        AppendCriteria(kinds, where, true);
-    } else {
-        // Postponed invoices are left out only when no kind is asked for.
-        where.text = "(Trans_a.Trans_type In (5,6))and(Trans_a.Postponed=0)";
-    }
+    // Postponed invoices are left out only when no kind is asked for.
+    SqlCondition where = DocumentKindsCriteria(C5.Checked, C6.Checked, 5, 6);
     AppendCriteria(Trans.Criteria("Trans_a.Trans_id"), where, true);
     AppendCriteria(Dates.Criteria("Trans_a.Trans_date"), where, true);
     AppendCriteria(Vendor.Criteria("Trans_a.Vendor_id"), where, true);

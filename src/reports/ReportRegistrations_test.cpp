@@ -103,9 +103,6 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep428_CustomersList",
     "Rep429_SalesOffers",
     "Rep431_CustomersLedger",
-    "Rep432_Sales_Rejections",
-    "Rep433_CustomersBalance",
-    "Rep434_CustomersVouchers",
     "Rep435_CashBook",
     "Rep436_FinancialTrans",
     "Rep437_PInvoice",
@@ -119,9 +116,6 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep450_ReturnInvoice",
     "Rep451_ReturnPOSInvoice",
     "Rep453_POS_Rejections",
-    "Rep455_Sales_postponed",
-    "Rep456_Purchase_postponed",
-    "Rep457_Comm_Sales",
     "Rep459_ExpiredItems",
     "Rep462_Purchase_Price_Offer_Order",
     "Rep463_PurchaseOffer",
@@ -176,11 +170,10 @@ const std::pair<const char*, const char*> kEntries[] = {
 
 // Catalogue keys no unit registers an entry for yet.
 const std::set<std::string> kEntriesNotYetRegistered = {
-    "PrintRep404", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep417", "PrintRep419", "PrintRep423",
-    "PrintRep424", "PrintRep425", "PrintRep426", "PrintRep428", "PrintRep429", "PrintRep430", "PrintRep431",
-    "PrintRep432", "PrintRep433", "PrintRep434", "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep445",
-    "PrintRep446", "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep455", "PrintRep456", "PrintRep457",
-    "PrintRep459", "PrintRep470", "PrintRep472",
+    "PrintRep404", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep417", "PrintRep419",
+    "PrintRep423", "PrintRep424", "PrintRep425", "PrintRep426", "PrintRep428", "PrintRep429",
+    "PrintRep430", "PrintRep431", "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep446",
+    "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep459", "PrintRep470", "PrintRep472",
 };
 
 std::vector<const TScreen_List*> Registered(std::string_view key) {

@@ -228,6 +228,8 @@ std::vector<TableDef> MasterDataTables() {
                     // Name searches and the name order of the item picker.
                     {"ix_Items_Name_a_search", {"Name_a"}, Plain, IndexOrigin::Tuning, IndexKey::SearchFold},
                     {"ix_Items_Name_e_search", {"Name_e"}, Plain, IndexOrigin::Tuning, IndexKey::SearchFold},
+                    // The web shop finds the kits among the items it shows, and counts these.
+                    {"ix_Items_web", {"Is_asm", "Visible_inWebPage"}, Plain, IndexOrigin::Tuning},
                 },
         },
         // Further photos of an item.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/SearchText.h"
 #include "platform/db/Transaction.h"
 #include "schema/Schema.h"
 #include "schema/SchemaScript.h"
@@ -169,10 +170,40 @@ TEST_P(SchemaCreation, KeysIndexesAndDefaults) {
          "INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id) VALUES (1, 1, 7)", false},
         {"", "INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id) VALUES (1, 2, 7)", false},
         {"the largest country key fits", "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (18099, 'x', 'y')", false},
+        {"a return names invoice 40,000",
+         "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Serial_id) VALUES (1, 6, 1, 20240101, "
+         "40000)",
+         false},
+        {"and its line 40,000",
+         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+         "Serial_id, Return_id) VALUES (1, 6, 1, 1, 'A1', 20240101, 1, 1, 40000, 40000)",
+         false},
     };
     for (const Case& k : cases) EXPECT_EQ(refused(k.sql), k.refused) << k.what << ": " << k.sql;
     EXPECT_EQ(c.Scalar("SELECT Group_id FROM Table_02").AsInt(), 0);
     EXPECT_EQ(c.Scalar("SELECT Features FROM secUsers WHERE User_id = 1").AsInt(), 4095);
+}
+
+// A name search is a range of its folded index on both engines, so a large catalogue is
+// searched without reading it whole.
+TEST_P(SchemaCreation, NameSearchesUseTheirIndex) {
+    CreateSchema(Conn());
+    for (const char* column : {"Name_a", "Name_e"}) {
+        SCOPED_TRACE(column);
+        db::Params values;
+        const std::string where = SearchPrefixCondition(Engine(), column, "مصطفى", values);
+        std::string plan;
+        if (IsPostgres()) {
+            Conn().ExecuteDirect("SET enable_seqscan = off");
+            db::RecordSet rs = Conn().Query("EXPLAIN SELECT Item_id FROM Items WHERE " + where, values);
+            for (size_t r = 0; r < rs.RowCount(); ++r) plan += rs.Value(r, 0).AsString() + "\n";
+        } else {
+            db::RecordSet rs = Conn().Query("EXPLAIN QUERY PLAN SELECT Item_id FROM Items WHERE " + where, values);
+            for (size_t r = 0; r < rs.RowCount(); ++r) plan += rs.Value(r, 3).AsString() + "\n";
+        }
+        EXPECT_NE(LowerAscii(plan).find(LowerAscii("ix_Items_" + std::string(column) + "_search")), std::string::npos)
+            << plan;
+    }
 }
 
 // A creation that fails on the way leaves the database as it found it.

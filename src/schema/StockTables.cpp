@@ -211,7 +211,8 @@ std::vector<TableDef> StockTables() {
                     {"Voucher_id", INTEGER},
                     {"Sales_Store_id", SMALLINT},
                     {"Sales_Trans_type", SMALLINT},
-                    {"Serial_id", SMALLINT},
+                    // The source document's number (a returned invoice, a converted order).
+                    {"Serial_id", INTEGER},
                     {"Sales_Trans_ID", INTEGER},
                     {"TaxAmount", FLOAT, Default(0)},
                     {"TaxPercent", FLOAT, Default(0)},
@@ -286,8 +287,9 @@ std::vector<TableDef> StockTables() {
                     {"Pur_Off_Trans_id", INTEGER},
                     {"Pur_Off_Trans_Type", SMALLINT},
                     {"Deleted", BIT, NotNull, Default(0)},
-                    {"Serial_id", SMALLINT},
-                    {"Return_id", SMALLINT},
+                    // The returned invoice's number and its line's Row_id.
+                    {"Serial_id", INTEGER},
+                    {"Return_id", INTEGER},
                     {"TaxAmount", FLOAT, Default(0)},
                     {"TaxPercent", FLOAT, Default(0)},
                     {"ISWebSite", BIT, Default(0)},

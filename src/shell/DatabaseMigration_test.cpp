@@ -213,7 +213,7 @@ TEST_P(Migration, RefusedValueOrThirdTableLeavesNothing) {
     const Case cases[] = {
         {"too long", "UPDATE Trans_b SET Item_id = 'أبجدهوزحطيكلمنسع' WHERE Row_id = 2", "Trans_b",
          "longer than the column's 15"},
-        {"16-bit", "UPDATE Trans_b SET Serial_id = 32768 WHERE Row_id = 2", "Trans_b", "16-bit"},
+        {"16-bit", "UPDATE Trans_b SET Unit_id = 32768 WHERE Row_id = 2", "Trans_b", "16-bit"},
         {"no number", "UPDATE Trans_b SET Batch_id = 'twelve' WHERE Row_id = 2", "Trans_b", "not a whole number"},
         {"no money", "UPDATE Trans_b SET Qty = '1,5' WHERE Row_id = 2", "Trans_b", "not an amount of money"},
         {"duplicate key", "INSERT INTO Settings VALUES (2, 'Shop', 'x', 0)", "Settings", "Table Settings: "},

@@ -49,7 +49,7 @@ public:
     // and what remains is searched literally, without regard to case, in both names.
     static TShopFilter SearchFilterOf(std::string_view typed);
 
-    void RefreshShopView();
+    void RefreshShopView() override;
     void FillThemeList();
     void ApplySessionLanguage();
     void MakeCustLogin() override;

@@ -218,7 +218,7 @@ TEST_P(MainMenuTest, HandlerRules) {
          {"form:GroupsUsersSec"},
          {NotRegistered("CustodyTypes")},
          none,
-         {NotRegistered("StockIn")}},
+         {"form:StockIn"}},
     };
     const auto shown = [&](const std::function<void()>& handler) {
         const TOutcome o = Collect([&] { Ui().Run(handler); });

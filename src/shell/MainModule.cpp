@@ -111,6 +111,9 @@ void TUniMainModule::RestartSession() { Restart(); }
 
 bool TUniMainModule::SetUpConnection() {
     if (Conn.Connected()) return true;
+    // Until somebody logs in, the session borrows a connection for each event (LeaveEvent
+    // gives it back): a crowd of visitors holds no more connections than events run at once.
+    if (!StaffLoggedIn() && !CustomerLoggedIn()) Conn.SetShared(true);
     if (!ConnManager)
         ConnManager = std::make_unique<TOrvinAdoConnection>(Conn, SessionConfigFiles(*this), RTL(), SetupRequester());
     ConnManager->DoConnectDB();
@@ -314,6 +317,11 @@ void TUniMainModule::EnterEvent() {
 }
 
 void TUniMainModule::LeaveEvent() {
+    // A logged-in user keeps the connection; a visitor's goes back to the pool.
+    if (StaffLoggedIn() || CustomerLoggedIn())
+        Conn.KeepOwnConnection();
+    else
+        Conn.GiveBackShared();
     reportScope_.reset();
     logScope_.reset();
     SetThreadDialogSink(previousSink_);

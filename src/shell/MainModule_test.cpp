@@ -9,6 +9,7 @@
 #include "common/DataFrTools.h"
 #include "common/ReportLoading.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/UiTester.h"
@@ -207,6 +208,46 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     EXPECT_FALSE(refused.Conn.Connected());
     ASSERT_EQ(later->Dialogs().size(), 1u);
     EXPECT_EQ(later->Dialogs()[0].Text, UnknownVersionText("3.0.24 ").english);
+}
+
+// Sessions nobody has logged into borrow a connection of the process's pool for one event at
+// a time, so a crowd of visitors holds no more connections than events run at once; a login
+// keeps the session's own.
+TEST_F(MainModuleTest, VisitorsBorrowAConnectionForEachEventAndALoginKeepsOne) {
+    std::filesystem::create_directories(root / "files");
+    schema::CreateSchema(*db::Connection::Open(db::ConnectParams::Sqlite((root / "files" / "Pool.db").string())));
+    TMMConnectionSettings pool(TConfigFiles{root / "files", Folders().iniFile});
+    pool.DatabaseName = "Pool";
+    pool.EngineType = etAccess;
+    pool.DataPath = (root / "files").string() + "/";
+    ASSERT_TRUE(pool.SaveDBSettings());
+    IniFile(Folders().iniFile).Write("Connection", "DataSource", "Pool");
+
+    const size_t lentBefore = db::ConnectionPool::Process().GetStats().lent;
+    auto first = Start("10.0.0.5");
+    auto second = Start("10.0.0.6");
+    for (auto* t : {first.get(), second.get()}) {
+        auto& m = t->SessionAs<TUniMainModule>();
+        t->Run([&] {
+            ASSERT_TRUE(m.SetUpConnection());
+            m.LoadSettings(0);
+            EXPECT_TRUE(m.Conn.HoldsConnection());
+        });
+        EXPECT_TRUE(m.Conn.Connected());
+        EXPECT_FALSE(m.Conn.HoldsConnection()) << "between events a visitor holds none";
+    }
+    EXPECT_EQ(db::ConnectionPool::Process().GetStats().lent, lentBefore);
+
+    auto& customer = first->SessionAs<TUniMainModule>();
+    first->Run([&] {
+        customer.UserInfo.ISCustomer = true;
+        customer.UserInfo.User_ID = 15;
+        EXPECT_EQ(customer.Conn.Db().Scalar("Select Count(*) From Customers").AsInt(), 0);
+    });
+    EXPECT_TRUE(customer.Conn.HoldsConnection()) << "a logged-in customer keeps the connection";
+    EXPECT_FALSE(customer.Conn.Shared());
+    EXPECT_EQ(db::ConnectionPool::Process().GetStats().lent, lentBefore);
+    first->Run([&] { EXPECT_EQ(customer.Conn.Db().Scalar("Select 1").AsInt(), 1); });
 }
 
 // A stored document found for display: as stored, or restored from the compressed store into

@@ -233,7 +233,8 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         // Most connections find the current version: one read, no lock.
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
-        if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady()) {
+        if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
+            DocumentNumbersReady() && SearchKeysReady()) {
             result.outcome = TUpgradeOutcome::Current;
         } else {
             std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
@@ -295,6 +296,8 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (first > 0) EnsureTuningIndexes();
         if (!PasswordColumnsReady()) UpgradePasswordColumns();
         if (!CaseFreeKeysReady()) UpgradeCaseFreeKeys();
+        if (!DocumentNumbersReady()) WidenDocumentNumbers();
+        if (!SearchKeysReady()) UpgradeSearchKeys();
         statement_ = "Settings row 1";
         if (first > 0) conn_.SaveSetting(1, "Version", Variant(std::string(schema::kSchemaVersion)));
         result.outcome = first > 0 ? TUpgradeOutcome::Upgraded : TUpgradeOutcome::Current;

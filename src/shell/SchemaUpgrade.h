@@ -97,6 +97,13 @@ private:
     // keeps an index whose column already holds twins and logs them.
     bool CaseFreeKeysReady();
     void UpgradeCaseFreeKeys();
+    // Other documents' numbers in 32-bit columns on the server, and name search indexes
+    // folding every letter form the searches fold (SchemaUpgradeRepairs.cpp): true when
+    // nothing is left to do.
+    bool DocumentNumbersReady();
+    void WidenDocumentNumbers();
+    bool SearchKeysReady();
+    void UpgradeSearchKeys();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 

@@ -114,8 +114,8 @@ void TDBUpgrade::Step2() {
     std::vector<Addition> additions{
         {"Purchase_a", {"Items_cost", MONEY, Default(0)}},
         {"Purchase_b", {"Cost", MONEY, Default(0)}},
-        {"Trans_a", {"Serial_id", SMALLINT}},
-        {"Trans_b", {"Serial_id", SMALLINT}},
+        {"Trans_a", {"Serial_id", INTEGER}},
+        {"Trans_b", {"Serial_id", INTEGER}},
     };
     for (const char* table : {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b"}) {
         additions.push_back({table, {"TaxAmount", FLOAT, Default(0)}});

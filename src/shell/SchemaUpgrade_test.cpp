@@ -12,13 +12,14 @@
 #include <set>
 #include <thread>
 
+#include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
-#include "shell/PasswordHash.h"
 #include "schema/Schema.h"
 #include "schema/SchemaCreation.h"
 #include "schema/SchemaScript.h"
 #include "schema/TestCatalogue.h"
+#include "shell/PasswordHash.h"
 #include "testing/DbFixture.h"
 
 namespace tallyra {
@@ -109,6 +110,38 @@ void RecreateWithNarrowPassword(db::Connection& c, const std::string& name) {
     for (const std::string& sql : schema::CreateTableWithIndexes(table, c.Engine())) c.ExecuteDirect(sql);
 }
 
+// The columns that hold another document's number, as the server databases of older
+// releases declared them.
+void NarrowDocumentNumbers(db::Connection& c) {
+    if (!IsServer(c)) return;  // the file database keeps any whole number in them
+    for (const char* column : {"Trans_a.Serial_id", "Trans_b.Serial_id", "Trans_b.Return_id"}) {
+        const std::string name(column);
+        const size_t dot = name.find('.');
+        c.ExecuteDirect("ALTER TABLE " + name.substr(0, dot) + " ALTER COLUMN " + name.substr(dot + 1) +
+                        " TYPE SMALLINT");
+    }
+}
+
+// The name search indexes as a release that folded fewer letter forms made them.
+void OlderSearchKeys(db::Connection& c) {
+    for (const char* column : {"Name_a", "Name_e"}) {
+        const std::string index = "ix_Items_" + std::string(column) + "_search";
+        std::string key = "lower(" + std::string(column) + ")";
+        for (const char* form : {"أ", "إ", "آ"}) key = "replace(" + key + ", '" + form + "', 'ا')";
+        key = "replace(replace(" + key + ", 'ة', 'ه'), 'ـ', '')";
+        c.ExecuteDirect("DROP INDEX " + index);
+        c.ExecuteDirect("CREATE INDEX " + index + " ON Items ((" + key + (IsServer(c) ? " COLLATE \"C\"" : "") + "))");
+    }
+}
+
+std::string IndexDefinition(db::Connection& c, const std::string& index) {
+    return c
+        .Scalar(IsServer(c) ? "SELECT indexdef FROM pg_indexes WHERE indexname = lower(?)"
+                            : "SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(?)",
+                {index})
+        .AsString();
+}
+
 // A database as the release of that version left it, with a few rows of its own: a staff
 // user and (where the column exists) a customer with passwords in the letter-pair code, an
 // item with a photo, an extra photo where the table had today's shape.
@@ -123,6 +156,7 @@ void MakeOlderDatabase(db::Connection& c, const std::string& version, bool withA
     }
     RecreateWithNarrowPassword(c, "secUsers");
     if (first == 4) RecreateWithNarrowPassword(c, "Customers");
+    NarrowDocumentNumbers(c);
     for (const std::string& t : kStep4Tables) c.ExecuteDirect("DROP TABLE " + t);
     c.ExecuteDirect("DELETE FROM Lists");
     c.ExecuteDirect("DELETE FROM List_Names");
@@ -373,6 +407,30 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
     // The table made again keeps its key and indexes.
     EXPECT_THROW(Conn().Execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (4, 1, 'Admin')"),
                  db::DbError);
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+}
+
+// A current database keeps its version and still gets the 32-bit document numbers (a
+// return against invoice 40,000) and search indexes that fold as the searches do.
+TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
+    schema::CreateSchema(Conn());
+    NarrowDocumentNumbers(Conn());
+    OlderSearchKeys(Conn());
+    Conn().ExecuteDirect(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
+    Tx11AdoConnection session;
+    OpenSession(session);
+    const TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
+    EXPECT_EQ(StoredVersion(), "3.0.24");
+    Conn().Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Serial_id) VALUES (1, 6, 1, 20240101, "
+        "40000)");
+    Conn().Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+        "Serial_id, Return_id) VALUES (1, 6, 1, 1, 'A1', 20240101, 1, 1, 40000, 40000)");
+    for (const char* index : {"ix_Items_Name_a_search", "ix_Items_Name_e_search"})
+        EXPECT_TRUE(FoldsAsSearchesDo(IndexDefinition(Conn(), index))) << IndexDefinition(Conn(), index);
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 

@@ -9,6 +9,7 @@
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "shell/MainMenu.h"
 #include "shell/MainModule.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
@@ -70,6 +71,11 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     options.maxConnections = ReadLimit(ini, "MaxConnections", options.maxConnections);
     options.maxConnectionsPerAddress = ReadLimit(ini, "MaxConnectionsPerAddress", options.maxConnectionsPerAddress);
     server_ = std::make_unique<http::WebServer>(options);
+    // Visitors borrow connections for one event at a time: no more can be busy at once
+    // than handlers run.
+    db::ConnectionPool::Limits pool = db::ConnectionPool::Process().GetLimits();
+    pool.maxOpen = ReadLimit(ini, "SharedConnections", size_t(options.threads));
+    db::ConnectionPool::Process().SetLimits(pool);
     ui::TSessionHostOptions hostOptions;
     hostOptions.tempFolder = Folders().tempFolder;
     hostOptions.timeout = ReadSessionTimeout();

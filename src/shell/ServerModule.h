@@ -7,6 +7,8 @@
 //                                           addresses, "localhost" and the machine's name
 //     MaxConnections, MaxConnectionsPerAddress
 //     MaxAnonymousSessions, MaxAnonymousSessionsPerAddress   sessions nobody logged into
+//     SharedConnections   database connections the sessions nobody logged into share
+//                         (default: as many as the server's handler threads)
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -22,9 +22,7 @@ const bool customerLoginRegistered = [] {
     return true;
 }();
 
-std::string Text(Tx60ADODataSet& row, std::string_view field) {
-    return TrimCopy(row.FieldByName(field).AsString());
-}
+std::string Text(Tx60ADODataSet& row, std::string_view field) { return TrimCopy(row.FieldByName(field).AsString()); }
 
 }  // namespace
 
@@ -35,8 +33,7 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     line.Cust_ID = m.UserInfo.User_ID;
     line.cmpType.clear();
     line.UnitcmpName.clear(), line.QtycmpName.clear(), line.pricecmplbl.clear();
-    line.Store_id = m.CustomerLoggedIn() ? m.UserInfo.Favourite_Store_id
-                                         : StrToIntDef0(TrimCopy(settings.WebDStoreNo));
+    line.Store_id = m.CustomerLoggedIn() ? m.UserInfo.Favourite_Store_id : StrToIntDef0(TrimCopy(settings.WebDStoreNo));
     line.Trans_type = 9;
     line.Trans_id = 0, line.Row_id = 0;
     line.Batch_id = 0;
@@ -45,8 +42,8 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     line.Unit_id = line.MainUnit_id = FieldAsInt(items.FieldByName("Unit_id"));
     line.Unit_qty = Currency();
     if (line.Unit_id > 0) {
-        const Variant factor = m.Conn.DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",
-                                              {line.Item_id, line.Unit_id});
+        const Variant factor =
+            m.Conn.DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {line.Item_id, line.Unit_id});
         if (!factor.IsNothing() && factor.AsCurrency() > Currency()) line.Unit_qty = factor.AsCurrency();
     }
     line.Qty = Currency(1);

@@ -15,13 +15,16 @@ protected:
         ScreenTest::SetUp();
         db::Connection& db = Conn().Db();
         db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'م', 'Main'), (4, 'و', 'Web')");
-        db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
+        db.Execute(
+            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
         db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (2, 'علبة', 'Box')");
-        db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id, WebSitePrice, WebSiteShotDesc) "
-                   "Values ('A1', ' ملح ', 'Salt', 3, 2, 2.5, 'Fine salt')");
+        db.Execute(
+            "Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id, WebSitePrice, WebSiteShotDesc) "
+            "Values ('A1', ' ملح ', 'Salt', 3, 2, 2.5, 'Fine salt')");
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 2, 4, 0, 0)");
-        db.Execute("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                   "Values (1, 'A1', 7, 20251231, 10, 3, 0), (1, 'A1', 8, 20261231, 2, 0, 0)");
+        db.Execute(
+            "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "Values (1, 'A1', 7, 20251231, 10, 3, 0), (1, 'A1', 8, 20261231, 2, 0, 0)");
         Module().Stock = TTStock::CreateUser(Conn());
         Module().SetupData.SalesTax = Currency(15);
         Module().SetupData.WebDStoreNo = " 4 ";

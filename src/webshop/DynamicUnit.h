@@ -2,7 +2,9 @@
 // The shop's catalogue: a frame of item cards (photo, name, unit and price with tax, short
 // description, "Add to cart"), created by the main form under the class name
 // "TMasterLayOut". Only one page of cards is built at a time, with buttons to the next and
-// the previous page, so a catalogue of thousands of items costs a session one page.
+// the previous page, so a catalogue of thousands of items costs a session one page. The
+// picture and the name open the item page; a card shows the pointer over it by its colour,
+// which the browser changes by itself.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +30,10 @@ public:
     // Opens db1 on the items of the filter and group that the shop shows, one page of them;
     // false when the query fails (logged).
     bool OpenCatalogue(const TShopFilter& searchFilter, int32_t groupId);
+    // "Add to cart": one of the item into the session cart, as the shop offers it now.
     void AddToCartClick(const std::string& itemId);
+    // A click on a card's picture or name: the item page.
+    void OpenItemClick(const std::string& itemId);
 
     // The card of one item.
     struct TCard {
@@ -43,7 +48,11 @@ public:
     };
     const std::vector<TCard>& Cards() const { return cards_; }
     int Page() const { return page_; }
+    // The number of pages; kPagesUnknown while only items in stock are shown (the pager
+    // then shows the page without the total).
     int PageCount() const { return pageCount_; }
+    static constexpr int kPagesUnknown = -1;
+    bool HasNextPage() const { return hasNext_; }
     void ShowPage(int page);
 
     ui::TUniPanel pnlPager{*this, "pnlPager"};
@@ -52,12 +61,10 @@ public:
     ui::TUniButton btnNext{pnlPager, "btnNext"};
 
 private:
-    // The store whose stock the cards show: the customer's own, else the shop's.
-    int32_t ShopStore() const;
     void BuildCard(size_t row, int column, int line);
     void LoadPhoto(TCard& card);
-    std::string CatalogueWhere(db::Params& params) const;
-    void AddStockFilter(std::string& where, db::Params& params) const;
+    // The items of the search and the group that the shop offers.
+    std::string CatalogueWhere(db::Params& params);
 
     TFormSetup Setup{*this};
     db::RecordSet db1;           // the page's rows
@@ -66,6 +73,8 @@ private:
     int32_t groupId_ = 0;
     int columns_ = 3;
     int page_ = 0, pageCount_ = 0;
+    bool hasNext_ = false;
+    bool counted_ = false;  // pageCount_ holds this catalogue's total
     std::vector<TCard> cards_;
 };
 

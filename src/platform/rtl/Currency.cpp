@@ -122,6 +122,11 @@ Currency operator*(Currency a, Currency b) {
     return Currency::FromRaw(CheckedRaw(DivRoundEven(__int128(a.raw_) * b.raw_, Currency::Scale)));
 }
 
+Currency MulDiv(Currency a, Currency b, Currency c) {
+    if (c.raw_ == 0) throw std::domain_error("Division by zero");
+    return Currency::FromRaw(CheckedRaw(DivRoundEven(__int128(a.raw_) * b.raw_, c.raw_)));
+}
+
 Currency operator/(Currency a, Currency b) {
     if (b.raw_ == 0) throw std::domain_error("Division by zero");
     return Currency::FromRaw(CheckedRaw(DivRoundEven(__int128(a.raw_) * Currency::Scale, b.raw_)));

@@ -47,6 +47,9 @@ public:
     // Products and quotients are rounded to four decimals, halves to even.
     friend Currency operator*(Currency a, Currency b);
     friend Currency operator/(Currency a, Currency b);  // throws std::domain_error on zero
+    // a x b / c computed exactly and rounded once, halves to even (a product and then a
+    // quotient would round twice); throws std::domain_error when c is zero.
+    friend Currency MulDiv(Currency a, Currency b, Currency c);
 
 private:
     int64_t raw_ = 0;

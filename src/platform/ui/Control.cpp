@@ -100,6 +100,7 @@ void TUniControl::Describe(nlohmann::json& p) const {
     if (!Enabled) p["disabled"] = true;
     if (!Hint->empty()) p["hint"] = Hint();
     if (Color != clDefault) p["color"] = detail::CssColor(Color);
+    if (HoverColor != clDefault) p["hcolor"] = detail::CssColor(HoverColor);
     if (FontColor != clDefault) p["fcolor"] = detail::CssColor(FontColor);
     if (FontSize > 0) p["fsize"] = int(FontSize);
     if (FontBold) p["bold"] = true;

@@ -52,6 +52,8 @@ public:
     Prop<bool> Enabled{this, true};
     Prop<std::string> Hint{this};
     Prop<TColor> Color{this, clDefault};
+    // The colour while the pointer is over the control; the browser applies it itself.
+    Prop<TColor> HoverColor{this, clDefault};
     Prop<TColor> FontColor{this, clDefault};
     Prop<int> FontSize{this, 0};  // pixels; 0 keeps the theme's size
     Prop<bool> FontBold{this, false};

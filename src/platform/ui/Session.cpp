@@ -119,13 +119,13 @@ void TUniSession::LogError(std::string_view text) { std::cerr << "tallyra-web: "
 
 namespace detail {
 
-TEventScope::TEventScope(TUniSession& s) : session_(s), previous_(t_current) {
+TEventScope::TEventScope(TUniSession& s) : session_(s), previous_(t_current), nested_(t_current == &s) {
     t_current = &s;
-    s.EnterEvent();
+    if (!nested_) s.EnterEvent();
 }
 
 TEventScope::~TEventScope() {
-    session_.LeaveEvent();
+    if (!nested_) session_.LeaveEvent();
     t_current = previous_;
 }
 

@@ -118,7 +118,8 @@ private:
 };
 
 // Sets CurrentSession() for the calling thread and runs the session's enter and leave
-// hooks around an event.
+// hooks around an event. An event run inside another of the same session (a screen opened
+// from a handler) finds the hooks' services installed and leaves them to the outer event.
 class TEventScope {
 public:
     explicit TEventScope(TUniSession& s);
@@ -129,6 +130,7 @@ public:
 private:
     TUniSession& session_;
     TUniSession* previous_;
+    bool nested_;
 };
 
 // Colour in the browser's "#rrggbb" form.

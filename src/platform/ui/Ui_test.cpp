@@ -17,9 +17,12 @@ class TTestSession : public TUniSession {
 public:
     explicit TTestSession(TSessionStart s, bool arabic = false) : TUniSession(std::move(s)) { SetRTL(arabic); }
     std::vector<std::string> errors;
+    int entered = 0, depth = 0;
 
 protected:
     void LogError(std::string_view text) override { errors.emplace_back(text); }
+    void EnterEvent() override { ++entered, ++depth; }
+    void LeaveEvent() override { --depth; }
 };
 
 class TOrderForm : public TUniForm {
@@ -161,7 +164,7 @@ TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
         {"but no other control", [] {}, &f.memNote, "x\x7f\x01", "one\r\n\ttwo", "control characters"},
         {"nor an override", [] {}, &f.memNote, "\u202Dx", "one\r\n\ttwo", "direction marks"},
         {"a memo's own bound", [] {}, &f.memNote, std::string(kMemoMaxLength + 1, 'x'), "one\r\n\ttwo", "65536"},
-        {"letters in a digits box", [] {}, &f.edtQty, "12a", "", nullptr},
+        {"letters in a digits box", [] {}, &f.edtQty, "12a", "", "characters this box does not take"},
         {"read-only", [&] { t->Run([&] { f.edtQty.ReadOnly = true; }); }, &f.edtQty, "5", "", nullptr},
         {"disabled parent",
          [&] {
@@ -587,4 +590,21 @@ TEST_F(UiFixture, AFormThatCannotBeMadeFailsTheTestInsteadOfHangingIt) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("no stores"), std::string::npos) << e.what();
     }
+}
+
+// A handler that runs another event of its session (a screen opened from a handler) finds
+// the session's services in place; they are installed once and left once, by the outer event.
+TEST_F(UiFixture, AnEventInsideAnotherLeavesTheSessionServicesToTheOuterOne) {
+    int before = session->entered;
+    t->Run([] {});
+    const int enteredByOneEvent = session->entered - before;
+    before = session->entered;
+    int depthInside = -1;
+    t->Run([&] {
+        t->Run([&] { depthInside = session->depth; });
+        EXPECT_EQ(session->depth, 1);
+    });
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_EQ(session->entered - before, enteredByOneEvent);
+    EXPECT_EQ(session->depth, 0);
 }

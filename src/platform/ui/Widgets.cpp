@@ -175,9 +175,19 @@ bool TUniCustomEdit::ApplyValue(const json& value) {
     if (!HasString(value, "text")) return false;
     std::string text = ValueText(value, "text");
     if (RefuseTypedText(*this, text, MultiLine(), EffectiveMaxLength())) return false;
-    if (!TextFits(text, 0, KeyFilter) || !ValidText(text)) return false;
+    if (!TextFits(text, 0, KeyFilter)) {
+        // The browser keeps to the filter: a request not made by our page is told why.
+        if (Usable()) MessageDlg(KeyFilterRefusal(), mtError, {mrOk});
+        return false;
+    }
+    if (!ValidText(text)) return false;
     Text = std::move(text);
     return true;
+}
+
+std::string TUniCustomEdit::KeyFilterRefusal() const {
+    return Session().RTL() ? "النص يحتوي على أحرف لا يقبلها هذا الحقل."
+                           : "The text holds characters this box does not take.";
 }
 
 bool TUniCustomEdit::HandlesEvent(std::string_view type) const {
@@ -236,6 +246,8 @@ std::string IncorrectNumber(const TUniControl& c) {
     return c.Session().RTL() ? "الرقم غير صحيح." : "Incorrect number.";
 }
 }  // namespace
+
+std::string TUniNumberEdit::KeyFilterRefusal() const { return IncorrectNumber(*this); }
 
 bool TUniNumberEdit::ValidText(const std::string& text) const {
     if (text.empty()) return true;

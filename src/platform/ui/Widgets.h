@@ -117,6 +117,8 @@ protected:
     bool ReadOnlyNow() const override { return ReadOnly; }
     // Whether a text the browser sent is acceptable beyond length and key filter.
     virtual bool ValidText(const std::string& text) const { return true; }
+    // What the user reads when the browser sent characters the key filter does not take.
+    virtual std::string KeyFilterRefusal() const;
 
 private:
     TFieldLink link_;
@@ -161,6 +163,7 @@ public:
 
 protected:
     bool ValidText(const std::string& text) const override;
+    std::string KeyFilterRefusal() const override;
     bool ApplyValue(const nlohmann::json& value) override;
 };
 

@@ -2,8 +2,9 @@
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
-// "Secret1", a few web items, one with an apostrophe in its name, stock of two of them in
-// store 1, one bank, one driver, one sales representative and one area.
+// "Secret1", a few web items with stock in the main store (one also sold by the box, one
+// with an apostrophe in its name), one bank, one driver, one sales representative, one
+// area and one sales invoice.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels;
@@ -46,6 +47,8 @@ void Seed(db::Connection& db) {
     db.Execute("Insert Into Commissary (Comm_id, Comm_name, Amount, Deal_type) Values (1, 'خالد العمر', 12500, 0)");
     db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0)");
     db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
+    // Sugar's barcode, scanned into the stock vouchers.
+    db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A3', '6281000000013')");
     struct Item {
         const char *id, *nameA, *nameE, *price;
     } items[] = {{"A1", "ملح", "Salt", "2"}, {"A2", "حلوى", "Men's candy", "10"}, {"A3", "سكر", "Sugar", "4"}};
@@ -56,9 +59,17 @@ void Seed(db::Connection& db) {
             {i.id, i.nameA, i.nameE, *Currency::Parse(i.price)});
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {i.id});
     }
+    // Salt is also sold by the box of 12; the main store holds the shop's stock, in batches.
+    db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (2, 'علبة', 'Box')");
+    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 2, 12, 0, 0)");
     db.Execute(
-        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
-        "(1, 'A1', 0, 0, 12, 2), (1, 'A3', 0, 0, 5, 0)");
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values "
+        "(1, 'A1', 1, 20301231, 20, 0, 0), (1, 'A1', 2, 20311231, 16, 0, 0), (1, 'A2', 0, 0, 10, 0, 0), "
+        "(1, 'A3', 0, 0, 25, 0, 0)");
+    // A sales invoice of mona's in store 1 for the reports.
+    db.Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
+        "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3)");
 }
 
 // A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.

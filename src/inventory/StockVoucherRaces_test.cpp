@@ -1,0 +1,190 @@
+// Two users of the stock vouchers on one database, released together, several rounds, the
+// audits after each: two lines added to one voucher, new vouchers in two stores, one line
+// edited twice, a voucher deleted while a line is saved into it, and two issues (or a
+// transfer and an issue from its source store) of the last unit.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "inventory/StockVoucherTestSupport.h"
+#include "inventory/Stock_In.h"
+#include "inventory/Stock_Out.h"
+#include "inventory/Stock_Transfer.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::TScreenSession;
+
+namespace {
+
+constexpr int kRounds = 4;
+const char* const kConflict =
+    "This record was changed or deleted by another user. Read it again and repeat your change.";
+
+class StockVoucherRaces : public tallyra::testing::StockVoucherTest {
+protected:
+    void SetUp() override {
+        StockVoucherTest::SetUp();
+        if (IsSkipped()) return;
+        other_ = std::make_unique<TScreenSession>(Session(), false);
+        other_->LoginStaff({}, 3, "sara");
+        other_->Module().SetupData.UseExpireDate = true;
+    }
+    void TearDown() override {
+        other_.reset();
+        StockVoucherTest::TearDown();
+    }
+    TScreenSession& Other() { return *other_; }
+
+    // A new voucher saved in this session's form, and the other's form on it too.
+    template <class F>
+    std::pair<F*, F*> BothOnOneVoucher() {
+        auto& f = Open<F>();
+        Ui().Click(f.btnSave);
+        auto& g = Other().Open<F>();
+        Other().Ui().Click(g.btnCancel);
+        Other().Ui().Run([&] { g.GotoText(g.Member().Goto[0], std::to_string(f.CurrentNumber())); });
+        EXPECT_EQ(g.CurrentNumber(), f.CurrentNumber());
+        return {&f, &g};
+    }
+    // A line typed in a form (the unit comes with the item), not saved.
+    static void TypeLine(ui::TUiTester& ui, TStockVoucher& f, const char* item, const char* qty) {
+        ui.Click(f.btnAdd2);
+        TypeCell(ui, f, "Item_id", item);
+        TypeCell(ui, f, "Unit_id", "1");
+        TypeCell(ui, f, "Qty", qty);
+    }
+    // Exactly one of the two was refused, with a text containing refusal; the refused one's
+    // line is cancelled.
+    void OneRefused(TStockVoucher& f, TStockVoucher& g, const std::string& refusal) {
+        const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
+        EXPECT_TRUE(a.empty() != b.empty()) << a << " / " << b;
+        EXPECT_NE((a + b).find(refusal), std::string::npos) << a << " / " << b;
+        if (!a.empty()) Ui().Click(f.btnCancel2);
+        if (!b.empty()) Other().Ui().Click(g.btnCancel2);
+    }
+    Currency Balance(int store, const char* item) {
+        const TRow row = StockRow(store, item);
+        return row.in - row.out;
+    }
+
+    std::unique_ptr<TScreenSession> other_;
+};
+
+}  // namespace
+
+TEST_P(StockVoucherRaces, LinesAddedToOneVoucherAtOnceGetTheirOwnRows) {
+    auto [f, g] = BothOnOneVoucher<TStockIn>();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TypeLine(Ui(), *f, "A1", "1");
+        TypeLine(Other().Ui(), *g, "A2", "2");
+        Race([&] { Ui().Click(f->btnSave2); }, [&] { Other().Ui().Click(g->btnSave2); });
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(TakeMessage(Other().Ui()), "");
+        EXPECT_EQ(Conn().Db().Scalar("Select Count(Distinct Row_id) From Trans_b Where Trans_type = 1").AsInt(),
+                  2 * (round + 1));
+        ExpectAudits();
+    }
+    EXPECT_EQ(Conn().Db().Scalar("Select Max(Row_id) From Trans_b Where Trans_type = 1").AsInt(), 2 * kRounds);
+}
+
+TEST_P(StockVoucherRaces, NewVouchersInTwoStoresAtOnceTakeTwoNumbers) {
+    Other().LoginStaff({}, 3, "sara", 2);
+    auto& f = Open<TStockIn>();
+    auto& g = Other().Open<TStockIn>();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        Race([&] { Ui().Click(f.btnSave); }, [&] { Other().Ui().Click(g.btnSave); });
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(TakeMessage(Other().Ui()), "");
+        EXPECT_NE(f.CurrentNumber(), g.CurrentNumber());
+        EXPECT_EQ(g.db1.FieldByName("Store_id").AsInteger(), 2);
+        Ui().Click(f.btnAdd);
+        Other().Ui().Click(g.btnAdd);
+    }
+    EXPECT_EQ(Conn().Db().Scalar("Select Count(Distinct Trans_ID) From Trans_a Where Trans_type = 1").AsInt(),
+              2 * kRounds);
+}
+
+TEST_P(StockVoucherRaces, OneLineEditedInBothSessionsKeepsOneChange) {
+    auto [f, g] = BothOnOneVoucher<TStockIn>();
+    TypeLine(Ui(), *f, "A1", "1");
+    Ui().Click(f->btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        Other().Ui().Click(g->btnRefresh);
+        const std::string mine = std::to_string(2 * round + 2), hers = std::to_string(2 * round + 3);
+        TypeCell(Ui(), *f, "Qty", mine);
+        TypeCell(Other().Ui(), *g, "Qty", hers);
+        Race([&] { Ui().Click(f->btnSave2); }, [&] { Other().Ui().Click(g->btnSave2); });
+        const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
+        EXPECT_TRUE((a.empty() && b == kConflict) || (a == kConflict && b.empty())) << a << " / " << b;
+        const Currency stored = Conn().Db().Scalar("Select Qty_in From Trans_b Where Trans_type = 1").AsCurrency();
+        EXPECT_EQ(stored, *Currency::Parse(a.empty() ? mine : hers));
+        EXPECT_EQ(StockRow(1, "A1").in, stored);
+        if (!a.empty()) Ui().Click(f->btnCancel2);
+        if (!b.empty()) Other().Ui().Click(g->btnCancel2);
+        Ui().Click(f->btnRefresh);
+        ExpectAudits();
+    }
+}
+
+TEST_P(StockVoucherRaces, AVoucherDeletedWhileALineIsSavedIntoItKeepsNoLiveLine) {
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        auto [f, g] = BothOnOneVoucher<TStockIn>();
+        TypeLine(Ui(), *f, "A1", "1");
+        Ui().Click(f->btnSave2);
+        TypeLine(Ui(), *f, "A2", "1");
+        Other().Ui().Click(g->btnRefresh);
+        Other().Ui().Click(g->btnDel);
+        ASSERT_EQ(Other().Ui().Dialogs().size(), 1u);
+        Race([&] { Ui().Click(f->btnSave2); }, [&] { Other().Ui().Answer(mrYes); });
+        const std::string refusal = TakeMessage();
+        EXPECT_TRUE(refusal.empty() ||
+                    refusal == "Editing or deleteing is not allowed because this transaction is already deleted.")
+            << refusal;
+        EXPECT_EQ(TakeMessage(Other().Ui()), "");
+        EXPECT_EQ(Count("Trans_b b",
+                        "b.Deleted = 0 And Exists (Select 1 From Trans_a a Where a.Store_id = b.Store_id And "
+                        "a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id And a.Deleted = 1)"),
+                  0);
+        EXPECT_EQ(Balance(1, "A1"), Currency());
+        EXPECT_EQ(Balance(1, "A2"), Currency());
+        ExpectAudits();
+        Ui().CloseForm(*f);
+        Other().Ui().CloseForm(*g);
+    }
+}
+
+// Two issues, or a transfer and an issue from its source store, racing for the last unit:
+// one line is saved, the other hears the balance.
+TEST_P(StockVoucherRaces, TheLastUnitGoesOnce) {
+    for (bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "a transfer and an issue" : "two issues");
+        for (const char* table : {"Trans_b", "Trans_a", "Items_stock", "Items_ledger"})
+            Conn().Db().Execute(std::string("Delete From ") + table);
+        TStockVoucher* f = transfer ? static_cast<TStockVoucher*>(&Open<TStockTransfer>()) : &Open<TStockOut>();
+        if (transfer) Type(Ui(), static_cast<TStockTransfer*>(f)->xTStore_id, "3");
+        Ui().Click(f->btnSave);
+        auto& g = Other().Open<TStockOut>();
+        Other().Ui().Click(g.btnSave);
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(round);
+            Receive(1, "A2", 1);
+            TypeLine(Ui(), *f, "A2", "1");
+            TypeLine(Other().Ui(), g, "A2", "1");
+            Race([&] { Ui().Click(f->btnSave2); }, [&] { Other().Ui().Click(g.btnSave2); });
+            OneRefused(*f, g, "Balance of item (A2");
+            EXPECT_EQ(Balance(1, "A2"), Currency());
+            ExpectAudits();
+        }
+        EXPECT_EQ(Count("Trans_b", "Trans_type In (2, 4) And Item_id = 'A2'"), kRounds);
+        Ui().CloseForm(*f);
+        Other().Ui().CloseForm(g);
+    }
+}
+
+TALLYRA_DB_ENGINES(StockVoucherRaces);

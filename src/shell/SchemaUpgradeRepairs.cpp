@@ -1,0 +1,101 @@
+// Repairs that databases of the current version may still need: other documents' numbers
+// kept in 16-bit columns on the server, and name search indexes made with a folding of
+// fewer letter forms.
+#include <string>
+#include <utility>
+
+#include "lib/SearchText.h"
+#include "platform/rtl/Text.h"
+#include "schema/Schema.h"
+#include "schema/SchemaScript.h"
+#include "shell/SchemaUpgrade.h"
+
+namespace tallyra {
+
+namespace {
+
+// Columns that hold another document's number or line, both 32-bit: a return against
+// invoice 40,000 names it here.
+constexpr std::pair<const char*, const char*> kDocumentNumberColumns[] = {
+    {"Trans_a", "Serial_id"},
+    {"Trans_b", "Serial_id"},
+    {"Trans_b", "Return_id"},
+};
+
+std::vector<std::pair<const schema::TableDef*, const schema::Index*>> SearchKeys(db::EngineType engine) {
+    std::vector<std::pair<const schema::TableDef*, const schema::Index*>> keys;
+    for (const schema::TableDef& table : schema::Tables()) {
+        if (!schema::CreatedOn(table, engine)) continue;
+        for (const schema::Index& index : table.indexes)
+            if (index.key == schema::IndexKey::SearchFold) keys.emplace_back(&table, &index);
+    }
+    return keys;
+}
+
+// The stored definitions of the search indexes that exist, in one read (every connection
+// asks).
+std::vector<std::string> SearchKeyDefinitions(db::Connection& db) {
+    db::Params names;
+    std::string marks;
+    for (const auto& [table, index] : SearchKeys(db.Engine())) {
+        names.emplace_back(index->name);
+        marks += marks.empty() ? "lower(?)" : ", lower(?)";
+    }
+    if (names.empty()) return {};
+    const std::string sql =
+        db.Engine() == db::EngineType::Sqlite
+            ? "SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) IN (" + marks + ")"
+            : "SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() AND indexname IN (" + marks + ")";
+    db::RecordSet rs = db.Query(sql, names);
+    std::vector<std::string> definitions;
+    for (size_t r = 0; r < rs.RowCount(); ++r) definitions.push_back(rs.Value(r, 0).AsString());
+    return definitions;
+}
+
+}  // namespace
+
+bool TDBUpgrade::DocumentNumbersReady() {
+    db::Connection& db = conn_.Db();
+    // The file database keeps any whole number in a column, whatever its declaration.
+    if (db.Engine() != db::EngineType::Postgres) return true;
+    std::string pairs;
+    db::Params values;
+    for (const auto& [table, column] : kDocumentNumberColumns) {
+        pairs += std::string(pairs.empty() ? "" : " OR ") + "(table_name = lower(?) AND column_name = lower(?))";
+        values.emplace_back(std::string(table));
+        values.emplace_back(std::string(column));
+    }
+    return db.Scalar(
+                 "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                 "data_type = 'smallint' AND (" +
+                     pairs + ")",
+                 values)
+               .AsInt() == 0;
+}
+
+void TDBUpgrade::WidenDocumentNumbers() {
+    for (const auto& [table, column] : kDocumentNumberColumns) {
+        for (const db::ColumnInfo& c : conn_.Db().Columns(table)) {
+            if (SameText(c.name, column) && LowerAscii(c.declaredType) == "smallint")
+                Execute("ALTER TABLE " + std::string(table) + " ALTER COLUMN " + column + " TYPE INTEGER");
+        }
+    }
+}
+
+bool TDBUpgrade::SearchKeysReady() {
+    // A table an older release lacks gets its indexes with the table.
+    for (const std::string& definition : SearchKeyDefinitions(conn_.Db()))
+        if (!FoldsAsSearchesDo(definition)) return false;
+    return true;
+}
+
+void TDBUpgrade::UpgradeSearchKeys() {
+    db::Connection& db = conn_.Db();
+    for (const auto& [table, index] : SearchKeys(db.Engine())) {
+        if (!IndexExists(table->name, index->name)) continue;
+        Execute("DROP INDEX " + index->name);
+        Execute(schema::CreateIndexStatement(*table, *index, db.Engine()));
+    }
+}
+
+}  // namespace tallyra

@@ -1,0 +1,194 @@
+#include "webshop/DynamicUnit.h"
+
+#include "webshop/Item_WebDetails.h"
+#include "webshop/ShopCatalogue.h"
+#include "webshop/ShopTestSupport.h"
+
+namespace tallyra {
+namespace {
+
+using testing::ShopTest;
+
+class CatalogueTest : public ShopTest {};
+
+TEST_P(CatalogueTest, CardsShowTheShownItemsAtTheirPricesWithTax) {
+    SetSetting(250, "SalesTax", "15");
+    AddItem("A1", "ملح", "Salt", "10");
+    AddItem("A2", "فلفل", "Pepper", "0");  // the base unit's own price
+    Db().Execute("Update Items_units Set Price = 4 Where Item_id = 'A2'");
+    AddItem("A3", "كمون", "Cumin", "0");  // the highest sales-line price
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
+        "Price) Values (1, 7, 1, 1, 20240101, 'A3', 1, 1, 1, 6), (1, 7, 1, 2, 20240101, 'A3', 1, 1, 1, 8), "
+        "(1, 5, 1, 1, 20240101, 'A3', 1, 1, 1, 50)");
+    AddItem("A4", "زعتر", "Thyme", "0");  // never sold, no price
+    AddItem("A5", "مخفي", "Hidden", "1", Variant(0));
+    Refresh();
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1", "A2", "A3", "A4"}))
+        << "an item not shown on the web has no card";
+    struct Case {
+        const char* item;
+        const char* price;
+    } cases[] = {
+        {"A1", "Piece : 11.5  SAR"}, {"A2", "Piece : 4.6  SAR"}, {"A3", "Piece : 9.2  SAR"}, {"A4", "Piece : 0  SAR"}};
+    for (const Case& c : cases) EXPECT_EQ(Card(c.item).Price->Caption(), c.price) << c.item;
+    EXPECT_EQ(Card("A1").ShortDesc->Caption(), "About Salt");
+    EXPECT_EQ(Card("A1").AddToCart->Caption(), "Add to cart");
+}
+
+TEST_P(CatalogueTest, OnlyItemsWithStockInTheShopsStoreAreShownWhenAsked) {
+    SetSetting(258, "ShowonlyItemshasStock", "True");
+    SetSetting(253, "WebDStoreNo", "1");
+    struct Case {
+        const char* item;
+        std::vector<std::pair<int, const char*>> batches;  // store 1's batches and their balance
+        bool shown;
+    } cases[] = {
+        {"B0", {{1, "3"}, {2, "-3"}}, false},  // exactly 0 over its batches
+        {"B1", {{1, "0.25"}, {2, "0.25"}}, true},
+        {"B2", {{3, "-2"}}, true},  // a negative balance still shows
+        {"B3", {{7, "4"}}, true},   // stock only in a batch, none without one
+        {"B4", {}, false},          // no stock row at all
+    };
+    for (const Case& c : cases) {
+        AddItem(c.item, c.item, c.item, "1");
+        for (auto [batch, balance] : c.batches) {
+            const bool out = balance[0] == '-';
+            Stock(c.item, 1, batch, out ? "0" : balance, out ? balance + 1 : "0");
+        }
+    }
+    Stock("B4", 2, 0, "9");  // another store's stock does not count
+    Refresh();
+    for (const Case& c : cases) {
+        const std::vector<std::string> shown = ShownItems();
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), c.item) != shown.end(), c.shown) << c.item;
+    }
+    // Without a count of the pages (it would sum every item's stock), the page shows its
+    // number alone and a next page when one more item is there.
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "S" + std::to_string(10 + i);
+        AddItem(id, id, id, "1");
+        Stock(id, 1, 0, "1");
+    }
+    Refresh();
+    EXPECT_EQ(Shop().Cards().size(), 12u);
+    EXPECT_EQ(Shop().xPage.Caption(), "Page 1");
+    ASSERT_TRUE(Shop().btnNext.Enabled());
+    Ui().Click(Shop().btnNext);
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"S19"}));
+    EXPECT_FALSE(Shop().btnNext.Enabled());
+    EXPECT_EQ(Shop().xPage.Caption(), "Page 2");
+
+    // The customer's favourite store counts once she has logged in.
+    LoginCustomer(2);
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"B4"}));
+}
+
+TEST_P(CatalogueTest, CardsFillTheRowsAndShowTheMainPhotoElseAnother) {
+    struct Case {
+        const char* item;
+        std::vector<std::pair<std::string, int>> photos;  // file and main flag, in row order
+        const char* shown;                                // "" for no picture
+    } cases[] = {
+        {"F1", {{"f1-other.gif", 0}, {"f1-main.gif", 1}}, "f1-main.gif"},
+        {"F2", {{"f2-other.gif", 0}}, "f2-other.gif"},
+        {"F3", {{"0", 1}}, ""},  // a name of "0" is no photo
+        {"F4", {}, ""},
+    };
+    for (const Case& c : cases) {
+        AddItem(c.item, c.item, c.item, "1");
+        int row = 0;
+        for (const auto& [file, main] : c.photos) {
+            if (file != "0") PhotoFile(file);
+            Db().Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values (?, ?, ?, ?)",
+                         {c.item, ++row, file, main});
+        }
+    }
+    AddItem("F25", "F25", "F25", "1", Variant(0));  // not shown: it leaves no gap
+    Refresh();
+    ASSERT_EQ(ShownItems(), (std::vector<std::string>{"F1", "F2", "F3", "F4"}));
+    for (const Case& c : cases) {
+        EXPECT_EQ(ItemPhotoFile(Module(), c.item).filename().string(), c.shown) << c.item;
+        EXPECT_EQ(Card(c.item).Photo->PictureBytes().empty(), *c.shown == 0) << c.item;
+    }
+    // Three to a row: the fourth card begins the second row, 310 lower.
+    const struct {
+        const char* item;
+        int left, top;
+    } places[] = {{"F1", 30, 40}, {"F2", 240, 40}, {"F3", 450, 40}, {"F4", 30, 350}};
+    for (const auto& p : places) {
+        EXPECT_EQ(Card(p.item).Panel->Left(), p.left) << p.item;
+        EXPECT_EQ(Card(p.item).Panel->Top(), p.top) << p.item;
+    }
+}
+
+TEST_P(CatalogueTest, ASearchAndAGroupTogetherListTheGroupsMatches) {
+    AddItem("C1", "سكر", "Sugar", "1", Variant(1), 3);
+    AddItem("C2", "سكر نبات", "Rock sugar", "1", Variant(1), 12);
+    AddItem("C3", "حلوى", "Candy", "1", Variant(1), 12);
+    Ui().SetText(Form().txtSearch, "sugar");
+    // The group's node: its number leads the node's text.
+    ui::TUniTreeNode* node = nullptr;
+    for (const auto& root : Form().Tree.Items())
+        for (const auto& child : root->Children())
+            if (child->Text().rfind("12:", 0) == 0) node = child.get();
+    ASSERT_NE(node, nullptr);
+    Ui().SelectNode(Form().Tree, *node);
+    ASSERT_EQ(Form().GroupFilter(), 12);
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"C2"}));
+}
+
+TEST_P(CatalogueTest, AddToCartPutsTheItemAsOfferedNowIntoTheCart) {
+    AddItem("D1", "واحد", "One left", "3");
+    AddItem("D2", "خمسة", "Five", "2");
+    AddItem("D3", "يسحب", "Withdrawn", "2");
+    AddItem("D4", "يحذف", "Deleted", "2");
+    Stock("D1", 1, 4, "1");
+    Stock("D2", 1, 0, "5");
+    Refresh();
+
+    // A visitor gets the customer login, and the cart stays empty.
+    Ui().Click(*Card("D1").AddToCart);
+    EXPECT_TRUE(Showing(Module().Form<TCustSecLogin>()));
+    EXPECT_TRUE(Module().CartList.Cart.empty());
+    Ui().CloseForm(Module().Form<TCustSecLogin>());
+
+    LoginCustomer(1);
+    for (int i = 0; i < 2; ++i) {
+        Ui().Click(*Card("D1").AddToCart);
+        Ui().Click(*Card("D2").AddToCart);
+    }
+    ASSERT_EQ(Module().CartList.Cart.size(), 2u);
+    EXPECT_EQ(Module().CartList.Cart[0].Qty, Currency(1)) << "one in stock: the second add changes nothing";
+    EXPECT_EQ(Module().CartList.Cart[1].Qty, Currency(2));
+    EXPECT_EQ(Module().CartList.Cart[1].Store_id, 1);
+    EXPECT_EQ(Form().btnCart.Caption(), "Cart (2)");
+
+    // Cards older than a change to their item: the add reads it again.
+    Db().Execute("Update Items Set Visible_inWebPage = 0 Where Item_id = 'D3'");
+    Db().Execute("Delete From Items_units Where Item_id = 'D4'");
+    Db().Execute("Delete From Items Where Item_id = 'D4'");
+    for (const char* gone : {"D3", "D4"}) {
+        Ui().Click(*Card(gone).AddToCart);
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This item is no longer offered."})) << gone;
+    }
+    EXPECT_EQ(Module().CartList.Cart.size(), 2u);
+}
+
+TEST_P(CatalogueTest, PictureAndNameOpenTheItemPage) {
+    AddItem("E1", "تمر", "Dates", "5");
+    Refresh();
+    Ui().Click(*Card("E1").Name);
+    TItemWebEdit& page = Module().Form<TItemWebEdit>();
+    ASSERT_TRUE(Showing(page));
+    EXPECT_EQ(page.FormCap.Caption(), "Dates");
+    Ui().CloseForm(page);
+    Ui().Click(*Card("E1").Photo);
+    EXPECT_TRUE(Showing(Module().Form<TItemWebEdit>()));
+    EXPECT_NE(Card("E1").Panel->HoverColor(), ui::clDefault) << "the browser shows the pointer over a card";
+}
+
+TALLYRA_DB_ENGINES(CatalogueTest);
+
+}  // namespace
+}  // namespace tallyra

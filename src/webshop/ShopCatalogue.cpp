@@ -1,0 +1,137 @@
+#include "webshop/ShopCatalogue.h"
+
+#include "common/AppLog.h"
+#include "common/Messages.h"
+#include "common/ScaledPictures.h"
+#include "common/ShopView.h"
+#include "common/WebCart.h"
+#include "engine/Stock.h"
+#include "lib/Tx60ADODataSet.h"
+#include "platform/rtl/Text.h"
+#include "platform/ui/Widgets.h"
+#include "shell/MainModule.h"
+#include "shell/SessionConfig.h"
+#include "webshop/CartLines.h"
+
+namespace tallyra {
+
+const char* const kCatalogueSelect =
+    "Select Items.*, IGroups.Group_name, IGroups.Group_name_E, LUnit.Name_a AS UnitNameA, "
+    "LUnit.Name_e AS UnitNameE, Items_units.Cost, Items_units.Price, Vendors.Vendor_name, Vendors.Vendor_nameE, "
+    "LCountry.Name_a as CountryName_a, LCountry.Name_e as CountryName_e "
+    "From Items Left Join Items_units On (Items.Item_id = Items_units.Item_id) And (Items.Unit_id = "
+    "Items_units.Unit_id) "
+    "Left Join LUnit On Items_units.Unit_id = LUnit.Item_id "
+    "Left Join IGroups On Items.Group_id = IGroups.Group_id "
+    "Left Join Vendors On Items.Vendor_id = Vendors.Vendor_id "
+    "Left Join LCountry On Items.Country_Of_Origin_id = LCountry.Item_id";
+
+namespace {
+
+// Plain items with stock in the store: the sum over all their rows of the store, each
+// batch and expiry date, is not 0 (a negative balance still shows). Asked item by item, in
+// the order of the page: a page reads only the balances of the items up to its last.
+constexpr const char* kHasStock =
+    "((Items.Is_asm <> 0) Or ((Select Round(Sum(s.Qty_in - s.Qty_out), 4) From Items_stock s Where s.Store_id = ? "
+    "And s.Item_id = Items.Item_id) <> 0))";
+
+}  // namespace
+
+TAppSetupDataRec ShopSettings(TUniMainModule& m) {
+    TAppSetupDataRec rec;
+    LoadSettings(m.Conn, 0, rec, SessionSettingsContext(m));
+    return rec;
+}
+
+int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings) {
+    if (m.UserInfo.ISCustomer) return m.UserInfo.Favourite_Store_id;
+    return int32_t(Currency::Parse(TrimCopy(settings.WebDStoreNo)).value_or(Currency()).Trunc());
+}
+
+std::string OfferedItemsCondition(TUniMainModule& m, const TAppSetupDataRec& settings, const std::string& extra,
+                                  db::Params& params) {
+    std::string where = "(Items.Visible_inWebPage <> 0)";
+    if (!TrimCopy(extra).empty()) where += " And (" + extra + ")";
+    if (!settings.ShowonlyItemshasStock) return where;
+    // Kits hold no stock of their own: the whole kits their parts allow, counted by the
+    // engine for the few kits the other conditions leave.
+    const int32_t store = ShopStore(m, settings);
+    std::unique_ptr<TTStock> own;
+    TTStock& stock = m.Stock ? *m.Stock : *(own = TTStock::CreateUser(m.Conn));
+    db::RecordSet kits =
+        // Read by the kit flag's index: a few kits among very many items.
+        m.Conn.Db().Query(
+            "Select Items.Item_id From Items Where " + where + " And (Items.Is_asm > 0 Or Items.Is_asm < 0)", params);
+    std::string emptyKits;
+    db::Params kitIds;
+    for (size_t r = 0; r < kits.RowCount(); ++r) {
+        const std::string id = kits.Value(r, 0).AsString();
+        if (stock.GetCurrentItemAmount(id, store, 0, 0) != Currency()) continue;
+        emptyKits += emptyKits.empty() ? "?" : ", ?";
+        kitIds.push_back(id);
+    }
+    where += " And " + std::string(kHasStock);
+    params.push_back(store);
+    if (!kitIds.empty()) {
+        where += " And (Items.Item_id Not In (" + emptyKits + "))";
+        params.insert(params.end(), kitIds.begin(), kitIds.end());
+    }
+    return where;
+}
+
+std::string ShopAmountText(Currency amount) { return amount.ToString() + "  " + SessionBiText("ريال", "SAR"); }
+
+std::filesystem::path ItemPhotoPath(TUniMainModule& m, const std::string& storedName) {
+    const std::string name = TrimCopy(storedName);
+    if (name.empty() || name == "0") return {};
+    // Stored names are plain file names; anything else is not followed out of the folder.
+    if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
+        WriteAppLogQuietly("ShopView:photo name refused: " + name);
+        return {};
+    }
+    return std::filesystem::path(m.ServerPath) / "files" / "items" / name;
+}
+
+std::filesystem::path ItemPhotoFile(TUniMainModule& m, std::string_view itemId) {
+    const Variant id{itemId};
+    std::string name = m.Conn.DLookup("Items_Photos", "Photo", "(IMainPhoto = 1) And (Item_ID = ?)", {id}).AsString();
+    if (TrimCopy(name).empty() || TrimCopy(name) == "0")
+        name = m.Conn.DLookup("Items_Photos", "Photo", "Item_ID = ?", {id}).AsString();
+    return ItemPhotoPath(m, name);
+}
+
+void ShowItemPhoto(ui::TUniImage& image, const std::filesystem::path& file) {
+    if (file.empty()) {
+        image.ClearPicture();
+        return;
+    }
+    // Every visitor's picture points into the process's cache of scaled photos: no session
+    // holds a photo's stored bytes, and a photo is decoded once, not once per visitor.
+    std::string why;
+    if (!ShowScaledPicture(image, file, &why)) WriteAppLogQuietly("LoadImages:" + file.string() + ": " + why);
+}
+
+std::unique_ptr<Tx60ADODataSet> OpenOfferedItem(TUniMainModule& m, const std::string& itemId) {
+    db::Params params{Variant(itemId)};
+    const std::string where = OfferedItemsCondition(m, ShopSettings(m), "Items.Item_id = ?", params);
+    auto row = std::make_unique<Tx60ADODataSet>(&m.Conn);
+    row->CommandText = std::string(kCatalogueSelect) + " Where " + where;
+    row->Parameters = params;
+    row->ReadOnly = true;
+    row->Open();
+    return row;
+}
+
+void AddShopItemToCart(const std::string& itemId) {
+    TUniMainModule& m = UniMainModule();
+    TShopHost* host = SessionShopHost();
+    std::unique_ptr<Tx60ADODataSet> row = OpenOfferedItem(m, itemId);
+    if (row->IsEmpty()) ShowErrorAbort(SessionBiText("هذا الصنف لم يعد معروضاً.", "This item is no longer offered."));
+    TCart line;
+    line.Item_id = itemId;
+    FillCartLineFromItem(line, *row);
+    AddToCart(m.CartList, line);
+    if (host) host->UpdateCartCaption();
+}
+
+}  // namespace tallyra

@@ -1,0 +1,132 @@
+#pragma once
+// The shop page as a browser session opens it, for the web shop's screen tests: a database
+// with two stores, an item group with a sub-group, the units "Piece" (1) and "Box" (2), the
+// main form shown (it hosts the catalogue, the customer login and the cart caption), and
+// helpers to add web items, their stock and photos, change the shop's settings and log a
+// customer in. One body runs on both engines:
+//
+//     class CartTest : public ShopTest {};
+//     TEST_P(CartTest, ...) { AddItem("A1", "ملح", "Salt", "2"); Stock("A1", 1, 0, "5"); ... }
+//     TALLYRA_DB_ENGINES(CartTest);
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Stock.h"
+#include "shell/CustSecLogin.h"
+#include "shell/LoginThrottle.h"
+#include "shell/MainForm.h"
+#include "testing/ScreenFixture.h"
+#include "webshop/DynamicUnit.h"
+#include "webshop/RegistrationThrottle.h"
+
+namespace tallyra::testing {
+
+class ShopTest : public ::testing::TestWithParam<EngineParam> {
+protected:
+    void SetUp() override {
+        if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
+        TLoginThrottle::Process().Clear();
+        TRegistrationThrottle::Process().Clear();
+        session_ = std::make_unique<TScreenSession>(GetParam(), Arabic());
+        Db().Execute(
+            "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'الرئيسي', 'Main'), "
+            "(2, 'الثاني', 'Second')");
+        Db().Execute(
+            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'أغذية', 'Food', 0), "
+            "(12, 'حلويات', 'Sweets', 3)");
+        Db().Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'علبة', 'Box')");
+        Module().Stock = TTStock::CreateUser(Conn());
+        Module().Stock->SetupData = &Module().SetupData;
+        Ui().Run([&] {
+            form_ = &Module().Form<TMainForm>();
+            form_->Show();
+        });
+        ASSERT_NE(form_, nullptr);
+    }
+    virtual bool Arabic() const { return false; }
+
+    db::Connection& Db() { return session_->Conn().Db(); }
+    Tx11AdoConnection& Conn() { return session_->Conn(); }
+    ui::TUiTester& Ui() { return session_->Ui(); }
+    TUniMainModule& Module() { return session_->Module(); }
+    TScreenSession& Session() { return *session_; }
+    TMainForm& Form() { return *form_; }
+    TMasterLayOut& Shop() { return dynamic_cast<TMasterLayOut&>(*Form().ShopFrame()); }
+
+    // A web item of group 3 sold by the piece (factor 1) at the given web price; a box of
+    // 12 when boxes is set.
+    void AddItem(const std::string& id, const std::string& nameA, const std::string& nameE, const char* webPrice,
+                 const Variant& visible = Variant(1), int group = 3, bool boxes = false) {
+        Db().Execute(
+            "Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Visible_inWebPage, WebSitePrice, "
+            "WebSiteShotDesc) Values (?, ?, ?, ?, 1, ?, ?, ?)",
+            {id, nameA, nameE, group, visible, *Currency::Parse(webPrice), "About " + nameE});
+        Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {id});
+        if (boxes)
+            Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 2, 12, 0, 0)", {id});
+    }
+    // Stock of the item in a store's batch.
+    void Stock(const std::string& item, int store, int batch, const char* qtyIn, const char* qtyOut = "0") {
+        Db().Execute(
+            "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "Values (?, ?, ?, ?, ?, ?, 0)",
+            {store, item, batch, batch == 0 ? 0 : 20300101 + batch, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
+    }
+    void SetSetting(int id, const char* name, const std::string& value) {
+        Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
+        Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)",
+                     {id, name, value});
+        Ui().Run([&] { Module().LoadSettings(0); });
+    }
+    // The smallest GIF there is, as the photo of that name in the program's "files/items".
+    void PhotoFile(const std::string& name) {
+        const std::filesystem::path items = std::filesystem::path(Module().ServerPath) / "files" / "items";
+        std::filesystem::create_directories(items);
+        const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0,    0x80, 0, 0,    0, 0,
+                                     0,    0xff, 0xff, 0xff, 0x21, 0xf9, 4, 1, 0, 0,    0,    0, 0x2c, 0, 0,
+                                     0,    0,    1,    0,    1,    0,    0, 2, 2, 0x44, 1,    0, 0x3b};
+        std::ofstream(items / name, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+    }
+    // The shop page built again, as "Search" does with an empty box.
+    void Refresh() {
+        Ui().SetText(Form().txtSearch, "");
+        Ui().Click(Form().UniSpeedButton1);
+    }
+    std::vector<std::string> ShownItems() {
+        std::vector<std::string> ids;
+        for (const auto& card : Shop().Cards()) ids.push_back(card.ItemId);
+        return ids;
+    }
+    const TMasterLayOut::TCard& Card(const std::string& item) {
+        for (const auto& card : Shop().Cards())
+            if (card.ItemId == item) return card;
+        throw std::runtime_error("no card of " + item);
+    }
+    // Customer 15 ("mona") logged in with this favourite store, the page built for her.
+    void LoginCustomer(int32_t store = 1) {
+        session_->LoginCustomer(15, "mona", store);
+        Ui().Run([&] { Form().RefreshShopView(); });
+    }
+    // The texts of the open message boxes, which are answered.
+    std::vector<std::string> TakeMessages() {
+        std::vector<std::string> texts;
+        for (const ui::TDialogInfo& d : Ui().Dialogs()) texts.push_back(d.Text);
+        while (!Ui().Dialogs().empty()) Ui().Answer(Ui().Dialogs().back().Buttons.front());
+        return texts;
+    }
+    bool Showing(const ui::TUniForm& form) {
+        for (ui::TUniForm* f : Module().ShownForms())
+            if (f == &form) return true;
+        return false;
+    }
+
+    std::unique_ptr<TScreenSession> session_;
+    TMainForm* form_ = nullptr;
+};
+
+}  // namespace tallyra::testing
