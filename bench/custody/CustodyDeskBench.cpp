@@ -7,11 +7,13 @@
 //     build/bench/custody/bench_custody_desk                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/custody/bench_custody_desk
 //
-// Percentiles: every case runs in 20 repetitions and reports mean, median and p95.
+// Every timed event is one sample; the counters give its median, p95 and mean in
+// milliseconds, the hand-written reads' as raw_..., and x_raw the ratio of the medians.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
@@ -80,108 +82,86 @@ bench::BenchDatabases& Dbs() {
     return dbs;
 }
 
-db::EngineType EngineOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? db::EngineType::Sqlite : db::EngineType::Postgres;
-}
-
-bool Skip(benchmark::State& state) {
-    if (EngineOf(state) == db::EngineType::Postgres && !Dbs().hasPg) {
-        state.SkipWithError("TALLYRA_PG is not set");
-        return true;
-    }
-    return false;
-}
-
+// The cash book on the day of 500 vouchers: each Refresh from the form (the list with its
+// names and the six balances) up to the rows the grid shows, beside the same reads by hand.
 void BM_CashBookRefresh(benchmark::State& state) {
-    if (Skip(state)) return;
-    bench::BenchSession s(Dbs().Params(EngineOf(state)));
+    const db::ConnectParams* params = Dbs().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
     TCashBook* book = nullptr;
     s.tester.Run([&] {
+        ShowCashBook();
         book = &s.module.Form<TCashBook>();
         book->SetDay(kBookDay);
     });
+    auto conn = db::Connection::Open(*params);
+    std::vector<double> screen, raw;
     for (auto _ : state) {
-        s.tester.Run([&] { book->Refresh(); });
-        auto rows = s.tester.Rows(book->G, 0, 40);
-        benchmark::DoNotOptimize(rows);
+        screen.push_back(bench::Timed([&] {
+            s.tester.Run([&] { book->Refresh(); });
+            benchmark::DoNotOptimize(s.tester.Rows(book->G, 0, 40));
+        }));
+        if (book->db.RecordCount() != kDayVouchers) return state.SkipWithError("the day's vouchers are not all listed");
+        raw.push_back(bench::Timed([&] {
+            benchmark::DoNotOptimize(conn->Query(
+                "Select V.*, VT.Name_a, VT.Name_e, C.Name_a, C.Name_e, SU.User_name, L.Name_a, L.Name_e From "
+                "cVouchers V Left Join cVoucherTypes VT On V.Voucher_type = VT.Voucher_type Left Join Employees C "
+                "On V.Cust_id = C.Emp_id Left Join secUsers SU On V.User_id = SU.User_id Left Join Lists L On "
+                "L.List_Id = 11 And V.ExpenseType = L.Item_Id Where V.Voucher_type In (0, 1, 3, 4, 9, 10) And "
+                "V.Voucher_date = ? Order By V.Voucher_date Desc, V.Voucher_id Desc, V.Voucher_type Desc",
+                {kBookDay}));
+            for (TCustodyPay pay : {TCustodyPay::Cash, TCustodyPay::Cheque, TCustodyPay::Card})
+                for (TCustodyDays days : {TCustodyDays::Before, TCustodyDays::On})
+                    benchmark::DoNotOptimize(CustodyBoxSums(*conn, pay, days, kBookDay, std::nullopt));
+        }));
     }
-    state.counters["rows"] = book->db.RecordCount();
-    if (book->db.RecordCount() != kDayVouchers) state.SkipWithError("the day's vouchers are not all listed");
+    bench::ReportBesideRaw(state, screen, raw);
 }
 
-// The same reads by hand: the day's rows with their names, then the box's sums before
-// and on the day for each pay method.
-void BM_CashBookRefreshRawSql(benchmark::State& state) {
-    if (Skip(state)) return;
-    auto conn = db::Connection::Open(Dbs().Params(EngineOf(state)));
-    for (auto _ : state) {
-        auto rows = conn->Query(
-            "Select V.*, VT.Name_a, VT.Name_e, C.Name_a, C.Name_e, SU.User_name, L.Name_a, L.Name_e From cVouchers V "
-            "Left Join cVoucherTypes VT On V.Voucher_type = VT.Voucher_type Left Join Employees C On V.Cust_id = "
-            "C.Emp_id Left Join secUsers SU On V.User_id = SU.User_id Left Join Lists L On L.List_Id = 11 And "
-            "V.ExpenseType = L.Item_Id Where V.Voucher_type In (0, 1, 3, 4, 9, 10) And V.Voucher_date = ? "
-            "Order By V.Voucher_date Desc, V.Voucher_id Desc, V.Voucher_type Desc",
-            {kBookDay});
-        benchmark::DoNotOptimize(rows);
-        for (TCustodyPay pay : {TCustodyPay::Cash, TCustodyPay::Cheque, TCustodyPay::Card})
-            for (TCustodyDays days : {TCustodyDays::Before, TCustodyDays::On}) {
-                auto sums = CustodyBoxSums(*conn, pay, days, kBookDay, std::nullopt);
-                benchmark::DoNotOptimize(sums);
-            }
-    }
-}
-
+// The preview's Find without a filter up to the first rows the grid shows, beside the
+// count and the first window newest first by hand; how many rows it listed and held.
 void BM_PreviewFind(benchmark::State& state) {
-    if (Skip(state)) return;
-    bench::BenchSession s(Dbs().Params(EngineOf(state)));
+    const db::ConnectParams* params = Dbs().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
     TVouchersPreview* preview = nullptr;
     s.tester.Run([&] {
         ShowVouchersPreview();
         preview = &s.module.Form<TVouchersPreview>();
     });
-    for (auto _ : state) {
-        s.tester.Click(preview->btnFind);
-        auto rows = s.tester.Rows(preview->G, 0, 40);
-        benchmark::DoNotOptimize(rows);
-        if (rows.size() != 40) state.SkipWithError("no rows shown");
-    }
-    state.counters["listed"] = preview->List.RecordCount();
-    state.counters["held"] = double(preview->List.RowsHeld());
-}
-
-// The same by hand: the count, then the first window newest first.
-void BM_PreviewFindRawSql(benchmark::State& state) {
-    if (Skip(state)) return;
-    auto conn = db::Connection::Open(Dbs().Params(EngineOf(state)));
+    auto conn = db::Connection::Open(*params);
     const std::string select =
         "Select V.*, VT.Name_a As VoucherTypeNameA, VT.Name_e As VoucherTypeNameE, C.Name_a As CustNameA, "
         "C.Name_e As CustNameE, SU.User_name From cVouchers V Left Join cVoucherTypes VT On V.Voucher_type = "
         "VT.Voucher_type Left Join Employees C On V.Cust_id = C.Emp_id Left Join secUsers SU On V.User_id = "
         "SU.User_id Where V.Deleted = ?";
+    std::vector<double> screen, raw;
     for (auto _ : state) {
-        auto count = conn->Scalar("Select Count(*) From (" + select + ") counted", {0});
-        auto rows = conn->Query(
-            select + " Order By V.Voucher_date Desc, V.Voucher_id Desc, V.Voucher_type Desc Limit 200 Offset 0", {0});
-        benchmark::DoNotOptimize(count);
-        benchmark::DoNotOptimize(rows);
+        screen.push_back(bench::Timed([&] {
+            s.tester.Click(preview->btnFind);
+            if (s.tester.Rows(preview->G, 0, 40).size() != 40) state.SkipWithError("no rows shown");
+        }));
+        raw.push_back(bench::Timed([&] {
+            benchmark::DoNotOptimize(conn->Scalar("Select Count(*) From (" + select + ") counted", {0}));
+            benchmark::DoNotOptimize(conn->Query(
+                select + " Order By V.Voucher_date Desc, V.Voucher_id Desc, V.Voucher_type Desc Limit 200 Offset 0",
+                {0}));
+        }));
     }
+    bench::ReportBesideRaw(state, screen, raw);
+    state.counters["listed"] = preview->List.RecordCount();
+    state.counters["held"] = double(preview->List.RowsHeld());
 }
 
 void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")
-        ->Arg(0)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(20)
-        ->ComputeStatistics("p95", bench::P95);
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CashBookRefresh)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_CashBookRefreshRawSql)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_PreviewFind)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_PreviewFindRawSql)->Apply(OnEachEngine)->Iterations(3);
+// Twenty samples each; the first reads a cold cache.
+BENCHMARK(BM_CashBookRefresh)->Apply(OnEachEngine)->Iterations(20);
+BENCHMARK(BM_PreviewFind)->Apply(OnEachEngine)->Iterations(20);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -613,11 +613,14 @@ void TCustodyVoucherForm::SaveVoucher(bool confirmed) {
         answer = CheckEntry(confirmed, read ? &*read : nullptr);
         if (answer == TLimitAnswer::Accepted) answer = WriteVoucher(confirmed);
     } catch (...) {
+        // The entry as typed, and the buttons of its state (a rolled-back post set them).
         db.RestoreEdit(before);
+        UpdateButtons();
         throw;
     }
     if (answer == TLimitAnswer::Confirm) {
         db.RestoreEdit(before);
+        UpdateButtons();
         AskToConfirm();
         return;
     }

@@ -66,6 +66,8 @@ TEST_P(CustodyVoucherFormTest, ANewVoucherTakesTheServersDayAndTimeAndCancelLeav
     EXPECT_EQ(Field(*f, "User_id").AsInt(), 2);
     EXPECT_TRUE(Field(*f, "Voucher_id").IsNothing());  // numbered by the save
     EXPECT_EQ(f->btn_Voucher_date_.Text(), std::to_string(day).insert(6, "-").insert(4, "-"));
+    EXPECT_EQ(f->xAsset_name.EffectiveMaxLength(), 100);  // the boxes take what their columns hold
+    EXPECT_EQ(f->xRemarks.EffectiveMaxLength(), 100);
     Ui().Click(f->btnCancel_db);
     EXPECT_FALSE(Shown(f));
     EXPECT_EQ(Count(), 0);
@@ -87,6 +89,16 @@ TEST_P(CustodyVoucherFormTest, OpenersNeedTheOpenRightAndANewVoucherTheAddRight)
         EXPECT_EQ(TakeMessage(), m.refusal);
         EXPECT_TRUE(Module().ShownForms().empty());
     }
+    // Without the Edit right a stored voucher stays as it is.
+    const int id = Seed({.kind = 3, .credits = 40});
+    LoginStaff({{"CL_Cash_Deposit", true, true, false, true}});
+    auto* stored = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
+    ASSERT_NE(stored, nullptr);
+    Type(stored->xAmount, "45");
+    EXPECT_EQ(TakeMessage(), kNoRight);
+    EXPECT_EQ(stored->db.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Field(*stored, "Credits").AsCurrency(), Currency(40));
+    Ui().Click(stored->btnClose);
     // Without the Add right the form opens empty after the refusal.
     LoginStaff({{"CL_Cash_Deposit", true, false, true, true}});
     auto* f = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); });
@@ -209,6 +221,19 @@ TEST_P(CustodyVoucherFormTest, BadAmountsAreRefusedInTheSessionsLanguageAndWrite
     EXPECT_EQ(Field(*f, "Credits").AsCurrency(), Currency());
     Ui().Click(f->btnCancel_db);
     EXPECT_EQ(Count(), 0);
+    // One the box's ledger cannot add to what it holds is refused by the engine, and nothing
+    // of it is written.
+    for (const char* expected : {"", "The amounts are too large to be posted."}) {
+        f = deposit();
+        Type(f->xAmount, "900000000000000");
+        const std::string message = Save(*f);
+        EXPECT_EQ(message, expected);
+        if (!message.empty()) Ui().Click(f->btnCancel_db);  // the entry's buttons are its own again
+    }
+    EXPECT_EQ(Count(), 1);
+    ExpectSoundCustody();
+    Db().Execute("Delete From cVouchers");
+    Db().Execute("Delete From cCash_ledger");
 
     // The same refusal in Arabic.
     Language(true);
