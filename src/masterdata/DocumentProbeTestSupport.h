@@ -2,10 +2,8 @@
 // The fixture of the document form's screen tests: the probes of DocumentProbe.h on the
 // master rows of MasterDataTestSupport.h, with typing, messages, counts and the audits.
 #include <algorithm>
-#include <barrier>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/AppSettings.h"
@@ -65,14 +63,7 @@ protected:
 
     // Two users at once: the first on this thread, the second on another, released together.
     static void Race(const std::function<void()>& first, const std::function<void()>& second) {
-        std::barrier sync(2);
-        std::thread t([&] {
-            sync.arrive_and_wait();
-            second();
-        });
-        sync.arrive_and_wait();
-        first();
-        t.join();
+        testing::Race(first, second);
     }
 
     int Count(const std::string& table, const std::string& where = "1 = 1", const db::Params& values = {}) {

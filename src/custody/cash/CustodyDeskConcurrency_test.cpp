@@ -4,9 +4,7 @@
 // and an adjustment deleted while it is being edited.
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <functional>
-#include <thread>
 
 #include "custody/cash/Cheque_Draw.h"
 #include "custody/cash/CustodyDeskTestSupport.h"
@@ -39,17 +37,6 @@ protected:
     }
     TScreenSession& Other() { return *other_; }
 
-    // Both at once: the first on this thread, the second on another.
-    static void Race(const std::function<void()>& first, const std::function<void()>& second) {
-        std::barrier sync(2);
-        std::thread t([&] {
-            sync.arrive_and_wait();
-            second();
-        });
-        sync.arrive_and_wait();
-        first();
-        t.join();
-    }
     static std::string TakeMessageOf(ui::TUiTester& ui) {
         const auto dialogs = ui.Dialogs();
         std::string text = dialogs.empty() ? "" : dialogs.back().Text;
