@@ -15,6 +15,13 @@
 
 namespace tallyra::bench {
 
+// A query of the whole numbers 1 to count in column i, for filling tables by the database.
+inline std::string NumbersSql(bool pg, int count) {
+    const std::string n = std::to_string(count);
+    return pg ? "SELECT i FROM generate_series(1, " + n + ") AS n(i)"
+              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n + ") SELECT i FROM n";
+}
+
 struct BenchDatabases {
     std::filesystem::path sqliteFile;
     std::string pgAdmin, pgName;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Percentiles.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/UiTester.h"
 #include "shell/MainModule.h"
@@ -31,9 +32,47 @@ struct BenchSession {
             module.CurrStore_id = 1;
         });
     }
+    // The session's instance of a screen shown as its command shows it.
+    template <class F>
+    F& OpenScreen() {
+        F* form = nullptr;
+        tester.Run([&] {
+            form = &module.Form<F>();
+            form->Show();
+        });
+        return *form;
+    }
+
     tallyra::testing::ProgramFolderScope program;
     ui::TUiTester tester;
     TUniMainModule& module;
 };
+
+// A document screen opened (each opening one sample, with the heap it holds), then moved
+// to its next document `moves` times: the counters "open_", "next_" and "heap_kib". The
+// run ends with an error unless the screen lists `documents`.
+template <class F>
+void MeasureOpenAndNext(benchmark::State& state, const db::ConnectParams* params, int documents, int moves) {
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    BenchSession s(*params);
+    std::vector<double> open, next;
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = HeapBytes();
+        F* f = nullptr;
+        open.push_back(Timed([&] { f = &s.OpenScreen<F>(); }));
+        held = HeapBytes() - before;
+        int listed = 0;
+        s.tester.Run([&] { listed = f->DocumentCount(); });
+        if (listed != documents) return state.SkipWithError("the screen does not list the documents");
+        s.tester.Click(f->btnCancel);
+        s.tester.Click(f->btnFirst);
+        for (int i = 0; i < moves; ++i) next.push_back(Timed([&] { s.tester.Click(f->btnNext); }));
+        s.tester.CloseForm(*f);
+    }
+    Report(state, open, "open_");
+    Report(state, next, "next_");
+    state.counters["heap_kib"] = double(held) / 1024;
+}
 
 }  // namespace tallyra::bench

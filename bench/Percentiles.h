@@ -4,6 +4,7 @@
 // by one keeps each as a sample (Timed) and reports their median, p95 and mean (Report,
 // ReportBesideRaw).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,14 @@ inline void ReportBesideRaw(benchmark::State& state, std::vector<double> screen,
     Report(state, std::move(screen));
     Report(state, std::move(raw), "raw_");
     state.counters["x_raw"] = state.counters["median_ms"] / state.counters["raw_median_ms"];
+}
+
+// The heap the process holds, to weigh an open screen.
+inline size_t HeapBytes() { return mallinfo2().uordblks; }
+
+// A benchmark run once on SQLite (argument 0) and once on PostgreSQL (1), in milliseconds.
+inline void OnEachEngine(benchmark::internal::Benchmark* b) {
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace tallyra::bench

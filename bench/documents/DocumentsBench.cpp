@@ -11,7 +11,6 @@
 //     build/bench/documents/bench_documents                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/documents/bench_documents
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,12 +42,7 @@ void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) {
-        const std::string n = std::to_string(count);
-        return pg ? "SELECT i FROM generate_series(1, " + n + ") AS n(i)"
-                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                        ") SELECT i FROM n";
-    };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string code = pg ? "'I' || lpad(i::text, 4, '0')" : "'I' || printf('%04d', i)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A'), (2, 'ب', 'B')");
@@ -85,23 +79,9 @@ const bench::BenchDatabases& Databases() {
     return databases;
 }
 
-// A staff session of store 1 with the probe member opened as its command opens a screen.
-struct Session : bench::BenchSession {
-    using BenchSession::BenchSession;
-    testing::TDocumentProbe& Open() {
-        testing::TDocumentProbe* form = nullptr;
-        tester.Run([&] {
-            form = &module.Form<testing::TDocumentProbe>();
-            form->Show();
-        });
-        return *form;
-    }
-};
-
-using bench::Report;
+using Session = bench::BenchSession;
+using bench::OnEachEngine;
 using bench::Timed;
-
-size_t HeapBytes() { return mallinfo2().uordblks; }
 
 // One line of the last document edited (its quantity between 1 and 2) and saved, each save
 // one sample; beside it the same changes by hand.
@@ -109,7 +89,7 @@ void BM_LineSave(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Session s(*params);
-    auto& f = s.Open();
+    auto& f = s.OpenScreen<testing::TDocumentProbe>();
     s.tester.Click(f.btnCancel);
     s.tester.Click(f.btnLast);
     int qtyColumn = 0;
@@ -161,29 +141,8 @@ void BM_LineSave(benchmark::State& state) {
 // The screen opened on the store (its first answer, the heap it holds), then moves to the
 // next document.
 void BM_OpenAndNext(benchmark::State& state) {
-    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
-    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
-    Session s(*params);
-    std::vector<double> open, next;
-    size_t held = 0;
-    for (auto _ : state) {
-        const size_t before = HeapBytes();
-        testing::TDocumentProbe* f = nullptr;
-        open.push_back(Timed([&] { f = &s.Open(); }));
-        held = HeapBytes() - before;
-        if (f->DocumentCount() != kDocuments) return state.SkipWithError("the list is not the store's documents");
-        s.tester.Click(f->btnCancel);
-        s.tester.Click(f->btnFirst);
-        for (int i = 0; i < kSamples; ++i) next.push_back(Timed([&] { s.tester.Click(f->btnNext); }));
-        s.tester.CloseForm(*f);
-    }
-    Report(state, open, "open_");
-    Report(state, next, "next_");
-    state.counters["heap_kib"] = double(held) / 1024;
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    bench::MeasureOpenAndNext<testing::TDocumentProbe>(state, Databases().OfEngineArg(state.range(0)), kDocuments,
+                                                       kSamples);
 }
 
 }  // namespace

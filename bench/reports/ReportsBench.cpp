@@ -51,18 +51,11 @@ namespace {
 constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
 constexpr int32_t kPrinted = 2500;
 
-// The rows i = 1 to Count, on either engine.
-std::string Numbers(bool pg, int count) {
-    return pg ? "SELECT i FROM generate_series(1, " + std::to_string(count) + ") AS n(i)"
-              : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-                    ") SELECT i FROM n";
-}
-
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string code = pg ? "'I' || lpad((i % 1000)::text, 4, '0')" : "'I' || printf('%04d', i % 1000)";
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
@@ -149,7 +142,7 @@ void FillStock(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string items = std::to_string(kStockItems);
     const std::string code =
         pg ? "'S' || lpad((i % " + items + ")::text, 5, '0')" : "'S' || printf('%05d', i % " + items + ")";
@@ -216,7 +209,7 @@ void FillDebts(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const int32_t today = DateToInt(Today());
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");

@@ -176,3 +176,9 @@ export async function shownPdfText(page, server) {
 
 // The server with the document form's probe member (built beside tallyra-web).
 export const documentTestExe = exe ? join(dirname(exe), "tallyra-document-testserver") : undefined;
+
+// Waits until the client has applied every answer it waited for and sent what it held
+// meanwhile: an answer's response arrives before the page has drawn what it says.
+export async function clientIdle(page) {
+  await page.waitForFunction(() => !document.body.classList.contains("t-busy"));
+}

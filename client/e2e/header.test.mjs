@@ -3,7 +3,7 @@
 // operations menu, opened in both languages, asks for no file the server does not have.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, loginStaff, button, named } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, loginStaff, button, named, clientIdle } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -104,6 +104,7 @@ for (const arabic of [false, true]) {
           await page.click(row(group));
           if (leaf) await page.click(row(leaf));
           await answered;
+          await clientIdle(page);
           await closeAll(page);
           ++opened;
         }

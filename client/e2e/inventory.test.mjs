@@ -54,7 +54,7 @@ async function balanceIs(page, text) {
   await page.waitForFunction((t) => document.querySelector('[data-name="lblCurItemLedger"]')?.textContent === t, text);
 }
 
-// Items → Transfer vouchers: 2 of A2 (3 received) to store 3, the source keeping 1.
+// Items → Transfer vouchers: 2 of A2 (10 seeded, 3 received) to store 3, the source keeping 11.
 async function transferTwo(page) {
   await openFromItems(page, "mItems_Transfervouchers", "StockTransfer");
   await page.fill(input("xTStore_id"), "3");
@@ -63,7 +63,7 @@ async function transferTwo(page) {
   await typeCell(page, "StockTransfer", 0, ITEM, "A2");
   await typeCell(page, "StockTransfer", 0, QTY, "2");
   await saveLine(page, "StockTransfer");
-  await balanceIs(page, "1");
+  await balanceIs(page, "11");
 }
 
 // The voucher's print, shown in the report window, holds every one of texts.
@@ -104,17 +104,17 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     await expectPrint(page, server, "StockIn", ["سند إدخال", "حلوى", "سكر"]);
     await closeForm(page, "StockIn");
 
-    // Items → Outlay vouchers: 5 of the 3 received is refused with the balance.
+    // Items → Outlay vouchers: 20 of the 13 held is refused with the balance.
     await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
     await addLine(page, "StockOut", 0);
     await typeCell(page, "StockOut", 0, ITEM, "A2");
-    await balanceIs(page, "3");
-    await typeCell(page, "StockOut", 0, QTY, "5");
+    await balanceIs(page, "13");
+    await typeCell(page, "StockOut", 0, QTY, "20");
     await page.click(`${named("StockOut")} ${button("btnSave2")}`);
     const box = page.locator(named("MessageDlg"));
     await box.waitFor();
     const refusal = await box.locator(named("lblText")).textContent();
-    assert.ok(refusal.includes("رصيد الصنف (A2 - حلوى ) الحالى هو (3) لا يسمح باتمام العملية"), refusal);
+    assert.ok(refusal.includes("رصيد الصنف (A2 - حلوى ) الحالى هو (13) لا يسمح باتمام العملية"), refusal);
     await box.locator('[data-name="btn1"] button').click();
     await box.waitFor({ state: "detached" });
     await page.click(`${named("StockOut")} ${button("btnCancel2")}`);
@@ -141,14 +141,14 @@ test("English: each voucher saves a line and prints it", async () => {
     await expectPrint(page, server, "StockIn", ["Receiving Voucher", "Men's candy"]);
     await closeForm(page, "StockIn");
 
-    // Issue: 1 of the 10 salt the store holds.
+    // Issue: 1 of the 25 sugar the store holds.
     await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
     await addLine(page, "StockOut", 0);
-    await typeCell(page, "StockOut", 0, ITEM, "A1");
-    await balanceIs(page, "10");
+    await typeCell(page, "StockOut", 0, ITEM, "A3");
+    await balanceIs(page, "25");
     await saveLine(page, "StockOut");
-    await balanceIs(page, "9");
-    await expectPrint(page, server, "StockOut", ["Outlay Voucher", "Salt"]);
+    await balanceIs(page, "24");
+    await expectPrint(page, server, "StockOut", ["Outlay Voucher", "Sugar"]);
     await closeForm(page, "StockOut");
 
     // Transfer: 2 of the candy to store 3.

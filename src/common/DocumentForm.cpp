@@ -121,6 +121,8 @@ TDocumentForm::TDocumentForm(ui::TUniSession& session, std::string name, TDocume
         throw std::logic_error(Name() + ": a document member names its header table and key");
     if (member_.ListedTypes.empty() && !member_.TypeColumn.empty()) member_.ListedTypes = {member_.NewType};
     if (member_.ListOrder.empty()) member_.ListOrder = member_.NumberColumn;
+    if (member_.KeyedList && (!SameText(member_.ListOrder, member_.NumberColumn) || member_.ListedTypes.size() > 1))
+        throw std::logic_error(Name() + ": a keyed list is one type ordered by its number");
     StaffGate(*this);
     src1_ = std::make_unique<TRowSource>(db1, *this, [this] { SaveHeader(); });
     src2_ = std::make_unique<TRowSource>(db2, *this, [this] { SaveLine(); });
@@ -142,15 +144,27 @@ int32_t TDocumentForm::UserId() const {
     return user ? user->UserInfo.User_ID : 0;
 }
 
+namespace {
+// The toolbar's buttons: wide enough for the longest English caption ("Refresh") beside
+// its picture.
+constexpr int kToolButtonWidth = 70, kToolButtonStep = 72, kToolbarStart = 4, kStandardToolButtons = 12;
+}  // namespace
+
+void TDocumentForm::PlaceToolButton(ui::TUniButton& button, int slot) {
+    const int left = kToolbarStart + (kStandardToolButtons + slot) * kToolButtonStep;
+    button.SetBounds(left, 6, kToolButtonWidth, 28);
+    if (left + kToolButtonStep + kToolbarStart > ClientWidth()) SetClientSize(left + kToolButtonStep + kToolbarStart, ClientHeight());
+}
+
 void TDocumentForm::BuildLayout() {
     SetClientSize(900, 560);
     pnlTools.Align = ui::alTop;
     pnlTools.Height = 40;
-    int left = 4;
+    int left = kToolbarStart;
     for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast,
                               &btnGoto, &btnPrint, &btnRefresh, &btnClose}) {
-        b->SetBounds(left, 6, 58, 28);
-        left += 60;
+        b->SetBounds(left, 6, kToolButtonWidth, 28);
+        left += kToolButtonStep;
     }
     for (ui::TUniButton* b : {&btnFirst, &btnPrior, &btnNext, &btnLast}) b->MirrorPictureInRtl = true;
     Status.Align = ui::alTop;
@@ -165,9 +179,10 @@ void TDocumentForm::BuildLayout() {
         bar.Align = align;
         bar.Height = 36;
         int x = 4;
+        // Room for a caption with its shortcut ("Delete [Ctrl+Del]") beside its picture.
         for (ui::TUniButton* b : buttons) {
-            b->SetBounds(x, 4, 88, 28);
-            x += 90;
+            b->SetBounds(x, 4, 140, 28);
+            x += 142;
         }
     };
     rowToolbar(Toolbar2, ui::alTop, {&btnAdd2, &btnDel2, &btnSave2, &btnCancel2});
@@ -244,7 +259,7 @@ void TDocumentForm::WireDataSets() {
 
     db1.BeforeInsert = [this](Tx60ADODataSet&) {
         FinishEdits();
-        CheckAddPermission(member_.ScreenKey);
+        CheckCanAdd();
     };
     db1.OnNewRecord = [this](Tx60ADODataSet&) {
         auto set = [this](const std::string& column, const Variant& value) {
@@ -366,6 +381,10 @@ int TDocumentForm::UnitColumnIndex() const {
 // ---- the list and the current document ----
 
 std::string TDocumentForm::ListSql(db::Params& values) const {
+    return "Select " + Joined(member_.HeaderKey, ", ") + ListFromWhere(values) + " Order By " + member_.ListOrder;
+}
+
+std::string TDocumentForm::ListFromWhere(db::Params& values) const {
     std::string where;
     auto add = [&](const std::string& condition) { where += (where.empty() ? " Where " : " And ") + condition; };
     if (!member_.TypeColumn.empty()) {
@@ -382,8 +401,7 @@ std::string TDocumentForm::ListSql(db::Params& values) const {
     }
     if (!member_.DeletedColumn.empty() && !Settings().Show_Del_Document) add(member_.DeletedColumn + " = 0");
     if (!member_.ListWhere.empty()) add("(" + member_.ListWhere + ")");
-    return "Select " + Joined(member_.HeaderKey, ", ") + " From " + member_.HeaderTable + where + " Order By " +
-           member_.ListOrder;
+    return " From " + member_.HeaderTable + where;
 }
 
 std::string TDocumentForm::KeyCondition(std::string_view alias) const {
@@ -412,6 +430,11 @@ std::string TDocumentForm::LineSql(const TDocChildList* extra) const {
 }
 
 void TDocumentForm::LoadKeys() {
+    if (member_.KeyedList) {
+        keys_.clear();
+        index_ = -1;
+        return;
+    }
     db::Params values;
     const std::string sql = ListSql(values);
     const db::RecordSet rs = Conn().Db().Query(sql, values);
@@ -423,6 +446,57 @@ void TDocumentForm::LoadKeys() {
     index_ = -1;
 }
 
+int TDocumentForm::DocumentCount() const {
+    if (!member_.KeyedList) return ListedCount();
+    db::Params values;
+    const std::string from = ListFromWhere(values);
+    return Conn().Db().Scalar("Select Count(*)" + from, values).AsInt();
+}
+
+// One key of the keyed list, by its number: the first, the last, the next after or before
+// a number, or that number's own; none when the list holds no such document.
+std::optional<TDocumentForm::TKey> TDocumentForm::ListedKey(TListMove move, int32_t number) const {
+    db::Params values;
+    std::string sql = "Select " + Joined(member_.HeaderKey, ", ") + ListFromWhere(values);
+    const std::string& n = member_.NumberColumn;
+    const char* joint = sql.find(" Where ") == std::string::npos ? " Where " : " And ";
+    switch (move) {
+        case TListMove::First:
+            sql += " Order By " + n;
+            break;
+        case TListMove::Last:
+            sql += " Order By " + n + " Desc";
+            break;
+        case TListMove::After:
+            sql += joint + n + " > ? Order By " + n;
+            values.push_back(number);
+            break;
+        case TListMove::Before:
+            sql += joint + n + " < ? Order By " + n + " Desc";
+            values.push_back(number);
+            break;
+        case TListMove::Number:
+            sql += joint + n + " = ?";
+            values.push_back(number);
+            break;
+    }
+    const db::RecordSet rs = Conn().Db().Query(sql + " Limit 1", values);
+    if (rs.Empty()) return std::nullopt;
+    TKey key;
+    for (size_t c = 0; c < member_.HeaderKey.size(); ++c) key.values.push_back(rs.Value(0, int(c)).AsInt());
+    return key;
+}
+
+void TDocumentForm::ShowListed(const TKey& key) {
+    if (index_ != 0 || ListedCount() != 1 || KeyAt(0) != key) index_ = -1;  // another document
+    keys_ = key.values;
+    ShowDocument(0);
+}
+
+bool TDocumentForm::AnyListed() const {
+    return member_.KeyedList ? ListedKey(TListMove::First).has_value() : ListedCount() > 0;
+}
+
 TDocumentForm::TKey TDocumentForm::KeyAt(int index) const {
     const size_t width = member_.HeaderKey.size();
     TKey key;
@@ -432,7 +506,7 @@ TDocumentForm::TKey TDocumentForm::KeyAt(int index) const {
 }
 
 int TDocumentForm::FindKey(const TKey& key) const {
-    for (int i = 0; i < DocumentCount(); ++i)
+    for (int i = 0; i < ListedCount(); ++i)
         if (KeyAt(i) == key) return i;
     return -1;
 }
@@ -494,7 +568,12 @@ void TDocumentForm::ReadExtra() {
 void TDocumentForm::OpenData() {
     OpenLookups();
     LoadKeys();
-    if (DocumentCount() > 0) {
+    if (member_.KeyedList) {
+        if (const auto first = ListedKey(TListMove::First)) {
+            ShowListed(*first);
+            return;
+        }
+    } else if (ListedCount() > 0) {
         ShowDocument(0);
         return;
     }
@@ -505,7 +584,7 @@ void TDocumentForm::OpenData() {
 }
 
 void TDocumentForm::ShowDocument(int index) {
-    if (index < 0 || index >= DocumentCount()) return;
+    if (index < 0 || index >= ListedCount()) return;
     const bool moved = index != index_;
     index_ = index;
     ReadHeader(KeyAt(index));
@@ -578,9 +657,13 @@ void TDocumentForm::FinishEdits() {
 
 bool TDocumentForm::LocateRecord(int32_t number) {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
-    const int at = IndexOfNumber(number);
-    if (at >= 0) {
+    LeaveHeader();
+    if (member_.KeyedList) {
+        if (const auto key = ListedKey(TListMove::Number, number)) {
+            ShowListed(*key);
+            return true;
+        }
+    } else if (const int at = IndexOfNumber(number); at >= 0) {
         ShowDocument(at);
         return true;
     }
@@ -645,7 +728,7 @@ void TDocumentForm::CloseForm() {
 void TDocumentForm::AddHeader() {
     if (!db1.Active()) return;
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     if (member_.AddNeedsLines && HasHeader() && !HasLines()) return;
     db1.Append();
     index_ = -1;
@@ -658,48 +741,99 @@ void TDocumentForm::CancelHeader() {
     if (!Editing(db1)) return;
     const bool inserting = db1.State() == TDataSetState::dsInsert;
     db1.Cancel();
-    if (DocumentCount() == 0 && inserting) {
+    if (inserting && member_.KeyedList) {
+        if (const auto last = ListedKey(TListMove::Last))
+            ShowListed(*last);
+        else
+            CloseForm();
+        return;
+    }
+    if (ListedCount() == 0 && inserting) {
         CloseForm();
         return;
     }
     if (inserting) {
-        ShowDocument(DocumentCount() - 1);
+        ShowDocument(ListedCount() - 1);
         return;
     }
     ShowCurrent();
 }
 
+// A move away from the header being edited saves it first. A new header-only document
+// (a money voucher) nobody has typed into is dropped instead, when there is a document to
+// move to: saving it would only refuse its empty fields.
+void TDocumentForm::LeaveHeader() {
+    if (!Editing(db1)) return;
+    if (member_.HeaderOnly && db1.State() == TDataSetState::dsInsert && !db1.Modified() && AnyListed()) {
+        db1.Cancel();
+        return;
+    }
+    SaveHeader();
+}
+
+void TDocumentForm::OpenOn(int32_t number) {
+    if (!db1.Active()) return;
+    FinishEdits();
+    if (db1.State() == TDataSetState::dsInsert && !db1.Modified()) db1.Cancel();
+    // A document saved since the list was read (another screen's, another user's) is in it
+    // once the list is read again.
+    if (!member_.KeyedList && IndexOfNumber(number) < 0 && !Editing(db1)) LoadKeys();
+    if (LocateRecord(number) || Editing(db1) || index_ >= 0) return;
+    // Not found: the list stays on its first document.
+    if (!member_.KeyedList) {
+        if (ListedCount() > 0) ShowDocument(0);
+    } else if (const auto first = ListedKey(TListMove::First)) {
+        ShowListed(*first);
+    }
+}
+
 void TDocumentForm::First() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
-    ShowDocument(0);
+    LeaveHeader();
+    if (!member_.KeyedList) return ShowDocument(0);
+    if (const auto key = ListedKey(TListMove::First)) ShowListed(*key);
 }
 
 void TDocumentForm::Prior() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
-    ShowDocument(index_ < 0 ? DocumentCount() - 1 : std::max(index_ - 1, 0));
+    LeaveHeader();
+    if (!member_.KeyedList) return ShowDocument(index_ < 0 ? ListedCount() - 1 : std::max(index_ - 1, 0));
+    // From a new document: the last; from the first: it stays.
+    const auto key = index_ < 0 ? ListedKey(TListMove::Last) : ListedKey(TListMove::Before, CurrentNumber());
+    if (key) ShowListed(*key);
 }
 
 void TDocumentForm::Next() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
-    ShowDocument(index_ < 0 ? DocumentCount() - 1 : std::min(index_ + 1, DocumentCount() - 1));
+    LeaveHeader();
+    if (!member_.KeyedList)
+        return ShowDocument(index_ < 0 ? ListedCount() - 1 : std::min(index_ + 1, ListedCount() - 1));
+    const auto key = index_ < 0 ? ListedKey(TListMove::Last) : ListedKey(TListMove::After, CurrentNumber());
+    if (key) ShowListed(*key);
 }
 
 void TDocumentForm::Last() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
-    ShowDocument(DocumentCount() - 1);
+    LeaveHeader();
+    if (!member_.KeyedList) return ShowDocument(ListedCount() - 1);
+    if (const auto key = ListedKey(TListMove::Last)) ShowListed(*key);
 }
 
 void TDocumentForm::Refresh() {
     FinishEdits();
-    if (Editing(db1)) SaveHeader();
+    LeaveHeader();
     const int32_t number = CurrentNumber();
     OpenLookups();
     LoadKeys();
-    if (DocumentCount() == 0) {
+    if (member_.KeyedList) {
+        // Back on the document, or on the first when it left the list meanwhile.
+        auto key = ListedKey(TListMove::Number, number);
+        if (!key) key = ListedKey(TListMove::First);
+        if (key) return ShowListed(*key);
+        OpenData();
+        return;
+    }
+    if (ListedCount() == 0) {
         OpenData();
         return;
     }
@@ -708,13 +842,16 @@ void TDocumentForm::Refresh() {
     ShowDocument(at < 0 ? 0 : at);
 }
 
+size_t TDocumentForm::NumberIndex() const {
+    return size_t(std::find_if(member_.HeaderKey.begin(), member_.HeaderKey.end(),
+                               [&](const std::string& c) { return SameText(c, member_.NumberColumn); }) -
+                  member_.HeaderKey.begin());
+}
+
 int TDocumentForm::IndexOfNumber(int32_t number) const {
     const size_t width = member_.HeaderKey.size();
-    const size_t numberAt =
-        size_t(std::find_if(member_.HeaderKey.begin(), member_.HeaderKey.end(),
-                            [&](const std::string& c) { return SameText(c, member_.NumberColumn); }) -
-               member_.HeaderKey.begin());
-    for (int i = 0; i < DocumentCount(); ++i)
+    const size_t numberAt = NumberIndex();
+    for (int i = 0; i < ListedCount(); ++i)
         if (keys_[size_t(i) * width + numberAt] == number) return i;
     return -1;
 }
@@ -761,6 +898,8 @@ void TDocumentForm::CheckCanEdit() {
     if (!member_.PostedColumn.empty() && F1(member_.PostedColumn).AsBoolean())
         ErrorAbort(member_.PostedFx ? Fx.GetItem(member_.PostedFx) : Px.GetItem(7));
 }
+
+void TDocumentForm::CheckCanAdd() { CheckAddPermission(member_.ScreenKey); }
 
 void TDocumentForm::LineBeforeEdit(Tx60ADODataSet&) {
     if (Editing(db1)) SaveHeader();

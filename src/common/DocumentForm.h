@@ -40,11 +40,15 @@
 //                                            keeps them in the header calls
 //                                            PostHeaderTotals, which saves the header
 //        UpdateInvoiceLedger, UpdatePayVoucher   the party ledger and the own voucher
+//        HeaderPosted                        after the header row is written, in its unit
+//                                            (a voucher's new postings)
 //        ApplyHeaderChangesToLines           a saved header's new date or store carried
 //                                            into its lines and postings
 //                                            (RefuseHeaderChange drops the header's
 //                                            edit when the change is refused)
 //        CheckCanEdit, HasOnlyOwnVoucher     the guards before any change
+//        CheckCanAdd                         the guard before a new document
+//        TakeUnitLocks                       locks every unit takes before its claims
 //        LineSpace, TypedItemSpace           Space in the member's own grid fields
 //                                            (SpaceFields) and on a typed item text
 //        DeleteDocument                      the body of the confirmed delete
@@ -86,6 +90,20 @@
 // the member's types, deleted ones too with the setting Show_Del_Document); db1 holds the
 // current header only and db2 its lines, read by the full key, so that opening a store of
 // twenty thousand documents stays quick and small.
+//
+// The keyed list
+// --------------
+// A member with KeyedList (the money vouchers: hundreds of thousands of one type) holds no
+// list at all: First, Last, Next, Prior, Go-to and the moves after a save, a cancel or a
+// delete each read the one key they need by the document's number, so that opening the
+// screen costs the same on ten documents as on two hundred thousand.
+//
+// Documents without lines
+// -----------------------
+// A member whose header is the whole document (a money voucher: HeaderOnly, no line
+// table) is never removed as an empty header: its delete is the member's DeleteDocument,
+// which marks it itself. A new one nobody has typed into is dropped, not saved, when the
+// user moves to another document.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -215,6 +233,10 @@ struct TDocumentMember {
     bool DropEmptyOnClose = true;    // a header without lines is removed on close
     bool AddNeedsLines = false;      // Add only while the list is empty or the document has lines
     bool AsksOnlyWithLines = false;  // a line-less header is deleted without the question
+    bool HeaderOnly = false;         // the header is the whole document (see the top)
+    // The list is not held: its moves read one key each (see "The keyed list" at the top).
+    // For a list of one type ordered by its number.
+    bool KeyedList = false;
 };
 
 // A field-change handler that sets a linked field does not run again for it:
@@ -259,6 +281,12 @@ public:
     // The document to open on; 0 starts on a new header. Set by the opener before Show.
     int32_t StartNumber = 0;
 
+    // Moves to the document of that number as an opener does (after the form was made on a
+    // new document): a new document nobody has typed into is dropped, one being edited is
+    // saved first, the list is read again when it lacks the number; not found, the
+    // not-found text and the list's first document.
+    void OpenOn(int32_t number);
+
     // The toolbars' actions (the buttons call these; so may a member's own buttons).
     void AddHeader();
     void SaveHeader();
@@ -283,8 +311,9 @@ public:
     void GotoDate(int32_t yyyymmdd);
 
     // The form's state.
-    int DocumentCount() const { return int(keys_.size() / member_.HeaderKey.size()); }
-    int DocumentIndex() const { return index_; }  // -1 on none or a new header
+    // The documents of the form's list (counted by the database for a keyed list).
+    int DocumentCount() const;
+    int DocumentIndex() const { return index_; }  // -1 on none or a new header (0 on a keyed list)
     bool NewHeaderFlag() const { return newHeader_; }
     bool TotalsFlag() const { return totals_; }
     bool HasHeader() const;  // a saved header is current
@@ -293,7 +322,7 @@ public:
     int32_t CurrentNumber() const;
 
     // Widgets. Members place their header controls on pnlHeader and their own buttons on
-    // pnlTools after btnClose; the grid's columns are theirs.
+    // pnlTools after btnClose (PlaceToolButton); the grid's columns are theirs.
     ui::TUniPanel pnlTools{*this, "pnlTools"};
     ui::TUniButton btnAdd{pnlTools, "btnAdd"}, btnDel{pnlTools, "btnDel"}, btnSave{pnlTools, "btnSave"},
         btnCancel{pnlTools, "btnCancel"}, btnFirst{pnlTools, "btnFirst"}, btnPrior{pnlTools, "btnPrior"},
@@ -315,6 +344,10 @@ public:
     // rows (db3), as the widgets see them.
     Tx60ADODataSet db1, db2, db3;
     Tx60MsgHolder Fx;
+
+    // Puts a member's own toolbar button at `slot` (0, 1 ...) after btnClose, as wide as the
+    // pattern's buttons, and widens the form when the toolbar would pass its edge.
+    void PlaceToolButton(ui::TUniButton& button, int slot);
 
 protected:
     // ---- steps; the defaults are what a member without its own does ----
@@ -349,11 +382,20 @@ protected:
     virtual void RecalcTotals() {}
     virtual void UpdateInvoiceLedger() {}
     virtual void UpdatePayVoucher() {}
+    // Inside the header save's unit, after the row was written (and numbered).
+    virtual void HeaderPosted() {}
+    // First in every unit of work, before the header's claim: the locks the member's
+    // postings take, so that every unit takes them in one order. A member whose units post
+    // money takes the cash box's lock here (TCashLedger::LockCashBox), as the ledger engine
+    // takes it before any account's and the voucher screens before any document's row.
+    virtual void TakeUnitLocks() {}
     // A saved header whose date or store changed, with lines: carried into them.
     virtual void ApplyHeaderChangesToLines() {}
     // Refuses a change of a document that may no longer change: by default the Edit right
     // (unless the header is new), a deleted and a posted document.
     virtual void CheckCanEdit();
+    // Refuses a new document: by default without the Add right.
+    virtual void CheckCanAdd();
     virtual bool HasOnlyOwnVoucher() { return true; }
     virtual void UpdatePayButtons() {}
     virtual void GetCurrentQty() {}
@@ -432,6 +474,12 @@ private:
     void AdaptGrid();
     void BuildGotoMenu();
     void LoadKeys();
+    int ListedCount() const { return int(keys_.size() / member_.HeaderKey.size()); }
+    // The keyed list (member_.KeyedList): keys_ holds the current document's key alone.
+    enum class TListMove { First, Last, After, Before, Number };
+    std::optional<TKey> ListedKey(TListMove move, int32_t number = 0) const;
+    void ShowListed(const TKey& key);
+    bool AnyListed() const;  // the list holds a document
     void ShowDocument(int index);
     void ShowCurrent();
     void ReadHeader(const TKey& key);
@@ -440,11 +488,14 @@ private:
     static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
     void CloseForm();
     void FinishEdits();  // saves a line or further row, then the header, being edited
+    void LeaveHeader();  // before a move: the header being edited saved (or an untouched new one dropped)
     TKey KeyOfHeader(bool stored);
     int FindKey(const TKey& key) const;
     int IndexOfNumber(int32_t number) const;  // -1 when not in the list
+    size_t NumberIndex() const;               // where the number is among the key's columns
     TKey KeyAt(int index) const;
     std::string ListSql(db::Params& values) const;
+    std::string ListFromWhere(db::Params& values) const;  // " From T Where ..." of the list
     std::string HeaderSql() const;
     std::string LineSql(const TDocChildList* extra) const;
 
@@ -479,7 +530,7 @@ private:
 
     TDocumentMember member_;
     std::unique_ptr<TRowSource> src1_, src2_, src3_;
-    std::vector<int32_t> keys_;  // the list's keys, one after the other
+    std::vector<int32_t> keys_;  // the list's keys, one after the other (a keyed list: the current one)
     int index_ = -1;
     bool newHeader_ = false;
     bool totals_ = false;

@@ -22,21 +22,6 @@ bool Listed(const std::vector<std::string>& fields, std::string_view field) {
     return std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return SameText(f, field); });
 }
 
-// The typed text as a LIKE pattern: "*" is any run of characters and the text may go on;
-// "%", "_" and the escape itself are searched as typed.
-std::string PrefixLikePattern(std::string_view text) {
-    std::string pattern;
-    for (char c : TrimCopy(text)) {
-        if (c == '*') {
-            pattern += '%';
-            continue;
-        }
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
-}
-
 }  // namespace
 
 // ---- the grid ----
@@ -172,7 +157,7 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
         condition = item.HeaderPartyColumn + " In (Select " + item.PartyKey + " From " + item.PartyTable + " Where " +
                     FoldSearchSql(item.Column) + " Like " + FoldSearchSql("?") + " Escape '\\')";
     }
-    const std::optional<int32_t> number = FirstNumberWhere(condition, {PrefixLikePattern(text)});
+    const std::optional<int32_t> number = FirstNumberWhere(condition, {StarPattern(TrimCopy(text) + "*")});
     LocateRecord(number.value_or(0));
 }
 

@@ -46,6 +46,7 @@ void TDocumentForm::RunUnit(Body&& body, Undo&& undo) {
     try {
         db::TransactionGuard unit(db);
         unitOpen_ = true;
+        TakeUnitLocks();
         body();
         unit.Commit();
         unitOpen_ = false;
@@ -169,6 +170,7 @@ void TDocumentForm::SaveHeader() {
                 CheckCanEdit();
             }
             db1.Post();
+            HeaderPosted();
         },
         [&] {
             db1.RestoreEdit(before);
@@ -176,9 +178,12 @@ void TDocumentForm::SaveHeader() {
             if (std::exchange(dropHeaderEdit_, false)) db1.Cancel();
         });
     const TKey key = KeyOfHeader(false);
-    if (inserting) {
+    if (member_.KeyedList) {
+        keys_ = key.values;
+        index_ = 0;
+    } else if (inserting) {
         keys_.insert(keys_.end(), key.values.begin(), key.values.end());
-        index_ = DocumentCount() - 1;
+        index_ = ListedCount() - 1;
     } else if (index_ >= 0) {
         std::copy(key.values.begin(), key.values.end(),
                   keys_.begin() + std::ptrdiff_t(size_t(index_) * key.values.size()));
@@ -402,15 +407,29 @@ void TDocumentForm::DeleteDocumentAsked() {
 void TDocumentForm::DeleteDocumentNow(const TKey& key) {
     if (!HasHeader() || KeyOfHeader(false) != key) {
         // The list moved since the question.
-        const int at = FindKey(key);
-        if (at < 0) return;
-        ShowDocument(at);
+        if (member_.KeyedList) {
+            const auto listed = ListedKey(TListMove::Number, key.values[NumberIndex()]);
+            if (!listed || *listed != key) return;
+            ShowListed(key);
+        } else {
+            const int at = FindKey(key);
+            if (at < 0) return;
+            ShowDocument(at);
+        }
     }
     if (Editing(db1) || Editing(db2) || Editing(db3)) return;
     const auto header = db1.TakeEditSnapshot();
     bool removed = false;
     RunUnit(
         [&] {
+            if (member_.HeaderOnly) {
+                // The member's delete marks the document itself, once: of two deletions the
+                // second is refused by it. The row is locked and read again first.
+                ClaimHeader(false);
+                RereadHeader(false);
+                DeleteDocument();
+                return;
+            }
             ClaimHeader();
             RereadHeader(false);
             CheckCanEdit();
@@ -429,13 +448,24 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
         ShowCurrent();
         return;
     }
-    keys_.erase(keys_.begin() + std::ptrdiff_t(size_t(index_) * key.values.size()),
-                keys_.begin() + std::ptrdiff_t(size_t(index_ + 1) * key.values.size()));
-    if (DocumentCount() == 0) {
+    if (member_.KeyedList) {
+        // The next document, or the one before when it was the last.
+        const int32_t number = key.values[NumberIndex()];
+        auto next = ListedKey(TListMove::After, number);
+        if (!next) next = ListedKey(TListMove::Before, number);
+        keys_.clear();
         index_ = -1;
-        // A header removed outright left the list empty: the form closes, as after a cancel.
-        // One deleted with its lines leaves the form open on no document.
-        if (removed) {
+        if (next) return ShowListed(*next);
+    } else {
+        keys_.erase(keys_.begin() + std::ptrdiff_t(size_t(index_) * key.values.size()),
+                    keys_.begin() + std::ptrdiff_t(size_t(index_ + 1) * key.values.size()));
+    }
+    if (ListedCount() == 0) {
+        index_ = -1;
+        // A header removed outright, or the last header-only document, left the list empty:
+        // the form closes, as after a cancel. One deleted with its lines leaves the form
+        // open on no document.
+        if (removed || member_.HeaderOnly) {
             CloseForm();
             return;
         }
@@ -445,7 +475,7 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
         ShowCurrent();
         return;
     }
-    const int next = std::min(index_, DocumentCount() - 1);
+    const int next = std::min(index_, ListedCount() - 1);
     index_ = -1;
     ShowDocument(next);
 }

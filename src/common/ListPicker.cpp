@@ -11,6 +11,7 @@
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Session.h"
 
 namespace tallyra {
@@ -233,10 +234,13 @@ bool TListPickerForm::FindName(const std::string& text) {
     if (IsBlank(text) || !List.Active()) return false;
     db::Params values;
     std::string where = ListWhere(values);
-    std::string name =
-        SearchPrefixCondition(Engine(), spec_.FindEitherName ? spec_.NameColumnA : NameColumn(), text, values);
-    if (spec_.FindEitherName)
-        name = "(" + name + " Or " + SearchPrefixCondition(Engine(), spec_.NameColumnE, text, values) + ")";
+    const bool wildcards = spec_.FindWildcards && text.find('*') != std::string::npos;
+    auto matches = [&](const std::string& column) {
+        return wildcards ? SearchLikeCondition(column, StarPattern(TrimCopy(text) + "*"), values)
+                         : SearchPrefixCondition(Engine(), column, text, values);
+    };
+    std::string name = matches(spec_.FindEitherName ? spec_.NameColumnA : NameColumn());
+    if (spec_.FindEitherName) name = "(" + name + " Or " + matches(spec_.NameColumnE) + ")";
     where = where.empty() ? name : where + " And " + name;
     Variant key;
     try {

@@ -70,6 +70,7 @@ struct TListPickerSpec {
     bool TypeAhead = false;       // a search box over the name of the session's language
     bool Find = false;            // a find button positioning the list on a name
     bool FindEitherName = false;  // the find matches the Arabic or the English name
+    bool FindWildcards = false;   // a "*" in the found text stands for any run of characters
     bool Sort = true;             // the sort menu: "ID" and "Name"
     // The search box matches inside any of these columns (joined by Or) instead; empty:
     // the start of the name.
@@ -110,7 +111,8 @@ public:
     bool OpenList(bool quiet = false);
     // Positions the list on the first row whose name (of the session's language, or either
     // name when the picker's description says so) starts with the text as folded for
-    // searches. False when none; the position stays.
+    // searches ("*" inside it any run of characters, when the description says so). False
+    // when none; the position stays.
     bool FindName(const std::string& text);
 
     enum class TOrder { Default, Id, Name };

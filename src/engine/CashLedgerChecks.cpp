@@ -70,6 +70,8 @@ bool KeepsCashPositive(const std::optional<TPair>& closing, bool paysOut, Curren
 
 }  // namespace
 
+void TCashLedger::LockCashBox() { Db().LockForUnit(CashBoxAccount().lockKey); }
+
 bool TCashLedger::PurchaseAffectCashBox() {
     // An installation setting; a missing row means the purchases move the cash box.
     bool affects = true;

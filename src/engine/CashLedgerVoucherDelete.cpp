@@ -83,9 +83,11 @@ void UnlinkInvoice(db::Connection& conn, const std::string& table, int32_t invoi
     }
 }
 
-bool MovesMainCashBox(const TVoucher& v, bool purchaseAffectCashBox) {
-    if (!v.cash) return false;
-    switch (v.type) {
+}  // namespace
+
+bool VoucherMovesCashBox(int32_t type, bool paidInCash, bool purchaseAffectCashBox) {
+    if (!paidInCash) return false;
+    switch (type) {
         case 0:
         case 1:
         case 3:
@@ -99,8 +101,6 @@ bool MovesMainCashBox(const TVoucher& v, bool purchaseAffectCashBox) {
             return false;
     }
 }
-
-}  // namespace
 
 bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isright) {
     const bool purchases = PurchaseAffectCashBox();
@@ -129,7 +129,7 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
                          {D, C, v.sourceId});
         }
         // The cash box mirrors the voucher: its credits were the box's debits.
-        if (MovesMainCashBox(v, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false)) return false;
+        if (VoucherMovesCashBox(v.type, v.cash, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false)) return false;
         if (v.type == 0) UnlinkInvoice(conn, "Trans_a", 7, v);
         if (v.type == 6) UnlinkInvoice(conn, "Trans_a", 5, v);
         return true;

@@ -42,6 +42,12 @@ class Connection;
 // number bound, or the blank condition (all terminals) for a terminal number of 0 or less.
 SqlCondition BuildPOSCriteria(int32_t posId);
 
+// Whether a money voucher moves the cash box: paid in cash (Pay_mode 0 or none) and of a
+// type that does (customer receipts and outlays, deposits, draws, the sales invoices'
+// outlays; vendor receipts and outlays only when purchases affect the cash box). Its
+// Credits go into the box, its Debits out.
+bool VoucherMovesCashBox(int32_t type, bool paidInCash, bool purchaseAffectCashBox);
+
 class TCashLedger {
 public:
     TCashLedger() = default;
@@ -91,6 +97,14 @@ public:
     bool POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits, bool Isright,
                                const SqlCondition& POS_Cri, int16_t gPOS_id);
 
+    // Whether vendor receipts and outlays paid in cash move the cash box: the installation's
+    // setting as stored (true when it has no row), read as the deletion reads it.
+    bool PurchaseAffectCashBox();
+    // Takes the cash box's lock for the caller's open unit, held until it ends. A unit that
+    // locks a voucher's row and then posts takes it first, as every posting and deletion
+    // takes it before anything else, so that all of them lock in one order.
+    void LockCashBox();
+
     // Voucher deletion: takes the voucher's postings back and marks it deleted, once.
     bool DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isright);
     bool POSDeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool IsRight, const SqlCondition& POS_CRi,
@@ -127,7 +141,6 @@ private:
     // The account totals of Customers or Vendors from the account's latest month.
     void RefreshTotals(db::Connection& conn, int16_t accType, int32_t accId);
     bool PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits, Currency credits);
-    bool PurchaseAffectCashBox();
     db::Connection& Db();
 };
 

@@ -125,8 +125,8 @@ void TStockVoucher::BuildHeader() {
     lbTotalSalesPrice.SetBounds(795, 36, 120, 20);
     lblTotalPurch.Visible = rules_.PurchaseTotal;
     lbTotalPurchasePrice.Visible = rules_.PurchaseTotal;
-    lblCurItemLedgerTitle.SetBounds(370, 10, 140, 20);
-    lblCurItemLedger.SetBounds(515, 10, 150, 20);
+    lblCurItemLedgerTitle.SetBounds(590, 10, 140, 20);
+    lblCurItemLedger.SetBounds(735, 10, 150, 20);
     lblCurItemLedgerTitle.Visible = rules_.ShowsBalance;
     lblCurItemLedger.Visible = rules_.ShowsBalance;
     xTrans_ID.ReadOnly = true;

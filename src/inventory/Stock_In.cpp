@@ -44,8 +44,8 @@ TStockIn::TStockIn(TUniMainModule& m)
     Setup.Caption(*this, "  سند إدخال", "  Receiving voucher")
         .Caption(btnBarcodePrint, "باركود", "Labels")
         .Caption(btnImport, "استيراد", "Import");
-    btnBarcodePrint.SetBounds(728, 6, 58, 28);
-    btnImport.SetBounds(788, 6, 58, 28);
+    PlaceToolButton(btnBarcodePrint, 0);
+    PlaceToolButton(btnImport, 1);
     btnBarcodePrint.Visible = false;
     btnImport.Visible = false;
     AddItemColumns();

@@ -47,7 +47,7 @@ TStockOut::TStockOut(TUniMainModule& m)
                         {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
                     }) {
     Setup.Caption(*this, "  سند إخراج", "  Outlay voucher").Caption(btnExport, "تصدير", "Export");
-    btnExport.SetBounds(728, 6, 58, 28);
+    PlaceToolButton(btnExport, 0);
     btnExport.Visible = false;
     AddItemColumns();
     AddColumns({{"Price", "السعر", "Price", 80}, {"Gross", "الإجمالي", "Total", 100, true}});

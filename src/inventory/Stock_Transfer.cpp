@@ -78,7 +78,7 @@ TStockTransfer::TStockTransfer(TUniMainModule& m)
     lblTotalSales.SetBounds(640, 92, 150, 20);
     lbTotalSalesPrice.SetBounds(795, 92, 120, 20);
     chkPrintCost.SetBounds(640, 34, 250, 24);
-    btnExport.SetBounds(728, 6, 58, 28);
+    PlaceToolButton(btnExport, 0);
     btnExport.Visible = false;
     xTStore_id.MaxLength = 4;
     xTStore_id.BindField(ds1(), "TStore_id");

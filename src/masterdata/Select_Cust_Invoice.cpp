@@ -7,8 +7,10 @@ namespace tallyra {
 
 namespace {
 
-TListPickerSpec CustInvoiceSpec() {
+TListPickerSpec InvoicePickerSpec(std::string captionA, std::string captionE) {
     TListPickerSpec spec;
+    spec.CaptionA = std::move(captionA);
+    spec.CaptionE = std::move(captionE);
     spec.Select = "Select Trans_id, Trans_date, Net_cost, Net_cost - Amount As Due From Trans_a";
     spec.KeyColumn = "Trans_id";
     spec.Columns = {{"Trans_id", "رقم الفاتورة", "Inv. no.", 90},
@@ -22,21 +24,28 @@ TListPickerSpec CustInvoiceSpec() {
 
 }  // namespace
 
-TUniFormCustInvoice::TUniFormCustInvoice(TUniMainModule& module)
-    : TListPickerForm(module, "FormCustInvoice", CustInvoiceSpec()) {
+TInvoicePickerForm::TInvoicePickerForm(TUniMainModule& module, std::string name, std::string captionA,
+                                       std::string captionE)
+    : TListPickerForm(module, std::move(name), InvoicePickerSpec(std::move(captionA), std::move(captionE))) {
     AddDateTextField("Trans_datestr", "Trans_date");
 }
 
-void TUniFormCustInvoice::CopyResult() { Trans_id = List.Current("Trans_id").AsInt(); }
+void TInvoicePickerForm::CopyResult() { Trans_id = List.Current("Trans_id").AsInt(); }
+
+void TInvoicePickerForm::ListInvoices(int16_t type, std::string condition, db::Params values) {
+    if (PickerShown()) return;
+    std::string where = "(Trans_type = ?) And (Deleted = 0) And ";
+    where += IsBlank(condition) ? "(Postponed = 0)" : "(" + condition + ")";
+    values.insert(values.begin(), int(type));
+    SetCondition(where, std::move(values));
+}
+
+TUniFormCustInvoice::TUniFormCustInvoice(TUniMainModule& module)
+    : TInvoicePickerForm(module, "FormCustInvoice", "اختيار فاتورة مبيعات", "Select sales invoice") {}
 
 void ShowSelectCustInvoice(TCustInvoiceCallback callback, std::string condition, db::Params values) {
     TUniFormCustInvoice& picker = UniMainModule().Form<TUniFormCustInvoice>();
-    if (!picker.PickerShown()) {
-        // A deleted invoice's stock and ledger were already reversed: it takes no voucher or return.
-        std::string where = "(Trans_type = 7) And (Deleted = 0) And ";
-        where += IsBlank(condition) ? "(Postponed = 0)" : "(" + condition + ")";
-        picker.SetCondition(where, std::move(values));
-    }
+    picker.ListInvoices(7, std::move(condition), std::move(values));
     ShowPickerWith(picker, std::move(callback));
 }
 

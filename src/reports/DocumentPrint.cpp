@@ -125,9 +125,10 @@ std::string VoucherPrintSql() {
     return std::string(
                "Select Vouchers.*, Customers.Cust_name, Customers.Cust_nameE, Vendors.Vendor_name, "
                "Vendors.Vendor_nameE, LCCard.Name_a As CardTypeA, LCCard.Name_e As CardTypeE, secUsers.User_name, "
-               "Case When Vouchers.Cust_id > 0 Then ") +
-           (arabic ? "Customers.Cust_name Else Vendors.Vendor_name"
-                   : "Customers.Cust_nameE Else Vendors.Vendor_nameE") +
+               "Case When Vouchers.Vendor_id >= 1 Then ") +
+           (arabic ? "Vendors.Vendor_name When Vouchers.Cust_id >= 0 Then Customers.Cust_name Else Vendors.Vendor_name"
+                   : "Vendors.Vendor_nameE When Vouchers.Cust_id >= 0 Then Customers.Cust_nameE Else "
+                     "Vendors.Vendor_nameE") +
            " End As PartyName, " + (arabic ? "LCCard.Name_a" : "LCCard.Name_e") +
            " As CardType "
            "From Vouchers "
@@ -141,6 +142,16 @@ std::string VoucherPrintSql() {
 void AddAuditVariables(TPrintVariables& variables, const std::array<std::string, 5>& captions) {
     for (size_t i = 0; i < captions.size(); ++i)
         variables.emplace_back("Audit_" + std::to_string(i + 1), report::Value::Text(captions[i]));
+}
+
+std::function<TPrintVariables(const TPrintData&)> VoucherPrintVariables(std::array<std::string, 5> captions,
+                                                                        std::string amountColumn) {
+    return [captions = std::move(captions), amountColumn = std::move(amountColumn)](const TPrintData& data) {
+        TPrintVariables variables;
+        AddAuditVariables(variables, captions);
+        variables.emplace_back("_Words", AmountInWords(data.HeaderField(amountColumn).AsCurrency()));
+        return variables;
+    };
 }
 
 report::Value AmountInWords(Currency amount) {

@@ -169,14 +169,19 @@ bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std
 // One money voucher by type and number ("?" for both, in that order): every column of
 // Vouchers with its customer's and vendor's names (Cust_name, Cust_nameE, Vendor_name,
 // Vendor_nameE), the card type's names (CardTypeA, CardTypeE), the user's User_name, and
-// in the session's language PartyName (the customer when Cust_id is above 0, else the
-// vendor) and CardType.
+// in the session's language PartyName (the vendor of a vendor voucher, Vendor_id 1 or
+// more; else the customer when Cust_id is 0 or more, the cash customer included) and
+// CardType.
 std::string VoucherPrintSql();
 
 // "Audit_1" to "Audit_5": one of the settings' five signature captions (Audit_1 for
 // receipts, Audit_2 for payment vouchers), each possibly empty; a layout hides the
 // caption of an empty one.
 void AddAuditVariables(TPrintVariables& variables, const std::array<std::string, 5>& captions);
+// A money voucher's print variables: "Audit_1".."Audit_5" from the captions, and "_Words"
+// from the voucher's amount column (Credits for a receipt, Debits for a payment voucher).
+std::function<TPrintVariables(const TPrintData&)> VoucherPrintVariables(std::array<std::string, 5> captions,
+                                                                        std::string amountColumn);
 // "_Words": "ONLY" ("فقط" in Arabic), a blank and the words of the amount's integer part
 // in the session's language, with the session's currency names in Arabic; the fraction is
 // not named.

@@ -28,12 +28,7 @@ TDocumentPrint Rep413Print(int32_t transId, int32_t transType) {
             .Keys = {transId},
             .DataSets = {{"dbx", VoucherPrintSql(), {transType, transId}}},
             .ChooseLayout = LayoutByPayMode,
-            .Variables = [](const TPrintData& data) {
-                TPrintVariables variables;
-                AddAuditVariables(variables, UniMainModule().SetupData.Audit_1);
-                variables.emplace_back("_Words", AmountInWords(data.HeaderField("Credits").AsCurrency()));
-                return variables;
-            }};
+            .Variables = VoucherPrintVariables(UniMainModule().SetupData.Audit_1, "Credits")};
 }
 
 bool PrintRep413(int32_t transId, int32_t transType) { return RunDocumentPrint(Rep413Print(transId, transType)); }

@@ -1,4 +1,4 @@
-// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--custody]
+// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--custody]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -7,7 +7,10 @@
 // area and one sales invoice.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
-// photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels;
+// photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
+// --payments adds what the payment vouchers' tests settle: sales invoice 31 of store 1 to
+// customer "منى" worth 500, vendor 7 "مورد الشرق" with purchase invoice 41 worth 300, both
+// unpaid, and 10,000 deposited in the cash box in January 2024.
 // --custody adds two employees and the card and expense types of the custody vouchers.
 #include <cstring>
 #include <fstream>
@@ -173,6 +176,21 @@ void SeedPhotos(db::Connection& db, const std::filesystem::path& photos, int cou
     }
 }
 
+void SeedPayments(db::Connection& db) {
+    db.Execute(
+        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
+        "Values (7, 'V7', 'مورد الشرق', 'East Supplies', 1)");
+    db.Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id, Net_cost, Amount) "
+        "Values (1, 7, 31, 20240305, 15, -1, 500, 0), (1, 5, 41, 20240305, -1, 7, 300, 0)");
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode) "
+        "Values (3, 1, 20240105, 10000, 0, 0)");
+    db.Execute(
+        "Insert Into Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+        "End_debits, End_credits) Values (2024, 1, 0, 0, 10000, 0, 10000, 0)");
+}
+
 // Two employees and the custody vouchers' card and expense types.
 void SeedCustody(db::Connection& db) {
     db.Execute(
@@ -187,20 +205,22 @@ void SeedCustody(db::Connection& db) {
 
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false;
-    bool custody = false;
+    bool gifBomb = false, payments = false, custody = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--gif-bomb") == 0)
             gifBomb = true;
+        else if (std::strcmp(argv[i], "--payments") == 0)
+            payments = true;
         else if (std::strcmp(argv[i], "--custody") == 0)
             custody = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
-        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--custody]\n";
+        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
+                     "[--custody]\n";
         return 2;
     }
     try {
@@ -220,6 +240,7 @@ int main(int argc, char** argv) {
             AddAdminAccount(conn, settings, files.filesFolder);
             Seed(conn.Db());
             SeedPhotos(conn.Db(), files.filesFolder / "items", photos, gifBomb);
+            if (payments) SeedPayments(conn.Db());
             if (custody) SeedCustody(conn.Db());
             unit.Commit();
         }

@@ -1,0 +1,591 @@
+#include "payments/VoucherForm.h"
+
+#include <algorithm>
+
+#include "common/AppSettings.h"
+#include "common/FieldConversions.h"
+#include "common/MasterListForm.h"
+#include "common/Messages.h"
+#include "common/TreesAndLists.h"
+#include "common/UniFormCalendar.h"
+#include "engine/CashLedgerss.h"
+#include "engine/LedgerFieldWrappers.h"
+#include "lib/IntDates.h"
+#include "lib/TextUtils.h"
+#include "masterdata/Select_Cust.h"
+#include "masterdata/Select_Cust_Invoice.h"
+#include "masterdata/Select_Vendor.h"
+#include "payments/Select_Bank.h"
+#include "payments/Select_Vendor_Invoice.h"
+#include "payments/VoucherPostings.h"
+#include "platform/rtl/Abort.h"
+
+namespace tallyra {
+
+namespace {
+
+bool IsCustomer(const TVoucherKind& kind) { return kind.Party == TVoucherParty::Customer; }
+
+// The party's table and columns.
+struct TPartyTable {
+    const char *table, *key, *code, *nameA, *nameE;
+};
+TPartyTable PartyTableOf(const TVoucherKind& kind) {
+    if (IsCustomer(kind)) return {"Customers", "Cust_id", "Cust_Code", "Cust_name", "Cust_nameE"};
+    return {"Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE"};
+}
+
+bool Offers(const TVoucherKind& kind, int payMode) {
+    return std::find(kind.PayModes.begin(), kind.PayModes.end(), payMode) != kind.PayModes.end();
+}
+
+std::string WithNumber(std::string text, int32_t number) {
+    const size_t at = text.find('@');
+    if (at != std::string::npos) text.replace(at, 1, std::to_string(number));
+    return text;
+}
+
+}  // namespace
+
+TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
+    const TPartyTable party = PartyTableOf(kind);
+    const bool customer = IsCustomer(kind);
+    TDocumentMember m;
+    m.ScreenKey = kind.ScreenKey;
+    m.HeaderTable = "Vouchers";
+    m.HeaderKey = {"Trans_type", "Trans_id"};
+    m.NumberColumn = "Trans_id";
+    m.StoreColumn = "";  // vouchers belong to no store: one sequence of numbers for all
+    m.NewType = kind.Type;
+    m.ListWhere = kind.ListWhere;
+    m.ItemColumn = "";
+    m.NotFoundFx = 2;
+    m.DeletedFx = 1;
+    m.PostedFx = 15;
+    m.ConfirmDeleteFx = 13;
+    m.HeaderOnly = true;
+    m.KeyedList = true;
+    m.DropEmptyOnClose = false;
+    m.Goto = {
+        {TDocGotoKind::Number, "رقم السند", "Voucher no.", 112},
+        {TDocGotoKind::PartyPrefix, customer ? "كود العميل" : "كود المورد", customer ? "Customer Code" : "Vendor Code",
+         113, party.code, party.table, party.key, party.key},
+        {TDocGotoKind::PartyPrefix, customer ? "اسم العميل" : "اسم المورد", customer ? "Customer name" : "Vendor name",
+         114, IsArabicSession() ? party.nameA : party.nameE, party.table, party.key, party.key},
+        {TDocGotoKind::Date, "تاريخ السند", "Voucher Date"},
+    };
+    if (kind.Print) m.Print = [print = kind.Print](int32_t, int32_t number) { print(number); };
+    return m;
+}
+
+TVoucherForm::TVoucherForm(TUniMainModule& module, TVoucherKind kind)
+    : TDocumentForm(module, kind.FormName, Describe(kind), {}), module_(module), kind_(std::move(kind)) {
+    partyColumn_ = PartyTableOf(kind_).key;
+    switch (kind_.Amount) {
+        case TVoucherAmount::Credits:
+            amountColumn_ = "Credits";
+            break;
+        case TVoucherAmount::Debits:
+            amountColumn_ = "Debits";
+            break;
+        case TVoucherAmount::Both:
+            break;
+    }
+    BuildTexts();
+    BuildLayout();
+    BindFields();
+    InitDocumentForm();
+}
+
+// The screen's numbered texts; the party's and the amounts' wording follows the kind.
+void TVoucherForm::BuildTexts() {
+    const bool customer = IsCustomer(kind_);
+    const bool both = kind_.Amount == TVoucherAmount::Both;
+    const std::vector<MsgHolderItemRec> items = {
+        {1, "لايمكن تعديل أو إلغاء سند ملغي.",
+         "Editing or deleteing is not allowed because this transaction is already deleted."},
+        {2, "السند المحدد غير موجود.", "Specified voucher not found."},
+        {3, "تاريخ السند غير صحيح.", "Incorrect voucher date."},
+        customer ? MsgHolderItemRec{4, "رقم العميل غير صحيح.", "Incorrect customer number."}
+                 : MsgHolderItemRec{4, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+        customer ? MsgHolderItemRec{6, "الفاتورة رقم (@) غير موجودة أو لا تخص العميل المحدد.",
+                                    "Invoice number (@) not found or not belongs to the specified customer."}
+                 : MsgHolderItemRec{6, "الفاتورة رقم (@) غير موجودة أو لا تخص المورد المحدد.",
+                                    "Invoice number (@) not found or not belongs to the specified vendor."},
+        {7, "الفاتورة رقم (@) ملغاة.", "Invoice number (@) already deleted."},
+        both ? MsgHolderItemRec{8, "مبلغ المدين أو الدائن غير صحيح.", "Either amount of debits or credits incorrect."}
+             : MsgHolderItemRec{8, "المبلغ غير صحيح.", "Incorrect amount of money."},
+        both ? MsgHolderItemRec{9, "من فضلك أدخل المدين أو الدائن فقط.", "Please enter only debits or credits."}
+             : MsgHolderItemRec{9, "من فضلك أدخل بيانات الشيك كاملة بشكل صحيح.",
+                                "Please enter all cheque information correctly."},
+        {10, "من فضلك أدخل بيانات بطاقة الائتمان بشكل صحيح.", "Please enter credit card information correctly."},
+        {13, "سيتم إلغاء السند رقم (@).", "Attempt to delete transaction number (@)."},
+        {14, "من فضلك أدخل بيان التسوية", "Please enter adjustment remark"},
+        {15, "لايمكن تعديل أو إلغاء سند مرحل إلى الحسابات.",
+         "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
+        {16, "احفظ السند المفتوح أو تراجع عنه أولاً.", "Save or cancel the open voucher first."},
+        {112, "رقم السند", "Voucher no."},
+        customer ? MsgHolderItemRec{113, "كود العميل", "Customer Code"}
+                 : MsgHolderItemRec{113, "كود المورد", "Vendor Code"},
+        customer ? MsgHolderItemRec{114, "اسم العميل", "Customer name"}
+                 : MsgHolderItemRec{114, "اسم المورد", "Vendor name"},
+        {116, "رقم الفاتورة غير صحيح.", "Invalid Invoice no."},
+        {117, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.",
+         "Cash becomes negative amount. Can'' T Continue this process.'"},
+    };
+    for (const MsgHolderItemRec& item : items) Fx.Add(item.Item_id, item.Name_a, item.Name_e);
+}
+
+void TVoucherForm::BuildLayout() {
+    const bool customer = IsCustomer(kind_);
+    const bool both = kind_.Amount == TVoucherAmount::Both;
+    SetClientSize(760, 380);
+    pnlHeader.Height = 130;
+    auto row = [](int r) { return 8 + r * 30; };
+    lblNumber.SetBounds(10, row(0) + 2, 110, 20);
+    xTrans_id.SetBounds(125, row(0), 90, 24);
+    lblDate.SetBounds(330, row(0) + 2, 80, 20);
+    xTrans_date.SetBounds(415, row(0), 100, 24);
+    btnDate.SetBounds(520, row(0) - 2, 28, 28);
+    lblParty.SetBounds(10, row(1) + 2, 110, 20);
+    if (kind_.PartyNumberBox) {
+        xParty_id.SetBounds(125, row(1), 60, 24);
+        xParty_Code.SetBounds(190, row(1), 100, 24);
+    } else {
+        xParty_id.Visible = false;
+        xParty_Code.SetBounds(125, row(1), 165, 24);
+    }
+    btnParty.SetBounds(295, row(1) - 2, 28, 28);
+    lblPartyName.SetBounds(330, row(1) + 2, 400, 20);
+    lblInvoice.SetBounds(10, row(2) + 2, 110, 20);
+    xSource_id.SetBounds(125, row(2), 100, 24);
+    btnInvoice.SetBounds(230, row(2) - 2, 28, 28);
+    lblPayMode.SetBounds(330, row(2) + 2, 80, 20);
+    xPay_mode.SetBounds(415, row(2), 150, 24);
+    lblPayMode.Visible = xPay_mode.Visible = !kind_.PayModes.empty();
+    lblAmount.SetBounds(10, row(3) + 2, 110, 20);
+    xAmount.SetBounds(125, row(3), 130, 24);
+    lblAmount.Visible = xAmount.Visible = !both;
+    lblDebits.SetBounds(10, row(3) + 2, 110, 20);
+    xDebits.SetBounds(125, row(3), 130, 24);
+    lblCredits.SetBounds(330, row(3) + 2, 80, 20);
+    xCredits.SetBounds(415, row(3), 130, 24);
+    lblDebits.Visible = xDebits.Visible = lblCredits.Visible = xCredits.Visible = both;
+    lblCollector.SetBounds(330, row(3) + 2, 80, 20);
+    xCollect_id.SetBounds(415, row(3), 150, 24);
+    lblCollector.Visible = xCollect_id.Visible = kind_.Collector;
+
+    P2.Align = ui::alTop;
+    P2.Height = chequeHeight_;
+    lblCheck_id.SetBounds(10, 8, 110, 20);
+    xCheck_id.SetBounds(125, 6, 150, 24);
+    lblCheck_date.SetBounds(330, 8, 80, 20);
+    xCheck_date.SetBounds(415, 6, 100, 24);
+    lblBank.SetBounds(10, 38, 110, 20);
+    xBankCode.SetBounds(125, 36, 80, 24);
+    btnBank.SetBounds(210, 34, 28, 28);
+    xCheck_bank.SetBounds(245, 36, 320, 24);
+    P2.Visible = Offers(kind_, 1);
+    P3.Align = ui::alTop;
+    P3.Height = 36;
+    lblCard_type.SetBounds(10, 8, 110, 20);
+    xCard_type.SetBounds(125, 6, 150, 24);
+    lblCard_no.SetBounds(330, 8, 80, 20);
+    xCard_no.SetBounds(415, 6, 150, 24);
+    P3.Visible = Offers(kind_, 2);
+    pnlRemarks.Align = ui::alTop;
+    pnlRemarks.Height = 40;
+    lblRemarks.SetBounds(10, 10, 110, 20);
+    xRemarks.SetBounds(125, 8, 560, 24);
+
+    for (ui::TUniEdit* box : {&xTrans_id, &xParty_Code, &xBankCode}) box->ReadOnly = true;
+    // Numbers as wide as their columns: 32-bit voucher and invoice numbers, 16-bit parties.
+    xTrans_id.MaxLength = 10;
+    xSource_id.MaxLength = 10;
+    xParty_id.MaxLength = 6;
+    for (ui::TUniEdit* box : {&xTrans_date, &xCheck_date}) box->MaxLength = 10;
+    for (ui::TUniEdit* box : {&xAmount, &xDebits, &xCredits}) {
+        box->MaxLength = 14;
+        box->Alignment = ui::taRightJustify;
+    }
+    for (ui::TUniButton* b : {&btnDate, &btnParty, &btnInvoice, &btnBank}) Setup.Caption(*b, "...", "...");
+    Setup.Caption(*this, kind_.CaptionA, kind_.CaptionE)
+        .Caption(lblNumber, "رقم السند", "Voucher no.")
+        .Caption(lblDate, "التاريخ", "Date")
+        .Caption(lblParty, customer ? "العميل" : "المورد", customer ? "Customer" : "Vendor")
+        .Caption(lblInvoice, "رقم الفاتورة", "Invoice no.")
+        .Caption(lblPayMode, "طريقة الدفع", "Pay method")
+        .Caption(lblAmount, "المبلغ", "Amount")
+        .Caption(lblDebits, "مدين", "Debits")
+        .Caption(lblCredits, "دائن", "Credits")
+        .Caption(lblCollector, "المحصل", "Collector")
+        .Caption(lblCheck_id, "رقم الشيك", "Cheque no.")
+        .Caption(lblCheck_date, "تاريخ الاستحقاق", "Maturity date")
+        .Caption(lblBank, "البنك", "Bank")
+        .Caption(lblCard_type, "نوع البطاقة", "Card type")
+        .Caption(lblCard_no, "رقم البطاقة", "Card no.")
+        .Caption(lblRemarks, "ملاحظات", "Remarks");
+
+    btnDate.OnClick = [this] { PickDate(); };
+    btnParty.OnClick = [this] { PickParty(); };
+    btnInvoice.OnClick = [this] { PickInvoice(); };
+    btnBank.OnClick = [this] { PickBank(); };
+    SpaceOpens(xParty_id, [this] { PickParty(); });
+    SpaceOpens(xSource_id, [this] { PickInvoice(); });
+}
+
+void TVoucherForm::BindFields() {
+    auto label = [this](const char* field, const char* arabic, const char* english) -> TField& {
+        TField& f = db1.DeclareField<TField>(field);
+        f.DisplayLabel = ByLanguage(arabic, english);
+        return f;
+    };
+    label("Trans_date", "التاريخ", "Date");
+    label("Source_id", "رقم الفاتورة", "Invoice no.");
+    label("Check_date", "تاريخ الاستحقاق", "Maturity date");
+    if (kind_.Amount == TVoucherAmount::Both) {
+        label("Debits", "مدين", "Debits");
+        label("Credits", "دائن", "Credits");
+    } else {
+        label(amountColumn_.c_str(), "المبلغ", "Amount");
+    }
+    TField& party = label(partyColumn_.c_str(), IsCustomer(kind_) ? "رقم العميل" : "رقم المورد",
+                          IsCustomer(kind_) ? "Customer no." : "Vendor no.");
+    // A new voucher holds -1 until its party is chosen: the box shows nothing.
+    party.OnGetText = [](const TField& f, std::string& text, bool) {
+        if (!f.IsNull() && f.AsInteger() < 0) text.clear();
+    };
+    party.OnChange = [this](TField&) { ShowParty(); };
+    db1.DeclareField<TField>("Bank_id").OnChange = [this](TField&) { ShowBank(); };
+    db1.DeclareField<TField>("Pay_mode").OnChange = [this](TField&) { ShowPayPanels(); };
+
+    xTrans_id.BindField(ds1(), "Trans_id");
+    xTrans_date.BindField(ds1(), "Trans_date");
+    xParty_id.BindField(ds1(), partyColumn_);
+    xSource_id.BindField(ds1(), "Source_id");
+    if (!amountColumn_.empty()) xAmount.BindField(ds1(), amountColumn_);
+    xDebits.BindField(ds1(), "Debits");
+    xCredits.BindField(ds1(), "Credits");
+    xCheck_id.BindField(ds1(), "Check_id");
+    xCheck_date.BindField(ds1(), "Check_date");
+    xCheck_bank.BindField(ds1(), "Check_bank");
+    xCard_no.BindField(ds1(), "Check_id");  // the card's number is kept where the cheque's is
+    xRemarks.BindField(ds1(), "Remarks");
+}
+
+TCashLedger& TVoucherForm::Cash() const { return *module_.CashLedger; }
+
+int16_t TVoucherForm::InvoiceType() const { return SettledInvoiceType(kind_.Type); }
+
+// Customer receipts and outlays check the cash box whatever their pay mode; vendor ones
+// when purchases affect the cash box; adjustments never.
+bool TVoucherForm::HasCash() const {
+    switch (kind_.Type) {
+        case 0:
+        case 1:
+            return true;
+        case 5:
+        case 6:
+            return Cash().PurchaseAffectCashBox();
+        default:
+            return false;
+    }
+}
+
+void TVoucherForm::OpenLookups() {
+    if (!kind_.PayModes.empty()) {
+        std::string modes;
+        for (int mode : kind_.PayModes) modes += (modes.empty() ? "" : ", ") + std::to_string(mode);
+        SetupLookupCombo(
+            *this, xPay_mode, payModes_, payModesSource_,
+            "Select Item_id, Name_a, Name_e From LPayMethod Where Item_id In (" + modes + ") Order By Item_id",
+            "Pay_mode", "Item_id", "Name_a", "Name_e", &ds1());
+    }
+    if (Offers(kind_, 2))
+        SetupLookupCombo(*this, xCard_type, cardTypes_, cardTypesSource_,
+                         "Select Item_id, Name_a, Name_e From LCCard Order By Item_id", "Card_type", "Item_id",
+                         "Name_a", "Name_e", &ds1());
+    if (kind_.Collector)
+        SetupLookupCombo(*this, xCollect_id, collectors_, collectorsSource_,
+                         "Select Comm_id, Comm_name As NameA, Comm_name As NameE From Commissary Where Is_active <> 0 "
+                         "Order By Comm_id",
+                         "Collect_id", "Comm_id", "NameA", "NameE", &ds1());
+}
+
+void TVoucherForm::HeaderDefaults() {
+    F1("Pay_mode").SetValue(0);
+    F1("Credits").SetValue(0);
+    F1("Debits").SetValue(0);
+    for (const auto& [column, value] : {std::pair<const char*, const Variant*>{"Cust_id", &kind_.NewCustId},
+                                        {"Vendor_id", &kind_.NewVendorId},
+                                        {"Source_type", &kind_.NewSourceType},
+                                        {"Bank_id", &kind_.NewBankId}})
+        if (!value->IsNothing()) F1(column).SetValue(*value);
+}
+
+void TVoucherForm::HeaderShown() {
+    ShowParty();
+    ShowBank();
+    ShowPayPanels();
+}
+
+// ---- the save ----
+
+void TVoucherForm::ValidateHeader() {
+    if (!IsValidIntDate(FieldAsInt(F1("Trans_date")))) Refuse(3);
+    const TPartyTable party = PartyTableOf(kind_);
+    const Variant partyId = F1(partyColumn_).Value();
+    if (partyId.IsNothing() || partyId.AsInt() < 0 ||
+        Conn().DCount(party.table, std::string(party.key) + " = ?", {partyId}) == 0)
+        Refuse(4);
+    const int32_t invoice = FieldAsInt(F1("Source_id"));
+    if (invoice < 1) Refuse(116);
+    const std::string invoiceKey = "Trans_type = ? And Trans_ID = ?";
+    if (Conn().DCount("Trans_a", invoiceKey + " And " + party.key + " = ?", {InvoiceType(), invoice, partyId}) == 0)
+        RefuseInvoice(6, invoice);
+    if (Conn().DLookup("Trans_a", "Deleted", invoiceKey, {InvoiceType(), invoice}).AsBool()) RefuseInvoice(7, invoice);
+    CheckAmounts();
+    CheckPayMode();
+    CheckCash();
+}
+
+void TVoucherForm::CheckAmounts() {
+    const Currency debits = FieldAsCurr(F1("Debits")), credits = FieldAsCurr(F1("Credits"));
+    if (kind_.Amount == TVoucherAmount::Both) {
+        if (debits < Currency() || credits < Currency()) Refuse(8);
+        if ((debits == Currency()) == (credits == Currency())) Refuse(9);
+        // A remark of blanks alone is a remark.
+        if (F1("Remarks").AsString().empty()) Refuse(14);
+        return;
+    }
+    if (FieldAsCurr(F1(amountColumn_)) <= Currency()) Refuse(8);
+    // The amount lies in one column; the other stays 0.
+    const char* other = kind_.Amount == TVoucherAmount::Credits ? "Debits" : "Credits";
+    if (FieldAsCurr(F1(other)) != Currency() || F1(other).IsNull()) F1(other).SetValue(0);
+}
+
+void TVoucherForm::CheckPayMode() {
+    if (kind_.PayModes.empty()) {
+        if (FieldAsInt(F1("Pay_mode")) != 0 || F1("Pay_mode").IsNull()) F1("Pay_mode").SetValue(0);
+        return;
+    }
+    switch (FieldAsInt(F1("Pay_mode"))) {
+        case 1:
+            if (IsBlank(F1("Check_id").AsString()) || !IsValidIntDate(FieldAsInt(F1("Check_date"))) ||
+                IsBlank(F1("Check_bank").AsString()))
+                Refuse(9);
+            break;
+        case 2:
+            if (FieldAsInt(F1("Card_type")) == 0 || IsBlank(F1("Check_id").AsString())) Refuse(10);
+            break;
+        default:
+            break;
+    }
+}
+
+// The cash box's latest month up to the voucher's must not end below zero with this voucher
+// in place of its stored version (checked whatever the pay mode).
+void TVoucherForm::CheckCash() {
+    if (!HasCash()) return;
+    if (!Cash().ValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
+                                   FieldAsCurr(F1("Credits"), true), FieldAsCurr(F1("Debits"), true),
+                                   FieldAsInt(F1("Trans_date")), true, kind_.Type))
+        Refuse(117);
+}
+
+void TVoucherForm::RefuseInvoice(int fx, int32_t invoice) {
+    ErrorAbort(WithNumber(Fx.GetItem(fx), invoice));
+    Abort();
+}
+
+void TVoucherForm::UpdateInvoiceLedger() {
+    if (db1.State() != TDataSetState::dsEdit) return;  // a new voucher has nothing to take back
+    if (const auto refused = PostVoucherEffects(Cash(), db1, true)) ErrorAbort(*refused);
+}
+
+void TVoucherForm::HeaderPosted() {
+    if (const auto refused = PostVoucherEffects(Cash(), db1, false)) ErrorAbort(*refused);
+}
+
+// The cash box first, as every posting takes it; then the invoices the voucher settled and
+// settles, in the order of their numbers, before the voucher's row and the party's ledger:
+// a unit that writes an invoice and its ledgers takes them in this order too.
+void TVoucherForm::TakeUnitLocks() {
+    Cash().LockCashBox();
+    std::vector<int32_t> invoices;
+    for (bool stored : {true, false}) {
+        const int32_t id = FieldAsInt(F1("Source_id"), stored);
+        if (id > 0) invoices.push_back(id);
+    }
+    std::sort(invoices.begin(), invoices.end());
+    invoices.erase(std::unique(invoices.begin(), invoices.end()), invoices.end());
+    for (int32_t id : invoices) LockInvoice(Conn().Db(), InvoiceType(), id);
+}
+
+// ---- guards and delete ----
+
+// A deleted or posted voucher never changes; a stored one changes with the Edit right (the
+// creator of a new voucher changes it without, as every document); a new one needs the
+// Add right (the form's default).
+void TVoucherForm::CheckCanEdit() {
+    if (HasHeader()) {
+        if (IsDeleted()) Refuse(1);
+        if (F1("Posted").AsBoolean()) Refuse(15);
+    }
+    if (!NewHeaderFlag()) CheckEditPermission(kind_.ScreenKey);
+}
+
+// Inside the delete's unit, on the voucher as stored: one another user deleted meanwhile
+// is left to the ledger engine, which tells it is already deleted.
+void TVoucherForm::DeleteDocument() {
+    if (!IsDeleted()) {
+        if (F1("Posted").AsBoolean()) Refuse(15);
+        if (HasCash() && !Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")), Currency(),
+                                                    Currency(), FieldAsInt(F1("Trans_date")), false, kind_.Type))
+            Refuse(117);
+    }
+    if (!DeleteVoucherFromFields(Cash(), F1("Trans_type"), F1("Trans_id"))) Abort();
+}
+
+// ---- pickers ----
+
+void TVoucherForm::GuardPicker() {
+    CheckCanEdit();
+    CheckEditPermission(kind_.ScreenKey);
+}
+
+bool TVoucherForm::IntoEdit() {
+    if (Editing(db1)) return true;
+    if (!HasHeader()) return false;
+    db1.Edit();
+    return Editing(db1);
+}
+
+void TVoucherForm::PickParty() {
+    GuardPicker();
+    auto chosen = [this](int32_t id) {
+        if (IntoEdit()) F1(partyColumn_).SetValue(id);
+    };
+    if (IsCustomer(kind_)) {
+        ShowSelectCust(
+            [chosen](TUniFormSelectCust& picker, ui::TModalResult r) {
+                if (r == ui::mrOk && picker.Cust_id >= 0) chosen(picker.Cust_id);
+            },
+            kind_.ActivePartiesOnly);
+    } else {
+        ShowSelectVendor(
+            [chosen](TUniFormSelectVendor& picker, ui::TModalResult r) {
+                if (r == ui::mrOk && picker.Vendor_id != -1) chosen(picker.Vendor_id);
+            },
+            kind_.ActivePartiesOnly);
+    }
+}
+
+void TVoucherForm::PickDate() {
+    GuardPicker();
+    ShowCalendarDialog(
+        [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
+            if (r == ui::mrOk && calendar.IntDate != 0 && IntoEdit()) F1("Trans_date").SetValue(calendar.IntDate);
+        },
+        false, &xTrans_date);
+}
+
+void TVoucherForm::PickInvoice() {
+    GuardPicker();
+    const Variant party = HasHeader() || Editing(db1) ? F1(partyColumn_).Value() : Variant();
+    if (party.IsNothing() || party.AsInt() < 0) Refuse(4);
+    if (IsCustomer(kind_)) {
+        ShowSelectCustInvoice(
+            [this](TUniFormCustInvoice& picker, ui::TModalResult r) {
+                if (r == ui::mrOk && picker.Trans_id > 0) InvoiceChosen(picker.Trans_id);
+            },
+            "Cust_id = ?", {party});
+    } else {
+        PickVendorInvoice(
+            [this](TUniFormVendorInvoice& picker, ui::TModalResult r) {
+                if (r == ui::mrOk && picker.Trans_id > 0) InvoiceChosen(picker.Trans_id);
+            },
+            "Vendor_id = ?", {party});
+    }
+}
+
+void TVoucherForm::InvoiceChosen(int32_t invoiceId) {
+    if (!IntoEdit()) return;
+    F1("Source_id").SetValue(invoiceId);
+    if (!kind_.SetsSourceStore) return;
+    F1("Source_type").SetValue(InvoiceType());
+    F1("Source_Store_id")
+        .SetValue(Conn().DLookup("Trans_a", "Store_id", "Trans_ID = ? And Trans_type = ?", {invoiceId, InvoiceType()}));
+}
+
+void TVoucherForm::PickBank() {
+    GuardPicker();
+    tallyra::PickBank(false, [this](TUniFormSelectBank& picker, ui::TModalResult r) {
+        if (r != ui::mrOk || picker.Bank_id == 0 || !IntoEdit()) return;
+        F1("Bank_id").SetValue(int(picker.Bank_id));
+        F1("Check_bank").SetValue(picker.Bank_name);
+    });
+}
+
+// ---- what the header shows ----
+
+void TVoucherForm::ShowParty() {
+    const Variant id = HasHeader() || Editing(db1) ? F1(partyColumn_).Value() : Variant();
+    if (id.IsNothing() || id.AsInt() < 0) {
+        xParty_Code.Text = "";
+        lblPartyName.Caption = "";
+        return;
+    }
+    const TPartyTable party = PartyTableOf(kind_);
+    const std::string key = std::string(party.key) + " = ?";
+    xParty_Code.Text = Conn().DLookup(party.table, party.code, key, {id}).AsString();
+    lblPartyName.Caption = Conn().NameLookup(party.table, key, RTL(), party.nameA, party.nameE, {id});
+}
+
+void TVoucherForm::ShowBank() {
+    const Variant id = HasHeader() || Editing(db1) ? F1("Bank_id").Value() : Variant();
+    xBankCode.Text = id.IsNothing() || id.AsInt() == 0
+                         ? std::string()
+                         : Conn().DLookup("Banks", "Bank_Code", "Bank_id = ?", {id}).AsString();
+}
+
+// Receipts show the cheque and card panels and enable the one of the pay mode; outlays,
+// which take no cards, show the cheque panel only for a cheque.
+void TVoucherForm::ShowPayPanels() {
+    const int mode = HasHeader() || Editing(db1) ? FieldAsInt(F1("Pay_mode")) : 0;
+    P2.Enabled = mode == 1;
+    P3.Enabled = mode == 2;
+    if (Offers(kind_, 1) && !Offers(kind_, 2)) {
+        P2.Visible = mode == 1;
+        P2.Height = mode == 1 ? chequeHeight_ : 0;
+    }
+}
+
+// ---- openers ----
+
+bool TVoucherForm::StartForInvoice(int32_t partyId, int32_t invoiceId, std::optional<int32_t> storeId,
+                                   Currency amount) {
+    if (db1.State() == TDataSetState::dsEdit || (db1.State() == TDataSetState::dsInsert && db1.Modified())) {
+        ShowMsg(this, Fx.GetItem(16));
+        return false;
+    }
+    if (db1.State() != TDataSetState::dsInsert) AddHeader();
+    if (db1.State() != TDataSetState::dsInsert) return false;
+    F1(partyColumn_).SetValue(partyId);
+    F1("Source_id").SetValue(invoiceId);
+    F1("Source_type").SetValue(InvoiceType());
+    if (storeId) F1("Source_Store_id").SetValue(*storeId);
+    F1(amountColumn_.empty() ? "Credits" : amountColumn_).SetValue(amount);
+    return true;
+}
+
+void TVoucherForm::Activate() {
+    if (!kind_.RefreshOnActivate || !db1.Active() || Editing(db1) || !HasHeader()) return;
+    try {
+        Refresh();
+    } catch (const SilentAbort&) {
+        // Shown again as it was; the refresh's failure changes nothing.
+    }
+}
+
+}  // namespace tallyra

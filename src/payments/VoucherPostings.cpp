@@ -1,0 +1,64 @@
+#include "payments/VoucherPostings.h"
+
+#include <stdexcept>
+
+#include "common/FieldConversions.h"
+#include "common/Messages.h"
+#include "engine/CashLedgerTexts.h"
+#include "engine/CashLedgerss.h"
+#include "engine/LedgerFieldWrappers.h"
+#include "lib/Tx11AdoConnection.h"
+#include "lib/Tx60ADODataSet.h"
+
+namespace tallyra {
+
+int16_t SettledInvoiceType(int32_t voucherType) { return IsVendorVoucherType(voucherType) ? 5 : 7; }
+
+bool IsVendorVoucherType(int32_t voucherType) { return voucherType >= 5 && voucherType <= 7; }
+
+void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId) {
+    db.Execute("Update Trans_a Set Amount = Amount Where Trans_type = ? And Trans_ID = ?",
+               {int(invoiceType), invoiceId});
+}
+
+std::optional<std::string> AddToInvoicePaid(db::Connection& db, int16_t invoiceType, int32_t invoiceId,
+                                            Currency delta) {
+    if (delta == Currency()) return std::nullopt;
+    const std::string where = " Where Trans_type = ? And Trans_ID = ?";
+    try {
+        const Variant paid = db.Scalar("Select Amount From Trans_a" + where, {int(invoiceType), invoiceId});
+        (void)((paid.IsNothing() ? Currency() : paid.AsCurrency()) + delta);  // throws past the money range
+    } catch (const std::overflow_error&) {
+        const TBiText text = ledger::AmountTooLargeText();
+        return EngineBiText(text.arabic, text.english);
+    }
+    db.Execute("Update Trans_a Set Amount = Round(Amount + ?, 4)" + where, {delta, int(invoiceType), invoiceId});
+    return std::nullopt;
+}
+
+std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored) {
+    auto field = [&](const char* name) -> TField& { return voucher.FieldByName(name); };
+    const int32_t type = FieldAsInt(field("Trans_type"), stored);
+    const bool vendor = IsVendorVoucherType(type);
+    // Taking back is posting the negated amounts to the stored party, date and invoice.
+    Currency debits = FieldAsCurr(field("Debits"), stored), credits = FieldAsCurr(field("Credits"), stored);
+    if (stored) {
+        debits = -debits;
+        credits = -credits;
+    }
+    const bool party =
+        vendor ? PostVendorLedgerFromFields(cash, field("Vendor_id"), field("Trans_date"), stored, debits, credits)
+               : PostCustLedgerFromFields(cash, field("Cust_id"), field("Trans_date"), stored, debits, credits);
+    if (!party) return cash.ErrorMessage();
+    const Variant& payMode = stored ? field("Pay_mode").OldValue() : field("Pay_mode").Value();
+    const bool paidInCash = payMode.IsNothing() || payMode.AsInt() == 0;
+    if (VoucherMovesCashBox(type, paidInCash, cash.PurchaseAffectCashBox()) &&
+        !PostCashLedgerFromField(cash, field("Trans_date"), stored, credits, debits))
+        return cash.ErrorMessage();
+    const int32_t invoice = FieldAsInt(field("Source_id"), stored);
+    if (invoice <= 0) return std::nullopt;
+    return AddToInvoicePaid(cash.DBCashConn->Db(), SettledInvoiceType(type), invoice,
+                            vendor ? debits - credits : credits - debits);
+}
+
+}  // namespace tallyra
