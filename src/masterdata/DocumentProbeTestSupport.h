@@ -11,6 +11,7 @@
 #include "engine/StockReplay.h"
 #include "masterdata/DocumentProbe.h"
 #include "masterdata/MasterDataTestSupport.h"
+#include "testing/Race.h"
 #include "testing/ScreenFixture.h"
 
 namespace tallyra::testing {
@@ -63,7 +64,7 @@ protected:
 
     // Two users at once: the first on this thread, the second on another, released together.
     static void Race(const std::function<void()>& first, const std::function<void()>& second) {
-        testing::Race(first, second);
+        testing::RunTogether(first, second);
     }
 
     int Count(const std::string& table, const std::string& where = "1 = 1", const db::Params& values = {}) {

@@ -19,13 +19,10 @@
 // same without the test class, for fixtures of their own (two sessions, a chosen language).
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/UserRights.h"
@@ -94,18 +91,6 @@ private:
     std::unique_ptr<ui::TUiTester> tester_;
     TUniMainModule* module_ = nullptr;
 };
-
-// Two users at once: the first on this thread, the second on another, released together.
-inline void Race(const std::function<void()>& first, const std::function<void()>& second) {
-    std::barrier sync(2);
-    std::thread t([&] {
-        sync.arrive_and_wait();
-        second();
-    });
-    sync.arrive_and_wait();
-    first();
-    t.join();
-}
 
 // Skips the engine when it cannot be tested here.
 class ScreenTest : public ::testing::TestWithParam<EngineParam> {

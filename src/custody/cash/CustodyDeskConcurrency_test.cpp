@@ -14,6 +14,7 @@
 #include "custody/cash/Voucher_Expence_Outlay.h"
 #include "custody/cash/Voucher_Outlay.h"
 #include "custody/cash/Vouchers_Preview.h"
+#include "testing/Race.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -60,7 +61,7 @@ protected:
     }
     // Both sessions save their forms at once; the two messages ("" for a save).
     std::pair<std::string, std::string> SaveBoth(TCustodyVoucherForm& mine, TCustodyVoucherForm& theirs) {
-        Race([&] { Ui().Click(mine.btnSave_db); }, [&] { Other().Ui().Click(theirs.btnSave_db); });
+        RunTogether([&] { Ui().Click(mine.btnSave_db); }, [&] { Other().Ui().Click(theirs.btnSave_db); });
         return {TakeMessageOf(Ui()), TakeMessageOf(Other().Ui())};
     }
     // The refused one of two saves, which closes its form; its message.
@@ -163,7 +164,7 @@ TEST_P(CustodyDeskRaces, AnAdjustmentDeletedWhileItIsEditedIsNeitherSavedOverNor
         Other().Ui().Click(preview.btnDelete);
         ASSERT_EQ(Other().Ui().Dialogs().size(), 1u);
         std::string saved;
-        Race([&] { Ui().Click(form.btnSave_db); }, [&] { Other().Ui().Answer(ui::mrYes); });
+        RunTogether([&] { Ui().Click(form.btnSave_db); }, [&] { Other().Ui().Answer(ui::mrYes); });
         saved = TakeMessageOf(Ui());
         EXPECT_EQ(TakeMessageOf(Other().Ui()), "");
         // The deletion always happens, once; a save after it is refused.
