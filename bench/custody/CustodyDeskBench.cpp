@@ -153,15 +153,11 @@ void BM_PreviewFind(benchmark::State& state) {
     state.counters["held"] = double(preview->List.RowsHeld());
 }
 
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
 // Twenty samples each; the first reads a cold cache.
-BENCHMARK(BM_CashBookRefresh)->Apply(OnEachEngine)->Iterations(20);
-BENCHMARK(BM_PreviewFind)->Apply(OnEachEngine)->Iterations(20);
+BENCHMARK(BM_CashBookRefresh)->Apply(bench::OnEachEngine)->Iterations(20);
+BENCHMARK(BM_PreviewFind)->Apply(bench::OnEachEngine)->Iterations(20);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
