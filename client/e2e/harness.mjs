@@ -147,7 +147,8 @@ export async function withSeededStaff(browser, extraIni, body, program = exe, pr
   }
 }
 
-// The seeded database and the layouts shipped with the program, for the tests that print.
+// The seeded database and the layouts shipped with the program, for the tests that print;
+// extra: the seeding program's options.
 const shippedLayouts = fileURLToPath(new URL("../../resources/Reports/", import.meta.url));
 export async function seedWithLayouts(root, extra = []) {
   await seedDatabase(root, extra);

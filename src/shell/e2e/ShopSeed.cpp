@@ -1,4 +1,4 @@
-// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash]
+// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash] [--custody]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -16,6 +16,7 @@
 // --cash adds what the cash reports' tests print: two money vouchers of March 2024 (mona's
 // cash receipt and a deposit without a pay mode), and ali's terminal "Till 1" with today's
 // deposit and card money.
+// --custody adds two employees and the card and expense types of the custody vouchers.
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -239,11 +240,21 @@ void SeedPayments(db::Connection& db) {
         "End_debits, End_credits) Values (2024, 1, 0, 0, 10000, 0, 10000, 0)");
 }
 
+// Two employees and the custody vouchers' card and expense types.
+void SeedCustody(db::Connection& db) {
+    db.Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (1, '1', 'سالم أحمد', 'Salem Ahmad'), "
+        "(2, '2', 'خالد العمر', 'Khalid Al Omar')");
+    db.Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (10, 1, 'فيزا', 'VISA'), (11, 1, 'ضيافة', "
+        "'Hospitality'), (11, 2, 'نقل', 'Transport')");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false, payments = false, cash = false;
+    bool gifBomb = false, payments = false, cash = false, custody = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
@@ -253,11 +264,14 @@ int main(int argc, char** argv) {
             payments = true;
         else if (std::strcmp(argv[i], "--cash") == 0)
             cash = true;
+        else if (std::strcmp(argv[i], "--custody") == 0)
+            custody = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
-        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash]\n";
+        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
+                     "[--cash] [--custody]\n";
         return 2;
     }
     try {
@@ -279,6 +293,7 @@ int main(int argc, char** argv) {
             SeedPhotos(conn.Db(), files.filesFolder / "items", photos, gifBomb);
             if (payments) SeedPayments(conn.Db());
             if (cash) SeedCash(conn.Db());
+            if (custody) SeedCustody(conn.Db());
             unit.Commit();
         }
         conn.Close();
