@@ -735,6 +735,7 @@ void TDocumentForm::AddHeader() {
     ReadLines();
     ReadExtra();
     ShowCurrent();
+    HeaderAdded();
 }
 
 void TDocumentForm::CancelHeader() {
@@ -762,13 +763,15 @@ void TDocumentForm::CancelHeader() {
 // A move away from the header being edited saves it first. A new header-only document
 // (a money voucher) nobody has typed into is dropped instead, when there is a document to
 // move to: saving it would only refuse its empty fields.
-void TDocumentForm::LeaveHeader() {
-    if (!Editing(db1)) return;
-    if (member_.HeaderOnly && db1.State() == TDataSetState::dsInsert && !db1.Modified() && AnyListed()) {
-        db1.Cancel();
-        return;
+void TDocumentForm::LeaveHeader(bool leaving) {
+    if (Editing(db1)) {
+        if (member_.HeaderOnly && db1.State() == TDataSetState::dsInsert && !db1.Modified() && AnyListed()) {
+            db1.Cancel();
+            return;
+        }
+        SaveHeader();
     }
-    SaveHeader();
+    if (leaving && HasHeader()) LeavingDocument();
 }
 
 void TDocumentForm::OpenOn(int32_t number) {
@@ -821,7 +824,7 @@ void TDocumentForm::Last() {
 
 void TDocumentForm::Refresh() {
     FinishEdits();
-    LeaveHeader();
+    LeaveHeader(false);
     const int32_t number = CurrentNumber();
     OpenLookups();
     LoadKeys();

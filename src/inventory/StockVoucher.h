@@ -166,8 +166,6 @@ private:
     void UnitEntered();
     void BatchEntered();
     void PickBatch(bool saveAfter);
-    // Qty into or out of the line's store (its stored values with stored), stock and month.
-    void PostInOrOut(bool out, Currency qty, bool stored);
     bool ItemUsesDates(const std::string& itemId);
     void ShowTotals();
 
