@@ -347,7 +347,8 @@ void TDocumentForm::InitForm() {
             LocateRecord(StartNumber);
         } else {
             try {
-                AddHeader();
+                // The screen opens on a new document whatever the list's first one holds.
+                StartNewHeader();
             } catch (const SilentAbort&) {
                 // Without the Add right the user has seen the refusal; the form stays on the list.
             }
@@ -730,6 +731,10 @@ void TDocumentForm::AddHeader() {
     FinishEdits();
     LeaveHeader();
     if (member_.AddNeedsLines && HasHeader() && !HasLines()) return;
+    StartNewHeader();
+}
+
+void TDocumentForm::StartNewHeader() {
     db1.Append();
     index_ = -1;
     ReadLines();

@@ -503,6 +503,7 @@ private:
     // Before a move: the header being edited saved (or an untouched new one dropped), then
     // LeavingDocument when the move leaves the document.
     void LeaveHeader(bool leaving = true);
+    void StartNewHeader();  // a new header appended and shown (Add's rules passed)
     TKey KeyOfHeader(bool stored);
     int FindKey(const TKey& key) const;
     int IndexOfNumber(int32_t number) const;  // -1 when not in the list

@@ -94,6 +94,11 @@ TCashLedger& TSalesDocument::Cash() {
     return *module_.CashLedger;
 }
 
+TField& TSalesDocument::HeaderField(std::string_view name) {
+    if (TField* declared = db1.FindField(name)) return *declared;
+    return db1.DeclareField<TField>(name);
+}
+
 int16_t TSalesDocument::HeaderStore(bool stored) { return int16_t(FieldAsInt(F1("Store_id"), stored)); }
 
 void TSalesDocument::BuildHeader() {
@@ -145,8 +150,8 @@ void TSalesDocument::BuildHeader() {
         .Caption(lblDisc, "الخصم %", "Discount %")
         .Caption(lblNet_cost, "الصافي", "Net cost")
         .Caption(lblCurItemLedgerTitle, "رصيد الصنف الحالي", "Current Item Ledger");
-    db1.DeclareField<TField>("Store_id").DisplayLabel = ByLanguage("رقم المستودع", "Store no.");
-    db1.DeclareField<TField>("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
+    HeaderField("Store_id").DisplayLabel = ByLanguage("رقم المستودع", "Store no.");
+    HeaderField("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
 }
 
 void TSalesDocument::OpenLookups() {
@@ -221,7 +226,7 @@ void TSalesDocument::WireHeaderFields() {
         });
     };
     for (const char* name : {"Disc_a", "Disc_b", "Extra_cost"})
-        db1.DeclareField<TField>(name).OnChange = [follow, name](TField&) { follow(name); };
+        HeaderField(name).OnChange = [follow, name](TField&) { follow(name); };
 }
 
 void TSalesDocument::CheckHeader(int storeChangeFx) {
@@ -250,8 +255,8 @@ void TSalesDocument::CheckDiscount() {
     const Currency items = FieldAsCurr(F1("Items_cost")), percent = FieldAsCurr(F1("Disc_b"));
     if (items <= Currency() && (percent > Currency() || FieldAsCurr(F1("Disc_a")) > Currency(1))) Refuse(10);
     if (percent < Currency() || percent > Currency(100)) Refuse(10);
-    // The net cost is the server's figure, never the browser's; a discount beyond the
-    // invoice would make it negative.
+    // The net cost is the server's figure, never the browser's; a discount beyond what the
+    // invoice holds would make it negative.
     const Currency net = NetCostOfHeader();
     if (net < Currency()) Refuse(10);
     F1("Net_cost").SetValue(net);

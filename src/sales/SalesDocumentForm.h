@@ -72,6 +72,8 @@ protected:
                    std::initializer_list<MsgHolderItemRec> fx);
     ~TSalesDocument() override;
 
+    // A header field to give a label or a handler, declared once before the header opens.
+    TField& HeaderField(std::string_view name);
     TTStock& Stock();
     TCashLedger& Cash();
     TUniMainModule& Module() { return module_; }
@@ -87,8 +89,8 @@ protected:
     Currency NetCostOfHeader();
     // The header's checks, each refusal ending the save: the store names a Stores row (19)
     // and keeps its lines (storeChangeFx once they exist); the date (6) and an active
-    // representative (9); the discount (10: a percent outside 0 to 100, a discount without
-    // items, one beyond the invoice), after which Net_cost is recomputed.
+    // representative (9); the discount (10: a percent outside 0 to 100, a discount of more
+    // than 1 without items, one beyond the invoice), after which Net_cost is recomputed.
     void CheckHeader(int storeChangeFx);
     void CheckDateAndCommissary();
     void CheckDiscount();

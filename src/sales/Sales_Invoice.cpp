@@ -136,20 +136,20 @@ void TSalesInvoice::BuildLayout() {
         .Caption(lblRemainder, "المتبقي", "Remainder")
         .Caption(btnPayVoucher, "تعديل سند القبض", "Edit payment voucher");
     // A new invoice holds -1 until its customer is chosen: the box shows nothing.
-    TField& cust = db1.DeclareField<TField>("Cust_id");
+    TField& cust = HeaderField("Cust_id");
     cust.DisplayLabel = ByLanguage("رقم العميل", "Customer no.");
     cust.OnGetText = [](const TField& f, std::string& text, bool) {
         if (!f.IsNull() && f.AsInteger() < 0) text.clear();
     };
     cust.OnChange = [this](TField&) { customerGuard_.Run([this] { CustomerShown(); }); };
-    db1.DeclareField<TField>("Cust_Code").OnChange = [this](TField&) {
+    HeaderField("Cust_Code").OnChange = [this](TField&) {
         customerGuard_.Run([this] { CustomerCodeEntered(); });
     };
     for (auto [name, arabic, english] : {std::tuple{"Amount", "المدفوع", "Amount"},
                                          std::tuple{"Extra_cost", "مصاريف إضافية", "Extra cost"},
                                          std::tuple{"book_id", "رقم الدفتر", "Book no."}})
-        db1.DeclareField<TField>(name).DisplayLabel = ByLanguage(arabic, english);
-    db1.DeclareField<TField>("Amount").OnChange = [this](TField&) { ShowHeaderState(); };
+        HeaderField(name).DisplayLabel = ByLanguage(arabic, english);
+    HeaderField("Amount").OnChange = [this](TField&) { ShowHeaderState(); };
 }
 
 void TSalesInvoice::OpenLookups() {

@@ -76,15 +76,17 @@ void TSalesDocument::WireLineFields() {
     };
     db2.DeclareField<TField>("Item_id").OnChange = guarded(&TSalesDocument::ItemEntered);
     db2.DeclareField<TField>("Unit_id").OnChange = guarded(&TSalesDocument::UnitEntered);
-    for (const char* name : {"Price", "Disc_a", "TaxAmount", "TaxPercent"})
-        db2.DeclareField<TField>(name).OnChange = guarded(&TSalesDocument::PriceEntered);
+    for (const char* name : {"Price", "Disc_a", "TaxAmount", "TaxPercent"}) {
+        TField& f = db2.DeclareField<TField>(name);
+        f.OnChange = guarded(&TSalesDocument::PriceEntered);
+        if (std::string_view(name) == "Price") f.DisplayLabel = ByLanguage("السعر", "Price");
+    }
     db2.DeclareField<TField>("Disc_b").OnChange = guarded(&TSalesDocument::LineDiscountPercentEntered);
     for (const char* dated : {"Batch_id", "Exp_date"})
         db2.DeclareField<TField>(dated).OnChange = [this](TField&) {
             if (!lineGuard_.Busy()) GetCurrentQty();
         };
     db2.DeclareField<TField>("Qty").DisplayLabel = ByLanguage("الكمية", "Qty");
-    db2.DeclareField<TField>("Price").DisplayLabel = ByLanguage("السعر", "Price");
 }
 
 void TSalesDocument::LineDefaults() {
