@@ -270,6 +270,12 @@ void TSalesDocument::PostNetCost() {
                              F1("Trans_date").OldValue() == F1("Trans_date").Value();
     if (sameAccount && oldNet == net) return;  // nothing moves
     TCashLedger& cash = Cash();
+    // The same customer's month: the difference is what moves.
+    if (sameAccount && !oldCust.IsNothing() && oldCust.AsInt() >= 0) {
+        if (!PostCustLedgerFromFields(cash, F1("Cust_id"), F1("Trans_date"), false, net - oldNet, Currency()))
+            ErrorAbort(cash.ErrorMessage());
+        return;
+    }
     if (stored && !oldCust.IsNothing() && oldCust.AsInt() >= 0 && oldNet != Currency() &&
         !PostCustLedgerFromFields(cash, F1("Cust_id"), F1("Trans_date"), true, -oldNet, Currency()))
         ErrorAbort(cash.ErrorMessage());

@@ -212,6 +212,8 @@ void TSalesInvoice::CustomerCodeEntered() {
 }
 
 void TSalesInvoice::CheckCustomerCode() {
+    auto same = [this](const char* name) { return F1(name).Value() == F1(name).OldValue(); };
+    if (db1.State() == TDataSetState::dsEdit && same("Cust_Code") && same("Cust_id")) return;  // as stored
     const std::string code = TrimCopy(F1("Cust_Code").AsString());
     if (code.empty()) {
         if (FieldAsInt(F1("Cust_id")) >= 0 || F1("Cust_id").IsNull()) F1("Cust_id").SetValue(-1);
@@ -244,8 +246,9 @@ void TSalesInvoice::ValidateHeader() {
     if (F1("Amount").IsNull()) F1("Amount").SetValue(0);
     CheckCustomerCode();
     CheckHeader(120);
+    // A book number repeated here, not one that stays as it was.
     const double book = F1("book_id").IsNull() ? 0.0 : F1("book_id").AsFloat();
-    if (book != 0 && Conn().DCount("Trans_a", "Trans_type = ? And book_id = ? And Trans_ID <> ?",
+    if (book != 0 && !(F1("book_id").Value() == F1("book_id").OldValue()) && Conn().DCount("Trans_a", "Trans_type = ? And book_id = ? And Trans_ID <> ?",
                                    {F1("Trans_type").AsInteger(), book, FieldAsInt(F1("Trans_ID"))}) > 0)
         Refuse(127);
     CheckDateAndCommissary();
@@ -302,6 +305,7 @@ void TSalesInvoice::UpdatePayVoucher() {
     if (db1.State() == TDataSetState::dsInsert) return;
     const Currency amount = FieldAsCurr(F1("Amount")), before = FieldAsCurr(F1("Amount"), true);
     const int32_t voucherId = FieldAsInt(F1("Voucher_Id"));
+    if (voucherId == 0 && amount <= Currency()) return;  // nothing paid, nothing to keep
     Tx60ADODataSet& receipt = OwnReceipt(voucherId);
     if (voucherId == 0 || receipt.IsEmpty()) {
         if (amount > Currency()) F1("Voucher_Id").SetValue(InsertOwnReceipt(amount));
