@@ -4,30 +4,20 @@
 // النقدية, two lines, and Pay, which prints the receipt of the whole net cost.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, clientIdle, input, named, seedWithLayouts, shownPdfText, withSeededStaff }
-  from "./harness.mjs";
+import { launchBrowser, button, clientIdle, gridCell as cell, input, named, seedWithLayouts, shownPdfText,
+  typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const row = (name) => `${named(name)} > .t-mrow`;
-const cell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
 
 async function openFromSales(page, leaf, form) {
   await page.click(button("btnoperation"));
   await page.click(row("mSales"));
   await page.click(row(leaf));
   await page.locator(named(form)).waitFor();
-}
-
-// A cell typed as the user does: a double click opens its editor, Enter stores the text.
-async function typeCell(page, form, r, c, text) {
-  await page.dblclick(cell(form, r, c));
-  const editor = `${named(form)} [data-name="G"] .t-geditor`;
-  await page.fill(editor, text);
-  await page.keyboard.press("Enter");
-  await page.waitForSelector(editor, { state: "detached" });
 }
 
 // Space in a line's item cell, the item found by name in the picker.

@@ -405,14 +405,7 @@ void TStockVoucher::PickBatch(bool saveAfter) {
     Currency price;
     PickItemBatch(
         [this, saveAfter](TUniFormSelectItemStock& picker, ui::TModalResult r) {
-            if (r != ui::mrOk || !db2.Active()) return;
-            if (!Editing(db2)) {
-                if (db2.IsEmpty()) return;
-                db2.Edit();
-            }
-            F2("Unit_id").SetValue(int(picker.SelectedUnitId));
-            F2("Batch_id").SetValue(picker.SelectedBatchId);
-            F2("Exp_date").SetValue(picker.SelectedExpDate);
+            if (r != ui::mrOk || !WritePickedBatch(db2, picker)) return;
             if (!saveAfter || picker.SelectedPrice > Currency()) F2("Price").SetValue(picker.SelectedPrice);
             if (saveAfter && picker.SelectedBatchId >= rules_.SaveFromBatch) {
                 SaveLine();

@@ -239,14 +239,7 @@ void TSalesDocument::PickBatch() {
     Currency price;
     PickItemBatch(
         [this](TUniFormSelectItemStock& picker, ui::TModalResult r) {
-            if (r != ui::mrOk || !db2.Active()) return;
-            if (!Editing(db2)) {
-                if (db2.IsEmpty()) return;
-                db2.Edit();
-            }
-            F2("Unit_id").SetValue(int(picker.SelectedUnitId));
-            F2("Batch_id").SetValue(picker.SelectedBatchId);
-            F2("Exp_date").SetValue(picker.SelectedExpDate);
+            if (r != ui::mrOk || !WritePickedBatch(db2, picker)) return;
             if (picker.SelectedPrice > Currency()) F2("Price").SetValue(picker.SelectedPrice);
         },
         HeaderStore(), TrimCopy(F2("Item_id").AsString()), false, int16_t(FieldAsInt(F2("Unit_id"))), price,
