@@ -72,8 +72,9 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute(
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
         "Qty_out, Price) SELECT 1, 7, a.Trans_ID, r.i, " +
-        code("(a.Trans_ID * 7 + r.i) % " + items) + ", 20261201, 1, 1, 1, 1, 1 + (a.Trans_ID + r.i) % 20 FROM Trans_a a " +
-        "CROSS JOIN (" + bench::NumbersSql(pg, kLinesPerInvoice) + ") r");
+        code("(a.Trans_ID * 7 + r.i) % " + items) +
+        ", 20261201, 1, 1, 1, 1, 1 + (a.Trans_ID + r.i) % 20 FROM Trans_a a " + "CROSS JOIN (" +
+        bench::NumbersSql(pg, kLinesPerInvoice) + ") r");
     conn->Execute(
         "UPDATE Trans_a SET Items_cost = (SELECT Sum(b.Price) FROM Trans_b b WHERE b.Store_id = 1 AND b.Trans_type = 7 "
         "AND b.Trans_id = Trans_a.Trans_ID)");
@@ -118,7 +119,8 @@ struct Seller : bench::BenchSession {
     bool TypeLine() {
         tester.Click(form.btnAdd2);
         const int row = std::max(form.db2.RecNo() - 1, 0);
-        tester.EditCell(form.G, row, Column("Item_id"), ItemCode(std::uniform_int_distribution<int>(0, kItems - 1)(rng)));
+        tester.EditCell(form.G, row, Column("Item_id"),
+                        ItemCode(std::uniform_int_distribution<int>(0, kItems - 1)(rng)));
         tester.EditCell(form.G, row, Column("Qty"), "1");
         return tester.Dialogs().empty();
     }
@@ -140,49 +142,57 @@ void HandWrittenLineSave(db::Connection& db, int32_t invoice, const std::string&
     const int32_t today = TodayIntDate();
     const int year = today / 10000, month = today / 100 % 100;
     db::TransactionGuard unit(db);
-    db.Execute("Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 7 And Trans_ID = ? And "
-               "Deleted = 0",
-               {invoice});
+    db.Execute(
+        "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 7 And Trans_ID = ? And "
+        "Deleted = 0",
+        {invoice});
     const Variant price =
         db.Scalar("Select Max(Price) From Trans_b Where Item_id = ? And Unit_id = 1 And Trans_type = 7", {item});
     db.Scalar("Select Max_credits From Customers Where Cust_id = 1");
-    db.Scalar("Select End_debits - End_credits From Cust_ledger Where Cust_id = 1 Order By Year_id Desc, Month_id "
-              "Desc Limit 1");
-    db.Scalar("Select Qty_in - Qty_out From Items_stock Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
-              "Exp_date = 0",
-              {item});
+    db.Scalar(
+        "Select End_debits - End_credits From Cust_ledger Where Cust_id = 1 Order By Year_id Desc, Month_id "
+        "Desc Limit 1");
+    db.Scalar(
+        "Select Qty_in - Qty_out From Items_stock Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
+        "Exp_date = 0",
+        {item});
     db.Execute(
         "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
         "Qty_out, Price) Values (1, 7, ?, ?, ?, ?, 1, 1, 1, 1, ?)",
         {invoice, row, item, today, price});
-    db.Execute("Update Items_stock Set Qty_out = Qty_out + 1 Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
-               "Exp_date = 0 And Qty_in >= Qty_out + 1",
-               {item});
+    db.Execute(
+        "Update Items_stock Set Qty_out = Qty_out + 1 Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
+        "Exp_date = 0 And Qty_in >= Qty_out + 1",
+        {item});
     if (db.Execute("Update Items_ledger Set Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 Where Store_id = 1 And "
                    "Item_id = ? And Year_id = ? And Month_id = ?",
                    {item, year, month}) == 0)
-        db.Execute("Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
-                   "Qty_end) Values (1, ?, ?, ?, 0, 0, 1, -1)",
-                   {item, year, month});
+        db.Execute(
+            "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+            "Qty_end) Values (1, ?, ?, ?, 0, 0, 1, -1)",
+            {item, year, month});
     const Variant total = db.Scalar(
         "Select Sum(Qty * (Price + TaxAmount - Disc_a)) From Trans_b Where Store_id = 1 And Trans_type = 7 And "
         "Trans_id = ?",
         {invoice});
-    const Variant before = db.Scalar("Select Net_cost From Trans_a Where Store_id = 1 And Trans_type = 7 And "
-                                     "Trans_ID = ?",
-                                     {invoice});
+    const Variant before = db.Scalar(
+        "Select Net_cost From Trans_a Where Store_id = 1 And Trans_type = 7 And "
+        "Trans_ID = ?",
+        {invoice});
     db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 7 And Trans_ID = ?",
                {total, total, invoice});
     for (const Variant& debit : {Variant(-before.AsCurrency()), total})
         if (db.Execute("Update Cust_ledger Set Trans_debits = Trans_debits + ?, End_debits = End_debits + ? Where "
                        "Cust_id = 1 And Year_id = ? And Month_id = ?",
                        {debit, debit, year, month}) == 0)
-            db.Execute("Insert Into Cust_ledger (Cust_id, Year_id, Month_id, Trans_debits, End_debits) Values (1, ?, "
-                       "?, ?, ?)",
-                       {year, month, debit, debit});
-    db.Execute("Update Customers Set Debits = (Select End_debits From Cust_ledger Where Cust_id = 1 And Year_id = ? "
-               "And Month_id = ?) Where Cust_id = 1",
-               {year, month});
+            db.Execute(
+                "Insert Into Cust_ledger (Cust_id, Year_id, Month_id, Trans_debits, End_debits) Values (1, ?, "
+                "?, ?, ?)",
+                {year, month, debit, debit});
+    db.Execute(
+        "Update Customers Set Debits = (Select End_debits From Cust_ledger Where Cust_id = 1 And Year_id = ? "
+        "And Month_id = ?) Where Cust_id = 1",
+        {year, month});
     unit.Commit();
 }
 
@@ -222,7 +232,8 @@ void BM_LineSave_50Sessions(benchmark::State& state) {
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     for (auto _ : state) {
         std::vector<std::unique_ptr<Seller>> sellers;
-        for (int s = 0; s < kSessions; ++s) sellers.push_back(std::make_unique<Seller>(*params, s + 1, unsigned(100 + s)));
+        for (int s = 0; s < kSessions; ++s)
+            sellers.push_back(std::make_unique<Seller>(*params, s + 1, unsigned(100 + s)));
         bench::RunTogether(state, kSessions, kSavesPerSession, [&](int s, int) {
             Seller& seller = *sellers[size_t(s)];
             return seller.TypeLine() && seller.Save();

@@ -6,6 +6,7 @@
 #include "lib/IntDates.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/rtl/Text.h"
 
 namespace tallyra {
 
@@ -55,6 +56,17 @@ void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& q
 
 void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
     PostInOrOut(stock, line, out, -line.FieldByName(qtyColumn).OldValue().AsCurrency(), true);
+}
+
+std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId) {
+    const bool editing = line.State() == TDataSetState::dsEdit || line.State() == TDataSetState::dsInsert;
+    if (!line.Active() || (line.IsEmpty() && !editing)) return {};
+    const std::string item = TrimCopy(line.FieldByName("Item_id").AsString());
+    if (item.empty()) return {};
+    return stock
+        .GetCurrentQuantity(storeId, item, line.FieldByName("Batch_id").AsInteger(),
+                            line.FieldByName("Exp_date").AsInteger())
+        .ToString();
 }
 
 void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,

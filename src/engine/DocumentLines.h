@@ -33,6 +33,10 @@ class Connection;
 void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out);
 // The stored posting of a line being deleted, taken back.
 void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out);
+// The current line's balance in the store (its item, batch and expiry date, as
+// TTStock::GetCurrentQuantity gives it) as the label under a line grid shows it; empty
+// without a line or an item.
+std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId);
 // A saved document's live lines follow its new date: each line's item-ledger movements
 // leave their month for the new date's month, and the lines take the date.
 void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,

@@ -266,7 +266,9 @@ void TStockVoucher::CheckLine() {
     if (F2("Qty").AsCurrency() < Currency(1)) Refuse(39);
 }
 
-void TStockVoucher::PostLineInOrOut() { PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out"); }
+void TStockVoucher::PostLineInOrOut() {
+    PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
+}
 
 void TStockVoucher::ReverseLineInOrOut() {
     ReverseDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
@@ -435,15 +437,7 @@ void TStockVoucher::RecalcTotals() { ShowTotals(); }
 void TStockVoucher::HeaderShown() { ShowTotals(); }
 
 void TStockVoucher::GetCurrentQty() {
-    if (!rules_.ShowsBalance) return;
-    lblCurItemLedger.Caption = "";
-    if (!db2.Active() || (db2.IsEmpty() && !Editing(db2))) return;
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    if (item.empty()) return;
-    lblCurItemLedger.Caption =
-        Stock()
-            .GetCurrentQuantity(HeaderStore(), item, F2("Batch_id").AsInteger(), F2("Exp_date").AsInteger())
-            .ToString();
+    if (rules_.ShowsBalance) lblCurItemLedger.Caption = LineBalanceText(Stock(), db2, HeaderStore());
 }
 
 }  // namespace tallyra

@@ -73,8 +73,7 @@ TSalesDocument::TSalesDocument(TUniMainModule& m, std::string name, TDocumentMem
               "Some quantity has been rejected. Can't edit or delete record."},
              {17, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة مرحلة إلى الحسابات.",
               "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
-             {137, "رصيد الصنف لا يكفي لإتمام العملية، المتاح: ",
-              "Item's stock not enough to complete this operation"},
+             {137, "رصيد الصنف لا يكفي لإتمام العملية، المتاح: ", "Item's stock not enough to complete this operation"},
          })
         Fx.Add(text.Item_id, text.Name_a, text.Name_e);
     BuildHeader();
@@ -266,8 +265,8 @@ void TSalesDocument::PostNetCost() {
     const bool stored = db1.State() == TDataSetState::dsEdit;
     const Variant& oldCust = F1("Cust_id").OldValue();
     const Currency oldNet = FieldAsCurr(F1("Net_cost"), true), net = FieldAsCurr(F1("Net_cost"));
-    const bool sameAccount = stored && oldCust == F1("Cust_id").Value() &&
-                             F1("Trans_date").OldValue() == F1("Trans_date").Value();
+    const bool sameAccount =
+        stored && oldCust == F1("Cust_id").Value() && F1("Trans_date").OldValue() == F1("Trans_date").Value();
     if (sameAccount && oldNet == net) return;  // nothing moves
     TCashLedger& cash = Cash();
     // The same customer's month: the difference is what moves.
@@ -314,20 +313,20 @@ int32_t TSalesDocument::InsertOwnReceipt(Currency credits) {
     const Variant next = Conn().GetNextID("Vouchers", "Trans_id", "Trans_type = 0", {});
     const int32_t number = next.IsNothing() ? 1 : int32_t(next.AsFloat());
     r.Append();
-    for (const auto& [column, value] : std::initializer_list<std::pair<const char*, Variant>>{
-             {"Trans_type", 0},
-             {"Trans_id", number},
-             {"Trans_date", F1("Trans_date").Value()},
-             {"Source_type", F1("Trans_type").Value()},
-             {"Source_id", F1("Trans_ID").Value()},
-             {"Pay_mode", 0},
-             {"Cust_id", F1("Cust_id").Value()},
-             {"Vendor_id", -1},
-             {"Debits", 0},
-             {"Credits", credits},
-             {"User_id", UserId()},
-             {"Deleted", 0},
-             {"Posted", 0}})
+    for (const auto& [column, value] :
+         std::initializer_list<std::pair<const char*, Variant>>{{"Trans_type", 0},
+                                                                {"Trans_id", number},
+                                                                {"Trans_date", F1("Trans_date").Value()},
+                                                                {"Source_type", F1("Trans_type").Value()},
+                                                                {"Source_id", F1("Trans_ID").Value()},
+                                                                {"Pay_mode", 0},
+                                                                {"Cust_id", F1("Cust_id").Value()},
+                                                                {"Vendor_id", -1},
+                                                                {"Debits", 0},
+                                                                {"Credits", credits},
+                                                                {"User_id", UserId()},
+                                                                {"Deleted", 0},
+                                                                {"Posted", 0}})
         r.FieldByName(column).SetValue(value);
     r.Post();
     // The invoice's Amount is written by its own save, with the rest of its row.

@@ -46,9 +46,8 @@ public:
         lblComm{pnlHeader, "lblComm"}, lblRemarks{pnlHeader, "lblRemarks"}, lblItems_cost{pnlHeader, "lblItems_cost"},
         lblDisc{pnlHeader, "lblDisc"}, lblNet_cost{pnlHeader, "lblNet_cost"};
     ui::TUniEdit xStore_id{pnlHeader, "xStore_id"}, xTrans_ID{pnlHeader, "xTrans_ID"},
-        xTrans_date{pnlHeader, "xTrans_date"}, xRemarks{pnlHeader, "xRemarks"},
-        xItems_cost{pnlHeader, "xItems_cost"}, xDisc_b{pnlHeader, "xDisc_b"}, xDisc_a{pnlHeader, "xDisc_a"},
-        xNet_cost{pnlHeader, "xNet_cost"};
+        xTrans_date{pnlHeader, "xTrans_date"}, xRemarks{pnlHeader, "xRemarks"}, xItems_cost{pnlHeader, "xItems_cost"},
+        xDisc_b{pnlHeader, "xDisc_b"}, xDisc_a{pnlHeader, "xDisc_a"}, xNet_cost{pnlHeader, "xNet_cost"};
     ui::TUniDBLookupComboBox cbStore{pnlHeader, "cbStore"}, cbComm{pnlHeader, "cbComm"};
     ui::TUniButton btnDate{pnlHeader, "btnDate"};
     // The current line's balance in the store, beside the line toolbar.

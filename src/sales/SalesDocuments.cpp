@@ -43,8 +43,8 @@ int32_t NextSalesInvoiceNumber(Tx11AdoConnection& conn) {
 
 Currency SalesLinePrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId) {
     const std::string item(itemId);
-    const Currency sold =
-        CurrencyOf(conn.DMax("Trans_b", "Price", "Item_id = ? And Unit_id = ? And Trans_type = 7", {item, int(unitId)}));
+    const Currency sold = CurrencyOf(
+        conn.DMax("Trans_b", "Price", "Item_id = ? And Unit_id = ? And Trans_type = 7", {item, int(unitId)}));
     if (sold != Currency()) return sold;
     return CurrencyOf(conn.DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {item, int(unitId)}));
 }
@@ -71,7 +71,7 @@ TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transT
         "Select Qty, Price, Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? And Trans_id = ? "
         "Order By Row_id",
         {int(storeId), int(transType), transId});
-    __int128 exact = 0;  // Qty x (Price - Disc_a), in 1/10^8
+    __int128 exact = 0;   // Qty x (Price - Disc_a), in 1/10^8
     long double tax = 0;  // Qty x TaxAmount
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Currency qty = CurrencyOf(lines.Value(r, 0)), price = CurrencyOf(lines.Value(r, 1)),

@@ -1,9 +1,10 @@
 // The sales helpers: numbering past the postponed invoices, the price a line starts from,
 // the class discount, a line's tax and the lines' totals alike on both engines.
+#include "sales/SalesDocuments.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/db/Transaction.h"
-#include "sales/SalesDocuments.h"
 #include "sales/SalesTestSupport.h"
 
 using namespace tallyra;
@@ -13,8 +14,9 @@ namespace {
 class SalesDocuments : public tallyra::testing::SalesTest {
 protected:
     void Invoice(int type, int number, int store = 1) {
-        Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) Values (?, ?, ?, 20240301, 3)",
-                     {store, type, number});
+        Db().Execute(
+            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) Values (?, ?, ?, 20240301, 3)",
+            {store, type, number});
     }
     void SoldLine(int number, const char* item, int unit, const char* price, int row = 1) {
         Db().Execute(
@@ -75,8 +77,9 @@ TEST_P(SalesDocuments, TaxOfItemsWithVatAndTotalsRoundedOnceAlikeOnBothEngines) 
         double tax;
     };
     int row = 0;
-    for (const Line& l : {Line{"A1", "3", "0.35", "0", vat.amount}, Line{"A4", "2", "1.2345", "0.0001", 0},
-                          Line{"A1", "1", "0.001", "0", 0.001 * 5 / 100}, Line{"A1", "1", "0.001", "0", 0.001 * 5 / 100}})
+    for (const Line& l :
+         {Line{"A1", "3", "0.35", "0", vat.amount}, Line{"A4", "2", "1.2345", "0.0001", 0},
+          Line{"A1", "1", "0.001", "0", 0.001 * 5 / 100}, Line{"A1", "1", "0.001", "0", 0.001 * 5 / 100}})
         Db().Execute(
             "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
             "Price, Disc_a, TaxAmount) Values (1, 7, 1, ?, ?, 20240301, 1, 1, ?, ?, ?, ?)",

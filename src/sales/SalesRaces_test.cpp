@@ -7,9 +7,9 @@
 #include <memory>
 #include <set>
 
+#include "sales/SalesTestSupport.h"
 #include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
-#include "sales/SalesTestSupport.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;

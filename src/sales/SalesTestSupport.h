@@ -44,10 +44,11 @@ inline std::vector<std::string> AuditSales(db::Connection& db, TCashLedger& cash
         "a.Trans_type = 7");
     for (size_t r = 0; r < paid.RowCount(); ++r)
         if (paid.Value(r, 1).AsCurrency() != paid.Value(r, 2).AsCurrency())
-            off.push_back("invoice " + paid.Value(r, 0).AsString() + " paid " + paid.Value(r, 1).AsCurrency().ToString() +
-                          ", vouchers " + paid.Value(r, 2).AsCurrency().ToString());
-    const db::RecordSet headers =
-        db.Query("Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (7, 11)");
+            off.push_back("invoice " + paid.Value(r, 0).AsString() + " paid " +
+                          paid.Value(r, 1).AsCurrency().ToString() + ", vouchers " +
+                          paid.Value(r, 2).AsCurrency().ToString());
+    const db::RecordSet headers = db.Query(
+        "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (7, 11)");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         const TSalesTotals lines = SalesLineTotals(db, int16_t(headers.Value(r, 0).AsInt()),
                                                    int16_t(headers.Value(r, 1).AsInt()), headers.Value(r, 2).AsInt());
@@ -82,8 +83,7 @@ protected:
 
     // Stock received into a store as a receiving voucher of its own (stock and ledger
     // posted as the screens post them).
-    void Receive(const std::string& item, int qty, int store = 1, int batch = 0, int expiry = 0,
-                 int date = 20240301) {
+    void Receive(const std::string& item, int qty, int store = 1, int batch = 0, int expiry = 0, int date = 20240301) {
         const int number = ++received_;
         Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (?, 1, ?, ?)",
                      {store, number, date});

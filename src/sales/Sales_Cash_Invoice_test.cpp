@@ -1,12 +1,13 @@
 // The cash sales invoice through its screen: it opens only for cash customer 0, its lines
 // keep their quantity and take the unit's price, Pay turns the net cost into one receipt
 // and freezes the invoice, and a new date carries the lines' stock postings along.
+#include "sales/Sales_Cash_Invoice.h"
+
 #include <gtest/gtest.h>
 
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
 #include "common/Registries.h"
-#include "sales/Sales_Cash_Invoice.h"
 #include "sales/SalesTestSupport.h"
 
 using namespace tallyra;
@@ -87,8 +88,9 @@ TEST_P(SalesCashInvoiceTest, TwoLinesDiscountedArePaidInOneReceiptAndTheInvoiceF
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_NE(receipt.find("42.30"), std::string::npos) << receipt;
     EXPECT_EQ(Header("Amount", 1).AsCurrency(), *Currency::Parse("42.3"));
-    EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Source_type = 7 And Source_id = 1 And Cust_id = 0 And "
-                                "Pay_mode = 0 And Debits = 0 And Credits = ?",
+    EXPECT_EQ(Count("Vouchers",
+                    "Trans_type = 0 And Source_type = 7 And Source_id = 1 And Cust_id = 0 And "
+                    "Pay_mode = 0 And Debits = 0 And Credits = ?",
                     {*Currency::Parse("42.3")}),
               1);
     EXPECT_EQ(Cash().CustBalance(0, false, 0, 0), Currency());

@@ -52,31 +52,31 @@ TDocumentMember TSalesInvoice::Describe() {
 }
 
 TSalesInvoice::TSalesInvoice(TUniMainModule& m)
-    : TSalesDocument(m, "SalesInvoice", Describe(), CreditRules(),
-                     {
-                         {7, "كود العميل غير صحيح.", "Incorrect customer code."},
-                         {18, "توجد مدفوعات أو أصناف مرتجعة لهذه الفاتورة، لا يمكن الإلغاء أو التعديل.",
-                          "Some payments or some items has been rejected. Can't delete or edit ."},
-                         {19, "من فضلك أدخل رقم المستودع.", "Please, Enter The Store No."},
-                         {112, "رقم الفاتورة", "Invoice no."},
-                         {113, "كود العميل", "Customer Code"},
-                         {114, "اسم العميل", "Customer name"},
-                         {119, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist,Cann't pay this invoice. "},
-                         {120, "لا يمكن تغيير رقم المستودع، الفاتورة لها أصناف مرتبطة به.",
-                          "Changing stock no. is not allowed, the invoice has items related to it."},
-                         {121, "قيمة المصاريف الإضافية غير صحيحة.", "Invalid extra cost value."},
-                         {125, "لا يمكن تأجيل فاتورة بدون اسم عميل.", "Can't postponed invoice without customer name."},
-                         {127, "رقم الدفتر مكرر.", "Repeated book  Id."},
-                         {128, "رقم العميل غير صحيح.", "Incorrect Client Id."},
-                         {130, "لا يمكن عمل سند لفاتورة مؤجلة.", "You can't make voucher to postponeded bill."},
-                         {131, "سيصبح رصيد الصندوق مكشوفاً، لا يمكن الاستمرار.",
-                          "Cash becomes negative amount. Can'' T Continue this process.'"},
-                         {132, "المبلغ أكبر من صافي الفاتورة.", "The amount greater than bill net cost."},
-                         {133, "لا يمكن تغيير العميل لأن الفاتورة عليها مبلغ مدفوع.",
-                          "Can't change client as  bill has amount value.  "},
-                         {134, "سيصبح المبلغ المدفوع أكبر من صافي الفاتورة.",
-                          "The amount will be greater than the net cost."},
-                     }) {
+    : TSalesDocument(
+          m, "SalesInvoice", Describe(), CreditRules(),
+          {
+              {7, "كود العميل غير صحيح.", "Incorrect customer code."},
+              {18, "توجد مدفوعات أو أصناف مرتجعة لهذه الفاتورة، لا يمكن الإلغاء أو التعديل.",
+               "Some payments or some items has been rejected. Can't delete or edit ."},
+              {19, "من فضلك أدخل رقم المستودع.", "Please, Enter The Store No."},
+              {112, "رقم الفاتورة", "Invoice no."},
+              {113, "كود العميل", "Customer Code"},
+              {114, "اسم العميل", "Customer name"},
+              {119, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist,Cann't pay this invoice. "},
+              {120, "لا يمكن تغيير رقم المستودع، الفاتورة لها أصناف مرتبطة به.",
+               "Changing stock no. is not allowed, the invoice has items related to it."},
+              {121, "قيمة المصاريف الإضافية غير صحيحة.", "Invalid extra cost value."},
+              {125, "لا يمكن تأجيل فاتورة بدون اسم عميل.", "Can't postponed invoice without customer name."},
+              {127, "رقم الدفتر مكرر.", "Repeated book  Id."},
+              {128, "رقم العميل غير صحيح.", "Incorrect Client Id."},
+              {130, "لا يمكن عمل سند لفاتورة مؤجلة.", "You can't make voucher to postponeded bill."},
+              {131, "سيصبح رصيد الصندوق مكشوفاً، لا يمكن الاستمرار.",
+               "Cash becomes negative amount. Can'' T Continue this process.'"},
+              {132, "المبلغ أكبر من صافي الفاتورة.", "The amount greater than bill net cost."},
+              {133, "لا يمكن تغيير العميل لأن الفاتورة عليها مبلغ مدفوع.",
+               "Can't change client as  bill has amount value.  "},
+              {134, "سيصبح المبلغ المدفوع أكبر من صافي الفاتورة.", "The amount will be greater than the net cost."},
+          }) {
     Setup.Caption(*this, "  فواتير المبيعات", "  Sales invoices");
     BuildLayout();
     AddLineColumns(true);
@@ -142,12 +142,10 @@ void TSalesInvoice::BuildLayout() {
         if (!f.IsNull() && f.AsInteger() < 0) text.clear();
     };
     cust.OnChange = [this](TField&) { customerGuard_.Run([this] { CustomerShown(); }); };
-    HeaderField("Cust_Code").OnChange = [this](TField&) {
-        customerGuard_.Run([this] { CustomerCodeEntered(); });
-    };
-    for (auto [name, arabic, english] : {std::tuple{"Amount", "المدفوع", "Amount"},
-                                         std::tuple{"Extra_cost", "مصاريف إضافية", "Extra cost"},
-                                         std::tuple{"book_id", "رقم الدفتر", "Book no."}})
+    HeaderField("Cust_Code").OnChange = [this](TField&) { customerGuard_.Run([this] { CustomerCodeEntered(); }); };
+    for (auto [name, arabic, english] :
+         {std::tuple{"Amount", "المدفوع", "Amount"}, std::tuple{"Extra_cost", "مصاريف إضافية", "Extra cost"},
+          std::tuple{"book_id", "رقم الدفتر", "Book no."}})
         HeaderField(name).DisplayLabel = ByLanguage(arabic, english);
     HeaderField("Amount").OnChange = [this](TField&) { ShowHeaderState(); };
 }
@@ -248,8 +246,9 @@ void TSalesInvoice::ValidateHeader() {
     CheckHeader(120);
     // A book number repeated here, not one that stays as it was.
     const double book = F1("book_id").IsNull() ? 0.0 : F1("book_id").AsFloat();
-    if (book != 0 && !(F1("book_id").Value() == F1("book_id").OldValue()) && Conn().DCount("Trans_a", "Trans_type = ? And book_id = ? And Trans_ID <> ?",
-                                   {F1("Trans_type").AsInteger(), book, FieldAsInt(F1("Trans_ID"))}) > 0)
+    if (book != 0 && !(F1("book_id").Value() == F1("book_id").OldValue()) &&
+        Conn().DCount("Trans_a", "Trans_type = ? And book_id = ? And Trans_ID <> ?",
+                      {F1("Trans_type").AsInteger(), book, FieldAsInt(F1("Trans_ID"))}) > 0)
         Refuse(127);
     CheckDateAndCommissary();
     CheckDiscount();
@@ -395,9 +394,8 @@ void TSalesInvoice::BeforeDropEmpty() {
 void TSalesInvoice::LeavingDocument() { SettleCashCustomerInvoice(); }
 
 void TSalesInvoice::SettleCashCustomerInvoice() {
-    if (!Settings().AutomaticInvoicePayment || TotalsFlag() || !HasLines() || IsDeleted() ||
-        F1("Posted").AsBoolean() || FieldAsCurr(F1("Amount")) > Currency() || FieldAsInt(F1("Cust_id")) != 0 ||
-        !HasOnlyOwnVoucher())
+    if (!Settings().AutomaticInvoicePayment || TotalsFlag() || !HasLines() || IsDeleted() || F1("Posted").AsBoolean() ||
+        FieldAsCurr(F1("Amount")) > Currency() || FieldAsInt(F1("Cust_id")) != 0 || !HasOnlyOwnVoucher())
         return;
     db1.Edit();
     F1("Amount").SetValue(F1("Net_cost").Value());
@@ -415,8 +413,7 @@ void TSalesInvoice::ShowHeaderState() {
     const bool amounts = lines && FieldAsCurr(F1("Net_cost")) > Currency();
     for (ui::TUniEdit* box : {&xAmount, &xExtra_cost, &xDisc_a, &xDisc_b}) box->ReadOnly = !amounts;
     const bool shown = db1.Active() && (HasHeader() || Editing(db1));
-    xRemainder.Caption =
-        shown ? (FieldAsCurr(F1("Net_cost")) - FieldAsCurr(F1("Amount"))).ToFixed(2) : std::string();
+    xRemainder.Caption = shown ? (FieldAsCurr(F1("Net_cost")) - FieldAsCurr(F1("Amount"))).ToFixed(2) : std::string();
 }
 
 void TSalesInvoice::UpdatePayButtons() {

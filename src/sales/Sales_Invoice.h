@@ -17,11 +17,10 @@ public:
 
     ui::TUniLabel lblBook{pnlHeader, "lblBook"}, lblCust{pnlHeader, "lblCust"}, lblCustName{pnlHeader, "lblCustName"},
         lblDriver{pnlHeader, "lblDriver"}, lblTax{pnlHeader, "lblTax"}, lblExtra{pnlHeader, "lblExtra"},
-        lblAmount{pnlHeader, "lblAmount"}, lblRemainder{pnlHeader, "lblRemainder"},
-        xRemainder{pnlHeader, "xRemainder"};
-    ui::TUniEdit xbook_id{pnlHeader, "xbook_id"}, xCust_id{pnlHeader, "xCust_id"},
-        xCust_Code{pnlHeader, "xCust_Code"}, xTaxAmount{pnlHeader, "xTaxAmount"},
-        xTaxPercent{pnlHeader, "xTaxPercent"}, xExtra_cost{pnlHeader, "xExtra_cost"}, xAmount{pnlHeader, "xAmount"};
+        lblAmount{pnlHeader, "lblAmount"}, lblRemainder{pnlHeader, "lblRemainder"}, xRemainder{pnlHeader, "xRemainder"};
+    ui::TUniEdit xbook_id{pnlHeader, "xbook_id"}, xCust_id{pnlHeader, "xCust_id"}, xCust_Code{pnlHeader, "xCust_Code"},
+        xTaxAmount{pnlHeader, "xTaxAmount"}, xTaxPercent{pnlHeader, "xTaxPercent"},
+        xExtra_cost{pnlHeader, "xExtra_cost"}, xAmount{pnlHeader, "xAmount"};
     ui::TUniDBLookupComboBox cbDriver{pnlHeader, "cbDriver"};
     ui::TUniButton btnCust{pnlHeader, "btnCust"}, btnPrintVoucher{pnlHeader, "btnPrintVoucher"},
         btnPayVoucher{pnlHeader, "btnPayVoucher"};

@@ -64,10 +64,10 @@ void TSalesDocument::AddLineColumns(bool unitNumber) {
 void TSalesDocument::WireLineFields() {
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [this](Tx60ADODataSet& ds) {
-        const Currency gross = (FieldAsCurr(ds.FieldByName("Price")) +
-                                Currency::FromDouble(ds.FieldByName("TaxAmount").AsFloat()) -
-                                FieldAsCurr(ds.FieldByName("Disc_a"))) *
-                               FieldAsCurr(ds.FieldByName("Qty"));
+        const Currency gross =
+            (FieldAsCurr(ds.FieldByName("Price")) + Currency::FromDouble(ds.FieldByName("TaxAmount").AsFloat()) -
+             FieldAsCurr(ds.FieldByName("Disc_a"))) *
+            FieldAsCurr(ds.FieldByName("Qty"));
         ds.FieldByName("Gross").SetValue(gross);
     };
     // While one change is handled, the changes it makes itself are not handled again.
@@ -179,8 +179,7 @@ void TSalesDocument::TaxFollowsPrice() {
     if (!rules_.Tax) return;
     const Currency price = FieldAsCurr(F2("Price"));
     if (price <= Currency()) return;
-    const TLineTax tax =
-        LineTax(Conn(), TrimCopy(F2("Item_id").AsString()), price, F2("TaxPercent").AsFloat());
+    const TLineTax tax = LineTax(Conn(), TrimCopy(F2("Item_id").AsString()), price, F2("TaxPercent").AsFloat());
     F2("TaxAmount").SetValue(tax.amount);
     F2("TaxPercent").SetValue(tax.percent);
 }
@@ -209,7 +208,7 @@ void TSalesDocument::UnitChosen(int16_t unitId) {
     if (rules_.EarlierPrices) return;
     lineGuard_.Run([&] {
         F2("Price").SetValue(CurrencyOf(Conn().DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?",
-                                                        {TrimCopy(F2("Item_id").AsString()), int(unitId)})));
+                                                       {TrimCopy(F2("Item_id").AsString()), int(unitId)})));
         F2("Disc_a").SetValue(MulDiv(FieldAsCurr(F2("Price")), FieldAsCurr(F2("Disc_b")), Currency(100)));
     });
 }
@@ -344,9 +343,8 @@ void TSalesDocument::PostLineToStock() { PostDocumentLine(Stock(), db2, "Qty_out
 void TSalesDocument::ReverseLine() { ReverseDocumentLine(Stock(), db2, "Qty_out", true); }
 
 void TSalesDocument::RecalcTotals() {
-    const TSalesTotals totals =
-        SalesLineTotals(Conn().Db(), HeaderStore(true), int16_t(FieldAsInt(F1("Trans_type"), true)),
-                        FieldAsInt(F1("Trans_ID"), true));
+    const TSalesTotals totals = SalesLineTotals(
+        Conn().Db(), HeaderStore(true), int16_t(FieldAsInt(F1("Trans_type"), true)), FieldAsInt(F1("Trans_ID"), true));
     WriteTotals(totals.itemsCost, rules_.Tax ? totals.taxAmount : 0.0);
 }
 
@@ -375,15 +373,6 @@ void TSalesDocument::WriteTotals(Currency itemsCost, double taxAmount) {
     headerGuard_.Run([&] { PostHeaderTotals(totals); });
 }
 
-void TSalesDocument::GetCurrentQty() {
-    lblCurItemLedger.Caption = "";
-    if (!db2.Active() || (db2.IsEmpty() && !Editing(db2))) return;
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    if (item.empty()) return;
-    lblCurItemLedger.Caption =
-        Stock()
-            .GetCurrentQuantity(HeaderStore(), item, FieldAsInt(F2("Batch_id")), FieldAsInt(F2("Exp_date")))
-            .ToString();
-}
+void TSalesDocument::GetCurrentQty() { lblCurItemLedger.Caption = LineBalanceText(Stock(), db2, HeaderStore()); }
 
 }  // namespace tallyra

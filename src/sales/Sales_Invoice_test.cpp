@@ -1,6 +1,8 @@
 // The credit sales invoice through its screen: opening, numbering, the header's checks and
 // its own receipt, the lines' pricing, checks and stock postings, delete and close; every
 // posting test ends with the stock, money and sales audits.
+#include "sales/Sales_Invoice.h"
+
 #include <gtest/gtest.h>
 
 #include "common/AppSettings.h"
@@ -8,7 +10,6 @@
 #include "common/Registries.h"
 #include "payments/Cust_Pay.h"
 #include "payments/PaymentsTestSupport.h"
-#include "sales/Sales_Invoice.h"
 #include "sales/SalesTestSupport.h"
 
 using namespace tallyra;
@@ -97,8 +98,9 @@ TEST_P(SalesInvoiceTest, OpensOnANewInvoiceOfTheCashCustomerOrOfNone) {
 }
 
 TEST_P(SalesInvoiceTest, NumbersFollowPostponedInvoicesAndAFailedSaveGivesItsNumberBack) {
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, book_id) Values "
-                 "(2, 7, 41, 20240301, 3, 5), (1, 11, 42, 20240301, 3, 0)");
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, book_id) Values "
+        "(2, 7, 41, 20240301, 3, 5), (1, 11, 42, 20240301, 3, 0)");
     auto& f = Open<TSalesInvoice>();
     // A book number another invoice holds: refused, and the number taken in the save is given back.
     Type(Ui(), f.xCust_id, "3");
@@ -120,8 +122,9 @@ TEST_P(SalesInvoiceTest, LinesArePricedRoundedAndTakenOutWithTheirBonus) {
     Receive("A1", 200);
     Receive("A6", 50);
     // A1 sold before at 12 and 15 (an invoice deleted since: its prices still count).
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Deleted) "
-                 "Values (1, 7, 90, 20240301, 1, 27, 1)");
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Deleted) "
+        "Values (1, 7, 90, 20240301, 1, 27, 1)");
     for (auto [row, price] : {std::pair{1, 12}, std::pair{2, 15}})
         Db().Execute(
             "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
@@ -307,11 +310,12 @@ TEST_P(SalesInvoiceTest, ThePaidAmountIsTheInvoicesOwnReceipt) {
         EXPECT_EQ(Pay(f, c.amount), c.refusal);
         EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Deleted = 0"), c.vouchers);
         if (c.vouchers) {
-            EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Source_type = 7 And Source_id = 1 And Cust_id = 3 And "
-                                        "Pay_mode = 0 And Credits = ? And Trans_id = ?",
-                            {*Currency::Parse(c.amount == std::string("300") ? "60" : c.amount),
-                             Header("Voucher_Id", 1)}),
-                      1);
+            EXPECT_EQ(
+                Count("Vouchers",
+                      "Trans_type = 0 And Source_type = 7 And Source_id = 1 And Cust_id = 3 And "
+                      "Pay_mode = 0 And Credits = ? And Trans_id = ?",
+                      {*Currency::Parse(c.amount == std::string("300") ? "60" : c.amount), Header("Voucher_Id", 1)}),
+                1);
         } else {
             EXPECT_EQ(Header("Voucher_Id", 1).AsInt(), 0);
         }
@@ -321,9 +325,10 @@ TEST_P(SalesInvoiceTest, ThePaidAmountIsTheInvoicesOwnReceipt) {
     }
     // A receipt lowered past the cash the box holds is refused before anything moves.
     ASSERT_EQ(Pay(f, "100"), "");
-    Db().Execute("Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
-                 "Values (4, 1, ?, 0, 1100, 0, 0, 0)",
-                 {TodayIntDate()});
+    Db().Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
+        "Values (4, 1, ?, 0, 1100, 0, 0, 0)",
+        {TodayIntDate()});
     ASSERT_TRUE(Cash().UpdateCashLedger(TodayIntDate(), 0, Currency(), Currency(1100), false, false));
     EXPECT_EQ(Pay(f, "60"), "Cash becomes negative amount. Can'' T Continue this process.'");
     EXPECT_EQ(Header("Amount", 1).AsCurrency(), Currency(100));
@@ -336,9 +341,10 @@ TEST_P(SalesInvoiceTest, ThePaidAmountIsTheInvoicesOwnReceipt) {
     ASSERT_NE(receipt, nullptr);
     EXPECT_EQ(receipt->CurrentNumber(), Header("Voucher_Id", 1).AsInt());
     Ui().CloseForm(*receipt);
-    Db().Execute("Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_type, Source_id, Credits, "
-                 "Debits, Pay_mode, Deleted, Posted) Values (2, 1, ?, 3, 7, 1, 0, 0, 0, 0, 0)",
-                 {TodayIntDate()});
+    Db().Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_type, Source_id, Credits, "
+        "Debits, Pay_mode, Deleted, Posted) Values (2, 1, ?, 3, 7, 1, 0, 0, 0, 0, 0)",
+        {TodayIntDate()});
     Ui().Click(f.btnRefresh);
     EXPECT_FALSE(f.btnPayVoucher.Visible());
     EXPECT_EQ(Pay(f, "50"), "Some payments or some items has been rejected. Can't delete or edit .");
@@ -396,10 +402,12 @@ TEST_P(SalesInvoiceTest, DeletingGivesStockAndCreditBackUnlessPaid) {
     EXPECT_EQ(Cash().CustBalance(3, false, 0, 0), Currency());
     EXPECT_TRUE(f.Status.Visible());  // still listed, as deleted documents are shown
     // A postponed invoice (type 11) posted no stock: it is flagged only.
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost) Values "
-                 "(1, 11, 7, 20240301, 3, 3)");
-    Db().Execute("Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
-                 "Qty, Price) Values (1, 11, 7, 1, 'A1', 20240301, 1, 1, 1, 3)");
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost) Values "
+        "(1, 11, 7, 20240301, 3, 3)");
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+        "Qty, Price) Values (1, 11, 7, 1, 'A1', 20240301, 1, 1, 1, 3)");
     Ui().Run([&] { f.OpenOn(7); });
     ASSERT_EQ(f.CurrentNumber(), 7);
     EXPECT_TRUE(f.G.ReadOnly());
@@ -472,11 +480,11 @@ TEST_P(SalesInvoiceTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing) {
     struct Case {
         const char *field, *value, *message;
     };
-    for (const Case& c : {Case{"Item_id", "ZZ", "Incorrect item number."},
-                          Case{"Item_id", "A2", "The specified item is not allowed to sell."},
-                          Case{"Unit_id", "3", "The chosen unit is not defined for this item."},
-                          Case{"Qty", "0", "Invalid quantity."}, Case{"Price", "-1", "Invalid price."},
-                          Case{"Disc_b", "101", "Invalid discount percentage or amount."}}) {
+    for (const Case& c :
+         {Case{"Item_id", "ZZ", "Incorrect item number."},
+          Case{"Item_id", "A2", "The specified item is not allowed to sell."},
+          Case{"Unit_id", "3", "The chosen unit is not defined for this item."}, Case{"Qty", "0", "Invalid quantity."},
+          Case{"Price", "-1", "Invalid price."}, Case{"Disc_b", "101", "Invalid discount percentage or amount."}}) {
         SCOPED_TRACE(c.message);
         Ui().Click(f.btnAdd2);
         TypeCell(Ui(), f, "Item_id", "A1");

@@ -304,7 +304,9 @@ std::vector<TableDef> StockTables() {
                     // Lines of a document by type and number across stores (transfers, orphan lines).
                     {"ix_Trans_b_Type_ID", {"Trans_type", "Trans_id"}, Plain, IndexOrigin::Tuning},
                     // A new sales line's price: the highest earlier sale of the item and unit.
-                    {"ix_Trans_b_Item_Unit_Type_Price", {"Item_id", "Unit_id", "Trans_type", "Price"}, Plain,
+                    {"ix_Trans_b_Item_Unit_Type_Price",
+                     {"Item_id", "Unit_id", "Trans_type", "Price"},
+                     Plain,
                      IndexOrigin::Tuning},
                 },
         },
