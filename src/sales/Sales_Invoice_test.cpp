@@ -205,6 +205,15 @@ TEST_P(SalesInvoiceTest, DiscountsPairUpAndTaxFollowsTheItemsVat) {
     // 3 x (0.35 + 15 %) and the 2 of A4 less its class discount of 0.10.
     EXPECT_EQ(Header("Items_cost", 1).AsCurrency(), *Currency::Parse("3.1075"));
     EXPECT_EQ(Header("TaxAmount", 1).AsFloat(), 0.1575);
+    // A tax percent typed into the header goes to every line of an item with VAT.
+    Type(Ui(), f.xTaxPercent, "10");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 7 And Item_id = 'A1' And TaxPercent = 10"), 1);
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 7 And Item_id = 'A4' And TaxPercent = 0 And TaxAmount = 0"), 1);
+    EXPECT_EQ(Header("Items_cost", 1).AsCurrency(), *Currency::Parse("3.055"));
+    EXPECT_EQ(Header("TaxAmount", 1).AsFloat(), 0.105);
+    EXPECT_EQ(Cash().CustBalance(3, false, 0, 0), *Currency::Parse("3.055"));
     ExpectSound();
 }
 
