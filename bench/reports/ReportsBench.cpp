@@ -30,9 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "../BenchDatabases.h"
 #include "../BenchSession.h"
-#include "../Percentiles.h"
+#include "../EngineCases.h"
 #include "../RawSqlite.h"
 #include "common/DataFrTools.h"
 #include "lib/IntDates.h"
@@ -45,6 +44,8 @@
 #include "shell/MainModule.h"
 
 using namespace tallyra;
+using bench::Numbers;
+using bench::OnEachEngineTenTimes;
 
 namespace {
 
@@ -322,29 +323,20 @@ void BM_DebtAgesSixLookupsPerCustomer(benchmark::State& state) {
     }
 }
 
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")
-        ->Arg(0)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(10)
-        ->ComputeStatistics("p95", bench::P95);
-}
-
 }  // namespace
 
-BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngine)->Iterations(10);
-BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngine)->Iterations(3);
+BENCHMARK(BM_SalesInvoicePrint)->Apply(OnEachEngineTenTimes)->Iterations(3);
+BENCHMARK(BM_SalesInvoiceQueriesAlone)->Apply(OnEachEngineTenTimes)->Iterations(10);
+BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngineTenTimes)->Iterations(1);
+BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
+BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngineTenTimes)->Iterations(1);
+BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
 BENCHMARK(BM_DebtAgesRawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ComputeStatistics("p95", bench::P95)
     ->Iterations(3);
-BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngine)->Repetitions(3)->Iterations(1);
+BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngineTenTimes)->Repetitions(3)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -118,9 +118,13 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
         };
     }
 
-    db_.BeforeInsert = [this](Tx60ADODataSet&) { RequireScreenRight(member_.ScreenKey, "Add"); };
+    db_.BeforeInsert = [this](Tx60ADODataSet&) {
+        if (member_.AddEditNeedBoth) RequireScreenRight(member_.ScreenKey, "Edit");
+        RequireScreenRight(member_.ScreenKey, "Add");
+    };
     db_.BeforeEdit = [this](Tx60ADODataSet&) {
         RequireScreenRight(member_.ScreenKey, "Edit");
+        if (member_.AddEditNeedBoth) RequireScreenRight(member_.ScreenKey, "Add");
         if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
     };
     db_.BeforeDelete = [this](Tx60ADODataSet&) {
@@ -616,6 +620,14 @@ int TMasterListForm::GotoWidth(const TGotoItem& item) {
 
 std::string TMasterListForm::LikePattern(const TGotoItem& item, const std::string& text) const {
     return item.Pattern == TGotoPattern::FirstWildcard ? FirstWildcardPattern(text) : PrefixPattern(text);
+}
+
+void TMasterListForm::FindByName(const std::string& text, std::string arabicColumn, std::string englishColumn,
+                                 int notFoundFx, bool starOnly) {
+    TGotoItem item = GotoBy(0, TGotoPattern::Prefix, HasArabicChars(text) ? std::move(arabicColumn) : std::move(englishColumn),
+                            notFoundFx);
+    item.StarOnly = starOnly;
+    GotoText(item, text);
 }
 
 void TMasterListForm::GotoText(const TGotoItem& item, const std::string& text) {

@@ -113,6 +113,7 @@ struct TMasterListMember {
     bool OpensOnNew = true;           // the form opens on a new record (else the first)
     bool RefreshKeepsRecord = false;  // Refresh comes back to the current record
     int32_t MaxKey = 32767;           // the 16-bit keys; wider key columns say so
+    bool AddEditNeedBoth = false;     // adding and editing both need the Add and the Edit right
 };
 
 // The contact boxes banks, vendors and customers share, on the record panel.
@@ -156,6 +157,12 @@ public:
     void DeleteRecord();
     void Refresh();
     void GotoText(const TGotoItem& item, const std::string& text);
+    // Find by name: the first record whose name starts with the text, the Arabic column
+    // searched when the text holds Arabic letters and the English one otherwise; "*" in
+    // the text stands for any run of characters (with StarOnly "%" and "_" are searched
+    // as typed). No match: the NotFoundFx item.
+    void FindByName(const std::string& text, std::string arabicColumn, std::string englishColumn, int notFoundFx,
+                    bool starOnly);
     // The text a go-to item's prompt hands to GotoText.
     virtual void PromptGoto(const TGotoItem& item);
     // The longest text the item's prompt takes: its column's width.

@@ -77,11 +77,7 @@ TListUnits::TListUnits(TUniMainModule& module)
     InitMasterForm();
 }
 
-void TListUnits::FindText(const std::string& text) {
-    std::string column = HasArabicChars(text) ? "Name_a" : "Name_e";
-    TGotoItem item = GotoBy(7, TGotoPattern::Prefix, column, 5);
-    GotoText(item, text);
-}
+void TListUnits::FindText(const std::string& text) { FindByName(text, "Name_a", "Name_e", 5, false); }
 
 void TListUnits::CheckRecord() {
     TField& name = F("Name_a");

@@ -392,7 +392,7 @@ void TDateCriterion::Clear(int32_t& bound, ui::TUniEdit& edit) {
 void TDateCriterion::Check(std::string_view missing) {
     if (!C.Checked) return;
     if (entry_ == TEntry::Typed) {
-        Range();
+        CheckOrder();
         return;
     }
     if (BoundA == 0 || BoundB == 0)
@@ -400,6 +400,21 @@ void TDateCriterion::Check(std::string_view missing) {
                          ? SessionBiText("اختر تاريخي بداية الفترة ونهايتها.", "Choose both dates of the range.")
                          : std::string(missing),
                      BoundA == 0 ? &btnPickDate_a : &btnPickDate_b);
+    CheckOrder();
+}
+
+void TDateCriterion::CheckOrder() {
+    // A range the wrong way round would select nothing and print an empty report as if
+    // nothing had happened.
+    const TDateRange range = Range();
+    if (range.fromDate > range.toDate)
+        form_.Refuse(SessionBiText("تاريخ بداية الفترة بعد تاريخ نهايتها.", "The range starts after it ends."),
+                     entry_ == TEntry::Typed ? static_cast<ui::TUniControl*>(&DateRange_a) : &btnPickDate_a);
+}
+
+void TDateCriterion::StartToday() {
+    BoundA = BoundB = TodayIntDate();
+    DateRange_a.Text = DateRange_b.Text = IntDateToText(BoundA, form_.RTL());
 }
 
 TDateRange TDateCriterion::Range() const {
@@ -444,6 +459,34 @@ SqlCondition TStatusCriterion::Criteria(std::string_view column) const {
         default:
             return {};
     }
+}
+
+// ---- One entry of a list ----
+
+TComboCriterion::TComboCriterion(TCriteriaReportForm& form, std::string switchName, std::string comboName,
+                                 std::string captionA, std::string captionE)
+    : C(form.pnlCriteria, std::move(switchName)), Combo(form.pnlCriteria, std::move(comboName)), form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(C, left, top, kCaptionWidth);
+    Row(Combo, kValueLeft, top, kFormWidth - 10 - kValueLeft);
+    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
+}
+
+void TComboCriterion::Fill(std::string_view sql, std::string_view codeColumn, std::string_view arabicColumn,
+                           std::string_view englishColumn) {
+    FillComboBox(Combo, sql, codeColumn, arabicColumn, englishColumn);
+}
+
+void TComboCriterion::Check(std::string_view message) {
+    if (C.Checked && Combo.ItemIndex() < 0) form_.Refuse(message, &Combo);
+}
+
+SqlCondition TComboCriterion::Criteria(std::string_view column) const {
+    if (!C.Checked || Combo.ItemIndex() < 0) return {};
+    const std::string code = TrimCopy(ComboSelectedCode(Combo));
+    const std::optional<int32_t> number = ReadInteger32(code);
+    return {std::string(column) + " = ?", {number ? Variant(*number) : Variant(code)}};
 }
 
 // ---- Parties ----

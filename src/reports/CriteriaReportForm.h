@@ -276,8 +276,10 @@ public:
                    TEntry entry = TEntry::Picked);
     bool Ticked() const { return C.Checked; }
     // Ticked and a bound missing: Missing ("Choose both dates of the range." when blank);
-    // typed: what ParseDateRange refuses.
+    // typed: what ParseDateRange refuses. Then a range that starts after it ends.
     void Check(std::string_view missing = {});
+    // Both bounds today, shown: ticking the switch alone prints today.
+    void StartToday();
     // The bounds as the documents store their dates (Gregorian; a Hijri bound is the same
     // day).
     TDateRange Range() const;
@@ -294,6 +296,7 @@ public:
     ui::TUniButton btnPickDate_a, btnPickDate_b, btnClearDate_a, btnClearDate_b;
 
 private:
+    void CheckOrder();
     void Pick(int32_t& bound, ui::TUniEdit& edit);
     void Clear(int32_t& bound, ui::TUniEdit& edit);
     TCriteriaReportForm& form_;
@@ -321,6 +324,28 @@ public:
 
     ui::TUniLabel lblStatus;
     ui::TUniComboBox Combo;
+};
+
+// A switch and a list to choose one entry from (an employee, a customer, an asset): the
+// switch and its combo, whose items are "code: name" (FillComboBox, the name of the
+// session's language).
+class TComboCriterion {
+public:
+    TComboCriterion(TCriteriaReportForm& form, std::string switchName, std::string comboName, std::string captionA,
+                    std::string captionE);
+    void Fill(std::string_view sql, std::string_view codeColumn, std::string_view arabicColumn,
+              std::string_view englishColumn);
+    bool Ticked() const { return C.Checked; }
+    // Ticked and nothing chosen: Message.
+    void Check(std::string_view message);
+    // "Column = ?" with the chosen entry's code bound, when ticked; blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+    ui::TUniCheckBox C;
+    ui::TUniComboBox Combo;
+
+private:
+    TCriteriaReportForm& form_;
 };
 
 // A party (a vendor) kept as its number in the hidden Fn and shown as its code and name:

@@ -81,11 +81,12 @@ protected:
             "(5, 'C5', 'عمر الحربي', 'Omar O''Hara'), (7, 'C7', 'سارة', 'Sara')");
     }
 
-    // One column of the rows the last confirm read, as texts in their order.
+    // One column of the rows the last confirm read (its report's dataset), as texts in
+    // their order.
     static std::vector<std::string> Column(const TCriteriaReportForm& form, std::string_view field) {
         std::vector<std::string> values;
         if (form.LastData().Count() == 0) return values;
-        const db::RecordSet& rows = form.LastData().Rows("dbx");
+        const db::RecordSet& rows = form.LastData().Rows(form.LastData().Name(0));
         const int index = rows.FieldIndex(field);
         for (size_t r = 0; r < rows.RowCount(); ++r)
             values.push_back(index < 0 ? "?" : rows.Value(r, index).AsString());

@@ -74,6 +74,7 @@ std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data)
 bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std::string& layout) {
     if (print.Loader == TLayoutLoader::Report) return LoadReportFile(rep, layout, print.PrinterIndex);
     bool languageFileFound = true;
+    if (print.Loader == TLayoutLoader::ReportEx) return LoadReportFileEx(rep, layout, {}, {}, -1, languageFileFound);
     return LoadBilingualReportFile(UniMainModule().SetupData, rep, layout, IsArabicSession() ? 1 : 2, languageFileFound,
                                    {}, {});
 }

@@ -82,9 +82,10 @@ enum class TPrintRight {
 };
 
 // The loader of a print's family: LoadReportFile (the English file with "e" or "_e", the
-// firm variables) or LoadBilingualReportFile (the English file with "_e" only, the
-// settings' firm, phone and footer variables), each falling back to the Arabic file.
-enum class TLayoutLoader { Report, Bilingual };
+// firm variables), LoadReportFileEx in the session's language (the English file with "_e"
+// or "e", the firm variables) or LoadBilingualReportFile (the English file with "_e" only,
+// the settings' firm, phone and footer variables), each falling back to the Arabic file.
+enum class TLayoutLoader { Report, ReportEx, Bilingual };
 
 // One dataset of a print: the name the layout reads it by, its SQL and the values bound
 // to its "?" marks in order.

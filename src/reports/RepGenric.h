@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/FormSetup.h"
+#include "common/MyTreeNode.h"
 #include "common/Registries.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Tree.h"
@@ -20,14 +21,6 @@
 namespace tallyra {
 
 class TUniMainModule;
-
-// The data of a catalogue node; the catalogue fills only ReportName (empty on a group).
-struct TMyTreeNode {
-    std::string ReportName;
-    std::string UniRepFormName;
-    std::string ArabicName;
-    std::string EnglishName;
-};
 
 enum class TReportGroup { Items, Purchases, Sales, POS, Accounting, UserReports };
 

@@ -74,8 +74,8 @@ std::vector<TableDef> AssetTables() {
             .primaryKey = PrimaryKey{{"Item_id"}},
             .indexes =
                 {
-                    {"Location_Namea_1", {"Name_a"}, Unique},
-                    {"Location_Namee_1", {"Name_e"}, Unique},
+                    {"Location_Namea_1", {"Name_a"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
+                    {"Location_Namee_1", {"Name_e"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                 },
         },
         // Asset classes.
@@ -91,8 +91,8 @@ std::vector<TableDef> AssetTables() {
             .primaryKey = PrimaryKey{{"Item_id"}},
             .indexes =
                 {
-                    {"Class_Namea_1", {"Name_a"}, Unique},
-                    {"Class_Namee_1", {"Name_e"}, Unique},
+                    {"Class_Namea_1", {"Name_a"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
+                    {"Class_Namee_1", {"Name_e"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                 },
         },
         // Makers of assets.
@@ -115,7 +115,7 @@ std::vector<TableDef> AssetTables() {
             .primaryKey = PrimaryKey{{"Maker_id"}},
             .indexes =
                 {
-                    {"Makers_Key_1", {"Maker_name"}, Unique},
+                    {"Makers_Key_1", {"Maker_name"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                     {"Makers_Key_2", {"Contact_name"}},
                 },
         },
@@ -139,7 +139,7 @@ std::vector<TableDef> AssetTables() {
             .primaryKey = PrimaryKey{{"Dealer_id"}},
             .indexes =
                 {
-                    {"Dealers_Key_1", {"Dealer_name"}, Unique},
+                    {"Dealers_Key_1", {"Dealer_name"}, Unique, IndexOrigin::Schema, IndexKey::Lower},
                     {"Dealers_Key_2", {"Contact_name"}},
                 },
         },

@@ -92,13 +92,6 @@ TDepTree::TDepTree(TUniMainModule& module)
     btnAdd.OnClick = [this] { btn_AddClick(); };
     btn_Main.OnClick = [this] { btn_MainClick(); };
     cmbDepartment.OnChange = [this] { cmbDepartmentChange(); };
-    Firms.OnChange = [this](ui::TUniTreeNode* node) {
-        if (node) FirmsChange(node->Data().AsInt());
-    };
-    OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt && DataSet().State() == TDataSetState::dsBrowse)
-            Close();
-    };
     InitMasterForm();
     Load();
 }
@@ -111,22 +104,11 @@ void TDepTree::Load() {
     RecordChanged(TDataEvent::Scrolled);
 }
 
-void TDepTree::btn_MainClick() {
-    if (!DataSet().Active()) return;
-    CurParent = 0;
-    AddRecord();
-}
+void TDepTree::btn_MainClick() { Tree.MainClick(); }
 
-void TDepTree::btn_AddClick() {
-    if (!DataSet().Active()) return;
-    if (!DataSet().IsEmpty() && DataSet().State() == TDataSetState::dsBrowse) CurParent = FieldAsInt(F("Firm_id"));
-    AddRecord();
-}
+void TDepTree::btn_AddClick() { Tree.AddClick(); }
 
-void TDepTree::FirmsChange(int32_t firmId) {
-    LeaveRecord();
-    DataSet().Locate("Firm_id", Variant(firmId));
-}
+void TDepTree::FirmsChange(int32_t firmId) { Tree.Choose(firmId); }
 
 std::string TDepTree::NewCode(const Variant& parent) {
     Variant sibling = Conn().GetNextID("Firms", "Firm_id", "Parent_id = ?", {parent});
@@ -135,8 +117,8 @@ std::string TDepTree::NewCode(const Variant& parent) {
 }
 
 void TDepTree::SetDefaults() {
-    SetField("Parent_id", CurParent);
-    proposedCode_ = NewCode(Variant(CurParent));
+    SetField("Parent_id", Tree.CurParent);
+    proposedCode_ = NewCode(Variant(Tree.CurParent));
     SetField("Firm_Code", proposedCode_);
 }
 
@@ -190,15 +172,15 @@ void TDepTree::RecordChanged(TDataEvent event) {
     Tx60ADODataSet& db = DataSet();
     if (!db.Active()) return;
     if (db.IsEmpty()) {
-        CurParent = 0;
+        Tree.CurParent = 0;
         cmbDepartment.SetItemIndex(-1);
         return;
     }
     std::string parent = VarCurrText(F("Parent_id").Value());
     if (cmbDepartment.SelectedValue() != parent && !cmbDepartment.SelectValue(parent)) cmbDepartment.SetItemIndex(-1);
     if (event == TDataEvent::FieldChanged || db.State() != TDataSetState::dsBrowse) return;
-    CurParent = FieldAsInt(F("Parent_id"));
-    Firms.Select(FindTreeNodeByKey(FieldAsInt(F("Firm_id")), Firms));
+    Tree.CurParent = FieldAsInt(F("Parent_id"));
+    Tree.ShowCurrent();
 }
 
 void ShowDepTree() { ShowStaffScreen<TDepTree>("DepTree", "Dep_Tree"); }

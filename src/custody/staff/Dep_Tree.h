@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/MasterListForm.h"
+#include "common/RecordTree.h"
 #include "platform/ui/Tree.h"
 
 namespace tallyra {
@@ -19,9 +20,6 @@ class TUniMainModule;
 class TDepTree : public TMasterListForm {
 public:
     explicit TDepTree(TUniMainModule& module);
-
-    // The parent the next new department gets.
-    int32_t CurParent = 0;
 
     // Main: a new main department; Add: a sub-department of the current one (a main one
     // while there is none).
@@ -51,6 +49,9 @@ public:
     ui::TUniEdit xFax{pnlData, "xFax"};
     ui::TUniLabel lblManagerName{pnlData, "lblManagerName"};
     ui::TUniEdit xManagerName{pnlData, "xManagerName"};
+    // The tree's choice, Main and Add; its CurParent is the parent the next new department
+    // gets.
+    TRecordTree Tree{*this, Firms};
 
 protected:
     void SetDefaults() override;

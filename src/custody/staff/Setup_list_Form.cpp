@@ -37,6 +37,8 @@ TMasterListMember ListItemsMember() {
         .Grid = true,
         .OpensOnNew = false,
         .MaxKey = std::numeric_limits<int32_t>::max(),
+        // Adding and editing an item both need the Add and the Edit right.
+        .AddEditNeedBoth = true,
     };
 }
 
@@ -169,17 +171,6 @@ TSetupList::TSetupList(TUniMainModule& module)
         .Column(GLists, 2, "الاسم الانجليزي", "English Name")
         .Column(G, 1, "الاسم العربي", "Arabic Name")
         .Column(G, 2, "الاسم الانجليزي", "English Name");
-    // Adding and editing an item both need the Add and the Edit right.
-    Tx60ADODataSet& items = DataSet();
-    auto both = [](auto guard) {
-        return [guard](Tx60ADODataSet& ds) {
-            if (guard) guard(ds);
-            RequireScreenRight(kScreen, "Edit");
-            RequireScreenRight(kScreen, "Add");
-        };
-    };
-    items.BeforeInsert = both(items.BeforeInsert);
-    items.BeforeEdit = both(items.BeforeEdit);
     Prepare();
     InitMasterForm();
 }

@@ -4,7 +4,7 @@
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items with stock in the main store (one also sold by the box, one
 // with an apostrophe in its name), one bank, one driver, one sales representative, one
-// area and one sales invoice.
+// area, one sales invoice, and one asset with a three-year depreciation schedule.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -72,6 +72,12 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
         "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3)");
+    db.Execute(
+        "Insert Into Assets (Asset_id, Asset_name, Qty, Value_start, Life_count, Life_unit, Dep_method, Dep_date) "
+        "Values (1, 'حاسب محمول', 1, 3000, 3, 3, 1, 20220101)");
+    db.Execute(
+        "Insert Into Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val) Values "
+        "(1, 1, 20230101, 1000, 1000, 2000), (1, 2, 20240101, 1000, 2000, 1000), (1, 3, 20250101, 1000, 3000, 0)");
 }
 
 // A photo of about 9.6 MB: noise compresses badly, as a camera's detail does.
