@@ -526,7 +526,6 @@ private:
     void ReadExtra();
     static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
     void CloseForm();
-    void FinishEdits();  // saves a line or further row, then the header, being edited
     // Before a move: the header being edited saved (or an untouched new one dropped), then
     // LeavingDocument when the move leaves the document.
     void LeaveHeader(bool leaving = true);
