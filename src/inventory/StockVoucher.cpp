@@ -266,6 +266,10 @@ void TStockVoucher::CheckLine() {
     if (F2("Qty").AsCurrency() < Currency(1)) Refuse(39);
 }
 
+void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) {
+    tallyra::PostInOrOut(Stock(), db2, out, qty, stored);
+}
+
 void TStockVoucher::PostLineInOrOut() {
     PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
 }
