@@ -110,13 +110,13 @@ struct Session : bench::ReportSession {
     using ReportSession::ReportSession;
     // The stock expiring by the first expiry date.
     TRep459& Expired() {
-        TRep459& f = Open<TRep459>();
+        TRep459& f = OpenScreen<TRep459>();
         tester.SetText(f.DateTo.Edit, "15-01-2024");
         return f;
     }
-    TRep472& TransferTotals() { return Open<TRep472>(); }
+    TRep472& TransferTotals() { return OpenScreen<TRep472>(); }
     TRep447& BonusOfJuly() {
-        TRep447& f = Open<TRep447>();
+        TRep447& f = OpenScreen<TRep447>();
         tester.SetText(f.Dates.DateRange_a, "01-07-2024");
         tester.SetText(f.Dates.DateRange_b, "31-07-2024");
         return f;
