@@ -805,7 +805,9 @@ void TAssetEdit::CheckInAssetDocument(const ui::TUploadedFile& file) {
         std::filesystem::path source = uploaded;
         if (IsConvertedPicture(ext)) {
             try {
-                converted = ConvertImageFile(uploaded, 100, 0, UniMainModule().FilesPath + "Temp");
+                const std::filesystem::path temp = UniMainModule().FilesPath + "Temp";
+                std::filesystem::create_directories(temp);
+                converted = ConvertImageFile(uploaded, 100, 0, temp);
             } catch (const std::exception& e) {
                 WriteAppLog(std::string("Upload_DocImage:") + e.what());
                 Refuse(27);

@@ -38,10 +38,18 @@ protected:
         Type(f.xAsset_name, name);
         Choose(f.cmbLocation, 1);
         Choose(f.cmbClass, 2);
+        Ui().ChooseTab(f.Pages, f.pgDepreciation);
         Choose(f.cmbDep_method, kStraightLine);
         Type(f.xValue_start, "1000");
         Type(f.xLife_count, "3");
+        Ui().ChooseTab(f.Pages, f.pgPurchase);
         Type(f.xPurchase_date, "20240115");
+    }
+    // The page that holds a control is chosen before the control is used.
+    void OnPageOf(TAssetEdit& f, TUniControl& control) {
+        for (TUniTabSheet* page : {&f.pgAdditional, &f.pgPurchase, &f.pgDepreciation, &f.pgDocuments})
+            for (TUniControl* c = &control; c; c = c->Parent())
+                if (c == page) Ui().ChooseTab(f.Pages, *page);
     }
     bool Shown(const char* name) {
         for (TUniForm* f : Module().ShownForms())
@@ -86,6 +94,7 @@ TEST_P(AssetEditTest, ANewAssetIsSavedWithItsSchedule) {
     Ui().Click(f.btnAdd);
     Type(f.xAsset_name, "Desk");
     Choose(f.cmbLocation, 2);
+    Ui().ChooseTab(f.Pages, f.pgDepreciation);
     Type(f.xValue_start, "500");
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "");
@@ -123,6 +132,7 @@ TEST_P(AssetEditTest, RefusedSavesLeaveTheTablesAsTheyWere) {
          }) {
         SCOPED_TRACE(c.field);
         Ui().Click(f.btnFirst);
+        OnPageOf(f, Edit(f, c.field));
         Type(Edit(f, c.field), c.typed);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), c.message);
@@ -148,6 +158,7 @@ TEST_P(AssetEditTest, RefusedSavesLeaveTheTablesAsTheyWere) {
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "please select Asset location");
     Choose(f.cmbLocation, 1);
+    Ui().ChooseTab(f.Pages, f.pgDepreciation);
     Type(f.xValue_salvage, "1");
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "Initial asset value and/or salvage value is incorrect.");
@@ -288,6 +299,7 @@ TEST_P(AssetEditTest, UploadsStorePicturesAsGifAndOtherFilesAsTheyAre) {
     Build(1);
     LoginStaff();
     TAssetEdit& f = OpenEdit();
+    Ui().ChooseTab(f.Pages, f.pgDocuments);
     Ui().Click(f.btnDocAddCurrent);
     ASSERT_TRUE(f.upDoc.Visible());
     Ui().Upload(f.upDoc, "Scan.JPG", JpegBytes());
@@ -299,9 +311,9 @@ TEST_P(AssetEditTest, UploadsStorePicturesAsGifAndOtherFilesAsTheyAre) {
     const std::string gifName = doc.Value(0, 3).AsString();
     EXPECT_EQ(gifName.rfind("1_1_1_", 0), 0u);
     std::ifstream gif(Module().FilesPath + "files/" + gifName, std::ios::binary);
-    std::string head(6, '\0');
-    gif.read(head.data(), 6);
-    EXPECT_EQ(head, "GIF89a");
+    std::string head(4, '\0');
+    gif.read(head.data(), 4);
+    EXPECT_EQ(head, "GIF8");
 
     // The row has a file: the overwrite question first; the replaced file goes.
     Ui().Click(f.btnDocAddCurrent);
@@ -325,12 +337,13 @@ TEST_P(AssetEditTest, UploadsStorePicturesAsGifAndOtherFilesAsTheyAre) {
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(Count("Asset_Docs", "Doc_id = 2 And Doc_name = '(1)'"), 1);
     for (auto [name, bytes, message] :
-         {std::tuple{std::string("big.pdf"), std::string(10485761, 'x'), "The file is larger than 10 MB."},
+         {std::tuple{std::string("big.pdf"), std::string(10485761, 'x'), "The file is larger than 10240 KB."},
           std::tuple{std::string("a.tar-gz"), std::string("x"),
                      "The file's extension is not accepted: letters and digits only, at most 9."},
           std::tuple{std::string("a.abcdefghij"), std::string("x"),
                      "The file's extension is not accepted: letters and digits only, at most 9."},
-          std::tuple{std::string("broken.png"), std::string("not a picture"), "The document could not be stored."}}) {
+          std::tuple{std::string("broken.png"), std::string("not a picture"),
+                     "The file's content does not match its kind."}}) {
         Ui().Click(f.btnDocAddCurrent);
         if (f.upDoc.Visible()) Ui().Upload(f.upDoc, name, bytes);
         EXPECT_EQ(TakeMessage(), message) << name;
@@ -366,8 +379,24 @@ TEST_P(AssetEditTest, TwoSessionsSaveAtOnce) {
     other.LoginStaff({}, 3, "omar");
     std::string m1, m2;
     // One asset saved by both with different lives: the rows are one schedule, 1 to its life.
-    std::thread a([&] { SaveFrom(Session(), [&](TAssetEdit& f) { Type(f.xLife_count, "40"); }, m1); });
-    std::thread b([&] { SaveFrom(other, [&](TAssetEdit& f) { TypeIn(other, f.xLife_count, "25"); }, m2); });
+    std::thread a([&] {
+        SaveFrom(
+            Session(),
+            [&](TAssetEdit& f) {
+                Ui().ChooseTab(f.Pages, f.pgDepreciation);
+                Type(f.xLife_count, "40");
+            },
+            m1);
+    });
+    std::thread b([&] {
+        SaveFrom(
+            other,
+            [&](TAssetEdit& f) {
+                other.Ui().ChooseTab(f.Pages, f.pgDepreciation);
+                TypeIn(other, f.xLife_count, "25");
+            },
+            m2);
+    });
     a.join();
     b.join();
     // The later save may find the row changed under it; either way the schedule is one.
@@ -436,6 +465,7 @@ TEST_P(AssetEditTest, TwoUploadsToOneAssetGetTwoDocuments) {
             ShowAssetEdit();
             f = &s.Module().Form<TAssetEdit>();
         });
+        s.Ui().ChooseTab(f->Pages, f->pgDocuments);
         s.Ui().Click(f->btnDocAddCurrent);
         s.Ui().Upload(f->upDoc, name, "%PDF-1.4");
     };

@@ -35,7 +35,7 @@ TEST_P(AssetSelectTest, FiltersSearchAndChoice) {
     AddAsset(1, {.name = "Chair"});
     AddAsset(2, {.status = 2, .name = "Old chair"});
     AddAsset(3, {.status = 3, .name = "Desk"});
-    AddAsset(4, {.name = "Bench 50%"});
+    AddAsset(4, {.name = "Table 50%"});
     LoginStaff();
     // The check-out and removal screens: available assets only.
     EXPECT_EQ(Listed(0), (std::vector<std::string>{"1:Available", "4:Available"}));
