@@ -459,7 +459,8 @@ TEST_P(AssetEditTest, TwoUploadsToOneAssetGetTwoDocuments) {
     LoginStaff();
     TScreenSession other(Session(), false);
     other.LoginStaff({}, 3, "omar");
-    auto upload = [](TScreenSession& s, const char* name) {
+    // Both screens show the asset without documents; both upload at once.
+    auto ready = [](TScreenSession& s) {
         TAssetEdit* f = nullptr;
         s.Ui().Run([&] {
             ShowAssetEdit();
@@ -467,10 +468,12 @@ TEST_P(AssetEditTest, TwoUploadsToOneAssetGetTwoDocuments) {
         });
         s.Ui().ChooseTab(f->Pages, f->pgDocuments);
         s.Ui().Click(f->btnDocAddCurrent);
-        s.Ui().Upload(f->upDoc, name, "%PDF-1.4");
+        return f;
     };
-    std::thread a([&] { upload(Session(), "a.pdf"); });
-    std::thread b([&] { upload(other, "b.pdf"); });
+    TAssetEdit* fa = ready(Session());
+    TAssetEdit* fb = ready(other);
+    std::thread a([&] { Ui().Upload(fa->upDoc, "a.pdf", "%PDF-1.4 a"); });
+    std::thread b([&] { other.Ui().Upload(fb->upDoc, "b.pdf", "%PDF-1.4 b"); });
     a.join();
     b.join();
     EXPECT_EQ(Count("Asset_Docs", "Asset_id = 1 And Doc_path Is Not Null"), 2);
