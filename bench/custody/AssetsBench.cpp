@@ -4,7 +4,7 @@
 //     yearly rows; beside the same rows replaced by a hand-written prepared insert in one
 //     transaction, and (SQLite) the empty durable commit the disk allows;
 //   - a keystroke in the asset picker over 30,000 assets to its first window of rows
-//     (mean, median and p95 of 20 repetitions).
+//     (mean, median and p95 of 10 repetitions, as every case).
 //
 //     build/bench/custody/bench_custody_assets                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/custody/bench_custody_assets
@@ -16,6 +16,7 @@
 
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
+#include "../EngineCases.h"
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
 #include "custody/assets/Asset_Edit.h"
@@ -57,22 +58,18 @@ bench::BenchDatabases& Dbs() {
     return dbs;
 }
 
-db::EngineType EngineOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? db::EngineType::Sqlite : db::EngineType::Postgres;
-}
-
-bool Skip(benchmark::State& state) {
-    if (EngineOf(state) == db::EngineType::Postgres && !Dbs().hasPg) {
-        state.SkipWithError("TALLYRA_PG is not set");
-        return true;
-    }
-    return false;
+// The database of the case's engine; null (the case skipped) when it is not here.
+const db::ConnectParams* ParamsOf(benchmark::State& state) {
+    const db::ConnectParams* params = Dbs().OfEngineArg(state.range(0));
+    if (!params) state.SkipWithError("TALLYRA_PG is not set");
+    return params;
 }
 
 // The asset's save on its screen: a remark changed and saved, the schedule rebuilt.
 void SaveThroughScreen(benchmark::State& state, int assetId, int rows) {
-    if (Skip(state)) return;
-    bench::BenchSession s(Dbs().Params(EngineOf(state)));
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return;
+    bench::BenchSession s(*params);
     TAssetEdit& f = s.OpenScreen<TAssetEdit>();
     s.tester.Run([&] { f.FindAsset(assetId); });
     int i = 0;
@@ -89,8 +86,9 @@ void BM_SaveAssetYearlyRows(benchmark::State& state) { SaveThroughScreen(state, 
 
 // The same rows replaced by hand: one delete and one prepared insert per row, one commit.
 void RawReplace(benchmark::State& state, int assetId) {
-    if (Skip(state)) return;
-    auto conn = db::Connection::Open(Dbs().Params(EngineOf(state)));
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return;
+    auto conn = db::Connection::Open(*params);
     TScheduleAsset a;
     a.Value_start = Currency(100000);
     a.Life_count = assetId == kDaily ? 3650 : 100;
@@ -98,7 +96,7 @@ void RawReplace(benchmark::State& state, int assetId) {
     a.Dep_method = kStraightLine;
     a.Dep_date = 20200101;
     const std::vector<TScheduleRow> rows = ScheduleRows(a);
-    if (EngineOf(state) == db::EngineType::Sqlite) {
+    if (state.range(0) == 0) {
         bench::RawSqlite raw(Dbs().sqliteFile.string());
         sqlite3_stmt* begin = raw.Prepare("BEGIN IMMEDIATE");
         sqlite3_stmt* del = raw.Prepare("Delete From Trans_1 Where Asset_id = ?1");
@@ -145,8 +143,9 @@ void BM_Sqlite_DurableCommitFloor(benchmark::State& state) {
 
 // A keystroke in the picker of available assets to its first window.
 void BM_AssetSelectKeystroke(benchmark::State& state) {
-    if (Skip(state)) return;
-    bench::BenchSession s(Dbs().Params(EngineOf(state)));
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return;
+    bench::BenchSession s(*params);
     s.tester.Run([&] { ShowAssetSelect({}, 0); });
     TAssetSelect& picker = s.module.Form<TAssetSelect>();
     int i = 0;
@@ -161,23 +160,14 @@ void BM_AssetSelectKeystroke(benchmark::State& state) {
     }
 }
 
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-void WithPercentiles(benchmark::internal::Benchmark* b) {
-    OnEachEngine(b);
-    b->Repetitions(20)->ComputeStatistics("p95", bench::P95);
-}
-
 }  // namespace
 
-BENCHMARK(BM_SaveAssetDailyRows)->Apply(OnEachEngine)->Iterations(20);
-BENCHMARK(BM_RawReplaceDailyRows)->Apply(OnEachEngine)->Iterations(20);
-BENCHMARK(BM_SaveAssetYearlyRows)->Apply(OnEachEngine)->Iterations(50);
-BENCHMARK(BM_RawReplaceYearlyRows)->Apply(OnEachEngine)->Iterations(50);
+BENCHMARK(BM_SaveAssetDailyRows)->Apply(bench::OnEachEngineTenTimes)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_RawReplaceDailyRows)->Apply(bench::OnEachEngineTenTimes)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SaveAssetYearlyRows)->Apply(bench::OnEachEngineTenTimes)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_RawReplaceYearlyRows)->Apply(bench::OnEachEngineTenTimes)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Sqlite_DurableCommitFloor)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
-BENCHMARK(BM_AssetSelectKeystroke)->Apply(WithPercentiles)->Iterations(5);
+BENCHMARK(BM_AssetSelectKeystroke)->Apply(bench::OnEachEngineTenTimes)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

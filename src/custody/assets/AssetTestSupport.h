@@ -17,8 +17,8 @@
 #include "custody/assets/Depreciation.h"
 #include "custody/reports/AssetReportsTestSupport.h"
 #include "engine/StockTestSupport.h"
-#include "platform/db/Transaction.h"
 #include "masterdata/MasterListsTestSupport.h"
+#include "platform/db/Transaction.h"
 
 namespace tallyra::testing {
 

@@ -20,11 +20,11 @@
 #include "custody/staff/Ask_For.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
-#include "platform/rtl/Text.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DB_Table_Operation.h"
 #include "shell/MainModule.h"
@@ -73,8 +73,8 @@ void RemoveQuietly(const std::filesystem::path& file) {
 }
 
 std::string DocumentCriteria(int32_t asset, int32_t doc, int32_t row) {
-    return "(Asset_id=" + std::to_string(asset) + ")and (Doc_id=" + std::to_string(doc) + ")and (Row_ID=" +
-           std::to_string(row) + ") ";
+    return "(Asset_id=" + std::to_string(asset) + ")and (Doc_id=" + std::to_string(doc) +
+           ")and (Row_ID=" + std::to_string(row) + ") ";
 }
 
 }  // namespace
@@ -168,10 +168,9 @@ TAssetEdit::TAssetEdit(TUniMainModule& module)
 TAssetEdit::~TAssetEdit() { ready_ = false; }
 
 void TAssetEdit::LayOut() {
-    ArrangeToolbar(
-        {&btnSave, &btnCancel, &btnAdd, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnDel, &btnPrint, &btnFind,
-         &btnScrap, &btnClose},
-        64);
+    ArrangeToolbar({&btnSave, &btnCancel, &btnAdd, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnDel, &btnPrint,
+                    &btnFind, &btnScrap, &btnClose},
+                   64);
     pnlHead.Align = ui::alTop;
     pnlHead.Height = 170;
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
@@ -339,8 +338,8 @@ void TAssetEdit::SetupDetails() {
     };
     db2.BeforePost = [this](Tx60ADODataSet& d) {
         const int32_t item = FieldAsInt(d.FieldByName("Item_id"));
-        const bool ofClass = std::any_of(classItems_.begin(), classItems_.end(),
-                                         [item](const auto& i) { return i.first == item; });
+        const bool ofClass =
+            std::any_of(classItems_.begin(), classItems_.end(), [item](const auto& i) { return i.first == item; });
         if (item <= 0 || !ofClass) Refuse(4);
         TField& info = d.FieldByName("Info");
         info.SetValue(TrimCopy(info.AsString()));
@@ -438,7 +437,8 @@ void TAssetEdit::SetupDetails() {
 int32_t TAssetEdit::CurrentAsset() {
     if (!DataSet().Active() || DataSet().IsEmpty()) return 0;
     const TField& key = F("Asset_id");
-    return DataSet().State() == TDataSetState::dsInsert ? 0 : FieldAsInt(key, DataSet().State() == TDataSetState::dsEdit);
+    return DataSet().State() == TDataSetState::dsInsert ? 0
+                                                        : FieldAsInt(key, DataSet().State() == TDataSetState::dsEdit);
 }
 
 bool TAssetEdit::HasAnyRow(const char* table, int32_t assetId) {
@@ -625,9 +625,9 @@ void TAssetEdit::RecordChanged(TDataEvent event) {
         if (CurrentAsset() != loadedAsset_) LoadAssetDetails();
         lblStatusName.Caption = "";
         if (DataSet().Active() && !DataSet().IsEmpty()) {
-            Variant name = Conn().Db().Scalar(std::string("Select ") + (RTL() ? "Name_a" : "Name_e") +
-                                                  " From L03 Where Item_id = ?",
-                                              {FieldAsInt(F("Status_id"))});
+            Variant name = Conn().Db().Scalar(
+                std::string("Select ") + (RTL() ? "Name_a" : "Name_e") + " From L03 Where Item_id = ?",
+                {FieldAsInt(F("Status_id"))});
             lblStatusName.Caption = name.AsString();
         }
         UpdateButtons();
@@ -656,8 +656,8 @@ void TAssetEdit::LoadAssetDetails() {
     try {
         if (classId != loadedClass_) {
             classItems_.clear();
-            db::RecordSet items =
-                Conn().Db().Query("Select Item_id, Name_a, Name_e From L02 Where Class_id = ? Order By Item_id", {classId});
+            db::RecordSet items = Conn().Db().Query(
+                "Select Item_id, Name_a, Name_e From L02 Where Class_id = ? Order By Item_id", {classId});
             for (size_t r = 0; r < items.RowCount(); ++r)
                 classItems_.emplace_back(items.Value(r, 0).AsInt(), items.Value(r, RTL() ? 1 : 2).AsString());
             std::vector<std::string> names;
@@ -754,15 +754,14 @@ void TAssetEdit::SaveDocument() {
 void TAssetEdit::DeleteDocument() {
     if (!dbDocD.Active() || dbDocD.IsEmpty() || dbDocD.State() != TDataSetState::dsBrowse) return;
     RequireScreenRight(kScreenKey, "Delete");
-    ui::MessageDlg(
-        SessionBiText("سيتم حذف هذا السجل ", "This record will be deleted "), ui::mtConfirmation, {ui::mrYes, ui::mrNo},
-        [this](ui::TModalResult r) {
-            if (r != ui::mrYes || !dbDocD.Active() || dbDocD.IsEmpty()) return;
-            const std::string stored = TrimCopy(dbDocD.FieldByName("Doc_path").AsString());
-            dbDocD.Delete();
-            if (!stored.empty() && stored.find_first_of("/\\") == std::string::npos)
-                RemoveQuietly(UniMainModule().FilesPath + "files/" + stored);
-        });
+    ui::MessageDlg(SessionBiText("سيتم حذف هذا السجل ", "This record will be deleted "), ui::mtConfirmation,
+                   {ui::mrYes, ui::mrNo}, [this](ui::TModalResult r) {
+                       if (r != ui::mrYes || !dbDocD.Active() || dbDocD.IsEmpty()) return;
+                       const std::string stored = TrimCopy(dbDocD.FieldByName("Doc_path").AsString());
+                       dbDocD.Delete();
+                       if (!stored.empty() && stored.find_first_of("/\\") == std::string::npos)
+                           RemoveQuietly(UniMainModule().FilesPath + "files/" + stored);
+                   });
 }
 
 void TAssetEdit::AskUpload() {
@@ -834,10 +833,9 @@ void TAssetEdit::CheckInAssetDocument(const ui::TUploadedFile& file) {
             replaced = dbDocD.State() == TDataSetState::dsEdit
                            ? TrimCopy(dbDocD.FieldByName("Doc_path").OldValue().AsString())
                            : std::string();
-            storedName = UniMainModule().DocCheckIn(UserId(), "Asset_Docs", "", DocumentCriteria(asset, doc, row),
-                                             std::to_string(asset) + "_" + std::to_string(doc) + "_" +
-                                                 std::to_string(row),
-                                             source, false);
+            storedName = UniMainModule().DocCheckIn(
+                UserId(), "Asset_Docs", "", DocumentCriteria(asset, doc, row),
+                std::to_string(asset) + "_" + std::to_string(doc) + "_" + std::to_string(row), source, false);
             if (storedName.empty()) Refuse(27);
             dbDocD.FieldByName("Doc_path").SetValue(storedName);
             dbDocD.FieldByName("Doc_Extention").SetValue(ext);
@@ -873,8 +871,8 @@ void TAssetEdit::PreviewDocument() {
     std::string ext = TrimCopy(dbDocD.FieldByName("Doc_Extention").AsString());
     if (ext.empty()) ext = ".gif";
     const std::string path =
-        UniMainModule().DocCopyOutForPreview(UserId(), "Asset_Docs", "", "Asset_id = ? And Doc_id = ? And Row_ID = ?", stored,
-                                      Variant(), false, {asset, doc, row});
+        UniMainModule().DocCopyOutForPreview(UserId(), "Asset_Docs", "", "Asset_id = ? And Doc_id = ? And Row_ID = ?",
+                                             stored, Variant(), false, {asset, doc, row});
     if (path.empty()) {
         WriteAppLog("Metho_FreeF_List:" + UniMainModule().LastError);
         ShowErrorAbort(Fx.GetItem(28), this);

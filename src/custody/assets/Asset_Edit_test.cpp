@@ -21,6 +21,11 @@ using tallyra::testing::TScreenSession;
 
 namespace {
 
+void TypeIn(TScreenSession& s, TUniCustomEdit& edit, const std::string& text) {
+    s.Ui().SetText(edit, text);
+    s.Ui().Change(edit);
+}
+
 class AssetEditTest : public tallyra::testing::AssetTest {
 protected:
     // Chooses the row of a lookup combo whose key is key, as the user picks it.
@@ -68,8 +73,8 @@ protected:
         if (rs.Empty()) return "none";
         std::string out;
         for (int c = 0; c < rs.FieldCount(); ++c)
-            out += (c ? "|" : "") + (rs.Value(0, c).IsText() ? rs.Value(0, c).AsString()
-                                                             : rs.Value(0, c).AsCurrency().ToString());
+            out += (c ? "|" : "") +
+                   (rs.Value(0, c).IsText() ? rs.Value(0, c).AsString() : rs.Value(0, c).AsCurrency().ToString());
         return out;
     }
 };
@@ -85,9 +90,9 @@ TEST_P(AssetEditTest, ANewAssetIsSavedWithItsSchedule) {
     EXPECT_EQ(TakeMessage(), "");
     // The service date is the purchase date when none was given.
     EXPECT_EQ(AssetRow(1), "Laptop|AB-12X|1|1000|0|3|1|0|20240115|0|2");
-    EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20250115 333.3333/333.3333/666.6667",
-                                                       "20260115 333.3333/666.6666/333.3334",
-                                                       "20270115 333.3333/999.9999/0.0001"}));
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20250115 333.3333/333.3333/666.6667", "20260115 333.3333/666.6666/333.3334",
+                                        "20270115 333.3333/999.9999/0.0001"}));
     EXPECT_EQ(f.db3.RecordCount(), 3);
 
     // Method 0 with nothing entered: 1 %, a life of 100, no salvage value.
@@ -170,17 +175,34 @@ TEST_P(AssetEditTest, RefusedSavesLeaveTheTablesAsTheyWere) {
     ExpectAudited();
 }
 
+TEST_P(AssetEditTest, RefusalsSpeakTheSessionsLanguage) {
+    TScreenSession arabic(GetParam(), true);
+    arabic.LoginStaff();
+    TAssetEdit* f = nullptr;
+    arabic.Ui().Run([&] {
+        ShowAssetEdit();
+        f = &arabic.Module().Form<TAssetEdit>();
+    });
+    EXPECT_TRUE(f->RTL());
+    TypeIn(arabic, f->xAsset_name, "كرسي");
+    arabic.Ui().Click(f->btnSave);
+    ASSERT_FALSE(arabic.Ui().Dialogs().empty());
+    EXPECT_EQ(arabic.Ui().Dialogs().back().Text, "قم باختيار القسم/الموقع");
+}
+
 TEST_P(AssetEditTest, MovedAssetsKeepTheirDataAndStay) {
     AddAsset(1, {.name = "Moved"});
     AddAsset(2, {.status = 1, .name = "Out"});
     AddAsset(3, {.name = "Removed"});
     AddAsset(4, {.name = "Free"});
     for (int id : {1, 2, 3, 4}) Build(id);
-    Db().Execute("Insert Into Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) Values (1, 1, 7, 20240105, "
-                 "20240120), (2, 2, 7, 20240201, 0)");
+    Db().Execute(
+        "Insert Into Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) Values (1, 1, 7, 20240105, "
+        "20240120), (2, 2, 7, 20240201, 0)");
     Db().Execute("Update Assets Set Locked = 1, Qty = 1 Where Asset_id = 3");
-    Db().Execute("Insert Into Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) Values "
-                 "(3, 1, 20260101, 0, 1, 1)");
+    Db().Execute(
+        "Insert Into Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) Values "
+        "(3, 1, 20260101, 0, 1, 1)");
     LoginStaff();
     TAssetEdit& f = OpenEdit();
     // Once checked out, even back again: no data edits, no location, no deletion.
@@ -223,8 +245,9 @@ TEST_P(AssetEditTest, DeletionTakesTheAssetsRowsAndFilesAndTheLastClosesTheScree
     std::filesystem::create_directories(Module().FilesPath + "files");
     const std::string stored = Module().FilesPath + "files/1_1_1_F00D";
     std::ofstream(stored) << "pdf";
-    Db().Execute("Insert Into Asset_Docs (Asset_id, Doc_id, Row_ID, Doc_name, Doc_path, Doc_Extention) Values (1, 1, "
-                 "1, 'Contract', '1_1_1_F00D', '.pdf')");
+    Db().Execute(
+        "Insert Into Asset_Docs (Asset_id, Doc_id, Row_ID, Doc_name, Doc_path, Doc_Extention) Values (1, 1, "
+        "1, 'Contract', '1_1_1_F00D', '.pdf')");
     LoginStaff();
     TAssetEdit& f = OpenEdit();
     Ui().Click(f.btnDel);
@@ -242,9 +265,8 @@ TEST_P(AssetEditTest, FindMovesToTheAssetOrStays) {
     for (int id : {1, 2, 3}) AddAsset(id, {});
     LoginStaff();
     TAssetEdit& f = OpenEdit();
-    for (auto [typed, message, current] :
-         {std::tuple{"3", "", 3}, std::tuple{"9", "Record not found.", 3}, std::tuple{"-4", "Record not found.", 3},
-          std::tuple{"1", "", 1}}) {
+    for (auto [typed, message, current] : {std::tuple{"3", "", 3}, std::tuple{"9", "Record not found.", 3},
+                                           std::tuple{"-4", "Record not found.", 3}, std::tuple{"1", "", 1}}) {
         Ui().Click(f.btnFind);
         auto& prompt = Module().Form<TUniFormAskFor>();
         EXPECT_EQ(prompt.Prompt_1.Caption(), "Asset no.");
@@ -364,11 +386,6 @@ void SaveFrom(TScreenSession& s, const std::function<void(TAssetEdit&)>& change,
     s.Ui().Click(f->btnSave);
     auto dialogs = s.Ui().Dialogs();
     message = dialogs.empty() ? "" : dialogs.back().Text;
-}
-
-void TypeIn(TScreenSession& s, TUniCustomEdit& edit, const std::string& text) {
-    s.Ui().SetText(edit, text);
-    s.Ui().Change(edit);
 }
 
 TEST_P(AssetEditTest, TwoSessionsSaveAtOnce) {

@@ -74,11 +74,16 @@ TPercentPlan NormalisePercent(Currency valueStart, Currency percent) {
 
 int32_t NextScheduleDate(int32_t date, int unit) {
     switch (unit) {
-        case kDay: return IncIntDateDays(date, 1);
-        case kWeek: return IncIntDateDays(date, 7);
-        case kMonth: return IncIntDateMonths(date, 1);
-        case kYear: return IncIntDateMonths(date, 12);
-        default: return 0;
+        case kDay:
+            return IncIntDateDays(date, 1);
+        case kWeek:
+            return IncIntDateDays(date, 7);
+        case kMonth:
+            return IncIntDateMonths(date, 1);
+        case kYear:
+            return IncIntDateMonths(date, 12);
+        default:
+            return 0;
     }
 }
 
@@ -112,9 +117,12 @@ namespace {
 // constant methods compute a single time.
 Currency PeriodAmount(const TScheduleAsset& a, Currency cost, Currency salvage, Currency once, int n) {
     switch (a.Dep_method) {
-        case kDecliningBalance: return DecliningBalanceAmount(cost, salvage, a.Life_count, n);
-        case kYearsDigits: return YearsDigitsAmount(cost, salvage, a.Life_count, n);
-        default: return once;
+        case kDecliningBalance:
+            return DecliningBalanceAmount(cost, salvage, a.Life_count, n);
+        case kYearsDigits:
+            return YearsDigitsAmount(cost, salvage, a.Life_count, n);
+        default:
+            return once;
     }
 }
 
@@ -203,9 +211,10 @@ TReplan ReplanDepreciationSchedule(db::Connection& conn, int32_t assetId, TAsset
     const int j = ReplanPosition(rows, removal.Trans_date);
     Currency posFlag;
     if (int(rows.size()) > j)
-        posFlag = conn.Scalar("Select Sum(Removed_Qty) From Trans_4 Where Asset_id = ? And Trans_Pos = ? And "
-                              "Trans_id <> ?",
-                              {assetId, j, removal.Trans_id})
+        posFlag = conn.Scalar(
+                          "Select Sum(Removed_Qty) From Trans_4 Where Asset_id = ? And Trans_Pos = ? And "
+                          "Trans_id <> ?",
+                          {assetId, j, removal.Trans_id})
                       .AsCurrency();
     TReplan plan = ReplanRows(asset, rows, j, qty, removal.Removed_Qty, posFlag);
     if (plan.Replanned) {

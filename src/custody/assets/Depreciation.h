@@ -66,9 +66,9 @@ std::vector<TScheduleRow> ScheduleRows(const TScheduleAsset& asset);
 // A removal of part of an asset's quantity: the schedule after the last row dated on or
 // before the removal (position J) is re-planned for the share that remains.
 struct TReplan {
-    int J = 0;          // the last row on or before the removal date, 0 when none
+    int J = 0;               // the last row on or before the removal date, 0 when none
     bool Replanned = false;  // false when no row follows J
-    Currency Pos_Flag;  // quantity removed earlier at the same position
+    Currency Pos_Flag;       // quantity removed earlier at the same position
     Currency RmPer, Vstart, Vsalv;
     std::vector<TScheduleRow> Rows;  // the new rows J + 1 to Life_count
 };

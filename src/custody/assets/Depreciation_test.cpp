@@ -47,15 +47,18 @@ TEST(Depreciation, ScheduleRowsByMethod) {
     TScheduleAsset percent = Asset("1000", "100", 3, kConstantPercent);
     percent.Dep_percent = C("30");
     const Case cases[] = {
-        {"straight line", Asset("1000", "0", 3, kStraightLine),
+        {"straight line",
+         Asset("1000", "0", 3, kStraightLine),
          {"333.3333/333.3333/666.6667", "333.3333/666.6666/333.3334", "333.3333/999.9999/0.0001"}},
         // 0.00015 a row: the tie goes to the even unit.
         {"tie", Asset("0.0003", "0", 2, kStraightLine), {"0.0002/0.0002/0.0001", "0.0002/0.0004/-0.0001"}},
         {"constant percent", percent, {"300/300/700", "300/600/400", "300/900/100"}},
-        {"declining", Asset("1000", "100", 5, kDecliningBalance),
+        {"declining",
+         Asset("1000", "100", 5, kDecliningBalance),
          {"400/400/600", "240/640/360", "144/784/216", "86.4/870.4/129.6", "29.6/900/100"}},
         {"declining, two periods", Asset("1000", "100", 2, kDecliningBalance), {"900/900/100", "0/900/100"}},
-        {"years' digits", Asset("1000", "0", 4, kYearsDigits),
+        {"years' digits",
+         Asset("1000", "0", 4, kYearsDigits),
          {"400/400/600", "300/700/300", "200/900/100", "100/1000/0"}},
         {"method outside the codes", Asset("1000", "0", 3, 4), {}},
     };
@@ -86,13 +89,12 @@ TEST(Depreciation, NormalisePercent) {
         int life;
         const char* salvage;
     } cases[] = {
-        {"0", "1", 100, "0"},         // nothing entered
-        {"30", "30", 3, "100"},       // 1000 x 10 %
-        {"33.33", "33.33", 3, "0.1"}, // 0.01 % of 1000
-        {"2.5", "2.5", 40, "0"},      // 50 periods would leave -25 %
-        {"3.5", "3.5", 25, "125"},    // rounds up to 4: 25 periods of 3.5 %
-        {"100", "99", 1, "10"},
-        {"-5", "1", 100, "0"},
+        {"0", "1", 100, "0"},          // nothing entered
+        {"30", "30", 3, "100"},        // 1000 x 10 %
+        {"33.33", "33.33", 3, "0.1"},  // 0.01 % of 1000
+        {"2.5", "2.5", 40, "0"},       // 50 periods would leave -25 %
+        {"3.5", "3.5", 25, "125"},     // rounds up to 4: 25 periods of 3.5 %
+        {"100", "99", 1, "10"},       {"-5", "1", 100, "0"},
     };
     for (const Case& c : cases) {
         TPercentPlan plan = NormalisePercent(C("1000"), C(c.percent));
@@ -121,14 +123,14 @@ class Schedule : public AssetTest {};
 TEST_P(Schedule, SavedScheduleHoldsTheCaseRows) {
     AddAsset(1, {.start = "1000", .salvage = "0", .life = 3, .method = kStraightLine, .depDate = 20240115});
     Build(1);
-    EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20250115 333.3333/333.3333/666.6667",
-                                                       "20260115 333.3333/666.6666/333.3334",
-                                                       "20270115 333.3333/999.9999/0.0001"}));
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20250115 333.3333/333.3333/666.6667", "20260115 333.3333/666.6666/333.3334",
+                                        "20270115 333.3333/999.9999/0.0001"}));
     // A second build replaces the rows.
     Db().Execute("Update Assets Set Life_count = 2, Dep_method = 3 Where Asset_id = 1");
     Build(1);
-    EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20250115 666.6667/666.6667/333.3333",
-                                                       "20260115 333.3333/1000/0"}));
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20250115 666.6667/666.6667/333.3333", "20260115 333.3333/1000/0"}));
     ExpectAudited();
 }
 
@@ -145,16 +147,16 @@ TEST_P(Schedule, RefusesCodesOutsideTheListsAndWritesNothing) {
 }
 
 TEST_P(Schedule, RemovalsReplanAndLock) {
-    AddAsset(1, {.start = "1000", .salvage = "100", .life = 3, .method = kStraightLine, .qty = "4",
-                 .depDate = 20220101});
+    AddAsset(1,
+             {.start = "1000", .salvage = "100", .life = 3, .method = kStraightLine, .qty = "4", .depDate = 20220101});
     Build(1);
     // One of four pieces removed between the first and the second row.
     TAssetRemoval first{.Trans_id = 0, .Trans_date = 20230601, .Removed_Qty = C("1")};
     EXPECT_EQ(Remove(1, 1, first).RmPer, C("0.75"));
     EXPECT_EQ(first.Trans_Pos, 1);
     EXPECT_TRUE(first.Locked);
-    EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20230101 300/300/700", "20240101 150/450/375",
-                                                       "20250101 150/600/225"}));
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20230101 300/300/700", "20240101 150/450/375", "20250101 150/600/225"}));
     EXPECT_EQ(AssetValues(1), "salvage 75, qty 3, locked 1");
     ExpectAudited();
 
