@@ -53,7 +53,6 @@ TMasterListMember AssetsMember() {
         .NotFoundFx = 6,
         .ConfirmDeleteFx = 9,
         .LastAfterCancel = false,
-        .RequeryAfterSave = true,
         .OpensOnNew = false,
         .RefreshKeepsRecord = true,
     };
