@@ -42,11 +42,14 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (1, 'عام', 'General')");
     conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) SELECT " + code +
                   ", 'صنف ' || i, 'Item ' || i, 1, 1 FROM (" + numbers + ") q");
-    conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1.25, 2 FROM Items");
-    conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 12, 15, 24 FROM Items");
+    conn->Execute(
+        "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1.25, 2 FROM Items");
+    conn->Execute(
+        "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 12, 15, 24 FROM Items");
     conn->Execute("INSERT INTO Items_Barcode (Item_ID, BarCode) SELECT Item_id, 'B' || Item_id FROM Items");
     conn->Execute(
-        "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) SELECT Item_id, 1, 0, "
+        "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) SELECT Item_id, 1, "
+        "0, "
         "0, 1.25, 2 FROM Items");
     unit.Commit();
     conn->ExecuteDirect("ANALYZE");
@@ -151,7 +154,8 @@ void BM_ExchangeItemsImport(benchmark::State& state) {
         // The same rows, 500 to a statement, in one unit.
         raw.push_back(bench::Timed([&] {
             db::TransactionGuard unit(db);
-            db.Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+            db.Execute(
+                "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
             db.Execute("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (1, 'عام', 'General')");
             auto rows = [&](const std::string& head, const std::string& marks, int perItem,
                             const std::function<void(db::Params&, int, int)>& values) {
@@ -170,21 +174,24 @@ void BM_ExchangeItemsImport(benchmark::State& state) {
                 std::string d = std::to_string(i);
                 return "X" + std::string(6 - d.size(), '0') + d;
             };
-            rows("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Use_date, Is_asm, Can_buy, Can_sell, "
-                 "Country_Of_Origin_id) VALUES ",
-                 "(?, ?, ?, 1, 1, 0, 0, 1, 1, NULL)", 1, [&](db::Params& p, int i, int) {
-                     p.insert(p.end(), {code(i), "صنف " + std::to_string(i), "Item " + std::to_string(i)});
-                 });
-            rows("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ", "(?, ?)", 1,
-                 [&](db::Params& p, int i, int) { p.insert(p.end(), {code(i), "B" + code(i)}); });
+            rows(
+                "INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Use_date, Is_asm, Can_buy, Can_sell, "
+                "Country_Of_Origin_id) VALUES ",
+                "(?, ?, ?, 1, 1, 0, 0, 1, 1, NULL)", 1, [&](db::Params& p, int i, int) {
+                    p.insert(p.end(), {code(i), "صنف " + std::to_string(i), "Item " + std::to_string(i)});
+                });
+            rows("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ", "(?, ?)", 1, [&](db::Params& p, int i, int) {
+                p.insert(p.end(), {code(i), "B" + code(i)});
+            });
             rows("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ", "(?, ?, ?, ?, ?)", 2,
                  [&](db::Params& p, int i, int k) {
-                     p.insert(p.end(), {code(i), k + 1, k ? 12 : 1, k ? Currency(15) : Currency::FromRaw(12500),
-                                        k ? 24 : 2});
+                     p.insert(p.end(),
+                              {code(i), k + 1, k ? 12 : 1, k ? Currency(15) : Currency::FromRaw(12500), k ? 24 : 2});
                  });
             rows("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ",
-                 "(?, 1, 0, 0, ?, 2)", 1,
-                 [&](db::Params& p, int i, int) { p.insert(p.end(), {code(i), Currency::FromRaw(12500)}); });
+                 "(?, 1, 0, 0, ?, 2)", 1, [&](db::Params& p, int i, int) {
+                     p.insert(p.end(), {code(i), Currency::FromRaw(12500)});
+                 });
             unit.Commit();
         }));
     }

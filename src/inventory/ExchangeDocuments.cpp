@@ -18,7 +18,7 @@ struct TDocumentQuery {
     int16_t type = 0;
     int32_t store = 0;
     int16_t toStore = 0;
-    int32_t number = 0;   // 0: every document of the store and type
+    int32_t number = 0;  // 0: every document of the store and type
     bool filterTarget = false;
     bool typeAttr = true;  // the transfer export writes no Trans_type
 };
@@ -58,8 +58,8 @@ std::string ExportDocuments(std::string& errorMsg, const TDocumentQuery& q) {
                 "Select Row_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty, Cost, Price From Trans_b "
                 "Where Trans_id = ? And Trans_type = ? And Store_id = ? And Deleted = 0 Order By Row_id",
                 {number, int(q.type), q.store});
-            static const char* const names[] = {"Row_id", "Item_id", "Batch_ID", "Exp_Date", "Qty",
-                                                "Unit_id", "Unit_qty", "Cost", "Price"};
+            static const char* const names[] = {"Row_id",  "Item_id",  "Batch_ID", "Exp_Date", "Qty",
+                                                "Unit_id", "Unit_qty", "Cost",     "Price"};
             for (size_t r = 0; r < lines.RowCount(); ++r) {
                 w.Begin("R");
                 for (int c = 0; c < 9; ++c) w.Attr(names[c], ValueText(lines.Value(r, c)));
@@ -112,7 +112,8 @@ void ImportDocuments(TImportRun& run, const std::string& xml, int16_t type, bool
                         "Element " + Where(r) + ": the item \"" + item + "\" is no item of this installation."});
             const Currency base = stock ? qty * unitQty : Currency();
             run.Exec(
-                "Insert Into Trans_b (Trans_id, Trans_type, Store_id, Row_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, "
+                "Insert Into Trans_b (Trans_id, Trans_type, Store_id, Row_id, Item_id, Batch_id, Exp_date, Qty, "
+                "Unit_id, "
                 "Unit_qty, Cost, Price, Trans_date, Qty_in) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {number, int(type), store, Int(r, "Row_id"), item, batch, expiry, qty, unit, unitQty, Money(r, "Cost"),
                  Money(r, "Price"), date, base});

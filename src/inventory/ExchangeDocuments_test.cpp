@@ -87,7 +87,9 @@ TEST_P(ExchangeDocumentsTest, AnIssueVoucherBecomesAReceivingVoucherInBaseUnits)
     EXPECT_EQ(head.Value(0, 2).AsInt(), 20190703);
     EXPECT_TRUE(head.Value(0, 3).IsNothing());
     EXPECT_EQ(Count("Trans_b", "Trans_type = 1 And Trans_id = 41 And Store_id = 3"), 2);
-    EXPECT_EQ(Conn().Db().Scalar("Select Qty_in From Trans_b Where Trans_type = 1 And Trans_id = 41 And Row_id = 1")
+    EXPECT_EQ(Conn()
+                  .Db()
+                  .Scalar("Select Qty_in From Trans_b Where Trans_type = 1 And Trans_id = 41 And Row_id = 1")
                   .AsCurrency(),
               Currency(24));
     EXPECT_EQ(StockRow(3, "A1").in, Currency(24));
@@ -178,8 +180,12 @@ TEST_P(ExchangeDocumentsTest, ARefusedTextLeavesTheDatabaseAsItWas) {
         SCOPED_TRACE(c.xml);
         std::string ids = "4", error;
         EXPECT_EQ(Import(c.xml, ids, &error), c.ok);
-        if (c.error) EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
-        if (!c.ok) EXPECT_FALSE(error.empty());
+        if (c.error) {
+            EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+        }
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+        }
         EXPECT_EQ(ids, "4");
         EXPECT_EQ(Count("Trans_a"), 0);
         EXPECT_EQ(Count("Trans_b"), 0);
@@ -207,7 +213,8 @@ TEST_P(ExchangeDocumentsRaceTest, TwoImportsAtOnceTakeConsecutiveNumbers) {
         EXPECT_TRUE(ok1) << e1;
         EXPECT_TRUE(ok2) << e2;
         EXPECT_EQ(Count("Trans_a", "Trans_type = 1"), 2 * (round + 1));
-        EXPECT_EQ(Conn().Db().Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 1").AsInt(), 2 * (round + 1));
+        EXPECT_EQ(Conn().Db().Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 1").AsInt(),
+                  2 * (round + 1));
         ExpectAudits();
     }
     EXPECT_EQ(StockRow(1, "A1").in, Currency(72));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/AppLog.h"
+#include "common/Messages.h"
 #include "inventory/ExchangeXml.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "lib/Tx11AdoConnection.h"
@@ -31,22 +32,33 @@ struct TTableDef {
     const char* table;  // also the section's TN
     const char* order;
     std::vector<TAttrDef> attrs;
-    size_t keys;             // the first `keys` attributes are the row's key
-    bool keepExisting;       // an existing row is left alone (a barcode)
-    bool readWithoutCount;   // read even with RN "0"
+    size_t keys;            // the first `keys` attributes are the row's key
+    bool keepExisting;      // an existing row is left alone (a barcode)
+    bool readWithoutCount;  // read even with RN "0"
 };
 
 const std::vector<TTableDef>& Sections() {
     static const std::vector<TTableDef> sections{
-        {"Units", "LUnit", "Item_id",
-         {{"I", "Item_id", TKind::Int}, {"a", "Name_a", TKind::Text}, {"e", "Name_e", TKind::Text}}, 1, false, true},
-        {"IGroups", "IGroups", "Group_id",
+        {"Units",
+         "LUnit",
+         "Item_id",
+         {{"I", "Item_id", TKind::Int}, {"a", "Name_a", TKind::Text}, {"e", "Name_e", TKind::Text}},
+         1,
+         false,
+         true},
+        {"IGroups",
+         "IGroups",
+         "Group_id",
          {{"G", "Group_id", TKind::Int},
           {"a", "Group_name", TKind::Text},
           {"e", "Group_name_e", TKind::Text},
           {"P", "Parent_id", TKind::IntOrNull}},
-         1, false, true},
-        {"Items", "Items", "Item_id",
+         1,
+         false,
+         true},
+        {"Items",
+         "Items",
+         "Item_id",
          {{"I", "Item_id", TKind::Key},
           {"a", "Name_a", TKind::Text},
           {"e", "Name_e", TKind::Text},
@@ -57,34 +69,61 @@ const std::vector<TTableDef>& Sections() {
           {"Cb", "Can_buy", TKind::Flag},
           {"Cs", "Can_sell", TKind::Flag},
           {"C", "Country_Of_Origin_id", TKind::IntOrNull}},
-         1, false, false},
-        {"Items_Barcode", "Items_Barcode", "Item_ID, BarCode",
-         {{"I", "Item_ID", TKind::Key}, {"B", "BarCode", TKind::Key}}, 2, true, false},
-        {"Items_units", "Items_units", "Item_id, Unit_id",
+         1,
+         false,
+         false},
+        {"Items_Barcode",
+         "Items_Barcode",
+         "Item_ID, BarCode",
+         {{"I", "Item_ID", TKind::Key}, {"B", "BarCode", TKind::Key}},
+         2,
+         true,
+         false},
+        {"Items_units",
+         "Items_units",
+         "Item_id, Unit_id",
          {{"I", "Item_id", TKind::Key},
           {"U", "Unit_id", TKind::Int},
           {"Q", "Qty", TKind::Money},
           {"C", "Cost", TKind::Money},
           {"P", "Price", TKind::Money}},
-         2, false, false},
-        {"Items_prices", "Items_prices", "Item_id, Unit_id, Batch_ID, Exp_Date",
+         2,
+         false,
+         false},
+        {"Items_prices",
+         "Items_prices",
+         "Item_id, Unit_id, Batch_ID, Exp_Date",
          {{"I", "Item_id", TKind::Key},
           {"U", "Unit_id", TKind::Int},
           {"B", "Batch_ID", TKind::Int},
           {"ED", "Exp_Date", TKind::Int},
           {"P", "Purch_Price", TKind::Money},
           {"S", "Sales_Price", TKind::Money}},
-         4, false, false},
-        {"Items_asm", "Items_asm", "Item_id, Asm_id",
-         {{"I", "Item_id", TKind::Key}, {"A", "Asm_id", TKind::Key}, {"Q", "Qty", TKind::Money}}, 2, false, false},
-        {"Items_alter", "Items_alter", "Item_id, Alter_id",
-         {{"I", "Item_id", TKind::Key}, {"A", "Alter_id", TKind::Key}, {"N", "Remarks", TKind::Text}}, 2, false, false},
+         4,
+         false,
+         false},
+        {"Items_asm",
+         "Items_asm",
+         "Item_id, Asm_id",
+         {{"I", "Item_id", TKind::Key}, {"A", "Asm_id", TKind::Key}, {"Q", "Qty", TKind::Money}},
+         2,
+         false,
+         false},
+        {"Items_alter",
+         "Items_alter",
+         "Item_id, Alter_id",
+         {{"I", "Item_id", TKind::Key}, {"A", "Alter_id", TKind::Key}, {"N", "Remarks", TKind::Text}},
+         2,
+         false,
+         false},
     };
     return sections;
 }
 
 const TTableDef& StoresTable() {
-    static const TTableDef stores{"R", "Stores", "Store_id",
+    static const TTableDef stores{"R",
+                                  "Stores",
+                                  "Store_id",
                                   {{"Store_Id", "Store_id", TKind::Int},
                                    {"Store_name", "Store_name", TKind::Text},
                                    {"Store_namee", "Store_nameE", TKind::Text},
@@ -93,7 +132,9 @@ const TTableDef& StoresTable() {
                                    {"Contact", "Contact", TKind::Text, false},
                                    {"Is_Main_store", "Is_Main_store", TKind::Flag},
                                    {"Is_Expiry_store", "Is_Expiry_store", TKind::Flag}},
-                                  1, false, true};
+                                  1,
+                                  false,
+                                  true};
     return stores;
 }
 
@@ -125,20 +166,29 @@ std::string UpsertOf(const TTableDef& t) {
 
 std::string AttrText(TKind kind, const Variant& v) {
     switch (kind) {
-        case TKind::Flag: return FlagText(v);
-        case TKind::IntOrNull: return KeyText(v);
-        default: return ValueText(v);
+        case TKind::Flag:
+            return FlagText(v);
+        case TKind::IntOrNull:
+            return KeyText(v);
+        default:
+            return ValueText(v);
     }
 }
 
 Variant AttrValue(const pugi::xml_node& r, const TAttrDef& a) {
     switch (a.kind) {
-        case TKind::Int: return Variant(Int(r, a.attr));
-        case TKind::IntOrNull: return IntOrNull(r, a.attr);
-        case TKind::Key: return Variant(Key(r, a.attr));
-        case TKind::Money: return Variant(Money(r, a.attr));
-        case TKind::Flag: return Variant(Flag(r, a.attr));
-        case TKind::Text: break;
+        case TKind::Int:
+            return Variant(Int(r, a.attr));
+        case TKind::IntOrNull:
+            return IntOrNull(r, a.attr);
+        case TKind::Key:
+            return Variant(Key(r, a.attr));
+        case TKind::Money:
+            return Variant(Money(r, a.attr));
+        case TKind::Flag:
+            return Variant(Flag(r, a.attr));
+        case TKind::Text:
+            break;
     }
     return Variant(Text(r, a.attr));
 }
@@ -146,7 +196,8 @@ Variant AttrValue(const pugi::xml_node& r, const TAttrDef& a) {
 void WriteRows(TXmlWriter& w, const TTableDef& t, const db::RecordSet& rows) {
     for (size_t r = 0; r < rows.RowCount(); ++r) {
         w.Begin("R");
-        for (size_t c = 0; c < t.attrs.size(); ++c) w.Attr(t.attrs[c].attr, AttrText(t.attrs[c].kind, rows.Value(r, int(c))));
+        for (size_t c = 0; c < t.attrs.size(); ++c)
+            w.Attr(t.attrs[c].attr, AttrText(t.attrs[c].kind, rows.Value(r, int(c))));
         w.End();
     }
 }
@@ -200,9 +251,9 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int32_t, 
             } catch (const db::DbError& e) {
                 // A section that cannot be read is left out; the rest still travel.
                 WriteAppLogQuietly("Items_Export_Rec_gen (" + std::string(t.table) + ") Error :" + e.what());
-                ErrorMsg = SessionBiText("تعذرت قراءة " + std::string(t.table) + "؛ التفاصيل في سجل البرنامج.",
-                                         "The table " + std::string(t.table) +
-                                             " could not be read; the details are in the program's log.");
+                ErrorMsg = SessionBiText(
+                    "تعذرت قراءة " + std::string(t.table) + "؛ التفاصيل في سجل البرنامج.",
+                    "The table " + std::string(t.table) + " could not be read; the details are in the program's log.");
                 if (first) return;
                 continue;
             }

@@ -23,12 +23,15 @@ protected:
     void SeedCatalogue() {
         db::Connection& db = Conn().Db();
         db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e) Values (1, 'مشروبات', 'Drinks')");
-        db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (2, 'عصير', 'Juice', 1)");
+        db.Execute(
+            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (2, 'عصير', 'Juice', 1)");
         db.Execute("Update Items Set Group_id = 2, Country_Of_Origin_id = 5, Use_date = 1 Where Item_id = 'A1'");
-        db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('B''1', 'شاي بيكر', 'Baker''s tea', 1)");
+        db.Execute(
+            "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('B''1', 'شاي بيكر', 'Baker''s tea', 1)");
         db.Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 2)");
-        db.Execute("Insert Into Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
-                   "Values ('A1', 1, 7, 20251231, 2.5, 3.75)");
+        db.Execute(
+            "Insert Into Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+            "Values ('A1', 1, 7, 20251231, 2.5, 3.75)");
         db.Execute("Insert Into Items_alter (Item_id, Alter_id, Remarks) Values ('A1', 'A6', 'same size')");
         db.Execute("Update Stores Set Address = 'Main st.', Phone = '123', Is_Main_store = 1 Where Store_id = 1");
     }
@@ -37,7 +40,8 @@ protected:
         const db::RecordSet rs = db.Query(sql);
         for (size_t r = 0; r < rs.RowCount(); ++r) {
             std::string row;
-            for (int c = 0; c < rs.FieldCount(); ++c) row += (c ? "|" : "") + (rs.Value(r, c).IsNull() ? "null" : rs.Value(r, c).AsString());
+            for (int c = 0; c < rs.FieldCount(); ++c)
+                row += (c ? "|" : "") + (rs.Value(r, c).IsNull() ? "null" : rs.Value(r, c).AsString());
             out.push_back(row);
         }
         return out;
@@ -67,8 +71,9 @@ TEST_P(ExchangeMasterDataTest, ACatalogueTravelsToAnotherInstallation) {
     to.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'قديم', 'Old')");
     to.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Can_sell) Values ('A1', 'قديم', 'Old', 2, 0)");
     to.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('A3', 'آلة', 'Machine', 1)");
-    to.Execute("Insert Into Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
-               "Values ('A1', 1, 7, 20251231, 9, 9)");
+    to.Execute(
+        "Insert Into Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+        "Values ('A1', 1, 7, 20251231, 9, 9)");
     to.Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 5)");
     to.Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A9', 1)");
     to.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A1', '6281000000011')");
@@ -84,8 +89,7 @@ TEST_P(ExchangeMasterDataTest, ACatalogueTravelsToAnotherInstallation) {
     EXPECT_EQ(Rows(to, "Select Purch_Price, Sales_Price From Items_prices"), (std::vector<std::string>{"2.5|3.75"}));
     EXPECT_EQ(Rows(to, "Select Asm_id, Qty From Items_asm Order By Asm_id"),
               (std::vector<std::string>{"A1|2", "A9|1"}));
-    EXPECT_EQ(Rows(to, "Select Item_ID, BarCode From Items_Barcode"),
-              (std::vector<std::string>{"A1|6281000000011"}));
+    EXPECT_EQ(Rows(to, "Select Item_ID, BarCode From Items_Barcode"), (std::vector<std::string>{"A1|6281000000011"}));
     EXPECT_EQ(Rows(to, "Select Item_id, Unit_id, Qty, Cost, Price From Items_units Order By Item_id, Unit_id"),
               Rows(from, "Select Item_id, Unit_id, Qty, Cost, Price From Items_units Order By Item_id, Unit_id"));
     EXPECT_EQ(Rows(to, "Select Remarks From Items_alter"), (std::vector<std::string>{"same size"}));
@@ -139,12 +143,14 @@ TEST_P(ExchangeMasterDataTest, StoresAreUpdatedOrAddedKeepingPhoneAndContact) {
               std::string::npos);
     TScreenSession other(GetParam());
     db::Connection& to = other.Conn().Db();
-    to.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE, Phone, Contact) Values (1, 'x', 'y', '999', 'Sam')");
+    to.Execute(
+        "Insert Into Stores (Store_id, Store_name, Store_nameE, Phone, Contact) Values (1, 'x', 'y', '999', 'Sam')");
     TImportVoucher imp;
     ASSERT_TRUE(imp.Stores_Data_Update(other.Conn(), xml)) << imp.ErrorMsg;
-    EXPECT_EQ(Rows(to, "Select Store_id, Store_nameE, Address, Phone, Contact, Is_Main_store From Stores Order By Store_id"),
-              (std::vector<std::string>{"1|Main store|Main st.|999|Sam|1", "2|Branch||null|null|0",
-                                        "3|Repairs||null|null|0"}));
+    EXPECT_EQ(
+        Rows(to, "Select Store_id, Store_nameE, Address, Phone, Contact, Is_Main_store From Stores Order By Store_id"),
+        (std::vector<std::string>{"1|Main store|Main st.|999|Sam|1", "2|Branch||null|null|0",
+                                  "3|Repairs||null|null|0"}));
 }
 
 class ExchangeMasterDataRaceTest : public tallyra::testing::WithSecondUser<ExchangeMasterDataTest> {};

@@ -6,10 +6,10 @@
 
 #include <fstream>
 
+#include "common/Messages.h"
 #include "inventory/ExchangeXml.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "lib/Tx60ADODataSet.h"
-#include "common/Messages.h"
 
 namespace tallyra {
 
@@ -38,7 +38,8 @@ uint32_t Get16(const std::string& in, size_t at) {
 uint32_t Get32(const std::string& in, size_t at) { return Get16(in, at) | Get16(in, at + 2) << 16; }
 
 [[noreturn]] void BadArchive(std::string_view whyA, std::string_view whyE) {
-    Refuse({"الملف ليس ملف تبادل صالحاً: " + std::string(whyA), "The file is no valid exchange file: " + std::string(whyE)});
+    Refuse({"الملف ليس ملف تبادل صالحاً: " + std::string(whyA),
+            "The file is no valid exchange file: " + std::string(whyE)});
 }
 
 std::string Deflate(const std::string& text) {
@@ -60,7 +61,8 @@ std::string Deflate(const std::string& text) {
 std::string Pack(const std::string& text) {
     if (text.size() >= 0xffffffffu) throw std::length_error("The exchange text is too large to pack");
     const std::string data = Deflate(text);
-    const uint32_t crc = uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+    const uint32_t crc =
+        uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
     const uint32_t nameLen = sizeof kEntryName - 1;
     auto header = [&](std::string& out, bool central) {
         Put32(out, central ? kCentralSig : kLocalSig);
@@ -133,14 +135,15 @@ std::string Unpack(const std::string& zip) {
         BadArchive("يجب أن يحتوي على ملف واحد فقط، وفيه " + std::to_string(entries) + ".",
                    "it must hold exactly one entry and holds " + std::to_string(entries) + ".");
     const size_t central = Get32(zip, end + 16);
-    if (central + 46 > end || Get32(zip, central) != kCentralSig) BadArchive("فهرسه تالف.", "its directory is damaged.");
+    if (central + 46 > end || Get32(zip, central) != kCentralSig)
+        BadArchive("فهرسه تالف.", "its directory is damaged.");
     const uint32_t flags = Get16(zip, central + 8), method = Get16(zip, central + 10), crc = Get32(zip, central + 16);
     const uint64_t packed = Get32(zip, central + 20), size = Get32(zip, central + 24);
     const size_t local = Get32(zip, central + 42);
     if (flags & kEncrypted) BadArchive("محمي بكلمة مرور.", "it is encrypted.");
-    if (size > kExchangeUnpackedLimit)
-        BadArchive("محتواه أكبر من 50 ميجابايت.", "its content is larger than 50 MB.");
-    if (local + 30 > zip.size() || Get32(zip, local) != kLocalSig) BadArchive("فهرسه تالف.", "its directory is damaged.");
+    if (size > kExchangeUnpackedLimit) BadArchive("محتواه أكبر من 50 ميجابايت.", "its content is larger than 50 MB.");
+    if (local + 30 > zip.size() || Get32(zip, local) != kLocalSig)
+        BadArchive("فهرسه تالف.", "its directory is damaged.");
     const size_t data = local + 30 + Get16(zip, local + 26) + Get16(zip, local + 28);
     if (data + packed > zip.size()) BadArchive("مقطوع.", "it is cut short.");
     std::string text;
@@ -164,11 +167,14 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
         Refuse({"تعذرت قراءة الملف " + file.filename().string() + ".",
                 "The file " + file.filename().string() + " cannot be read."});
     // A stored entry of the largest allowed text, its headers and a comment.
-    if (size > kExchangeUnpackedLimit + 0x20000) BadArchive("محتواه أكبر من 50 ميجابايت.", "its content is larger than 50 MB.");
+    if (size > kExchangeUnpackedLimit + 0x20000)
+        BadArchive("محتواه أكبر من 50 ميجابايت.", "its content is larger than 50 MB.");
     std::ifstream in(file, std::ios::binary);
     std::string bytes(size, '\0');
     in.read(bytes.data(), std::streamsize(size));
-    if (!in) Refuse({"تعذرت قراءة الملف " + file.filename().string() + ".", "The file " + file.filename().string() + " cannot be read."});
+    if (!in)
+        Refuse({"تعذرت قراءة الملف " + file.filename().string() + ".",
+                "The file " + file.filename().string() + " cannot be read."});
     return bytes;
 }
 

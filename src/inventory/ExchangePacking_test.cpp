@@ -59,7 +59,8 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& en
     const uint32_t centralAt = uint32_t(zip.size());
     zip += central;
     put(zip, 0x06054b50, 4), put(zip, 0, 4), put(zip, uint32_t(entries.size()), 2);
-    put(zip, uint32_t(entries.size()), 2), put(zip, uint32_t(central.size()), 4), put(zip, centralAt, 4), put(zip, 0, 2);
+    put(zip, uint32_t(entries.size()), 2), put(zip, uint32_t(central.size()), 4), put(zip, centralAt, 4),
+        put(zip, 0, 2);
     return zip;
 }
 
@@ -102,7 +103,8 @@ TEST(ExchangePacking, OtherFilesAreRefused) {
     const Case cases[] = {
         {"two.zip", StoredZip({{"a.xml", "<a/>"}, {"b.xml", "<b/>"}}),
          "The file is no valid exchange file: it must hold exactly one entry and holds 2."},
-        {"text.zip", "<ItemTransfer/> is no archive, whatever its name", "The file is no valid exchange file: it is no zip archive."},
+        {"text.zip", "<ItemTransfer/> is no archive, whatever its name",
+         "The file is no valid exchange file: it is no zip archive."},
         {"big.zip", ReadFile(dir / "big.zip"), "The file is no valid exchange file: its content is larger than 50 MB."},
         {"lying.zip", lying, "The file is no valid exchange file: its content is damaged."},
         {"cut.zip", cut, nullptr},
@@ -112,7 +114,9 @@ TEST(ExchangePacking, OtherFilesAreRefused) {
         WriteFile(dir / c.name, c.bytes);
         TImportVoucher imp;
         EXPECT_THROW(imp.CompressedFileToConvertXmlStr(dir / c.name), TBiTextError);
-        if (c.error) EXPECT_EQ(imp.ErrorMsg, c.error);
+        if (c.error) {
+            EXPECT_EQ(imp.ErrorMsg, c.error);
+        }
         EXPECT_FALSE(imp.ErrorMsg.empty());
     }
     TImportVoucher imp;

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "inventory/Export_Import_Vouchers.h"
+#include "inventory/StockVoucherTestSupport.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
-#include "inventory/StockVoucherTestSupport.h"
 
 using namespace tallyra;
 
@@ -56,7 +57,8 @@ TEST_P(ExchangeScreensTest, AnIssueVoucherTravelsThroughTheTwoButtons) {
     EXPECT_EQ(Count("Trans_a"), before);
     EXPECT_EQ(Upload(in, file), "Process done");
     const db::RecordSet rs = Conn().Db().Query(
-        "Select b.Qty, b.Unit_qty, b.Qty_in From Trans_a a Join Trans_b b On b.Store_id = a.Store_id And b.Trans_type = "
+        "Select b.Qty, b.Unit_qty, b.Qty_in From Trans_a a Join Trans_b b On b.Store_id = a.Store_id And b.Trans_type "
+        "= "
         "a.Trans_type And b.Trans_id = a.Trans_ID Where a.Trans_type = 1 And a.Store_id = 1 And a.User_id = 1");
     ASSERT_EQ(rs.RowCount(), 1u);
     EXPECT_EQ(rs.Value(0, 2).AsCurrency(), Currency(24));

@@ -26,8 +26,8 @@ bool IsBlank(const std::string& text) { return TrimCopy(text).empty(); }
 bool OnServer(Tx11AdoConnection& conn) { return conn.Db().Engine() == db::EngineType::Postgres; }
 
 const std::vector<std::string_view>& ItemLogTables() {
-    static const std::vector<std::string_view> tables{"LUnit",         "IGroups",     "Items",        "Items_Barcode",
-                                                      "Items_units",   "Items_prices", "Items_asm",   "Items_alter"};
+    static const std::vector<std::string_view> tables{"LUnit",       "IGroups",      "Items",     "Items_Barcode",
+                                                      "Items_units", "Items_prices", "Items_asm", "Items_alter"};
     return tables;
 }
 
@@ -91,7 +91,8 @@ public:
 
     bool Statement() {
         if (Keyword("Insert")) return Keyword("Into") && Table() && Insert() && At(TToken::End);
-        if (Keyword("Update")) return Table() && Keyword("Set") && Assignments() && Keyword("where") && Where() && At(TToken::End);
+        if (Keyword("Update"))
+            return Table() && Keyword("Set") && Assignments() && Keyword("where") && Where() && At(TToken::End);
         if (Keyword("Delete")) return Keyword("from") && Table() && Keyword("where") && Where() && At(TToken::End);
         return false;
     }
@@ -202,7 +203,8 @@ std::string XmlName(std::string_view name) {
 
 void WriteQueryRows(TXmlWriter& w, const char* element, const db::RecordSet& rows, size_t row) {
     w.Begin(element);
-    for (int c = 0; c < rows.FieldCount(); ++c) w.Attr(XmlName(rows.Field(c).name), TrimCopy(ValueText(rows.Value(row, c))));
+    for (int c = 0; c < rows.FieldCount(); ++c)
+        w.Attr(XmlName(rows.Field(c).name), TrimCopy(ValueText(rows.Value(row, c))));
 }
 
 }  // namespace
@@ -225,14 +227,16 @@ std::string TExpVoucher::ItemsStock_Export_Rec_gen(int16_t Store_ID) {
         db::Connection& db = m.Conn.Db();
         db::TransactionGuard unit(db, db::TxMode::Read);
         const db::RecordSet rows = db.Query(
-            "Select Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book From Items_stock Where Store_id = ? "
+            "Select Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book From Items_stock Where Store_id = "
+            "? "
             "Order By Item_id, Batch_id, Exp_date",
             {int(Store_ID)});
         if (rows.Empty()) return;
         // The stock log's position of the same snapshot: its later rows are what changed since.
         if (OnServer(m.Conn))
-            position = db.Scalar("Select Coalesce(Max(P_Id), 0) From Items_Stock_Log Where Store_Id = ?", {int(Store_ID)})
-                           .AsInt();
+            position =
+                db.Scalar("Select Coalesce(Max(P_Id), 0) From Items_Stock_Log Where Store_Id = ?", {int(Store_ID)})
+                    .AsInt();
         w.Begin("Items_stock");
         w.Attr("Store_Id", std::to_string(Store_ID));
         static const char* const names[] = {"Store_Id", "I", "B", "E", "QI", "QO", "QB"};
@@ -323,9 +327,9 @@ std::string TExpVoucher::Item_Stock_Log_Changes_Export(int16_t Store_ID, int32_t
     TXmlWriter w;
     int32_t last = P_ID;
     std::string text = RunExport(ErrorMsg, w, [&] {
-        const db::RecordSet rows = conn.Db().Query(
-            "Select P_Id, SQL_Batch From Items_Stock_Log Where Store_Id = ? And P_Id > ? Order By P_Id",
-            {int(Store_ID), P_ID});
+        const db::RecordSet rows =
+            conn.Db().Query("Select P_Id, SQL_Batch From Items_Stock_Log Where Store_Id = ? And P_Id > ? Order By P_Id",
+                            {int(Store_ID), P_ID});
         if (rows.Empty()) return;
         w.Begin("Item_Stock_Log_Changes_Export");
         w.Attr("Store_Id", std::to_string(Store_ID));
@@ -378,8 +382,8 @@ std::string TExpVoucher::ItemLacking_Export_Rec_Gen(int16_t Store_ID, int16_t Tr
         w.Attr("Trans_Id", std::to_string(Trans_Id));
         w.Attr("Trans_date", std::to_string(Transdate));
         w.End();
-        static const char* const names[] = {"Row_id", "Item_id", "Qty", "Unit_id", "Unit_qty", "CurrentItemQty",
-                                            "LastMonthSoldItemQty"};
+        static const char* const names[] = {
+            "Row_id", "Item_id", "Qty", "Unit_id", "Unit_qty", "CurrentItemQty", "LastMonthSoldItemQty"};
         for (size_t r = 0; r < rows.RowCount(); ++r) {
             w.Begin("R");
             for (int c = 0; c < 7; ++c) w.Attr(names[c], ValueText(rows.Value(r, c)));

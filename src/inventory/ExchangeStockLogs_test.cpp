@@ -30,12 +30,14 @@ protected:
         return xml;
     }
     std::string LogPosition(Tx11AdoConnection& conn) {
-        return conn.Db().Scalar("Select Option_data From Options Where User_id = -1 And Option_name = 'Items_Log_P_ID'")
+        return conn.Db()
+            .Scalar("Select Option_data From Options Where User_id = -1 And Option_name = 'Items_Log_P_ID'")
             .AsString();
     }
 };
 
-std::string LogText(const std::vector<std::pair<int, std::string>>& rows, const char* root = "Item_Log_Changes_Export") {
+std::string LogText(const std::vector<std::pair<int, std::string>>& rows,
+                    const char* root = "Item_Log_Changes_Export") {
     exchange::TXmlWriter w;
     w.Begin(root);
     for (const auto& [id, sql] : rows) {
@@ -96,7 +98,8 @@ TEST_P(ExchangeStockLogsTest, AStoresStockReplacesItsStockElsewhere) {
     const std::string xml = StoreStock(2);
     EXPECT_EQ(xml, R"(<Items_stock Store_Id="2"><R Store_Id="2" I="A1" B="0" E="0" QI="5" QO="2" QB="0"/>)"
                    R"(<R Store_Id="2" I="A6" B="7" E="20251231" QI="3" QO="0" QB="0"/></Items_stock>)");
-    const int logged = OnServer() ? Conn().Db().Scalar("Select Max(P_Id) From Items_Stock_Log Where Store_Id = 2").AsInt() : 77;
+    const int logged =
+        OnServer() ? Conn().Db().Scalar("Select Max(P_Id) From Items_Stock_Log Where Store_Id = 2").AsInt() : 77;
     EXPECT_EQ(Module().SetupData.Items_Stock_Log_P_ID, logged);
 
     TScreenSession other(GetParam());
@@ -105,9 +108,11 @@ TEST_P(ExchangeStockLogsTest, AStoresStockReplacesItsStockElsewhere) {
     to.Execute("Insert Into Items_stock (Store_id, Item_id, Qty_in) Values (1, 'A1', 4)");
     auto rows = [&] {
         std::vector<std::string> out;
-        const db::RecordSet rs = to.Query("Select Store_id, Item_id, Qty_in - Qty_out From Items_stock Order By Store_id, Item_id");
+        const db::RecordSet rs =
+            to.Query("Select Store_id, Item_id, Qty_in - Qty_out From Items_stock Order By Store_id, Item_id");
         for (size_t r = 0; r < rs.RowCount(); ++r)
-            out.push_back(rs.Value(r, 0).AsString() + rs.Value(r, 1).AsString() + "=" + rs.Value(r, 2).AsCurrency().ToString());
+            out.push_back(rs.Value(r, 0).AsString() + rs.Value(r, 1).AsString() + "=" +
+                          rs.Value(r, 2).AsCurrency().ToString());
         return out;
     };
     const std::vector<std::string> before{"1A1=4", "2A2=9"};
@@ -162,10 +167,12 @@ TEST_P(ExchangeStockLogsTest, ItemLogStatementsReplayAllOrNothing) {
         const std::string& xml;
         const char* error;
     };
-    for (const Case& c : {Case{failing, "The database refused element R 2: another row already holds that name, "
-                                        "barcode or key."},
-                          Case{forbidden, "Element R 2: the statement is no change the log may carry; the whole text "
-                                          "is refused."}}) {
+    for (const Case& c : {Case{failing,
+                               "The database refused element R 2: another row already holds that name, "
+                               "barcode or key."},
+                          Case{forbidden,
+                               "Element R 2: the statement is no change the log may carry; the whole text "
+                               "is refused."}}) {
         EXPECT_FALSE(imp.Item_Log_Changes_Import(Conn(), c.xml));
         EXPECT_EQ(imp.ErrorMsg, c.error);
         EXPECT_EQ(Count("LUnit"), 3);
@@ -203,19 +210,27 @@ TEST_P(ExchangeStockLogsTest, AStoresStockLogTravelsAfterAPosition) {
     Ui().Run([&] {
         TExpVoucher exp;
         xml = exp.Item_Stock_Log_Changes_Export(3, position);
-        if (!OnServer()) EXPECT_EQ(exp.ErrorMsg, "The change logs exist only on the database server.");
+        if (!OnServer()) {
+            EXPECT_EQ(exp.ErrorMsg, "The change logs exist only on the database server.");
+        }
     });
     EXPECT_EQ(xml, "");
     EXPECT_EQ(position, 40);
     if (!OnServer()) return;
-    const char* insert = "Insert Into Items_stock (Item_id, Store_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                         "Values ('A1', 3, 0, 0, 5.0000, 0.0000, 0.0000)";
-    const char* update = "Update Items_stock Set Qty_in = 6.0000, Qty_out = 1.0000, Qty_book = 0.0000 where (Item_id "
-                         "= 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)";
-    for (auto [id, store, sql] : std::vector<std::tuple<int, int, const char*>>{
-             {39, 3, "Delete from Items_stock where (Item_id = 'Z')"}, {41, 3, insert}, {42, 3, update}, {43, 2, insert}})
-        Conn().Db().Execute("Insert Into Items_Stock_Log (P_Id, Store_Id, Ch_date, Ch_Time, SQL_Batch) Values (?, ?, 0, 0, ?)",
-                            {id, store, sql});
+    const char* insert =
+        "Insert Into Items_stock (Item_id, Store_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+        "Values ('A1', 3, 0, 0, 5.0000, 0.0000, 0.0000)";
+    const char* update =
+        "Update Items_stock Set Qty_in = 6.0000, Qty_out = 1.0000, Qty_book = 0.0000 where (Item_id "
+        "= 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)";
+    for (auto [id, store, sql] :
+         std::vector<std::tuple<int, int, const char*>>{{39, 3, "Delete from Items_stock where (Item_id = 'Z')"},
+                                                        {41, 3, insert},
+                                                        {42, 3, update},
+                                                        {43, 2, insert}})
+        Conn().Db().Execute(
+            "Insert Into Items_Stock_Log (P_Id, Store_Id, Ch_date, Ch_Time, SQL_Batch) Values (?, ?, 0, 0, ?)",
+            {id, store, sql});
     Ui().Run([&] {
         TExpVoucher exp;
         xml = exp.Item_Stock_Log_Changes_Export(3, position);
@@ -248,8 +263,8 @@ TEST_P(ExchangeStockLogsTest, ALackingRequestAndTheGeneralExport) {
         TExpVoucher exp;
         xml = exp.ItemLacking_Export_Rec_Gen(1, 5, 8, 20240301, 2, 0);
         general = exp.General_Export_Rec_gen("Stock list", "Select Store_id, Store_nameE From Stores Order By Store_id",
-                                             "Select Item_id From LUnit Order By Item_id", "",
-                                             "", "", "Select Store_id From Stores Where Store_id = 1");
+                                             "Select Item_id From LUnit Order By Item_id", "", "", "",
+                                             "Select Store_id From Stores Where Store_id = 1");
         EXPECT_EQ(exp.ErrorMsg, "");
     });
     pugi::xml_document doc;
@@ -296,7 +311,9 @@ TEST_P(ExchangeStockLogsRaceTest, AStoreStockImportRacingPostings) {
             [&] {
                 TTStock& stock = *Other().Module().Stock;
                 posted = stock.DoAddToStock("2", "A1", 0, 0, 1, 1, 5, 0);
-                if (!posted) EXPECT_NE(stock.ErrorMsg.find(StockTryAgainText().english), std::string::npos) << stock.ErrorMsg;
+                if (!posted) {
+                    EXPECT_NE(stock.ErrorMsg.find(StockTryAgainText().english), std::string::npos) << stock.ErrorMsg;
+                }
             });
         EXPECT_TRUE(imported) << refusal;
         const Currency in = Conn().Db().Scalar("Select Qty_in From Items_stock Where Store_id = 2").AsCurrency();

@@ -23,10 +23,18 @@ namespace {
 void AppendEscaped(std::string& out, std::string_view value) {
     for (char c : value) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 32) {
                     out += "&#" + std::to_string(int(c)) + ";";
@@ -39,8 +47,8 @@ void AppendEscaped(std::string& out, std::string_view value) {
 
 std::string Quote(std::string_view v) { return "\"" + std::string(v) + "\""; }
 
-[[noreturn]] void RefuseValue(const pugi::xml_node& n, const char* attr, std::string_view value,
-                              std::string_view whatA, std::string_view whatE) {
+[[noreturn]] void RefuseValue(const pugi::xml_node& n, const char* attr, std::string_view value, std::string_view whatA,
+                              std::string_view whatE) {
     const std::string where = Where(n);
     Refuse({"العنصر " + where + ": السمة " + attr + " " + std::string(whatA) + " (" + Quote(value) + ").",
             "Element " + where + ": the attribute " + attr + " " + std::string(whatE) + " (" + Quote(value) + ")."});
@@ -102,10 +110,14 @@ std::string TXmlWriter::Take() {
 std::string ValueText(const Variant& v) {
     switch (v.kind()) {
         case Variant::Kind::Empty:
-        case Variant::Kind::Null: return {};
-        case Variant::Kind::Bool: return v.AsInt() ? "-1" : "0";
-        case Variant::Kind::Float: return v.AsCurrency().ToString();
-        default: return v.AsString();
+        case Variant::Kind::Null:
+            return {};
+        case Variant::Kind::Bool:
+            return v.AsInt() ? "-1" : "0";
+        case Variant::Kind::Float:
+            return v.AsCurrency().ToString();
+        default:
+            return v.AsString();
     }
 }
 
@@ -126,7 +138,8 @@ std::string Where(const pugi::xml_node& node) {
 }
 
 TXmlReading::TXmlReading(const std::string& text) {
-    const pugi::xml_parse_result r = doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result r =
+        doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!r) {
         const std::string at = std::to_string(r.offset);
         Refuse({"النص ليس XML سليماً (عند الحرف " + at + "): " + r.description(),

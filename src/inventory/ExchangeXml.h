@@ -10,11 +10,10 @@
 //    database error rolls the whole text back, leaves the message in ErrorMsg and one line
 //    in the application log.
 // Values read from a text are always bound into the statements, never written into them.
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "inventory/Stock_In.h"
 
-#include "common/Registries.h"
-#include "engine/Items.h"
 #include "common/FormSetup.h"
 #include "common/Messages.h"
+#include "common/Registries.h"
 #include "common/UserRights.h"
+#include "engine/Items.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "inventory/Rep409_ReceivingVoucher.h"
 #include "platform/rtl/Text.h"

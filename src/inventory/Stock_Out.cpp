@@ -1,12 +1,12 @@
 #include "inventory/Stock_Out.h"
 
 #include "common/AppSettings.h"
+#include "common/Messages.h"
 #include "common/Registries.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "inventory/Rep410_OutlayVoucher.h"
-#include "common/Messages.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Random.h"
 #include "shell/MainMenu.h"
