@@ -147,10 +147,12 @@ TEST_P(ExchangeMasterDataTest, StoresAreUpdatedOrAddedKeepingPhoneAndContact) {
         "Insert Into Stores (Store_id, Store_name, Store_nameE, Phone, Contact) Values (1, 'x', 'y', '999', 'Sam')");
     TImportVoucher imp;
     ASSERT_TRUE(imp.Stores_Data_Update(other.Conn(), xml)) << imp.ErrorMsg;
-    EXPECT_EQ(
-        Rows(to, "Select Store_id, Store_nameE, Address, Phone, Contact, Is_Main_store From Stores Order By Store_id"),
-        (std::vector<std::string>{"1|Main store|Main st.|999|Sam|1", "2|Branch||null|null|0",
-                                  "3|Repairs||null|null|0"}));
+    EXPECT_EQ(Rows(to,
+                   "Select Store_id, Store_nameE, Address, Phone, Contact, Case When Is_Main_store <> 0 Then 1 Else 0 "
+                   "End From "
+                   "Stores Order By Store_id"),
+              (std::vector<std::string>{"1|Main store|Main st.|999|Sam|1", "2|Branch||null|null|0",
+                                        "3|Repairs||null|null|0"}));
 }
 
 class ExchangeMasterDataRaceTest : public tallyra::testing::WithSecondUser<ExchangeMasterDataTest> {};

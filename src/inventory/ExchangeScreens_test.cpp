@@ -53,7 +53,9 @@ TEST_P(ExchangeScreensTest, AnIssueVoucherTravelsThroughTheTwoButtons) {
 
     auto& in = Open<TStockIn>();
     const int before = Count("Trans_a");
-    EXPECT_EQ(Upload(in, "PK no archive"), "The file is no valid exchange file: it is no zip archive.");
+    // The archive without its directory's end.
+    EXPECT_EQ(Upload(in, file.substr(0, file.size() - 22)),
+              "The file is no valid exchange file: it is no zip archive.");
     EXPECT_EQ(Count("Trans_a"), before);
     EXPECT_EQ(Upload(in, file), "Process done");
     const db::RecordSet rs = Conn().Db().Query(
@@ -81,7 +83,8 @@ TEST_P(ExchangeScreensTest, AnImportNeedsTheAddRightAndItsTextWhole) {
     Ui().CloseForm(f);
     Session().LoginStaff({{"Stock_In", true, false, true, true}});
     auto& denied = Open<TStockIn>();
-    EXPECT_EQ(Upload(denied, bytes.str()), "You do not have permission to do this task");
+    TakeMessage();  // a new voucher needs the Add right too
+    EXPECT_EQ(Upload(denied, bytes.str()), "Sorry, you are not permitted to add.");
     EXPECT_EQ(Count("Trans_a"), 0);
 }
 

@@ -45,9 +45,7 @@ TStockIn::TStockIn(TUniMainModule& m)
                         {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, enter a valid Store number."},
                         {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
                     }) {
-    Setup.Caption(*this, "  سند إدخال", "  Receiving voucher")
-        .Caption(btnBarcodePrint, "باركود", "Labels")
-        .Caption(btnImport, "استيراد", "Import");
+    Setup.Caption(*this, "  سند إدخال", "  Receiving voucher").Caption(btnBarcodePrint, "باركود", "Labels");
     PlaceToolButton(btnBarcodePrint, 0);
     PlaceToolButton(btnImport, 1);
     btnBarcodePrint.Visible = false;
