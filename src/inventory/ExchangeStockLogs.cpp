@@ -188,6 +188,31 @@ int64_t Replay(TImportRun& run, const pugi::xml_node& root, const std::vector<st
     return position;
 }
 
+// A log reader's text: empty changes nothing; the file database keeps no logs.
+bool ReplayLog(Tx11AdoConnection& conn, std::string& errorMsg, const std::string& xml, std::string_view logName,
+               const std::function<void(TImportRun&, const TXmlReading&)>& body) {
+    errorMsg.clear();
+    if (IsBlank(xml)) return true;
+    if (!OnServer(conn)) {
+        errorMsg = ServerOnlyText().Text(IsArabicSession());
+        return false;
+    }
+    return RunImport(conn, errorMsg, logName, [&](TImportRun& run) { body(run, TXmlReading(xml)); });
+}
+
+// One R per log row (its position under idAttr, its statement); the last position written.
+int32_t WriteLogRows(TXmlWriter& w, const db::RecordSet& rows, const char* idAttr) {
+    int32_t last = 0;
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+        w.Begin("R");
+        w.Attr(idAttr, ValueText(rows.Value(r, 0)));
+        w.Attr("SQL_Batch", ValueText(rows.Value(r, 1)));
+        w.End();
+        last = rows.Value(r, 0).AsInt();
+    }
+    return last;
+}
+
 // A name an element or attribute can carry: characters other than letters, digits, "_",
 // "-" and "." become "_", and a name may not begin with a digit, "-" or ".".
 std::string XmlName(std::string_view name) {
@@ -293,24 +318,12 @@ std::string TExpVoucher::Item_Log_Changes_Export(Tx11AdoConnection& Conn, int32_
             Conn.Db().Query("Select P_Id, SQL_Batch From Items_Log Where P_Id > ? Order By P_Id", {P_ID});
         if (rows.Empty()) return;
         w.Begin("Item_Log_Changes_Export");
-        for (size_t r = 0; r < rows.RowCount(); ++r) {
-            w.Begin("R");
-            w.Attr("R_P_ID", ValueText(rows.Value(r, 0)));
-            w.Attr("SQL_Batch", ValueText(rows.Value(r, 1)));
-            w.End();
-        }
+        WriteLogRows(w, rows, "R_P_ID");
     });
 }
 
 bool TImportVoucher::Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
-    ErrorMsg.clear();
-    if (IsBlank(XmlStr)) return true;
-    if (!OnServer(Conn)) {
-        ErrorMsg = ServerOnlyText().Text(IsArabicSession());
-        return false;
-    }
-    return RunImport(Conn, ErrorMsg, "Item_Log_Changes_Import ", [&](TImportRun& run) {
-        const TXmlReading doc(XmlStr);
+    return ReplayLog(Conn, ErrorMsg, XmlStr, "Item_Log_Changes_Import ", [&](TImportRun& run, const TXmlReading& doc) {
         const int64_t position = Replay(run, doc.RootNamed("Item_Log_Changes_Export"), ItemLogTables(), true);
         // In the same unit: a position saved apart could pass statements that were rolled back.
         SaveConnOption(Conn, "Items_Log_P_ID", Variant(position), -1);
@@ -333,30 +346,18 @@ std::string TExpVoucher::Item_Stock_Log_Changes_Export(int16_t Store_ID, int32_t
         if (rows.Empty()) return;
         w.Begin("Item_Stock_Log_Changes_Export");
         w.Attr("Store_Id", std::to_string(Store_ID));
-        for (size_t r = 0; r < rows.RowCount(); ++r) {
-            w.Begin("R");
-            w.Attr("P_ID", ValueText(rows.Value(r, 0)));
-            w.Attr("SQL_Batch", ValueText(rows.Value(r, 1)));
-            w.End();
-            last = rows.Value(r, 0).AsInt();
-        }
+        last = WriteLogRows(w, rows, "P_ID");
     });
     P_ID = last;
     return text;
 }
 
 bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
-    ErrorMsg.clear();
-    if (IsBlank(XmlStr)) return true;
-    if (!OnServer(Conn)) {
-        ErrorMsg = ServerOnlyText().Text(IsArabicSession());
-        return false;
-    }
     static const std::vector<std::string_view> stockTable{"Items_stock"};
-    return RunImport(Conn, ErrorMsg, "Items_Stock_Log_Changes_Import ", [&](TImportRun& run) {
-        const TXmlReading doc(XmlStr);
-        Replay(run, doc.RootNamed("Item_Stock_Log_Changes_Export"), stockTable, false);
-    });
+    return ReplayLog(Conn, ErrorMsg, XmlStr, "Items_Stock_Log_Changes_Import ",
+                     [&](TImportRun& run, const TXmlReading& doc) {
+                         Replay(run, doc.RootNamed("Item_Stock_Log_Changes_Export"), stockTable, false);
+                     });
 }
 
 // ---- lacking-items request ----
