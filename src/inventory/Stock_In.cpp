@@ -2,6 +2,7 @@
 
 #include "common/Registries.h"
 #include "engine/Items.h"
+#include "inventory/Bar_Code_Print.h"
 #include "inventory/Rep409_ReceivingVoucher.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainMenu.h"
@@ -46,7 +47,7 @@ TStockIn::TStockIn(TUniMainModule& m)
         .Caption(btnImport, "استيراد", "Import");
     PlaceToolButton(btnBarcodePrint, 0);
     PlaceToolButton(btnImport, 1);
-    btnBarcodePrint.Visible = false;
+    btnBarcodePrint.OnClick = [this] { PrintLabels(); };
     btnImport.Visible = false;
     AddItemColumns();
     AddColumns({{"Cost", "سعر الشراء", "Purch. price", 80},
@@ -91,6 +92,15 @@ void TStockIn::AfterLineSaved() {
     Check_Item_Prices_Change(Stock(), TrimCopy(F2("Item_id").AsString()), int16_t(F2("Unit_id").AsInteger()),
                              F2("Batch_id").AsInteger(), false, true, F2("Price").AsCurrency(), F2("Cost").AsCurrency(),
                              F2("Exp_date").AsInteger());
+}
+
+// The label screen lists the saved voucher's lines (a line or header being edited is
+// saved first).
+void TStockIn::PrintLabels() {
+    FinishEdits();
+    if (Editing(db1)) SaveHeader();
+    if (!HasHeader()) return;
+    ShowBarCodePrint(CurrentNumber(), int16_t(F1("Trans_type").AsInteger()));
 }
 
 TStockIn& StockIn() {

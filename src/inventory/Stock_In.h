@@ -11,7 +11,7 @@ class TStockIn : public TStockVoucher {
 public:
     explicit TStockIn(TUniMainModule& m);
 
-    // Labels for the voucher's items and the exchange import: hidden until they are wired.
+    // Labels for the voucher's items; the exchange import, hidden until it is wired.
     ui::TUniButton btnBarcodePrint{pnlTools, "btnBarcodePrint"}, btnImport{pnlTools, "btnImport"};
 
 protected:
@@ -23,6 +23,9 @@ protected:
     void PostLineToStock() override;
     void ReverseLine() override;
     void AfterLineSaved() override;
+
+private:
+    void PrintLabels();
 };
 
 // The session's receiving voucher screen, shown (a new one starts on a new voucher).
