@@ -31,11 +31,12 @@ std::optional<int> LabelCount(Currency qty) {
 // at their own price, in line order.
 std::string FillSql(int16_t type) {
     const std::string price = type == 1 ? "u.Price" : "b.Price";
-    std::string sql = "Select b.Item_id, b.Batch_id, b.Exp_date, b.Qty, " + price +
-                      " As Price, i.Name_e, i.Name_a From Trans_b b";
+    std::string sql =
+        "Select b.Item_id, b.Batch_id, b.Exp_date, b.Qty, " + price + " As Price, i.Name_e, i.Name_a From Trans_b b";
     if (type == 1) sql += " Left Join Items_units u On u.Item_id = b.Item_id And u.Unit_id = b.Unit_id";
-    return sql + " Left Join Items i On i.Item_id = b.Item_id Where b.Trans_type = ? And b.Trans_id = ? Order By "
-                 "b.Row_id";
+    return sql +
+           " Left Join Items i On i.Item_id = b.Item_id Where b.Trans_type = ? And b.Trans_id = ? Order By "
+           "b.Row_id";
 }
 
 }  // namespace
@@ -69,8 +70,8 @@ TBarCodePrint::TBarCodePrint(TUniMainModule& module)
     pnlTools.Align = ui::alTop;
     pnlTools.Height = 40;
     int left = 4;
-    for (ui::TUniButton* b : {&btnAdd, &btnDelete, &BtnOk, &btnCancel, &btnPrint, &btnOption, &btnInv, &btnClear,
-                              &btnClose}) {
+    for (ui::TUniButton* b :
+         {&btnAdd, &btnDelete, &BtnOk, &btnCancel, &btnPrint, &btnOption, &btnInv, &btnClear, &btnClose}) {
         b->SetBounds(left, 6, 76, 28);
         left += 79;
     }
@@ -112,17 +113,19 @@ std::string TBarCodePrint::ByLanguageText(const char* arabic, const char* englis
 
 void TBarCodePrint::CreateList() {
     using db::FieldType;
+    auto field = [](const char* name, FieldType type, int size = 0) {
+        db::FieldDef def;
+        def.name = name;
+        def.type = type;
+        def.size = size;
+        return def;
+    };
     db2.Name = "db2";
-    db2.CreateDataSet({{.name = "Item_id", .type = FieldType::Text, .size = 16},
-                       {.name = "ItemName_a", .type = FieldType::Text},
-                       {.name = "ItemName_e", .type = FieldType::Text},
-                       {.name = "Qty", .type = FieldType::Money},
-                       {.name = "Price", .type = FieldType::Money},
-                       {.name = "Batch_id", .type = FieldType::Integer},
-                       {.name = "Exp_date", .type = FieldType::Integer},
-                       {.name = "Trans_date", .type = FieldType::Integer},
-                       {.name = "Unit_id", .type = FieldType::Integer},
-                       {.name = "Unit_qty", .type = FieldType::Money}});
+    db2.CreateDataSet({field("Item_id", FieldType::Text, 16), field("ItemName_a", FieldType::Text),
+                       field("ItemName_e", FieldType::Text), field("Qty", FieldType::Money),
+                       field("Price", FieldType::Money), field("Batch_id", FieldType::Integer),
+                       field("Exp_date", FieldType::Integer), field("Trans_date", FieldType::Integer),
+                       field("Unit_id", FieldType::Integer), field("Unit_qty", FieldType::Money)});
     db2.FieldByName("Item_id").OnChange = [this](TField& item) { ItemTyped(item); };
     db2.BeforePost = [this](Tx60ADODataSet&) { CheckRow(); };
     for (Tx60ADODataSet::Event* e : {&db2.AfterInsert, &db2.AfterEdit, &db2.AfterCancel})
@@ -141,8 +144,8 @@ void TBarCodePrint::ItemTyped(TField& item) {
     naming_ = true;
     try {
         const std::string code = UpperAscii(TrimCopy(item.AsString()));
-        const db::RecordSet rs = module_.Conn.Db().Query(
-            "Select Item_id, Name_a, Name_e From Items Where Item_id = ?", {code});
+        const db::RecordSet rs =
+            module_.Conn.Db().Query("Select Item_id, Name_a, Name_e From Items Where Item_id = ?", {code});
         if (!rs.Empty()) item.SetValue(rs.Value(0, 0));
         db2.FieldByName("ItemName_a").SetValue(rs.Empty() ? Variant::Null() : rs.Value(0, 1));
         db2.FieldByName("ItemName_e").SetValue(rs.Empty() ? Variant::Null() : rs.Value(0, 2));
@@ -208,7 +211,8 @@ void TBarCodePrint::FillFromDocument(int32_t number, int16_t type) {
             db2.Append();
             db2.FieldByName("Item_id").SetValue(rs.Value(r, "Item_id"));
             db2.FieldByName("Qty").SetValue(rs.Value(r, "Qty"));
-            db2.FieldByName("Price").SetValue(rs.Value(r, "Price").IsNothing() ? Variant(Currency()) : rs.Value(r, "Price"));
+            db2.FieldByName("Price").SetValue(rs.Value(r, "Price").IsNothing() ? Variant(Currency())
+                                                                               : rs.Value(r, "Price"));
             db2.FieldByName("ItemName_a").SetValue(rs.Value(r, "Name_a"));
             db2.FieldByName("ItemName_e").SetValue(rs.Value(r, "Name_e"));
             db2.Post();
@@ -222,10 +226,11 @@ void TBarCodePrint::FillFromDocument(int32_t number, int16_t type) {
 
 void TBarCodePrint::ChooseInv() {
     db2.CheckBrowseMode();
-    ShowPickerWith<TSelectVendorInvoice>(SelectVendorInvoice(), [this](TSelectVendorInvoice& search,
-                                                                       ui::TModalResult r) {
-        if (r == ui::mrOk && search.Trans_id != 0) FillFromDocument(search.Trans_id, 5);
-    });
+    ShowPickerWith<TSelectVendorInvoice>(SelectVendorInvoice(),
+                                         [this](TSelectVendorInvoice& search, ui::TModalResult r) {
+                                             if (r == ui::mrOk && search.Trans_id != 0)
+                                                 FillFromDocument(search.Trans_id, 5);
+                                         });
 }
 
 bool TBarCodePrint::PrintItemLabel(const std::string& itemNo, const std::string& itemName,

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "inventory/BarcodeLabelTestSupport.h"
 #include "inventory/Bar_code_options.h"
+#include "inventory/BarcodeLabelTestSupport.h"
 #include "inventory/Stock_In.h"
 #include "payments/Search_Vendor_Invoice.h"
 
@@ -156,7 +156,8 @@ TEST_P(BarCodePrintTest, TypedRowsAreCheckedAndPrintWaitsForTheirSave) {
 // Both screens open without their Open right (their keys are no gate); nobody logged in,
 // they close.
 TEST_P(BarCodePrintTest, BothScreensOpenWithoutTheOpenRight) {
-    Session().LoginStaff({{"Bar_Code_Print", false, false, false, false}, {"Bar_code_options", false, false, false, false}});
+    Session().LoginStaff(
+        {{"Bar_Code_Print", false, false, false, false}, {"Bar_code_options", false, false, false, false}});
     auto& f = Open<TBarCodePrint>();
     Ui().Click(f.btnOption);
     EXPECT_NE(tallyra::testing::ShownForm(Module(), "Barcodeoptions"), nullptr);

@@ -8,8 +8,8 @@
 #include "common/AppSettings.h"
 #include "common/DataFrTools.h"
 #include "common/Messages.h"
-#include "common/ReportLoading.h"
 #include "common/Registries.h"
+#include "common/ReportLoading.h"
 #include "lib/IntegerText.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
@@ -47,8 +47,8 @@ constexpr const char* kPlaceA[4] = {"من اليسار", "من الأعلى", "�
 constexpr const char* kPlaceE[4] = {"Left", "Top", "Width", "Height"};
 
 // "Default": the label's width and height, then each object's left, top, width, height.
-constexpr std::array<int, 30> kDefaults = {100, 45, 3,  3,  30, 30, 23, 3,  30, 30, 23, 12, 72, 6, 3,
-                                           23,  30, 30, 3,  33, 30, 30, 23, 33, 30, 30, 33, 33, 30, 30};
+constexpr std::array<int, 30> kDefaults = {100, 45, 3,  3, 30, 30, 23, 3,  30, 30, 23, 12, 72, 6,  3,
+                                           23,  30, 30, 3, 33, 30, 30, 23, 33, 30, 30, 33, 33, 30, 30};
 
 // A label size: a decimal number of millimetres above 0.
 std::optional<Currency> ReadLabelSize(const std::string& text) {
@@ -83,7 +83,7 @@ TBarcodeoptions::TBarcodeoptions(TUniMainModule& module) : ui::TUniForm(module, 
         {&txtHzItemPrice, &txtverItemPrice, &txtwidthItemPrice, &txtHightItemPrice},
     };
     using L = TBarcodeLabel;
-    std::string L::* const settings[7][4] = {
+    std::string L::*const settings[7][4] = {
         {&L::HzItemNameHeader, &L::VerItemNameHeader, &L::WidthItemNameHeader, &L::HeightItemNameHeader},
         {&L::HzItemName, &L::VerItemName, &L::WidthItemName, &L::HeightItemName},
         {&L::HzBarcode, &L::VerBarcode, &L::WidthBarcode, &L::HeightBarcode},
@@ -217,7 +217,8 @@ bool TBarcodeoptions::LoadLabelLayout() {
 
 std::string TBarcodeoptions::FieldTitle(const TPlaceField& f) const {
     if (f.object < 0)
-        return f.place == 2 ? SessionBiText("عرض الملصق", "Label width") : SessionBiText("ارتفاع الملصق", "Label height");
+        return f.place == 2 ? SessionBiText("عرض الملصق", "Label width")
+                            : SessionBiText("ارتفاع الملصق", "Label height");
     const TLabelObject& o = kObjects[size_t(f.object)];
     return SessionBiText(std::string(o.titleA) + " - " + kPlaceA[f.place],
                          std::string(o.titleE) + " - " + kPlaceE[f.place]);
@@ -233,9 +234,9 @@ void TBarcodeoptions::ApplyLabelLayout() {
         if (f.object < 0) {
             const std::optional<Currency> mm = ReadLabelSize(f.edit->Text());
             if (!mm)
-                ShowErrorAbort(SessionBiText(
-                    "يجب أن يكون \"" + title + "\" عددا من المليمترات أكبر من 0 ولا يتجاوز 1000.",
-                    "\"" + title + "\" must be a number of millimetres above 0 and at most 1000."));
+                ShowErrorAbort(
+                    SessionBiText("يجب أن يكون \"" + title + "\" عددا من المليمترات أكبر من 0 ولا يتجاوز 1000.",
+                                  "\"" + title + "\" must be a number of millimetres above 0 and at most 1000."));
             (f.place == 2 ? width : height) = *mm;
             continue;
         }
@@ -345,7 +346,8 @@ void TBarcodeoptions::PreviewSheet() {
     const report::Layout& layout = rep_.GetLayout();
     if (!layout.pages.empty()) {
         const report::ReportPage& page = layout.pages[0];
-        const double content = page.setup.HeightPx() - (page.setup.marginTop + page.setup.marginBottom) * report::kPxPerMm;
+        const double content =
+            page.setup.HeightPx() - (page.setup.marginTop + page.setup.marginBottom) * report::kPxPerMm;
         for (const report::Band& band : page.bands) {
             if (band.kind != report::BandKind::MasterData || band.height <= 0) continue;
             labels = size_t(band.columns) * size_t(std::max(1.0, std::floor(content / band.height)));

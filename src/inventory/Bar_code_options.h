@@ -87,8 +87,8 @@ public:
     ui::TUniPanel grpA4{*this, "grpA4"};
     ui::TUniLabel lblTopMargin{grpA4, "lblTopMargin"}, lblLeftMargin{grpA4, "lblLeftMargin"},
         lblHOffset{grpA4, "lblHOffset"}, lblVOffset{grpA4, "lblVOffset"}, lblNLabels{grpA4, "lblNLabels"};
-    ui::TUniNumberEdit eTopMargin{grpA4, "eTopMargin"}, eLeftMargin{grpA4, "eLeftMargin"},
-        eHOffset{grpA4, "eHOffset"}, eVOffset{grpA4, "eVOffset"}, eNLabels{grpA4, "eNLabels"};
+    ui::TUniNumberEdit eTopMargin{grpA4, "eTopMargin"}, eLeftMargin{grpA4, "eLeftMargin"}, eHOffset{grpA4, "eHOffset"},
+        eVOffset{grpA4, "eVOffset"}, eNLabels{grpA4, "eNLabels"};
 
     ui::TUniPanel pnlButtons{*this, "pnlButtons"};
     ui::TUniButton BtnOk{pnlButtons, "BtnOk"}, btnCancel{pnlButtons, "btnCancel"},

@@ -42,8 +42,8 @@ TEST(LabelPlaces, MillimetresBecomePixelsAndBack) {
     struct Case {
         int mm, px;
     };
-    for (const Case c : {Case{0, 0}, Case{3, 11}, Case{6, 23}, Case{12, 45}, Case{23, 87}, Case{72, 272},
-                         Case{1000, 3780}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{3, 11}, Case{6, 23}, Case{12, 45}, Case{23, 87}, Case{72, 272}, Case{1000, 3780}}) {
         EXPECT_EQ(LabelMmToPixels(c.mm), c.px) << c.mm;
         EXPECT_EQ(LabelPixelsToMm(c.px), c.mm) << c.px;
     }
@@ -78,10 +78,10 @@ TEST_P(BarcodeOptionsTest, DefaultThenPreviewPlacesTheObjectsAndStoresTheSetting
         const char* object;
         Rect pixels;
     };
-    for (const Place& p : {Place{"Bar1", {87, 45, 272, 23}}, Place{"MName", {11, 11, 113, 113}},
-                           Place{"MNameValue", {87, 11, 113, 113}}, Place{"MSN", {11, 87, 113, 113}},
-                           Place{"MPriceHeader", {11, 125, 113, 113}}, Place{"MCurrency", {87, 125, 113, 113}},
-                           Place{"MPriceValue", {125, 125, 113, 113}}})
+    for (const Place& p :
+         {Place{"Bar1", {87, 45, 272, 23}}, Place{"MName", {11, 11, 113, 113}}, Place{"MNameValue", {87, 11, 113, 113}},
+          Place{"MSN", {11, 87, 113, 113}}, Place{"MPriceHeader", {11, 125, 113, 113}},
+          Place{"MCurrency", {87, 125, 113, 113}}, Place{"MPriceValue", {125, 125, 113, 113}}})
         EXPECT_EQ(Bounds(layout, p.object), p.pixels) << p.object;
     EXPECT_EQ(layout.pages[0].setup.widthMm, 100);
     EXPECT_EQ(layout.pages[0].setup.heightMm, 45);
@@ -161,10 +161,11 @@ TEST_P(BarcodeOptionsTest, ABadFieldIsRefusedAndWritesNothing) {
         const char* text;
         const char* names;
     };
-    for (const Case& c : {Case{&f.txthzBarcode, "abc", "Barcode - Left"}, Case{&f.txtVerItemNo, "-1", "Item no. - Top"},
-                          Case{&f.txtWidthCurrency, "1001", "Currency - Width"},
-                          Case{&f.txtHightItemPrice, "2.5", "Price - Height"}, Case{&f.txtLabelWidth, "0", "Label width"},
-                          Case{&f.txtLabelHeight, "x", "Label height"}, Case{&f.txtLabelWidth, "-3", "Label width"}}) {
+    for (const Case& c :
+         {Case{&f.txthzBarcode, "abc", "Barcode - Left"}, Case{&f.txtVerItemNo, "-1", "Item no. - Top"},
+          Case{&f.txtWidthCurrency, "1001", "Currency - Width"}, Case{&f.txtHightItemPrice, "2.5", "Price - Height"},
+          Case{&f.txtLabelWidth, "0", "Label width"}, Case{&f.txtLabelHeight, "x", "Label height"},
+          Case{&f.txtLabelWidth, "-3", "Label width"}}) {
         const std::string before = c.edit->Text();
         Type(Ui(), *c.edit, c.text);
         Ui().Click(f.BtnOk);
@@ -223,18 +224,20 @@ TEST_P(BarcodeOptionsWithoutLayoutTest, SaysItCannotLoadTheLayoutAndWritesNothin
     auto& f = Open<TBarcodeoptions>();
     EXPECT_NE(TakeMessage().find("Can't load report file."), std::string::npos);
     EXPECT_EQ(tallyra::testing::ShownForm(Module(), "FormUrlView"), nullptr);
-    EXPECT_EQ(Conn().Db().Scalar("Select Setting_value From Settings Where Setting_id = 227 And User_ID = -1").AsString(),
-              "0");
+    EXPECT_EQ(
+        Conn().Db().Scalar("Select Setting_value From Settings Where Setting_id = 227 And User_ID = -1").AsString(),
+        "0");
     Ui().Click(f.btnDefault);
     EXPECT_NE(TakeMessage().find("Can't load report file."), std::string::npos);
-    EXPECT_EQ(Conn().Db().Scalar("Select Setting_value From Settings Where Setting_id = 227 And User_ID = -1").AsString(),
-              "0");
+    EXPECT_EQ(
+        Conn().Db().Scalar("Select Setting_value From Settings Where Setting_id = 227 And User_ID = -1").AsString(),
+        "0");
     EXPECT_FALSE(std::filesystem::exists(Session().ProgramFolder() / "files" / "Reports" / "460e.fr3"));
 }
 
 // Two users saving placements at once: the last save wins in the file and in the settings
 // alike, and a print meanwhile reads a whole layout.
-class BarcodeOptionsRaceTest : public tallyra::testing::WithSecondUser<tallyra::testing::BarcodeLabelTest> {
+class BarcodeOptionsRaceTest : public tallyra::testing::WithSecondUser<BarcodeOptionsTest> {
 protected:
     void SetUp() override {
         WithSecondUser::SetUp();

@@ -58,7 +58,9 @@ protected:
     }
     // The Settings row of the installation.
     std::string Setting(int id) {
-        return Conn().Db().Scalar("Select Setting_value From Settings Where Setting_id = ? And User_ID = -1", {id})
+        return Conn()
+            .Db()
+            .Scalar("Select Setting_value From Settings Where Setting_id = ? And User_ID = -1", {id})
             .AsString();
     }
 };

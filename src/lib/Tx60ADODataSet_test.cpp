@@ -515,7 +515,11 @@ TALLYRA_DB_ENGINES(DataSet);
 // posts and deletes, its values are checked against their types, and it starts empty again.
 TEST(MemoryDataSet, KeepsItsRowsWithoutATable) {
     Tx60ADODataSet list;
-    list.CreateDataSet({{.name = "Item_id", .type = db::FieldType::Text}, {.name = "Qty", .type = db::FieldType::Money}});
+    db::FieldDef item, qty;
+    item.name = "Item_id";
+    qty.name = "Qty";
+    qty.type = db::FieldType::Money;
+    list.CreateDataSet({item, qty});
     ASSERT_TRUE(list.Active());
     EXPECT_TRUE(list.IsEmpty());
     for (const char* item : {"A1", "A2"}) {
