@@ -86,9 +86,14 @@ TBarCodePrint::TBarCodePrint(TUniMainModule& module)
     G.AddColumn("Price", ByLanguageText("السعر", "Price"), 110).DisplayFormat = "#,##0.00";
     G.ShowFooter = true;
     G.OnKeyDown = [this](ui::TKeyEvent& key) {
-        if ((key.Is("Space") || key.Is(" ")) && !key.Shift && !key.Ctrl && !key.Alt && G.Col() <= 1) {
+        if (key.Shift || key.Ctrl || key.Alt) return;
+        if ((key.Is("Space") || key.Is(" ")) && G.Col() <= 1) {
             key.Handled = true;
             PickItem();
+        } else if (key.Is("Escape")) {
+            // The Cancel button stays hidden: Esc drops the row being typed.
+            key.Handled = true;
+            db2.Cancel();
         }
     };
 

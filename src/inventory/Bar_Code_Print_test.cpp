@@ -75,8 +75,8 @@ TEST_P(BarCodePrintTest, AReceivingVoucherListsItsLinesAtTheirUnitPrices) {
     // A purchase invoice's lines carry their own price; a number without lines adds nothing.
     Conn().Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (1, 5, 77, 20240305)");
     Conn().Db().Execute(
-        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Price) "
-        "Values (1, 5, 77, 1, 'A2', 1, 1, 3, 7.25)");
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Price, "
+        "Trans_date) Values (1, 5, 77, 1, 'A2', 1, 1, 3, 7.25, 20240305)");
     Ui().Run([&] { f->FillFromDocument(77, 5); });
     Ui().Run([&] { f->FillFromDocument(78, 5); });
     EXPECT_EQ(Rows(*f).size(), 7u);
@@ -147,7 +147,7 @@ TEST_P(BarCodePrintTest, TypedRowsAreCheckedAndPrintWaitsForTheirSave) {
         const auto refused = ShownBy([&] { Ui().Click(f.btnPrint); });
         EXPECT_EQ(refused.message, "must save changes before print");
         EXPECT_TRUE(refused.pdfs.empty());
-        Ui().Click(f.btnCancel);
+        Ui().Key(f.G, "Escape");
     }
     EXPECT_TRUE(f.db2.IsEmpty());
     EXPECT_TRUE(f.btnAdd.Enabled());
@@ -173,8 +173,8 @@ TEST_P(BarCodePrintTest, AddInvoiceFillsFromTheChosenInvoice) {
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount) "
         "Values (1, 5, 12, 20240305, 1, 40, 0)");
     Conn().Db().Execute(
-        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Price) "
-        "Values (1, 5, 12, 1, 'A6', 1, 1, 4, 10)");
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Price, "
+        "Trans_date) Values (1, 5, 12, 1, 'A6', 1, 1, 4, 10, 20240305)");
     auto& f = Open<TBarCodePrint>();
     Ui().Click(f.btnInv);
     auto* search = dynamic_cast<TSelectVendorInvoice*>(tallyra::testing::ShownForm(Module(), "SelectVendorInvoice"));

@@ -122,7 +122,7 @@ TEST_P(BarcodeOptionsTest, EachLanguageWritesItsOwnLayoutOnly) {
     Type(Ui(), arabic.txtVerBarcode, "20");
     Ui().Click(arabic.BtnOk);
     ASSERT_EQ(TakeMessage(), "");
-    EXPECT_FALSE(arabic.IsShown());
+    EXPECT_EQ(tallyra::testing::ShownForm(Module(), "Barcodeoptions"), nullptr);
     EXPECT_EQ(Bounds(SavedLayout("460.fr3"), "Bar1"), (Rect{87, 76, 272, 23}));
     EXPECT_EQ(SavedLayout("460.fr3").language, "ar");
     EXPECT_EQ(Bytes(SessionLayout("460e.fr3")), englishFile);
@@ -171,7 +171,7 @@ TEST_P(BarcodeOptionsTest, ABadFieldIsRefusedAndWritesNothing) {
         Ui().Click(f.BtnOk);
         const std::string message = TakeMessage();
         EXPECT_NE(message.find(c.names), std::string::npos) << c.text << ": " << message;
-        EXPECT_TRUE(f.IsShown());
+        EXPECT_NE(tallyra::testing::ShownForm(Module(), "Barcodeoptions"), nullptr);
         EXPECT_EQ(Bytes(SessionLayout("460e.fr3")), file) << c.text;
         EXPECT_EQ(LabelSettings(), settings) << c.text;
         Type(Ui(), *c.edit, before);
