@@ -181,3 +181,14 @@ export const documentTestExe = exe ? join(dirname(exe), "tallyra-document-testse
 export async function clientIdle(page) {
   await page.waitForFunction(() => !document.body.classList.contains("t-busy"));
 }
+
+// A cell of a form's grid "G" (row r, column c), and that cell typed as the user does: a
+// double click opens its editor, Enter stores the text.
+export const gridCell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+export async function typeGridCell(page, form, r, c, text) {
+  await page.dblclick(gridCell(form, r, c));
+  const editor = `${named(form)} [data-name="G"] .t-geditor`;
+  await page.fill(editor, text);
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(editor, { state: "detached" });
+}

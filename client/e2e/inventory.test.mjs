@@ -5,14 +5,14 @@
 // line and prints it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, input, named, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, input, named, seedWithLayouts, shownPdfText, typeGridCell, gridCell, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const row = (name) => `${named(name)} > .t-mrow`;
-const cell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+const cell = gridCell;
 // The seeded firm keeps batches and expiry dates: item no., item name, batch, expiry, unit
 // no., unit, quantity ...
 const ITEM = 0, NAME = 1, UNIT = 4, QTY = 6;
@@ -22,15 +22,6 @@ async function openFromItems(page, leaf, form) {
   await page.click(row("mItems"));
   await page.click(row(leaf));
   await page.locator(named(form)).waitFor();
-}
-
-// A cell typed as the user does: a double click opens its editor, Enter stores the text.
-async function typeCell(page, form, r, c, text) {
-  await page.dblclick(cell(form, r, c));
-  const editor = `${named(form)} [data-name="G"] .t-geditor`;
-  await page.fill(editor, text);
-  await page.keyboard.press("Enter");
-  await page.waitForSelector(editor, { state: "detached" });
 }
 
 async function saveLine(page, form) {
@@ -60,8 +51,8 @@ async function transferTwo(page) {
   await page.fill(input("xTStore_id"), "3");
   await page.press(input("xTStore_id"), "Enter");
   await addLine(page, "StockTransfer", 0);
-  await typeCell(page, "StockTransfer", 0, ITEM, "A2");
-  await typeCell(page, "StockTransfer", 0, QTY, "2");
+  await typeGridCell(page, "StockTransfer", 0, ITEM, "A2");
+  await typeGridCell(page, "StockTransfer", 0, QTY, "2");
   await saveLine(page, "StockTransfer");
   await balanceIs(page, "11");
 }
@@ -89,15 +80,15 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     await page.dblclick(`${named("FormSelectItem")} :text("حلوى")`);
     await page.waitForSelector(named("FormSelectItem"), { state: "detached" });
     await page.waitForSelector(cell("StockIn", 0, ITEM) + ':has-text("A2")');
-    await typeCell(page, "StockIn", 0, UNIT, "1");
-    await typeCell(page, "StockIn", 0, QTY, "3");
+    await typeGridCell(page, "StockIn", 0, UNIT, "1");
+    await typeGridCell(page, "StockIn", 0, QTY, "3");
     await saveLine(page, "StockIn");
     await page.waitForSelector(cell("StockIn", 0, NAME) + ':has-text("حلوى")');
 
     await addLine(page, "StockIn", 1);
-    await typeCell(page, "StockIn", 1, ITEM, "6281000000013");
+    await typeGridCell(page, "StockIn", 1, ITEM, "6281000000013");
     await page.waitForSelector(cell("StockIn", 1, ITEM) + ':has-text("A3")');
-    await typeCell(page, "StockIn", 1, QTY, "2");
+    await typeGridCell(page, "StockIn", 1, QTY, "2");
     await saveLine(page, "StockIn");
     await page.waitForSelector(cell("StockIn", 1, NAME) + ':has-text("سكر")');
 
@@ -107,9 +98,9 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     // Items → Outlay vouchers: 20 of the 13 held is refused with the balance.
     await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
     await addLine(page, "StockOut", 0);
-    await typeCell(page, "StockOut", 0, ITEM, "A2");
+    await typeGridCell(page, "StockOut", 0, ITEM, "A2");
     await balanceIs(page, "13");
-    await typeCell(page, "StockOut", 0, QTY, "20");
+    await typeGridCell(page, "StockOut", 0, QTY, "20");
     await page.click(`${named("StockOut")} ${button("btnSave2")}`);
     const box = page.locator(named("MessageDlg"));
     await box.waitFor();
@@ -133,9 +124,9 @@ test("English: each voucher saves a line and prints it", async () => {
     // Receiving: 3 of A2, typed by number, its unit chosen.
     await openFromItems(page, "mItems_Receivingvouchers", "StockIn");
     await addLine(page, "StockIn", 0);
-    await typeCell(page, "StockIn", 0, ITEM, "A2");
-    await typeCell(page, "StockIn", 0, UNIT, "1");
-    await typeCell(page, "StockIn", 0, QTY, "3");
+    await typeGridCell(page, "StockIn", 0, ITEM, "A2");
+    await typeGridCell(page, "StockIn", 0, UNIT, "1");
+    await typeGridCell(page, "StockIn", 0, QTY, "3");
     await saveLine(page, "StockIn");
     await page.waitForSelector(cell("StockIn", 0, NAME) + ':has-text("Men\'s candy")');
     await expectPrint(page, server, "StockIn", ["Receiving Voucher", "Men's candy"]);
@@ -144,7 +135,7 @@ test("English: each voucher saves a line and prints it", async () => {
     // Issue: 1 of the 25 sugar the store holds.
     await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
     await addLine(page, "StockOut", 0);
-    await typeCell(page, "StockOut", 0, ITEM, "A3");
+    await typeGridCell(page, "StockOut", 0, ITEM, "A3");
     await balanceIs(page, "25");
     await saveLine(page, "StockOut");
     await balanceIs(page, "24");

@@ -4,26 +4,18 @@
 // opens, "Default" and "Preview".
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, clientIdle, input, named, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, clientIdle, input, named, seedWithLayouts, shownPdfText, typeGridCell, gridCell, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const row = (name) => `${named(name)} > .t-mrow`;
-const cell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+const cell = gridCell;
 // The voucher's grid: item no., item name, batch, expiry, unit no., unit, quantity ...
 const ITEM = 0, UNIT = 4, QTY = 6;
 // The label list's grid: item no., item name, label count, price.
 const LABEL_NAME = 1, LABEL_COUNT = 2, LABEL_PRICE = 3;
-
-async function typeCell(page, form, r, c, text) {
-  await page.dblclick(cell(form, r, c));
-  const editor = `${named(form)} [data-name="G"] .t-geditor`;
-  await page.fill(editor, text);
-  await page.keyboard.press("Enter");
-  await page.waitForSelector(editor, { state: "detached" });
-}
 
 // The report window's PDF holds every one of texts; the window is closed afterwards.
 async function expectShown(page, server, texts) {
@@ -42,9 +34,9 @@ test("Arabic: a receiving voucher's labels printed; the label options' Default a
     await page.locator(named("StockIn")).waitFor();
     await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
     await page.waitForSelector(cell("StockIn", 0, ITEM));
-    await typeCell(page, "StockIn", 0, ITEM, "A2");
-    await typeCell(page, "StockIn", 0, UNIT, "1");
-    await typeCell(page, "StockIn", 0, QTY, "3");
+    await typeGridCell(page, "StockIn", 0, ITEM, "A2");
+    await typeGridCell(page, "StockIn", 0, UNIT, "1");
+    await typeGridCell(page, "StockIn", 0, QTY, "3");
     await page.click(`${named("StockIn")} ${button("btnSave2")}`);
     await page.waitForSelector(`${named("StockIn")} ${button("btnAdd2")}:enabled`);
 
@@ -55,7 +47,7 @@ test("Arabic: a receiving voucher's labels printed; the label options' Default a
     assert.equal((await page.locator(cell("BarCodePrint", 0, LABEL_COUNT)).textContent()).trim(), "3");
 
     // Its unit has no sales price yet: the price typed into the list, saved, printed.
-    await typeCell(page, "BarCodePrint", 0, LABEL_PRICE, "12.5");
+    await typeGridCell(page, "BarCodePrint", 0, LABEL_PRICE, "12.5");
     await page.click(`${named("BarCodePrint")} ${button("BtnOk")}`);
     await page.waitForSelector(`${named("BarCodePrint")} ${button("btnAdd")}:enabled`);
     await page.click(`${named("BarCodePrint")} ${button("btnPrint")}`);
