@@ -70,12 +70,11 @@ TBarCodePrint::TBarCodePrint(TUniMainModule& module)
     pnlTools.Align = ui::alTop;
     pnlTools.Height = 40;
     int left = 4;
-    for (ui::TUniButton* b :
-         {&btnAdd, &btnDelete, &BtnOk, &btnCancel, &btnPrint, &btnOption, &btnInv, &btnClear, &btnClose}) {
-        b->SetBounds(left, 6, 76, 28);
-        left += 79;
-    }
     btnCancel.Visible = false;
+    for (ui::TUniButton* b : {&btnAdd, &btnDelete, &BtnOk, &btnPrint, &btnOption, &btnInv, &btnClear, &btnClose}) {
+        b->SetBounds(left, 6, 84, 28);
+        left += 88;
+    }
     G.Align = ui::alClient;
 
     CreateList();
