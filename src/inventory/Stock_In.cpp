@@ -6,6 +6,7 @@
 #include "common/UserRights.h"
 #include "engine/Items.h"
 #include "inventory/Export_Import_Vouchers.h"
+#include "inventory/Bar_Code_Print.h"
 #include "inventory/Rep409_ReceivingVoucher.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainMenu.h"
@@ -48,7 +49,7 @@ TStockIn::TStockIn(TUniMainModule& m)
     Setup.Caption(*this, "  سند إدخال", "  Receiving voucher").Caption(btnBarcodePrint, "باركود", "Labels");
     PlaceToolButton(btnBarcodePrint, 0);
     PlaceToolButton(btnImport, 1);
-    btnBarcodePrint.Visible = false;
+    btnBarcodePrint.OnClick = [this] { PrintLabels(); };
     btnImport.Visible = false;
     LocalizeUploadDialog(btnImport);
     btnImport.Texts.Browse = ByLanguage("استيراد", "Import");
@@ -126,6 +127,15 @@ void TStockIn::btnImportCompleted(const ui::TUploadedFile& file) {
     if (!imp.Trans_Import_Rec(1, xml, ids, true)) ShowErrorAbort(imp.ErrorMsg, this);
     OpenData();
     ShowInfoAbort(SessionBiText("تمت العملية بنجاح", "Process done"), this);
+}
+
+// The label screen lists the saved voucher's lines (a line or header being edited is
+// saved first).
+void TStockIn::PrintLabels() {
+    FinishEdits();
+    if (Editing(db1)) SaveHeader();
+    if (!HasHeader()) return;
+    ShowBarCodePrint(CurrentNumber(), int16_t(F1("Trans_type").AsInteger()));
 }
 
 TStockIn& StockIn() {

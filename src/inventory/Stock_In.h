@@ -11,7 +11,7 @@ class TStockIn : public TStockVoucher {
 public:
     explicit TStockIn(TUniMainModule& m);
 
-    // Labels for the voucher's items: hidden until they are wired.
+    // Labels for the voucher's items.
     ui::TUniButton btnBarcodePrint{pnlTools, "btnBarcodePrint"};
     // An exchange file (.zip) of another installation's vouchers, imported as receiving
     // vouchers with their stock (hidden, as the form keeps it).
@@ -29,6 +29,7 @@ protected:
 
 private:
     void btnImportCompleted(const ui::TUploadedFile& file);
+    void PrintLabels();
 };
 
 // The session's receiving voucher screen, shown (a new one starts on a new voucher).
