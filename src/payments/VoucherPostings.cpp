@@ -16,6 +16,8 @@ int16_t SettledInvoiceType(int32_t voucherType) { return IsVendorVoucherType(vou
 
 bool IsVendorVoucherType(int32_t voucherType) { return voucherType >= 5 && voucherType <= 7; }
 
+bool HasPartyLedger(int32_t voucherType) { return voucherType != 3 && voucherType != 4; }
+
 void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId) {
     db.Execute("Update Trans_a Set Amount = Amount Where Trans_type = ? And Trans_ID = ?",
                {int(invoiceType), invoiceId});
@@ -46,10 +48,12 @@ std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet&
         debits = -debits;
         credits = -credits;
     }
-    const bool party =
-        vendor ? PostVendorLedgerFromFields(cash, field("Vendor_id"), field("Trans_date"), stored, debits, credits)
-               : PostCustLedgerFromFields(cash, field("Cust_id"), field("Trans_date"), stored, debits, credits);
-    if (!party) return cash.ErrorMessage();
+    if (HasPartyLedger(type)) {
+        const bool party =
+            vendor ? PostVendorLedgerFromFields(cash, field("Vendor_id"), field("Trans_date"), stored, debits, credits)
+                   : PostCustLedgerFromFields(cash, field("Cust_id"), field("Trans_date"), stored, debits, credits);
+        if (!party) return cash.ErrorMessage();
+    }
     const Variant& payMode = stored ? field("Pay_mode").OldValue() : field("Pay_mode").Value();
     const bool paidInCash = payMode.IsNothing() || payMode.AsInt() == 0;
     if (VoucherMovesCashBox(type, paidInCash, cash.PurchaseAffectCashBox()) &&
