@@ -161,7 +161,8 @@ public:
         Type(f_.xCheck_bank, bank);
     }
     // A new voucher: date, party, invoice, amount (debits and credits for an adjustment,
-    // "debits/credits"), pay mode; saved. Its number, 0 when the save was refused.
+    // "debits/credits"), pay mode; saved. Its number, 0 when the save was refused. A
+    // cash-box voucher ignores the party and the invoice.
     int32_t Save(int32_t date, int party, int32_t invoice, const std::string& amount, int payMode = 0,
                  const std::string& remarks = "") {
         StartNew();
@@ -180,8 +181,10 @@ public:
     void Fill(int32_t date, int party, int32_t invoice, const std::string& amount, int payMode = 0,
               const std::string& remarks = "") {
         Type(f_.xTrans_date, std::to_string(date));
-        Party(party);
-        Type(f_.xSource_id, std::to_string(invoice));
+        if (f_.Kind().Party != TVoucherParty::None) {  // a cash-box voucher has neither
+            Party(party);
+            Type(f_.xSource_id, std::to_string(invoice));
+        }
         if (f_.Kind().Amount == TVoucherAmount::Both) {
             const size_t slash = amount.find('/');
             Type(f_.xDebits, amount.substr(0, slash));

@@ -69,6 +69,7 @@ TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
     m.KeyedList = true;
     m.DropEmptyOnClose = false;
     m.TestsOpenRight = kind.TestsOpenRight;
+    m.ListsDeleted = kind.Dialog;
     if (kind.Party == TVoucherParty::None) {
         if (!kind.Dialog)
             m.Goto = {{TDocGotoKind::Number, "رقم السند", "Voucher no.", 112},
