@@ -31,6 +31,8 @@ protected:
         if (IsSkipped()) return;
         other_ = std::make_unique<TScreenSession>(Session(), false);
         other_->LoginStaff({}, 3, "sara");
+        // Deleted vouchers stay listed, so that both screens stay open round after round.
+        Module().SetupData.Show_Del_Document = other_->Module().SetupData.Show_Del_Document = true;
     }
     void TearDown() override {
         other_.reset();

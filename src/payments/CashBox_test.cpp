@@ -153,8 +153,7 @@ TEST_P(CashBox, BalanceIsTheCashUpToTheVouchersDate) {
         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, Deleted, Posted) "
         "Values (4, 50, 20240302, 20000, 0, 0, 0, 0)");
     Ui().Run([&] { draw.Form().OpenOn(50); });
-    EXPECT_EQ(BalanceOf(draw.Form()).find('-'), std::string::npos) << BalanceOf(draw.Form());
-    EXPECT_NE(BalanceOf(draw.Form()), "");
+    EXPECT_EQ(BalanceOf(draw.Form()), "");  // 0 in "#,#.##"
 }
 
 // A deleted voucher takes no change, from the date picker or a typed value; with

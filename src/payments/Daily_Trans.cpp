@@ -7,9 +7,11 @@
 #include "common/SessionSql.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "payments/Voucher_Deposit.h"
+#include "payments/VoucherPostings.h"
 #include "payments/Voucher_Draw.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
@@ -248,8 +250,8 @@ void TDailyTrans::DeleteVoucherAsked() {
 }
 
 // One unit: the ledger engine takes the voucher's postings back and marks it deleted, once;
-// its cash posting refuses a box that would go below zero, and says why. A voucher posted
-// to the accounts stays.
+// its cash posting refuses a month that would go below zero, and says why, and no later
+// month may go below zero either. A voucher posted to the accounts stays.
 void TDailyTrans::DeleteVoucherNow(int32_t type, int32_t id) {
     if (!db.Active() || !db.Locate("Trans_type;Trans_id", {type, id})) return;
     TCashLedger& cash = *module_.CashLedger;
@@ -261,6 +263,10 @@ void TDailyTrans::DeleteVoucherNow(int32_t type, int32_t id) {
         if (conn.Scalar("Select Posted From Vouchers Where Trans_type = ? And Trans_id = ?", {type, id}).AsBool()) {
             unit.Rollback();
             ShowMsg(this, Fx.GetItem(3));
+        } else if (!CashBoxStaysCovered(cash, db, true)) {
+            unit.Rollback();
+            const TBiText text = ledger::NegativeCashText();
+            ShowMsg(this, RTL() ? text.arabic : text.english);
         } else if (DeleteVoucherFromFields(cash, db.FieldByName("Trans_type"), db.FieldByName("Trans_id"))) {
             unit.Commit();
             deleted = true;

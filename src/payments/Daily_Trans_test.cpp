@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "lib/IntDates.h"
 #include "payments/Cash_Draw.h"
@@ -26,8 +27,7 @@ protected:
         Ui().Run([&] { book.ShowDay(day); });
         return book;
     }
-    void Insert(int type, int id, int32_t date, const char* debits, const char* credits, int deleted = 0,
-                Variant cust = Variant()) {
+    void Insert(int type, int id, int32_t date, int debits, int credits, int deleted = 0, Variant cust = Variant()) {
         Db().Execute(
             "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, Deleted, "
             "Posted) Values (?, ?, ?, ?, ?, ?, 0, ?, 0)",
@@ -52,12 +52,12 @@ protected:
 
 TEST_P(DayBook, ADayListsItsVouchersAndTotalsTheLiveOnes) {
     Db().Execute("Delete From LVType Where Item_id = 8");
-    Insert(0, 5, 20240310, "0", "100", 0, 3);
-    Insert(3, 7, 20240310, "0", "50");
-    Insert(4, 8, 20240310, "30", "0", 1);
-    Insert(4, 9, 20240310, "20", "0");
-    Insert(8, 2, 20240310, "5", "0");
-    Insert(3, 11, 20240311, "0", "70");
+    Insert(0, 5, 20240310, 0, 100, 0, 3);
+    Insert(3, 7, 20240310, 0, 50);
+    Insert(4, 8, 20240310, 30, 0, 1);
+    Insert(4, 9, 20240310, 20, 0);
+    Insert(8, 2, 20240310, 5, 0);
+    Insert(3, 11, 20240311, 0, 70);
     TDailyTrans& book = Book(20240310);
 
     const std::vector<std::pair<int, int>> order{{0, 5}, {3, 7}, {4, 9}, {4, 8}, {8, 2}};
@@ -179,7 +179,7 @@ TEST_P(DayBook, ADeletedVoucherRefusesChangesInItsDialog) {
 // Each type asks the Delete right of the screen that writes it; without it nothing is
 // asked and nothing changes.
 TEST_P(DayBook, DeleteAsksTheRightOfTheVouchersOwnScreen) {
-    for (int type = 0; type <= 8; ++type) Insert(type, 40, 20240310, "1", "0");
+    for (int type = 0; type <= 8; ++type) Insert(type, 40, 20240310, 1, 0);
     for (int type = 0; type <= 8; ++type) {
         const std::string key = VoucherDeleteKey(type);
         SCOPED_TRACE(key);

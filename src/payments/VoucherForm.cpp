@@ -442,16 +442,18 @@ void TVoucherForm::CheckPayMode() {
 }
 
 // Ledger: the cash box's latest month up to the voucher's must not end below zero with
-// this voucher in place of its stored version (checked whatever the pay mode). Balance: the
+// this voucher in place of its stored version (checked whatever the pay mode), nor any
+// month after it once the voucher moves the box. Balance: the
 // cash the vouchers up to its date hold, the stored version's amount still counted, covers
 // the amount.
 void TVoucherForm::CheckCash() {
     switch (kind_.CashCheck) {
         case TVoucherCashCheck::Ledger:
-            if (HasCash() &&
-                !Cash().ValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
+            if (!HasCash()) return;
+            if (!Cash().ValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
                                            FieldAsCurr(F1("Credits"), true), FieldAsCurr(F1("Debits"), true),
-                                           FieldAsInt(F1("Trans_date")), true, kind_.Type))
+                                           FieldAsInt(F1("Trans_date")), true, kind_.Type) ||
+                !CashBoxStaysCovered(Cash(), db1, false))
                 Refuse(kind_.FxItems.Cash);
             return;
         case TVoucherCashCheck::Balance:
@@ -510,8 +512,10 @@ void TVoucherForm::CheckCanEdit() {
 void TVoucherForm::DeleteDocument() {
     if (!IsDeleted()) {
         if (kind_.FxItems.Posted && F1("Posted").AsBoolean()) Refuse(kind_.FxItems.Posted);
-        if (HasCash() && !Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")), Currency(),
-                                                    Currency(), FieldAsInt(F1("Trans_date")), false, kind_.Type))
+        if (HasCash() && (!Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")),
+                                                     Currency(), Currency(), FieldAsInt(F1("Trans_date")), false,
+                                                     kind_.Type) ||
+                          !CashBoxStaysCovered(Cash(), db1, true)))
             Refuse(kind_.FxItems.Cash);
     }
     if (!DeleteVoucherFromFields(Cash(), F1("Trans_type"), F1("Trans_id"))) Abort();
@@ -649,7 +653,7 @@ void TVoucherForm::CancelClicked() {
         return;
     }
     CancelHeader();
-    if (kind_.CancelToLast && IsShown() && !Editing(db1)) Last();
+    if (kind_.CancelToLast && !Editing(db1)) Last();
 }
 
 void TVoucherForm::UpdateButtons() {

@@ -40,6 +40,13 @@ bool HasPartyLedger(int32_t voucherType);
 // undoes its unit.
 std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored);
 
+// Whether every month of the cash box from the voucher's on still closes at or above zero
+// once the voucher takes the place of its stored version (deleting: once it is gone). The
+// ledger engine shifts every later month by a posting, so a back-dated withdrawal or a
+// deleted deposit must not overdraw a month after its own. Inside the caller's unit, after
+// the cash box's lock.
+bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleting);
+
 // Locks the invoice's row for the caller's unit (its writers wait until the unit ends).
 void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId);
 
