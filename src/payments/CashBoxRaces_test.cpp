@@ -96,11 +96,8 @@ TEST_P(CashBoxRaces, DeletingADepositRacesAWithdrawalThatNeedsIt) {
         ASSERT_NE(deleted, drawn);
         EXPECT_EQ(deleted ? draw.TakeMessage() : deposit.TakeMessage(), kNegativeCash);
         ExpectBoxSound();
-        if (drawn) {
-            EXPECT_EQ(draw.Delete(), "");
-        } else {
-            draw.Ui().Click(draw.Form().btnCancel);
-        }
+        // The refused withdrawal stays in edit; the next round types it again.
+        if (drawn) EXPECT_EQ(draw.Delete(), "");
         if (!deleted) EXPECT_EQ(deposit.Delete(), "");
         ExpectBoxSound();
     }

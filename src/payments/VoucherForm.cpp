@@ -512,10 +512,10 @@ void TVoucherForm::CheckCanEdit() {
 void TVoucherForm::DeleteDocument() {
     if (!IsDeleted()) {
         if (kind_.FxItems.Posted && F1("Posted").AsBoolean()) Refuse(kind_.FxItems.Posted);
-        if (HasCash() && (!Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")),
-                                                     Currency(), Currency(), FieldAsInt(F1("Trans_date")), false,
-                                                     kind_.Type) ||
-                          !CashBoxStaysCovered(Cash(), db1, true)))
+        if (HasCash() &&
+            (!Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")), Currency(), Currency(),
+                                        FieldAsInt(F1("Trans_date")), false, kind_.Type) ||
+             !CashBoxStaysCovered(Cash(), db1, true)))
             Refuse(kind_.FxItems.Cash);
     }
     if (!DeleteVoucherFromFields(Cash(), F1("Trans_type"), F1("Trans_id"))) Abort();
@@ -653,7 +653,7 @@ void TVoucherForm::CancelClicked() {
         return;
     }
     CancelHeader();
-    if (kind_.CancelToLast && !Editing(db1)) Last();
+    if (kind_.CancelToLast && HasHeader() && !Editing(db1)) Last();  // none: the screen closed
 }
 
 void TVoucherForm::UpdateButtons() {

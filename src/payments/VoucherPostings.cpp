@@ -54,9 +54,8 @@ bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleti
         TEffect e;
         const Variant& mode = stored ? field("Pay_mode").OldValue() : field("Pay_mode").Value();
         const int32_t date = FieldAsInt(field("Trans_date"), stored);
-        if (!IsValidIntDate(date) ||
-            !VoucherMovesCashBox(FieldAsInt(field("Trans_type"), stored), mode.IsNothing() || mode.AsInt() == 0,
-                                 purchases))
+        if (!IsValidIntDate(date) || !VoucherMovesCashBox(FieldAsInt(field("Trans_type"), stored),
+                                                          mode.IsNothing() || mode.AsInt() == 0, purchases))
             return e;
         e.moves = true;
         e.period = ledger::MonthOfDate(date).Period();
