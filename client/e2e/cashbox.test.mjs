@@ -13,6 +13,15 @@ const row = (name) => `${named(name)} > .t-mrow`;
 const inForm = (form, name) => `${named(form)} ${name}`;
 const textOf = async (page, selector) => (await page.locator(selector).textContent()).trim();
 
+// The amount typed into the voucher form, saved, and the number it took shown.
+async function saveAmount(page, form, amount, number) {
+  await page.fill(inForm(form, input("xAmount")), amount);
+  await page.press(inForm(form, input("xAmount")), "Tab");
+  await page.click(inForm(form, button("btnSave")));
+  await page.waitForFunction(([f, n]) =>
+    document.querySelector(`[data-name="${f}"] [data-name="xTrans_id"] input`)?.value === n, [form, number]);
+}
+
 test("Arabic: a deposit from the Accounting menu, then the day book and its withdrawal dialog", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page) => {
     await page.click(button("btnoperation"));
@@ -20,11 +29,7 @@ test("Arabic: a deposit from the Accounting menu, then the day book and its with
     assert.equal(await textOf(page, row("mAccounting_Cashdeposit")), "ايداع فى الصندوق");
     await page.click(row("mAccounting_Cashdeposit"));
     await page.locator(named("CashDeposit")).waitFor();
-    await page.fill(inForm("CashDeposit", input("xAmount")), "250");
-    await page.press(inForm("CashDeposit", input("xAmount")), "Tab");
-    await page.click(inForm("CashDeposit", button("btnSave")));
-    await page.waitForFunction(() =>
-      document.querySelector('[data-name="CashDeposit"] [data-name="xTrans_id"] input')?.value === "2");
+    await saveAmount(page, "CashDeposit", "250", "2");
     // The seeded 10,000 and this deposit, both dated up to today.
     assert.equal(await page.inputValue(inForm("CashDeposit", input("xBalance"))), "10,250");
     await page.click(inForm("CashDeposit", button("btnClose")));
@@ -43,11 +48,7 @@ test("Arabic: a deposit from the Accounting menu, then the day book and its with
     await page.click(inForm("DailyTrans", button("btnAdd")));
     await page.click(row("mDraw"));
     await page.locator(named("VoucherDraw")).waitFor();
-    await page.fill(inForm("VoucherDraw", input("xAmount")), "100");
-    await page.press(inForm("VoucherDraw", input("xAmount")), "Tab");
-    await page.click(inForm("VoucherDraw", button("btnSave")));
-    await page.waitForFunction(() =>
-      document.querySelector('[data-name="VoucherDraw"] [data-name="xTrans_id"] input')?.value === "1");
+    await saveAmount(page, "VoucherDraw", "100", "1");
     assert.equal(await page.inputValue(inForm("VoucherDraw", input("xBalance"))), "10,150");
     await page.click(inForm("VoucherDraw", button("btnClose")));
     await page.locator(named("VoucherDraw")).waitFor({ state: "detached" });
