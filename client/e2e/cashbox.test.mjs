@@ -13,6 +13,12 @@ const row = (name) => `${named(name)} > .t-mrow`;
 const inForm = (form, name) => `${named(form)} ${name}`;
 const textOf = async (page, selector) => (await page.locator(selector).textContent()).trim();
 
+// The day book's grid draws a row holding the text.
+async function gridShows(page, text) {
+  await page.waitForFunction((t) =>
+    document.querySelector('[data-name="DailyTrans"] [data-name="G"]')?.textContent.includes(t), text);
+}
+
 // The amount typed into the voucher form, saved, and the number it took shown.
 async function saveAmount(page, form, amount, number) {
   await page.fill(inForm(form, input("xAmount")), amount);
@@ -43,7 +49,7 @@ test("Arabic: a deposit from the Accounting menu, then the day book and its with
     await clientIdle(page);
     await page.waitForFunction(() =>
       document.querySelector('[data-name="DailyTrans"] [data-name="lblCredits"]')?.textContent.trim() === "250");
-    assert.ok((await textOf(page, named("G"))).includes("إيداع"));
+    await gridShows(page, "إيداع");
 
     await page.click(inForm("DailyTrans", button("btnAdd")));
     await page.click(row("mDraw"));
@@ -54,6 +60,6 @@ test("Arabic: a deposit from the Accounting menu, then the day book and its with
     await page.locator(named("VoucherDraw")).waitFor({ state: "detached" });
     await page.waitForFunction(() =>
       document.querySelector('[data-name="DailyTrans"] [data-name="lblDebits"]')?.textContent.trim() === "100");
-    assert.ok((await textOf(page, named("G"))).includes("سحب"));
+    await gridShows(page, "سحب");
   }, undefined, (root) => seedWithLayouts(root, ["--payments"]));
 });
