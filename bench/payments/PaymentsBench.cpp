@@ -6,8 +6,8 @@
 //     ones posted to the customer's month, the cash box and the invoice), from the Save
 //     event to its answer through the widget layer, beside the same row changes written by
 //     hand in one unit on the same connection;
-//   - the cash deposit screen opening on its 100,000 deposits (its first voucher and the
-//     cash on hand at its date), and the day book showing a day of 2,000 vouchers with its
+//   - the cash deposit screen opening on its 100,000 deposits (its first voucher read, a new
+//     one started and the cash on hand at its date), and the day book showing a day of 2,000 vouchers with its
 //     totals, each beside the same reads in hand-written SQL. With them the table holds
 //     500,000 vouchers: the deposits, 2,000 a day over 50 days of May and June, and
 //     200,000 withdrawals, 2,000 a day over 100 days of July to October.
@@ -24,6 +24,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "common/DateTexts.h"
 #include "payments/Cash_Deposit.h"
 #include "payments/Cust_Pay.h"
 #include "payments/Daily_Trans.h"
@@ -166,7 +167,8 @@ void BM_EditSave(benchmark::State& state) {
 }
 
 // The deposit screen opened and closed, each opening a sample; beside it its reads by hand:
-// the first deposit's key and row, and the cash on hand at its date.
+// the first deposit's key and row, and the cash on hand at the date of the new voucher it
+// opens on (today), in one pass.
 void BM_DepositOpen(benchmark::State& state) {
     const db::ConnectParams* params = ParamsOf(state);
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
@@ -183,6 +185,7 @@ void BM_DepositOpen(benchmark::State& state) {
             s.tester.CloseForm(*f);
         }
         db::Connection& db = s.module.Conn.Db();
+        const int32_t today = TodayIntDate();
         const std::string cash =
             " From Vouchers Where Trans_date <= ? And (Pay_mode = 0 Or Pay_mode Is Null) And Deleted = 0 ";
         for (int i = 0; i < kOpenings; ++i) {
@@ -192,11 +195,12 @@ void BM_DepositOpen(benchmark::State& state) {
                     "Limit 1");
                 const db::RecordSet row =
                     db.Query("Select * From Vouchers Where Trans_type = 3 And Trans_id = ?", {first.Value(0, 1)});
-                const int32_t date = row.Value(0, "Trans_date").AsInt();
+                benchmark::DoNotOptimize(row);
+                // The cash on hand of the new voucher the screen opens on, at today's date.
                 benchmark::DoNotOptimize(
-                    db.Scalar("Select Sum(Credits)" + cash + "And Trans_type In (0, 3, 5)", {date}));
-                benchmark::DoNotOptimize(
-                    db.Scalar("Select Sum(Debits)" + cash + "And Trans_type In (1, 4, 6, 8)", {date}));
+                    db.Scalar("Select Sum(Case When Trans_type In (0, 3, 5) Then Credits Else -Debits End)" + cash +
+                                  "And Trans_type In (0, 3, 5, 1, 4, 6, 8)",
+                              {today}));
             }));
         }
     }

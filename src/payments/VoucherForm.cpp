@@ -105,7 +105,12 @@ TVoucherForm::TVoucherForm(TUniMainModule& module, TVoucherKind kind, int32_t st
     BuildLayout();
     BindFields();
     StartNumber = startNumber;
+    // The cash on hand is read once, for the voucher the screen opens on, not for every
+    // voucher it passes while it opens.
+    opening_ = true;
     InitDocumentForm();
+    opening_ = false;
+    ShowBalance();
 }
 
 // The screen's numbered texts; the party's and the amounts' wording follows the kind.
@@ -287,7 +292,11 @@ void TVoucherForm::BindFields() {
         f.DisplayLabel = ByLanguage(arabic, english);
         return f;
     };
-    label("Trans_date", "التاريخ", "Date").OnChange = [this](TField&) { ShowBalance(); };
+    // A date the user changed shows its cash at once (a new voucher's default waits for the
+    // voucher to be shown).
+    label("Trans_date", "التاريخ", "Date").OnChange = [this](TField&) {
+        if (db1.Modified()) ShowBalance();
+    };
     label("Source_id", "رقم الفاتورة", "Invoice no.");
     label("Check_date", "تاريخ الاستحقاق", "Maturity date");
     if (kind_.Amount == TVoucherAmount::Both) {
@@ -640,7 +649,7 @@ void TVoucherForm::ShowPayPanels() {
 // The cash on hand at the voucher's date, from the vouchers themselves; an overdrawn box
 // shows 0.
 void TVoucherForm::ShowBalance() {
-    if (!xBalance.Visible) return;
+    if (!xBalance.Visible || opening_) return;
     Currency cash;
     if (HasHeader() || Editing(db1)) cash = std::max(CashBalanceAtFieldDate(Cash(), F1("Trans_date")), Currency());
     xBalance.Text = ui::FormatFloat("#,#.##", cash.ToDouble());

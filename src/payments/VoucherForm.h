@@ -205,6 +205,7 @@ private:
     TVoucherKind kind_;
     std::string partyColumn_, amountColumn_;
     int chequeHeight_ = 64;
+    bool opening_ = false;
     std::unique_ptr<Tx60ADODataSet> payModes_, cardTypes_, collectors_;
     std::unique_ptr<TDataSetSource> payModesSource_, cardTypesSource_, collectorsSource_;
 };
