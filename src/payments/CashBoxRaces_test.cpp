@@ -16,7 +16,6 @@
 using namespace tallyra;
 using namespace tallyra::ui;
 using tallyra::testing::Race;
-using tallyra::testing::TScreenSession;
 using tallyra::testing::TVoucherDriver;
 
 namespace {
@@ -24,24 +23,8 @@ namespace {
 constexpr int kRounds = 6;
 constexpr const char* kNegativeCash = "Cash becomes negative amount. Can'T Continue this process.";
 
-class CashBoxRaces : public tallyra::testing::VoucherTest {
+class CashBoxRaces : public tallyra::testing::VoucherRaceTest {
 protected:
-    void SetUp() override {
-        VoucherTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        // Deleted vouchers stay listed, so that both screens stay open round after round.
-        Module().SetupData.Show_Del_Document = other_->Module().SetupData.Show_Del_Document = true;
-    }
-    void TearDown() override {
-        other_.reset();
-        VoucherTest::TearDown();
-    }
-    template <class F>
-    TVoucherDriver OtherScreen() {
-        return TVoucherDriver(other_->Ui(), other_->Open<F>());
-    }
     bool IsDeleted(int type, int id) {
         return Count("Vouchers", "Trans_type = ? And Trans_id = ? And Deleted = 1", {type, id}) == 1;
     }
@@ -50,9 +33,6 @@ protected:
         tallyra::testing::ExpectVouchersSound(Db());
         EXPECT_EQ(Count("Cash_ledger", "End_credits > End_debits"), 0);
     }
-
-private:
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

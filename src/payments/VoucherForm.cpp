@@ -273,7 +273,7 @@ void TVoucherForm::LayOutCashVoucher() {
     pnlHeader.Height = 70;
     Setup.Caption(lblNumber, "رقم الحركة", "Trans. no.");
     if (!kind_.Dialog) {
-        SetClientSize(760, 200);
+        SetClientSize(880, 200);  // the whole toolbar
         return;
     }
     for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnGoto}) b->Visible = false;

@@ -93,8 +93,6 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep435_CashBook",
     "Rep436_FinancialTrans",
     "Rep437_PInvoice",
-    "Rep439_CashDeposit",
-    "Rep440_CashDraw",
     "Rep441_Offer",
     "Rep444_POS_shift",
     "Rep446_CommCollections",
