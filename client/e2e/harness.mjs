@@ -110,6 +110,19 @@ export const named = (name) => `[data-name="${name}"]`;
 export const input = (name) => `${named(name)} input`;
 export const button = (name) => `${named(name)} button`;
 
+// Cell r, c of a document form's line grid.
+export const gridCell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+
+// A line grid's cell typed as the user does: a double click opens its editor, Enter stores
+// the text.
+export async function typeGridCell(page, form, r, c, text) {
+  await page.dblclick(gridCell(form, r, c));
+  const editor = `${named(form)} [data-name="G"] .t-geditor`;
+  await page.fill(editor, text);
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(editor, { state: "detached" });
+}
+
 // On the seeded database's main page: the staff user "ali" logs in and takes the first
 // store the picker offers.
 export async function loginStaff(page) {

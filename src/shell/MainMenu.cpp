@@ -95,7 +95,7 @@ constexpr TMenuRow kRows[] = {
     {G::Sales, "Delivery list", "قائمة توصيل العملاء", "BookCustomersDeliveryList"},
     {G::Sales, "Sales invoices", "فواتير المبيعات", "SalesInvoice"},
     {G::Sales, "Rejected sales", "الفواتير المرتجعة", "SalesReject"},
-    {G::Sales, "Cash sales", "المبيعات النقدية", "SalesCashInvoice", A::Command, "", true},
+    {G::Sales, "Cash sales", "المبيعات النقدية", "SalesCashInvoice"},
     {G::Sales, "Payments", "سندات القبض", "CustPay"},
     {G::Sales, "Outlays", "سندات الصرف", "CustOutlay"},
     {G::Sales, "Adjustments", "التسويات المالية", "CustAdjust"},
