@@ -143,7 +143,7 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
     }
     if (item.Kind == TDocGotoKind::ColumnNumber) {
         const std::optional<int32_t> typed = ReadInteger32(TrimCopy(text));
-        LocateRecord(typed ? FirstNumberWhere(item.Column + " = ?", {*typed}).value_or(0) : 0);
+        LocateRecord(typed ? FirstNumberWhere(item.Column + " = ?", db::Params{Variant(*typed)}).value_or(0) : 0);
         return;
     }
     if (item.Kind == TDocGotoKind::TypedDate) {

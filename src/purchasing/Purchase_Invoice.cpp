@@ -425,7 +425,7 @@ void TPurchaseInvoice::ValidateHeader() {
     const Currency amount = FieldAsCurr(F1("Amount"));
     if (amount < Currency() || amount != Currency::FromInt64(amount.Trunc())) Refuse(201);
     if (amount > Currency() && !lines && !TotalsFlag()) Refuse(202);
-    if (amount > FieldAsCurr(F1("Net_cost"))) Refuse(126);
+    if (amount > Currency() && amount > FieldAsCurr(F1("Net_cost"))) Refuse(126);
     if (F1("Trans_type").AsInteger() != 10) F1("Trans_type").SetValue(5);
 }
 

@@ -86,8 +86,10 @@ void TPurchaseInvoice::WireLineFields() {
     for (auto [name, arabic, english] :
          {std::tuple{"Qty", "الكمية", "Qty"}, std::tuple{"Cost", "التكلفة", "Cost"},
           std::tuple{"Bonus_Qty", "البونص", "Bonus"}, std::tuple{"Disc_b", "نسبة الخصم", "Disc.%"},
-          std::tuple{"Unit_id", "رقم الوحدة", "Unit no."}, std::tuple{"Item_id", "رقم الصنف", "Item no."}})
-        db2.DeclareField<TField>(name).DisplayLabel = ByLanguage(arabic, english);
+          std::tuple{"Unit_id", "رقم الوحدة", "Unit no."}, std::tuple{"Item_id", "رقم الصنف", "Item no."}}) {
+        TField* declared = db2.FindField(name);
+        (declared ? *declared : db2.DeclareField<TField>(name)).DisplayLabel = ByLanguage(arabic, english);
+    }
 }
 
 void TPurchaseInvoice::LineDefaults() {

@@ -100,14 +100,15 @@ TEST_P(PurchaseInvoiceTest, OpensFromItsCommandOnANewInvoice) {
     LoginStaff();
     for (bool general : {false, true}) {
         Module().SetupData.UseGeneralVendor = general;
+        Module().SetupData.UseExpireDate = general;
         auto& f = Open<TPurchaseInvoice>();
         ASSERT_EQ(f.db1.State(), TDataSetState::dsInsert);
         EXPECT_EQ(f.db1.FieldByName("Vendor_id").AsInteger(), general ? 0 : -1);
         EXPECT_EQ(f.db1.FieldByName("Cust_id").AsInteger(), -1);
         EXPECT_EQ(f.db1.FieldByName("Trans_type").AsInteger(), 5);
         EXPECT_EQ(f.xVendor_code.Text(), general ? "V0" : "");
-        // Without expiry tracking the unit is the grid's third column.
-        EXPECT_EQ(f.G.Columns()[2].FieldName, "Unit_id");
+        // Without expiry tracking the unit is the grid's third column, with it the fifth.
+        EXPECT_EQ(f.G.Columns()[general ? 4 : 2].FieldName, "Unit_id");
         Ui().CloseForm(f);
     }
 }
@@ -248,9 +249,15 @@ TEST_P(PurchaseInvoiceTest, LinesAddTheirWholeUnitsAndBonusToStock) {
     ASSERT_EQ(EditLine(f, "Item_id", "A6"), "");
     EXPECT_EQ(StockOf("A1"), Currency());
     EXPECT_EQ(StockOf("A6"), Currency(5));  // (4 + 1) x 1
-    // Quantities are whole: halves go to the even neighbour.
+    // Quantities are whole (the grid takes digits only; a request with a fraction is rounded,
+    // halves to the even neighbour).
     for (auto [typed, saved] : {std::pair{"2.5", 2}, std::pair{"3.5", 4}}) {
-        ASSERT_EQ(EditLine(f, "Qty", typed), "");
+        Ui().Run([&, typed = typed] {
+            f.db2.Edit();
+            f.db2.FieldByName("Qty").SetValue(*Currency::Parse(typed));
+        });
+        Ui().Click(f.btnSave2);
+        ASSERT_EQ(TakeMessage(), "");
         EXPECT_EQ(Line(f, "Qty").AsCurrency(), Currency(saved));
         EXPECT_EQ(StockOf("A6"), Currency(saved + 1));
     }
@@ -307,7 +314,8 @@ TEST_P(PurchaseInvoiceTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing)
         {"not bought", "A4", "1", "", "", "", "", ""},
         {"unit not of the item", "A2", "1", "2", "", "", "", ""},
         {"kit", "A5", "1", "", "", "", "Can't add an assembled Item.", "لا يمكن إضافة صنف مجمع."},
-        {"quantity abc", "A2", "abc", "", "", "", "Invalid quantity value.", "الكمية غير صحيحة."},
+        {"quantity abc", "A2", "abc", "", "", "", "'abc' is not a valid number for field 'Qty'.",
+         "القيمة 'abc' ليست رقماً صالحاً للحقل 'الكمية'."},
         {"quantity 0", "A2", "0", "", "", "", "Invalid quantity value.", "الكمية غير صحيحة."},
         {"quantity 0.4", "A2", "0.4", "", "", "", "Invalid quantity value.", "الكمية غير صحيحة."},
         {"discount 101 %", "A2", "1", "", "5", "101", "Invalid discount amount or percentage.",
@@ -327,14 +335,20 @@ TEST_P(PurchaseInvoiceTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing)
             ui.Click(screen.btnAdd2);
             TypeCell(ui, screen, "Item_id", c.item);
             if (*c.unit) TypeCell(ui, screen, "Unit_id", c.unit);
-            TypeCell(ui, screen, "Qty", c.qty);
+            // The grid takes digits only: other quantities come as a hand-made request.
+            ui.Run([&] { screen.db2.FieldByName("Qty").SetText(c.qty); });
             if (*c.cost) TypeCell(ui, screen, "Cost", c.cost);
             if (*c.disc) TypeCell(ui, screen, "Disc_b", c.disc);
-            TakeMessage(ui);  // what the item or unit box said as it was typed
-            ui.Click(screen.btnSave2);
-            const std::string message = TakeMessage(ui);
+            // Refused as typed (the item, the unit, a quantity that is no number), or on Save.
+            std::string message = TakeMessage(ui);
+            if (message.empty()) {
+                ui.Click(screen.btnSave2);
+                message = TakeMessage(ui);
+            }
             EXPECT_FALSE(message.empty());
-            if (*c.english) EXPECT_EQ(message, arabic ? c.arabic : c.english);
+            if (*c.english) {
+                EXPECT_EQ(message, arabic ? c.arabic : c.english);
+            }
             ui.Click(screen.btnCancel2);
             EXPECT_EQ(Snapshot(), before);
         }
