@@ -28,8 +28,9 @@ Currency RoundProducts(__int128 raw) {
     return Currency::FromRaw(int64_t(rounded));
 }
 
-// Qty into or out of the line's store (its stored values with stored), stock and month.
-void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
+}  // namespace
+
+void PostLineQuantity(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
     if (qty == Currency()) return;
     auto f = [&](const char* name) -> TField& { return line.FieldByName(name); };
     const Currency unitQty = (stored ? f("Unit_qty").OldValue() : f("Unit_qty").Value()).AsCurrency();
@@ -45,8 +46,6 @@ void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, b
     }
 }
 
-}  // namespace
-
 void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
     TField& column = line.FieldByName(qtyColumn);
     const Currency q = column.AsCurrency();
@@ -56,20 +55,20 @@ void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& q
     const bool moved = changed("Item_id") || changed("Batch_id") || changed("Exp_date") || changed("Store_id") ||
                        changed("Trans_date");
     if (q0 == Currency() || !moved) {
-        PostInOrOut(stock, line, out, q - q0, false);
+        PostLineQuantity(stock, line, out, q - q0, false);
         return;
     }
     if (out) {
-        PostInOrOut(stock, line, true, q, false);
-        PostInOrOut(stock, line, true, -q0, true);
+        PostLineQuantity(stock, line, true, q, false);
+        PostLineQuantity(stock, line, true, -q0, true);
     } else {
-        PostInOrOut(stock, line, false, -q0, true);
-        PostInOrOut(stock, line, false, q, false);
+        PostLineQuantity(stock, line, false, -q0, true);
+        PostLineQuantity(stock, line, false, q, false);
     }
 }
 
 void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
-    PostInOrOut(stock, line, out, -line.FieldByName(qtyColumn).OldValue().AsCurrency(), true);
+    PostLineQuantity(stock, line, out, -line.FieldByName(qtyColumn).OldValue().AsCurrency(), true);
 }
 
 std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId) {
