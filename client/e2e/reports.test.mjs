@@ -2,9 +2,10 @@
 // seeded database, in both languages: Reports opens the catalogue with only the reports
 // that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
 // it (the area tree's prints the tree), the current stock prints from its criteria form,
-// and Accounting → Banks → Print shows the bank card as a PDF; in Arabic, the sales and
-// returns of a period picked with the calendar print, and a store that is not the user's is
-// refused.
+// Accounting → Banks → Print shows the bank card as a PDF, and the vendor, customer, order
+// and offer reports print from their leaves; in Arabic, the sales and returns of a period
+// picked with the calendar print, a store that is not the user's is refused, and the
+// customer's statement is built with the customer picker and the calendar.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
@@ -24,17 +25,21 @@ const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-togg
 for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
     tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "أستاذ الأصناف الشهري", "حركة صنف",
-      "تقرير السندات", "حركات الأصناف", "المشتريات", "المشتريات والمرتجعات", "الفواتير المعلقة مشتريات",
-      "المبيعات", "قوائم السائقين", "المدن والمناطق", "المبيعات والمرتجعات", "الفواتير المعلقة مبيعات",
-      "أرصدة العملاء", "اعمار الديون", "سندات العملاء المالية", "مندوبين المبيعات", "مبيعات مندوب",
-      "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+      "تقرير السندات", "حركات الأصناف", "المشتريات", "طلبات الشراء",
+      "المشتريات والمرتجعات", "الفواتير المعلقة مشتريات", "قوائم الموردين", "أرصدة الموردين", "كشف حساب مورد",
+      "أستاذ الموردين الشهري", "سندات الموردين المالية", "المبيعات", "قوائم السائقين", "المدن والمناطق",
+      "عروض الأسعار", "المبيعات والمرتجعات", "الفواتير المعلقة مبيعات", "قوائم العملاء", "أرصدة العملاء",
+      "اعمار الديون", "كشف حساب عميل", "سندات العملاء المالية", "أستاذ العملاء الشهري", "مندوبين المبيعات",
+      "مبيعات مندوب", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
     tree: ["Items", "Items list", "Items' stock", "Items' monthly ledger", "Item transactions",
-      "Additions & Outlays", "Transactions", "Purchases", "Purchases & rejections", "Postponed purchase invoices",
-      "Sales", "Drivers' list", "Areas", "Sales & rejections", "Postponed sales invoices", "Customers' balance",
-      "Debt ages", "Customers' vouchers", "Commissary list", "Commissary Sales", "User Reports",
+      "Additions & Outlays", "Transactions", "Purchases", "Purchase Orders", "Purchases & rejections",
+      "Postponed purchase invoices", "Vendors list", "Vendors balance", "Vendor transactions", "Vendors' ledger",
+      "Vendors' vouchers", "Sales", "Drivers' list", "Areas", "Sales offers", "Sales & rejections",
+      "Postponed sales invoices", "Customers' list", "Customers' balance", "Debt ages", "Customer transactions",
+      "Customers' vouchers", "Customers' ledger", "Commissary list", "Commissary Sales", "User Reports",
       "User Daily Funds Income"],
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
@@ -109,6 +114,49 @@ for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, it
   });
 }
 
+// Every report of the vendors, customers, orders and offers opens from its leaf and prints
+// its title; the statements with a party's code and a period typed.
+for (const { language, ini, dates, reports } of [
+  { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dates: ["2024-03-01", "2024-03-31"],
+    reports: [["طلبات الشراء", "Rep419", "طلبات الشراء"], ["قوائم الموردين", "Rep417", "قوائم الموردين"],
+      ["أرصدة الموردين", "Rep425", "أرصدة الموردين"], ["كشف حساب مورد", "Rep423", "كشف حساب مورد", "V1"],
+      ["أستاذ الموردين الشهري", "Rep424", "أستاذ الموردين الشهري"],
+      ["سندات الموردين المالية", "Rep426", "سندات الموردين المالية"], ["عروض الأسعار", "Rep429", "عروض"],
+      ["قوائم العملاء", "Rep428", "قوائم"], ["كشف حساب عميل", "Rep430", "كشف حساب عميل", "15"],
+      ["أستاذ العملاء الشهري", "Rep431", "الشهري"]] },
+  { language: "English", ini: "", dates: ["01-03-2024", "31-03-2024"],
+    reports: [["Purchase Orders", "Rep419", "Purchase orders"], ["Vendors list", "Rep417", "Vendors' list"],
+      ["Vendors balance", "Rep425", "Vendors' balance"], ["Vendor transactions", "Rep423", "Vendors transactions", "V1"],
+      ["Vendors' ledger", "Rep424", "Vendors' ledger"], ["Vendors' vouchers", "Rep426", "Vendors' vouchers"],
+      ["Sales offers", "Rep429", "Sales offers"], ["Customers' list", "Rep428", "Customers' list"],
+      ["Customer transactions", "Rep430", "Customer transactions", "15"], ["Customers' ledger", "Rep431", "Customers' ledger"]] },
+]) {
+  test(`${language}: the vendor, customer, order and offer reports open from the catalogue and print`, async () => {
+    await withStaff(ini, async (page, server) => {
+      await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+      for (const [leaf, form, title, party] of reports) {
+        await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
+        await page.locator(named(form)).waitFor();
+        if (party) {
+          await page.fill(`${named(form)} ${input(form === "Rep423" ? "VendorCode" : "CustCode")}`, party);
+          await page.fill(`${named(form)} ${input("DateRange_a")}`, dates[0]);
+          await page.fill(`${named(form)} ${input("DateRange_b")}`, dates[1]);
+          await page.press(`${named(form)} ${input("DateRange_b")}`, "Tab");
+        }
+        await page.click(`${named(form)} ${button("btnOk")}`);
+        const text = await shownPdfText(page, server);
+        assert.ok(text.includes(title), `${form}: ${text}`);
+        await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+        await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+        await page.click(`${named(form)} ${button("btnCancel")}`);
+        await page.locator(named(form)).waitFor({ state: "detached" });
+      }
+    });
+  });
+}
+
 // The calendar opened by a date button, its date typed into its boxes, then OK.
 async function pickDate(page, form, buttonName, [year, month, day]) {
   await page.click(`${named(form)} ${button(buttonName)}`);
@@ -149,5 +197,31 @@ test("Arabic: Reports, sales and returns of a period picked with the calendar pr
     await page.click(okBox);
     await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
     assert.equal(await page.locator(named("FormUrlView")).count(), 0);
+  });
+});
+
+test("Arabic: Reports → the customer's statement: a customer picked, two dates from the calendar, OK shows the opening and running balances", async () => {
+  await withStaff("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
+    await page.click(button("btnoperation"));
+    await page.click(row("mReports"));
+    await page.click(`${named("tv1")} .t-node:has-text("كشف حساب عميل")`);
+    const form = named("Rep430");
+    await page.locator(form).waitFor();
+    await page.click(`${form} ${button("B1")}`);
+    await page.locator(named("FormSelectCust")).waitFor();
+    await page.dblclick(`${named("FormSelectCust")} :text("منى")`);
+    await page.locator(named("FormSelectCust")).waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.querySelector('[data-name="CustName"] input')?.value === "منى");
+    for (const [pick, edit, day] of [["btnPickDate_a", "DateRange_a", "01"], ["btnPickDate_b", "DateRange_b", "31"]]) {
+      await pickDate(page, "Rep430", pick, ["2024", "03", day]);
+      await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `2024-03-${d}`,
+                                 [edit, day]);
+    }
+    await page.click(`${form} ${button("btnOk")}`);
+    const text = await shownPdfText(page, server);
+    // (pdftotext reads lam-alef ligatures back in the wrong order: the captions chosen have none.)
+    for (const expected of ["كشف حساب عميل", "منى", "الرصيد الختامي", "500.00", "125.50", "625.50", "1,250.75",
+      "1,876.25", "2,000.00", "123.75", "تسوية لعميل"])
+      assert.ok(text.includes(expected), `${expected}: ${text}`);
   });
 });

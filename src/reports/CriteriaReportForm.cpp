@@ -7,7 +7,9 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Items.h"
+#include "lib/IntDates.h"
 #include "lib/IntegerText.h"
+#include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Pickers.h"
 #include "platform/rtl/Abort.h"
@@ -195,6 +197,7 @@ void TCriteriaReportForm::Confirm() {
     } catch (const TCriteriaError& e) {
         Refuse(e.Text(RTL()));
     }
+    BeforeQuery();
     std::vector<TPrintDataSet> queries{ReportQuery(where)};
     if (queries.front().Name.empty()) queries.front().Name = "dbx";
     for (TPrintDataSet& more : MoreQueries()) queries.push_back(std::move(more));
@@ -218,6 +221,7 @@ void TCriteriaReportForm::Confirm() {
                                         return all;
                                     },
                                 .EmptyPrints = true};
+    AddToPrint(lastPrint_);
     lastData_ = TPrintData();
     RunDocumentPrint(lastPrint_, lastData_);
 }
@@ -315,19 +319,25 @@ int32_t TStoreCriterion::Store() const { return ReadInteger32(TrimCopy(F1.Text()
 
 // ---- Numbers ----
 
-TNumbersCriterion::TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
-                                     std::string captionE, bool ranges)
-    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form), ranges_(ranges) {
+TTypedCriterion::TTypedCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                 std::string captionE, int width)
+    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form) {
     int left = 0;
     const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
     Row(C, left, top, kCaptionWidth);
-    Row(F, kValueLeft, top, kValueWidth + kButtonWidth + 4);
-    F.KeyFilter = kNumbersAndRanges;
+    Row(F, kValueLeft, top, width);
     form.Texts().Caption(C, std::move(captionA), std::move(captionE));
 }
 
-void TNumbersCriterion::Check(std::string_view message) {
+void TTypedCriterion::Check(std::string_view message) {
     if (C.Checked && IsBlank(F.Text())) form_.Refuse(message, &F);
+}
+
+TNumbersCriterion::TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                     std::string captionE, bool ranges)
+    : TTypedCriterion(form, n, std::move(captionA), std::move(captionE), kValueWidth + kButtonWidth + 4),
+      ranges_(ranges) {
+    F.KeyFilter = kNumbersAndRanges;
 }
 
 SqlCondition TNumbersCriterion::Criteria(std::string_view column) const {
@@ -457,24 +467,38 @@ SqlCondition TDateCriterion::Criteria(std::string_view column) const {
     return {field + " Between " + std::to_string(range.fromDate) + " And " + std::to_string(range.toDate), {}};
 }
 
-// ---- Status ----
+// ---- Lists and status ----
 
-TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen, TStatusTexts texts)
-    : lblStatus(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
+TCriteriaList::TCriteriaList(TCriteriaReportForm& form, const std::string& name, std::string captionA,
+                             std::string captionE, std::vector<std::pair<std::string, std::string>> items,
+                             bool firstChosen)
+    : lblList(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
     int left = 0;
     const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(lblStatus, left, top + 3, kCaptionWidth);
+    Row(lblList, left, top + 3, kCaptionWidth);
     Row(Combo, kValueLeft, top, 220);
+    std::string arabic, english;
+    for (const auto& [a, e] : items) {
+        arabic += (arabic.empty() ? "" : "|") + a;
+        english += (english.empty() ? "" : "|") + e;
+    }
     form.Texts()
-        .Caption(lblStatus, texts.caption.first, texts.caption.second)
+        .Caption(lblList, std::move(captionA), std::move(captionE))
         .Text(
-            [this, firstChosen](const std::string& items) {
-                Combo.SetItems(SplitText(items, '|'));
+            [this, firstChosen](const std::string& texts) {
+                Combo.SetItems(SplitText(texts, '|'));
                 if (firstChosen) Combo.SetItemIndex(0);
             },
-            texts.all.first + "|" + texts.deleted.first + "|" + texts.undeleted.first,
-            texts.all.second + "|" + texts.deleted.second + "|" + texts.undeleted.second);
+            arabic, english);
 }
+
+TStatusTexts ActiveStatusTexts() {
+    return {{"جميع السجلات", "All records"}, {"الفعالة فقط", "Active only"}, {"غير الفعالة فقط", "Non-active only"}};
+}
+
+TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen, TStatusTexts texts)
+    : TCriteriaList(form, name, texts.caption.first, texts.caption.second, {texts.all, texts.deleted, texts.undeleted},
+                    firstChosen) {}
 
 SqlCondition TStatusCriterion::Criteria(std::string_view column) const {
     return DeletedStateCriteria(Combo.ItemIndex(), column);
@@ -514,6 +538,7 @@ const TPartyKind& VendorParty() {
     static const TPartyKind kind{
         .Table = "Vendors",
         .IdColumn = "Vendor_id",
+        .CodeColumn = "Vendor_Code",
         .NameColumnA = "Vendor_name",
         .NameColumnE = "Vendor_nameE",
         .CodeEditName = "VendorCode",
@@ -535,6 +560,7 @@ const TPartyKind& CustomerParty() {
     static const TPartyKind kind{
         .Table = "Customers",
         .IdColumn = "Cust_id",
+        .CodeColumn = "Cust_Code",
         .NameColumnA = "Cust_name",
         .NameColumnE = "Cust_nameE",
         .CodeEditName = "CustCode",
@@ -554,18 +580,29 @@ const TPartyKind& CustomerParty() {
 
 TPartyCriterion::TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
                                  std::string captionE, const TPartyKind& kind, bool list)
+    : TPartyCriterion(form, n, std::move(captionA), std::move(captionE), kind,
+                      list ? TPartyEntry::List : TPartyEntry::One) {}
+
+TPartyCriterion::TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                 std::string captionE, const TPartyKind& kind, TPartyEntry entry)
     : C(form.pnlCriteria, "C" + n),
+      lblParty(form.pnlCriteria, "lblParty" + n),
       Code(form.pnlCriteria, kind.CodeEditName),
       F(form.pnlCriteria, "F" + n),
       B(form.pnlCriteria, "B" + n),
       Name(form.pnlCriteria, kind.NameEditName),
       form_(form),
       kind_(kind),
-      list_(list) {
-    CriterionRow(form, C, Code, B, Name);
+      entry_(entry) {
+    const int top = CriterionRow(form, C, Code, B, Name);
+    Row(lblParty, kCaptionLeft, top + 3, kCaptionWidth);
     F.Visible = false;
     F.Enabled = false;
-    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
+    const bool always = entry == TPartyEntry::Always;
+    C.Checked = always;
+    C.Visible = !always;
+    lblParty.Visible = always;
+    form.Texts().Caption(C, captionA, captionE).Caption(lblParty, captionA, captionE);
     Code.OnChange = [this] { CodeChange(); };
     B.OnClick = [this] { BClick(); };
     form.SpaceClicks(Code, [this] { BClick(); });
@@ -577,17 +614,27 @@ void TPartyCriterion::FChange() {
 
 void TPartyCriterion::CodeChange() {
     if (Code.Text() == picked_ && !IsBlank(Code.Text())) return;
-    // A code typed over (or emptied) names no party the numbers stand for.
+    // A code typed over (or emptied) names no party the numbers stand for; a party that
+    // always applies is the one whose code was typed, if any.
     picked_.clear();
     F.Text = "";
+    if (entry_ == TPartyEntry::Always && !IsBlank(Code.Text())) {
+        // Read directly: a look-up that finds nothing gives 0, and party 0 exists.
+        db::Params values;
+        const std::string where = SameKeyCondition(kind_.CodeColumn, TrimCopy(Code.Text()), values);
+        const db::RecordSet found =
+            SessionDb().Query("Select " + kind_.IdColumn + " From " + kind_.Table + " Where " + where, values);
+        if (found.RowCount() == 1) F.Text = found.Value(0, 0).AsString();
+    }
     FChange();
 }
 
 void TPartyCriterion::BClick() {
     if (!C.Checked) return;
     kind_.Pick([this](int32_t id, std::string code, std::string nameA, std::string nameE) {
-        F.Text = list_ ? AppendToList(F.Text(), std::to_string(id)) : std::to_string(id);
-        Code.Text = list_ ? AppendToList(Code.Text(), code) : code;
+        const bool list = entry_ == TPartyEntry::List;
+        F.Text = list ? AppendToList(F.Text(), std::to_string(id)) : std::to_string(id);
+        Code.Text = list ? AppendToList(Code.Text(), code) : code;
         picked_ = Code.Text;
         FChange();
         Name.Text = SessionName(nameA, nameE);
@@ -598,13 +645,119 @@ void TPartyCriterion::BClick() {
 void TPartyCriterion::Check(std::string_view message) {
     if (!C.Checked) return;
     if (IsBlank(F.Text())) form_.Refuse(message, &Code);
-    if (!list_ && UniMainModule().Conn.DCount(kind_.Table, kind_.IdColumn + " = ?", {TrimCopy(F.Text())}) == 0)
+    if (entry_ != TPartyEntry::List &&
+        UniMainModule().Conn.DCount(kind_.Table, kind_.IdColumn + " = ?", {TrimCopy(F.Text())}) == 0)
         form_.Refuse(message, &Code);
 }
 
 SqlCondition TPartyCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     return BuildNumberRangeCriteria(F.Text(), column);
+}
+
+int32_t TPartyCriterion::Party() const { return ReadInteger32(TrimCopy(F.Text())).value_or(0); }
+
+// ---- Typed texts, months and amounts ----
+
+TTextCriterion::TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                               std::string captionE, int maxLength, TMatch match)
+    : TTypedCriterion(form, n, std::move(captionA), std::move(captionE), kFormWidth - 14 - kValueLeft), match_(match) {
+    F.MaxLength = maxLength;
+}
+
+SqlCondition TTextCriterion::Criteria(std::string_view column) const {
+    if (!C.Checked) return {};
+    SqlCondition where;
+    if (match_ == TMatch::Pattern)
+        where.text = SearchLikeCondition(column, StarPattern(F.Text()), where.params);
+    else
+        where = {std::string(column) + " = ?", {F.Text()}};
+    return where;
+}
+
+TMonthCriterion::TMonthCriterion(TCriteriaReportForm& form)
+    : lblYear(form.pnlCriteria, "lblYear"),
+      lblMonth(form.pnlCriteria, "lblMonth"),
+      Year_id(form.pnlCriteria, "Year_id"),
+      Month_id(form.pnlCriteria, "Month_id") {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblYear, left, top + 3, kCaptionWidth);
+    Row(Year_id, kValueLeft, top, 60);
+    Row(lblMonth, kValueLeft + 76, top + 3, 60);
+    Row(Month_id, kValueLeft + 140, top, 180);
+    Year_id.MaxLength = 4;
+    Year_id.KeyFilter = ui::TKeyFilter::Digits();
+    form.Texts().Caption(lblYear, "السنة", "Year").Caption(lblMonth, "الشهر", "Month");
+    FillComboBoxLang(IsArabicSession(), Month_id, "Select * From LMonth Order By Item_id", "Item_id", "Name_a",
+                     "Name_e");
+    const int32_t today = TodayIntDate();
+    Year_id.Text = std::to_string(today / 10000);
+    Month_id.SetItemIndex(today / 100 % 100 - 1);
+}
+
+int32_t TMonthCriterion::Year() const { return ReadInteger32(TrimCopy(Year_id.Text())).value_or(0); }
+
+int TMonthCriterion::Month() const { return Month_id.ItemIndex() < 0 ? 0 : Month_id.ItemIndex() + 1; }
+
+int TMonthCriterion::MonthCode() const {
+    if (Month_id.ItemIndex() < 0) return 0;
+    return ReadInteger32(TrimCopy(ExtractToken(Month_id.Text(), ":"))).value_or(0);
+}
+
+std::string TMonthCriterion::MonthAndYear(bool rightToLeft) const {
+    const int month = Month();
+    return (month >= 1 && month <= 12 ? GregorianMonthName(month, rightToLeft) : std::string()) + " " + Year_id.Text();
+}
+
+TAmountRangeCriterion::TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName,
+                                             const std::string& toName, std::string captionA, std::string captionE)
+    : lblRange(form.pnlCriteria, "lblRange"),
+      lblFrom(form.pnlCriteria, "lbl" + fromName),
+      lblTo(form.pnlCriteria, "lbl" + toName),
+      From(form.pnlCriteria, fromName),
+      To(form.pnlCriteria, toName),
+      form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblRange, left, top + 3, kCaptionWidth);
+    Row(lblFrom, kValueLeft, top + 3, 34);
+    Row(From, kValueLeft + 36, top, 120);
+    Row(lblTo, kValueLeft + 196, top + 3, 34);
+    Row(To, kValueLeft + 232, top, 120);
+    From.KeyFilter = To.KeyFilter = ui::TKeyFilter::Only("0123456789.-");
+    form.Texts()
+        .Caption(lblRange, std::move(captionA), std::move(captionE))
+        .Caption(lblFrom, "من", "From")
+        .Caption(lblTo, "إلى", "To");
+}
+
+namespace {
+
+// A bound: nullopt when blank, the amount, or no value at all when it is no amount.
+std::optional<std::optional<Currency>> AmountBound(const ui::TUniEdit& edit) {
+    const std::string text = TrimCopy(edit.Text());
+    if (text.empty()) return std::optional<Currency>();
+    std::optional<Currency> amount = Currency::Parse(text);
+    if (!amount) return std::nullopt;
+    return amount;
+}
+
+}  // namespace
+
+void TAmountRangeCriterion::Check(std::string_view message) {
+    const auto from = AmountBound(From), to = AmountBound(To);
+    if (!from) form_.Refuse(message, &From);
+    if (!to) form_.Refuse(message, &To);
+    if (*from && *to && **from > **to) form_.Refuse(message, &From);
+}
+
+SqlCondition TAmountRangeCriterion::Criteria(std::string_view expression) const {
+    SqlCondition where;
+    const auto from = AmountBound(From), to = AmountBound(To);
+    if (from && *from) AppendCriteria({std::string(expression) + " >= ?", {**from}}, where, true);
+    if (to && *to) AppendCriteria({std::string(expression) + " <= ?", {**to}}, where, true);
+    return where;
 }
 
 // ---- Codes ----

@@ -45,6 +45,13 @@
 //     });
 //     void PrintRep402() { ShowCriteriaReport<TRep402>("Rep402_Purchases_Rejections", true); }
 //
+// A report that is more than one query adds to its print in AddToPrint: the account
+// statements (reports/AccountStatement.h) read the documents and the vouchers and compose
+// the lines with their running balances in the same read unit. One that writes before it
+// reads does so in BeforeQuery: the ledgers (reports/PartyLedger.h) add the month's rows.
+// Twin reports share a member base with a description of what tells them apart
+// (reports/PartyList.h for the vendors' and customers' lists).
+//
 // What the frame does, so that no member does it again:
 //  - Opening: StaffGate (no form without a staff login), the member's blocks with their
 //    defaults (the store criterion holds the session's store and its name in the session's
@@ -62,10 +69,12 @@
 //    both bounds is refused. Reports that read typed dates take TEntry::Typed
 //    (ParseDateRange, in the session's order).
 //  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
-//    bilingual refusals end the click), the query (ReportQuery, with MoreQueries all read
-//    in one read unit), the layout (LayoutName) with the firm variables, the typed
-//    variables ("StoreID" and "StoreName" when the form has a store criterion, then
-//    AddVariables, then AddReadVariables from what was read), the PDF. A query
+//    bilingual refusals end the click), the member's writes before it reads
+//    (BeforeQuery), the query (ReportQuery, with MoreQueries, AlsoRead and AddToPrint's
+//    further datasets and composed data, all read in one read unit), the layout
+//    (LayoutName) with the firm variables, the typed variables ("StoreID" and "StoreName"
+//    when the form has a store criterion, then AddVariables, then AddReadVariables from
+//    what was read), the PDF. A query
 //    the database refuses, or a layout that does not load, ends the click after its
 //    message: nothing half-made is printed. A refusal opens nothing and changes nothing.
 //  - Entries: ShowCriteriaReport tests the Open right silently and shows the session's
@@ -74,11 +83,13 @@
 //  - A selection that matches nothing prints its empty pages (titles, zero totals).
 //
 // The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors
-// and customers: VendorParty, CustomerParty), TItemCriterion (a list of items, or one item
-// that always applies; with the barcode and the unit of one item), TGroupCriterion,
-// TCountryCriterion, TStatusCriterion, TCodeCriterion (a "code: name" list from a table),
-// TMonthRangeCriterion (months of the ledgers), TCriteriaFlag and TCriteriaChoice. A
-// criterion a new report needs that none of them is (a commissary) becomes a block here,
+// and customers: VendorParty, CustomerParty, TPartyKind), TItemCriterion (a list of items,
+// or one item that always applies; with the barcode and the unit of one item),
+// TGroupCriterion, TCountryCriterion, TStatusCriterion, TCodeCriterion (a "code: name" list
+// from a table), TTextCriterion (a typed name or phone), TMonthCriterion (a month of a
+// year), TMonthRangeCriterion (months of the ledgers), TAmountRangeCriterion,
+// TCriteriaFlag, TCriteriaChoice (radio buttons) and TCriteriaList (a drop-down list). A
+// criterion a new report needs that none of them is (a time of day) becomes a block here,
 // not code in its member. Names follow the reports: "Cn" the switch, "Fn" the value, "Bn"
 // the picker's button.
 //
@@ -121,6 +132,8 @@ class TCriteriaReportForm : public ui::TUniForm {
 public:
     // OK: the checks, the condition, the query, the layout, the variables, the PDF.
     void Confirm();
+    // The report's screen key: its open right.
+    const std::string& ScreenKey() const { return screenKey_; }
 
     // The last confirm that got past the checks: the print it ran (its query, layout and
     // variables) and what its query read (nothing when the query failed).
@@ -164,11 +177,17 @@ protected:
     virtual std::string LayoutName() = 0;
     // The report's own typed variables, after "StoreID" and "StoreName".
     virtual void AddVariables(TPrintVariables& variables) {}
+    // What the report writes before its query reads (the ledgers' months of a ledger
+    // report), as its own unit of work; after the checks and the condition.
+    virtual void BeforeQuery() {}
     // Datasets read with the query in its read unit (an opening balance, say), each under
     // its own name.
     virtual std::vector<TPrintDataSet> MoreQueries() { return {}; }
     // Variables made from what was read, after AddVariables.
     virtual void AddReadVariables(TPrintVariables& variables, const TPrintData& data) {}
+    // Anything else the print reads or makes (TDocumentPrint::Compose: data composed in the
+    // read unit, such as a statement's lines).
+    virtual void AddToPrint(TDocumentPrint& print) {}
 
     // Select + " Where " + the condition (left out when blank) + Tail, the condition's
     // values bound.
@@ -256,23 +275,31 @@ private:
     TEntry entry_;
 };
 
-// A switch and a typed list of numbers: Cn and Fn (document numbers "3,5", with Ranges
-// also "3-9").
-class TNumbersCriterion {
+// A switch and a value typed into its edit: Cn and Fn, the edit Width wide.
+class TTypedCriterion {
 public:
-    TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
-                      bool ranges = false);
     bool Ticked() const { return C.Checked; }
     // Ticked and blank: Message.
     void Check(std::string_view message);
-    // The list on Column when ticked, blank otherwise.
-    SqlCondition Criteria(std::string_view column) const;
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
 
-private:
+protected:
+    TTypedCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                    int width);
     TCriteriaReportForm& form_;
+};
+
+// A typed list of numbers (document numbers "3,5", with Ranges also "3-9").
+class TNumbersCriterion : public TTypedCriterion {
+public:
+    TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                      bool ranges = false);
+    // The list on Column when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+private:
     bool ranges_;
 };
 
@@ -318,6 +345,20 @@ private:
     TEntry entry_;
 };
 
+// One choice among a few in a drop-down list (a sort order, a kind of balance): its label
+// and its combo. FirstChosen: the first entry is chosen at first; otherwise none is.
+class TCriteriaList {
+public:
+    // Items as (Arabic, English) pairs.
+    TCriteriaList(TCriteriaReportForm& form, const std::string& name, std::string captionA, std::string captionE,
+                  std::vector<std::pair<std::string, std::string>> items, bool firstChosen = true);
+    // The chosen entry, -1 for none.
+    int Index() const { return Combo.ItemIndex(); }
+
+    ui::TUniLabel lblList;
+    ui::TUniComboBox Combo;
+};
+
 // The texts of the records' status, Arabic and English: the caption and the three items.
 struct TStatusTexts {
     std::pair<std::string, std::string> all{"جميع السجلات", "All records"};
@@ -325,20 +366,20 @@ struct TStatusTexts {
     std::pair<std::string, std::string> undeleted{"السجلات الغير ملغية", "Undeleted records"};
     std::pair<std::string, std::string> caption{"الحالة", "Status"};
 };
+// The status of master rows: active or not.
+TStatusTexts ActiveStatusTexts();
 
-// The records' status: "All records", "Deleted records", "Undeleted records". Another
-// three-way choice of the same shape (all, these, those) takes its own texts and reads
-// Combo.ItemIndex() itself.
-class TStatusCriterion {
+// The records' status: "All records", "Deleted records", "Undeleted records" (or the
+// member's texts for the three: all, flag set, flag clear).
+class TStatusCriterion : public TCriteriaList {
 public:
     // FirstChosen: "All records" is chosen at first; otherwise none is (which acts as all).
     TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen = true,
                      TStatusTexts texts = TStatusTexts());
-    // "Column<>0" for the deleted, "Column=0" for the undeleted, blank for all.
+    // "Column<>0" for the second entry, "Column=0" for the third, blank for all.
     SqlCondition Criteria(std::string_view column) const;
 
-    ui::TUniLabel lblStatus;
-    ui::TUniComboBox Combo;
+    ui::TUniLabel& lblStatus = lblList;
 };
 
 // A switch and a list to choose one entry from (an employee, a customer, an asset): the
@@ -363,13 +404,14 @@ private:
     TCriteriaReportForm& form_;
 };
 
-// A party (a vendor) kept as its number in the hidden Fn and shown as its code and name:
-// Cn, the code edit (VendorCode), Fn, Bn (the picker of every party) and the name edit
-// (VendorName). One party (a pick replaces it) or a list (a pick appends the number and
-// the code by the list rule). Emptying the code, or typing over what was picked, empties
-// the numbers, so the code shown and the party printed never differ.
+// A party (a vendor, a customer) kept as its number in the hidden Fn and shown as its code
+// and name: Cn, the code edit (VendorCode), Fn, Bn (the picker of every party) and the name
+// edit (VendorName). One party (a pick replaces it) or a list (a pick appends the number
+// and the code by the list rule). Emptying the code, or typing over what was picked,
+// empties the numbers, so the code shown and the party printed never differ; a party that
+// always applies is also found by the code typed.
 struct TPartyKind {
-    std::string Table, IdColumn, NameColumnA, NameColumnE;
+    std::string Table, IdColumn, CodeColumn, NameColumnA, NameColumnE;
     std::string CodeEditName, NameEditName;
     // Opens the picker; Chosen gets the party's number, code, Arabic and English name.
     using TChosen = std::function<void(int32_t id, std::string code, std::string nameA, std::string nameE)>;
@@ -380,17 +422,28 @@ const TPartyKind& VendorParty();
 // included.
 const TPartyKind& CustomerParty();
 
+enum class TPartyEntry {
+    One,    // one party, picked; a pick replaces it
+    List,   // numbers and ranges; a pick appends
+    Always  // one party every run names (no switch, a label): picked, or found by its code
+};
+
 class TPartyCriterion {
 public:
     TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
                     const TPartyKind& kind, bool list = false);
+    TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                    const TPartyKind& kind, TPartyEntry entry);
     bool Ticked() const { return C.Checked; }
     // Ticked and no party, or (one party) a number that is not in the party table: Message.
     void Check(std::string_view message);
     // Column = the party (one), or the numbers and ranges (list), when ticked.
     SqlCondition Criteria(std::string_view column) const;
+    // The one party's number (0 when F holds none).
+    int32_t Party() const;
 
     ui::TUniCheckBox C;
+    ui::TUniLabel lblParty;  // the caption of a party that always applies
     ui::TUniEdit Code;
     ui::TUniEdit F;  // hidden
     ui::TUniButton B;
@@ -402,8 +455,61 @@ private:
     void BClick();
     TCriteriaReportForm& form_;
     const TPartyKind& kind_;
-    bool list_;
+    TPartyEntry entry_;
     std::string picked_;  // the code text the picks wrote
+};
+
+// A typed text (a name, a phone). Pattern: "*" stands for any run of characters, anything
+// else for itself, and letters are folded as the pickers fold them; Exact: the text as
+// typed.
+class TTextCriterion : public TTypedCriterion {
+public:
+    enum class TMatch { Pattern, Exact };
+    TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                   int maxLength, TMatch match);
+    // The comparison on Column, the text bound, when ticked.
+    SqlCondition Criteria(std::string_view column) const;
+
+private:
+    TMatch match_;
+};
+
+// One month of a year: Year_id (the year typed, four digits; this year at first) and
+// Month_id (the months of LMonth as "code: name"; this month at first).
+class TMonthCriterion {
+public:
+    explicit TMonthCriterion(TCriteriaReportForm& form);
+    // The year typed (0 when it is no number).
+    int32_t Year() const;
+    // The chosen month by its place in the list (1 for the first) and by the code its
+    // entry shows; 0 when none is chosen.
+    int Month() const;
+    int MonthCode() const;
+    // The chosen month's name ("March", "مارس" for a right-to-left form) and the year
+    // typed: "March 2024".
+    std::string MonthAndYear(bool rightToLeft) const;
+
+    ui::TUniLabel lblYear, lblMonth;
+    ui::TUniEdit Year_id;
+    ui::TUniComboBox Month_id;
+};
+
+// A range of amounts on one row (a balance): a label, From and To; either bound may be
+// blank.
+class TAmountRangeCriterion {
+public:
+    TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName, const std::string& toName,
+                          std::string captionA, std::string captionE);
+    // A bound that is no amount, or From above To: Message.
+    void Check(std::string_view message);
+    // "(Expression >= from)" and "(Expression <= to)" for the bounds given, bound.
+    SqlCondition Criteria(std::string_view expression) const;
+
+    ui::TUniLabel lblRange, lblFrom, lblTo;
+    ui::TUniEdit From, To;
+
+private:
+    TCriteriaReportForm& form_;
 };
 
 // A code chosen from a table's "code: name" list (FillComboBoxLang in the session's

@@ -165,6 +165,7 @@ protected:
             }
             if (print.Variables)
                 for (auto& [name, value] : print.Variables(*data)) rep.SetVariable(name, value);
+            for (const auto& [name, value] : data->Variables) rep.SetVariable(name, value);
             std::set<std::string> sources;
             for (size_t i = 0; i < data->Count(); ++i) sources.insert(LowerAscii(data->Name(i)));
             const std::string where = layout + (arabic ? " (Arabic)" : " (English)") + ", ";
@@ -175,7 +176,7 @@ protected:
                 if (r.kind == K::Band && !rep.GetLayout().FindBand(r.name)) fault = "no band " + r.name;
                 if ((r.kind == K::Source || r.kind == K::Field) && !sources.count(LowerAscii(r.source)))
                     fault = "no dataset " + r.source;
-                else if (r.kind == K::Field && data->Rows(r.source).FieldIndex(r.name) < 0)
+                else if (r.kind == K::Field && !data->HasField(r.source, r.name))
                     fault = "no field " + r.source + "." + r.name;
                 if (!fault.empty()) faults += where + r.where + ": " + fault + "\n";
             }

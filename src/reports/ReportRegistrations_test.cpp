@@ -89,16 +89,7 @@ const TScreenRow kScreens[] = {
 
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
-    "Rep417_VendorsList",
-    "Rep419_PurchaseOrders",
     "Rep420_PO",
-    "Rep423_VendorsTrans",
-    "Rep424_VendorsLedger",
-    "Rep425_VendorsBalance",
-    "Rep426_VendorsVouchers",
-    "Rep428_CustomersList",
-    "Rep429_SalesOffers",
-    "Rep431_CustomersLedger",
     "Rep435_CashBook",
     "Rep436_FinancialTrans",
     "Rep437_PInvoice",
@@ -166,10 +157,8 @@ const std::pair<const char*, const char*> kEntries[] = {
 
 // Catalogue keys no unit registers an entry for yet.
 const std::set<std::string> kEntriesNotYetRegistered = {
-    "PrintRep417", "PrintRep419", "PrintRep423", "PrintRep424", "PrintRep425", "PrintRep426",
-    "PrintRep428", "PrintRep429", "PrintRep430", "PrintRep431", "PrintRep435", "PrintRep436",
-    "PrintRep444", "PrintRep446", "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep459",
-    "PrintRep470", "PrintRep472",
+    "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep446", "PrintRep447",
+    "PrintRep453", "PrintRep454", "PrintRep459", "PrintRep470", "PrintRep472",
 };
 
 std::vector<const TScreen_List*> Registered(std::string_view key) {

@@ -4,8 +4,9 @@
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items with stock in the main store (one also sold by the box, one
 // with an apostrophe in its name, one with the receiving voucher and ledger month behind
-// its stock), one bank, one driver, one sales representative, one area, one sales invoice,
-// and one asset with a three-year depreciation schedule.
+// its stock), one bank, one driver, one sales representative, one area, one vendor, mona's
+// account (three sales invoices and an adjustment, February and March 2024), and one asset
+// with a three-year depreciation schedule.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
@@ -69,10 +70,18 @@ void Seed(db::Connection& db) {
         "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values "
         "(1, 'A1', 1, 20301231, 20, 0, 0), (1, 'A1', 2, 20311231, 16, 0, 0), (1, 'A2', 0, 0, 10, 0, 0), "
         "(1, 'A3', 0, 0, 25, 0, 0)");
-    // A sales invoice of mona's in store 1 for the reports.
+    db.Execute(
+        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (1, 'V1', 'شركة النخيل', "
+        "'Palm Co.')");
+    // Mona's account in store 1: an invoice in February, two in March, and in March an
+    // adjustment in her favour (a leveling voucher: the receipts' numbers stay free).
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
-        "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3)");
+        "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3), (1, 7, 2, 20240210, 15, 500, 0, 0, 3), "
+        "(1, 7, 3, 20240305, 15, 1250.75, 0, 0, 3)");
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, User_id) "
+        "Values (2, 1, 20240306, 15, 0, 2000, 0, 3)");
     // The receiving voucher behind the salt's two batches on 3 March 2024, and its ledger
     // month, for the stock reports.
     db.Execute(
