@@ -58,8 +58,9 @@ void Fill(const db::ConnectParams& params) {
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
-    conn->Execute("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
-                  "(1, 'V1', 'مورد', 'Vendor', 1)");
+    conn->Execute(
+        "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+        "(1, 'V1', 'مورد', 'Vendor', 1)");
     conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Can_buy, Can_sell) SELECT " + code("i - 1") +
                   ", 'صنف ' || i, 'Item ' || i, 1, 1, 1 FROM (" + bench::NumbersSql(pg, kItems) + ") q");
     conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
@@ -70,11 +71,14 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute(
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
         "Bonus_Qty, Qty_in, Qty_out, Cost, Price, Disc_a, TaxAmount) SELECT 1, 5, a.Trans_ID, r.i, " +
-        code("(a.Trans_ID * 53 + r.i) % " + items) + ", 20261201, 1, 1, 2, 0, 2, 0, 1 + (a.Trans_ID + r.i) % 20, 2, 0, 0 "
-        "FROM Trans_a a CROSS JOIN (" + bench::NumbersSql(pg, kLinesPerInvoice) + ") r");
+        code("(a.Trans_ID * 53 + r.i) % " + items) +
+        ", 20261201, 1, 1, 2, 0, 2, 0, 1 + (a.Trans_ID + r.i) % 20, 2, 0, 0 "
+        "FROM Trans_a a CROSS JOIN (" +
+        bench::NumbersSql(pg, kLinesPerInvoice) + ") r");
     // Earlier sales of one item in ten.
-    conn->Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id) VALUES "
-                  "(1, 7, 1, 20261201, 0, -1)");
+    conn->Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id) VALUES "
+        "(1, 7, 1, 20261201, 0, -1)");
     conn->Execute(
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
         "Qty_out, Price) SELECT 1, 7, 1, i, " +

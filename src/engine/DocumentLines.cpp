@@ -111,10 +111,11 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
 
 TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                                TLineAmount amount) {
-    const db::RecordSet lines = db.Query(std::string("Select Qty, ") + (amount == TLineAmount::Cost ? "Cost" : "Price") +
-                                             ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
-                                             "And Trans_id = ? Order By Row_id",
-                                         {int(storeId), int(transType), transId});
+    const db::RecordSet lines =
+        db.Query(std::string("Select Qty, ") + (amount == TLineAmount::Cost ? "Cost" : "Price") +
+                     ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
+                     "And Trans_id = ? Order By Row_id",
+                 {int(storeId), int(transType), transId});
     __int128 exact = 0;   // Qty x (amount - Disc_a), in 1/10^8
     long double tax = 0;  // Qty x TaxAmount
     for (size_t r = 0; r < lines.RowCount(); ++r) {

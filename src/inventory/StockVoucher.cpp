@@ -270,7 +270,9 @@ void TStockVoucher::PostLineInOrOut() {
     PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
 }
 
-void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) { PostLineQuantity(Stock(), db2, out, qty, stored); }
+void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) {
+    PostLineQuantity(Stock(), db2, out, qty, stored);
+}
 
 void TStockVoucher::ReverseLineInOrOut() {
     ReverseDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");

@@ -63,9 +63,9 @@ inline std::vector<std::string> AuditPurchases(db::Connection& db) {
         "a.Trans_type In (5, 10) And a.Deleted = 0");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         const std::string name = "invoice " + headers.Value(r, 2).AsString();
-        const TLineTotals lines = DocumentLineTotals(db, int16_t(headers.Value(r, 0).AsInt()),
-                                                     int16_t(headers.Value(r, 1).AsInt()), headers.Value(r, 2).AsInt(),
-                                                     TLineAmount::Cost);
+        const TLineTotals lines =
+            DocumentLineTotals(db, int16_t(headers.Value(r, 0).AsInt()), int16_t(headers.Value(r, 1).AsInt()),
+                               headers.Value(r, 2).AsInt(), TLineAmount::Cost);
         const double tax = headers.Value(r, 4).IsNothing() ? 0.0 : headers.Value(r, 4).AsFloat();
         if (headers.Value(r, 3).AsCurrency() != lines.itemsCost || tax != lines.taxAmount)
             off.push_back(name + " items cost " + headers.Value(r, 3).AsCurrency().ToString() + ", lines " +

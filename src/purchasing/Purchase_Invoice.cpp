@@ -75,8 +75,8 @@ TDocumentMember TPurchaseInvoice::Describe() {
         {TDocGotoKind::ColumnNumber, "رقم الدفتر", "Book Id", 128, "book_id", {}, {}, {}},
         {TDocGotoKind::PartyPrefix, "كود المورد", "Vendor Code.", 113, "Vendor_Code", "Vendors", "Vendor_id",
          "Vendor_id"},
-        {TDocGotoKind::PartyPrefix, "اسم المورد", "Vendor name", 114, IsArabicSession() ? "Vendor_name" : "Vendor_nameE",
-         "Vendors", "Vendor_id", "Vendor_id"},
+        {TDocGotoKind::PartyPrefix, "اسم المورد", "Vendor name", 114,
+         IsArabicSession() ? "Vendor_name" : "Vendor_nameE", "Vendors", "Vendor_id", "Vendor_id"},
         {TDocGotoKind::Date, "تاريخ الفاتورة", "Invoice Date", 0, {}, {}, {}, {}},
     };
     m.Print = [](int32_t store, int32_t number) { PrintRep437(store, number); };
@@ -198,8 +198,8 @@ void TPurchaseInvoice::BuildLayout() {
     xBook_Id.MaxLength = 15;
     xVendor_Inv_id.MaxLength = 15;
     xVendor_code.MaxLength = 50;
-    for (ui::TUniEdit* box : {&xItems_cost, &xDisc_a, &xDisc_b, &xExtra_cost, &xNet_cost, &xAmount, &xTaxAmount,
-                              &xTaxPercent}) {
+    for (ui::TUniEdit* box :
+         {&xItems_cost, &xDisc_a, &xDisc_b, &xExtra_cost, &xNet_cost, &xAmount, &xTaxAmount, &xTaxPercent}) {
         box->MaxLength = 14;
         box->Alignment = ui::taRightJustify;
     }
@@ -377,7 +377,8 @@ void TPurchaseInvoice::WireHeaderFields() {
          {std::tuple{"Amount", "المدفوع", "Amount"}, std::tuple{"Extra_cost", "مصاريف إضافية", "Extra cost"},
           std::tuple{"book_id", "رقم الدفتر", "Book no."}, std::tuple{"Store_id", "رقم المستودع", "Store no."},
           std::tuple{"Trans_date", "التاريخ", "Date"}, std::tuple{"Disc_a", "قيمة الخصم", "Disc. amount"},
-          std::tuple{"Disc_b", "نسبة الخصم", "Disc. %"}, std::tuple{"Vendor_Inv_ID", "فاتورة المورد", "Vendor inv. no."}})
+          std::tuple{"Disc_b", "نسبة الخصم", "Disc. %"},
+          std::tuple{"Vendor_Inv_ID", "فاتورة المورد", "Vendor inv. no."}})
         declare(name).DisplayLabel = ByLanguage(arabic, english);
 }
 
@@ -449,8 +450,8 @@ bool TPurchaseInvoice::PostsToVendor(bool stored) {
     if (stored && db1.State() == TDataSetState::dsInsert) return false;
     const Variant& vendor = stored ? F1("Vendor_id").OldValue() : F1("Vendor_id").Value();
     auto flag = [&](const char* name) { return VarIsTrue(stored ? F1(name).OldValue() : F1(name).Value()); };
-    return FieldAsInt(F1("Trans_type"), stored) == 5 && !flag("Postponed") && !flag("Deleted") &&
-           !vendor.IsNothing() && vendor.AsInt() >= 0;
+    return FieldAsInt(F1("Trans_type"), stored) == 5 && !flag("Postponed") && !flag("Deleted") && !vendor.IsNothing() &&
+           vendor.AsInt() >= 0;
 }
 
 // The vendor's credit of the net cost: the stored posting taken back, the new one made (the

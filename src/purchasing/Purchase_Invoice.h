@@ -46,9 +46,8 @@ public:
         lblDisc_b{grpFinance, "lblDisc_b"}, lblExtra{grpFinance, "lblExtra"}, lblNet{grpFinance, "lblNet"},
         lblAmount{grpFinance, "lblAmount"}, lblRemainder{grpFinance, "lblRemainder"},
         xRemainder{grpFinance, "xRemainder"};
-    ui::TUniEdit xItems_cost{grpFinance, "xItems_cost"}, xDisc_a{grpFinance, "xDisc_a"},
-        xDisc_b{grpFinance, "xDisc_b"}, xExtra_cost{grpFinance, "xExtra_cost"}, xNet_cost{grpFinance, "xNet_cost"},
-        xAmount{grpFinance, "xAmount"};
+    ui::TUniEdit xItems_cost{grpFinance, "xItems_cost"}, xDisc_a{grpFinance, "xDisc_a"}, xDisc_b{grpFinance, "xDisc_b"},
+        xExtra_cost{grpFinance, "xExtra_cost"}, xNet_cost{grpFinance, "xNet_cost"}, xAmount{grpFinance, "xAmount"};
     ui::TUniButton btnPay{grpFinance, "btnPay"}, btnPrintVoucher{grpFinance, "btnPrintVoucher"};
     // The current line's stock in the store, beside the line toolbar.
     ui::TUniLabel lblCurItemLedgerTitle{Toolbar2, "lblCurItemLedgerTitle"},

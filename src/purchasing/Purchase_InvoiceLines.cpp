@@ -63,10 +63,10 @@ void TPurchaseInvoice::AddLineColumns() {
 void TPurchaseInvoice::WireLineFields() {
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
-        const Currency gross = (FieldAsCurr(ds.FieldByName("Cost")) +
-                                Currency::FromDouble(FloatOf(ds.FieldByName("TaxAmount"))) -
-                                FieldAsCurr(ds.FieldByName("Disc_a"))) *
-                               FieldAsCurr(ds.FieldByName("Qty"));
+        const Currency gross =
+            (FieldAsCurr(ds.FieldByName("Cost")) + Currency::FromDouble(FloatOf(ds.FieldByName("TaxAmount"))) -
+             FieldAsCurr(ds.FieldByName("Disc_a"))) *
+            FieldAsCurr(ds.FieldByName("Qty"));
         ds.FieldByName("Gross").SetValue(gross);
     };
     // While one change is handled, the changes it makes itself are not handled again.
@@ -253,9 +253,9 @@ void TPurchaseInvoice::ValidateLine() {
     const Currency percent = FieldAsCurr(F2("Disc_b"));
     if (percent < Currency() || percent > Currency(100)) Refuse(5);
     if (FieldAsCurr(F2("Cost")) < Currency()) Refuse(11);
-    const Currency gross = (FieldAsCurr(F2("Cost")) + Currency::FromDouble(FloatOf(F2("TaxAmount"))) -
-                            FieldAsCurr(F2("Disc_a"))) *
-                           FieldAsCurr(F2("Qty"));
+    const Currency gross =
+        (FieldAsCurr(F2("Cost")) + Currency::FromDouble(FloatOf(F2("TaxAmount"))) - FieldAsCurr(F2("Disc_a"))) *
+        FieldAsCurr(F2("Qty"));
     if (gross < Currency()) Refuse(5);
 }
 
@@ -265,8 +265,9 @@ void TPurchaseInvoice::PrepareLine() {
     try {
         F2("Qty").SetValue(Currency::FromInt64(FieldAsCurr(F2("Qty")).Round()));
         // The unit's factor as the item defines it, whatever the request carried.
-        const Currency factor = CurrencyOf(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",
-                                                          {TrimCopy(F2("Item_id").AsString()), FieldAsInt(F2("Unit_id"))}));
+        const Currency factor =
+            CurrencyOf(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",
+                                      {TrimCopy(F2("Item_id").AsString()), FieldAsInt(F2("Unit_id"))}));
         if (factor <= Currency()) Refuse(9);
         F2("Unit_qty").SetValue(factor);
         F2("Qty_in").SetValue((FieldAsCurr(F2("Qty")) + FieldAsCurr(F2("Bonus_Qty"))) * factor);
@@ -311,8 +312,9 @@ void TPurchaseInvoice::ReverseLine() {
 // The header's totals from its lines, the discount amount at its percent (none without
 // items), the tax percent derived; the header's save reposts the vendor and the voucher.
 void TPurchaseInvoice::RecalcTotals() {
-    const TLineTotals totals = DocumentLineTotals(Conn().Db(), HeaderStore(true), int16_t(FieldAsInt(F1("Trans_type"), true)),
-                                                  FieldAsInt(F1("Trans_ID"), true), TLineAmount::Cost);
+    const TLineTotals totals =
+        DocumentLineTotals(Conn().Db(), HeaderStore(true), int16_t(FieldAsInt(F1("Trans_type"), true)),
+                           FieldAsInt(F1("Trans_ID"), true), TLineAmount::Cost);
     Currency percent = FieldAsCurr(F1("Disc_b")), discount;
     double taxPercent = 0;
     if (totals.itemsCost > Currency()) {

@@ -27,9 +27,9 @@ Tx60ADODataSet& TPurchaseInvoice::OwnVoucher(int32_t voucherId) {
 // Returns against the invoice raise its Amount by their net cost: that part is settled by
 // the returned goods, not by the invoice's own payment.
 Currency TPurchaseInvoice::VoucherShare(Currency amount) {
-    const Variant returned = Conn().Db().Scalar(
-        "Select Sum(Net_cost) From Trans_a Where Trans_type = 6 And Deleted = 0 And Serial_id = ?",
-        {FieldAsInt(F1("Trans_ID"))});
+    const Variant returned =
+        Conn().Db().Scalar("Select Sum(Net_cost) From Trans_a Where Trans_type = 6 And Deleted = 0 And Serial_id = ?",
+                           {FieldAsInt(F1("Trans_ID"))});
     const Currency share = amount - (returned.IsNothing() ? Currency() : returned.AsCurrency());
     return share > Currency() ? share : Currency();
 }
@@ -50,7 +50,8 @@ void TPurchaseInvoice::UpdatePayVoucher() {
     if (v.IsEmpty()) {
         F1("Voucher_Id").SetValue(0);
         if (share <= Currency()) return;
-        if (moveCash && !cash.ValidateCashLedger(Currency(), share, Currency(), Currency(), date, false, 6)) Refuse(127);
+        if (moveCash && !cash.ValidateCashLedger(Currency(), share, Currency(), Currency(), date, false, 6))
+            Refuse(127);
         const Variant next = Conn().GetNextID("Vouchers", "Trans_id", "Trans_type = 6", {});
         const int32_t number = next.IsNothing() ? 1 : int32_t(next.AsFloat());
         v.Append();
@@ -77,8 +78,8 @@ void TPurchaseInvoice::UpdatePayVoucher() {
     }
     const Currency paid = FieldAsCurr(v.FieldByName("Debits"));
     if (share == paid) return;
-    if (moveCash && !cash.ValidateCashLedger(Currency(), share, Currency(), paid,
-                                             FieldAsInt(v.FieldByName("Trans_date")), true, 6))
+    if (moveCash &&
+        !cash.ValidateCashLedger(Currency(), share, Currency(), paid, FieldAsInt(v.FieldByName("Trans_date")), true, 6))
         Refuse(127);
     v.Edit();
     v.FieldByName("Debits").SetValue(share);

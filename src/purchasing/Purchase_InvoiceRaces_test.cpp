@@ -58,7 +58,8 @@ protected:
         });
     }
     Currency Owed() {
-        const Variant v = Db().Scalar("Select Sum(Trans_credits - Trans_debits) From Vendors_ledger Where Vendor_id = 3");
+        const Variant v =
+            Db().Scalar("Select Sum(Trans_credits - Trans_debits) From Vendors_ledger Where Vendor_id = 3");
         return v.IsNothing() ? Currency() : v.AsCurrency();
     }
 

@@ -66,22 +66,22 @@ protected:
     // Everything a refused action must leave as it was.
     std::string Snapshot() {
         std::string s;
-        for (const char* sql : {"Select Count(*) From Trans_b", "Select Coalesce(Sum(Qty_in), 0) From Trans_b",
-                                "Select Coalesce(Sum(Cost), 0) From Trans_b", "Select Count(*) From Trans_a",
-                                "Select Coalesce(Sum(Net_cost), 0) From Trans_a",
-                                "Select Coalesce(Sum(Amount), 0) From Trans_a",
-                                "Select Coalesce(Sum(book_id), 0) From Trans_a", "Select Count(*) From Vouchers",
-                                "Select Coalesce(Sum(Debits), 0) From Vouchers",
-                                "Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock",
-                                "Select Coalesce(Sum(Trans_credits - Trans_debits), 0) From Vendors_ledger",
-                                "Select Coalesce(Sum(Trans_debits - Trans_credits), 0) From Cash_ledger"})
+        for (const char* sql :
+             {"Select Count(*) From Trans_b", "Select Coalesce(Sum(Qty_in), 0) From Trans_b",
+              "Select Coalesce(Sum(Cost), 0) From Trans_b", "Select Count(*) From Trans_a",
+              "Select Coalesce(Sum(Net_cost), 0) From Trans_a", "Select Coalesce(Sum(Amount), 0) From Trans_a",
+              "Select Coalesce(Sum(book_id), 0) From Trans_a", "Select Count(*) From Vouchers",
+              "Select Coalesce(Sum(Debits), 0) From Vouchers",
+              "Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock",
+              "Select Coalesce(Sum(Trans_credits - Trans_debits), 0) From Vendors_ledger",
+              "Select Coalesce(Sum(Trans_debits - Trans_credits), 0) From Cash_ledger"})
             s += Db().Scalar(sql).AsString() + " ";
         return s;
     }
     // What the vendor's months say the business owes it.
     Currency Owed(int vendor) {
-        const Variant v = Db().Scalar("Select Sum(Trans_credits - Trans_debits) From Vendors_ledger Where Vendor_id = ?",
-                                      {vendor});
+        const Variant v =
+            Db().Scalar("Select Sum(Trans_credits - Trans_debits) From Vendors_ledger Where Vendor_id = ?", {vendor});
         return v.IsNothing() ? Currency() : v.AsCurrency();
     }
 };
@@ -115,8 +115,9 @@ TEST_P(PurchaseInvoiceTest, OpensFromItsCommandOnANewInvoice) {
 
 // The header's checks, each alone on an otherwise good new invoice, in the order they run.
 TEST_P(PurchaseInvoiceTest, HeaderChecksRefuseInOrderAndWriteNothing) {
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) Values "
-                 "(2, 5, 7, 20240301, 3, 77)");
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) Values "
+        "(2, 5, 7, 20240301, 3, 77)");
     struct Case {
         const char* name;
         std::function<void(TPurchaseInvoice&)> set;
@@ -134,7 +135,8 @@ TEST_P(PurchaseInvoiceTest, HeaderChecksRefuseInOrderAndWriteNothing) {
          "Invalid discount amount or percentage."},
         {"percent without items", [&](auto& f) { field(f, "Disc_b", 5); }, "Invalid discount amount or percentage."},
         {"negative extra cost", [&](auto& f) { field(f, "Extra_cost", -1); }, "Invalid extra cost value."},
-        {"postponed without vendor", [&](auto& f) {
+        {"postponed without vendor",
+         [&](auto& f) {
              Module().SetupData.UseGeneralVendor = true;
              field(f, "Vendor_id", 0);
              field(f, "Postponed", true);
@@ -168,8 +170,9 @@ TEST_P(PurchaseInvoiceTest, HeaderChecksRefuseInOrderAndWriteNothing) {
 }
 
 TEST_P(PurchaseInvoiceTest, NumbersSkipPostponedInvoicesAndBookNumbersFollow) {
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) Values "
-                 "(2, 5, 11, 20240301, 3, 11), (1, 10, 12, 20240301, 3, 12)");
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) Values "
+        "(2, 5, 11, 20240301, 3, 11), (1, 10, 12, 20240301, 3, 12)");
     auto& f = NewInvoice();
     EXPECT_EQ(f.CurrentNumber(), 13);
     EXPECT_EQ(Header("book_id", 13).AsInt(), 13);
@@ -200,9 +203,9 @@ TEST_P(PurchaseInvoiceTest, NetCostFollowsTheFirmsRounding) {
         const char* extra;
         const char* net;
     };
-    for (const Case& c : {Case{false, true, "0.2", "10.5"}, Case{true, false, "0.2", "10"},
-                          Case{false, true, "0.7", "11"}, Case{false, true, "0.5", "10.5"},
-                          Case{false, false, "0.2", "10.2"}}) {
+    for (const Case& c :
+         {Case{false, true, "0.2", "10.5"}, Case{true, false, "0.2", "10"}, Case{false, true, "0.7", "11"},
+          Case{false, true, "0.5", "10.5"}, Case{false, false, "0.2", "10.2"}}) {
         SCOPED_TRACE(std::string(c.extra) + (c.whole ? " whole" : "") + (c.half ? " half" : ""));
         Module().SetupData.UseTotalsAproxNearstInt = c.whole;
         Module().SetupData.UseTotalsAproxHieghtHalf = c.half;
@@ -381,7 +384,8 @@ TEST_P(PurchaseInvoiceTest, TheAmountPaidIsTheInvoicesOwnOutlayVoucher) {
         const int32_t voucher = Header("Voucher_Id", f.CurrentNumber()).AsInt();
         ASSERT_GT(voucher, 0);
         const db::RecordSet v = Db().Query(
-            "Select Debits, Source_type, Source_id, Vendor_ID, Cust_ID, Pay_mode From Vouchers Where Trans_type = 6 And "
+            "Select Debits, Source_type, Source_id, Vendor_ID, Cust_ID, Pay_mode From Vouchers Where Trans_type = 6 "
+            "And "
             "Trans_id = ?",
             {voucher});
         ASSERT_EQ(v.RowCount(), 1u);
@@ -450,10 +454,12 @@ TEST_P(PurchaseInvoiceTest, OtherVouchersAndReturnedQuantitiesFreezeTheInvoice) 
 }
 
 TEST_P(PurchaseInvoiceTest, DeletingReversesThroughTheEngineAndReopensTheOrder) {
-    Db().Execute("Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Posted, Invoice_id) "
-                 "Values (1, 1, 4, 20240301, 3, 1, 1)");
-    Db().Execute("Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Unit_id, Qty, Posted) "
-                 "Values (1, 1, 4, 1, 'A2', 1, 10, 1)");
+    Db().Execute(
+        "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Posted, Invoice_id) "
+        "Values (1, 1, 4, 20240301, 3, 1, 1)");
+    Db().Execute(
+        "Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Unit_id, Qty, Posted) "
+        "Values (1, 1, 4, 1, 'A2', 1, 10, 1)");
     auto& f = NewInvoice();
     ASSERT_EQ(AddLine(f, "A2", "10", "", "5"), "");
     Db().Execute("Update Trans_a Set Serial_id = 4 Where Trans_type = 5");
@@ -490,9 +496,10 @@ TEST_P(PurchaseInvoiceTest, DeletingReversesThroughTheEngineAndReopensTheOrder) 
 }
 
 TEST_P(PurchaseInvoiceTest, APostponedInvoicePostsNothingAndIsOnlyMarkedWhenDeleted) {
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, "
-                 "Items_cost, Voucher_Id, Deleted, Posted, Postponed) Values (1, 10, 5, 20240301, 3, 0, 0, 0, 0, 0, 0, "
-                 "1)");
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, "
+        "Items_cost, Voucher_Id, Deleted, Posted, Postponed) Values (1, 10, 5, 20240301, 3, 0, 0, 0, 0, 0, 0, "
+        "1)");
     auto& f = Open<TPurchaseInvoice>();
     Ui().Run([&] { f.OpenOn(5); });
     ASSERT_EQ(f.CurrentNumber(), 5);
@@ -509,10 +516,12 @@ TEST_P(PurchaseInvoiceTest, APostponedInvoicePostsNothingAndIsOnlyMarkedWhenDele
 }
 
 TEST_P(PurchaseInvoiceTest, ALineOfAnOrderMovesItsDeliveryOrRefusesTheSave) {
-    Db().Execute("Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id) Values "
-                 "(1, 1, 4, 20240301, 3)");
-    Db().Execute("Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Unit_id, Qty, Delivered) "
-                 "Values (1, 1, 4, 1, 'A2', 1, 10, 0)");
+    Db().Execute(
+        "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id) Values "
+        "(1, 1, 4, 20240301, 3)");
+    Db().Execute(
+        "Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Unit_id, Qty, Delivered) "
+        "Values (1, 1, 4, 1, 'A2', 1, 10, 0)");
     auto& f = NewInvoice();
     Ui().Click(f.btnAdd2);
     TypeCell(Ui(), f, "Item_id", "A2");
