@@ -29,8 +29,8 @@ std::string LinesSql() {
     const bool arabic = IsArabicSession();
     return std::string(
                "Select Trans_b.*, "
-               "Round((Trans_b.Cost + Coalesce(Trans_b.TaxAmount, 0) - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty, "
-               "4) As Gross, ") +
+               "Round(Cast((Trans_b.Cost + Coalesce(Trans_b.TaxAmount, 0) - Coalesce(Trans_b.Disc_a, 0)) * "
+               "Trans_b.Qty As Numeric), 4) As Gross, ") +
            (arabic ? "Items.Name_a As ItemName, LUnit.Name_a As UnitName "
                    : "Items.Name_e As ItemName, LUnit.Name_e As UnitName ") +
            "From Trans_b "

@@ -92,7 +92,6 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep420_PO",
     "Rep435_CashBook",
     "Rep436_FinancialTrans",
-    "Rep437_PInvoice",
     "Rep439_CashDeposit",
     "Rep440_CashDraw",
     "Rep441_Offer",
