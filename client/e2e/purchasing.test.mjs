@@ -14,8 +14,9 @@ after(async () => { await browser?.close(); });
 const row = (name) => `${named(name)} > .t-mrow`;
 const form = "PurchaseInvoice";
 const inputOf = (name) => `${named(form)} ${input(name)}`;
-const valueIs = (name, value) =>
-  `document.querySelector('[data-name="${form}"] [data-name="${name}"] input')?.value === ${JSON.stringify(value)}`;
+// Waits until the header box shows the value.
+const boxShows = (page, name, value) => page.waitForFunction(([f, n, v]) =>
+  document.querySelector(`[data-name="${f}"] [data-name="${n}"] input`)?.value === v, [form, name, value]);
 
 // Space in a line's item cell, the item found by name in the picker.
 async function pickItem(page, r, typed, name) {
@@ -49,7 +50,7 @@ test("Arabic: a purchase invoice from the menu, its vendor by code, two lines by
     await page.waitForSelector(`${named(form)} ${named("xVendorName")}:has-text("مورد الشرق")`);
     await page.click(`${named(form)} ${button("btnSave")}`);
     // The seeded purchase invoice 41 is the last: this one is 42.
-    await page.waitForFunction(valueIs("xTrans_id", "42"));
+    await boxShows(page, "xTrans_id", "42");
 
     // The seeded firm keeps batches: item no., name, batch, expiry, unit no., unit, qty,
     // bonus, cost ...
@@ -61,7 +62,7 @@ test("Arabic: a purchase invoice from the menu, its vendor by code, two lines by
     await typeCell(page, form, 1, 6, "20");
     await typeCell(page, form, 1, 8, "4");
     await saveLine(page);
-    await page.waitForFunction(valueIs("xNet_cost", "130"));
+    await boxShows(page, "xNet_cost", "130");
     // The store held 25 of sugar; 20 were bought.
     await page.waitForSelector(`${named(form)} ${named("lblCurItemLedger")}:has-text("45")`);
 
