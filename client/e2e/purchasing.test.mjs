@@ -4,7 +4,7 @@
 // and the invoice printed.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, clientIdle, gridCell as cell, input, named, seedWithLayouts, shownPdfText,
+import { launchBrowser, button, pickGridItem, clientIdle, input, named, seedWithLayouts, shownPdfText,
   typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
 
 let browser;
@@ -17,19 +17,6 @@ const inputOf = (name) => `${named(form)} ${input(name)}`;
 // Waits until the header box shows the value.
 const boxShows = (page, name, value) => page.waitForFunction(([f, n, v]) =>
   document.querySelector(`[data-name="${f}"] [data-name="${n}"] input`)?.value === v, [form, name, value]);
-
-// Space in a line's item cell, the item found by name in the picker.
-async function pickItem(page, r, typed, name) {
-  await page.click(`${named(form)} ${button("btnAdd2")}`);
-  await page.click(cell(form, r, 0));
-  await page.keyboard.press(" ");
-  await page.waitForSelector(named("FormSelectItem"));
-  await page.fill(`${named("FormSelectItem")} ${input("xName")}`, typed);
-  await page.press(`${named("FormSelectItem")} ${input("xName")}`, "Tab");
-  await page.dblclick(`${named("FormSelectItem")} :text("${name}")`);
-  await page.waitForSelector(named("FormSelectItem"), { state: "detached" });
-  await page.waitForSelector(cell(form, r, 1) + `:has-text("${name}")`);
-}
 
 async function saveLine(page) {
   await page.click(`${named(form)} ${button("btnSave2")}`);
@@ -54,11 +41,11 @@ test("Arabic: a purchase invoice from the menu, its vendor by code, two lines by
 
     // The seeded firm keeps batches: item no., name, batch, expiry, unit no., unit, qty,
     // bonus, cost ...
-    await pickItem(page, 0, "حلو", "حلوى");
+    await pickGridItem(page, form, 0, "حلو", "حلوى");
     await typeCell(page, form, 0, 6, "5");
     await typeCell(page, form, 0, 8, "10");
     await saveLine(page);
-    await pickItem(page, 1, "سك", "سكر");
+    await pickGridItem(page, form, 1, "سك", "سكر");
     await typeCell(page, form, 1, 6, "20");
     await typeCell(page, form, 1, 8, "4");
     await saveLine(page);

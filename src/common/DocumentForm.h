@@ -473,6 +473,9 @@ protected:
     void RunRowsUnit(const std::function<void()>& body);
     // Reads the current document's lines again (a new filter or order).
     void ReloadLines();
+    // The current line's item and unit names (its ItemNameA/E and UnitNameA/E fields, from
+    // Items and LUnit) shown at once, before the line is read back.
+    void ShowLineNames();
     // Saves a line or further row being edited (a new one left unchanged is dropped);
     // then a header being edited is the caller's to save.
     void FinishEdits();

@@ -132,7 +132,6 @@ private:
     void CostEntered();
     void LineDiscountPercentEntered();
     void LineTaxPercentEntered();
-    void SetLineNames();
     bool ItemUsesDates(const std::string& itemId);
     bool TypeTen(bool stored = false);
     // The line's order (Serial_id) delivery moved by qty; a refusal ends the save.

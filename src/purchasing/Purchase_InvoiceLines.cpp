@@ -121,7 +121,7 @@ void TPurchaseInvoice::ItemEntered() {
     // A scanned "item$batch$yymmdd" is split by Space in the item's cell.
     if (ParseBatchBarcode(code)) return;
     if (!ValidateItemField(Stock(), item, true)) {
-        SetLineNames();
+        ShowLineNames();
         return;
     }
     F2("Unit_id").SetValue(Conn().DLookup("Items", "Unit_id", "Item_id = ?", {code}));
@@ -137,7 +137,7 @@ void TPurchaseInvoice::ItemEntered() {
 void TPurchaseInvoice::UnitEntered() {
     if (F2("Unit_id").IsNull() || TrimCopy(F2("Item_id").AsString()).empty()) return;
     if (!ValidateItemUnit(Stock(), F2("Item_id"), F2("Unit_id"), true)) {
-        SetLineNames();
+        ShowLineNames();
         return;
     }
     SetUnitPrices();
@@ -155,7 +155,7 @@ void TPurchaseInvoice::SetUnitPrices() {
     F2("Cost").SetValue(rs.Empty() ? Currency() : CurrencyOf(rs.Value(0, 1)));
     F2("Price").SetValue(SalesLinePrice(Conn(), item, int16_t(unit)));
     CostEntered();
-    SetLineNames();
+    ShowLineNames();
 }
 
 // Cost, discount amount or tax amount changed: their percents follow the cost.
@@ -183,18 +183,6 @@ void TPurchaseInvoice::LineTaxPercentEntered() {
         F2("TaxAmount").SetValue(0.0);
         F2("TaxPercent").SetValue(0.0);
     }
-}
-
-// The item's and the unit's names shown at once, before the line is read back.
-void TPurchaseInvoice::SetLineNames() {
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    const db::RecordSet names = Conn().Db().Query("Select Name_a, Name_e From Items Where Item_id = ?", {item});
-    F2("ItemNameA").SetValue(names.Empty() ? Variant() : names.Value(0, 0));
-    F2("ItemNameE").SetValue(names.Empty() ? Variant() : names.Value(0, 1));
-    const db::RecordSet units =
-        Conn().Db().Query("Select Name_a, Name_e From LUnit Where Item_id = ?", {FieldAsInt(F2("Unit_id"))});
-    F2("UnitNameA").SetValue(units.Empty() ? Variant() : units.Value(0, 0));
-    F2("UnitNameE").SetValue(units.Empty() ? Variant() : units.Value(0, 1));
 }
 
 void TPurchaseInvoice::ItemChosen(const std::string& itemId) {
