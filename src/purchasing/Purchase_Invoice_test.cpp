@@ -268,6 +268,58 @@ TEST_P(PurchaseInvoiceTest, LinesAddTheirWholeUnitsAndBonusToStock) {
     ExpectSound();
 }
 
+// What the store has already given out of a line cannot leave with an edit: the engine's
+// refusal ends the save and nothing moves.
+TEST_P(PurchaseInvoiceTest, AnEditTheStockCannotTakeBackIsRefusedAndNothingMoves) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "5"), "");
+    const int32_t date = Header("Trans_date", f.CurrentNumber()).AsInt();
+    // 7 issued by an issue voucher since.
+    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) Values (1, 2, 1, ?, -1)",
+                 {date});
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_out) Values (1, 2, 1, 1, 'A2', ?, 1, 1, 7, 7)",
+        {date});
+    ASSERT_TRUE(Stock().DoOuTfrxomStock("1", "A2", 0, 0, 1, 1, Currency(7)));
+    Stock().DoUpdateItemLedger("1", "A2", int16_t(date / 10000), int16_t(date / 100 % 100), Currency(), Currency(7));
+    const std::string before = Snapshot();
+    for (auto [field, text] : {std::pair{"Item_id", "A6"}, std::pair{"Qty", "2"}}) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(EditLine(f, field, text).empty());
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(StockOf("A2"), Currency(3));
+        EXPECT_EQ(StockOf("A6"), Currency());
+    }
+    ASSERT_EQ(EditLine(f, "Qty", "12"), "");  // more is taken in
+    EXPECT_EQ(StockOf("A2"), Currency(5));
+    ExpectSound();
+}
+
+// Store, date, vendor and book number stay once the invoice has lines, whatever the request.
+TEST_P(PurchaseInvoiceTest, AnInvoiceWithLinesKeepsItsStoreDateVendorAndBook) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "1", "", "5"), "");
+    EXPECT_TRUE(f.xVendor_code.ReadOnly && f.xTrans_date.ReadOnly && f.xBook_Id.ReadOnly && f.xStore_id.ReadOnly);
+    const std::string kept = "Changing the date, the vendor or the book number is not allowed, the invoice has items.";
+    for (auto [field, value, message] :
+         {std::tuple{"Store_id", Variant(3), "Changing stock no. is not allowed, the invoice has items related to it."},
+          std::tuple{"Trans_date", Variant(20240102), kept.c_str()}, std::tuple{"Vendor_id", Variant(1), kept.c_str()},
+          std::tuple{"book_id", Variant(99), kept.c_str()}}) {
+        SCOPED_TRACE(field);
+        const std::string before = Snapshot();
+        Ui().Run([&, field = field, value = value] {
+            f.db1.Edit();
+            f.db1.FieldByName(field).SetValue(value);
+        });
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), message);
+        Ui().Click(f.btnCancel);
+        EXPECT_EQ(Snapshot(), before);
+    }
+    ExpectSound();
+}
+
 TEST_P(PurchaseInvoiceTest, DiscountAndTaxFollowTheCost) {
     auto& f = NewInvoice();
     Ui().Click(f.btnAdd2);
