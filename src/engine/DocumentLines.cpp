@@ -30,7 +30,7 @@ Currency RoundProducts(__int128 raw) {
 
 }  // namespace
 
-void PostLineQuantity(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
+void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
     if (qty == Currency()) return;
     auto f = [&](const char* name) -> TField& { return line.FieldByName(name); };
     const Currency unitQty = (stored ? f("Unit_qty").OldValue() : f("Unit_qty").Value()).AsCurrency();
@@ -55,20 +55,20 @@ void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& q
     const bool moved = changed("Item_id") || changed("Batch_id") || changed("Exp_date") || changed("Store_id") ||
                        changed("Trans_date");
     if (q0 == Currency() || !moved) {
-        PostLineQuantity(stock, line, out, q - q0, false);
+        PostInOrOut(stock, line, out, q - q0, false);
         return;
     }
     if (out) {
-        PostLineQuantity(stock, line, true, q, false);
-        PostLineQuantity(stock, line, true, -q0, true);
+        PostInOrOut(stock, line, true, q, false);
+        PostInOrOut(stock, line, true, -q0, true);
     } else {
-        PostLineQuantity(stock, line, false, -q0, true);
-        PostLineQuantity(stock, line, false, q, false);
+        PostInOrOut(stock, line, false, -q0, true);
+        PostInOrOut(stock, line, false, q, false);
     }
 }
 
 void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
-    PostLineQuantity(stock, line, out, -line.FieldByName(qtyColumn).OldValue().AsCurrency(), true);
+    PostInOrOut(stock, line, out, -line.FieldByName(qtyColumn).OldValue().AsCurrency(), true);
 }
 
 std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId) {

@@ -266,12 +266,12 @@ void TStockVoucher::CheckLine() {
     if (F2("Qty").AsCurrency() < Currency(1)) Refuse(39);
 }
 
-void TStockVoucher::PostLineInOrOut() {
-    PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
+void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) {
+    tallyra::PostInOrOut(Stock(), db2, out, qty, stored);
 }
 
-void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) {
-    PostLineQuantity(Stock(), db2, out, qty, stored);
+void TStockVoucher::PostLineInOrOut() {
+    PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
 }
 
 void TStockVoucher::ReverseLineInOrOut() {
