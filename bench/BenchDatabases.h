@@ -22,6 +22,14 @@ inline std::string NumbersSql(bool pg, int count) {
               : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n + ") SELECT i FROM n";
 }
 
+// A code of `prefix` and the whole number `number` (an SQL expression) padded with zeros
+// to `width` digits, on either engine: CodeSql(pg, "I", "i % 1000", 4) gives I0001 for i = 1.
+inline std::string CodeSql(bool pg, const std::string& prefix, const std::string& number, int width) {
+    const std::string digits = std::to_string(width);
+    return pg ? "'" + prefix + "' || lpad((" + number + ")::text, " + digits + ", '0')"
+              : "'" + prefix + "' || printf('%0" + digits + "d', " + number + ")";
+}
+
 struct BenchDatabases {
     std::filesystem::path sqliteFile;
     std::string pgAdmin, pgName;
