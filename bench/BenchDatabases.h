@@ -2,6 +2,7 @@
 // One database per engine for a whole benchmark run: a SQLite file in the temporary
 // folder, and, when TALLYRA_PG names a cluster, a PostgreSQL database created there; both
 // filled by the benchmark's own function and removed at the end.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -78,5 +79,15 @@ struct BenchDatabases {
         return hasPg ? &postgres : nullptr;
     }
 };
+
+// A benchmark program's main: the command line read, `first` run before any benchmark
+// (the databases filled, outside every timing), then the benchmarks the command line names.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& first) {
+    benchmark::Initialize(&argc, argv);
+    first();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace tallyra::bench

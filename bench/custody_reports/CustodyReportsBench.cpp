@@ -114,9 +114,5 @@ BENCHMARK(BM_DepreciationTableHandSql)->Apply(OnEachEngineTenTimes)->Iterations(
 BENCHMARK(BM_DepreciationTablePdf)->Apply(OnEachEngineTenTimes)->Iterations(1);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

@@ -151,8 +151,5 @@ BENCHMARK(BM_LineSave)->Apply(OnEachEngine)->Iterations(1);
 BENCHMARK(BM_OpenAndNext)->Apply(OnEachEngine)->Iterations(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // filled first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

@@ -245,9 +245,5 @@ BENCHMARK(BM_BonusMonthRawSqlite)->Apply(Quick);
 BENCHMARK(BM_BonusMonthLookupsPerLine)->Apply(EachEngine)->Apply(Once);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

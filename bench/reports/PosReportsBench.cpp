@@ -192,9 +192,5 @@ BENCHMARK(BM_CashierEndOfDayQueriesAlone)->Apply(bench::OnEachEngineTenTimes)->I
 BENCHMARK(BM_CashierEndOfDayRawSqlite)->Apply(bench::OnSqliteTenTimes)->Iterations(10);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

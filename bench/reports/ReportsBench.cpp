@@ -291,9 +291,5 @@ BENCHMARK(BM_DebtAgesRawSqlite)->Apply(bench::OnSqliteTenTimes)->Iterations(3);
 BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngineTenTimes)->Repetitions(3)->Iterations(1);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

@@ -222,10 +222,8 @@ BENCHMARK(BM_VendorLedgerPreparation)->Apply(OnEachEngineTenTimes)->UseRealTime(
 BENCHMARK(BM_EmptyDurableCommit)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(5)->Iterations(50);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    StatementDatabases();  // the databases first, outside every timing
-    LedgerDatabases();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] {
+        StatementDatabases();
+        LedgerDatabases();
+    });
 }
