@@ -46,7 +46,9 @@ inline void SeedVendors(db::Connection& db, std::initializer_list<int> ids) {
 }
 
 // Units 1 (Piece) and 2 (Carton).
-inline void SeedUnits(db::Connection& db) { SeedUnits(db); }
+inline void SeedUnits(db::Connection& db) {
+    db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+}
 
 // The item groups: Food (1) holding Dairy (2) and Cans (4), Cans holding Beans (5), and
 // Tools (9) on its own.
