@@ -55,6 +55,7 @@ TEST_P(ReturnPrint, ReturnFourOfEachStoreInBothLanguages) {
         EXPECT_EQ(LayoutContractFaults([] { return Rep450Print(1, 4); }, arabic), "");
     }
     // No such return, and a refused right: nothing printed; only the first is told.
+    Language(false);
     EXPECT_EQ(RunPrint([] { return PrintRep450(1, 5); }).message, "No records.");
     Session().LoginStaff({{"Rep450_ReturnInvoice", false}});
     const TPrintRun refused = RunPrint([] { return PrintRep450(1, 4); });

@@ -29,7 +29,7 @@ protected:
         if (IsSkipped()) return;
         other_ = std::make_unique<TScreenSession>(Session(), false);
         other_->LoginStaff({}, 3, "sara");
-        Receive("A2", 1000);
+        Receive("A6", 1000);
     }
     void TearDown() override {
         other_.reset();
@@ -37,14 +37,14 @@ protected:
     }
     TScreenSession& Other() { return *other_; }
 
-    // An invoice of customer 1: 10 of A2 at 10; its number.
+    // An invoice of customer 1: 10 of A6 at 10; its number.
     int Sell() {
         auto& f = Open<TSalesInvoice>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(Ui(), f.xCust_id, "1");
         Ui().Click(f.btnSave);
         Ui().Click(f.btnAdd2);
-        TypeCell(Ui(), f, "Item_id", "A2");
+        TypeCell(Ui(), f, "Item_id", "A6");
         TypeCell(Ui(), f, "Qty", "10");
         TypeCell(Ui(), f, "Price", "10");
         Ui().Click(f.btnSave2);
@@ -53,9 +53,17 @@ protected:
     }
     // A session's return of the invoice's first line, typed, not saved.
     static void TypeReturn(TScreenSession& s, int invoice, const char* qty) {
+        StartReturn(s, invoice);
+        TypeLine(s, qty);
+    }
+    // A new return of the invoice, not saved (a saved one without lines takes the invoice).
+    static void StartReturn(TScreenSession& s, int invoice) {
         auto& f = s.Open<TSalesReject>();
         if (f.db1.State() != TDataSetState::dsInsert) s.Ui().Click(f.btnAdd);
         Type(s.Ui(), f.xSerial_id, std::to_string(invoice));
+    }
+    static void TypeLine(TScreenSession& s, const char* qty) {
+        auto& f = s.Open<TSalesReject>();
         s.Ui().Click(f.btnAdd2);
         auto* picker = dynamic_cast<TSalesSelectItem*>(ShownForm(s.Module(), "SalesSelectItem"));
         ASSERT_NE(picker, nullptr) << TakeMessage(s.Ui());
@@ -151,13 +159,20 @@ TEST_P(SalesRejectRaces, TwoNewReturnsAtOnceTakeTwoNumbers) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         const int invoice = Sell();
-        TypeReturn(Session(), invoice, "1");
-        TypeReturn(Other(), invoice, "1");
-        ASSERT_EQ(TakeMessage() + TakeMessage(Other().Ui()), "");
-        Race([&] { SaveLine(Session()); }, [&] { SaveLine(Other()); });
+        StartReturn(Session(), invoice);
+        StartReturn(Other(), invoice);
+        auto& mine = Open<TSalesReject>();
+        auto& theirs = Other().Open<TSalesReject>();
+        Race([&] { Ui().Click(mine.btnSave); }, [&] { Other().Ui().Click(theirs.btnSave); });
         EXPECT_EQ(TakeMessage() + TakeMessage(Other().Ui()), "");
-        numbers.insert(Open<TSalesReject>().CurrentNumber());
-        numbers.insert(Other().Open<TSalesReject>().CurrentNumber());
+        numbers.insert(mine.CurrentNumber());
+        numbers.insert(theirs.CurrentNumber());
+        // A line each, so that Add starts the next ones.
+        for (TScreenSession* s : {&Session(), &Other()}) {
+            TypeLine(*s, "1");
+            SaveLine(*s);
+            EXPECT_EQ(TakeMessage(s->Ui()), "");
+        }
         EXPECT_EQ(Returned(invoice), Currency(2));
         ExpectSound();
     }

@@ -7,6 +7,7 @@
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
@@ -258,23 +259,22 @@ void TSalesReject::CustomerShown() {
     F1("StoreNameE").SetValue(store.Empty() ? Variant() : store.Value(0, 1));
 }
 
+// Inside the source's guard: the fields set here do not run their own handlers.
 void TSalesReject::SetSource(int32_t number, int32_t custId, int32_t storeId) {
-    sourceGuard_.Run([&] {
-        F1("Serial_id").SetValue(number);
-        F1("Cust_id").SetValue(custId);
-        F1("Store_id").SetValue(storeId);
-        CustomerShown();
-    });
+    F1("Serial_id").SetValue(number);
+    F1("Cust_id").SetValue(custId);
+    F1("Store_id").SetValue(storeId);
+    CustomerShown();
 }
 
 void TSalesReject::ClearSource() {
     if (!db1.Active() || HasLines()) return;
     if (!Editing(db1)) db1.Edit();
-    SetSource(0, -1, 0);
+    sourceGuard_.Run([this] { SetSource(0, -1, 0); });
 }
 
 // A live, not postponed invoice of the current store; any other leaves no customer and no
-// store, which the save refuses.
+// store, which the save refuses. Inside the source's guard.
 void TSalesReject::CheckSourceInvoiceNumber(int32_t number) {
     if (number == 0) return;
     const db::RecordSet rs = Conn().Db().Query(
@@ -314,8 +314,7 @@ void TSalesReject::PickInvoice() {
             }
             if (!Editing(db1)) db1.Edit();
             const int32_t number = picker.Trans_id;
-            sourceGuard_.Run([&] { F1("Serial_id").SetValue(number); });
-            CheckSourceInvoiceNumber(number);
+            sourceGuard_.Run([&] { CheckSourceInvoiceNumber(number); });
         },
         "Store_id = ? And Postponed = 0", {int(StoreId())});
 }

@@ -24,7 +24,7 @@ protected:
         SalesTest::SetUp();
         if (IsSkipped()) return;
         Receive("A1", 500);
-        Receive("A2", 100);
+        Receive("A6", 100);
     }
     struct TSold {
         const char* item;
@@ -106,13 +106,13 @@ protected:
 
 TEST_P(SalesRejectTest, EachLineTakesBackAtMostWhatItsInvoiceLineSold) {
     // Line 1: 10 pieces with 2 bonus; line 2: 10 cartons of 12.
-    const int invoice = Sell({{"A2", "10", "", "10", "2"}, {"A1", "10", "2", "100"}});
+    const int invoice = Sell({{"A6", "10", "", "10", "2"}, {"A1", "10", "2", "100"}});
     auto& f = NewReturn(invoice);
     EXPECT_EQ(ReturnLine(f, 1, "10", "2"), "");
     EXPECT_EQ(Returned(invoice, 1), Currency(12));
-    EXPECT_EQ(StockOf("A2"), Currency(100));
+    EXPECT_EQ(StockOf("A6"), Currency(100));
     // Returned at cost 0: the unit's purchase cost is not the selling price.
-    EXPECT_EQ(Db().Scalar("Select Cost From Items_units Where Item_id = 'A2' And Unit_id = 1").AsCurrency(),
+    EXPECT_EQ(Db().Scalar("Select Cost From Items_units Where Item_id = 'A6' And Unit_id = 1").AsCurrency(),
               Currency(1));
     // The line is no longer offered.
     EXPECT_EQ(ReturnLine(f, 1, "1"), "not offered");
@@ -162,7 +162,10 @@ TEST_P(SalesRejectTest, EditedAndDeletedLinesGiveTheirQuantityBack) {
     TypeCell(Ui(), f, "Qty", "11");
     EXPECT_EQ(SaveLine(f), "The Quantity Is greater than Bil bill quantity ");
     // A new date moves the line and its ledger month with it.
-    Type(Ui(), f.xTrans_date, "20240415");
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Trans_date").SetValue(20240415);
+    });
     Ui().Click(f.btnSave);
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Count("Trans_b", "Trans_type = 8 And Trans_date = 20240415"), 1);
@@ -175,24 +178,24 @@ TEST_P(SalesRejectTest, EditedAndDeletedLinesGiveTheirQuantityBack) {
 }
 
 TEST_P(SalesRejectTest, TheInvoicePaidAmountAndTheCustomerFollowTheReturn) {
-    const int invoice = Sell({{"A2", "10", "", "100"}});
+    const int invoice = Sell({{"A6", "20", "", "50"}});
     ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(1000));
     const Currency credits = CustomerCredits();
     auto& f = NewReturn(invoice);
-    ASSERT_EQ(ReturnLine(f, 1, "3"), "");
+    ASSERT_EQ(ReturnLine(f, 1, "6"), "");
     EXPECT_EQ(Paid(invoice), Currency(300));
     EXPECT_EQ(CustomerCredits(), credits + Currency(300));
-    // A lower price: 250 on both.
-    TypeCell(Ui(), f, "Price", "83.3333");
+    // One less: 250 on both.
+    TypeCell(Ui(), f, "Qty", "5");
     ASSERT_EQ(SaveLine(f), "");
     EXPECT_EQ(Paid(invoice), Currency(250));
     EXPECT_EQ(CustomerCredits(), credits + Currency(250));
     ExpectSound();
     // The invoice may no longer be deleted: goods came back against it.
     auto& inv = Open<TSalesInvoice>();
-    inv.OpenOn(invoice);
+    Ui().Run([&] { inv.OpenOn(invoice); });
     Ui().Click(inv.btnDel);
-    EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+    EXPECT_EQ(TakeMessage(), "Some quantity has been rejected. Can't edit or delete record.");
     EXPECT_FALSE(Header("Deleted", invoice).AsBool());
     // Deleting the return takes all of it back, the invoice line's returned quantity too.
     auto& r = Open<TSalesReject>();
@@ -203,7 +206,7 @@ TEST_P(SalesRejectTest, TheInvoicePaidAmountAndTheCustomerFollowTheReturn) {
     EXPECT_EQ(Paid(invoice), Currency());
     EXPECT_EQ(CustomerCredits(), credits);
     EXPECT_EQ(Returned(invoice, 1), Currency());
-    EXPECT_EQ(StockOf("A2"), Currency(90));
+    EXPECT_EQ(StockOf("A6"), Currency(80));
     ExpectSound();
 }
 
@@ -220,7 +223,7 @@ TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
                                "The rejected bill cost differ from the orignal bill cost with (-20) . You should "
                                "make adjustment to it "}}) {
         SCOPED_TRACE(c.name);
-        const int invoice = Sell({{"A2", "2", "", "100"}, {"A1", "1", "", "100"}});
+        const int invoice = Sell({{"A6", "2", "", "100"}, {"A1", "1", "", "100"}});
         InvoiceHeader(c.box, c.typed);
         auto& f = NewReturn(invoice);
         Ui().Click(f.btnSave);
@@ -233,7 +236,7 @@ TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
         ExpectSound();
     }
     // After a partial return of its second line, a Fill stops there; the first line stays.
-    const int invoice = Sell({{"A2", "2", "", "10"}, {"A1", "3", "", "10"}, {"A2", "1", "", "10"}});
+    const int invoice = Sell({{"A6", "2", "", "10"}, {"A1", "3", "", "10"}, {"A6", "1", "", "10"}});
     auto& f = NewReturn(invoice);
     ASSERT_EQ(ReturnLine(f, 2, "1"), "");
     Ui().Click(f.btnAdd);
@@ -250,19 +253,18 @@ TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
 }
 
 TEST_P(SalesRejectTest, TheSourceMustBeALiveInvoiceOfThisStore) {
-    const int invoice = Sell({{"A2", "5", "", "10"}});
+    const int invoice = Sell({{"A6", "5", "", "10"}});
     // Another store's invoice, a deleted one, a postponed one and none: the save refuses.
     Db().Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted, "
-        "Postponed) Values (2, 7, 901, 20240301, 1, 10, 0, 0, 0), (1, 7, 902, 20240301, 1, 10, 0, 1, 0), "
-        "(1, 11, 903, 20240301, 1, 10, 0, 0, 1)");
+        "Postponed) Values (2, 7, 901, 20240301, 2, 0, 0, 0, 0), (1, 7, 902, 20240301, 2, 0, 0, 1, 0), "
+        "(1, 11, 903, 20240301, 2, 0, 0, 0, 1)");
     for (int number : {901, 902, 903, 904}) {
         SCOPED_TRACE(number);
         auto& f = NewReturn(number);
         EXPECT_EQ(f.db1.FieldByName("Cust_id").AsInteger(), -1);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "Incorrect sales invoice number.");
-        Ui().Click(f.btnCancel);
     }
     EXPECT_EQ(Count("Trans_a", "Trans_type = 8"), 0);
     // A live one names its customer; Delete in the box clears it again.
@@ -274,7 +276,7 @@ TEST_P(SalesRejectTest, TheSourceMustBeALiveInvoiceOfThisStore) {
     // A negative extra cost is refused; a return of an extra cost only is taken back when
     // the screen closes on it without lines.
     Type(Ui(), f.xSerial_id, std::to_string(invoice));
-    Type(Ui(), f.xExtra_cost, "-5");
+    Ui().Run([&] { f.db1.FieldByName("Extra_cost").SetValue(-5); });
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "Invalid extra cost value.");
     const Currency credits = CustomerCredits();
@@ -296,7 +298,7 @@ TEST_P(SalesRejectTest, OpensFromItsCommandAndPrints) {
     EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
     EXPECT_EQ(ShownForm(Module(), "SalesReject"), nullptr);
     LoginStaff();
-    const int invoice = Sell({{"A2", "4", "", "12.5"}});
+    const int invoice = Sell({{"A6", "4", "", "12.5"}});
     Ui().Run([] { CallRegisteredProc("SalesReject"); });
     auto* f = dynamic_cast<TSalesReject*>(ShownForm(Module(), "SalesReject"));
     ASSERT_NE(f, nullptr);

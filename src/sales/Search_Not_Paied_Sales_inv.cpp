@@ -3,6 +3,7 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "lib/IntegerText.h"

@@ -88,12 +88,12 @@ TEST_P(NotPaiedSalesTest, ListsWhatIsStillOwedAndFiltersByCustomerAndDate) {
 }
 
 TEST_P(NotPaiedSalesTest, AnInvoiceLeavesOnceReceiptAndReturnSettleIt) {
-    Receive("A2", 100);
+    Receive("A6", 100);
     auto& inv = Open<TSalesInvoice>();
     Type(Ui(), inv.xCust_id, "1");
     Ui().Click(inv.btnSave);
     Ui().Click(inv.btnAdd2);
-    TypeCell(Ui(), inv, "Item_id", "A2");
+    TypeCell(Ui(), inv, "Item_id", "A6");
     TypeCell(Ui(), inv, "Qty", "5");
     TypeCell(Ui(), inv, "Price", "100");
     Ui().Click(inv.btnSave2);
