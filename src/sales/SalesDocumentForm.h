@@ -27,6 +27,12 @@ class TDataSetSource;
 class TTStock;
 class TUniMainModule;
 
+// A header box with its label before it, as the sales documents lay their headers out.
+inline void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
+    label.SetBounds(left, top + 2, 95, 20);
+    box.SetBounds(left + 100, top, width, 24);
+}
+
 // How a kind of sales invoice treats its lines and totals.
 struct TSalesRules {
     bool RoundQty = true;             // Qty rounded to whole units on save (halves to even)

@@ -20,6 +20,7 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "sales/Rep450_ReturnInvoice.h"
+#include "sales/SalesDocumentForm.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
 
@@ -127,10 +128,7 @@ TCashLedger& TSalesReject::Cash() {
 void TSalesReject::BuildLayout() {
     SetClientSize(1000, 600);
     pnlHeader.Height = 128;
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
+    const auto place = PlaceLabelled;
     place(lblStore, xStore_id, 10, 6, 50);
     xStoreName.SetBounds(165, 8, 200, 20);
     place(lblNumber, xTrans_ID, 380, 6, 90);

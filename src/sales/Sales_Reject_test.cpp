@@ -210,6 +210,25 @@ TEST_P(SalesRejectTest, TheInvoicePaidAmountAndTheCustomerFollowTheReturn) {
     ExpectSound();
 }
 
+// The invoice's paid Amount holds its returns too: a payment typed after a return moves
+// the invoice's own receipt by what the user added, not to the whole Amount.
+TEST_P(SalesRejectTest, AnInvoicesOwnReceiptMovesByThePaymentAdded) {
+    const int invoice = Sell({{"A1", "10", "", "50"}, {"A6", "10", "", "50"}});
+    InvoiceHeader(&TSalesInvoice::xAmount, "200");
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 2, "6"), "");
+    ASSERT_EQ(Paid(invoice), Currency(500));
+    auto& inv = Open<TSalesInvoice>();
+    Ui().Run([&] { inv.OpenOn(invoice); });
+    Type(Ui(), inv.xAmount, "600");
+    Ui().Click(inv.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Paid(invoice), Currency(600));
+    EXPECT_EQ(Db().Scalar("Select Credits From Vouchers Where Trans_type = 0 And Source_id = ?", {invoice}).AsCurrency(),
+              Currency(300));
+    ExpectSound();
+}
+
 TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
     struct Case {
         const char* name;
