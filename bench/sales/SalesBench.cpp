@@ -32,10 +32,10 @@
 #include "../SaleUnit.h"
 #include "../Together.h"
 #include "common/DateTexts.h"
+#include "masterdata/Sales_Select_Item.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
 #include "sales/SalesDocuments.h"
-#include "masterdata/Sales_Select_Item.h"
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
 #include "sales/Search_Not_Paied_Sales_inv.h"
@@ -310,25 +310,30 @@ void HandWrittenReturnLine(db::Connection& db, int32_t ret, int32_t invoice, int
     const int32_t today = TodayIntDate();
     const int year = today / 10000, month = today / 100 % 100;
     db::TransactionGuard unit(db);
-    db.Execute("Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 7 And Trans_ID = ?", {invoice});
-    db.Execute("Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 8 And Trans_ID = ? And "
-               "Deleted = 0",
-               {ret});
+    db.Execute("Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 7 And Trans_ID = ?",
+               {invoice});
+    db.Execute(
+        "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 8 And Trans_ID = ? And "
+        "Deleted = 0",
+        {ret});
     const db::RecordSet line = db.Query(
-        "Select Item_id, Price - Coalesce(Disc_a, 0), Qty, Bonus_Qty From Trans_b Where Store_id = 1 And Trans_type = 7 "
+        "Select Item_id, Price - Coalesce(Disc_a, 0), Qty, Bonus_Qty From Trans_b Where Store_id = 1 And Trans_type = "
+        "7 "
         "And Trans_id = ? And Row_id = ?",
         {invoice, row});
     const std::string item = line.Value(0, 0).AsString();
-    db.Execute("Update Trans_b Set Qty_in = Qty_in + 1 Where Store_id = 1 And Trans_type = 7 And Trans_id = ? And "
-               "Row_id = ? And Qty_out - Qty_in >= 1",
-               {invoice, row});
+    db.Execute(
+        "Update Trans_b Set Qty_in = Qty_in + 1 Where Store_id = 1 And Trans_type = 7 And Trans_id = ? And "
+        "Row_id = ? And Qty_out - Qty_in >= 1",
+        {invoice, row});
     db.Execute(
         "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Return_id, Item_id, Trans_date, Unit_id, "
         "Unit_qty, Qty, Bonus_Qty, Qty_in, Price) Values (1, 8, ?, ?, ?, ?, ?, 1, 1, 1, 0, 1, ?)",
         {ret, lineRow, row, item, today, line.Value(0, 1)});
-    db.Execute("Update Items_stock Set Qty_in = Qty_in + 1 Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
-               "Exp_date = 0",
-               {item});
+    db.Execute(
+        "Update Items_stock Set Qty_in = Qty_in + 1 Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
+        "Exp_date = 0",
+        {item});
     if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 Where Store_id = 1 And "
                    "Item_id = ? And Year_id = ? And Month_id = ?",
                    {item, year, month}) == 0)
@@ -336,8 +341,8 @@ void HandWrittenReturnLine(db::Connection& db, int32_t ret, int32_t invoice, int
             "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
             "Values (1, ?, ?, ?, 0, 1, 0, 1)",
             {item, year, month});
-    const Variant total = db.Scalar(
-        "Select Sum(Qty * Price) From Trans_b Where Store_id = 1 And Trans_type = 8 And Trans_id = ?", {ret});
+    const Variant total =
+        db.Scalar("Select Sum(Qty * Price) From Trans_b Where Store_id = 1 And Trans_type = 8 And Trans_id = ?", {ret});
     const Variant before =
         db.Scalar("Select Net_cost From Trans_a Where Store_id = 1 And Trans_type = 8 And Trans_ID = ?", {ret});
     db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 8 And Trans_ID = ?",
@@ -379,9 +384,10 @@ void BM_ReturnLineSave(benchmark::State& state) {
             const int32_t ret = 900000 + i / kLinesPerInvoice;
             const int row = i % kLinesPerInvoice + 1;
             if (row == 1)
-                db.Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Serial_id, Cust_id, "
-                           "Vendor_id, Net_cost) Values (1, 8, ?, ?, ?, 1, -1, 0)",
-                           {ret, TodayIntDate(), invoice});
+                db.Execute(
+                    "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Serial_id, Cust_id, "
+                    "Vendor_id, Net_cost) Values (1, 8, ?, ?, ?, 1, -1, 0)",
+                    {ret, TodayIntDate(), invoice});
             raw.push_back(Timed([&] { HandWrittenReturnLine(db, ret, invoice, row, row); }));
         }
     }
@@ -409,9 +415,10 @@ void BM_UnpaidListFirstWindow(benchmark::State& state) {
             raw.push_back(Timed([&] {
                 db::Connection& db = s.module.Conn.Db();
                 db.Scalar("Select Count(*)" + where);
-                db.Query("Select a.Trans_ID, a.Trans_date, a.Store_id, a.Cust_id, c.Cust_Code, a.Net_cost, a.Net_cost - "
-                         "a.Amount" +
-                         where + " Order By a.Store_id, a.Trans_date, a.Trans_type, a.Trans_ID Limit 200");
+                db.Query(
+                    "Select a.Trans_ID, a.Trans_date, a.Store_id, a.Cust_id, c.Cust_Code, a.Net_cost, a.Net_cost - "
+                    "a.Amount" +
+                    where + " Order By a.Store_id, a.Trans_date, a.Trans_type, a.Trans_ID Limit 200");
             }));
         }
     bench::ReportBesideRaw(state, screen, raw);

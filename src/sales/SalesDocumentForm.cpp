@@ -83,15 +83,19 @@ TSalesDocument::TSalesDocument(TUniMainModule& m, std::string name, TDocumentMem
 
 TSalesDocument::~TSalesDocument() = default;
 
-TTStock& TSalesDocument::Stock() {
-    if (!module_.Stock) throw std::logic_error(Name() + ": the session has no stock engine");
-    return *module_.Stock;
+TTStock& SalesStock(TUniMainModule& module, const std::string& form) {
+    if (!module.Stock) throw std::logic_error(form + ": the session has no stock engine");
+    return *module.Stock;
 }
 
-TCashLedger& TSalesDocument::Cash() {
-    if (!module_.CashLedger) throw std::logic_error(Name() + ": the session has no money-ledger engine");
-    return *module_.CashLedger;
+TCashLedger& SalesCash(TUniMainModule& module, const std::string& form) {
+    if (!module.CashLedger) throw std::logic_error(form + ": the session has no money-ledger engine");
+    return *module.CashLedger;
 }
+
+TTStock& TSalesDocument::Stock() { return SalesStock(module_, Name()); }
+
+TCashLedger& TSalesDocument::Cash() { return SalesCash(module_, Name()); }
 
 TField& TSalesDocument::HeaderField(std::string_view name) {
     if (TField* declared = db1.FindField(name)) return *declared;

@@ -33,6 +33,11 @@ inline void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, 
     box.SetBounds(left + 100, top, width, 24);
 }
 
+// The session's stock and money-ledger engines for a sales screen (the form's name in the
+// error of a session without one).
+TTStock& SalesStock(TUniMainModule& module, const std::string& form);
+TCashLedger& SalesCash(TUniMainModule& module, const std::string& form);
+
 // How a kind of sales invoice treats its lines and totals.
 struct TSalesRules {
     bool RoundQty = true;             // Qty rounded to whole units on save (halves to even)

@@ -102,10 +102,12 @@ TSalesReject::TSalesReject(TUniMainModule& m)
               {112, "رقم المرتجع", "Reject no."},
               {113, "رقم العميل", "Customer no."},
               {114, "اسم العميل", "Customer name"},
-              {120, "كمية البونص أكبر من كمية البونص في الفاتورة", "The Bonus Quantity greater than Bill bonus quantity"},
+              {120, "كمية البونص أكبر من كمية البونص في الفاتورة",
+               "The Bonus Quantity greater than Bill bonus quantity"},
               {121, "الكمية أكبر من كمية الفاتورة ", "The Quantity Is greater than Bil bill quantity "},
               {122, "قيمة المرتجع تختلف عن قيمة الفاتورة الأصلية بمقدار (@1) . يجب عمل تسوية لها ",
-               "The rejected bill cost differ from the orignal bill cost with (@1) . You should make adjustment to it "},
+               "The rejected bill cost differ from the orignal bill cost with (@1) . You should make adjustment to "
+               "it "},
           }),
       module_(m) {
     Setup.Caption(*this, "  مرتجع مبيعات", "  Returned sales");
@@ -115,15 +117,9 @@ TSalesReject::TSalesReject(TUniMainModule& m)
 
 int16_t TSalesReject::HeaderStore(bool stored) { return int16_t(FieldAsInt(F1("Store_id"), stored)); }
 
-TTStock& TSalesReject::Stock() {
-    if (!module_.Stock) throw std::logic_error(Name() + ": the session has no stock engine");
-    return *module_.Stock;
-}
+TTStock& TSalesReject::Stock() { return SalesStock(module_, Name()); }
 
-TCashLedger& TSalesReject::Cash() {
-    if (!module_.CashLedger) throw std::logic_error(Name() + ": the session has no money-ledger engine");
-    return *module_.CashLedger;
-}
+TCashLedger& TSalesReject::Cash() { return SalesCash(module_, Name()); }
 
 void TSalesReject::BuildLayout() {
     SetClientSize(1000, 600);
@@ -196,7 +192,8 @@ void TSalesReject::BuildLayout() {
     };
     field("Extra_cost").OnChange = [this](TField&) {
         sourceGuard_.Run([this] {
-            F1("Net_cost").SetValue(RoundAmount(Settings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
+            F1("Net_cost")
+                .SetValue(RoundAmount(Settings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
         });
     };
 
@@ -245,8 +242,8 @@ void TSalesReject::LineDefaults() {
 // ---- the source invoice ----
 
 void TSalesReject::CustomerShown() {
-    const db::RecordSet cust = Conn().Db().Query("Select Cust_Code, Cust_name, Cust_nameE From Customers Where Cust_id = ?",
-                                                 {FieldAsInt(F1("Cust_id"))});
+    const db::RecordSet cust = Conn().Db().Query(
+        "Select Cust_Code, Cust_name, Cust_nameE From Customers Where Cust_id = ?", {FieldAsInt(F1("Cust_id"))});
     const bool known = !cust.Empty() && FieldAsInt(F1("Cust_id")) >= 0;
     F1("Cust_Code").SetValue(known ? cust.Value(0, 0) : Variant());
     F1("Cust_nameA").SetValue(known ? cust.Value(0, 1) : Variant());
@@ -485,7 +482,7 @@ bool TSalesReject::CopySourceLine(int32_t rowId) {
     if (rs.Empty()) return false;
     if (!Editing(db2)) db2.Edit();
     F2("Return_id").SetValue(rowId);
-    const char* columns[] = {"Store_id", "Item_id",  "Batch_id",  "Exp_date",  "Unit_id",   "Unit_qty", "Price",
+    const char* columns[] = {"Store_id", "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",   "Unit_qty", "Price",
                              "Qty",      "Bonus_Qty", "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
     for (size_t c = 0; c < std::size(columns); ++c) F2(columns[c]).SetValue(rs.Value(0, c));
     return true;
@@ -573,9 +570,9 @@ void TSalesReject::Fill() {
         }
         filling_ = false;
     }
-    const db::RecordSet invoice =
-        Conn().Db().Query("Select Net_cost, Extra_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
-                          {HeaderStore(), kInvoice, serial});
+    const db::RecordSet invoice = Conn().Db().Query(
+        "Select Net_cost, Extra_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
+        {HeaderStore(), kInvoice, serial});
     if (invoice.Empty()) return;
     const Currency difference = FieldAsCurr(F1("Net_cost")) - CurrencyOf(invoice.Value(0, 0));
     if (difference > Currency() || CurrencyOf(invoice.Value(0, 1)) > Currency()) {

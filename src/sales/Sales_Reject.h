@@ -32,9 +32,9 @@ public:
         lblItems_cost{pnlHeader, "lblItems_cost"}, lblExtra{pnlHeader, "lblExtra"},
         lblNet_cost{pnlHeader, "lblNet_cost"};
     ui::TUniEdit xStore_id{pnlHeader, "xStore_id"}, xTrans_ID{pnlHeader, "xTrans_ID"},
-        xTrans_date{pnlHeader, "xTrans_date"}, xSerial_id{pnlHeader, "xSerial_id"},
-        xCust_Code{pnlHeader, "xCust_Code"}, xRemarks{pnlHeader, "xRemarks"}, xItems_cost{pnlHeader, "xItems_cost"},
-        xExtra_cost{pnlHeader, "xExtra_cost"}, xNet_cost{pnlHeader, "xNet_cost"};
+        xTrans_date{pnlHeader, "xTrans_date"}, xSerial_id{pnlHeader, "xSerial_id"}, xCust_Code{pnlHeader, "xCust_Code"},
+        xRemarks{pnlHeader, "xRemarks"}, xItems_cost{pnlHeader, "xItems_cost"}, xExtra_cost{pnlHeader, "xExtra_cost"},
+        xNet_cost{pnlHeader, "xNet_cost"};
     ui::TUniButton btnDate{pnlHeader, "btnDate"}, btnInvoice{pnlHeader, "btnInvoice"};
     ui::TUniButton btnFill{pnlTools, "btnFill"};
 

@@ -224,8 +224,9 @@ TEST_P(SalesRejectTest, AnInvoicesOwnReceiptMovesByThePaymentAdded) {
     Ui().Click(inv.btnSave);
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Paid(invoice), Currency(600));
-    EXPECT_EQ(Db().Scalar("Select Credits From Vouchers Where Trans_type = 0 And Source_id = ?", {invoice}).AsCurrency(),
-              Currency(300));
+    EXPECT_EQ(
+        Db().Scalar("Select Credits From Vouchers Where Trans_type = 0 And Source_id = ?", {invoice}).AsCurrency(),
+        Currency(300));
     ExpectSound();
 }
 

@@ -68,13 +68,11 @@ TNotPaiedSalesForm::TNotPaiedSalesForm(TUniMainModule& module) : ui::TUniForm(mo
         int width;
         const char* format;
     };
-    const TColumn columns[] = {{"Cust_id", "رقم العميل", "Cust no.", 60, ""},
-                               {"Cust_Code", "كود العميل", "Cust Code", 100, ""},
-                               {"Trans_ID", "رقم الفاتورة", "Inv. no.", 90, ""},
-                               {"Trans_datestr", "التاريخ", "Date", 100, ""},
-                               {"Net_cost", "القيمة", "Cost", 110, "#,##0.00"},
-                               {"Due", "المستحق", "Due", 110, "#,##0.00"},
-                               {"name_a", "طريقة الدفع", "Pay Method", 100, ""}};
+    const TColumn columns[] = {
+        {"Cust_id", "رقم العميل", "Cust no.", 60, ""},    {"Cust_Code", "كود العميل", "Cust Code", 100, ""},
+        {"Trans_ID", "رقم الفاتورة", "Inv. no.", 90, ""}, {"Trans_datestr", "التاريخ", "Date", 100, ""},
+        {"Net_cost", "القيمة", "Cost", 110, "#,##0.00"},  {"Due", "المستحق", "Due", 110, "#,##0.00"},
+        {"name_a", "طريقة الدفع", "Pay Method", 100, ""}};
     for (const TColumn& c : columns) {
         ui::TUniGridColumn& column = G.AddColumn(c.field, c.titleE, c.width);
         column.DisplayFormat = c.format;
