@@ -7,7 +7,7 @@ namespace tallyra {
 
 namespace {
 
-const TRegistrar registration([] { RegisterScreen("Rep450_ReturnInvoice", "Sales return", "مرتجع مبيعات"); });
+const TRegistrar registration([] { RegisterScreen("Rep450_ReturnInvoice", "Sales Return invoice", "مرتجع مبيعــات"); });
 
 constexpr int kSalesReturn = 8;
 
