@@ -61,5 +61,14 @@ struct TSalesTotals {
     double taxAmount = 0;
 };
 TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId);
+// The same for other line tables: the till's lines (Trans_pos_b) are keyed by their
+// terminal too, and their Items_cost leaves the tax out (Qty x (Price - Disc_a)).
+struct TLineTotalsOf {
+    std::string_view table = "Trans_b";
+    int16_t cashierId = -1;  // the Cashier_id of the key; -1 for tables without one
+    bool taxInItemsCost = true;
+};
+TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
+                             const TLineTotalsOf& of);
 
 }  // namespace tallyra
