@@ -96,6 +96,8 @@ TPosInvoice::TPosInvoice(TUniMainModule& m)
     AddLineColumns(false);
     BuildTill();
     InitDocumentForm();
+    // The terminal is in use.
+    if (PosNo() > 0) Conn().Db().Execute("Update POS Set Is_active = 0 Where POS_id = ?", {int(PosNo())});
 }
 
 void OpenPosInvoice() {
@@ -326,7 +328,10 @@ void TPosInvoice::ValidateHeader() {
         cbStore.SetFocus();
         Refuse(kNoStore);
     }
-    const Currency net = FieldAsCurr(F1("Net_cost")), card = FieldAsCurr(F1("Amount_Credit"));
+    const Currency net = FieldAsCurr(F1("Net_cost"));
+    // A full payment pays the net as stored now, whatever lines came meanwhile.
+    if (fullPayment_ && !TotalsFlag()) F1(fullPayment_ == 2 ? "Amount_Credit" : "Amount_Cash").SetValue(net);
+    const Currency card = FieldAsCurr(F1("Amount_Credit"));
     Currency cash = FieldAsCurr(F1("Amount_Cash"));
     if (cash < Currency() || card < Currency() || FieldAsCurr(F1("AmountRejected")) < Currency()) Refuse(kBadAmount);
     if (card > net) Refuse(kCardAboveNet);
@@ -539,7 +544,14 @@ void TPosInvoice::FullPayment(bool card) {
     if (net == Currency() || Conn().DCount("Trans_pos_b", KeyCondition(""), HeaderKeyValues(true)) == 0) return;
     db1.Edit();
     F1(card ? "Amount_Credit" : "Amount_Cash").SetValue(net);
-    SaveAndMoveOn();
+    fullPayment_ = card ? 2 : 1;
+    try {
+        SaveAndMoveOn();
+    } catch (...) {
+        fullPayment_ = 0;
+        throw;
+    }
+    fullPayment_ = 0;
     G.SetCol(0);
 }
 

@@ -90,6 +90,8 @@ private:
 
     Currency change_;
     bool paidSave_ = false;
+    // F11 / F9 in progress: the amount is the net as the save reads it (1 cash, 2 card).
+    int fullPayment_ = 0;
     bool headerEdit_ = false;
     bool printWarning_ = false;
     // Vouchers brought to 0 by the save, deleted after its row is written (number, terminal).
