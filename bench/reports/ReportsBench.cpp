@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "../BenchSession.h"
 #include "../EngineCases.h"
 #include "../RawSqlite.h"
+#include "ReportsBenchSupport.h"
 #include "common/DataFrTools.h"
 #include "lib/IntDates.h"
 #include "platform/db/Transaction.h"
@@ -44,8 +44,8 @@
 #include "shell/MainModule.h"
 
 using namespace tallyra;
-using bench::Numbers;
 using bench::OnEachEngineTenTimes;
+using Session = bench::ReportSession;
 
 namespace {
 
@@ -83,28 +83,6 @@ bench::BenchDatabases& Databases() {
     static bench::BenchDatabases databases("tallyra-reports-bench", Fill);
     return databases;
 }
-
-// A staff session with the layouts the program ships.
-struct Session : bench::BenchSession {
-    explicit Session(const db::ConnectParams& params) : BenchSession(params) {
-        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
-                                                  program.path() / "Reports");
-    }
-    // The report windows the prints opened.
-    void CloseReportWindows() {
-        for (ui::TUniForm* form : module.ShownForms())
-            if (form->Name() == "FormUrlView") tester.CloseForm(*form);
-    }
-    // The stock report's criteria form, as its entry shows it.
-    TRep406& StockForm() {
-        TRep406* form = nullptr;
-        tester.Run([&] {
-            form = &module.Form<TRep406>();
-            form->Show();
-        });
-        return *form;
-    }
-};
 
 void BM_SalesInvoicePrint(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
@@ -176,7 +154,7 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
     const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = &s.StockForm();
+    TRep406* form = &s.OpenScreen<TRep406>();
     for (auto _ : state) {
         s.tester.Click(form->btnOk);
         if (form->LastData().Count() == 0 || form->LastData().Rows("dbx").RowCount() != size_t(kStockItems))
@@ -191,7 +169,7 @@ void BM_StockTotalsQueryAlone(benchmark::State& state) {
     const db::ConnectParams* params = StockDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    TRep406* form = &s.StockForm();
+    TRep406* form = &s.OpenScreen<TRep406>();
     s.tester.Click(form->btnOk);
     const TPrintDataSet set = form->LastPrint().DataSets.at(0);
     db::Connection& conn = s.module.Conn.Db();

@@ -1,13 +1,14 @@
 // The report catalogue, criteria reports and the bank card, from the main menu on the
 // seeded database, in both languages: Reports opens the catalogue with only the reports
-// that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
-// it (the area tree's prints the tree), the current stock prints from its criteria form,
-// and Accounting → Banks → Print shows the bank card as a PDF; in Arabic, the sales and
-// returns of a period picked with the calendar print, and a store that is not the user's is
-// refused.
+// that are built, a click on a leaf runs it (a criteria report's leaf opens its form, the
+// area tree's prints the tree), the current stock prints from its criteria form,
+// Accounting → Banks → Print shows the bank card as a PDF, and the vendor, customer, order
+// and offer reports print from their leaves; in Arabic, the sales and returns of a period
+// picked with the calendar print, a store that is not the user's is refused, and the
+// customer's statement is built with the customer picker and the calendar.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, input, named, pickDate, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -21,23 +22,35 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
+for (const { language, ini, dir, tree, group, probe, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
-    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "المشتريات", "المشتريات والمرتجعات",
-      "الفواتير المعلقة مشتريات", "المبيعات", "قوائم السائقين", "المدن والمناطق", "المبيعات والمرتجعات",
-      "الفواتير المعلقة مبيعات", "أرصدة العملاء", "اعمار الديون", "سندات العملاء المالية", "مندوبين المبيعات",
-      "مبيعات مندوب", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+    tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "أستاذ الأصناف الشهري", "حركة صنف",
+      "تقرير السندات", "حركات الأصناف", "الاصناف البونص", "الاصناف منتهية الصلاحية",
+      "تحويلات الاصناف", "المشتريات", "طلبات الشراء",
+      "المشتريات والمرتجعات", "الفواتير المعلقة مشتريات", "قوائم الموردين", "أرصدة الموردين", "كشف حساب مورد",
+      "أستاذ الموردين الشهري", "سندات الموردين المالية", "المبيعات", "قوائم السائقين", "المدن والمناطق",
+      "عروض الأسعار", "المبيعات والمرتجعات", "الفواتير المعلقة مبيعات", "قوائم العملاء", "أرصدة العملاء",
+      "اعمار الديون", "كشف حساب عميل", "سندات العملاء المالية", "أستاذ العملاء الشهري", "مندوبين المبيعات",
+      "مبيعات مندوب", "متحصلات مندوب خلال فترة", "نقاط البيع", "يومية صندوق نقاط البيع",
+      "تقرير نهاية اليوم نقاط بيع", "المبيعات نقاط البيع", "الماليات", "يومية الصندوق", "الحركات المالية",
+      "تقارير المستخدم", "الايراد اليومى للمستخدم", "تقرير نهاية اليوم"],
+    group: "تقارير المستخدم", probe: "تحويلات الاصناف",
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
-    tree: ["Items", "Items list", "Items' stock", "Purchases", "Purchases & rejections",
-      "Postponed purchase invoices", "Sales", "Drivers' list", "Areas", "Sales & rejections",
-      "Postponed sales invoices", "Customers' balance", "Debt ages", "Customers' vouchers", "Commissary list",
-      "Commissary Sales", "User Reports", "User Daily Funds Income"],
+    tree: ["Items", "Items list", "Items' stock", "Items' monthly ledger", "Item transactions",
+      "Additions & Outlays", "Transactions", "Bonus items", "Expired items",
+      "Items Transfer", "Purchases", "Purchase Orders", "Purchases & rejections",
+      "Postponed purchase invoices", "Vendors list", "Vendors balance", "Vendor transactions", "Vendors' ledger",
+      "Vendors' vouchers", "Sales", "Drivers' list", "Areas", "Sales offers", "Sales & rejections",
+      "Postponed sales invoices", "Customers' list", "Customers' balance", "Debt ages", "Customer transactions",
+      "Customers' vouchers", "Customers' ledger", "Commissary list", "Commissary Sales", "Commissary collections", "POS",
+      "P.O.S Cash book", "P.O.S End day report", "P.O.S rejection and invoices", "Accounting", "Cash book",
+      "Transactions", "User Reports", "User Daily Funds Income", "Shift report"],
+    group: "User Reports", probe: "Items Transfer",
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
 ]) {
-  const [group, leaf] = tree.slice(-2);
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
     await withStaff(ini, async (page, server) => {
       await page.click(button("btnoperation"));
@@ -47,11 +60,10 @@ for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, it
       await page.locator(`${named("tv1")} .t-node`).first().waitFor();
       assert.deepEqual((await nodes(page)).map((t) => t.trim()), tree);
 
-      await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
-      await page.locator(okBox).waitFor();
-      assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("Report entry PrintRep454 ran"));
-      await page.click(okBox);
-      await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
+      await page.click(`${named("tv1")} .t-node:has-text("${probe}")`);
+      await page.locator(named("Rep472")).waitFor();
+      await page.click(`${named("Rep472")} ${button("btnCancel")}`);
+      await page.locator(named("Rep472")).waitFor({ state: "detached" });
 
       // A group runs nothing; Escape closes the catalogue.
       await page.click(`${named("tv1")} .t-node:has-text("${group}")`);
@@ -107,16 +119,47 @@ for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, it
   });
 }
 
-// The calendar opened by a date button, its date typed into its boxes, then OK.
-async function pickDate(page, form, buttonName, [year, month, day]) {
-  await page.click(`${named(form)} ${button(buttonName)}`);
-  const dialog = named("TUniFormCalendar");
-  await page.locator(dialog).waitFor();
-  await page.fill(`${dialog} ${input("edtDay")}`, day);
-  await page.fill(`${dialog} ${input("edtMonth")}`, month);
-  await page.fill(`${dialog} ${input("edtYear")}`, year);
-  await page.click(`${dialog} ${button("btnOk")}`);
-  await page.locator(dialog).waitFor({ state: "detached" });
+// Every report of the vendors, customers, orders and offers opens from its leaf and prints
+// its title; the statements with a party's code and a period typed.
+for (const { language, ini, dates, reports } of [
+  { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dates: ["2024-03-01", "2024-03-31"],
+    reports: [["طلبات الشراء", "Rep419", "طلبات الشراء"], ["قوائم الموردين", "Rep417", "قوائم الموردين"],
+      ["أرصدة الموردين", "Rep425", "أرصدة الموردين"], ["كشف حساب مورد", "Rep423", "كشف حساب مورد", "V1"],
+      ["أستاذ الموردين الشهري", "Rep424", "أستاذ الموردين الشهري"],
+      ["سندات الموردين المالية", "Rep426", "سندات الموردين المالية"], ["عروض الأسعار", "Rep429", "عروض"],
+      ["قوائم العملاء", "Rep428", "قوائم"], ["كشف حساب عميل", "Rep430", "كشف حساب عميل", "15"],
+      ["أستاذ العملاء الشهري", "Rep431", "الشهري"]] },
+  { language: "English", ini: "", dates: ["01-03-2024", "31-03-2024"],
+    reports: [["Purchase Orders", "Rep419", "Purchase orders"], ["Vendors list", "Rep417", "Vendors' list"],
+      ["Vendors balance", "Rep425", "Vendors' balance"], ["Vendor transactions", "Rep423", "Vendors transactions", "V1"],
+      ["Vendors' ledger", "Rep424", "Vendors' ledger"], ["Vendors' vouchers", "Rep426", "Vendors' vouchers"],
+      ["Sales offers", "Rep429", "Sales offers"], ["Customers' list", "Rep428", "Customers' list"],
+      ["Customer transactions", "Rep430", "Customer transactions", "15"], ["Customers' ledger", "Rep431", "Customers' ledger"]] },
+]) {
+  test(`${language}: the vendor, customer, order and offer reports open from the catalogue and print`, async () => {
+    await withStaff(ini, async (page, server) => {
+      await page.click(button("btnoperation"));
+      await page.click(row("mReports"));
+      await page.locator(`${named("tv1")} .t-node`).first().waitFor();
+      for (const [leaf, form, title, party] of reports) {
+        await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
+        await page.locator(named(form)).waitFor();
+        if (party) {
+          await page.fill(`${named(form)} ${input(form === "Rep423" ? "VendorCode" : "CustCode")}`, party);
+          await page.fill(`${named(form)} ${input("DateRange_a")}`, dates[0]);
+          await page.fill(`${named(form)} ${input("DateRange_b")}`, dates[1]);
+          await page.press(`${named(form)} ${input("DateRange_b")}`, "Tab");
+        }
+        await page.click(`${named(form)} ${button("btnOk")}`);
+        const text = await shownPdfText(page, server);
+        assert.ok(text.includes(title), `${form}: ${text}`);
+        await page.click(`${named("FormUrlView")} ${button("btnClose")}`);
+        await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
+        await page.click(`${named(form)} ${button("btnCancel")}`);
+        await page.locator(named(form)).waitFor({ state: "detached" });
+      }
+    });
+  });
 }
 
 test("Arabic: Reports, sales and returns of a period picked with the calendar print; another store is refused", async () => {
@@ -147,5 +190,31 @@ test("Arabic: Reports, sales and returns of a period picked with the calendar pr
     await page.click(okBox);
     await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
     assert.equal(await page.locator(named("FormUrlView")).count(), 0);
+  });
+});
+
+test("Arabic: Reports → the customer's statement: a customer picked, two dates from the calendar, OK shows the opening and running balances", async () => {
+  await withStaff("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
+    await page.click(button("btnoperation"));
+    await page.click(row("mReports"));
+    await page.click(`${named("tv1")} .t-node:has-text("كشف حساب عميل")`);
+    const form = named("Rep430");
+    await page.locator(form).waitFor();
+    await page.click(`${form} ${button("B1")}`);
+    await page.locator(named("FormSelectCust")).waitFor();
+    await page.dblclick(`${named("FormSelectCust")} :text("منى")`);
+    await page.locator(named("FormSelectCust")).waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.querySelector('[data-name="CustName"] input')?.value === "منى");
+    for (const [pick, edit, day] of [["btnPickDate_a", "DateRange_a", "01"], ["btnPickDate_b", "DateRange_b", "31"]]) {
+      await pickDate(page, "Rep430", pick, ["2024", "03", day]);
+      await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `2024-03-${d}`,
+                                 [edit, day]);
+    }
+    await page.click(`${form} ${button("btnOk")}`);
+    const text = await shownPdfText(page, server);
+    // (pdftotext reads lam-alef ligatures back in the wrong order: the captions chosen have none.)
+    for (const expected of ["كشف حساب عميل", "منى", "الرصيد الختامي", "500.00", "125.50", "625.50", "1,250.75",
+      "1,876.25", "2,000.00", "123.75", "تسوية لعميل"])
+      assert.ok(text.includes(expected), `${expected}: ${text}`);
   });
 });

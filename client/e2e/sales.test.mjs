@@ -57,7 +57,7 @@ test("Arabic: a credit invoice by Space, paid in part and printed; a cash invoic
       document.querySelector('[data-name="SalesInvoice"] [data-name="xCust_Code"] input')?.value === "15");
     await page.click(`${named("SalesInvoice")} ${button("btnSave")}`);
     await page.waitForFunction(() =>
-      document.querySelector('[data-name="SalesInvoice"] [data-name="xTrans_ID"] input')?.value === "2");
+      document.querySelector('[data-name="SalesInvoice"] [data-name="xTrans_ID"] input')?.value === "4");
 
     await pickItem(page, "SalesInvoice", 0, "حلو", "حلوى");
     await typeCell(page, "SalesInvoice", 0, 6, "5");
@@ -88,7 +88,7 @@ test("Arabic: a credit invoice by Space, paid in part and printed; a cash invoic
     await openFromSales(page, "mSales_Cashsales", "SalesCashInvoice");
     await page.click(`${named("SalesCashInvoice")} ${button("btnSave")}`);
     await page.waitForFunction(() =>
-      document.querySelector('[data-name="SalesCashInvoice"] [data-name="xTrans_ID"] input')?.value === "3");
+      document.querySelector('[data-name="SalesCashInvoice"] [data-name="xTrans_ID"] input')?.value === "5");
     for (const [r, item, qty, price] of [[0, "A2", "1", "10"], [1, "A3", "2", "4"]]) {
       await page.click(`${named("SalesCashInvoice")} ${button("btnAdd2")}`);
       await page.waitForSelector(cell("SalesCashInvoice", r, 0));

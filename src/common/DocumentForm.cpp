@@ -150,7 +150,7 @@ namespace {
 constexpr int kToolButtonWidth = 70, kToolButtonStep = 72, kToolbarStart = 4, kStandardToolButtons = 12;
 }  // namespace
 
-void TDocumentForm::PlaceToolButton(ui::TUniButton& button, int slot) {
+void TDocumentForm::PlaceToolButton(ui::TUniControl& button, int slot) {
     const int left = kToolbarStart + (kStandardToolButtons + slot) * kToolButtonStep;
     button.SetBounds(left, 6, kToolButtonWidth, 28);
     if (left + kToolButtonStep + kToolbarStart > ClientWidth()) SetClientSize(left + kToolButtonStep + kToolbarStart, ClientHeight());
@@ -246,7 +246,7 @@ void TDocumentForm::WireDataSets() {
     db1.KeyFields = key;
     db2.Name = "db2";
     db2.UpdateTable = member_.LineTable;
-    db2.KeyFields = key + ";" + member_.RowColumn;
+    db2.KeyFields = key + ";" + Joined(RowKeyColumns(nullptr), ";");
     db3.Name = "db3";
     if (member_.Extra) {
         db3.UpdateTable = member_.Extra->Table;
@@ -418,7 +418,8 @@ std::string TDocumentForm::HeaderSql() const {
     return select + " Where " + KeyCondition(member_.HeaderAlias);
 }
 
-std::string TDocumentForm::LineSql(const TDocChildList* extra) const {
+std::string TDocumentForm::LineSql(const TDocChildList* extra, const std::string& filter,
+                                   const std::string& order) const {
     const std::string table = extra ? extra->Table : member_.LineTable;
     const std::string alias = extra ? extra->Alias : member_.LineAlias;
     std::string select = extra ? extra->Select : member_.LineSelect;
@@ -426,8 +427,11 @@ std::string TDocumentForm::LineSql(const TDocChildList* extra) const {
     std::string where;
     for (const std::string& column : member_.HeaderKey)
         where += (where.empty() ? "" : " And ") + Qualified(alias, column) + " = ?";
-    const std::string order = extra ? (extra->Order.empty() ? extra->Key.back() : extra->Order) : member_.RowColumn;
-    return select + " Where " + where + " Order By " + Qualified(alias, order);
+    if (!filter.empty()) where += " And (" + filter + ")";
+    if (!order.empty()) return select + " Where " + where + " Order By " + order;
+    if (!extra && !member_.LineOrder.empty()) return select + " Where " + where + " Order By " + member_.LineOrder;
+    const std::string column = extra ? (extra->Order.empty() ? extra->Key.back() : extra->Order) : member_.RowColumn;
+    return select + " Where " + where + " Order By " + Qualified(alias, column);
 }
 
 void TDocumentForm::LoadKeys() {
@@ -538,8 +542,10 @@ void TDocumentForm::ReadHeader(const TKey& key) {
 void TDocumentForm::ReadLines() {
     if (member_.LineTable.empty()) return;
     db2.Close();
-    db2.CommandText = LineSql(nullptr);
-    db2.Parameters = HasHeader() ? HeaderKeyValues() : db::Params(member_.HeaderKey.size(), Variant(0));
+    db::Params values = HasHeader() ? HeaderKeyValues() : db::Params(member_.HeaderKey.size(), Variant(0));
+    const std::string filter = LinesFilter(values);
+    db2.CommandText = LineSql(nullptr, filter, LinesOrder());
+    db2.Parameters = std::move(values);
     showingDocument_ = true;
     try {
         db2.Open();
@@ -870,6 +876,13 @@ void TDocumentForm::PrintDocument() {
     if (Editing(db1)) SaveHeader();
     const int32_t store = member_.StoreColumn.empty() ? 0 : F1(member_.StoreColumn).AsInteger();
     member_.Print(store, CurrentNumber());
+}
+
+void TDocumentForm::ReloadLines() {
+    FinishEdits();
+    if (Editing(db1)) SaveHeader();
+    ReadLines();
+    ShowCurrent();
 }
 
 void TDocumentForm::AddLine() {

@@ -39,6 +39,9 @@
 //        RecalcTotals                        totals after a line change; a member that
 //                                            keeps them in the header calls
 //                                            PostHeaderTotals, which saves the header
+//        LineWritten                         the document's rows that follow from a line
+//                                            just written or deleted
+//        LinesFilter, LinesOrder             which lines are shown, and in what order
 //        UpdateInvoiceLedger, UpdatePayVoucher   the party ledger and the own voucher
 //        HeaderPosted                        after the header row is written, in its unit
 //                                            (a voucher's new postings)
@@ -199,6 +202,11 @@ struct TDocumentMember {
     std::string LineTable;
     std::string LineSelect, LineAlias;
     std::string RowColumn = "Row_id";
+    // A table whose lines are told apart by what they hold (an item, unit and batch)
+    // instead of a number: those columns, besides the header's; the lines are then not
+    // numbered (RowColumn empty) and are read in LineOrder.
+    std::vector<std::string> LineKey;
+    std::string LineOrder;
     std::string ItemColumn = "Item_id";  // claimed and checked in the line's unit; empty: none
     std::string UnitColumn = "Unit_id";
     std::string LineDeletedColumn = "Deleted";  // flagged by MarkDeleted; empty: none
@@ -233,6 +241,7 @@ struct TDocumentMember {
     bool DropEmptyOnClose = true;    // a header without lines is removed on close
     bool AddNeedsLines = false;      // Add only while the list is empty or the document has lines
     bool AsksOnlyWithLines = false;  // a line-less header is deleted without the question
+    bool DeleteAsks = true;          // false: the confirmed delete runs at once, without the question
     bool HeaderOnly = false;         // the header is the whole document (see the top)
     // The list is not held: its moves read one key each (see "The keyed list" at the top).
     // For a list of one type ordered by its number.
@@ -345,9 +354,9 @@ public:
     Tx60ADODataSet db1, db2, db3;
     Tx60MsgHolder Fx;
 
-    // Puts a member's own toolbar button at `slot` (0, 1 ...) after btnClose, as wide as the
-    // pattern's buttons, and widens the form when the toolbar would pass its edge.
-    void PlaceToolButton(ui::TUniButton& button, int slot);
+    // Puts a member's own toolbar button (or upload) at `slot` (0, 1 ...) after btnClose, as
+    // wide as the pattern's buttons, and widens the form when the toolbar would pass its edge.
+    void PlaceToolButton(ui::TUniControl& button, int slot);
 
 protected:
     // ---- steps; the defaults are what a member without its own does ----
@@ -380,6 +389,9 @@ protected:
     // Takes a deleted line's postings back (the line's stored values).
     virtual void ReverseLine() {}
     virtual void RecalcTotals() {}
+    // Inside a line's unit, right after the line was written or deleted: the document's
+    // rows that follow from it (figures the document's other lines share).
+    virtual void LineWritten() {}
     virtual void UpdateInvoiceLedger() {}
     virtual void UpdatePayVoucher() {}
     // Inside the header save's unit, after the row was written (and numbered).
@@ -399,7 +411,8 @@ protected:
     virtual bool HasOnlyOwnVoucher() { return true; }
     virtual void UpdatePayButtons() {}
     virtual void GetCurrentQty() {}
-    // The body of the confirmed delete of a document with lines, inside its unit.
+    // The body of the confirmed delete of a document with lines, inside its unit. A
+    // member whose header table has no Deleted column removes the document here.
     virtual void DeleteDocument();
     // Inside the close's unit, before a header without lines is removed.
     virtual void BeforeDropEmpty() {}
@@ -431,6 +444,10 @@ protected:
     // Space in the item column of a line being edited whose item cell holds a typed text
     // that is no scanned batch code: true when the member took it (else the item picker).
     virtual bool TypedItemSpace() { return false; }
+    // A further condition on the lines read (over LineSelect's names, "?" for each value,
+    // appended to values), and their order; the member's LineOrder (or RowColumn) when empty.
+    virtual std::string LinesFilter(db::Params& values) { return {}; }
+    virtual std::string LinesOrder() { return {}; }
 
     // ---- helpers for members ----
     // Runs after the member's controls exist, last in its constructor.
@@ -448,6 +465,16 @@ protected:
     void PostHeaderTotals(const std::vector<std::pair<std::string, Variant>>& totals);
     // The line's number (one more than the document's highest) when it has none.
     void NumberLine();
+    // A member's own action on the current document's rows (a fill, an import) as one
+    // unit of work: the header claimed and read again and its guards passed, then body;
+    // afterwards the header and its lines are read again. A refusal in body rolls it all
+    // back. Never around a toolbar action, which is a unit of its own.
+    void RunRowsUnit(const std::function<void()>& body);
+    // Reads the current document's lines again (a new filter or order).
+    void ReloadLines();
+    // Saves a line or further row being edited (a new one left unchanged is dropped);
+    // then a header being edited is the caller's to save.
+    void FinishEdits();
     void SetBaseQuantity();
     // The current header's key as bound values, and "a.k1 = ? And a.k2 = ?" over it.
     db::Params HeaderKeyValues(bool stored = false);
@@ -502,7 +529,6 @@ private:
     void ReadExtra();
     static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
     void CloseForm();
-    void FinishEdits();  // saves a line or further row, then the header, being edited
     // Before a move: the header being edited saved (or an untouched new one dropped), then
     // LeavingDocument when the move leaves the document.
     void LeaveHeader(bool leaving = true);
@@ -515,7 +541,8 @@ private:
     std::string ListSql(db::Params& values) const;
     std::string ListFromWhere(db::Params& values) const;  // " From T Where ..." of the list
     std::string HeaderSql() const;
-    std::string LineSql(const TDocChildList* extra) const;
+    std::string LineSql(const TDocChildList* extra, const std::string& filter = {},
+                        const std::string& order = {}) const;
 
     // Units (DocumentUnits.cpp).
     template <class Body, class Undo>
@@ -528,10 +555,11 @@ private:
     void RereadRow(Tx60ADODataSet& ds, const TDocChildList* extra);
     std::string RowSql(const TDocChildList* extra) const;
     std::vector<std::string> RowKeyColumns(const TDocChildList* extra) const;
+    std::vector<Variant> LineKeyValues();
     void HeaderBeforePost();
     void TakeNumber();
     void LineBeforeEdit(Tx60ADODataSet& ds);
-    void DeleteLineNow(const Variant& rowId);
+    void DeleteLineNow(const std::vector<Variant>& row);
     void DeleteDocumentNow(const TKey& key);
     void DropEmptyHeader();
     void RemoveEmptyHeader();

@@ -31,6 +31,12 @@ bool InKey(const std::vector<std::string>& key, std::string_view column) {
     return std::any_of(key.begin(), key.end(), [&](const std::string& k) { return SameText(k, column); });
 }
 
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ";") + n;
+    return out;
+}
+
 std::string WithNumber(std::string text, std::string_view number) {
     const size_t at = text.find('@');
     if (at != std::string::npos) text.replace(at, 1, number);
@@ -117,7 +123,7 @@ std::string TDocumentForm::RowSql(const TDocChildList* extra) const {
 
 // The columns that tell a line or further row from the others of its document.
 std::vector<std::string> TDocumentForm::RowKeyColumns(const TDocChildList* extra) const {
-    if (!extra) return {member_.RowColumn};
+    if (!extra) return member_.LineKey.empty() ? std::vector<std::string>{member_.RowColumn} : member_.LineKey;
     std::vector<std::string> own;
     for (const std::string& column : extra->Key)
         if (!InKey(member_.HeaderKey, column)) own.push_back(column);
@@ -247,8 +253,14 @@ void TDocumentForm::PostHeaderTotals(const std::vector<std::pair<std::string, Va
 
 // ---- lines ----
 
+std::vector<Variant> TDocumentForm::LineKeyValues() {
+    std::vector<Variant> key;
+    for (const std::string& column : RowKeyColumns(nullptr)) key.push_back(F2(column).Value());
+    return key;
+}
+
 void TDocumentForm::NumberLine() {
-    if (F2(member_.RowColumn).AsLargeInt() != 0) return;
+    if (member_.RowColumn.empty() || F2(member_.RowColumn).AsLargeInt() != 0) return;
     // The header's claim keeps the document's other line saves waiting: the highest number
     // read here is still the highest when the line is written.
     const Variant highest = Conn().Db().Scalar(
@@ -273,16 +285,17 @@ void TDocumentForm::SaveLine() {
                 !ClaimItem(Conn().Db(), TrimCopy(F2(member_.ItemColumn).AsString()), TItemClaim::Use))
                 ErrorAbort(ItemMissingText());
             db2.Post();
+            LineWritten();
             RecalcTotals();
         },
         [&] {
             db2.RestoreEdit(line);
             db1.RestoreEdit(header);
         });
-    const Variant row = F2(member_.RowColumn).Value();
+    const std::vector<Variant> row = LineKeyValues();
     ReadHeader(KeyOfHeader(false));
     ReadLines();
-    db2.Locate(member_.RowColumn, row);
+    db2.Locate(Joined(RowKeyColumns(nullptr)), row);
     ShowCurrent();
     AfterLineSaved();
 }
@@ -298,7 +311,7 @@ void TDocumentForm::DeleteLineAsked() {
     if (!HasLines()) return;
     CheckDeletePermission(member_.ScreenKey);
     CheckRowsMayChange();
-    const Variant row = F2(member_.RowColumn).Value();
+    const std::vector<Variant> row = LineKeyValues();
     if (!member_.LineDeleteFx) {
         DeleteLineNow(row);
         return;
@@ -312,8 +325,8 @@ void TDocumentForm::DeleteLineAsked() {
 }
 
 // The answer comes in an event of its own: its unit checks everything again.
-void TDocumentForm::DeleteLineNow(const Variant& row) {
-    if (!db2.Active() || Editing(db2) || !db2.Locate(member_.RowColumn, row)) return;
+void TDocumentForm::DeleteLineNow(const std::vector<Variant>& row) {
+    if (!db2.Active() || Editing(db2) || !db2.Locate(Joined(RowKeyColumns(nullptr)), row)) return;
     const auto line = db2.TakeEditSnapshot();
     const auto header = db1.TakeEditSnapshot();
     RunUnit(
@@ -322,12 +335,29 @@ void TDocumentForm::DeleteLineNow(const Variant& row) {
             RereadRow(db2, nullptr);
             ReverseLine();
             db2.Delete();
+            LineWritten();
             RecalcTotals();
         },
         [&] {
             db2.RestoreEdit(line);
             db1.RestoreEdit(header);
         });
+    ReadHeader(KeyOfHeader(false));
+    ReadLines();
+    ShowCurrent();
+}
+
+void TDocumentForm::RunRowsUnit(const std::function<void()>& body) {
+    FinishEdits();
+    if (Editing(db1)) SaveHeader();
+    if (!HasHeader()) return;
+    const auto header = db1.TakeEditSnapshot();
+    RunUnit(
+        [&] {
+            ClaimHeaderForRows();
+            body();
+        },
+        [&] { db1.RestoreEdit(header); });
     ReadHeader(KeyOfHeader(false));
     ReadLines();
     ShowCurrent();
@@ -398,7 +428,7 @@ void TDocumentForm::DeleteDocumentAsked() {
     CheckCanDelete();
     const TKey key = KeyOfHeader(false);
     const bool rows = HasLines() || (db3.Active() && !db3.IsEmpty());
-    if (member_.AsksOnlyWithLines && !rows) {
+    if (!member_.DeleteAsks || (member_.AsksOnlyWithLines && !rows)) {
         DeleteDocumentNow(key);
         return;
     }
@@ -447,6 +477,8 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
             }
         },
         [&] { db1.RestoreEdit(header); });
+    // A table without a Deleted column keeps no trace of a deleted document.
+    if (member_.DeletedColumn.empty()) removed = true;
     if (!removed && Settings().Show_Del_Document) {
         ReadHeader(key);
         ReadLines();

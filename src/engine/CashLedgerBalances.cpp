@@ -61,14 +61,18 @@ Currency TCashLedger::CashBalance(bool IsRight, int16_t Year_id, int16_t Month_i
 namespace {
 
 // (documents of the first type + voucher side) - (documents of the second type + other
-// side), all dated before the day and not deleted.
+// side), all dated before the day and not deleted. Postponed documents are left out: they
+// move no account until they are completed. Documents is a further condition on Trans_a.
 Currency BalanceBefore(db::Connection& conn, const std::string& partyColumn, int32_t partyId, int32_t date, int docType,
-                       int returnType, bool owedOnDebits) {
+                       int returnType, bool owedOnDebits, const SqlCondition& documents) {
     auto docs = [&](int type) {
+        db::Params params{partyId, type, date};
+        params.insert(params.end(), documents.params.begin(), documents.params.end());
         return ReadAmount(conn, "BalanceBefore",
                           "SELECT SUM(Net_cost) FROM Trans_a WHERE " + partyColumn +
-                              " = ? AND Trans_type = ? AND Deleted = 0 AND Trans_date < ?",
-                          {partyId, type, date});
+                              " = ? AND Trans_type = ? AND Deleted = 0 AND Postponed = 0 AND Trans_date < ?" +
+                              (documents.IsBlank() ? std::string() : " AND (" + documents.text + ")"),
+                          params);
     };
     auto vouchers = [&](const char* column) {
         return ReadAmount(conn, "BalanceBefore",
@@ -83,12 +87,12 @@ Currency BalanceBefore(db::Connection& conn, const std::string& partyColumn, int
 
 }  // namespace
 
-Currency TCashLedger::VendorBalanceBefore(int32_t Vendor_id, int32_t ADate) {
-    return BalanceBefore(Db(), "Vendor_id", Vendor_id, ADate, 5, 6, false);
+Currency TCashLedger::VendorBalanceBefore(int32_t Vendor_id, int32_t ADate, const SqlCondition& documents) {
+    return BalanceBefore(Db(), "Vendor_id", Vendor_id, ADate, 5, 6, false, documents);
 }
 
-Currency TCashLedger::CustBalanceBefore(int32_t Cust_id, int32_t ADate) {
-    return BalanceBefore(Db(), "Cust_id", Cust_id, ADate, 7, 8, true);
+Currency TCashLedger::CustBalanceBefore(int32_t Cust_id, int32_t ADate, const SqlCondition& documents) {
+    return BalanceBefore(Db(), "Cust_id", Cust_id, ADate, 7, 8, true, documents);
 }
 
 Currency TCashLedger::CreditsAvail(int16_t Cust_id, bool IsRight) {

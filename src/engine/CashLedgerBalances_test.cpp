@@ -40,7 +40,7 @@ TEST_P(LedgerBalances, AYearWithoutAMonthIsRefused) {
     EXPECT_TRUE(ledger.ErrorMsg.starts_with("[CashBalance]\r\n"));
 }
 
-TEST_P(LedgerBalances, BalancesBeforeADayCountLiveDocumentsAndVouchersDatedEarlier) {
+TEST_P(LedgerBalances, BalancesBeforeADayCountLiveCompletedDocumentsAndVouchersDatedEarlier) {
     const Currency z;
     auto doc = [&](int type, int id, int date, Currency net, int deleted, const char* party, int partyId) {
         Sql("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted, " +
@@ -66,8 +66,13 @@ TEST_P(LedgerBalances, BalancesBeforeADayCountLiveDocumentsAndVouchersDatedEarli
     TVoucherSeed deletedPayment = payment;
     deletedPayment.id = 2, deletedPayment.deleted = 1;
     AddVoucher(deletedPayment);
+    // A postponed invoice moves no account until it is completed; one of store 2 counts
+    // unless the documents are limited to store 1.
+    Sql("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Postponed, Cust_id) VALUES "
+        "(1, 7, 8, 20240212, 55, 1, 1), (2, 7, 9, 20240213, 1000, 0, 1)");
 
-    EXPECT_EQ(ledger.CustBalanceBefore(1, 20240301), Currency(360));    // 500 - 40 - 100
+    EXPECT_EQ(ledger.CustBalanceBefore(1, 20240301), Currency(1360));  // 500 + 1000 - 40 - 100
+    EXPECT_EQ(ledger.CustBalanceBefore(1, 20240301, {"Store_id = ?", {1}}), Currency(360));
     EXPECT_EQ(ledger.VendorBalanceBefore(2, 20240301), Currency(450));  // 800 - 50 - 300
     EXPECT_EQ(ledger.CustBalanceBefore(1, 20240101), z);
 }

@@ -120,13 +120,16 @@ bool TCashLedger::UpdateCustLedger(Currency Cust_id, Currency Cust_idoldvalue, i
 
 namespace {
 
-// Every account of the table with a month before the period.
-std::vector<int32_t> AccountsBefore(db::Connection& conn, const std::string& table, const std::string& key,
-                                    int32_t period) {
+// Every account of the table with a month before the period and none for the period.
+std::vector<int32_t> AccountsWithoutMonth(db::Connection& conn, const std::string& table, const std::string& key,
+                                          TMonth month) {
     std::vector<int32_t> ids;
     try {
-        db::RecordSet rs = conn.Query(
-            "SELECT DISTINCT " + key + " FROM " + table + " WHERE Year_id * 100 + Month_id < ? ORDER BY 1", {period});
+        db::RecordSet rs =
+            conn.Query("SELECT DISTINCT " + key + " FROM " + table +
+                           " l WHERE l.Year_id * 100 + l.Month_id < ? AND NOT EXISTS (SELECT 1 FROM " + table +
+                           " m WHERE m." + key + " = l." + key + " AND m.Year_id = ? AND m.Month_id = ?) ORDER BY 1",
+                       {month.Period(), month.year, month.month});
         for (size_t r = 0; r < rs.RowCount(); ++r) ids.push_back(rs.Value(r, 0).AsInt());
     } catch (const db::DbError& e) {
         WriteAppLog("UpdateLedgerRep: " + std::string(e.what()));
@@ -136,17 +139,18 @@ std::vector<int32_t> AccountsBefore(db::Connection& conn, const std::string& tab
 
 }  // namespace
 
-void TCashLedger::UpdateVendorLedgerRep(int16_t Year_id, int16_t Month_id) {
+void TCashLedger::UpdateLedgerRep(int16_t accType, int16_t Year_id, int16_t Month_id) {
     const TMonth month{Year_id, Month_id};
-    for (int32_t id : AccountsBefore(Db(), "Vendors_ledger", "Vendor_id", month.Period()))
-        UpdateAccLedger(0, Currency::FromInt64(id), Year_id, Month_id, {}, {});
+    const bool vendors = accType == 0;
+    for (int32_t id : AccountsWithoutMonth(Db(), vendors ? "Vendors_ledger" : "Cust_ledger",
+                                           vendors ? "Vendor_id" : "Cust_id", month))
+        if (!UpdateAccLedger(accType, Currency::FromInt64(id), Year_id, Month_id, {}, {}))
+            WriteAppLog("UpdateLedgerRep(" + std::to_string(id) + "): " + ErrorMsg);
 }
 
-void TCashLedger::UpdateCustLedgerRep(int16_t Year_id, int16_t Month_id) {
-    const TMonth month{Year_id, Month_id};
-    for (int32_t id : AccountsBefore(Db(), "Cust_ledger", "Cust_id", month.Period()))
-        UpdateAccLedger(1, Currency::FromInt64(id), Year_id, Month_id, {}, {});
-}
+void TCashLedger::UpdateVendorLedgerRep(int16_t Year_id, int16_t Month_id) { UpdateLedgerRep(0, Year_id, Month_id); }
+
+void TCashLedger::UpdateCustLedgerRep(int16_t Year_id, int16_t Month_id) { UpdateLedgerRep(1, Year_id, Month_id); }
 
 bool TCashLedger::UpdateCashLedger(int32_t Trans_date, int32_t Trans_dateOldValue, Currency Debits, Currency Credits,
                                    bool IsRight, bool UseOldValues) {

@@ -73,7 +73,9 @@ public:
                             Currency Debits, Currency Credits, bool UseOldValues);
     bool UpdateCustLedger(Currency Cust_id, Currency Cust_idoldvalue, int32_t Trans_date, int32_t Trans_dateOldValue,
                           Currency Debits, Currency Credits, bool UseOldValues);
-    // Gives every account with an earlier month a row for the month (for the reports).
+    // Gives every account with an earlier month and without this month a row for the month
+    // (for the reports), each account's posting a unit of its own (a savepoint of the
+    // caller's unit, so a report prepares all accounts with one commit).
     void UpdateVendorLedgerRep(int16_t Year_id, int16_t Month_id);
     void UpdateCustLedgerRep(int16_t Year_id, int16_t Month_id);
     // The cash box; refused when the month would close below zero.
@@ -120,9 +122,11 @@ public:
     Currency VendorBalance(int16_t Vendor_id, bool Isright, int16_t Year_id, int16_t Month_id);
     Currency CustBalance(int16_t Cust_id, bool isright, int16_t Year_id, int16_t Month_id);
     Currency CashBalance(bool IsRight, int16_t Year_id, int16_t Month_id);
-    // Balances from the documents and vouchers dated before ADate.
-    Currency VendorBalanceBefore(int32_t Vendor_id, int32_t ADate);
-    Currency CustBalanceBefore(int32_t Cust_id, int32_t ADate);
+    // Balances from the documents and vouchers dated before ADate (positive when the vendor
+    // is owed, when the customer owes), postponed documents left out; Documents further
+    // limits the documents counted (a statement's stores).
+    Currency VendorBalanceBefore(int32_t Vendor_id, int32_t ADate, const SqlCondition& documents = {});
+    Currency CustBalanceBefore(int32_t Cust_id, int32_t ADate, const SqlCondition& documents = {});
     // The credit left under the customer's limit; -1 when the customer has no limit.
     Currency CreditsAvail(int16_t Cust_id, bool IsRight);
 
@@ -147,6 +151,7 @@ private:
     // The account totals of Customers or Vendors from the account's latest month.
     void RefreshTotals(db::Connection& conn, int16_t accType, int32_t accId);
     bool PostAccount(int16_t accType, Currency accId, int32_t transDate, Currency debits, Currency credits);
+    void UpdateLedgerRep(int16_t accType, int16_t Year_id, int16_t Month_id);
     db::Connection& Db();
 };
 

@@ -14,7 +14,8 @@ namespace {
 
 bool Changed(const TField& f) { return !(f.Value() == f.OldValue()); }
 
-// Qty into or out of the line's store (its stored values with stored), stock and month.
+}  // namespace
+
 void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
     if (qty == Currency()) return;
     auto f = [&](const char* name) -> TField& { return line.FieldByName(name); };
@@ -30,8 +31,6 @@ void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, b
         PostItemLedgerFromFields(stock, f("Store_id"), f("Item_id"), f("Trans_date"), qty, Currency(), stored);
     }
 }
-
-}  // namespace
 
 void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
     TField& column = line.FieldByName(qtyColumn);

@@ -31,6 +31,9 @@ class Connection;
 // issue (out) takes the new quantity first, so that a short store refuses before anything
 // moves.
 void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out);
+// Qty of the line into or out of its store (its stored values with stored) and into the
+// item ledger month of its date; an addition never rewrites the unit's cost.
+void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored);
 // The stored posting of a line being deleted, taken back.
 void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out);
 // The current line's balance in the store (its item, batch and expiry date, as

@@ -196,6 +196,10 @@ public:
     std::string GetItemsStockProblem();
     // Gives every (store, item, batch, expiry) of a line a stock row of zeros.
     void FixMissedITemInItemsStock();
+    // Inside the caller's unit: Items_stock and Items_ledger held against every other
+    // session's postings until the unit ends (they wait, or are refused with "try again"),
+    // so that what the caller reads of the documents stays true until it writes.
+    void HoldStockAgainstPostings();
     // False with ErrorMsg "Failed to fix" and the reason on a database error.
     bool RecalcItemsStock(bool itemsWithProbOnly);
     // RecalcItemsStock, then "Items stock and Ledger Recalculated" ending the action.

@@ -189,14 +189,19 @@ void TTStock::WriteReplay(const TStockReplay& replay, const std::set<std::string
     }
 }
 
+// SQLite's write unit already holds the database against other writers.
+void TTStock::HoldStockAgainstPostings() {
+    db::Connection& db = DBStockCon.Db();
+    if (db.Engine() == db::EngineType::Postgres) db.Execute("LOCK TABLE Items_stock, Items_ledger IN EXCLUSIVE MODE");
+}
+
 bool TTStock::RecalcItemsStock(bool itemsWithProbOnly) {
     RebuildReport = {};
     db::Connection& db = DBStockCon.Db();
     try {
         db::TransactionGuard unit(db);
         // Postings wait from here on; the documents are read only after.
-        if (db.Engine() == db::EngineType::Postgres)
-            db.Execute("LOCK TABLE Items_stock, Items_ledger IN EXCLUSIVE MODE");
+        HoldStockAgainstPostings();
         RefreshUnitFactors();
         DeleteOrphanLines();
         std::set<std::string> problems;

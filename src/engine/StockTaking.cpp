@@ -37,21 +37,35 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
         const int32_t today = DateToInt(Now());
         db.Execute("INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, User_id) VALUES (3, ?, ?, ?, ?)",
                    {Variant(storeId), Variant(n), Variant(today), Variant(userId)});
-        // Lines that differ only in their counting unit count once.
+        // One adjustment line for each item, batch and expiry date counted (each item
+        // without batches when the firm keeps none): every line of it carries the same
+        // difference, however many units it was counted in. The line counted in the
+        // smallest unit gives the prices, per base unit.
+        const bool byBatch = UseExpireDate();
         const db::RecordSet rows = db.Query(
-            "SELECT DISTINCT b.Item_id, b.Batch_id, b.Exp_date, b.Difference, b.cost, b.Price, i.Unit_id "
+            "SELECT b.Item_id, b.Batch_id, b.Exp_date, b.Difference, b.cost, b.Price, b.Unit_qty, i.Unit_id "
             "FROM Stock_b b JOIN Items i ON i.Item_id = b.Item_id WHERE b.Store_id = ? AND b.Trans_id = ? "
-            "ORDER BY b.Item_id, b.Batch_id, b.Exp_date, b.Difference",
+            "ORDER BY b.Item_id, b.Batch_id, b.Exp_date, b.Unit_qty, b.Unit_id",
             key);
         int32_t rowId = 0;
+        std::string lastItem;
+        int32_t lastBatch = 0, lastExp = 0;
         for (size_t r = 0; r < rows.RowCount(); ++r) {
             const std::string item = rows.Value(r, 0).AsString();
             const int32_t batch = rows.Value(r, 1).AsInt(), exp = rows.Value(r, 2).AsInt();
+            const bool sameGroup = r > 0 && item == lastItem && (!byBatch || (batch == lastBatch && exp == lastExp));
+            lastItem = item, lastBatch = batch, lastExp = exp;
+            if (sameGroup) continue;
             const Currency difference = rows.Value(r, 3).IsNothing() ? Currency() : rows.Value(r, 3).AsCurrency();
             if (difference == Currency()) continue;
-            const int16_t unitId = int16_t(rows.Value(r, 6).AsInt());
+            const int16_t unitId = int16_t(rows.Value(r, 7).AsInt());
             const bool out = difference > Currency();
             const Currency q = out ? difference : -difference;
+            const Currency factor = rows.Value(r, 6).IsNothing() ? Currency() : rows.Value(r, 6).AsCurrency();
+            auto perBaseUnit = [&](const Variant& price) {
+                const Currency p = price.IsNothing() ? Currency() : price.AsCurrency();
+                return factor > Currency(1) ? Currency::FromDouble(p.ToDouble() / factor.ToDouble()) : p;
+            };
             // Inside the one unit a refusal undoes everything, so the postings need no
             // savepoints of their own.
             std::vector<std::string> path;
@@ -61,13 +75,13 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             // The movement belongs to the month that was counted.
             LedgerPosting(int16_t(storeId), item, int16_t(transDate / 10000), int16_t(transDate % 10000 / 100),
                           out ? Currency() : q, out ? q : Currency());
-            db.Execute(
-                std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
-                            "Unit_id, Unit_qty, Qty, ") +
-                    (out ? "Qty_out" : "Qty_in") +
-                    ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
-                {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item), Variant(int(unitId)),
-                 Variant(q), Variant(q), Variant(batch), Variant(exp), rows.Value(r, 4), rows.Value(r, 5)});
+            db.Execute(std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
+                                   "Unit_id, Unit_qty, Qty, ") +
+                           (out ? "Qty_out" : "Qty_in") +
+                           ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
+                       {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item),
+                        Variant(int(unitId)), Variant(q), Variant(q), Variant(batch), Variant(exp),
+                        Variant(perBaseUnit(rows.Value(r, 4))), Variant(perBaseUnit(rows.Value(r, 5)))});
         }
         db.Execute(
             "UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? WHERE Store_id = ? AND "

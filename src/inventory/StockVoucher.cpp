@@ -266,6 +266,10 @@ void TStockVoucher::CheckLine() {
     if (F2("Qty").AsCurrency() < Currency(1)) Refuse(39);
 }
 
+void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) {
+    tallyra::PostInOrOut(Stock(), db2, out, qty, stored);
+}
+
 void TStockVoucher::PostLineInOrOut() {
     PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
 }
@@ -319,7 +323,7 @@ void TStockVoucher::ItemDefaults(bool fromBarcode) {
 }
 
 void TStockVoucher::UnitEntered() {
-    if (F2("Unit_id").IsNull()) return;
+    if (F2("Unit_id").IsNull() || !rules_.UnitSetsFactor) return;
     TTStock& stock = Stock();
     if (!ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)) Abort();
     const std::string item = TrimCopy(F2("Item_id").AsString());
@@ -392,6 +396,7 @@ void TStockVoucher::LineSpace(const std::string& field) {
 bool TStockVoucher::TypedItemSpace() {
     if (!rules_.BatchPicker) return false;
     G.SetCol(2);
+    if (!rules_.TypedItemPicksBatch) return true;
     if (Settings().UseExpireDate && ItemUsesDates(F2("Item_id").AsString())) {
         PickBatch(true);
         return true;
@@ -425,8 +430,9 @@ void TStockVoucher::ShowTotals() {
     if (HasLines()) {
         const std::string where = KeyCondition("");
         const db::Params key = HeaderKeyValues();
-        sales = Conn().DSum("Trans_b", "Qty * Price", where, key).AsCurrency();
-        if (rules_.PurchaseTotal) purchase = Conn().DSum("Trans_b", "Qty * Cost", where, key).AsCurrency();
+        const std::string& lines = Member().LineTable;
+        sales = Conn().DSum(lines, "Qty * Price", where, key).AsCurrency();
+        if (rules_.PurchaseTotal) purchase = Conn().DSum(lines, "Qty * Cost", where, key).AsCurrency();
     }
     lbTotalSalesPrice.Caption = sales.ToString();
     lbTotalPurchasePrice.Caption = purchase.ToString();

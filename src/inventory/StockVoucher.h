@@ -1,6 +1,7 @@
 #pragma once
 // The stock vouchers: members of the document form (common/DocumentForm.h) on Trans_a and
-// Trans_b whose lines move stock into, out of or between stores without a counterparty.
+// Trans_b whose lines move stock into, out of or between stores without a counterparty,
+// and the stocktaking sheet (Stock_a, Stock_b), whose lines count the same items.
 // This layer holds what they share, so that each voucher stays a thin leaf:
 //  - the header's controls: the store (its number and the current store's name), the
 //    read-only number, the date with its calendar button, the remarks, the total labels;
@@ -53,7 +54,9 @@ struct TStockVoucherRules {
     bool DefaultsOnlyFromBarcode = false;
     // The item's unit fills Cost too (else Price only, and Qty starts again at 1).
     bool DefaultsFillCost = true;
-    // A changed unit takes its own prices.
+    // A changed unit takes its factor from the item's units (else Unit_qty stays 1 and the
+    // unit only labels the line) and, with UnitFillsPrices, its own prices.
+    bool UnitSetsFactor = true;
     bool UnitFillsPrices = false;
     // With expiry tracking, a changed batch or expiry date takes the batch's prices.
     bool BatchFillsPrices = false;
@@ -64,6 +67,9 @@ struct TStockVoucherRules {
     bool BatchPicker = false;
     // What may be typed into the batch and expiry cells while the firm tracks expiry.
     TBatchTyping BatchTyping = TBatchTyping::Free;
+    // Space after a typed item: the batch picker (or, for an item without batches, the line
+    // saved and the next begun); else only the move to the batch column.
+    bool TypedItemPicksBatch = true;
     // After the batch picker's OK for a typed item, the line is saved and the next begun
     // when the chosen batch is at least this.
     int32_t SaveFromBatch = 0;
@@ -151,12 +157,16 @@ protected:
     void PostLineInOrOut();
     // A deleted line's posting taken back.
     void ReverseLineInOrOut();
+    // Qty into or out of the line's store (its stored values with stored), stock and month.
+    void PostInOrOut(bool out, Currency qty, bool stored);
     // A saved voucher whose store or date changed: every line's stock and ledger follow to
     // the new store (moveStore, the engine's move of the voucher's type) and month, and the
     // lines are rewritten under the new store and date.
     void CarryHeaderIntoLines(const std::function<void()>& moveStore);
     // Asks the calendar for the header's date (the header goes into edit).
     void PickDate();
+    // The item keeps batches and expiry dates (Items.Use_date).
+    bool ItemUsesDates(const std::string& itemId);
 
 private:
     void BuildHeader();
@@ -166,7 +176,6 @@ private:
     void UnitEntered();
     void BatchEntered();
     void PickBatch(bool saveAfter);
-    bool ItemUsesDates(const std::string& itemId);
     void ShowTotals();
 
     TUniMainModule& module_;

@@ -8,7 +8,8 @@ std::string StockVoucherHeaderSql(bool transfer) {
     const std::string name = IsArabicSession() ? "Store_name" : "Store_nameE";
     std::string sql =
         "Select a.Trans_type, a.Store_id, a.Trans_id, a.Trans_date, a.Remarks, a.Deleted, u.User_Name, s." + name +
-        " As StoreName";
+        " As StoreName, (Select Min(k.Trans_id) From Stock_a k Where k.V_Store_id = a.Store_id And k.V_Trans_type = "
+        "a.Trans_type And k.V_Serial_id = a.Trans_ID) As Stocktaking_id";
     if (transfer) sql += ", a.TStore_id, t." + name + " As StoreName2";
     sql +=
         " From Trans_a a Left Join secUsers u On u.User_id = a.User_id "
@@ -21,7 +22,7 @@ std::string StockVoucherHeaderSql(bool transfer) {
 
 std::string StockVoucherLinesSql() {
     return "Select b.Trans_id, b.Trans_type, b.Row_id, b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Qty, "
-           "b.Cost, b.Price, Round(b.Qty * b.Cost, 4) As TotalPurchasePrice, "
+           "b.Qty_in, b.Qty_out, b.Cost, b.Price, Round(b.Qty * b.Cost, 4) As TotalPurchasePrice, "
            "Round(b.Qty * b.Price, 4) As TotalSalesPrice, i.Name_a As ItemNameA, i.Name_e As ItemNameE, "
            "u.Name_a As UnitNameA, u.Name_e As UnitNameE From Trans_b b "
            "Left Join Items i On i.Item_id = b.Item_id Left Join LUnit u On u.Item_id = b.Unit_id "

@@ -9,16 +9,18 @@
 
 namespace tallyra {
 
-// Trans_type, Store_id, Trans_id, Trans_date, Remarks, Deleted, the user's User_Name and
-// the store's name in the session's language (StoreName); a transfer adds TStore_id and
-// its target's name (StoreName2), and takes the target as a fourth "?".
+// Trans_type, Store_id, Trans_id, Trans_date, Remarks, Deleted, the user's User_Name, the
+// store's name in the session's language (StoreName) and the stocktaking sheet an
+// adjustment was made from (Stocktaking_id, empty for none); a transfer adds TStore_id and its
+// target's name (StoreName2), and takes the target as a fourth "?".
 std::string StockVoucherHeaderSql(bool transfer = false);
-// Row_id, Item_id, Batch_id, Exp_date, Unit_id, Qty, Cost, Price, the item's and unit's
+// Row_id, Item_id, Batch_id, Exp_date, Unit_id, Qty, Qty_in, Qty_out, Cost, Price, the item's and unit's
 // names in both languages (ItemNameA, ItemNameE, UnitNameA, UnitNameE) and the line's
 // totals (TotalPurchasePrice = Qty x Cost, TotalSalesPrice = Qty x Price), by Row_id.
 std::string StockVoucherLinesSql();
 
-// The print of a voucher of one type with one header and its lines (receiving, issue).
+// The print of a voucher of one type with one header and its lines (receiving, issue,
+// adjustment).
 TDocumentPrint StockVoucherPrint(std::string screenKey, TPrintRight right, int type, int32_t storeId, int32_t transId,
                                  std::string layout);
 

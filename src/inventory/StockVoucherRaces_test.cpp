@@ -21,21 +21,8 @@ constexpr int kRounds = 4;
 const char* const kConflict =
     "This record was changed or deleted by another user. Read it again and repeat your change.";
 
-class StockVoucherRaces : public tallyra::testing::StockVoucherTest {
+class StockVoucherRaces : public tallyra::testing::WithSecondUser<tallyra::testing::StockVoucherTest> {
 protected:
-    void SetUp() override {
-        StockVoucherTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        other_->Module().SetupData.UseExpireDate = true;
-    }
-    void TearDown() override {
-        other_.reset();
-        StockVoucherTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-
     // A new voucher saved in this session's form, and the other's form on it too.
     template <class F>
     std::pair<F*, F*> BothOnOneVoucher() {
@@ -46,13 +33,6 @@ protected:
         Other().Ui().Run([&] { g.GotoText(g.Member().Goto[0], std::to_string(f.CurrentNumber())); });
         EXPECT_EQ(g.CurrentNumber(), f.CurrentNumber());
         return {&f, &g};
-    }
-    // A line typed in a form (the unit comes with the item), not saved.
-    static void TypeLine(ui::TUiTester& ui, TStockVoucher& f, const char* item, const char* qty) {
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", item);
-        TypeCell(ui, f, "Unit_id", "1");
-        TypeCell(ui, f, "Qty", qty);
     }
     // Exactly one of the two was refused, with a text containing refusal; the refused one's
     // line is cancelled.
@@ -67,8 +47,6 @@ protected:
         const TRow row = StockRow(store, item);
         return row.in - row.out;
     }
-
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // with what the vouchers need besides: A1 in pieces, cartons of 12 and boxes of 6; A6 kept
 // by batch and expiry date (batch 7, expiry 20251231 in the tests); A2's box of factor 0;
 // a barcode of A1. Each body runs on both engines and ends with the audits.
+#include <memory>
 #include <string>
 
 #include "engine/Stock.h"
@@ -87,6 +88,36 @@ protected:
 
 private:
     int posted_ = 900;  // the numbers of the vouchers PostVoucherLine writes
+};
+
+// A fixture with a second user (sara, user 3, store 1) on the same database, for the race
+// tests of the stock documents.
+template <class Base>
+class WithSecondUser : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (this->IsSkipped()) return;
+        other_ = std::make_unique<TScreenSession>(this->Session(), false);
+        other_->LoginStaff({}, 3, "sara");
+        other_->Module().SetupData.UseExpireDate = true;
+    }
+    void TearDown() override {
+        other_.reset();
+        Base::TearDown();
+    }
+    TScreenSession& Other() { return *other_; }
+
+    // A line typed in a form (the unit comes with the item), not saved.
+    static void TypeLine(ui::TUiTester& ui, TStockVoucher& f, const char* item, const char* qty) {
+        ui.Click(f.btnAdd2);
+        Base::TypeCell(ui, f, "Item_id", item);
+        Base::TypeCell(ui, f, "Unit_id", "1");
+        Base::TypeCell(ui, f, "Qty", qty);
+    }
+
+private:
+    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace tallyra::testing

@@ -7,7 +7,9 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Items.h"
+#include "lib/IntDates.h"
 #include "lib/IntegerText.h"
+#include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Pickers.h"
 #include "platform/rtl/Abort.h"
@@ -163,6 +165,17 @@ SqlCondition TCriteriaReportForm::RestrictUserCriteria(std::string_view column) 
     return {std::string(column) + " = ?", {module.UserInfo.User_ID}};
 }
 
+SqlCondition DeletedStateCriteria(int choice, std::string_view column) {
+    switch (choice) {
+        case 1:
+            return {std::string(column) + "<>0", {}};
+        case 2:
+            return {std::string(column) + "=0", {}};
+        default:
+            return {};
+    }
+}
+
 SqlCondition TCriteriaReportForm::DocumentKindsCriteria(bool invoices, bool returns, int invoiceType, int returnType) {
     const std::string invoice = std::to_string(invoiceType), ret = std::to_string(returnType);
     if (!invoices && !returns)
@@ -184,21 +197,32 @@ void TCriteriaReportForm::Confirm() {
     } catch (const TCriteriaError& e) {
         Refuse(e.Text(RTL()));
     }
-    TPrintDataSet query = ReportQuery(where);
-    if (query.Name.empty()) query.Name = "dbx";
+    BeforeQuery();
+    std::vector<TPrintDataSet> queries{ReportQuery(where)};
+    if (queries.front().Name.empty()) queries.front().Name = "dbx";
+    for (TPrintDataSet& more : MoreQueries(where)) queries.push_back(std::move(more));
+    queries.insert(queries.end(), AlsoRead.begin(), AlsoRead.end());
     TPrintVariables variables;
     if (store_) {
-        variables.emplace_back("StoreID", report::Value::Text(store_->F1.Text()));
-        variables.emplace_back("StoreName", report::Value::Text(store_->StoreName.Text()));
+        const bool ticked = store_->Ticked();
+        variables.emplace_back("StoreID", report::Value::Text(ticked ? store_->F1.Text() : std::string()));
+        variables.emplace_back("StoreName", report::Value::Text(ticked ? store_->StoreName.Text() : std::string()));
     }
     AddVariables(variables);
     lastVariables_ = variables;
     lastPrint_ = TDocumentPrint{.ScreenKey = screenKey_,
                                 .Right = TPrintRight::Silent,
-                                .DataSets = {std::move(query)},
+                                .DataSets = std::move(queries),
                                 .Layout = LayoutName(),
-                                .Variables = [variables](const TPrintData&) { return variables; },
+                                .Variables =
+                                    [this, variables](const TPrintData& data) {
+                                        TPrintVariables all = variables;
+                                        AddReadVariables(data, all);
+                                        lastVariables_ = all;
+                                        return all;
+                                    },
                                 .EmptyPrints = true};
+    AddToPrint(lastPrint_);
     lastData_ = TPrintData();
     RunDocumentPrint(lastPrint_, lastData_);
 }
@@ -237,19 +261,21 @@ TCriteriaChoice::TCriteriaChoice(TCriteriaReportForm& form, std::string name, st
 
 // ---- The store ----
 
-TStoreCriterion::TStoreCriterion(TCriteriaReportForm& form, TEntry entry)
+TStoreCriterion::TStoreCriterion(TCriteriaReportForm& form, TEntry entry, bool switchable)
     : C1(form.pnlCriteria, "C1"),
       lblStore(form.pnlCriteria, "lblStore"),
       F1(form.pnlCriteria, "F1"),
       B1(form.pnlCriteria, "B1"),
       StoreName(form.pnlCriteria, "StoreName"),
       form_(form),
-      entry_(entry) {
+      entry_(entry),
+      switchable_(switchable) {
     const int top = CriterionRow(form, C1, F1, B1, StoreName);
     Row(lblStore, kCaptionLeft, top + 3, kCaptionWidth);
-    // The store always applies.
+    // The store applies from the start; only a switchable one may be cleared.
     C1.Checked = true;
-    C1.Visible = false;
+    C1.Visible = switchable;
+    lblStore.Visible = !switchable;
     F1.KeyFilter = entry == TEntry::One ? ui::TKeyFilter::Digits() : kNumbersAndRanges;
     form.Texts().Caption(C1, "رقم المستودع", "Store number").Caption(lblStore, "رقم المستودع", "Store number");
     F1.OnChange = [this] { F1Change(); };
@@ -278,6 +304,7 @@ void TStoreCriterion::B1Click() {
 }
 
 void TStoreCriterion::Check(std::string_view message) {
+    if (!C1.Checked && switchable_) return;
     if (!C1.Checked || IsBlank(F1.Text())) form_.Refuse(message, &F1);
     if (entry_ == TEntry::Ranges)
         CheckStoreRangesAllowed(F1.Text());
@@ -286,6 +313,7 @@ void TStoreCriterion::Check(std::string_view message) {
 }
 
 SqlCondition TStoreCriterion::Criteria(std::string_view column) const {
+    if (!C1.Checked) return AllowedStoresCriteria(column);
     SqlCondition where = entry_ == TEntry::List ? BuildNumberListCriteria(F1.Text(), column)
                                                 : BuildNumberRangeCriteria(F1.Text(), column);
     AppendCriteria(AllowedStoresCriteria(column), where, true);
@@ -296,19 +324,25 @@ int32_t TStoreCriterion::Store() const { return ReadInteger32(TrimCopy(F1.Text()
 
 // ---- Numbers ----
 
-TNumbersCriterion::TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
-                                     std::string captionE, bool ranges)
-    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form), ranges_(ranges) {
+TTypedCriterion::TTypedCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                 std::string captionE, int width)
+    : C(form.pnlCriteria, "C" + n), F(form.pnlCriteria, "F" + n), form_(form) {
     int left = 0;
     const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
     Row(C, left, top, kCaptionWidth);
-    Row(F, kValueLeft, top, kValueWidth + kButtonWidth + 4);
-    F.KeyFilter = kNumbersAndRanges;
+    Row(F, kValueLeft, top, width);
     form.Texts().Caption(C, std::move(captionA), std::move(captionE));
 }
 
-void TNumbersCriterion::Check(std::string_view message) {
+void TTypedCriterion::Check(std::string_view message) {
     if (C.Checked && IsBlank(F.Text())) form_.Refuse(message, &F);
+}
+
+TNumbersCriterion::TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                     std::string captionE, bool ranges)
+    : TTypedCriterion(form, n, std::move(captionA), std::move(captionE), kValueWidth + kButtonWidth + 4),
+      ranges_(ranges) {
+    F.KeyFilter = kNumbersAndRanges;
 }
 
 SqlCondition TNumbersCriterion::Criteria(std::string_view column) const {
@@ -384,6 +418,13 @@ void TDateCriterion::Pick(int32_t& bound, ui::TUniEdit& edit) {
         false, &edit);
 }
 
+void TDateCriterion::SetRange(int32_t from, int32_t to) {
+    BoundA = from;
+    BoundB = to;
+    DateRange_a.Text = IntDateToText(from, form_.RTL());
+    DateRange_b.Text = IntDateToText(to, form_.RTL());
+}
+
 void TDateCriterion::Clear(int32_t& bound, ui::TUniEdit& edit) {
     bound = 0;
     edit.Text = "";
@@ -431,34 +472,41 @@ SqlCondition TDateCriterion::Criteria(std::string_view column) const {
     return {field + " Between " + std::to_string(range.fromDate) + " And " + std::to_string(range.toDate), {}};
 }
 
-// ---- Status ----
+// ---- Lists and status ----
 
-TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen, TStatusTexts texts)
-    : lblStatus(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
+TCriteriaList::TCriteriaList(TCriteriaReportForm& form, const std::string& name, std::string captionA,
+                             std::string captionE, std::vector<std::pair<std::string, std::string>> items,
+                             bool firstChosen)
+    : lblList(form.pnlCriteria, "lbl" + name), Combo(form.pnlCriteria, name) {
     int left = 0;
     const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
-    Row(lblStatus, left, top + 3, kCaptionWidth);
+    Row(lblList, left, top + 3, kCaptionWidth);
     Row(Combo, kValueLeft, top, 220);
+    std::string arabic, english;
+    for (const auto& [a, e] : items) {
+        arabic += (arabic.empty() ? "" : "|") + a;
+        english += (english.empty() ? "" : "|") + e;
+    }
     form.Texts()
-        .Caption(lblStatus, texts.caption.first, texts.caption.second)
+        .Caption(lblList, std::move(captionA), std::move(captionE))
         .Text(
-            [this, firstChosen](const std::string& items) {
-                Combo.SetItems(SplitText(items, '|'));
+            [this, firstChosen](const std::string& texts) {
+                Combo.SetItems(SplitText(texts, '|'));
                 if (firstChosen) Combo.SetItemIndex(0);
             },
-            texts.all.first + "|" + texts.deleted.first + "|" + texts.undeleted.first,
-            texts.all.second + "|" + texts.deleted.second + "|" + texts.undeleted.second);
+            arabic, english);
 }
 
+TStatusTexts ActiveStatusTexts() {
+    return {{"جميع السجلات", "All records"}, {"الفعالة فقط", "Active only"}, {"غير الفعالة فقط", "Non-active only"}};
+}
+
+TStatusCriterion::TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen, TStatusTexts texts)
+    : TCriteriaList(form, name, texts.caption.first, texts.caption.second, {texts.all, texts.deleted, texts.undeleted},
+                    firstChosen) {}
+
 SqlCondition TStatusCriterion::Criteria(std::string_view column) const {
-    switch (Combo.ItemIndex()) {
-        case 1:
-            return {std::string(column) + "<>0", {}};
-        case 2:
-            return {std::string(column) + "=0", {}};
-        default:
-            return {};
-    }
+    return DeletedStateCriteria(Combo.ItemIndex(), column);
 }
 
 // ---- One entry of a list ----
@@ -495,6 +543,7 @@ const TPartyKind& VendorParty() {
     static const TPartyKind kind{
         .Table = "Vendors",
         .IdColumn = "Vendor_id",
+        .CodeColumn = "Vendor_Code",
         .NameColumnA = "Vendor_name",
         .NameColumnE = "Vendor_nameE",
         .CodeEditName = "VendorCode",
@@ -516,6 +565,7 @@ const TPartyKind& CustomerParty() {
     static const TPartyKind kind{
         .Table = "Customers",
         .IdColumn = "Cust_id",
+        .CodeColumn = "Cust_Code",
         .NameColumnA = "Cust_name",
         .NameColumnE = "Cust_nameE",
         .CodeEditName = "CustCode",
@@ -535,18 +585,29 @@ const TPartyKind& CustomerParty() {
 
 TPartyCriterion::TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
                                  std::string captionE, const TPartyKind& kind, bool list)
+    : TPartyCriterion(form, n, std::move(captionA), std::move(captionE), kind,
+                      list ? TPartyEntry::List : TPartyEntry::One) {}
+
+TPartyCriterion::TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                                 std::string captionE, const TPartyKind& kind, TPartyEntry entry)
     : C(form.pnlCriteria, "C" + n),
+      lblParty(form.pnlCriteria, "lblParty" + n),
       Code(form.pnlCriteria, kind.CodeEditName),
       F(form.pnlCriteria, "F" + n),
       B(form.pnlCriteria, "B" + n),
       Name(form.pnlCriteria, kind.NameEditName),
       form_(form),
       kind_(kind),
-      list_(list) {
-    CriterionRow(form, C, Code, B, Name);
+      entry_(entry) {
+    const int top = CriterionRow(form, C, Code, B, Name);
+    Row(lblParty, kCaptionLeft, top + 3, kCaptionWidth);
     F.Visible = false;
     F.Enabled = false;
-    form.Texts().Caption(C, std::move(captionA), std::move(captionE));
+    const bool always = entry == TPartyEntry::Always;
+    C.Checked = always;
+    C.Visible = !always;
+    lblParty.Visible = always;
+    form.Texts().Caption(C, captionA, captionE).Caption(lblParty, captionA, captionE);
     Code.OnChange = [this] { CodeChange(); };
     B.OnClick = [this] { BClick(); };
     form.SpaceClicks(Code, [this] { BClick(); });
@@ -558,17 +619,27 @@ void TPartyCriterion::FChange() {
 
 void TPartyCriterion::CodeChange() {
     if (Code.Text() == picked_ && !IsBlank(Code.Text())) return;
-    // A code typed over (or emptied) names no party the numbers stand for.
+    // A code typed over (or emptied) names no party the numbers stand for; a party that
+    // always applies is the one whose code was typed, if any.
     picked_.clear();
     F.Text = "";
+    if (entry_ == TPartyEntry::Always && !IsBlank(Code.Text())) {
+        // Read directly: a look-up that finds nothing gives 0, and party 0 exists.
+        db::Params values;
+        const std::string where = SameKeyCondition(kind_.CodeColumn, TrimCopy(Code.Text()), values);
+        const db::RecordSet found =
+            SessionDb().Query("Select " + kind_.IdColumn + " From " + kind_.Table + " Where " + where, values);
+        if (found.RowCount() == 1) F.Text = found.Value(0, 0).AsString();
+    }
     FChange();
 }
 
 void TPartyCriterion::BClick() {
     if (!C.Checked) return;
     kind_.Pick([this](int32_t id, std::string code, std::string nameA, std::string nameE) {
-        F.Text = list_ ? AppendToList(F.Text(), std::to_string(id)) : std::to_string(id);
-        Code.Text = list_ ? AppendToList(Code.Text(), code) : code;
+        const bool list = entry_ == TPartyEntry::List;
+        F.Text = list ? AppendToList(F.Text(), std::to_string(id)) : std::to_string(id);
+        Code.Text = list ? AppendToList(Code.Text(), code) : code;
         picked_ = Code.Text;
         FChange();
         Name.Text = SessionName(nameA, nameE);
@@ -579,13 +650,119 @@ void TPartyCriterion::BClick() {
 void TPartyCriterion::Check(std::string_view message) {
     if (!C.Checked) return;
     if (IsBlank(F.Text())) form_.Refuse(message, &Code);
-    if (!list_ && UniMainModule().Conn.DCount(kind_.Table, kind_.IdColumn + " = ?", {TrimCopy(F.Text())}) == 0)
+    if (entry_ != TPartyEntry::List &&
+        UniMainModule().Conn.DCount(kind_.Table, kind_.IdColumn + " = ?", {TrimCopy(F.Text())}) == 0)
         form_.Refuse(message, &Code);
 }
 
 SqlCondition TPartyCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     return BuildNumberRangeCriteria(F.Text(), column);
+}
+
+int32_t TPartyCriterion::Party() const { return ReadInteger32(TrimCopy(F.Text())).value_or(0); }
+
+// ---- Typed texts, months and amounts ----
+
+TTextCriterion::TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA,
+                               std::string captionE, int maxLength, TMatch match)
+    : TTypedCriterion(form, n, std::move(captionA), std::move(captionE), kFormWidth - 14 - kValueLeft), match_(match) {
+    F.MaxLength = maxLength;
+}
+
+SqlCondition TTextCriterion::Criteria(std::string_view column) const {
+    if (!C.Checked) return {};
+    SqlCondition where;
+    if (match_ == TMatch::Pattern)
+        where.text = SearchLikeCondition(column, StarPattern(F.Text()), where.params);
+    else
+        where = {std::string(column) + " = ?", {F.Text()}};
+    return where;
+}
+
+TMonthCriterion::TMonthCriterion(TCriteriaReportForm& form)
+    : lblYear(form.pnlCriteria, "lblYear"),
+      lblMonth(form.pnlCriteria, "lblMonth"),
+      Year_id(form.pnlCriteria, "Year_id"),
+      Month_id(form.pnlCriteria, "Month_id") {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblYear, left, top + 3, kCaptionWidth);
+    Row(Year_id, kValueLeft, top, 60);
+    Row(lblMonth, kValueLeft + 76, top + 3, 60);
+    Row(Month_id, kValueLeft + 140, top, 180);
+    Year_id.MaxLength = 4;
+    Year_id.KeyFilter = ui::TKeyFilter::Digits();
+    form.Texts().Caption(lblYear, "السنة", "Year").Caption(lblMonth, "الشهر", "Month");
+    FillComboBoxLang(IsArabicSession(), Month_id, "Select * From LMonth Order By Item_id", "Item_id", "Name_a",
+                     "Name_e");
+    const int32_t today = TodayIntDate();
+    Year_id.Text = std::to_string(today / 10000);
+    Month_id.SetItemIndex(today / 100 % 100 - 1);
+}
+
+int32_t TMonthCriterion::Year() const { return ReadInteger32(TrimCopy(Year_id.Text())).value_or(0); }
+
+int TMonthCriterion::Month() const { return Month_id.ItemIndex() < 0 ? 0 : Month_id.ItemIndex() + 1; }
+
+int TMonthCriterion::MonthCode() const {
+    if (Month_id.ItemIndex() < 0) return 0;
+    return ReadInteger32(TrimCopy(ExtractToken(Month_id.Text(), ":"))).value_or(0);
+}
+
+std::string TMonthCriterion::MonthAndYear(bool rightToLeft) const {
+    const int month = Month();
+    return (month >= 1 && month <= 12 ? GregorianMonthName(month, rightToLeft) : std::string()) + " " + Year_id.Text();
+}
+
+TAmountRangeCriterion::TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName,
+                                             const std::string& toName, std::string captionA, std::string captionE)
+    : lblRange(form.pnlCriteria, "lblRange"),
+      lblFrom(form.pnlCriteria, "lbl" + fromName),
+      lblTo(form.pnlCriteria, "lbl" + toName),
+      From(form.pnlCriteria, fromName),
+      To(form.pnlCriteria, toName),
+      form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblRange, left, top + 3, kCaptionWidth);
+    Row(lblFrom, kValueLeft, top + 3, 34);
+    Row(From, kValueLeft + 36, top, 120);
+    Row(lblTo, kValueLeft + 196, top + 3, 34);
+    Row(To, kValueLeft + 232, top, 120);
+    From.KeyFilter = To.KeyFilter = ui::TKeyFilter::Only("0123456789.-");
+    form.Texts()
+        .Caption(lblRange, std::move(captionA), std::move(captionE))
+        .Caption(lblFrom, "من", "From")
+        .Caption(lblTo, "إلى", "To");
+}
+
+namespace {
+
+// A bound: nullopt when blank, the amount, or no value at all when it is no amount.
+std::optional<std::optional<Currency>> AmountBound(const ui::TUniEdit& edit) {
+    const std::string text = TrimCopy(edit.Text());
+    if (text.empty()) return std::optional<Currency>();
+    std::optional<Currency> amount = Currency::Parse(text);
+    if (!amount) return std::nullopt;
+    return amount;
+}
+
+}  // namespace
+
+void TAmountRangeCriterion::Check(std::string_view message) {
+    const auto from = AmountBound(From), to = AmountBound(To);
+    if (!from) form_.Refuse(message, &From);
+    if (!to) form_.Refuse(message, &To);
+    if (*from && *to && **from > **to) form_.Refuse(message, &From);
+}
+
+SqlCondition TAmountRangeCriterion::Criteria(std::string_view expression) const {
+    SqlCondition where;
+    const auto from = AmountBound(From), to = AmountBound(To);
+    if (from && *from) AppendCriteria({std::string(expression) + " >= ?", {**from}}, where, true);
+    if (to && *to) AppendCriteria({std::string(expression) + " <= ?", {**to}}, where, true);
+    return where;
 }
 
 // ---- Codes ----
@@ -652,7 +829,7 @@ void TListCriterion::Check(std::string_view message) {
 }
 
 void TListCriterion::Append(std::string_view value, std::string name) {
-    F.Text = AppendToList(F.Text(), value);
+    F.Text = PickReplaces ? std::string(value) : AppendToList(F.Text(), value);
     FChange();
     if (!name.empty()) Name.Text = std::move(name);
     F.SetFocus();
@@ -660,11 +837,23 @@ void TListCriterion::Append(std::string_view value, std::string name) {
 
 // Items.
 
-TItemCriterion::TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode, bool unit)
+TItemCriterion::TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode, bool unit, TEntry entry)
     : TListCriterion(form, n, "ItemName", "رقم الصنف", "Item number", ui::TKeyFilter()),
       lblUnit(form.pnlCriteria, "lblUnit"),
       xUnit(form.pnlCriteria, "xUnit"),
-      barcode_(barcode) {
+      lblItem(form.pnlCriteria, "lblItem"),
+      barcode_(barcode),
+      one_(entry == TEntry::One) {
+    lblItem.Visible = one_;
+    if (one_) {
+        // The item always applies; codes and barcodes hold 15 characters.
+        C.Checked = true;
+        C.Visible = false;
+        lblItem.SetBounds(C.Left, C.Top + 3, C.Width, C.Height);
+        F.MaxLength = 15;
+        form.SpaceClicks(F, [] {});
+        form.Texts().Caption(lblItem, "رقم الصنف", "Item number");
+    }
     lblUnit.Visible = xUnit.Visible = unit;
     if (unit) {
         int left = 0;
@@ -713,9 +902,35 @@ void TItemCriterion::Pick() {
     ShowSelectItem(
         [this](TUniFormSelectItem& picker, ui::TModalResult result) {
             if (result != ui::mrOk || IsBlank(picker.SelectedItemId)) return;
-            Append(picker.SelectedItemId, SessionName(picker.SelectedNameA, picker.SelectedNameE));
+            if (!one_) {
+                Append(picker.SelectedItemId, SessionName(picker.SelectedNameA, picker.SelectedNameE));
+                return;
+            }
+            TakeItem(picker.SelectedItemId);
+            F.SetFocus();
         },
         0);
+}
+
+void TItemCriterion::Check(std::string_view message) {
+    TListCriterion::Check(message);
+    if (one_ && C.Checked && !UniMainModule().Stock->ItemExists(ItemId())) form_.Refuse(message, &F);
+}
+
+std::string TItemCriterion::ItemId() const { return TrimCopy(F.Text()); }
+
+TItemCriterion::TUnitValues TItemCriterion::ChosenUnit() const {
+    if (!C.Checked || IsBlank(xUnit.Text())) return {};
+    // The unit of the one item the edit holds; a look-up that finds nothing gives 0.
+    const db::RecordSet unit = SessionDb().Query(
+        "Select Qty, Cost, Price From Items_units Where Item_id = ? And Unit_id = ?", {ItemId(), int(UnitId)});
+    if (unit.Empty()) return {Currency(), Currency(), Currency()};
+    return {unit.Value(0, 0).AsCurrency(), unit.Value(0, 1).AsCurrency(), unit.Value(0, 2).AsCurrency()};
+}
+
+Currency TItemCriterion::UnitQty() const {
+    const Currency qty = ChosenUnit().qty;
+    return qty >= Currency(1) ? qty : Currency(1);
 }
 
 void TItemCriterion::PickUnit() {
@@ -779,6 +994,170 @@ void TCountryCriterion::Pick() {
 SqlCondition TCountryCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     return BuildNumberRangeCriteria(F.Text(), column);
+}
+
+// Months.
+
+namespace {
+
+// A year typed into a period: a whole number from 1420 (Hijri years pass) to 2099.
+std::optional<int32_t> PeriodYear(const std::string& text) {
+    const std::optional<int32_t> year = ReadInteger32(TrimCopy(text));
+    if (!year || *year < 1420 || *year > 2099) return std::nullopt;
+    return year;
+}
+
+}  // namespace
+
+TMonthRangeCriterion::TMonthRangeCriterion(TCriteriaReportForm& form)
+    : lblFrom(form.pnlCriteria, "lblFrom"),
+      lblYear1(form.pnlCriteria, "lblYear1"),
+      lblTo(form.pnlCriteria, "lblTo"),
+      lblYear2(form.pnlCriteria, "lblYear2"),
+      F6(form.pnlCriteria, "F6"),
+      F8(form.pnlCriteria, "F8"),
+      F7(form.pnlCriteria, "F7"),
+      F9(form.pnlCriteria, "F9"),
+      form_(form) {
+    for (auto [label, month, yearLabel, year] :
+         {std::tuple{&lblFrom, &F6, &lblYear1, &F7}, std::tuple{&lblTo, &F8, &lblYear2, &F9}}) {
+        int left = 0;
+        const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+        Row(*label, left, top + 3, kCaptionWidth);
+        Row(*month, kValueLeft, top, kValueWidth + kButtonWidth + 4);
+        Row(*yearLabel, kNameLeft, top + 3, 50);
+        Row(*year, kNameLeft + 54, top, 70);
+        year->MaxLength = 4;
+        year->KeyFilter = ui::TKeyFilter::Digits();
+        // An empty first entry: no month chosen.
+        month->AddItem("", "");
+    }
+    const bool arabic = IsArabicSession();
+    const db::RecordSet months = SessionDb().Query("Select Item_id, Name_a, Name_e From LMonth Order By Item_id");
+    for (size_t r = 0; r < months.RowCount(); ++r)
+        for (ui::TUniComboBox* list : {&F6, &F8})
+            list->AddCodeName(months.Value(r, 0).AsString(), months.Value(r, arabic ? 1 : 2).AsString());
+    if (!ReadInteger32(TrimCopy(F7.Text()))) F7.Text = std::to_string(YearOfIntDate(TodayIntDate()));
+    form.Texts()
+        .Caption(lblFrom, "من شهر", "From month")
+        .Caption(lblTo, "إلى شهر", "To month")
+        .Caption(lblYear1, "سنة", "Year")
+        .Caption(lblYear2, "سنة", "Year");
+}
+
+int TMonthRangeCriterion::Month(const ui::TUniComboBox& list) {
+    return ReadInteger32(list.SelectedValue()).value_or(0);
+}
+
+void TMonthRangeCriterion::Check(std::string_view monthMessage, std::string_view yearMessage,
+                                 std::string_view durationMessage) {
+    if (Month(F6) == 0) form_.Refuse(monthMessage, &F6);
+    const std::optional<int32_t> first = PeriodYear(F7.Text());
+    if (!first) form_.Refuse(yearMessage, &F7);
+    std::optional<int32_t> last;
+    if (!IsBlank(F9.Text())) {
+        last = PeriodYear(F9.Text());
+        if (!last) form_.Refuse(yearMessage, &F9);
+        if (*last < *first) form_.Refuse(durationMessage, &F9);
+    }
+    if (Month(F8) != 0 && (!last || *last == *first) && Month(F8) < Month(F6)) form_.Refuse(durationMessage, &F8);
+}
+
+SqlCondition TMonthRangeCriterion::Criteria(std::string_view prefix) const {
+    const std::string month = std::string(prefix) + ".Month_id", year = std::string(prefix) + ".Year_id";
+    const std::string m1 = std::to_string(Month(F6)), m2 = std::to_string(Month(F8));
+    const int32_t y1 = PeriodYear(F7.Text()).value_or(0);
+    const std::optional<int32_t> y2 = IsBlank(F9.Text()) ? std::nullopt : PeriodYear(F9.Text());
+    const auto inYear = [&](const std::string& months, int32_t y) {
+        return "(" + months + ") And (" + year + "=" + std::to_string(y) + ")";
+    };
+    if (Month(F8) == 0 || !y2) return {inYear(month + "=" + m1, y1), {}};
+    if (*y2 == y1) return {inYear(month + " Between " + m1 + " And " + m2, y1), {}};
+    std::string text = "(" + inYear(month + " Between " + m1 + " And 12", y1) + ") Or (" +
+                       inYear(month + " Between 1 And " + m2, *y2) + ")";
+    if (*y2 != y1 + 1)
+        text += " Or (" + year + " Between " + std::to_string(y1 + 1) + " And " + std::to_string(*y2 - 1) + ")";
+    return {text, {}};
+}
+
+std::string TMonthRangeCriterion::DateName() const {
+    static const char* const names[12][2] = {{"يناير", "January"},  {"فبراير", "February"}, {"مارس", "March"},
+                                             {"أبريل", "April"},    {"مايو", "May"},        {"يونيو", "June"},
+                                             {"يوليو", "July"},     {"أغسطس", "August"},    {"سبتمبر", "September"},
+                                             {"أكتوبر", "October"}, {"نوفمبر", "November"}, {"ديسمبر", "December"}};
+    const int month = Month(F6);
+    const std::string name = month >= 1 && month <= 12 ? names[month - 1][form_.RTL() ? 0 : 1] : "";
+    return name + " " + TrimCopy(F7.Text());
+}
+
+// Stores of any user.
+
+TAnyStoreCriterion::TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit,
+                                       std::string captionA, std::string captionE)
+    : TListCriterion(form, n, std::move(nameEdit), std::move(captionA), std::move(captionE), ui::TKeyFilter::Digits()) {
+    PickReplaces = true;
+}
+
+std::string TAnyStoreCriterion::LookUpName(const std::string& text) {
+    return NameByNumber("Stores", "Store_name", "Store_nameE", "Store_id", text);
+}
+
+void TAnyStoreCriterion::Pick() {
+    ShowSelectStore([this](TUniFormSelectStore& picker, ui::TModalResult result) {
+        if (result != ui::mrOk || picker.SelectedStoreId <= 0) return;
+        Append(std::to_string(picker.SelectedStoreId),
+               SessionName(picker.SelectedStoreName, picker.SelectedStoreNameE));
+    });
+}
+
+SqlCondition TAnyStoreCriterion::Criteria(std::string_view column) const {
+    if (!C.Checked) return {};
+    const std::optional<int32_t> store = ReadInteger32(TrimCopy(F.Text()));
+    if (!store) throw TCriteriaError(CriteriaMessages().noNumbers);
+    return {std::string(column) + " = " + std::to_string(*store), {}};
+}
+
+// One typed date.
+
+TOneDateCriterion::TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName,
+                                     std::string captionA, std::string captionE)
+    : lblDate(form.pnlCriteria, "lbl" + editName),
+      Edit(form.pnlCriteria, std::move(editName)),
+      btnPick(form.pnlCriteria, std::move(buttonName)),
+      form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblDate, left, top + 3, kCaptionWidth);
+    Row(Edit, kValueLeft, top, kValueWidth);
+    Row(btnPick, kButtonLeft, top, kButtonWidth);
+    form.Texts().Caption(lblDate, std::move(captionA), std::move(captionE)).Caption(btnPick, "...", "...");
+    btnPick.OnClick = [this] {
+        ShowCalendarDialog(
+            [this](TTUniFormCalendar& calendar, ui::TModalResult result) {
+                if (result != ui::mrOk || calendar.IntDate == 0) return;
+                // The date as the calendar the user left the picker in writes it.
+                int32_t date = calendar.IntDate;
+                if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
+                Edit.Text = IntDateToText(date, form_.RTL());
+                Edit.SetFocus();
+            },
+            false, &Edit);
+    };
+}
+
+bool TOneDateCriterion::Blank() const { return IsBlank(Edit.Text()); }
+
+void TOneDateCriterion::Check(std::string_view message) {
+    if (Blank()) form_.Refuse(message, &Edit);
+}
+
+int32_t TOneDateCriterion::Date() const {
+    if (Blank()) return 0;
+    try {
+        return DateToInt(ParseDateTextByLanguage(TrimCopy(Edit.Text())));
+    } catch (const EConvertError&) {
+        form_.Refuse(SessionBiText("التاريخ غير صحيح.", "Incorrect date."), const_cast<ui::TUniEdit*>(&Edit));
+    }
 }
 
 }  // namespace tallyra

@@ -45,6 +45,13 @@
 //     });
 //     void PrintRep402() { ShowCriteriaReport<TRep402>("Rep402_Purchases_Rejections", true); }
 //
+// A report that is more than one query adds to its print in AddToPrint: the account
+// statements (reports/AccountStatement.h) read the documents and the vouchers and compose
+// the lines with their running balances in the same read unit. One that writes before it
+// reads does so in BeforeQuery: the ledgers (reports/PartyLedger.h) add the month's rows.
+// Twin reports share a member base with a description of what tells them apart
+// (reports/PartyList.h for the vendors' and customers' lists).
+//
 // What the frame does, so that no member does it again:
 //  - Opening: StaffGate (no form without a staff login), the member's blocks with their
 //    defaults (the store criterion holds the session's store and its name in the session's
@@ -62,9 +69,12 @@
 //    both bounds is refused. Reports that read typed dates take TEntry::Typed
 //    (ParseDateRange, in the session's order).
 //  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
-//    bilingual refusals end the click), the query (ReportQuery, read in one read unit),
-//    the layout (LayoutName) with the firm variables, the typed variables ("StoreID" and
-//    "StoreName" when the form has a store criterion, then AddVariables), the PDF. A query
+//    bilingual refusals end the click), the member's writes before it reads
+//    (BeforeQuery), the query (ReportQuery, with MoreQueries, AlsoRead and AddToPrint's
+//    further datasets and composed data, all read in one read unit), the layout
+//    (LayoutName) with the firm variables, the typed variables ("StoreID" and "StoreName"
+//    when the form has a store criterion, then AddVariables, then AddReadVariables from
+//    what was read), the PDF. A query
 //    the database refuses, or a layout that does not load, ends the click after its
 //    message: nothing half-made is printed. A refusal opens nothing and changes nothing.
 //  - Entries: ShowCriteriaReport tests the Open right silently and shows the session's
@@ -73,11 +83,18 @@
 //  - A selection that matches nothing prints its empty pages (titles, zero totals).
 //
 // The blocks: TStoreCriterion, TNumbersCriterion, TDateCriterion, TPartyCriterion (vendors
-// and customers: VendorParty, CustomerParty), TItemCriterion (with the barcode and the unit
-// of one item), TGroupCriterion, TCountryCriterion, TStatusCriterion, TCodeCriterion (a
-// "code: name" list from a table), TCriteriaFlag and TCriteriaChoice. A criterion a new report needs that none of them
-// is (a month and year, a commissary) becomes a block here, not code in its member. Names follow the reports: "Cn" the
-// switch, "Fn" the value, "Bn" the picker's button.
+// and customers: VendorParty, CustomerParty, TPartyKind), TItemCriterion (a list of items,
+// or one item that always applies; with the barcode and the unit of one item),
+// TGroupCriterion, TCountryCriterion, TStatusCriterion, TCodeCriterion (a "code: name" list
+// from a table), TTextCriterion (a typed name or phone), TMonthCriterion (a month of a
+// year), TMonthRangeCriterion (months of the ledgers), TAmountRangeCriterion,
+// TCriteriaFlag, TCriteriaChoice (radio buttons) and TCriteriaList (a drop-down list). A
+// criterion a new report needs that none of them is (a time of day) becomes a block here,
+// not code in its member. Names follow the reports: "Cn" the switch, "Fn" the value, "Bn"
+// the picker's button.
+// Also TAnyStoreCriterion (a store that need not be the user's: a transfer's destination)
+// and TOneDateCriterion (one date typed on a row of its own); a list block whose pick
+// replaces its entry sets PickReplaces.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
@@ -118,6 +135,8 @@ class TCriteriaReportForm : public ui::TUniForm {
 public:
     // OK: the checks, the condition, the query, the layout, the variables, the PDF.
     void Confirm();
+    // The report's screen key: its open right.
+    const std::string& ScreenKey() const { return screenKey_; }
 
     // The last confirm that got past the checks: the print it ran (its query, layout and
     // variables) and what its query read (nothing when the query failed).
@@ -125,6 +144,9 @@ public:
     const TPrintData& LastData() const { return lastData_; }
     const std::string& LastLayout() const { return lastPrint_.Layout; }
     const TPrintVariables& LastVariables() const { return lastVariables_; }
+    // Read after the report's own queries in the same read unit, so a check sees exactly
+    // the state the print saw (a test's hook; LastData holds the rows).
+    std::vector<TPrintDataSet> AlsoRead;
 
     // For the blocks: the top of the block's row (rows stack as blocks are made).
     int PlaceRow(TRowPlace place, int height, int& left);
@@ -158,6 +180,18 @@ protected:
     virtual std::string LayoutName() = 0;
     // The report's own typed variables, after "StoreID" and "StoreName".
     virtual void AddVariables(TPrintVariables& variables) {}
+    // What the report writes before its query reads (the ledgers' months of a ledger
+    // report), as its own unit of work; after the checks and the condition.
+    virtual void BeforeQuery() {}
+    // Further datasets, read after the report's query in the same read unit, so that they
+    // agree with its rows (an opening balance, the lines under a report's totals, the total
+    // of a box listed), each under its own name.
+    virtual std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) { return {}; }
+    // Variables from what was read, after AddVariables (a total read with the rows).
+    virtual void AddReadVariables(const TPrintData& data, TPrintVariables& variables) {}
+    // Anything else the print reads or makes (TDocumentPrint::Compose: data composed in the
+    // read unit, such as a statement's lines).
+    virtual void AddToPrint(TDocumentPrint& print) {}
 
     // Select + " Where " + the condition (left out when blank) + Tail, the condition's
     // values bound.
@@ -213,6 +247,8 @@ public:
 // The store every store report opens with: C1 hidden and always ticked, F1 the typed
 // stores (starting with the session's store), B1 the picker of the user's stores (it
 // replaces F1), and StoreName, the name of the store F1 holds in the session's language.
+// A switchable store shows C1, ticked at first; cleared, it stands for all the user's
+// stores.
 class TStoreCriterion {
 public:
     enum class TEntry {
@@ -220,15 +256,19 @@ public:
         List,    // "1,3"
         One      // "1": digits only
     };
-    TStoreCriterion(TCriteriaReportForm& form, TEntry entry);
+    TStoreCriterion(TCriteriaReportForm& form, TEntry entry, bool switchable = false);
+    bool Ticked() const { return C1.Checked; }
 
-    // F1 blank (or C1 not ticked): Message. Then a store that is not the user's: "Store 7
-    // is not one of your stores.". Typed text the entry's reading refuses: its message.
+    // F1 blank (or C1 not ticked, unless switchable): Message. Then a store that is not the
+    // user's: "Store 7 is not one of your stores.". Typed text the entry's reading refuses:
+    // its message.
     void Check(std::string_view message);
-    // The typed stores on Column, ANDed with the user's stores.
+    // The typed stores on Column (when ticked), ANDed with the user's stores.
     SqlCondition Criteria(std::string_view column) const;
     // The store of a single-store entry (0 when F1 holds no number).
     int32_t Store() const;
+    // The name of the store F1 holds, looked up again.
+    void LookUp() { F1Change(); }
 
     ui::TUniCheckBox C1;
     ui::TUniLabel lblStore;
@@ -241,25 +281,34 @@ private:
     void B1Click();
     TCriteriaReportForm& form_;
     TEntry entry_;
+    bool switchable_;
 };
 
-// A switch and a typed list of numbers: Cn and Fn (document numbers "3,5", with Ranges
-// also "3-9").
-class TNumbersCriterion {
+// A switch and a value typed into its edit: Cn and Fn, the edit Width wide.
+class TTypedCriterion {
 public:
-    TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
-                      bool ranges = false);
     bool Ticked() const { return C.Checked; }
     // Ticked and blank: Message.
     void Check(std::string_view message);
-    // The list on Column when ticked, blank otherwise.
-    SqlCondition Criteria(std::string_view column) const;
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
 
-private:
+protected:
+    TTypedCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                    int width);
     TCriteriaReportForm& form_;
+};
+
+// A typed list of numbers (document numbers "3,5", with Ranges also "3-9").
+class TNumbersCriterion : public TTypedCriterion {
+public:
+    TNumbersCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                      bool ranges = false);
+    // The list on Column when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+private:
     bool ranges_;
 };
 
@@ -285,6 +334,8 @@ public:
     TDateRange Range() const;
     // "Column Between a And b" (one day: "Column = a") when ticked, blank otherwise.
     SqlCondition Criteria(std::string_view column) const;
+    // Both bounds (typed: the edits' texts) set to these dates, as a form opens with them.
+    void SetRange(int32_t from, int32_t to);
     // A bound as chosen (0 for none): Hijri when picked in the Hijri calendar.
     int32_t BoundA = 0, BoundB = 0;
 
@@ -303,6 +354,20 @@ private:
     TEntry entry_;
 };
 
+// One choice among a few in a drop-down list (a sort order, a kind of balance): its label
+// and its combo. FirstChosen: the first entry is chosen at first; otherwise none is.
+class TCriteriaList {
+public:
+    // Items as (Arabic, English) pairs.
+    TCriteriaList(TCriteriaReportForm& form, const std::string& name, std::string captionA, std::string captionE,
+                  std::vector<std::pair<std::string, std::string>> items, bool firstChosen = true);
+    // The chosen entry, -1 for none.
+    int Index() const { return Combo.ItemIndex(); }
+
+    ui::TUniLabel lblList;
+    ui::TUniComboBox Combo;
+};
+
 // The texts of the records' status, Arabic and English: the caption and the three items.
 struct TStatusTexts {
     std::pair<std::string, std::string> all{"جميع السجلات", "All records"};
@@ -310,20 +375,25 @@ struct TStatusTexts {
     std::pair<std::string, std::string> undeleted{"السجلات الغير ملغية", "Undeleted records"};
     std::pair<std::string, std::string> caption{"الحالة", "Status"};
 };
+// The status of master rows: active or not.
+TStatusTexts ActiveStatusTexts();
+// The money voucher reports' wording: "Deleted records only", "Undeleted records".
+inline TStatusTexts VoucherStatusTexts() {
+    return {.deleted = {"السجلات الملغية فقط", "Deleted records only"},
+            .undeleted = {"السجلات الغير ملغية فقط", "Undeleted records"}};
+}
 
-// The records' status: "All records", "Deleted records", "Undeleted records". Another
-// three-way choice of the same shape (all, these, those) takes its own texts and reads
-// Combo.ItemIndex() itself.
-class TStatusCriterion {
+// The records' status: "All records", "Deleted records", "Undeleted records" (or the
+// member's texts for the three: all, flag set, flag clear).
+class TStatusCriterion : public TCriteriaList {
 public:
     // FirstChosen: "All records" is chosen at first; otherwise none is (which acts as all).
     TStatusCriterion(TCriteriaReportForm& form, std::string name, bool firstChosen = true,
                      TStatusTexts texts = TStatusTexts());
-    // "Column<>0" for the deleted, "Column=0" for the undeleted, blank for all.
+    // "Column<>0" for the second entry, "Column=0" for the third, blank for all.
     SqlCondition Criteria(std::string_view column) const;
 
-    ui::TUniLabel lblStatus;
-    ui::TUniComboBox Combo;
+    ui::TUniLabel& lblStatus = lblList;
 };
 
 // A switch and a list to choose one entry from (an employee, a customer, an asset): the
@@ -348,13 +418,14 @@ private:
     TCriteriaReportForm& form_;
 };
 
-// A party (a vendor) kept as its number in the hidden Fn and shown as its code and name:
-// Cn, the code edit (VendorCode), Fn, Bn (the picker of every party) and the name edit
-// (VendorName). One party (a pick replaces it) or a list (a pick appends the number and
-// the code by the list rule). Emptying the code, or typing over what was picked, empties
-// the numbers, so the code shown and the party printed never differ.
+// A party (a vendor, a customer) kept as its number in the hidden Fn and shown as its code
+// and name: Cn, the code edit (VendorCode), Fn, Bn (the picker of every party) and the name
+// edit (VendorName). One party (a pick replaces it) or a list (a pick appends the number
+// and the code by the list rule). Emptying the code, or typing over what was picked,
+// empties the numbers, so the code shown and the party printed never differ; a party that
+// always applies is also found by the code typed.
 struct TPartyKind {
-    std::string Table, IdColumn, NameColumnA, NameColumnE;
+    std::string Table, IdColumn, CodeColumn, NameColumnA, NameColumnE;
     std::string CodeEditName, NameEditName;
     // Opens the picker; Chosen gets the party's number, code, Arabic and English name.
     using TChosen = std::function<void(int32_t id, std::string code, std::string nameA, std::string nameE)>;
@@ -365,17 +436,28 @@ const TPartyKind& VendorParty();
 // included.
 const TPartyKind& CustomerParty();
 
+enum class TPartyEntry {
+    One,    // one party, picked; a pick replaces it
+    List,   // numbers and ranges; a pick appends
+    Always  // one party every run names (no switch, a label): picked, or found by its code
+};
+
 class TPartyCriterion {
 public:
     TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
                     const TPartyKind& kind, bool list = false);
+    TPartyCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                    const TPartyKind& kind, TPartyEntry entry);
     bool Ticked() const { return C.Checked; }
     // Ticked and no party, or (one party) a number that is not in the party table: Message.
     void Check(std::string_view message);
     // Column = the party (one), or the numbers and ranges (list), when ticked.
     SqlCondition Criteria(std::string_view column) const;
+    // The one party's number (0 when F holds none).
+    int32_t Party() const;
 
     ui::TUniCheckBox C;
+    ui::TUniLabel lblParty;  // the caption of a party that always applies
     ui::TUniEdit Code;
     ui::TUniEdit F;  // hidden
     ui::TUniButton B;
@@ -387,8 +469,61 @@ private:
     void BClick();
     TCriteriaReportForm& form_;
     const TPartyKind& kind_;
-    bool list_;
+    TPartyEntry entry_;
     std::string picked_;  // the code text the picks wrote
+};
+
+// A typed text (a name, a phone). Pattern: "*" stands for any run of characters, anything
+// else for itself, and letters are folded as the pickers fold them; Exact: the text as
+// typed.
+class TTextCriterion : public TTypedCriterion {
+public:
+    enum class TMatch { Pattern, Exact };
+    TTextCriterion(TCriteriaReportForm& form, const std::string& n, std::string captionA, std::string captionE,
+                   int maxLength, TMatch match);
+    // The comparison on Column, the text bound, when ticked.
+    SqlCondition Criteria(std::string_view column) const;
+
+private:
+    TMatch match_;
+};
+
+// One month of a year: Year_id (the year typed, four digits; this year at first) and
+// Month_id (the months of LMonth as "code: name"; this month at first).
+class TMonthCriterion {
+public:
+    explicit TMonthCriterion(TCriteriaReportForm& form);
+    // The year typed (0 when it is no number).
+    int32_t Year() const;
+    // The chosen month by its place in the list (1 for the first) and by the code its
+    // entry shows; 0 when none is chosen.
+    int Month() const;
+    int MonthCode() const;
+    // The chosen month's name ("March", "مارس" for a right-to-left form) and the year
+    // typed: "March 2024".
+    std::string MonthAndYear(bool rightToLeft) const;
+
+    ui::TUniLabel lblYear, lblMonth;
+    ui::TUniEdit Year_id;
+    ui::TUniComboBox Month_id;
+};
+
+// A range of amounts on one row (a balance): a label, From and To; either bound may be
+// blank.
+class TAmountRangeCriterion {
+public:
+    TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName, const std::string& toName,
+                          std::string captionA, std::string captionE);
+    // A bound that is no amount, or From above To: Message.
+    void Check(std::string_view message);
+    // "(Expression >= from)" and "(Expression <= to)" for the bounds given, bound.
+    SqlCondition Criteria(std::string_view expression) const;
+
+    ui::TUniLabel lblRange, lblFrom, lblTo;
+    ui::TUniEdit From, To;
+
+private:
+    TCriteriaReportForm& form_;
 };
 
 // A code chosen from a table's "code: name" list (FillComboBoxLang in the session's
@@ -425,6 +560,10 @@ public:
     void Check(std::string_view message);
     // Adds a value by the list rule, focuses Fn and shows Name.
     void Append(std::string_view value, std::string name);
+    // The look-up of what Fn holds, run again (its name, and what the block does on a change).
+    void LookUp() { FChange(); }
+    // One entry: a pick replaces what Fn holds instead of being added by the list rule.
+    bool PickReplaces = false;
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
@@ -446,17 +585,34 @@ protected:
 // Item numbers (text: "A1,B2" and ranges "A1-A9"), the item picker, ItemName. With
 // Barcode a scanned barcode is replaced by its item's number; with Unit the row below holds
 // xUnit, the unit quantities are shown in, chosen only with the item's unit picker (the
-// space bar in xUnit).
+// space bar in xUnit). One item (TEntry::One): a label in place of the switch, which is
+// hidden and always ticked; the picker replaces the item, the space bar does nothing, and
+// the edit takes an item code or a barcode (15 characters).
 class TItemCriterion : public TListCriterion {
 public:
-    TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode = false, bool unit = false);
+    enum class TEntry { List, One };
+    TItemCriterion(TCriteriaReportForm& form, const std::string& n, bool barcode = false, bool unit = false,
+                   TEntry entry = TEntry::List);
+    // Ticked and blank: Message; one item that is not in Items: Message too.
+    void Check(std::string_view message);
     // "(Column = ?) Or ((Column >= ?) And (Column <= ?))" with the codes bound, when ticked.
     SqlCondition Criteria(std::string_view column) const;
+    // The item code F holds, trimmed.
+    std::string ItemId() const;
     // The unit chosen in xUnit (0: none, quantities in the base unit).
     int16_t UnitId = 0;
+    // The chosen unit of the item: its factor (Qty) with its cost and price; all 1 when no
+    // unit is chosen, and all 0 when the item has no such unit (any more).
+    struct TUnitValues {
+        Currency qty{1}, cost{1}, price{1};
+    };
+    TUnitValues ChosenUnit() const;
+    // The factor quantities are divided by: the chosen unit's, at least 1.
+    Currency UnitQty() const;
 
     ui::TUniLabel lblUnit;
     ui::TUniEdit xUnit;
+    ui::TUniLabel lblItem;  // the caption of one item
 
 protected:
     void Pick() override;
@@ -467,6 +623,7 @@ private:
     void PickUnit();
     void TakeItem(const std::string& itemId);
     bool barcode_;
+    bool one_;
     bool lookingUp_ = false;  // the look-up writes F itself
 };
 
@@ -493,6 +650,74 @@ protected:
     void Pick() override;
     std::string LookUpName(const std::string& text) override;
 };
+
+// A period of ledger months: from a month (F6) of a year (F7) to a month (F8) of a year
+// (F9). The months are chosen from LMonth ("1: January"); the years are typed (four
+// digits, 1420 to 2099, so Hijri years pass too); F7 starts with this year. Without a
+// last month or year the period is the first month alone.
+class TMonthRangeCriterion {
+public:
+    explicit TMonthRangeCriterion(TCriteriaReportForm& form);
+    // No first month: MonthMessage. A year out of range: YearMessage. A last year before
+    // the first, or a last month before the first in one year: DurationMessage.
+    void Check(std::string_view monthMessage, std::string_view yearMessage, std::string_view durationMessage);
+    // The months of the period on the columns Prefix.Month_id and Prefix.Year_id, as one
+    // criterion (the other criteria apply to every year of it).
+    SqlCondition Criteria(std::string_view prefix) const;
+    // The first month's name (the Gregorian names, in the form's reading direction), a
+    // blank and the first year.
+    std::string DateName() const;
+    // The month chosen in a list (0: none).
+    static int Month(const ui::TUniComboBox& list);
+
+    ui::TUniLabel lblFrom, lblYear1, lblTo, lblYear2;
+    ui::TUniComboBox F6, F8;
+    ui::TUniEdit F7, F9;
+
+private:
+    TCriteriaReportForm& form_;
+};
+
+// A store that need not be one of the user's (where a transfer went): Cn, Fn (one store,
+// digits), Bn (the picker of every store, which replaces Fn) and the store's name.
+class TAnyStoreCriterion : public TListCriterion {
+public:
+    TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit, std::string captionA,
+                       std::string captionE);
+    // "Column = store" when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+protected:
+    void Pick() override;
+    std::string LookUpName(const std::string& text) override;
+};
+
+// One date on a row of its own: a label, the edit it is typed into (the calendar button
+// writes there too) and the calendar button, read in the session's order (year, month, day
+// in Arabic; day, month, year otherwise; ParseDateTextByLanguage). A Hijri date is the same
+// day of the Gregorian calendar the documents are stored in.
+class TOneDateCriterion {
+public:
+    TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName, std::string captionA,
+                      std::string captionE);
+    bool Blank() const;
+    // Blank: Message.
+    void Check(std::string_view message);
+    // The date; 0 when blank. A text that is no date is refused with "Incorrect date.",
+    // the focus on the edit.
+    int32_t Date() const;
+
+    ui::TUniLabel lblDate;
+    ui::TUniEdit Edit;
+    ui::TUniButton btnPick;
+
+private:
+    TCriteriaReportForm& form_;
+};
+
+// The records' status by its choice: 1 the deleted ("Column<>0"), 2 the undeleted
+// ("Column=0"), any other all (blank).
+SqlCondition DeletedStateCriteria(int choice, std::string_view column);
 
 // The list rule: Value after a "," unless List is empty or ends with "-".
 std::string AppendToList(std::string_view list, std::string_view value);

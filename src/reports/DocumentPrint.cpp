@@ -22,20 +22,50 @@ void ShowNotFound(const TDocumentPrint& print) {
 }
 
 bool Allowed(const TDocumentPrint& print) {
-    if (print.Right == TPrintRight::Shown) return CheckOpenPermission(print.ScreenKey);
+    switch (print.Right) {
+        case TPrintRight::Shown:
+            return CheckOpenPermission(print.ScreenKey);
+        case TPrintRight::Caller:
+            return true;
+        case TPrintRight::Silent:
+            break;
+    }
     return HasPermission(print.ScreenKey, "Open");
 }
 
 }  // namespace
 
 void TPrintData::Add(std::string name, db::RecordSet rows) {
-    sets_.emplace_back(std::move(name), std::make_unique<report::RecordSetSource>(std::move(rows)));
+    auto source = std::make_unique<report::RecordSetSource>(std::move(rows));
+    const db::RecordSet* read = &source->Rows();
+    sets_.push_back({std::move(name), std::move(source), read, {}});
 }
 
-report::RecordSetSource& TPrintData::Source(std::string_view name) const {
-    for (const auto& [n, source] : sets_)
-        if (SameText(n, name)) return *source;
+void TPrintData::AddSource(std::string name, std::vector<std::string> fields,
+                           std::unique_ptr<report::DataSource> source) {
+    sets_.push_back({std::move(name), std::move(source), nullptr, std::move(fields)});
+}
+
+const TPrintData::TSet& TPrintData::Find(std::string_view name) const {
+    for (const TSet& set : sets_)
+        if (SameText(set.name, name)) return set;
     throw std::out_of_range("The print reads no dataset \"" + std::string(name) + "\"");
+}
+
+const db::RecordSet& TPrintData::Rows(std::string_view name) const {
+    const TSet& set = Find(name);
+    if (!set.rows) throw std::out_of_range("The print's \"" + std::string(name) + "\" is not read as rows");
+    return *set.rows;
+}
+
+report::DataSource& TPrintData::Source(std::string_view name) const { return *Find(name).source; }
+
+bool TPrintData::HasField(std::string_view name, std::string_view field) const {
+    const TSet& set = Find(name);
+    if (set.rows) return set.rows->FieldIndex(field) >= 0;
+    for (const std::string& f : set.fields)
+        if (SameText(f, field)) return true;
+    return false;
 }
 
 Variant TPrintData::HeaderField(std::string_view field) const {
@@ -55,6 +85,8 @@ std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print) {
             db::RecordSet rows = conn.Query(set.Sql, set.Params);
             data.Add(set.Name, set.Shape ? set.Shape(std::move(rows)) : std::move(rows));
         }
+        current = nullptr;
+        if (print.Compose) print.Compose(data);
         unit.Commit();
     } catch (const SilentAbort&) {
         throw;
@@ -73,6 +105,8 @@ std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data)
 
 bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std::string& layout) {
     if (print.Loader == TLayoutLoader::Report) return LoadReportFile(rep, layout, print.PrinterIndex);
+    if (print.Loader == TLayoutLoader::Paged)
+        return LoadReportFilePaged(rep, layout, 0, print.PaperWidth, print.PaperHeight, print.PrinterIndex, 0);
     bool languageFileFound = true;
     if (print.Loader == TLayoutLoader::ReportEx) return LoadReportFileEx(rep, layout, {}, {}, -1, languageFileFound);
     return LoadBilingualReportFile(UniMainModule().SetupData, rep, layout, IsArabicSession() ? 1 : 2, languageFileFound,
@@ -97,6 +131,7 @@ bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPri
     if (layout.empty() || !LoadPrintLayout(print, rep, layout)) return false;
     if (print.Variables)
         for (auto& [name, value] : print.Variables(data)) rep.SetVariable(name, std::move(value));
+    for (const auto& [name, value] : data.Variables) rep.SetVariable(name, value);
     for (size_t i = 0; i < data.Count(); ++i) rep.SetDataSource(data.Name(i), &data.Source(data.Name(i)));
     const bool prepared = rep.PrepareReport();
     // The pages are made; the report keeps no pointer into the caller's data.
@@ -117,7 +152,10 @@ bool RunDocumentPrint(const TDocumentPrint& print) {
 bool RunDocumentPrint(const TDocumentPrint& print, TPrintData& data) {
     report::Report rep;
     if (!PrepareDocumentPrint(print, rep, data)) return false;
-    DataFrTools().MyFrxShow(rep);
+    if (print.Spreadsheet)
+        DataFrTools().MyFrxShowExcel(rep);
+    else
+        DataFrTools().MyFrxShow(rep);
     return true;
 }
 

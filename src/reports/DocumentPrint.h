@@ -22,13 +22,14 @@
 //  1. The right on the screen key, before anything is read. Silent: HasPermission(key,
 //     "Open"), a refusal returns false and shows nothing. Shown: CheckOpenPermission, a
 //     refusal says "You do not have permission to do this task" and ends the action with
-//     the silent abort.
+//     the silent abort. Caller: none here, the screen that runs the print guards it.
 //  2. A key of 0 or less names no document: "No records." and false. A list that prints
 //     a whole table has no keys.
 //  3. The datasets, each SQL with its values bound, all in one read unit: every dataset
 //     sees the same committed state, so the lines printed are those of the header printed
 //     even while another session rewrites the document. A dataset's Shape, if any,
-//     then makes the rows that print from those read. A query the database refuses
+//     then makes the rows that print from those read, and the print's Compose, if any,
+//     the sources and variables no SQL gives as rows. A query the database refuses
 //     shows its message, a line break and the SQL, and the print ends there. A header
 //     (the first dataset) without a row: "No records." (or the print's own NotFound) and
 //     no PDF, never an empty document that looks real (a criteria report or a day's cash
@@ -78,14 +79,16 @@ namespace tallyra {
 
 enum class TPrintRight {
     Silent,  // a refused right ends the print quietly
-    Shown    // a refused right is told, and the action ends
+    Shown,   // a refused right is told, and the action ends
+    Caller   // the screen that runs the print has tested its own right
 };
 
 // The loader of a print's family: LoadReportFile (the English file with "e" or "_e", the
 // firm variables), LoadReportFileEx in the session's language (the English file with "_e"
-// or "e", the firm variables) or LoadBilingualReportFile (the English file with "_e" only,
-// the settings' firm, phone and footer variables), each falling back to the Arabic file.
-enum class TLayoutLoader { Report, ReportEx, Bilingual };
+// or "e", the firm variables), LoadBilingualReportFile (the English file with "_e" only,
+// the settings' firm, phone and footer variables) or LoadReportFilePaged (as LoadReportFile,
+// the first page sized to the paper: a receipt roll), each falling back to the Arabic file.
+enum class TLayoutLoader { Report, ReportEx, Bilingual, Paged };
 
 // One dataset of a print: the name the layout reads it by, its SQL and the values bound
 // to its "?" marks in order.
@@ -98,26 +101,40 @@ struct TPrintDataSet {
     std::function<db::RecordSet(db::RecordSet)> Shape{};
 };
 
+using TPrintVariables = std::vector<std::pair<std::string, report::Value>>;
+
 // What a print read: each dataset's rows under its name, the header first, each as the
-// data source the report prints.
+// data source the report prints; and what the print composed from them (TDocumentPrint::
+// Compose): sources whose rows it answers itself, and variables.
 class TPrintData {
 public:
     void Add(std::string name, db::RecordSet rows);
-    // The rows of a dataset (name found without regard to case); throws std::out_of_range
-    // for a name the print does not read.
-    const db::RecordSet& Rows(std::string_view name) const { return Source(name).Rows(); }
-    report::RecordSetSource& Source(std::string_view name) const;
-    const db::RecordSet& Header() const { return sets_.front().second->Rows(); }
+    // A source the print answers itself (a statement's lines), with the fields it answers.
+    void AddSource(std::string name, std::vector<std::string> fields, std::unique_ptr<report::DataSource> source);
+    // The rows of a dataset read as rows (name found without regard to case); throws
+    // std::out_of_range for a name the print does not read or a composed source.
+    const db::RecordSet& Rows(std::string_view name) const;
+    report::DataSource& Source(std::string_view name) const;
+    // Whether the named source answers the field (without regard to case).
+    bool HasField(std::string_view name, std::string_view field) const;
+    const db::RecordSet& Header() const { return Rows(sets_.front().name); }
     // A field of the header's first row; Empty when there is no row or no such field.
     Variant HeaderField(std::string_view field) const;
     size_t Count() const { return sets_.size(); }
-    const std::string& Name(size_t index) const { return sets_[index].first; }
+    const std::string& Name(size_t index) const { return sets_[index].name; }
+    // Variables composed with the data, set after the print's own.
+    TPrintVariables Variables;
 
 private:
-    std::vector<std::pair<std::string, std::unique_ptr<report::RecordSetSource>>> sets_;
+    struct TSet {
+        std::string name;
+        std::unique_ptr<report::DataSource> source;
+        const db::RecordSet* rows = nullptr;  // the source's rows when it was read as rows
+        std::vector<std::string> fields;      // the fields of a composed source
+    };
+    const TSet& Find(std::string_view name) const;
+    std::vector<TSet> sets_;
 };
-
-using TPrintVariables = std::vector<std::pair<std::string, report::Value>>;
 
 struct TDocumentPrint {
     // The report's screen key: its open right, and its title in the catalogue.
@@ -127,6 +144,11 @@ struct TDocumentPrint {
     std::vector<int64_t> Keys{};
     // Opened in order in one read unit; the first is the header.
     std::vector<TPrintDataSet> DataSets{};
+    // Data the SQL cannot give as rows, made within the read unit after the datasets from
+    // what they read and from further reads on the same snapshot (a statement's lines with
+    // the running balance after its opening balance): it adds its sources and variables
+    // to the data. None: the datasets alone.
+    std::function<void(TPrintData&)> Compose{};
     // The layout's name ("422": "Reports/422.fr3", in English "422e.fr3"), or a chooser
     // that names it from what was read and returns "" after telling the user why not.
     std::string Layout{};
@@ -135,6 +157,9 @@ struct TDocumentPrint {
     // ReceiptPrinter for roll-paper prints). The browser prints, so it changes nothing.
     int PrinterIndex = -1;
     TLayoutLoader Loader = TLayoutLoader::Report;
+    // The Paged loader's paper in tenths of a millimetre (a receipt 80 mm wide is 800); 0
+    // keeps the layout's.
+    int PaperWidth = 0, PaperHeight = 0;
     // What a key that names no document, or a header without a row, says.
     TBiText NotFound{"لا توجد سجلات.", "No records."};
     // The print's own variables, from what was read.
@@ -144,9 +169,11 @@ struct TDocumentPrint {
     // titles and zero totals saying so; a document without a row is no document and gives
     // "No records." instead.
     bool EmptyPrints = false;
+    // The prepared report goes to the user as a spreadsheet download instead of a PDF.
+    bool Spreadsheet = false;
 };
 
-// The whole print; true when a PDF was shown. A refused Shown right ends with the silent
+// The whole print; true when a PDF was shown (or the spreadsheet sent). A refused Shown right ends with the silent
 // abort, as every refusal of a screen does.
 bool RunDocumentPrint(const TDocumentPrint& print);
 // The same, handing back what was read (a criteria form keeps its last result).

@@ -30,10 +30,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/DataFrTools.h"
 #include "common/ReportLoading.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/LayoutReferences.h"
 #include "platform/report/PageModel.h"
 #include "platform/rtl/Text.h"
@@ -114,6 +116,32 @@ protected:
         return run;
     }
 
+    // The print run while another session (Writer, on the same database) commits Write in
+    // one unit of its own between the print's first dataset read and the next: what the
+    // print read. The report window it shows is closed again.
+    TPrintData PrintWithAWriteBetweenReads(TDocumentPrint print, TScreenSession& writer,
+                                           const std::function<void(db::Connection&)>& write) {
+        print.DataSets.at(0).Shape = [&](db::RecordSet rows) {
+            std::thread([&] {
+                db::Connection& db = writer.Conn().Db();
+                db::TransactionGuard unit(db);
+                write(db);
+                unit.Commit();
+            }).join();
+            return rows;
+        };
+        TPrintData data;
+        bool printed = false;
+        Ui().Run([&] { printed = RunDocumentPrint(print, data); });
+        EXPECT_TRUE(printed) << TakeMessage();
+        CloseReportWindows();
+        return data;
+    }
+    void CloseReportWindows() {
+        for (ui::TUniForm* shown : Module().ShownForms())
+            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+    }
+
     // The text and pages of the run's PDF, kept in TALLYRA_KEEP_PDFS when it is set.
     static void ReadBack(TPrintRun& run) {
         run.text = PdfText(run.pdf);
@@ -165,6 +193,7 @@ protected:
             }
             if (print.Variables)
                 for (auto& [name, value] : print.Variables(*data)) rep.SetVariable(name, value);
+            for (const auto& [name, value] : data->Variables) rep.SetVariable(name, value);
             std::set<std::string> sources;
             for (size_t i = 0; i < data->Count(); ++i) sources.insert(LowerAscii(data->Name(i)));
             const std::string where = layout + (arabic ? " (Arabic)" : " (English)") + ", ";
@@ -175,7 +204,7 @@ protected:
                 if (r.kind == K::Band && !rep.GetLayout().FindBand(r.name)) fault = "no band " + r.name;
                 if ((r.kind == K::Source || r.kind == K::Field) && !sources.count(LowerAscii(r.source)))
                     fault = "no dataset " + r.source;
-                else if (r.kind == K::Field && data->Rows(r.source).FieldIndex(r.name) < 0)
+                else if (r.kind == K::Field && !data->HasField(r.source, r.name))
                     fault = "no field " + r.source + "." + r.name;
                 if (!fault.empty()) faults += where + r.where + ": " + fault + "\n";
             }

@@ -136,17 +136,10 @@ SqlCondition TRep406::BuildCondition() {
 }
 
 void TRep406::ReadUnit() {
-    QtyUnit = Item_Cost = Item_Price = Currency(1);
-    if (!Item.Ticked() || IsBlank(Item.xUnit.Text())) return;
-    // The unit of the one item the edit holds; a list of items has none, and a look-up
-    // that finds nothing gives 0.
-    const db::RecordSet unit =
-        UniMainModule().Conn.Db().Query("Select Qty, Cost, Price From Items_units Where Item_id = ? And Unit_id = ?",
-                                        {TrimCopy(Item.F.Text()), int(Item.UnitId)});
-    const auto value = [&unit](int column) { return unit.Empty() ? Currency() : unit.Value(0, column).AsCurrency(); };
-    QtyUnit = value(0) >= Currency(1) ? value(0) : Currency(1);
-    Item_Cost = value(1);
-    Item_Price = value(2);
+    const TItemCriterion::TUnitValues unit = Item.ChosenUnit();
+    QtyUnit = unit.qty >= Currency(1) ? unit.qty : Currency(1);
+    Item_Cost = unit.cost;
+    Item_Price = unit.price;
 }
 
 TPrintDataSet TRep406::ReportQuery(const SqlCondition& where) {

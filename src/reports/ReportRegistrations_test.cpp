@@ -89,42 +89,19 @@ const TScreenRow kScreens[] = {
 
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
-    "Rep404_Additions_Outlay",
-    "Rep407_ItemsLedger",
-    "Rep408_ItemTrans",
-    "Rep411_ItemsTrans",
-    "Rep417_VendorsList",
-    "Rep419_PurchaseOrders",
     "Rep420_PO",
-    "Rep423_VendorsTrans",
-    "Rep424_VendorsLedger",
-    "Rep425_VendorsBalance",
-    "Rep426_VendorsVouchers",
-    "Rep428_CustomersList",
-    "Rep429_SalesOffers",
-    "Rep431_CustomersLedger",
-    "Rep435_CashBook",
-    "Rep436_FinancialTrans",
     "Rep437_PInvoice",
     "Rep439_CashDeposit",
     "Rep440_CashDraw",
     "Rep441_Offer",
-    "Rep444_POS_shift",
-    "Rep446_CommCollections",
-    "Rep447_BonusItems",
     "Rep448_StoreDetails",
     "Rep450_ReturnInvoice",
     "Rep451_ReturnPOSInvoice",
-    "Rep453_POS_Rejections",
-    "Rep459_ExpiredItems",
     "Rep462_Purchase_Price_Offer_Order",
     "Rep463_PurchaseOffer",
     "Rep464_POCollect",
     "Rep468_POS_CashDeposit",
     "Rep469_POS_CashDraw",
-    "Rep470_POS_CashBook",
-    "Rep472_ItemsTransfer",
-    "User_Daily_Rep",
 };
 
 // Each catalogue key and the screen key whose right shows its leaf.
@@ -170,10 +147,6 @@ const std::pair<const char*, const char*> kEntries[] = {
 
 // Catalogue keys no unit registers an entry for yet.
 const std::set<std::string> kEntriesNotYetRegistered = {
-    "PrintRep404", "PrintRep407", "PrintRep408", "PrintRep411", "PrintRep417", "PrintRep419",
-    "PrintRep423", "PrintRep424", "PrintRep425", "PrintRep426", "PrintRep428", "PrintRep429",
-    "PrintRep430", "PrintRep431", "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep446",
-    "PrintRep447", "PrintRep453", "PrintRep454", "PrintRep459", "PrintRep470", "PrintRep472",
 };
 
 std::vector<const TScreen_List*> Registered(std::string_view key) {

@@ -40,12 +40,15 @@ public:
     Prop<std::string> Caption{this};
     Prop<TPosition> Position{this, poScreenCenter};
     Prop<TFormBorderStyle> BorderStyle{this, bsSizeable};
-    Prop<bool> RTL{this, false};     // right to left; starts as the session's language
-    Prop<std::string> Theme{this};   // empty: the session's theme
+    Prop<bool> RTL{this, false};    // right to left; starts as the session's language
+    Prop<std::string> Theme{this};  // empty: the session's theme
     Prop<bool> KeyPreview{this, false};
     Prop<bool> CloseButton{this, true};
 
     std::function<void()> OnShow;
+    // The form became the session's top form: shown, brought to the front by the user, or
+    // uncovered when the form above it closed.
+    std::function<void()> OnActivate;
     std::function<void(TCloseAction&)> OnClose;
     std::function<void(bool& canClose)> OnCloseQuery;
     // Keys of the form's controls reach this first when KeyPreview is set; set Handled to

@@ -22,7 +22,8 @@ TUniSession* CurrentSession() { return t_current; }
 
 // ---- TUniSession -------------------------------------------------------------------------
 
-TUniSession::TUniSession(TSessionStart start) : core_(std::make_unique<detail::TSessionCore>(*this, std::move(start))) {}
+TUniSession::TUniSession(TSessionStart start)
+    : core_(std::make_unique<detail::TSessionCore>(*this, std::move(start))) {}
 
 TUniSession::~TUniSession() {
     CloseAllForms();
@@ -385,14 +386,17 @@ json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::
             const auto& allowed = upload->Extensions();
             std::string error;
             if (bytes.size() > upload->MaxFileSize)
-                error = (ar ? "حجم الملف أكبر من " : "The file is larger than ") + SizeText(upload->MaxFileSize, ar) + ".";
+                error =
+                    (ar ? "حجم الملف أكبر من " : "The file is larger than ") + SizeText(upload->MaxFileSize, ar) + ".";
             else if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), ext) == allowed.end())
                 error = ar ? "هذا النوع من الملفات غير مقبول." : "This kind of file is not accepted.";
             else if (!ContentMatches(ext, bytes))
                 error = ar ? "محتوى الملف لا يطابق نوعه." : "The file's content does not match its kind.";
             if (!error.empty()) {
-                if (upload->OnError) upload->OnError(error);
-                else MessageDlg(upload->Texts.UploadError + ": " + error, mtError, {mrOk});
+                if (upload->OnError)
+                    upload->OnError(error);
+                else
+                    MessageDlg(upload->Texts.UploadError + ": " + error, mtError, {mrOk});
                 return;
             }
             auto folder = owner.CacheFolder() / "uploads";
@@ -418,9 +422,25 @@ std::unordered_map<int, uint64_t> TSessionCore::UploadLimits() const {
     return limits;
 }
 
+bool TSessionCore::ActivateTop() {
+    TUniForm* top = nullptr;
+    for (auto& f : forms)
+        if (f->Visible && (!top || f->z_ > top->z_)) top = f.get();
+    if (!top || top->Id() == activeId) return false;
+    activeId = top->Id();
+    if (!top->OnActivate) return false;
+    Guard([top] { top->OnActivate(); });
+    return true;
+}
+
 void TSessionCore::Settle() {
     std::vector<int> toFree;
-    for (int round = 0; round < 100 && !closed.empty(); ++round) {
+    for (int round = 0; round < 100; ++round) {
+        if (closed.empty()) {
+            // What the activated form does may close or show forms in turn.
+            if (ActivateTop()) continue;
+            break;
+        }
         auto batch = std::move(closed);
         closed.clear();
         for (auto [id, action] : batch) {

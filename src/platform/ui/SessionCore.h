@@ -102,6 +102,9 @@ public:
 private:
     void ApplyValues(const json& values);
     void Settle();
+    // Runs OnActivate of the top form when another form than last time is on top; true
+    // when it ran.
+    bool ActivateTop();
     json Answer();
 
     int nextId = 1;
@@ -114,6 +117,7 @@ private:
     std::vector<std::pair<int, TCloseAction>> closed;
     std::vector<int> released;
     int focusId = 0;
+    int activeId = 0;  // the form last activated
     std::unordered_map<std::string, TServedFile> files;
 };
 

@@ -56,8 +56,9 @@ public:
         };
         btnRefuse.OnClick = [] { throw tallyra::TBiTextError({"لا توجد أرقام.", "No numbers."}); };
         btnAsk.OnClick = [this] {
-            MessageDlg("Delete the line?", mtConfirmation, {mrYes, mrNo}, [this](TModalResult r) { answers.push_back(r); },
-                       mrNo);
+            MessageDlg(
+                "Delete the line?", mtConfirmation, {mrYes, mrNo}, [this](TModalResult r) { answers.push_back(r); },
+                mrNo);
         };
         KeyPreview = true;
         OnKeyDown = [this](TKeyEvent& k) {
@@ -207,7 +208,9 @@ TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
 
 TEST_F(UiFixture, NumberBoxesHoldOnlyNumbersTheyCanRead) {
     struct TForm3 : TUniForm {
-        explicit TForm3(TUniSession& s) : TUniForm(s, "Form3") { btn.OnClick = [this] { amount = num.AsCurrency(); }; }
+        explicit TForm3(TUniSession& s) : TUniForm(s, "Form3") {
+            btn.OnClick = [this] { amount = num.AsCurrency(); };
+        }
         TUniNumberEdit num{*this, "num"};
         TUniButton btn{*this, "btn"};
         tallyra::Currency amount;
@@ -218,9 +221,9 @@ TEST_F(UiFixture, NumberBoxesHoldOnlyNumbersTheyCanRead) {
         bool accepted;
     } cases[] = {
         {"12.5", true},
-        {"922337203685477.5807", true},     // the largest amount
+        {"922337203685477.5807", true},  // the largest amount
         {"-922337203685477.5808", true},
-        {"922337203685477.5808", false},    // one past it
+        {"922337203685477.5808", false},  // one past it
         {"99999999999999999999999999999999", false},
         {"1e5", false},
     };
@@ -347,6 +350,29 @@ TEST_F(UiFixture, ModalFormsCallBackAfterClosingAndAreFreedAfterwards) {
     EXPECT_EQ(order.posts, 1);
 }
 
+TEST_F(UiFixture, AFormIsActivatedWhenItComesOnTop) {
+    auto& order = t->Open<TOrderForm>();
+    int activations = 0;
+    order.OnActivate = [&] { ++activations; };
+    t->Click(order.btnPost);  // already on top: nothing
+    EXPECT_EQ(activations, 0);
+    TPickerForm* picker = nullptr;
+    t->Run([&] {
+        picker = &t->Session().Form<TPickerForm>();
+        picker->Show();
+    });
+    t->Send(order, "front");  // the user brings it forward
+    EXPECT_EQ(activations, 1);
+    t->Send(*picker, "front");
+    t->CloseForm(*picker);  // uncovered by the form above it
+    EXPECT_EQ(activations, 2);
+    // A message box over it and answered.
+    t->Click(order.btnAsk);
+    t->Answer(mrNo);
+    EXPECT_EQ(activations, 3);
+    EXPECT_EQ(order.answers, (std::vector<TModalResult>{mrNo}));
+}
+
 TEST_F(UiFixture, KeyPreviewAndControlKeys) {
     auto& f = t->Open<TOrderForm>();
     t->Key(f.edtQty, "Enter");
@@ -383,7 +409,11 @@ TEST_F(UiFixture, GridSendsRowWindowsAndChecksEdits) {
         if (o["op"] == "rows" && o["start"] == 0 && o["rows"][3][1] == "Renamed") pushed = true;
     EXPECT_TRUE(pushed) << t->LastAnswer();
 
-    struct Case { const char* what; int row, col; std::string text; } refused[] = {
+    struct Case {
+        const char* what;
+        int row, col;
+        std::string text;
+    } refused[] = {
         {"read-only column", 3, 0, "99"},
         {"longer than the column allows", 3, 1, "A very long name"},
         {"deleted line", 7, 1, "x"},
@@ -561,7 +591,11 @@ TEST_F(UiFixture, ArabicSessionsOpenFormsRightToLeft) {
 }
 
 TEST(FormatFloat, DisplayFormats) {
-    struct Case { const char* format; double value; const char* expected; } cases[] = {
+    struct Case {
+        const char* format;
+        double value;
+        const char* expected;
+    } cases[] = {
         {"#,##0.00", 1234567.891, "1,234,567.89"},
         {"#,##0.00", -0.004, "0.00"},
         {"#,##0.00", -12.5, "-12.50"},

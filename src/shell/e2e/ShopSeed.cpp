@@ -1,27 +1,36 @@
-// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--till]
+// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash] [--custody]
+//     [--till]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
 // "Secret1", a few web items with stock in the main store (one also sold by the box, one
-// with an apostrophe in its name), one bank, one driver, one sales representative, one
-// area, one sales invoice, and one asset with a three-year depreciation schedule.
+// with an apostrophe in its name, one with the receiving voucher and ledger month behind
+// its stock), one bank, one driver, one sales representative, one area, one vendor, mona's
+// account (three sales invoices and an adjustment, February and March 2024), and one asset
+// with a three-year depreciation schedule.
 // --photos N adds N web items, each with a photo of its own of about 9.6 MB (a camera's
 // full-size picture), for the memory tests of the shop page; --gif-bomb adds an item whose
 // photo is a 1.4 MB GIF with a 1x1 canvas and one frame of 46,000 by 46,000 pixels.
 // --payments adds what the payment vouchers' tests settle: sales invoice 31 of store 1 to
 // customer "منى" worth 500, vendor 7 "مورد الشرق" with purchase invoice 41 worth 300, both
 // unpaid, and 10,000 deposited in the cash box in January 2024.
-// --till adds terminal 1 for ali with the items priced and candy scanned by its barcode.
+// --cash adds what the cash reports' tests print: two money vouchers of March 2024 (mona's
+// cash receipt and a deposit without a pay mode), and ali's terminal "Till 1" with today's
+// deposit and card money.
+// --custody adds two employees and the card and expense types of the custody vouchers.
+// --till adds terminal 1 for ali (not with --cash) with the items priced and candy scanned by its barcode.
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <random>
 
 #include "common/ConnectionSettings.h"
+#include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/image/Image.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 #include "schema/SchemaCreation.h"
 #include "shell/OrvinAdoConnection.h"
@@ -69,10 +78,29 @@ void Seed(db::Connection& db) {
         "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values "
         "(1, 'A1', 1, 20301231, 20, 0, 0), (1, 'A1', 2, 20311231, 16, 0, 0), (1, 'A2', 0, 0, 10, 0, 0), "
         "(1, 'A3', 0, 0, 25, 0, 0)");
-    // A sales invoice of mona's in store 1 for the reports.
+    db.Execute(
+        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (1, 'V1', 'شركة النخيل', "
+        "'Palm Co.')");
+    // Mona's account in store 1: an invoice in February, two in March, and in March an
+    // adjustment in her favour (a leveling voucher: the receipts' numbers stay free).
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Pay_Method_no, "
-        "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3)");
+        "User_id) Values (1, 7, 1, 20240305, 15, 125.5, 0, 1, 3), (1, 7, 2, 20240210, 15, 500, 0, 0, 3), "
+        "(1, 7, 3, 20240305, 15, 1250.75, 0, 0, 3)");
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, User_id) "
+        "Values (2, 1, 20240306, 15, 0, 2000, 0, 3)");
+    // The receiving voucher behind the salt's two batches on 3 March 2024, and its ledger
+    // month, for the stock reports.
+    db.Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id) Values (1, 1, 1, 20240303, 3)");
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (1, 1, 1, 1, 'A1', 1, 20301231, 20240303, 1, 1, 20, 20, 0), "
+        "(1, 1, 1, 2, 'A1', 2, 20311231, 20240303, 1, 1, 16, 16, 0)");
+    db.Execute(
+        "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) Values "
+        "(1, 'A1', 2024, 3, 0, 36, 0, 36)");
     db.Execute(
         "Insert Into Assets (Asset_id, Asset_name, Qty, Value_start, Life_count, Life_unit, Dep_method, Dep_date) "
         "Values (1, 'حاسب محمول', 1, 3000, 3, 3, 1, 20220101)");
@@ -182,6 +210,23 @@ void SeedPhotos(db::Connection& db, const std::filesystem::path& photos, int cou
     }
 }
 
+void SeedCash(db::Connection& db) {
+    // The cash book's March: mona's cash receipt and a deposit saved without a pay mode.
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Credits, Pay_mode, Remarks, User_id) "
+        "Values (0, 1, 20240305, 15, 125.5, 0, 'سداد فاتورة', 3), (3, 1, 20240306, Null, 250.75, Null, 'إيداع', 3)");
+    // ali's terminal, Till 1, holds 52.50: a cash deposit and card money still in the box.
+    db.Execute("Insert Into POS (POS_id, POS_name) Values (1, 'Till 1')");
+    db.Execute(
+        "Insert Into Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) Values (248, 'POSNo', '1', "
+        "0, 3)");
+    const int32_t today = DateToInt(Today());
+    db.Execute(
+        "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Pay_mode, Out_Of_Box, User_id) "
+        "Values (1, 3, 1, ?, 42.5, 0, 0, 3), (1, 0, 2, ?, 10, 2, 0, 3)",
+        {today, today});
+}
+
 void SeedPayments(db::Connection& db) {
     db.Execute(
         "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
@@ -195,6 +240,16 @@ void SeedPayments(db::Connection& db) {
     db.Execute(
         "Insert Into Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
         "End_debits, End_credits) Values (2024, 1, 0, 0, 10000, 0, 10000, 0)");
+}
+
+// Two employees and the custody vouchers' card and expense types.
+void SeedCustody(db::Connection& db) {
+    db.Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (1, '1', 'سالم أحمد', 'Salem Ahmad'), "
+        "(2, '2', 'خالد العمر', 'Khalid Al Omar')");
+    db.Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (10, 1, 'فيزا', 'VISA'), (11, 1, 'ضيافة', "
+        "'Hospitality'), (11, 2, 'نقل', 'Transport')");
 }
 
 }  // namespace
@@ -215,7 +270,7 @@ void SeedTill(db::Connection& db) {
 
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false, payments = false, till = false;
+    bool gifBomb = false, payments = false, cash = false, custody = false, till = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
@@ -223,13 +278,18 @@ int main(int argc, char** argv) {
             gifBomb = true;
         else if (std::strcmp(argv[i], "--payments") == 0)
             payments = true;
+        else if (std::strcmp(argv[i], "--cash") == 0)
+            cash = true;
+        else if (std::strcmp(argv[i], "--custody") == 0)
+            custody = true;
         else if (std::strcmp(argv[i], "--till") == 0)
             till = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
-        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--till]\n";
+        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
+                     "[--cash] [--custody] [--till]\n";
         return 2;
     }
     try {
@@ -250,6 +310,8 @@ int main(int argc, char** argv) {
             Seed(conn.Db());
             SeedPhotos(conn.Db(), files.filesFolder / "items", photos, gifBomb);
             if (payments) SeedPayments(conn.Db());
+            if (cash) SeedCash(conn.Db());
+            if (custody) SeedCustody(conn.Db());
             if (till) SeedTill(conn.Db());
             unit.Commit();
         }
