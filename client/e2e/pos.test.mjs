@@ -51,7 +51,7 @@ test("Arabic: three barcodes scanned and F11 sell, pay and print the 80 mm recei
     assert.equal(await page.getAttribute(named("pdfReceipt"), "data-printed"), "1");
     const src = await page.getAttribute(`${named("pdfReceipt")} iframe`, "src");
     const pdf = (await (await page.request.get(new URL(src, server.url).href)).body()).toString("latin1");
-    assert.match(pdf, /\/MediaBox \[0 0 226\.77/);
+    assert.match(pdf, /\/MediaBox \[ ?0 0 226\.77/);
 
     assert.equal(sql("Select Amount_Cash || '/' || Net_cost From Trans_pos_a Where Trans_id = 1"), "18/18");
     assert.equal(sql("Select Qty_in - Qty_out From Items_stock Where Store_id = 1 And Item_id = 'A3'"), "23");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "common/DateTexts.h"
 #include "pos/PosTestSupport.h"
 
 using namespace tallyra;
@@ -136,7 +137,9 @@ TEST_P(PosRaces, ALineChangedWhileTheSaleIsPaidIsRefused) {
         // The line went in before the payment, or was refused after it: the payment
         // always covers the lines.
         EXPECT_EQ(Sale("Amount_Cash", sale).AsCurrency(), Sale("Items_cost", sale).AsCurrency()) << a;
-        if (!a.empty()) EXPECT_EQ(a, "Some payments or some items has been rejected. Can't delete or edit .");
+        if (!a.empty()) {
+            EXPECT_EQ(a, "Some payments or some items has been rejected. Can't delete or edit .");
+        }
         ExpectSound();
         Other().Ui().CloseForm(g);
         Ui().Run([&] {

@@ -21,7 +21,7 @@ inline void SeedTills(db::Connection& db) {
 inline void ExpectPosSound(db::Connection& db) {
     const auto stock = AuditStock(db);
     EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
-    const auto money = AuditMoneyLedgers(db, {.cashFromVouchersOnly = true, .posFromVouchers = true});
+    const auto money = AuditMoneyLedgers(db, {.journal = {}, .cashFromVouchersOnly = true, .posFromVouchers = true});
     EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
     const auto pos = AuditPosDocuments(db);
     EXPECT_TRUE(pos.empty()) << pos.size() << " differences, first: " << (pos.empty() ? "" : pos.front());

@@ -227,10 +227,13 @@ void TPosInvoice::BuildTill() {
     OnKeyDown = [this](ui::TKeyEvent& key) { PosKey(key); };
     // Enter after a code typed (or scanned) into "Item code" does what Space does there.
     G.OnKeyDown = [this, pattern = G.OnKeyDown](ui::TKeyEvent& key) {
-        const bool typedCode = key.Is("Enter") && key.Col >= 0 && key.Col < int(G.Columns().size()) &&
-                               SameText(G.Columns()[size_t(key.Col)].FieldName, "Item_id") && Editing(db2) &&
-                               !TrimCopy(F2("Item_id").AsString()).empty();
-        if (typedCode) key.Key = "Space";
+        // The key names the column the cursor was in when it was pressed: the code's, or
+        // the one the typed code moved the cursor to.
+        const bool onCode = key.Col == 0 || (itemCursorCol_ >= 0 && key.Col == itemCursorCol_);
+        if (key.Is("Enter") && onCode && Editing(db2) && !TrimCopy(F2("Item_id").AsString()).empty()) {
+            key.Key = "Space";
+            key.Col = 0;
+        }
         pattern(key);
     };
     // Which of the header's rules applies: a header edit's, or a line's.
@@ -489,7 +492,8 @@ void TPosInvoice::LineDefaults() {
 // A typed item goes to the column the cashier fills next: the batch with batches, else
 // the total.
 void TPosInvoice::ItemPriced() {
-    G.SetCol(Settings().UseExpireDate ? 2 : int(G.Columns().size()) - 1);
+    itemCursorCol_ = Settings().UseExpireDate ? 2 : int(G.Columns().size()) - 1;
+    G.SetCol(itemCursorCol_);
 }
 
 // Space or Enter on a typed code: a dated item asks for its batch, which saves the line;
@@ -509,6 +513,7 @@ bool TPosInvoice::TypedItemSpace() {
 
 void TPosInvoice::SaveLineAndGoOn() {
     SaveLine();
+    itemCursorCol_ = -1;
     AddLine();
     G.SetCol(0);
 }

@@ -94,6 +94,7 @@ private:
     int fullPayment_ = 0;
     bool headerEdit_ = false;
     bool printWarning_ = false;
+    int itemCursorCol_ = -1;  // where a typed item sent the cursor
     // Vouchers brought to 0 by the save, deleted after its row is written (number, terminal).
     std::pair<int32_t, int16_t> emptiedCash_{0, 0}, emptiedCard_{0, 0};
 };

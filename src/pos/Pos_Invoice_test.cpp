@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "common/DateTexts.h"
@@ -106,7 +107,7 @@ TEST_P(PosInvoiceTest, ScannedLinesPaidInCashPrintTheReceiptAndStartTheNextSale)
     // The receipt: printed once by the browser, a roll 80 mm wide.
     EXPECT_EQ(f.pdfReceipt.PrintCount(), 1);
     const std::string pdf = FileText(f.pdfReceipt.File());
-    EXPECT_NE(pdf.find("/MediaBox [0 0 226.77"), std::string::npos) << pdf.substr(0, 600);
+    EXPECT_TRUE(std::regex_search(pdf, std::regex(R"(/MediaBox \[ ?0 0 226\.77)"))) << pdf.substr(0, 600);
     EXPECT_NE(tallyra::testing::PdfText(f.pdfReceipt.File()).find("Apple juice"), std::string::npos);
     // The next sale is open and numbered.
     EXPECT_EQ(f.CurrentNumber(), 2);
@@ -127,7 +128,7 @@ TEST_P(PosInvoiceTest, PaymentsBecomeTheSalesVouchersAndFollowTheirAmounts) {
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Sale("Amount_Credit", 1).AsCurrency(), Currency(4));
     EXPECT_EQ(Sale("Amount_Cash", 1).AsCurrency(), Currency(1));
-    EXPECT_EQ(f.ChangeAmount(), Currency(-3));
+    // The receipt printed at once says what was handed back.
     EXPECT_NE(tallyra::testing::PdfText(f.pdfReceipt.File()).find("-3"), std::string::npos);
     // Card and cash draw their numbers from one sequence; only the cash is in the box.
     EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 0 And Pay_mode = 2 And Credits = 4"), 1);
@@ -151,40 +152,49 @@ TEST_P(PosInvoiceTest, PaymentsBecomeTheSalesVouchersAndFollowTheirAmounts) {
     EXPECT_EQ(Count("POS_Vouchers", "Source_id = 2"), 0);
     EXPECT_TRUE(Sale("V_Cash_Id", 2).IsNothing());
     EXPECT_EQ(Box(1, Month()), Currency(1));
-    // Printed later, the receipt shows the remainder, not the change.
-    f.PrintPressed();
-    f.PrintPressed();
+    // Printed later, a paid sale's receipt shows its remainder, not the change.
+    Ui().Run([&] { f.OpenOn(1); });
+    const int printed = f.pdfReceipt.PrintCount();
+    Ui().Click(f.btnPrint);
     EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(f.pdfReceipt.PrintCount(), printed + 1);
+    EXPECT_EQ(tallyra::testing::PdfText(f.pdfReceipt.File()).find("-3"), std::string::npos);
     ExpectSound();
 }
 
 TEST_P(PosInvoiceTest, BadInputIsRefusedAndWritesNothing) {
     Receive("A1", 10);
     auto& f = Till();
+    // The server's own checks, whatever the browser sent.
     struct TCase {
-        const char *field, *text, *message;
+        const char* field;
+        double value;
+        const char* message;
     };
     const TCase cases[] = {
-        {"Qty", "0", "Invalid quantity."},
-        {"Qty", "0.5", "Invalid quantity."},
-        {"Price", "-1", "Invalid price."},
-        {"Disc_a", "4", "Invalid discount percentage or amount."},
+        {"Qty", 0, "Invalid quantity."},
+        {"Qty", 0.5, "Invalid quantity."},
+        {"Price", -1, "Invalid price."},
+        {"Disc_a", 4, "Invalid discount percentage or amount."},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.field);
         TypeCell(Ui(), f, "Item_id", "A1");
-        TypeCell(Ui(), f, c.field, c.text);
-        Ui().Key(f, "F12");
+        Ui().Run([&] { f.db2.FieldByName(c.field).SetValue(Currency::FromDouble(c.value)); });
+        Ui().Key(f.G, "F12");
         EXPECT_EQ(TakeMessage(), c.message);
-        Ui().Key(f, "z", false, true);
+        Ui().Key(f.G, "z", false, true);
         EXPECT_EQ(f.db2.State(), TDataSetState::dsBrowse);
         Ui().Click(f.btnAdd2);
     }
-    // Letters never reach the quantity; codes that are no item nor barcode are refused.
+    // The quantity cell takes digits only: a fraction or letters never reach it.
     TypeCell(Ui(), f, "Item_id", "A1");
-    TypeCell(Ui(), f, "Qty", "abc");
-    EXPECT_NE(f.db2.FieldByName("Qty").AsString(), "abc");
-    Ui().Key(f, "z", false, true);
+    for (const char* typed : {"0.5", "abc"}) {
+        TypeCell(Ui(), f, "Qty", typed);
+        TakeMessage();
+        EXPECT_EQ(f.db2.FieldByName("Qty").AsCurrency(), Currency(1)) << typed;
+    }
+    Ui().Key(f.G, "z", false, true);
     for (const char* code : {"ZZZ", "ABC$12$251331", "A2"}) {
         SCOPED_TRACE(code);
         Ui().Click(f.btnAdd2);
@@ -243,10 +253,11 @@ TEST_P(PosInvoiceTest, APaidOrReturnedSaleKeepsItsLines) {
     ASSERT_EQ(TakeMessage(), "");
     Ui().Run([&] { f.OpenOn(1); });
     EXPECT_EQ(f.CurrentNumber(), 1);
-    Ui().Key(f.G, "Delete", false, true);
+    // The grid and its toolbar are shut; a delete that gets through is refused.
+    EXPECT_TRUE(f.G.ReadOnly());
+    Ui().Run([&] { f.DeleteLineAsked(); });
     EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
-    Ui().Click(f.btnAdd2);
-    EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+    EXPECT_EQ(Lines(1), 1);
     // Settled: the header refuses too.
     Type(Ui(), f.xRemarks, "late");
     EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit .");

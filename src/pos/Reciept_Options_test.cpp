@@ -76,7 +76,9 @@ TEST_P(RecieptOptionsTest, DefaultRewritesTheSessionsLayoutAndKeepsTheOptions) {
     ASSERT_NE(f, nullptr);
     const fs::path english = fs::path(Module().FilesPath) / "Reports" / "443e.fr3";
     // A width that is no whole number of millimetres from 40 to 120 writes nothing.
-    for (const char* bad : {"8a", "0", "500"}) {
+    Type(Ui(), f->edWidth, "8a");
+    EXPECT_EQ(TakeMessage(), "The text holds characters this box does not take.");
+    for (const char* bad : {"0", "500"}) {
         Type(Ui(), f->edWidth, bad);
         Ui().Click(f->btnPreview);
         EXPECT_EQ(TakeMessage(), "Invalid receipt width: a whole number of millimetres from 40 to 120.");
