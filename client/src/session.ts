@@ -21,6 +21,7 @@ export class Session {
   token = "";
   seq = 0;
   busy = false;
+  private rowsAsked = new Set<Promise<void>>();
   widgets = new Map<number, W>();
   dirty = new Set<number>();
   rtl = false;
@@ -77,15 +78,27 @@ export class Session {
     const body = { seq: ++this.seq, values: this.collectValues(), ev: { id, type, ...args } };
     const answer = await this.post("/ui/event", body);
     if (answer) this.apply(answer);
+    // Keys typed meanwhile (a scanner's next code) go to rows the answer brought: they
+    // wait until those rows are drawn and their data is here.
+    if (this.held.some((h) => h.kind === "key")) await this.rowsSettled();
     this.busy = false;
     document.body.classList.remove("t-busy");
     this.drain();
   }
 
+  private async rowsSettled(): Promise<void> {
+    await new Promise<void>((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 50); });
+    await Promise.all([...this.rowsAsked]);
+  }
+
   // Grid rows; they do not wait for events and change nothing on the server.
   async rows(id: number, start: number, count: number): Promise<void> {
-    const answer = await this.post("/ui/rows", { id, start, count }, false);
-    if (answer) this.apply(answer);
+    const asked = (async () => {
+      const answer = await this.post("/ui/rows", { id, start, count }, false);
+      if (answer) this.apply(answer);
+    })();
+    this.rowsAsked.add(asked);
+    try { await asked; } finally { this.rowsAsked.delete(asked); }
   }
 
   async upload(id: number, file: File): Promise<void> {
