@@ -126,6 +126,7 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
         RequireScreenRight(member_.ScreenKey, "Edit");
         if (member_.AddEditNeedBoth) RequireScreenRight(member_.ScreenKey, "Add");
         if (IsZeroRecord()) Refuse(member_.ZeroRecordFx);
+        CheckEditing();
     };
     db_.BeforeDelete = [this](Tx60ADODataSet&) {
         RequireScreenRight(member_.ScreenKey, "Delete");

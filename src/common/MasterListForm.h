@@ -201,6 +201,9 @@ protected:
     // The member's own refusals of a deletion (ShowErrorAbort), before the question and
     // again inside the deletion's unit.
     virtual void CheckDeletion() {}
+    // The member's own refusals of an edit (ShowErrorAbort), after the Edit right: a record
+    // another screen has taken out of this one's hands.
+    virtual void CheckEditing() {}
     // After a save or a deletion has committed (lists the member shows beside the record).
     virtual void AfterSave() {}
     virtual void AfterDelete() {}

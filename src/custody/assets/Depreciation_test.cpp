@@ -1,0 +1,214 @@
+#include "custody/assets/Depreciation.h"
+
+#include <gtest/gtest.h>
+
+#include "custody/assets/AssetAudit.h"
+#include "custody/assets/AssetTestSupport.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/BiTextError.h"
+
+namespace tallyra::testing {
+namespace {
+
+Currency C(const char* text) { return *Currency::Parse(text); }
+
+// Amount / total / value of each row, as "a/t/v".
+std::vector<std::string> Triples(const std::vector<TScheduleRow>& rows) {
+    std::vector<std::string> out;
+    for (const TScheduleRow& r : rows)
+        out.push_back(r.Amount.ToString() + "/" + r.Total.ToString() + "/" + r.Cur_Val.ToString());
+    return out;
+}
+
+std::vector<int32_t> Dates(const std::vector<TScheduleRow>& rows) {
+    std::vector<int32_t> out;
+    for (const TScheduleRow& r : rows) out.push_back(r.Trans_date);
+    return out;
+}
+
+TScheduleAsset Asset(const char* start, const char* salvage, int life, int method, int unit = kYear,
+                     int32_t depDate = 20240115) {
+    TScheduleAsset a;
+    a.Value_start = C(start);
+    a.Value_salvage = C(salvage);
+    a.Life_count = life;
+    a.Dep_method = method;
+    a.Life_unit = unit;
+    a.Dep_date = depDate;
+    return a;
+}
+
+TEST(Depreciation, ScheduleRowsByMethod) {
+    struct Case {
+        const char* name;
+        TScheduleAsset asset;
+        std::vector<std::string> rows;
+    };
+    TScheduleAsset percent = Asset("1000", "100", 3, kConstantPercent);
+    percent.Dep_percent = C("30");
+    const Case cases[] = {
+        {"straight line",
+         Asset("1000", "0", 3, kStraightLine),
+         {"333.3333/333.3333/666.6667", "333.3333/666.6666/333.3334", "333.3333/999.9999/0.0001"}},
+        // 0.00015 a row: the tie goes to the even unit.
+        {"tie", Asset("0.0003", "0", 2, kStraightLine), {"0.0002/0.0002/0.0001", "0.0002/0.0004/-0.0001"}},
+        {"constant percent", percent, {"300/300/700", "300/600/400", "300/900/100"}},
+        {"declining",
+         Asset("1000", "100", 5, kDecliningBalance),
+         {"400/400/600", "240/640/360", "144/784/216", "86.4/870.4/129.6", "29.6/900/100"}},
+        {"declining, two periods", Asset("1000", "100", 2, kDecliningBalance), {"900/900/100", "0/900/100"}},
+        {"years' digits",
+         Asset("1000", "0", 4, kYearsDigits),
+         {"400/400/600", "300/700/300", "200/900/100", "100/1000/0"}},
+        {"method outside the codes", Asset("1000", "0", 3, 4), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Triples(ScheduleRows(c.asset)), c.rows) << c.name;
+}
+
+TEST(Depreciation, RowDatesStepByLifeUnit) {
+    EXPECT_EQ(Dates(ScheduleRows(Asset("1000", "0", 3, kStraightLine))),
+              (std::vector<int32_t>{20250115, 20260115, 20270115}));
+    // A month from 31 January is the end of February, and the day stays lowered.
+    EXPECT_EQ(Dates(ScheduleRows(Asset("1000", "0", 4, kStraightLine, kMonth, 20240131))),
+              (std::vector<int32_t>{20240229, 20240329, 20240429, 20240529}));
+    EXPECT_EQ(Dates(ScheduleRows(Asset("1000", "0", 2, kStraightLine, kDay, 20241231))),
+              (std::vector<int32_t>{20250101, 20250102}));
+    EXPECT_EQ(Dates(ScheduleRows(Asset("1000", "0", 2, kStraightLine, kWeek, 20240226))),
+              (std::vector<int32_t>{20240304, 20240311}));
+    // A first month that begins mid-month is a whole month's amount, not a share of one.
+    const std::vector<TScheduleRow> monthly = ScheduleRows(Asset("1200", "0", 12, kStraightLine, kMonth, 20250115));
+    EXPECT_EQ(monthly.front().Trans_date, 20250215);
+    EXPECT_EQ(monthly.front().Amount, C("100"));
+    EXPECT_EQ(NextScheduleDate(20240115, 7), 0);
+}
+
+TEST(Depreciation, NormalisePercent) {
+    struct Case {
+        const char* percent;
+        const char* keptPercent;
+        int life;
+        const char* salvage;
+    } cases[] = {
+        {"0", "1", 100, "0"},          // nothing entered
+        {"30", "30", 3, "100"},        // 1000 x 10 %
+        {"33.33", "33.33", 3, "0.1"},  // 0.01 % of 1000
+        {"2.5", "2.5", 40, "0"},       // 50 periods would leave -25 %
+        {"3.5", "3.5", 25, "125"},     // rounds up to 4: 25 periods of 3.5 %
+        {"100", "99", 1, "10"},       {"-5", "1", 100, "0"},
+    };
+    for (const Case& c : cases) {
+        TPercentPlan plan = NormalisePercent(C("1000"), C(c.percent));
+        EXPECT_EQ(plan.Dep_percent, C(c.keptPercent)) << c.percent;
+        EXPECT_EQ(plan.Life_count, c.life) << c.percent;
+        EXPECT_EQ(plan.Value_salvage, C(c.salvage)) << c.percent;
+    }
+}
+
+TEST(Depreciation, ReplanRowsForARemoval) {
+    const TScheduleAsset a = Asset("1000", "100", 3, kStraightLine, kYear, 20220101);
+    const std::vector<TScheduleRow> rows = ScheduleRows(a);
+    ASSERT_EQ(ReplanPosition(rows, 20230601), 1);
+    TReplan first = ReplanRows(a, rows, 1, C("4"), C("1"), C("0"));
+    EXPECT_EQ(first.RmPer, C("0.75"));
+    EXPECT_EQ(first.Vstart, C("525"));
+    EXPECT_EQ(first.Vsalv, C("75"));
+    EXPECT_EQ(Triples(first.Rows), (std::vector<std::string>{"150/450/375", "150/600/225"}));
+    EXPECT_EQ(Dates(first.Rows), (std::vector<int32_t>{20240101, 20250101}));
+    EXPECT_EQ(ReplanPosition(rows, 20221231), 0);
+    EXPECT_FALSE(ReplanRows(a, rows, 3, C("4"), C("1"), C("0")).Replanned);
+}
+
+class Schedule : public AssetTest {};
+
+TEST_P(Schedule, SavedScheduleHoldsTheCaseRows) {
+    AddAsset(1, {.start = "1000", .salvage = "0", .life = 3, .method = kStraightLine, .depDate = 20240115});
+    Build(1);
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20250115 333.3333/333.3333/666.6667", "20260115 333.3333/666.6666/333.3334",
+                                        "20270115 333.3333/999.9999/0.0001"}));
+    // A second build replaces the rows.
+    Db().Execute("Update Assets Set Life_count = 2, Dep_method = 3 Where Asset_id = 1");
+    Build(1);
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20250115 666.6667/666.6667/333.3333", "20260115 333.3333/1000/0"}));
+    ExpectAudited();
+}
+
+TEST_P(Schedule, RefusesCodesOutsideTheListsAndWritesNothing) {
+    AddAsset(1, {.start = "1000", .salvage = "0", .life = 3, .method = kStraightLine});
+    Build(1);
+    for (const char* change : {"Dep_method = 4", "Dep_method = -1", "Life_unit = 4"}) {
+        Db().Execute(std::string("Update Assets Set Dep_method = 1, Life_unit = 3"));
+        Db().Execute(std::string("Update Assets Set ") + change);
+        db::TransactionGuard unit(Db());
+        EXPECT_THROW(BuildDepreciationSchedule(Db(), 1), TBiTextError) << change;
+    }
+    EXPECT_EQ(StoredRows(1).size(), 3u);
+}
+
+TEST_P(Schedule, RemovalsReplanAndLock) {
+    AddAsset(1,
+             {.start = "1000", .salvage = "100", .life = 3, .method = kStraightLine, .qty = "4", .depDate = 20220101});
+    Build(1);
+    // One of four pieces removed between the first and the second row.
+    TAssetRemoval first{.Trans_id = 0, .Trans_date = 20230601, .Removed_Qty = C("1")};
+    EXPECT_EQ(Remove(1, 1, first).RmPer, C("0.75"));
+    EXPECT_EQ(first.Trans_Pos, 1);
+    EXPECT_TRUE(first.Locked);
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20230101 300/300/700", "20240101 150/450/375", "20250101 150/600/225"}));
+    EXPECT_EQ(AssetValues(1), "salvage 75, qty 3, locked 1");
+    ExpectAudited();
+
+    // One more at the same position: what the row describes counts the earlier removal.
+    TAssetRemoval second{.Trans_id = 0, .Trans_date = 20230901, .Removed_Qty = C("1")};
+    TReplan plan = Remove(1, 2, second);
+    EXPECT_EQ(plan.Pos_Flag, C("1"));
+    EXPECT_EQ(plan.RmPer, C("0.5"));
+    EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333",
+                                                       "20250101 104.1667/508.3334/141.6666"}));
+    EXPECT_EQ(AssetValues(1), "salvage 37.5, qty 2, locked 1");
+    ExpectAudited();
+
+    // After the last row nothing is re-planned: only the quantity and the lock.
+    TAssetRemoval late{.Trans_id = 0, .Trans_date = 20260101, .Removed_Qty = C("1")};
+    EXPECT_FALSE(Remove(1, 3, late).Replanned);
+    EXPECT_EQ(late.Trans_Pos, 0);
+    EXPECT_EQ(StoredRows(1).back(), "20250101 104.1667/508.3334/141.6666");
+    EXPECT_EQ(AssetValues(1), "salvage 37.5, qty 1, locked 1");
+    ExpectAudited();
+}
+
+TEST_P(Schedule, ASaleLeavesTheScheduleAsItWas) {
+    AddAsset(1, {.start = "1000", .salvage = "100", .life = 3, .method = kStraightLine, .depDate = 20220101});
+    Build(1);
+    const std::vector<std::string> before = StoredRows(1);
+    Db().Execute("Update Assets Set Status_id = 2, Sell_date = 20240301, Price = 500 Where Asset_id = 1");
+    EXPECT_EQ(StoredRows(1), before);
+    ExpectAudited();
+}
+
+TEST_P(Schedule, AuditNamesBrokenRules) {
+    AddAsset(1, {.start = "1000", .salvage = "0", .life = 3, .method = kStraightLine, .depDate = 20240115});
+    Build(1);
+    Db().Execute("Update Trans_1 Set Total = 1 Where Asset_id = 1 And Trans_id = 2");
+    Db().Execute("Update Assets Set Status_id = 1 Where Asset_id = 1");
+    Db().Execute("Insert Into Trans_4 (Asset_id, Trans_id, Removed_Qty) Values (1, 5, 1)");
+    AddAsset(2, {.start = "10", .salvage = "0", .life = 2, .method = kStraightLine});
+    Db().Execute("Insert Into Trans_4 (Asset_id, Trans_id, Removed_Qty) Values (2, 5, 1)");
+    const std::vector<std::string> found = AuditAssets(Db());
+    auto has = [&](const std::string& text) {
+        for (const std::string& f : found)
+            if (f.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("asset 1: state 1 with 0 open check-outs"));
+    EXPECT_TRUE(has("Trans_4: number 5 used 2 times"));
+    EXPECT_TRUE(has("asset 1: row 2: total 1"));
+    EXPECT_TRUE(has("asset 2: 0 schedule rows for a life of 2"));
+}
+
+TALLYRA_DB_ENGINES(Schedule);
+
+}  // namespace
+}  // namespace tallyra::testing
