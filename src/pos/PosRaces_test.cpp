@@ -41,6 +41,12 @@ protected:
         EXPECT_EQ(theirs.CurrentNumber(), mine.CurrentNumber());
         return theirs;
     }
+    // A line of A1 scanned into this session's sale, which the other session then shows.
+    TPosInvoice& SaleSharedWithOther(TPosInvoice& mine) {
+        Scan(mine, "A1");
+        EXPECT_EQ(TakeMessage(), "");
+        return OtherOnSameTill(mine);
+    }
     std::unique_ptr<TScreenSession> other_;
 };
 
@@ -101,10 +107,8 @@ TEST_P(PosRaces, OneSalePaidFromTwoSessionsOfItsTerminalIsPaidOnce) {
     auto& f = Till();
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        Scan(f, "A1");
-        ASSERT_EQ(TakeMessage(), "");
         const int sale = f.CurrentNumber();
-        auto& g = OtherOnSameTill(f);
+        auto& g = SaleSharedWithOther(f);
         Race([&] { Ui().Key(f.G, "F11"); }, [&] { Other().Ui().Key(g.G, "F9"); });
         const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
         EXPECT_NE(a.empty(), b.empty()) << a << " / " << b;
@@ -126,10 +130,8 @@ TEST_P(PosRaces, ALineChangedWhileTheSaleIsPaidIsRefused) {
     auto& f = Till();
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        Scan(f, "A1");
-        ASSERT_EQ(TakeMessage(), "");
         const int sale = f.CurrentNumber();
-        auto& g = OtherOnSameTill(f);
+        auto& g = SaleSharedWithOther(f);
         TypeCell(Ui(), f, "Item_id", "A1");
         Race([&] { Ui().Key(f.G, "Enter"); }, [&] { Other().Ui().Key(g.G, "F11"); });
         const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());

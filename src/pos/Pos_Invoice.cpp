@@ -117,10 +117,7 @@ void TPosInvoice::BuildTill() {
     pnlHeader.Height = 176;
     for (ui::TUniControl* gone : std::initializer_list<ui::TUniControl*>{&lblComm, &cbComm, &btnDate, &btnDel, &btnRefresh})
         gone->Visible = false;
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
+    auto place = PlaceLabelled;
     // Basic data on the one side, the money on the other.
     place(lblStore, xStore_id, 10, 6, 50);
     cbStore.SetBounds(165, 6, 170, 24);

@@ -203,13 +203,8 @@ void TRecieptOptions::Default() {
 
 void OpenRecieptOptions() {
     if (!HasPermission("Reciept_Options", "Open")) return;
-    TRecieptOptions& form = UniMainModule().Form<TRecieptOptions>();
-    // Over the settings screen (modal) the options are modal too, or they could not be used.
-    const std::vector<ui::TUniForm*> shown = UniMainModule().ShownForms();
-    if (std::any_of(shown.begin(), shown.end(), [&form](ui::TUniForm* f) { return f != &form && f->IsModal(); }))
-        form.ShowModal();
-    else
-        form.Show();
+    // Over the settings screen, which is modal.
+    ShowAboveModal(UniMainModule().Form<TRecieptOptions>());
 }
 
 }  // namespace tallyra

@@ -74,6 +74,8 @@ protected:
                    std::initializer_list<MsgHolderItemRec> fx);
     ~TSalesDocument() override;
 
+    // A caption at left and its box 100 pixels on, as the header places them.
+    static void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width);
     // A header field to give a label or a handler, declared once before the header opens.
     TField& HeaderField(std::string_view name);
     TTStock& Stock();

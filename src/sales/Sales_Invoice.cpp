@@ -85,10 +85,7 @@ TSalesInvoice::TSalesInvoice(TUniMainModule& m)
 
 void TSalesInvoice::BuildLayout() {
     SetClientSize(1180, 620);  // the grid's fourteen columns
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
+    auto place = PlaceLabelled;
     place(lblBook, xbook_id, 575, 6, 90);
     place(lblDriver, cbDriver, 10, 34, 225);
     place(lblCust, xCust_id, 10, 62, 50);
