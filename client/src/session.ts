@@ -86,9 +86,29 @@ export class Session {
     this.drain();
   }
 
+  // A key a grid cannot take yet, its current row's data being on its way (a scanner typing
+  // into the line just opened): it and the keys after it wait for the rows, as keys typed
+  // during an answer do.
+  holdForRows(e: KeyboardEvent): void {
+    this.held.push({ kind: "key", key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
+    if (this.busy) return;
+    this.busy = true;
+    document.body.classList.add("t-busy");
+    void this.rowsSettled().then(() => {
+      this.busy = false;
+      document.body.classList.remove("t-busy");
+      this.drain();
+    });
+  }
+
   private async rowsSettled(): Promise<void> {
-    await new Promise<void>((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 50); });
-    await Promise.all([...this.rowsAsked]);
+    const deadline = Date.now() + 5000;
+    for (;;) {
+      await Promise.all([...this.rowsAsked]);
+      const waiting = [...this.widgets.values()].some((w) => (w as { awaitingRows?: () => boolean }).awaitingRows?.());
+      if (!waiting || Date.now() > deadline) return;
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
   }
 
   // Grid rows; they do not wait for events and change nothing on the server.
