@@ -155,37 +155,40 @@ struct Cashier : bench::BenchSession {
 };
 
 // The row changes of a scan, by hand, in one durable unit: the line, the stock, the item
-// ledger month and the sale's totals.
-void HandWrittenScan(bench::RawSqlite& raw, int sale, int row, const std::string& item, int month) {
-    static sqlite3_stmt *begin, *line, *stock, *ledger, *totals, *commit;
-    if (!begin) {
-        begin = raw.Prepare("BEGIN IMMEDIATE");
-        line = raw.Prepare(
-            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
-            "Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) VALUES (1, 7, ?1, 20, ?2, ?3, 0, 20260101, 0, 1, "
-            "1, 1, 1, 2, 0)");
-        stock = raw.Prepare(
-            "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 1 AND Item_id = ?1 AND Batch_id = 0 AND "
-            "Exp_date = 0");
-        ledger = raw.Prepare(
-            "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND Item_id = ?1 "
-            "AND Year_id * 100 + Month_id = ?2");
-        totals = raw.Prepare(
-            "UPDATE Trans_pos_a SET Items_cost = (SELECT Sum(Qty * Price) FROM Trans_pos_b WHERE Store_id = 1 AND "
-            "Trans_type = 7 AND Cashier_id = 20 AND Trans_id = ?1) WHERE Store_id = 1 AND Trans_type = 7 AND Cashier_id "
-            "= 20 AND Trans_id = ?1");
-        commit = raw.Prepare("COMMIT");
+// ledger month and the sale's totals (on terminal 20's sale 999999).
+struct HandWrittenScan {
+    explicit HandWrittenScan(bench::RawSqlite& r)
+        : raw(r),
+          begin(raw.Prepare("BEGIN IMMEDIATE")),
+          line(raw.Prepare(
+              "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+              "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) VALUES (1, 7, ?1, 20, ?2, ?3, 0, "
+              "20260101, 0, 1, 1, 1, 1, 2, 0)")),
+          stock(raw.Prepare(
+              "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 1 AND Item_id = ?1 AND Batch_id = 0 AND "
+              "Exp_date = 0")),
+          ledger(raw.Prepare(
+              "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND Item_id = "
+              "?1 AND Year_id * 100 + Month_id = ?2")),
+          totals(raw.Prepare(
+              "UPDATE Trans_pos_a SET Items_cost = (SELECT Sum(Qty * Price) FROM Trans_pos_b WHERE Store_id = 1 AND "
+              "Trans_type = 7 AND Cashier_id = 20 AND Trans_id = ?1) WHERE Store_id = 1 AND Trans_type = 7 AND "
+              "Cashier_id = 20 AND Trans_id = ?1")),
+          commit(raw.Prepare("COMMIT")) {}
+    void operator()(int sale, int row, const std::string& item, int month) {
+        raw.Step(begin);
+        sqlite3_bind_int(line, 1, sale);
+        sqlite3_bind_int(line, 2, row);
+        sqlite3_bind_text(line, 3, item.c_str(), -1, SQLITE_TRANSIENT);
+        raw.Step(line);
+        raw.Run(stock, item.c_str());
+        raw.Run(ledger, item.c_str(), month);
+        raw.Step(totals, {sale});
+        raw.Step(commit);
     }
-    raw.Step(begin);
-    sqlite3_bind_int(line, 1, sale);
-    sqlite3_bind_int(line, 2, row);
-    sqlite3_bind_text(line, 3, item.c_str(), -1, SQLITE_TRANSIENT);
-    raw.Step(line);
-    raw.Run(stock, item.c_str());
-    raw.Run(ledger, item.c_str(), month);
-    raw.Step(totals, {sale});
-    raw.Step(commit);
-}
+    bench::RawSqlite& raw;
+    sqlite3_stmt *begin, *line, *stock, *ledger, *totals, *commit;
+};
 
 // One till: scans (each a sample, paid every 30 so that sales stay of a till's size),
 // then, on SQLite, the hand-written scans and the empty durable commit beside them.
@@ -211,12 +214,13 @@ void BM_Scan(benchmark::State& state) {
                     "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
             }
             bench::RawSqlite by(path);
+            HandWrittenScan handWritten(by);
             std::mt19937 rng(11);
             const int month = TodayIntDate() / 100;
             for (int i = 0; i < kSamples; ++i) {
                 char item[16];
                 std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
-                raw.push_back(Timed([&] { HandWrittenScan(by, 999999, i + 1, item, month); }));
+                raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); }));
             }
             sqlite3_stmt* begin = by.Prepare("BEGIN IMMEDIATE");
             sqlite3_stmt* tick = by.Prepare("UPDATE Bench_tick SET N = N + 1 WHERE Id = 1");
