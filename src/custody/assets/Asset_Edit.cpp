@@ -15,6 +15,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "custody/assets/AssetMoves.h"
 #include "custody/assets/Depreciation.h"
 #include "custody/reports/C_Rep_400.h"
 #include "custody/staff/Ask_For.h"
@@ -57,8 +58,6 @@ TMasterListMember AssetsMember() {
         .RefreshKeepsRecord = true,
     };
 }
-
-std::string AssetLock(int32_t assetId) { return "asset:" + std::to_string(assetId); }
 
 int32_t UserId() {
     TSessionUser* user = CurrentSessionUser();
