@@ -11,6 +11,7 @@
 #include "custody/assets/AssetMoves.h"
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Depreciation.h"
+#include "platform/rtl/Abort.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
