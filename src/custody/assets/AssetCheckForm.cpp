@@ -91,12 +91,11 @@ void TAssetCheckForm::KeepStored(std::string_view field) {
 }
 
 void TAssetCheckForm::CheckEditing() {
-    if (FieldAsInt(F("Date_in")) > 0) Refuse(closedFx_);
+    // The stored row: another session may have checked it in since it was read.
+    if (FieldAsInt(F("Date_in")) > 0 || StoredDateIn(FieldAsInt(F("Trans_id"))) > 0) Refuse(closedFx_);
 }
 
-void TAssetCheckForm::CheckDeletion() {
-    if (FieldAsInt(F("Date_in")) > 0) Refuse(closedFx_);
-}
+void TAssetCheckForm::CheckDeletion() { CheckEditing(); }
 
 void TAssetCheckForm::BeforeDeleteInUnit(const Variant& key) {
     // Read again under the locks: a check-in that came first keeps its row.

@@ -26,6 +26,16 @@ protected:
         SeedEmployees(Db());
     }
 
+    // An asset with its schedule; a checked-out one (state 1) with its open check-out,
+    // numbered 100 + its number.
+    void Add(int id, const TAssetSpec& spec) {
+        AddAsset(id, spec);
+        Build(id);
+        if (spec.status == 1)
+            Db().Execute("Insert Into Trans_3 (Asset_id, Trans_id, Emp_id, Date_out) Values (?, ?, 1, 20240101)",
+                         {id, 100 + id});
+    }
+
     // The screen as its menu command opens it in the session.
     template <class F>
     static F& Show(TScreenSession& s, void (*command)()) {

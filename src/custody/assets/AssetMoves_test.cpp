@@ -52,13 +52,12 @@ protected:
     void FreshAsset() {
         for (const char* table : {"Trans_1", "Trans_2", "Trans_3", "Trans_4", "Assets"})
             Db().Execute(std::string("Delete From ") + table);
-        AddAsset(1, {.start = "1000",
+        Add(1, {.start = "1000",
                      .salvage = "100",
                      .life = 3,
                      .method = kStraightLine,
                      .qty = "4",
                      .depDate = 20220101});
-        Build(1);
     }
     static void Close(TScreenSession& s, TUniForm& f) { s.Ui().CloseForm(f); }
 };
@@ -95,7 +94,7 @@ TEST_P(AssetMovesConcurrency, CheckOutsOfTwoAssetsGetTwoNumbers) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         FreshAsset();
-        AddAsset(2, {});
+        Add(2, {});
         auto& a = NewCheckout(Session(), 1, 2);
         auto& b = NewCheckout(*other, 2, 3);
         std::string ma, mb;

@@ -93,6 +93,12 @@ TAssetRemove::TAssetRemove(TUniMainModule& module)
     xRemoved_Qty.DecimalPrecision = 4;
     xRemoved_Qty.AllowNegative = false;
     for (ui::TUniEdit* e : {&xTrans_id, &xAssetN, &xCqty}) e->ReadOnly = true;
+    // A quantity typed with more than four decimals would be stored rounded: it is refused.
+    DataSet().DeclareField<TField>("Removed_Qty").OnSetText = [this](TField& f, std::string_view text) {
+        const std::string typed = TrimCopy(text);
+        tooPrecise_ = TooPrecise(typed);
+        f.SetValue(Variant(typed));
+    };
     btnSave.OnClick = [this] { ConfirmSave(); };
     btnCancel.OnClick = [this] {
         CancelRecord();
@@ -138,6 +144,13 @@ bool TAssetRemove::Locked() {
     return DataSet().Active() && !DataSet().IsEmpty() && !F("Locked").IsNull() && F("Locked").AsBoolean();
 }
 
+bool TAssetRemove::StoredLocked() {
+    // Another session may have confirmed the removal since this screen read it.
+    return DataSet().State() != TDataSetState::dsInsert &&
+           RecordExistsOn(Conn(), "Trans_4", "Trans_id", "Trans_id = ? And Locked <> 0",
+                          {FieldAsInt(F("Trans_id"), true)});
+}
+
 bool TAssetRemove::CheckRemoval() {
     db::Connection& db = Conn().Db();
     const bool inUnit = db.InTransaction();
@@ -157,7 +170,7 @@ bool TAssetRemove::CheckRemoval() {
     if (inUnit ? !ClaimAsset(db, int32_t(asset), {0}, 0) : stored.Value(0, 0).AsInt() != 0) Refuse(2);
     const Currency qty = stored.Value(0, 1).AsCurrency(), removed = F("Removed_Qty").AsCurrency();
     if (qty < Currency(2)) Refuse(3);
-    if (removed <= Currency() || qty - removed <= Currency() || TooPrecise(TrimCopy(xRemoved_Qty.Text()))) Refuse(4);
+    if (removed <= Currency() || qty - removed <= Currency() || tooPrecise_) Refuse(4);
     const Variant first =
         db.Scalar("Select Trans_date From Trans_1 Where Asset_id = ? Order By Trans_id Limit 1", {asset});
     if (first.IsNothing()) return false;
@@ -195,9 +208,7 @@ void TAssetRemove::CheckRecord() {
         SetField("Trans_id", Variant(F("Trans_id").OldValue()));
     }
     db.LockForUnit(AssetLock(FieldAsInt(F("Asset_id"))));
-    if (!inserting &&
-        RecordExistsOn(Conn(), "Trans_4", "Trans_id", "Trans_id = ? And Locked <> 0", {FieldAsInt(F("Trans_id"))}))
-        Refuse(7);
+    if (StoredLocked()) Refuse(7);
     if (!CheckRemoval()) throw TRemovalGone{};
     SetField("Trans_Pos", 0);
     SetField("Locked", 0);
@@ -211,11 +222,11 @@ void TAssetRemove::CheckRecord() {
 }
 
 void TAssetRemove::CheckEditing() {
-    if (Locked()) Refuse(7);
+    if (Locked() || StoredLocked()) Refuse(7);
 }
 
 void TAssetRemove::CheckDeletion() {
-    if (Locked()) Refuse(7);
+    if (Locked() || StoredLocked()) Refuse(7);
 }
 
 void TAssetRemove::BeforeDeleteInUnit(const Variant& key) {
@@ -235,6 +246,7 @@ void TAssetRemove::Print() {
 
 void TAssetRemove::RecordChanged(TDataEvent) {
     if (!ready_ || closing_) return;
+    if (DataSet().State() == TDataSetState::dsBrowse) tooPrecise_ = false;
     const bool any = DataSet().Active() && !DataSet().IsEmpty();
     const int32_t asset = any ? FieldAsInt(F("Asset_id")) : 0;
     if (asset != shownAsset_) {

@@ -52,9 +52,11 @@ private:
     // the asset or its schedule is missing (the screen then closes).
     bool CheckRemoval();
     bool Locked();
+    bool StoredLocked();
 
     bool ready_ = false, closing_ = false;
-    bool confirmed_ = false;  // the save in progress applies the removal
+    bool confirmed_ = false;   // the save in progress applies the removal
+    bool tooPrecise_ = false;  // the quantity was typed with more than four decimals
     int32_t shownAsset_ = -1;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DateTexts.h"
 #include "custody/assets/AssetMovesTestSupport.h"
 #include "custody/assets/Asset_Select.h"
 #include "reports/PrintTestSupport.h"
@@ -18,14 +19,13 @@ class AssetRemoveTest : public tallyra::testing::AssetMovesTest {
 protected:
     // Four pieces of 1000 with a salvage of 100 over three years from 2022-01-01.
     void AddFourPieces(int id = 1) {
-        AddAsset(id, {.start = "1000",
+        Add(id, {.start = "1000",
                       .salvage = "100",
                       .life = 3,
                       .method = kStraightLine,
                       .qty = "4",
                       .depDate = 20220101,
                       .name = "Chairs"});
-        Build(id);
     }
     void Fill(TAssetRemove& f, const std::string& asset, const std::string& qty, const std::string& date) {
         Type(f.xAsset_id, asset);
@@ -49,7 +49,7 @@ protected:
         for (size_t r = 0; r < rs.RowCount(); ++r) {
             out += out.empty() ? "" : "; ";
             for (int c = 0; c < 6; ++c)
-                out += (c ? "/" : "") + (c == 4 ? rs.Value(r, c).AsCurrency().ToString() : rs.Value(r, c).AsString());
+                out += (c ? "/" : "") + (c == 4 ? rs.Value(r, c).AsCurrency().ToString() : std::to_string(rs.Value(r, c).AsInt()));
         }
         return out;
     }
@@ -119,10 +119,8 @@ TEST_P(AssetRemoveTest, RemovalsReplanThroughTheScreen) {
 
 TEST_P(AssetRemoveTest, RefusalsInTheirOrderWriteNothing) {
     AddFourPieces(1);
-    AddAsset(2, {.qty = "1"});
-    Build(2);
-    AddAsset(3, {.qty = "4", .status = 1});
-    Build(3);
+    Add(2, {.qty = "1"});
+    Add(3, {.qty = "4", .status = 1});
     AddFourPieces(4);
     Db().Execute("Insert Into Trans_4 (Asset_id, Trans_id, Trans_Date, Removed_Qty) Values (1, 1, 20240601, 1)");
     LoginStaff();

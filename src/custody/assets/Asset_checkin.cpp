@@ -69,7 +69,8 @@ void TAssetcheckin::CheckRecord() {
 void TAssetcheckin::AfterSaveInUnit() { FreeAsset(Conn().Db(), FieldAsInt(F("Asset_id"))); }
 
 void TAssetcheckin::ShowRow() {
-    const bool open = DataSet().Active() && !DataSet().IsEmpty() && FieldAsInt(F("Date_in")) < 1;
+    // The row as it was read: a date being entered leaves the edit open.
+    const bool open = DataSet().Active() && !DataSet().IsEmpty() && FieldAsInt(F("Date_in"), true) < 1;
     xDate_in.Enabled = open;
     btnDate_in.Enabled = open;
 }

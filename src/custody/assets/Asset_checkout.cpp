@@ -106,7 +106,7 @@ void TAssetcheckout::CheckRecord() {
 }
 
 void TAssetcheckout::ShowRow() {
-    const bool closed = DataSet().Active() && !DataSet().IsEmpty() && FieldAsInt(F("Date_in")) > 0;
+    const bool closed = DataSet().Active() && !DataSet().IsEmpty() && FieldAsInt(F("Date_in"), true) > 0;
     SetEditsEditable({&xAsset_id, &xEmp_id, &xDate_out}, !closed);
 }
 

@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_P(AssetCheckoutTest, ACheckOutThroughThePickersAndItsCheckIn) {
-    AddAsset(1, {.name = "Laptop"});
-    AddAsset(2, {.status = 2});
+    Add(1, {.name = "Laptop"});
+    Add(2, {.status = 2});
     LoginStaff();
     auto& out = Show<TAssetcheckout>(ShowAssetcheckout);
     // The screen opens on a new check-out.
@@ -87,10 +87,10 @@ TEST_P(AssetCheckoutTest, ACheckOutThroughThePickersAndItsCheckIn) {
 }
 
 TEST_P(AssetCheckoutTest, CheckOutRefusalsWriteNothing) {
-    AddAsset(1, {});
-    AddAsset(2, {.status = 1});
-    AddAsset(3, {.status = 2});
-    AddAsset(4, {.status = 3});
+    Add(1, {});
+    Add(2, {.status = 1});
+    Add(3, {.status = 2});
+    Add(4, {.status = 3});
     LoginStaff();
     auto& f = Show<TAssetcheckout>(ShowAssetcheckout);
     struct Case {
@@ -111,7 +111,7 @@ TEST_P(AssetCheckoutTest, CheckOutRefusalsWriteNothing) {
         Fill(f, c.asset, c.emp, c.date);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), c.message);
-        EXPECT_EQ(Count("Trans_3"), 0);
+        EXPECT_EQ(Count("Trans_3", "Trans_id < 100"), 0);
     }
     EXPECT_EQ(Count("Assets", "Status_id = Asset_id - 1"), 4);
     // An Arabic session reads the refusal in Arabic and the employees' Arabic names.
@@ -126,8 +126,8 @@ TEST_P(AssetCheckoutTest, CheckOutRefusalsWriteNothing) {
 }
 
 TEST_P(AssetCheckoutTest, MovingAndDeletingOpenCheckOuts) {
-    AddAsset(1, {});
-    AddAsset(2, {});
+    Add(1, {});
+    Add(2, {});
     LoginStaff();
     auto& f = Show<TAssetcheckout>(ShowAssetcheckout);
     Fill(f, "1", "2", "20240301");
@@ -171,7 +171,7 @@ TEST_P(AssetCheckoutTest, CheckInRefusals) {
     EXPECT_TRUE(empty.DataSet().IsEmpty());
     Ui().CloseForm(empty);
 
-    AddAsset(1, {});
+    Add(1, {});
     CheckOutOne();
     auto& in = Show<TAssetcheckin>(ShowAssetcheckin);
     EXPECT_EQ(TakeMessage(), "");
@@ -190,7 +190,7 @@ TEST_P(AssetCheckoutTest, CheckInRefusals) {
 }
 
 TEST_P(AssetCheckoutTest, TheVoucherPrints) {
-    AddAsset(1, {.name = "Laptop"});
+    Add(1, {.name = "Laptop"});
     CheckOutOne();
     tallyra::testing::InstallShippedLayouts(Session());
     LoginStaff();

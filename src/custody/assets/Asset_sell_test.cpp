@@ -30,10 +30,10 @@ protected:
 };
 
 TEST_P(AssetSellTest, SaleCorrectionAndRefusals) {
-    AddAsset(1, {.name = "Car"});
-    AddAsset(2, {.status = 1});
-    AddAsset(3, {.status = 3});
-    AddAsset(4, {.name = "Van"});
+    Add(1, {.name = "Car"});
+    Add(2, {.status = 1});
+    Add(3, {.status = 3});
+    Add(4, {.name = "Van"});
     LoginStaff();
     auto& f = Show<TAssetsell>(ShowAssetsell);
     EXPECT_EQ(f.DataSet().RecordCount(), 2);  // checked out and scrapped assets are not here
@@ -85,7 +85,7 @@ TEST_P(AssetSellTest, SaleCorrectionAndRefusals) {
 }
 
 TEST_P(AssetSellTest, AnAssetCheckedOutMeanwhileIsNotSold) {
-    AddAsset(1, {});
+    Add(1, {});
     LoginStaff();
     auto& f = Show<TAssetsell>(ShowAssetsell);
     Fill(f, "20240301", "7", "500");

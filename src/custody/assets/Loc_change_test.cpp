@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DateTexts.h"
 #include "custody/assets/AssetMovesTestSupport.h"
 #include "custody/assets/Asset_Edit.h"
 #include "custody/staff/Ask_For.h"
@@ -39,9 +40,9 @@ protected:
 };
 
 TEST_P(LocChangeTest, MovesKeepOneRowWithTheLastMove) {
-    AddAsset(1, {.location = 1});
-    AddAsset(2, {.status = 1});
-    AddAsset(3, {.location = 2});
+    Add(1, {.location = 1});
+    Add(2, {.status = 1});
+    Add(3, {.location = 2});
     LoginStaff();
     auto& f = Show<TLocChange>(ShowLocChange);
     EXPECT_EQ(f.DataSet().RecordCount(), 2);  // the checked-out asset is not here
@@ -74,9 +75,9 @@ TEST_P(LocChangeTest, MovesKeepOneRowWithTheLastMove) {
 }
 
 TEST_P(LocChangeTest, FindRefreshAndRefusals) {
-    AddAsset(1, {});
-    AddAsset(2, {.status = 2});
-    AddAsset(3, {});
+    Add(1, {});
+    Add(2, {.status = 2});
+    Add(3, {});
     LoginStaff();
     auto& f = Show<TLocChange>(ShowLocChange);
     auto find = [&](const char* number) {
