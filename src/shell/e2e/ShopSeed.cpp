@@ -1,4 +1,4 @@
-// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments]
+// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--custodians]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -13,6 +13,7 @@
 // --payments adds what the payment vouchers' tests settle: sales invoice 31 of store 1 to
 // customer "منى" worth 500, vendor 7 "مورد الشرق" with purchase invoice 41 worth 300, both
 // unpaid, and 10,000 deposited in the cash box in January 2024.
+// --custodians adds employee 1 "سالم العتيبي" (Salem Al Otaibi), whom assets are handed to.
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -218,11 +219,17 @@ void SeedPayments(db::Connection& db) {
         "End_debits, End_credits) Values (2024, 1, 0, 0, 10000, 0, 10000, 0)");
 }
 
+void SeedCustodians(db::Connection& db) {
+    db.Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Firm_id, Name_a, Name_e) "
+        "Values (1, '1', 0, 'سالم العتيبي', 'Salem Al Otaibi')");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false, payments = false;
+    bool gifBomb = false, payments = false, custodians = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
@@ -230,11 +237,14 @@ int main(int argc, char** argv) {
             gifBomb = true;
         else if (std::strcmp(argv[i], "--payments") == 0)
             payments = true;
+        else if (std::strcmp(argv[i], "--custodians") == 0)
+            custodians = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
-        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments]\n";
+        std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
+                     "[--custodians]\n";
         return 2;
     }
     try {
@@ -255,6 +265,7 @@ int main(int argc, char** argv) {
             Seed(conn.Db());
             SeedPhotos(conn.Db(), files.filesFolder / "items", photos, gifBomb);
             if (payments) SeedPayments(conn.Db());
+            if (custodians) SeedCustodians(conn.Db());
             unit.Commit();
         }
         conn.Close();
