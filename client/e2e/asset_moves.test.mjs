@@ -68,7 +68,7 @@ test("Arabic: تسليم اصل checks the asset out and prints it; استلام
     await page.click(`${named("Assetcheckin")} ${button("btnSave")}`);
     const box = page.locator(named("MessageDlg")).filter({ hasText: "سيتم استلام الاصل (حاسب محمول)" });
     await box.waitFor();
-    await box.locator("button").first().click();
+    await box.locator("button", { hasText: "نعم" }).click();
     await box.waitFor({ state: "detached" });
     await clientIdle(page);
     await page.waitForFunction(

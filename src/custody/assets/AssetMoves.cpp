@@ -13,8 +13,8 @@ bool ClaimAsset(db::Connection& db, int32_t assetId, std::initializer_list<int> 
         states += states.empty() ? "?" : ", ?";
         values.push_back(state);
     }
-    return db.Execute("Update Assets Set Status_id = ? Where Asset_id = ? And Status_id In (" + states + ")",
-                      values) > 0;
+    return db.Execute("Update Assets Set Status_id = ? Where Asset_id = ? And Status_id In (" + states + ")", values) >
+           0;
 }
 
 void FreeAsset(db::Connection& db, int32_t assetId) { ClaimAsset(db, assetId, {1}, 0); }
@@ -30,8 +30,8 @@ std::string AssetNameOf(db::Connection& db, int32_t assetId) {
 
 std::string EmployeeNameOf(db::Connection& db, int64_t empId, bool arabic) {
     if (empId < 1) return {};
-    return db.Scalar(std::string("Select ") + (arabic ? "Name_a" : "Name_e") + " From Employees Where Emp_id = ?",
-                     {empId})
+    return db
+        .Scalar(std::string("Select ") + (arabic ? "Name_a" : "Name_e") + " From Employees Where Emp_id = ?", {empId})
         .AsString();
 }
 

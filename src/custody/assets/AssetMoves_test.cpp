@@ -52,12 +52,8 @@ protected:
     void FreshAsset() {
         for (const char* table : {"Trans_1", "Trans_2", "Trans_3", "Trans_4", "Assets"})
             Db().Execute(std::string("Delete From ") + table);
-        Add(1, {.start = "1000",
-                     .salvage = "100",
-                     .life = 3,
-                     .method = kStraightLine,
-                     .qty = "4",
-                     .depDate = 20220101});
+        Add(1,
+            {.start = "1000", .salvage = "100", .life = 3, .method = kStraightLine, .qty = "4", .depDate = 20220101});
     }
     static void Close(TScreenSession& s, TUniForm& f) { s.Ui().CloseForm(f); }
 };
@@ -79,7 +75,8 @@ TEST_P(AssetMovesConcurrency, TwoCheckOutsOfOneAssetSaveOne) {
                     other->Ui().Click(b.btnSave);
                     mb = TakeMessageIn(*other);
                 }});
-        EXPECT_EQ(ma + "|" + mb, ma.empty() ? "|" + std::string(kSelectAvailable) : std::string(kSelectAvailable) + "|");
+        EXPECT_EQ(ma + "|" + mb,
+                  ma.empty() ? "|" + std::string(kSelectAvailable) : std::string(kSelectAvailable) + "|");
         EXPECT_EQ(Count("Trans_3"), 1);
         EXPECT_EQ(State(1), 1);
         ExpectAudited();
@@ -189,8 +186,9 @@ TEST_P(AssetMovesConcurrency, TwoConfirmedRemovalsReplanInTurn) {
         EXPECT_EQ(ma + mb, "");
         // The second saw the first's quantity and position: the result of one after the other.
         EXPECT_EQ(Count("Trans_4", "Trans_Pos = 1 And Locked = 1"), 2);
-        EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333",
-                                                           "20250101 104.1667/508.3334/141.6666"}));
+        EXPECT_EQ(StoredRows(1),
+                  (std::vector<std::string>{"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333",
+                                            "20250101 104.1667/508.3334/141.6666"}));
         EXPECT_EQ(AssetValues(1), "salvage 37.5, qty 2, locked 1");
         ExpectAudited();
         Close(Session(), a);

@@ -161,6 +161,8 @@ TAssetEdit::TAssetEdit(TUniMainModule& module)
         }
     }
     LoadAssetDetails();
+    // The first asset's state and buttons, as every later move shows them.
+    if (DataSet().Active() && !DataSet().IsEmpty()) RecordChanged(TDataEvent::Scrolled);
 }
 
 TAssetEdit::~TAssetEdit() { ready_ = false; }

@@ -1,5 +1,6 @@
 #include "custody/assets/Asset_Remove.h"
 
+#include "common/DateTexts.h"
 #include "common/FieldConversions.h"
 #include "common/FormSetup.h"
 #include "common/Messages.h"
@@ -11,9 +12,8 @@
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Depreciation.h"
 #include "custody/reports/C_Rep_Cards.h"
-#include "common/DateTexts.h"
-#include "platform/rtl/Text.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/MainModule.h"
 
@@ -50,25 +50,25 @@ struct TRemovalGone {};
 }  // namespace
 
 TAssetRemove::TAssetRemove(TUniMainModule& module)
-    : TMasterListForm(
-          module, "AssetRemove", RemoveMember(),
-          {
-              {1, "رقم الاصل غير صحيح", "Invalid asset name"},
-              {2, "يجب ان يكون الاصل متاح", "Asset must be available"},
-              {3, "الكمية الحالية يجب ان تكون اكبر من واحد", "Current Qty must be greater than one"},
-              {4, "الكمية المحذوفة غير صحيحة", "Invalid removed qty value"},
-              {5, "لن يمكن التراجع عن هذة الحركة، هل تريد الاستمرار", "this transaction can't be rolled back, Proceed "},
-              {6, "تاريخ الحركة غير صحيح", "Invalid Date"},
-              {7, "لا يسمح بالتعديل", "Edit not allowed"},
-              {8, "تاريخ الحركة قبل تاريخ احتساب اول اهلاك\nمن فضلك استخدم شاشة بيانات الاصول",
-               "Transaction date is less that 1st depreciation date\nplease use Assets window"},
-              {9, "يوجد حركات بتاريخ لاحق", "Found Transactions with later date"},
-              {10, "سيتم حذف هذا السجل ", "This record will be deleted "},
-          }) {
+    : TMasterListForm(module, "AssetRemove", RemoveMember(),
+                      {
+                          {1, "رقم الاصل غير صحيح", "Invalid asset name"},
+                          {2, "يجب ان يكون الاصل متاح", "Asset must be available"},
+                          {3, "الكمية الحالية يجب ان تكون اكبر من واحد", "Current Qty must be greater than one"},
+                          {4, "الكمية المحذوفة غير صحيحة", "Invalid removed qty value"},
+                          {5, "لن يمكن التراجع عن هذة الحركة، هل تريد الاستمرار",
+                           "this transaction can't be rolled back, Proceed "},
+                          {6, "تاريخ الحركة غير صحيح", "Invalid Date"},
+                          {7, "لا يسمح بالتعديل", "Edit not allowed"},
+                          {8, "تاريخ الحركة قبل تاريخ احتساب اول اهلاك\nمن فضلك استخدم شاشة بيانات الاصول",
+                           "Transaction date is less that 1st depreciation date\nplease use Assets window"},
+                          {9, "يوجد حركات بتاريخ لاحق", "Found Transactions with later date"},
+                          {10, "سيتم حذف هذا السجل ", "This record will be deleted "},
+                      }) {
     SetClientSize(620, 300);
     Setup.Caption(*this, "استبعاد اصل", "Remove asset");
-    ArrangeToolbar({&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint,
-                    &btnClose});
+    ArrangeToolbar(
+        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     btnAsset.SetBounds(260, 10, 28, 24);
     xAssetN.SetBounds(295, 10, 300, 24);

@@ -20,12 +20,12 @@ protected:
     // Four pieces of 1000 with a salvage of 100 over three years from 2022-01-01.
     void AddFourPieces(int id = 1) {
         Add(id, {.start = "1000",
-                      .salvage = "100",
-                      .life = 3,
-                      .method = kStraightLine,
-                      .qty = "4",
-                      .depDate = 20220101,
-                      .name = "Chairs"});
+                 .salvage = "100",
+                 .life = 3,
+                 .method = kStraightLine,
+                 .qty = "4",
+                 .depDate = 20220101,
+                 .name = "Chairs"});
     }
     void Fill(TAssetRemove& f, const std::string& asset, const std::string& qty, const std::string& date) {
         Type(f.xAsset_id, asset);
@@ -43,13 +43,14 @@ protected:
     }
     std::string Removals() {
         std::string out;
-        db::RecordSet rs =
-            Db().Query("Select Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked From Trans_4 Order By "
-                       "Trans_id");
+        db::RecordSet rs = Db().Query(
+            "Select Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked From Trans_4 Order By "
+            "Trans_id");
         for (size_t r = 0; r < rs.RowCount(); ++r) {
             out += out.empty() ? "" : "; ";
             for (int c = 0; c < 6; ++c)
-                out += (c ? "/" : "") + (c == 4 ? rs.Value(r, c).AsCurrency().ToString() : std::to_string(rs.Value(r, c).AsInt()));
+                out += (c ? "/" : "") +
+                       (c == 4 ? rs.Value(r, c).AsCurrency().ToString() : std::to_string(rs.Value(r, c).AsInt()));
         }
         return out;
     }
@@ -97,14 +98,14 @@ TEST_P(AssetRemoveTest, RemovalsReplanThroughTheScreen) {
         const char* values;
     };
     for (const Step& s : {
-             Step{"20230901",
-                  {"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333",
-                   "20250101 104.1667/508.3334/141.6666"},
-                  "salvage 37.5, qty 2, locked 1"},
-             Step{"20260101",
-                  {"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333",
-                   "20250101 104.1667/508.3334/141.6666"},
-                  "salvage 37.5, qty 1, locked 1"},
+             Step{
+                 "20230901",
+                 {"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333", "20250101 104.1667/508.3334/141.6666"},
+                 "salvage 37.5, qty 2, locked 1"},
+             Step{
+                 "20260101",
+                 {"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333", "20250101 104.1667/508.3334/141.6666"},
+                 "salvage 37.5, qty 1, locked 1"},
          }) {
         SCOPED_TRACE(s.date);
         Ui().Click(f.btnAdd);

@@ -38,8 +38,8 @@ TAssetcheckout::TAssetcheckout(TUniMainModule& module)
                           {9, "سيتم حذف هذا السجل ", "This record will be deleted "},
                       }) {
     Setup.Caption(*this, "تسليم اصل", "Asset check out");
-    ArrangeToolbar({&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint,
-                    &btnClose});
+    ArrangeToolbar(
+        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
     lblDate_in.Visible = false;
     xDate_in.Visible = false;
     btnDate_in.Visible = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "custody/assets/AssetMovesTestSupport.h"
+#include "custody/assets/Asset_Edit.h"
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Asset_checkin.h"
 #include "custody/staff/Emp_choose.h"
@@ -73,6 +74,8 @@ TEST_P(AssetCheckoutTest, ACheckOutThroughThePickersAndItsCheckIn) {
     EXPECT_EQ(State(1), 0);
     EXPECT_FALSE(in.xDate_in.Enabled());
     ExpectAudited();
+    // The master opens on it showing it available.
+    EXPECT_EQ(Show<TAssetEdit>(ShowAssetEdit).lblStatusName.Caption(), "Available");
 
     // A closed check-out is neither edited nor deleted, on either screen.
     Ui().Click(out.btnFirst);
@@ -97,11 +100,9 @@ TEST_P(AssetCheckoutTest, CheckOutRefusalsWriteNothing) {
         const char *asset, *emp, *date, *message;
     };
     for (const Case& c : {
-             Case{"1", "2", "0", "Invalid date"},
-             Case{"1", "2", "20240230", "Invalid date"},
+             Case{"1", "2", "0", "Invalid date"}, Case{"1", "2", "20240230", "Invalid date"},
              Case{"1", "0", "20240301", "Invalid employee number"},
-             Case{"1", "99", "20240301", "Invalid employee number"},
-             Case{"0", "2", "20240301", "Invalid asset number"},
+             Case{"1", "99", "20240301", "Invalid employee number"}, Case{"0", "2", "20240301", "Invalid asset number"},
              Case{"99", "2", "20240301", "Invalid asset number"},
              Case{"2", "2", "20240301", "please select available asset"},  // checked out
              Case{"3", "2", "20240301", "please select available asset"},  // sold
@@ -175,9 +176,9 @@ TEST_P(AssetCheckoutTest, CheckInRefusals) {
     CheckOutOne();
     auto& in = Show<TAssetcheckin>(ShowAssetcheckin);
     EXPECT_EQ(TakeMessage(), "");
-    for (auto [typed, message] : {std::pair{"20240229", "Check in can't be prior check out date"},
-                                  std::pair{"0", "Check in can't be prior check out date"},
-                                  std::pair{"20241301", "Invalid date"}}) {
+    for (auto [typed, message] :
+         {std::pair{"20240229", "Check in can't be prior check out date"},
+          std::pair{"0", "Check in can't be prior check out date"}, std::pair{"20241301", "Invalid date"}}) {
         SCOPED_TRACE(typed);
         Type(in.xDate_in, typed);
         Ui().Click(in.btnSave);

@@ -30,8 +30,9 @@ TMasterListMember SellMember() {
         .ScreenKey = kScreenKey,
         .Table = "Assets",
         .KeyColumn = "Asset_id",
-        .ListSql = "Select Asset_id, Asset_name, Invoice_2, Cust_id, Status_id, Price, Sell_date From Assets "
-                   "Where (Status_id = 0 Or Status_id = 2) Order By Asset_id",
+        .ListSql =
+            "Select Asset_id, Asset_name, Invoice_2, Cust_id, Status_id, Price, Sell_date From Assets "
+            "Where (Status_id = 0 Or Status_id = 2) Order By Asset_id",
         .LastAfterCancel = false,
         .RequeryAfterSave = true,
         .OpensOnNew = false,
@@ -120,7 +121,8 @@ void TAssetsell::CheckRecord() {
     if (date < 1 || date > 99991231 || !IsCalendarIntDate(int32_t(date))) Refuse(1);
     if (F("Invoice_2").AsLargeInt() < 1) Refuse(2);
     const int64_t buyer = F("Cust_id").AsLargeInt();
-    if (buyer < 1 || buyer > 32767 || !RecordExistsOn(Conn(), "Customers", "Cust_id", "Cust_id = ?", {buyer})) Refuse(3);
+    if (buyer < 1 || buyer > 32767 || !RecordExistsOn(Conn(), "Customers", "Cust_id", "Cust_id = ?", {buyer}))
+        Refuse(3);
     if (F("Price").AsCurrency() <= Currency()) Refuse(4);
     const int32_t asset = FieldAsInt(F("Asset_id"));
     db::Connection& db = Conn().Db();

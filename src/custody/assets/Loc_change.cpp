@@ -100,8 +100,7 @@ void TLocChange::CheckRecord() {
             "Insert Into Trans_2 (Asset_id, Trans_id, Trans_date, Location_1, Location_2) Values (?, 1, ?, ?, ?)",
             {asset, TodayIntDate(), previous, location});
     else
-        db.Execute("Update Trans_2 Set Location_1 = ?, Location_2 = ? Where Asset_id = ?",
-                   {previous, location, asset});
+        db.Execute("Update Trans_2 Set Location_1 = ?, Location_2 = ? Where Asset_id = ?", {previous, location, asset});
 }
 
 void ShowLocChange() {

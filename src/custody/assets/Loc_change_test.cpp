@@ -34,9 +34,7 @@ protected:
         }
         return out;
     }
-    int Location(int id) {
-        return Db().Scalar("Select Location_id From Assets Where Asset_id = ?", {id}).AsInt();
-    }
+    int Location(int id) { return Db().Scalar("Select Location_id From Assets Where Asset_id = ?", {id}).AsInt(); }
 };
 
 TEST_P(LocChangeTest, MovesKeepOneRowWithTheLastMove) {
