@@ -29,6 +29,7 @@
 
 #include "BenchDatabases.h"
 #include "RawSqlite.h"
+#include "SaleUnit.h"
 #include "Together.h"
 #include "engine/CashLedgerss.h"
 #include "engine/Stock.h"
@@ -41,17 +42,13 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 1000;
 constexpr int kSessions = 50;
 constexpr int kCustomers = kSessions;
 constexpr int kSalesPerSession = 40;
-constexpr int kDate = 20261212;
-
-std::string ItemCode(int i) {
-    char code[16];
-    std::snprintf(code, sizeof code, "I%04d", i);
-    return code;
-}
+using bench::DrawItems;
+using bench::ItemCode;
+using bench::kItems;
+using bench::Seller;
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -76,49 +73,6 @@ void Fill(const db::ConnectParams& params) {
 bench::BenchDatabases& Dbs() {
     static bench::BenchDatabases dbs("tallyra-engine-bench", Fill, 60000);
     return dbs;
-}
-
-// One session: its connection, its stock engine and its customer.
-struct Seller {
-    Tx11AdoConnection conn;
-    std::unique_ptr<TTStock> stock;
-    int customer = 1;
-    int conflicts = 0;
-
-    Seller(const db::ConnectParams& params, int cust) : customer(cust) {
-        conn.SetConnectParams(params);
-        conn.Open();
-        stock = TTStock::CreateUser(conn);
-    }
-    // Lines in code order, as a document posts its lines: sessions never wait in a cycle.
-    bool Sale(std::array<int, 3> items) {
-        std::sort(items.begin(), items.end());
-        db::TransactionGuard unit(conn.Db());
-        for (int i : items)
-            if (!stock->DoOuTfrxomStock("1", ItemCode(i), 0, 0, 1, 1, 1)) return Refused();
-        for (int i : items) stock->DoUpdateItemLedger("1", ItemCode(i), 2026, 12, 0, 1);
-        if (!stock->CashAdm->UpdateCustLedger(Currency(customer), Currency(customer), kDate, kDate, 10, 0, false))
-            return Refused();
-        unit.Commit();
-        return true;
-    }
-    bool Refused() {
-        ++conflicts;
-        return false;
-    }
-};
-
-std::array<int, 3> DrawItems(std::mt19937& rng, bool hot) {
-    std::uniform_int_distribution<int> pick(1, kItems - 1);
-    std::array<int, 3> items{};
-    for (int k = 0; k < 3; ++k) {
-        int i;
-        do i = pick(rng);
-        while (std::find(items.begin(), items.begin() + k, i) != items.begin() + k);
-        items[size_t(k)] = i;
-    }
-    if (hot) items[0] = 0;
-    return items;
 }
 
 void SaleUnitOneWriter(benchmark::State& state, const db::ConnectParams& params) {

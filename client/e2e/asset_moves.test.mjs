@@ -42,8 +42,8 @@ test("Arabic: تسليم اصل checks the asset out and prints it; استلام
     await page.click(`${named("Assetcheckout")} ${button("btnAsset")}`);
     await pick(page, "AssetSelect", "حاسب محمول");
     await page.click(`${named("Assetcheckout")} ${button("btnEmp")}`);
-    await pick(page, "EmpChoose", "سالم العتيبي");
-    assert.equal(await page.inputValue(field("Assetcheckout", "xEmp_Name")), "سالم العتيبي");
+    await pick(page, "EmpChoose", "سالم أحمد");
+    assert.equal(await page.inputValue(field("Assetcheckout", "xEmp_Name")), "سالم أحمد");
     await page.fill(field("Assetcheckout", "xDate_out"), "20240301");
     await page.press(field("Assetcheckout", "xDate_out"), "Tab");
     await clientIdle(page);
@@ -55,7 +55,7 @@ test("Arabic: تسليم اصل checks the asset out and prints it; استلام
     await page.click(`${named("Assetcheckout")} ${button("btnPrint")}`);
     const text = await shownPdfText(page, server);
     assert.ok(text.includes("حاسب محمول"), text);
-    assert.ok(text.includes("سالم العتيبي"), text);
+    assert.ok(text.includes("سالم أحمد"), text);
     await page.click(`${named("FormUrlView")} .t-close`);
     await page.locator(named("FormUrlView")).waitFor({ state: "detached" });
     await close(page, "Assetcheckout");
@@ -80,5 +80,5 @@ test("Arabic: تسليم اصل checks the asset out and prints it; استلام
     await custody(page, "mCustody_Assetsdetails", "بيانات اصل", "AsseTEdit");
     await page.waitForSelector(`${named("AsseTEdit")} ${named("lblStatusName")}:has-text("متاح")`);
     assert.equal((await page.textContent(`${named("AsseTEdit")} ${named("lblStatusName")}`)).trim(), "متاح");
-  }, undefined, (root) => seedWithLayouts(root, ["--custodians"]));
+  }, undefined, (root) => seedWithLayouts(root, ["--custody"]));
 });

@@ -110,6 +110,19 @@ export const named = (name) => `[data-name="${name}"]`;
 export const input = (name) => `${named(name)} input`;
 export const button = (name) => `${named(name)} button`;
 
+// Cell r, c of a document form's line grid.
+export const gridCell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+
+// A line grid's cell typed as the user does: a double click opens its editor, Enter stores
+// the text.
+export async function typeGridCell(page, form, r, c, text) {
+  await page.dblclick(gridCell(form, r, c));
+  const editor = `${named(form)} [data-name="G"] .t-geditor`;
+  await page.fill(editor, text);
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(editor, { state: "detached" });
+}
+
 // On the seeded database's main page: the staff user "ali" logs in and takes the first
 // store the picker offers.
 export async function loginStaff(page) {
@@ -147,7 +160,8 @@ export async function withSeededStaff(browser, extraIni, body, program = exe, pr
   }
 }
 
-// The seeded database and the layouts shipped with the program, for the tests that print.
+// The seeded database and the layouts shipped with the program, for the tests that print;
+// extra: the seeding program's options.
 const shippedLayouts = fileURLToPath(new URL("../../resources/Reports/", import.meta.url));
 export async function seedWithLayouts(root, extra = []) {
   await seedDatabase(root, extra);
@@ -180,4 +194,16 @@ export const documentTestExe = exe ? join(dirname(exe), "tallyra-document-testse
 // meanwhile: an answer's response arrives before the page has drawn what it says.
 export async function clientIdle(page) {
   await page.waitForFunction(() => !document.body.classList.contains("t-busy"));
+}
+
+// The calendar a form's date button opens: the date typed into its boxes, then OK.
+export async function pickDate(page, form, buttonName, [year, month, day]) {
+  await page.click(`${named(form)} ${button(buttonName)}`);
+  const dialog = named("TUniFormCalendar");
+  await page.locator(dialog).waitFor();
+  await page.fill(`${dialog} ${input("edtDay")}`, day);
+  await page.fill(`${dialog} ${input("edtMonth")}`, month);
+  await page.fill(`${dialog} ${input("edtYear")}`, year);
+  await page.click(`${dialog} ${button("btnOk")}`);
+  await page.locator(dialog).waitFor({ state: "detached" });
 }

@@ -5,14 +5,14 @@
 // line and prints it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, input, named, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, gridCell as cell, input, named, seedWithLayouts, shownPdfText, typeGridCell as typeCell,
+  withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const row = (name) => `${named(name)} > .t-mrow`;
-const cell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
 // The seeded firm keeps batches and expiry dates: item no., item name, batch, expiry, unit
 // no., unit, quantity ...
 const ITEM = 0, NAME = 1, UNIT = 4, QTY = 6;
@@ -22,15 +22,6 @@ async function openFromItems(page, leaf, form) {
   await page.click(row("mItems"));
   await page.click(row(leaf));
   await page.locator(named(form)).waitFor();
-}
-
-// A cell typed as the user does: a double click opens its editor, Enter stores the text.
-async function typeCell(page, form, r, c, text) {
-  await page.dblclick(cell(form, r, c));
-  const editor = `${named(form)} [data-name="G"] .t-geditor`;
-  await page.fill(editor, text);
-  await page.keyboard.press("Enter");
-  await page.waitForSelector(editor, { state: "detached" });
 }
 
 async function saveLine(page, form) {

@@ -1,14 +1,14 @@
 // The report catalogue, criteria reports and the bank card, from the main menu on the
 // seeded database, in both languages: Reports opens the catalogue with only the reports
-// that are built (and the tests' own entry under "PrintRep454"), a click on a leaf runs
-// it (the area tree's prints the tree), the current stock prints from its criteria form,
+// that are built, a click on a leaf runs it (a criteria report's leaf opens its form, the
+// area tree's prints the tree), the current stock prints from its criteria form,
 // Accounting → Banks → Print shows the bank card as a PDF, and the vendor, customer, order
 // and offer reports print from their leaves; in Arabic, the sales and returns of a period
 // picked with the calendar print, a store that is not the user's is refused, and the
 // customer's statement is built with the customer picker and the calendar.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, input, named, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, input, named, pickDate, reportsTestExe, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -22,29 +22,35 @@ const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body, r
 // The nodes' texts, without their open and close marks.
 const nodes = (page) => page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`).allTextContents();
 
-for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, item } of [
+for (const { language, ini, dir, tree, group, probe, areas, bank, title, stock, stockTitle, item } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", dir: "rtl",
     tree: ["الأصناف", "قوائم الأصناف", "أرصدة الأصناف بالمستودع", "أستاذ الأصناف الشهري", "حركة صنف",
-      "تقرير السندات", "حركات الأصناف", "المشتريات", "طلبات الشراء",
+      "تقرير السندات", "حركات الأصناف", "الاصناف البونص", "الاصناف منتهية الصلاحية",
+      "تحويلات الاصناف", "المشتريات", "طلبات الشراء",
       "المشتريات والمرتجعات", "الفواتير المعلقة مشتريات", "قوائم الموردين", "أرصدة الموردين", "كشف حساب مورد",
       "أستاذ الموردين الشهري", "سندات الموردين المالية", "المبيعات", "قوائم السائقين", "المدن والمناطق",
       "عروض الأسعار", "المبيعات والمرتجعات", "الفواتير المعلقة مبيعات", "قوائم العملاء", "أرصدة العملاء",
       "اعمار الديون", "كشف حساب عميل", "سندات العملاء المالية", "أستاذ العملاء الشهري", "مندوبين المبيعات",
-      "مبيعات مندوب", "تقارير المستخدم", "الايراد اليومى للمستخدم"],
+      "مبيعات مندوب", "متحصلات مندوب خلال فترة", "نقاط البيع", "يومية صندوق نقاط البيع",
+      "تقرير نهاية اليوم نقاط بيع", "المبيعات نقاط البيع", "الماليات", "يومية الصندوق", "الحركات المالية",
+      "تقارير المستخدم", "الايراد اليومى للمستخدم", "تقرير نهاية اليوم"],
+    group: "تقارير المستخدم", probe: "تحويلات الاصناف",
     areas: "المدن والمناطق", bank: "بنك الرياض", title: "بيانات بنك", stock: "أرصدة الأصناف بالمستودع",
     stockTitle: "المخزن الرئيسي", item: "ملح" },
   { language: "English", ini: "", dir: "ltr",
     tree: ["Items", "Items list", "Items' stock", "Items' monthly ledger", "Item transactions",
-      "Additions & Outlays", "Transactions", "Purchases", "Purchase Orders", "Purchases & rejections",
+      "Additions & Outlays", "Transactions", "Bonus items", "Expired items",
+      "Items Transfer", "Purchases", "Purchase Orders", "Purchases & rejections",
       "Postponed purchase invoices", "Vendors list", "Vendors balance", "Vendor transactions", "Vendors' ledger",
       "Vendors' vouchers", "Sales", "Drivers' list", "Areas", "Sales offers", "Sales & rejections",
       "Postponed sales invoices", "Customers' list", "Customers' balance", "Debt ages", "Customer transactions",
-      "Customers' vouchers", "Customers' ledger", "Commissary list", "Commissary Sales", "User Reports",
-      "User Daily Funds Income"],
+      "Customers' vouchers", "Customers' ledger", "Commissary list", "Commissary Sales", "Commissary collections", "POS",
+      "P.O.S Cash book", "P.O.S End day report", "P.O.S rejection and invoices", "Accounting", "Cash book",
+      "Transactions", "User Reports", "User Daily Funds Income", "Shift report"],
+    group: "User Reports", probe: "Items Transfer",
     areas: "Areas", bank: "Riyad Bank", title: "Bank details", stock: "Items' stock", stockTitle: "Main store",
     item: "Salt" },
 ]) {
-  const [group, leaf] = tree.slice(-2);
   test(`${language}: Reports opens the catalogue of the built reports and a leaf runs its entry`, async () => {
     await withStaff(ini, async (page, server) => {
       await page.click(button("btnoperation"));
@@ -54,11 +60,10 @@ for (const { language, ini, dir, tree, areas, bank, title, stock, stockTitle, it
       await page.locator(`${named("tv1")} .t-node`).first().waitFor();
       assert.deepEqual((await nodes(page)).map((t) => t.trim()), tree);
 
-      await page.click(`${named("tv1")} .t-node:has-text("${leaf}")`);
-      await page.locator(okBox).waitFor();
-      assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("Report entry PrintRep454 ran"));
-      await page.click(okBox);
-      await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
+      await page.click(`${named("tv1")} .t-node:has-text("${probe}")`);
+      await page.locator(named("Rep472")).waitFor();
+      await page.click(`${named("Rep472")} ${button("btnCancel")}`);
+      await page.locator(named("Rep472")).waitFor({ state: "detached" });
 
       // A group runs nothing; Escape closes the catalogue.
       await page.click(`${named("tv1")} .t-node:has-text("${group}")`);
@@ -155,18 +160,6 @@ for (const { language, ini, dates, reports } of [
       }
     });
   });
-}
-
-// The calendar opened by a date button, its date typed into its boxes, then OK.
-async function pickDate(page, form, buttonName, [year, month, day]) {
-  await page.click(`${named(form)} ${button(buttonName)}`);
-  const dialog = named("TUniFormCalendar");
-  await page.locator(dialog).waitFor();
-  await page.fill(`${dialog} ${input("edtDay")}`, day);
-  await page.fill(`${dialog} ${input("edtMonth")}`, month);
-  await page.fill(`${dialog} ${input("edtYear")}`, year);
-  await page.click(`${dialog} ${button("btnOk")}`);
-  await page.locator(dialog).waitFor({ state: "detached" });
 }
 
 test("Arabic: Reports, sales and returns of a period picked with the calendar print; another store is refused", async () => {

@@ -18,9 +18,10 @@ async function openReport(page, leaf, form) {
   await page.click(button("btnoperation"));
   await page.click(row("mReports"));
   await page.locator(`${named("tv1")} .t-node`).first().waitFor();
-  // The leaf of exactly that text ("Transactions" is not "Item transactions").
+  // The leaf of exactly that text ("Transactions" is not "Item transactions"); the first
+  // such leaf, the items' group coming before the accounting one ("Transactions" again).
   await page.locator(`${named("tv1")} .t-node > span:not(.t-toggle)`, { hasText: new RegExp(`^\\s*${leaf}\\s*$`) })
-    .click();
+    .first().click();
   await page.locator(named(form)).waitFor();
 }
 

@@ -56,6 +56,7 @@ struct TCLVouchers {
     int32_t Bank_id = 0;
     bool Is_Transfer = false, Is_insTransfer = false;
     int32_t ExpenseType = 0, Parent_Voucher_id = 0;
+    bool operator==(const TCLVouchers&) const = default;
 };
 
 // Copies the current row's columns into the record; a column the dataset lacks leaves

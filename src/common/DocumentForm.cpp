@@ -347,7 +347,8 @@ void TDocumentForm::InitForm() {
             LocateRecord(StartNumber);
         } else {
             try {
-                AddHeader();
+                // The screen opens on a new document whatever the list's first one holds.
+                StartNewHeader();
             } catch (const SilentAbort&) {
                 // Without the Add right the user has seen the refusal; the form stays on the list.
             }
@@ -736,11 +737,16 @@ void TDocumentForm::AddHeader() {
     FinishEdits();
     LeaveHeader();
     if (member_.AddNeedsLines && HasHeader() && !HasLines()) return;
+    StartNewHeader();
+}
+
+void TDocumentForm::StartNewHeader() {
     db1.Append();
     index_ = -1;
     ReadLines();
     ReadExtra();
     ShowCurrent();
+    HeaderAdded();
 }
 
 void TDocumentForm::CancelHeader() {
@@ -768,13 +774,15 @@ void TDocumentForm::CancelHeader() {
 // A move away from the header being edited saves it first. A new header-only document
 // (a money voucher) nobody has typed into is dropped instead, when there is a document to
 // move to: saving it would only refuse its empty fields.
-void TDocumentForm::LeaveHeader() {
-    if (!Editing(db1)) return;
-    if (member_.HeaderOnly && db1.State() == TDataSetState::dsInsert && !db1.Modified() && AnyListed()) {
-        db1.Cancel();
-        return;
+void TDocumentForm::LeaveHeader(bool leaving) {
+    if (Editing(db1)) {
+        if (member_.HeaderOnly && db1.State() == TDataSetState::dsInsert && !db1.Modified() && AnyListed()) {
+            db1.Cancel();
+            return;
+        }
+        SaveHeader();
     }
-    SaveHeader();
+    if (leaving && HasHeader()) LeavingDocument();
 }
 
 void TDocumentForm::OpenOn(int32_t number) {
@@ -827,7 +835,7 @@ void TDocumentForm::Last() {
 
 void TDocumentForm::Refresh() {
     FinishEdits();
-    LeaveHeader();
+    LeaveHeader(false);
     const int32_t number = CurrentNumber();
     OpenLookups();
     LoadKeys();

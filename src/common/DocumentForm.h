@@ -416,8 +416,20 @@ protected:
     virtual void DeleteDocument();
     // Inside the close's unit, before a header without lines is removed.
     virtual void BeforeDropEmpty() {}
+    // A new document's number, inside the save's unit: by default one more than the highest
+    // of its type over all stores (or of the table), under the numbering lock.
+    virtual int64_t NextNumber();
     // A new document's number may be raised past numbers another kind holds.
     virtual int32_t RaiseNumber(int32_t number) { return number; }
+    // Refuses the delete of the current document beyond CheckCanEdit (its payments): before
+    // the question and again inside the delete's unit.
+    virtual void CheckCanDelete() {}
+    // The user leaves the current saved document: a move to another, Add, or closing the
+    // screen on one with lines (not the drop of an empty one). A header being edited was
+    // saved first.
+    virtual void LeavingDocument() {}
+    // After Add made a new header (in insert, shown).
+    virtual void HeaderAdded() {}
     // After a document became current (a move, a save, a reload).
     virtual void HeaderShown() {}
     // After a line was saved and read again, outside the unit (a price question).
@@ -514,7 +526,10 @@ private:
     void ReadExtra();
     static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
     void CloseForm();
-    void LeaveHeader();  // before a move: the header being edited saved (or an untouched new one dropped)
+    // Before a move: the header being edited saved (or an untouched new one dropped), then
+    // LeavingDocument when the move leaves the document.
+    void LeaveHeader(bool leaving = true);
+    void StartNewHeader();  // a new header appended and shown (Add's rules passed)
     TKey KeyOfHeader(bool stored);
     int FindKey(const TKey& key) const;
     int IndexOfNumber(int32_t number) const;  // -1 when not in the list

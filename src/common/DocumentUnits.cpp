@@ -217,7 +217,7 @@ void TDocumentForm::HeaderBeforePost() {
 }
 
 // Under the numbering lock of the unit: the next number of the type (or the table).
-void TDocumentForm::TakeNumber() {
+int64_t TDocumentForm::NextNumber() {
     std::string criteria;
     db::Params values;
     if (member_.Numbering == TDocNumbering::PerType && !member_.TypeColumn.empty()) {
@@ -225,7 +225,11 @@ void TDocumentForm::TakeNumber() {
         values.push_back(F1(member_.TypeColumn).AsInteger());
     }
     const Variant next = Conn().GetNextID(member_.HeaderTable, member_.NumberColumn, criteria, values);
-    int64_t number = next.IsNothing() ? 1 : std::max<int64_t>(int64_t(next.AsFloat()), 1);
+    return next.IsNothing() ? 1 : std::max<int64_t>(int64_t(next.AsFloat()), 1);
+}
+
+void TDocumentForm::TakeNumber() {
+    int64_t number = NextNumber();
     const int32_t max = MaxOf(member_.HeaderTable, member_.NumberColumn);
     if (number > max) ErrorAbort(WithNumber(Px.GetItem(5), std::to_string(max)));
     number = RaiseNumber(int32_t(number));
@@ -421,6 +425,7 @@ void TDocumentForm::DeleteDocumentAsked() {
     if (!HasHeader()) return;
     CheckDeletePermission(member_.ScreenKey);
     CheckCanEdit();
+    CheckCanDelete();
     const TKey key = KeyOfHeader(false);
     const bool rows = HasLines() || (db3.Active() && !db3.IsEmpty());
     if (!member_.DeleteAsks || (member_.AsksOnlyWithLines && !rows)) {
@@ -463,6 +468,7 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
             ClaimHeader();
             RereadHeader(false);
             CheckCanEdit();
+            CheckCanDelete();
             if (HeaderHasRows()) {
                 DeleteDocument();
             } else {
@@ -551,7 +557,11 @@ void TDocumentForm::DropEmptyHeader() {
         if (Editing(db2)) db2.Cancel();
         if (Editing(db3)) db3.Cancel();
         if (Editing(db1)) db1.Cancel();
-        if (!HasHeader() || HasLines() || (db3.Active() && !db3.IsEmpty())) return;
+        if (!HasHeader()) return;
+        if (HasLines() || (db3.Active() && !db3.IsEmpty())) {
+            LeavingDocument();
+            return;
+        }
         RunUnit(
             [&] {
                 ClaimHeader(false);

@@ -6,12 +6,15 @@
 #include <unordered_map>
 
 #include "common/AppLog.h"
+#include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/SessionServices.h"
 #include "common/SessionSql.h"
 #include "common/UserRights.h"
 #include "lib/DataSetSource.h"
+#include "lib/IntDates.h"
 #include "lib/IntegerText.h"
+#include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/rtl/Text.h"
@@ -269,15 +272,21 @@ std::string ToControlNameSuffix(std::string_view text) {
 }
 
 TDateTime ParseDateTextByLanguage(std::string_view text) {
-    std::vector<std::string> parts = SplitText(text, '-');
-    parts.resize(3);
-    int a = ReadInteger32(parts[0]).value_or(0), b = ReadInteger32(parts[1]).value_or(0),
-        c = ReadInteger32(parts[2]).value_or(0);
+    std::vector<int> parts;
+    std::string rest = TrimCopy(text);
+    while (!rest.empty()) {
+        const std::string part = NextToken(rest, TDelimiters{'-', '.', '/', ':', '\\', ' '});
+        parts.push_back(part.size() <= 4 ? ReadInteger32(part).value_or(0) : 0);
+    }
     ui::TUniSession* session = ui::CurrentSession();
-    bool arabic = session && session->RTL();
-    std::optional<TDateTime> date = arabic ? EncodeDate(a, b, c) : EncodeDate(c, b, a);
-    if (!date) throw EConvertError("'" + std::string(text) + "' is not a valid date");
-    return *date;
+    const bool arabic = session && session->RTL();
+    int32_t date = 0;
+    if (parts.size() == 3)
+        date = arabic ? EncodeIntDate(parts[0], parts[1], parts[2]) : EncodeIntDate(parts[2], parts[1], parts[0]);
+    // A Hijri date is checked against its own months and read as its Gregorian day.
+    if (!IsValidIntDate(date) || IntDateDay(date) > DaysInIntDateMonth(date))
+        throw EConvertError("'" + std::string(text) + "' is not a valid date");
+    return IntDateToDateTime(date);
 }
 
 std::string MakeCacheFileName(std::string_view name, std::string_view extension) {

@@ -113,7 +113,9 @@ inline bool SetupLookupComboEx(ui::TUniForm& form, ui::TUniDBLookupComboBox& com
 std::string ExtractToken(std::string_view text, std::string_view separators);
 // "_" + the text with blanks and "|" replaced by "_".
 std::string ToControlNameSuffix(std::string_view text);
-// "y-m-d" in an Arabic session, "d-m-y" otherwise; an impossible date raises EConvertError.
+// Three numbers separated by "-", ".", "/", ":", "\" or a blank: year, month, day in an
+// Arabic session, day, month, year otherwise. A Hijri date gives the same day of the
+// Gregorian calendar. A text that names no day of its calendar raises EConvertError.
 TDateTime ParseDateTextByLanguage(std::string_view text);
 // A file of that name in the session's cache folder (only the name's last part is kept, so
 // it stays inside) with the extension.

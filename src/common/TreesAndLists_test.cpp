@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/AppLog.h"
+#include "common/DateTexts.h"
 #include "common/SessionServices.h"
 #include "common/UserRights.h"
 #include "lib/AdoTestFixture.h"
@@ -118,6 +119,13 @@ TEST(TreesAndLists, SessionHelpers) {
         t.Run([&] {
             EXPECT_EQ(ParseDateTextByLanguage(arabic ? "2019-07-03" : "03-07-2019"), *EncodeDate(2019, 7, 3));
             EXPECT_THROW(ParseDateTextByLanguage(arabic ? "2019-02-30" : "30-02-2019"), EConvertError);
+            // Any of the date separators; a Hijri date is its Gregorian day, checked against
+            // its own months (none has 31 days).
+            EXPECT_EQ(ParseDateTextByLanguage(arabic ? "2019/7/3" : "3.7.2019"), *EncodeDate(2019, 7, 3));
+            EXPECT_EQ(ParseDateTextByLanguage(arabic ? "1445-12-29" : "29-12-1445"),
+                      IntDateToDateTime(SwapCalendarIntDate(14451229)));
+            for (const char* bad : {"1445-12-31", "31-12-1445", "2019-7", "3-7-2019-1", "", "3-x-2019"})
+                EXPECT_THROW(ParseDateTextByLanguage(bad), EConvertError) << bad;
             std::string cached = MakeCacheFileName("../../etc/passwd", "pdf");
             EXPECT_EQ(std::filesystem::path(cached).parent_path(), s.CacheFolder());
             EXPECT_EQ(std::filesystem::path(cached).filename(), "passwd.pdf");

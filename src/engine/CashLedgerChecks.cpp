@@ -72,6 +72,11 @@ bool KeepsCashPositive(const std::optional<TPair>& closing, bool paysOut, Curren
 
 void TCashLedger::LockCashBox() { Db().LockForUnit(CashBoxAccount().lockKey); }
 
+void TCashLedger::LockCustomer(int16_t Cust_id) {
+    LockCashBox();
+    Db().LockForUnit(CustomerAccount(Cust_id).lockKey);
+}
+
 bool TCashLedger::PurchaseAffectCashBox() {
     // An installation setting; a missing row means the purchases move the cash box.
     bool affects = true;

@@ -106,6 +106,10 @@ public:
     // locks a voucher's row and then posts takes it first, as every posting and deletion
     // takes it before anything else, so that all of them lock in one order.
     void LockCashBox();
+    // Takes the customer's account lock for the caller's open unit (the cash box's first, as
+    // every posting does), so that what the unit reads of the account (its balance against
+    // its credit limit) stays so until the unit ends.
+    void LockCustomer(int16_t Cust_id);
 
     // Voucher deletion: takes the voucher's postings back and marks it deleted, once.
     bool DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isright);

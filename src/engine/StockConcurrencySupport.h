@@ -10,6 +10,7 @@
 #include "engine/Stock.h"
 #include "engine/StockTestSupport.h"
 #include "platform/db/Transaction.h"
+#include "testing/Race.h"
 
 namespace tallyra::testing {
 
@@ -39,27 +40,6 @@ struct Session {
         return true;
     }
 };
-
-// Runs both at once; an exception in either fails the test with its text.
-inline std::pair<bool, bool> Race(const std::function<bool()>& first, const std::function<bool()>& second) {
-    std::barrier sync(2);
-    bool r1 = false, r2 = false;
-    std::string e1, e2;
-    const auto run = [&](const std::function<bool()>& f, bool& result, std::string& error) {
-        sync.arrive_and_wait();
-        try {
-            result = f();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-    };
-    std::thread t([&] { run(second, r2, e2); });
-    run(first, r1, e1);
-    t.join();
-    EXPECT_EQ(e1, "");
-    EXPECT_EQ(e2, "");
-    return {r1, r2};
-}
 
 // The stock fixture with two more sessions on the same database, and document numbers.
 class TwoSessionsTest : public StockTest {

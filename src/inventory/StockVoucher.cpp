@@ -7,6 +7,7 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/UniFormCalendar.h"
+#include "engine/DocumentLines.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/DataSetSource.h"
@@ -218,29 +219,7 @@ void TStockVoucher::CarryHeaderIntoLines(const std::function<void()>& moveStore)
     }
     const int32_t newDate = F1("Trans_date").AsInteger();
     if (F1("Trans_date").OldValue().AsInt() == newDate) return;
-    // Each line's postings leave its own month for the new date's month.
-    const db::RecordSet months = db.Query(
-        "Select Item_id, Trans_date, Sum(Qty_in), Sum(Qty_out) From Trans_b Where Store_id = ? And Trans_type = ? "
-        "And Trans_id = ? And Deleted = 0 Group By Item_id, Trans_date",
-        {int(newStore), type, number});
-    auto ledger = [&](const std::string& item, int32_t date, Currency in, Currency out) {
-        try {
-            Stock().DoUpdateItemLedger(std::to_string(newStore), item, int16_t(IntDateYear(date)),
-                                       int16_t(IntDateMonth(date)), in, out);
-        } catch (const TStockError&) {
-            ShowTranslatedError(Stock().ErrorMessage());
-        }
-    };
-    for (size_t r = 0; r < months.RowCount(); ++r) {
-        const int32_t date = months.Value(r, 1).AsInt();
-        if (IntDateYear(date) == IntDateYear(newDate) && IntDateMonth(date) == IntDateMonth(newDate)) continue;
-        const std::string item = months.Value(r, 0).AsString();
-        const Currency in = months.Value(r, 2).AsCurrency(), out = months.Value(r, 3).AsCurrency();
-        ledger(item, date, -in, -out);
-        ledger(item, newDate, in, out);
-    }
-    db.Execute("Update Trans_b Set Trans_date = ? Where Store_id = ? And Trans_type = ? And Trans_id = ?",
-               {newDate, int(newStore), type, number});
+    MoveDocumentDate(Stock(), db, newStore, type, number, newDate);
 }
 
 // ---- lines ----
@@ -288,45 +267,15 @@ void TStockVoucher::CheckLine() {
 }
 
 void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) {
-    if (qty == Currency()) return;
-    TTStock& stock = Stock();
-    const Currency unitQty = (stored ? F2("Unit_qty").OldValue() : F2("Unit_qty").Value()).AsCurrency();
-    if (out) {
-        PostOutFromFields(stock, F2("Store_id"), F2("Item_id"), F2("Batch_id"), F2("Exp_date"), F2("Unit_id"), unitQty,
-                          qty, stored);
-        PostItemLedgerFromFields(stock, F2("Store_id"), F2("Item_id"), F2("Trans_date"), Currency(), qty, stored);
-    } else {
-        // A cost of 0: a voucher never rewrites the unit's cost.
-        PostAddFromFields(stock, F2("Store_id"), F2("Item_id"), F2("Batch_id"), F2("Exp_date"), F2("Unit_id"), unitQty,
-                          qty, Currency(), stored);
-        PostItemLedgerFromFields(stock, F2("Store_id"), F2("Item_id"), F2("Trans_date"), qty, Currency(), stored);
-    }
+    tallyra::PostInOrOut(Stock(), db2, out, qty, stored);
 }
 
 void TStockVoucher::PostLineInOrOut() {
-    const bool out = rules_.QtyColumn == "Qty_out";
-    TField& column = F2(rules_.QtyColumn);
-    const Currency q = column.AsCurrency();
-    const Currency stored = column.OldValue().IsNothing() ? Currency() : column.OldValue().AsCurrency();
-    const Currency q0 = stored > Currency() ? stored : Currency();
-    const bool moved = Changed(F2("Item_id")) || Changed(F2("Batch_id")) || Changed(F2("Exp_date")) ||
-                       Changed(F2("Store_id")) || Changed(F2("Trans_date"));
-    if (q0 == Currency() || !moved) {
-        PostInOrOut(out, q - q0, false);
-        return;
-    }
-    if (out) {
-        PostInOrOut(true, q, false);
-        PostInOrOut(true, -q0, true);
-    } else {
-        PostInOrOut(false, -q0, true);
-        PostInOrOut(false, q, false);
-    }
+    PostDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
 }
 
 void TStockVoucher::ReverseLineInOrOut() {
-    const Variant& stored = F2(rules_.QtyColumn).OldValue();
-    PostInOrOut(rules_.QtyColumn == "Qty_out", -stored.AsCurrency(), true);
+    ReverseDocumentLine(Stock(), db2, rules_.QtyColumn, rules_.QtyColumn == "Qty_out");
 }
 
 void TStockVoucher::ItemEntered() {
@@ -463,14 +412,7 @@ void TStockVoucher::PickBatch(bool saveAfter) {
     Currency price;
     PickItemBatch(
         [this, saveAfter](TUniFormSelectItemStock& picker, ui::TModalResult r) {
-            if (r != ui::mrOk || !db2.Active()) return;
-            if (!Editing(db2)) {
-                if (db2.IsEmpty()) return;
-                db2.Edit();
-            }
-            F2("Unit_id").SetValue(int(picker.SelectedUnitId));
-            F2("Batch_id").SetValue(picker.SelectedBatchId);
-            F2("Exp_date").SetValue(picker.SelectedExpDate);
+            if (r != ui::mrOk || !WritePickedBatch(db2, picker)) return;
             if (!saveAfter || picker.SelectedPrice > Currency()) F2("Price").SetValue(picker.SelectedPrice);
             if (saveAfter && picker.SelectedBatchId >= rules_.SaveFromBatch) {
                 SaveLine();
@@ -501,15 +443,7 @@ void TStockVoucher::RecalcTotals() { ShowTotals(); }
 void TStockVoucher::HeaderShown() { ShowTotals(); }
 
 void TStockVoucher::GetCurrentQty() {
-    if (!rules_.ShowsBalance) return;
-    lblCurItemLedger.Caption = "";
-    if (!db2.Active() || (db2.IsEmpty() && !Editing(db2))) return;
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    if (item.empty()) return;
-    lblCurItemLedger.Caption =
-        Stock()
-            .GetCurrentQuantity(HeaderStore(), item, F2("Batch_id").AsInteger(), F2("Exp_date").AsInteger())
-            .ToString();
+    if (rules_.ShowsBalance) lblCurItemLedger.Caption = LineBalanceText(Stock(), db2, HeaderStore());
 }
 
 }  // namespace tallyra

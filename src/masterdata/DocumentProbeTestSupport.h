@@ -2,10 +2,8 @@
 // The fixture of the document form's screen tests: the probes of DocumentProbe.h on the
 // master rows of MasterDataTestSupport.h, with typing, messages, counts and the audits.
 #include <algorithm>
-#include <barrier>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/AppSettings.h"
@@ -13,6 +11,7 @@
 #include "engine/StockReplay.h"
 #include "masterdata/DocumentProbe.h"
 #include "masterdata/MasterDataTestSupport.h"
+#include "testing/Race.h"
 #include "testing/ScreenFixture.h"
 
 namespace tallyra::testing {
@@ -65,14 +64,7 @@ protected:
 
     // Two users at once: the first on this thread, the second on another, released together.
     static void Race(const std::function<void()>& first, const std::function<void()>& second) {
-        std::barrier sync(2);
-        std::thread t([&] {
-            sync.arrive_and_wait();
-            second();
-        });
-        sync.arrive_and_wait();
-        first();
-        t.join();
+        testing::RunTogether(first, second);
     }
 
     int Count(const std::string& table, const std::string& where = "1 = 1", const db::Params& values = {}) {

@@ -136,6 +136,18 @@ Currency PickItemBatchForDateField(TSelectItemStockCallback callback, int16_t st
     return PickItemBatch(std::move(callback), store, itemCode, includeZero, unitId, outPrice, expiryField, batchField);
 }
 
+bool WritePickedBatch(Tx60ADODataSet& line, const TUniFormSelectItemStock& picker) {
+    if (!line.Active()) return false;
+    if (line.State() != TDataSetState::dsEdit && line.State() != TDataSetState::dsInsert) {
+        if (line.IsEmpty()) return false;
+        line.Edit();
+    }
+    line.FieldByName("Unit_id").SetValue(int(picker.SelectedUnitId));
+    line.FieldByName("Batch_id").SetValue(picker.SelectedBatchId);
+    line.FieldByName("Exp_date").SetValue(picker.SelectedExpDate);
+    return true;
+}
+
 Currency ResolveItemBatch(int16_t store, const std::string& itemCode, int32_t& outBatch, Currency& outPrice,
                           int32_t& expiry) {
     db::Params values;

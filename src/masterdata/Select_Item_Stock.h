@@ -12,6 +12,7 @@ namespace tallyra {
 
 class TUniMainModule;
 class TField;
+class Tx60ADODataSet;
 class Tx11DateField;
 
 class TUniFormSelectItemStock : public TListPickerForm {
@@ -48,6 +49,10 @@ Currency PickItemBatch(TSelectItemStockCallback callback, int16_t store, const s
 Currency PickItemBatchForDateField(TSelectItemStockCallback callback, int16_t store, const std::string& itemCode,
                                    bool includeZero, int16_t unitId, Currency& outPrice, Tx11DateField& expiryField,
                                    TField& batchField);
+
+// The picked stock row written into a document line, put in edit first: its unit, batch
+// and expiry date. False when the line is gone (nothing written).
+bool WritePickedBatch(Tx60ADODataSet& line, const TUniFormSelectItemStock& picker);
 
 // The stock row of a counted line (stocktaking import), nothing shown. Expiry holds a
 // month (yyyymm), 0 or a full date; the row of that month with a balance wins, and a month

@@ -36,7 +36,8 @@ std::optional<std::string> AddToInvoicePaid(db::Connection& db, int16_t invoiceT
     return std::nullopt;
 }
 
-std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored) {
+std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored,
+                                              bool raiseInvoicePaid) {
     auto field = [&](const char* name) -> TField& { return voucher.FieldByName(name); };
     const int32_t type = FieldAsInt(field("Trans_type"), stored);
     const bool vendor = IsVendorVoucherType(type);
@@ -56,7 +57,7 @@ std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet&
         !PostCashLedgerFromField(cash, field("Trans_date"), stored, credits, debits))
         return cash.ErrorMessage();
     const int32_t invoice = FieldAsInt(field("Source_id"), stored);
-    if (invoice <= 0) return std::nullopt;
+    if (invoice <= 0 || !raiseInvoicePaid) return std::nullopt;
     return AddToInvoicePaid(cash.DBCashConn->Db(), SettledInvoiceType(type), invoice,
                             vendor ? debits - credits : credits - debits);
 }

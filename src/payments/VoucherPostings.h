@@ -34,7 +34,10 @@ bool IsVendorVoucherType(int32_t voucherType);
 // Inside the caller's unit. The refusal's text when a step is refused (a ledger month gone
 // negative, amounts beyond the money range), nothing when all was posted; the caller then
 // undoes its unit.
-std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored);
+// An invoice's own voucher (the sales invoice's receipt) leaves the invoice's Amount to the
+// invoice's own save (raiseInvoicePaid false), which writes it with the rest of its row.
+std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored,
+                                              bool raiseInvoicePaid = true);
 
 // Locks the invoice's row for the caller's unit (its writers wait until the unit ends).
 void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId);

@@ -200,12 +200,13 @@ void TCriteriaReportForm::Confirm() {
     BeforeQuery();
     std::vector<TPrintDataSet> queries{ReportQuery(where)};
     if (queries.front().Name.empty()) queries.front().Name = "dbx";
-    for (TPrintDataSet& more : MoreQueries()) queries.push_back(std::move(more));
+    for (TPrintDataSet& more : MoreQueries(where)) queries.push_back(std::move(more));
     queries.insert(queries.end(), AlsoRead.begin(), AlsoRead.end());
     TPrintVariables variables;
     if (store_) {
-        variables.emplace_back("StoreID", report::Value::Text(store_->F1.Text()));
-        variables.emplace_back("StoreName", report::Value::Text(store_->StoreName.Text()));
+        const bool ticked = store_->Ticked();
+        variables.emplace_back("StoreID", report::Value::Text(ticked ? store_->F1.Text() : std::string()));
+        variables.emplace_back("StoreName", report::Value::Text(ticked ? store_->StoreName.Text() : std::string()));
     }
     AddVariables(variables);
     lastVariables_ = variables;
@@ -216,7 +217,7 @@ void TCriteriaReportForm::Confirm() {
                                 .Variables =
                                     [this, variables](const TPrintData& data) {
                                         TPrintVariables all = variables;
-                                        AddReadVariables(all, data);
+                                        AddReadVariables(data, all);
                                         lastVariables_ = all;
                                         return all;
                                     },
@@ -260,19 +261,21 @@ TCriteriaChoice::TCriteriaChoice(TCriteriaReportForm& form, std::string name, st
 
 // ---- The store ----
 
-TStoreCriterion::TStoreCriterion(TCriteriaReportForm& form, TEntry entry)
+TStoreCriterion::TStoreCriterion(TCriteriaReportForm& form, TEntry entry, bool switchable)
     : C1(form.pnlCriteria, "C1"),
       lblStore(form.pnlCriteria, "lblStore"),
       F1(form.pnlCriteria, "F1"),
       B1(form.pnlCriteria, "B1"),
       StoreName(form.pnlCriteria, "StoreName"),
       form_(form),
-      entry_(entry) {
+      entry_(entry),
+      switchable_(switchable) {
     const int top = CriterionRow(form, C1, F1, B1, StoreName);
     Row(lblStore, kCaptionLeft, top + 3, kCaptionWidth);
-    // The store always applies.
+    // The store applies from the start; only a switchable one may be cleared.
     C1.Checked = true;
-    C1.Visible = false;
+    C1.Visible = switchable;
+    lblStore.Visible = !switchable;
     F1.KeyFilter = entry == TEntry::One ? ui::TKeyFilter::Digits() : kNumbersAndRanges;
     form.Texts().Caption(C1, "رقم المستودع", "Store number").Caption(lblStore, "رقم المستودع", "Store number");
     F1.OnChange = [this] { F1Change(); };
@@ -301,6 +304,7 @@ void TStoreCriterion::B1Click() {
 }
 
 void TStoreCriterion::Check(std::string_view message) {
+    if (!C1.Checked && switchable_) return;
     if (!C1.Checked || IsBlank(F1.Text())) form_.Refuse(message, &F1);
     if (entry_ == TEntry::Ranges)
         CheckStoreRangesAllowed(F1.Text());
@@ -309,6 +313,7 @@ void TStoreCriterion::Check(std::string_view message) {
 }
 
 SqlCondition TStoreCriterion::Criteria(std::string_view column) const {
+    if (!C1.Checked) return AllowedStoresCriteria(column);
     SqlCondition where = entry_ == TEntry::List ? BuildNumberListCriteria(F1.Text(), column)
                                                 : BuildNumberRangeCriteria(F1.Text(), column);
     AppendCriteria(AllowedStoresCriteria(column), where, true);
@@ -824,7 +829,7 @@ void TListCriterion::Check(std::string_view message) {
 }
 
 void TListCriterion::Append(std::string_view value, std::string name) {
-    F.Text = AppendToList(F.Text(), value);
+    F.Text = PickReplaces ? std::string(value) : AppendToList(F.Text(), value);
     FChange();
     if (!name.empty()) Name.Text = std::move(name);
     F.SetFocus();
@@ -1083,6 +1088,76 @@ std::string TMonthRangeCriterion::DateName() const {
     const int month = Month(F6);
     const std::string name = month >= 1 && month <= 12 ? names[month - 1][form_.RTL() ? 0 : 1] : "";
     return name + " " + TrimCopy(F7.Text());
+}
+
+// Stores of any user.
+
+TAnyStoreCriterion::TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit,
+                                       std::string captionA, std::string captionE)
+    : TListCriterion(form, n, std::move(nameEdit), std::move(captionA), std::move(captionE), ui::TKeyFilter::Digits()) {
+    PickReplaces = true;
+}
+
+std::string TAnyStoreCriterion::LookUpName(const std::string& text) {
+    return NameByNumber("Stores", "Store_name", "Store_nameE", "Store_id", text);
+}
+
+void TAnyStoreCriterion::Pick() {
+    ShowSelectStore([this](TUniFormSelectStore& picker, ui::TModalResult result) {
+        if (result != ui::mrOk || picker.SelectedStoreId <= 0) return;
+        Append(std::to_string(picker.SelectedStoreId),
+               SessionName(picker.SelectedStoreName, picker.SelectedStoreNameE));
+    });
+}
+
+SqlCondition TAnyStoreCriterion::Criteria(std::string_view column) const {
+    if (!C.Checked) return {};
+    const std::optional<int32_t> store = ReadInteger32(TrimCopy(F.Text()));
+    if (!store) throw TCriteriaError(CriteriaMessages().noNumbers);
+    return {std::string(column) + " = " + std::to_string(*store), {}};
+}
+
+// One typed date.
+
+TOneDateCriterion::TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName,
+                                     std::string captionA, std::string captionE)
+    : lblDate(form.pnlCriteria, "lbl" + editName),
+      Edit(form.pnlCriteria, std::move(editName)),
+      btnPick(form.pnlCriteria, std::move(buttonName)),
+      form_(form) {
+    int left = 0;
+    const int top = form.PlaceRow(TRowPlace::NewRow, kRowHeight, left);
+    Row(lblDate, left, top + 3, kCaptionWidth);
+    Row(Edit, kValueLeft, top, kValueWidth);
+    Row(btnPick, kButtonLeft, top, kButtonWidth);
+    form.Texts().Caption(lblDate, std::move(captionA), std::move(captionE)).Caption(btnPick, "...", "...");
+    btnPick.OnClick = [this] {
+        ShowCalendarDialog(
+            [this](TTUniFormCalendar& calendar, ui::TModalResult result) {
+                if (result != ui::mrOk || calendar.IntDate == 0) return;
+                // The date as the calendar the user left the picker in writes it.
+                int32_t date = calendar.IntDate;
+                if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
+                Edit.Text = IntDateToText(date, form_.RTL());
+                Edit.SetFocus();
+            },
+            false, &Edit);
+    };
+}
+
+bool TOneDateCriterion::Blank() const { return IsBlank(Edit.Text()); }
+
+void TOneDateCriterion::Check(std::string_view message) {
+    if (Blank()) form_.Refuse(message, &Edit);
+}
+
+int32_t TOneDateCriterion::Date() const {
+    if (Blank()) return 0;
+    try {
+        return DateToInt(ParseDateTextByLanguage(TrimCopy(Edit.Text())));
+    } catch (const EConvertError&) {
+        form_.Refuse(SessionBiText("التاريخ غير صحيح.", "Incorrect date."), const_cast<ui::TUniEdit*>(&Edit));
+    }
 }
 
 }  // namespace tallyra

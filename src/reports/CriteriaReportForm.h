@@ -92,6 +92,9 @@
 // criterion a new report needs that none of them is (a time of day) becomes a block here,
 // not code in its member. Names follow the reports: "Cn" the switch, "Fn" the value, "Bn"
 // the picker's button.
+// Also TAnyStoreCriterion (a store that need not be the user's: a transfer's destination)
+// and TOneDateCriterion (one date typed on a row of its own); a list block whose pick
+// replaces its entry sets PickReplaces.
 //
 // Conditions are SQL with "?" for every value the user typed (codes, item numbers) and
 // validated integers written in (numbers, ranges, dates); column names are the member's
@@ -180,11 +183,12 @@ protected:
     // What the report writes before its query reads (the ledgers' months of a ledger
     // report), as its own unit of work; after the checks and the condition.
     virtual void BeforeQuery() {}
-    // Datasets read with the query in its read unit (an opening balance, say), each under
-    // its own name.
-    virtual std::vector<TPrintDataSet> MoreQueries() { return {}; }
-    // Variables made from what was read, after AddVariables.
-    virtual void AddReadVariables(TPrintVariables& variables, const TPrintData& data) {}
+    // Further datasets, read after the report's query in the same read unit, so that they
+    // agree with its rows (an opening balance, the lines under a report's totals, the total
+    // of a box listed), each under its own name.
+    virtual std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) { return {}; }
+    // Variables from what was read, after AddVariables (a total read with the rows).
+    virtual void AddReadVariables(const TPrintData& data, TPrintVariables& variables) {}
     // Anything else the print reads or makes (TDocumentPrint::Compose: data composed in the
     // read unit, such as a statement's lines).
     virtual void AddToPrint(TDocumentPrint& print) {}
@@ -243,6 +247,8 @@ public:
 // The store every store report opens with: C1 hidden and always ticked, F1 the typed
 // stores (starting with the session's store), B1 the picker of the user's stores (it
 // replaces F1), and StoreName, the name of the store F1 holds in the session's language.
+// A switchable store shows C1, ticked at first; cleared, it stands for all the user's
+// stores.
 class TStoreCriterion {
 public:
     enum class TEntry {
@@ -250,12 +256,14 @@ public:
         List,    // "1,3"
         One      // "1": digits only
     };
-    TStoreCriterion(TCriteriaReportForm& form, TEntry entry);
+    TStoreCriterion(TCriteriaReportForm& form, TEntry entry, bool switchable = false);
+    bool Ticked() const { return C1.Checked; }
 
-    // F1 blank (or C1 not ticked): Message. Then a store that is not the user's: "Store 7
-    // is not one of your stores.". Typed text the entry's reading refuses: its message.
+    // F1 blank (or C1 not ticked, unless switchable): Message. Then a store that is not the
+    // user's: "Store 7 is not one of your stores.". Typed text the entry's reading refuses:
+    // its message.
     void Check(std::string_view message);
-    // The typed stores on Column, ANDed with the user's stores.
+    // The typed stores on Column (when ticked), ANDed with the user's stores.
     SqlCondition Criteria(std::string_view column) const;
     // The store of a single-store entry (0 when F1 holds no number).
     int32_t Store() const;
@@ -273,6 +281,7 @@ private:
     void B1Click();
     TCriteriaReportForm& form_;
     TEntry entry_;
+    bool switchable_;
 };
 
 // A switch and a value typed into its edit: Cn and Fn, the edit Width wide.
@@ -368,6 +377,11 @@ struct TStatusTexts {
 };
 // The status of master rows: active or not.
 TStatusTexts ActiveStatusTexts();
+// The money voucher reports' wording: "Deleted records only", "Undeleted records".
+inline TStatusTexts VoucherStatusTexts() {
+    return {.deleted = {"السجلات الملغية فقط", "Deleted records only"},
+            .undeleted = {"السجلات الغير ملغية فقط", "Undeleted records"}};
+}
 
 // The records' status: "All records", "Deleted records", "Undeleted records" (or the
 // member's texts for the three: all, flag set, flag clear).
@@ -548,6 +562,8 @@ public:
     void Append(std::string_view value, std::string name);
     // The look-up of what Fn holds, run again (its name, and what the block does on a change).
     void LookUp() { FChange(); }
+    // One entry: a pick replaces what Fn holds instead of being added by the list rule.
+    bool PickReplaces = false;
 
     ui::TUniCheckBox C;
     ui::TUniEdit F;
@@ -657,6 +673,43 @@ public:
     ui::TUniLabel lblFrom, lblYear1, lblTo, lblYear2;
     ui::TUniComboBox F6, F8;
     ui::TUniEdit F7, F9;
+
+private:
+    TCriteriaReportForm& form_;
+};
+
+// A store that need not be one of the user's (where a transfer went): Cn, Fn (one store,
+// digits), Bn (the picker of every store, which replaces Fn) and the store's name.
+class TAnyStoreCriterion : public TListCriterion {
+public:
+    TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit, std::string captionA,
+                       std::string captionE);
+    // "Column = store" when ticked, blank otherwise.
+    SqlCondition Criteria(std::string_view column) const;
+
+protected:
+    void Pick() override;
+    std::string LookUpName(const std::string& text) override;
+};
+
+// One date on a row of its own: a label, the edit it is typed into (the calendar button
+// writes there too) and the calendar button, read in the session's order (year, month, day
+// in Arabic; day, month, year otherwise; ParseDateTextByLanguage). A Hijri date is the same
+// day of the Gregorian calendar the documents are stored in.
+class TOneDateCriterion {
+public:
+    TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName, std::string captionA,
+                      std::string captionE);
+    bool Blank() const;
+    // Blank: Message.
+    void Check(std::string_view message);
+    // The date; 0 when blank. A text that is no date is refused with "Incorrect date.",
+    // the focus on the edit.
+    int32_t Date() const;
+
+    ui::TUniLabel lblDate;
+    ui::TUniEdit Edit;
+    ui::TUniButton btnPick;
 
 private:
     TCriteriaReportForm& form_;

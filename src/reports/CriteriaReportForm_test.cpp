@@ -113,16 +113,6 @@ protected:
         Ui().Click(vendor.B);
         ChooseInPicker("FormSelectVendor", "Vendor_id", vendorId);
     }
-    // Chooses a group in the group picker the button opens.
-    void PickGroup(TGroupCriterion& group, int groupId) {
-        Ui().Click(group.B);
-        auto* picker = dynamic_cast<TUniFormSelectGroup*>(Shown("FormSelectGroup"));
-        ASSERT_NE(picker, nullptr);
-        TUniTreeNode* node = FindTreeNodeByKey(groupId, picker->tv);
-        ASSERT_NE(node, nullptr);
-        Ui().SelectNode(picker->tv, *node);
-        Ui().Click(picker->btnOk);
-    }
 };
 
 }  // namespace

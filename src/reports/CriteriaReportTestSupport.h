@@ -25,12 +25,16 @@
 
 #include "common/DataFrTools.h"
 #include "common/ListPicker.h"
+#include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Stock.h"
+#include "masterdata/Select_Group.h"
+#include "masterdata/Select_Item.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportTestSupport.h"
 #include "reports/CriteriaReportForm.h"
 #include "reports/PrintTestSupport.h"
+#include "reports/RepGenric.h"
 
 namespace tallyra::testing {
 
@@ -58,8 +62,7 @@ protected:
             ReadBack(run);
         }
         // The report window over the form is closed again, as the user does.
-        for (ui::TUniForm* shown : Module().ShownForms())
-            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+        CloseReportWindows();
         return run;
     }
 
@@ -187,6 +190,39 @@ protected:
         Ui().Run([&] { row = picker->List.Locate(keyField, value); });
         ASSERT_GE(row, 0) << value.AsString();
         Ui().Key(*picker, "Enter");
+    }
+
+    // Clicks the catalogue's leaf of that key, found by its caption in the language given.
+    void ClickLeaf(TRepGenric& catalogue, std::string_view key, bool arabic) {
+        std::string caption;
+        for (const TCatalogueLeaf& l : CatalogueLeaves())
+            if (std::string_view(l.Key) == key) caption = CatalogueCaption(arabic ? l.CaptionA : l.CaptionE);
+        ui::TUniTreeNode* leaf = nullptr;
+        for (const auto& group : catalogue.tv1.Items())
+            for (const auto& node : group->Children())
+                if (node->Text() == caption) leaf = node.get();
+        ASSERT_NE(leaf, nullptr) << key;
+        Ui().ClickNode(catalogue.tv1, *leaf);
+    }
+
+    // Chooses an item in the item picker the block's button opens, its whole list shown.
+    void PickItem(TItemCriterion& items, const char* itemId) {
+        Ui().Click(items.B);
+        auto* picker = dynamic_cast<TUniFormSelectItem*>(Shown("FormSelectItem"));
+        ASSERT_NE(picker, nullptr);
+        Ui().Click(picker->mID);
+        ChooseInPicker("FormSelectItem", "Item_id", itemId);
+    }
+
+    // Chooses a group in the group picker the block's button opens.
+    void PickGroup(TListCriterion& groups, int groupId) {
+        Ui().Click(groups.B);
+        auto* picker = dynamic_cast<TUniFormSelectGroup*>(Shown("FormSelectGroup"));
+        ASSERT_NE(picker, nullptr);
+        ui::TUniTreeNode* node = FindTreeNodeByKey(groupId, picker->tv);
+        ASSERT_NE(node, nullptr);
+        Ui().SelectNode(picker->tv, *node);
+        Ui().Click(picker->btnOk);
     }
 
     // Answers the calendar opened by a date button: the date typed into its boxes, in the

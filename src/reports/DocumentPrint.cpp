@@ -22,7 +22,14 @@ void ShowNotFound(const TDocumentPrint& print) {
 }
 
 bool Allowed(const TDocumentPrint& print) {
-    if (print.Right == TPrintRight::Shown) return CheckOpenPermission(print.ScreenKey);
+    switch (print.Right) {
+        case TPrintRight::Shown:
+            return CheckOpenPermission(print.ScreenKey);
+        case TPrintRight::Caller:
+            return true;
+        case TPrintRight::Silent:
+            break;
+    }
     return HasPermission(print.ScreenKey, "Open");
 }
 
@@ -98,6 +105,8 @@ std::string PrintLayoutName(const TDocumentPrint& print, const TPrintData& data)
 
 bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std::string& layout) {
     if (print.Loader == TLayoutLoader::Report) return LoadReportFile(rep, layout, print.PrinterIndex);
+    if (print.Loader == TLayoutLoader::Paged)
+        return LoadReportFilePaged(rep, layout, 0, print.PaperWidth, print.PaperHeight, print.PrinterIndex, 0);
     bool languageFileFound = true;
     if (print.Loader == TLayoutLoader::ReportEx) return LoadReportFileEx(rep, layout, {}, {}, -1, languageFileFound);
     return LoadBilingualReportFile(UniMainModule().SetupData, rep, layout, IsArabicSession() ? 1 : 2, languageFileFound,

@@ -22,7 +22,7 @@
 //  1. The right on the screen key, before anything is read. Silent: HasPermission(key,
 //     "Open"), a refusal returns false and shows nothing. Shown: CheckOpenPermission, a
 //     refusal says "You do not have permission to do this task" and ends the action with
-//     the silent abort.
+//     the silent abort. Caller: none here, the screen that runs the print guards it.
 //  2. A key of 0 or less names no document: "No records." and false. A list that prints
 //     a whole table has no keys.
 //  3. The datasets, each SQL with its values bound, all in one read unit: every dataset
@@ -79,14 +79,16 @@ namespace tallyra {
 
 enum class TPrintRight {
     Silent,  // a refused right ends the print quietly
-    Shown    // a refused right is told, and the action ends
+    Shown,   // a refused right is told, and the action ends
+    Caller   // the screen that runs the print has tested its own right
 };
 
 // The loader of a print's family: LoadReportFile (the English file with "e" or "_e", the
 // firm variables), LoadReportFileEx in the session's language (the English file with "_e"
-// or "e", the firm variables) or LoadBilingualReportFile (the English file with "_e" only,
-// the settings' firm, phone and footer variables), each falling back to the Arabic file.
-enum class TLayoutLoader { Report, ReportEx, Bilingual };
+// or "e", the firm variables), LoadBilingualReportFile (the English file with "_e" only,
+// the settings' firm, phone and footer variables) or LoadReportFilePaged (as LoadReportFile,
+// the first page sized to the paper: a receipt roll), each falling back to the Arabic file.
+enum class TLayoutLoader { Report, ReportEx, Bilingual, Paged };
 
 // One dataset of a print: the name the layout reads it by, its SQL and the values bound
 // to its "?" marks in order.
@@ -155,6 +157,9 @@ struct TDocumentPrint {
     // ReceiptPrinter for roll-paper prints). The browser prints, so it changes nothing.
     int PrinterIndex = -1;
     TLayoutLoader Loader = TLayoutLoader::Report;
+    // The Paged loader's paper in tenths of a millimetre (a receipt 80 mm wide is 800); 0
+    // keeps the layout's.
+    int PaperWidth = 0, PaperHeight = 0;
     // What a key that names no document, or a header without a row, says.
     TBiText NotFound{"لا توجد سجلات.", "No records."};
     // The print's own variables, from what was read.

@@ -46,15 +46,130 @@ struct TVoucherRow {
     int deleted = 0;
     Variant sourceId = Variant::Null();
     Variant cardType = Variant::Null();
+    int sourceType = 7;  // the kind of invoice Source_id settles
+    int userId = 2;
 };
 
 inline void InsertVoucher(db::Connection& db, const TVoucherRow& v) {
     db.Execute(
         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, Pay_mode, "
         "Remarks, Deleted, Source_type, Source_id, Card_type, Card_id, Check_id, Check_date, Check_bank, User_id) "
-        "Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 7, ?, ?, '4111-22', 'CHQ-778', 20240310, 'البنك الأهلي', 2)",
-        {v.type, v.id, v.date, v.custId, v.vendorId, v.debits, v.credits, v.payMode, v.remarks, v.deleted, v.sourceId,
-         v.cardType});
+        "Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '4111-22', 'CHQ-778', 20240310, 'البنك الأهلي', ?)",
+        {v.type, v.id, v.date, v.custId, v.vendorId, v.debits, v.credits, v.payMode, v.remarks, v.deleted, v.sourceType,
+         v.sourceId, v.cardType, v.userId});
+}
+
+// Vendor 5 ("V5") and eleven money vouchers numbered 1 to 11, dated 1 to 11 March 2024,
+// of users 2 and 3, for the cash reports (customers 5 and 7 are the test's):
+//   1 customer 5 receipt, cash 100 in, settling sales invoice 11
+//   2 customer 7 outlay, cash 30 out
+//   3 deposit 50 in, no pay mode (user 3)      4 draw 20 out, no pay mode
+//   5 vendor receipt, cash 7 in, settling purchase invoice 21
+//   6 vendor outlay, cash 9 out (user 3)       7 customer 5 leveling 4
+//   8 vendor leveling 6                         9 customer 7 receipt by cheque 15, invoice 12
+//  10 customer 5 receipt by card 25 (user 3)   11 customer 7 receipt, cash 60, deleted
+inline void SeedCashVouchers(db::Connection& db) {
+    db.Execute(
+        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', 'Al "
+        "Noor')");
+    const Variant none = Variant::Null();
+    for (const TVoucherRow& v : {
+             TVoucherRow{.type = 0,
+            .id = 1,
+            .date = 20240301,
+            .custId = 5,
+            .credits = Money("100"),
+            .payMode = 0,
+            .remarks = "أول",
+            .sourceId = 11},
+             TVoucherRow{.type = 1, .id = 2, .date = 20240302, .custId = 7, .debits = Money("30"), .payMode = 0},
+             TVoucherRow{.type = 3, .id = 3, .date = 20240303, .credits = Money("50"), .payMode = none, .userId = 3},
+             TVoucherRow{.type = 4, .id = 4, .date = 20240304, .debits = Money("20"), .payMode = none},
+             TVoucherRow{.type = 5,
+             .id = 5,
+             .date = 20240305,
+             .vendorId = 5,
+             .credits = Money("7"),
+             .payMode = 0,
+             .sourceId = 21,
+             .sourceType = 5},
+             TVoucherRow{
+                 .type = 6, .id = 6, .date = 20240306, .vendorId = 5, .debits = Money("9"), .payMode = 0, .userId = 3},
+             TVoucherRow{.type = 2, .id = 7, .date = 20240307, .custId = 5, .debits = Money("4"), .payMode = 0},
+             TVoucherRow{.type = 7, .id = 8, .date = 20240308, .vendorId = 5, .credits = Money("6"), .payMode = 0},
+             TVoucherRow{.type = 0,
+             .id = 9,
+             .date = 20240309,
+             .custId = 7,
+             .credits = Money("15"),
+             .payMode = 1,
+             .sourceId = 12},
+             TVoucherRow{.type = 0,
+             .id = 10,
+             .date = 20240310,
+             .custId = 5,
+             .credits = Money("25"),
+             .payMode = 2,
+             .cardType = 1,
+             .userId = 3},
+             TVoucherRow{.type = 0,
+             .id = 11,
+             .date = 20240311,
+             .custId = 7,
+             .credits = Money("60"),
+             .payMode = 0,
+             .deleted = 1},
+         })
+        InsertVoucher(db, v);
+}
+
+// The point of sale's terminals 1 to 3 ("Till 1" ...).
+inline void SeedTerminals(db::Connection& db) {
+    db.Execute("Insert Into POS (POS_id, POS_name) Values (1, 'Till 1'), (2, 'Till 2'), (3, 'Till 3')");
+}
+
+// A point-of-sale invoice (7) or return (8) of a terminal; its lines come with InsertPosLine.
+struct TPosDocRow {
+    int store = 1, type = 7, cashier = 1;
+    int32_t id = 1, date = 20240305;
+    Currency net{};
+    int deleted = 0;
+    int userId = 2;
+    int custId = 0;
+    int32_t rejId = 0;  // the invoice a return came from
+};
+
+inline void InsertPosDocument(db::Connection& db, const TPosDocRow& d) {
+    db.Execute(
+        "Insert Into Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Net_cost, Deleted, User_id, "
+        "Cust_id, Rej_Store_id, Rej_Cashier_id, Rej_Trans_id) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {d.cashier, d.store, d.type, d.id, d.date, d.net, d.deleted, d.userId, d.custId, d.rejId ? d.store : 0,
+         d.rejId ? d.cashier : 0, d.rejId});
+}
+
+inline void InsertPosLine(db::Connection& db, const TPosDocRow& d, int row, const char* item, Currency qty,
+                          Currency price) {
+    db.Execute(
+        "Insert Into Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
+        "Qty, Price, Deleted) Values (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)",
+        {d.store, d.type, d.id, d.cashier, row, item, d.date, qty, price, d.deleted});
+}
+
+// A money voucher of a terminal's box.
+struct TPosVoucherRow {
+    int pos = 1, type = 0;
+    int32_t id = 1, date = 20240305;
+    Currency debits{}, credits{};
+    Variant payMode = 0;
+    int outOfBox = 0, deleted = 0;
+    int userId = 2;
+};
+
+inline void InsertPosVoucher(db::Connection& db, const TPosVoucherRow& v) {
+    db.Execute(
+        "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, Out_Of_Box, "
+        "Deleted, User_id) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {v.pos, v.type, v.id, v.date, v.debits, v.credits, v.payMode, v.outOfBox, v.deleted, v.userId});
 }
 
 // A sales invoice header (type 7); its lines come with InsertInvoiceLine.

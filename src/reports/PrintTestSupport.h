@@ -30,10 +30,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/DataFrTools.h"
 #include "common/ReportLoading.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/LayoutReferences.h"
 #include "platform/report/PageModel.h"
 #include "platform/rtl/Text.h"
@@ -102,6 +104,32 @@ protected:
 
     // A screen's print button clicked as the user clicks it; printed when a PDF was shown.
     TPrintRun ClickPrint(ui::TUniControl& button) { return ClickPrintIn(Session(), button); }
+
+    // The print run while another session (Writer, on the same database) commits Write in
+    // one unit of its own between the print's first dataset read and the next: what the
+    // print read. The report window it shows is closed again.
+    TPrintData PrintWithAWriteBetweenReads(TDocumentPrint print, TScreenSession& writer,
+                                           const std::function<void(db::Connection&)>& write) {
+        print.DataSets.at(0).Shape = [&](db::RecordSet rows) {
+            std::thread([&] {
+                db::Connection& db = writer.Conn().Db();
+                db::TransactionGuard unit(db);
+                write(db);
+                unit.Commit();
+            }).join();
+            return rows;
+        };
+        TPrintData data;
+        bool printed = false;
+        Ui().Run([&] { printed = RunDocumentPrint(print, data); });
+        EXPECT_TRUE(printed) << TakeMessage();
+        CloseReportWindows();
+        return data;
+    }
+    void CloseReportWindows() {
+        for (ui::TUniForm* shown : Module().ShownForms())
+            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+    }
 
 public:
     // The text and pages of the run's PDF, kept in TALLYRA_KEEP_PDFS when it is set.

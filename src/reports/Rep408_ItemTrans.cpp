@@ -123,7 +123,7 @@ TPrintDataSet TRep408_::ReportQuery(const SqlCondition&) {
             ItemMovementsParams(Store.Store(), Item.ItemId())};
 }
 
-std::vector<TPrintDataSet> TRep408_::MoreQueries() {
+std::vector<TPrintDataSet> TRep408_::MoreQueries(const SqlCondition&) {
     const int32_t from = Range.fromDate;
     return {{"dbStart", ItemMovementsSumSql([from](std::string_view table) {
                  return std::string(table) + ".Trans_date < " + std::to_string(from);
@@ -145,7 +145,7 @@ void TRep408_::AddVariables(TPrintVariables& variables) {
     variables.emplace_back("UnitName", report::Value::Text(unit.IsNothing() ? std::string() : unit.AsString()));
 }
 
-void TRep408_::AddReadVariables(TPrintVariables& variables, const TPrintData& data) {
+void TRep408_::AddReadVariables(const TPrintData& data, TPrintVariables& variables) {
     const db::RecordSet& start = data.Rows("dbStart");
     variables.emplace_back("QtyStart",
                            report::Value::Money(start.Empty() ? Currency() : start.Value(0, 0).AsCurrency()));

@@ -36,10 +36,10 @@ protected:
     void CheckCriteria() override;
     SqlCondition BuildCondition() override;
     TPrintDataSet ReportQuery(const SqlCondition& where) override;
-    std::vector<TPrintDataSet> MoreQueries() override;
+    std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
     std::string LayoutName() override { return "408"; }
     void AddVariables(TPrintVariables& variables) override;
-    void AddReadVariables(TPrintVariables& variables, const TPrintData& data) override;
+    void AddReadVariables(const TPrintData& data, TPrintVariables& variables) override;
 };
 
 // The condition on the dates of a line table's lines ("Trans_b.Trans_date < 20240301" for

@@ -192,17 +192,9 @@ TEST_P(Rep432Test, TheSalesAndCustomerReportsOpenFromTheCatalogueAndPrint) {
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.leaf) + (arabic ? " Arabic" : " English"));
-            std::string caption;
-            for (const TCatalogueLeaf& l : CatalogueLeaves())
-                if (std::string_view(l.Key) == c.leaf) caption = CatalogueCaption(arabic ? l.CaptionA : l.CaptionE);
-            ui::TUniTreeNode* leaf = nullptr;
-            for (const auto& group : catalogue.tv1.Items())
-                for (const auto& node : group->Children())
-                    if (node->Text() == caption) leaf = node.get();
-            ASSERT_NE(leaf, nullptr);
             std::filesystem::path before;
             Ui().Run([&] { before = DataFrTools().LastFile(); });
-            Ui().ClickNode(catalogue.tv1, *leaf);
+            ClickLeaf(catalogue, c.leaf, arabic);
             TPrintRun run;
             if (*c.form) {
                 auto* f = dynamic_cast<TCriteriaReportForm*>(Shown(c.form));

@@ -46,23 +46,27 @@ SqlCondition TRep434::BuildCondition() {
     return where;
 }
 
-TPrintDataSet TRep434::ReportQuery(const SqlCondition& where) {
+std::string CustomerVouchersSelect(std::string_view moreColumns, std::string_view moreJoins) {
     const bool arabic = IsArabicSession();
-    return WhereQuery(
-        std::string("Select LVType.Name_a As VTypeA, LVType.Name_e As VTypeE, ") +
-            (arabic ? "LVType.Name_a" : "LVType.Name_e") +
-            " As VTypeName, Vouchers.Trans_type, Vouchers.Trans_id, Vouchers.Trans_date, Vouchers.Vendor_id, "
-            "Customers.Cust_id, Customers.Cust_name, Customers.Cust_nameE, " +
-            (arabic ? "Customers.Cust_name" : "Customers.Cust_nameE") +
-            " As CustName, Customers.Cust_Code, Vouchers.Source_id, Vouchers.Debits, Vouchers.Credits, "
-            "LPayMethod.Name_a As PayModeA, LPayMethod.Name_e As PayModeE, " +
-            (arabic ? "LPayMethod.Name_a" : "LPayMethod.Name_e") +
-            " As PayModeName, Vouchers.Deleted "
-            "From Vouchers "
-            "Left Join Customers On Vouchers.Cust_id = Customers.Cust_id "
-            "Left Join LVType On Vouchers.Trans_type = LVType.Item_id "
-            "Left Join LPayMethod On Vouchers.Pay_mode = LPayMethod.Item_id",
-        where, " Order By Vouchers.Deleted, Vouchers.Trans_date, Vouchers.Trans_type, Vouchers.Trans_id");
+    return std::string("Select LVType.Name_a As VTypeA, LVType.Name_e As VTypeE, ") +
+           (arabic ? "LVType.Name_a" : "LVType.Name_e") +
+           " As VTypeName, Vouchers.Trans_type, Vouchers.Trans_id, Vouchers.Trans_date, Vouchers.Vendor_id, "
+           "Customers.Cust_id, Customers.Cust_name, Customers.Cust_nameE, " +
+           (arabic ? "Customers.Cust_name" : "Customers.Cust_nameE") +
+           " As CustName, Customers.Cust_Code, Vouchers.Source_id, Vouchers.Debits, Vouchers.Credits, "
+           "LPayMethod.Name_a As PayModeA, LPayMethod.Name_e As PayModeE, " +
+           (arabic ? "LPayMethod.Name_a" : "LPayMethod.Name_e") + " As PayModeName, Vouchers.Deleted" +
+           std::string(moreColumns) +
+           " From Vouchers "
+           "Left Join Customers On Vouchers.Cust_id = Customers.Cust_id "
+           "Left Join LVType On Vouchers.Trans_type = LVType.Item_id "
+           "Left Join LPayMethod On Vouchers.Pay_mode = LPayMethod.Item_id" +
+           std::string(moreJoins);
+}
+
+TPrintDataSet TRep434::ReportQuery(const SqlCondition& where) {
+    return WhereQuery(CustomerVouchersSelect(), where,
+                      " Order By Vouchers.Deleted, Vouchers.Trans_date, Vouchers.Trans_type, Vouchers.Trans_id");
 }
 
 void PrintRep434() { ShowCriteriaReport<TRep434>("Rep434_CustomersVouchers", false); }

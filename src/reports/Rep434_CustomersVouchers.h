@@ -15,12 +15,7 @@ public:
     TNumbersCriterion Invoices{*this, "2", "أرقام فواتير البيع", "Sales invoice(s)"};
     TNumbersCriterion Trans{*this, "3", "أرقام السندات", "Transaction number(s)"};
     TPartyCriterion Customer{*this, "4", "عميل محدد", "Specific customer", CustomerParty()};
-    TStatusCriterion Status{*this,
-                            "Status",
-                            true,
-                            {.all = {"جميع السجلات", "All records"},
-                             .deleted = {"السجلات الملغية فقط", "Deleted records only"},
-                             .undeleted = {"السجلات الغير ملغية فقط", "Undeleted records"}}};
+    TStatusCriterion Status{*this, "Status", true, VoucherStatusTexts()};
     TCodeCriterion VType{*this,
                          "VType",
                          "نوع السند",
@@ -51,5 +46,11 @@ protected:
 
 // The catalogue's entry: the right tested silently, then the session's form.
 void PrintRep434();
+
+// The customer vouchers' columns, with the voucher type, the customer and the pay method
+// by name (both languages, and in the session's language VTypeName, CustName and
+// PayModeName), from Vouchers and its joins; MoreColumns (", ...") and MoreJoins
+// (" Left Join ...") add the report's own.
+std::string CustomerVouchersSelect(std::string_view moreColumns = {}, std::string_view moreJoins = {});
 
 }  // namespace tallyra

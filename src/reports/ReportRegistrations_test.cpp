@@ -90,28 +90,18 @@ const TScreenRow kScreens[] = {
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
     "Rep420_PO",
-    "Rep435_CashBook",
-    "Rep436_FinancialTrans",
     "Rep437_PInvoice",
     "Rep439_CashDeposit",
     "Rep440_CashDraw",
     "Rep441_Offer",
-    "Rep444_POS_shift",
-    "Rep446_CommCollections",
-    "Rep447_BonusItems",
     "Rep448_StoreDetails",
     "Rep450_ReturnInvoice",
     "Rep451_ReturnPOSInvoice",
-    "Rep453_POS_Rejections",
-    "Rep459_ExpiredItems",
     "Rep462_Purchase_Price_Offer_Order",
     "Rep463_PurchaseOffer",
     "Rep464_POCollect",
     "Rep468_POS_CashDeposit",
     "Rep469_POS_CashDraw",
-    "Rep470_POS_CashBook",
-    "Rep472_ItemsTransfer",
-    "User_Daily_Rep",
 };
 
 // Each catalogue key and the screen key whose right shows its leaf.
@@ -157,8 +147,6 @@ const std::pair<const char*, const char*> kEntries[] = {
 
 // Catalogue keys no unit registers an entry for yet.
 const std::set<std::string> kEntriesNotYetRegistered = {
-    "PrintRep435", "PrintRep436", "PrintRep444", "PrintRep446", "PrintRep447",
-    "PrintRep453", "PrintRep454", "PrintRep459", "PrintRep470", "PrintRep472",
 };
 
 std::vector<const TScreen_List*> Registered(std::string_view key) {

@@ -29,7 +29,8 @@
 //   Items_ledger.Store_id   407 items' monthly ledger
 //   Purchase_a.Store_id     419 purchase orders
 //   Offers_a.Store_id       429 sales offers
-//   Trans_pos_a.Store_id    444 shift report, 453 point-of-sale sales and returns
+//   Trans_pos_a.Store_id    444 shift report (its lines by Trans_pos_b.Store_id), 453
+//                           point-of-sale sales and returns
 //
 // Reports that read no store: the lists of master data (400 areas, 403 items, 405
 // commissaries, 417 vendors, 427 drivers, 428 customers), the money reports over

@@ -345,6 +345,9 @@ std::vector<TableDef> AssetTables() {
                      {"Pay_method", "Deleted", "Voucher_type", "Voucher_date", "User_id", "Credits", "Debits"},
                      Plain,
                      IndexOrigin::Tuning},
+                    // The vouchers newest first, as the preview lists them: its first rows
+                    // are read from the index, not sorted out of the whole table.
+                    {"ix_cVouchers_List", {"Voucher_date", "Voucher_id", "Voucher_type"}, Plain, IndexOrigin::Tuning},
                 },
         },
         // Pay methods of custody cash vouchers.

@@ -274,6 +274,8 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Vouchers_Key_4", {"Card_type"}},
                     {"Vouchers_Key_7", {"Trans_id"}},
                     {"Vouchers_Key_8", {"Bank_id"}},
+                    // The vouchers that pay a document (an invoice's own receipt, its other payments).
+                    {"ix_Vouchers_Source", {"Source_id", "Source_type"}, Plain, IndexOrigin::Tuning},
                 },
         },
     };

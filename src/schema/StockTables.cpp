@@ -303,6 +303,11 @@ std::vector<TableDef> StockTables() {
                     {"Trans_b_Key_5", {"Trans_id"}},
                     // Lines of a document by type and number across stores (transfers, orphan lines).
                     {"ix_Trans_b_Type_ID", {"Trans_type", "Trans_id"}, Plain, IndexOrigin::Tuning},
+                    // A new sales line's price: the highest earlier sale of the item and unit.
+                    {"ix_Trans_b_Item_Unit_Type_Price",
+                     {"Item_id", "Unit_id", "Trans_type", "Price"},
+                     Plain,
+                     IndexOrigin::Tuning},
                 },
         },
         // Headers of lacking-item requests received from another installation; no key.

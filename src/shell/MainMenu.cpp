@@ -95,7 +95,7 @@ constexpr TMenuRow kRows[] = {
     {G::Sales, "Delivery list", "قائمة توصيل العملاء", "BookCustomersDeliveryList"},
     {G::Sales, "Sales invoices", "فواتير المبيعات", "SalesInvoice"},
     {G::Sales, "Rejected sales", "الفواتير المرتجعة", "SalesReject"},
-    {G::Sales, "Cash sales", "المبيعات النقدية", "SalesCashInvoice", A::Command, "", true},
+    {G::Sales, "Cash sales", "المبيعات النقدية", "SalesCashInvoice"},
     {G::Sales, "Payments", "سندات القبض", "CustPay"},
     {G::Sales, "Outlays", "سندات الصرف", "CustOutlay"},
     {G::Sales, "Adjustments", "التسويات المالية", "CustAdjust"},
@@ -108,6 +108,9 @@ constexpr TMenuRow kRows[] = {
     {G::POS, "P.O.S Cash  Deposit", "ايداع فى الصندوق", "POS_CashDeposit"},
     {G::POS, "P.O.S Cash Draw", "سحب من الصندوق", "POS_CashDraw"},
     {G::POS, "P.O.S Cashier end of day", "نهاية اليوم ( الكاشير )", "POS_BoxCheckOut"},
+    // The point of sale's cash book by period and terminals: its criteria form has no
+    // other way in (the report catalogue's leaf prints today's box at once).
+    {G::POS, "P.O.S Cash book", "يومية صندوق نقاط البيع", "PrintRep470"},
 
     {G::Accounting, "Months names", "سماء الاشهر", "ListMonth", A::Command, "", true},
     {G::Accounting, "Credit cards", "بطاقات الائتمان", "ListCCards", A::Command, "", true},

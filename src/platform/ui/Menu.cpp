@@ -55,6 +55,12 @@ TUniMenuItem& TUniCustomMenu::Add(std::string caption, std::string command, std:
     return TUniControl::Add<TUniMenuItem>(std::move(caption), std::move(command), std::move(name));
 }
 
+TUniMenuItem& TUniCustomMenu::AddSeparator() {
+    TUniMenuItem& item = Add("-");
+    item.separator_ = true;
+    return item;
+}
+
 namespace {
 TUniMenuItem* FindIn(const TUniControl& c, std::string_view command) {
     for (TUniControl* child : c.Controls()) {

@@ -31,12 +31,15 @@ protected:
     bool HandlesEvent(std::string_view type) const override;
 
 private:
+    friend class TUniCustomMenu;
     bool separator_ = false;
 };
 
 class TUniCustomMenu : public TUniControl {
 public:
     TUniMenuItem& Add(std::string caption, std::string command = {}, std::string name = {});
+    // A line between items.
+    TUniMenuItem& AddSeparator();
     // Runs for a clicked leaf that has no OnClick of its own.
     std::function<void(TUniMenuItem&)> OnItemClick;
     // The first item (at any depth) with that command, ignoring case; null when none.

@@ -1,15 +1,10 @@
 // tallyra-reports-testserver --root PROGRAM_FOLDER
-// The program itself (main form, menu, every screen) with one report entry of the browser
-// tests' own, so that the report catalogue has a leaf to run before the report units land:
-// the key "PrintRep454" shows "Report entry PrintRep454 ran". When that report's own unit
-// registers the key, this server refuses to start: give the probe another key whose report
-// is not built yet, and change client/e2e/reports.test.mjs to match.
+// The program itself (main form, menu, every screen, every report of the catalogue) for the
+// report browser tests.
 #include <csignal>
 #include <cstring>
 #include <iostream>
 
-#include "common/Messages.h"
-#include "common/Registries.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "shell/MainForm.h"
 #include "shell/ServerModule.h"
@@ -28,8 +23,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        tallyra::RegisterReportEntry("PrintRep454", "User_Daily_Rep",
-                                     [] { tallyra::ShowMsg(nullptr, "Report entry PrintRep454 ran"); });
         tallyra::InitProgramFolders(argv[2]);
         tallyra::RegisterTMainForm();
         tallyra::TUniServerModule module;

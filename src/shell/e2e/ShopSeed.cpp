@@ -1,4 +1,4 @@
-// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--custodians]
+// tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash] [--custody]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -13,17 +13,22 @@
 // --payments adds what the payment vouchers' tests settle: sales invoice 31 of store 1 to
 // customer "منى" worth 500, vendor 7 "مورد الشرق" with purchase invoice 41 worth 300, both
 // unpaid, and 10,000 deposited in the cash box in January 2024.
-// --custodians adds employee 1 "سالم العتيبي" (Salem Al Otaibi), whom assets are handed to.
+// --cash adds what the cash reports' tests print: two money vouchers of March 2024 (mona's
+// cash receipt and a deposit without a pay mode), and ali's terminal "Till 1" with today's
+// deposit and card money.
+// --custody adds two employees and the card and expense types of the custody vouchers.
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <random>
 
 #include "common/ConnectionSettings.h"
+#include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/image/Image.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 #include "schema/SchemaCreation.h"
 #include "shell/OrvinAdoConnection.h"
@@ -97,7 +102,6 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Assets (Asset_id, Asset_name, Qty, Value_start, Life_count, Life_unit, Dep_method, Dep_date) "
         "Values (1, 'حاسب محمول', 1, 3000, 3, 3, 1, 20220101)");
-    db.Execute("Insert Into L04 (Item_id, Name_a, Name_e, Parent_id) Values (1, 'المبنى الرئيسي', 'Main building', 0)");
     db.Execute(
         "Insert Into Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val) Values "
         "(1, 1, 20230101, 1000, 1000, 2000), (1, 2, 20240101, 1000, 2000, 1000), (1, 3, 20250101, 1000, 3000, 0)");
@@ -204,6 +208,23 @@ void SeedPhotos(db::Connection& db, const std::filesystem::path& photos, int cou
     }
 }
 
+void SeedCash(db::Connection& db) {
+    // The cash book's March: mona's cash receipt and a deposit saved without a pay mode.
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Credits, Pay_mode, Remarks, User_id) "
+        "Values (0, 1, 20240305, 15, 125.5, 0, 'سداد فاتورة', 3), (3, 1, 20240306, Null, 250.75, Null, 'إيداع', 3)");
+    // ali's terminal, Till 1, holds 52.50: a cash deposit and card money still in the box.
+    db.Execute("Insert Into POS (POS_id, POS_name) Values (1, 'Till 1')");
+    db.Execute(
+        "Insert Into Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) Values (248, 'POSNo', '1', "
+        "0, 3)");
+    const int32_t today = DateToInt(Today());
+    db.Execute(
+        "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Pay_mode, Out_Of_Box, User_id) "
+        "Values (1, 3, 1, ?, 42.5, 0, 0, 3), (1, 0, 2, ?, 10, 2, 0, 3)",
+        {today, today});
+}
+
 void SeedPayments(db::Connection& db) {
     db.Execute(
         "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
@@ -219,17 +240,21 @@ void SeedPayments(db::Connection& db) {
         "End_debits, End_credits) Values (2024, 1, 0, 0, 10000, 0, 10000, 0)");
 }
 
-void SeedCustodians(db::Connection& db) {
+// Two employees and the custody vouchers' card and expense types.
+void SeedCustody(db::Connection& db) {
     db.Execute(
-        "Insert Into Employees (Emp_id, Emp_Code, Firm_id, Name_a, Name_e) "
-        "Values (1, '1', 0, 'سالم العتيبي', 'Salem Al Otaibi')");
+        "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (1, '1', 'سالم أحمد', 'Salem Ahmad'), "
+        "(2, '2', 'خالد العمر', 'Khalid Al Omar')");
+    db.Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (10, 1, 'فيزا', 'VISA'), (11, 1, 'ضيافة', "
+        "'Hospitality'), (11, 2, 'نقل', 'Transport')");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false, payments = false, custodians = false;
+    bool gifBomb = false, payments = false, cash = false, custody = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
@@ -237,14 +262,16 @@ int main(int argc, char** argv) {
             gifBomb = true;
         else if (std::strcmp(argv[i], "--payments") == 0)
             payments = true;
-        else if (std::strcmp(argv[i], "--custodians") == 0)
-            custodians = true;
+        else if (std::strcmp(argv[i], "--cash") == 0)
+            cash = true;
+        else if (std::strcmp(argv[i], "--custody") == 0)
+            custody = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
         std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
-                     "[--custodians]\n";
+                     "[--cash] [--custody]\n";
         return 2;
     }
     try {
@@ -265,7 +292,8 @@ int main(int argc, char** argv) {
             Seed(conn.Db());
             SeedPhotos(conn.Db(), files.filesFolder / "items", photos, gifBomb);
             if (payments) SeedPayments(conn.Db());
-            if (custodians) SeedCustodians(conn.Db());
+            if (cash) SeedCash(conn.Db());
+            if (custody) SeedCustody(conn.Db());
             unit.Commit();
         }
         conn.Close();

@@ -1,0 +1,277 @@
+// The credit sales invoice (sales/Sales_Invoice.h) on each engine, among 100,000 invoices
+// of 1,000,000 lines over 1,000 items:
+//   - a line save driven through the widget layer (the item typed, its price found, then
+//     Save: the credit limit, the stock check, the stock and item-ledger postings, the
+//     totals and the header's save with the customer's ledger), one session alone, beside
+//     the same row changes written by hand in one unit on the same connection and
+//     bench_engine's sale unit;
+//   - the same line saves by 50 sessions at once, each on its own connection and invoice,
+//     items drawn from the 1,000;
+//   - the price a new line starts from (SalesLinePrice) for items drawn from the 1,000.
+// SQLite runs as the program runs it (WAL, synchronous=FULL). Every timed event is one
+// sample; the counters give its median, p95 and mean in milliseconds.
+//
+//     build/bench/sales/bench_sales                      SQLite only
+//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/sales/bench_sales
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../BenchDatabases.h"
+#include "../BenchSession.h"
+#include "../Percentiles.h"
+#include "../SaleUnit.h"
+#include "../Together.h"
+#include "common/DateTexts.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/UiTester.h"
+#include "sales/SalesDocuments.h"
+#include "sales/Sales_Invoice.h"
+#include "schema/SchemaCreation.h"
+#include "shell/MainModule.h"
+
+using namespace tallyra;
+using bench::ItemCode;
+using bench::kItems;
+
+namespace {
+
+constexpr int kInvoices = 100000;
+constexpr int kLinesPerInvoice = 10;
+constexpr int kSessions = 50;
+constexpr int kSavesPerSession = 20;
+constexpr int kSamples = 200;
+
+// Invoices of store 1 with their lines, the items' stock (plenty) and one ledger month,
+// the customers with a credit limit, all made by the database itself.
+void Fill(const db::ConnectParams& params) {
+    auto conn = db::Connection::Open(params);
+    schema::CreateSchema(*conn);
+    const bool pg = conn->Engine() == db::EngineType::Postgres;
+    auto code = [pg](const std::string& n) {
+        return pg ? "'I' || lpad((" + n + ")::text, 4, '0')" : "'I' || printf('%04d', " + n + ")";
+    };
+    const std::string items = std::to_string(kItems);
+    db::TransactionGuard unit(*conn);
+    conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
+    conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
+    conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT " + code("i - 1") +
+                  ", 'صنف ' || i, 'Item ' || i, 1 FROM (" + bench::NumbersSql(pg, kItems) + ") q");
+    conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
+    conn->Execute(
+        "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active, Max_credits) SELECT i - 1, "
+        "'C' || (i - 1), 'عميل ' || i, 'Customer ' || i, 1, 1000000000 FROM (" +
+        bench::NumbersSql(pg, kSessions + 1) + ") q");
+    conn->Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, book_id, Trans_date, Cust_id, Vendor_id) SELECT 1, 7, "
+        "i, i, 20261201, 1 + i % " +
+        std::to_string(kSessions) + ", -1 FROM (" + bench::NumbersSql(pg, kInvoices) + ") q");
+    conn->Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_out, Price) SELECT 1, 7, a.Trans_ID, r.i, " +
+        code("(a.Trans_ID * 7 + r.i) % " + items) +
+        ", 20261201, 1, 1, 1, 1, 1 + (a.Trans_ID + r.i) % 20 FROM Trans_a a " + "CROSS JOIN (" +
+        bench::NumbersSql(pg, kLinesPerInvoice) + ") r");
+    conn->Execute(
+        "UPDATE Trans_a SET Items_cost = (SELECT Sum(b.Price) FROM Trans_b b WHERE b.Store_id = 1 AND b.Trans_type = 7 "
+        "AND b.Trans_id = Trans_a.Trans_ID)");
+    conn->Execute("UPDATE Trans_a SET Net_cost = Items_cost");
+    conn->Execute(
+        "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+        "SELECT 1, i.Item_id, 0, 0, 100000000, (SELECT Coalesce(Sum(b.Qty_out), 0) FROM Trans_b b WHERE b.Item_id = "
+        "i.Item_id), 0 FROM Items i");
+    conn->Execute(
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+        "SELECT 1, Item_id, 2026, 12, 0, Qty_in, Qty_out, Qty_in - Qty_out FROM Items_stock");
+    unit.Commit();
+    conn->ExecuteDirect("ANALYZE");
+}
+
+const bench::BenchDatabases& Databases() {
+    static const bench::BenchDatabases databases("tallyra-sales", Fill, 120000);
+    return databases;
+}
+
+using bench::Report;
+using bench::Timed;
+
+// A session on its own invoice of the customer: line saves one after another.
+struct Seller : bench::BenchSession {
+    Seller(const db::ConnectParams& params, int cust, unsigned seed)
+        : BenchSession(params), form(OpenScreen<TSalesInvoice>()), rng(seed), customer(cust) {
+        NewInvoice();
+    }
+    void NewInvoice() {
+        if (form.db1.State() != TDataSetState::dsInsert) tester.Click(form.btnAdd);
+        tester.SetText(form.xCust_id, std::to_string(customer));
+        tester.Change(form.xCust_id);
+        tester.Click(form.btnSave);
+    }
+    int Column(const char* field) const {
+        int column = 0;
+        while (form.G.Columns()[size_t(column)].FieldName != field) ++column;
+        return column;
+    }
+    // A new line of a drawn item typed (its price found); false on a message.
+    bool TypeLine() {
+        tester.Click(form.btnAdd2);
+        const int row = std::max(form.db2.RecNo() - 1, 0);
+        tester.EditCell(form.G, row, Column("Item_id"),
+                        ItemCode(std::uniform_int_distribution<int>(0, kItems - 1)(rng)));
+        tester.EditCell(form.G, row, Column("Qty"), "1");
+        return tester.Dialogs().empty();
+    }
+    bool Save() {
+        tester.Click(form.btnSave2);
+        return tester.Dialogs().empty();
+    }
+    std::string Message() { return tester.Dialogs().empty() ? "" : tester.Dialogs().back().Text; }
+
+    TSalesInvoice& form;
+    std::mt19937 rng;
+    int customer;
+};
+
+// The row changes of a line save written by hand, in one unit: the header's claim, the
+// price, the credit and stock reads, the line, its stock row and ledger month, the
+// totals, the header and the customer's month taken back and posted again.
+void HandWrittenLineSave(db::Connection& db, int32_t invoice, const std::string& item, int row) {
+    const int32_t today = TodayIntDate();
+    const int year = today / 10000, month = today / 100 % 100;
+    db::TransactionGuard unit(db);
+    db.Execute(
+        "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 7 And Trans_ID = ? And "
+        "Deleted = 0",
+        {invoice});
+    const Variant price =
+        db.Scalar("Select Max(Price) From Trans_b Where Item_id = ? And Unit_id = 1 And Trans_type = 7", {item});
+    db.Scalar("Select Max_credits From Customers Where Cust_id = 1");
+    db.Scalar(
+        "Select End_debits - End_credits From Cust_ledger Where Cust_id = 1 Order By Year_id Desc, Month_id "
+        "Desc Limit 1");
+    db.Scalar(
+        "Select Qty_in - Qty_out From Items_stock Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
+        "Exp_date = 0",
+        {item});
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_out, Price) Values (1, 7, ?, ?, ?, ?, 1, 1, 1, 1, ?)",
+        {invoice, row, item, today, price});
+    db.Execute(
+        "Update Items_stock Set Qty_out = Qty_out + 1 Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
+        "Exp_date = 0 And Qty_in >= Qty_out + 1",
+        {item});
+    if (db.Execute("Update Items_ledger Set Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 Where Store_id = 1 And "
+                   "Item_id = ? And Year_id = ? And Month_id = ?",
+                   {item, year, month}) == 0)
+        db.Execute(
+            "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+            "Qty_end) Values (1, ?, ?, ?, 0, 0, 1, -1)",
+            {item, year, month});
+    const Variant total = db.Scalar(
+        "Select Sum(Qty * (Price + TaxAmount - Disc_a)) From Trans_b Where Store_id = 1 And Trans_type = 7 And "
+        "Trans_id = ?",
+        {invoice});
+    const Variant before = db.Scalar(
+        "Select Net_cost From Trans_a Where Store_id = 1 And Trans_type = 7 And "
+        "Trans_ID = ?",
+        {invoice});
+    db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 7 And Trans_ID = ?",
+               {total, total, invoice});
+    for (const Variant& debit : {Variant(-before.AsCurrency()), total})
+        if (db.Execute("Update Cust_ledger Set Trans_debits = Trans_debits + ?, End_debits = End_debits + ? Where "
+                       "Cust_id = 1 And Year_id = ? And Month_id = ?",
+                       {debit, debit, year, month}) == 0)
+            db.Execute(
+                "Insert Into Cust_ledger (Cust_id, Year_id, Month_id, Trans_debits, End_debits) Values (1, ?, "
+                "?, ?, ?)",
+                {year, month, debit, debit});
+    db.Execute(
+        "Update Customers Set Debits = (Select End_debits From Cust_ledger Where Cust_id = 1 And Year_id = ? "
+        "And Month_id = ?) Where Cust_id = 1",
+        {year, month});
+    unit.Commit();
+}
+
+// One session's line saves (each a sample), then the same changes by hand, then the
+// engine's sale unit, each on the same database.
+void BM_LineSave(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    Seller s(*params, 1, 7);
+    std::vector<double> screen, raw, engine;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            // Invoices of about the size the database holds.
+            if (i % kLinesPerInvoice == 0 && i) s.NewInvoice();
+            if (!s.TypeLine()) return state.SkipWithError(s.Message().c_str());
+            screen.push_back(Timed([&] { s.Save(); }));
+            if (!s.Message().empty()) return state.SkipWithError(s.Message().c_str());
+        }
+        db::Connection& db = s.module.Conn.Db();
+        const int32_t invoice = s.form.CurrentNumber();
+        std::mt19937 rng(11);
+        for (int i = 0; i < kSamples; ++i) {
+            const std::string item = ItemCode(std::uniform_int_distribution<int>(0, kItems - 1)(rng));
+            raw.push_back(Timed([&] { HandWrittenLineSave(db, invoice, item, 1000 + i); }));
+        }
+        bench::Seller seller(*params, 2);
+        for (int i = 0; i < kSamples; ++i)
+            engine.push_back(Timed([&] { seller.Sale(bench::DrawItems(rng, i % 10 == 0)); }));
+    }
+    bench::ReportBesideRaw(state, screen, raw);
+    Report(state, engine, "engine_sale_");
+}
+
+// 50 sessions, each on its own connection and invoice, saving lines at once.
+void BM_LineSave_50Sessions(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Seller>> sellers;
+        for (int s = 0; s < kSessions; ++s)
+            sellers.push_back(std::make_unique<Seller>(*params, s + 1, unsigned(100 + s)));
+        bench::RunTogether(state, kSessions, kSavesPerSession, [&](int s, int) {
+            Seller& seller = *sellers[size_t(s)];
+            return seller.TypeLine() && seller.Save();
+        });
+        for (auto& seller : sellers)
+            if (!seller->Message().empty()) return state.SkipWithError(seller->Message().c_str());
+    }
+}
+
+void BM_SalesLinePrice(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    std::mt19937 rng(3);
+    std::vector<double> ms;
+    for (auto _ : state)
+        for (int i = 0; i < 2000; ++i) {
+            const std::string item = ItemCode(std::uniform_int_distribution<int>(0, kItems - 1)(rng));
+            ms.push_back(Timed([&] { SalesLinePrice(s.module.Conn, item, 1); }));
+        }
+    Report(state, ms);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SalesLinePrice)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_LineSave)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_LineSave_50Sessions)
+    ->ArgName("engine")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Databases();  // filled first, outside every timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

@@ -1,0 +1,247 @@
+// The custody voucher form's shared behaviour, through its members: the server's day and
+// time on a new voucher, the openers' rights, a refused save that keeps the entry and
+// writes nothing, the dates with their Hijri twins, the edit that reverses the stored row
+// and refuses one changed or deleted since it was read, and bad input in both languages.
+#include "custody/cash/CustodyVoucherForm.h"
+
+#include <gtest/gtest.h>
+
+#include "custody/cash/Cash_Expence_Draw.h"
+#include "custody/cash/Cheque_Draw.h"
+#include "custody/cash/CreditCard_Draw.h"
+#include "custody/cash/CustodyDeskTestSupport.h"
+#include "custody/cash/Custody_Cash_Deposit.h"
+#include "custody/cash/Custody_Cash_Draw.h"
+#include "custody/cash/Voucher_Adjust.h"
+#include "custody/cash/Voucher_Collect.h"
+#include "custody/cash/Voucher_Expence_Outlay.h"
+#include "custody/cash/Voucher_Outlay.h"
+#include "lib/IntDates.h"
+#include "platform/rtl/DateTime.h"
+#include "testing/PdfText.h"
+
+using namespace tallyra;
+using namespace tallyra::testing;
+
+namespace {
+
+class CustodyVoucherFormTest : public CustodyDeskTest {};
+
+const char* const kNoRight = "You do not have permission to do this task";
+
+struct TMemberOpener {
+    const char* key;
+    std::function<void()> open;
+    const char* refusal;  // the opener's text without the Open right
+};
+
+const TMemberOpener kOpeners[] = {
+    {"CLVoucher_Collect", [] { ShowVoucherCollect(0, 0); }, "You have no Voucher collect permission."},
+    {"CLVoucher_Outlay", [] { ShowVoucherOutlay(0, 0); }, "You have no Voucher Outlay permission."},
+    {"CLVoucher_Collect", [] { ShowVoucherExpenceOutlay(0, 0); }, "You have no Voucher Expence Outlay permission."},
+    {"CLVoucher_Adjust", [] { ShowVoucherAdjust(0, 0); }, ""},
+    {"CL_Cash_Deposit", [] { ShowCustodyCashDeposit(0); }, ""},
+    {"CL_Cash_Deposit", [] { ShowCustodyCashDraw(0); }, ""},
+    {"CL_CreditCard_Draw", [] { ShowCashExpenceDraw(0); }, ""},
+    {"CLCheque_Draw", [] { ShowChequeDraw(0); }, ""},
+    {"CLCreditCard_Draw", [] { ShowCreditCardDraw(0); }, ""},
+};
+
+}  // namespace
+
+TEST_P(CustodyVoucherFormTest, ANewVoucherTakesTheServersDayAndTimeAndCancelLeavesNoRow) {
+    int32_t before = 0, after = 0, day = 0;
+    Ui().Run([&] { Module().GetServerDateTime(day, before); });
+    auto* f = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); });
+    Ui().Run([&] { Module().GetServerDateTime(day, after); });
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Field(*f, "Voucher_type").AsInt(), 3);
+    EXPECT_EQ(Field(*f, "Voucher_date").AsInt(), day);
+    EXPECT_EQ(Field(*f, "Voucher_dateH").AsInt(), SwapCalendarIntDate(day));
+    EXPECT_GE(Field(*f, "Voucher_time").AsInt(), before);
+    EXPECT_LE(Field(*f, "Voucher_time").AsInt(), after);
+    EXPECT_EQ(f->xTime.Time(), Field(*f, "Voucher_time").AsInt());
+    EXPECT_EQ(Field(*f, "Credits").AsCurrency(), Currency());
+    EXPECT_EQ(Field(*f, "Pay_method").AsInt(), 0);
+    EXPECT_EQ(Field(*f, "User_id").AsInt(), 2);
+    EXPECT_TRUE(Field(*f, "Voucher_id").IsNothing());  // numbered by the save
+    EXPECT_EQ(f->btn_Voucher_date_.Text(), std::to_string(day).insert(6, "-").insert(4, "-"));
+    EXPECT_EQ(f->xAsset_name.EffectiveMaxLength(), 100);  // the boxes take what their columns hold
+    EXPECT_EQ(f->xRemarks.EffectiveMaxLength(), 100);
+    Ui().Click(f->btnCancel_db);
+    EXPECT_FALSE(Shown(f));
+    EXPECT_EQ(Count(), 0);
+
+    // The custodian of a voucher the opener names cannot be changed.
+    auto* c = OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 0); });
+    EXPECT_TRUE(c->xCust_Id.Enabled());
+    Ui().Click(c->btnCancel_db);
+    c = OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 7); });
+    EXPECT_FALSE(c->xCust_Id.Enabled());
+    EXPECT_EQ(c->xCustName.Text(), "Salem");
+}
+
+TEST_P(CustodyVoucherFormTest, OpenersNeedTheOpenRightAndANewVoucherTheAddRight) {
+    for (const TMemberOpener& m : kOpeners) {
+        SCOPED_TRACE(m.refusal);
+        LoginStaff({{m.key, false, true, true, true}});
+        Ui().Run(m.open);
+        EXPECT_EQ(TakeMessage(), m.refusal);
+        EXPECT_TRUE(Module().ShownForms().empty());
+    }
+    // Without the Edit right a stored voucher stays as it is.
+    const int id = Seed({.kind = 3, .credits = 40});
+    LoginStaff({{"CL_Cash_Deposit", true, true, false, true}});
+    auto* stored = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
+    ASSERT_NE(stored, nullptr);
+    Type(stored->xAmount, "45");
+    EXPECT_EQ(TakeMessage(), kNoRight);
+    EXPECT_EQ(stored->db.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Field(*stored, "Credits").AsCurrency(), Currency(40));
+    Ui().Click(stored->btnClose);
+    // Without the Add right the form opens empty after the refusal.
+    LoginStaff({{"CL_Cash_Deposit", true, false, true, true}});
+    auto* f = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); });
+    EXPECT_EQ(TakeMessage(), kNoRight);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->db.State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(f->db.IsEmpty());
+    EXPECT_FALSE(f->btnSave_db.Enabled());
+}
+
+TEST_P(CustodyVoucherFormTest, ARefusedSaveKeepsTheEntryAsTypedAndWritesNothing) {
+    Seed({.kind = 3, .credits = Cur("250.75")});
+    auto* f = OpenForm<TVoucherOutlay>([] { ShowVoucherOutlay(0, 0); });
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->xBalance.Text(), "250");
+    ChooseCustodian(*f, "sal");
+    EXPECT_EQ(f->xCustName.Text(), "Salem");
+    Type(f->xAmount, "300");
+    Type(f->xAsset_name, "Laptop bag");
+    EXPECT_EQ(Save(*f), "Money paid must not exceeds 250.");
+    EXPECT_TRUE(Shown(f));
+    EXPECT_EQ(f->db.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(f->xAmount.Text(), "300");
+    EXPECT_EQ(f->xAsset_name.Text(), "Laptop bag");
+    EXPECT_TRUE(Field(*f, "Voucher_id").IsNothing());
+    EXPECT_EQ(Count("Voucher_type = 1"), 0);
+
+    // The refusal took no number: the first outlay is number 1, posted, printed, closed.
+    const std::filesystem::path before = LastPdf();
+    Type(f->xAmount, "250");
+    EXPECT_EQ(Save(*f), "");
+    EXPECT_FALSE(Shown(f));
+    EXPECT_EQ(Stored("Debits", 1, 1), Currency(250));
+    EXPECT_EQ(Db().Scalar("Select Asset_name From cVouchers Where Voucher_type = 1").AsString(), "Laptop bag");
+    const int32_t today = DateToInt(Now());
+    EXPECT_EQ(Moves(7, today / 10000, today / 100 % 100), std::make_pair(Currency(250), Currency()));
+    ASSERT_NE(LastPdf(), before);
+    EXPECT_NE(PdfText(LastPdf()).find("Outlay Slip"), std::string::npos);
+    ExpectSoundCustody();
+}
+
+TEST_P(CustodyVoucherFormTest, DatesPickedInEitherCalendarWriteTheirTwins) {
+    auto* f = OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 0); });
+    ASSERT_NE(f, nullptr);
+    PickDate(f->btn_Voucher_dateH, 14450905, true);
+    EXPECT_EQ(Field(*f, "Voucher_dateH").AsInt(), 14450905);
+    EXPECT_EQ(Field(*f, "Voucher_date").AsInt(), SwapCalendarIntDate(14450905));
+    Choose(f->xPay_method, 1);
+    EXPECT_TRUE(f->btn_Check_date.Enabled());
+    PickDate(f->btn_Check_date, 20240320, false);
+    EXPECT_EQ(Field(*f, "Check_date").AsInt(), 20240320);
+    EXPECT_EQ(Field(*f, "Check_dateH").AsInt(), SwapCalendarIntDate(20240320));
+    EXPECT_EQ(f->btn_Check_date_.Text(), "2024-03-20");
+    // A time picked is the voucher's time.
+    Ui().SetTime(f->xTime, 1745);
+    Ui().Change(f->xTime);
+    EXPECT_EQ(Field(*f, "Voucher_time").AsInt(), 1745);
+}
+
+TEST_P(CustodyVoucherFormTest, AnEditReversesTheStoredRowAndRefusesOneChangedOrDeletedSince) {
+    // A deposit of 200 on 3 March becomes 150 on 4 April: March loses it, April has 150.
+    const int id = Seed({.kind = 3, .date = 20240303, .credits = 200});
+    auto* f = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->btnSave_db.Enabled());
+    Type(f->xAmount, "150");
+    PickDate(f->btn_Voucher_date, 20240404, false);
+    EXPECT_EQ(f->OldRow().Credits, Currency(200));
+    EXPECT_EQ(Save(*f), "");
+    EXPECT_EQ(Count("Voucher_type = 3"), 1);
+    EXPECT_EQ(Moves(0, 2024, 3), std::make_pair(Currency(), Currency()));
+    EXPECT_EQ(Moves(0, 2024, 4), std::make_pair(Currency(150), Currency()));
+    ExpectSoundCustody();
+
+    // Another user's change since the edit began refuses the save, which writes nothing.
+    f = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
+    Type(f->xAmount, "120");
+    Db().Execute("Update cVouchers Set Asset_name = 'moved' Where Voucher_type = 3");
+    EXPECT_EQ(Save(*f), "This voucher was changed by another user. Open it again.");
+    EXPECT_EQ(Stored("Credits", 3, id), Currency(150));
+    EXPECT_EQ(f->xAmount.Text(), "120");
+    Ui().Click(f->btnClose);
+
+    // An adjustment deleted while it is edited cannot be saved.
+    const int adjustment = Seed({.kind = 2, .cust = 7, .debits = 50});
+    auto* a = OpenForm<TVoucherAdjust>([adjustment] { ShowVoucherAdjust(adjustment, 7); });
+    Type(a->xAmount, "60");
+    Ui().Run([&] { ASSERT_TRUE(Module().DeleteVoucher(2, adjustment)); });
+    EXPECT_EQ(Save(*a), "This record is deleted");
+    EXPECT_EQ(Moves(7, 2024, 3), std::make_pair(Currency(), Currency()));
+    ExpectSoundCustody();
+}
+
+TEST_P(CustodyVoucherFormTest, BadAmountsAreRefusedInTheSessionsLanguageAndWriteNothing) {
+    struct Case {
+        std::function<TCustodyVoucherForm*()> open;
+        const char* amount;
+        const char* english;
+    };
+    auto outlay = [this] { return OpenForm<TVoucherOutlay>([] { ShowVoucherOutlay(0, 7); }); };
+    auto deposit = [this] { return OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); }); };
+    auto draw = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
+    auto collect = [this] { return OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 7); }); };
+    auto cheque = [this] { return OpenForm<TChequeDraw>([] { ShowChequeDraw(0); }); };
+    for (const Case& c :
+         {Case{outlay, "-40", "Incorrect amount of money."}, Case{collect, "-1", "Incorrect amount of money."},
+          Case{draw, "0", "Incorrect amount of money."}, Case{cheque, "-650", "Incorrect amount of money."},
+          Case{deposit, "-5", "Incorrect amount of money."}}) {
+        SCOPED_TRACE(c.amount);
+        TCustodyVoucherForm* f = c.open();
+        ASSERT_NE(f, nullptr);
+        Type(f->xAmount, c.amount);
+        EXPECT_EQ(Save(*f), c.english);
+        Ui().Click(f->btnCancel_db);
+    }
+    // An amount past the money range never reaches the voucher.
+    TCustodyVoucherForm* f = deposit();
+    Type(f->xAmount, "99999999999999999");
+    EXPECT_EQ(TakeMessage(), "Incorrect number.");
+    EXPECT_EQ(Field(*f, "Credits").AsCurrency(), Currency());
+    Ui().Click(f->btnCancel_db);
+    EXPECT_EQ(Count(), 0);
+    // One the box's ledger cannot add to what it holds is refused by the engine, and nothing
+    // of it is written.
+    for (const char* expected : {"", "The amounts are too large to be posted."}) {
+        f = deposit();
+        Type(f->xAmount, "900000000000000");
+        const std::string message = Save(*f);
+        EXPECT_EQ(message, expected);
+        if (!message.empty()) Ui().Click(f->btnCancel_db);  // the entry's buttons are its own again
+    }
+    EXPECT_EQ(Count(), 1);
+    ExpectSoundCustody();
+    Db().Execute("Delete From cVouchers");
+    Db().Execute("Delete From cCash_ledger");
+
+    // The same refusal in Arabic.
+    Language(true);
+    f = deposit();
+    EXPECT_TRUE(f->RTL());
+    Type(f->xAmount, "-5");
+    EXPECT_EQ(Save(*f), "المبلغ غير صحيح.");
+    EXPECT_EQ(Count(), 0);
+}
+
+TALLYRA_DB_ENGINES(CustodyVoucherFormTest);

@@ -1,0 +1,98 @@
+#include "engine/DocumentLines.h"
+
+#include "common/Messages.h"
+#include "engine/Items.h"
+#include "engine/Stock.h"
+#include "lib/IntDates.h"
+#include "lib/Tx60ADODataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+
+namespace {
+
+bool Changed(const TField& f) { return !(f.Value() == f.OldValue()); }
+
+}  // namespace
+
+void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
+    if (qty == Currency()) return;
+    auto f = [&](const char* name) -> TField& { return line.FieldByName(name); };
+    const Currency unitQty = (stored ? f("Unit_qty").OldValue() : f("Unit_qty").Value()).AsCurrency();
+    if (out) {
+        PostOutFromFields(stock, f("Store_id"), f("Item_id"), f("Batch_id"), f("Exp_date"), f("Unit_id"), unitQty, qty,
+                          stored);
+        PostItemLedgerFromFields(stock, f("Store_id"), f("Item_id"), f("Trans_date"), Currency(), qty, stored);
+    } else {
+        // A cost of 0: a line never rewrites the unit's cost here.
+        PostAddFromFields(stock, f("Store_id"), f("Item_id"), f("Batch_id"), f("Exp_date"), f("Unit_id"), unitQty, qty,
+                          Currency(), stored);
+        PostItemLedgerFromFields(stock, f("Store_id"), f("Item_id"), f("Trans_date"), qty, Currency(), stored);
+    }
+}
+
+void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
+    TField& column = line.FieldByName(qtyColumn);
+    const Currency q = column.AsCurrency();
+    const Currency stored = column.OldValue().IsNothing() ? Currency() : column.OldValue().AsCurrency();
+    const Currency q0 = stored > Currency() ? stored : Currency();
+    auto changed = [&](const char* name) { return Changed(line.FieldByName(name)); };
+    const bool moved = changed("Item_id") || changed("Batch_id") || changed("Exp_date") || changed("Store_id") ||
+                       changed("Trans_date");
+    if (q0 == Currency() || !moved) {
+        PostInOrOut(stock, line, out, q - q0, false);
+        return;
+    }
+    if (out) {
+        PostInOrOut(stock, line, true, q, false);
+        PostInOrOut(stock, line, true, -q0, true);
+    } else {
+        PostInOrOut(stock, line, false, -q0, true);
+        PostInOrOut(stock, line, false, q, false);
+    }
+}
+
+void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
+    PostInOrOut(stock, line, out, -line.FieldByName(qtyColumn).OldValue().AsCurrency(), true);
+}
+
+std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId) {
+    const bool editing = line.State() == TDataSetState::dsEdit || line.State() == TDataSetState::dsInsert;
+    if (!line.Active() || (line.IsEmpty() && !editing)) return {};
+    const std::string item = TrimCopy(line.FieldByName("Item_id").AsString());
+    if (item.empty()) return {};
+    return stock
+        .GetCurrentQuantity(storeId, item, line.FieldByName("Batch_id").AsInteger(),
+                            line.FieldByName("Exp_date").AsInteger())
+        .ToString();
+}
+
+void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,
+                      int32_t newDate) {
+    // Each line's postings leave its own month for the new date's month.
+    const db::RecordSet months = db.Query(
+        "Select Item_id, Trans_date, Sum(Qty_in), Sum(Qty_out) From Trans_b Where Store_id = ? And Trans_type = ? "
+        "And Trans_id = ? And Deleted = 0 Group By Item_id, Trans_date",
+        {int(storeId), transType, transId});
+    const std::string store = std::to_string(storeId);
+    auto ledger = [&](const std::string& item, int32_t date, Currency in, Currency out) {
+        try {
+            stock.DoUpdateItemLedger(store, item, int16_t(IntDateYear(date)), int16_t(IntDateMonth(date)), in, out);
+        } catch (const TStockError&) {
+            ShowTranslatedError(stock.ErrorMessage());
+        }
+    };
+    for (size_t r = 0; r < months.RowCount(); ++r) {
+        const int32_t date = months.Value(r, 1).AsInt();
+        if (IntDateYear(date) == IntDateYear(newDate) && IntDateMonth(date) == IntDateMonth(newDate)) continue;
+        const std::string item = months.Value(r, 0).AsString();
+        const Currency in = months.Value(r, 2).AsCurrency(), out = months.Value(r, 3).AsCurrency();
+        ledger(item, date, -in, -out);
+        ledger(item, newDate, in, out);
+    }
+    db.Execute("Update Trans_b Set Trans_date = ? Where Store_id = ? And Trans_type = ? And Trans_id = ?",
+               {newDate, int(storeId), transType, transId});
+}
+
+}  // namespace tallyra

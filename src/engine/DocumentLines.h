@@ -1,0 +1,48 @@
+#pragma once
+// The stock postings of a document's line rows (Trans_b), as every stock, sales and
+// purchase document makes them from the line being saved: its base quantity into or out
+// of the line's store, and into the item ledger month of the line's date. Each runs inside
+// the caller's unit of work; a refusal of the engine shows its text and ends the action
+// (the caller's unit then rolls everything back).
+//
+//     // in a line save: the line's quantity out of its store, or its difference
+//     PostDocumentLine(stock, db2, "Qty_out", true);
+//     // in a line delete: its stored posting back
+//     ReverseDocumentLine(stock, db2, "Qty_out", true);
+//     // in a header save whose date changed: the lines follow
+//     MoveDocumentDate(stock, conn.Db(), store, 7, number, newDate);
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/Currency.h"
+
+namespace tallyra {
+
+class TTStock;
+class Tx60ADODataSet;
+
+namespace db {
+class Connection;
+}
+
+// The line's base quantity (the column qtyColumn, Qty_in or Qty_out) posted: a new line
+// posts it; an edited one posts its difference, or, when its item, batch, expiry date,
+// store or date changed, has its stored posting taken back and the new one posted. An
+// issue (out) takes the new quantity first, so that a short store refuses before anything
+// moves.
+void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out);
+// Qty of the line into or out of its store (its stored values with stored) and into the
+// item ledger month of its date; an addition never rewrites the unit's cost.
+void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored);
+// The stored posting of a line being deleted, taken back.
+void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out);
+// The current line's balance in the store (its item, batch and expiry date, as
+// TTStock::GetCurrentQuantity gives it) as the label under a line grid shows it; empty
+// without a line or an item.
+std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId);
+// A saved document's live lines follow its new date: each line's item-ledger movements
+// leave their month for the new date's month, and the lines take the date.
+void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,
+                      int32_t newDate);
+
+}  // namespace tallyra
