@@ -2,7 +2,6 @@
 
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
-#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "custody/assets/AssetMoves.h"
 #include "custody/reports/C_Rep_Cards.h"
@@ -64,19 +63,6 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
 bool TAssetCheckForm::Editing() const {
     auto& self = const_cast<TAssetCheckForm&>(*this);
     return self.DataSet().State() == TDataSetState::dsEdit || self.DataSet().State() == TDataSetState::dsInsert;
-}
-
-void TAssetCheckForm::PickDate(const char* field) {
-    if (!DataSet().Active()) return;
-    if (!CheckEditPermission(screenKey_)) return;
-    std::string name = field;
-    ShowCalendarDialog(
-        [this, name](TTUniFormCalendar& f, ui::TModalResult r) {
-            if (r != ui::mrOk || f.IntDate == 0 || !DataSet().Active() || DataSet().IsEmpty()) return;
-            if (DataSet().State() == TDataSetState::dsBrowse) DataSet().Edit();
-            SetField(name, f.IntDate);
-        },
-        false, nullptr);
 }
 
 int32_t TAssetCheckForm::StoredDateIn(int32_t transId) {

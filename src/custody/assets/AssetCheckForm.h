@@ -42,8 +42,6 @@ protected:
     TAssetCheckForm(TUniMainModule& module, std::string name, std::string screenKey, bool opensOnNew, int closedFx,
                     std::initializer_list<MsgHolderItemRec> fx);
 
-    // Opens the calendar for a date field of the row (after the Edit right).
-    void PickDate(const char* field);
     // The stored check-in date of the row, under the asset's lock; refuses a row another
     // session deleted meanwhile.
     int32_t StoredDateIn(int32_t transId);

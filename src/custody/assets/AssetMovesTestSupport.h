@@ -8,6 +8,7 @@
 //     Ui().Click(f.btnSave);
 //     EXPECT_EQ(TakeMessage(), "");
 //     EXPECT_EQ(Checkouts(), "1/1/2/20240301/0");
+#include <functional>
 #include <latch>
 #include <string>
 #include <thread>
@@ -94,6 +95,31 @@ protected:
         for (ui::TUniForm* f : Module().ShownForms())
             if (f->Name() == name) return true;
         return false;
+    }
+
+    // One session's part in a race: what it does when let go.
+    struct TRaceStep {
+        TScreenSession& session;
+        std::function<void()> action;
+    };
+    // The steps let go at once; each session's boxes answered afterwards, the last text of
+    // each, in the steps' order.
+    static std::vector<std::string> Race(const std::vector<TRaceStep>& steps) {
+        std::vector<std::string> messages(steps.size());
+        std::vector<std::function<void()>> actions;
+        for (size_t i = 0; i < steps.size(); ++i)
+            actions.push_back([&steps, &messages, i] {
+                steps[i].action();
+                messages[i] = TakeMessageIn(steps[i].session);
+            });
+        AtOnce(actions);
+        return messages;
+    }
+    static TRaceStep Clicks(TScreenSession& s, ui::TUniControl& button) {
+        return {s, [&s, &button] { s.Ui().Click(button); }};
+    }
+    static TRaceStep Answers(TScreenSession& s, ui::TModalResult result) {
+        return {s, [&s, result] { s.Ui().Answer(result); }};
     }
 
     int State(int asset) { return Db().Scalar("Select Status_id From Assets Where Asset_id = ?", {asset}).AsInt(); }

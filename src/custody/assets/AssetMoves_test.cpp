@@ -66,15 +66,8 @@ TEST_P(AssetMovesConcurrency, TwoCheckOutsOfOneAssetSaveOne) {
         FreshAsset();
         auto& a = NewCheckout(Session(), 1, 2);
         auto& b = NewCheckout(*other, 1, 3);
-        std::string ma, mb;
-        AtOnce({[&] {
-                    Ui().Click(a.btnSave);
-                    ma = TakeMessageIn(Session());
-                },
-                [&] {
-                    other->Ui().Click(b.btnSave);
-                    mb = TakeMessageIn(*other);
-                }});
+        const auto m = Race({Clicks(Session(), a.btnSave), Clicks(*other, b.btnSave)});
+        const std::string &ma = m[0], &mb = m[1];
         EXPECT_EQ(ma + "|" + mb,
                   ma.empty() ? "|" + std::string(kSelectAvailable) : std::string(kSelectAvailable) + "|");
         EXPECT_EQ(Count("Trans_3"), 1);
@@ -94,15 +87,8 @@ TEST_P(AssetMovesConcurrency, CheckOutsOfTwoAssetsGetTwoNumbers) {
         Add(2, {});
         auto& a = NewCheckout(Session(), 1, 2);
         auto& b = NewCheckout(*other, 2, 3);
-        std::string ma, mb;
-        AtOnce({[&] {
-                    Ui().Click(a.btnSave);
-                    ma = TakeMessageIn(Session());
-                },
-                [&] {
-                    other->Ui().Click(b.btnSave);
-                    mb = TakeMessageIn(*other);
-                }});
+        const auto m = Race({Clicks(Session(), a.btnSave), Clicks(*other, b.btnSave)});
+        const std::string &ma = m[0], &mb = m[1];
         EXPECT_EQ(ma + mb, "");
         EXPECT_EQ(Count("Trans_3", "Trans_id In (1, 2)"), 2);
         EXPECT_EQ(State(1) + State(2), 2);
@@ -129,23 +115,9 @@ TEST_P(AssetMovesConcurrency, FourMovementsOfOneAssetAgree) {
         auto& removal = AskedRemoval(*remover);
         auto& move = Show<TLocChange>(*mover, ShowLocChange);
         ChooseKey(*mover, move.cmbLocation_id, 2);
-        std::string mOut, mSale, mRemoval, mMove;
-        AtOnce({[&] {
-                    Ui().Click(out.btnSave);
-                    mOut = TakeMessageIn(Session());
-                },
-                [&] {
-                    seller->Ui().Click(sale.btnSave);
-                    mSale = TakeMessageIn(*seller);
-                },
-                [&] {
-                    remover->Ui().Answer(mrYes);
-                    mRemoval = TakeMessageIn(*remover);
-                },
-                [&] {
-                    mover->Ui().Click(move.btnSave);
-                    mMove = TakeMessageIn(*mover);
-                }});
+        const auto m = Race({Clicks(Session(), out.btnSave), Clicks(*seller, sale.btnSave), Answers(*remover, mrYes),
+                             Clicks(*mover, move.btnSave)});
+        const std::string &mOut = m[0], &mSale = m[1], &mRemoval = m[2], &mMove = m[3];
         // A check-out and a sale exclude each other; a removal or a move that came before
         // either is kept, one that came after is refused with its text.
         EXPECT_TRUE(mOut.empty() != mSale.empty()) << mOut << " | " << mSale;
@@ -174,15 +146,8 @@ TEST_P(AssetMovesConcurrency, TwoConfirmedRemovalsReplanInTurn) {
         FreshAsset();
         auto& a = AskedRemoval(Session());
         auto& b = AskedRemoval(*other);
-        std::string ma, mb;
-        AtOnce({[&] {
-                    Ui().Answer(mrYes);
-                    ma = TakeMessageIn(Session());
-                },
-                [&] {
-                    other->Ui().Answer(mrYes);
-                    mb = TakeMessageIn(*other);
-                }});
+        const auto m = Race({Answers(Session(), mrYes), Answers(*other, mrYes)});
+        const std::string &ma = m[0], &mb = m[1];
         EXPECT_EQ(ma + mb, "");
         // The second saw the first's quantity and position: the result of one after the other.
         EXPECT_EQ(Count("Trans_4", "Trans_Pos = 1 And Locked = 1"), 2);
@@ -212,15 +177,8 @@ TEST_P(AssetMovesConcurrency, ACheckInRacingTheDeletionOfItsRow) {
         other->Ui().Click(out.btnDel);
         ASSERT_EQ(Ui().Dialogs().size(), 1u);
         ASSERT_EQ(other->Ui().Dialogs().size(), 1u);
-        std::string mIn, mDel;
-        AtOnce({[&] {
-                    Ui().Answer(mrYes);
-                    mIn = TakeMessageIn(Session());
-                },
-                [&] {
-                    other->Ui().Answer(mrYes);
-                    mDel = TakeMessageIn(*other);
-                }});
+        const auto m = Race({Answers(Session(), mrYes), Answers(*other, mrYes)});
+        const std::string &mIn = m[0], &mDel = m[1];
         if (mIn.empty()) {
             EXPECT_EQ(mDel, "Edit or delete not permitted");
             EXPECT_EQ(Checkouts(), "1/1/2/20240301/20240302");

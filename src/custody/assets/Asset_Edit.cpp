@@ -594,19 +594,6 @@ void TAssetEdit::ScrapOut() {
     SaveRecord();
 }
 
-void TAssetEdit::PickDate(const char* field) {
-    if (!DataSet().Active()) return;
-    CheckEditPermission(kScreenKey);
-    std::string name = field;
-    ShowCalendarDialog(
-        [this, name](TTUniFormCalendar& f, ui::TModalResult r) {
-            if (r != ui::mrOk || f.IntDate == 0 || !DataSet().Active()) return;
-            if (DataSet().State() == TDataSetState::dsBrowse) DataSet().Edit();
-            SetField(name, f.IntDate);
-        },
-        false, nullptr);
-}
-
 void TAssetEdit::SaveAssetFirst() {
     if (DataSet().State() == TDataSetState::dsEdit || DataSet().State() == TDataSetState::dsInsert) SaveRecord();
 }

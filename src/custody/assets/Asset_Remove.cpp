@@ -6,7 +6,6 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/SessionSql.h"
-#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "custody/assets/AssetMoves.h"
 #include "custody/assets/Asset_Select.h"
@@ -112,16 +111,7 @@ TAssetRemove::TAssetRemove(TUniMainModule& module)
             },
             0);
     };
-    btnTrans_Date.OnClick = [this] {
-        if (!DataSet().Active() || !CheckEditPermission(kScreenKey)) return;
-        ShowCalendarDialog(
-            [this](TTUniFormCalendar& f, ui::TModalResult r) {
-                if (r != ui::mrOk || f.IntDate == 0 || !DataSet().Active() || DataSet().IsEmpty()) return;
-                if (DataSet().State() == TDataSetState::dsBrowse) DataSet().Edit();
-                SetField("Trans_Date", f.IntDate);
-            },
-            false, nullptr);
-    };
+    btnTrans_Date.OnClick = [this] { PickDate("Trans_Date"); };
     InitMasterForm();
     ready_ = true;
     RecordChanged(TDataEvent::Scrolled);

@@ -115,6 +115,13 @@ TEST_P(AssetCheckoutTest, CheckOutRefusalsWriteNothing) {
         EXPECT_EQ(Count("Trans_3", "Trans_id < 100"), 0);
     }
     EXPECT_EQ(Count("Assets", "Status_id = Asset_id - 1"), 4);
+    // Past the last number the table holds: refused, the asset's claim rolled back.
+    Db().Execute(
+        "Insert Into Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) Values (1, 32767, 2, 20230101, 20230102)");
+    Fill(f, "1", "2", "20240301");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "The number must be between 1 and 32767.");
+    EXPECT_EQ(State(1), 0);
     // An Arabic session reads the refusal in Arabic and the employees' Arabic names.
     TScreenSession arabic(Session(), true);
     arabic.LoginStaff({}, 3, "omar");

@@ -6,7 +6,6 @@
 #include "common/Registries.h"
 #include "common/SessionSql.h"
 #include "common/TreesAndLists.h"
-#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "custody/assets/AssetMoves.h"
 #include "custody/assets/Asset_Select.h"
@@ -88,16 +87,7 @@ TAssetsell::TAssetsell(TUniMainModule& module)
             },
             -1, "(Assets.Status_id = ? Or Assets.Status_id = ?)", {0, 2});
     };
-    btnSell_date.OnClick = [this] {
-        if (!DataSet().Active() || DataSet().IsEmpty() || !CheckEditPermission(kScreenKey)) return;
-        ShowCalendarDialog(
-            [this](TTUniFormCalendar& f, ui::TModalResult r) {
-                if (r != ui::mrOk || f.IntDate == 0 || !DataSet().Active() || DataSet().IsEmpty()) return;
-                if (DataSet().State() == TDataSetState::dsBrowse) DataSet().Edit();
-                SetField("Sell_date", f.IntDate);
-            },
-            false, nullptr);
-    };
+    btnSell_date.OnClick = [this] { PickDate("Sell_date"); };
     InitMasterForm();
     SetupLookupComboEx(*this, cmbCust_id, customers_, customersSource_, "Select * From Customers Order By Cust_id",
                        "Cust_id", "Cust_id", "Cust_name", "Cust_nameE", &Source());
