@@ -5,7 +5,12 @@
 //   - an edit's save (the receipt's amount changed: its old effects taken back and the new
 //     ones posted to the customer's month, the cash box and the invoice), from the Save
 //     event to its answer through the widget layer, beside the same row changes written by
-//     hand in one unit on the same connection.
+//     hand in one unit on the same connection;
+//   - the cash deposit screen opening on its 100,000 deposits (its first voucher read, a new
+//     one started and the cash on hand at its date), and the day book showing a day of 2,000 vouchers with its
+//     totals, each beside the same reads in hand-written SQL. With them the table holds
+//     500,000 vouchers: the deposits, 2,000 a day over 50 days of May and June, and
+//     200,000 withdrawals, 2,000 a day over 100 days of July to October.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Every timed event is one
 // sample; the counters give its median, p95 and mean in milliseconds.
 //
@@ -19,9 +24,13 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "common/DateTexts.h"
+#include "payments/Cash_Deposit.h"
 #include "payments/Cust_Pay.h"
+#include "payments/Daily_Trans.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
+#include "reports/Rep_404.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
 
@@ -34,6 +43,14 @@ namespace {
 constexpr int kVouchers = 200000;
 constexpr int kCustomers = 100;
 constexpr int kSamples = 200;
+constexpr int kDeposits = 100000, kWithdrawals = 200000, kPerDay = 2000;
+constexpr int32_t kShownDay = 20240510;
+
+// Day n (0-based) of 25-day stretches from the first of the month: 2024-05-01, ...,
+// 2024-05-25, 2024-06-01, ...
+std::string DayOfSql(const std::string& n, int firstMonth) {
+    return "(20240001 + (" + std::to_string(firstMonth) + " + (" + n + ") / 25) * 100 + (" + n + ") % 25)";
+}
 
 // Receipts of 1 in cash dated 2024-03-10, voucher n for customer 1 + n % 100 and that
 // customer's invoice; the ledgers and invoices hold what they post.
@@ -66,6 +83,25 @@ void Fill(const db::ConnectParams& params) {
         "INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
         "End_debits, End_credits) VALUES (2024, 3, 0, 0, " +
         std::to_string(kVouchers) + ", 0, " + std::to_string(kVouchers) + ", 0)");
+    // The cash box's deposits (1 each) and withdrawals (0.1 each), and their months.
+    conn->Execute(
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, User_id, Deleted, Posted) "
+        "SELECT 3, i, " +
+        DayOfSql("(i - 1) / " + std::to_string(kPerDay), 5) + ", 0, 1, 0, 2, 0, 0 FROM (" + numbers(kDeposits) + ") q");
+    conn->Execute(
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, User_id, Deleted, Posted) "
+        "SELECT 4, i, " +
+        DayOfSql("(i - 1) / " + std::to_string(kPerDay), 7) + ", 0.1, 0, 0, 2, 0, 0 FROM (" + numbers(kWithdrawals) +
+        ") q");
+    int64_t cash = kVouchers;
+    for (int month = 5; month <= 10; ++month) {
+        const int64_t in = month <= 6 ? kDeposits / 2 : 0, out = month >= 7 ? kWithdrawals / 4 / 10 : 0;
+        conn->Execute(
+            "INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+            "End_debits, End_credits) VALUES (2024, ?, ?, 0, ?, ?, ?, 0)",
+            {month, cash, in, out, cash + in - out});
+        cash += in - out;
+    }
     unit.Commit();
     conn->ExecuteDirect("ANALYZE");
 }
@@ -130,11 +166,85 @@ void BM_EditSave(benchmark::State& state) {
     bench::ReportBesideRaw(state, screen, raw);
 }
 
+// The deposit screen opened and closed, each opening a sample; beside it its reads by hand:
+// the first deposit's key and row, and the cash on hand at the date of the new voucher it
+// opens on (today), in one pass.
+void BM_DepositOpen(benchmark::State& state) {
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    Session s(*params);
+    std::vector<double> screen, raw;
+    constexpr int kOpenings = 20;
+    for (auto _ : state) {
+        for (int i = 0; i < kOpenings; ++i) {
+            TCashDeposit* f = nullptr;
+            screen.push_back(Timed([&] { f = &s.OpenScreen<TCashDeposit>(); }));
+            int listed = 0;
+            s.tester.Run([&] { listed = f->DocumentCount(); });
+            if (listed != kDeposits) return state.SkipWithError("the screen does not list the deposits");
+            s.tester.CloseForm(*f);
+        }
+        db::Connection& db = s.module.Conn.Db();
+        const int32_t today = TodayIntDate();
+        const std::string cash =
+            " From Vouchers Where Trans_date <= ? And (Pay_mode = 0 Or Pay_mode Is Null) And Deleted = 0 ";
+        for (int i = 0; i < kOpenings; ++i) {
+            raw.push_back(Timed([&] {
+                const db::RecordSet first = db.Query(
+                    "Select Trans_type, Trans_id From Vouchers Where Trans_type = 3 And Deleted = 0 Order By Trans_id "
+                    "Limit 1");
+                const db::RecordSet row =
+                    db.Query("Select * From Vouchers Where Trans_type = 3 And Trans_id = ?", {first.Value(0, 1)});
+                benchmark::DoNotOptimize(row);
+                // The cash on hand of the new voucher the screen opens on, at today's date.
+                benchmark::DoNotOptimize(
+                    db.Scalar("Select Sum(Case When Trans_type In (0, 3, 5) Then Credits Else -Debits End)" + cash +
+                                  "And Trans_type In (0, 3, 5, 1, 4, 6, 8)",
+                              {today}));
+            }));
+        }
+    }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
+// The day book stepping between two days of 2,000 deposits, each step (the day's list, its
+// totals and count) a sample; beside it the same list and sums by hand.
+void BM_DayBookShowDay(benchmark::State& state) {
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    Session s(*params);
+    TDailyTrans& book = s.OpenScreen<TDailyTrans>();
+    s.tester.Run([&] { book.ShowDay(kShownDay); });
+    if (book.db.RecordCount() != kPerDay) return state.SkipWithError("the day does not hold its vouchers");
+    std::vector<double> screen, raw;
+    constexpr int kSteps = 50;
+    for (auto _ : state) {
+        for (int i = 0; i < kSteps; ++i)
+            screen.push_back(Timed([&] { s.tester.Click(i % 2 ? book.btnPrior : book.btnNext); }));
+        db::Connection& db = s.module.Conn.Db();
+        std::string sql;
+        s.tester.Run([&] { sql = DayVouchersSql(); });
+        for (int i = 0; i < kSteps; ++i) {
+            const int32_t day = kShownDay + (i % 2 ? 0 : 1);
+            raw.push_back(Timed([&] {
+                benchmark::DoNotOptimize(db.Query(sql, {day}));
+                for (const char* column : {"Debits", "Credits"})
+                    benchmark::DoNotOptimize(db.Scalar(
+                        std::string("Select Sum(") + column + ") From Vouchers Where Trans_date = ? And Deleted = 0",
+                        {day}));
+            }));
+        }
+    }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
 }  // namespace
 
 // Five openings: the first reads a cold cache.
 BENCHMARK(BM_OpenAndNext)->Apply(OnEachEngine)->Iterations(5);
 BENCHMARK(BM_EditSave)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_DepositOpen)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_DayBookShowDay)->Apply(OnEachEngine)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -153,7 +153,8 @@ constexpr int kToolButtonWidth = 70, kToolButtonStep = 72, kToolbarStart = 4, kS
 void TDocumentForm::PlaceToolButton(ui::TUniControl& button, int slot) {
     const int left = kToolbarStart + (kStandardToolButtons + slot) * kToolButtonStep;
     button.SetBounds(left, 6, kToolButtonWidth, 28);
-    if (left + kToolButtonStep + kToolbarStart > ClientWidth()) SetClientSize(left + kToolButtonStep + kToolbarStart, ClientHeight());
+    if (left + kToolButtonStep + kToolbarStart > ClientWidth())
+        SetClientSize(left + kToolButtonStep + kToolbarStart, ClientHeight());
 }
 
 void TDocumentForm::BuildLayout() {
@@ -400,7 +401,8 @@ std::string TDocumentForm::ListFromWhere(db::Params& values) const {
         add(member_.StoreColumn + " = ?");
         values.push_back(StoreId());
     }
-    if (!member_.DeletedColumn.empty() && !Settings().Show_Del_Document) add(member_.DeletedColumn + " = 0");
+    if (!member_.DeletedColumn.empty() && !member_.ListsDeleted && !Settings().Show_Del_Document)
+        add(member_.DeletedColumn + " = 0");
     if (!member_.ListWhere.empty()) add("(" + member_.ListWhere + ")");
     return " From " + member_.HeaderTable + where;
 }

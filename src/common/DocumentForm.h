@@ -246,6 +246,9 @@ struct TDocumentMember {
     // The list is not held: its moves read one key each (see "The keyed list" at the top).
     // For a list of one type ordered by its number.
     bool KeyedList = false;
+    // Deleted documents are listed whatever Show_Del_Document says (a dialog opened on a
+    // deleted one shows it under its banner).
+    bool ListsDeleted = false;
 };
 
 // A field-change handler that sets a linked field does not run again for it:

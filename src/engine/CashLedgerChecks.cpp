@@ -96,11 +96,10 @@ bool TCashLedger::PurchaseAffectCashBox() {
 
 Currency TCashLedger::CashAmount(int32_t ADate) {
     const bool purchases = PurchaseAffectCashBox();
-    db::Connection& conn = Db();
-    const Currency in = SumOf(conn, "Credits", "Vouchers", CashVouchersUpTo(ADate, purchases ? "0,3,5" : "0,3", {}));
-    const Currency out =
-        SumOf(conn, "Debits", "Vouchers", CashVouchersUpTo(ADate, purchases ? "1,4,6,8" : "1,4,8", {}));
-    return in - out;
+    const std::string in = purchases ? "0,3,5" : "0,3", out = purchases ? "1,4,6,8" : "1,4,8";
+    // One pass over the vouchers up to the day: what came in less what went out.
+    return SumOf(Db(), "CASE WHEN Trans_type IN (" + in + ") THEN Credits ELSE -Debits END", "Vouchers",
+                 CashVouchersUpTo(ADate, in + "," + out, {}));
 }
 
 bool TCashLedger::ValidateCashLedger(Currency Credits, Currency Debits, Currency Cold, Currency DOld,

@@ -1,7 +1,12 @@
 #include "inventory/Stock_In.h"
 
+#include "common/FormSetup.h"
+#include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/UserRights.h"
 #include "engine/Items.h"
+#include "inventory/Export_Import_Vouchers.h"
+#include "inventory/Bar_Code_Print.h"
 #include "inventory/Rep409_ReceivingVoucher.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainMenu.h"
@@ -41,13 +46,18 @@ TStockIn::TStockIn(TUniMainModule& m)
                         {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, enter a valid Store number."},
                         {41, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
                     }) {
-    Setup.Caption(*this, "  سند إدخال", "  Receiving voucher")
-        .Caption(btnBarcodePrint, "باركود", "Labels")
-        .Caption(btnImport, "استيراد", "Import");
+    Setup.Caption(*this, "  سند إدخال", "  Receiving voucher").Caption(btnBarcodePrint, "باركود", "Labels");
     PlaceToolButton(btnBarcodePrint, 0);
     PlaceToolButton(btnImport, 1);
-    btnBarcodePrint.Visible = false;
+    btnBarcodePrint.OnClick = [this] { PrintLabels(); };
     btnImport.Visible = false;
+    LocalizeUploadDialog(btnImport);
+    btnImport.Texts.Browse = ByLanguage("استيراد", "Import");
+    btnImport.SetTexts(btnImport.Texts);
+    btnImport.Extensions = std::vector<std::string>{".zip"};
+    btnImport.MaxFileSize = kExchangeUnpackedLimit + 0x20000;
+    btnImport.OnCompleted = [this](const ui::TUploadedFile& file) { btnImportCompleted(file); };
+    btnImport.OnError = [this](const std::string& message) { ShowMsg(this, message); };
     AddItemColumns();
     AddColumns({{"Cost", "سعر الشراء", "Purch. price", 80},
                 {"Price", "سعر البيع", "Sales price", 80},
@@ -91,6 +101,41 @@ void TStockIn::AfterLineSaved() {
     Check_Item_Prices_Change(Stock(), TrimCopy(F2("Item_id").AsString()), int16_t(F2("Unit_id").AsInteger()),
                              F2("Batch_id").AsInteger(), false, true, F2("Price").AsCurrency(), F2("Cost").AsCurrency(),
                              F2("Exp_date").AsInteger());
+}
+
+// Every voucher of the file becomes a receiving voucher of this installation (in the
+// store the file names) with its lines posted to stock, all or nothing; the list then
+// shows them. Importing creates vouchers, so it takes the Add right.
+void TStockIn::btnImportCompleted(const ui::TUploadedFile& file) {
+    struct TRemove {
+        std::filesystem::path path;
+        ~TRemove() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } once{file.Path};
+    CheckAddPermission(Member().ScreenKey);
+    FinishEdits();
+    TImportVoucher imp;
+    std::string xml;
+    try {
+        xml = imp.CompressedFileToConvertXmlStr(file.Path);
+    } catch (const TBiTextError&) {
+        ShowErrorAbort(imp.ErrorMsg, this);
+    }
+    std::string ids;
+    if (!imp.Trans_Import_Rec(1, xml, ids, true)) ShowErrorAbort(imp.ErrorMsg, this);
+    OpenData();
+    ShowInfoAbort(SessionBiText("تمت العملية بنجاح", "Process done"), this);
+}
+
+// The label screen lists the saved voucher's lines (a line or header being edited is
+// saved first).
+void TStockIn::PrintLabels() {
+    FinishEdits();
+    if (Editing(db1)) SaveHeader();
+    if (!HasHeader()) return;
+    ShowBarCodePrint(CurrentNumber(), int16_t(F1("Trans_type").AsInteger()));
 }
 
 TStockIn& StockIn() {

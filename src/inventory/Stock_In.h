@@ -11,8 +11,11 @@ class TStockIn : public TStockVoucher {
 public:
     explicit TStockIn(TUniMainModule& m);
 
-    // Labels for the voucher's items and the exchange import: hidden until they are wired.
-    ui::TUniButton btnBarcodePrint{pnlTools, "btnBarcodePrint"}, btnImport{pnlTools, "btnImport"};
+    // Labels for the voucher's items.
+    ui::TUniButton btnBarcodePrint{pnlTools, "btnBarcodePrint"};
+    // An exchange file (.zip) of another installation's vouchers, imported as receiving
+    // vouchers with their stock (hidden, as the form keeps it).
+    ui::TUniFileUpload btnImport{pnlTools, "btnImport"};
 
 protected:
     void ValidateHeader() override;
@@ -23,6 +26,10 @@ protected:
     void PostLineToStock() override;
     void ReverseLine() override;
     void AfterLineSaved() override;
+
+private:
+    void btnImportCompleted(const ui::TUploadedFile& file);
+    void PrintLabels();
 };
 
 // The session's receiving voucher screen, shown (a new one starts on a new voucher).

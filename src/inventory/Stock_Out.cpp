@@ -1,11 +1,14 @@
 #include "inventory/Stock_Out.h"
 
 #include "common/AppSettings.h"
+#include "common/Messages.h"
 #include "common/Registries.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
+#include "inventory/Export_Import_Vouchers.h"
 #include "inventory/Rep410_OutlayVoucher.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/Random.h"
 #include "shell/MainMenu.h"
 #include "shell/MainModule.h"
 
@@ -49,6 +52,7 @@ TStockOut::TStockOut(TUniMainModule& m)
     Setup.Caption(*this, "  سند إخراج", "  Outlay voucher").Caption(btnExport, "تصدير", "Export");
     PlaceToolButton(btnExport, 0);
     btnExport.Visible = false;
+    btnExport.OnClick = [this] { btnExportClick(); };
     AddItemColumns();
     AddColumns({{"Price", "السعر", "Price", 80}, {"Gross", "الإجمالي", "Total", 100, true}});
     AddLineTotal("Gross", "Price");
@@ -79,6 +83,24 @@ void TStockOut::ValidateLine() { CheckLine(); }
 void TStockOut::PostLineToStock() { PostLineInOrOut(); }
 
 void TStockOut::ReverseLine() { ReverseLineInOrOut(); }
+
+// The saved voucher (unposted, not deleted) as an exchange file of the session's cache
+// folder, offered to the browser as "StockOut-<store>-<number>.zip".
+void TStockOut::btnExportClick() {
+    FinishEdits();
+    if (!HasHeader()) return;
+    TExpVoucher exp;
+    const int16_t store = HeaderStore(true);
+    const int32_t number = CurrentNumber();
+    const std::string xml = exp.Trans_Export_Rec_gen(2, store, 0, number);
+    if (!exp.ErrorMsg.empty()) ShowErrorAbort(exp.ErrorMsg, this);
+    const std::string name = "StockOut-" + std::to_string(store) + "-" + std::to_string(number) + ".zip";
+    const std::filesystem::path folder = Session().CacheFolder() / RandomHex(8, false);
+    std::filesystem::create_directories(folder);
+    if (!exp.ConvertXmlStrToCompressedFile(folder / name, xml)) ShowErrorAbort(exp.ErrorMsg, this);
+    Session().SendFile(folder / name, name);
+    ShowInfoAbort(SessionBiText("تمت العملية بنجاح", "Process done"), this);
+}
 
 TStockOut& StockOut() {
     TStockOut& form = UniMainModule().Form<TStockOut>();

@@ -12,7 +12,7 @@ class TStockOut : public TStockVoucher {
 public:
     explicit TStockOut(TUniMainModule& m);
 
-    // The exchange export: hidden until it is wired.
+    // The voucher as an exchange file, offered for download (hidden, as the form keeps it).
     ui::TUniButton btnExport{pnlTools, "btnExport"};
 
 protected:
@@ -22,6 +22,9 @@ protected:
     void ValidateLine() override;
     void PostLineToStock() override;
     void ReverseLine() override;
+
+private:
+    void btnExportClick();
 };
 
 // The session's issue voucher screen, shown.

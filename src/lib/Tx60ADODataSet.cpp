@@ -476,8 +476,22 @@ void Tx60ADODataSet::CalculateAll() {
 void Tx60ADODataSet::Open() {
     if (Active()) return;
     Fire(BeforeOpen);
+    if (inMemory_) {
+        OpenFrom(db::RecordSet(memoryFields_));
+        return;
+    }
     if (!connection_) throw db::DbError("Missing Connection or ConnectionString");
-    db::RecordSet rs = connection_->Db().Query(SqlText(), Parameters);
+    OpenFrom(connection_->Db().Query(SqlText(), Parameters));
+}
+
+void Tx60ADODataSet::CreateDataSet(std::vector<db::FieldDef> fields) {
+    Close();
+    inMemory_ = true;
+    memoryFields_ = std::move(fields);
+    Open();
+}
+
+void Tx60ADODataSet::OpenFrom(db::RecordSet rs) {
     for (auto& f : fields_) {
         if (!f->declared_) continue;
         int column = -1;
@@ -1000,6 +1014,7 @@ void AddCriterion(std::string& where, db::Params& params, const TField& field, c
 }  // namespace
 
 void Tx60ADODataSet::WriteInsert() {
+    if (inMemory_) return;
     ResolveUpdateTarget();
     db::Connection& db = connection_->Db();
     std::string columns, marks, returning;
@@ -1030,6 +1045,7 @@ void Tx60ADODataSet::WriteInsert() {
 }
 
 void Tx60ADODataSet::WriteUpdate() {
+    if (inMemory_) return;
     std::vector<int> changed;
     for (auto& f : fields_) {
         const size_t i = size_t(f->Index());
@@ -1066,6 +1082,7 @@ void Tx60ADODataSet::WriteUpdate() {
 }
 
 void Tx60ADODataSet::WriteDelete(const Row& row) {
+    if (inMemory_) return;
     ResolveUpdateTarget();
     db::Connection& db = connection_->Db();
     std::string where;

@@ -210,6 +210,11 @@ public:
 
     // Opening and closing; Open throws db::DbError (the message and the SQL).
     void Open();
+    // Opens the dataset empty on these fields with no table behind it (a list the form
+    // keeps for itself): Post and Delete change only the rows in memory, Open after Close
+    // starts empty again. Fields added before (AddField) are kept.
+    void CreateDataSet(std::vector<db::FieldDef> fields);
+    bool InMemory() const { return inMemory_; }
     void Close();
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     void SetActive(bool value) { value ? Open() : Close(); }
@@ -340,6 +345,7 @@ private:
     const Variant* Cells(const Row& row) const { return cells_.data() + row.at; }
 
     void AddDeclaredField(std::unique_ptr<TField> field);
+    void OpenFrom(db::RecordSet rs);
     void Notify(TDataEvent event, TField* field = nullptr);
     void Fire(const Event& event) {
         if (event) event(*this);
@@ -373,6 +379,8 @@ private:
     void AssignValue(int field, Variant value);
 
     Tx11AdoConnection* connection_ = nullptr;
+    bool inMemory_ = false;
+    std::vector<db::FieldDef> memoryFields_;
     Tx60DataSetRights* security_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;

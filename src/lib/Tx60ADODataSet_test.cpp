@@ -510,3 +510,37 @@ TEST_P(DataSet, BuildSqlAndTheQueryClass) {
 TALLYRA_DB_ENGINES(DataSet);
 
 }  // namespace
+
+// A list kept in memory: no connection, no table; its rows come and go with the user's
+// posts and deletes, its values are checked against their types, and it starts empty again.
+TEST(MemoryDataSet, KeepsItsRowsWithoutATable) {
+    Tx60ADODataSet list;
+    db::FieldDef item, qty;
+    item.name = "Item_id";
+    qty.name = "Qty";
+    qty.type = db::FieldType::Money;
+    list.CreateDataSet({item, qty});
+    ASSERT_TRUE(list.Active());
+    EXPECT_TRUE(list.IsEmpty());
+    for (const char* item : {"A1", "A2"}) {
+        list.Append();
+        list.FieldByName("Item_id").SetValue(item);
+        list.FieldByName("Qty").SetText("2.5");
+        list.Post();
+    }
+    list.Append();
+    EXPECT_THROW(list.FieldByName("Qty").SetText("many"), db::DbError);
+    list.Cancel();
+    EXPECT_EQ(list.RecordCount(), 2);
+    list.First();
+    list.Edit();
+    list.FieldByName("Qty").SetValue(Currency(4));
+    list.Post();
+    EXPECT_EQ(list.FieldByName("Qty").AsCurrency(), Currency(4));
+    list.Delete();
+    ASSERT_EQ(list.RecordCount(), 1);
+    EXPECT_EQ(list.FieldByName("Item_id").AsString(), "A2");
+    list.Close();
+    list.Open();
+    EXPECT_TRUE(list.IsEmpty());
+}

@@ -11,6 +11,7 @@
 // store 2, 16 of vendor 3 postponed, 17 of vendor 3 deleted; every invoice worth 1,000
 // and unpaid. A deposit of 10,000 in cash on 2024-01-05 (voucher type 3, number 1) is the
 // cash box's first month.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,8 @@ public:
         Type(f_.xCheck_bank, bank);
     }
     // A new voucher: date, party, invoice, amount (debits and credits for an adjustment,
-    // "debits/credits"), pay mode; saved. Its number, 0 when the save was refused.
+    // "debits/credits"), pay mode; saved. Its number, 0 when the save was refused. A
+    // cash-box voucher ignores the party and the invoice.
     int32_t Save(int32_t date, int party, int32_t invoice, const std::string& amount, int payMode = 0,
                  const std::string& remarks = "") {
         StartNew();
@@ -180,8 +182,10 @@ public:
     void Fill(int32_t date, int party, int32_t invoice, const std::string& amount, int payMode = 0,
               const std::string& remarks = "") {
         Type(f_.xTrans_date, std::to_string(date));
-        Party(party);
-        Type(f_.xSource_id, std::to_string(invoice));
+        if (f_.Kind().Party != TVoucherParty::None) {  // a cash-box voucher has neither
+            Party(party);
+            Type(f_.xSource_id, std::to_string(invoice));
+        }
         if (f_.Kind().Amount == TVoucherAmount::Both) {
             const size_t slash = amount.find('/');
             Type(f_.xDebits, amount.substr(0, slash));
@@ -260,6 +264,32 @@ protected:
             .AsCurrency()
             .ToString();
     }
+};
+
+// Two users on one database: this test's session and another (user 3 "sara") with every
+// right. Deleted vouchers stay listed in both, so that their screens stay open round after
+// round of a race.
+class VoucherRaceTest : public VoucherTest {
+protected:
+    void SetUp() override {
+        VoucherTest::SetUp();
+        if (IsSkipped()) return;
+        other_ = std::make_unique<TScreenSession>(Session(), false);
+        other_->LoginStaff({}, 3, "sara");
+        Module().SetupData.Show_Del_Document = other_->Module().SetupData.Show_Del_Document = true;
+    }
+    void TearDown() override {
+        other_.reset();
+        VoucherTest::TearDown();
+    }
+    TScreenSession& Other() { return *other_; }
+    template <class F>
+    TVoucherDriver OtherScreen() {
+        return TVoucherDriver(other_->Ui(), other_->Open<F>());
+    }
+
+private:
+    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace tallyra::testing

@@ -19,6 +19,7 @@
 #include "payments/Select_Vendor_Invoice.h"
 #include "payments/VoucherPostings.h"
 #include "platform/rtl/Abort.h"
+#include "platform/ui/DataSource.h"
 
 namespace tallyra {
 
@@ -50,6 +51,7 @@ std::string WithNumber(std::string text, int32_t number) {
 TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
     const TPartyTable party = PartyTableOf(kind);
     const bool customer = IsCustomer(kind);
+    const TVoucherFx& fx = kind.FxItems;
     TDocumentMember m;
     m.ScreenKey = kind.ScreenKey;
     m.HeaderTable = "Vouchers";
@@ -59,28 +61,36 @@ TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
     m.NewType = kind.Type;
     m.ListWhere = kind.ListWhere;
     m.ItemColumn = "";
-    m.NotFoundFx = 2;
-    m.DeletedFx = 1;
-    m.PostedFx = 15;
-    m.ConfirmDeleteFx = 13;
+    m.NotFoundFx = fx.NotFound;
+    m.DeletedFx = fx.Deleted;
+    m.PostedFx = fx.Posted;
+    m.ConfirmDeleteFx = fx.ConfirmDelete;
     m.HeaderOnly = true;
     m.KeyedList = true;
     m.DropEmptyOnClose = false;
-    m.Goto = {
-        {TDocGotoKind::Number, "رقم السند", "Voucher no.", 112},
-        {TDocGotoKind::PartyPrefix, customer ? "كود العميل" : "كود المورد", customer ? "Customer Code" : "Vendor Code",
-         113, party.code, party.table, party.key, party.key},
-        {TDocGotoKind::PartyPrefix, customer ? "اسم العميل" : "اسم المورد", customer ? "Customer name" : "Vendor name",
-         114, IsArabicSession() ? party.nameA : party.nameE, party.table, party.key, party.key},
-        {TDocGotoKind::Date, "تاريخ السند", "Voucher Date"},
-    };
+    m.TestsOpenRight = kind.TestsOpenRight;
+    m.ListsDeleted = kind.Dialog;
+    if (kind.Party == TVoucherParty::None) {
+        if (!kind.Dialog)
+            m.Goto = {{TDocGotoKind::Number, "رقم السند", "Voucher no.", 112},
+                      {TDocGotoKind::Date, "تاريخ السند", "Voucher Date"}};
+    } else
+        m.Goto = {
+            {TDocGotoKind::Number, "رقم السند", "Voucher no.", 112},
+            {TDocGotoKind::PartyPrefix, customer ? "كود العميل" : "كود المورد",
+             customer ? "Customer Code" : "Vendor Code", 113, party.code, party.table, party.key, party.key},
+            {TDocGotoKind::PartyPrefix, customer ? "اسم العميل" : "اسم المورد",
+             customer ? "Customer name" : "Vendor name", 114, IsArabicSession() ? party.nameA : party.nameE,
+             party.table, party.key, party.key},
+            {TDocGotoKind::Date, "تاريخ السند", "Voucher Date"},
+        };
     if (kind.Print) m.Print = [print = kind.Print](int32_t, int32_t number) { print(number); };
     return m;
 }
 
-TVoucherForm::TVoucherForm(TUniMainModule& module, TVoucherKind kind)
+TVoucherForm::TVoucherForm(TUniMainModule& module, TVoucherKind kind, int32_t startNumber)
     : TDocumentForm(module, kind.FormName, Describe(kind), {}), module_(module), kind_(std::move(kind)) {
-    partyColumn_ = PartyTableOf(kind_).key;
+    if (HasParty()) partyColumn_ = PartyTableOf(kind_).key;
     switch (kind_.Amount) {
         case TVoucherAmount::Credits:
             amountColumn_ = "Credits";
@@ -94,11 +104,21 @@ TVoucherForm::TVoucherForm(TUniMainModule& module, TVoucherKind kind)
     BuildTexts();
     BuildLayout();
     BindFields();
+    StartNumber = startNumber;
+    // The cash on hand is read once, for the voucher the screen opens on, not for every
+    // voucher it passes while it opens.
+    opening_ = true;
     InitDocumentForm();
+    opening_ = false;
+    ShowBalance();
 }
 
 // The screen's numbered texts; the party's and the amounts' wording follows the kind.
 void TVoucherForm::BuildTexts() {
+    if (!kind_.Texts.empty()) {
+        for (const MsgHolderItemRec& item : kind_.Texts) Fx.Add(item.Item_id, item.Name_a, item.Name_e);
+        return;
+    }
     const bool customer = IsCustomer(kind_);
     const bool both = kind_.Amount == TVoucherAmount::Both;
     const std::vector<MsgHolderItemRec> items = {
@@ -224,14 +244,46 @@ void TVoucherForm::BuildLayout() {
         .Caption(lblBank, "البنك", "Bank")
         .Caption(lblCard_type, "نوع البطاقة", "Card type")
         .Caption(lblCard_no, "رقم البطاقة", "Card no.")
-        .Caption(lblRemarks, "ملاحظات", "Remarks");
+        .Caption(lblRemarks, "ملاحظات", "Remarks")
+        .Caption(lblBalance, kind_.BalanceCaptionA, kind_.BalanceCaptionE);
+    lblBalance.SetBounds(330, row(1) + 2, 80, 20);
+    xBalance.SetBounds(415, row(1), 130, 24);
+    xBalance.ReadOnly = true;
+    xBalance.Alignment = ui::taRightJustify;
+    lblBalance.Visible = xBalance.Visible = !kind_.BalanceCaptionE.empty();
+    if (!HasParty()) LayOutCashVoucher();
 
     btnDate.OnClick = [this] { PickDate(); };
     btnParty.OnClick = [this] { PickParty(); };
     btnInvoice.OnClick = [this] { PickInvoice(); };
     btnBank.OnClick = [this] { PickBank(); };
+    btnCancel.OnClick = [this] { CancelClicked(); };
     SpaceOpens(xParty_id, [this] { PickParty(); });
     SpaceOpens(xSource_id, [this] { PickInvoice(); });
+}
+
+// A cash-box voucher: its date, amount and remarks; as a dialog, only the buttons of the one
+// voucher it shows.
+void TVoucherForm::LayOutCashVoucher() {
+    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
+             &lblParty, &xParty_id, &xParty_Code, &btnParty, &lblPartyName, &lblInvoice, &xSource_id, &btnInvoice})
+        c->Visible = false;
+    lblAmount.SetBounds(10, 40, 110, 20);
+    xAmount.SetBounds(125, 38, 130, 24);
+    pnlHeader.Height = 70;
+    Setup.Caption(lblNumber, "رقم الحركة", "Trans. no.");
+    if (!kind_.Dialog) {
+        SetClientSize(880, 200);  // the whole toolbar
+        return;
+    }
+    for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnGoto}) b->Visible = false;
+    int left = 4;
+    for (ui::TUniButton* b : {&btnSave, &btnCancel, &btnPrint, &btnRefresh, &btnClose}) {
+        b->SetBounds(left, 6, 70, 28);
+        left += 72;
+    }
+    xRemarks.SetBounds(125, 8, 420, 24);
+    SetClientSize(560, 200);
 }
 
 void TVoucherForm::BindFields() {
@@ -240,7 +292,11 @@ void TVoucherForm::BindFields() {
         f.DisplayLabel = ByLanguage(arabic, english);
         return f;
     };
-    label("Trans_date", "التاريخ", "Date");
+    // A date the user changed shows its cash at once (a new voucher's default waits for the
+    // voucher to be shown).
+    label("Trans_date", "التاريخ", "Date").OnChange = [this](TField&) {
+        if (db1.Modified()) ShowBalance();
+    };
     label("Source_id", "رقم الفاتورة", "Invoice no.");
     label("Check_date", "تاريخ الاستحقاق", "Maturity date");
     if (kind_.Amount == TVoucherAmount::Both) {
@@ -249,19 +305,21 @@ void TVoucherForm::BindFields() {
     } else {
         label(amountColumn_.c_str(), "المبلغ", "Amount");
     }
-    TField& party = label(partyColumn_.c_str(), IsCustomer(kind_) ? "رقم العميل" : "رقم المورد",
-                          IsCustomer(kind_) ? "Customer no." : "Vendor no.");
-    // A new voucher holds -1 until its party is chosen: the box shows nothing.
-    party.OnGetText = [](const TField& f, std::string& text, bool) {
-        if (!f.IsNull() && f.AsInteger() < 0) text.clear();
-    };
-    party.OnChange = [this](TField&) { ShowParty(); };
+    if (HasParty()) {
+        TField& party = label(partyColumn_.c_str(), IsCustomer(kind_) ? "رقم العميل" : "رقم المورد",
+                              IsCustomer(kind_) ? "Customer no." : "Vendor no.");
+        // A new voucher holds -1 until its party is chosen: the box shows nothing.
+        party.OnGetText = [](const TField& f, std::string& text, bool) {
+            if (!f.IsNull() && f.AsInteger() < 0) text.clear();
+        };
+        party.OnChange = [this](TField&) { ShowParty(); };
+        xParty_id.BindField(ds1(), partyColumn_);
+    }
     db1.DeclareField<TField>("Bank_id").OnChange = [this](TField&) { ShowBank(); };
     db1.DeclareField<TField>("Pay_mode").OnChange = [this](TField&) { ShowPayPanels(); };
 
     xTrans_id.BindField(ds1(), "Trans_id");
     xTrans_date.BindField(ds1(), "Trans_date");
-    xParty_id.BindField(ds1(), partyColumn_);
     xSource_id.BindField(ds1(), "Source_id");
     if (!amountColumn_.empty()) xAmount.BindField(ds1(), amountColumn_);
     xDebits.BindField(ds1(), "Debits");
@@ -277,12 +335,14 @@ TCashLedger& TVoucherForm::Cash() const { return *module_.CashLedger; }
 
 int16_t TVoucherForm::InvoiceType() const { return SettledInvoiceType(kind_.Type); }
 
-// Customer receipts and outlays check the cash box whatever their pay mode; vendor ones
-// when purchases affect the cash box; adjustments never.
+// Customer receipts and outlays, deposits and withdrawals check the cash box whatever their
+// pay mode; vendor ones when purchases affect the cash box; adjustments never.
 bool TVoucherForm::HasCash() const {
     switch (kind_.Type) {
         case 0:
         case 1:
+        case 3:
+        case 4:
             return true;
         case 5:
         case 6:
@@ -324,15 +384,25 @@ void TVoucherForm::HeaderDefaults() {
 }
 
 void TVoucherForm::HeaderShown() {
-    ShowParty();
-    ShowBank();
+    if (HasParty()) {
+        ShowParty();
+        ShowBank();
+    }
     ShowPayPanels();
+    ShowBalance();
 }
 
 // ---- the save ----
 
 void TVoucherForm::ValidateHeader() {
-    if (!IsValidIntDate(FieldAsInt(F1("Trans_date")))) Refuse(3);
+    if (!IsValidIntDate(FieldAsInt(F1("Trans_date")))) Refuse(kind_.FxItems.Date);
+    if (HasParty()) CheckPartyAndInvoice();
+    CheckAmounts();
+    CheckPayMode();
+    CheckCash();
+}
+
+void TVoucherForm::CheckPartyAndInvoice() {
     const TPartyTable party = PartyTableOf(kind_);
     const Variant partyId = F1(partyColumn_).Value();
     if (partyId.IsNothing() || partyId.AsInt() < 0 ||
@@ -344,9 +414,6 @@ void TVoucherForm::ValidateHeader() {
     if (Conn().DCount("Trans_a", invoiceKey + " And " + party.key + " = ?", {InvoiceType(), invoice, partyId}) == 0)
         RefuseInvoice(6, invoice);
     if (Conn().DLookup("Trans_a", "Deleted", invoiceKey, {InvoiceType(), invoice}).AsBool()) RefuseInvoice(7, invoice);
-    CheckAmounts();
-    CheckPayMode();
-    CheckCash();
 }
 
 void TVoucherForm::CheckAmounts() {
@@ -358,7 +425,7 @@ void TVoucherForm::CheckAmounts() {
         if (F1("Remarks").AsString().empty()) Refuse(14);
         return;
     }
-    if (FieldAsCurr(F1(amountColumn_)) <= Currency()) Refuse(8);
+    if (FieldAsCurr(F1(amountColumn_)) <= Currency()) Refuse(kind_.FxItems.Amount);
     // The amount lies in one column; the other stays 0.
     const char* other = kind_.Amount == TVoucherAmount::Credits ? "Debits" : "Credits";
     if (FieldAsCurr(F1(other)) != Currency() || F1(other).IsNull()) F1(other).SetValue(0);
@@ -383,14 +450,28 @@ void TVoucherForm::CheckPayMode() {
     }
 }
 
-// The cash box's latest month up to the voucher's must not end below zero with this voucher
-// in place of its stored version (checked whatever the pay mode).
+// Ledger: the cash box's latest month up to the voucher's must not end below zero with
+// this voucher in place of its stored version (checked whatever the pay mode), nor any
+// month after it once the voucher moves the box. Balance: the
+// cash the vouchers up to its date hold, the stored version's amount still counted, covers
+// the amount.
 void TVoucherForm::CheckCash() {
-    if (!HasCash()) return;
-    if (!Cash().ValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
-                                   FieldAsCurr(F1("Credits"), true), FieldAsCurr(F1("Debits"), true),
-                                   FieldAsInt(F1("Trans_date")), true, kind_.Type))
-        Refuse(117);
+    switch (kind_.CashCheck) {
+        case TVoucherCashCheck::Ledger:
+            if (!HasCash()) return;
+            if (!Cash().ValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
+                                           FieldAsCurr(F1("Credits"), true), FieldAsCurr(F1("Debits"), true),
+                                           FieldAsInt(F1("Trans_date")), true, kind_.Type) ||
+                !CashBoxStaysCovered(Cash(), db1, false))
+                Refuse(kind_.FxItems.Cash);
+            return;
+        case TVoucherCashCheck::Balance:
+            if (CashBalanceAtFieldDate(Cash(), F1("Trans_date")) < FieldAsCurr(F1(amountColumn_)))
+                Refuse(kind_.FxItems.Cash);
+            return;
+        case TVoucherCashCheck::None:
+            return;
+    }
 }
 
 void TVoucherForm::RefuseInvoice(int fx, int32_t invoice) {
@@ -429,8 +510,8 @@ void TVoucherForm::TakeUnitLocks() {
 // Add right (the form's default).
 void TVoucherForm::CheckCanEdit() {
     if (HasHeader()) {
-        if (IsDeleted()) Refuse(1);
-        if (F1("Posted").AsBoolean()) Refuse(15);
+        if (IsDeleted()) Refuse(kind_.FxItems.Deleted);
+        if (kind_.FxItems.Posted && F1("Posted").AsBoolean()) Refuse(kind_.FxItems.Posted);
     }
     if (!NewHeaderFlag()) CheckEditPermission(kind_.ScreenKey);
 }
@@ -439,10 +520,12 @@ void TVoucherForm::CheckCanEdit() {
 // is left to the ledger engine, which tells it is already deleted.
 void TVoucherForm::DeleteDocument() {
     if (!IsDeleted()) {
-        if (F1("Posted").AsBoolean()) Refuse(15);
-        if (HasCash() && !Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")), Currency(),
-                                                    Currency(), FieldAsInt(F1("Trans_date")), false, kind_.Type))
-            Refuse(117);
+        if (kind_.FxItems.Posted && F1("Posted").AsBoolean()) Refuse(kind_.FxItems.Posted);
+        if (HasCash() &&
+            (!Cash().ValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")), Currency(), Currency(),
+                                        FieldAsInt(F1("Trans_date")), false, kind_.Type) ||
+             !CashBoxStaysCovered(Cash(), db1, true)))
+            Refuse(kind_.FxItems.Cash);
     }
     if (!DeleteVoucherFromFields(Cash(), F1("Trans_type"), F1("Trans_id"))) Abort();
 }
@@ -462,6 +545,7 @@ bool TVoucherForm::IntoEdit() {
 }
 
 void TVoucherForm::PickParty() {
+    if (!HasParty()) return;
     GuardPicker();
     auto chosen = [this](int32_t id) {
         if (IntoEdit()) F1(partyColumn_).SetValue(id);
@@ -491,6 +575,7 @@ void TVoucherForm::PickDate() {
 }
 
 void TVoucherForm::PickInvoice() {
+    if (!HasParty()) return;
     GuardPicker();
     const Variant party = HasHeader() || Editing(db1) ? F1(partyColumn_).Value() : Variant();
     if (party.IsNothing() || party.AsInt() < 0) Refuse(4);
@@ -559,6 +644,31 @@ void TVoucherForm::ShowPayPanels() {
         P2.Visible = mode == 1;
         P2.Height = mode == 1 ? chequeHeight_ : 0;
     }
+}
+
+// The cash on hand at the voucher's date, from the vouchers themselves; an overdrawn box
+// shows 0.
+void TVoucherForm::ShowBalance() {
+    if (!xBalance.Visible || opening_) return;
+    Currency cash;
+    if (HasHeader() || Editing(db1)) cash = std::max(CashBalanceAtFieldDate(Cash(), F1("Trans_date")), Currency());
+    xBalance.Text = ui::FormatFloat("#,#.##", cash.ToDouble());
+}
+
+void TVoucherForm::CancelClicked() {
+    if (kind_.Dialog && db1.State() == TDataSetState::dsInsert) {
+        db1.Cancel();
+        Close();
+        return;
+    }
+    CancelHeader();
+    if (kind_.CancelToLast && HasHeader() && !Editing(db1)) Last();  // none: the screen closed
+}
+
+void TVoucherForm::UpdateButtons() {
+    TDocumentForm::UpdateButtons();
+    // A dialog prints the voucher as stored.
+    if (kind_.Dialog) btnPrint.Enabled = !Editing(db1) && HasHeader();
 }
 
 // ---- openers ----

@@ -33,6 +33,17 @@
 //    units always lock in one order.
 //  - The Add right for a new voucher, the Edit right for a stored one (its creator, still on
 //    it, excepted) and for the pickers, the Delete right for the delete.
+//
+// A cash-box voucher (a deposit, a withdrawal) has no party and no invoice: only its date,
+// amount and remarks, and the cash on hand at its date in a box of its own. The same
+// voucher as a dialog (Dialog) shows the one voucher it was opened on, without the list's
+// moves, Add, Delete and Go-to:
+//
+//     TCashDeposit::TCashDeposit(TUniMainModule& m)
+//         : TVoucherForm(m, {.FormName = "CashDeposit", .ScreenKey = "Cash_Deposit", ..., .Type = 3,
+//                            .Party = TVoucherParty::None, .Amount = TVoucherAmount::Credits,
+//                            .Texts = {...}, .FxItems = {.Deleted = 3, ...},
+//                            .BalanceCaptionA = "الرصيد", .BalanceCaptionE = "Balance", ...}) {}
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,11 +62,28 @@ namespace tallyra {
 
 class TCashLedger;
 
-enum class TVoucherParty { Customer, Vendor };
+enum class TVoucherParty {
+    Customer,
+    Vendor,
+    None  // a cash-box voucher: no party and no invoice
+};
 enum class TVoucherAmount {
     Credits,  // a receipt: the amount credits the party
     Debits,   // an outlay: the amount debits the party
     Both      // an adjustment: debits or credits, with a remark
+};
+
+// What keeps the cash box from going below zero when a voucher is saved.
+enum class TVoucherCashCheck {
+    Ledger,   // the box's latest month up to the voucher's, with the voucher in place of its stored version
+    Balance,  // the cash the vouchers dated up to the voucher's date hold covers its amount
+    None      // the ledger engine's own refusal of a negative month alone
+};
+
+// The Fx items of the frame's own refusals and questions; a screen with texts of its own
+// numbers them its way. 0: the screen has no such refusal.
+struct TVoucherFx {
+    int Deleted = 1, NotFound = 2, Date = 3, Amount = 8, ConfirmDelete = 13, Posted = 15, Cash = 117;
 };
 
 struct TVoucherKind {
@@ -76,11 +104,22 @@ struct TVoucherKind {
     // A new voucher's party columns, Source_type and Bank_id (Null: left empty).
     Variant NewCustId{}, NewVendorId{}, NewSourceType{}, NewBankId{};
     std::function<void(int32_t number)> Print{};
+    // The screen's own numbered texts in place of the frame's, and where its refusals are.
+    std::vector<MsgHolderItemRec> Texts{};
+    TVoucherFx FxItems{};
+    TVoucherCashCheck CashCheck = TVoucherCashCheck::Ledger;
+    // The cash on hand at the voucher's date (never below 0), in a box so captioned; none
+    // without a caption.
+    std::string BalanceCaptionA{}, BalanceCaptionE{};
+    bool Dialog = false;         // one voucher: no moves, Add, Delete or Go-to; a cancelled new one closes it
+    bool CancelToLast = false;   // after a cancel the screen shows the last voucher
+    bool TestsOpenRight = true;  // the Open right tested as the screen opens
 };
 
 class TVoucherForm : public TDocumentForm {
 public:
-    TVoucherForm(TUniMainModule& module, TVoucherKind kind);
+    // startNumber: the voucher to open on (0 a new one).
+    TVoucherForm(TUniMainModule& module, TVoucherKind kind, int32_t startNumber = 0);
 
     const TVoucherKind& Kind() const { return kind_; }
 
@@ -120,6 +159,8 @@ public:
     ui::TUniLabel lblCard_type{P3, "lblCard_type"}, lblCard_no{P3, "lblCard_no"};
     ui::TUniDBLookupComboBox xCard_type{P3, "xCard_type"};
     ui::TUniEdit xCard_no{P3, "xCard_no"};
+    ui::TUniLabel lblBalance{pnlHeader, "lblBalance"};
+    ui::TUniEdit xBalance{pnlHeader, "xBalance"};
     ui::TUniPanel pnlRemarks{*this, "pnlRemarks"};
     ui::TUniLabel lblRemarks{pnlRemarks, "lblRemarks"};
     ui::TUniEdit xRemarks{pnlRemarks, "xRemarks"};
@@ -134,15 +175,18 @@ protected:
     void TakeUnitLocks() override;
     void DeleteDocument() override;
     void HeaderShown() override;
+    void UpdateButtons() override;
 
 private:
     static TDocumentMember Describe(const TVoucherKind& kind);
     void BuildTexts();
     void BuildLayout();
     void BindFields();
+    void LayOutCashVoucher();
     TCashLedger& Cash() const;
     bool HasCash() const;  // the type has a cash check
     int16_t InvoiceType() const;
+    void CheckPartyAndInvoice();
     void CheckAmounts();
     void CheckPayMode();
     void CheckCash();
@@ -153,11 +197,15 @@ private:
     void ShowParty();
     void ShowBank();
     void ShowPayPanels();
+    void ShowBalance();
+    void CancelClicked();
+    bool HasParty() const { return kind_.Party != TVoucherParty::None; }
 
     TUniMainModule& module_;
     TVoucherKind kind_;
     std::string partyColumn_, amountColumn_;
     int chequeHeight_ = 64;
+    bool opening_ = false;
     std::unique_ptr<Tx60ADODataSet> payModes_, cardTypes_, collectors_;
     std::unique_ptr<TDataSetSource> payModesSource_, cardTypesSource_, collectorsSource_;
 };

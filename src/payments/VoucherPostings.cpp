@@ -1,5 +1,6 @@
 #include "payments/VoucherPostings.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/FieldConversions.h"
@@ -7,6 +8,8 @@
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerFieldWrappers.h"
+#include "engine/LedgerMonths.h"
+#include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
 
@@ -15,6 +18,8 @@ namespace tallyra {
 int16_t SettledInvoiceType(int32_t voucherType) { return IsVendorVoucherType(voucherType) ? 5 : 7; }
 
 bool IsVendorVoucherType(int32_t voucherType) { return voucherType >= 5 && voucherType <= 7; }
+
+bool HasPartyLedger(int32_t voucherType) { return voucherType != 3 && voucherType != 4; }
 
 void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId) {
     db.Execute("Update Trans_a Set Amount = Amount Where Trans_type = ? And Trans_ID = ?",
@@ -36,6 +41,50 @@ std::optional<std::string> AddToInvoicePaid(db::Connection& db, int16_t invoiceT
     return std::nullopt;
 }
 
+bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleting) {
+    auto field = [&](const char* name) -> TField& { return voucher.FieldByName(name); };
+    const bool purchases = cash.PurchaseAffectCashBox();
+    // What the voucher as stored (or as it stands) puts into the box from its month on.
+    struct TEffect {
+        bool moves = false;
+        int32_t period = 0;
+        Currency net;
+    };
+    auto effectOf = [&](bool stored) {
+        TEffect e;
+        const Variant& mode = stored ? field("Pay_mode").OldValue() : field("Pay_mode").Value();
+        const int32_t date = FieldAsInt(field("Trans_date"), stored);
+        if (!IsValidIntDate(date) || !VoucherMovesCashBox(FieldAsInt(field("Trans_type"), stored),
+                                                          mode.IsNothing() || mode.AsInt() == 0, purchases))
+            return e;
+        e.moves = true;
+        e.period = ledger::MonthOfDate(date).Period();
+        e.net = FieldAsCurr(field("Credits"), stored) - FieldAsCurr(field("Debits"), stored);
+        return e;
+    };
+    const TEffect before = voucher.State() == TDataSetState::dsInsert ? TEffect{} : effectOf(true);
+    const TEffect after = deleting ? TEffect{} : effectOf(false);
+    if (!before.moves && !after.moves) return true;
+    const int32_t from = !before.moves  ? after.period
+                         : !after.moves ? before.period
+                                        : std::min(before.period, after.period);
+    const db::RecordSet rs = cash.DBCashConn->Db().Query(
+        "Select Year_id * 100 + Month_id, End_debits, End_credits From Cash_ledger Where Year_id * 100 + Month_id >= ?",
+        {from});
+    try {
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            const int32_t period = rs.Value(r, 0).AsInt();
+            Currency net = rs.Value(r, 1).AsCurrency() - rs.Value(r, 2).AsCurrency();
+            if (after.moves && period >= after.period) net = net + after.net;
+            if (before.moves && period >= before.period) net = net - before.net;
+            if (net < Currency()) return false;
+        }
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored,
                                               bool raiseInvoicePaid) {
     auto field = [&](const char* name) -> TField& { return voucher.FieldByName(name); };
@@ -47,10 +96,12 @@ std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet&
         debits = -debits;
         credits = -credits;
     }
-    const bool party =
-        vendor ? PostVendorLedgerFromFields(cash, field("Vendor_id"), field("Trans_date"), stored, debits, credits)
-               : PostCustLedgerFromFields(cash, field("Cust_id"), field("Trans_date"), stored, debits, credits);
-    if (!party) return cash.ErrorMessage();
+    if (HasPartyLedger(type)) {
+        const bool party =
+            vendor ? PostVendorLedgerFromFields(cash, field("Vendor_id"), field("Trans_date"), stored, debits, credits)
+                   : PostCustLedgerFromFields(cash, field("Cust_id"), field("Trans_date"), stored, debits, credits);
+        if (!party) return cash.ErrorMessage();
+    }
     const Variant& payMode = stored ? field("Pay_mode").OldValue() : field("Pay_mode").Value();
     const bool paidInCash = payMode.IsNothing() || payMode.AsInt() == 0;
     if (VoucherMovesCashBox(type, paidInCash, cash.PurchaseAffectCashBox()) &&

@@ -1,6 +1,7 @@
 #pragma once
 // What a money voucher does, by its type: its party's monthly ledger takes its Debits and
-// Credits as they stand (customers for types 0 to 2, vendors for 5 to 7), the cash box
+// Credits as they stand (customers for types 0 to 2, vendors for 5 to 7; the deposits and
+// withdrawals of types 3 and 4 have no party), the cash box
 // takes its Credits in and its Debits out when the voucher moves the box
 // (VoucherMovesCashBox: paid in cash, customer receipts and outlays always, vendor ones
 // only when purchases affect the cash box), and the invoice it settles (Source_id: a
@@ -28,6 +29,9 @@ class Tx60ADODataSet;
 // for the others.
 int16_t SettledInvoiceType(int32_t voucherType);
 bool IsVendorVoucherType(int32_t voucherType);
+// Whether the type posts to a party's ledger: every type but the cash box's own deposits
+// (3) and withdrawals (4).
+bool HasPartyLedger(int32_t voucherType);
 
 // Posts the effects of the voucher the dataset holds (a Vouchers row), or with stored
 // takes back those of the voucher as it was read (the values before the current edit).
@@ -38,6 +42,13 @@ bool IsVendorVoucherType(int32_t voucherType);
 // invoice's own save (raiseInvoicePaid false), which writes it with the rest of its row.
 std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored,
                                               bool raiseInvoicePaid = true);
+
+// Whether every month of the cash box from the voucher's on still closes at or above zero
+// once the voucher takes the place of its stored version (deleting: once it is gone). The
+// ledger engine shifts every later month by a posting, so a back-dated withdrawal or a
+// deleted deposit must not overdraw a month after its own. Inside the caller's unit, after
+// the cash box's lock.
+bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleting);
 
 // Locks the invoice's row for the caller's unit (its writers wait until the unit ends).
 void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId);

@@ -16,41 +16,20 @@
 using namespace tallyra;
 using namespace tallyra::ui;
 using tallyra::testing::Race;
-using tallyra::testing::TScreenSession;
 using tallyra::testing::TVoucherDriver;
 
 namespace {
 
 constexpr int kRounds = 6;
 
-class VoucherRaces : public tallyra::testing::VoucherTest {
+class VoucherRaces : public tallyra::testing::VoucherRaceTest {
 protected:
-    void SetUp() override {
-        VoucherTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        // Deleted vouchers stay listed, so that both screens stay open round after round.
-        Module().SetupData.Show_Del_Document = Other().Module().SetupData.Show_Del_Document = true;
-    }
-    void TearDown() override {
-        other_.reset();
-        VoucherTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-    template <class F>
-    TVoucherDriver OtherScreen() {
-        return TVoucherDriver(Other().Ui(), Other().Open<F>());
-    }
     // Both screens browsing the same voucher.
     static void BothOn(TVoucherDriver& a, TVoucherDriver& b, int32_t number) {
         for (TVoucherDriver* v : {&a, &b}) v->Ui().Run([&] { v->Form().OpenOn(number); });
         ASSERT_EQ(a.Form().CurrentNumber(), number);
         ASSERT_EQ(b.Form().CurrentNumber(), number);
     }
-
-private:
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

@@ -11,9 +11,11 @@ namespace {
 
 const TRegistrar registration([] { RegisterScreen("Rep_404", "Daily transactions", "السندات المالية ليوم محدد"); });
 
+}  // namespace
+
 // The day book's columns on the voucher table: the type names of LVType, the voucher's
 // source document for the bill; no column holds a time, so the day runs by type and number.
-std::string DaySql() {
+std::string DayVouchersSql() {
     const bool arabic = IsArabicSession();
     return std::string(
                "Select Vouchers.Trans_type, Vouchers.Trans_id, Vouchers.Trans_date, Vouchers.Source_type, "
@@ -37,7 +39,7 @@ std::string DaySql() {
            "Order By Vouchers.Trans_type, Vouchers.Trans_id Desc";
 }
 
-std::string DayTitle(int32_t day) {
+std::string DayDisplayText(int32_t day) {
     const TUniMainModule& m = UniMainModule();
     TDateFormatSettings settings;
     settings.timeAmPm = m.SetupData.TimeAM_PM;
@@ -49,16 +51,14 @@ std::string DayTitle(int32_t day) {
     return IntDateToDisplayText(day, 0, false, IsArabicSession(), settings);
 }
 
-}  // namespace
-
 TDocumentPrint Rep_404Print(int32_t transDate) {
     return {.ScreenKey = "Rep_404",
             .Right = TPrintRight::Silent,
             .Keys = {transDate},
-            .DataSets = {{"db", DaySql(), {transDate}}},
+            .DataSets = {{"db", DayVouchersSql(), {transDate}}},
             .Layout = "Rep_404",
             .Variables = [transDate](const TPrintData&) {
-                return TPrintVariables{{"_Title", report::Value::Text(DayTitle(transDate))}};
+                return TPrintVariables{{"_Title", report::Value::Text(DayDisplayText(transDate))}};
             }};
 }
 

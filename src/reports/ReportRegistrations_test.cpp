@@ -91,8 +91,6 @@ const TScreenRow kScreens[] = {
 const std::set<std::string> kScreensNotYetRegistered = {
     "Rep420_PO",
     "Rep437_PInvoice",
-    "Rep439_CashDeposit",
-    "Rep440_CashDraw",
     "Rep441_Offer",
     "Rep448_StoreDetails",
     "Rep450_ReturnInvoice",

@@ -118,6 +118,7 @@ constexpr TMenuRow kRows[] = {
     {G::Accounting, "Post records to accounting", "ترحيل السجلات الى المحاسبة", "AccPost", A::Command, "", true},
     {G::Accounting, "Cash deposit", "ايداع فى الصندوق", "CashDeposit"},
     {G::Accounting, "Cash draw", "سحب من الصندوق", "CashDraw"},
+    {G::Accounting, "Daily vouchers", "الحركات المالية", "DailyTrans"},
 
     {G::Tools, "Options", "خيارات البرنامج", "SetupOptions", A::Options},
     {G::Tools, "Print Bar code", "طباعة الباركود", "PrintBarCode", A::None, "", true},

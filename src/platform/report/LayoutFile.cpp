@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/report/Expression.h"
+#include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra::report {
@@ -349,8 +350,10 @@ Layout LoadLayoutFile(const std::filesystem::path& file) {
 
 void SaveLayoutFile(const Layout& layout, const std::filesystem::path& file) {
     const std::string xml = LayoutToXml(layout);
+    // A sibling of its own for every save: two sessions saving one layout at once must not
+    // write into one temporary file, or the rename could put a mix of both in place.
     std::filesystem::path sibling = file;
-    sibling += ".tmp";
+    sibling += "." + RandomHex(8, false) + ".tmp";
     {
         std::ofstream out(sibling, std::ios::binary | std::ios::trunc);
         out << xml;

@@ -231,7 +231,8 @@ TEST(ReportLayoutFile, LoadSaveLoadAndMovingNamedObjects) {
     const Layout original = LoadLayoutFile(TestData("orders.fr3"));
     SaveLayoutFile(original, dir / "copy.fr3");
     EXPECT_EQ(LoadLayoutFile(dir / "copy.fr3"), original);
-    EXPECT_FALSE(std::filesystem::exists(dir / "copy.fr3.tmp"));
+    // No temporary file stays beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 
     // A screen moves objects by name, as the receipt and label options do, and saves.
     Layout edited = original;
@@ -245,6 +246,44 @@ TEST(ReportLayoutFile, LoadSaveLoadAndMovingNamedObjects) {
     const LayoutPtr cached = CachedLayout(dir / "copy.fr3");
     EXPECT_EQ(cached->FindObject("Qty")->bounds, (Rect{150, 0, 90, 20}));
     EXPECT_EQ(*cached, edited);
+}
+
+// Two users saving one layout at once while a print reads it: the reader always finds one
+// of the two layouts whole, and the last save stays.
+TEST(ReportLayoutFile, SavesAtOnceNeverTearTheFile) {
+    tallyra::testing::TempDir dir;
+    const Layout original = LoadLayoutFile(TestData("orders.fr3"));
+    Layout moved = original;
+    moved.FindObject("QTY")->bounds.left = 150;
+    moved.title = std::string(4000, 'x');  // the two files differ in length too
+    const auto file = dir / "shared.fr3";
+    SaveLayoutFile(original, file);
+    std::atomic<bool> saving{true};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (saving) {
+            try {
+                const Layout read = LoadLayoutFile(file);
+                if (!(read == original) && !(read == moved)) ++torn;
+            } catch (const std::exception&) {
+                ++torn;
+            }
+        }
+    });
+    std::thread a([&] {
+        for (int i = 0; i < 100; ++i) SaveLayoutFile(original, file);
+    });
+    std::thread b([&] {
+        for (int i = 0; i < 100; ++i) SaveLayoutFile(moved, file);
+    });
+    a.join();
+    b.join();
+    saving = false;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    SaveLayoutFile(moved, file);
+    EXPECT_EQ(LoadLayoutFile(file), moved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(ReportLayoutFile, FaultsNameFileLineAndObject) {
