@@ -102,6 +102,7 @@ void Seed(db::Connection& db) {
     db.Execute(
         "Insert Into Assets (Asset_id, Asset_name, Qty, Value_start, Life_count, Life_unit, Dep_method, Dep_date) "
         "Values (1, 'حاسب محمول', 1, 3000, 3, 3, 1, 20220101)");
+    db.Execute("Insert Into L04 (Item_id, Name_a, Name_e, Parent_id) Values (1, 'المبنى الرئيسي', 'Main building', 0)");
     db.Execute(
         "Insert Into Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val) Values "
         "(1, 1, 20230101, 1000, 1000, 2000), (1, 2, 20240101, 1000, 2000, 1000), (1, 3, 20250101, 1000, 3000, 0)");
