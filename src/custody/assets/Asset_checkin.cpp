@@ -43,7 +43,12 @@ TAssetcheckin::TAssetcheckin(TUniMainModule& module)
     InitMasterForm();
     ready_ = true;
     RecordChanged(TDataEvent::Scrolled);
-    if (DataSet().Active() && DataSet().IsEmpty()) ShowMsg(this, Fx.GetItem(5));
+    // Said once the screen shows, over it.
+    OnShow = [this] {
+        if (saidEmpty_ || !DataSet().Active() || !DataSet().IsEmpty()) return;
+        saidEmpty_ = true;
+        ShowMsg(this, Fx.GetItem(5));
+    };
 }
 
 void TAssetcheckin::ConfirmSave() {

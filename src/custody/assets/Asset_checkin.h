@@ -19,6 +19,9 @@ protected:
     void CheckRecord() override;
     void AfterSaveInUnit() override;
     void ShowRow() override;
+
+private:
+    bool saidEmpty_ = false;
 };
 
 // The command "Assetcheckin": the Open right, silently; an open screen comes to the front.
