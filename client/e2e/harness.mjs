@@ -123,6 +123,19 @@ export async function typeGridCell(page, form, r, c, text) {
   await page.waitForSelector(editor, { state: "detached" });
 }
 
+// Space in a new line's item cell (row r), the item found by name in the picker.
+export async function pickGridItem(page, form, r, typed, name) {
+  await page.click(`${named(form)} ${button("btnAdd2")}`);
+  await page.click(gridCell(form, r, 0));
+  await page.keyboard.press(" ");
+  await page.waitForSelector(named("FormSelectItem"));
+  await page.fill(`${named("FormSelectItem")} ${input("xName")}`, typed);
+  await page.press(`${named("FormSelectItem")} ${input("xName")}`, "Tab");
+  await page.dblclick(`${named("FormSelectItem")} :text("${name}")`);
+  await page.waitForSelector(named("FormSelectItem"), { state: "detached" });
+  await page.waitForSelector(gridCell(form, r, 1) + `:has-text("${name}")`);
+}
+
 // On the seeded database's main page: the staff user "ali" logs in and takes the first
 // store the picker offers.
 export async function loginStaff(page) {

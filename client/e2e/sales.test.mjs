@@ -4,7 +4,7 @@
 // النقدية, two lines, and Pay, which prints the receipt of the whole net cost.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, clientIdle, gridCell as cell, input, named, seedWithLayouts, shownPdfText,
+import { launchBrowser, button, pickGridItem, clientIdle, gridCell as cell, input, named, seedWithLayouts, shownPdfText,
   typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
 
 let browser;
@@ -18,19 +18,6 @@ async function openFromSales(page, leaf, form) {
   await page.click(row("mSales"));
   await page.click(row(leaf));
   await page.locator(named(form)).waitFor();
-}
-
-// Space in a line's item cell, the item found by name in the picker.
-async function pickItem(page, form, r, typed, name) {
-  await page.click(`${named(form)} ${button("btnAdd2")}`);
-  await page.click(cell(form, r, 0));
-  await page.keyboard.press(" ");
-  await page.waitForSelector(named("FormSelectItem"));
-  await page.fill(`${named("FormSelectItem")} ${input("xName")}`, typed);
-  await page.press(`${named("FormSelectItem")} ${input("xName")}`, "Tab");
-  await page.dblclick(`${named("FormSelectItem")} :text("${name}")`);
-  await page.waitForSelector(named("FormSelectItem"), { state: "detached" });
-  await page.waitForSelector(cell(form, r, 1) + `:has-text("${name}")`);
 }
 
 async function saveLine(page, form) {
@@ -59,11 +46,11 @@ test("Arabic: a credit invoice by Space, paid in part and printed; a cash invoic
     await page.waitForFunction(() =>
       document.querySelector('[data-name="SalesInvoice"] [data-name="xTrans_ID"] input')?.value === "4");
 
-    await pickItem(page, "SalesInvoice", 0, "حلو", "حلوى");
+    await pickGridItem(page, "SalesInvoice", 0, "حلو", "حلوى");
     await typeCell(page, "SalesInvoice", 0, 6, "5");
     await typeCell(page, "SalesInvoice", 0, 8, "10");
     await saveLine(page, "SalesInvoice");
-    await pickItem(page, "SalesInvoice", 1, "سك", "سكر");
+    await pickGridItem(page, "SalesInvoice", 1, "سك", "سكر");
     await typeCell(page, "SalesInvoice", 1, 6, "20");
     await typeCell(page, "SalesInvoice", 1, 8, "4");
     await saveLine(page, "SalesInvoice");

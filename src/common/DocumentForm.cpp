@@ -922,6 +922,17 @@ void TDocumentForm::CheckCanEdit() {
         ErrorAbort(member_.PostedFx ? Fx.GetItem(member_.PostedFx) : Px.GetItem(7));
 }
 
+void TDocumentForm::ShowLineNames() {
+    const std::string item = TrimCopy(F2("Item_id").AsString());
+    const db::RecordSet names = Conn().Db().Query("Select Name_a, Name_e From Items Where Item_id = ?", {item});
+    F2("ItemNameA").SetValue(names.Empty() ? Variant() : names.Value(0, 0));
+    F2("ItemNameE").SetValue(names.Empty() ? Variant() : names.Value(0, 1));
+    const db::RecordSet units = Conn().Db().Query("Select Name_a, Name_e From LUnit Where Item_id = ?",
+                                                  {F2("Unit_id").IsNull() ? 0 : F2("Unit_id").AsInteger()});
+    F2("UnitNameA").SetValue(units.Empty() ? Variant() : units.Value(0, 0));
+    F2("UnitNameE").SetValue(units.Empty() ? Variant() : units.Value(0, 1));
+}
+
 void TDocumentForm::CheckCanAdd() { CheckAddPermission(member_.ScreenKey); }
 
 void TDocumentForm::LineBeforeEdit(Tx60ADODataSet&) {

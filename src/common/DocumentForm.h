@@ -148,7 +148,8 @@ enum class TDocGotoKind {
     Date,        // the first document of a date chosen in the calendar
     TypedDate,   // the first document of a date typed as yyyymmdd (another text finds none)
     TextPrefix,  // the first document whose header column starts with the typed text
-    PartyPrefix  // the first document of the first party whose code or name starts so
+    PartyPrefix,  // the first document of the first party whose code or name starts so
+    ColumnNumber  // the first document whose header column holds the typed whole number
 };
 
 // A Go-to menu item. Typed texts are bound: "*" stands for any run of characters, a quote
@@ -158,7 +159,7 @@ struct TDocGoto {
     TDocGotoKind Kind = TDocGotoKind::Number;
     std::string CaptionA, CaptionE;
     int PromptFx = 0;    // the prompt's title (not for Date)
-    std::string Column;  // TextPrefix: the header column; PartyPrefix: the party's column
+    std::string Column;  // TextPrefix, ColumnNumber: the header column; PartyPrefix: the party's column
     std::string PartyTable, PartyKey, HeaderPartyColumn;  // PartyPrefix: Vendors, Vendor_id, Vendor_id
 };
 
@@ -475,6 +476,9 @@ protected:
     void RunRowsUnit(const std::function<void()>& body);
     // Reads the current document's lines again (a new filter or order).
     void ReloadLines();
+    // The current line's item and unit names (its ItemNameA/E and UnitNameA/E fields, from
+    // Items and LUnit) shown at once, before the line is read back.
+    void ShowLineNames();
     // Saves a line or further row being edited (a new one left unchanged is dropped);
     // then a header being edited is the caller's to save.
     void FinishEdits();

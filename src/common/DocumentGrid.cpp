@@ -141,6 +141,11 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
         LocateRecord(ReadInteger32(TrimCopy(text)).value_or(0));
         return;
     }
+    if (item.Kind == TDocGotoKind::ColumnNumber) {
+        const std::optional<int32_t> typed = ReadInteger32(TrimCopy(text));
+        LocateRecord(typed ? FirstNumberWhere(item.Column + " = ?", db::Params{Variant(*typed)}).value_or(0) : 0);
+        return;
+    }
     if (item.Kind == TDocGotoKind::TypedDate) {
         const int32_t date = ReadInteger32(TrimCopy(text)).value_or(0);
         if (!IsValidIntDate(date)) {

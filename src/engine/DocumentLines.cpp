@@ -1,5 +1,8 @@
 #include "engine/DocumentLines.h"
 
+#include <cmath>
+#include <stdexcept>
+
 #include "common/Messages.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
@@ -13,6 +16,17 @@ namespace tallyra {
 namespace {
 
 bool Changed(const TField& f) { return !(f.Value() == f.OldValue()); }
+
+Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+
+// Raw units of 1/10^8 (a product of two four-decimal amounts) rounded to 1/10^4, halves
+// away from zero; past the money range the Currency throws.
+Currency RoundProducts(__int128 raw) {
+    const __int128 half = 5000, unit = 10000;
+    const __int128 rounded = raw >= 0 ? (raw + half) / unit : -((-raw + half) / unit);
+    if (rounded > INT64_MAX || rounded < INT64_MIN) throw std::overflow_error("Money out of range");
+    return Currency::FromRaw(int64_t(rounded));
+}
 
 }  // namespace
 
@@ -93,6 +107,29 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
     }
     db.Execute("Update Trans_b Set Trans_date = ? Where Store_id = ? And Trans_type = ? And Trans_id = ?",
                {newDate, int(storeId), transType, transId});
+}
+
+TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
+                               TLineAmount amount) {
+    const db::RecordSet lines =
+        db.Query(std::string("Select Qty, ") + (amount == TLineAmount::Cost ? "Cost" : "Price") +
+                     ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
+                     "And Trans_id = ? Order By Row_id",
+                 {int(storeId), int(transType), transId});
+    __int128 exact = 0;   // Qty x (amount - Disc_a), in 1/10^8
+    long double tax = 0;  // Qty x TaxAmount
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const Currency qty = CurrencyOf(lines.Value(r, 0)), each = CurrencyOf(lines.Value(r, 1)),
+                       disc = CurrencyOf(lines.Value(r, 2));
+        const Variant& lineTax = lines.Value(r, 3);
+        exact += __int128(qty.Raw()) * (__int128(each.Raw()) - disc.Raw());
+        if (!lineTax.IsNothing()) tax += (long double)qty.ToDouble() * lineTax.AsFloat();
+    }
+    const __int128 taxRaw = __int128(std::llroundl(tax * 1e8L));
+    TLineTotals totals;
+    totals.itemsCost = RoundProducts(exact + taxRaw);
+    totals.taxAmount = double(std::llroundl(tax * 1e4L)) / 1e4;
+    return totals;
 }
 
 }  // namespace tallyra

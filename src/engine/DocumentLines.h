@@ -11,6 +11,8 @@
 //     ReverseDocumentLine(stock, db2, "Qty_out", true);
 //     // in a header save whose date changed: the lines follow
 //     MoveDocumentDate(stock, conn.Db(), store, 7, number, newDate);
+//     // after a line change: the header's totals
+//     TLineTotals totals = DocumentLineTotals(conn.Db(), store, 5, number, TLineAmount::Cost);
 #include <cstdint>
 #include <string>
 
@@ -44,5 +46,17 @@ std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeI
 // leave their month for the new date's month, and the lines take the date.
 void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,
                       int32_t newDate);
+
+// The totals of a document's lines, each summed exactly and rounded once to four decimals,
+// so that both engines store the same figures: Items_cost, the sum of
+// Qty x (unit amount + TaxAmount - Disc_a), and TaxAmount, the sum of Qty x TaxAmount. The
+// unit amount is the line's Price on a sale, its Cost on a purchase.
+struct TLineTotals {
+    Currency itemsCost;
+    double taxAmount = 0;
+};
+enum class TLineAmount { Price, Cost };
+TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
+                               TLineAmount amount);
 
 }  // namespace tallyra

@@ -329,4 +329,16 @@ void FindItemByBarcode(TItemChosen callback, Tx11AdoConnection& conn, std::strin
     }
 }
 
+namespace {
+Currency SalesPriceOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+}  // namespace
+
+Currency SalesLinePrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId) {
+    const std::string item(itemId);
+    const Currency sold = SalesPriceOf(
+        conn.DMax("Trans_b", "Price", "Item_id = ? And Unit_id = ? And Trans_type = 7", {item, int(unitId)}));
+    if (sold != Currency()) return sold;
+    return SalesPriceOf(conn.DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {item, int(unitId)}));
+}
+
 }  // namespace tallyra

@@ -31,6 +31,11 @@ Currency TaxOf(const TAppSetupDataRec& settings, Currency amount);
 Currency GetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId, Currency& factor,
                            int32_t priceUnit, Currency basePrice);
 
+// The price a sales line of the item in the unit starts from (a purchase line shows it as
+// its sales price): the highest price of the earlier sales lines (type 7, any store) of that
+// item and unit, else the unit's Items_units.Price; 0 when neither has one.
+Currency SalesLinePrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId);
+
 // Prices through the session's engine.
 void LookupBatchPrices(TTStock& stock, std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
                        Currency& purchPrice, Currency& salesPrice);

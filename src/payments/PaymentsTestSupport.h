@@ -121,6 +121,20 @@ inline void ExpectVouchersSound(db::Connection& db) {
     EXPECT_TRUE(invoices.empty()) << "invoice " << (invoices.empty() ? "" : invoices.front());
 }
 
+// A ledger month's movements (debits, credits) as "d/c"; "0/0" when the row is missing.
+// Account: the customer (Cust_ledger), the vendor (Vendors_ledger); none for Cash_ledger.
+inline std::string LedgerMoves(db::Connection& db, const std::string& table, int account, int yyyymm) {
+    const std::string key = table == "Cash_ledger" ? "" : (table == "Cust_ledger" ? "Cust_id" : "Vendor_id");
+    db::Params values{yyyymm / 100, yyyymm % 100};
+    if (!key.empty()) values.push_back(account);
+    const db::RecordSet rs =
+        db.Query("Select Trans_debits, Trans_credits From " + table + " Where Year_id = ? And Month_id = ?" +
+                     (key.empty() ? "" : " And " + key + " = ?"),
+                 values);
+    if (rs.Empty()) return "0/0";
+    return rs.Value(0, 0).AsCurrency().ToString() + "/" + rs.Value(0, 1).AsCurrency().ToString();
+}
+
 // Chooses the row of that key in the shown picker and presses Enter.
 inline void ChooseInPicker(ui::TUiTester& ui, const std::string& pickerName, const std::string& keyField,
                            const Variant& key) {
@@ -246,17 +260,8 @@ protected:
     int Count(const std::string& table, const std::string& where = "1 = 1", const db::Params& values = {}) {
         return Db().Scalar("Select Count(*) From " + table + " Where " + where, values).AsInt();
     }
-    // A ledger month's movements (debits, credits) as "d/c"; "0/0" when the row is missing.
     std::string Moves(const std::string& table, int account, int yyyymm) {
-        const std::string key = table == "Cash_ledger" ? "" : (table == "Cust_ledger" ? "Cust_id" : "Vendor_id");
-        db::Params values{yyyymm / 100, yyyymm % 100};
-        if (!key.empty()) values.push_back(account);
-        const db::RecordSet rs =
-            Db().Query("Select Trans_debits, Trans_credits From " + table + " Where Year_id = ? And Month_id = ?" +
-                           (key.empty() ? "" : " And " + key + " = ?"),
-                       values);
-        if (rs.Empty()) return "0/0";
-        return rs.Value(0, 0).AsCurrency().ToString() + "/" + rs.Value(0, 1).AsCurrency().ToString();
+        return LedgerMoves(Db(), table, account, yyyymm);
     }
     std::string Paid(int type, int invoice) {
         return Db()

@@ -53,6 +53,16 @@ struct TPrintRun {
     std::vector<std::string> pages;
 };
 
+// The text of the PDF a screen's action (a click) showed in the session; "" when it showed
+// none.
+inline std::string ShownPdfText(ui::TUiTester& ui, const std::function<void()>& action) {
+    std::filesystem::path before, after;
+    ui.Run([&] { before = DataFrTools().LastFile(); });
+    action();
+    ui.Run([&] { after = DataFrTools().LastFile(); });
+    return after != before ? PdfText(after) : std::string();
+}
+
 // The layouts the program ships (resources/Reports) as the session's program folder's
 // "Reports/", where the loaders find them after the session's own files folder.
 inline void InstallShippedLayouts(TScreenSession& session) {

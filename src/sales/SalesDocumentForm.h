@@ -142,7 +142,6 @@ private:
     void PriceEntered();
     void LineDiscountPercentEntered();
     void TaxFollowsPrice();
-    void SetLineNames();
     void CheckCredit();
     void CheckStock();
     bool ItemUsesDates(const std::string& itemId);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/DocumentLines.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
 
@@ -13,15 +14,6 @@ namespace tallyra {
 namespace {
 
 Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
-
-// Raw units of 1/10^8 (a product of two four-decimal amounts) rounded to 1/10^4, halves
-// away from zero; past the money range the Currency throws.
-Currency RoundProducts(__int128 raw) {
-    const __int128 half = 5000, unit = 10000;
-    const __int128 rounded = raw >= 0 ? (raw + half) / unit : -((-raw + half) / unit);
-    if (rounded > INT64_MAX || rounded < INT64_MIN) throw std::overflow_error("Money out of range");
-    return Currency::FromRaw(int64_t(rounded));
-}
 
 }  // namespace
 
@@ -39,14 +31,6 @@ int32_t NextSalesInvoiceNumber(Tx11AdoConnection& conn) {
     }
     if (number > INT32_MAX) throw std::overflow_error("No sales invoice number is left");
     return int32_t(number);
-}
-
-Currency SalesLinePrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId) {
-    const std::string item(itemId);
-    const Currency sold = CurrencyOf(
-        conn.DMax("Trans_b", "Price", "Item_id = ? And Unit_id = ? And Trans_type = 7", {item, int(unitId)}));
-    if (sold != Currency()) return sold;
-    return CurrencyOf(conn.DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {item, int(unitId)}));
 }
 
 Currency CustomerClassDiscount(Tx11AdoConnection& conn, int32_t custId) {
@@ -67,24 +51,7 @@ bool LockSalesDocument(db::Connection& db, int16_t storeId, int16_t transType, i
 }
 
 TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId) {
-    const db::RecordSet lines = db.Query(
-        "Select Qty, Price, Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? And Trans_id = ? "
-        "Order By Row_id",
-        {int(storeId), int(transType), transId});
-    __int128 exact = 0;   // Qty x (Price - Disc_a), in 1/10^8
-    long double tax = 0;  // Qty x TaxAmount
-    for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const Currency qty = CurrencyOf(lines.Value(r, 0)), price = CurrencyOf(lines.Value(r, 1)),
-                       disc = CurrencyOf(lines.Value(r, 2));
-        const Variant& lineTax = lines.Value(r, 3);
-        exact += __int128(qty.Raw()) * (__int128(price.Raw()) - disc.Raw());
-        if (!lineTax.IsNothing()) tax += (long double)qty.ToDouble() * lineTax.AsFloat();
-    }
-    const __int128 taxRaw = __int128(std::llroundl(tax * 1e8L));
-    TSalesTotals totals;
-    totals.itemsCost = RoundProducts(exact + taxRaw);
-    totals.taxAmount = double(std::llroundl(tax * 1e4L)) / 1e4;
-    return totals;
+    return DocumentLineTotals(db, storeId, transType, transId, TLineAmount::Price);
 }
 
 }  // namespace tallyra

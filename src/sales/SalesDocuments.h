@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/DocumentLines.h"
+#include "engine/Items.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -32,10 +34,7 @@ class Connection;
 // the caller's unit ends; outside a unit nothing holds the number.
 int32_t NextSalesInvoiceNumber(Tx11AdoConnection& conn);
 
-// The price a sales line of the item in the unit starts from: the highest price of the
-// earlier sales lines (type 7) of that item and unit, else the unit's Items_units.Price;
-// 0 when neither has one.
-Currency SalesLinePrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId);
+// SalesLinePrice, the price a line starts from, is in engine/Items.h (purchases use it too).
 
 // The discount percent of the customer's class (Customers.Class_id in Cust_class); 0 for
 // a customer without a class or a class without a discount.
@@ -53,13 +52,9 @@ TLineTax LineTax(Tx11AdoConnection& conn, std::string_view itemId, Currency pric
 // lines are summed or its payments changed; false when there is no such row.
 bool LockSalesDocument(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId);
 
-// The totals of a document's lines, each summed exactly and rounded once to four
-// decimals, so that both engines store the same figures: Items_cost, the sum of
-// Qty x (Price + TaxAmount - Disc_a), and TaxAmount, the sum of Qty x TaxAmount.
-struct TSalesTotals {
-    Currency itemsCost;
-    double taxAmount = 0;
-};
+// The totals of a document's lines (DocumentLineTotals of engine/DocumentLines.h) over
+// their prices.
+using TSalesTotals = TLineTotals;
 TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId);
 
 }  // namespace tallyra

@@ -14,6 +14,7 @@
 #include "engine/Stock.h"
 #include "engine/StockReplay.h"
 #include "masterdata/DocumentProbeTestSupport.h"
+#include "payments/PaymentsTestSupport.h"
 #include "reports/PrintTestSupport.h"
 #include "sales/SalesDocuments.h"
 
@@ -108,24 +109,10 @@ protected:
 
     // A ledger month's movements as "debits/credits"; "0/0" without the row.
     std::string Moves(const std::string& table, int account, int yyyymm) {
-        const bool cashBox = table == "Cash_ledger";
-        db::Params values{yyyymm / 100, yyyymm % 100};
-        if (!cashBox) values.push_back(account);
-        const db::RecordSet rs =
-            Db().Query("Select Trans_debits, Trans_credits From " + table + " Where Year_id = ? And Month_id = ?" +
-                           (cashBox ? "" : " And Cust_id = ?"),
-                       values);
-        if (rs.Empty()) return "0/0";
-        return rs.Value(0, 0).AsCurrency().ToString() + "/" + rs.Value(0, 1).AsCurrency().ToString();
+        return LedgerMoves(Db(), table, account, yyyymm);
     }
     // The text of the PDF the action showed; "" when it showed none.
-    std::string PrintedText(const std::function<void()>& action) {
-        std::filesystem::path before, after;
-        Ui().Run([&] { before = DataFrTools().LastFile(); });
-        action();
-        Ui().Run([&] { after = DataFrTools().LastFile(); });
-        return after != before ? PdfText(after) : std::string();
-    }
+    std::string PrintedText(const std::function<void()>& action) { return ShownPdfText(Ui(), action); }
     Variant Header(const std::string& column, int number, int type = 7) {
         return Db().Scalar("Select " + column + " From Trans_a Where Trans_type = ? And Trans_ID = ?", {type, number});
     }

@@ -112,7 +112,7 @@ void TSalesDocument::ItemEntered() {
     // A scanned "item$batch$yymmdd" is split by Space in the item's cell.
     if (ParseBatchBarcode(code)) return;
     if (!ValidateItemField(Stock(), item, true)) {
-        SetLineNames();
+        ShowLineNames();
         return;
     }
     const Variant unit = Conn().DLookup("Items", "Unit_id", "Item_id = ?", {code});
@@ -135,7 +135,7 @@ void TSalesDocument::ItemEntered() {
     TaxFollowsPrice();
     if (TField* dated = db2.FindField("ItemUseDate"))
         dated->SetValue(Conn().DLookup("Items", "Use_date", "Item_id = ?", {code}));
-    SetLineNames();
+    ShowLineNames();
     GetCurrentQty();
 }
 
@@ -143,7 +143,7 @@ void TSalesDocument::UnitEntered() {
     if (F2("Unit_id").IsNull()) return;
     const std::string item = TrimCopy(F2("Item_id").AsString());
     if (rules_.EarlierPrices && !ValidateItemUnit(Stock(), F2("Item_id"), F2("Unit_id"), true)) {
-        SetLineNames();
+        ShowLineNames();
         return;
     }
     const int unit = FieldAsInt(F2("Unit_id"));
@@ -157,7 +157,7 @@ void TSalesDocument::UnitEntered() {
             TaxFollowsPrice();
         }
     }
-    SetLineNames();
+    ShowLineNames();
 }
 
 // Price, discount amount or tax changed: the discount percent and the tax follow.
@@ -182,18 +182,6 @@ void TSalesDocument::TaxFollowsPrice() {
     const TLineTax tax = LineTax(Conn(), TrimCopy(F2("Item_id").AsString()), price, F2("TaxPercent").AsFloat());
     F2("TaxAmount").SetValue(tax.amount);
     F2("TaxPercent").SetValue(tax.percent);
-}
-
-// The item's and the unit's names shown at once, before the line is read back.
-void TSalesDocument::SetLineNames() {
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    const db::RecordSet names = Conn().Db().Query("Select Name_a, Name_e From Items Where Item_id = ?", {item});
-    F2("ItemNameA").SetValue(names.Empty() ? Variant() : names.Value(0, 0));
-    F2("ItemNameE").SetValue(names.Empty() ? Variant() : names.Value(0, 1));
-    const db::RecordSet units =
-        Conn().Db().Query("Select Name_a, Name_e From LUnit Where Item_id = ?", {FieldAsInt(F2("Unit_id"))});
-    F2("UnitNameA").SetValue(units.Empty() ? Variant() : units.Value(0, 0));
-    F2("UnitNameE").SetValue(units.Empty() ? Variant() : units.Value(0, 1));
 }
 
 void TSalesDocument::ItemChosen(const std::string& itemId) {

@@ -1,0 +1,253 @@
+// The purchase invoice (purchasing/Purchase_Invoice.h) on each engine, among 300,000 items
+// and 1,000,000 purchase lines:
+//   - a line save driven through the widget layer on an invoice of 50 lines (the item typed,
+//     its cost and price found, then Save: the checks, the stock and item-ledger postings,
+//     the totals and the header's save with the vendor's ledger), beside the same row
+//     changes written by hand in one unit on the same connection ("raw_", "x_raw");
+//   - the item entry's two price look-ups (the unit's cost, the highest earlier sales price
+//     of the item and unit, else the unit's) for items drawn from the 300,000.
+// SQLite runs as the program runs it (WAL, synchronous=FULL). Every timed event is one
+// sample; the counters give its median, p95 and mean in milliseconds.
+//
+//     build/bench/purchasing/bench_purchasing                      SQLite only
+//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/purchasing/bench_purchasing
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../BenchDatabases.h"
+#include "../BenchSession.h"
+#include "../Percentiles.h"
+#include "common/DateTexts.h"
+#include "engine/Items.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/UiTester.h"
+#include "purchasing/Purchase_Invoice.h"
+#include "schema/SchemaCreation.h"
+#include "shell/MainModule.h"
+
+using namespace tallyra;
+
+namespace {
+
+constexpr int kItems = 300000;
+constexpr int kInvoices = 20000;
+constexpr int kLinesPerInvoice = 50;  // 1,000,000 lines
+constexpr int kInvoiceLines = 50;     // the timed invoice's size
+constexpr int kSamples = 100;
+
+std::string Code(int i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "P%06d", i);
+    return code;
+}
+
+// Items with their unit, purchase invoices of store 1 with their lines, some sales lines
+// (the earlier prices), the stock and one ledger month, all made by the database itself.
+void Fill(const db::ConnectParams& params) {
+    auto conn = db::Connection::Open(params);
+    schema::CreateSchema(*conn);
+    const bool pg = conn->Engine() == db::EngineType::Postgres;
+    auto code = [pg](const std::string& n) {
+        return pg ? "'P' || lpad((" + n + ")::text, 6, '0')" : "'P' || printf('%06d', " + n + ")";
+    };
+    const std::string items = std::to_string(kItems);
+    db::TransactionGuard unit(*conn);
+    conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
+    conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
+    conn->Execute(
+        "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+        "(1, 'V1', 'مورد', 'Vendor', 1)");
+    conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Can_buy, Can_sell) SELECT " + code("i - 1") +
+                  ", 'صنف ' || i, 'Item ' || i, 1, 1, 1 FROM (" + bench::NumbersSql(pg, kItems) + ") q");
+    conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
+    conn->Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, book_id, Trans_date, Vendor_id, Cust_id) SELECT 1, 5, "
+        "i, i, 20261201, 1, -1 FROM (" +
+        bench::NumbersSql(pg, kInvoices) + ") q");
+    conn->Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Bonus_Qty, Qty_in, Qty_out, Cost, Price, Disc_a, TaxAmount) SELECT 1, 5, a.Trans_ID, r.i, " +
+        code("(a.Trans_ID * 53 + r.i) % " + items) +
+        ", 20261201, 1, 1, 2, 0, 2, 0, 1 + (a.Trans_ID + r.i) % 20, 2, 0, 0 "
+        "FROM Trans_a a CROSS JOIN (" +
+        bench::NumbersSql(pg, kLinesPerInvoice) + ") r");
+    // Earlier sales of one item in ten.
+    conn->Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id) VALUES "
+        "(1, 7, 1, 20261201, 0, -1)");
+    conn->Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_out, Price) SELECT 1, 7, 1, i, " +
+        code("(i - 1) * 10") + ", 20261201, 1, 1, 0, 0, 3 FROM (" + bench::NumbersSql(pg, kItems / 10) + ") q");
+    conn->Execute(
+        "UPDATE Trans_a SET Items_cost = (SELECT Sum(b.Qty * b.Cost) FROM Trans_b b WHERE b.Store_id = 1 AND "
+        "b.Trans_type = 5 AND b.Trans_id = Trans_a.Trans_ID) WHERE Trans_type = 5");
+    conn->Execute("UPDATE Trans_a SET Net_cost = Items_cost WHERE Trans_type = 5");
+    conn->Execute(
+        "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT 1, Item_id, "
+        "0, 0, Sum(Qty_in), 0, 0 FROM Trans_b WHERE Trans_type = 5 GROUP BY Item_id");
+    conn->Execute(
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+        "SELECT 1, Item_id, 2026, 12, 0, Qty_in, Qty_out, Qty_in - Qty_out FROM Items_stock");
+    unit.Commit();
+    conn->ExecuteDirect("ANALYZE");
+}
+
+const bench::BenchDatabases& Databases() {
+    static const bench::BenchDatabases databases("tallyra-purchasing", Fill, 120000);
+    return databases;
+}
+
+using bench::Report;
+using bench::Timed;
+
+// A session on its own invoice of vendor 1: line saves one after another.
+struct Buyer : bench::BenchSession {
+    explicit Buyer(const db::ConnectParams& params, unsigned seed)
+        : BenchSession(params), form(OpenScreen<TPurchaseInvoice>()), rng(seed) {
+        NewInvoice();
+    }
+    void NewInvoice() {
+        if (form.db1.State() != TDataSetState::dsInsert) tester.Click(form.btnAdd);
+        tester.SetText(form.xVendor_code, "V1");
+        tester.Change(form.xVendor_code);
+        tester.Click(form.btnSave);
+    }
+    int Column(const char* field) const {
+        int column = 0;
+        while (form.G.Columns()[size_t(column)].FieldName != field) ++column;
+        return column;
+    }
+    std::string DrawItem() { return Code(std::uniform_int_distribution<int>(0, kItems - 1)(rng)); }
+    // A new line of a drawn item typed (its cost and price found); false on a message.
+    bool TypeLine() {
+        tester.Click(form.btnAdd2);
+        const int row = std::max(form.db2.RecNo() - 1, 0);
+        tester.EditCell(form.G, row, Column("Item_id"), DrawItem());
+        tester.EditCell(form.G, row, Column("Qty"), "3");
+        return tester.Dialogs().empty();
+    }
+    bool Save() {
+        tester.Click(form.btnSave2);
+        return tester.Dialogs().empty();
+    }
+    std::string Message() { return tester.Dialogs().empty() ? "" : tester.Dialogs().back().Text; }
+
+    TPurchaseInvoice& form;
+    std::mt19937 rng;
+};
+
+// The row changes of a line save written by hand, in one unit: the header's claim, the
+// line, its stock row and ledger month, the totals, the header and the vendor's month taken
+// back and posted again.
+void HandWrittenLineSave(db::Connection& db, int32_t invoice, const std::string& item, int row) {
+    const int32_t today = TodayIntDate();
+    const int year = today / 10000, month = today / 100 % 100;
+    db::TransactionGuard unit(db);
+    db.Execute(
+        "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 5 And Trans_ID = ? And Deleted = 0",
+        {invoice});
+    const Variant cost = db.Scalar("Select Cost From Items_units Where Item_id = ? And Unit_id = 1", {item});
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Bonus_Qty, Qty_in, Qty_out, Cost, Price, Disc_a, TaxAmount) Values (1, 5, ?, ?, ?, ?, 1, 1, 3, 0, 3, 0, ?, "
+        "2, 0, 0)",
+        {invoice, row, item, today, cost});
+    if (db.Execute("Update Items_stock Set Qty_in = Qty_in + 3 Where Store_id = 1 And Item_id = ? And Batch_id = 0 "
+                   "And Exp_date = 0",
+                   {item}) == 0)
+        db.Execute(
+            "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (1, ?, "
+            "0, 0, 3, 0, 0)",
+            {item});
+    if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + 3, Qty_end = Qty_end + 3 Where Store_id = 1 And "
+                   "Item_id = ? And Year_id = ? And Month_id = ?",
+                   {item, year, month}) == 0)
+        db.Execute(
+            "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+            "Values (1, ?, ?, ?, 0, 3, 0, 3)",
+            {item, year, month});
+    const Variant total = db.Scalar(
+        "Select Sum(Qty * (Cost + TaxAmount - Disc_a)) From Trans_b Where Store_id = 1 And Trans_type = 5 And "
+        "Trans_id = ?",
+        {invoice});
+    const Variant before =
+        db.Scalar("Select Net_cost From Trans_a Where Store_id = 1 And Trans_type = 5 And Trans_ID = ?", {invoice});
+    db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 5 And Trans_ID = ?",
+               {total, total, invoice});
+    for (const Variant& credit : {Variant(-before.AsCurrency()), total})
+        if (db.Execute("Update Vendors_ledger Set Trans_credits = Trans_credits + ?, End_credits = End_credits + ? "
+                       "Where Vendor_id = 1 And Year_id = ? And Month_id = ?",
+                       {credit, credit, year, month}) == 0)
+            db.Execute(
+                "Insert Into Vendors_ledger (Vendor_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, ?, "
+                "?, ?, ?)",
+                {year, month, credit, credit});
+    db.Execute(
+        "Update Vendors Set Credits = (Select End_credits From Vendors_ledger Where Vendor_id = 1 And Year_id = ? "
+        "And Month_id = ?) Where Vendor_id = 1",
+        {year, month});
+    unit.Commit();
+}
+
+// Line saves on invoices grown to 50 lines (each save a sample), then the same changes by
+// hand on the same connection.
+void BM_LineSave(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    Buyer b(*params, 7);
+    std::vector<double> screen, raw;
+    for (auto _ : state) {
+        // 49 lines first, untimed: the timed save is the 50th line.
+        for (int i = 0; i < kSamples; ++i) {
+            b.NewInvoice();
+            for (int l = 1; l < kInvoiceLines; ++l)
+                if (!b.TypeLine() || !b.Save()) return state.SkipWithError(b.Message().c_str());
+            if (!b.TypeLine()) return state.SkipWithError(b.Message().c_str());
+            screen.push_back(Timed([&] { b.Save(); }));
+            if (!b.Message().empty()) return state.SkipWithError(b.Message().c_str());
+        }
+        db::Connection& db = b.module.Conn.Db();
+        const int32_t invoice = b.form.CurrentNumber();
+        for (int i = 0; i < kSamples; ++i) {
+            const std::string item = b.DrawItem();
+            raw.push_back(Timed([&] { HandWrittenLineSave(db, invoice, item, 1000 + i); }));
+        }
+    }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
+// The item entry's two look-ups: the unit's cost and factor, and the line's sales price.
+void BM_ItemEntryPrices(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    std::mt19937 rng(3);
+    std::vector<double> ms;
+    for (auto _ : state)
+        for (int i = 0; i < 2000; ++i) {
+            const std::string item = Code(std::uniform_int_distribution<int>(0, kItems - 1)(rng));
+            ms.push_back(Timed([&] {
+                s.module.Conn.Db().Query("Select Qty, Cost From Items_units Where Item_id = ? And Unit_id = ?",
+                                         {item, 1});
+                SalesLinePrice(s.module.Conn, item, 1);
+            }));
+        }
+    Report(state, ms);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ItemEntryPrices)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_LineSave)->Apply(bench::OnEachEngine)->Iterations(1);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Databases();  // filled first, outside every timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

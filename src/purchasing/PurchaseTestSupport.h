@@ -1,0 +1,134 @@
+#pragma once
+// The purchasing screens' tests: the document form's master rows (masterdata/
+// DocumentProbeTestSupport.h: stores 1 to 3, items A1 to A6, A1 also in cartons of 12,
+// vendors 0 "General", 1 "Omar trading" and 2 inactive) with vendor 3 "Nile" (code V3), a
+// cash box month of 1,000, the shipped layouts, and the audits every posting test ends with:
+// stock, the money ledgers against a journal made from the documents, and the invoices'
+// own figures.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/CashLedgerss.h"
+#include "engine/DocumentLines.h"
+#include "engine/MoneyLedgerAudit.h"
+#include "engine/Stock.h"
+#include "engine/StockReplay.h"
+#include "masterdata/DocumentProbeTestSupport.h"
+#include "payments/PaymentsTestSupport.h"
+#include "reports/PrintTestSupport.h"
+
+namespace tallyra::testing {
+
+// What the documents say the vendors' and the cash box's months hold: every live vendor
+// voucher and cash voucher as the payments post them, every live purchase invoice (type 5,
+// not postponed) crediting its vendor its net cost, every live purchase return (type 6)
+// debiting it.
+inline std::vector<TLedgerJournalEntry> VendorJournalFromDocuments(db::Connection& db, bool purchaseAffectCashBox) {
+    std::vector<TLedgerJournalEntry> journal = JournalOfLiveVouchers(db, purchaseAffectCashBox);
+    // The general vendor's vouchers (vendor 0) post to its account too.
+    const db::RecordSet general = db.Query(
+        "Select Trans_date, Debits, Credits From Vouchers Where Deleted = 0 And Vendor_id = 0 And Trans_type In (5, 6, "
+        "7)");
+    for (size_t r = 0; r < general.RowCount(); ++r) {
+        const int date = general.Value(r, 0).AsInt();
+        journal.push_back({"Vendors_ledger", 0, int16_t(date / 10000), int16_t(date / 100 % 100),
+                           general.Value(r, 1).AsCurrency(), general.Value(r, 2).AsCurrency()});
+    }
+    const db::RecordSet documents = db.Query(
+        "Select Trans_type, Vendor_id, Trans_date, Net_cost From Trans_a Where Deleted = 0 And Vendor_id >= 0 And "
+        "((Trans_type = 5 And Postponed = 0) Or Trans_type = 6)");
+    for (size_t r = 0; r < documents.RowCount(); ++r) {
+        const int date = documents.Value(r, 2).AsInt();
+        const Currency net = documents.Value(r, 3).IsNothing() ? Currency() : documents.Value(r, 3).AsCurrency();
+        const bool invoice = documents.Value(r, 0).AsInt() == 5;
+        journal.push_back({"Vendors_ledger", documents.Value(r, 1).AsInt(), int16_t(date / 10000),
+                           int16_t(date / 100 % 100), invoice ? Currency() : net, invoice ? net : Currency()});
+    }
+    return journal;
+}
+
+// What the purchase invoices must keep, one line per difference, empty when sound: each
+// header's Items_cost and TaxAmount are its lines' (DocumentLineTotals over the cost); each
+// live line's Qty_in is (Qty + Bonus_Qty) x Unit_qty; each own voucher (Voucher_Id) exists,
+// names the invoice and carries its Amount less its live returns' net cost.
+inline std::vector<std::string> AuditPurchases(db::Connection& db) {
+    std::vector<std::string> off;
+    const db::RecordSet headers = db.Query(
+        "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount, Amount, Voucher_Id, (Select Coalesce(Sum("
+        "r.Net_cost), 0) From Trans_a r Where r.Trans_type = 6 And r.Deleted = 0 And r.Serial_id = a.Trans_ID), "
+        "(Select Coalesce(Sum(v.Debits), 0) From Vouchers v Where v.Trans_type = 6 And v.Deleted = 0 And v.Trans_id "
+        "= a.Voucher_Id And v.Source_type = a.Trans_type And v.Source_id = a.Trans_ID) From Trans_a a Where "
+        "a.Trans_type In (5, 10) And a.Deleted = 0");
+    for (size_t r = 0; r < headers.RowCount(); ++r) {
+        const std::string name = "invoice " + headers.Value(r, 2).AsString();
+        const TLineTotals lines =
+            DocumentLineTotals(db, int16_t(headers.Value(r, 0).AsInt()), int16_t(headers.Value(r, 1).AsInt()),
+                               headers.Value(r, 2).AsInt(), TLineAmount::Cost);
+        const double tax = headers.Value(r, 4).IsNothing() ? 0.0 : headers.Value(r, 4).AsFloat();
+        if (headers.Value(r, 3).AsCurrency() != lines.itemsCost || tax != lines.taxAmount)
+            off.push_back(name + " items cost " + headers.Value(r, 3).AsCurrency().ToString() + ", lines " +
+                          lines.itemsCost.ToString());
+        Currency share = headers.Value(r, 5).AsCurrency() - headers.Value(r, 7).AsCurrency();
+        if (share < Currency()) share = Currency();
+        const Currency voucher = headers.Value(r, 8).AsCurrency();
+        if (share != voucher || (share > Currency()) != (headers.Value(r, 6).AsInt() > 0))
+            off.push_back(name + " paid " + share.ToString() + ", own voucher " + voucher.ToString());
+    }
+    const db::RecordSet lines = db.Query(
+        "Select Trans_id, Row_id From Trans_b Where Trans_type In (5, 10) And Deleted = 0 And Qty_in <> (Qty + "
+        "Coalesce(Bonus_Qty, 0)) * Unit_qty");
+    for (size_t r = 0; r < lines.RowCount(); ++r)
+        off.push_back("line " + lines.Value(r, 0).AsString() + "/" + lines.Value(r, 1).AsString() + " Qty_in");
+    return off;
+}
+
+class PurchaseTest : public DocumentFormTest {
+protected:
+    void SetUp() override {
+        DocumentFormTest::SetUp();
+        if (IsSkipped()) return;
+        InstallShippedLayouts(Session());
+        db::Connection& db = Db();
+        db.Execute(
+            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (3, 'V3', "
+            "'النيل', 'Nile', 1)");
+        db.Execute("Update Items Set Has_VAT = 0 Where Item_id <> 'A6'");
+        // The cash box's first month: outlays have cash to come from.
+        db.Execute(
+            "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
+            "Values (3, 1, 20240105, 1000, 0, 0, 0, 0)");
+        ASSERT_TRUE(Cash().UpdateCashLedger(20240105, 0, Currency(1000), Currency(), false, false)) << Cash().ErrorMsg;
+        SetPurchaseAffectCashBox(db, true);
+    }
+
+    db::Connection& Db() { return Conn().Db(); }
+    TCashLedger& Cash() { return *Module().CashLedger; }
+    TTStock& Stock() { return *Module().Stock; }
+
+    // The stock audit, the money audit with the documents' journal, the purchases' audit.
+    void ExpectSound() {
+        const auto stock = AuditStock(Db());
+        EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
+        const bool cashMoves = Cash().PurchaseAffectCashBox();
+        const auto money = AuditMoneyLedgers(Db(), {.journal = VendorJournalFromDocuments(Db(), cashMoves),
+                                                    .cashFromVouchersOnly = true,
+                                                    .purchaseAffectCashBox = cashMoves});
+        EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
+        const auto purchases = AuditPurchases(Db());
+        EXPECT_TRUE(purchases.empty()) << (purchases.empty() ? "" : purchases.front());
+    }
+
+    // A ledger month's movements as "debits/credits"; "0/0" without the row.
+    std::string Moves(const std::string& table, int account, int yyyymm) {
+        return LedgerMoves(Db(), table, account, yyyymm);
+    }
+    Variant Header(const std::string& column, int number, int type = 5) {
+        return Db().Scalar("Select " + column + " From Trans_a Where Trans_type = ? And Trans_ID = ?", {type, number});
+    }
+    // The text of the PDF the action showed; "" when it showed none.
+    std::string PrintedText(const std::function<void()>& action) { return ShownPdfText(Ui(), action); }
+};
+
+}  // namespace tallyra::testing

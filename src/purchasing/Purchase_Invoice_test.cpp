@@ -1,0 +1,653 @@
+// The purchase invoice through its screen: opening, the header's checks in order, numbering,
+// net-cost rounding, the lines' pricing, checks and stock postings, the own payment voucher,
+// the guards, delete and close, and the print; every posting test ends with the stock, money
+// and purchase audits.
+#include "purchasing/Purchase_Invoice.h"
+
+#include <gtest/gtest.h>
+
+#include "common/AppSettings.h"
+#include "common/Registries.h"
+#include "platform/rtl/Text.h"
+#include "purchasing/PurchaseTestSupport.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::ShownForm;
+
+namespace {
+
+class PurchaseInvoiceTest : public tallyra::testing::PurchaseTest {
+protected:
+    // The screen on a new invoice of the vendor, saved (numbered).
+    TPurchaseInvoice& NewInvoice(const std::string& vendorCode = "V3") {
+        auto& f = Open<TPurchaseInvoice>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xVendor_code, vendorCode);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        return f;
+    }
+    // A new line typed and saved; the message it met, "" for none.
+    std::string AddLine(TPurchaseInvoice& f, const std::string& item, const std::string& qty,
+                        const std::string& unit = "", const std::string& cost = "", const std::string& bonus = "") {
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", item);
+        if (!unit.empty()) TypeCell(Ui(), f, "Unit_id", unit);
+        TypeCell(Ui(), f, "Qty", qty);
+        if (!cost.empty()) TypeCell(Ui(), f, "Cost", cost);
+        if (!bonus.empty()) TypeCell(Ui(), f, "Bonus_Qty", bonus);
+        Ui().Click(f.btnSave2);
+        return TakeMessage();
+    }
+    // The current line edited (one cell) and saved; the message.
+    std::string EditLine(TPurchaseInvoice& f, const std::string& field, const std::string& text) {
+        TypeCell(Ui(), f, field, text);
+        Ui().Click(f.btnSave2);
+        const std::string message = TakeMessage();
+        if (Editing(f.db2)) Ui().Click(f.btnCancel2);
+        return message;
+    }
+    // The amount set and the header saved (as the browser would send it); the message.
+    std::string Pay(TPurchaseInvoice& f, const std::string& amount) {
+        Ui().Run([&] {
+            if (!Editing(f.db1)) f.db1.Edit();
+            f.db1.FieldByName("Amount").SetValue(*Currency::Parse(amount));
+        });
+        Ui().Click(f.btnSave);
+        const std::string message = TakeMessage();
+        if (Editing(f.db1)) Ui().Click(f.btnCancel);
+        return message;
+    }
+    static bool Editing(const Tx60ADODataSet& ds) {
+        return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+    }
+    static Variant Line(TPurchaseInvoice& f, const char* field) { return f.db2.FieldByName(field).Value(); }
+    // Everything a refused action must leave as it was.
+    std::string Snapshot() {
+        std::string s;
+        for (const char* sql :
+             {"Select Count(*) From Trans_b", "Select Coalesce(Sum(Qty_in), 0) From Trans_b",
+              "Select Coalesce(Sum(Cost), 0) From Trans_b", "Select Count(*) From Trans_a",
+              "Select Coalesce(Sum(Net_cost), 0) From Trans_a", "Select Coalesce(Sum(Amount), 0) From Trans_a",
+              "Select Coalesce(Sum(book_id), 0) From Trans_a", "Select Count(*) From Vouchers",
+              "Select Coalesce(Sum(Debits), 0) From Vouchers",
+              "Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock",
+              "Select Coalesce(Sum(Trans_credits - Trans_debits), 0) From Vendors_ledger",
+              "Select Coalesce(Sum(Trans_debits - Trans_credits), 0) From Cash_ledger"})
+            s += Db().Scalar(sql).AsString() + " ";
+        return s;
+    }
+    // What the vendor's months say the business owes it.
+    Currency Owed(int vendor) {
+        const Variant v =
+            Db().Scalar("Select Sum(Trans_credits - Trans_debits) From Vendors_ledger Where Vendor_id = ?", {vendor});
+        return v.IsNothing() ? Currency() : v.AsCurrency();
+    }
+};
+
+}  // namespace
+
+TEST_P(PurchaseInvoiceTest, OpensFromItsCommandOnANewInvoice) {
+    Session().LoginStaff({}, 2, "ali", 0);
+    Ui().Run([] { CallRegisteredProc("PurchaseInvoice"); });
+    EXPECT_EQ(TakeMessage(), "Please Select Branch");
+    Session().LoginStaff({{"Purchase_Invoice", false}});
+    Ui().Run([] { CallRegisteredProc("PurchaseInvoice"); });
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(ShownForm(Module(), "PurchaseInvoice"), nullptr);
+
+    LoginStaff();
+    for (bool general : {false, true}) {
+        Module().SetupData.UseGeneralVendor = general;
+        Module().SetupData.UseExpireDate = general;
+        auto& f = Open<TPurchaseInvoice>();
+        ASSERT_EQ(f.db1.State(), TDataSetState::dsInsert);
+        EXPECT_EQ(f.db1.FieldByName("Vendor_id").AsInteger(), general ? 0 : -1);
+        EXPECT_EQ(f.db1.FieldByName("Cust_id").AsInteger(), -1);
+        EXPECT_EQ(f.db1.FieldByName("Trans_type").AsInteger(), 5);
+        EXPECT_EQ(f.xVendor_code.Text(), general ? "V0" : "");
+        // Without expiry tracking the unit is the grid's third column, with it the fifth.
+        EXPECT_EQ(f.G.Columns()[general ? 4 : 2].FieldName, "Unit_id");
+        Ui().CloseForm(f);
+    }
+}
+
+// The header's checks, each alone on an otherwise good new invoice, in the order they run.
+TEST_P(PurchaseInvoiceTest, HeaderChecksRefuseInOrderAndWriteNothing) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) Values "
+        "(2, 5, 7, 20240301, 3, 77)");
+    struct Case {
+        const char* name;
+        std::function<void(TPurchaseInvoice&)> set;
+        const char* message;
+    };
+    auto field = [this](TPurchaseInvoice& f, const char* name, const Variant& v) {
+        Ui().Run([&] { f.db1.FieldByName(name).SetValue(v); });
+    };
+    const std::vector<Case> cases{
+        {"code of no vendor", [&](auto& f) { Type(Ui(), f.xVendor_code, "ZZ"); }, "Incorrect vendor number."},
+        {"unknown store", [&](auto& f) { Type(Ui(), f.xStore_id, "9"); }, "Please, Enter The Store No."},
+        {"book number of store 2's invoice", [&](auto& f) { Type(Ui(), f.xBook_Id, "77"); }, "Repeated book Id."},
+        {"no vendor", [&](auto& f) { Type(Ui(), f.xVendor_code, ""); }, "The specified vendor is suspended."},
+        {"discount above 1 without items", [&](auto& f) { field(f, "Disc_a", *Currency::Parse("1.01")); },
+         "Invalid discount amount or percentage."},
+        {"percent without items", [&](auto& f) { field(f, "Disc_b", 5); }, "Invalid discount amount or percentage."},
+        {"negative extra cost", [&](auto& f) { field(f, "Extra_cost", -1); }, "Invalid extra cost value."},
+        {"postponed without vendor",
+         [&](auto& f) {
+             Module().SetupData.UseGeneralVendor = true;
+             field(f, "Vendor_id", 0);
+             field(f, "Postponed", true);
+         },
+         "Can't postponed invoice without vendor name."},
+        {"an amount without lines", [&](auto& f) { field(f, "Amount", 5); }, "No items exist, can't pay this invoice."},
+    };
+    const std::string before = Snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& f = Open<TPurchaseInvoice>();
+        Type(Ui(), f.xVendor_code, "V3");
+        c.set(f);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(f.db1.FieldByName("Trans_ID").AsInteger(), 0);  // the number given back
+        Ui().CloseForm(f);
+        TakeMessage();
+        EXPECT_EQ(Snapshot(), before);
+    }
+    // The general vendor passes while active; a discount of 1.00 without items is taken.
+    Module().SetupData.UseGeneralVendor = true;
+    auto& f = Open<TPurchaseInvoice>();
+    Ui().Run([&] { f.db1.FieldByName("Disc_a").SetValue(1); });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    Db().Execute("Update Vendors Set Is_active = 0 Where Vendor_id = 0");
+    Ui().Click(f.btnAdd);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "The specified vendor is suspended.");
+}
+
+TEST_P(PurchaseInvoiceTest, NumbersSkipPostponedInvoicesAndBookNumbersFollow) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) Values "
+        "(2, 5, 11, 20240301, 3, 11), (1, 10, 12, 20240301, 3, 12)");
+    auto& f = NewInvoice();
+    EXPECT_EQ(f.CurrentNumber(), 13);
+    EXPECT_EQ(Header("book_id", 13).AsInt(), 13);
+    // A type-10 invoice keeps its type and is listed beside the bought ones.
+    Ui().Click(f.btnFirst);
+    EXPECT_EQ(f.CurrentNumber(), 12);
+    EXPECT_EQ(f.db1.FieldByName("Trans_type").AsInteger(), 10);
+    Type(Ui(), f.xRemarks, "kept");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Remarks", 12, 10).AsString(), "kept");
+    // A book number in use by the same type in another store is refused; Go-to finds by book.
+    Ui().Click(f.btnLast);
+    Type(Ui(), f.xBook_Id, "11");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Repeated book Id.");
+    Ui().Click(f.btnCancel);
+    Ui().Run([&] { f.GotoText(f.Member().Goto[1], "12"); });
+    EXPECT_EQ(f.CurrentNumber(), 12);
+    Ui().Run([&] { f.GotoText(f.Member().Goto[2], "v3"); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(f.CurrentNumber(), 12);  // store 2's invoice 11 is not in this store's list
+}
+
+TEST_P(PurchaseInvoiceTest, NetCostFollowsTheFirmsRounding) {
+    struct Case {
+        bool whole, half;
+        const char* extra;
+        const char* net;
+    };
+    for (const Case& c :
+         {Case{false, true, "0.2", "10.5"}, Case{true, false, "0.2", "10"}, Case{false, true, "0.7", "11"},
+          Case{false, true, "0.5", "10.5"}, Case{false, false, "0.2", "10.2"}}) {
+        SCOPED_TRACE(std::string(c.extra) + (c.whole ? " whole" : "") + (c.half ? " half" : ""));
+        Module().SetupData.UseTotalsAproxNearstInt = c.whole;
+        Module().SetupData.UseTotalsAproxHieghtHalf = c.half;
+        auto& f = NewInvoice();
+        ASSERT_EQ(AddLine(f, "A2", "5", "", "2"), "");
+        Ui().Run([&] {
+            f.db1.Edit();
+            f.db1.FieldByName("Extra_cost").SetValue(*Currency::Parse(c.extra));
+        });
+        Ui().Click(f.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Header("Net_cost", f.CurrentNumber()).AsCurrency(), *Currency::Parse(c.net));
+    }
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, LinesAddTheirWholeUnitsAndBonusToStock) {
+    // A1 sold before at 12 and 15 in pieces: the line's sales price is the highest.
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Price, Deleted) Values (2, 7, 90, 1, 'A1', 20240301, 1, 1, 0, 12, 1), (2, 7, 90, 2, 'A1', 20240301, 1, 1, 0, "
+        "15, 1)");
+    auto& f = NewInvoice();
+    Ui().Click(f.btnAdd2);
+    EXPECT_EQ(Line(f, "Qty").AsInt(), 1);
+    TypeCell(Ui(), f, "Item_id", "A1");
+    EXPECT_EQ(Line(f, "Unit_id").AsInt(), 1);
+    EXPECT_EQ(Line(f, "Cost").AsCurrency(), Currency(2));
+    EXPECT_EQ(Line(f, "Price").AsCurrency(), Currency(15));
+    // Cartons: the carton's factor, cost and (never sold so) price.
+    TypeCell(Ui(), f, "Unit_id", "2");
+    EXPECT_EQ(Line(f, "Unit_qty").AsCurrency(), Currency(12));
+    EXPECT_EQ(Line(f, "Cost").AsCurrency(), Currency(24));
+    EXPECT_EQ(Line(f, "Price").AsCurrency(), Currency(36));
+    TypeCell(Ui(), f, "Qty", "3");
+    TypeCell(Ui(), f, "Bonus_Qty", "1");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(StockOf("A1"), Currency(48));  // (3 + 1) x 12
+    EXPECT_EQ(Header("Items_cost", f.CurrentNumber()).AsCurrency(), Currency(72));
+    ASSERT_EQ(EditLine(f, "Qty", "4"), "");
+    EXPECT_EQ(StockOf("A1"), Currency(60));
+    // Another item: A1's 60 go, A6 gets its own.
+    ASSERT_EQ(EditLine(f, "Item_id", "A6"), "");
+    EXPECT_EQ(StockOf("A1"), Currency());
+    EXPECT_EQ(StockOf("A6"), Currency(5));  // (4 + 1) x 1
+    // Quantities are whole (the grid takes digits only; a request with a fraction is rounded,
+    // halves to the even neighbour).
+    for (auto [typed, saved] : {std::pair{"2.5", 2}, std::pair{"3.5", 4}}) {
+        Ui().Run([&, typed = typed] {
+            f.db2.Edit();
+            f.db2.FieldByName("Qty").SetValue(*Currency::Parse(typed));
+        });
+        Ui().Click(f.btnSave2);
+        ASSERT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Line(f, "Qty").AsCurrency(), Currency(saved));
+        EXPECT_EQ(StockOf("A6"), Currency(saved + 1));
+    }
+    EXPECT_EQ(Owed(3), Header("Net_cost", f.CurrentNumber()).AsCurrency());
+    ExpectSound();
+}
+
+// What the store has already given out of a line cannot leave with an edit: the engine's
+// refusal ends the save and nothing moves.
+TEST_P(PurchaseInvoiceTest, AnEditTheStockCannotTakeBackIsRefusedAndNothingMoves) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "5"), "");
+    const int32_t date = Header("Trans_date", f.CurrentNumber()).AsInt();
+    // 7 issued by an issue voucher since.
+    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) Values (1, 2, 1, ?, -1)",
+                 {date});
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_out) Values (1, 2, 1, 1, 'A2', ?, 1, 1, 7, 7)",
+        {date});
+    ASSERT_TRUE(Stock().DoOuTfrxomStock("1", "A2", 0, 0, 1, 1, Currency(7)));
+    Stock().DoUpdateItemLedger("1", "A2", int16_t(date / 10000), int16_t(date / 100 % 100), Currency(), Currency(7));
+    const std::string before = Snapshot();
+    for (auto [field, text] : {std::pair{"Item_id", "A6"}, std::pair{"Qty", "2"}}) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(EditLine(f, field, text).empty());
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(StockOf("A2"), Currency(3));
+        EXPECT_EQ(StockOf("A6"), Currency());
+    }
+    ASSERT_EQ(EditLine(f, "Qty", "12"), "");  // more is taken in
+    EXPECT_EQ(StockOf("A2"), Currency(5));
+    ExpectSound();
+}
+
+// Store, date, vendor and book number stay once the invoice has lines, whatever the request.
+TEST_P(PurchaseInvoiceTest, AnInvoiceWithLinesKeepsItsStoreDateVendorAndBook) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "1", "", "5"), "");
+    EXPECT_TRUE(f.xVendor_code.ReadOnly && f.xTrans_date.ReadOnly && f.xBook_Id.ReadOnly && f.xStore_id.ReadOnly);
+    const std::string kept = "Changing the date, the vendor or the book number is not allowed, the invoice has items.";
+    for (auto [field, value, message] :
+         {std::tuple{"Store_id", Variant(3), "Changing stock no. is not allowed, the invoice has items related to it."},
+          std::tuple{"Trans_date", Variant(20240102), kept.c_str()}, std::tuple{"Vendor_id", Variant(1), kept.c_str()},
+          std::tuple{"book_id", Variant(99), kept.c_str()}}) {
+        SCOPED_TRACE(field);
+        const std::string before = Snapshot();
+        Ui().Run([&, field = field, value = value] {
+            f.db1.Edit();
+            f.db1.FieldByName(field).SetValue(value);
+        });
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), message);
+        Ui().Click(f.btnCancel);
+        EXPECT_EQ(Snapshot(), before);
+    }
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, DiscountAndTaxFollowTheCost) {
+    auto& f = NewInvoice();
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A2");
+    TypeCell(Ui(), f, "Cost", "200");
+    TypeCell(Ui(), f, "Disc_b", "5");
+    EXPECT_EQ(Line(f, "Disc_a").AsCurrency(), Currency(10));
+    TypeCell(Ui(), f, "Disc_a", "20");
+    EXPECT_EQ(Line(f, "Disc_b").AsCurrency(), Currency(10));
+    // A2 carries no VAT: a tax percent goes back to 0; A6 does.
+    TypeCell(Ui(), f, "TaxPercent", "15");
+    EXPECT_EQ(Line(f, "TaxAmount").AsFloat(), 0.0);
+    EXPECT_EQ(Line(f, "TaxPercent").AsFloat(), 0.0);
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(AddLine(f, "A6", "2", "", "100"), "");
+    TypeCell(Ui(), f, "TaxPercent", "15");
+    EXPECT_DOUBLE_EQ(Line(f, "TaxAmount").AsFloat(), 15.0);
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    // 180 + 2 x 115; the header's tax and its percent from the lines.
+    EXPECT_EQ(Header("Items_cost", f.CurrentNumber()).AsCurrency(), Currency(410));
+    EXPECT_DOUBLE_EQ(Header("TaxAmount", f.CurrentNumber()).AsFloat(), 30.0);
+    EXPECT_NEAR(Header("TaxPercent", f.CurrentNumber()).AsFloat(), 30.0 * 100 / 410, 1e-9);
+    // A header discount of 10 % of 410.
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Disc_b").SetValue(10);
+    });
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Disc_a", f.CurrentNumber()).AsCurrency(), Currency(41));
+    EXPECT_EQ(Header("Net_cost", f.CurrentNumber()).AsCurrency(), Currency(369));
+    ExpectSound();
+}
+
+// Bad lines and amounts: each refused in the user's language, the database as it was.
+TEST_P(PurchaseInvoiceTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing) {
+    Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A6'");
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "5"), "");  // net cost 50
+    struct Case {
+        const char *name, *item, *qty, *unit, *cost, *disc, *english, *arabic;
+    };
+    const std::vector<Case> lines{
+        {"unknown item", "ZZ9", "1", "", "", "", "", ""},
+        {"not bought", "A4", "1", "", "", "", "", ""},
+        {"unit not of the item", "A2", "1", "2", "", "", "", ""},
+        {"kit", "A5", "1", "", "", "", "Can't add an assembled Item.", "لا يمكن إضافة صنف مجمع."},
+        {"quantity abc", "A2", "abc", "", "", "", "'abc' is not a valid number for field 'Qty'.",
+         "القيمة 'abc' ليست رقماً صالحاً للحقل 'الكمية'."},
+        {"quantity 0", "A2", "0", "", "", "", "Invalid quantity value.", "الكمية غير صحيحة."},
+        {"quantity 0.4", "A2", "0.4", "", "", "", "Invalid quantity value.", "الكمية غير صحيحة."},
+        {"discount 101 %", "A2", "1", "", "5", "101", "Invalid discount amount or percentage.",
+         "قيمة أو نسبة الخصم غير صحيحة."},
+        {"cost -1", "A2", "1", "", "-1", "", "Incorrect cost.", "التكلفة غير صحيحة."},
+    };
+    const std::string before = Snapshot();
+    tallyra::testing::TScreenSession arabicSession(Session(), true);
+    arabicSession.LoginStaff({}, 3, "sara");
+    auto& g = arabicSession.Open<TPurchaseInvoice>();
+    arabicSession.Ui().Run([&] { g.OpenOn(f.CurrentNumber()); });
+    for (bool arabic : {false, true}) {
+        ui::TUiTester& ui = arabic ? arabicSession.Ui() : Ui();
+        TPurchaseInvoice& screen = arabic ? g : f;
+        for (const Case& c : lines) {
+            SCOPED_TRACE(std::string(c.name) + (arabic ? " ar" : ""));
+            ui.Click(screen.btnAdd2);
+            TypeCell(ui, screen, "Item_id", c.item);
+            if (*c.unit) TypeCell(ui, screen, "Unit_id", c.unit);
+            // The grid takes digits only: other quantities come as a hand-made request.
+            ui.Run([&] { screen.db2.FieldByName("Qty").SetText(c.qty); });
+            if (*c.cost) TypeCell(ui, screen, "Cost", c.cost);
+            if (*c.disc) TypeCell(ui, screen, "Disc_b", c.disc);
+            // Refused as typed (the item, the unit, a quantity that is no number), or on Save.
+            std::string message = TakeMessage(ui);
+            if (message.empty()) {
+                ui.Click(screen.btnSave2);
+                message = TakeMessage(ui);
+            }
+            EXPECT_FALSE(message.empty());
+            if (*c.english) {
+                EXPECT_EQ(message, arabic ? c.arabic : c.english);
+            }
+            ui.Click(screen.btnCancel2);
+            EXPECT_EQ(Snapshot(), before);
+        }
+    }
+    // With expiry tracking, a dated item needs its batch and expiry.
+    Module().SetupData.UseExpireDate = true;
+    EXPECT_EQ(AddLine(f, "A6", "1"), "Either batch number or expire date incorrect.");
+    Ui().Click(f.btnCancel2);
+    Module().SetupData.UseExpireDate = false;
+    // Amounts: above the net cost, negative, with decimals.
+    for (auto [amount, message] : {std::pair{"51", "The amount greater than bill net cost."},
+                                   std::pair{"-5", "The paid amount must be a whole number, not negative."},
+                                   std::pair{"10.5", "The paid amount must be a whole number, not negative."}}) {
+        SCOPED_TRACE(amount);
+        EXPECT_EQ(Pay(f, amount), message);
+        EXPECT_EQ(Snapshot(), before);
+    }
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, TheAmountPaidIsTheInvoicesOwnOutlayVoucher) {
+    for (bool cashMoves : {true, false}) {
+        SCOPED_TRACE(cashMoves);
+        tallyra::testing::SetPurchaseAffectCashBox(Db(), cashMoves);
+        auto& f = NewInvoice();
+        ASSERT_EQ(AddLine(f, "A2", "10", "", "50"), "");  // net cost 500
+        const int month = Header("Trans_date", f.CurrentNumber()).AsInt() / 100;
+        const std::string cashBefore = Moves("Cash_ledger", 0, month);
+        ASSERT_EQ(Pay(f, "200"), "");
+        const int32_t voucher = Header("Voucher_Id", f.CurrentNumber()).AsInt();
+        ASSERT_GT(voucher, 0);
+        const db::RecordSet v = Db().Query(
+            "Select Debits, Source_type, Source_id, Vendor_ID, Cust_ID, Pay_mode From Vouchers Where Trans_type = 6 "
+            "And "
+            "Trans_id = ?",
+            {voucher});
+        ASSERT_EQ(v.RowCount(), 1u);
+        EXPECT_EQ(v.Value(0, 0).AsCurrency(), Currency(200));
+        EXPECT_EQ(v.Value(0, 1).AsInt(), 5);
+        EXPECT_EQ(v.Value(0, 2).AsInt(), f.CurrentNumber());
+        EXPECT_EQ(v.Value(0, 3).AsInt(), 3);
+        EXPECT_EQ(v.Value(0, 4).AsInt(), -1);
+        EXPECT_EQ(Moves("Vendors_ledger", 3, month), "200/500");
+        EXPECT_EQ(Moves("Cash_ledger", 0, month) != cashBefore, cashMoves);
+        EXPECT_TRUE(f.btnPay.Visible && f.btnPrintVoucher.Visible);
+        ASSERT_EQ(Pay(f, "300"), "");
+        EXPECT_EQ(Header("Voucher_Id", f.CurrentNumber()).AsInt(), voucher);  // the same voucher
+        EXPECT_EQ(Count("Vouchers", "Trans_type = 6"), 1);
+        EXPECT_EQ(Owed(3), Currency(200));  // 500 credited, 300 paid
+        ExpectSound();
+        ASSERT_EQ(Pay(f, "0"), "");
+        EXPECT_EQ(Header("Voucher_Id", f.CurrentNumber()).AsInt(), 0);
+        EXPECT_EQ(Count("Vouchers", "Trans_type = 6"), 0);
+        EXPECT_FALSE(f.btnPay.Visible);
+        EXPECT_EQ(Moves("Cash_ledger", 0, month) == cashBefore || !cashMoves, true);
+        ExpectSound();
+        // Unpaid again: the line and the invoice go.
+        Ui().Click(f.btnDel);
+        TakeMessage();
+        ExpectSound();
+        Ui().CloseForm(f);
+    }
+    // More than the cash box holds: refused before anything is written.
+    tallyra::testing::SetPurchaseAffectCashBox(Db(), true);
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "500"), "");
+    const std::string before = Snapshot();
+    EXPECT_EQ(Pay(f, "1500"), "Cash becomes negative amount. Can'' T Continue this process.'");
+    EXPECT_EQ(Snapshot(), before);
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, OtherVouchersAndReturnedQuantitiesFreezeTheInvoice) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "5"), "");
+    ASSERT_EQ(Pay(f, "10"), "");
+    EXPECT_TRUE(f.btnPay.Visible);
+    // A vendor collecting slip names the invoice: the buttons go, every change is refused.
+    Db().Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Cust_id, Source_type, Source_id, Debits, "
+        "Credits, Pay_mode, Deleted, Posted) Values (5, 1, 20240105, 3, -1, 5, ?, 0, 0, 0, 0, 0)",
+        {f.CurrentNumber()});
+    Ui().Click(f.btnRefresh);
+    EXPECT_FALSE(f.btnPay.Visible);
+    const std::string frozen = "Some payments or some items has been rejected. Can't delete or edit.";
+    EXPECT_EQ(Pay(f, "20"), frozen);
+    Ui().Click(f.btnAdd2);
+    EXPECT_EQ(TakeMessage(), frozen);
+    Ui().Click(f.btnDel);
+    EXPECT_EQ(TakeMessage(), frozen);
+    Db().Execute("Delete From Vouchers Where Trans_type = 5");
+    // Any returned quantity freezes it too.
+    Db().Execute("Update Trans_b Set Qty_out = 1 Where Trans_type = 5");
+    Ui().Click(f.btnRefresh);
+    EXPECT_FALSE(f.btnPay.Visible);
+    EXPECT_EQ(EditLine(f, "Qty", "11"),
+              "Can't edit or delete this record because some of item quantity has been rejected.");
+    Db().Execute("Update Trans_b Set Qty_out = 0 Where Trans_type = 5");
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, DeletingReversesThroughTheEngineAndReopensTheOrder) {
+    Db().Execute(
+        "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Posted, Invoice_id) "
+        "Values (1, 1, 4, 20240301, 3, 1, 1)");
+    Db().Execute(
+        "Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Unit_id, Qty, Posted) "
+        "Values (1, 1, 4, 1, 'A2', 1, 10, 1)");
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "5"), "");
+    Db().Execute("Update Trans_a Set Serial_id = 4 Where Trans_type = 5");
+    // Paid: refused.
+    ASSERT_EQ(Pay(f, "10"), "");
+    Ui().Click(f.btnRefresh);
+    Ui().Click(f.btnDel);
+    EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit.");
+    ASSERT_EQ(Pay(f, "0"), "");
+    // Stock already taken out again: the engine refuses, the order stays converted.
+    Stock().DoOuTfrxomStock("1", "A2", 0, 0, 1, 1, Currency(5));
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) Values (1, 2, 1, 20240301, -1)");
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_out) Values (1, 2, 1, 1, 'A2', 20240301, 1, 1, 5, 5)");
+    Ui().Click(f.btnDel);
+    Ui().Answer(Ui().Dialogs().back().Buttons.front());  // Yes
+    EXPECT_FALSE(TakeMessage().empty());
+    EXPECT_EQ(Db().Scalar("Select Posted From Purchase_a Where Trans_id = 4").AsInt(), 1);
+    EXPECT_EQ(Header("Deleted", f.CurrentNumber()).AsInt(), 0);
+    Stock().DoOuTfrxomStock("1", "A2", 0, 0, 1, 1, Currency(-5));
+    Db().Execute("Delete From Trans_b Where Trans_type = 2");
+    Db().Execute("Delete From Trans_a Where Trans_type = 2");
+    Ui().Click(f.btnDel);
+    Ui().Answer(Ui().Dialogs().back().Buttons.front());
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Db().Scalar("Select Posted From Purchase_a Where Trans_id = 4").AsInt(), 0);
+    EXPECT_EQ(Db().Scalar("Select Invoice_id From Purchase_a Where Trans_id = 4").AsInt(), 0);
+    EXPECT_EQ(Db().Scalar("Select Posted From Purchase_b Where Trans_id = 4").AsInt(), 0);
+    EXPECT_EQ(StockOf("A2"), Currency());
+    EXPECT_EQ(Owed(3), Currency());
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, APostponedInvoicePostsNothingAndIsOnlyMarkedWhenDeleted) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, "
+        "Items_cost, Voucher_Id, Deleted, Posted, Postponed) Values (1, 10, 5, 20240301, 3, 0, 0, 0, 0, 0, 0, "
+        "1)");
+    auto& f = Open<TPurchaseInvoice>();
+    Ui().Run([&] { f.OpenOn(5); });
+    ASSERT_EQ(f.CurrentNumber(), 5);
+    ASSERT_EQ(AddLine(f, "A2", "4", "", "5"), "");
+    EXPECT_EQ(StockOf("A2"), Currency());
+    EXPECT_EQ(Header("Items_cost", 5, 10).AsCurrency(), Currency(20));
+    EXPECT_EQ(Owed(3), Currency());
+    Ui().Click(f.btnDel);
+    Ui().Answer(Ui().Dialogs().back().Buttons.front());
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Deleted", 5, 10).AsInt(), 1);
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 10 And Deleted = 0"), 1);
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, ALineOfAnOrderMovesItsDeliveryOrRefusesTheSave) {
+    Db().Execute(
+        "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id) Values "
+        "(1, 1, 4, 20240301, 3)");
+    Db().Execute(
+        "Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Unit_id, Qty, Delivered) "
+        "Values (1, 1, 4, 1, 'A2', 1, 10, 0)");
+    auto& f = NewInvoice();
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A2");
+    TypeCell(Ui(), f, "Qty", "3");
+    Ui().Run([&] { f.db2.FieldByName("Serial_id").SetValue(4); });
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Db().Scalar("Select Delivered From Purchase_b Where Trans_id = 4").AsCurrency(), Currency(3));
+    // The order has no line of A6: the line is refused, nothing stays.
+    const std::string before = Snapshot();
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A6");
+    Ui().Run([&] { f.db2.FieldByName("Serial_id").SetValue(4); });
+    Ui().Click(f.btnSave2);
+    EXPECT_FALSE(TakeMessage().empty());
+    Ui().Click(f.btnCancel2);
+    EXPECT_EQ(Snapshot(), before);
+    // The line deleted: its delivery goes back.
+    Ui().Click(f.btnFirst);
+    Ui().Click(f.btnDel2);
+    EXPECT_EQ(Ui().Dialogs().back().Text, "do you want to delete current record :Apricot ?");
+    Ui().Answer(Ui().Dialogs().back().Buttons.back());  // No: nothing changes
+    EXPECT_EQ(StockOf("A2"), Currency(3));
+    Ui().Click(f.btnDel2);
+    Ui().Answer(Ui().Dialogs().back().Buttons.front());
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Db().Scalar("Select Delivered From Purchase_b Where Trans_id = 4").AsCurrency(), Currency());
+    EXPECT_EQ(StockOf("A2"), Currency());
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, ClosingDropsAnInvoiceWithoutLinesWithItsPostings) {
+    auto& f = NewInvoice();
+    // An extra cost alone: credited to the vendor, taken back when the empty invoice goes.
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Extra_cost").SetValue(7);
+    });
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Owed(3), Currency(7));
+    // A voucher the invoice still holds (its lines were taken away elsewhere) goes with it.
+    ASSERT_EQ(AddLine(f, "A2", "1", "", "3"), "");
+    ASSERT_EQ(Pay(f, "10"), "");
+    Stock().DoAddToStock("1", "A2", 0, 0, 1, 1, Currency(-1), Currency());
+    Stock().DoUpdateItemLedger("1", "A2", int16_t(Header("Trans_date", f.CurrentNumber()).AsInt() / 10000),
+                               int16_t(Header("Trans_date", f.CurrentNumber()).AsInt() / 100 % 100), Currency(-1),
+                               Currency());
+    Db().Execute("Delete From Trans_b Where Trans_type = 5");
+    Ui().Click(f.btnRefresh);
+    Ui().CloseForm(f);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 5"), 0);
+    EXPECT_EQ(Count("Vouchers", "Trans_type = 6"), 0);
+    // The net cost of 10 taken back.
+    EXPECT_EQ(Owed(3), Currency());
+    ExpectSound();
+}
+
+TEST_P(PurchaseInvoiceTest, TheInvoiceAndItsVoucherPrint) {
+    auto& f = NewInvoice();
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A2");
+    TypeCell(Ui(), f, "Qty", "3");
+    TypeCell(Ui(), f, "Cost", "12");
+    TypeCell(Ui(), f, "Disc_a", "1");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    const std::string text = PrintedText([&] { Ui().Click(f.btnPrint); });
+    EXPECT_NE(text.find("33.00"), std::string::npos) << text;  // (12 - 1) x 3
+    EXPECT_NE(text.find("Nile"), std::string::npos) << text;
+    ASSERT_EQ(Pay(f, "10"), "");
+    const std::string voucher = PrintedText([&] { Ui().Click(f.btnPrintVoucher); });
+    EXPECT_NE(voucher.find("10.00"), std::string::npos) << voucher;
+}
+
+TALLYRA_DB_ENGINES(PurchaseInvoiceTest);
