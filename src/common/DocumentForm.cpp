@@ -893,6 +893,7 @@ void TDocumentForm::AddLine() {
     if (Editing(db1)) SaveHeader();
     if (!HasHeader()) return;
     db2.Append();
+    LineAdded();
 }
 
 void TDocumentForm::CancelLine() {

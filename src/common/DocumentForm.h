@@ -418,7 +418,8 @@ protected:
     // The body of the confirmed delete of a document with lines, inside its unit. A
     // member whose header table has no Deleted column removes the document here.
     virtual void DeleteDocument();
-    // Inside the close's unit, before a header without lines is removed.
+    // Inside the unit that removes a header without lines (the close's, the delete's),
+    // before it goes.
     virtual void BeforeDropEmpty() {}
     // A new document's number, inside the save's unit: by default one more than the highest
     // of its type over all stores (or of the table), under the numbering lock.
@@ -434,6 +435,8 @@ protected:
     virtual void LeavingDocument() {}
     // After Add made a new header (in insert, shown).
     virtual void HeaderAdded() {}
+    // After AddLine appended a new line (in insert).
+    virtual void LineAdded() {}
     // After a document became current (a move, a save, a reload).
     virtual void HeaderShown() {}
     // After a line was saved and read again, outside the unit (a price question).

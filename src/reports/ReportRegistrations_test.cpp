@@ -92,7 +92,6 @@ const std::set<std::string> kScreensNotYetRegistered = {
     "Rep420_PO",
     "Rep441_Offer",
     "Rep448_StoreDetails",
-    "Rep450_ReturnInvoice",
     "Rep451_ReturnPOSInvoice",
     "Rep462_Purchase_Price_Offer_Order",
     "Rep463_PurchaseOffer",
