@@ -7,6 +7,7 @@
 #include "common/Messages.h"
 #include "common/SessionServices.h"
 #include "common/SessionSql.h"
+#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
@@ -253,6 +254,20 @@ void TMasterListForm::BindContacts(TContactEdits& e, int row) {
     Bind(e.xWEB, "WEB", 100);
     Bind(e.xAddress, "Address");
     Bind(e.xRemarks, "Remarks");
+}
+
+void TMasterListForm::PickDate(std::string field) {
+    if (!db_.Active() || !CheckEditPermission(member_.ScreenKey)) return;
+    ShowCalendarDialog(
+        [this, field](TTUniFormCalendar& f, ui::TModalResult r) {
+            if (r != ui::mrOk || f.IntDate == 0 || !db_.Active()) return;
+            if (db_.State() == TDataSetState::dsBrowse) {
+                if (db_.IsEmpty()) return;
+                db_.Edit();
+            }
+            SetField(field, f.IntDate);
+        },
+        false, nullptr);
 }
 
 void TMasterListForm::BindKey(ui::TUniCustomEdit& edit, int maxLength) {
@@ -625,8 +640,8 @@ std::string TMasterListForm::LikePattern(const TGotoItem& item, const std::strin
 
 void TMasterListForm::FindByName(const std::string& text, std::string arabicColumn, std::string englishColumn,
                                  int notFoundFx, bool starOnly) {
-    TGotoItem item = GotoBy(0, TGotoPattern::Prefix, HasArabicChars(text) ? std::move(arabicColumn) : std::move(englishColumn),
-                            notFoundFx);
+    TGotoItem item = GotoBy(0, TGotoPattern::Prefix,
+                            HasArabicChars(text) ? std::move(arabicColumn) : std::move(englishColumn), notFoundFx);
     item.StarOnly = starOnly;
     GotoText(item, text);
 }

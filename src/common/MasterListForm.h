@@ -225,6 +225,9 @@ protected:
     // A toolbar of only these buttons (the pattern's and the member's own on pnlTools), in
     // this order; the pattern's others are hidden.
     void ArrangeToolbar(std::initializer_list<ui::TUniButton*> buttons, int width = 56);
+    // The calendar (Gregorian) for a date field of the record, after the screen's Edit
+    // right; OK with a date puts the record in edit mode and sets the field.
+    void PickDate(std::string field);
     // Lays a label and its control out as the row-th line of the record panel.
     static void PlaceRow(ui::TUniLabel& label, ui::TUniControl& control, int row, int width = 260, int height = 24);
     // Lays the contact boxes out from a row on, with their captions, and binds them.

@@ -71,6 +71,8 @@ inline void InstallShippedLayouts(TScreenSession& session) {
         std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports", folder);
 }
 
+inline TPrintRun ClickPrintIn(TScreenSession& session, ui::TUniControl& button);
+
 class PrintTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -111,20 +113,7 @@ protected:
     }
 
     // A screen's print button clicked as the user clicks it; printed when a PDF was shown.
-    TPrintRun ClickPrint(ui::TUniControl& button) {
-        TPrintRun run;
-        std::filesystem::path before;
-        Ui().Run([&] { before = DataFrTools().LastFile(); });
-        Ui().Click(button);
-        Ui().Run([&] { run.pdf = DataFrTools().LastFile(); });
-        run.message = TakeMessage();
-        run.printed = run.pdf != before;
-        if (run.printed)
-            ReadBack(run);
-        else
-            run.pdf.clear();
-        return run;
-    }
+    TPrintRun ClickPrint(ui::TUniControl& button) { return ClickPrintIn(Session(), button); }
 
     // The print run while another session (Writer, on the same database) commits Write in
     // one unit of its own between the print's first dataset read and the next: what the
@@ -152,6 +141,7 @@ protected:
             if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
     }
 
+public:
     // The text and pages of the run's PDF, kept in TALLYRA_KEEP_PDFS when it is set.
     static void ReadBack(TPrintRun& run) {
         run.text = PdfText(run.pdf);
@@ -168,6 +158,7 @@ protected:
         }
     }
 
+protected:
     // The prepared pages of a print, without a PDF; nullopt when the print ended.
     std::optional<report::PreparedReport> PreparePrint(const std::function<TDocumentPrint()>& make) {
         std::optional<report::PreparedReport> out;
@@ -224,5 +215,25 @@ protected:
         return faults;
     }
 };
+
+// A screen's print button clicked in any screen-test session (one that has the shipped
+// layouts): every box answered afterwards, the last one's text in message; printed when a
+// PDF was shown.
+inline TPrintRun ClickPrintIn(TScreenSession& session, ui::TUniControl& button) {
+    TPrintRun run;
+    std::filesystem::path before;
+    session.Ui().Run([&] { before = DataFrTools().LastFile(); });
+    session.Ui().Click(button);
+    session.Ui().Run([&] { run.pdf = DataFrTools().LastFile(); });
+    const auto dialogs = session.Ui().Dialogs();
+    run.message = dialogs.empty() ? "" : dialogs.back().Text;
+    while (!session.Ui().Dialogs().empty()) session.Ui().Answer(session.Ui().Dialogs().back().Buttons.front());
+    run.printed = run.pdf != before;
+    if (run.printed)
+        PrintTest::ReadBack(run);
+    else
+        run.pdf.clear();
+    return run;
+}
 
 }  // namespace tallyra::testing

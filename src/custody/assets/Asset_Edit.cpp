@@ -15,6 +15,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "custody/assets/AssetMoves.h"
 #include "custody/assets/Depreciation.h"
 #include "custody/reports/C_Rep_400.h"
 #include "custody/staff/Ask_For.h"
@@ -57,8 +58,6 @@ TMasterListMember AssetsMember() {
         .RefreshKeepsRecord = true,
     };
 }
-
-std::string AssetLock(int32_t assetId) { return "asset:" + std::to_string(assetId); }
 
 int32_t UserId() {
     TSessionUser* user = CurrentSessionUser();
@@ -162,6 +161,8 @@ TAssetEdit::TAssetEdit(TUniMainModule& module)
         }
     }
     LoadAssetDetails();
+    // The first asset's state and buttons, as every later move shows them.
+    if (DataSet().Active() && !DataSet().IsEmpty()) RecordChanged(TDataEvent::Scrolled);
 }
 
 TAssetEdit::~TAssetEdit() { ready_ = false; }
@@ -591,19 +592,6 @@ void TAssetEdit::ScrapOut() {
     DataSet().Edit();
     SetField("Status_id", 3);
     SaveRecord();
-}
-
-void TAssetEdit::PickDate(const char* field) {
-    if (!DataSet().Active()) return;
-    CheckEditPermission(kScreenKey);
-    std::string name = field;
-    ShowCalendarDialog(
-        [this, name](TTUniFormCalendar& f, ui::TModalResult r) {
-            if (r != ui::mrOk || f.IntDate == 0 || !DataSet().Active()) return;
-            if (DataSet().State() == TDataSetState::dsBrowse) DataSet().Edit();
-            SetField(name, f.IntDate);
-        },
-        false, nullptr);
 }
 
 void TAssetEdit::SaveAssetFirst() {

@@ -157,7 +157,6 @@ private:
     void CheckStoredState(int32_t assetId);
     // An asset being edited or added is saved before its details change.
     void SaveAssetFirst();
-    void PickDate(const char* field);
     void SaveInfo();
     void SaveDocument();
     void DeleteDocument();

@@ -1,0 +1,38 @@
+#include "custody/assets/AssetMoves.h"
+
+#include "common/Messages.h"
+
+namespace tallyra {
+
+std::string AssetLock(int32_t assetId) { return "asset:" + std::to_string(assetId); }
+
+bool ClaimAsset(db::Connection& db, int32_t assetId, std::initializer_list<int> fromStates, int newState) {
+    std::string states;
+    db::Params values{newState, assetId};
+    for (int state : fromStates) {
+        states += states.empty() ? "?" : ", ?";
+        values.push_back(state);
+    }
+    return db.Execute("Update Assets Set Status_id = ? Where Asset_id = ? And Status_id In (" + states + ")", values) >
+           0;
+}
+
+void FreeAsset(db::Connection& db, int32_t assetId) { ClaimAsset(db, assetId, {1}, 0); }
+
+std::string AssetNoLongerAvailableText() {
+    return SessionBiText("هذا الأصل لم يعد متاحاً.", "This asset is no longer available.");
+}
+
+std::string AssetNameOf(db::Connection& db, int32_t assetId) {
+    if (assetId < 1) return {};
+    return db.Scalar("Select Asset_name From Assets Where Asset_id = ?", {assetId}).AsString();
+}
+
+std::string EmployeeNameOf(db::Connection& db, int64_t empId, bool arabic) {
+    if (empId < 1) return {};
+    return db
+        .Scalar(std::string("Select ") + (arabic ? "Name_a" : "Name_e") + " From Employees Where Emp_id = ?", {empId})
+        .AsString();
+}
+
+}  // namespace tallyra
