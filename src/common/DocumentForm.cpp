@@ -10,6 +10,8 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/SessionServices.h"
+#include "common/TreesAndLists.h"
+#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -645,6 +647,24 @@ void TDocumentForm::SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> o
     };
 }
 
+void TDocumentForm::OpenCurrentStoreCombo(ui::TUniDBLookupComboBox& combo) {
+    SetupLookupCombo(*this, combo, storeList_, storeListSource_,
+                     "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",
+                     member_.StoreColumn, "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
+}
+
+void TDocumentForm::PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines) {
+    if (!db1.Active() || member_.DateColumn.empty() || (whileNoLines && HasLines())) return;
+    CheckCanEdit();
+    ShowCalendarDialog(
+        [this, whileNoLines](TTUniFormCalendar& calendar, ui::TModalResult r) {
+            if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active() || (whileNoLines && HasLines())) return;
+            if (!Editing(db1)) db1.Edit();
+            F1(member_.DateColumn).SetValue(calendar.IntDate);
+        },
+        false, &anchor);
+}
+
 bool TDocumentForm::Editing(const Tx60ADODataSet& ds) const {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
@@ -893,6 +913,7 @@ void TDocumentForm::AddLine() {
     if (Editing(db1)) SaveHeader();
     if (!HasHeader()) return;
     db2.Append();
+    LineAdded();
 }
 
 void TDocumentForm::CancelLine() {

@@ -144,10 +144,10 @@ enum class TDocDeletion {
 };
 
 enum class TDocGotoKind {
-    Number,      // the typed number
-    Date,        // the first document of a date chosen in the calendar
-    TypedDate,   // the first document of a date typed as yyyymmdd (another text finds none)
-    TextPrefix,  // the first document whose header column starts with the typed text
+    Number,       // the typed number
+    Date,         // the first document of a date chosen in the calendar
+    TypedDate,    // the first document of a date typed as yyyymmdd (another text finds none)
+    TextPrefix,   // the first document whose header column starts with the typed text
     PartyPrefix,  // the first document of the first party whose code or name starts so
     ColumnNumber  // the first document whose header column holds the typed whole number
 };
@@ -418,7 +418,8 @@ protected:
     // The body of the confirmed delete of a document with lines, inside its unit. A
     // member whose header table has no Deleted column removes the document here.
     virtual void DeleteDocument();
-    // Inside the close's unit, before a header without lines is removed.
+    // Inside the unit that removes a header without lines (the close's, the delete's),
+    // before it goes.
     virtual void BeforeDropEmpty() {}
     // A new document's number, inside the save's unit: by default one more than the highest
     // of its type over all stores (or of the table), under the numbering lock.
@@ -434,6 +435,8 @@ protected:
     virtual void LeavingDocument() {}
     // After Add made a new header (in insert, shown).
     virtual void HeaderAdded() {}
+    // After AddLine appended a new line (in insert).
+    virtual void LineAdded() {}
     // After a document became current (a move, a save, a reload).
     virtual void HeaderShown() {}
     // After a line was saved and read again, outside the unit (a price question).
@@ -492,6 +495,14 @@ protected:
     bool Editing(const Tx60ADODataSet& ds) const;  // in edit or insert
     // Space in a code box (a party's code, an invoice number) runs the action, a picker.
     void SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> open);
+    // The header's store box of a document of the current store: the combo lists that store
+    // alone (its name in the session's language), bound to the store column. Members open it
+    // in OpenLookups.
+    void OpenCurrentStoreCombo(ui::TUniDBLookupComboBox& combo);
+    // The calendar for the header's date, beside anchor, after the guards of a change
+    // (CheckCanEdit); with whileNoLines only while the document has no lines. The chosen date
+    // puts the header in edit.
+    void PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines);
     Tx11AdoConnection& Conn() const;
     const TAppSetupDataRec& Settings() const;
     int32_t UserId() const;
@@ -590,6 +601,8 @@ private:
     bool dropHeaderEdit_ = false;
     std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;
     std::vector<std::pair<std::string, int32_t>> maxOf_;  // column ranges read from the schema
+    std::unique_ptr<Tx60ADODataSet> storeList_;           // the current store's combo
+    std::unique_ptr<TDataSetSource> storeListSource_;
 };
 
 }  // namespace tallyra

@@ -472,6 +472,7 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
             if (HeaderHasRows()) {
                 DeleteDocument();
             } else {
+                BeforeDropEmpty();
                 RemoveEmptyHeader();
                 removed = true;
             }

@@ -2,14 +2,13 @@
 // net-cost posting, the guards, delete and close.
 #include "purchasing/Purchase_Invoice.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
-#include "common/TreesAndLists.h"
-#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/Items.h"
@@ -249,11 +248,7 @@ void TPurchaseInvoice::BuildLayout() {
         .Caption(lblCurItemLedgerTitle, "رصيد الصنف الحالي", "Current Item Ledger");
 }
 
-void TPurchaseInvoice::OpenLookups() {
-    SetupLookupCombo(*this, cbStore, stores_, storesSource_,
-                     "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",
-                     "Store_id", "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
-}
+void TPurchaseInvoice::OpenLookups() { OpenCurrentStoreCombo(cbStore); }
 
 void TPurchaseInvoice::HeaderDefaults() {
     for (const char* zero : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Amount", "Voucher_Id",
@@ -328,17 +323,7 @@ void TPurchaseInvoice::PickVendor() {
         true);
 }
 
-void TPurchaseInvoice::PickDate() {
-    if (!db1.Active() || HasLines()) return;
-    CheckCanEdit();
-    ShowCalendarDialog(
-        [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
-            if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active() || HasLines()) return;
-            if (!Editing(db1)) db1.Edit();
-            F1("Trans_date").SetValue(calendar.IntDate);
-        },
-        false, &xTrans_date);
-}
+void TPurchaseInvoice::PickDate() { PickHeaderDate(xTrans_date, true); }
 
 // ---- the figures ----
 
@@ -430,9 +415,15 @@ void TPurchaseInvoice::ValidateHeader() {
     if (F1("Trans_type").AsInteger() != 10) F1("Trans_type").SetValue(5);
 }
 
-// A new number skips the numbers postponed invoices hold (they share the sequence).
-int32_t TPurchaseInvoice::RaiseNumber(int32_t number) {
-    const db::RecordSet held = Conn().Db().Query(
+int64_t TPurchaseInvoice::NextNumber() { return NextPurchaseInvoiceNumber(Conn()); }
+
+// Bought (type 5) and postponed (type 10) invoices share one sequence: one more than the
+// highest bought one, raised past the numbers postponed invoices hold, so that releasing one
+// (it keeps its number) never meets a bought invoice of that number.
+int32_t NextPurchaseInvoiceNumber(Tx11AdoConnection& conn) {
+    const Variant next = conn.GetNextID("Trans_a", "Trans_ID", "Trans_type = 5");
+    int32_t number = next.IsNothing() ? 1 : std::max<int32_t>(int32_t(next.AsFloat()), 1);
+    const db::RecordSet held = conn.Db().Query(
         "Select Trans_ID From Trans_a Where Trans_type = 10 And Trans_ID >= ? Order By Trans_ID", {number});
     for (size_t r = 0; r < held.RowCount(); ++r) {
         const int32_t taken = held.Value(r, 0).AsInt();

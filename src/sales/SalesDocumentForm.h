@@ -151,8 +151,8 @@ private:
     TUniMainModule& module_;
     TSalesRules rules_;
     TReentryGuard lineGuard_;
-    std::unique_ptr<Tx60ADODataSet> stores_, reps_, receipt_;
-    std::unique_ptr<TDataSetSource> storesSource_, repsSource_;
+    std::unique_ptr<Tx60ADODataSet> reps_, receipt_;
+    std::unique_ptr<TDataSetSource> repsSource_;
 };
 
 }  // namespace tallyra
