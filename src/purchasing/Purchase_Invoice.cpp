@@ -9,6 +9,7 @@
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/Items.h"

@@ -6,6 +6,7 @@
 
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
+#include "common/ListPicker.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/AppSettings.h"
+#include "common/DateTexts.h"
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
@@ -302,7 +303,9 @@ void TPurchaseReject::ValidateHeader() {
     if (Conn().DCount("Stores", "Store_id = ?", {FieldAsInt(F1("Store_id"))}) == 0) Refuse(19);
     const bool stored = db1.State() == TDataSetState::dsEdit;
     const bool sourceChanged = !stored || Changed(F1("Serial_id")) || Changed(F1("Store_id"));
-    if (stored && sourceChanged && HeaderHasRows()) RefuseHeaderChange(200);
+    if (stored && sourceChanged &&
+        Conn().DCount("Trans_b", KeyCondition("") + " And Deleted = 0", HeaderKeyValues(true)) > 0)
+        RefuseHeaderChange(200);
     // The invoice as stored now: its vendor is the one debited, whatever the request said.
     // A new source is an invoice of the current store.
     const db::RecordSet source = Conn().Db().Query(
