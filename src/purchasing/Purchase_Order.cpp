@@ -31,6 +31,9 @@ const TRegistrar registration([] {
 
 Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
 
+// The grid's unit name, after the item's number and name.
+constexpr int kUnitColumn = 2;
+
 }  // namespace
 
 TDocumentMember TPurchaseOrder::Describe() {
@@ -303,7 +306,13 @@ void TPurchaseOrder::UnitEntered() {
 
 void TPurchaseOrder::ItemChosen(const std::string& itemId) {
     TDocumentForm::ItemChosen(itemId);
-    if (const int unit = UnitColumnIndex(); unit >= 0) G.SetCol(unit);
+    G.SetCol(kUnitColumn);
+}
+
+// Space on an item already typed moves on to its unit instead of picking another.
+bool TPurchaseOrder::TypedItemSpace() {
+    G.SetCol(kUnitColumn);
+    return true;
 }
 
 void TPurchaseOrder::RefuseDeliveredLine() {

@@ -46,6 +46,7 @@ protected:
     void ReverseLine() override;
     void RecalcTotals() override;
     void ItemChosen(const std::string& itemId) override;
+    bool TypedItemSpace() override;
     bool LineCellReadOnly(int row, int col) override;
 
 private:

@@ -105,13 +105,15 @@ TEST_P(PurchasePostTest, AnOrderBecomesAnInvoiceAtTodaysCosts) {
 TEST_P(PurchasePostTest, BookNumbersAreCheckedOnlyWhenGiven) {
     SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 3, 3, 20240301, {{"A6", Currency(1), Currency(4)}});
     Db().Execute("Update Trans_a Set book_id = 77 Where Trans_ID = 3");
-    SeedPurchaseOrder(Db(), 1, 8, 1, {{"A6", Currency(2), Currency(1)}});
+    // An order number past 16 bits: the invoice keeps it in Serial_id on both engines.
+    SeedPurchaseOrder(Db(), 1, 40123, 1, {{"A6", Currency(2), Currency(1)}});
     auto& f = Open<TPurchasePost>();
     const std::string before = Snapshot();
     EXPECT_EQ(Convert(f, 4, "77"), "Repeated book id");
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Convert(f, 4, "12a"), "Purchase order posted to invoice no. (4)");
-    EXPECT_EQ(Convert(f, 8, " "), "Purchase order posted to invoice no. (5)");
+    EXPECT_EQ(Convert(f, 40123, " "), "Purchase order posted to invoice no. (5)");
+    EXPECT_EQ(Header("Serial_id", 5).AsInt(), 40123);
     EXPECT_EQ(Count("Trans_a", "Trans_type = 5 And book_id = 0"), 2);
     EXPECT_EQ(BookNumberOfText("12a"), 0);
     EXPECT_EQ(BookNumberOfText(" 31 "), 31);

@@ -282,6 +282,16 @@ TEST_P(PurchaseRejectTest, TheNetCostIsRoundedByTheSettings) {
     }
 }
 
+// An invoice number past 16 bits is a return's source like any other, on both engines.
+TEST_P(PurchaseRejectTest, ASourceNumberPast16Bits) {
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 40124, 3, kBought, {{"A2", Currency(4), Currency(2)}});
+    auto& f = NewReturn(40124);
+    ASSERT_EQ(AddLine(f, 1, "1"), "");
+    EXPECT_EQ(Header("Serial_id", f.CurrentNumber(), 6).AsInt(), 40124);
+    EXPECT_EQ(Returned(1, 40124), Currency(1));
+    ExpectSound();
+}
+
 // The command needs a branch and the Open right.
 TEST_P(PurchaseRejectTest, OpensFromItsCommand) {
     Session().LoginStaff({{"Purchase_Reject", false}});
