@@ -2,6 +2,7 @@
 // One database per engine for a whole benchmark run: a SQLite file in the temporary
 // folder, and, when TALLYRA_PG names a cluster, a PostgreSQL database created there; both
 // filled by the benchmark's own function and removed at the end.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,6 +21,14 @@ inline std::string NumbersSql(bool pg, int count) {
     const std::string n = std::to_string(count);
     return pg ? "SELECT i FROM generate_series(1, " + n + ") AS n(i)"
               : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n + ") SELECT i FROM n";
+}
+
+// A code of `prefix` and the whole number `number` (an SQL expression) padded with zeros
+// to `width` digits, on either engine: CodeSql(pg, "I", "i % 1000", 4) gives I0001 for i = 1.
+inline std::string CodeSql(bool pg, const std::string& prefix, const std::string& number, int width) {
+    const std::string digits = std::to_string(width);
+    return pg ? "'" + prefix + "' || lpad((" + number + ")::text, " + digits + ", '0')"
+              : "'" + prefix + "' || printf('%0" + digits + "d', " + number + ")";
 }
 
 struct BenchDatabases {
@@ -70,5 +79,15 @@ struct BenchDatabases {
         return hasPg ? &postgres : nullptr;
     }
 };
+
+// A benchmark program's main: the command line read, `first` run before any benchmark
+// (the databases filled, outside every timing), then the benchmarks the command line names.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& first) {
+    benchmark::Initialize(&argc, argv);
+    first();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace tallyra::bench

@@ -58,6 +58,24 @@ struct RawSqlite {
     }
 };
 
+// A statement through raw sqlite3 with the whole numbers of `params` bound in order, every
+// column of every row read as text; the rows read.
+inline size_t ReadRaw(sqlite3_stmt* statement, const db::Params& params) {
+    int i = 0;
+    for (const Variant& v : params) sqlite3_bind_int64(statement, ++i, v.AsInt64());
+    size_t rows = 0, bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            sqlite3_column_text(statement, c);
+            bytes += size_t(sqlite3_column_bytes(statement, c));
+        }
+    }
+    sqlite3_reset(statement);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
 // The one-row table the commit floor changes.
 inline void CreateTickTable(db::Connection& conn) {
     conn.ExecuteDirect("CREATE TABLE Bench_tick (Id INTEGER PRIMARY KEY, N INTEGER)");

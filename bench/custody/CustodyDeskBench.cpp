@@ -160,9 +160,5 @@ BENCHMARK(BM_CashBookRefresh)->Apply(bench::OnEachEngine)->Iterations(20);
 BENCHMARK(BM_PreviewFind)->Apply(bench::OnEachEngine)->Iterations(20);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Dbs();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Dbs(); });
 }

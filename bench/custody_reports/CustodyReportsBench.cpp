@@ -11,19 +11,19 @@
 // Percentiles: every case runs in 10 repetitions and reports mean, median and p95.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "../BenchSession.h"
 #include "../EngineCases.h"
+#include "../ReportsBenchSupport.h"
 #include "custody/reports/C_Rep_418.h"
 #include "platform/db/Transaction.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
 
 using namespace tallyra;
-using bench::Numbers;
+using bench::NumbersSql;
 using bench::OnEachEngineTenTimes;
+using Session = bench::ReportSession;
 
 namespace {
 
@@ -40,7 +40,7 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute(
         "INSERT INTO Assets (Asset_id, Asset_name, Qty, Value_start, Life_count, Life_unit, Dep_method, Status_id) "
         "SELECT i, 'Asset number ' || i, 4, 6000 + i % 100, 60, 2, 1, 0 FROM (" +
-        Numbers(pg, kAssets) + ") q");
+        NumbersSql(pg, kAssets) + ") q");
     // Period n of asset a: the first of a month, the schedules starting in 2020 to 2023.
     const std::string asset = "((i - 1)" + div + std::to_string(kPeriods) + " + 1)";
     const std::string period = "((i - 1) % " + std::to_string(kPeriods) + " + 1)";
@@ -48,11 +48,11 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute("INSERT INTO Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val, Posted) SELECT " +
                   asset + ", " + period + ", (2020 + " + month + div + "12) * 10000 + (" + month +
                   " % 12 + 1) * 100 + 1, 100, " + period + " * 100, 6000 - " + period + " * 100, 0 FROM (" +
-                  Numbers(pg, kAssets * kPeriods) + ") q");
+                  NumbersSql(pg, kAssets * kPeriods) + ") q");
     conn->Execute(
         "INSERT INTO Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) SELECT i, i, 20230101, "
         "1, 1, 1 FROM (" +
-        Numbers(pg, kRemovals) + ") q");
+        NumbersSql(pg, kRemovals) + ") q");
     unit.Commit();
     conn->ExecuteDirect("ANALYZE");
 }
@@ -61,13 +61,6 @@ bench::BenchDatabases& Databases() {
     static bench::BenchDatabases databases("tallyra-custody-reports-bench", Fill);
     return databases;
 }
-
-struct Session : bench::BenchSession {
-    explicit Session(const db::ConnectParams& params) : BenchSession(params) {
-        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
-                                                  program.path() / "Reports");
-    }
-};
 
 void BM_DepreciationTableData(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
@@ -109,15 +102,9 @@ void BM_DepreciationTablePdf(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    for (auto _ : state) {
-        bool printed = false;
-        s.tester.Run([&] { printed = RunDocumentPrint(C_Rep418Print(kDay)); });
-        if (!printed) return state.SkipWithError("the table did not print");
-        state.PauseTiming();
-        for (ui::TUniForm* form : s.module.ShownForms())
-            if (form->Name() == "FormUrlView") s.tester.CloseForm(*form);
-        state.ResumeTiming();
-    }
+    bench::TimePrints(
+        state, s, [&] { return s.Printed([] { return RunDocumentPrint(C_Rep418Print(kDay)); }); },
+        "the table did not print");
 }
 
 }  // namespace
@@ -127,9 +114,5 @@ BENCHMARK(BM_DepreciationTableHandSql)->Apply(OnEachEngineTenTimes)->Iterations(
 BENCHMARK(BM_DepreciationTablePdf)->Apply(OnEachEngineTenTimes)->Iterations(1);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

@@ -149,9 +149,5 @@ BENCHMARK(BM_EmployeeSearchKeystroke)->Apply(OnEachEngine)->Iterations(5);
 BENCHMARK(BM_EmployeeSearchKeystrokeRawSql)->Apply(OnEachEngine)->Iterations(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Dbs();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Dbs(); });
 }

@@ -43,7 +43,7 @@ void Fill(const db::ConnectParams& params) {
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
-    const std::string code = pg ? "'I' || lpad(i::text, 4, '0')" : "'I' || printf('%04d', i)";
+    const std::string code = bench::CodeSql(pg, "I", "i", 4);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A'), (2, 'ب', 'B')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
@@ -58,8 +58,7 @@ void Fill(const db::ConnectParams& params) {
         conn->Execute(
             "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
             "Qty, Qty_in, Cost) SELECT a.Store_id, 1, a.Trans_ID, r.i, " +
-            std::string(pg ? "'I' || lpad((1 + (a.Trans_ID * 7 + r.i) % " + std::to_string(kItems) + ")::text, 4, '0')"
-                           : "'I' || printf('%04d', 1 + (a.Trans_ID * 7 + r.i) % " + std::to_string(kItems) + ")") +
+            bench::CodeSql(pg, "I", "1 + (a.Trans_ID * 7 + r.i) % " + std::to_string(kItems), 4) +
             ", 20240310, 1, 1, 1, 1, 1 FROM Trans_a a CROSS JOIN (" + numbers(kLines) + ") r WHERE a.Store_id = " + s);
         conn->Execute(
             "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT " + s +
@@ -152,8 +151,5 @@ BENCHMARK(BM_LineSave)->Apply(OnEachEngine)->Iterations(1);
 BENCHMARK(BM_OpenAndNext)->Apply(OnEachEngine)->Iterations(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // filled first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

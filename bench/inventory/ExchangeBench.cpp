@@ -35,7 +35,7 @@ void Fill(const db::ConnectParams& params) {
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     const std::string numbers = bench::NumbersSql(pg, kItems);
-    const std::string code = pg ? "'X' || lpad(i::text, 6, '0')" : "'X' || printf('%06d', i)";
+    const std::string code = bench::CodeSql(pg, "X", "i", 6);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (2, 'كرتون', 'Carton')");

@@ -45,15 +45,8 @@ void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) {
-        const std::string n = std::to_string(count);
-        return pg ? "SELECT i FROM generate_series(1, " + n + ") AS n(i)"
-                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                        ") SELECT i FROM n";
-    };
-    auto code = [pg](const std::string& n) {
-        return pg ? "'I' || lpad((" + n + ")::text, 4, '0')" : "'I' || printf('%04d', " + n + ")";
-    };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
+    auto code = [pg](const std::string& n) { return bench::CodeSql(pg, "I", n, 4); };
     const std::string items = std::to_string(kItems);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A'), (2, 'ب', 'B')");
@@ -189,8 +182,5 @@ BENCHMARK(BM_LineSave)->Apply(OnEachEngine)->Iterations(1);
 BENCHMARK(BM_Open)->Apply(OnEachEngine)->Iterations(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // filled first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

@@ -42,7 +42,7 @@ void Fill(const db::ConnectParams& params) {
     const std::string numbers = pg ? "SELECT i FROM generate_series(0, " + std::to_string(kItems - 1) + ") AS n(i)"
                                    : "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                                          std::to_string(kItems - 1) + ") SELECT i FROM n";
-    const std::string code = pg ? "'S' || lpad(i::text, 6, '0')" : "'S' || printf('%06d', i)";
+    const std::string code = bench::CodeSql(pg, "S", "i", 6);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");

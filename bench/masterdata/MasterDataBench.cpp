@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
 #include "lib/SearchText.h"
@@ -41,10 +42,8 @@ void Fill(db::Connection& conn) {
     db::TransactionGuard unit(conn);
     conn.Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
     const bool pg = conn.Engine() == db::EngineType::Postgres;
-    const std::string numbers = pg ? "SELECT i FROM generate_series(1, " + std::to_string(kItems) + ") AS n(i)"
-                                   : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                         std::to_string(kItems) + ") SELECT i FROM n";
-    const std::string code = pg ? "'I' || lpad(i::text, 6, '0')" : "'I' || printf('%06d', i)";
+    const std::string numbers = bench::NumbersSql(pg, kItems);
+    const std::string code = bench::CodeSql(pg, "I", "i", 6);
     conn.Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Location) SELECT " + code +
                  ", 'صنف رقم ' || i, 'Item number ' || i, 1, 'A' FROM (" + numbers + ") q");
     conn.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");

@@ -247,8 +247,5 @@ BENCHMARK(BM_DepositOpen)->Apply(OnEachEngine)->Iterations(1);
 BENCHMARK(BM_DayBookShowDay)->Apply(OnEachEngine)->Iterations(1);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // filled first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

@@ -23,7 +23,7 @@
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
-#include "ReportsBenchSupport.h"
+#include "../ReportsBenchSupport.h"
 #include "lib/IntDates.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep447_BonusItems.h"
@@ -44,7 +44,7 @@ void Fill(const db::ConnectParams& params) {
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
-    const std::string code = pg ? "'I' || lpad((i % 20000)::text, 5, '0')" : "'I' || printf('%05d', i % 20000)";
+    const std::string code = bench::CodeSql(pg, "I", "i % 20000", 5);
     db::TransactionGuard unit(*conn);
     for (int s = 1; s <= 5; ++s) {
         conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (?, ?, ?)",
@@ -74,7 +74,7 @@ void Fill(const db::ConnectParams& params) {
         "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, TStore_id, Trans_date, Deleted, User_id) "
         "SELECT 1, 4, i, i % 4 + 2, 20240701 + i % 28, 0, 2 FROM (" +
         numbers(kTransfers) + ") q");
-    const std::string transferItem = pg ? "'I' || lpad((i % 5000)::text, 5, '0')" : "'I' || printf('%05d', i % 5000)";
+    const std::string transferItem = bench::CodeSql(pg, "I", "i % 5000", 5);
     conn->Execute(
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
         "Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted) SELECT 1, 4, (i - 1) / 100 + 1, (i - 1) % 100 + 1, " +
@@ -157,20 +157,7 @@ void RawStatement(benchmark::State& state, TCriteriaReportForm& (*open)(Session&
     std::vector<double> ms;
     for (auto _ : state) {
         size_t read = 0;
-        ms.push_back(bench::Timed([&] {
-            int i = 0;
-            for (const Variant& v : set.Params) sqlite3_bind_int64(statement, ++i, v.AsInt64());
-            size_t bytes = 0;
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                ++read;
-                for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                    sqlite3_column_text(statement, c);
-                    bytes += size_t(sqlite3_column_bytes(statement, c));
-                }
-            }
-            sqlite3_reset(statement);
-            benchmark::DoNotOptimize(bytes);
-        }));
+        ms.push_back(bench::Timed([&] { read = bench::ReadRaw(statement, set.Params); }));
         if (read != rows) return state.SkipWithError("the statement missed rows");
     }
     bench::Report(state, ms);
@@ -258,9 +245,5 @@ BENCHMARK(BM_BonusMonthRawSqlite)->Apply(Quick);
 BENCHMARK(BM_BonusMonthLookupsPerLine)->Apply(EachEngine)->Apply(Once);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

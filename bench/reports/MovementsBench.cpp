@@ -22,7 +22,7 @@
 
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
-#include "ReportsBenchSupport.h"
+#include "../ReportsBenchSupport.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep408_ItemTrans.h"
@@ -42,7 +42,7 @@ void FillMovements(const db::ConnectParams& params) {
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     // Items M0001 to M1999 for the busy lines; M0000 is the printed item.
-    const std::string code = pg ? "'M' || lpad(((i % 1999) + 1)::text, 4, '0')" : "'M' || printf('%04d', i % 1999 + 1)";
+    const std::string code = bench::CodeSql(pg, "M", "i % 1999 + 1", 4);
     // A date of 2023 or 2024 (DateOf(i, year)), a valid day of every month.
     const auto dateOf = [](const std::string& year) {
         return year + " * 10000 + (1 + (i / 7) % 12) * 100 + 1 + (i / 3) % 28";
@@ -53,8 +53,7 @@ void FillMovements(const db::ConnectParams& params) {
         numbers(5) + ") q");
     conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
-    conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT " +
-                  std::string(pg ? "'M' || lpad((i - 1)::text, 4, '0')" : "'M' || printf('%04d', i - 1)") +
+    conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT " + bench::CodeSql(pg, "M", "i - 1", 4) +
                   ", 'صنف رقم ' || i, 'Item number ' || i, 1 FROM (" + numbers(kItems) + ") q");
     // The busy lines: every type (one in twenty a booking), 3% deleted, receipts in and
     // issues out, in the five stores over two years; transfers get their headers.

@@ -22,10 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "../BenchDatabases.h"
-#include "../Percentiles.h"
+#include "../EngineCases.h"
 #include "../RawSqlite.h"
-#include "ReportsBenchSupport.h"
+#include "../ReportsBenchSupport.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep444_POS_shift.h"
 #include "reports/Rep470_POS_CashBook.h"
@@ -44,10 +43,7 @@ void Fill(const db::ConnectParams& params) {
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
-    auto code = [pg](const std::string& n) {
-        const std::string k = "(" + n + " % " + std::to_string(kItems) + ")";
-        return pg ? "'P' || lpad(" + k + "::text, 4, '0')" : "'P' || printf('%04d', " + k + ")";
-    };
+    auto code = [pg](const std::string& n) { return bench::CodeSql(pg, "P", n + " % " + std::to_string(kItems), 4); };
     const std::string terminals = std::to_string(kTerminals), days = std::to_string(kDays),
                       first = std::to_string(kFirstDay);
     // Document d (from 1): terminal (d - 1) % 20 + 1, day ((d - 1) / 20) % 30; every 25th a return.
@@ -111,32 +107,19 @@ struct Session : bench::ReportSession {
     }
 };
 
-// The datasets in one read unit; the rows read.
-size_t ReadAll(db::Connection& conn, const std::vector<TPrintDataSet>& sets) {
-    db::TransactionGuard unit(conn, db::TxMode::Read);
-    size_t rows = 0;
-    for (const TPrintDataSet& set : sets) rows += conn.Query(set.Sql, set.Params).RowCount();
-    unit.Commit();
-    return rows;
-}
-
-// The same statements through raw sqlite3 in one read transaction, every column read.
-size_t ReadAllRaw(bench::RawSqlite& raw, const std::vector<sqlite3_stmt*>& statements,
-                  const std::vector<TPrintDataSet>& sets) {
-    sqlite3_exec(raw.db, "BEGIN", nullptr, nullptr, nullptr);
-    size_t rows = 0;
-    for (size_t s = 0; s < statements.size(); ++s) {
-        sqlite3_stmt* st = statements[s];
-        int i = 0;
-        for (const Variant& v : sets[s].Params) sqlite3_bind_int64(st, ++i, v.AsInt64());
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        }
-        sqlite3_reset(st);
+// Baseline: the same statements through raw sqlite3 on the same file, in one read
+// transaction, every column read.
+void RawStatements(benchmark::State& state, const std::vector<TPrintDataSet>& sets) {
+    bench::RawSqlite raw(Databases().sqliteFile.string());
+    std::vector<sqlite3_stmt*> statements;
+    for (const TPrintDataSet& set : sets) statements.push_back(raw.Prepare(set.Sql.c_str()));
+    for (auto _ : state) {
+        sqlite3_exec(raw.db, "BEGIN", nullptr, nullptr, nullptr);
+        size_t rows = 0;
+        for (size_t i = 0; i < statements.size(); ++i) rows += bench::ReadRaw(statements[i], sets[i].Params);
+        sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rows == 0) return state.SkipWithError("the statements read nothing");
     }
-    sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
-    return rows;
 }
 
 void BM_ShiftDetailedConfirm(benchmark::State& state) {
@@ -144,14 +127,13 @@ void BM_ShiftDetailedConfirm(benchmark::State& state) {
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep444& form = s.ShiftForm();
-    for (auto _ : state) {
-        s.tester.Click(form.btnOk);
-        if (form.LastData().Count() != 2 || form.LastData().Rows("dby").RowCount() == 0)
-            return state.SkipWithError("the shift did not print");
-        state.PauseTiming();
-        s.CloseReportWindows();
-        state.ResumeTiming();
-    }
+    bench::TimePrints(
+        state, s,
+        [&] {
+            s.tester.Click(form.btnOk);
+            return form.LastData().Count() == 2 && form.LastData().Rows("dby").RowCount() != 0;
+        },
+        "the shift did not print");
     state.counters["lines"] = double(form.LastData().Rows("dby").RowCount());
 }
 
@@ -163,7 +145,7 @@ void BM_ShiftQueriesAlone(benchmark::State& state) {
     s.tester.Click(form.btnOk);
     const std::vector<TPrintDataSet> sets = form.LastPrint().DataSets;
     for (auto _ : state)
-        if (ReadAll(s.module.Conn.Db(), sets) == 0) return state.SkipWithError("the queries read nothing");
+        if (bench::ReadAll(s.module.Conn.Db(), sets) == 0) return state.SkipWithError("the queries read nothing");
 }
 
 void BM_ShiftRawSqlite(benchmark::State& state) {
@@ -172,25 +154,16 @@ void BM_ShiftRawSqlite(benchmark::State& state) {
     TRep444& form = s.ShiftForm();
     s.tester.Click(form.btnOk);
     const std::vector<TPrintDataSet> sets = form.LastPrint().DataSets;
-    bench::RawSqlite raw(databases.sqliteFile.string());
-    std::vector<sqlite3_stmt*> statements;
-    for (const TPrintDataSet& set : sets) statements.push_back(raw.Prepare(set.Sql.c_str()));
-    for (auto _ : state)
-        if (ReadAllRaw(raw, statements, sets) == 0) return state.SkipWithError("the statements read nothing");
+    RawStatements(state, sets);
 }
 
 void BM_CashierEndOfDayPrint(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    for (auto _ : state) {
-        bool printed = false;
-        s.tester.Run([&] { printed = PrintRep470Period(kDay, kDay); });
-        if (!printed) return state.SkipWithError("the cash book did not print");
-        state.PauseTiming();
-        s.CloseReportWindows();
-        state.ResumeTiming();
-    }
+    bench::TimePrints(
+        state, s, [&] { return s.Printed([] { return PrintRep470Period(kDay, kDay); }); },
+        "the cash book did not print");
 }
 
 void BM_CashierEndOfDayQueriesAlone(benchmark::State& state) {
@@ -199,46 +172,25 @@ void BM_CashierEndOfDayQueriesAlone(benchmark::State& state) {
     Session s(*params);
     const std::vector<TPrintDataSet> sets = s.CashBookSets();
     for (auto _ : state)
-        if (ReadAll(s.module.Conn.Db(), sets) == 0) return state.SkipWithError("the queries read nothing");
+        if (bench::ReadAll(s.module.Conn.Db(), sets) == 0) return state.SkipWithError("the queries read nothing");
 }
 
 void BM_CashierEndOfDayRawSqlite(benchmark::State& state) {
     const bench::BenchDatabases& databases = Databases();
     Session s(databases.sqlite);
     const std::vector<TPrintDataSet> sets = s.CashBookSets();
-    bench::RawSqlite raw(databases.sqliteFile.string());
-    std::vector<sqlite3_stmt*> statements;
-    for (const TPrintDataSet& set : sets) statements.push_back(raw.Prepare(set.Sql.c_str()));
-    for (auto _ : state)
-        if (ReadAllRaw(raw, statements, sets) == 0) return state.SkipWithError("the statements read nothing");
-}
-
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")
-        ->Arg(0)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(10)
-        ->ComputeStatistics("p95", bench::P95);
-}
-
-void OnSqlite(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", bench::P95);
+    RawStatements(state, sets);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ShiftDetailedConfirm)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_ShiftQueriesAlone)->Apply(OnEachEngine)->Iterations(3);
-BENCHMARK(BM_ShiftRawSqlite)->Apply(OnSqlite)->Iterations(3);
-BENCHMARK(BM_CashierEndOfDayPrint)->Apply(OnEachEngine)->Iterations(5);
-BENCHMARK(BM_CashierEndOfDayQueriesAlone)->Apply(OnEachEngine)->Iterations(10);
-BENCHMARK(BM_CashierEndOfDayRawSqlite)->Apply(OnSqlite)->Iterations(10);
+BENCHMARK(BM_ShiftDetailedConfirm)->Apply(bench::OnEachEngineTenTimes)->Iterations(1);
+BENCHMARK(BM_ShiftQueriesAlone)->Apply(bench::OnEachEngineTenTimes)->Iterations(3);
+BENCHMARK(BM_ShiftRawSqlite)->Apply(bench::OnSqliteTenTimes)->Iterations(3);
+BENCHMARK(BM_CashierEndOfDayPrint)->Apply(bench::OnEachEngineTenTimes)->Iterations(5);
+BENCHMARK(BM_CashierEndOfDayQueriesAlone)->Apply(bench::OnEachEngineTenTimes)->Iterations(10);
+BENCHMARK(BM_CashierEndOfDayRawSqlite)->Apply(bench::OnSqliteTenTimes)->Iterations(10);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

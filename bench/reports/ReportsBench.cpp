@@ -32,7 +32,7 @@
 
 #include "../EngineCases.h"
 #include "../RawSqlite.h"
-#include "ReportsBenchSupport.h"
+#include "../ReportsBenchSupport.h"
 #include "common/DataFrTools.h"
 #include "lib/IntDates.h"
 #include "platform/db/Transaction.h"
@@ -57,7 +57,7 @@ void Fill(const db::ConnectParams& params) {
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
-    const std::string code = pg ? "'I' || lpad((i % 1000)::text, 4, '0')" : "'I' || printf('%04d', i % 1000)";
+    const std::string code = bench::CodeSql(pg, "I", "i % 1000", 4);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
@@ -88,14 +88,8 @@ void BM_SalesInvoicePrint(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    for (auto _ : state) {
-        bool printed = false;
-        s.tester.Run([&] { printed = PrintRep422(1, kPrinted); });
-        if (!printed) return state.SkipWithError("the invoice did not print");
-        state.PauseTiming();
-        s.CloseReportWindows();
-        state.ResumeTiming();
-    }
+    bench::TimePrints(
+        state, s, [&] { return s.Printed([] { return PrintRep422(1, kPrinted); }); }, "the invoice did not print");
 }
 
 void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
@@ -104,15 +98,7 @@ void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
     Session s(*params);
     std::vector<TPrintDataSet> sets;
     s.tester.Run([&] { sets = Rep422Print(1, kPrinted).DataSets; });
-    db::Connection& conn = s.module.Conn.Db();
-    for (auto _ : state) {
-        db::TransactionGuard unit(conn, db::TxMode::Read);
-        for (const TPrintDataSet& set : sets) {
-            db::RecordSet rows = conn.Query(set.Sql, set.Params);
-            benchmark::DoNotOptimize(rows);
-        }
-        unit.Commit();
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadAll(s.module.Conn.Db(), sets));
 }
 
 constexpr int kStockItems = 5000, kStockLines = 1000000;
@@ -123,8 +109,7 @@ void FillStock(const db::ConnectParams& params) {
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     const std::string items = std::to_string(kStockItems);
-    const std::string code =
-        pg ? "'S' || lpad((i % " + items + ")::text, 5, '0')" : "'S' || printf('%05d', i % " + items + ")";
+    const std::string code = bench::CodeSql(pg, "S", "i % " + items, 5);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
     conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
@@ -155,14 +140,13 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.OpenScreen<TRep406>();
-    for (auto _ : state) {
-        s.tester.Click(form->btnOk);
-        if (form->LastData().Count() == 0 || form->LastData().Rows("dbx").RowCount() != size_t(kStockItems))
-            return state.SkipWithError("the stock did not print");
-        state.PauseTiming();
-        s.CloseReportWindows();
-        state.ResumeTiming();
-    }
+    bench::TimePrints(
+        state, s,
+        [&] {
+            s.tester.Click(form->btnOk);
+            return form->LastData().Count() != 0 && form->LastData().Rows("dbx").RowCount() == size_t(kStockItems);
+        },
+        "the stock did not print");
 }
 
 void BM_StockTotalsQueryAlone(benchmark::State& state) {
@@ -228,14 +212,8 @@ void BM_DebtAgesPrint(benchmark::State& state) {
     const db::ConnectParams* params = DebtDatabases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
-    for (auto _ : state) {
-        bool printed = false;
-        s.tester.Run([&] { printed = PrintRep445(); });
-        if (!printed) return state.SkipWithError("the debts did not print");
-        state.PauseTiming();
-        s.CloseReportWindows();
-        state.ResumeTiming();
-    }
+    bench::TimePrints(
+        state, s, [&] { return s.Printed([] { return PrintRep445(); }); }, "the debts did not print");
 }
 
 void BM_DebtAgesQueryAlone(benchmark::State& state) {
@@ -309,17 +287,9 @@ BENCHMARK(BM_StockTotalsConfirm)->Apply(OnEachEngineTenTimes)->Iterations(1);
 BENCHMARK(BM_StockTotalsQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
 BENCHMARK(BM_DebtAgesPrint)->Apply(OnEachEngineTenTimes)->Iterations(1);
 BENCHMARK(BM_DebtAgesQueryAlone)->Apply(OnEachEngineTenTimes)->Iterations(3);
-BENCHMARK(BM_DebtAgesRawSqlite)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
-    ->ComputeStatistics("p95", bench::P95)
-    ->Iterations(3);
+BENCHMARK(BM_DebtAgesRawSqlite)->Apply(bench::OnSqliteTenTimes)->Iterations(3);
 BENCHMARK(BM_DebtAgesSixLookupsPerCustomer)->Apply(OnEachEngineTenTimes)->Repetitions(3)->Iterations(1);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Databases();  // the databases first, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });
 }

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "../EngineCases.h"
-#include "ReportsBenchSupport.h"
+#include "../ReportsBenchSupport.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep430_CustomerTrans.h"
 #include "schema/SchemaCreation.h"
@@ -40,7 +40,7 @@ void FillStatements(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    auto numbers = [pg](int count) { return bench::Numbers(pg, count); };
+    auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
     conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
@@ -163,14 +163,14 @@ void FillLedgers(const db::ConnectParams& params) {
     conn->Execute(
         "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) SELECT i, 'V' || i, 'مورد ' || i, "
         "'Vendor ' || i FROM (" +
-        bench::Numbers(pg, kVendors) + ") q");
+        bench::NumbersSql(pg, kVendors) + ") q");
     // 2022 and 2023, each month moving 10 on the debit side and 4 on the credit side.
     const std::string months = std::to_string(kMonths);
     conn->Execute(
         "INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
         "Trans_credits, End_debits, End_credits) SELECT (i - 1) / " +
         months + " + 1, 2022 + ((i - 1) % " + months + ") / 12, (i - 1) % 12 + 1, ((i - 1) % " + months +
-        ") * 6, 0, 10, 4, ((i - 1) % " + months + ") * 6 + 6, 0 FROM (" + bench::Numbers(pg, kVendors * kMonths) +
+        ") * 6, 0, 10, 4, ((i - 1) % " + months + ") * 6 + 6, 0 FROM (" + bench::NumbersSql(pg, kVendors * kMonths) +
         ") q");
     unit.Commit();
     conn->ExecuteDirect("ANALYZE");
@@ -222,10 +222,8 @@ BENCHMARK(BM_VendorLedgerPreparation)->Apply(OnEachEngineTenTimes)->UseRealTime(
 BENCHMARK(BM_EmptyDurableCommit)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(5)->Iterations(50);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    StatementDatabases();  // the databases first, outside every timing
-    LedgerDatabases();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tallyra::bench::RunBenchmarks(argc, argv, [] {
+        StatementDatabases();
+        LedgerDatabases();
+    });
 }

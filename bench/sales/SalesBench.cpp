@@ -7,7 +7,13 @@
 //     bench_engine's sale unit;
 //   - the same line saves by 50 sessions at once, each on its own connection and invoice,
 //     items drawn from the 1,000;
-//   - the price a new line starts from (SalesLinePrice) for items drawn from the 1,000.
+//   - the price a new line starts from (SalesLinePrice) for items drawn from the 1,000;
+//   - a sales return's line save through the widget layer (the invoice line taken back:
+//     the checks, the invoice line's returned quantity, the stock and item-ledger postings,
+//     the totals, the customer's credit and the invoice's paid amount), beside the same
+//     row changes by hand;
+//   - the unpaid sales invoices' list opened on 20,000 unpaid invoices (its first window),
+//     beside its count and first window read by hand.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Every timed event is one
 // sample; the counters give its median, p95 and mean in milliseconds.
 //
@@ -26,10 +32,13 @@
 #include "../SaleUnit.h"
 #include "../Together.h"
 #include "common/DateTexts.h"
+#include "masterdata/Sales_Select_Item.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
 #include "sales/SalesDocuments.h"
 #include "sales/Sales_Invoice.h"
+#include "sales/Sales_Reject.h"
+#include "sales/Search_Not_Paied_Sales_inv.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
 
@@ -79,6 +88,8 @@ void Fill(const db::ConnectParams& params) {
         "UPDATE Trans_a SET Items_cost = (SELECT Sum(b.Price) FROM Trans_b b WHERE b.Store_id = 1 AND b.Trans_type = 7 "
         "AND b.Trans_id = Trans_a.Trans_ID)");
     conn->Execute("UPDATE Trans_a SET Net_cost = Items_cost");
+    // One invoice in five still owes its net cost.
+    conn->Execute("UPDATE Trans_a SET Amount = Net_cost WHERE Trans_ID % 5 <> 0");
     conn->Execute(
         "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
         "SELECT 1, i.Item_id, 0, 0, 100000000, (SELECT Coalesce(Sum(b.Qty_out), 0) FROM Trans_b b WHERE b.Item_id = "
@@ -257,8 +268,166 @@ void BM_SalesLinePrice(benchmark::State& state) {
     Report(state, ms);
 }
 
+// A session returning, one line after another, the lines of invoices of the database.
+struct Returner : bench::BenchSession {
+    explicit Returner(const db::ConnectParams& params) : BenchSession(params), form(OpenScreen<TSalesReject>()) {}
+    // A new return of the invoice, saved; false on a message.
+    bool NewReturn(int32_t invoice) {
+        if (form.db1.State() != TDataSetState::dsInsert) tester.Click(form.btnAdd);
+        tester.SetText(form.xSerial_id, std::to_string(invoice));
+        tester.Change(form.xSerial_id);
+        tester.Click(form.btnSave);
+        return tester.Dialogs().empty();
+    }
+    // A new line taking back one unit of the invoice's line (the line picker's choice).
+    bool TypeLine(int row) {
+        tester.Click(form.btnAdd2);
+        TSalesSelectItem* picker = nullptr;
+        for (ui::TUniForm* shown : module.ShownForms())
+            if (auto* p = dynamic_cast<TSalesSelectItem*>(shown)) picker = p;
+        if (!picker) return false;
+        picker->List.Locate("Row_id", Variant(row));
+        tester.Click(picker->btnOk);
+        int qty = 0;
+        while (form.G.Columns()[size_t(qty)].FieldName != "Qty") ++qty;
+        tester.EditCell(form.G, std::max(form.db2.RecNo() - 1, 0), qty, "1");
+        return tester.Dialogs().empty();
+    }
+    bool Save() {
+        tester.Click(form.btnSave2);
+        return tester.Dialogs().empty();
+    }
+    std::string Message() { return tester.Dialogs().empty() ? "" : tester.Dialogs().back().Text; }
+
+    TSalesReject& form;
+};
+
+// The row changes of a return line's save by hand, in one unit: the invoice's and the
+// return's claims, the invoice line read and its returned quantity raised under its
+// condition, the line, its stock row and ledger month, the totals, the return's header,
+// the customer's credit taken back and given again and the invoice's paid amount.
+void HandWrittenReturnLine(db::Connection& db, int32_t ret, int32_t invoice, int row, int lineRow) {
+    const int32_t today = TodayIntDate();
+    const int year = today / 10000, month = today / 100 % 100;
+    db::TransactionGuard unit(db);
+    db.Execute("Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 7 And Trans_ID = ?",
+               {invoice});
+    db.Execute(
+        "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 8 And Trans_ID = ? And "
+        "Deleted = 0",
+        {ret});
+    const db::RecordSet line = db.Query(
+        "Select Item_id, Price - Coalesce(Disc_a, 0), Qty, Bonus_Qty From Trans_b Where Store_id = 1 And Trans_type = "
+        "7 "
+        "And Trans_id = ? And Row_id = ?",
+        {invoice, row});
+    const std::string item = line.Value(0, 0).AsString();
+    db.Execute(
+        "Update Trans_b Set Qty_in = Qty_in + 1 Where Store_id = 1 And Trans_type = 7 And Trans_id = ? And "
+        "Row_id = ? And Qty_out - Qty_in >= 1",
+        {invoice, row});
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Return_id, Item_id, Trans_date, Unit_id, "
+        "Unit_qty, Qty, Bonus_Qty, Qty_in, Price) Values (1, 8, ?, ?, ?, ?, ?, 1, 1, 1, 0, 1, ?)",
+        {ret, lineRow, row, item, today, line.Value(0, 1)});
+    db.Execute(
+        "Update Items_stock Set Qty_in = Qty_in + 1 Where Store_id = 1 And Item_id = ? And Batch_id = 0 And "
+        "Exp_date = 0",
+        {item});
+    if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 Where Store_id = 1 And "
+                   "Item_id = ? And Year_id = ? And Month_id = ?",
+                   {item, year, month}) == 0)
+        db.Execute(
+            "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+            "Values (1, ?, ?, ?, 0, 1, 0, 1)",
+            {item, year, month});
+    const Variant total =
+        db.Scalar("Select Sum(Qty * Price) From Trans_b Where Store_id = 1 And Trans_type = 8 And Trans_id = ?", {ret});
+    const Variant before =
+        db.Scalar("Select Net_cost From Trans_a Where Store_id = 1 And Trans_type = 8 And Trans_ID = ?", {ret});
+    db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 8 And Trans_ID = ?",
+               {total, total, ret});
+    for (const Variant& credit : {Variant(-before.AsCurrency()), total}) {
+        if (db.Execute("Update Cust_ledger Set Trans_credits = Trans_credits + ?, End_credits = End_credits + ? "
+                       "Where Cust_id = 1 And Year_id = ? And Month_id = ?",
+                       {credit, credit, year, month}) == 0)
+            db.Execute(
+                "Insert Into Cust_ledger (Cust_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, ?, ?, "
+                "?, ?)",
+                {year, month, credit, credit});
+        db.Execute("Update Trans_a Set Amount = Amount + ? Where Store_id = 1 And Trans_type = 7 And Trans_ID = ?",
+                   {credit, invoice});
+    }
+    unit.Commit();
+}
+
+// One session's return line saves (each a sample): the lines of one invoice after
+// another; then the same changes by hand, on other invoices.
+void BM_ReturnLineSave(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    Returner s(*params);
+    std::vector<double> screen, raw;
+    for (auto _ : state) {
+        // Invoices of customer 1 (1 + i % 50), spread over the table.
+        for (int i = 0; i < kSamples; ++i) {
+            const int32_t invoice = 50 * (i / kLinesPerInvoice) * 97 % kInvoices + 50;
+            const int row = i % kLinesPerInvoice + 1;
+            if (row == 1 && !s.NewReturn(invoice)) return state.SkipWithError(s.Message().c_str());
+            if (!s.TypeLine(row)) return state.SkipWithError(("line: " + s.Message()).c_str());
+            screen.push_back(Timed([&] { s.Save(); }));
+            if (!s.Message().empty()) return state.SkipWithError(s.Message().c_str());
+        }
+        db::Connection& db = s.module.Conn.Db();
+        for (int i = 0; i < kSamples; ++i) {
+            const int32_t invoice = 50 * (i / kLinesPerInvoice) * 89 % kInvoices + 100;
+            const int32_t ret = 900000 + i / kLinesPerInvoice;
+            const int row = i % kLinesPerInvoice + 1;
+            if (row == 1)
+                db.Execute(
+                    "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Serial_id, Cust_id, "
+                    "Vendor_id, Net_cost) Values (1, 8, ?, ?, ?, 1, -1, 0)",
+                    {ret, TodayIntDate(), invoice});
+            raw.push_back(Timed([&] { HandWrittenReturnLine(db, ret, invoice, row, row); }));
+        }
+    }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
+// The unpaid list opened (its count and first window) as its command opens it, beside the
+// same two reads by hand.
+void BM_UnpaidListFirstWindow(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    std::vector<double> screen, raw;
+    const std::string where =
+        " From Trans_a a Left Join Customers c On c.Cust_id = a.Cust_id Where a.Trans_type = 7 And a.Amount < "
+        "a.Net_cost And a.Deleted = 0 And a.Postponed = 0";
+    for (auto _ : state)
+        for (int i = 0; i < 30; ++i) {
+            screen.push_back(Timed([&] {
+                s.tester.Run([&] {
+                    auto form = std::make_unique<TNotPaiedSalesForm>(s.module);
+                    if (form->List.RecordCount() != kInvoices / 5) throw std::runtime_error("unexpected count");
+                });
+            }));
+            raw.push_back(Timed([&] {
+                db::Connection& db = s.module.Conn.Db();
+                db.Scalar("Select Count(*)" + where);
+                db.Query(
+                    "Select a.Trans_ID, a.Trans_date, a.Store_id, a.Cust_id, c.Cust_Code, a.Net_cost, a.Net_cost - "
+                    "a.Amount" +
+                    where + " Order By a.Store_id, a.Trans_date, a.Trans_type, a.Trans_ID Limit 200");
+            }));
+        }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReturnLineSave)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_UnpaidListFirstWindow)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_SalesLinePrice)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_LineSave)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_LineSave_50Sessions)

@@ -76,10 +76,8 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute(
         "INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (3, 'أغذية', 'Food', 0), "
         "(7, 'صور', 'Photos', 0)");
-    const std::string numbers = pg ? "SELECT i FROM generate_series(1, " + std::to_string(kItems) + ") AS n(i)"
-                                   : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                         std::to_string(kItems) + ") SELECT i FROM n";
-    const std::string code = pg ? "'I' || lpad(i::text, 6, '0')" : "'I' || printf('%06d', i)";
+    const std::string numbers = bench::NumbersSql(pg, kItems);
+    const std::string code = bench::CodeSql(pg, "I", "i", 6);
     // The first twelve items with a photo make a group of their own.
     conn->Execute(
         "INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Visible_inWebPage, WebSitePrice, "

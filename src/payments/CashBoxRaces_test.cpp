@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "engine/StockConcurrencySupport.h"
 #include "payments/Cash_Deposit.h"
@@ -28,6 +29,16 @@ protected:
     bool IsDeleted(int type, int id) {
         return Count("Vouchers", "Trans_type = ? And Trans_id = ? And Deleted = 1", {type, id}) == 1;
     }
+    // The delete this session asks to confirm answered Yes while the other screen saves at
+    // once: whether the voucher ended deleted, and whether the other save was taken.
+    std::pair<bool, bool> AnswerYesRacingPost(int type, int id, TVoucherDriver& other) {
+        return Race(
+            [&] {
+                Ui().Answer(mrYes);
+                return IsDeleted(type, id);
+            },
+            [&] { return other.Post() > 0; });
+    }
     // The money audit, and no month of the box closing below zero.
     void ExpectBoxSound() {
         tallyra::testing::ExpectVouchersSound(Db());
@@ -46,7 +57,7 @@ TEST_P(CashBoxRaces, TwoWithdrawalsForTheLastCashOneIsRefused) {
         for (TVoucherDriver* v : {&a, &b}) v->StartNew();
         a.Fill(20240315, 0, 0, "6000");
         b.Fill(20240316, 0, 0, "6000");
-        const auto [first, second] = Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });
+        const auto [first, second] = PostAtOnce(a, b);
         ASSERT_NE(first, second);
         EXPECT_EQ((first ? b : a).TakeMessage(), kNegativeCash);
         ExpectBoxSound();
@@ -67,12 +78,7 @@ TEST_P(CashBoxRaces, DeletingADepositRacesAWithdrawalThatNeedsIt) {
         draw.Fill(20240312, 0, 0, "12000");
         Ui().Click(deposit.Form().btnDel);
         ASSERT_EQ(Ui().Dialogs().size(), 1u);
-        const auto [deleted, drawn] = Race(
-            [&] {
-                Ui().Answer(mrYes);
-                return IsDeleted(3, d);
-            },
-            [&] { return draw.Post() > 0; });
+        const auto [deleted, drawn] = AnswerYesRacingPost(3, d, draw);
         ASSERT_NE(deleted, drawn);
         EXPECT_EQ(deleted ? draw.TakeMessage() : deposit.TakeMessage(), kNegativeCash);
         ExpectBoxSound();
@@ -92,11 +98,7 @@ TEST_P(CashBoxRaces, NewDepositsSavedAtOnceTakeDistinctNumbers) {
         for (TVoucherDriver* v : {&a, &b}) v->StartNew();
         a.Fill(20240315, 0, 0, "10");
         b.Fill(20240415, 0, 0, "7");
-        const auto [first, second] = Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });
-        EXPECT_TRUE(first) << a.TakeMessage();
-        EXPECT_TRUE(second) << b.TakeMessage();
-        numbers.insert(a.Form().CurrentNumber());
-        numbers.insert(b.Form().CurrentNumber());
+        PostBothAtOnce(a, b, numbers);
     }
     EXPECT_EQ(numbers.size(), size_t(4 * kRounds));
     EXPECT_EQ(Count("Vouchers", "Trans_type = 3"), 1 + 4 * kRounds);
@@ -119,12 +121,7 @@ TEST_P(CashBoxRaces, TheDayBookDeletesAWithdrawalAnotherUserIsChanging) {
         draw.Amount("60");
         Ui().Click(book.btnDel);
         ASSERT_EQ(Ui().Dialogs().size(), 1u);
-        const auto [deleted, changed] = Race(
-            [&] {
-                Ui().Answer(mrYes);
-                return IsDeleted(4, w);
-            },
-            [&] { return draw.Post() > 0; });
+        const auto [deleted, changed] = AnswerYesRacingPost(4, w, draw);
         EXPECT_TRUE(deleted) << TVoucherDriver::TakeLastMessageOf(Ui());
         if (!changed) {
             const std::string refusal = draw.TakeMessage();

@@ -12,7 +12,9 @@
 // and unpaid. A deposit of 10,000 in cash on 2024-01-05 (voucher type 3, number 1) is the
 // cash box's first month.
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/AppSettings.h"
@@ -22,6 +24,7 @@
 #include "masterdata/MasterDataTestSupport.h"
 #include "payments/VoucherForm.h"
 #include "platform/ui/UiTester.h"
+#include "testing/Race.h"
 
 namespace tallyra::testing {
 
@@ -291,6 +294,18 @@ protected:
     template <class F>
     TVoucherDriver OtherScreen() {
         return TVoucherDriver(other_->Ui(), other_->Open<F>());
+    }
+    // Both screens save the vouchers they hold at once; whether each was taken.
+    static std::pair<bool, bool> PostAtOnce(TVoucherDriver& a, TVoucherDriver& b) {
+        return Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });
+    }
+    // The same where both must be taken; their numbers join `numbers`.
+    static void PostBothAtOnce(TVoucherDriver& a, TVoucherDriver& b, std::set<int32_t>& numbers) {
+        const auto [first, second] = PostAtOnce(a, b);
+        EXPECT_TRUE(first) << a.TakeMessage();
+        EXPECT_TRUE(second) << b.TakeMessage();
+        numbers.insert(a.Form().CurrentNumber());
+        numbers.insert(b.Form().CurrentNumber());
     }
 
 private:

@@ -43,11 +43,7 @@ TEST_P(VoucherRaces, NewReceiptsSavedAtOnceTakeDistinctNumbers) {
         for (TVoucherDriver* v : {&a, &b}) v->StartNew();
         a.Fill(20240315, 3, 12, "10");
         b.Fill(20240316, 4, 14, "7");
-        const auto [first, second] = Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });
-        EXPECT_TRUE(first) << a.TakeMessage();
-        EXPECT_TRUE(second) << b.TakeMessage();
-        numbers.insert(a.Form().CurrentNumber());
-        numbers.insert(b.Form().CurrentNumber());
+        PostBothAtOnce(a, b, numbers);
         tallyra::testing::ExpectVouchersSound(Db());
     }
     EXPECT_EQ(numbers.size(), size_t(2 * kRounds));
@@ -66,7 +62,7 @@ TEST_P(VoucherRaces, OfTwoEditsOfOneVoucherOneSavesTheOtherIsRefused) {
         BothOn(a, b, number);
         a.Amount("60");
         b.Fill(20240420, 4, 14, "40", 1);
-        const auto [first, second] = Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });
+        const auto [first, second] = PostAtOnce(a, b);
         EXPECT_NE(first, second);
         const std::string refusal = first ? b.TakeMessage() : a.TakeMessage();
         EXPECT_EQ(refusal, "This record was changed or deleted by another user. Read it again and repeat your change.");
@@ -105,7 +101,7 @@ TEST_P(VoucherRaces, TwoCashOutlaysForTheLastCashOneIsRefused) {
         for (TVoucherDriver* v : {&a, &b}) v->StartNew();
         a.Fill(20240315, 3, 12, "6000");
         b.Fill(20240315, 4, 14, "6000");
-        const auto [first, second] = Race([&] { return a.Post() > 0; }, [&] { return b.Post() > 0; });
+        const auto [first, second] = PostAtOnce(a, b);
         EXPECT_NE(first, second);
         // The refused outlay stays in edit; the next round types it again.
         EXPECT_EQ((first ? b : a).TakeMessage(), "Cash becomes negative amount. Can'' T Continue this process.'");

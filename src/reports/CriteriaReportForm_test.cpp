@@ -11,9 +11,12 @@
 #include "lib/IntDates.h"
 #include "masterdata/Pickers.h"
 #include "reports/CriteriaReportTestSupport.h"
+#include "reports/PrintSeeds.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
+using tallyra::testing::SeedGroupTree;
+using tallyra::testing::SeedVendors;
 using tallyra::testing::TPrintRun;
 
 namespace {
@@ -92,12 +95,8 @@ protected:
         // ali works in stores 1, 3 and 4, not in 2.
         SeedStores(4, {1, 3, 4});
         db::Connection& db = Db();
-        db.Execute(
-            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', "
-            "'Al Noor'), (7, 'V7', 'الأمل', 'Al Amal')");
-        db.Execute(
-            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (1, 'أغذية', 'Food', 0), "
-            "(2, 'ألبان', 'Dairy', 1), (4, 'معلبات', 'Cans', 1), (5, 'فول', 'Beans', 4), (9, 'أدوات', 'Tools', 0)");
+        SeedVendors(db, {5, 7});
+        SeedGroupTree(db);
         struct Doc {
             int store, id, date, vendor, user;
         };

@@ -197,12 +197,40 @@ protected:
         std::string caption;
         for (const TCatalogueLeaf& l : CatalogueLeaves())
             if (std::string_view(l.Key) == key) caption = CatalogueCaption(arabic ? l.CaptionA : l.CaptionE);
+        ClickLeafCaption(catalogue, caption);
+    }
+    // Clicks the catalogue's leaf that shows this caption.
+    void ClickLeafCaption(TRepGenric& catalogue, std::string_view caption) {
         ui::TUniTreeNode* leaf = nullptr;
         for (const auto& group : catalogue.tv1.Items())
             for (const auto& node : group->Children())
                 if (node->Text() == caption) leaf = node.get();
-        ASSERT_NE(leaf, nullptr) << key;
+        ASSERT_NE(leaf, nullptr) << caption;
         Ui().ClickNode(catalogue.tv1, *leaf);
+    }
+
+    // A catalogue leaf that opens a criteria form of its own, what the form needs before it
+    // prints, and a text of the title its PDF shows.
+    struct TLeafPrintCase {
+        const char *leaf, *form, *title;
+        std::function<void(TCriteriaReportForm&)> set{};
+    };
+    // Each leaf clicked in the catalogue, in the session's language, opens its form not
+    // modal, in the language's direction, and the form prints its title once set.
+    void ExpectLeavesPrint(TRepGenric& catalogue, bool arabic, const std::vector<TLeafPrintCase>& cases) {
+        for (const TLeafPrintCase& c : cases) {
+            SCOPED_TRACE(std::string(c.leaf) + (arabic ? " Arabic" : " English"));
+            ClickLeaf(catalogue, c.leaf, arabic);
+            auto* f = dynamic_cast<TCriteriaReportForm*>(Shown(c.form));
+            ASSERT_NE(f, nullptr);
+            EXPECT_FALSE(f->IsModal());
+            EXPECT_EQ(f->RTL(), arabic);
+            if (c.set) c.set(*f);
+            const TPrintRun run = Confirm(*f);
+            Ui().CloseForm(*f);
+            ASSERT_TRUE(run.printed) << run.message;
+            EXPECT_NE(run.text.find(c.title), std::string::npos) << run.text;
+        }
     }
 
     // Chooses an item in the item picker the block's button opens, its whole list shown.

@@ -2,6 +2,7 @@
 // Rows of the documents the print tests print, written straight into their tables: the
 // screens that save them come with their own issues and reach the same rows.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "platform/db/Connection.h"
@@ -33,6 +34,28 @@ inline void SeedPrintParties(db::Connection& db) {
     db.Execute(
         "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('A1', 'سكر أبيض', 'White sugar', 1), "
         "('A2', 'أرز بسمتي', 'Basmati rice', 1)");
+}
+
+// Vendors of these numbers: 5 ("V5", Al Noor) and 7 ("V7", Al Amal).
+inline void SeedVendors(db::Connection& db, std::initializer_list<int> ids) {
+    for (int id : ids) {
+        const bool noor = id == 5;
+        db.Execute("Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (?, ?, ?, ?)",
+                   {id, "V" + std::to_string(id), noor ? "النور" : "الأمل", noor ? "Al Noor" : "Al Amal"});
+    }
+}
+
+// Units 1 (Piece) and 2 (Carton).
+inline void SeedUnits(db::Connection& db) {
+    db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+}
+
+// The item groups: Food (1) holding Dairy (2) and Cans (4), Cans holding Beans (5), and
+// Tools (9) on its own.
+inline void SeedGroupTree(db::Connection& db) {
+    db.Execute(
+        "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (1, 'أغذية', 'Food', 0), "
+        "(2, 'ألبان', 'Dairy', 1), (4, 'معلبات', 'Cans', 1), (5, 'فول', 'Beans', 4), (9, 'أدوات', 'Tools', 0)");
 }
 
 struct TVoucherRow {
@@ -69,9 +92,7 @@ inline void InsertVoucher(db::Connection& db, const TVoucherRow& v) {
 //   8 vendor leveling 6                         9 customer 7 receipt by cheque 15, invoice 12
 //  10 customer 5 receipt by card 25 (user 3)   11 customer 7 receipt, cash 60, deleted
 inline void SeedCashVouchers(db::Connection& db) {
-    db.Execute(
-        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', 'Al "
-        "Noor')");
+    SeedVendors(db, {5});
     const Variant none = Variant::Null();
     for (const TVoucherRow& v : {
              TVoucherRow{.type = 0,

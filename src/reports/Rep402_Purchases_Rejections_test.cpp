@@ -156,12 +156,7 @@ TEST_P(Rep402Test, TheCriteriaReportsOpenFromTheCatalogueOnTheUsersStores) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.leaf);
-        TUniTreeNode* leaf = nullptr;
-        for (const auto& group : catalogue.tv1.Items())
-            for (const auto& node : group->Children())
-                if (node->Text() == c.leaf) leaf = node.get();
-        ASSERT_NE(leaf, nullptr);
-        Ui().ClickNode(catalogue.tv1, *leaf);
+        ClickLeafCaption(catalogue, c.leaf);
         auto* f = dynamic_cast<TCriteriaReportForm*>(Shown(c.form));
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->IsModal(), c.modal);

@@ -7,9 +7,12 @@
 
 #include "masterdata/Pickers.h"
 #include "reports/CriteriaReportTestSupport.h"
+#include "reports/PrintSeeds.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
+using tallyra::testing::SeedUnits;
+using tallyra::testing::SeedVendors;
 using tallyra::testing::TPrintRun;
 
 namespace {
@@ -25,10 +28,8 @@ protected:
         db.Execute(
             "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (1, 'أغذية', 'Food', 0), "
             "(2, 'حبوب', 'Grains', 0), (3, 'متفرقات', 'Other', 0)");
-        db.Execute(
-            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', "
-            "'Al Noor'), (7, 'V7', 'الأمل', 'Al Amal')");
-        db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+        SeedVendors(db, {5, 7});
+        SeedUnits(db);
         struct Item {
             const char *id, *nameA, *nameE;
             int group, vendor, country, canBuy, isAsm;

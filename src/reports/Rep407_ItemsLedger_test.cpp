@@ -8,8 +8,10 @@
 
 #include "common/DateTexts.h"
 #include "reports/CriteriaReportTestSupport.h"
+#include "reports/PrintSeeds.h"
 
 using namespace tallyra;
+using tallyra::testing::SeedUnits;
 using tallyra::testing::TPrintRun;
 
 namespace {
@@ -26,7 +28,7 @@ protected:
         db.Execute(
             "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (1, 'أغذية', 'Food', 0), "
             "(2, 'حبوب', 'Grains', 0)");
-        db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+        SeedUnits(db);
         db.Execute(
             "Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id) Values ('A1', 'سكر أبيض', 'White sugar', "
             "1, "

@@ -19,8 +19,10 @@
 #include "masterdata/Pickers.h"
 #include "platform/db/Transaction.h"
 #include "reports/CriteriaReportTestSupport.h"
+#include "reports/PrintSeeds.h"
 
 using namespace tallyra;
+using tallyra::testing::SeedUnits;
 using tallyra::testing::TPrintRun;
 
 namespace {
@@ -110,7 +112,7 @@ protected:
         if (IsSkipped()) return;
         SeedStores(2, {1, 2});
         db::Connection& db = Db();
-        db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+        SeedUnits(db);
         db.Execute(
             "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('A1', 'سكر أبيض', 'White sugar', 1), "
             "('A2', 'أرز', 'Rice', 1), ('ITEM-CODE-15CHR', 'ملح', 'Salt', 1)");

@@ -179,41 +179,32 @@ TEST_P(Rep432Test, TheSalesAndCustomerReportsOpenFromTheCatalogueAndPrint) {
     for (bool arabic : {false, true}) {
         Language(arabic);
         auto& catalogue = Open<TRepGenric>();
-        const struct {
-            const char *leaf, *form, *title;
-        } cases[] = {
-            {"PrintRep432", "Rep432", arabic ? "المبيعات والمرتجعات" : "Sales & rejections"},
-            {"PrintRep455", "Rep455", arabic ? "مبيعات" : "Postponed sales invoices"},
-            {"PrintRep433", "Rep433", arabic ? "أرصدة" : "Customers' balance"},
-            {"PrintRep445", "", arabic ? "اعمار الديون" : "Debts Ages"},
-            {"PrintRep434", "Rep434", arabic ? "سندات" : "Customers' vouchers"},
-            {"PrintRep457", "Rep457", arabic ? "مبيعات مندوب" : "Commissary Sales"},
-            {"PrintRep456", "Rep456", arabic ? "مشتريات" : "Postponed purchase invoices"},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.leaf) + (arabic ? " Arabic" : " English"));
+        ExpectLeavesPrint(
+            catalogue, arabic,
+            {
+                {"PrintRep432", "Rep432", arabic ? "المبيعات والمرتجعات" : "Sales & rejections"},
+                {"PrintRep455", "Rep455", arabic ? "مبيعات" : "Postponed sales invoices"},
+                {"PrintRep433", "Rep433", arabic ? "أرصدة" : "Customers' balance"},
+                {"PrintRep434", "Rep434", arabic ? "سندات" : "Customers' vouchers"},
+                {"PrintRep457", "Rep457", arabic ? "مبيعات مندوب" : "Commissary Sales",
+                 [&](TCriteriaReportForm& f) { Ui().SetItemIndex(dynamic_cast<TRep457&>(f).CommIdlist.Combo, 0); }},
+                {"PrintRep456", "Rep456", arabic ? "مشتريات" : "Postponed purchase invoices"},
+            });
+        // The debt ages have no criteria: the leaf prints at once.
+        {
+            SCOPED_TRACE(std::string("PrintRep445") + (arabic ? " Arabic" : " English"));
             std::filesystem::path before;
             Ui().Run([&] { before = DataFrTools().LastFile(); });
-            ClickLeaf(catalogue, c.leaf, arabic);
+            ClickLeaf(catalogue, "PrintRep445", arabic);
             TPrintRun run;
-            if (*c.form) {
-                auto* f = dynamic_cast<TCriteriaReportForm*>(Shown(c.form));
-                ASSERT_NE(f, nullptr);
-                EXPECT_FALSE(f->IsModal());
-                if (auto* comm = dynamic_cast<TRep457*>(f)) Ui().SetItemIndex(comm->CommIdlist.Combo, 0);
-                run = Confirm(*f);
-                Ui().CloseForm(*f);
-            } else {
-                Ui().Run([&] { run.printed = DataFrTools().LastFile() != before; });
-                if (run.printed) {
-                    Ui().Run([&] { run.pdf = DataFrTools().LastFile(); });
-                    ReadBack(run);
-                }
-                for (ui::TUniForm* shown : Module().ShownForms())
-                    if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+            Ui().Run([&] { run.printed = DataFrTools().LastFile() != before; });
+            if (run.printed) {
+                Ui().Run([&] { run.pdf = DataFrTools().LastFile(); });
+                ReadBack(run);
             }
+            CloseReportWindows();
             ASSERT_TRUE(run.printed) << run.message;
-            EXPECT_NE(run.text.find(c.title), std::string::npos) << run.text;
+            EXPECT_NE(run.text.find(arabic ? "اعمار الديون" : "Debts Ages"), std::string::npos) << run.text;
         }
         Ui().CloseForm(catalogue);
     }

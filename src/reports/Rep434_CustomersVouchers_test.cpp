@@ -12,6 +12,7 @@
 using namespace tallyra;
 using tallyra::testing::InsertVoucher;
 using tallyra::testing::Money;
+using tallyra::testing::SeedVendors;
 using tallyra::testing::TPrintRun;
 using tallyra::testing::TVoucherRow;
 
@@ -26,9 +27,7 @@ protected:
         if (IsSkipped()) return;
         db::Connection& db = Db();
         SeedCustomers();
-        db.Execute(
-            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', 'Al "
-            "Noor')");
+        SeedVendors(db, {5});
         for (const TVoucherRow& v :
              {TVoucherRow{.type = 0,
              .id = 1,

@@ -13,6 +13,8 @@
 
 using namespace tallyra;
 using tallyra::testing::Money;
+using tallyra::testing::SeedUnits;
+using tallyra::testing::SeedVendors;
 using tallyra::testing::TPrintRun;
 
 namespace {
@@ -27,13 +29,11 @@ protected:
         // ali works in stores 1 and 3.
         SeedStores(3, {1, 3});
         db::Connection& db = Db();
-        db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+        SeedUnits(db);
         db.Execute(
             "Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('A1', 'سكر', 'Sugar', 1), "
             "('A2', 'أرز', 'Rice', 1)");
-        db.Execute(
-            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', "
-            "'Al Noor')");
+        SeedVendors(db, {5});
         db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A1', '6281000000013')");
         struct Line {
             int store, type, id, date, row;

@@ -12,6 +12,9 @@
 
 using namespace tallyra;
 using tallyra::testing::Money;
+using tallyra::testing::SeedGroupTree;
+using tallyra::testing::SeedUnits;
+using tallyra::testing::SeedVendors;
 using tallyra::testing::TPrintRun;
 
 namespace {
@@ -26,13 +29,9 @@ protected:
         // ali works in stores 1 and 3.
         SeedStores(3, {1, 3});
         db::Connection& db = Db();
-        db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
-        db.Execute(
-            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (1, 'أغذية', 'Food', 0), "
-            "(2, 'ألبان', 'Dairy', 1), (4, 'معلبات', 'Cans', 1), (5, 'فول', 'Beans', 4), (9, 'أدوات', 'Tools', 0)");
-        db.Execute(
-            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (5, 'V5', 'النور', "
-            "'Al Noor'), (7, 'V7', 'الأمل', 'Al Amal')");
+        SeedUnits(db);
+        SeedGroupTree(db);
+        SeedVendors(db, {5, 7});
         db.Execute(
             "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Group_id, Vendor_id) Values "
             "('A1', 'حليب', 'Milk', 1, 2, 5), ('A2', 'فول معلب', 'Canned beans', 1, 5, 7), "

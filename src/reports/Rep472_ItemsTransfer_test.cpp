@@ -18,6 +18,7 @@
 
 using namespace tallyra;
 using tallyra::testing::Money;
+using tallyra::testing::SeedGroupTree;
 using tallyra::testing::TPrintRun;
 
 namespace {
@@ -33,9 +34,7 @@ protected:
         SeedStores(3, {1, 3});
         db::Connection& db = Db();
         db.Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece')");
-        db.Execute(
-            "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (1, 'أغذية', 'Food', 0), "
-            "(2, 'ألبان', 'Dairy', 1), (4, 'معلبات', 'Cans', 1), (5, 'فول', 'Beans', 4), (9, 'أدوات', 'Tools', 0)");
+        SeedGroupTree(db);
         // By name milk comes first in Arabic, apples in English.
         db.Execute(
             "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Group_id) Values ('A1', 'ألبان', 'Milk', 1, 2), "
@@ -354,35 +353,21 @@ TEST_P(Rep472Test, TheFourReportsOpenFromTheCatalogueAndPrint) {
     for (bool arabic : {false, true}) {
         Language(arabic);
         auto& catalogue = Open<TRepGenric>();
-        const struct {
-            const char *leaf, *form, *title;
-            std::function<void(TCriteriaReportForm&)> set;
-        } cases[] = {
-            {"PrintRep446", "Rep446", arabic ? "مندوب" : "Commissary Collections",
-             [&](auto& f) { Ui().SetItemIndex(dynamic_cast<TRep446&>(f).xComm.Combo, 0); }},
-            {"PrintRep447", "Rep447", arabic ? "البونص" : "Bonus Items",
-             [&](auto& f) {
-                 Ui().SetText(dynamic_cast<TRep447&>(f).Dates.DateRange_a, arabic ? "2019-07-10" : "10-07-2019");
-             }},
-            {"PrintRep459", "Rep459", arabic ? "تقرير" : "Expired items report",
-             [&](auto& f) {
-                 Ui().SetText(dynamic_cast<TRep459&>(f).DateTo.Edit, arabic ? "2019-07-10" : "10-07-2019");
-             }},
-            {"PrintRep472", "Rep472", arabic ? "إجمالي" : "Items Transfer", [](auto&) {}},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.leaf) + (arabic ? " Arabic" : " English"));
-            ClickLeaf(catalogue, c.leaf, arabic);
-            auto* f = dynamic_cast<TCriteriaReportForm*>(Shown(c.form));
-            ASSERT_NE(f, nullptr);
-            EXPECT_FALSE(f->IsModal());
-            EXPECT_EQ(f->RTL(), arabic);
-            c.set(*f);
-            const TPrintRun run = Confirm(*f);
-            Ui().CloseForm(*f);
-            ASSERT_TRUE(run.printed) << run.message;
-            EXPECT_NE(run.text.find(c.title), std::string::npos) << run.text;
-        }
+        ExpectLeavesPrint(
+            catalogue, arabic,
+            {
+                {"PrintRep446", "Rep446", arabic ? "مندوب" : "Commissary Collections",
+                 [&](auto& f) { Ui().SetItemIndex(dynamic_cast<TRep446&>(f).xComm.Combo, 0); }},
+                {"PrintRep447", "Rep447", arabic ? "البونص" : "Bonus Items",
+                 [&](auto& f) {
+                     Ui().SetText(dynamic_cast<TRep447&>(f).Dates.DateRange_a, arabic ? "2019-07-10" : "10-07-2019");
+                 }},
+                {"PrintRep459", "Rep459", arabic ? "تقرير" : "Expired items report",
+                 [&](auto& f) {
+                     Ui().SetText(dynamic_cast<TRep459&>(f).DateTo.Edit, arabic ? "2019-07-10" : "10-07-2019");
+                 }},
+                {"PrintRep472", "Rep472", arabic ? "إجمالي" : "Items Transfer", [](auto&) {}},
+            });
         Ui().CloseForm(catalogue);
     }
 }

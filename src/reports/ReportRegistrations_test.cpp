@@ -91,7 +91,6 @@ const TScreenRow kScreens[] = {
 const std::set<std::string> kScreensNotYetRegistered = {
     "Rep441_Offer",
     "Rep448_StoreDetails",
-    "Rep450_ReturnInvoice",
     "Rep451_ReturnPOSInvoice",
     "Rep462_Purchase_Price_Offer_Order",
     "Rep463_PurchaseOffer",

@@ -82,15 +82,19 @@ TSalesDocument::TSalesDocument(TUniMainModule& m, std::string name, TDocumentMem
 
 TSalesDocument::~TSalesDocument() = default;
 
-TTStock& TSalesDocument::Stock() {
-    if (!module_.Stock) throw std::logic_error(Name() + ": the session has no stock engine");
-    return *module_.Stock;
+TTStock& SalesStock(TUniMainModule& module, const std::string& form) {
+    if (!module.Stock) throw std::logic_error(form + ": the session has no stock engine");
+    return *module.Stock;
 }
 
-TCashLedger& TSalesDocument::Cash() {
-    if (!module_.CashLedger) throw std::logic_error(Name() + ": the session has no money-ledger engine");
-    return *module_.CashLedger;
+TCashLedger& SalesCash(TUniMainModule& module, const std::string& form) {
+    if (!module.CashLedger) throw std::logic_error(form + ": the session has no money-ledger engine");
+    return *module.CashLedger;
 }
+
+TTStock& TSalesDocument::Stock() { return SalesStock(module_, Name()); }
+
+TCashLedger& TSalesDocument::Cash() { return SalesCash(module_, Name()); }
 
 TField& TSalesDocument::HeaderField(std::string_view name) {
     if (TField* declared = db1.FindField(name)) return *declared;
@@ -102,10 +106,7 @@ int16_t TSalesDocument::HeaderStore(bool stored) { return int16_t(FieldAsInt(F1(
 void TSalesDocument::BuildHeader() {
     SetClientSize(1040, 620);
     pnlHeader.Height = 156;
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
+    const auto place = PlaceLabelled;
     place(lblStore, xStore_id, 10, 6, 50);
     cbStore.SetBounds(165, 6, 170, 24);
     place(lblNumber, xTrans_ID, 345, 6, 90);

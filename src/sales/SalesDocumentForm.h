@@ -27,6 +27,17 @@ class TDataSetSource;
 class TTStock;
 class TUniMainModule;
 
+// A header box with its label before it, as the sales documents lay their headers out.
+inline void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
+    label.SetBounds(left, top + 2, 95, 20);
+    box.SetBounds(left + 100, top, width, 24);
+}
+
+// The session's stock and money-ledger engines for a sales screen (the form's name in the
+// error of a session without one).
+TTStock& SalesStock(TUniMainModule& module, const std::string& form);
+TCashLedger& SalesCash(TUniMainModule& module, const std::string& form);
+
 // How a kind of sales invoice treats its lines and totals.
 struct TSalesRules {
     bool RoundQty = true;             // Qty rounded to whole units on save (halves to even)

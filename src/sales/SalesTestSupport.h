@@ -25,7 +25,8 @@ namespace tallyra::testing {
 //    documents and vouchers (CustBalanceBefore after every date);
 //  - each sales invoice's paid Amount is its live vouchers' Credits - Debits plus the net
 //    cost of its live returns;
-//  - each header's Items_cost and TaxAmount are its lines' (SalesLineTotals).
+//  - each header's Items_cost and TaxAmount are its lines' (SalesLineTotals), returns too;
+//  - each invoice line's Qty_in is the Qty_in of the live return lines naming it.
 inline std::vector<std::string> AuditSales(db::Connection& db, TCashLedger& cash) {
     std::vector<std::string> off;
     const db::RecordSet customers = db.Query(
@@ -49,7 +50,8 @@ inline std::vector<std::string> AuditSales(db::Connection& db, TCashLedger& cash
                           paid.Value(r, 1).AsCurrency().ToString() + ", vouchers " +
                           paid.Value(r, 2).AsCurrency().ToString());
     const db::RecordSet headers = db.Query(
-        "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (7, 11)");
+        "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (7, 8, 11) And "
+        "(Trans_type <> 8 Or Deleted = 0)");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         const TSalesTotals lines = SalesLineTotals(db, int16_t(headers.Value(r, 0).AsInt()),
                                                    int16_t(headers.Value(r, 1).AsInt()), headers.Value(r, 2).AsInt());
@@ -58,6 +60,16 @@ inline std::vector<std::string> AuditSales(db::Connection& db, TCashLedger& cash
             off.push_back("invoice " + headers.Value(r, 2).AsString() + " items cost " +
                           headers.Value(r, 3).AsCurrency().ToString() + ", lines " + lines.itemsCost.ToString());
     }
+    const db::RecordSet returned = db.Query(
+        "Select b.Trans_id, b.Row_id, b.Qty_in, (Select Coalesce(Sum(r.Qty_in), 0) From Trans_b r Join Trans_a h On "
+        "h.Store_id = r.Store_id And h.Trans_type = r.Trans_type And h.Trans_ID = r.Trans_id Where r.Trans_type = 8 "
+        "And r.Deleted = 0 And h.Deleted = 0 And h.Serial_id = b.Trans_id And r.Return_id = b.Row_id) From Trans_b b "
+        "Where b.Trans_type = 7");
+    for (size_t r = 0; r < returned.RowCount(); ++r)
+        if (returned.Value(r, 2).AsCurrency() != returned.Value(r, 3).AsCurrency())
+            off.push_back("invoice " + returned.Value(r, 0).AsString() + " line " + returned.Value(r, 1).AsString() +
+                          " returned " + returned.Value(r, 2).AsCurrency().ToString() + ", return lines " +
+                          returned.Value(r, 3).AsCurrency().ToString());
     return off;
 }
 

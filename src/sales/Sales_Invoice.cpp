@@ -85,10 +85,7 @@ TSalesInvoice::TSalesInvoice(TUniMainModule& m)
 
 void TSalesInvoice::BuildLayout() {
     SetClientSize(1180, 620);  // the grid's fourteen columns
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
+    const auto place = PlaceLabelled;
     place(lblBook, xbook_id, 575, 6, 90);
     place(lblDriver, cbDriver, 10, 34, 225);
     place(lblCust, xCust_id, 10, 62, 50);
@@ -305,21 +302,24 @@ void TSalesInvoice::UpdatePayVoucher() {
     if (db1.State() == TDataSetState::dsInsert) return;
     const Currency amount = FieldAsCurr(F1("Amount")), before = FieldAsCurr(F1("Amount"), true);
     const int32_t voucherId = FieldAsInt(F1("Voucher_Id"));
-    if (voucherId == 0 && amount <= Currency()) return;  // nothing paid, nothing to keep
+    // Amount also holds what returns and other receipts settled: the own receipt moves by
+    // the change the user made.
+    if (amount == before) return;
     Tx60ADODataSet& receipt = OwnReceipt(voucherId);
     if (voucherId == 0 || receipt.IsEmpty()) {
-        if (amount > Currency()) F1("Voucher_Id").SetValue(InsertOwnReceipt(amount));
+        if (amount > before) F1("Voucher_Id").SetValue(InsertOwnReceipt(amount - before));
         return;
     }
-    if (amount == before && amount == FieldAsCurr(receipt.FieldByName("Credits"))) return;
     const Currency credited = FieldAsCurr(receipt.FieldByName("Credits"));
-    if (!Cash().ValidateCashLedger(amount, Currency(), credited, Currency(),
+    const Currency receipted = credited + amount - before;
+    if (receipted < Currency()) Refuse(132);
+    if (!Cash().ValidateCashLedger(receipted, Currency(), credited, Currency(),
                                    FieldAsInt(receipt.FieldByName("Trans_date")), true, 0))
         Refuse(131);
     receipt.Edit();
-    receipt.FieldByName("Credits").SetValue(amount);
+    receipt.FieldByName("Credits").SetValue(receipted);
     if (const auto refused = PostVoucherEffects(Cash(), receipt, true, false)) ErrorAbort(*refused);
-    if (amount == Currency()) {
+    if (receipted == Currency()) {
         receipt.Cancel();
         receipt.Delete();
         F1("Voucher_Id").SetValue(0);
@@ -358,9 +358,14 @@ void TSalesInvoice::CheckCanEdit() {
     if (!HasOnlyOwnVoucher()) Refuse(18);
 }
 
-// Any payment of the invoice, its own receipt included, keeps it.
+// Any payment of the invoice, its own receipt included, keeps it; so do goods returned
+// against it (their stock and credit would stay while the sale is undone).
 void TSalesInvoice::CheckCanDelete() {
     if (VouchersOfInvoice(true)) Refuse(18);
+    const int32_t number = FieldAsInt(F1("Trans_ID"));
+    if (Conn().DCount("Trans_a", "Trans_type = 8 And Serial_id = ? And Deleted = 0", {number}) > 0 ||
+        Conn().DCount("Trans_b", KeyCondition("") + " And Qty_in > 0", HeaderKeyValues(true)) > 0)
+        Refuse(18);
 }
 
 // A postponed invoice posted nothing: it is only flagged.

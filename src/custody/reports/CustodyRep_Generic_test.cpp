@@ -98,8 +98,7 @@ protected:
             return {message};
         }
         EXPECT_NE(after, before) << "no report shown";
-        for (ui::TUniForm* shown : Module().ShownForms())
-            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+        CloseReportWindows();
         const TPrintData data =
             Read([&] { return MoneyTransactionsPrint(f.WhereText, f.OrderText, f.DateStartText, f.DateEndText); });
         Texts vouchers;

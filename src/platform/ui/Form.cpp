@@ -36,6 +36,7 @@ void TUniForm::Show() {
 
 void TUniForm::ShowNow() {
     closing_ = false;
+    shown_ = true;
     modalResult_ = mrNone;
     Visible = true;
     detail::TSessionCore::Of(*this).Showing(*this);
@@ -68,6 +69,7 @@ void TUniForm::Close() {
         return;
     }
     closing_ = true;
+    shown_ = false;
     Visible = false;
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     detail::TSessionCore::Of(*this).Closed(*this, action);

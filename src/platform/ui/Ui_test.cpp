@@ -361,6 +361,9 @@ TEST_F(UiFixture, AFormIsActivatedWhenItComesOnTop) {
         picker = &t->Session().Form<TPickerForm>();
         picker->Show();
     });
+    // Screens ask this before showing again ("activate the one already shown").
+    EXPECT_TRUE(order.IsShown());
+    EXPECT_TRUE(picker->IsShown());
     t->Send(order, "front");  // the user brings it forward
     EXPECT_EQ(activations, 1);
     t->Send(*picker, "front");

@@ -1,0 +1,333 @@
+// The sales return through its screen, against invoices sold through the invoice screen:
+// what each line may take back, edits and deletes giving quantities back, the invoice's
+// paid amount and the customer's credit following the return, Fill, the close of an empty
+// return, the invoice's delete refused once goods came back, and the print. Every posting
+// test ends with the stock, money and sales audits.
+#include "sales/Sales_Reject.h"
+
+#include <gtest/gtest.h>
+
+#include "common/Registries.h"
+#include "masterdata/Sales_Select_Item.h"
+#include "sales/SalesTestSupport.h"
+#include "sales/Sales_Invoice.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::ShownForm;
+
+namespace {
+
+class SalesRejectTest : public tallyra::testing::SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        if (IsSkipped()) return;
+        Receive("A1", 500);
+        Receive("A6", 100);
+    }
+    struct TSold {
+        const char* item;
+        const char* qty;
+        const char* unit = "";
+        const char* price = "";
+        const char* bonus = "";
+    };
+    // A credit invoice of customer 1 sold through its screen; its number.
+    int Sell(std::initializer_list<TSold> lines) {
+        auto& f = Open<TSalesInvoice>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xCust_id, "1");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        for (const TSold& l : lines) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", l.item);
+            if (*l.unit) TypeCell(Ui(), f, "Unit_id", l.unit);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            if (*l.price) TypeCell(Ui(), f, "Price", l.price);
+            if (*l.bonus) TypeCell(Ui(), f, "Bonus_Qty", l.bonus);
+            Ui().Click(f.btnSave2);
+            EXPECT_EQ(TakeMessage(), "");
+        }
+        return f.CurrentNumber();
+    }
+    // The invoice screen's header typed and saved (a discount, an extra cost, a payment).
+    void InvoiceHeader(ui::TUniEdit TSalesInvoice::*box, const std::string& text) {
+        auto& f = Open<TSalesInvoice>();
+        Type(Ui(), f.*box, text);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+    }
+    // A new return naming the invoice by its typed number (not saved).
+    TSalesReject& NewReturn(int invoice) {
+        auto& f = Open<TSalesReject>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xSerial_id, std::to_string(invoice));
+        return f;
+    }
+    TSalesSelectItem* LinePicker() { return dynamic_cast<TSalesSelectItem*>(ShownForm(Module(), "SalesSelectItem")); }
+    // A new line: the invoice line picked, the quantities typed, saved; the message met
+    // (a refused line is cancelled).
+    std::string ReturnLine(TSalesReject& f, int row, const std::string& qty, const std::string& bonus = "0",
+                           const std::string& price = "") {
+        Ui().Click(f.btnAdd2);
+        TSalesSelectItem* picker = LinePicker();
+        if (!picker) return "no line picker: " + TakeMessage();
+        if (picker->List.Locate("Row_id", Variant(row)) < 0) {
+            Ui().Click(picker->btnCancel);
+            Ui().Click(f.btnCancel2);
+            return "not offered";
+        }
+        Ui().Click(picker->btnOk);
+        TypeCell(Ui(), f, "Qty", qty);
+        TypeCell(Ui(), f, "Bonus_Qty", bonus);
+        if (!price.empty()) TypeCell(Ui(), f, "Price", price);
+        return SaveLine(f);
+    }
+    std::string SaveLine(TSalesReject& f) {
+        Ui().Click(f.btnSave2);
+        const std::string message = TakeMessage();
+        if (!message.empty()) Ui().Click(f.btnCancel2);
+        return message;
+    }
+    Currency Returned(int invoice, int row) {
+        return Db()
+            .Scalar("Select Qty_in From Trans_b Where Trans_type = 7 And Trans_id = ? And Row_id = ?", {invoice, row})
+            .AsCurrency();
+    }
+    Currency Paid(int invoice) { return Header("Amount", invoice).AsCurrency(); }
+    Currency CustomerCredits() {
+        return Db().Scalar("Select Coalesce(Sum(Trans_credits), 0) From Cust_ledger Where Cust_id = 1").AsCurrency();
+    }
+};
+
+}  // namespace
+
+TEST_P(SalesRejectTest, EachLineTakesBackAtMostWhatItsInvoiceLineSold) {
+    // Line 1: 10 pieces with 2 bonus; line 2: 10 cartons of 12.
+    const int invoice = Sell({{"A6", "10", "", "10", "2"}, {"A1", "10", "2", "100"}});
+    auto& f = NewReturn(invoice);
+    EXPECT_EQ(ReturnLine(f, 1, "10", "2"), "");
+    EXPECT_EQ(Returned(invoice, 1), Currency(12));
+    EXPECT_EQ(StockOf("A6"), Currency(100));
+    // Returned at cost 0: the unit's purchase cost is not the selling price.
+    EXPECT_EQ(Db().Scalar("Select Cost From Items_units Where Item_id = 'A6' And Unit_id = 1").AsCurrency(),
+              Currency(1));
+    // The line is no longer offered.
+    EXPECT_EQ(ReturnLine(f, 1, "1"), "not offered");
+
+    // Refusals, each leaving the invoice line and the stock as they were.
+    struct Case {
+        const char *qty, *bonus, *price, *message;
+    };
+    for (const Case& c : {Case{"0", "0", "", "Invalid quantity value."},
+                          Case{"1", "1", "", "The Bonus Quantity greater than Bill bonus quantity"},
+                          Case{"11", "0", "", "The Quantity Is greater than Bil bill quantity "},
+                          Case{"1", "0", "-5", "Invalid price."}}) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(ReturnLine(f, 2, c.qty, c.bonus, c.price), c.message);
+        EXPECT_EQ(Returned(invoice, 2), Currency());
+    }
+    EXPECT_EQ(StockOf("A1"), Currency(380));
+
+    // 5 cartons are 60 pieces; 6 more would pass the 120 sold, 5 do not.
+    EXPECT_EQ(ReturnLine(f, 2, "5"), "");
+    EXPECT_EQ(Returned(invoice, 2), Currency(60));
+    EXPECT_EQ(ReturnLine(f, 2, "6"), "Returned quantity greater than selled quantity.");
+    EXPECT_EQ(Returned(invoice, 2), Currency(60));
+    EXPECT_EQ(ReturnLine(f, 2, "5"), "");
+    EXPECT_EQ(Returned(invoice, 2), Currency(120));
+    EXPECT_EQ(StockOf("A1"), Currency(500));
+    // 10 x 10 + 10 x 100 at the invoice's net prices.
+    EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), Currency(1100));
+    EXPECT_EQ(Paid(invoice), Currency(1100));
+    ExpectSound();
+}
+
+TEST_P(SalesRejectTest, EditedAndDeletedLinesGiveTheirQuantityBack) {
+    const int invoice = Sell({{"A1", "10", "2", "100"}});
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 1, "4"), "");
+    EXPECT_EQ(Returned(invoice, 1), Currency(48));
+    // 4 -> 6: the 48 pieces go back out and 72 come in.
+    TypeCell(Ui(), f, "Qty", "6");
+    ASSERT_EQ(SaveLine(f), "");
+    EXPECT_EQ(Returned(invoice, 1), Currency(72));
+    EXPECT_EQ(StockOf("A1"), Currency(500 - 120 + 72));
+    // Lowered to 2, the difference is free again; the whole line may still not pass 10.
+    TypeCell(Ui(), f, "Qty", "2");
+    ASSERT_EQ(SaveLine(f), "");
+    EXPECT_EQ(Returned(invoice, 1), Currency(24));
+    TypeCell(Ui(), f, "Qty", "11");
+    EXPECT_EQ(SaveLine(f), "The Quantity Is greater than Bil bill quantity ");
+    // A new date moves the line and its ledger month with it.
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Trans_date").SetValue(20240415);
+    });
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 8 And Trans_date = 20240415"), 1);
+    Ui().Click(f.btnDel2);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Returned(invoice, 1), Currency());
+    EXPECT_EQ(StockOf("A1"), Currency(380));
+    EXPECT_EQ(Paid(invoice), Currency());
+    ExpectSound();
+}
+
+TEST_P(SalesRejectTest, TheInvoicePaidAmountAndTheCustomerFollowTheReturn) {
+    const int invoice = Sell({{"A6", "20", "", "50"}});
+    ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(1000));
+    const Currency credits = CustomerCredits();
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 1, "6"), "");
+    EXPECT_EQ(Paid(invoice), Currency(300));
+    EXPECT_EQ(CustomerCredits(), credits + Currency(300));
+    // One less: 250 on both.
+    TypeCell(Ui(), f, "Qty", "5");
+    ASSERT_EQ(SaveLine(f), "");
+    EXPECT_EQ(Paid(invoice), Currency(250));
+    EXPECT_EQ(CustomerCredits(), credits + Currency(250));
+    ExpectSound();
+    // The invoice may no longer be deleted: goods came back against it.
+    auto& inv = Open<TSalesInvoice>();
+    Ui().Run([&] { inv.OpenOn(invoice); });
+    Ui().Click(inv.btnDel);
+    EXPECT_EQ(TakeMessage(), "Some quantity has been rejected. Can't edit or delete record.");
+    EXPECT_FALSE(Header("Deleted", invoice).AsBool());
+    // Deleting the return takes all of it back, the invoice line's returned quantity too.
+    auto& r = Open<TSalesReject>();
+    Ui().Click(r.btnDel);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Paid(invoice), Currency());
+    EXPECT_EQ(CustomerCredits(), credits);
+    EXPECT_EQ(Returned(invoice, 1), Currency());
+    EXPECT_EQ(StockOf("A6"), Currency(80));
+    ExpectSound();
+}
+
+// The invoice's paid Amount holds its returns too: a payment typed after a return moves
+// the invoice's own receipt by what the user added, not to the whole Amount.
+TEST_P(SalesRejectTest, AnInvoicesOwnReceiptMovesByThePaymentAdded) {
+    const int invoice = Sell({{"A1", "10", "", "50"}, {"A6", "10", "", "50"}});
+    InvoiceHeader(&TSalesInvoice::xAmount, "200");
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 2, "6"), "");
+    ASSERT_EQ(Paid(invoice), Currency(500));
+    auto& inv = Open<TSalesInvoice>();
+    Ui().Run([&] { inv.OpenOn(invoice); });
+    Type(Ui(), inv.xAmount, "600");
+    Ui().Click(inv.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Paid(invoice), Currency(600));
+    EXPECT_EQ(
+        Db().Scalar("Select Credits From Vouchers Where Trans_type = 0 And Source_id = ?", {invoice}).AsCurrency(),
+        Currency(300));
+    ExpectSound();
+}
+
+TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
+    struct Case {
+        const char* name;
+        ui::TUniEdit TSalesInvoice::*box;
+        const char *typed, *message;
+    };
+    for (const Case& c : {Case{"header discount", &TSalesInvoice::xDisc_b, "10",
+                               "The rejected bill cost differ from the orignal bill cost with (30) . You should make "
+                               "adjustment to it "},
+                          Case{"extra cost", &TSalesInvoice::xExtra_cost, "20",
+                               "The rejected bill cost differ from the orignal bill cost with (-20) . You should "
+                               "make adjustment to it "}}) {
+        SCOPED_TRACE(c.name);
+        const int invoice = Sell({{"A6", "2", "", "100"}, {"A1", "1", "", "100"}});
+        InvoiceHeader(c.box, c.typed);
+        auto& f = NewReturn(invoice);
+        Ui().Click(f.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnFill);
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(Returned(invoice, 1), Currency(2));
+        EXPECT_EQ(Returned(invoice, 2), Currency(1));
+        EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), Currency(300));
+        ExpectSound();
+    }
+    // After a partial return of its second line, a Fill stops there; the first line stays.
+    const int invoice = Sell({{"A6", "2", "", "10"}, {"A1", "3", "", "10"}, {"A6", "1", "", "10"}});
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 2, "1"), "");
+    Ui().Click(f.btnAdd);
+    Type(Ui(), f.xSerial_id, std::to_string(invoice));
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    Ui().Click(f.btnFill);
+    EXPECT_EQ(TakeMessage(), "Returned quantity greater than selled quantity.");
+    Ui().Click(f.btnCancel2);
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 8 And Trans_id = ?", {f.CurrentNumber()}), 1);
+    EXPECT_EQ(Returned(invoice, 1), Currency(2));
+    EXPECT_EQ(Returned(invoice, 3), Currency());
+    ExpectSound();
+}
+
+TEST_P(SalesRejectTest, TheSourceMustBeALiveInvoiceOfThisStore) {
+    const int invoice = Sell({{"A6", "5", "", "10"}});
+    // Another store's invoice, a deleted one, a postponed one and none: the save refuses.
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted, "
+        "Postponed) Values (2, 7, 901, 20240301, 2, 0, 0, 0, 0), (1, 7, 902, 20240301, 2, 0, 0, 1, 0), "
+        "(1, 11, 903, 20240301, 2, 0, 0, 0, 1)");
+    for (int number : {901, 902, 903, 904}) {
+        SCOPED_TRACE(number);
+        auto& f = NewReturn(number);
+        EXPECT_EQ(f.db1.FieldByName("Cust_id").AsInteger(), -1);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "Incorrect sales invoice number.");
+    }
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 8"), 0);
+    // A live one names its customer; Delete in the box clears it again.
+    auto& f = NewReturn(invoice);
+    EXPECT_EQ(f.xCust_Code.Text(), "C1");
+    Ui().Key(f.xSerial_id, "Delete");
+    EXPECT_EQ(f.db1.FieldByName("Serial_id").AsInteger(), 0);
+    EXPECT_EQ(f.db1.FieldByName("Cust_id").AsInteger(), -1);
+    // A negative extra cost is refused; a return of an extra cost only is taken back when
+    // the screen closes on it without lines.
+    Type(Ui(), f.xSerial_id, std::to_string(invoice));
+    Ui().Run([&] { f.db1.FieldByName("Extra_cost").SetValue(-5); });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Invalid extra cost value.");
+    const Currency credits = CustomerCredits();
+    Type(Ui(), f.xExtra_cost, "7");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Paid(invoice), Currency(7));
+    EXPECT_EQ(CustomerCredits(), credits + Currency(7));
+    Ui().CloseForm(f);
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 8"), 0);
+    EXPECT_EQ(Paid(invoice), Currency());
+    EXPECT_EQ(CustomerCredits(), credits);
+    ExpectSound();
+}
+
+TEST_P(SalesRejectTest, OpensFromItsCommandAndPrints) {
+    Session().LoginStaff({{"Sales_Reject", false}});
+    Ui().Run([] { CallRegisteredProc("SalesReject"); });
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(ShownForm(Module(), "SalesReject"), nullptr);
+    LoginStaff();
+    const int invoice = Sell({{"A6", "4", "", "12.5"}});
+    Ui().Run([] { CallRegisteredProc("SalesReject"); });
+    auto* f = dynamic_cast<TSalesReject*>(ShownForm(Module(), "SalesReject"));
+    ASSERT_NE(f, nullptr);
+    Type(Ui(), f->xSerial_id, std::to_string(invoice));
+    ASSERT_EQ(ReturnLine(*f, 1, "2"), "");
+    const std::string text = PrintedText([&] { Ui().Click(f->btnPrint); });
+    EXPECT_NE(text.find("Sales Return"), std::string::npos) << text;
+    EXPECT_NE(text.find("25.00"), std::string::npos) << text;
+    ExpectSound();
+}
+
+TALLYRA_DB_ENGINES(SalesRejectTest);
