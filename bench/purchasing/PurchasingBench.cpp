@@ -108,8 +108,8 @@ void Fill(const db::ConnectParams& params) {
         "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, book_id, Trans_date, Vendor_id, Cust_id, Items_cost, "
         "Net_cost, Amount, Postponed, Pay_Method_no) SELECT 1 + i % 3, 5, " +
         std::to_string(kInvoices) + " + i, " + std::to_string(kInvoices) +
-        " + i, 20250101 + i % 28, 1, -1, 100, 100, 50 * (i % 3), 0, 0 FROM (" +
-        bench::NumbersSql(pg, kBareInvoices) + ") q");
+        " + i, 20250101 + i % 28, 1, -1, 100, 100, 50 * (i % 3), 0, 0 FROM (" + bench::NumbersSql(pg, kBareInvoices) +
+        ") q");
     unit.Commit();
     conn->ExecuteDirect("ANALYZE");
 }
@@ -276,10 +276,11 @@ void BM_UnpaidListFirstAnswer(benchmark::State& state) {
             if (form.List.RecordCount() < kBareInvoices / 2) return state.SkipWithError("the list misses invoices");
             raw.push_back(Timed([&] {
                 db.Scalar("Select Count(*)" + where);
-                db.Query("Select a.Trans_type, a.Trans_date, a.Store_id, a.Vendor_id, t.Name_a, t.Name_e, a.Trans_ID, "
-                         "a.Cust_id, v.Vendor_name, v.Vendor_nameE, v.Vendor_Code, a.Net_cost, a.Net_cost - a.Amount, "
-                         "a.Deleted, a.User_id, a.Serial_id, a.Pay_Method_no, p.name_a, p.name_e" +
-                         where + " Order By a.Store_id, a.Trans_date, a.Trans_type, a.Trans_ID Limit 200");
+                db.Query(
+                    "Select a.Trans_type, a.Trans_date, a.Store_id, a.Vendor_id, t.Name_a, t.Name_e, a.Trans_ID, "
+                    "a.Cust_id, v.Vendor_name, v.Vendor_nameE, v.Vendor_Code, a.Net_cost, a.Net_cost - a.Amount, "
+                    "a.Deleted, a.User_id, a.Serial_id, a.Pay_Method_no, p.name_a, p.name_e" +
+                    where + " Order By a.Store_id, a.Trans_date, a.Trans_type, a.Trans_ID Limit 200");
             }));
         }
     bench::ReportBesideRaw(state, screen, raw);
@@ -288,14 +289,16 @@ void BM_UnpaidListFirstAnswer(benchmark::State& state) {
 // An open order of 200 lines (items drawn from the 300,000), written untimed.
 void WriteOrder(db::Connection& db, int32_t order, std::mt19937& rng) {
     db::TransactionGuard unit(db);
-    db.Execute("Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, User_id, Invoice_id) "
-               "Values (1, 1, ?, 20261201, 1, 2, 0)",
-               {order});
+    db.Execute(
+        "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, User_id, Invoice_id) "
+        "Values (1, 1, ?, 20261201, 1, 2, 0)",
+        {order});
     for (int r = 1; r <= kOrderLines; ++r)
-        db.Execute("Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty, "
-                   "Cost) Values (1, ?, 1, ?, ?, 2, 1, 1, 1)",
-                   {order, r, Code((std::uniform_int_distribution<int>(0, kItems / kOrderLines - 1)(rng)) *
-                                       kOrderLines + r - 1)});
+        db.Execute(
+            "Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty, "
+            "Cost) Values (1, ?, 1, ?, ?, 2, 1, 1, 1)",
+            {order, r,
+             Code((std::uniform_int_distribution<int>(0, kItems / kOrderLines - 1)(rng)) * kOrderLines + r - 1)});
     unit.Commit();
 }
 
@@ -306,48 +309,53 @@ void HandWrittenConversion(db::Connection& db, int32_t order, int32_t invoice) {
     const int32_t today = TodayIntDate();
     const int year = today / 10000, month = today / 100 % 100;
     db::TransactionGuard unit(db);
-    db.Execute("Update Purchase_a Set Posted = 1 Where Store_id = 1 And Trans_id = ? And Trans_Type = 1 And Posted = "
-               "0 And Deleted = 0",
-               {order});
+    db.Execute(
+        "Update Purchase_a Set Posted = 1 Where Store_id = 1 And Trans_id = ? And Trans_Type = 1 And Posted = "
+        "0 And Deleted = 0",
+        {order});
     const db::RecordSet lines = db.Query(
         "Select b.Item_id, b.Qty, u.Qty, u.Cost From Purchase_b b Left Join Items_units u On u.Item_id = b.Item_id "
         "And u.Unit_id = b.Unit_id Where b.Store_id = 1 And b.Trans_id = ? And b.Trans_Type = 1 Order By b.Row_id",
         {order});
-    db.Execute("Insert Into Trans_a (Trans_type, Store_id, Trans_ID, book_id, Trans_date, Vendor_id, Net_cost, "
-               "Items_cost, User_id, Serial_id, Pay_Method_no, Cust_id) Values (5, 1, ?, 0, ?, 1, 0, 0, 2, ?, 0, -1)",
-               {invoice, today, order});
+    db.Execute(
+        "Insert Into Trans_a (Trans_type, Store_id, Trans_ID, book_id, Trans_date, Vendor_id, Net_cost, "
+        "Items_cost, User_id, Serial_id, Pay_Method_no, Cust_id) Values (5, 1, ?, 0, ?, 1, 0, 0, 2, ?, 0, -1)",
+        {invoice, today, order});
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Variant item = lines.Value(r, 0), qty = lines.Value(r, 1);
         if (db.Execute("Update Items_stock Set Qty_in = Round(Qty_in + ?, 4) Where Store_id = 1 And Item_id = ? And "
                        "Batch_id = 0 And Exp_date = 0",
                        {qty, item}) == 0)
-            db.Execute("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                       "Values (1, ?, 0, 0, ?, 0, 0)",
-                       {item, qty});
+            db.Execute(
+                "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                "Values (1, ?, 0, 0, ?, 0, 0)",
+                {item, qty});
         if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + ?, Qty_end = Qty_end + ? Where Store_id = 1 And "
                        "Item_id = ? And Year_id = ? And Month_id = ?",
                        {qty, qty, item, year, month}) == 0)
-            db.Execute("Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
-                       "Qty_end) Values (1, ?, ?, ?, 0, ?, 0, ?)",
-                       {item, year, month, qty, qty});
-        db.Execute("Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
-                   "Unit_qty, Qty, Qty_in, Cost) Values (5, 1, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
-                   {invoice, today, int(r + 1), item, qty, qty, lines.Value(r, 3)});
+            db.Execute(
+                "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                "Qty_end) Values (1, ?, ?, ?, 0, ?, 0, ?)",
+                {item, year, month, qty, qty});
+        db.Execute(
+            "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+            "Unit_qty, Qty, Qty_in, Cost) Values (5, 1, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
+            {invoice, today, int(r + 1), item, qty, qty, lines.Value(r, 3)});
     }
     db.Execute("Update Purchase_b Set Posted = 1 Where Store_id = 1 And Trans_id = ? And Trans_Type = 1", {order});
     db.Execute("Update Purchase_a Set Invoice_id = ? Where Store_id = 1 And Trans_id = ? And Trans_Type = 1",
                {invoice, order});
-    const Variant total =
-        db.Scalar("Select Sum(Qty * Cost) From Trans_b Where Store_id = 1 And Trans_type = 5 And Trans_id = ?",
-                  {invoice});
+    const Variant total = db.Scalar(
+        "Select Sum(Qty * Cost) From Trans_b Where Store_id = 1 And Trans_type = 5 And Trans_id = ?", {invoice});
     db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 5 And Trans_ID = ?",
                {total, total, invoice});
     if (db.Execute("Update Vendors_ledger Set Trans_credits = Trans_credits + ?, End_credits = End_credits + ? Where "
                    "Vendor_id = 1 And Year_id = ? And Month_id = ?",
                    {total, total, year, month}) == 0)
-        db.Execute("Insert Into Vendors_ledger (Vendor_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, "
-                   "?, ?, ?, ?)",
-                   {year, month, total, total});
+        db.Execute(
+            "Insert Into Vendors_ledger (Vendor_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, "
+            "?, ?, ?, ?)",
+            {year, month, total, total});
     unit.Commit();
 }
 

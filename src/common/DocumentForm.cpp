@@ -647,6 +647,23 @@ void TDocumentForm::SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> o
     };
 }
 
+namespace {
+TField& FoundOrDeclared(Tx60ADODataSet& ds, std::string_view name) {
+    if (TField* found = ds.FindField(name)) return *found;
+    return ds.DeclareField<TField>(name);
+}
+}  // namespace
+
+TField& TDocumentForm::HeaderField(std::string_view name) { return FoundOrDeclared(db1, name); }
+TField& TDocumentForm::LineField(std::string_view name) { return FoundOrDeclared(db2, name); }
+
+void TDocumentForm::AddGridColumns(const std::vector<TLineColumn>& columns) {
+    for (const TLineColumn& c : columns) {
+        G.AddColumn(c.Field, c.TitleE, c.Width).ReadOnly = c.ReadOnly;
+        Setup.Column(G, int(G.Columns().size()) - 1, c.TitleA, c.TitleE);
+    }
+}
+
 void TDocumentForm::OpenCurrentStoreCombo(ui::TUniDBLookupComboBox& combo) {
     SetupLookupCombo(*this, combo, storeList_, storeListSource_,
                      "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",

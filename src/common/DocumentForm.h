@@ -275,6 +275,20 @@ private:
     bool busy_ = false;
 };
 
+// A header box with its label before it, as the document screens lay their headers out.
+inline void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
+    label.SetBounds(left, top + 2, 95, 20);
+    box.SetBounds(left + 100, top, width, 24);
+}
+
+// A column of the line grid: its field, its titles, its width, and whether it takes no typing.
+struct TLineColumn {
+    std::string Field;
+    std::string TitleA, TitleE;
+    int Width = 80;
+    bool ReadOnly = false;
+};
+
 // The pickers the grid opens with Space; the master-data folder installs them as the
 // program starts (this folder sits below it).
 struct TDocumentPickers {
@@ -462,6 +476,12 @@ protected:
     TField& F1(std::string_view name) { return db1.FieldByName(name); }
     TField& F2(std::string_view name) { return db2.FieldByName(name); }
     TField& F3(std::string_view name) { return db3.FieldByName(name); }
+    // A header or line field to give a label or a handler before the dataset opens (found,
+    // or declared when the dataset has not read it yet).
+    TField& HeaderField(std::string_view name);
+    TField& LineField(std::string_view name);
+    // The line grid's columns, titled in the session's language.
+    void AddGridColumns(const std::vector<TLineColumn>& columns);
     // The Fx item in the session's language, then the silent abort.
     [[noreturn]] void Refuse(int fx);
     // Inside a header save: Refuse, and the header's unsaved changes are dropped (the

@@ -5,8 +5,6 @@
 // against the delete of its invoice, and one postponed invoice released twice.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "purchasing/PurchaseTestSupport.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "purchasing/Purchase_Order.h"
@@ -19,26 +17,13 @@ using namespace tallyra::ui;
 using tallyra::testing::ChooseInPicker;
 using tallyra::testing::SeedPurchaseInvoice;
 using tallyra::testing::SeedPurchaseOrder;
-using tallyra::testing::TScreenSession;
 
 namespace {
 
 constexpr int kRounds = 4;
 
-class PurchaseDocumentsRaces : public tallyra::testing::PurchaseTest {
+class PurchaseDocumentsRaces : public tallyra::testing::PurchaseRacesTest {
 protected:
-    void SetUp() override {
-        PurchaseTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-    }
-    void TearDown() override {
-        other_.reset();
-        PurchaseTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-
     // A new return on the invoice in a session's screen, saved, and a line of the invoice's
     // first line typed (not saved).
     static void TypeReturn(ui::TUiTester& ui, TPurchaseReject& f, int invoice, const char* qty) {
@@ -51,8 +36,6 @@ protected:
         TypeCell(ui, f, "Qty", qty);
     }
     int Invoices(int order) { return Count("Trans_a", "Trans_type = 5 And Deleted = 0 And Serial_id = ?", {order}); }
-
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 // own figures.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,27 @@ protected:
     }
     // The text of the PDF the action showed; "" when it showed none.
     std::string PrintedText(const std::function<void()>& action) { return ShownPdfText(Ui(), action); }
+};
+
+// Two users at once: the test's session and a second one, sara (user 3) in store 1, on the
+// same database.
+class PurchaseRacesTest : public PurchaseTest {
+protected:
+    void SetUp() override {
+        PurchaseTest::SetUp();
+        if (IsSkipped()) return;
+        other_ = std::make_unique<TScreenSession>(Session(), false);
+        other_->LoginStaff({}, 3, "sara");
+        InstallShippedLayouts(*other_);
+    }
+    void TearDown() override {
+        other_.reset();
+        PurchaseTest::TearDown();
+    }
+    TScreenSession& Other() { return *other_; }
+
+private:
+    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace tallyra::testing

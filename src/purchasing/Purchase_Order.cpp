@@ -117,22 +117,18 @@ TTStock& TPurchaseOrder::Stock() {
 void TPurchaseOrder::BuildLayout() {
     SetClientSize(960, 600);
     pnlHeader.Height = 124;
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
-    place(lblStore, xStore_id, 10, 6, 50);
+    PlaceLabelled(lblStore, xStore_id, 10, 6, 50);
     cbStore.SetBounds(165, 6, 170, 24);
-    place(lblNumber, xTrans_id, 345, 6, 90);
-    place(lblDate, xTrans_date, 10, 34, 100);
+    PlaceLabelled(lblNumber, xTrans_id, 345, 6, 90);
+    PlaceLabelled(lblDate, xTrans_date, 10, 34, 100);
     btnDate.SetBounds(215, 34, 28, 24);
-    place(lblInvoice, xInvoice_id, 345, 34, 90);
-    place(lblVendor, xVendor_Code, 10, 62, 90);
+    PlaceLabelled(lblInvoice, xInvoice_id, 345, 34, 90);
+    PlaceLabelled(lblVendor, xVendor_Code, 10, 62, 90);
     btnVendor.SetBounds(205, 62, 28, 24);
     xVendorName.SetBounds(240, 64, 300, 20);
-    place(lblCollection, xP_Offer_Coll_ID, 560, 6, 90);
-    place(lblItems_cost, xItems_cost, 560, 34, 110);
-    place(lblRemarks, xRemarks, 10, 92, 530);
+    PlaceLabelled(lblCollection, xP_Offer_Coll_ID, 560, 6, 90);
+    PlaceLabelled(lblItems_cost, xItems_cost, 560, 34, 110);
+    PlaceLabelled(lblRemarks, xRemarks, 10, 92, 530);
     for (ui::TUniEdit* box : {&xStore_id, &xTrans_id, &xInvoice_id, &xP_Offer_Coll_ID, &xItems_cost})
         box->ReadOnly = true;
     // The vendor is chosen in its picker (Space or "..."), never typed.
@@ -164,37 +160,22 @@ void TPurchaseOrder::BuildLayout() {
 }
 
 void TPurchaseOrder::AddLineColumns() {
-    struct TColumn {
-        std::string field;
-        const char *titleA, *titleE;
-        int width;
-        bool readOnly = false;
-    };
-    const std::vector<TColumn> columns{{"Item_id", "رقم الصنف", "Item no.", 90},
-                                       {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 220, true},
-                                       {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80, true},
-                                       {"Qty", "الكمية", "Qty", 70},
-                                       {"Cost", "التكلفة", "Cost", 80},
-                                       {"Gross", "الإجمالي", "Gross", 90, true},
-                                       {"CurrentItemQty", "الرصيد الحالي", "Current Ledger", 100, true},
-                                       {"LastMonthSoldItemQty", "استهلاك آخر شهر", "Last Month Consumed", 120, true}};
-    for (const TColumn& c : columns) {
-        ui::TUniGridColumn& column = G.AddColumn(c.field, c.titleE, c.width);
-        column.ReadOnly = c.readOnly;
-        Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
-    }
+    AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
+                    {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 220, true},
+                    {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80, true},
+                    {"Qty", "الكمية", "Qty", 70},
+                    {"Cost", "التكلفة", "Cost", 80},
+                    {"Gross", "الإجمالي", "Gross", 90, true},
+                    {"CurrentItemQty", "الرصيد الحالي", "Current Ledger", 100, true},
+                    {"LastMonthSoldItemQty", "استهلاك آخر شهر", "Last Month Consumed", 120, true}});
 }
 
 void TPurchaseOrder::WireFields() {
-    auto declared = [](Tx60ADODataSet& ds, const char* name) -> TField& {
-        TField* f = ds.FindField(name);
-        return f ? *f : ds.DeclareField<TField>(name);
-    };
-    declared(db1, "Vendor_id").OnChange = [this](TField&) { vendorGuard_.Run([this] { VendorShown(); }); };
+    HeaderField("Vendor_id").OnChange = [this](TField&) { vendorGuard_.Run([this] { VendorShown(); }); };
     for (auto [name, arabic, english] :
          {std::tuple{"Store_id", "رقم المستودع", "Store no."}, std::tuple{"Trans_date", "التاريخ", "Date"},
           std::tuple{"Vendor_id", "المورد", "Vendor"}})
-        declared(db1, name).DisplayLabel = ByLanguage(arabic, english);
+        HeaderField(name).DisplayLabel = ByLanguage(arabic, english);
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
         ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) * FieldAsCurr(ds.FieldByName("Cost")));
@@ -202,11 +183,11 @@ void TPurchaseOrder::WireFields() {
     auto guarded = [this](void (TPurchaseOrder::*handler)()) {
         return [this, handler](TField&) { lineGuard_.Run([&] { (this->*handler)(); }); };
     };
-    declared(db2, "Item_id").OnChange = guarded(&TPurchaseOrder::ItemEntered);
-    declared(db2, "Unit_id").OnChange = guarded(&TPurchaseOrder::UnitEntered);
+    LineField("Item_id").OnChange = guarded(&TPurchaseOrder::ItemEntered);
+    LineField("Unit_id").OnChange = guarded(&TPurchaseOrder::UnitEntered);
     for (auto [name, arabic, english] : {std::tuple{"Item_id", "رقم الصنف", "Item no."},
                                          std::tuple{"Qty", "الكمية", "Qty"}, std::tuple{"Cost", "التكلفة", "Cost"}})
-        declared(db2, name).DisplayLabel = ByLanguage(arabic, english);
+        LineField(name).DisplayLabel = ByLanguage(arabic, english);
 }
 
 void TPurchaseOrder::OpenLookups() { OpenCurrentStoreCombo(cbStore); }

@@ -137,23 +137,19 @@ TCashLedger& TPurchaseReject::Cash() {
 void TPurchaseReject::BuildLayout() {
     SetClientSize(960, 600);
     pnlHeader.Height = 150;
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
-    place(lblStore, xStore_id, 10, 6, 50);
+    PlaceLabelled(lblStore, xStore_id, 10, 6, 50);
     xStoreName.SetBounds(165, 8, 200, 20);
-    place(lblNumber, xTrans_ID, 380, 6, 90);
-    place(lblDate, xTrans_date, 10, 34, 100);
+    PlaceLabelled(lblNumber, xTrans_ID, 380, 6, 90);
+    PlaceLabelled(lblDate, xTrans_date, 10, 34, 100);
     btnDate.SetBounds(215, 34, 28, 24);
-    place(lblInvoice, xSerial_id, 380, 34, 90);
+    PlaceLabelled(lblInvoice, xSerial_id, 380, 34, 90);
     btnInvoice.SetBounds(575, 34, 28, 24);
-    place(lblVendor, xVendor_Code, 10, 62, 90);
+    PlaceLabelled(lblVendor, xVendor_Code, 10, 62, 90);
     xVendorName.SetBounds(205, 64, 360, 20);
-    place(lblRemarks, xRemarks, 10, 90, 490);
-    place(lblItems_cost, xItems_cost, 620, 6, 110);
-    place(lblExtra_cost, xExtra_cost, 620, 34, 110);
-    place(lblNet_cost, xNet_cost, 620, 62, 110);
+    PlaceLabelled(lblRemarks, xRemarks, 10, 90, 490);
+    PlaceLabelled(lblItems_cost, xItems_cost, 620, 6, 110);
+    PlaceLabelled(lblExtra_cost, xExtra_cost, 620, 34, 110);
+    PlaceLabelled(lblNet_cost, xNet_cost, 620, 62, 110);
     lblHint.SetBounds(10, 122, 500, 20);
     for (ui::TUniEdit* box : {&xStore_id, &xTrans_ID, &xVendor_Code, &xItems_cost, &xNet_cost}) box->ReadOnly = true;
     for (ui::TUniEdit* box : {&xItems_cost, &xExtra_cost, &xNet_cost}) {
@@ -192,41 +188,27 @@ void TPurchaseReject::BuildLayout() {
         .Caption(lblHint, "اضغط مسافة لاختيار الأصناف المرتجعة", "Press space to select rejected items");
 }
 
+// Only the quantities are typed: the rest comes from the invoice's line.
 void TPurchaseReject::AddLineColumns() {
-    struct TColumn {
-        std::string field;
-        const char *titleA, *titleE;
-        int width;
-        bool readOnly = true;
-    };
-    const std::vector<TColumn> columns{{"Item_id", "رقم الصنف", "Item no.", 90},
-                                       {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 220},
-                                       {"Batch_id", "رقم الشحنة", "Batch no.", 80},
-                                       {"ExpText", "تاريخ الانتهاء", "Exp. date", 90},
-                                       {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80},
-                                       {"Qty", "الكمية", "Qty", 70, false},
-                                       {"Bonus_Qty", "البونص", "Bonus", 70, false},
-                                       {"Gross", "الإجمالي", "Gross", 100}};
-    for (const TColumn& c : columns) {
-        ui::TUniGridColumn& column = G.AddColumn(c.field, c.titleE, c.width);
-        column.ReadOnly = c.readOnly;
-        Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
-    }
+    AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90, true},
+                    {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 220, true},
+                    {"Batch_id", "رقم الشحنة", "Batch no.", 80, true},
+                    {"ExpText", "تاريخ الانتهاء", "Exp. date", 90, true},
+                    {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80, true},
+                    {"Qty", "الكمية", "Qty", 70},
+                    {"Bonus_Qty", "البونص", "Bonus", 70},
+                    {"Gross", "الإجمالي", "Gross", 100, true}});
 }
 
 void TPurchaseReject::WireFields() {
-    auto declared = [](Tx60ADODataSet& ds, const char* name) -> TField& {
-        TField* f = ds.FindField(name);
-        return f ? *f : ds.DeclareField<TField>(name);
-    };
-    declared(db1, "Serial_id").OnChange = [this](TField&) { sourceGuard_.Run([this] { SourceEntered(); }); };
-    declared(db1, "Extra_cost").OnChange = [this](TField&) {
+    HeaderField("Serial_id").OnChange = [this](TField&) { sourceGuard_.Run([this] { SourceEntered(); }); };
+    HeaderField("Extra_cost").OnChange = [this](TField&) {
         F1("Net_cost").SetValue(RoundAmount(Settings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
     };
     for (auto [name, arabic, english] :
          {std::tuple{"Serial_id", "رقم الفاتورة", "Invoice no."}, std::tuple{"Trans_date", "التاريخ", "Date"},
           std::tuple{"Extra_cost", "مصاريف إضافية", "Extra cost"}})
-        declared(db1, name).DisplayLabel = ByLanguage(arabic, english);
+        HeaderField(name).DisplayLabel = ByLanguage(arabic, english);
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.AddField("ExpText", db::FieldType::Text, TFieldKind::fkCalculated);
     db2.OnCalcFields = [this](Tx60ADODataSet& ds) {
@@ -236,7 +218,7 @@ void TPurchaseReject::WireFields() {
     };
     for (auto [name, arabic, english] :
          {std::tuple{"Qty", "الكمية", "Qty"}, std::tuple{"Bonus_Qty", "البونص", "Bonus"}})
-        declared(db2, name).DisplayLabel = ByLanguage(arabic, english);
+        LineField(name).DisplayLabel = ByLanguage(arabic, english);
 }
 
 // ---- the header ----

@@ -96,11 +96,6 @@ TTStock& TSalesDocument::Stock() { return SalesStock(module_, Name()); }
 
 TCashLedger& TSalesDocument::Cash() { return SalesCash(module_, Name()); }
 
-TField& TSalesDocument::HeaderField(std::string_view name) {
-    if (TField* declared = db1.FindField(name)) return *declared;
-    return db1.DeclareField<TField>(name);
-}
-
 int16_t TSalesDocument::HeaderStore(bool stored) { return int16_t(FieldAsInt(F1("Store_id"), stored)); }
 
 void TSalesDocument::BuildHeader() {
