@@ -5,26 +5,11 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, pickGridItem, clientIdle, input, named, seedWithLayouts,
-  typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
+  typeGridCell as typeCell, withSeededStaff, openFromMenu, saveLine, closeForm } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
-
-const row = (name) => `${named(name)} > .t-mrow`;
-
-async function openFromMenu(page, leaf, form) {
-  await page.click(button("btnoperation"));
-  await page.click(row("mPurchases"));
-  await page.click(row(leaf));
-  await page.locator(named(form)).waitFor();
-}
-
-async function saveLine(page, form) {
-  await page.click(`${named(form)} ${button("btnSave2")}`);
-  await page.waitForSelector(`${named(form)} ${button("btnAdd2")}:enabled`);
-  await clientIdle(page);
-}
 
 // The message box's text, answered with its button (btn6 Yes, btn1 OK).
 async function answer(page, buttonName) {
@@ -36,16 +21,11 @@ async function answer(page, buttonName) {
   return text;
 }
 
-async function closeForm(page, form) {
-  await page.click(`${named(form)} ${button("btnClose")}`);
-  await page.locator(named(form)).waitFor({ state: "detached" });
-}
-
 test("Arabic: an order converted into an invoice, part of it returned, and the unpaid invoices", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page) => {
     // The order: the vendor from its picker, two items picked with Space.
     const order = "PurchaseOrder";
-    await openFromMenu(page, "mPurchases_Purchaseorders", order);
+    await openFromMenu(page, "mPurchases", "mPurchases_Purchaseorders", order);
     await page.click(`${named(order)} ${button("btnVendor")}`);
     await page.locator(named("FormSelectVendor")).waitFor();
     await page.dblclick(`${named("FormSelectVendor")} :text("مورد الشرق")`);
@@ -65,7 +45,7 @@ test("Arabic: an order converted into an invoice, part of it returned, and the u
 
     // Its conversion: the question, no book number, invoice 42 at today's unit costs.
     const post = "PurchasePost";
-    await openFromMenu(page, "mPurchases_Ordertoinvoice", post);
+    await openFromMenu(page, "mPurchases", "mPurchases_Ordertoinvoice", post);
     await page.click(`${named(post)} [data-name="G"] [data-r="0"]`);
     await page.click(`${named(post)} ${button("btnPost")}`);
     assert.equal(await answer(page, "btn6"), "سيتم تحويل طلب الشراء رقم (1) إلى فاتورة");
@@ -78,7 +58,7 @@ test("Arabic: an order converted into an invoice, part of it returned, and the u
 
     // Three pieces of candy back: the invoice by its number, the line from its picker.
     const reject = "PurchaseReject";
-    await openFromMenu(page, "mPurchases_Rejectedpurchases", reject);
+    await openFromMenu(page, "mPurchases", "mPurchases_Rejectedpurchases", reject);
     await page.fill(`${named(reject)} ${input("xSerial_id")}`, "42");
     await page.press(`${named(reject)} ${input("xSerial_id")}`, "Tab");
     await page.waitForSelector(`${named(reject)} ${named("xVendorName")}:has-text("مورد الشرق")`);
@@ -98,7 +78,7 @@ test("Arabic: an order converted into an invoice, part of it returned, and the u
 
     // What invoice 42 still owes: 10 x 5 + 4 x 2.5 less the 15 returned.
     const unpaid = "NotPaiedPurchaseForm";
-    await openFromMenu(page, "mPurchases_Notpaiedpurchaseinvoices", unpaid);
+    await openFromMenu(page, "mPurchases", "mPurchases_Notpaiedpurchaseinvoices", unpaid);
     const invoice = `${named(unpaid)} [data-name="G"] [data-r]:has-text("42")`;
     await page.waitForSelector(invoice);
     assert.ok((await page.textContent(invoice)).includes("45.00"), await page.textContent(invoice));
