@@ -101,7 +101,7 @@ int16_t TSalesDocument::HeaderStore(bool stored) { return int16_t(FieldAsInt(F1(
 void TSalesDocument::BuildHeader() {
     SetClientSize(1040, 620);
     pnlHeader.Height = 156;
-    const auto place = PlaceLabelled;
+    auto place = PlaceLabelled;
     place(lblStore, xStore_id, 10, 6, 50);
     cbStore.SetBounds(165, 6, 170, 24);
     place(lblNumber, xTrans_ID, 345, 6, 90);

@@ -13,6 +13,7 @@
 //    customer's account (payments/Payments.h gives the order).
 // The differences between the two are the flags of TSalesRules.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ struct TSalesRules {
     bool StockCheck = true;           // the store's balance is checked before the posting
     bool ZeroBatchRefused = false;    // a dated item's batch or expiry 0 is refused too
     bool RoundNetCost = true;         // Net_cost through the firm's rounding settings
+    bool TypedTax = false;            // the tax columns hold what the user types (the till)
+    bool Barcodes = false;            // a typed item code may be a barcode of the item
 };
 
 class TSalesDocument : public TDocumentForm {
@@ -133,6 +136,13 @@ protected:
     virtual void WriteTotals(Currency itemsCost, double taxAmount);
     // The line's Gross: (Price + TaxAmount - Disc_a) x Qty, of its stored values with stored.
     Currency LineGross(bool stored);
+    // A typed item was taken and priced (the line is in edit).
+    virtual void ItemPriced() {}
+    // Whether batches are tracked for the item (the firm's setting aside).
+    bool ItemUsesDates(const std::string& itemId);
+    // The store's batches of the line's item: one fills the line, several open the picker;
+    // taken runs after a batch was written into the line.
+    void PickBatch(std::function<void()> taken = {});
 
     TReentryGuard headerGuard_;
 
@@ -147,8 +157,6 @@ private:
     void TaxFollowsPrice();
     void CheckCredit();
     void CheckStock();
-    bool ItemUsesDates(const std::string& itemId);
-    void PickBatch();
     Currency DiscountPercent(Currency amount, Currency of);
 
     TUniMainModule& module_;

@@ -1,5 +1,5 @@
 // tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash] [--custody]
-//                   [--purchasing]
+//     [--till] [--purchasing]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -19,6 +19,7 @@
 // deposit and card money.
 // --custody adds two employees and the card and expense types of the custody vouchers.
 // --purchasing gives candy and sugar the unit costs a purchase order is converted at (5 and 2.5).
+// --till adds terminal 1 for ali (not with --cash) with the items priced and candy scanned by its barcode.
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -261,9 +262,23 @@ void SeedCustody(db::Connection& db) {
 
 }  // namespace
 
+// The till's browser test: terminal 1 ("الكاشير 1") set for ali, the three items sold at
+// the till with their unit prices (salt 2, candy 10, sugar 4) and candy's barcode.
+void SeedTill(db::Connection& db) {
+    db.Execute("Insert Into POS (POS_id, POS_name, Is_active) Values (1, 'الكاشير 1', 1)");
+    db.Execute("Update Items Set Can_sell = 1 Where Item_id In ('A1', 'A2', 'A3')");
+    db.Execute("Update Items_units Set Price = 2 Where Item_id = 'A1' And Unit_id = 1");
+    db.Execute("Update Items_units Set Price = 10 Where Item_id = 'A2' And Unit_id = 1");
+    db.Execute("Update Items_units Set Price = 4 Where Item_id = 'A3' And Unit_id = 1");
+    db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', '6281000000020')");
+    db.Execute(
+        "Insert Into Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) Values (248, 'POSNo', '1', 0, "
+        "3)");
+}
+
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false, payments = false, cash = false, custody = false, purchasing = false;
+    bool gifBomb = false, payments = false, cash = false, custody = false, till = false, purchasing = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
@@ -277,12 +292,14 @@ int main(int argc, char** argv) {
             custody = true;
         else if (std::strcmp(argv[i], "--purchasing") == 0)
             purchasing = true;
+        else if (std::strcmp(argv[i], "--till") == 0)
+            till = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
         std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
-                     "[--cash] [--custody] [--purchasing]\n";
+                     "[--cash] [--custody] [--till] [--purchasing]\n";
         return 2;
     }
     try {
@@ -306,6 +323,7 @@ int main(int argc, char** argv) {
             if (cash) SeedCash(conn.Db());
             if (custody) SeedCustody(conn.Db());
             if (purchasing) SeedPurchasing(conn.Db());
+            if (till) SeedTill(conn.Db());
             unit.Commit();
         }
         conn.Close();
