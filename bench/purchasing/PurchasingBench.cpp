@@ -1,11 +1,17 @@
-// The purchase invoice (purchasing/Purchase_Invoice.h) on each engine, among 300,000 items
-// and 1,000,000 purchase lines:
-//   - a line save driven through the widget layer on an invoice of 50 lines (the item typed,
-//     its cost and price found, then Save: the checks, the stock and item-ledger postings,
-//     the totals and the header's save with the vendor's ledger), beside the same row
-//     changes written by hand in one unit on the same connection ("raw_", "x_raw");
+// The purchasing screens on each engine, among 300,000 items, 1,000,000 purchase lines in
+// 20,000 invoices and 80,000 further invoices without lines (100,000 in all):
+//   - the invoice's line save (purchasing/Purchase_Invoice.h) driven through the widget layer
+//     on an invoice of 50 lines (the item typed, its cost and price found, then Save: the
+//     checks, the stock and item-ledger postings, the totals and the header's save with the
+//     vendor's ledger), beside the same row changes written by hand in one unit on the same
+//     connection ("raw_", "x_raw");
 //   - the item entry's two price look-ups (the unit's cost, the highest earlier sales price
-//     of the item and unit, else the unit's) for items drawn from the 300,000.
+//     of the item and unit, else the unit's) for items drawn from the 300,000;
+//   - the unpaid purchase invoices' list opened to its first answer (the count and the first
+//     window of rows) over the 100,000 invoices, beside the same two statements by hand;
+//   - the conversion of a 200-line purchase order into an invoice (one unit: the order
+//     claimed, header and lines written, stock, item ledger, order and vendor posted),
+//     beside the same row changes written by hand in one unit.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Every timed event is one
 // sample; the counters give its median, p95 and mean in milliseconds.
 //
@@ -26,6 +32,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
 #include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Purchase_Post.h"
+#include "purchasing/Search_Not_Paied_purch_inv.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
 
@@ -38,6 +46,8 @@ constexpr int kInvoices = 20000;
 constexpr int kLinesPerInvoice = 50;  // 1,000,000 lines
 constexpr int kInvoiceLines = 50;     // the timed invoice's size
 constexpr int kSamples = 100;
+constexpr int kBareInvoices = 80000;  // headers only: 100,000 invoices in all
+constexpr int kOrderLines = 200;
 
 std::string Code(int i) {
     char code[16];
@@ -93,6 +103,13 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute(
         "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
         "SELECT 1, Item_id, 2026, 12, 0, Qty_in, Qty_out, Qty_in - Qty_out FROM Items_stock");
+    // Invoices without lines, two in three still owing something, for the unpaid list.
+    conn->Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, book_id, Trans_date, Vendor_id, Cust_id, Items_cost, "
+        "Net_cost, Amount, Postponed, Pay_Method_no) SELECT 1 + i % 3, 5, " +
+        std::to_string(kInvoices) + " + i, " + std::to_string(kInvoices) +
+        " + i, 20250101 + i % 28, 1, -1, 100, 100, 50 * (i % 3), 0, 0 FROM (" + bench::NumbersSql(pg, kBareInvoices) +
+        ") q");
     unit.Commit();
     conn->ExecuteDirect("ANALYZE");
 }
@@ -240,8 +257,136 @@ void BM_ItemEntryPrices(benchmark::State& state) {
     Report(state, ms);
 }
 
+// The unpaid list's first answer as the screen reads it (the count and the first window),
+// each opening one sample, beside the same two statements by hand.
+void BM_UnpaidListFirstAnswer(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    auto& form = s.OpenScreen<TNotPaiedPurchaseForm>();
+    db::Connection& db = s.module.Conn.Db();
+    const std::string where =
+        " From Trans_a a Left Join LTType t On t.Item_id = a.Trans_type Left Join Vendors v On v.Vendor_id = "
+        "a.Vendor_id Left Join Payment_methods p On p.id = a.Pay_Method_no Where a.Trans_type In (5, 10) And "
+        "a.Amount < a.Net_cost And a.Deleted = 0 And a.Postponed = 0";
+    std::vector<double> screen, raw;
+    for (auto _ : state)
+        for (int i = 0; i < 20; ++i) {
+            screen.push_back(Timed([&] { s.tester.Run([&] { form.OpenList(); }); }));
+            if (form.List.RecordCount() < kBareInvoices / 2) return state.SkipWithError("the list misses invoices");
+            raw.push_back(Timed([&] {
+                db.Scalar("Select Count(*)" + where);
+                db.Query(
+                    "Select a.Trans_type, a.Trans_date, a.Store_id, a.Vendor_id, t.Name_a, t.Name_e, a.Trans_ID, "
+                    "a.Cust_id, v.Vendor_name, v.Vendor_nameE, v.Vendor_Code, a.Net_cost, a.Net_cost - a.Amount, "
+                    "a.Deleted, a.User_id, a.Serial_id, a.Pay_Method_no, p.name_a, p.name_e" +
+                    where + " Order By a.Store_id, a.Trans_date, a.Trans_type, a.Trans_ID Limit 200");
+            }));
+        }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
+// An open order of 200 lines (items drawn from the 300,000), written untimed.
+void WriteOrder(db::Connection& db, int32_t order, std::mt19937& rng) {
+    db::TransactionGuard unit(db);
+    db.Execute(
+        "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, User_id, Invoice_id) "
+        "Values (1, 1, ?, 20261201, 1, 2, 0)",
+        {order});
+    for (int r = 1; r <= kOrderLines; ++r)
+        db.Execute(
+            "Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty, "
+            "Cost) Values (1, ?, 1, ?, ?, 2, 1, 1, 1)",
+            {order, r,
+             Code((std::uniform_int_distribution<int>(0, kItems / kOrderLines - 1)(rng)) * kOrderLines + r - 1)});
+    unit.Commit();
+}
+
+// The conversion's row changes written by hand in one unit: the order claimed, its lines
+// read with today's costs, the invoice's header and lines, each line's stock row and ledger
+// month, the order marked, the totals and the vendor's month.
+void HandWrittenConversion(db::Connection& db, int32_t order, int32_t invoice) {
+    const int32_t today = TodayIntDate();
+    const int year = today / 10000, month = today / 100 % 100;
+    db::TransactionGuard unit(db);
+    db.Execute(
+        "Update Purchase_a Set Posted = 1 Where Store_id = 1 And Trans_id = ? And Trans_Type = 1 And Posted = "
+        "0 And Deleted = 0",
+        {order});
+    const db::RecordSet lines = db.Query(
+        "Select b.Item_id, b.Qty, u.Qty, u.Cost From Purchase_b b Left Join Items_units u On u.Item_id = b.Item_id "
+        "And u.Unit_id = b.Unit_id Where b.Store_id = 1 And b.Trans_id = ? And b.Trans_Type = 1 Order By b.Row_id",
+        {order});
+    db.Execute(
+        "Insert Into Trans_a (Trans_type, Store_id, Trans_ID, book_id, Trans_date, Vendor_id, Net_cost, "
+        "Items_cost, User_id, Serial_id, Pay_Method_no, Cust_id) Values (5, 1, ?, 0, ?, 1, 0, 0, 2, ?, 0, -1)",
+        {invoice, today, order});
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const Variant item = lines.Value(r, 0), qty = lines.Value(r, 1);
+        if (db.Execute("Update Items_stock Set Qty_in = Round(Qty_in + ?, 4) Where Store_id = 1 And Item_id = ? And "
+                       "Batch_id = 0 And Exp_date = 0",
+                       {qty, item}) == 0)
+            db.Execute(
+                "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                "Values (1, ?, 0, 0, ?, 0, 0)",
+                {item, qty});
+        if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + ?, Qty_end = Qty_end + ? Where Store_id = 1 And "
+                       "Item_id = ? And Year_id = ? And Month_id = ?",
+                       {qty, qty, item, year, month}) == 0)
+            db.Execute(
+                "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                "Qty_end) Values (1, ?, ?, ?, 0, ?, 0, ?)",
+                {item, year, month, qty, qty});
+        db.Execute(
+            "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+            "Unit_qty, Qty, Qty_in, Cost) Values (5, 1, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
+            {invoice, today, int(r + 1), item, qty, qty, lines.Value(r, 3)});
+    }
+    db.Execute("Update Purchase_b Set Posted = 1 Where Store_id = 1 And Trans_id = ? And Trans_Type = 1", {order});
+    db.Execute("Update Purchase_a Set Invoice_id = ? Where Store_id = 1 And Trans_id = ? And Trans_Type = 1",
+               {invoice, order});
+    const Variant total = db.Scalar(
+        "Select Sum(Qty * Cost) From Trans_b Where Store_id = 1 And Trans_type = 5 And Trans_id = ?", {invoice});
+    db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 5 And Trans_ID = ?",
+               {total, total, invoice});
+    if (db.Execute("Update Vendors_ledger Set Trans_credits = Trans_credits + ?, End_credits = End_credits + ? Where "
+                   "Vendor_id = 1 And Year_id = ? And Month_id = ?",
+                   {total, total, year, month}) == 0)
+        db.Execute(
+            "Insert Into Vendors_ledger (Vendor_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, "
+            "?, ?, ?, ?)",
+            {year, month, total, total});
+    unit.Commit();
+}
+
+// Orders of 200 lines converted one after another through the screen's unit (each one
+// sample), then as many by hand.
+void BM_ConvertOrder(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    auto& form = s.OpenScreen<TPurchasePost>();
+    db::Connection& db = s.module.Conn.Db();
+    std::mt19937 rng(11);
+    const int32_t base = int32_t(state.range(0)) * 1000 + 1;
+    std::vector<double> screen, raw;
+    for (auto _ : state)
+        for (int i = 0; i < 10; ++i) {
+            WriteOrder(db, base + 2 * i, rng);
+            int32_t invoice = 0;
+            screen.push_back(Timed([&] { s.tester.Run([&] { invoice = form.ConvertOrder(base + 2 * i, 0); }); }));
+            if (invoice == 0) return state.SkipWithError("the conversion was refused");
+            WriteOrder(db, base + 2 * i + 1, rng);
+            const int32_t next = db.Scalar("Select Max(Trans_ID) + 1 From Trans_a Where Trans_type = 5").AsInt();
+            raw.push_back(Timed([&] { HandWrittenConversion(db, base + 2 * i + 1, next); }));
+        }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
 }  // namespace
 
+BENCHMARK(BM_UnpaidListFirstAnswer)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ConvertOrder)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_ItemEntryPrices)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_LineSave)->Apply(bench::OnEachEngine)->Iterations(1);
 

@@ -136,6 +136,30 @@ export async function pickGridItem(page, form, r, typed, name) {
   await page.waitForSelector(gridCell(form, r, 1) + `:has-text("${name}")`);
 }
 
+// A leaf of a main-menu group (mItems, mPurchases, mSales ...) chosen from the operations
+// menu, and its form waited for.
+export async function openFromMenu(page, group, leaf, form) {
+  const row = (name) => `${named(name)} > .t-mrow`;
+  await page.click(button("btnoperation"));
+  await page.click(row(group));
+  await page.click(row(leaf));
+  await page.locator(named(form)).waitFor();
+}
+
+// A document form's line being edited saved: its toolbar offers Add again and the client
+// has drawn the answer.
+export async function saveLine(page, form) {
+  await page.click(`${named(form)} ${button("btnSave2")}`);
+  await page.waitForSelector(`${named(form)} ${button("btnAdd2")}:enabled`);
+  await clientIdle(page);
+}
+
+// A form closed with its Close button.
+export async function closeForm(page, form) {
+  await page.click(`${named(form)} ${button("btnClose")}`);
+  await page.locator(named(form)).waitFor({ state: "detached" });
+}
+
 // On the seeded database's main page: the staff user "ali" logs in and takes the first
 // store the picker offers.
 export async function loginStaff(page) {

@@ -5,8 +5,8 @@
 // line and prints it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, gridCell as cell, input, named, seedWithLayouts, shownPdfText, typeGridCell as typeCell,
-  withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, gridCell as cell, input, named, seedWithLayouts, shownPdfText,
+  typeGridCell as typeCell, withSeededStaff, saveLine, closeForm, openFromMenu } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -16,23 +16,6 @@ const row = (name) => `${named(name)} > .t-mrow`;
 // The seeded firm keeps batches and expiry dates: item no., item name, batch, expiry, unit
 // no., unit, quantity ...
 const ITEM = 0, NAME = 1, UNIT = 4, QTY = 6;
-
-async function openFromItems(page, leaf, form) {
-  await page.click(button("btnoperation"));
-  await page.click(row("mItems"));
-  await page.click(row(leaf));
-  await page.locator(named(form)).waitFor();
-}
-
-async function saveLine(page, form) {
-  await page.click(`${named(form)} ${button("btnSave2")}`);
-  await page.waitForSelector(`${named(form)} ${button("btnAdd2")}:enabled`);
-}
-
-async function closeForm(page, form) {
-  await page.click(`${named(form)} ${button("btnClose")}`);
-  await page.locator(named(form)).waitFor({ state: "detached" });
-}
 
 // A new line r, its cell of the item ready.
 async function addLine(page, form, r) {
@@ -47,7 +30,7 @@ async function balanceIs(page, text) {
 
 // Items → Transfer vouchers: 2 of A2 (10 seeded, 3 received) to store 3, the source keeping 11.
 async function transferTwo(page) {
-  await openFromItems(page, "mItems_Transfervouchers", "StockTransfer");
+  await openFromMenu(page, "mItems", "mItems_Transfervouchers", "StockTransfer");
   await page.fill(input("xTStore_id"), "3");
   await page.press(input("xTStore_id"), "Enter");
   await addLine(page, "StockTransfer", 0);
@@ -70,7 +53,7 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     assert.equal((await page.locator(row("mItems")).textContent()).trim(), "الأصناف");
 
     // Items → Receiving vouchers: three of A2 picked with Space, two of A3 by its barcode.
-    await openFromItems(page, "mItems_Receivingvouchers", "StockIn");
+    await openFromMenu(page, "mItems", "mItems_Receivingvouchers", "StockIn");
     await addLine(page, "StockIn", 0);
     await page.click(cell("StockIn", 0, ITEM));
     await page.keyboard.press(" ");
@@ -96,7 +79,7 @@ test("Arabic: receiving with the picker and a barcode, printed; an issue refused
     await closeForm(page, "StockIn");
 
     // Items → Outlay vouchers: 20 of the 13 held is refused with the balance.
-    await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
+    await openFromMenu(page, "mItems", "mItems_Outlayvouchers", "StockOut");
     await addLine(page, "StockOut", 0);
     await typeCell(page, "StockOut", 0, ITEM, "A2");
     await balanceIs(page, "13");
@@ -122,7 +105,7 @@ test("English: each voucher saves a line and prints it", async () => {
   await withSeededStaff(browser, "", async (page, server) => {
     assert.equal((await page.locator(row("mItems")).textContent()).trim(), "Items");
     // Receiving: 3 of A2, typed by number, its unit chosen.
-    await openFromItems(page, "mItems_Receivingvouchers", "StockIn");
+    await openFromMenu(page, "mItems", "mItems_Receivingvouchers", "StockIn");
     await addLine(page, "StockIn", 0);
     await typeCell(page, "StockIn", 0, ITEM, "A2");
     await typeCell(page, "StockIn", 0, UNIT, "1");
@@ -133,7 +116,7 @@ test("English: each voucher saves a line and prints it", async () => {
     await closeForm(page, "StockIn");
 
     // Issue: 1 of the 25 sugar the store holds.
-    await openFromItems(page, "mItems_Outlayvouchers", "StockOut");
+    await openFromMenu(page, "mItems", "mItems_Outlayvouchers", "StockOut");
     await addLine(page, "StockOut", 0);
     await typeCell(page, "StockOut", 0, ITEM, "A3");
     await balanceIs(page, "25");

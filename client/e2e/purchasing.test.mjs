@@ -4,8 +4,8 @@
 // and the invoice printed.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, pickGridItem, clientIdle, input, named, seedWithLayouts, shownPdfText,
-  typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, pickGridItem, input, named, seedWithLayouts, shownPdfText,
+  typeGridCell as typeCell, withSeededStaff, saveLine } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -17,12 +17,6 @@ const inputOf = (name) => `${named(form)} ${input(name)}`;
 // Waits until the header box shows the value.
 const boxShows = (page, name, value) => page.waitForFunction(([f, n, v]) =>
   document.querySelector(`[data-name="${f}"] [data-name="${n}"] input`)?.value === v, [form, name, value]);
-
-async function saveLine(page) {
-  await page.click(`${named(form)} ${button("btnSave2")}`);
-  await page.waitForSelector(`${named(form)} ${button("btnAdd2")}:enabled`);
-  await clientIdle(page);
-}
 
 test("Arabic: a purchase invoice from the menu, its vendor by code, two lines by Space, paid and printed", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
@@ -44,11 +38,11 @@ test("Arabic: a purchase invoice from the menu, its vendor by code, two lines by
     await pickGridItem(page, form, 0, "حلو", "حلوى");
     await typeCell(page, form, 0, 6, "5");
     await typeCell(page, form, 0, 8, "10");
-    await saveLine(page);
+    await saveLine(page, form);
     await pickGridItem(page, form, 1, "سك", "سكر");
     await typeCell(page, form, 1, 6, "20");
     await typeCell(page, form, 1, 8, "4");
-    await saveLine(page);
+    await saveLine(page, form);
     await boxShows(page, "xNet_cost", "130");
     // The store held 25 of sugar; 20 were bought.
     await page.waitForSelector(`${named(form)} ${named("lblCurItemLedger")}:has-text("45")`);

@@ -4,27 +4,12 @@
 // النقدية, two lines, and Pay, which prints the receipt of the whole net cost.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, pickGridItem, clientIdle, gridCell as cell, input, named, seedWithLayouts, shownPdfText,
-  typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, pickGridItem, gridCell as cell, input, named, seedWithLayouts,
+  shownPdfText, typeGridCell as typeCell, withSeededStaff, saveLine, openFromMenu } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
-
-const row = (name) => `${named(name)} > .t-mrow`;
-
-async function openFromSales(page, leaf, form) {
-  await page.click(button("btnoperation"));
-  await page.click(row("mSales"));
-  await page.click(row(leaf));
-  await page.locator(named(form)).waitFor();
-}
-
-async function saveLine(page, form) {
-  await page.click(`${named(form)} ${button("btnSave2")}`);
-  await page.waitForSelector(`${named(form)} ${button("btnAdd2")}:enabled`);
-  await clientIdle(page);
-}
 
 const inputOf = (form, name) => `${named(form)} ${input(name)}`;
 
@@ -32,7 +17,7 @@ test("Arabic: a credit invoice by Space, paid in part and printed; a cash invoic
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
     // The seeded firm keeps batches: item no., name, batch, expiry, unit no., unit, qty,
     // bonus, price ...
-    await openFromSales(page, "mSales_Salesinvoices", "SalesInvoice");
+    await openFromMenu(page, "mSales", "mSales_Salesinvoices", "SalesInvoice");
     assert.equal((await page.locator(`${named("SalesInvoice")} .t-caption`).first().textContent()).trim(),
       "فواتير المبيعات");
     await page.click(inputOf("SalesInvoice", "xCust_Code"));
@@ -72,7 +57,7 @@ test("Arabic: a credit invoice by Space, paid in part and printed; a cash invoic
     await page.locator(named("SalesInvoice")).waitFor({ state: "detached" });
 
     // The cash invoice: item no., name, batch, expiry, unit, qty, price ...
-    await openFromSales(page, "mSales_Cashsales", "SalesCashInvoice");
+    await openFromMenu(page, "mSales", "mSales_Cashsales", "SalesCashInvoice");
     await page.click(`${named("SalesCashInvoice")} ${button("btnSave")}`);
     await page.waitForFunction(() =>
       document.querySelector('[data-name="SalesCashInvoice"] [data-name="xTrans_ID"] input')?.value === "5");

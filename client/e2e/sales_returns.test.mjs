@@ -5,29 +5,21 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, clientIdle, gridCell as cell, input, named, seedWithLayouts, shownPdfText,
-  typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
+  typeGridCell as typeCell, withSeededStaff, openFromMenu } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const row = (name) => `${named(name)} > .t-mrow`;
 const inputOf = (form, name) => `${named(form)} ${input(name)}`;
 const valueIs = (page, form, name, value) =>
   page.waitForFunction(([f, n, v]) =>
     document.querySelector(`[data-name="${f}"] [data-name="${n}"] input`)?.value === v, [form, name, value]);
 
-async function openFromSales(page, leaf, form) {
-  await page.click(button("btnoperation"));
-  await page.click(row("mSales"));
-  await page.click(row(leaf));
-  await page.locator(named(form)).waitFor();
-}
-
 test("Arabic: a return filled from its invoice and printed; an unpaid invoice paid from the list", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
     // Invoice 4 of منى (1 to 3 are seeded, unpaid): 5 candies at 10 (item no., name, batch, expiry, unit no., unit, qty, bonus, price ...).
-    await openFromSales(page, "mSales_Salesinvoices", "SalesInvoice");
+    await openFromMenu(page, "mSales", "mSales_Salesinvoices", "SalesInvoice");
     await page.fill(inputOf("SalesInvoice", "xCust_Code"), "15");
     await page.press(inputOf("SalesInvoice", "xCust_Code"), "Tab");
     await clientIdle(page);
@@ -43,7 +35,7 @@ test("Arabic: a return filled from its invoice and printed; an unpaid invoice pa
     await page.click(`${named("SalesInvoice")} ${button("btnClose")}`);
     await page.locator(named("SalesInvoice")).waitFor({ state: "detached" });
 
-    await openFromSales(page, "mSales_Rejectedsales", "SalesReject");
+    await openFromMenu(page, "mSales", "mSales_Rejectedsales", "SalesReject");
     assert.equal((await page.locator(`${named("SalesReject")} .t-caption`).first().textContent()).trim(),
       "مرتجع مبيعات");
     await page.fill(inputOf("SalesReject", "xSerial_id"), "4");
@@ -63,7 +55,7 @@ test("Arabic: a return filled from its invoice and printed; an unpaid invoice pa
     await page.locator(named("SalesReject")).waitFor({ state: "detached" });
 
     // Invoice 4 is settled by its return; 2 (February), 1 and 3 still owe, 2 first.
-    await openFromSales(page, "mSales_NotpaiedsalesInvoices", "NotPaiedSalesForm");
+    await openFromMenu(page, "mSales", "mSales_NotpaiedsalesInvoices", "NotPaiedSalesForm");
     await page.click(inputOf("NotPaiedSalesForm", "xCust_Code"));
     await page.keyboard.press(" ");
     await page.locator(named("FormSelectCust")).waitFor();

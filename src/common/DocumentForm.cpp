@@ -10,6 +10,8 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/SessionServices.h"
+#include "common/TreesAndLists.h"
+#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -643,6 +645,41 @@ void TDocumentForm::SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> o
     edit.OnKeyDown = [open = std::move(open)](ui::TKeyEvent& key) {
         if (key.Is("Space") && !key.Shift && !key.Ctrl && !key.Alt) open();
     };
+}
+
+namespace {
+TField& FoundOrDeclared(Tx60ADODataSet& ds, std::string_view name) {
+    if (TField* found = ds.FindField(name)) return *found;
+    return ds.DeclareField<TField>(name);
+}
+}  // namespace
+
+TField& TDocumentForm::HeaderField(std::string_view name) { return FoundOrDeclared(db1, name); }
+TField& TDocumentForm::LineField(std::string_view name) { return FoundOrDeclared(db2, name); }
+
+void TDocumentForm::AddGridColumns(const std::vector<TLineColumn>& columns) {
+    for (const TLineColumn& c : columns) {
+        G.AddColumn(c.Field, c.TitleE, c.Width).ReadOnly = c.ReadOnly;
+        Setup.Column(G, int(G.Columns().size()) - 1, c.TitleA, c.TitleE);
+    }
+}
+
+void TDocumentForm::OpenCurrentStoreCombo(ui::TUniDBLookupComboBox& combo) {
+    SetupLookupCombo(*this, combo, storeList_, storeListSource_,
+                     "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",
+                     member_.StoreColumn, "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
+}
+
+void TDocumentForm::PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines) {
+    if (!db1.Active() || member_.DateColumn.empty() || (whileNoLines && HasLines())) return;
+    CheckCanEdit();
+    ShowCalendarDialog(
+        [this, whileNoLines](TTUniFormCalendar& calendar, ui::TModalResult r) {
+            if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active() || (whileNoLines && HasLines())) return;
+            if (!Editing(db1)) db1.Edit();
+            F1(member_.DateColumn).SetValue(calendar.IntDate);
+        },
+        false, &anchor);
 }
 
 bool TDocumentForm::Editing(const Tx60ADODataSet& ds) const {

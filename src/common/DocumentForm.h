@@ -144,10 +144,10 @@ enum class TDocDeletion {
 };
 
 enum class TDocGotoKind {
-    Number,      // the typed number
-    Date,        // the first document of a date chosen in the calendar
-    TypedDate,   // the first document of a date typed as yyyymmdd (another text finds none)
-    TextPrefix,  // the first document whose header column starts with the typed text
+    Number,       // the typed number
+    Date,         // the first document of a date chosen in the calendar
+    TypedDate,    // the first document of a date typed as yyyymmdd (another text finds none)
+    TextPrefix,   // the first document whose header column starts with the typed text
     PartyPrefix,  // the first document of the first party whose code or name starts so
     ColumnNumber  // the first document whose header column holds the typed whole number
 };
@@ -273,6 +273,20 @@ public:
 
 private:
     bool busy_ = false;
+};
+
+// A header box with its label before it, as the document screens lay their headers out.
+inline void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
+    label.SetBounds(left, top + 2, 95, 20);
+    box.SetBounds(left + 100, top, width, 24);
+}
+
+// A column of the line grid: its field, its titles, its width, and whether it takes no typing.
+struct TLineColumn {
+    std::string Field;
+    std::string TitleA, TitleE;
+    int Width = 80;
+    bool ReadOnly = false;
 };
 
 // The pickers the grid opens with Space; the master-data folder installs them as the
@@ -462,6 +476,12 @@ protected:
     TField& F1(std::string_view name) { return db1.FieldByName(name); }
     TField& F2(std::string_view name) { return db2.FieldByName(name); }
     TField& F3(std::string_view name) { return db3.FieldByName(name); }
+    // A header or line field to give a label or a handler before the dataset opens (found,
+    // or declared when the dataset has not read it yet).
+    TField& HeaderField(std::string_view name);
+    TField& LineField(std::string_view name);
+    // The line grid's columns, titled in the session's language.
+    void AddGridColumns(const std::vector<TLineColumn>& columns);
     // The Fx item in the session's language, then the silent abort.
     [[noreturn]] void Refuse(int fx);
     // Inside a header save: Refuse, and the header's unsaved changes are dropped (the
@@ -495,6 +515,14 @@ protected:
     bool Editing(const Tx60ADODataSet& ds) const;  // in edit or insert
     // Space in a code box (a party's code, an invoice number) runs the action, a picker.
     void SpaceOpens(ui::TUniCustomEdit& edit, std::function<void()> open);
+    // The header's store box of a document of the current store: the combo lists that store
+    // alone (its name in the session's language), bound to the store column. Members open it
+    // in OpenLookups.
+    void OpenCurrentStoreCombo(ui::TUniDBLookupComboBox& combo);
+    // The calendar for the header's date, beside anchor, after the guards of a change
+    // (CheckCanEdit); with whileNoLines only while the document has no lines. The chosen date
+    // puts the header in edit.
+    void PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines);
     Tx11AdoConnection& Conn() const;
     const TAppSetupDataRec& Settings() const;
     int32_t UserId() const;
@@ -595,6 +623,8 @@ private:
     bool dropHeaderEdit_ = false;
     std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;
     std::vector<std::pair<std::string, int32_t>> maxOf_;  // column ranges read from the schema
+    std::unique_ptr<Tx60ADODataSet> storeList_;           // the current store's combo
+    std::unique_ptr<TDataSetSource> storeListSource_;
 };
 
 }  // namespace tallyra

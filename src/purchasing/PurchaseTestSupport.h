@@ -7,6 +7,7 @@
 // own figures.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,69 @@ inline std::vector<std::string> AuditPurchases(db::Connection& db) {
     return off;
 }
 
+// One line of a purchase invoice or order written by a test: the item in a unit of that
+// factor, quantity, bonus, unit cost and its discount, and the order it delivers against.
+struct TBoughtLine {
+    std::string item;
+    Currency qty;
+    Currency cost;
+    int unit = 1;
+    Currency factor = Currency(1);
+    Currency bonus = Currency();
+    Currency disc = Currency();
+    int batch = 0, expiry = 0;
+    int order = 0;
+};
+
+// A purchase invoice as the invoice screen leaves it, posted through the engines: a bought
+// invoice's lines into its store and the item ledger (a type-10 one's not), and a bought one
+// not postponed credits its vendor its net cost. Net cost = items cost, nothing paid.
+inline void SeedPurchaseInvoice(TTStock& stock, TCashLedger& cash, int store, int type, int number, int vendor,
+                                int date, const std::vector<TBoughtLine>& lines, bool postponed = false,
+                                int payMethod = 0) {
+    db::Connection& db = stock.DBStockCon.Db();
+    Currency items;
+    for (const TBoughtLine& l : lines) items += l.qty * (l.cost - l.disc);
+    db.Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, book_id, Trans_date, Vendor_id, Cust_id, Items_cost, "
+        "Net_cost, Amount, Postponed, Pay_Method_no, User_id) Values (?, ?, ?, ?, ?, ?, -1, ?, ?, 0, ?, ?, 2)",
+        {store, type, number, number, date, vendor, items, items, postponed ? 1 : 0, payMethod});
+    int row = 0;
+    for (const TBoughtLine& l : lines) {
+        const Currency qtyIn = (l.qty + l.bonus) * l.factor;
+        db.Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+            "Unit_id, Unit_qty, Qty, Bonus_Qty, Qty_in, Qty_out, Cost, Disc_a, Serial_id) Values (?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+            {store, type, number, ++row, l.item, l.batch, l.expiry, date, l.unit, l.factor, l.qty, l.bonus, qtyIn,
+             l.cost, l.disc, l.order});
+        if (type != 5) continue;
+        ASSERT_TRUE(stock.DoAddToStock(std::to_string(store), l.item, l.batch, l.expiry, int16_t(l.unit), l.factor,
+                                       qtyIn, Currency()))
+            << stock.ErrorMsg;
+        stock.DoUpdateItemLedger(std::to_string(store), l.item, int16_t(date / 10000), int16_t(date / 100 % 100), qtyIn,
+                                 Currency());
+        if (l.order > 0) ASSERT_TRUE(stock.DoUpdatePurchaseOrder(store, l.order, l.item, qtyIn)) << stock.ErrorMsg;
+    }
+    if (type == 5 && !postponed && items != Currency())
+        ASSERT_TRUE(cash.UpdateVendorLedger(vendor, vendor, date, date, Currency(), items, false)) << cash.ErrorMsg;
+}
+
+// A purchase order of the store (type 1), open, with its lines.
+inline void SeedPurchaseOrder(db::Connection& db, int store, int number, int vendor,
+                              const std::vector<TBoughtLine>& lines, int date = 20240301) {
+    db.Execute(
+        "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, User_id, Invoice_id) Values "
+        "(?, 1, ?, ?, ?, 2, 0)",
+        {store, number, date, vendor});
+    int row = 0;
+    for (const TBoughtLine& l : lines)
+        db.Execute(
+            "Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty, Cost) "
+            "Values (?, ?, 1, ?, ?, ?, ?, ?, ?)",
+            {store, number, ++row, l.item, l.qty, l.unit, l.factor, l.cost});
+}
+
 class PurchaseTest : public DocumentFormTest {
 protected:
     void SetUp() override {
@@ -120,6 +184,25 @@ protected:
         EXPECT_TRUE(purchases.empty()) << (purchases.empty() ? "" : purchases.front());
     }
 
+    // Everything a refused action must leave as it was.
+    std::string Snapshot() {
+        std::string s;
+        for (const char* sql :
+             {"Select Count(*) From Trans_b", "Select Coalesce(Sum(Qty_in), 0) From Trans_b",
+              "Select Coalesce(Sum(Cost), 0) From Trans_b", "Select Count(*) From Trans_a",
+              "Select Coalesce(Sum(Net_cost), 0) From Trans_a", "Select Coalesce(Sum(Amount), 0) From Trans_a",
+              "Select Coalesce(Sum(book_id), 0) From Trans_a", "Select Count(*) From Vouchers",
+              "Select Coalesce(Sum(Debits), 0) From Vouchers",
+              "Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock",
+              "Select Coalesce(Sum(Trans_credits - Trans_debits), 0) From Vendors_ledger",
+              "Select Coalesce(Sum(Trans_debits - Trans_credits), 0) From Cash_ledger",
+              "Select Coalesce(Sum(Qty_out), 0) From Trans_b", "Select Count(*) From Purchase_a Where Posted <> 0",
+              "Select Coalesce(Sum(Invoice_id), 0) From Purchase_a",
+              "Select Count(*) From Trans_a Where Postponed <> 0", "Select Coalesce(Sum(Trans_type), 0) From Trans_b",
+              "Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_ledger"})
+            s += Db().Scalar(sql).AsString() + " ";
+        return s;
+    }
     // A ledger month's movements as "debits/credits"; "0/0" without the row.
     std::string Moves(const std::string& table, int account, int yyyymm) {
         return LedgerMoves(Db(), table, account, yyyymm);
@@ -129,6 +212,27 @@ protected:
     }
     // The text of the PDF the action showed; "" when it showed none.
     std::string PrintedText(const std::function<void()>& action) { return ShownPdfText(Ui(), action); }
+};
+
+// Two users at once: the test's session and a second one, sara (user 3) in store 1, on the
+// same database.
+class PurchaseRacesTest : public PurchaseTest {
+protected:
+    void SetUp() override {
+        PurchaseTest::SetUp();
+        if (IsSkipped()) return;
+        other_ = std::make_unique<TScreenSession>(Session(), false);
+        other_->LoginStaff({}, 3, "sara");
+        InstallShippedLayouts(*other_);
+    }
+    void TearDown() override {
+        other_.reset();
+        PurchaseTest::TearDown();
+    }
+    TScreenSession& Other() { return *other_; }
+
+private:
+    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace tallyra::testing

@@ -2,6 +2,7 @@
 // net-cost posting, the guards, delete and close.
 #include "purchasing/Purchase_Invoice.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/AppSettings.h"
@@ -9,7 +10,6 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
-#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/Items.h"
@@ -157,31 +157,27 @@ bool TPurchaseInvoice::HeaderHasLines() {
 void TPurchaseInvoice::BuildLayout() {
     SetClientSize(1240, 640);  // the grid's fifteen columns
     pnlHeader.Height = 176;
-    auto place = [](ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-        label.SetBounds(left, top + 2, 95, 20);
-        box.SetBounds(left + 100, top, width, 24);
-    };
-    place(lblStore, xStore_id, 10, 6, 50);
+    PlaceLabelled(lblStore, xStore_id, 10, 6, 50);
     cbStore.SetBounds(165, 6, 170, 24);
-    place(lblNumber, xTrans_id, 345, 6, 90);
-    place(lblBook, xBook_Id, 345, 34, 90);
-    place(lblDate, xTrans_date, 10, 34, 100);
+    PlaceLabelled(lblNumber, xTrans_id, 345, 6, 90);
+    PlaceLabelled(lblBook, xBook_Id, 345, 34, 90);
+    PlaceLabelled(lblDate, xTrans_date, 10, 34, 100);
     btnPickDate.SetBounds(215, 34, 28, 24);
-    place(lblVendorInv, xVendor_Inv_id, 345, 62, 90);
-    place(lblVendor, xVendor_code, 10, 62, 90);
+    PlaceLabelled(lblVendorInv, xVendor_Inv_id, 345, 62, 90);
+    PlaceLabelled(lblVendor, xVendor_code, 10, 62, 90);
     btnPick.SetBounds(205, 62, 28, 24);
     xVendorName.SetBounds(10, 92, 330, 20);
-    place(lblTax, xTaxAmount, 10, 118, 90);
-    place(lblTaxPercent, xTaxPercent, 345, 118, 60);
-    place(lblRemarks, xRemarks, 10, 146, 440);
+    PlaceLabelled(lblTax, xTaxAmount, 10, 118, 90);
+    PlaceLabelled(lblTaxPercent, xTaxPercent, 345, 118, 60);
+    PlaceLabelled(lblRemarks, xRemarks, 10, 146, 440);
     grpFinance.SetBounds(600, 4, 630, 166);
-    place(lblGross, xItems_cost, 8, 6, 110);
-    place(lblDisc_a, xDisc_a, 8, 34, 110);
-    place(lblDisc_b, xDisc_b, 8, 62, 60);
-    place(lblExtra, xExtra_cost, 8, 90, 110);
-    place(lblNet, xNet_cost, 8, 118, 110);
-    place(lblAmount, xAmount, 330, 6, 110);
-    place(lblRemainder, xRemainder, 330, 34, 110);
+    PlaceLabelled(lblGross, xItems_cost, 8, 6, 110);
+    PlaceLabelled(lblDisc_a, xDisc_a, 8, 34, 110);
+    PlaceLabelled(lblDisc_b, xDisc_b, 8, 62, 60);
+    PlaceLabelled(lblExtra, xExtra_cost, 8, 90, 110);
+    PlaceLabelled(lblNet, xNet_cost, 8, 118, 110);
+    PlaceLabelled(lblAmount, xAmount, 330, 6, 110);
+    PlaceLabelled(lblRemainder, xRemainder, 330, 34, 110);
     btnPay.SetBounds(330, 64, 200, 26);
     btnPrintVoucher.SetBounds(540, 64, 30, 26);
     lblCurItemLedgerTitle.SetBounds(590, 10, 140, 20);
@@ -249,11 +245,7 @@ void TPurchaseInvoice::BuildLayout() {
         .Caption(lblCurItemLedgerTitle, "رصيد الصنف الحالي", "Current Item Ledger");
 }
 
-void TPurchaseInvoice::OpenLookups() {
-    SetupLookupCombo(*this, cbStore, stores_, storesSource_,
-                     "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",
-                     "Store_id", "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
-}
+void TPurchaseInvoice::OpenLookups() { OpenCurrentStoreCombo(cbStore); }
 
 void TPurchaseInvoice::HeaderDefaults() {
     for (const char* zero : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Amount", "Voucher_Id",
@@ -328,17 +320,7 @@ void TPurchaseInvoice::PickVendor() {
         true);
 }
 
-void TPurchaseInvoice::PickDate() {
-    if (!db1.Active() || HasLines()) return;
-    CheckCanEdit();
-    ShowCalendarDialog(
-        [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
-            if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active() || HasLines()) return;
-            if (!Editing(db1)) db1.Edit();
-            F1("Trans_date").SetValue(calendar.IntDate);
-        },
-        false, &xTrans_date);
-}
+void TPurchaseInvoice::PickDate() { PickHeaderDate(xTrans_date, true); }
 
 // ---- the figures ----
 
@@ -350,10 +332,6 @@ Currency TPurchaseInvoice::NetCostOfHeader() {
 // The header discount's amount and percent follow each other over the items cost, and the
 // net cost and remainder follow them.
 void TPurchaseInvoice::WireHeaderFields() {
-    auto declare = [this](std::string_view name) -> TField& {
-        if (TField* declared = db1.FindField(name)) return *declared;
-        return db1.DeclareField<TField>(name);
-    };
     auto follow = [this](std::string_view changed) {
         headerGuard_.Run([&] {
             const Currency items = FieldAsCurr(F1("Items_cost"));
@@ -368,10 +346,10 @@ void TPurchaseInvoice::WireHeaderFields() {
         });
     };
     for (const char* name : {"Disc_a", "Disc_b", "Extra_cost"})
-        declare(name).OnChange = [follow, name](TField&) { follow(name); };
-    declare("Amount").OnChange = [this](TField&) { ShowHeaderState(); };
-    declare("Vendor_id").OnChange = [this](TField&) { vendorGuard_.Run([this] { VendorShown(); }); };
-    declare("Vendor_code").OnChange = [this](TField&) { vendorGuard_.Run([this] { VendorCodeEntered(); }); };
+        HeaderField(name).OnChange = [follow, name](TField&) { follow(name); };
+    HeaderField("Amount").OnChange = [this](TField&) { ShowHeaderState(); };
+    HeaderField("Vendor_id").OnChange = [this](TField&) { vendorGuard_.Run([this] { VendorShown(); }); };
+    HeaderField("Vendor_code").OnChange = [this](TField&) { vendorGuard_.Run([this] { VendorCodeEntered(); }); };
     // A new invoice holds -1 until its vendor is chosen.
     for (auto [name, arabic, english] :
          {std::tuple{"Amount", "المدفوع", "Amount"}, std::tuple{"Extra_cost", "مصاريف إضافية", "Extra cost"},
@@ -379,7 +357,7 @@ void TPurchaseInvoice::WireHeaderFields() {
           std::tuple{"Trans_date", "التاريخ", "Date"}, std::tuple{"Disc_a", "قيمة الخصم", "Disc. amount"},
           std::tuple{"Disc_b", "نسبة الخصم", "Disc. %"},
           std::tuple{"Vendor_Inv_ID", "فاتورة المورد", "Vendor inv. no."}})
-        declare(name).DisplayLabel = ByLanguage(arabic, english);
+        HeaderField(name).DisplayLabel = ByLanguage(arabic, english);
 }
 
 // ---- the header's save ----
@@ -430,9 +408,15 @@ void TPurchaseInvoice::ValidateHeader() {
     if (F1("Trans_type").AsInteger() != 10) F1("Trans_type").SetValue(5);
 }
 
-// A new number skips the numbers postponed invoices hold (they share the sequence).
-int32_t TPurchaseInvoice::RaiseNumber(int32_t number) {
-    const db::RecordSet held = Conn().Db().Query(
+int64_t TPurchaseInvoice::NextNumber() { return NextPurchaseInvoiceNumber(Conn()); }
+
+// Bought (type 5) and postponed (type 10) invoices share one sequence: one more than the
+// highest bought one, raised past the numbers postponed invoices hold, so that releasing one
+// (it keeps its number) never meets a bought invoice of that number.
+int32_t NextPurchaseInvoiceNumber(Tx11AdoConnection& conn) {
+    const Variant next = conn.GetNextID("Trans_a", "Trans_ID", "Trans_type = 5");
+    int32_t number = next.IsNothing() ? 1 : std::max<int32_t>(int32_t(next.AsFloat()), 1);
+    const db::RecordSet held = conn.Db().Query(
         "Select Trans_ID From Trans_a Where Trans_type = 10 And Trans_ID >= ? Order By Trans_ID", {number});
     for (size_t r = 0; r < held.RowCount(); ++r) {
         const int32_t taken = held.Value(r, 0).AsInt();

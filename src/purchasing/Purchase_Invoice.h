@@ -20,9 +20,9 @@
 namespace tallyra {
 
 class TCashLedger;
-class TDataSetSource;
 class TTStock;
 class TUniMainModule;
+class Tx11AdoConnection;
 
 class TPurchaseInvoice final : public TDocumentForm {
 public:
@@ -66,7 +66,7 @@ protected:
     void OpenLookups() override;
     void HeaderDefaults() override;
     void ValidateHeader() override;
-    int32_t RaiseNumber(int32_t number) override;
+    int64_t NextNumber() override;
     void TakeUnitLocks() override;
     void UpdateInvoiceLedger() override;
     void UpdatePayVoucher() override;
@@ -139,11 +139,15 @@ private:
 
     TUniMainModule& module_;
     TReentryGuard headerGuard_, lineGuard_, vendorGuard_;
-    std::unique_ptr<Tx60ADODataSet> stores_, voucher_;
-    std::unique_ptr<TDataSetSource> storesSource_;
+    std::unique_ptr<Tx60ADODataSet> voucher_;
 };
 
 // The session's purchase invoice screen, on a new invoice, after the Open right.
 TPurchaseInvoice& PurchaseInvoice();
+
+// The number of a new bought invoice, inside the unit that inserts it (under the numbering
+// lock): one more than the highest of type 5 over all stores, past the numbers postponed
+// (type 10) invoices hold.
+int32_t NextPurchaseInvoiceNumber(Tx11AdoConnection& conn);
 
 }  // namespace tallyra

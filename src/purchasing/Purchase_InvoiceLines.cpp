@@ -28,34 +28,24 @@ double FloatOf(const TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 }  // namespace
 
 void TPurchaseInvoice::AddLineColumns() {
-    struct TColumn {
-        std::string field;
-        const char *titleA, *titleE;
-        int width;
-        bool readOnly = false;
-    };
-    const std::vector<TColumn> columns{{"Item_id", "رقم الصنف", "Item no.", 90},
-                                       {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 170, true},
-                                       {"Batch_id", "رقم الشحنة", "Batch no.", 70},
-                                       {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
-                                       {"Unit_id", "رقم الوحدة", "Unit no.", 60},
-                                       {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 70, true},
-                                       {"Qty", "الكمية", "Qty", 55},
-                                       {"Bonus_Qty", "البونص", "Bonus", 55},
-                                       {"Cost", "التكلفة", "Cost", 70},
-                                       {"Price", "سعر البيع", "Sales price", 70},
-                                       {"Disc_a", "قيمة الخصم", "Disc.A.", 60},
-                                       {"Disc_b", "نسبة الخصم", "Disc.%", 55},
-                                       {"TaxAmount", "الضريبة", "Added Tax ", 65},
-                                       {"TaxPercent", "نسبة الضريبة", "Tax Disc", 60},
-                                       {"Gross", "الإجمالي", "Gross", 90, true}};
-    for (const TColumn& c : columns) {
-        ui::TUniGridColumn& column = G.AddColumn(c.field, c.titleE, c.width);
-        column.ReadOnly = c.readOnly;
-        // Whole units are bought: the quantity takes digits only (the save rounds it again).
-        if (c.field == "Qty") column.KeyFilter = ui::TKeyFilter::Digits();
-        Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
-    }
+    AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
+                    {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 170, true},
+                    {"Batch_id", "رقم الشحنة", "Batch no.", 70},
+                    {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
+                    {"Unit_id", "رقم الوحدة", "Unit no.", 60},
+                    {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 70, true},
+                    {"Qty", "الكمية", "Qty", 55},
+                    {"Bonus_Qty", "البونص", "Bonus", 55},
+                    {"Cost", "التكلفة", "Cost", 70},
+                    {"Price", "سعر البيع", "Sales price", 70},
+                    {"Disc_a", "قيمة الخصم", "Disc.A.", 60},
+                    {"Disc_b", "نسبة الخصم", "Disc.%", 55},
+                    {"TaxAmount", "الضريبة", "Added Tax ", 65},
+                    {"TaxPercent", "نسبة الضريبة", "Tax Disc", 60},
+                    {"Gross", "الإجمالي", "Gross", 90, true}});
+    // Whole units are bought: the quantity takes digits only (the save rounds it again).
+    for (ui::TUniGridColumn& column : G.Columns())
+        if (column.FieldName == "Qty") column.KeyFilter = ui::TKeyFilter::Digits();
 }
 
 // ---- the line's fields as the user changes them ----
@@ -86,10 +76,8 @@ void TPurchaseInvoice::WireLineFields() {
     for (auto [name, arabic, english] :
          {std::tuple{"Qty", "الكمية", "Qty"}, std::tuple{"Cost", "التكلفة", "Cost"},
           std::tuple{"Bonus_Qty", "البونص", "Bonus"}, std::tuple{"Disc_b", "نسبة الخصم", "Disc.%"},
-          std::tuple{"Unit_id", "رقم الوحدة", "Unit no."}, std::tuple{"Item_id", "رقم الصنف", "Item no."}}) {
-        TField* declared = db2.FindField(name);
-        (declared ? *declared : db2.DeclareField<TField>(name)).DisplayLabel = ByLanguage(arabic, english);
-    }
+          std::tuple{"Unit_id", "رقم الوحدة", "Unit no."}, std::tuple{"Item_id", "رقم الصنف", "Item no."}})
+        LineField(name).DisplayLabel = ByLanguage(arabic, english);
 }
 
 void TPurchaseInvoice::LineDefaults() {

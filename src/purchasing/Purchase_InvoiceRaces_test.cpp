@@ -4,7 +4,6 @@
 // in both), a delete against a line save and an amount change, and one invoice paid twice.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 #include "purchasing/PurchaseTestSupport.h"
@@ -12,27 +11,13 @@
 
 using namespace tallyra;
 using namespace tallyra::ui;
-using tallyra::testing::TScreenSession;
 
 namespace {
 
 constexpr int kRounds = 4;
 
-class PurchaseRaces : public tallyra::testing::PurchaseTest {
+class PurchaseRaces : public tallyra::testing::PurchaseRacesTest {
 protected:
-    void SetUp() override {
-        PurchaseTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        tallyra::testing::InstallShippedLayouts(*other_);
-    }
-    void TearDown() override {
-        other_.reset();
-        PurchaseTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-
     static void NewInvoice(ui::TUiTester& ui, TPurchaseInvoice& f, const char* book = "") {
         if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
         Type(ui, f.xVendor_code, "V3");
@@ -62,8 +47,6 @@ protected:
             Db().Scalar("Select Sum(Trans_credits - Trans_debits) From Vendors_ledger Where Vendor_id = 3");
         return v.IsNothing() ? Currency() : v.AsCurrency();
     }
-
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

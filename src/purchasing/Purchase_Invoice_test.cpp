@@ -63,21 +63,6 @@ protected:
         return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
     }
     static Variant Line(TPurchaseInvoice& f, const char* field) { return f.db2.FieldByName(field).Value(); }
-    // Everything a refused action must leave as it was.
-    std::string Snapshot() {
-        std::string s;
-        for (const char* sql :
-             {"Select Count(*) From Trans_b", "Select Coalesce(Sum(Qty_in), 0) From Trans_b",
-              "Select Coalesce(Sum(Cost), 0) From Trans_b", "Select Count(*) From Trans_a",
-              "Select Coalesce(Sum(Net_cost), 0) From Trans_a", "Select Coalesce(Sum(Amount), 0) From Trans_a",
-              "Select Coalesce(Sum(book_id), 0) From Trans_a", "Select Count(*) From Vouchers",
-              "Select Coalesce(Sum(Debits), 0) From Vouchers",
-              "Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock",
-              "Select Coalesce(Sum(Trans_credits - Trans_debits), 0) From Vendors_ledger",
-              "Select Coalesce(Sum(Trans_debits - Trans_credits), 0) From Cash_ledger"})
-            s += Db().Scalar(sql).AsString() + " ";
-        return s;
-    }
     // What the vendor's months say the business owes it.
     Currency Owed(int vendor) {
         const Variant v =

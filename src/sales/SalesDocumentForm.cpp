@@ -7,7 +7,6 @@
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
 #include "common/TreesAndLists.h"
-#include "common/UniFormCalendar.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
 #include "engine/Items.h"
@@ -97,17 +96,7 @@ TTStock& TSalesDocument::Stock() { return SalesStock(module_, Name()); }
 
 TCashLedger& TSalesDocument::Cash() { return SalesCash(module_, Name()); }
 
-TField& TSalesDocument::HeaderField(std::string_view name) {
-    if (TField* declared = db1.FindField(name)) return *declared;
-    return db1.DeclareField<TField>(name);
-}
-
 int16_t TSalesDocument::HeaderStore(bool stored) { return int16_t(FieldAsInt(F1("Store_id"), stored)); }
-
-void TSalesDocument::PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-    label.SetBounds(left, top + 2, 95, 20);
-    box.SetBounds(left + 100, top, width, 24);
-}
 
 void TSalesDocument::BuildHeader() {
     SetClientSize(1040, 620);
@@ -160,9 +149,7 @@ void TSalesDocument::BuildHeader() {
 }
 
 void TSalesDocument::OpenLookups() {
-    SetupLookupCombo(*this, cbStore, stores_, storesSource_,
-                     "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",
-                     "Store_id", "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
+    OpenCurrentStoreCombo(cbStore);
     SetupLookupCombo(*this, cbComm, reps_, repsSource_,
                      "Select Comm_id, Comm_name As NameA, Comm_name As NameE From Commissary Where Is_active <> 0 "
                      "Order By Comm_id",
@@ -194,16 +181,7 @@ void TSalesDocument::HeaderShown() {
     ShowHeaderState();
 }
 
-void TSalesDocument::PickDate() {
-    if (HasHeader()) CheckCanEdit();
-    ShowCalendarDialog(
-        [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
-            if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active()) return;
-            if (!Editing(db1)) db1.Edit();
-            F1("Trans_date").SetValue(calendar.IntDate);
-        },
-        false, &xTrans_date);
-}
+void TSalesDocument::PickDate() { PickHeaderDate(xTrans_date, false); }
 
 // ---- the header's figures ----
 

@@ -28,12 +28,6 @@ class TDataSetSource;
 class TTStock;
 class TUniMainModule;
 
-// A header box with its label before it, as the sales documents lay their headers out.
-inline void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
-    label.SetBounds(left, top + 2, 95, 20);
-    box.SetBounds(left + 100, top, width, 24);
-}
-
 // The session's stock and money-ledger engines for a sales screen (the form's name in the
 // error of a session without one).
 TTStock& SalesStock(TUniMainModule& module, const std::string& form);
@@ -85,10 +79,6 @@ protected:
                    std::initializer_list<MsgHolderItemRec> fx);
     ~TSalesDocument() override;
 
-    // A caption at left and its box 100 pixels on, as the header places them.
-    static void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width);
-    // A header field to give a label or a handler, declared once before the header opens.
-    TField& HeaderField(std::string_view name);
     TTStock& Stock();
     TCashLedger& Cash();
     TUniMainModule& Module() { return module_; }
@@ -172,8 +162,8 @@ private:
     TUniMainModule& module_;
     TSalesRules rules_;
     TReentryGuard lineGuard_;
-    std::unique_ptr<Tx60ADODataSet> stores_, reps_, receipt_;
-    std::unique_ptr<TDataSetSource> storesSource_, repsSource_;
+    std::unique_ptr<Tx60ADODataSet> reps_, receipt_;
+    std::unique_ptr<TDataSetSource> repsSource_;
 };
 
 }  // namespace tallyra

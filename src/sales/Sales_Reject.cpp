@@ -8,7 +8,6 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
-#include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
@@ -197,26 +196,15 @@ void TSalesReject::BuildLayout() {
         });
     };
 
-    struct TColumn {
-        std::string field;
-        const char *titleA, *titleE;
-        int width;
-        bool readOnly;
-    };
-    const TColumn columns[] = {{"Item_id", "رقم الصنف", "Item no.", 90, true},
-                               {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 200, true},
-                               {"Batch_id", "رقم الشحنة", "Batch", 70, false},
-                               {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80, false},
-                               {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80, true},
-                               {"Qty", "الكمية", "Qty", 70, false},
-                               {"Bonus_Qty", "البونص", "Bonus", 70, false},
-                               {"Price", "السعر", "Price", 90, false},
-                               {"Gross", "الإجمالي", "Total", 100, true}};
-    for (const TColumn& c : columns) {
-        ui::TUniGridColumn& column = G.AddColumn(c.field, c.titleE, c.width);
-        column.ReadOnly = c.readOnly;
-        Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
-    }
+    AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90, true},
+                    {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 200, true},
+                    {"Batch_id", "رقم الشحنة", "Batch", 70},
+                    {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
+                    {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80, true},
+                    {"Qty", "الكمية", "Qty", 70},
+                    {"Bonus_Qty", "البونص", "Bonus", 70},
+                    {"Price", "السعر", "Price", 90},
+                    {"Gross", "الإجمالي", "Total", 100, true}});
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
         ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) * FieldAsCurr(ds.FieldByName("Price")));
@@ -314,17 +302,7 @@ void TSalesReject::PickInvoice() {
         "Store_id = ? And Postponed = 0", {int(StoreId())});
 }
 
-void TSalesReject::PickDate() {
-    if (!db1.Active()) return;
-    if (HasHeader()) CheckCanEdit();
-    ShowCalendarDialog(
-        [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
-            if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active()) return;
-            if (!Editing(db1)) db1.Edit();
-            F1("Trans_date").SetValue(calendar.IntDate);
-        },
-        false, &xTrans_date);
-}
+void TSalesReject::PickDate() { PickHeaderDate(xTrans_date, false); }
 
 // ---- the units' common steps ----
 

@@ -1,5 +1,5 @@
 // tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash] [--custody]
-//     [--till]
+//     [--till] [--purchasing]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -18,6 +18,7 @@
 // cash receipt and a deposit without a pay mode), and ali's terminal "Till 1" with today's
 // deposit and card money.
 // --custody adds two employees and the card and expense types of the custody vouchers.
+// --purchasing gives candy and sugar the unit costs a purchase order is converted at (5 and 2.5).
 // --till adds terminal 1 for ali (not with --cash) with the items priced and candy scanned by its barcode.
 #include <cstring>
 #include <fstream>
@@ -243,6 +244,12 @@ void SeedPayments(db::Connection& db) {
         "End_debits, End_credits) Values (2024, 1, 0, 0, 10000, 0, 10000, 0)");
 }
 
+// Today's unit costs of the purchase orders' conversion into invoices.
+void SeedPurchasing(db::Connection& db) {
+    db.Execute("Update Items_units Set Cost = 5 Where Item_id = 'A2' And Unit_id = 1");
+    db.Execute("Update Items_units Set Cost = 2.5 Where Item_id = 'A3' And Unit_id = 1");
+}
+
 // Two employees and the custody vouchers' card and expense types.
 void SeedCustody(db::Connection& db) {
     db.Execute(
@@ -271,7 +278,7 @@ void SeedTill(db::Connection& db) {
 
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false, payments = false, cash = false, custody = false, till = false;
+    bool gifBomb = false, payments = false, cash = false, custody = false, till = false, purchasing = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
@@ -283,6 +290,8 @@ int main(int argc, char** argv) {
             cash = true;
         else if (std::strcmp(argv[i], "--custody") == 0)
             custody = true;
+        else if (std::strcmp(argv[i], "--purchasing") == 0)
+            purchasing = true;
         else if (std::strcmp(argv[i], "--till") == 0)
             till = true;
         else
@@ -290,7 +299,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
         std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
-                     "[--cash] [--custody] [--till]\n";
+                     "[--cash] [--custody] [--till] [--purchasing]\n";
         return 2;
     }
     try {
@@ -313,6 +322,7 @@ int main(int argc, char** argv) {
             if (payments) SeedPayments(conn.Db());
             if (cash) SeedCash(conn.Db());
             if (custody) SeedCustody(conn.Db());
+            if (purchasing) SeedPurchasing(conn.Db());
             if (till) SeedTill(conn.Db());
             unit.Commit();
         }
