@@ -284,6 +284,10 @@ struct TDocumentPickers {
 void SetDocumentPickers(TDocumentPickers pickers);
 const TDocumentPickers& DocumentPickers();
 
+// The largest number an integer column holds as the database declares it: 32767 for a
+// 16-bit one, else 2147483647.
+int32_t IntegerColumnMax(db::Connection& db, const std::string& table, const std::string& column);
+
 class TDocumentForm : public ui::TUniForm, private TDataSetObserver {
 public:
     TDocumentForm(ui::TUniSession& session, std::string name, TDocumentMember member,
