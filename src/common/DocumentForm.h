@@ -458,6 +458,10 @@ protected:
     // A further condition on the lines read (over LineSelect's names, "?" for each value,
     // appended to values), and their order; the member's LineOrder (or RowColumn) when empty.
     virtual std::string LinesFilter(db::Params& values) { return {}; }
+    // A further condition on the list that the member sets while the screen is open (a
+    // search bar's filter), over the header table's columns, "?" for each value appended
+    // to values; OpenData reads the list with it.
+    virtual std::string ListFilter(db::Params& values) const { return {}; }
     virtual std::string LinesOrder() { return {}; }
 
     // ---- helpers for members ----

@@ -364,6 +364,7 @@ void TDocumentForm::RunRowsUnit(const std::function<void()>& body) {
         [&] { db1.RestoreEdit(header); });
     ReadHeader(KeyOfHeader(false));
     ReadLines();
+    ReadExtra();
     ShowCurrent();
 }
 
