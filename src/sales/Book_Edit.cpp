@@ -17,6 +17,7 @@
 #include "sales/BookingStates.h"
 #include "sales/Rep442_1_Booking.h"
 #include "sales/SalesConversion.h"
+#include "sales/SalesDocumentForm.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {

@@ -4,9 +4,11 @@
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "lib/IntDates.h"
 #include "sales/Rep441_Offer.h"
+#include "sales/SalesDocumentForm.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {

@@ -5,6 +5,7 @@
 // book-number prompt.
 #include <string>
 
+#include "common/DateTexts.h"
 #include "common/ListPicker.h"
 #include "sales/Book_Edit.h"
 #include "sales/Offer_Edit.h"

@@ -102,5 +102,3 @@ TEST_P(QuotePrints, TheWebShopPrintsABookingOnlyForItsCustomer) {
 }
 
 TALLYRA_DB_ENGINES(QuotePrints);
-
-}  // namespace

@@ -14,6 +14,7 @@
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "sales/BookingStates.h"

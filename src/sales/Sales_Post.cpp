@@ -1,6 +1,7 @@
 #include "sales/Sales_Post.h"
 
 #include "common/Registries.h"
+#include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "lib/Tx11AdoConnection.h"
 #include "sales/SalesConversion.h"
