@@ -281,9 +281,14 @@ void TBookEdit::ReverseLine() {
 
 // A saved change of the delivery state writes its history row in the save's unit; a
 // booking that has no state and gets none writes nothing.
-void TBookEdit::HeaderPosted() {
+void TBookEdit::ValidateHeader() {
+    TQuoteDocument::ValidateHeader();
     // A new booking's stored values are empty: its state before is none.
-    const int16_t before = int16_t(FieldAsInt(F1("DeliveryStatus_id"), true));
+    stateBefore_ = int16_t(FieldAsInt(F1("DeliveryStatus_id"), true));
+}
+
+void TBookEdit::HeaderPosted() {
+    const int16_t before = stateBefore_;
     const int16_t next = int16_t(FieldAsInt(F1("DeliveryStatus_id")));
     if (before == next) return;
     AppendBookingStateLog(Conn().Db(), HeaderStore(), FieldAsInt(F1("Trans_ID")), before, next, UserId(),

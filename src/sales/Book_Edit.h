@@ -47,8 +47,11 @@ protected:
     void HeaderDefaults() override;
     void LineDefaults() override;
     void ValidateLine() override;
+    // The line's booked quantity in base units, Qty x Unit_qty to four decimals.
+    std::string BaseQuantityColumn() const override { return "Qty_out"; }
     void PostLineToStock() override;
     void ReverseLine() override;
+    void ValidateHeader() override;
     void HeaderPosted() override;
     void ApplyHeaderChangesToLines() override;
     bool LinesLocked() override;
@@ -66,6 +69,8 @@ private:
     // The Find filter: web orders only, and a state (0: any).
     bool findWeb_ = false;
     int16_t findState_ = 0;
+    // The stored state of the header being saved (none for a new booking).
+    int16_t stateBefore_ = 0;
 };
 
 // The session's booking screen, on a new booking, after the Open right.

@@ -67,7 +67,7 @@ protected:
 
 TEST_P(BookEditTest, LinesReserveStockAndAnEditMovesTheReservation) {
     auto& f = Open<TBookEdit>();
-    const int number = MakeBooking(f, {{"A1", "2", "2"}});
+    const int number = MakeBooking(f, {{"A1", "2", "2", "36"}});
     const int month = TodayIntDate() / 100;
     EXPECT_EQ(Booked(), Currency(24));
     EXPECT_EQ(StockColumn("Qty_out", "A1"), Currency(24));

@@ -76,11 +76,10 @@ TEST_P(OfferEditTest, ALineSaveKeepsTheHeaderDiscountAndADeleteLetsItFollow) {
 
 TEST_P(OfferEditTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing) {
     auto& f = Open<TOfferEdit>();
-    // No customer, and the suspended one.
+    // No customer, an unknown one, and the suspended one.
     EXPECT_EQ(NewDocument(f, ""), "Invalid customer number.");
-    Ui().Click(f.btnCancel);
+    EXPECT_EQ(NewDocument(f, "C9"), "Invalid customer number.");
     EXPECT_EQ(NewDocument(f, "C2"), "The specified customer is currently suspended.");
-    Ui().Click(f.btnCancel);
     EXPECT_EQ(Count("Offers_a"), 0);
     ASSERT_EQ(NewDocument(f, "C1"), "");
     const int number = f.CurrentNumber();
