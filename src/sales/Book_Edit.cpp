@@ -165,7 +165,6 @@ void TBookEdit::BuildLayout() {
     xSerial_id.BindField(ds1(), "Serial_id");
     xTaxAmount.BindField(ds1(), "TaxAmount");
     xTaxPercent.BindField(ds1(), "TaxPercent");
-    cbState.BindField(ds1(), "DeliveryStatus_id");
     // The state may be cleared: the history then records the change to none.
     btnClearState.OnClick = [this] {
         if (!db1.Active()) return;
@@ -214,8 +213,8 @@ void TBookEdit::BuildLayout() {
 void TBookEdit::OpenLookups() {
     TQuoteDocument::OpenLookups();
     SetupLookupCombo(*this, cbState, states_, statesSource_,
-                     "Select Item_id, Name_a As NameA, Name_e As NameE From LDeliveryState Order By Item_id", "Item_id",
-                     "Item_id", "NameA", "NameE", &ds1());
+                     "Select Item_id, Name_a As NameA, Name_e As NameE From LDeliveryState Order By Item_id",
+                     "DeliveryStatus_id", "Item_id", "NameA", "NameE", &ds1());
     // The search bar's states as "code: name".
     cbFindState.Clear();
     const db::RecordSet states = Conn().Db().Query("Select Item_id, Name_a, Name_e From LDeliveryState Order By Item_id");

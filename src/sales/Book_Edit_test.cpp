@@ -126,7 +126,7 @@ TEST_P(BookEditTest, ConvertedOnItsScreenTheReservationBecomesTheSale) {
     // A web order of March: 3 cartons of 12.
     const int number = MakeBooking(f, {{"A1", "3", "2"}}, "20240305");
     Ui().SetChecked(f.chkWeb, true);
-    Ui().Click(f.chkWeb);
+    Ui().Change(f.chkWeb);
     ASSERT_EQ(SaveState(f, 3), "");
     ASSERT_EQ(Booked(), Currency(36));
     ASSERT_EQ(LedgerOut("A1", 202403), Currency(36));
@@ -165,7 +165,7 @@ TEST_P(BookEditTest, TheConversionScreenKeepsAWebOrdersStateAndRefusesADeletedBo
     auto& f = Open<TBookEdit>();
     const int web = MakeBooking(f, {{"A1", "4"}});
     Ui().SetChecked(f.chkWeb, true);
-    Ui().Click(f.chkWeb);
+    Ui().Change(f.chkWeb);
     ASSERT_EQ(SaveState(f, 3), "");
     const int gone = MakeBooking(f, {{"A1", "1"}});
     Ui().Click(f.btnDel);
@@ -201,7 +201,7 @@ TEST_P(BookEditTest, FindIsBuiltAfreshFromTheBar) {
     ASSERT_EQ(SaveState(f, 5), "");
     const int web = MakeBooking(f, {{"A1", "1"}});
     Ui().SetChecked(f.chkWeb, true);
-    Ui().Click(f.chkWeb);
+    Ui().Change(f.chkWeb);
     ASSERT_EQ(SaveState(f, 3), "");
     auto find = [&](bool webOnly, int state) {
         Ui().SetChecked(f.chkFindWeb, webOnly);
