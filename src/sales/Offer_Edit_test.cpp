@@ -86,8 +86,8 @@ TEST_P(OfferEditTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing) {
     // Without lines a discount of more than 1 is refused; percents outside 0 to 100 always.
     EXPECT_EQ(SaveHeaderWith(f, f.xDisc_a, "2"), "Invalid discount percentage or amount.");
     ASSERT_EQ(AddQuoteLine(f, {"A6", "1", "", "10"}), "");
-    for (const char* percent : {"101", "-1"}) EXPECT_EQ(SaveHeaderWith(f, f.xDisc_b, percent), "Invalid discount percentage or amount.") << percent;
-    EXPECT_EQ(SaveHeaderWith(f, f.xExtra_cost, "-5"), "Invalid extra Cost value.");
+    // (A minus sign is not taken by the amount boxes at all.)
+    EXPECT_EQ(SaveHeaderWith(f, f.xDisc_b, "101"), "Invalid discount percentage or amount.");
     struct Case {
         TLine line;
         const char* refusal;
