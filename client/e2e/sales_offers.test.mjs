@@ -28,12 +28,14 @@ async function saveLine(page, form) {
 }
 
 // The message box's text, answered with its button (6 Yes, 1 OK).
+// The next box may follow at once, so this one is awaited gone by its own element.
 async function answer(page, buttonId) {
   const box = page.locator(named("MessageDlg"));
   await box.waitFor();
+  const shown = await box.elementHandle();
   const text = await box.locator(named("lblText")).textContent();
   await box.locator(`[data-name="btn${buttonId}"] button`).click();
-  await box.waitFor({ state: "detached" });
+  await page.waitForFunction((el) => !el.isConnected, shown);
   return text;
 }
 
@@ -90,9 +92,10 @@ test("Arabic: an offer printed and converted; a booking delivered and converted"
     await typeCell(page, "BookEdit", 0, 6, "4");
     await saveLine(page, "BookEdit");
     await page.waitForFunction(valueIs("BookEdit", "xNet_cost", "8"), ["BookEdit", "xNet_cost", "8"]);
-    await page.click(`${named("BookEdit")} ${button("btnDelivered")}`);
+    await page.click(`${named("BookEdit")} ${button("btnHandedOver")}`);
     await page.waitForSelector(`${named("BookEdit")} [data-name="G3"] [data-r="0"]:has-text("تم الايصال الى العميل")`);
     await page.click(`${named("BookEdit")} ${button("btnConvert")}`);
+    await clientIdle(page);
     assert.equal(await answer(page, 6), "سيتم تحويل حجز الأصناف رقم (1) إلى فاتورة مبيعات");
     assert.equal(await answer(page, 1), "تم تحويل حجز الأصناف إلى فاتورة رقم (5)");
     await page.waitForFunction(valueIs("BookEdit", "xSerial_id", "5"), ["BookEdit", "xSerial_id", "5"]);

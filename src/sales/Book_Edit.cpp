@@ -177,7 +177,7 @@ void TBookEdit::BuildLayout() {
         F1("ISWebSite").SetValue(chkWeb.Checked() ? 1 : 0);
     };
     int x = 4 * 144 + 8;
-    for (auto [button, state] : {std::pair{&btnDelivered, kDeliveredToCustomer}, std::pair{&btnSentBack, kSentBackByCustomer},
+    for (auto [button, state] : {std::pair{&btnHandedOver, kDeliveredToCustomer}, std::pair{&btnSentBack, kSentBackByCustomer},
                                  std::pair{&btnDone, kProcessDone}}) {
         button->SetBounds(x, 4, 170, 28);
         x += 174;
@@ -204,7 +204,7 @@ void TBookEdit::BuildLayout() {
         .Caption(chkFindWeb, "طلب من الموقع", "IS Web Site Order")
         .Caption(btnFind, "بحث", "Find")
         .Caption(btnClear, "مسح", "Clear")
-        .Caption(btnDelivered, "تم التسليم للعميل", "Delivered to customer")
+        .Caption(btnHandedOver, "تم التسليم للعميل", "Delivered to customer")
         .Caption(btnSentBack, "أعاده العميل", "Customer send it back")
         .Caption(btnDone, "تمت العملية", "Proccess done")
         .Caption(btnConvert, "تحويل لفاتورة", "Convert to Inv");
@@ -309,7 +309,7 @@ bool TBookEdit::LinesLocked() {
 void TBookEdit::ShowHeaderState() {
     chkWeb.Checked = db1.Active() && !db1.IsEmpty() && FieldAsInt(F1("ISWebSite")) != 0;
     const bool open = HasHeader() && !LinesLocked();
-    for (ui::TUniButton* b : {&btnDelivered, &btnSentBack, &btnDone}) b->Enabled = open;
+    for (ui::TUniButton* b : {&btnHandedOver, &btnSentBack, &btnDone}) b->Enabled = open;
     btnConvert.Enabled = open && HasLines();
 }
 

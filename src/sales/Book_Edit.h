@@ -26,7 +26,7 @@ public:
     ui::TUniEdit xSerial_id{pnlHeader, "xSerial_id"}, xTaxAmount{pnlHeader, "xTaxAmount"},
         xTaxPercent{pnlHeader, "xTaxPercent"};
     // The state buttons beside the line toolbar.
-    ui::TUniButton btnDelivered{Toolbar2, "btnDelivered"}, btnSentBack{Toolbar2, "btnSentBack"},
+    ui::TUniButton btnHandedOver{Toolbar2, "btnHandedOver"}, btnSentBack{Toolbar2, "btnSentBack"},
         btnDone{Toolbar2, "btnDone"};
     ui::TUniButton btnConvert{pnlTools, "btnConvert"};
     // The search bar.

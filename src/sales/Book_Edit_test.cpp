@@ -154,7 +154,7 @@ TEST_P(BookEditTest, ConvertedOnItsScreenTheReservationBecomesTheSale) {
     EXPECT_EQ(Header("DeliveryStatus_id", number, 9).AsInt(), 4);
     // Frozen: no second conversion, no state button, no change.
     EXPECT_EQ(ConvertHere(f), "nothing asked");
-    Ui().Click(f.btnDelivered);
+    Ui().Click(f.btnHandedOver);
     EXPECT_EQ(History(number), "1:0>3 2:3>4");
     EXPECT_EQ(SaveHeaderWith(f, f.xRemarks, "x"),
               "Editing or deleteing is not allowed because this transaction is converted to sales invoice.");
