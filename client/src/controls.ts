@@ -354,12 +354,24 @@ class ImageW extends W {
 
 class PdfW extends W {
   frame!: HTMLIFrameElement;
+  private printed = 0;
   build(): void {
     this.frame = document.createElement("iframe");
     this.frame.title = "document";
     this.el.appendChild(this.frame);
   }
   update(c: Props): void {
+    // A print request: the new file is loaded, then printed once (a kiosk-printing
+    // browser prints without its dialog).
+    if ((this.props.print ?? 0) > this.printed && this.props.src) {
+      this.printed = this.props.print;
+      this.frame.addEventListener("load", () => {
+        this.el.dataset.printed = String(Number(this.el.dataset.printed ?? 0) + 1);
+        try { this.frame.contentWindow?.print(); } catch { /* a browser without a PDF viewer */ }
+      }, { once: true });
+      this.frame.src = this.props.src;
+      return;
+    }
     if ("src" in c) { if (this.props.src) this.frame.src = this.props.src; else this.frame.removeAttribute("src"); }
   }
 }

@@ -395,6 +395,9 @@ class GridW extends W {
         e.preventDefault();
         this.beginEdit(e.key);
       }
+    } else if (isPrintable(e) && this.editableColumn(c) && this.awaitingRows()) {
+      e.preventDefault();
+      this.s.holdForRows(e);
     }
   }
 
@@ -404,6 +407,14 @@ class GridW extends W {
     const sel: Record<string, boolean> = {};
     for (const r of this.props.sel ?? []) sel[String(r)] = true;
     return { col: this.props.col ?? 0, sel };
+  }
+  // The grid has the focus and its current row's data is still on its way (a key typed now
+  // would find no cell to edit).
+  awaitingRows(): boolean {
+    const r = this.props.row ?? -1;
+    if (r < 0 || r >= (this.props.n ?? 0) || !this.el.contains(document.activeElement)) return false;
+    const data = this.cache.get(r);
+    return !data || data.dv !== this.props.dv;
   }
   focusTarget(): HTMLElement { return this.view; }
   dispose(): void { if (this.frame) cancelAnimationFrame(this.frame); }

@@ -21,6 +21,7 @@ export class Session {
   token = "";
   seq = 0;
   busy = false;
+  private rowsAsked = new Set<Promise<void>>();
   widgets = new Map<number, W>();
   dirty = new Set<number>();
   rtl = false;
@@ -77,15 +78,47 @@ export class Session {
     const body = { seq: ++this.seq, values: this.collectValues(), ev: { id, type, ...args } };
     const answer = await this.post("/ui/event", body);
     if (answer) this.apply(answer);
+    // Keys typed meanwhile (a scanner's next code) go to rows the answer brought: they
+    // wait until those rows are drawn and their data is here.
+    if (this.held.some((h) => h.kind === "key")) await this.rowsSettled();
     this.busy = false;
     document.body.classList.remove("t-busy");
     this.drain();
   }
 
+  // A key a grid cannot take yet, its current row's data being on its way (a scanner typing
+  // into the line just opened): it and the keys after it wait for the rows, as keys typed
+  // during an answer do.
+  holdForRows(e: KeyboardEvent): void {
+    this.held.push({ kind: "key", key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
+    if (this.busy) return;
+    this.busy = true;
+    document.body.classList.add("t-busy");
+    void this.rowsSettled().then(() => {
+      this.busy = false;
+      document.body.classList.remove("t-busy");
+      this.drain();
+    });
+  }
+
+  private async rowsSettled(): Promise<void> {
+    const deadline = Date.now() + 5000;
+    for (;;) {
+      await Promise.all([...this.rowsAsked]);
+      const waiting = [...this.widgets.values()].some((w) => (w as { awaitingRows?: () => boolean }).awaitingRows?.());
+      if (!waiting || Date.now() > deadline) return;
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  }
+
   // Grid rows; they do not wait for events and change nothing on the server.
   async rows(id: number, start: number, count: number): Promise<void> {
-    const answer = await this.post("/ui/rows", { id, start, count }, false);
-    if (answer) this.apply(answer);
+    const asked = (async () => {
+      const answer = await this.post("/ui/rows", { id, start, count }, false);
+      if (answer) this.apply(answer);
+    })();
+    this.rowsAsked.add(asked);
+    try { await asked; } finally { this.rowsAsked.delete(asked); }
   }
 
   async upload(id: number, file: File): Promise<void> {

@@ -1,5 +1,7 @@
 #include "common/DataFrTools.h"
 
+#include "common/FormSetup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,20 +32,19 @@ void TDataFrTools::LogWarnings(const report::Report& rep) {
     for (const std::string& w : rep.Warnings()) WriteAppLog("Report " + rep.FileName().filename().string() + ": " + w);
 }
 
-void TDataFrTools::MyFrxShow(const report::Report& rep) {
+std::filesystem::path TDataFrTools::ExportPdf(const report::Report& rep) {
     if (rep.Prepared().pages.empty()) throw std::runtime_error("The report has not been prepared");
     lastFile_ = NewExportFile(".pdf");
     report::WritePdf(rep.Prepared(), lastFile_);
     LogWarnings(rep);
+    return lastFile_;
+}
+
+void TDataFrTools::MyFrxShow(const report::Report& rep) {
+    ExportPdf(rep);
     TFormUrlView& view = session_.CreateForm<TFormUrlView>();
     view.UniURLFrame1.ShowFile(lastFile_);
-    // Over a modal form (a criteria form) the report window is modal too, or it could not
-    // be used, nor closed, before that form closes.
-    const std::vector<ui::TUniForm*> shown = session_.ShownForms();
-    if (std::any_of(shown.begin(), shown.end(), [&view](ui::TUniForm* f) { return f != &view && f->IsModal(); }))
-        view.ShowModal();
-    else
-        view.Show();
+    ShowAboveModal(view);
 }
 
 void TDataFrTools::MyFrxShowExcel(const report::Report& rep) {

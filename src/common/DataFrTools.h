@@ -26,6 +26,9 @@ public:
     // Exports a prepared report to PDF and opens a report window on it. Throws
     // std::runtime_error when the file cannot be written.
     void MyFrxShow(const report::Report& rep);
+    // Exports a prepared report to a PDF in the session's cache and returns its path (a
+    // print the browser prints itself, a receipt). Throws as MyFrxShow does.
+    std::filesystem::path ExportPdf(const report::Report& rep);
     // Exports a prepared report to a spreadsheet and sends it as a download.
     void MyFrxShowExcel(const report::Report& rep);
     // The last file exported (for the tests and the log).

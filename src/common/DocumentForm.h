@@ -515,6 +515,9 @@ protected:
     TFormSetup Setup{*this};
     Tx60MsgHolder Px;  // the form's own texts
 
+    // The text of a change another user made meanwhile.
+    std::string ConflictText() const;
+
     // Whether the lines may change (toolbar and grid): by default unless deleted.
     virtual bool LinesLocked() { return IsDeleted(); }
 
@@ -581,7 +584,6 @@ private:
     bool HeaderHasRows();
     int32_t MaxOf(const std::string& table, const std::string& column);
     std::string DeletedText() const;
-    std::string ConflictText() const;
 
     // Grid and Go-to (DocumentGrid.cpp).
     void GridKeyDown(ui::TKeyEvent& key);

@@ -444,4 +444,12 @@ void CaptionRecordToolbar(TFormSetup& setup, const TRecordToolbar& b) {
         .Caption(*b.close, "خروج", "Close");
 }
 
+void ShowAboveModal(ui::TUniForm& form) {
+    const std::vector<ui::TUniForm*> shown = form.Session().ShownForms();
+    if (std::any_of(shown.begin(), shown.end(), [&form](ui::TUniForm* f) { return f != &form && f->IsModal(); }))
+        form.ShowModal();
+    else
+        form.Show();
+}
+
 }  // namespace tallyra

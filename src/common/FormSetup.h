@@ -78,6 +78,10 @@ private:
 // button pictures by name, right-aligned labels of a right-to-left form aligned left (the
 // layer mirrors them), title panels styled, message holders set. The original's form style
 // has no equivalent: every form is a normal one.
+// Shows the form; over a modal form (a criteria form, the settings) modally too, or it
+// could not be used, nor closed, before that form closes.
+void ShowAboveModal(ui::TUniForm& form);
+
 void InitUniForm(ui::TUniForm& form, TFormSetup& setup, ui::TFormBorderStyle borderStyle = ui::bsSizeable,
                  ui::TPosition position = ui::poScreenCenter);
 // The same for a frame: direction, texts, placeholder captions, the "FormCap" title style

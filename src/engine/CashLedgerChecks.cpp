@@ -72,6 +72,8 @@ bool KeepsCashPositive(const std::optional<TPair>& closing, bool paysOut, Curren
 
 void TCashLedger::LockCashBox() { Db().LockForUnit(CashBoxAccount().lockKey); }
 
+void TCashLedger::LockPOSCashBox(int16_t POS_id) { Db().LockForUnit(TerminalAccount({}, POS_id).lockKey); }
+
 void TCashLedger::LockCustomer(int16_t Cust_id) {
     LockCashBox();
     Db().LockForUnit(CustomerAccount(Cust_id).lockKey);

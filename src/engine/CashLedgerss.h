@@ -106,6 +106,8 @@ public:
     // locks a voucher's row and then posts takes it first, as every posting and deletion
     // takes it before anything else, so that all of them lock in one order.
     void LockCashBox();
+    // The same for a point-of-sale terminal's box, the lock its postings take first.
+    void LockPOSCashBox(int16_t POS_id);
     // Takes the customer's account lock for the caller's open unit (the cash box's first, as
     // every posting does), so that what the unit reads of the account (its balance against
     // its credit limit) stays so until the unit ends.

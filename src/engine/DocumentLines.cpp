@@ -111,11 +111,20 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
 
 TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                                TLineAmount amount) {
-    const db::RecordSet lines =
-        db.Query(std::string("Select Qty, ") + (amount == TLineAmount::Cost ? "Cost" : "Price") +
-                     ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
-                     "And Trans_id = ? Order By Row_id",
-                 {int(storeId), int(transType), transId});
+    return DocumentLineTotals(db, storeId, transType, transId, TLineTotalsOf{.amount = amount});
+}
+
+TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
+                               const TLineTotalsOf& of) {
+    db::Params key{int(storeId), int(transType), transId};
+    std::string sql = std::string("Select Qty, ") + (of.amount == TLineAmount::Cost ? "Cost" : "Price") +
+                      ", Disc_a, TaxAmount From " + std::string(of.table) +
+                      " Where Store_id = ? And Trans_type = ? And Trans_id = ?";
+    if (of.cashierId >= 0) {
+        sql += " And Cashier_id = ?";
+        key.push_back(int(of.cashierId));
+    }
+    const db::RecordSet lines = db.Query(sql + " Order By Row_id", key);
     __int128 exact = 0;   // Qty x (amount - Disc_a), in 1/10^8
     long double tax = 0;  // Qty x TaxAmount
     for (size_t r = 0; r < lines.RowCount(); ++r) {
@@ -125,7 +134,7 @@ TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t tran
         exact += __int128(qty.Raw()) * (__int128(each.Raw()) - disc.Raw());
         if (!lineTax.IsNothing()) tax += (long double)qty.ToDouble() * lineTax.AsFloat();
     }
-    const __int128 taxRaw = __int128(std::llroundl(tax * 1e8L));
+    const __int128 taxRaw = of.taxInItemsCost ? __int128(std::llroundl(tax * 1e8L)) : 0;
     TLineTotals totals;
     totals.itemsCost = RoundProducts(exact + taxRaw);
     totals.taxAmount = double(std::llroundl(tax * 1e4L)) / 1e4;

@@ -15,6 +15,7 @@
 //     TLineTotals totals = DocumentLineTotals(conn.Db(), store, 5, number, TLineAmount::Cost);
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/Currency.h"
 
@@ -58,5 +59,16 @@ struct TLineTotals {
 enum class TLineAmount { Price, Cost };
 TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                                TLineAmount amount);
+// Where the lines are and how they add up: the unit amount, the line table (Trans_b, or a
+// till's Trans_pos_b, whose key also holds Cashier_id) and whether TaxAmount is part of
+// Items_cost.
+struct TLineTotalsOf {
+    TLineAmount amount = TLineAmount::Price;
+    std::string_view table = "Trans_b";
+    int16_t cashierId = -1;  // the Cashier_id of the key; -1 for tables without one
+    bool taxInItemsCost = true;
+};
+TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
+                               const TLineTotalsOf& of);
 
 }  // namespace tallyra

@@ -73,6 +73,16 @@ Currency CashOfVouchersUpTo(db::Connection& conn, int32_t date, bool purchases) 
     return in - out;
 }
 
+// The cash in a terminal's box up to a date, from its live cash vouchers.
+Currency PosCashOfVouchersUpTo(db::Connection& conn, int32_t posId, int32_t date) {
+    return conn
+        .Scalar("SELECT SUM(CASE WHEN Trans_type IN (0, 3) THEN Credits ELSE 0 END) - "
+                "SUM(CASE WHEN Trans_type IN (1, 4) THEN Debits ELSE 0 END) FROM POS_Vouchers WHERE POS_id = ? AND "
+                "Trans_date <= ? AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0",
+                {posId, date})
+        .AsCurrency();
+}
+
 // Each custody month's movements as its live vouchers give them, by account and period.
 std::map<std::pair<int32_t, int32_t>, TPair> CustodyMovements(db::Connection& conn, const TLedgerTable& t) {
     const std::string sql =
@@ -141,6 +151,12 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
             }
             if (options.cashFromVouchersOnly && !t.key && !t.custody) {
                 const Currency cash = CashOfVouchersUpTo(conn, row.period * 100 + 31, options.purchaseAffectCashBox);
+                if (row.end.debits - row.end.credits != cash)
+                    differ(Where(t, row) + ": closes at " + Money(row.end.debits - row.end.credits) +
+                           ", the vouchers hold " + Money(cash));
+            }
+            if (options.posFromVouchers && t.key && std::string_view(t.table) == "POS_Cash_ledger") {
+                const Currency cash = PosCashOfVouchersUpTo(conn, row.account, row.period * 100 + 31);
                 if (row.end.debits - row.end.credits != cash)
                     differ(Where(t, row) + ": closes at " + Money(row.end.debits - row.end.credits) +
                            ", the vouchers hold " + Money(cash));

@@ -8,6 +8,9 @@
 //   - with a journal: each account's movements of each month are the journal's sums;
 //   - with cashFromVouchersOnly: each cash-box month closes at the cash the vouchers dated
 //     up to its last day hold;
+//   - with posFromVouchers: each POS_Cash_ledger month closes at the cash its terminal's
+//     live POS_Vouchers dated up to its last day hold (receipts and deposits in, refunds
+//     and draws out, cash rows only);
 //   - Employees hold the closing pair of each custodian's latest month;
 //   - with custodyFromVouchers: each custody month moves by its live custody vouchers
 //     (a custodian by the Debits and Credits of kinds 0, 1 and 2; the custody box by the
@@ -39,6 +42,7 @@ struct TMoneyAuditOptions {
     bool cashFromVouchersOnly = false;
     bool purchaseAffectCashBox = true;
     bool custodyFromVouchers = false;
+    bool posFromVouchers = false;
 };
 
 std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAuditOptions& options = {});

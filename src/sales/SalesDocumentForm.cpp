@@ -104,10 +104,15 @@ TField& TSalesDocument::HeaderField(std::string_view name) {
 
 int16_t TSalesDocument::HeaderStore(bool stored) { return int16_t(FieldAsInt(F1("Store_id"), stored)); }
 
+void TSalesDocument::PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width) {
+    label.SetBounds(left, top + 2, 95, 20);
+    box.SetBounds(left + 100, top, width, 24);
+}
+
 void TSalesDocument::BuildHeader() {
     SetClientSize(1040, 620);
     pnlHeader.Height = 156;
-    const auto place = PlaceLabelled;
+    auto place = PlaceLabelled;
     place(lblStore, xStore_id, 10, 6, 50);
     cbStore.SetBounds(165, 6, 170, 24);
     place(lblNumber, xTrans_ID, 345, 6, 90);

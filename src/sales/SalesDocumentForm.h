@@ -13,6 +13,7 @@
 //    customer's account (payments/Payments.h gives the order).
 // The differences between the two are the flags of TSalesRules.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ struct TSalesRules {
     bool StockCheck = true;           // the store's balance is checked before the posting
     bool ZeroBatchRefused = false;    // a dated item's batch or expiry 0 is refused too
     bool RoundNetCost = true;         // Net_cost through the firm's rounding settings
+    bool TypedTax = false;            // the tax columns hold what the user types (the till)
+    bool Barcodes = false;            // a typed item code may be a barcode of the item
 };
 
 class TSalesDocument : public TDocumentForm {
@@ -82,6 +85,8 @@ protected:
                    std::initializer_list<MsgHolderItemRec> fx);
     ~TSalesDocument() override;
 
+    // A caption at left and its box 100 pixels on, as the header places them.
+    static void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, int top, int width);
     // A header field to give a label or a handler, declared once before the header opens.
     TField& HeaderField(std::string_view name);
     TTStock& Stock();
@@ -141,6 +146,13 @@ protected:
     virtual void WriteTotals(Currency itemsCost, double taxAmount);
     // The line's Gross: (Price + TaxAmount - Disc_a) x Qty, of its stored values with stored.
     Currency LineGross(bool stored);
+    // A typed item was taken and priced (the line is in edit).
+    virtual void ItemPriced() {}
+    // Whether batches are tracked for the item (the firm's setting aside).
+    bool ItemUsesDates(const std::string& itemId);
+    // The store's batches of the line's item: one fills the line, several open the picker;
+    // taken runs after a batch was written into the line.
+    void PickBatch(std::function<void()> taken = {});
 
     TReentryGuard headerGuard_;
 
@@ -155,8 +167,6 @@ private:
     void TaxFollowsPrice();
     void CheckCredit();
     void CheckStock();
-    bool ItemUsesDates(const std::string& itemId);
-    void PickBatch();
     Currency DiscountPercent(Currency amount, Currency of);
 
     TUniMainModule& module_;

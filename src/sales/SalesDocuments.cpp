@@ -54,4 +54,9 @@ TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transT
     return DocumentLineTotals(db, storeId, transType, transId, TLineAmount::Price);
 }
 
+TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
+                             const TLineTotalsOf& of) {
+    return DocumentLineTotals(db, storeId, transType, transId, of);
+}
+
 }  // namespace tallyra

@@ -56,5 +56,9 @@ bool LockSalesDocument(db::Connection& db, int16_t storeId, int16_t transType, i
 // their prices.
 using TSalesTotals = TLineTotals;
 TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId);
+// The same for other line tables: the till's lines (Trans_pos_b) are keyed by their
+// terminal too, and their Items_cost leaves the tax out (Qty x (Price - Disc_a)).
+TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
+                             const TLineTotalsOf& of);
 
 }  // namespace tallyra

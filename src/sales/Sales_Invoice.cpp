@@ -85,7 +85,7 @@ TSalesInvoice::TSalesInvoice(TUniMainModule& m)
 
 void TSalesInvoice::BuildLayout() {
     SetClientSize(1180, 620);  // the grid's fourteen columns
-    const auto place = PlaceLabelled;
+    auto place = PlaceLabelled;
     place(lblBook, xbook_id, 575, 6, 90);
     place(lblDriver, cbDriver, 10, 34, 225);
     place(lblCust, xCust_id, 10, 62, 50);

@@ -44,7 +44,7 @@ void TSalesDocument::AddLineColumns(bool unitNumber) {
     columns.push_back({"Price", "السعر", "Price", 80});
     columns.push_back({"Disc_a", "الخصم", "Discount", 70});
     columns.push_back({"Disc_b", "النسبة", "Percent", 60});
-    if (rules_.Tax) {
+    if (rules_.Tax || rules_.TypedTax) {
         columns.push_back({"TaxAmount", "الضريبة", "TaxAmount", 80});
         columns.push_back({"TaxPercent", "نسبة الضريبة", "TaxPercent", 70});
     }
@@ -90,10 +90,11 @@ void TSalesDocument::WireLineFields() {
 }
 
 void TSalesDocument::LineDefaults() {
-    for (const char* zero : {"Row_id", "Qty_in", "Qty_out", "Bonus_Qty", "Price", "Cost", "Disc_a", "Disc_b", "Profit"})
+    for (const char* zero : {"Row_id", "Qty_in", "Qty_out", "Price", "Cost", "Disc_a", "Disc_b", "Profit"})
         F2(zero).SetValue(0);
+    if (rules_.Bonus) F2("Bonus_Qty").SetValue(0);
     F2("Unit_qty").SetValue(1);
-    if (rules_.Tax) {
+    if (rules_.Tax || rules_.TypedTax) {
         F2("TaxAmount").SetValue(0.0);
         F2("TaxPercent").SetValue(Settings().SalesTax.ToDouble());
     }
@@ -107,8 +108,21 @@ void TSalesDocument::LineDefaults() {
 void TSalesDocument::ItemEntered() {
     TField& item = F2("Item_id");
     if (!Changed(item)) return;
-    const std::string code = TrimCopy(item.AsString());
+    std::string code = TrimCopy(item.AsString());
     if (code.empty()) return;
+    // A scanned barcode stands for its item; a barcode of several items asks which.
+    if (rules_.Barcodes) {
+        std::string found;
+        FindItemByBarcode(
+            [this](const std::string& chosen) {
+                if (Editing(db2)) F2("Item_id").SetValue(chosen);
+            },
+            Conn(), code, true, found);
+        if (!found.empty()) {
+            code = TrimCopy(found);
+            item.SetValue(code);
+        }
+    }
     // A scanned "item$batch$yymmdd" is split by Space in the item's cell.
     if (ParseBatchBarcode(code)) return;
     if (!ValidateItemField(Stock(), item, true)) {
@@ -137,6 +151,7 @@ void TSalesDocument::ItemEntered() {
         dated->SetValue(Conn().DLookup("Items", "Use_date", "Item_id = ?", {code}));
     ShowLineNames();
     GetCurrentQty();
+    ItemPriced();
 }
 
 void TSalesDocument::UnitEntered() {
@@ -222,16 +237,19 @@ void TSalesDocument::LineSpace(const std::string&) {
     PickBatch();
 }
 
-void TSalesDocument::PickBatch() {
+void TSalesDocument::PickBatch(std::function<void()> taken) {
     Currency price;
-    PickItemBatch(
-        [this](TUniFormSelectItemStock& picker, ui::TModalResult r) {
+    const Currency balance = PickItemBatch(
+        [this, taken](TUniFormSelectItemStock& picker, ui::TModalResult r) {
             if (r != ui::mrOk || !WritePickedBatch(db2, picker)) return;
             if (picker.SelectedPrice > Currency()) F2("Price").SetValue(picker.SelectedPrice);
+            if (taken) taken();
         },
         HeaderStore(), TrimCopy(F2("Item_id").AsString()), false, int16_t(FieldAsInt(F2("Unit_id"))), price,
         F2("Exp_date"), F2("Batch_id"));
     if (price > Currency() && Editing(db2)) F2("Price").SetValue(price);
+    // One stock row filled the line without the picker.
+    if (balance != Currency() && taken && Editing(db2)) taken();
 }
 
 // ---- the line's save ----

@@ -766,6 +766,12 @@ bool TUniPdfFrame::ShowFile(const std::filesystem::path& file) {
     return true;
 }
 
+bool TUniPdfFrame::PrintFile(const std::filesystem::path& file) {
+    if (!ShowFile(file)) return false;
+    ++prints_;
+    return true;
+}
+
 void TUniPdfFrame::Clear() {
     file_.clear();
     url_.clear();
@@ -775,6 +781,7 @@ void TUniPdfFrame::Clear() {
 void TUniPdfFrame::Describe(json& p) const {
     TUniControl::Describe(p);
     p["src"] = url_;
+    if (prints_ > 0) p["print"] = prints_;
 }
 
 // ---- upload, progress, timer ---------------------------------------------------------------

@@ -409,8 +409,12 @@ public:
     explicit TUniPdfFrame(TUniControl& parent, std::string name = {});
     // The file must lie in the session's cache folder; false otherwise.
     bool ShowFile(const std::filesystem::path& file);
+    // Shows the file and has the browser print it once (its print dialog, or none in a
+    // kiosk-printing browser); the same rules as ShowFile.
+    bool PrintFile(const std::filesystem::path& file);
     void Clear();
     const std::filesystem::path& File() const { return file_; }
+    int PrintCount() const { return prints_; }
 
 protected:
     void Describe(nlohmann::json& p) const override;
@@ -418,6 +422,7 @@ protected:
 private:
     std::filesystem::path file_;
     std::string url_;
+    int prints_ = 0;
 };
 
 struct TUploadedFile {

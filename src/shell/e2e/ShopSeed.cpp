@@ -1,4 +1,5 @@
 // tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] [--cash] [--custody]
+//     [--till]
 // Writes a seeded file database for the browser tests into the program's files folder and
 // configures it ("Database.ini" and "Connection"/"DataSource" of the program ini): staff
 // user "ali" with the password "Secret1" and two allowed stores, customer "mona" with
@@ -17,6 +18,7 @@
 // cash receipt and a deposit without a pay mode), and ali's terminal "Till 1" with today's
 // deposit and card money.
 // --custody adds two employees and the card and expense types of the custody vouchers.
+// --till adds terminal 1 for ali (not with --cash) with the items priced and candy scanned by its barcode.
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -253,9 +255,23 @@ void SeedCustody(db::Connection& db) {
 
 }  // namespace
 
+// The till's browser test: terminal 1 ("الكاشير 1") set for ali, the three items sold at
+// the till with their unit prices (salt 2, candy 10, sugar 4) and candy's barcode.
+void SeedTill(db::Connection& db) {
+    db.Execute("Insert Into POS (POS_id, POS_name, Is_active) Values (1, 'الكاشير 1', 1)");
+    db.Execute("Update Items Set Can_sell = 1 Where Item_id In ('A1', 'A2', 'A3')");
+    db.Execute("Update Items_units Set Price = 2 Where Item_id = 'A1' And Unit_id = 1");
+    db.Execute("Update Items_units Set Price = 10 Where Item_id = 'A2' And Unit_id = 1");
+    db.Execute("Update Items_units Set Price = 4 Where Item_id = 'A3' And Unit_id = 1");
+    db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', '6281000000020')");
+    db.Execute(
+        "Insert Into Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) Values (248, 'POSNo', '1', 0, "
+        "3)");
+}
+
 int main(int argc, char** argv) {
     int photos = 0;
-    bool gifBomb = false, payments = false, cash = false, custody = false;
+    bool gifBomb = false, payments = false, cash = false, custody = false, till = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--photos") == 0 && i + 1 < argc)
             photos = std::atoi(argv[++i]);
@@ -267,12 +283,14 @@ int main(int argc, char** argv) {
             cash = true;
         else if (std::strcmp(argv[i], "--custody") == 0)
             custody = true;
+        else if (std::strcmp(argv[i], "--till") == 0)
+            till = true;
         else
             argc = 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "--root") != 0) {
         std::cerr << "usage: tallyra-shop-seed --root PROGRAM_FOLDER [--photos N] [--gif-bomb] [--payments] "
-                     "[--cash] [--custody]\n";
+                     "[--cash] [--custody] [--till]\n";
         return 2;
     }
     try {
@@ -295,6 +313,7 @@ int main(int argc, char** argv) {
             if (payments) SeedPayments(conn.Db());
             if (cash) SeedCash(conn.Db());
             if (custody) SeedCustody(conn.Db());
+            if (till) SeedTill(conn.Db());
             unit.Commit();
         }
         conn.Close();

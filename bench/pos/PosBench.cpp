@@ -1,0 +1,309 @@
+// The till (pos/Pos_Invoice.h) on each engine, over 300,000 items with barcodes and stock
+// and a year of 150,000 three-line sales on 10 terminals (TALLYRA_POS_BENCH_ITEMS and
+// TALLYRA_POS_BENCH_SALES make them smaller), and on the same items without a history:
+//   - a scan to its committed posting: a barcode typed into the grid's item cell and Enter,
+//     in-process through the widget layer, until the line, its stock and item-ledger
+//     postings and the sale's totals are committed; one till alone, and 20 tills scanning
+//     every 250 ms;
+//   - a sale: three scans, F11 (the cash voucher, the terminal box's posting), the next
+//     sale started; and, apart, the receipt of a paid sale to PDF;
+//   - beside them, the same row changes of a scan written by hand as sqlite3 statements in
+//     one durable unit, and the empty durable commit (x_raw: the scan's median over the
+//     hand-written one's).
+// SQLite runs as the program runs it (WAL, synchronous=FULL). Counters: median, p95 and
+// mean in milliseconds.
+//
+//     build/bench/pos/bench_pos                      SQLite only
+//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/pos/bench_pos
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../BenchDatabases.h"
+#include "../BenchSession.h"
+#include "../Percentiles.h"
+#include "../RawSqlite.h"
+#include "../Together.h"
+#include "common/DateTexts.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/UiTester.h"
+#include "pos/Pos_Invoice.h"
+#include "schema/SchemaCreation.h"
+#include "shell/MainModule.h"
+
+using namespace tallyra;
+using bench::Report;
+using bench::Timed;
+
+namespace {
+
+int Sized(const char* variable, int fallback) {
+    const char* v = std::getenv(variable);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+const int kItems = Sized("TALLYRA_POS_BENCH_ITEMS", 300000);
+const int kSales = Sized("TALLYRA_POS_BENCH_SALES", 150000);
+constexpr int kHistoryTills = 10;
+constexpr int kTills = 20;
+constexpr int kSamples = 300;
+
+std::string Barcode(int i) { return std::to_string(6200000000000LL + i); }
+
+// Items I000000.. with a barcode each, plenty of stock and this month's ledger row; the
+// terminals; with history, a year of sales (three lines, paid in cash) on 10 terminals,
+// their vouchers and the terminals' box months.
+void Fill(const db::ConnectParams& params, bool history) {
+    auto conn = db::Connection::Open(params);
+    schema::CreateSchema(*conn);
+    const bool pg = conn->Engine() == db::EngineType::Postgres;
+    auto code = [pg](const std::string& n) {
+        return pg ? "'I' || lpad((" + n + ")::text, 6, '0')" : "'I' || printf('%06d', " + n + ")";
+    };
+    const int today = TodayIntDate(), month = today / 100;
+    db::TransactionGuard unit(*conn);
+    conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
+    conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
+    conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Can_sell) SELECT " + code("i - 1") +
+                  ", 'صنف ' || i, 'Item ' || i, 1, 1 FROM (" + bench::NumbersSql(pg, kItems) + ") q");
+    conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
+    conn->Execute("INSERT INTO Items_Barcode (Item_ID, BarCode) SELECT " + code("i - 1") + ", " +
+                  (pg ? "(6200000000000 + i - 1)::text" : "CAST(6200000000000 + i - 1 AS TEXT)") + " FROM (" +
+                  bench::NumbersSql(pg, kItems) + ") q");
+    conn->Execute(
+        "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT 1, Item_id, "
+        "0, 0, 100000000, 0, 0 FROM Items");
+    conn->Execute(
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) SELECT 1, "
+        "Item_id, ?, ?, 0, 100000000, 0, 100000000 FROM Items",
+        {month / 100, month % 100});
+    conn->Execute("INSERT INTO POS (POS_id, POS_name, Is_active) SELECT i, 'Till ' || i, 1 FROM (" +
+                  bench::NumbersSql(pg, kTills + 1) + ") q");
+    if (history) {
+        // Sale i on terminal 1 + i % 10, dated over the last year, three lines of 2.
+        const std::string date = pg ? "CAST(to_char(current_date - (i % 365), 'YYYYMMDD') AS INTEGER)"
+                                    : "CAST(strftime('%Y%m%d', 'now', '-' || (i % 365) || ' days') AS INTEGER)";
+        conn->Execute(
+            "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+            "Amount_Cash, User_id, Deleted, Posted, V_Cash_Id, V_Cash_Type, V_Cash_POS) SELECT 1 + i % " +
+            std::to_string(kHistoryTills) + ", 1, 7, i, " + date + ", 6, 6, 6, 2, 0, 0, i, 0, 1 + i % " +
+            std::to_string(kHistoryTills) + " FROM (" + bench::NumbersSql(pg, kSales) + ") q");
+        conn->Execute(
+            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
+            "Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) SELECT 1, 7, a.Trans_id, a.Cashier_id, r.i, " +
+            code("(a.Trans_id * 3 + r.i) % " + std::to_string(kItems)) +
+            ", 0, a.Trans_date, 0, 1, 1, 1, 1, 2, 0 FROM Trans_pos_a a CROSS JOIN (" + bench::NumbersSql(pg, 3) + ") r");
+        conn->Execute(
+            "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Source_id, Debits, "
+            "Credits, Pay_mode, User_id, Store_id, Cashier_id, Deleted, Out_Of_Box, Posted) SELECT Cashier_id, 0, "
+            "Trans_id, Trans_date, 7, Trans_id, 0, 6, 0, 2, 1, Cashier_id, 0, 0, 0 FROM Trans_pos_a");
+        // The boxes' months: each closes at its vouchers up to its end (months in order).
+        conn->Execute(
+            "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, Start_debits, Start_credits, Trans_debits, "
+            "Trans_credits, End_debits, End_credits) SELECT y, m, p, 0, 0, s, 0, 0, 0 FROM (SELECT Trans_date / 10000 y, "
+            "Trans_date / 100 % 100 m, POS_id p, Sum(Credits) s FROM POS_Vouchers GROUP BY Trans_date / 10000, "
+            "Trans_date / 100 % 100, POS_id) q");
+        conn->Execute(
+            "UPDATE POS_Cash_ledger SET Start_debits = (SELECT Coalesce(Sum(o.Trans_debits), 0) FROM POS_Cash_ledger o "
+            "WHERE o.POS_id = POS_Cash_ledger.POS_id AND o.Year_id * 100 + o.Month_id < POS_Cash_ledger.Year_id * 100 + "
+            "POS_Cash_ledger.Month_id)");
+        conn->Execute("UPDATE POS_Cash_ledger SET End_debits = Start_debits + Trans_debits");
+    }
+    if (!pg) bench::CreateTickTable(*conn);
+    unit.Commit();
+    conn->ExecuteDirect("ANALYZE");
+}
+
+const bench::BenchDatabases& Databases(bool history) {
+    static const bench::BenchDatabases full("tallyra-pos", [](const db::ConnectParams& p) { Fill(p, true); }, 120000);
+    static const bench::BenchDatabases empty("tallyra-pos-empty", [](const db::ConnectParams& p) { Fill(p, false); },
+                                             120000);
+    return history ? full : empty;
+}
+
+// A cashier at a terminal: the till open on its new sale.
+struct Cashier : bench::BenchSession {
+    Cashier(const db::ConnectParams& params, int pos, unsigned seed) : BenchSession(params), rng(seed) {
+        // The receipt's layout as shipped with the program.
+        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports",
+                                                  program.path() / "Reports");
+        module.SetupData.POSNo = pos;
+        form = &OpenScreen<TPosInvoice>();
+    }
+    std::string Message() {
+        auto dialogs = tester.Dialogs();
+        std::string text = dialogs.empty() ? "" : dialogs.back().Text;
+        while (!tester.Dialogs().empty()) tester.Answer(tester.Dialogs().back().Buttons.front());
+        return text;
+    }
+    // A drawn item's barcode typed into the new line's code cell (not timed).
+    void Type() {
+        const int item = std::uniform_int_distribution<int>(0, kItems - 1)(rng);
+        tester.EditCell(form->G, std::max(form->db2.RecNo() - 1, 0), 0, Barcode(item));
+    }
+    void Enter() { tester.Key(form->G, "Enter"); }
+    void Pay() { tester.Key(form->G, "F11"); }
+    TPosInvoice* form = nullptr;
+    std::mt19937 rng;
+};
+
+// The row changes of a scan, by hand, in one durable unit: the line, the stock, the item
+// ledger month and the sale's totals (on terminal 20's sale 999999).
+struct HandWrittenScan {
+    explicit HandWrittenScan(bench::RawSqlite& r)
+        : raw(r),
+          begin(raw.Prepare("BEGIN IMMEDIATE")),
+          line(raw.Prepare(
+              "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+              "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) VALUES (1, 7, ?1, 20, ?2, ?3, 0, "
+              "20260101, 0, 1, 1, 1, 1, 2, 0)")),
+          stock(raw.Prepare(
+              "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 1 AND Item_id = ?1 AND Batch_id = 0 AND "
+              "Exp_date = 0")),
+          ledger(raw.Prepare(
+              "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND Item_id = "
+              "?1 AND Year_id * 100 + Month_id = ?2")),
+          totals(raw.Prepare(
+              "UPDATE Trans_pos_a SET Items_cost = (SELECT Sum(Qty * Price) FROM Trans_pos_b WHERE Store_id = 1 AND "
+              "Trans_type = 7 AND Cashier_id = 20 AND Trans_id = ?1) WHERE Store_id = 1 AND Trans_type = 7 AND "
+              "Cashier_id = 20 AND Trans_id = ?1")),
+          commit(raw.Prepare("COMMIT")) {}
+    void operator()(int sale, int row, const std::string& item, int month) {
+        raw.Step(begin);
+        sqlite3_bind_int(line, 1, sale);
+        sqlite3_bind_int(line, 2, row);
+        sqlite3_bind_text(line, 3, item.c_str(), -1, SQLITE_TRANSIENT);
+        raw.Step(line);
+        raw.Run(stock, item.c_str());
+        raw.Run(ledger, item.c_str(), month);
+        raw.Step(totals, {sale});
+        raw.Step(commit);
+    }
+    bench::RawSqlite& raw;
+    sqlite3_stmt *begin, *line, *stock, *ledger, *totals, *commit;
+};
+
+// One till: scans (each a sample, paid every 30 so that sales stay of a till's size),
+// then, on SQLite, the hand-written scans and the empty durable commit beside them.
+void BM_Scan(benchmark::State& state) {
+    const bool history = state.range(1) != 0;
+    const db::ConnectParams* params = Databases(history).OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    Cashier c(*params, 1, 7);
+    std::vector<double> scans, raw, floor;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            if (i % 30 == 29) c.Pay();
+            c.Type();
+            scans.push_back(Timed([&] { c.Enter(); }));
+            if (const std::string m = c.Message(); !m.empty()) return state.SkipWithError(m.c_str());
+        }
+        if (state.range(0) == 0) {
+            const std::string path = Databases(history).sqliteFile.string();
+            {
+                auto conn = db::Connection::Open(*params);
+                conn->Execute(
+                    "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, "
+                    "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
+            }
+            bench::RawSqlite by(path);
+            HandWrittenScan handWritten(by);
+            std::mt19937 rng(11);
+            const int month = TodayIntDate() / 100;
+            for (int i = 0; i < kSamples; ++i) {
+                char item[16];
+                std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
+                raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); }));
+            }
+            sqlite3_stmt* begin = by.Prepare("BEGIN IMMEDIATE");
+            sqlite3_stmt* tick = by.Prepare("UPDATE Bench_tick SET N = N + 1 WHERE Id = 1");
+            sqlite3_stmt* commit = by.Prepare("COMMIT");
+            for (int i = 0; i < kSamples; ++i)
+                floor.push_back(Timed([&] {
+                    by.Run(begin);
+                    by.Run(tick);
+                    by.Run(commit);
+                }));
+        }
+    }
+    if (raw.empty()) {
+        Report(state, scans);
+    } else {
+        bench::ReportBesideRaw(state, scans, raw);
+        Report(state, floor, "commit_");
+    }
+}
+
+// A whole sale: three scans, F11 (voucher, box, next sale); then receipts of paid sales.
+void BM_Sale(benchmark::State& state) {
+    const db::ConnectParams* params = Databases(true).OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    Cashier c(*params, 2, 9);
+    std::vector<double> sales, receipts;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples / 3; ++i) {
+            sales.push_back(Timed([&] {
+                for (int k = 0; k < 3; ++k) {
+                    c.Type();
+                    c.Enter();
+                }
+                c.Pay();
+            }));
+            if (const std::string m = c.Message(); !m.empty()) return state.SkipWithError(m.c_str());
+        }
+        const int paid = c.form->CurrentNumber() - 1;
+        c.tester.Run([&] { c.form->OpenOn(paid); });
+        for (int i = 0; i < kSamples / 3; ++i)
+            receipts.push_back(Timed([&] { c.tester.Run([&] { c.form->PrintReceipt(false); }); }));
+        if (const std::string m = c.Message(); !m.empty()) return state.SkipWithError(m.c_str());
+    }
+    Report(state, sales);
+    Report(state, receipts, "receipt_");
+}
+
+// 20 tills at once, each scanning every 250 ms (the pause not counted).
+void BM_Scan_20Tills(benchmark::State& state) {
+    const db::ConnectParams* params = Databases(true).OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    std::vector<double> scans;
+    std::mutex mutex;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Cashier>> tills;
+        for (int t = 0; t < kTills; ++t) tills.push_back(std::make_unique<Cashier>(*params, t + 1, unsigned(100 + t)));
+        bench::RunTogether(state, kTills, 40, [&](int t, int k) {
+            Cashier& c = *tills[size_t(t)];
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (k % 20 == 19) c.Pay();
+            c.Type();
+            const double ms = Timed([&] { c.Enter(); });
+            std::lock_guard lock(mutex);
+            scans.push_back(ms);
+            return c.Message().empty();
+        });
+    }
+    // The scans alone, without the cashier's pause.
+    Report(state, scans, "scan_");
+}
+
+}  // namespace
+
+BENCHMARK(BM_Scan)->ArgNames({"engine", "history"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Sale)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_Scan_20Tills)->ArgName("engine")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Databases(true);  // filled first, outside every timing
+    Databases(false);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

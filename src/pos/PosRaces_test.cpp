@@ -1,0 +1,154 @@
+// Two tills on one database, their actions released together, several rounds, the stock,
+// money and POS audits after each: sales saved at once on two terminals, the last unit
+// scanned at both, one sale paid from two sessions of its terminal, and a line changed
+// while another session pays the sale.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "common/DateTexts.h"
+#include "pos/PosTestSupport.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::TScreenSession;
+
+namespace {
+
+constexpr int kRounds = 4;
+
+class PosRaces : public tallyra::testing::PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        if (IsSkipped()) return;
+        other_ = std::make_unique<TScreenSession>(Session(), false);
+        other_->LoginStaff({}, 3, "sara");
+        other_->Module().SetupData.POSNo = 2;
+        tallyra::testing::InstallShippedLayouts(*other_);
+    }
+    void TearDown() override {
+        other_.reset();
+        PosTest::TearDown();
+    }
+    TScreenSession& Other() { return *other_; }
+    // The other session at this session's terminal, on this session's sale.
+    TPosInvoice& OtherOnSameTill(TPosInvoice& mine) {
+        Other().Module().SetupData.POSNo = 1;
+        TPosInvoice& theirs = Other().Open<TPosInvoice>();
+        Other().Ui().Run([&] { theirs.OpenOn(mine.CurrentNumber()); });
+        EXPECT_EQ(theirs.CurrentNumber(), mine.CurrentNumber());
+        return theirs;
+    }
+    // A line of A1 scanned into this session's sale, which the other session then shows.
+    TPosInvoice& SaleSharedWithOther(TPosInvoice& mine) {
+        Scan(mine, "A1");
+        EXPECT_EQ(TakeMessage(), "");
+        return OtherOnSameTill(mine);
+    }
+    std::unique_ptr<TScreenSession> other_;
+};
+
+}  // namespace
+
+TEST_P(PosRaces, TwoTillsSellAtOnceUnderTheirOwnNumbers) {
+    Receive("A1", 100);
+    Receive("A4", 100);
+    auto& f = Till();
+    auto& g = Other().Open<TPosInvoice>();
+    std::set<int> numbers{f.CurrentNumber(), g.CurrentNumber()};
+    EXPECT_EQ(numbers.size(), 2u);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TypeCell(Ui(), f, "Item_id", "A1");
+        TypeCell(Other().Ui(), g, "Item_id", "A4");
+        Race([&] { Ui().Key(f.G, "Enter"); }, [&] { Other().Ui().Key(g.G, "Enter"); });
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(TakeMessage(Other().Ui()), "");
+        // Each pays and moves on to a new sale, numbered at once on both tills.
+        Race([&] { Ui().Key(f.G, "F11"); }, [&] { Other().Ui().Key(g.G, "F11"); });
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(TakeMessage(Other().Ui()), "");
+        EXPECT_TRUE(numbers.insert(f.CurrentNumber()).second);
+        EXPECT_TRUE(numbers.insert(g.CurrentNumber()).second);
+        ExpectSound();
+    }
+    EXPECT_EQ(Count("Trans_pos_a", "Cashier_id = 1 And Items_cost = 3 And Amount_Cash = 3"), kRounds);
+    EXPECT_EQ(Count("Trans_pos_a", "Cashier_id = 2 And Items_cost = 2 And Amount_Cash = 2"), kRounds);
+    EXPECT_EQ(Box(1, TodayIntDate() / 100), Currency(3 * kRounds));
+    EXPECT_EQ(Box(2, TodayIntDate() / 100), Currency(2 * kRounds));
+}
+
+TEST_P(PosRaces, TheLastUnitScannedAtTwoTillsIsSoldOnce) {
+    auto& f = Till();
+    auto& g = Other().Open<TPosInvoice>();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        Receive("A6", 1);
+        TypeCell(Ui(), f, "Item_id", "A6");
+        TypeCell(Other().Ui(), g, "Item_id", "A6");
+        Race([&] { Ui().Key(f.G, "Enter"); }, [&] { Other().Ui().Key(g.G, "Enter"); });
+        const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
+        EXPECT_NE(a.empty(), b.empty()) << a << " / " << b;
+        // The refused till keeps its typed line; nothing of it was written.
+        if (!a.empty()) Ui().Key(f.G, "z", false, true);
+        if (!b.empty()) Other().Ui().Key(g.G, "z", false, true);
+        EXPECT_EQ(StockOf("A6"), Currency());
+        EXPECT_EQ(Count("Trans_pos_b", "Item_id = 'A6'"), round + 1);
+        ExpectSound();
+        if (f.db2.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd2);
+        if (g.db2.State() != TDataSetState::dsInsert) Other().Ui().Click(g.btnAdd2);
+    }
+}
+
+TEST_P(PosRaces, OneSalePaidFromTwoSessionsOfItsTerminalIsPaidOnce) {
+    Receive("A1", 100);
+    auto& f = Till();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const int sale = f.CurrentNumber();
+        auto& g = SaleSharedWithOther(f);
+        Race([&] { Ui().Key(f.G, "F11"); }, [&] { Other().Ui().Key(g.G, "F9"); });
+        const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
+        EXPECT_NE(a.empty(), b.empty()) << a << " / " << b;
+        EXPECT_EQ(Count("POS_Vouchers", "Source_id = ?", {sale}), 1);
+        EXPECT_EQ(Sale("Amount_Cash + Amount_Credit", sale).AsCurrency(), Currency(3));
+        ExpectSound();
+        if (!a.empty()) Ui().Click(f.btnCancel);
+        if (!b.empty()) Other().Ui().Click(g.btnCancel);
+        if (f.CurrentNumber() == sale) Ui().Run([&] { f.AddHeader(); });
+        Other().Ui().CloseForm(g);
+        EXPECT_EQ(TakeMessage(Other().Ui()), "");
+    }
+    // Voucher numbers of the terminal are distinct.
+    EXPECT_EQ(Db().Scalar("Select Count(Distinct Trans_id) From POS_Vouchers Where POS_id = 1").AsInt(), kRounds);
+}
+
+TEST_P(PosRaces, ALineChangedWhileTheSaleIsPaidIsRefused) {
+    Receive("A1", 100);
+    auto& f = Till();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const int sale = f.CurrentNumber();
+        auto& g = SaleSharedWithOther(f);
+        TypeCell(Ui(), f, "Item_id", "A1");
+        Race([&] { Ui().Key(f.G, "Enter"); }, [&] { Other().Ui().Key(g.G, "F11"); });
+        const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
+        EXPECT_EQ(b, "");
+        // The line went in before the payment, or was refused after it: the payment
+        // always covers the lines.
+        EXPECT_EQ(Sale("Amount_Cash", sale).AsCurrency(), Sale("Items_cost", sale).AsCurrency()) << a;
+        if (!a.empty()) {
+            EXPECT_EQ(a, "Some payments or some items has been rejected. Can't delete or edit .");
+        }
+        ExpectSound();
+        Other().Ui().CloseForm(g);
+        Ui().Run([&] {
+            if (f.db2.State() != TDataSetState::dsBrowse) f.db2.Cancel();
+            if (f.CurrentNumber() == sale) f.AddHeader();
+        });
+    }
+}
+
+TALLYRA_DB_ENGINES(PosRaces);

@@ -1,0 +1,311 @@
+// The till through its screen: opening on the user's own empty sale, scanning codes and
+// barcodes, paying in cash, by card or both (the sale's vouchers and the terminal's box),
+// the receipt, the keys, the refusals that leave everything as it was, and what a paid or
+// returned sale no longer allows.
+#include "pos/Pos_Invoice.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "common/DateTexts.h"
+#include "common/Registries.h"
+#include "pos/PosTestSupport.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::ShownForm;
+
+namespace {
+
+class PosInvoiceTest : public tallyra::testing::PosTest {
+protected:
+    int Month() { return TodayIntDate() / 100; }
+    // Two lines scanned: A1 (3) by its barcode and A4 (2) by its code.
+    TPosInvoice& SaleOfFive() {
+        Receive("A1", 10);
+        Receive("A4", 10);
+        auto& f = Till();
+        Scan(f, "6001");
+        EXPECT_EQ(TakeMessage(), "");
+        Scan(f, "A4");
+        EXPECT_EQ(TakeMessage(), "");
+        return f;
+    }
+    void Pay(TPosInvoice& f, const std::string& cash, const std::string& card = "") {
+        if (!Editing(f)) Ui().Run([&] { f.db1.Edit(); });
+        if (!cash.empty()) Type(Ui(), f.xAmount_Cash, cash);
+        if (!card.empty()) Type(Ui(), f.xAmount_Credit, card);
+        Ui().Click(f.btnSave);
+    }
+    static bool Editing(TPosInvoice& f) {
+        return f.db1.State() == TDataSetState::dsEdit || f.db1.State() == TDataSetState::dsInsert;
+    }
+    static std::string FileText(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+}  // namespace
+
+TEST_P(PosInvoiceTest, OpensOnlyAtATerminalAndTakesUpTheUsersOwnEmptySale) {
+    Module().SetupData.POSNo = 0;
+    Ui().Run([] { CallRegisteredProc("PosInvoice"); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(ShownForm(Module(), "PosInvoice"), nullptr);
+
+    // Another cashier's empty sale of today at this terminal is not taken.
+    Db().Execute(
+        "Insert Into Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, Posted) "
+        "Values (1, 1, 7, 5, ?, 3, 0, 0)",
+        {TodayIntDate()});
+    Module().SetupData.POSNo = 1;
+    Ui().Run([] { CallRegisteredProc("PosInvoice"); });
+    EXPECT_EQ(TakeMessage(), "");
+    auto* f = dynamic_cast<TPosInvoice*>(ShownForm(Module(), "PosInvoice"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->CurrentNumber(), 6);
+    EXPECT_EQ(Sale("Cashier_id", 6).AsInt(), 1);
+    EXPECT_EQ(Sale("User_id", 6).AsInt(), 2);
+    EXPECT_EQ(Db().Scalar("Select Is_active From POS Where POS_id = 1").AsInt(), 0);
+    // Closed without lines, the sale goes; the user's own empty one is taken up next time.
+    Ui().CloseForm(*f);
+    EXPECT_EQ(Count("Trans_pos_a", "Trans_id = 6"), 0);
+    Db().Execute(
+        "Insert Into Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, Posted) "
+        "Values (1, 1, 7, 7, ?, 2, 0, 0)",
+        {TodayIntDate()});
+    auto& g = Till();
+    EXPECT_EQ(g.CurrentNumber(), 7);
+    EXPECT_EQ(Count("Trans_pos_a"), 2);
+}
+
+TEST_P(PosInvoiceTest, ScannedLinesPaidInCashPrintTheReceiptAndStartTheNextSale) {
+    auto& f = SaleOfFive();
+    EXPECT_EQ(Lines(f.CurrentNumber()), 2);
+    EXPECT_EQ(Sale("Items_cost", 1).AsCurrency(), Currency(5));
+    EXPECT_EQ(StockOf("A1"), Currency(9));
+    EXPECT_EQ(Db().Scalar("Select Item_id From Trans_pos_b Where Row_id = 1").AsString(), "A1");
+    // The next line waits at the item code.
+    EXPECT_EQ(f.db2.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(f.G.Col(), 0);
+    Ui().SetChecked(f.chkPrint, true);
+    Ui().Key(f.G, "F11");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Sale("Amount_Cash", 1).AsCurrency(), Currency(5));
+    EXPECT_EQ(Count("POS_Vouchers",
+                    "POS_id = 1 And Trans_type = 0 And Trans_id = 1 And Pay_mode = 0 And Source_type = 7 And "
+                    "Source_id = 1 And Credits = 5 And Cashier_id = 1"),
+              1);
+    EXPECT_EQ(Sale("V_Cash_Id", 1).AsInt(), 1);
+    EXPECT_EQ(Box(1, Month()), Currency(5));
+    // The receipt: printed once by the browser, a roll 80 mm wide.
+    EXPECT_EQ(f.pdfReceipt.PrintCount(), 1);
+    const std::string pdf = FileText(f.pdfReceipt.File());
+    EXPECT_TRUE(std::regex_search(pdf, std::regex(R"(/MediaBox \[ ?0 0 226\.77)"))) << pdf.substr(0, 600);
+    EXPECT_NE(tallyra::testing::PdfText(f.pdfReceipt.File()).find("Apple juice"), std::string::npos);
+    // The next sale is open and numbered.
+    EXPECT_EQ(f.CurrentNumber(), 2);
+    EXPECT_EQ(f.db2.State(), TDataSetState::dsInsert);
+    ExpectSound();
+}
+
+TEST_P(PosInvoiceTest, PaymentsBecomeTheSalesVouchersAndFollowTheirAmounts) {
+    auto& f = SaleOfFive();
+    // A card amount above the net is refused; nothing is paid.
+    Pay(f, "", "6");
+    EXPECT_EQ(TakeMessage(), "Paid Amount greater than net cost.  ");
+    Ui().Click(f.btnCancel);
+    EXPECT_EQ(Count("POS_Vouchers"), 0);
+    // 4 by card and 4 in cash on 5: the cash is what the net leaves, 3 handed back.
+    Ui().SetChecked(f.chkPrint, true);
+    Pay(f, "4", "4");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Sale("Amount_Credit", 1).AsCurrency(), Currency(4));
+    EXPECT_EQ(Sale("Amount_Cash", 1).AsCurrency(), Currency(1));
+    // The receipt printed at once says what was handed back.
+    EXPECT_NE(tallyra::testing::PdfText(f.pdfReceipt.File()).find("-3"), std::string::npos);
+    // Card and cash draw their numbers from one sequence; only the cash is in the box.
+    EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 0 And Pay_mode = 2 And Credits = 4"), 1);
+    EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 0 And Pay_mode = 0 And Credits = 1"), 1);
+    EXPECT_EQ(Box(1, Month()), Currency(1));
+    EXPECT_EQ(f.CurrentNumber(), 2);
+
+    // A partly paid sale takes more payment, the box following; emptied, the voucher goes.
+    Receive("A1", 10);
+    Scan(f, "A1");
+    Pay(f, "1");
+    ASSERT_EQ(TakeMessage(), "");
+    Ui().Run([&] { f.OpenOn(2); });
+    Pay(f, "2");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Sale("Amount_Cash", 2).AsCurrency(), Currency(2));
+    EXPECT_EQ(Box(1, Month()), Currency(3));
+    Ui().Run([&] { f.OpenOn(2); });
+    Pay(f, "0");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("POS_Vouchers", "Source_id = 2"), 0);
+    EXPECT_TRUE(Sale("V_Cash_Id", 2).IsNothing());
+    EXPECT_EQ(Box(1, Month()), Currency(1));
+    // Printed later, a paid sale's receipt shows its remainder, not the change.
+    Ui().Run([&] { f.OpenOn(1); });
+    const int printed = f.pdfReceipt.PrintCount();
+    Ui().Click(f.btnPrint);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(f.pdfReceipt.PrintCount(), printed + 1);
+    EXPECT_EQ(tallyra::testing::PdfText(f.pdfReceipt.File()).find("-3"), std::string::npos);
+    ExpectSound();
+}
+
+TEST_P(PosInvoiceTest, BadInputIsRefusedAndWritesNothing) {
+    Receive("A1", 10);
+    auto& f = Till();
+    // The server's own checks, whatever the browser sent.
+    struct TCase {
+        const char* field;
+        double value;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"Qty", 0, "Invalid quantity."},
+        {"Qty", 0.5, "Invalid quantity."},
+        {"Price", -1, "Invalid price."},
+        {"Disc_a", 4, "Invalid discount percentage or amount."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        TypeCell(Ui(), f, "Item_id", "A1");
+        Ui().Run([&] { f.db2.FieldByName(c.field).SetValue(Currency::FromDouble(c.value)); });
+        Ui().Key(f.G, "F12");
+        EXPECT_EQ(TakeMessage(), c.message);
+        Ui().Key(f.G, "z", false, true);
+        EXPECT_EQ(f.db2.State(), TDataSetState::dsBrowse);
+        Ui().Click(f.btnAdd2);
+    }
+    // The quantity cell takes digits only: a fraction or letters never reach it.
+    TypeCell(Ui(), f, "Item_id", "A1");
+    for (const char* typed : {"0.5", "abc"}) {
+        TypeCell(Ui(), f, "Qty", typed);
+        TakeMessage();
+        EXPECT_EQ(f.db2.FieldByName("Qty").AsCurrency(), Currency(1)) << typed;
+    }
+    Ui().Key(f.G, "z", false, true);
+    for (const char* code : {"ZZZ", "ABC$12$251331", "A2"}) {
+        SCOPED_TRACE(code);
+        Ui().Click(f.btnAdd2);
+        Scan(f, code);
+        EXPECT_NE(TakeMessage(), "");
+        Ui().Key(f, "z", false, true);
+    }
+    EXPECT_EQ(Count("Trans_pos_b"), 0);
+    EXPECT_EQ(StockOf("A1"), Currency(10));
+    EXPECT_EQ(Sale("Items_cost", f.CurrentNumber()).AsCurrency(), Currency());
+    ExpectSound();
+}
+
+TEST_P(PosInvoiceTest, KeysDoWhatTheirCaptionsSay) {
+    Receive("A1", 10);
+    auto& f = Till();
+    Scan(f, "A1");
+    Scan(f, "A1");
+    ASSERT_EQ(Lines(1), 2);
+    // Ctrl+Z drops the line being typed; Ctrl+Del deletes the current line.
+    TypeCell(Ui(), f, "Item_id", "A1");
+    Ui().Key(f.G, "z", false, true);
+    EXPECT_EQ(f.db2.State(), TDataSetState::dsBrowse);
+    Ui().Key(f.G, "Delete", false, true);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(1), 1);
+    EXPECT_EQ(StockOf("A1"), Currency(9));
+    // F12 in the grid saves the line typed.
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A1");
+    Ui().Key(f.G, "F12");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(1), 2);
+    // F8 goes to the cash amount, where Enter saves: paid, the next sale starts.
+    Ui().Key(f.G, "F8");
+    Ui().Run([&] { f.db1.Edit(); });
+    Type(Ui(), f.xAmount_Cash, "6");
+    Ui().Key(f.xAmount_Cash, "Enter");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Sale("Amount_Cash", 1).AsCurrency(), Currency(6));
+    EXPECT_EQ(f.CurrentNumber(), 2);
+    // F9 pays the next sale by card; F11 then does nothing more.
+    Scan(f, "6001");
+    Ui().Key(f.G, "F9");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Sale("Amount_Credit", 2).AsCurrency(), Currency(3));
+    EXPECT_EQ(Box(1, Month()), Currency(6));
+    ExpectSound();
+}
+
+TEST_P(PosInvoiceTest, APaidOrReturnedSaleKeepsItsLines) {
+    Receive("A1", 10);
+    auto& f = Till();
+    Scan(f, "A1");
+    Ui().Key(f.G, "F11");
+    ASSERT_EQ(TakeMessage(), "");
+    Ui().Run([&] { f.OpenOn(1); });
+    EXPECT_EQ(f.CurrentNumber(), 1);
+    // The grid and its toolbar are shut; a delete that gets through is refused.
+    EXPECT_TRUE(f.G.ReadOnly());
+    Ui().Run([&] { f.DeleteLineAsked(); });
+    EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+    EXPECT_EQ(Lines(1), 1);
+    // Settled: the header refuses too.
+    Type(Ui(), f.xRemarks, "late");
+    EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+    // A sale a return has touched changes no more, paid in part or not at all.
+    Db().Execute("Update Trans_pos_a Set Amount_Cash = 1, AmountRejected = 2, Net_cost = 3 Where Trans_id = 1");
+    Ui().Run([&] { f.OpenOn(1); });
+    Type(Ui(), f.xRemarks, "late");
+    EXPECT_EQ(TakeMessage(), "Some quantity has been rejected. Can't edit or delete record.");
+    EXPECT_EQ(Count("POS_Vouchers"), 1);
+}
+
+TEST_P(PosInvoiceTest, GotoCustomerBindsTheTypedText) {
+    Receive("A1", 10);
+    auto& f = Till();
+    Scan(f, "A1");
+    Ui().Run([&] { f.db1.Edit(); });
+    Type(Ui(), f.xRemarks, "O'Hara shop");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    Ui().Click(f.btnAdd);
+    ASSERT_EQ(f.CurrentNumber(), 2);
+    const TDocGoto& customer = f.Member().Goto.back();
+    for (const char* found : {"O'Hara", "o'h*shop"}) {
+        Ui().Run([&] { f.GotoText(customer, found); });
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(f.CurrentNumber(), 1) << found;
+        Ui().Run([&] { f.OpenOn(2); });
+    }
+    Ui().Run([&] { f.GotoText(customer, "' Or 1=1 --"); });
+    EXPECT_EQ(TakeMessage(), "The specified record number not found.");
+}
+
+TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {
+    Module().SetupData.UseExpireDate = true;
+    Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A1'");
+    Receive("A1", 5, 1, 12, 20250131);
+    auto& f = Till();
+    EXPECT_EQ(f.G.Columns().size(), 12u);
+    TypeCell(Ui(), f, "Item_id", "A1$12$250131");
+    Ui().Key(f.G, "Space");
+    EXPECT_EQ(TakeMessage(), "");
+    const db::RecordSet line = Db().Query("Select Item_id, Batch_id, Exp_date, Qty_out From Trans_pos_b");
+    ASSERT_EQ(line.RowCount(), 1u);
+    EXPECT_EQ(line.Value(0, 0).AsString(), "A1");
+    EXPECT_EQ(line.Value(0, 1).AsInt(), 12);
+    EXPECT_EQ(line.Value(0, 2).AsInt(), 20250131);
+    EXPECT_EQ(StockOf("A1"), Currency(4));
+    ExpectSound();
+}
+
+TALLYRA_DB_ENGINES(PosInvoiceTest);
