@@ -438,9 +438,10 @@ void ResetConversionStock(db::Connection& db) {
     const bool pg = db.Engine() == db::EngineType::Postgres;
     db::TransactionGuard unit(db);
     db.Execute("Delete From Items_stock Where Store_id = 2");
-    db.Execute("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Select 2, "
-               "i.Item_id, b.i, 20300100 + b.i, 1000, 990, 0 From (Select Item_id From Items Order By Item_id Limit " +
-               std::to_string(kConvertLines) + ") i Cross Join (" + bench::NumbersSql(pg, kBatches) + ") b");
+    db.Execute(
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Select 2, "
+        "i.Item_id, b.i, 20300100 + b.i, 1000, 990, 0 From (Select Item_id From Items Order By Item_id Limit " +
+        std::to_string(kConvertLines) + ") i Cross Join (" + bench::NumbersSql(pg, kBatches) + ") b");
     unit.Commit();
 }
 
@@ -448,26 +449,35 @@ void ResetConversionStock(db::Connection& db) {
 // per item; its number.
 int32_t MakeSource(db::Connection& db, bool offer, int32_t number) {
     const bool pg = db.Engine() == db::EngineType::Postgres;
-    const std::string lines = "(Select Item_id, Row_Number() Over (Order By Item_id) As r From Items Order By Item_id "
-                              "Limit " + std::to_string(kConvertLines) + ") i";
+    const std::string lines =
+        "(Select Item_id, Row_Number() Over (Order By Item_id) As r From Items Order By Item_id "
+        "Limit " +
+        std::to_string(kConvertLines) + ") i";
     db::TransactionGuard unit(db);
     if (offer) {
-        db.Execute("Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id, Items_cost, Net_cost) "
-                   "Values (2, ?, 20261201, 1, 2, 9000, 9000)",
-                   {number});
-        db.Execute("Insert Into Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price) Select 2, "
-                   "?, i.r, i.Item_id, 45, 1, 1, 1 From " + lines,
-                   {number});
+        db.Execute(
+            "Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id, Items_cost, Net_cost) "
+            "Values (2, ?, 20261201, 1, 2, 9000, 9000)",
+            {number});
+        db.Execute(
+            "Insert Into Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price) Select 2, "
+            "?, i.r, i.Item_id, 45, 1, 1, 1 From " +
+                lines,
+            {number});
     } else {
-        db.Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id, Items_cost, "
-                   "Net_cost) Values (2, 9, ?, 20261201, 1, -1, 1800, 1800)",
-                   {number});
-        db.Execute("Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
-                   "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Select 2, 9, ?, i.r, i.Item_id, 20261201, 1, 1, "
-                   "9, 9, 1, 1, 20300101 From " + lines,
-                   {number});
-        db.Execute("Update Items_stock Set Qty_out = Qty_out + 9, Qty_book = Qty_book + 9 Where Store_id = 2 And "
-                   "Batch_id = 1");
+        db.Execute(
+            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id, Items_cost, "
+            "Net_cost) Values (2, 9, ?, 20261201, 1, -1, 1800, 1800)",
+            {number});
+        db.Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+            "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Select 2, 9, ?, i.r, i.Item_id, 20261201, 1, 1, "
+            "9, 9, 1, 1, 20300101 From " +
+                lines,
+            {number});
+        db.Execute(
+            "Update Items_stock Set Qty_out = Qty_out + 9, Qty_book = Qty_book + 9 Where Store_id = 2 And "
+            "Batch_id = 1");
     }
     (void)pg;
     unit.Commit();
@@ -485,18 +495,22 @@ void HandWrittenConversion(db::Connection& db, bool offer, int32_t source) {
         db.Execute("Update Offers_a Set Posted = 1 Where Store_id = 2 And Trans_id = ? And Posted = 0 And Deleted = 0",
                    {source});
     else
-        db.Execute("Update Trans_a Set Posted = 1 Where Store_id = 2 And Trans_type = 9 And Trans_ID = ? And Posted = 0 "
-                   "And Deleted = 0",
-                   {source});
+        db.Execute(
+            "Update Trans_a Set Posted = 1 Where Store_id = 2 And Trans_type = 9 And Trans_ID = ? And Posted = 0 "
+            "And Deleted = 0",
+            {source});
     const int32_t number = db.Scalar("Select Coalesce(Max(Trans_ID), 0) + 1 From Trans_a Where Trans_type = 7").AsInt();
-    db.Execute("Insert Into Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, Cust_id, Net_cost, Serial_id) Values "
-               "(7, 2, ?, ?, 1, 9000, ?)",
-               {number, today, source});
+    db.Execute(
+        "Insert Into Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, Cust_id, Net_cost, Serial_id) Values "
+        "(7, 2, ?, ?, 1, 9000, ?)",
+        {number, today, source});
     const db::RecordSet lines =
-        offer ? db.Query("Select Item_id, Qty From Offers_b Where Store_id = 2 And Trans_id = ? Order By Row_id", {source})
-              : db.Query("Select Item_id, Qty_out, Batch_id, Exp_date From Trans_b Where Store_id = 2 And Trans_type = 9 "
-                         "And Trans_id = ? Order By Row_id",
-                         {source});
+        offer ? db.Query("Select Item_id, Qty From Offers_b Where Store_id = 2 And Trans_id = ? Order By Row_id",
+                         {source})
+              : db.Query(
+                    "Select Item_id, Qty_out, Batch_id, Exp_date From Trans_b Where Store_id = 2 And Trans_type = 9 "
+                    "And Trans_id = ? Order By Row_id",
+                    {source});
     int row = 0;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const std::string item = lines.Value(r, 0).AsString();
@@ -508,31 +522,36 @@ void HandWrittenConversion(db::Connection& db, bool offer, int32_t source) {
             Currency left = lines.Value(r, 1).AsCurrency();
             for (size_t b = 0; b < rows.RowCount() && left > Currency(); ++b) {
                 const Currency take = std::min(left, rows.Value(b, 2).AsCurrency());
-                db.Execute("Update Items_stock Set Qty_out = Qty_out + ? Where Store_id = 2 And Item_id = ? And "
-                           "Batch_id = ? And Exp_date = ? And Qty_in >= Qty_out + ?",
-                           {take, item, rows.Value(b, 0), rows.Value(b, 1), take});
-                db.Execute("Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
-                           "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Values (7, 2, ?, ?, ?, ?, 1, 1, ?, ?, 1, "
-                           "?, ?)",
-                           {number, today, ++row, item, take, take, rows.Value(b, 0), rows.Value(b, 1)});
+                db.Execute(
+                    "Update Items_stock Set Qty_out = Qty_out + ? Where Store_id = 2 And Item_id = ? And "
+                    "Batch_id = ? And Exp_date = ? And Qty_in >= Qty_out + ?",
+                    {take, item, rows.Value(b, 0), rows.Value(b, 1), take});
+                db.Execute(
+                    "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                    "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Values (7, 2, ?, ?, ?, ?, 1, 1, ?, ?, 1, "
+                    "?, ?)",
+                    {number, today, ++row, item, take, take, rows.Value(b, 0), rows.Value(b, 1)});
                 left -= take;
             }
         } else {
-            db.Execute("Update Items_stock Set Qty_book = Qty_book - ? Where Store_id = 2 And Item_id = ? And "
-                       "Batch_id = ? And Exp_date = ?",
-                       {lines.Value(r, 1), item, lines.Value(r, 2), lines.Value(r, 3)});
-            db.Execute("Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
-                       "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Values (7, 2, ?, ?, ?, ?, 1, 1, ?, ?, 1, ?, "
-                       "?)",
-                       {number, today, ++row, item, lines.Value(r, 1), lines.Value(r, 1), lines.Value(r, 2),
-                        lines.Value(r, 3)});
+            db.Execute(
+                "Update Items_stock Set Qty_book = Qty_book - ? Where Store_id = 2 And Item_id = ? And "
+                "Batch_id = ? And Exp_date = ?",
+                {lines.Value(r, 1), item, lines.Value(r, 2), lines.Value(r, 3)});
+            db.Execute(
+                "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Values (7, 2, ?, ?, ?, ?, 1, 1, ?, ?, 1, ?, "
+                "?)",
+                {number, today, ++row, item, lines.Value(r, 1), lines.Value(r, 1), lines.Value(r, 2),
+                 lines.Value(r, 3)});
         }
         if (db.Execute("Update Items_ledger Set Qty_out = Qty_out + ?, Qty_end = Qty_end - ? Where Store_id = 2 And "
                        "Item_id = ? And Year_id = ? And Month_id = ?",
                        {lines.Value(r, 1), lines.Value(r, 1), item, year, month}) == 0)
-            db.Execute("Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
-                       "Qty_end) Values (2, ?, ?, ?, 0, 0, ?, 0)",
-                       {item, year, month, lines.Value(r, 1)});
+            db.Execute(
+                "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                "Qty_end) Values (2, ?, ?, ?, 0, 0, ?, 0)",
+                {item, year, month, lines.Value(r, 1)});
     }
     if (offer)
         db.Execute("Update Offers_a Set Invoice_id = ? Where Store_id = 2 And Trans_id = ?", {number, source});
@@ -542,9 +561,10 @@ void HandWrittenConversion(db::Connection& db, bool offer, int32_t source) {
     if (db.Execute("Update Cust_ledger Set Trans_debits = Trans_debits + 9000, End_debits = End_debits + 9000 Where "
                    "Cust_id = 1 And Year_id = ? And Month_id = ?",
                    {year, month}) == 0)
-        db.Execute("Insert Into Cust_ledger (Cust_id, Year_id, Month_id, Trans_debits, End_debits) Values (1, ?, ?, "
-                   "9000, 9000)",
-                   {year, month});
+        db.Execute(
+            "Insert Into Cust_ledger (Cust_id, Year_id, Month_id, Trans_debits, End_debits) Values (1, ?, ?, "
+            "9000, 9000)",
+            {year, month});
     unit.Commit();
 }
 

@@ -144,10 +144,10 @@ enum class TDocDeletion {
 };
 
 enum class TDocGotoKind {
-    Number,      // the typed number
-    Date,        // the first document of a date chosen in the calendar
-    TypedDate,   // the first document of a date typed as yyyymmdd (another text finds none)
-    TextPrefix,  // the first document whose header column starts with the typed text
+    Number,       // the typed number
+    Date,         // the first document of a date chosen in the calendar
+    TypedDate,    // the first document of a date typed as yyyymmdd (another text finds none)
+    TextPrefix,   // the first document whose header column starts with the typed text
     PartyPrefix,  // the first document of the first party whose code or name starts so
     ColumnNumber  // the first document whose header column holds the typed whole number
 };

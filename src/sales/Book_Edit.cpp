@@ -138,12 +138,11 @@ TBookEdit::TBookEdit(TUniMainModule& m)
         const char *titleA, *titleE;
         int width;
     };
-    for (const THistoryColumn& c : {THistoryColumn{"Row_id", "م", "No.", 50},
-                                    THistoryColumn{"Trans_date", "التاريخ", "Date", 90},
-                                    THistoryColumn{"Trans_Time", "الوقت", "Time", 60},
-                                    THistoryColumn{"User_name", "المستخدم", "User", 140},
-                                    THistoryColumn{"BeforeName", "الحالة السابقة", "Previous state", 170},
-                                    THistoryColumn{"NextName", "الحالة الحالية", "Current state", 170}}) {
+    for (const THistoryColumn& c :
+         {THistoryColumn{"Row_id", "م", "No.", 50}, THistoryColumn{"Trans_date", "التاريخ", "Date", 90},
+          THistoryColumn{"Trans_Time", "الوقت", "Time", 60}, THistoryColumn{"User_name", "المستخدم", "User", 140},
+          THistoryColumn{"BeforeName", "الحالة السابقة", "Previous state", 170},
+          THistoryColumn{"NextName", "الحالة الحالية", "Current state", 170}}) {
         G3.AddColumn(c.field, c.titleE, c.width).ReadOnly = true;
         Setup.Column(G3, int(G3.Columns().size()) - 1, c.titleA, c.titleE);
     }
@@ -177,8 +176,8 @@ void TBookEdit::BuildLayout() {
         F1("ISWebSite").SetValue(chkWeb.Checked() ? 1 : 0);
     };
     int x = 4 * 144 + 8;
-    for (auto [button, state] : {std::pair{&btnHandedOver, kDeliveredToCustomer}, std::pair{&btnSentBack, kSentBackByCustomer},
-                                 std::pair{&btnDone, kProcessDone}}) {
+    for (auto [button, state] : {std::pair{&btnHandedOver, kDeliveredToCustomer},
+                                 std::pair{&btnSentBack, kSentBackByCustomer}, std::pair{&btnDone, kProcessDone}}) {
         button->SetBounds(x, 4, 170, 28);
         x += 174;
         const int16_t chosen = state;
@@ -217,7 +216,8 @@ void TBookEdit::OpenLookups() {
                      "DeliveryStatus_id", "Item_id", "NameA", "NameE", &ds1());
     // The search bar's states as "code: name".
     cbFindState.Clear();
-    const db::RecordSet states = Conn().Db().Query("Select Item_id, Name_a, Name_e From LDeliveryState Order By Item_id");
+    const db::RecordSet states =
+        Conn().Db().Query("Select Item_id, Name_a, Name_e From LDeliveryState Order By Item_id");
     for (size_t r = 0; r < states.RowCount(); ++r)
         cbFindState.AddCodeName(states.Value(r, 0).AsString(), states.Value(r, RTL() ? 1 : 2).AsString());
 }

@@ -18,8 +18,7 @@ public:
     explicit TBookEdit(TUniMainModule& m);
     ~TBookEdit() override;
 
-    ui::TUniLabel lblState{pnlHeader, "lblState"}, lblInvoice{pnlHeader, "lblInvoice"},
-        lblTax{pnlHeader, "lblTax"};
+    ui::TUniLabel lblState{pnlHeader, "lblState"}, lblInvoice{pnlHeader, "lblInvoice"}, lblTax{pnlHeader, "lblTax"};
     ui::TUniDBLookupComboBox cbState{pnlHeader, "cbState"};
     ui::TUniButton btnClearState{pnlHeader, "btnClearState"};
     ui::TUniCheckBox chkWeb{pnlHeader, "chkWeb"};

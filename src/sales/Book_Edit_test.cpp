@@ -132,9 +132,10 @@ TEST_P(BookEditTest, ConvertedOnItsScreenTheReservationBecomesTheSale) {
     ASSERT_EQ(LedgerOut("A1", 202403), Currency(36));
     const Currency out = StockColumn("Qty_out", "A1");
     // Book number 12 (the booking's number is the book number here) already used.
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id, Deleted) Values (2, 7, 50, "
-                 "20240101, ?, 1)",
-                 {number});
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id, Deleted) Values (2, 7, 50, "
+        "20240101, ?, 1)",
+        {number});
     EXPECT_EQ(ConvertHere(f), "Repeated book id");
     EXPECT_EQ(Booked(), Currency(36));
     Db().Execute("Delete From Trans_a Where Trans_type = 7");

@@ -16,9 +16,9 @@ constexpr int16_t kBooking = 9;
 int32_t AppendBookingStateLog(db::Connection& db, int16_t store, int32_t number, int16_t before, int16_t next,
                               int32_t user, bool web) {
     LockSalesDocument(db, store, kBooking, number);
-    const Variant last = db.Scalar(
-        "Select Max(Row_id) From Trans_A_Action_Log Where Store_id = ? And Trans_type = 9 And Trans_id = ?",
-        {int(store), number});
+    const Variant last =
+        db.Scalar("Select Max(Row_id) From Trans_A_Action_Log Where Store_id = ? And Trans_type = 9 And Trans_id = ?",
+                  {int(store), number});
     const int32_t row = (last.IsNothing() ? 0 : last.AsInt()) + 1;
     const TDateTime now = Now();
     db.Execute(

@@ -62,28 +62,27 @@ TDocumentMember TOfferEdit::Describe() {
 }
 
 TOfferEdit::TOfferEdit(TUniMainModule& m)
-    : TQuoteDocument(
-          m, "OfferEdit", Describe(), TQuoteRules{},
-          {
-              {1, "السند المحدد غير موجود.", "Specified voucher not found."},
-              {2, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
-              {3, "رقم العميل غير صحيح.", "Invalid customer number."},
-              {4, "العميل المحدد موقوف حالياً.", "The specified customer is currently suspended."},
-              {5, "المندوب المحدد موقوف حالياً.", "The specified commissary is currently suspended."},
-              {6, "نسبة أو قيمة الخصم غير صحيحة.", "Invalid discount percentage or amount."},
-              {7, "قيمة المصاريف الإضافية غير صحيحة.", "Invalid extra Cost value."},
-              {8, "وحدة القياس غير صحيحة.", "Invalid measurement unit."},
-              {9, "الكمية غير صحيحة.", "Invalid quantity."},
-              {10, "السعر غير صحيح.", "Invalid price."},
-              {11, "لا يمكن تعديل أو إلغاء سجل ملغي.", "Can't edit or deleted a deleted record."},
-              {12, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
-              {16, "تم تحويل هذا العرض إلى فاتورة ولا يمكن تعديله أو إلغاؤه.",
-               "This offer converted to an invoice and can't be edited or deleted"},
-              {19, "من فضلك أدخل رقم المستودع.", "please, Enter The Store No."},
-              {112, "رقم العرض", "Offer no."},
-              {113, "كود العميل", "Customer code"},
-              {114, "اسم العميل", "Customer name"},
-          }) {
+    : TQuoteDocument(m, "OfferEdit", Describe(), TQuoteRules{},
+                     {
+                         {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+                         {2, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
+                         {3, "رقم العميل غير صحيح.", "Invalid customer number."},
+                         {4, "العميل المحدد موقوف حالياً.", "The specified customer is currently suspended."},
+                         {5, "المندوب المحدد موقوف حالياً.", "The specified commissary is currently suspended."},
+                         {6, "نسبة أو قيمة الخصم غير صحيحة.", "Invalid discount percentage or amount."},
+                         {7, "قيمة المصاريف الإضافية غير صحيحة.", "Invalid extra Cost value."},
+                         {8, "وحدة القياس غير صحيحة.", "Invalid measurement unit."},
+                         {9, "الكمية غير صحيحة.", "Invalid quantity."},
+                         {10, "السعر غير صحيح.", "Invalid price."},
+                         {11, "لا يمكن تعديل أو إلغاء سجل ملغي.", "Can't edit or deleted a deleted record."},
+                         {12, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
+                         {16, "تم تحويل هذا العرض إلى فاتورة ولا يمكن تعديله أو إلغاؤه.",
+                          "This offer converted to an invoice and can't be edited or deleted"},
+                         {19, "من فضلك أدخل رقم المستودع.", "please, Enter The Store No."},
+                         {112, "رقم العرض", "Offer no."},
+                         {113, "كود العميل", "Customer code"},
+                         {114, "اسم العميل", "Customer name"},
+                     }) {
     Setup.Caption(*this, "  عروض الأسعار", "  Sales Offer details");
     BuildLayout();
     AddColumns({{"Item_id", "رقم الصنف", "Item code", 90},

@@ -155,8 +155,10 @@ TEST_P(OfferEditTest, DeletingMarksTheOfferAndAConvertedOneIsFrozen) {
 
 TEST_P(OfferEditTest, ClosingDropsAnOfferWithoutLinesOfItsOwnStoreOnly) {
     // Another store's offer of the same number stays.
-    Db().Execute("Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id) Values (2, 1, 20240101, 1, 2)");
-    Db().Execute("Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id) Values (1, 1, 20240101, 1, 2)");
+    Db().Execute(
+        "Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id) Values (2, 1, 20240101, 1, 2)");
+    Db().Execute(
+        "Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id) Values (1, 1, 20240101, 1, 2)");
     auto& f = Open<TOfferEdit>();
     f.OpenOn(1);
     Ui().CloseForm(f);

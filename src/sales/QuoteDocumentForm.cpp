@@ -30,8 +30,8 @@ Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.As
 }  // namespace
 
 std::string TQuoteDocument::HeaderSelectOf(const std::string& table) {
-    return "Select a.*, c.Cust_Code As Cust_Code, c.Cust_name As Cust_nameA, c.Cust_nameE As Cust_nameE From " +
-           table + " a Left Join Customers c On c.Cust_id = a.Cust_id";
+    return "Select a.*, c.Cust_Code As Cust_Code, c.Cust_name As Cust_nameA, c.Cust_nameE As Cust_nameE From " + table +
+           " a Left Join Customers c On c.Cust_id = a.Cust_id";
 }
 
 std::string TQuoteDocument::LineSelectOf(const std::string& table) {
@@ -129,15 +129,7 @@ void TQuoteDocument::AddColumns(const std::vector<TColumn>& columns) {
     }
 }
 
-void TQuoteDocument::OpenLookups() {
-    SetupLookupCombo(*this, cbStore, stores_, storesSource_,
-                     "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",
-                     "Store_id", "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
-    SetupLookupCombo(*this, cbComm, reps_, repsSource_,
-                     "Select Comm_id, Comm_name As NameA, Comm_name As NameE From Commissary Where Is_active <> 0 "
-                     "Order By Comm_id",
-                     "Comm_id", "Comm_id", "NameA", "NameE", &ds1());
-}
+void TQuoteDocument::OpenLookups() { OpenSalesHeaderLists(*this, cbStore, cbComm, lists_, ds1(), StoreId()); }
 
 void TQuoteDocument::HeaderDefaults() {
     for (const char* zero : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost"}) F1(zero).SetValue(0);
@@ -220,8 +212,8 @@ void TQuoteDocument::WireHeaderFields() {
                 else if (changed == "Disc_b")
                     F1("Disc_a").SetValue(MulDiv(items, FieldAsCurr(F1("Disc_b")), Currency(100)));
             }
-            F1("Net_cost").SetValue(FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) -
-                                    FieldAsCurr(F1("Disc_a")));
+            F1("Net_cost")
+                .SetValue(FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a")));
         });
     };
     for (const char* name : {"Disc_a", "Disc_b", "Extra_cost"})
@@ -266,15 +258,17 @@ void TQuoteDocument::CheckParties() {
 void TQuoteDocument::WireLineFields() {
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
-        ds.FieldByName("Gross").SetValue((FieldAsCurr(ds.FieldByName("Price")) - FieldAsCurr(ds.FieldByName("Disc_a"))) *
-                                         FieldAsCurr(ds.FieldByName("Qty")));
+        ds.FieldByName("Gross").SetValue(
+            (FieldAsCurr(ds.FieldByName("Price")) - FieldAsCurr(ds.FieldByName("Disc_a"))) *
+            FieldAsCurr(ds.FieldByName("Qty")));
     };
     auto guarded = [this](void (TQuoteDocument::*handler)()) {
         return [this, handler](TField&) { lineGuard_.Run([&] { (this->*handler)(); }); };
     };
     db2.DeclareField<TField>("Item_id").OnChange = guarded(&TQuoteDocument::ItemEntered);
     db2.DeclareField<TField>("Unit_id").OnChange = guarded(&TQuoteDocument::UnitEntered);
-    for (const char* name : {"Price", "Disc_a"}) db2.DeclareField<TField>(name).OnChange = guarded(&TQuoteDocument::PriceEntered);
+    for (const char* name : {"Price", "Disc_a"})
+        db2.DeclareField<TField>(name).OnChange = guarded(&TQuoteDocument::PriceEntered);
     db2.DeclareField<TField>("Disc_b").OnChange = guarded(&TQuoteDocument::LineDiscountPercentEntered);
     db2.DeclareField<TField>("Qty").DisplayLabel = ByLanguage("الكمية", "Qty");
 }
@@ -297,8 +291,8 @@ void TQuoteDocument::ItemEntered() {
     }
     const Variant unit = Conn().DLookup("Items", "Unit_id", "Item_id = ?", {code});
     F2("Unit_id").SetValue(unit);
-    F2("Price").SetValue(CurrencyOf(
-        Conn().DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {code, unit.IsNothing() ? 0 : unit.AsInt()})));
+    F2("Price").SetValue(CurrencyOf(Conn().DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?",
+                                                   {code, unit.IsNothing() ? 0 : unit.AsInt()})));
     F2("Qty").SetValue(1);
     F2("Unit_qty").SetValue(1);
     const Currency percent = CustomerClassDiscount(Conn(), FieldAsInt(F1("Cust_id")));
@@ -358,8 +352,8 @@ void TQuoteDocument::ValidateLine() {
         Abort();
     }
     if (!ValidateCanSell(stock, F2("Item_id"), true)) Abort();
-    if (FieldAsInt(F2("Unit_id")) < 1 || !stock.IsItemUnit(TrimCopy(F2("Item_id").AsString()),
-                                                           int16_t(FieldAsInt(F2("Unit_id"))))) {
+    if (FieldAsInt(F2("Unit_id")) < 1 ||
+        !stock.IsItemUnit(TrimCopy(F2("Item_id").AsString()), int16_t(FieldAsInt(F2("Unit_id"))))) {
         if (const int unit = UnitColumnIndex(); unit >= 0) G.SetCol(unit);
         Refuse(8);
     }
@@ -373,9 +367,8 @@ void TQuoteDocument::ValidateLine() {
 void TQuoteDocument::ReverseLine() { deletingLine_ = true; }
 
 Currency TQuoteDocument::LinesItemsCost() {
-    const db::RecordSet lines =
-        Conn().Db().Query("Select Qty, Price, Disc_a From " + Member().LineTable + " Where " + KeyCondition(""),
-                          HeaderKeyValues(true));
+    const db::RecordSet lines = Conn().Db().Query(
+        "Select Qty, Price, Disc_a From " + Member().LineTable + " Where " + KeyCondition(""), HeaderKeyValues(true));
     Currency items;
     for (size_t r = 0; r < lines.RowCount(); ++r)
         items += CurrencyOf(lines.Value(r, 0)) * (CurrencyOf(lines.Value(r, 1)) - CurrencyOf(lines.Value(r, 2)));

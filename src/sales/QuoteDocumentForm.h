@@ -25,6 +25,7 @@
 
 #include "common/DocumentForm.h"
 #include "platform/rtl/Currency.h"
+#include "sales/SalesDocumentForm.h"
 
 namespace tallyra {
 
@@ -115,8 +116,7 @@ private:
     TUniMainModule& module_;
     TQuoteRules rules_;
     bool deletingLine_ = false;
-    std::unique_ptr<Tx60ADODataSet> stores_, reps_;
-    std::unique_ptr<TDataSetSource> storesSource_, repsSource_;
+    TSalesHeaderLists lists_;
     TReentryGuard customerGuard_;
 };
 

@@ -77,7 +77,9 @@ protected:
         }
         return messages;
     }
-    std::string Convert(TSalesPostForm& f, int number, const std::string& book) { return Convert(Ui(), f, number, book); }
+    std::string Convert(TSalesPostForm& f, int number, const std::string& book) {
+        return Convert(Ui(), f, number, book);
+    }
 
     Currency StockColumn(const std::string& column, const std::string& item, int batch = 0, int expiry = 0) {
         const Variant v = Db().Scalar("Select " + column +
@@ -88,10 +90,10 @@ protected:
     }
     // The item's ledger outflow of a month of store 1.
     Currency LedgerOut(const std::string& item, int yyyymm) {
-        const Variant v =
-            Db().Scalar("Select Qty_out From Items_ledger Where Store_id = 1 And Item_id = ? And Year_id = ? And "
-                        "Month_id = ?",
-                        {item, yyyymm / 100, yyyymm % 100});
+        const Variant v = Db().Scalar(
+            "Select Qty_out From Items_ledger Where Store_id = 1 And Item_id = ? And Year_id = ? And "
+            "Month_id = ?",
+            {item, yyyymm / 100, yyyymm % 100});
         return v.IsNothing() ? Currency() : v.AsCurrency();
     }
 };

@@ -78,8 +78,7 @@ TEST_P(QuotePrints, OfferAndBookingOfEachStoreInBothLanguages) {
         EXPECT_NE(offer.text.find(arabic ? "2024/03/21" : "21/03/2024"), std::string::npos) << offer.text;
         const TPrintRun booking = RunPrint([] { return PrintRep442_1(1, 40123); });
         EXPECT_NE(booking.text.find("40123"), std::string::npos);
-        EXPECT_NE(booking.text.find(arabic ? "ارسل" : "Send to Customer"), std::string::npos)
-            << booking.text;
+        EXPECT_NE(booking.text.find(arabic ? "ارسل" : "Send to Customer"), std::string::npos) << booking.text;
     }
     // The offer's right is silent; no such booking says so.
     Language(false);

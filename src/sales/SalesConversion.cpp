@@ -83,6 +83,24 @@ public:
         double book = 0;
         Currency netCost, extraCost, discA, discB;
     };
+    // The invoice's header from the source's row, whose first columns are Cust_id, Comm_id,
+    // Net_cost, Extra_cost, Disc_a and Disc_b; numbered, inserted.
+    THeader InsertHeaderFrom(const db::RecordSet& head, int16_t store, int32_t source, double book,
+                             const char* linkTable, const char* linkColumn) {
+        THeader h;
+        h.store = store;
+        h.number = TakeNumber(source, linkTable, linkColumn);
+        h.source = source;
+        h.book = book;
+        h.cust = Int(head.Value(0, 0));
+        h.comm = Int(head.Value(0, 1));
+        h.netCost = Money(head.Value(0, 2));
+        h.extraCost = Money(head.Value(0, 3));
+        h.discA = Money(head.Value(0, 4));
+        h.discB = Money(head.Value(0, 5));
+        InsertHeader(h);
+        return h;
+    }
     void InsertHeader(const THeader& h) {
         db_.Execute(
             "Insert Into Trans_a (Trans_type, Store_id, Trans_ID, book_id, Trans_date, Cust_id, Net_cost, Items_cost, "
@@ -119,9 +137,10 @@ public:
     // The header's items cost from the lines written, as every sales header keeps it.
     void WriteTotals(int16_t store, int32_t number) {
         const TSalesTotals totals = SalesLineTotals(db_, store, kSalesInvoice, number);
-        db_.Execute("Update Trans_a Set Items_cost = ?, TaxAmount = ? Where Store_id = ? And Trans_type = 7 And "
-                    "Trans_ID = ?",
-                    {totals.itemsCost, totals.taxAmount, int(store), number});
+        db_.Execute(
+            "Update Trans_a Set Items_cost = ?, TaxAmount = ? Where Store_id = ? And Trans_type = 7 And "
+            "Trans_ID = ?",
+            {totals.itemsCost, totals.taxAmount, int(store), number});
     }
 
     void DebitCustomer(int32_t cust, Currency net) {
@@ -145,8 +164,8 @@ std::string ForUpdate(db::Connection& db) { return db.Engine() == db::EngineType
 // Each item's base quantity over the offer's lines.
 std::map<std::string, Currency> OfferNeeds(db::Connection& db, int16_t store, int32_t offer) {
     std::map<std::string, Currency> needs;
-    const db::RecordSet lines =
-        db.Query("Select Item_id, Qty, Unit_qty From Offers_b Where Store_id = ? And Trans_id = ?", {int(store), offer});
+    const db::RecordSet lines = db.Query(
+        "Select Item_id, Qty, Unit_qty From Offers_b Where Store_id = ? And Trans_id = ?", {int(store), offer});
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Currency factor = Money(lines.Value(r, 2)) > Currency() ? Money(lines.Value(r, 2)) : Currency(1);
         needs[UpperAscii(TrimCopy(lines.Value(r, 0).AsString()))] += Money(lines.Value(r, 1)) * factor;
@@ -212,18 +231,7 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
     // One item on several lines is checked once, for all of them.
     if (!StockSuffices(db, store, OfferNeeds(db, store, offer))) Refuse(StockNotEnoughText());
 
-    TConversion::THeader h;
-    h.store = store;
-    h.number = c.TakeNumber(offer, "Offers_a", "Invoice_id");
-    h.source = offer;
-    h.book = book;
-    h.cust = Int(head.Value(0, 0));
-    h.comm = Int(head.Value(0, 1));
-    h.netCost = Money(head.Value(0, 2));
-    h.extraCost = Money(head.Value(0, 3));
-    h.discA = Money(head.Value(0, 4));
-    h.discB = Money(head.Value(0, 5));
-    c.InsertHeader(h);
+    const TConversion::THeader h = c.InsertHeaderFrom(head, store, offer, book, "Offers_a", "Invoice_id");
 
     int32_t row = 0;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
@@ -294,21 +302,9 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
         key);
     if (lines.Empty()) Abort();
 
-    TConversion::THeader h;
-    h.store = store;
-    h.number = c.TakeNumber(booking, "Trans_a", "Serial_id");
-    h.source = booking;
-    h.book = book;
-    h.cust = Int(head.Value(0, 0));
-    h.comm = Int(head.Value(0, 1));
-    h.netCost = Money(head.Value(0, 2));
-    h.extraCost = Money(head.Value(0, 3));
-    h.discA = Money(head.Value(0, 4));
-    h.discB = Money(head.Value(0, 5));
-    c.InsertHeader(h);
+    const TConversion::THeader h = c.InsertHeaderFrom(head, store, booking, book, "Trans_a", "Serial_id");
     if (fromBookingScreen && Int(head.Value(0, 6)) != 0) {
-        AppendBookingStateLog(db, store, booking, int16_t(Int(head.Value(0, 7))), kSentToCustomer, SessionUser(),
-                              true);
+        AppendBookingStateLog(db, store, booking, int16_t(Int(head.Value(0, 7))), kSentToCustomer, SessionUser(), true);
         db.Execute("Update Trans_a Set DeliveryStatus_id = 4 Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
                    key);
     }

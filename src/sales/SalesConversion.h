@@ -35,7 +35,7 @@ class TUniMainModule;
 double BookNumberOf(std::string_view text);
 
 // The conversion's own refusals.
-TBiText RepeatedBookText();        // the offers' wording "Repeated Book ID"
+TBiText RepeatedBookText();         // the offers' wording "Repeated Book ID"
 TBiText RepeatedBookingBookText();  // the bookings' wording "Repeated book id"
 TBiText StockNotEnoughText();       // "Current stock is not enough for some items"
 TBiText AlreadyConvertedText();     // the source was converted or deleted meanwhile

@@ -159,15 +159,20 @@ void TSalesDocument::BuildHeader() {
     HeaderField("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
 }
 
-void TSalesDocument::OpenLookups() {
-    SetupLookupCombo(*this, cbStore, stores_, storesSource_,
+TSalesHeaderLists::~TSalesHeaderLists() = default;
+
+void OpenSalesHeaderLists(ui::TUniForm& form, ui::TUniDBLookupComboBox& store, ui::TUniDBLookupComboBox& rep,
+                          TSalesHeaderLists& lists, ui::TUiDataSource& header, int32_t storeId) {
+    SetupLookupCombo(form, store, lists.stores, lists.storesSource,
                      "Select Store_id, Store_name As NameA, Store_nameE As NameE From Stores Where Store_id = ?",
-                     "Store_id", "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
-    SetupLookupCombo(*this, cbComm, reps_, repsSource_,
+                     "Store_id", "Store_id", "NameA", "NameE", &header, {storeId});
+    SetupLookupCombo(form, rep, lists.reps, lists.repsSource,
                      "Select Comm_id, Comm_name As NameA, Comm_name As NameE From Commissary Where Is_active <> 0 "
                      "Order By Comm_id",
-                     "Comm_id", "Comm_id", "NameA", "NameE", &ds1());
+                     "Comm_id", "Comm_id", "NameA", "NameE", &header);
 }
+
+void TSalesDocument::OpenLookups() { OpenSalesHeaderLists(*this, cbStore, cbComm, lists_, ds1(), StoreId()); }
 
 void TSalesDocument::HeaderDefaults() {
     for (const char* zero : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Amount", "Serial_id"})

@@ -34,6 +34,16 @@ inline void PlaceLabelled(ui::TUniLabel& label, ui::TUniControl& box, int left, 
     box.SetBounds(left + 100, top, width, 24);
 }
 
+// The lists of a sales header's store box (the current store alone) and representative box
+// (the active ones), bound to the header, as every sales document opens them.
+struct TSalesHeaderLists {
+    std::unique_ptr<Tx60ADODataSet> stores, reps;
+    std::unique_ptr<TDataSetSource> storesSource, repsSource;
+    ~TSalesHeaderLists();
+};
+void OpenSalesHeaderLists(ui::TUniForm& form, ui::TUniDBLookupComboBox& store, ui::TUniDBLookupComboBox& rep,
+                          TSalesHeaderLists& lists, ui::TUiDataSource& header, int32_t storeId);
+
 // The session's stock and money-ledger engines for a sales screen (the form's name in the
 // error of a session without one).
 TTStock& SalesStock(TUniMainModule& module, const std::string& form);
@@ -172,8 +182,8 @@ private:
     TUniMainModule& module_;
     TSalesRules rules_;
     TReentryGuard lineGuard_;
-    std::unique_ptr<Tx60ADODataSet> stores_, reps_, receipt_;
-    std::unique_ptr<TDataSetSource> storesSource_, repsSource_;
+    TSalesHeaderLists lists_;
+    std::unique_ptr<Tx60ADODataSet> receipt_;
 };
 
 }  // namespace tallyra

@@ -21,14 +21,14 @@ const TRegistrar registration([] {
 }  // namespace
 
 TSalesPost2::TSalesPost2(TUniMainModule& module)
-    : TSalesPostForm(module, "SalesPost2",
-                     {.title = {"تحويل حجوزات الاصناف لفواتير مبيعات", "Sales Post(Booking)"},
-                      .numberColumn = {"رقم الحجز", "Reservation No."},
-                      .confirm = {"سيتم تحويل حجز الأصناف رقم (@) إلى فاتورة مبيعات",
-                                  "Will post Items booking record (@) to a sales invoice"},
-                      .bookPrompt = {"أدخل رقم الدفتر", "Enter Book ID"},
-                      .posted = {"تم تحويل حجز الأصناف إلى فاتورة رقم (@)",
-                                 "Items booking record posted to invoice no. (@)"}}) {
+    : TSalesPostForm(
+          module, "SalesPost2",
+          {.title = {"تحويل حجوزات الاصناف لفواتير مبيعات", "Sales Post(Booking)"},
+           .numberColumn = {"رقم الحجز", "Reservation No."},
+           .confirm = {"سيتم تحويل حجز الأصناف رقم (@) إلى فاتورة مبيعات",
+                       "Will post Items booking record (@) to a sales invoice"},
+           .bookPrompt = {"أدخل رقم الدفتر", "Enter Book ID"},
+           .posted = {"تم تحويل حجز الأصناف إلى فاتورة رقم (@)", "Items booking record posted to invoice no. (@)"}}) {
     OpenList();
 }
 

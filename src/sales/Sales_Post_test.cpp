@@ -32,7 +32,8 @@ protected:
     // The invoice's lines as "qty@batch/expiry" in Row_id order.
     std::string InvoiceLines(int invoice) {
         const db::RecordSet rs = Db().Query(
-            "Select Qty, Batch_id, Exp_date, Qty_out From Trans_b Where Trans_type = 7 And Trans_id = ? Order By Row_id",
+            "Select Qty, Batch_id, Exp_date, Qty_out From Trans_b Where Trans_type = 7 And Trans_id = ? Order By "
+            "Row_id",
             {invoice});
         std::string text;
         for (size_t r = 0; r < rs.RowCount(); ++r)
@@ -52,7 +53,8 @@ TEST_P(SalesPostTest, StockLeavesRowByRowTheFirstToExpireFirst) {
     Receive("A6", 5, 1, 3, 0);
     // A row already used up gives no line.
     Db().Execute(
-        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (1, 'A6', 4, "
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (1, 'A6', "
+        "4, "
         "20190101, 0, 0, 0)");
     const int offer = MakeOffer({{"A6", "30", "", "2"}});
     const int month = TodayIntDate() / 100;
@@ -111,9 +113,7 @@ TEST_P(SalesPostTest, TheBookNumberAndTheSourceAreTakenOnce) {
     EXPECT_EQ(ConvertOffer(third, ""), "Sales order posted to invoice no. (3)");
     EXPECT_EQ(Header("book_id", 3).AsInt(), 0);
     // Converted (or deleted) meanwhile: refused, nothing written.
-    Ui().Run([&] {
-        EXPECT_THROW(PostOfferToInvoice(Module(), 1, first, 0), TBiTextError);
-    });
+    Ui().Run([&] { EXPECT_THROW(PostOfferToInvoice(Module(), 1, first, 0), TBiTextError); });
     EXPECT_EQ(Count("Trans_a", "Trans_type = 7"), 3);
     // In Arabic.
     tallyra::testing::TScreenSession arabic(Session(), true);
@@ -125,7 +125,8 @@ TEST_P(SalesPostTest, TheBookNumberAndTheSourceAreTakenOnce) {
 
 TEST_P(SalesPostTest, NumbersPastThe16BitRangeConvert) {
     Receive("A6", 10);
-    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) Values (2, 7, 40000, 20240101, 1)");
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) Values (2, 7, 40000, 20240101, 1)");
     Db().Execute(
         "Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id, Items_cost, Net_cost) Values (1, "
         "40500, 20240101, 1, 2, 2, 2)");
