@@ -13,7 +13,10 @@
 //     the totals, the customer's credit and the invoice's paid amount), beside the same
 //     row changes by hand;
 //   - the unpaid sales invoices' list opened on 20,000 unpaid invoices (its first window),
-//     beside its count and first window read by hand.
+//     beside its count and first window read by hand;
+//   - an offer of 200 lines converted into an invoice (each line's item in 5 batches of
+//     store 2, every batch used: 1,000 invoice lines), and a booking of 200 lines, each in
+//     one unit, beside the same row changes written by hand in one unit.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Every timed event is one
 // sample; the counters give its median, p95 and mean in milliseconds.
 //
@@ -35,6 +38,7 @@
 #include "masterdata/Sales_Select_Item.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
+#include "sales/SalesConversion.h"
 #include "sales/SalesDocuments.h"
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
@@ -424,8 +428,186 @@ void BM_UnpaidListFirstWindow(benchmark::State& state) {
     bench::ReportBesideRaw(state, screen, raw);
 }
 
+// ---- conversions ----
+
+constexpr int kConvertLines = 200, kBatches = 5, kConvertSamples = 10;
+
+// Store 2's stock of the first 200 items: 5 batches of 10 pieces left each (the rows
+// written again before every sample, outside the timing).
+void ResetConversionStock(db::Connection& db) {
+    const bool pg = db.Engine() == db::EngineType::Postgres;
+    db::TransactionGuard unit(db);
+    db.Execute("Delete From Items_stock Where Store_id = 2");
+    db.Execute(
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Select 2, "
+        "i.Item_id, b.i, 20300100 + b.i, 1000, 990, 0 From (Select Item_id From Items Order By Item_id Limit " +
+        std::to_string(kConvertLines) + ") i Cross Join (" + bench::NumbersSql(pg, kBatches) + ") b");
+    unit.Commit();
+}
+
+// An offer (or a booking, 45 pieces a line, its batch 1 reserved) of store 2 with a line
+// per item; its number.
+int32_t MakeSource(db::Connection& db, bool offer, int32_t number) {
+    const bool pg = db.Engine() == db::EngineType::Postgres;
+    const std::string lines =
+        "(Select Item_id, Row_Number() Over (Order By Item_id) As r From Items Order By Item_id "
+        "Limit " +
+        std::to_string(kConvertLines) + ") i";
+    db::TransactionGuard unit(db);
+    if (offer) {
+        db.Execute(
+            "Insert Into Offers_a (Store_id, Trans_id, Trans_date, Cust_id, User_id, Items_cost, Net_cost) "
+            "Values (2, ?, 20261201, 1, 2, 9000, 9000)",
+            {number});
+        db.Execute(
+            "Insert Into Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price) Select 2, "
+            "?, i.r, i.Item_id, 45, 1, 1, 1 From " +
+                lines,
+            {number});
+    } else {
+        db.Execute(
+            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Vendor_id, Items_cost, "
+            "Net_cost) Values (2, 9, ?, 20261201, 1, -1, 1800, 1800)",
+            {number});
+        db.Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+            "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Select 2, 9, ?, i.r, i.Item_id, 20261201, 1, 1, "
+            "9, 9, 1, 1, 20300101 From " +
+                lines,
+            {number});
+        db.Execute(
+            "Update Items_stock Set Qty_out = Qty_out + 9, Qty_book = Qty_book + 9 Where Store_id = 2 And "
+            "Batch_id = 1");
+    }
+    (void)pg;
+    unit.Commit();
+    return number;
+}
+
+// The row changes of a conversion by hand, in one unit: the claim, the number, the header,
+// per stock row its issue and invoice line (a booking: the reservation released and
+// issued), per line its ledger month, the source's link and the customer's month.
+void HandWrittenConversion(db::Connection& db, bool offer, int32_t source) {
+    const int32_t today = TodayIntDate();
+    const int year = today / 10000, month = today / 100 % 100;
+    db::TransactionGuard unit(db);
+    if (offer)
+        db.Execute("Update Offers_a Set Posted = 1 Where Store_id = 2 And Trans_id = ? And Posted = 0 And Deleted = 0",
+                   {source});
+    else
+        db.Execute(
+            "Update Trans_a Set Posted = 1 Where Store_id = 2 And Trans_type = 9 And Trans_ID = ? And Posted = 0 "
+            "And Deleted = 0",
+            {source});
+    const int32_t number = db.Scalar("Select Coalesce(Max(Trans_ID), 0) + 1 From Trans_a Where Trans_type = 7").AsInt();
+    db.Execute(
+        "Insert Into Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, Cust_id, Net_cost, Serial_id) Values "
+        "(7, 2, ?, ?, 1, 9000, ?)",
+        {number, today, source});
+    const db::RecordSet lines =
+        offer ? db.Query("Select Item_id, Qty From Offers_b Where Store_id = 2 And Trans_id = ? Order By Row_id",
+                         {source})
+              : db.Query(
+                    "Select Item_id, Qty_out, Batch_id, Exp_date From Trans_b Where Store_id = 2 And Trans_type = 9 "
+                    "And Trans_id = ? Order By Row_id",
+                    {source});
+    int row = 0;
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const std::string item = lines.Value(r, 0).AsString();
+        if (offer) {
+            const db::RecordSet rows = db.Query(
+                "Select Batch_id, Exp_date, Qty_in - Qty_out From Items_stock Where Store_id = 2 And Item_id = ? And "
+                "Qty_in > Qty_out Order By Exp_date, Batch_id",
+                {item});
+            Currency left = lines.Value(r, 1).AsCurrency();
+            for (size_t b = 0; b < rows.RowCount() && left > Currency(); ++b) {
+                const Currency take = std::min(left, rows.Value(b, 2).AsCurrency());
+                db.Execute(
+                    "Update Items_stock Set Qty_out = Qty_out + ? Where Store_id = 2 And Item_id = ? And "
+                    "Batch_id = ? And Exp_date = ? And Qty_in >= Qty_out + ?",
+                    {take, item, rows.Value(b, 0), rows.Value(b, 1), take});
+                db.Execute(
+                    "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                    "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Values (7, 2, ?, ?, ?, ?, 1, 1, ?, ?, 1, "
+                    "?, ?)",
+                    {number, today, ++row, item, take, take, rows.Value(b, 0), rows.Value(b, 1)});
+                left -= take;
+            }
+        } else {
+            db.Execute(
+                "Update Items_stock Set Qty_book = Qty_book - ? Where Store_id = 2 And Item_id = ? And "
+                "Batch_id = ? And Exp_date = ?",
+                {lines.Value(r, 1), item, lines.Value(r, 2), lines.Value(r, 3)});
+            db.Execute(
+                "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                "Unit_qty, Qty, Qty_out, Price, Batch_id, Exp_date) Values (7, 2, ?, ?, ?, ?, 1, 1, ?, ?, 1, ?, "
+                "?)",
+                {number, today, ++row, item, lines.Value(r, 1), lines.Value(r, 1), lines.Value(r, 2),
+                 lines.Value(r, 3)});
+        }
+        if (db.Execute("Update Items_ledger Set Qty_out = Qty_out + ?, Qty_end = Qty_end - ? Where Store_id = 2 And "
+                       "Item_id = ? And Year_id = ? And Month_id = ?",
+                       {lines.Value(r, 1), lines.Value(r, 1), item, year, month}) == 0)
+            db.Execute(
+                "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                "Qty_end) Values (2, ?, ?, ?, 0, 0, ?, 0)",
+                {item, year, month, lines.Value(r, 1)});
+    }
+    if (offer)
+        db.Execute("Update Offers_a Set Invoice_id = ? Where Store_id = 2 And Trans_id = ?", {number, source});
+    else
+        db.Execute("Update Trans_a Set Serial_id = ? Where Store_id = 2 And Trans_type = 9 And Trans_ID = ?",
+                   {number, source});
+    if (db.Execute("Update Cust_ledger Set Trans_debits = Trans_debits + 9000, End_debits = End_debits + 9000 Where "
+                   "Cust_id = 1 And Year_id = ? And Month_id = ?",
+                   {year, month}) == 0)
+        db.Execute(
+            "Insert Into Cust_ledger (Cust_id, Year_id, Month_id, Trans_debits, End_debits) Values (1, ?, ?, "
+            "9000, 9000)",
+            {year, month});
+    unit.Commit();
+}
+
+// Offers (range 1 = 1) or bookings converted, each a sample, beside the same by hand.
+void BM_Conversion(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    const bool offer = state.range(1) == 1;
+    bench::BenchSession s(*params);
+    db::Connection& db = s.module.Conn.Db();
+    static int32_t next = 500000;
+    std::vector<double> screen, raw;
+    for (auto _ : state) {
+        for (int i = 0; i < kConvertSamples; ++i) {
+            ResetConversionStock(db);
+            const int32_t source = MakeSource(db, offer, ++next);
+            std::string refused;
+            screen.push_back(Timed([&] {
+                s.tester.Run([&] {
+                    try {
+                        if (offer)
+                            PostOfferToInvoice(s.module, 2, source, 0);
+                        else
+                            PostBookingToInvoice(s.module, 2, source, 0, false);
+                    } catch (const TBiTextError& e) {
+                        refused = e.what();
+                    }
+                });
+            }));
+            if (!refused.empty()) return state.SkipWithError(refused.c_str());
+        }
+        for (int i = 0; i < kConvertSamples; ++i) {
+            ResetConversionStock(db);
+            const int32_t source = MakeSource(db, offer, ++next);
+            raw.push_back(Timed([&] { HandWrittenConversion(db, offer, source); }));
+        }
+    }
+    bench::ReportBesideRaw(state, screen, raw);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Conversion)->ArgNames({"engine", "offer"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(1);
 BENCHMARK(BM_ReturnLineSave)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_UnpaidListFirstWindow)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_SalesLinePrice)->Apply(bench::OnEachEngine)->Iterations(1);

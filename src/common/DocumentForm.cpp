@@ -406,6 +406,7 @@ std::string TDocumentForm::ListFromWhere(db::Params& values) const {
     if (!member_.DeletedColumn.empty() && !member_.ListsDeleted && !Settings().Show_Del_Document)
         add(member_.DeletedColumn + " = 0");
     if (!member_.ListWhere.empty()) add("(" + member_.ListWhere + ")");
+    if (const std::string filter = ListFilter(values); !filter.empty()) add("(" + filter + ")");
     return " From " + member_.HeaderTable + where;
 }
 

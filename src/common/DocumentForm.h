@@ -298,6 +298,10 @@ struct TDocumentPickers {
 void SetDocumentPickers(TDocumentPickers pickers);
 const TDocumentPickers& DocumentPickers();
 
+// The largest number an integer column holds as the database declares it: 32767 for a
+// 16-bit one, else 2147483647.
+int32_t IntegerColumnMax(db::Connection& db, const std::string& table, const std::string& column);
+
 class TDocumentForm : public ui::TUniForm, private TDataSetObserver {
 public:
     TDocumentForm(ui::TUniSession& session, std::string name, TDocumentMember member,
@@ -468,6 +472,10 @@ protected:
     // A further condition on the lines read (over LineSelect's names, "?" for each value,
     // appended to values), and their order; the member's LineOrder (or RowColumn) when empty.
     virtual std::string LinesFilter(db::Params& values) { return {}; }
+    // A further condition on the list that the member sets while the screen is open (a
+    // search bar's filter), over the header table's columns, "?" for each value appended
+    // to values; OpenData reads the list with it.
+    virtual std::string ListFilter(db::Params& values) const { return {}; }
     virtual std::string LinesOrder() { return {}; }
 
     // ---- helpers for members ----

@@ -151,14 +151,18 @@ bool TDocumentForm::HeaderHasRows() {
 int32_t TDocumentForm::MaxOf(const std::string& table, const std::string& column) {
     for (const auto& [name, max] : maxOf_)
         if (SameText(name, table + "." + column)) return max;
-    int32_t max = 2147483647;
-    for (const db::ColumnInfo& c : Conn().Db().Columns(table)) {
-        if (!SameText(c.name, column)) continue;
-        const std::string declared = UpperAscii(c.declaredType);
-        if (declared.find("SMALLINT") != std::string::npos || declared == "INT2") max = 32767;
-    }
+    const int32_t max = IntegerColumnMax(Conn().Db(), table, column);
     maxOf_.emplace_back(table + "." + column, max);
     return max;
+}
+
+int32_t IntegerColumnMax(db::Connection& db, const std::string& table, const std::string& column) {
+    for (const db::ColumnInfo& c : db.Columns(table)) {
+        if (!SameText(c.name, column)) continue;
+        const std::string declared = UpperAscii(c.declaredType);
+        if (declared.find("SMALLINT") != std::string::npos || declared == "INT2") return 32767;
+    }
+    return 2147483647;
 }
 
 // ---- the header ----
@@ -360,6 +364,7 @@ void TDocumentForm::RunRowsUnit(const std::function<void()>& body) {
         [&] { db1.RestoreEdit(header); });
     ReadHeader(KeyOfHeader(false));
     ReadLines();
+    ReadExtra();
     ShowCurrent();
 }
 

@@ -89,7 +89,6 @@ const TScreenRow kScreens[] = {
 
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
-    "Rep441_Offer",
     "Rep448_StoreDetails",
     "Rep451_ReturnPOSInvoice",
     "Rep462_Purchase_Price_Offer_Order",

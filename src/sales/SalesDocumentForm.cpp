@@ -148,12 +148,19 @@ void TSalesDocument::BuildHeader() {
     HeaderField("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
 }
 
-void TSalesDocument::OpenLookups() {
-    OpenCurrentStoreCombo(cbStore);
-    SetupLookupCombo(*this, cbComm, reps_, repsSource_,
+TRepresentativeList::~TRepresentativeList() = default;
+
+void OpenRepresentativeCombo(ui::TUniForm& form, ui::TUniDBLookupComboBox& rep, TRepresentativeList& list,
+                             ui::TUiDataSource& header) {
+    SetupLookupCombo(form, rep, list.reps, list.repsSource,
                      "Select Comm_id, Comm_name As NameA, Comm_name As NameE From Commissary Where Is_active <> 0 "
                      "Order By Comm_id",
-                     "Comm_id", "Comm_id", "NameA", "NameE", &ds1());
+                     "Comm_id", "Comm_id", "NameA", "NameE", &header);
+}
+
+void TSalesDocument::OpenLookups() {
+    OpenCurrentStoreCombo(cbStore);
+    OpenRepresentativeCombo(*this, cbComm, reps_, ds1());
 }
 
 void TSalesDocument::HeaderDefaults() {

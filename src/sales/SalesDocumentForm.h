@@ -28,6 +28,17 @@ class TDataSetSource;
 class TTStock;
 class TUniMainModule;
 
+// The list of a sales header's representative box (the active representatives), bound to
+// the header, as every sales document opens it beside the current store's box
+// (TDocumentForm::OpenCurrentStoreCombo).
+struct TRepresentativeList {
+    std::unique_ptr<Tx60ADODataSet> reps;
+    std::unique_ptr<TDataSetSource> repsSource;
+    ~TRepresentativeList();
+};
+void OpenRepresentativeCombo(ui::TUniForm& form, ui::TUniDBLookupComboBox& rep, TRepresentativeList& list,
+                             ui::TUiDataSource& header);
+
 // The session's stock and money-ledger engines for a sales screen (the form's name in the
 // error of a session without one).
 TTStock& SalesStock(TUniMainModule& module, const std::string& form);
@@ -162,8 +173,8 @@ private:
     TUniMainModule& module_;
     TSalesRules rules_;
     TReentryGuard lineGuard_;
-    std::unique_ptr<Tx60ADODataSet> reps_, receipt_;
-    std::unique_ptr<TDataSetSource> repsSource_;
+    TRepresentativeList reps_;
+    std::unique_ptr<Tx60ADODataSet> receipt_;
 };
 
 }  // namespace tallyra

@@ -318,6 +318,8 @@ void TSalesInvoice::UpdatePayVoucher() {
         Refuse(131);
     receipt.Edit();
     receipt.FieldByName("Credits").SetValue(receipted);
+    // Less cash received in its month must not overdraw a later month of the box.
+    if (!CashBoxStaysCovered(Cash(), receipt, receipted == Currency())) Refuse(131);
     if (const auto refused = PostVoucherEffects(Cash(), receipt, true, false)) ErrorAbort(*refused);
     if (receipted == Currency()) {
         receipt.Cancel();
@@ -387,6 +389,7 @@ void TSalesInvoice::BeforeDropEmpty() {
     Tx60ADODataSet& receipt = OwnReceipt(FieldAsInt(F1("Voucher_Id")));
     if (!receipt.IsEmpty()) {
         receipt.Edit();
+        if (!CashBoxStaysCovered(Cash(), receipt, true)) Refuse(131);
         if (const auto refused = PostVoucherEffects(Cash(), receipt, true, false)) ErrorAbort(*refused);
         receipt.Cancel();
         receipt.Delete();

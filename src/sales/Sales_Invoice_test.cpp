@@ -360,6 +360,33 @@ TEST_P(SalesInvoiceTest, ThePaidAmountIsTheInvoicesOwnReceipt) {
     ExpectSound();
 }
 
+// The box's later months count too: a receipt lowered in February may not leave March's
+// withdrawal without the cash it took.
+TEST_P(SalesInvoiceTest, ALoweredReceiptMustNotOverdrawALaterMonth) {
+    Receive("A1", 10);
+    auto& f = Open<TSalesInvoice>();
+    Type(Ui(), f.xCust_id, "3");
+    Type(Ui(), f.xTrans_date, "20240210");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "250"), "");
+    ASSERT_EQ(Pay(f, "100"), "");
+    Db().Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
+        "Values (4, 1, 20240305, 0, 1100, 0, 0, 0)");
+    ASSERT_TRUE(Cash().UpdateCashLedger(20240305, 0, Currency(), Currency(1100), false, false));
+    for (const char* lowered : {"60", "0"}) {
+        SCOPED_TRACE(lowered);
+        EXPECT_EQ(Pay(f, lowered), "Cash becomes negative amount. Can'' T Continue this process.'");
+        EXPECT_EQ(Header("Amount", 1).AsCurrency(), Currency(100));
+        EXPECT_EQ(Moves("Cash_ledger", 0, 202402), "100/0");
+    }
+    // Raised, it only adds cash.
+    EXPECT_EQ(Pay(f, "150"), "");
+    EXPECT_EQ(Moves("Cash_ledger", 0, 202402), "150/0");
+    ExpectSound();
+}
+
 TEST_P(SalesInvoiceTest, NetCostRoundsByTheSettingsAndTheHeaderDiscountIsChecked) {
     Receive("A1", 10);
     Module().SetupData.UseTotalsAproxHieghtHalf = true;

@@ -1,0 +1,344 @@
+#include "sales/SalesConversion.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/DocumentForm.h"
+#include "common/UserRights.h"
+#include "engine/CashLedgerss.h"
+#include "engine/Stock.h"
+#include "lib/IntDates.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Text.h"
+#include "sales/BookingStates.h"
+#include "sales/SalesDocumentForm.h"
+#include "sales/SalesDocuments.h"
+#include "shell/MainModule.h"
+
+namespace tallyra {
+
+namespace {
+
+constexpr int16_t kSalesInvoice = 7;
+
+Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+int32_t Int(const Variant& v) { return v.IsNothing() ? 0 : v.AsInt(); }
+
+[[noreturn]] void Refuse(const TBiText& text) { throw TBiTextError(text); }
+
+// An engine refusal, in the session's language as the engine wrote it.
+[[noreturn]] void RefuseWith(const std::string& engineText) { throw TBiTextError({engineText, engineText}); }
+
+int32_t SessionUser() {
+    const TSessionUser* user = CurrentSessionUser();
+    return user ? user->UserInfo.User_ID : 0;
+}
+
+// The parts every conversion shares: its unit, the cash box's lock, the session's engines.
+class TConversion {
+public:
+    explicit TConversion(TUniMainModule& m)
+        : conn_(m.Conn),
+          db_(m.Conn.Db()),
+          stock_(SalesStock(m, "SalesConversion")),
+          cash_(SalesCash(m, "SalesConversion")),
+          unit_(db_),
+          today_(DateToInt(Today())) {
+        // The cash box first, as every unit that posts money takes it.
+        cash_.LockCashBox();
+    }
+
+    void CheckBook(double book, const TBiText& repeated) {
+        if (book != 0 && conn_.DCount("Trans_a", "Trans_type = 7 And book_id = ?", {book}) > 0) Refuse(repeated);
+    }
+
+    // The claim: the source is posted here, once; no row means it is gone or converted.
+    void Claim(const std::string& table, const std::string& key, const db::Params& values) {
+        if (db_.Execute("Update " + table + " Set Posted = 1 Where " + key + " And Posted = 0 And Deleted = 0",
+                        values) == 0)
+            Refuse(AlreadyConvertedText());
+    }
+
+    // The new invoice's number, within what the columns that keep it (and the source's
+    // number) hold.
+    int32_t TakeNumber(int32_t source, const char* sourceLinkTable, const char* sourceLinkColumn) {
+        const int32_t number = NextSalesInvoiceNumber(conn_);
+        if (number > IntegerColumnMax(db_, "Trans_a", "Trans_ID") ||
+            number > IntegerColumnMax(db_, sourceLinkTable, sourceLinkColumn) ||
+            source > IntegerColumnMax(db_, "Trans_a", "Serial_id"))
+            Refuse(NumberTooLargeText());
+        return number;
+    }
+
+    struct THeader {
+        int16_t store = 0;
+        int32_t number = 0, source = 0, cust = 0, comm = 0;
+        double book = 0;
+        Currency netCost, extraCost, discA, discB;
+    };
+    // The invoice's header from the source's row, whose first columns are Cust_id, Comm_id,
+    // Net_cost, Extra_cost, Disc_a and Disc_b; numbered, inserted.
+    THeader InsertHeaderFrom(const db::RecordSet& head, int16_t store, int32_t source, double book,
+                             const char* linkTable, const char* linkColumn) {
+        THeader h;
+        h.store = store;
+        h.number = TakeNumber(source, linkTable, linkColumn);
+        h.source = source;
+        h.book = book;
+        h.cust = Int(head.Value(0, 0));
+        h.comm = Int(head.Value(0, 1));
+        h.netCost = Money(head.Value(0, 2));
+        h.extraCost = Money(head.Value(0, 3));
+        h.discA = Money(head.Value(0, 4));
+        h.discB = Money(head.Value(0, 5));
+        InsertHeader(h);
+        return h;
+    }
+    void InsertHeader(const THeader& h) {
+        db_.Execute(
+            "Insert Into Trans_a (Trans_type, Store_id, Trans_ID, book_id, Trans_date, Cust_id, Net_cost, Items_cost, "
+            "User_id, Comm_id, Extra_cost, Disc_a, Disc_b, Serial_id, Pay_Method_no) Values (7, ?, ?, ?, ?, ?, ?, 0, "
+            "?, ?, ?, ?, ?, ?, 0)",
+            {int(h.store), h.number, h.book, today_, h.cust, h.netCost, SessionUser(), h.comm, h.extraCost, h.discA,
+             h.discB, h.source});
+    }
+
+    struct TLine {
+        int32_t row = 0;
+        std::string item;
+        int16_t unit = 0;
+        Currency unitQty, qty, qtyOut, price, discA, discB;
+        int32_t batch = 0, exp = 0;
+    };
+    void InsertLine(int16_t store, int32_t number, const TLine& l) {
+        db_.Execute(
+            "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
+            "Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date) Values (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {int(store), number, today_, l.row, l.item, int(l.unit), l.unitQty, l.qty, l.qtyOut, l.price, l.discA,
+             l.discB, l.batch, l.exp});
+    }
+
+    void Out(int16_t store, const TLine& l) {
+        if (!stock_.DoOuTfrxomStock(std::to_string(store), l.item, l.batch, l.exp, l.unit, l.unitQty, l.qtyOut))
+            RefuseWith(stock_.ErrorMsg);
+    }
+    void Ledger(int16_t store, const std::string& item, int32_t date, Currency out) {
+        stock_.DoUpdateItemLedger(std::to_string(store), item, int16_t(date / 10000), int16_t(date / 100 % 100),
+                                  Currency(), out);
+    }
+
+    // The header's items cost from the lines written, as every sales header keeps it.
+    void WriteTotals(int16_t store, int32_t number) {
+        const TSalesTotals totals = SalesLineTotals(db_, store, kSalesInvoice, number);
+        db_.Execute(
+            "Update Trans_a Set Items_cost = ?, TaxAmount = ? Where Store_id = ? And Trans_type = 7 And "
+            "Trans_ID = ?",
+            {totals.itemsCost, totals.taxAmount, int(store), number});
+    }
+
+    void DebitCustomer(int32_t cust, Currency net) {
+        if (cust < 0 || net == Currency()) return;
+        if (!cash_.UpdateCustLedger(Currency(cust), Currency(cust), today_, today_, net, Currency(), false))
+            RefuseWith(cash_.ErrorMessage());
+    }
+
+    void Commit() { unit_.Commit(); }
+
+    Tx11AdoConnection& conn_;
+    db::Connection& db_;
+    TTStock& stock_;
+    TCashLedger& cash_;
+    db::TransactionGuard unit_;
+    const int32_t today_;
+};
+
+std::string ForUpdate(db::Connection& db) { return db.Engine() == db::EngineType::Postgres ? " For Update" : ""; }
+
+// Each item's base quantity over the offer's lines.
+std::map<std::string, Currency> OfferNeeds(db::Connection& db, int16_t store, int32_t offer) {
+    std::map<std::string, Currency> needs;
+    const db::RecordSet lines = db.Query(
+        "Select Item_id, Qty, Unit_qty From Offers_b Where Store_id = ? And Trans_id = ?", {int(store), offer});
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const Currency factor = Money(lines.Value(r, 2)) > Currency() ? Money(lines.Value(r, 2)) : Currency(1);
+        needs[UpperAscii(TrimCopy(lines.Value(r, 0).AsString()))] += Money(lines.Value(r, 1)) * factor;
+    }
+    return needs;
+}
+
+bool StockSuffices(db::Connection& db, int16_t store, const std::map<std::string, Currency>& needs) {
+    for (const auto& [item, need] : needs) {
+        if (need == Currency()) continue;
+        const Variant held = db.Scalar(
+            "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ? And Qty_in > Qty_out",
+            {int(store), item});
+        if (held.IsNothing() || need > held.AsCurrency()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double BookNumberOf(std::string_view text) {
+    const std::string t = TrimCopy(std::string(text));
+    long long value = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || error != std::errc() || end != t.data() + t.size()) return 0;
+    return double(value);
+}
+
+TBiText RepeatedBookText() { return {"رقم الدفتر مكرر.", "Repeated Book ID"}; }
+TBiText RepeatedBookingBookText() { return {"رقم الدفتر مكرر.", "Repeated book id"}; }
+TBiText StockNotEnoughText() {
+    return {"رصيد المخزون الحالي لا يكفي لبعض الأصناف.", "Current stock is not enough for some items"};
+}
+TBiText AlreadyConvertedText() {
+    return {"تم تحويل هذا المستند إلى فاتورة أو إلغاؤه من قبل، لا يمكن تحويله.",
+            "This document was already converted to an invoice or deleted; it cannot be converted."};
+}
+TBiText NumberTooLargeText() {
+    return {"رقم المستند أو الفاتورة أكبر مما يتسع له الحقل الذي يحفظه، لا يمكن التحويل.",
+            "The document or invoice number is larger than the column that keeps it can hold; it cannot be "
+            "converted."};
+}
+
+bool OfferStockSuffices(TUniMainModule& m, int16_t store, int32_t offer) {
+    return StockSuffices(m.Conn.Db(), store, OfferNeeds(m.Conn.Db(), store, offer));
+}
+
+int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, double book) {
+    TConversion c(m);
+    db::Connection& db = c.db_;
+    c.CheckBook(book, RepeatedBookText());
+    const db::Params key{int(store), offer};
+    c.Claim("Offers_a", "Store_id = ? And Trans_id = ?", key);
+    const db::RecordSet head = db.Query(
+        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b From Offers_a Where Store_id = ? And Trans_id "
+        "= ?",
+        key);
+    const db::RecordSet lines = db.Query(
+        "Select Item_id, Unit_id, Unit_qty, Qty, Price, Disc_a, Disc_b From Offers_b Where Store_id = ? And "
+        "Trans_id = ? Order By Row_id",
+        key);
+    if (lines.Empty()) Abort();
+    // One item on several lines is checked once, for all of them.
+    if (!StockSuffices(db, store, OfferNeeds(db, store, offer))) Refuse(StockNotEnoughText());
+
+    const TConversion::THeader h = c.InsertHeaderFrom(head, store, offer, book, "Offers_a", "Invoice_id");
+
+    int32_t row = 0;
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        TConversion::TLine l;
+        l.item = UpperAscii(TrimCopy(lines.Value(r, 0).AsString()));
+        l.unit = int16_t(Int(lines.Value(r, 1)));
+        l.unitQty = Money(lines.Value(r, 2)) > Currency() ? Money(lines.Value(r, 2)) : Currency(1);
+        l.price = Money(lines.Value(r, 4));
+        l.discA = Money(lines.Value(r, 5));
+        l.discB = Money(lines.Value(r, 6));
+        const bool whole = l.unitQty != Currency(1);
+        // The line's units still to take, row by row, those that expire first first.
+        Currency remaining = Money(lines.Value(r, 3));
+        if (remaining == Currency()) continue;
+        const db::RecordSet rows = db.Query(
+            "Select Batch_id, Exp_date, Qty_in - Qty_out From Items_stock Where Store_id = ? And Item_id = ? And "
+            "Qty_in > Qty_out Order By Exp_date, Batch_id" +
+                ForUpdate(db),
+            {int(store), l.item});
+        Currency taken;
+        for (size_t s = 0; s < rows.RowCount() && remaining > Currency(); ++s) {
+            const Currency available = Money(rows.Value(s, 2));
+            // A unit of more pieces than one leaves a row only whole (the last fraction of
+            // a line as it is, when the row holds it).
+            Currency units =
+                whole ? Currency::FromInt64(int64_t(std::floor((available / l.unitQty).ToDouble()))) : available;
+            if (units > remaining) units = remaining;
+            if (whole && units == Currency() && remaining < Currency(1) && remaining * l.unitQty <= available)
+                units = remaining;
+            if (units <= Currency()) continue;
+            l.row = ++row;
+            l.batch = Int(rows.Value(s, 0));
+            l.exp = Int(rows.Value(s, 1));
+            l.qty = units;
+            l.qtyOut = units * l.unitQty;
+            c.Out(store, l);
+            c.InsertLine(store, h.number, l);
+            taken += l.qtyOut;
+            remaining -= units;
+        }
+        // What the rows could not give refuses the posting: nothing sold twice, nothing
+        // counted that did not leave.
+        if (remaining > Currency()) Refuse(StockNotEnoughText());
+        c.Ledger(store, l.item, c.today_, taken);
+    }
+    c.WriteTotals(store, h.number);
+    db.Execute("Update Offers_b Set Posted = 1 Where Store_id = ? And Trans_id = ?", key);
+    db.Execute("Update Offers_a Set Invoice_id = ? Where Store_id = ? And Trans_id = ?", {h.number, int(store), offer});
+    c.DebitCustomer(h.cust, h.netCost);
+    c.Commit();
+    return h.number;
+}
+
+int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, double book, bool fromBookingScreen) {
+    TConversion c(m);
+    db::Connection& db = c.db_;
+    c.CheckBook(book, RepeatedBookingBookText());
+    const db::Params key{int(store), booking};
+    c.Claim("Trans_a", "Store_id = ? And Trans_type = 9 And Trans_ID = ?", key);
+    const db::RecordSet head = db.Query(
+        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b, ISWebSite, DeliveryStatus_id From Trans_a "
+        "Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
+        key);
+    const db::RecordSet lines = db.Query(
+        "Select Row_id, Item_id, Unit_id, Unit_qty, Qty, Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, "
+        "Trans_date From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? And Deleted = 0 Order By "
+        "Row_id",
+        key);
+    if (lines.Empty()) Abort();
+
+    const TConversion::THeader h = c.InsertHeaderFrom(head, store, booking, book, "Trans_a", "Serial_id");
+    if (fromBookingScreen && Int(head.Value(0, 6)) != 0) {
+        AppendBookingStateLog(db, store, booking, int16_t(Int(head.Value(0, 7))), kSentToCustomer, SessionUser(), true);
+        db.Execute("Update Trans_a Set DeliveryStatus_id = 4 Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
+                   key);
+    }
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        TConversion::TLine l;
+        l.row = Int(lines.Value(r, 0));
+        l.item = TrimCopy(lines.Value(r, 1).AsString());
+        l.unit = int16_t(Int(lines.Value(r, 2)));
+        l.unitQty = Money(lines.Value(r, 3));
+        l.qty = Money(lines.Value(r, 4));
+        l.qtyOut = Money(lines.Value(r, 5));
+        l.price = Money(lines.Value(r, 6));
+        l.discA = Money(lines.Value(r, 7));
+        l.discB = Money(lines.Value(r, 8));
+        l.batch = Int(lines.Value(r, 9));
+        l.exp = Int(lines.Value(r, 10));
+        // The reservation becomes the issue: released, then taken out.
+        if (!c.stock_.DoReserveStock(std::to_string(store), l.item, l.batch, l.exp, l.unit, l.unitQty, -l.qtyOut))
+            RefuseWith(c.stock_.ErrorMsg);
+        c.Out(store, l);
+        c.InsertLine(store, h.number, l);
+        // The booking counted the outflow in its own month; the invoice line counts it today.
+        const int32_t booked = Int(lines.Value(r, 11));
+        if (booked / 100 != c.today_ / 100 && l.qtyOut != Currency()) {
+            c.Ledger(store, l.item, booked, -l.qtyOut);
+            c.Ledger(store, l.item, c.today_, l.qtyOut);
+        }
+    }
+    c.WriteTotals(store, h.number);
+    db.Execute("Update Trans_a Set Serial_id = ? Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
+               {h.number, int(store), booking});
+    c.DebitCustomer(h.cust, h.netCost);
+    c.Commit();
+    return h.number;
+}
+
+}  // namespace tallyra
