@@ -173,6 +173,12 @@ protected:
 
     // The stock audit, the money audit with the documents' journal, the purchases' audit.
     void ExpectSound() {
+        ExpectLedgersSound();
+        const auto purchases = AuditPurchases(Db());
+        EXPECT_TRUE(purchases.empty()) << (purchases.empty() ? "" : purchases.front());
+    }
+    // The stock and money audits alone, for a test that writes paid amounts by hand.
+    void ExpectLedgersSound() {
         const auto stock = AuditStock(Db());
         EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
         const bool cashMoves = Cash().PurchaseAffectCashBox();
@@ -180,8 +186,6 @@ protected:
                                                     .cashFromVouchersOnly = true,
                                                     .purchaseAffectCashBox = cashMoves});
         EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
-        const auto purchases = AuditPurchases(Db());
-        EXPECT_TRUE(purchases.empty()) << (purchases.empty() ? "" : purchases.front());
     }
 
     // Everything a refused action must leave as it was.
