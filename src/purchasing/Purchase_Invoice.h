@@ -88,7 +88,6 @@ protected:
     void RecalcTotals() override;
     void GetCurrentQty() override;
     void ItemChosen(const std::string& itemId) override;
-    void UnitChosen(int16_t unitId) override;
     void LineSpace(const std::string& field) override;
     bool LineCellReadOnly(int row, int col) override;
 

@@ -178,8 +178,6 @@ void TPurchaseInvoice::ItemChosen(const std::string& itemId) {
     G.SetCol(2);
 }
 
-void TPurchaseInvoice::UnitChosen(int16_t unitId) { TDocumentForm::UnitChosen(unitId); }
-
 // An item without dates keeps batch and expiry 0: its cells take no typing.
 bool TPurchaseInvoice::LineCellReadOnly(int row, int col) {
     if (!Settings().UseExpireDate || col < 0 || col >= int(G.Columns().size())) return false;
