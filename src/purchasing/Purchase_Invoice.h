@@ -102,6 +102,8 @@ private:
     bool HeaderHasLines();
 
     // The vendor.
+    // The one vendor of a code (its Vendor_id); nothing when no vendor or several have it.
+    Variant VendorOfCode(const std::string& code);
     void VendorCodeEntered();
     void VendorShown();
     void CheckVendorCode();
