@@ -150,7 +150,7 @@ void TPurchaseOrder::BuildLayout() {
     Setup.Caption(lblStore, "المستودع", "Store")
         .Caption(lblNumber, "رقم الطلب", "Order no.")
         .Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblVendor, "المورد", "Vendor")
         .Caption(btnVendor, "...", "...")
         .Caption(lblInvoice, "رقم الفاتورة", "Invoice no.")

@@ -177,7 +177,7 @@ void TPurchaseReject::BuildLayout() {
     Setup.Caption(lblStore, "رقم المستودع", "Store no.")
         .Caption(lblNumber, "رقم المرتجع", "Reject No.")
         .Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblInvoice, "رقم الفاتورة", "Invoice no.")
         .Caption(btnInvoice, "...", "...")
         .Caption(lblVendor, "المورد", "Vendor")
