@@ -71,11 +71,6 @@ int32_t TAssetCheckForm::StoredDateIn(int32_t transId) {
     return rs.Value(0, 0).IsNothing() ? 0 : rs.Value(0, 0).AsInt();
 }
 
-void TAssetCheckForm::KeepStored(std::string_view field) {
-    TField& f = F(field);
-    if (DataSet().State() == TDataSetState::dsEdit && Changed(field)) f.SetValue(Variant(f.OldValue()));
-}
-
 void TAssetCheckForm::CheckEditing() {
     // The stored row: another session may have checked it in since it was read.
     if (FieldAsInt(F("Date_in")) > 0 || StoredDateIn(FieldAsInt(F("Trans_id"))) > 0) Refuse(closedFx_);

@@ -46,8 +46,6 @@ protected:
     // session deleted meanwhile.
     int32_t StoredDateIn(int32_t transId);
     bool Editing() const;
-    // Keeps a field at its stored value whatever the browser sent.
-    void KeepStored(std::string_view field);
 
     void CheckEditing() override;
     void CheckDeletion() override;

@@ -145,7 +145,7 @@ bool TAssetRemove::CheckRemoval() {
     db::Connection& db = Conn().Db();
     const bool inUnit = db.InTransaction();
     const int64_t date = F("Trans_Date").AsLargeInt();
-    if (date < 1 || date > 99991231 || !IsCalendarIntDate(int32_t(date))) Refuse(6);
+    if (!IsCalendarIntDate(date)) Refuse(6);
     const int64_t asset = F("Asset_id").AsLargeInt();
     const int32_t self = DataSet().State() == TDataSetState::dsInsert ? 0 : FieldAsInt(F("Trans_id"), true);
     if (asset >= 1 && asset <= 32767 &&
@@ -192,11 +192,10 @@ void TAssetRemove::CheckRecord() {
     db::Connection& db = Conn().Db();
     const bool inserting = DataSet().State() == TDataSetState::dsInsert;
     // The number is the table's next one, whatever the browser sent.
-    if (inserting) {
+    if (inserting)
         SetField("Trans_id", 0);
-    } else if (Changed("Trans_id")) {
-        SetField("Trans_id", Variant(F("Trans_id").OldValue()));
-    }
+    else
+        KeepStored(DataSet(), {"Trans_id"});
     db.LockForUnit(AssetLock(FieldAsInt(F("Asset_id"))));
     if (StoredLocked()) Refuse(7);
     if (!CheckRemoval()) throw TRemovalGone{};

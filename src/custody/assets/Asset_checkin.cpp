@@ -63,9 +63,9 @@ void TAssetcheckin::ConfirmSave() {
 void TAssetcheckin::CheckRecord() {
     // Rows are made on the check-out screen.
     if (DataSet().State() != TDataSetState::dsEdit) Abort();
-    for (const char* field : {"Trans_id", "Asset_id", "Emp_id", "Date_out"}) KeepStored(field);
+    KeepStored(DataSet(), {"Trans_id", "Asset_id", "Emp_id", "Date_out"});
     const int64_t dateIn = F("Date_in").AsLargeInt();
-    if (dateIn != 0 && (dateIn < 0 || dateIn > 99991231 || !IsCalendarIntDate(int32_t(dateIn)))) Refuse(7);
+    if (dateIn != 0 && !IsCalendarIntDate(dateIn)) Refuse(7);
     if (dateIn < 1 || dateIn < F("Date_out").AsLargeInt()) Refuse(4);
     Conn().Db().LockForUnit(AssetLock(FieldAsInt(F("Asset_id"))));
     if (StoredDateIn(FieldAsInt(F("Trans_id"))) > 0) Refuse(6);

@@ -103,12 +103,9 @@ void TAssetsell::GoToAsset(int32_t assetId) {
 void TAssetsell::CheckRecord() {
     // Only the sale columns change here.
     if (DataSet().State() != TDataSetState::dsEdit) Abort();
-    for (const char* field : {"Asset_id", "Asset_name", "Status_id"}) {
-        TField& f = F(field);
-        if (Changed(field)) f.SetValue(Variant(f.OldValue()));
-    }
+    KeepStored(DataSet(), {"Asset_id", "Asset_name", "Status_id"});
     const int64_t date = F("Sell_date").AsLargeInt();
-    if (date < 1 || date > 99991231 || !IsCalendarIntDate(int32_t(date))) Refuse(1);
+    if (!IsCalendarIntDate(date)) Refuse(1);
     if (F("Invoice_2").AsLargeInt() < 1) Refuse(2);
     const int64_t buyer = F("Cust_id").AsLargeInt();
     if (buyer < 1 || buyer > 32767 || !RecordExistsOn(Conn(), "Customers", "Cust_id", "Cust_id = ?", {buyer}))

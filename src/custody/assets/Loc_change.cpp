@@ -83,10 +83,7 @@ void TLocChange::FindAsset(int64_t number) {
 
 void TLocChange::CheckRecord() {
     if (DataSet().State() != TDataSetState::dsEdit) Abort();
-    for (const char* field : {"Asset_id", "Asset_name"}) {
-        TField& f = F(field);
-        if (Changed(field)) f.SetValue(Variant(f.OldValue()));
-    }
+    KeepStored(DataSet(), {"Asset_id", "Asset_name"});
     if (!Changed("Location_id")) return;  // the same location: nothing is written
     const int32_t asset = FieldAsInt(F("Asset_id")), location = FieldAsInt(F("Location_id"));
     if (!RecordExistsOn(Conn(), "L04", "Item_id", "Item_id = ?", {location})) Refuse(4);
