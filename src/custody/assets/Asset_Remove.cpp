@@ -214,9 +214,7 @@ void TAssetRemove::CheckEditing() {
     if (Locked() || StoredLocked()) Refuse(7);
 }
 
-void TAssetRemove::CheckDeletion() {
-    if (Locked() || StoredLocked()) Refuse(7);
-}
+void TAssetRemove::CheckDeletion() { CheckEditing(); }
 
 void TAssetRemove::BeforeDeleteInUnit(const Variant& key) {
     // A removal confirmed meanwhile by another session keeps its record.
