@@ -30,7 +30,7 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
     : TMasterListForm(module, std::move(name), CheckMember(screenKey, opensOnNew), fx),
       screenKey_(std::move(screenKey)),
       closedFx_(closedFx) {
-    SetClientSize(620, 330);
+    SetClientSize(680, 330);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     btnAsset.SetBounds(260, 10, 28, 24);
     xAsset_N.SetBounds(295, 10, 300, 24);
@@ -39,9 +39,10 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
     btnEmp.SetBounds(260, 74, 28, 24);
     xEmp_Name.SetBounds(295, 74, 300, 24);
     PlaceRow(lblDate_out, xDate_out, 3, 110);
-    btnDate_out.SetBounds(280, 106, 28, 24);
+    // The date buttons carry the calendar picture beside their dots.
+    btnDate_out.SetBounds(280, 106, 40, 24);
     PlaceRow(lblDate_in, xDate_in, 4, 110);
-    btnDate_in.SetBounds(280, 138, 28, 24);
+    btnDate_in.SetBounds(280, 138, 40, 24);
     Setup.Caption(lblAsset_id, "رقم الاصل", "Asset no.")
         .Caption(lblTrans_id, "رقم الحركة", "Check out no.")
         .Caption(lblEmp_id, "الموظف", "Employee")

@@ -64,10 +64,10 @@ TAssetRemove::TAssetRemove(TUniMainModule& module)
                           {9, "يوجد حركات بتاريخ لاحق", "Found Transactions with later date"},
                           {10, "سيتم حذف هذا السجل ", "This record will be deleted "},
                       }) {
-    SetClientSize(620, 300);
+    SetClientSize(680, 300);
     Setup.Caption(*this, "استبعاد اصل", "Remove asset");
     ArrangeToolbar(
-        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
+        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose}, 64);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     btnAsset.SetBounds(260, 10, 28, 24);
     xAssetN.SetBounds(295, 10, 300, 24);

@@ -35,7 +35,7 @@ TAssetcheckin::TAssetcheckin(TUniMainModule& module)
                           {9, "سيتم حذف هذا السجل ", "This record will be deleted "},
                       }) {
     Setup.Caption(*this, "استلام اصل", "Asset check in");
-    ArrangeToolbar({&btnSave, &btnCancel, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
+    ArrangeToolbar({&btnSave, &btnCancel, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose}, 64);
     // Only the check-in date is entered here.
     for (ui::TUniEdit* e : {&xAsset_id, &xEmp_id, &xDate_out}) e->ReadOnly = true;
     for (ui::TUniButton* b : {&btnAsset, &btnEmp, &btnDate_out}) b->Visible = false;

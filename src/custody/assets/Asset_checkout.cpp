@@ -39,7 +39,7 @@ TAssetcheckout::TAssetcheckout(TUniMainModule& module)
                       }) {
     Setup.Caption(*this, "تسليم اصل", "Asset check out");
     ArrangeToolbar(
-        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
+        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose}, 64);
     lblDate_in.Visible = false;
     xDate_in.Visible = false;
     btnDate_in.Visible = false;

@@ -50,7 +50,7 @@ TAssetsell::TAssetsell(TUniMainModule& module)
                       }) {
     SetClientSize(620, 300);
     Setup.Caption(*this, "بيع اصل", "Sell asset");
-    ArrangeToolbar({&btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnClose});
+    ArrangeToolbar({&btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnClose}, 64);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     btnAsset.SetBounds(260, 10, 28, 24);
     xAsset_name.SetBounds(295, 10, 300, 24);
