@@ -46,10 +46,10 @@ TLocChange::TLocChange(TUniMainModule& module)
                           {3, "السجل المحدد غير موجود.", "Record not found."},
                           {4, "القسم/الموقع غير موجود في القائمة.", "The location is not in the list."},
                       }) {
-    SetClientSize(620, 220);
+    SetClientSize(640, 220);
     Setup.Caption(*this, "تغيير قسم", "Change asset location").Caption(btnFind, "بحث", "Find");
     ArrangeToolbar({&btnFirst, &btnPrior, &btnNext, &btnLast, &btnCancel, &btnSave, &btnFind, &btnRefresh, &btnClose},
-                   64);
+                   68);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     PlaceRow(lblAsset_name, xAsset_name, 1, 300);
     PlaceRow(lblLocation_id, cmbLocation_id, 2, 260);
