@@ -61,11 +61,6 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
     btnDate_in.OnClick = [this] { PickDate("Date_in"); };
 }
 
-bool TAssetCheckForm::Editing() const {
-    auto& self = const_cast<TAssetCheckForm&>(*this);
-    return self.DataSet().State() == TDataSetState::dsEdit || self.DataSet().State() == TDataSetState::dsInsert;
-}
-
 int32_t TAssetCheckForm::StoredDateIn(int32_t transId) {
     db::RecordSet rs = Conn().Db().Query("Select Date_in From Trans_3 Where Trans_id = ?", {transId});
     if (rs.Empty()) ShowErrorAbort(ChangedByAnotherUserText(), this);

@@ -52,7 +52,7 @@ TAssetcheckin::TAssetcheckin(TUniMainModule& module)
 }
 
 void TAssetcheckin::ConfirmSave() {
-    if (!Editing()) return;
+    if (DataSet().State() != TDataSetState::dsEdit) return;  // rows are only edited here
     std::string text = Fx.GetItem(3);
     if (size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, xAsset_N.Text());
     ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this](ui::TModalResult r) {
