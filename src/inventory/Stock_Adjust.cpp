@@ -112,12 +112,7 @@ void TStockAdjust::CheckCanEdit() {
 
 void TStockAdjust::ValidateHeader() {
     // Once a line is saved the header is part of its postings: nothing of it changes.
-    if (db1.State() != TDataSetState::dsInsert &&
-        !Conn()
-             .Db()
-             .Query("Select 1 From Trans_b Where " + KeyCondition("") + " Limit 1", HeaderKeyValues(true))
-             .Empty())
-        Refuse(6);
+    if (db1.State() != TDataSetState::dsInsert && HeaderHasRows()) Refuse(6);
     if (!IsValidIntDate(F1("Trans_date").AsInteger())) Refuse(41);
 }
 
@@ -232,10 +227,9 @@ void TStockAdjust::FillItemsWithNegativeStock() {
 void TStockAdjust::FillNegativeStock(int32_t qty) {
     if (!HasHeader() || HasLines()) return;
     RunRowsUnit([&] {
-        db::Connection& db = Conn().Db();
-        const db::Params key = HeaderKeyValues(true);
         // Another user may have added lines since the question.
-        if (!db.Query("Select 1 From Trans_b Where " + KeyCondition("") + " Limit 1", key).Empty()) return;
+        if (HeaderHasRows()) return;
+        db::Connection& db = Conn().Db();
         TTStock& stock = Stock();
         stock.HoldStockAgainstPostings();
         TStockReplay replay(db);
