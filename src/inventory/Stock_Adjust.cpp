@@ -11,6 +11,7 @@
 #include "engine/Stock.h"
 #include "engine/StockReplay.h"
 #include "inventory/Rep412_StockAdjustVoucher.h"
+#include "inventory/StockVoucherPrint.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "platform/rtl/Abort.h"
@@ -49,9 +50,7 @@ Currency Stored(const TField& f) { return f.OldValue().IsNothing() ? Currency() 
 TDocumentMember TStockAdjust::Describe() {
     TDocumentMember m = StockMember("Stock_Adjust", 3);
     // The stocktaking sheet that made the voucher comes with the header.
-    m.HeaderSelect =
-        "Select a.*, (Select Min(s.Trans_id) From Stock_a s Where s.V_Store_id = a.Store_id And s.V_Trans_type = "
-        "a.Trans_type And s.V_Serial_id = a.Trans_ID) As Stocktaking_id From Trans_a a";
+    m.HeaderSelect = std::string("Select a.*, ") + kStocktakingIdColumn + " From Trans_a a";
     m.HeaderAlias = "a";
     m.PostedColumn = "";  // nothing on this screen posts an adjustment
     m.AsksOnlyWithLines = false;
