@@ -45,13 +45,17 @@ void TStockTaking::BuildControls() {
     xV_Serial_id.SetBounds(490, 34, 100, 24);
     xV_Serial_id.ReadOnly = true;
     xV_Serial_id.BindField(ds1(), "V_Serial_id");
-    // The header's buttons after the pattern's.
-    int slot = 0;
-    for (ui::TUniControl* b : std::initializer_list<ui::TUniControl*>{&btnadapt, &btnFill, &UniFileUpload1,
-                                                                      &btnExportToExcel})
-        PlaceToolButton(*b, slot++);
-    btnSort.SetBounds(370, 4, 88, 28);
-    btnDs2Goto.SetBounds(460, 4, 88, 28);
+    // The header's buttons after the pattern's; "Read file" and "Export Excel" are wider than
+    // a standard button, so they follow at their own widths.
+    PlaceToolButton(btnadapt, 0);
+    PlaceToolButton(btnFill, 1);
+    PlaceToolButton(UniFileUpload1, 2);
+    UniFileUpload1.Width = 90;
+    btnExportToExcel.SetBounds(UniFileUpload1.Left() + 92, UniFileUpload1.Top(), 100, UniFileUpload1.Height());
+    SetClientSize(std::max(ClientWidth(), btnExportToExcel.Left() + btnExportToExcel.Width() + 4), ClientHeight());
+    // The lines' menus after the pattern's four line buttons.
+    btnSort.SetBounds(574, 4, 88, 28);
+    btnDs2Goto.SetBounds(664, 4, 88, 28);
     btnSort.SetDropdownMenu(&MenuItemSort);
     btnDs2Goto.SetDropdownMenu(&MenuItem);
 
