@@ -81,7 +81,7 @@ TBarCodePrint::TBarCodePrint(TUniMainModule& module)
     G.SetDataSource(&ds2_);
     G.AddColumn("Item_id", ByLanguageText("رقم الصنف", "Item no."), 110).MaxLength = 16;
     G.AddColumn(RTL() ? "ItemName_a" : "ItemName_e", ByLanguageText("اسم الصنف", "Item name"), 300).ReadOnly = true;
-    G.AddColumn("Qty", ByLanguageText("عدد الملصقات", "Labels"), 90);
+    G.AddColumn("Qty", ByLanguageText("عدد الملصقات", "Labels"), 110);
     G.AddColumn("Price", ByLanguageText("السعر", "Price"), 110).DisplayFormat = "#,##0.00";
     G.ShowFooter = true;
     G.OnKeyDown = [this](ui::TKeyEvent& key) {
