@@ -225,8 +225,10 @@ void TStockAdjust::FillItemsWithNegativeStock() {
 
 void TStockAdjust::FillNegativeStock(int32_t qty) {
     if (!HasHeader() || HasLines()) return;
+    bool rebuilt = false;
     RunRowsUnit([&] {
-        // Another user may have added lines since the question.
+        // Another user may have added lines since the question: the voucher is left alone,
+        // and shows them.
         if (HeaderHasRows()) return;
         db::Connection& db = Conn().Db();
         TTStock& stock = Stock();
@@ -247,7 +249,9 @@ void TStockAdjust::FillNegativeStock(int32_t qty) {
         }
         // The new lines reach stock and ledger through the rebuild, in the same unit.
         if (!stock.RecalcItemsStock(true)) ErrorAbort(Fx.GetItem(117) + "\r\n" + stock.ErrorMessage());
+        rebuilt = true;
     });
+    if (!rebuilt) return;
     ShowInfoAbort(EngineBiText("تم إعادة احتساب أرصدة الأصناف ودفتر الأصناف", "Items stock and Ledger Recalculated"),
                   this);
 }
