@@ -5,6 +5,7 @@
 
 #include "common/FormSetup.h"
 #include "common/ListPicker.h"
+#include "common/MasterListForm.h"
 #include "common/Messages.h"
 #include "inventory/Stock_Taking.h"
 #include "lib/IntegerText.h"
@@ -15,11 +16,6 @@
 namespace tallyra {
 
 namespace {
-
-// What an item code holds: digits, Latin and Arabic letters and a few signs.
-constexpr const char* kItemCodeChars =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()-/:_"
-    "ءآأؤإئابةتثجحخدذرزسشصضطظعغـفقكلمنهوىي";
 
 // The vendor numbers of the hidden list: numbers between "," (or "-").
 std::vector<int32_t> VendorNumbers(const std::string& list) {
@@ -77,7 +73,8 @@ void TStockTaking::BuildControls() {
     F4.Visible = false;
     xGroupName.ReadOnly = true;
     VendorName.ReadOnly = true;
-    xItem_code.KeyFilter = ui::TKeyFilter::Only(kItemCodeChars);
+    // What an item code holds, as the other code boxes: digits, Latin and Arabic letters, a few signs.
+    xItem_code.KeyFilter = CodeKeyFilter();
     xItem_code.MaxLength = 15;
     xGroup_id.KeyFilter = ui::TKeyFilter::Digits();
     xGroup_id.MaxLength = 5;
