@@ -160,11 +160,7 @@ void BM_StocktakingImport(benchmark::State& state) {
     bench::Report(state, parse, "parse_");
 }
 
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
-BENCHMARK(BM_StocktakingFill)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_StocktakingImport)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_StocktakingFill)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_StocktakingImport)->Apply(bench::OnEachEngine)->Iterations(1);
