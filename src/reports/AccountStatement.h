@@ -88,7 +88,10 @@ protected:
     TPrintDataSet ReportQuery(const SqlCondition& where) override;
     std::string LayoutName() override { return kind_.Layout; }
     void AddVariables(TPrintVariables& variables) override;
-    void AddToPrint(TDocumentPrint& print) override;
+    // The vouchers that carry the party.
+    std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
+    // The lines with their running balance after the opening balance.
+    void Compose(TPrintData& data) override;
     // The party's rows of Table dated in the period.
     SqlCondition PartyInPeriod(const std::string& table) const;
 

@@ -213,16 +213,16 @@ void TCriteriaReportForm::Confirm() {
     lastPrint_ = TDocumentPrint{.ScreenKey = screenKey_,
                                 .Right = TPrintRight::Silent,
                                 .DataSets = std::move(queries),
-                                .Layout = LayoutName(),
-                                .Variables =
-                                    [this, variables](const TPrintData& data) {
-                                        TPrintVariables all = variables;
-                                        AddReadVariables(data, all);
-                                        lastVariables_ = all;
-                                        return all;
+                                .Compose =
+                                    [this, variables](TPrintData& data) {
+                                        Compose(data);
+                                        lastVariables_ = variables;
+                                        lastVariables_.insert(lastVariables_.end(), data.Variables.begin(),
+                                                              data.Variables.end());
                                     },
+                                .Layout = LayoutName(),
+                                .Variables = [variables](const TPrintData&) { return variables; },
                                 .EmptyPrints = true};
-    AddToPrint(lastPrint_);
     lastData_ = TPrintData();
     RunDocumentPrint(lastPrint_, lastData_);
 }

@@ -145,10 +145,10 @@ void TRep408_::AddVariables(TPrintVariables& variables) {
     variables.emplace_back("UnitName", report::Value::Text(unit.IsNothing() ? std::string() : unit.AsString()));
 }
 
-void TRep408_::AddReadVariables(const TPrintData& data, TPrintVariables& variables) {
+void TRep408_::Compose(TPrintData& data) {
     const db::RecordSet& start = data.Rows("dbStart");
-    variables.emplace_back("QtyStart",
-                           report::Value::Money(start.Empty() ? Currency() : start.Value(0, 0).AsCurrency()));
+    data.Variables.emplace_back("QtyStart",
+                                report::Value::Money(start.Empty() ? Currency() : start.Value(0, 0).AsCurrency()));
 }
 
 void PrintRep408() { ShowCriteriaReport<TRep408_>("Rep408_ItemTrans", true); }

@@ -155,8 +155,8 @@ void TRep470::AddVariables(TPrintVariables& variables) {
         "DateName", report::Value::Text(Dates.Ticked() ? PeriodName(Dates.BoundA, Dates.BoundB) : std::string()));
 }
 
-void TRep470::AddReadVariables(const TPrintData& data, TPrintVariables& variables) {
-    variables.emplace_back("TotalAmount", report::Value::Money(TotalOf(data)));
+void TRep470::Compose(TPrintData& data) {
+    data.Variables.emplace_back("TotalAmount", report::Value::Money(TotalOf(data)));
 }
 
 Currency TRep470::CashBookTotal(int32_t from, int32_t to, bool own) {

@@ -42,7 +42,7 @@ protected:
     std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
     std::string LayoutName() override { return "470"; }
     void AddVariables(TPrintVariables& variables) override;
-    void AddReadVariables(const TPrintData& data, TPrintVariables& variables) override;
+    void Compose(TPrintData& data) override;
 
 private:
     // The terminals the form asks for: the typed list while its box is ticked, else all.
