@@ -711,8 +711,7 @@ int TMonthCriterion::MonthCode() const {
 }
 
 std::string TMonthCriterion::MonthAndYear(bool rightToLeft) const {
-    const int month = Month();
-    return (month >= 1 && month <= 12 ? GregorianMonthName(month, rightToLeft) : std::string()) + " " + Year_id.Text();
+    return GregorianMonthName(Month(), rightToLeft) + " " + Year_id.Text();
 }
 
 TAmountRangeCriterion::TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName,
@@ -1081,13 +1080,7 @@ SqlCondition TMonthRangeCriterion::Criteria(std::string_view prefix) const {
 }
 
 std::string TMonthRangeCriterion::DateName() const {
-    static const char* const names[12][2] = {{"يناير", "January"},  {"فبراير", "February"}, {"مارس", "March"},
-                                             {"أبريل", "April"},    {"مايو", "May"},        {"يونيو", "June"},
-                                             {"يوليو", "July"},     {"أغسطس", "August"},    {"سبتمبر", "September"},
-                                             {"أكتوبر", "October"}, {"نوفمبر", "November"}, {"ديسمبر", "December"}};
-    const int month = Month(F6);
-    const std::string name = month >= 1 && month <= 12 ? names[month - 1][form_.RTL() ? 0 : 1] : "";
-    return name + " " + TrimCopy(F7.Text());
+    return GregorianMonthName(Month(F6), form_.RTL()) + " " + TrimCopy(F7.Text());
 }
 
 // Stores of any user.
