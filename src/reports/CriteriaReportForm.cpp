@@ -1,6 +1,7 @@
 #include "reports/CriteriaReportForm.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
@@ -76,6 +77,21 @@ int CriterionRow(TCriteriaReportForm& form, ui::TUniControl& caption, ui::TUniCo
     name.ReadOnly = true;
     form.Texts().Caption(button, "...", "...");
     return top;
+}
+
+// The calendar over Edit: the date picked, in the calendar the user left the picker in,
+// handed to Picked and written into Edit in the form's order.
+void PickDateInto(TCriteriaReportForm& form, ui::TUniEdit& edit, std::function<void(int32_t)> picked = {}) {
+    ShowCalendarDialog(
+        [&form, &edit, picked = std::move(picked)](TTUniFormCalendar& calendar, ui::TModalResult result) {
+            if (result != ui::mrOk || calendar.IntDate == 0) return;
+            int32_t date = calendar.IntDate;
+            if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
+            if (picked) picked(date);
+            edit.Text = IntDateToText(date, form.RTL());
+            edit.SetFocus();
+        },
+        false, &edit);
 }
 
 }  // namespace
@@ -404,18 +420,7 @@ TDateCriterion::TDateCriterion(TCriteriaReportForm& form, const std::string& n, 
 }
 
 void TDateCriterion::Pick(int32_t& bound, ui::TUniEdit& edit) {
-    ShowCalendarDialog(
-        [this, &bound, &edit](TTUniFormCalendar& calendar, ui::TModalResult result) {
-            if (result != ui::mrOk) return;
-            // The date in the calendar the user left the picker in.
-            int32_t date = calendar.IntDate;
-            if (date != 0 && calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
-            if (date == 0) return;
-            bound = date;
-            edit.Text = IntDateToText(date, form_.RTL());
-            edit.SetFocus();
-        },
-        false, &edit);
+    PickDateInto(form_, edit, [&bound](int32_t date) { bound = date; });
 }
 
 void TDateCriterion::SetRange(int32_t from, int32_t to) {
@@ -1124,18 +1129,7 @@ TOneDateCriterion::TOneDateCriterion(TCriteriaReportForm& form, std::string edit
     Row(Edit, kValueLeft, top, kValueWidth);
     Row(btnPick, kButtonLeft, top, kButtonWidth);
     form.Texts().Caption(lblDate, std::move(captionA), std::move(captionE)).Caption(btnPick, "...", "...");
-    btnPick.OnClick = [this] {
-        ShowCalendarDialog(
-            [this](TTUniFormCalendar& calendar, ui::TModalResult result) {
-                if (result != ui::mrOk || calendar.IntDate == 0) return;
-                // The date as the calendar the user left the picker in writes it.
-                int32_t date = calendar.IntDate;
-                if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
-                Edit.Text = IntDateToText(date, form_.RTL());
-                Edit.SetFocus();
-            },
-            false, &Edit);
-    };
+    btnPick.OnClick = [this] { PickDateInto(form_, Edit); };
 }
 
 bool TOneDateCriterion::Blank() const { return IsBlank(Edit.Text()); }
