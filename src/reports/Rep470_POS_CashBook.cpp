@@ -122,13 +122,6 @@ TRep470::TRep470(TUniMainModule& module)
     FinishCreate();
 }
 
-void TRep470::ShowPeriod(int32_t from, int32_t to) {
-    Dates.BoundA = from;
-    Dates.BoundB = to;
-    Dates.DateRange_a.Text = IntDateToText(from, RTL());
-    Dates.DateRange_b.Text = IntDateToText(to, RTL());
-}
-
 void TRep470::CheckCriteria() {
     Cashier.Check(Fx.GetItem(5));
     Dates.Check(Fx.GetItem(4));
@@ -168,7 +161,8 @@ void PrintRep470() { ShowCriteriaReport<TRep470>(kScreenKey, false); }
 bool PrintRep470Today() {
     if (!CheckOpenPermission(kScreenKey)) return false;
     const int32_t today = DateToInt(Today());
-    UniMainModule().Form<TRep470>().ShowPeriod(today, today);
+    // The form, shown later, opens on today; its box is left as it is.
+    UniMainModule().Form<TRep470>().Dates.SetRange(today, today);
     return RunDocumentPrint(Rep470TerminalPrint(today, today, true));
 }
 

@@ -31,8 +31,6 @@ public:
     // session's terminal (Own), else the terminals typed on this form while its box is
     // ticked, else every terminal. See CashBookTotal below.
     Currency CashBookTotal(int32_t from, int32_t to, bool own);
-    // Shows a period in the date range (picked dates), its box left as it is.
-    void ShowPeriod(int32_t from, int32_t to);
 
 protected:
     void CheckCriteria() override;
