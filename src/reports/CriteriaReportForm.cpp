@@ -1041,7 +1041,7 @@ TMonthRangeCriterion::TMonthRangeCriterion(TCriteriaReportForm& form)
     for (size_t r = 0; r < months.RowCount(); ++r)
         for (ui::TUniComboBox* list : {&F6, &F8})
             list->AddCodeName(months.Value(r, 0).AsString(), months.Value(r, arabic ? 1 : 2).AsString());
-    if (!ReadInteger32(TrimCopy(F7.Text()))) F7.Text = std::to_string(YearOfIntDate(TodayIntDate()));
+    F7.Text = std::to_string(YearOfIntDate(TodayIntDate()));
     form.Texts()
         .Caption(lblFrom, "من شهر", "From month")
         .Caption(lblTo, "إلى شهر", "To month")
