@@ -181,6 +181,11 @@ SqlCondition TCriteriaReportForm::RestrictUserCriteria(std::string_view column) 
     return {std::string(column) + " = ?", {module.UserInfo.User_ID}};
 }
 
+std::string PeriodName(int32_t from, int32_t to) {
+    const bool arabic = IsArabicSession();
+    return "(" + IntDateToText(from, arabic) + ")  -  (" + IntDateToText(to, arabic) + ")";
+}
+
 SqlCondition DeletedStateCriteria(int choice, std::string_view column) {
     switch (choice) {
         case 1:

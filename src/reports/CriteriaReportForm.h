@@ -718,6 +718,10 @@ private:
 // ("Column=0"), any other all (blank).
 SqlCondition DeletedStateCriteria(int choice, std::string_view column);
 
+// A period as the report titles show it, the dates as the session writes them:
+// "(from)  -  (to)".
+std::string PeriodName(int32_t from, int32_t to);
+
 // The list rule: Value after a "," unless List is empty or ends with "-".
 std::string AppendToList(std::string_view list, std::string_view value);
 

@@ -133,8 +133,7 @@ std::vector<TPrintDataSet> TRep408_::MoreQueries(const SqlCondition&) {
 
 void TRep408_::AddVariables(TPrintVariables& variables) {
     const bool arabic = IsArabicSession();
-    variables.emplace_back("DateName", report::Value::Text("  (" + IntDateToText(Range.fromDate, arabic) + ")  -  (" +
-                                                           IntDateToText(Range.toDate, arabic) + ")"));
+    variables.emplace_back("DateName", report::Value::Text("  " + PeriodName(Range.fromDate, Range.toDate)));
     variables.emplace_back("ItemID", report::Value::Text(Item.ItemId()));
     variables.emplace_back("ItemName", report::Value::Text(Item.Name.Text()));
     // The quantities are in the item's base unit.

@@ -35,12 +35,6 @@ SqlCondition Period(int32_t from, int32_t to) {
     return {"POS_Vouchers.Trans_date Between ? And ?", {from, to}};
 }
 
-// "(from)  -  (to)" as the session writes dates.
-std::string PeriodName(int32_t from, int32_t to) {
-    const bool arabic = IsArabicSession();
-    return "(" + IntDateToText(from, arabic) + ")  -  (" + IntDateToText(to, arabic) + ")";
-}
-
 // The listed vouchers with their type, pay method, terminal and user ("dbx").
 TPrintDataSet CashBookRows(const SqlCondition& where) {
     const bool arabic = IsArabicSession();
