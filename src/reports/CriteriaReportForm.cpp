@@ -1076,16 +1076,17 @@ SqlCondition TMonthRangeCriterion::Criteria(std::string_view prefix) const {
     const std::string month = std::string(prefix) + ".Month_id", year = std::string(prefix) + ".Year_id";
     const std::string m1 = std::to_string(Month(F6)), m2 = std::to_string(Month(F8));
     const int32_t y1 = PeriodYear(F7.Text()).value_or(0);
-    const std::optional<int32_t> y2 = IsBlank(F9.Text()) ? std::nullopt : PeriodYear(F9.Text());
+    const std::optional<int32_t> last = IsBlank(F9.Text()) ? std::nullopt : PeriodYear(F9.Text());
     const auto inYear = [&](const std::string& months, int32_t y) {
         return "(" + months + ") And (" + year + "=" + std::to_string(y) + ")";
     };
-    if (Month(F8) == 0 || !y2) return {inYear(month + "=" + m1, y1), {}};
-    if (*y2 == y1) return {inYear(month + " Between " + m1 + " And " + m2, y1), {}};
+    if (Month(F8) == 0 || !last) return {inYear(month + "=" + m1, y1), {}};
+    const int32_t y2 = last.value_or(y1);
+    if (y2 == y1) return {inYear(month + " Between " + m1 + " And " + m2, y1), {}};
     std::string text = "(" + inYear(month + " Between " + m1 + " And 12", y1) + ") Or (" +
-                       inYear(month + " Between 1 And " + m2, *y2) + ")";
-    if (*y2 != y1 + 1)
-        text += " Or (" + year + " Between " + std::to_string(y1 + 1) + " And " + std::to_string(*y2 - 1) + ")";
+                       inYear(month + " Between 1 And " + m2, y2) + ")";
+    if (y2 != y1 + 1)
+        text += " Or (" + year + " Between " + std::to_string(y1 + 1) + " And " + std::to_string(y2 - 1) + ")";
     return {text, {}};
 }
 
