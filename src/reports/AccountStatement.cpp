@@ -143,7 +143,11 @@ void TAccountStatement::CheckCriteria() {
     Dates.Check();
 }
 
-SqlCondition TAccountStatement::BuildCondition() { return PartyInPeriod("Trans_a"); }
+SqlCondition TAccountStatement::BuildCondition() {
+    party_ = Party.Party();
+    from_ = Dates.Range().fromDate;
+    return PartyInPeriod("Trans_a");
+}
 
 SqlCondition TAccountStatement::PartyInPeriod(const std::string& table) const {
     const TDateRange range = Dates.Range();
@@ -191,7 +195,6 @@ std::vector<TPrintDataSet> TAccountStatement::MoreQueries(const SqlCondition&) {
 }
 
 void TAccountStatement::Compose(TPrintData& data) {
-    const int32_t party = Party.Party(), from = Dates.Range().fromDate;
     auto lines = std::make_shared<std::vector<DataRecType>>();
     const db::RecordSet& documents = data.Rows("Documents");
     const db::RecordSet& vouchers = data.Rows("Vouchers");
@@ -201,8 +204,8 @@ void TAccountStatement::Compose(TPrintData& data) {
     // Read in the same unit as the lines, so the opening and the lines agree.
     TCashLedger& ledger = *UniMainModule().CashLedger;
     const SqlCondition stores = DocumentStores("Trans_a.Store_id");
-    const Currency balance = kind_.InvoicesDebit ? ledger.CustBalanceBefore(party, from, stores)
-                                                 : ledger.VendorBalanceBefore(party, from, stores);
+    const Currency balance = kind_.InvoicesDebit ? ledger.CustBalanceBefore(party_, from_, stores)
+                                                 : ledger.VendorBalanceBefore(party_, from_, stores);
     const TOpening opening = StatementOpening(kind_, balance);
     StatementBalances(*lines, opening);
     data.Variables.emplace_back("StartDebits", report::Value::Money(opening.Debits));

@@ -90,12 +90,18 @@ protected:
     void AddVariables(TPrintVariables& variables) override;
     // The vouchers that carry the party.
     std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
-    // The lines with their running balance after the opening balance.
+    // The lines with their running balance after the opening balance of the party and the
+    // first day the confirm read.
     void Compose(TPrintData& data) override;
     // The party's rows of Table dated in the period.
     SqlCondition PartyInPeriod(const std::string& table) const;
 
     const TStatementKind& kind_;
+
+private:
+    // The party and the first day of the last confirm: its print, run again, reads them and
+    // not what the edits hold by then.
+    int32_t party_ = 0, from_ = 0;
 };
 
 }  // namespace tallyra

@@ -190,6 +190,8 @@ protected:
     // What the report makes of what was read, in the same read unit (TDocumentPrint::
     // Compose): variables (a total read with the rows, set after AddVariables'), or sources
     // no SQL gives as rows (a statement's lines after an opening read on the same snapshot).
+    // It runs each time the print runs: what it takes from the criteria is kept by the
+    // confirm (BuildCondition), never read from the edits again.
     virtual void Compose(TPrintData& data) {}
 
     // Select + " Where " + the condition (left out when blank) + Tail, the condition's
