@@ -11,6 +11,7 @@
 
 using namespace tallyra;
 using namespace tallyra::ui;
+using tallyra::testing::TScreenSession;
 
 namespace {
 
@@ -18,10 +19,9 @@ constexpr int kRounds = 4;
 
 class PosRaces : public tallyra::testing::WithOtherSession<tallyra::testing::PosTest> {
 protected:
-    void SetUp() override {
-        WithOtherSession::SetUp();
-        if (IsSkipped()) return;
-        Other().Module().SetupData.POSNo = 2;
+    void PrepareOther(TScreenSession& other) override {
+        other.Module().SetupData.POSNo = 2;
+        tallyra::testing::InstallShippedLayouts(other);
     }
     // The other session at this session's terminal, on this session's sale.
     TPosInvoice& OtherOnSameTill(TPosInvoice& mine) {

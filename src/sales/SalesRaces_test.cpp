@@ -12,6 +12,7 @@
 
 using namespace tallyra;
 using namespace tallyra::ui;
+using tallyra::testing::TScreenSession;
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr int kRounds = 4;
 
 class SalesRaces : public tallyra::testing::WithOtherSession<tallyra::testing::SalesTest> {
 protected:
+    void PrepareOther(TScreenSession& other) override { tallyra::testing::InstallShippedLayouts(other); }
     // A new invoice of the customer saved in a session's screen.
     static void NewInvoice(ui::TUiTester& ui, TSalesInvoice& f, int cust) {
         if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);

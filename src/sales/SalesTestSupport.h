@@ -6,7 +6,6 @@
 // audit every posting test ends with, beside the stock and money audits.
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "payments/PaymentsTestSupport.h"
 #include "reports/PrintTestSupport.h"
 #include "sales/SalesDocuments.h"
+#include "testing/OtherSession.h"
 
 namespace tallyra::testing {
 
@@ -132,28 +132,6 @@ protected:
 
 private:
     int received_ = 900;
-};
-
-// Two users on one database, for the races of the sales screens: this test's session and
-// another (user 3 "sara", every right, the shipped layouts).
-template <class Base>
-class WithOtherSession : public Base {
-protected:
-    void SetUp() override {
-        Base::SetUp();
-        if (this->IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(this->Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        InstallShippedLayouts(*other_);
-    }
-    void TearDown() override {
-        other_.reset();
-        Base::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-
-private:
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace tallyra::testing
