@@ -149,6 +149,7 @@ TEST_P(SalesConversionRaces, TwoStateChangesOfOneBookingTakeConsecutiveRows) {
                     "Trans_A_Action_Log p Where p.Trans_id = l.Trans_id And p.Row_id = l.Row_id - 1)",
                     {number}),
               0);
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(SalesConversionRaces);
