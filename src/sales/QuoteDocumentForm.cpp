@@ -104,7 +104,7 @@ void TQuoteDocument::BuildHeader() {
     btnDate.OnClick = [this] { PickDate(); };
     btnCust.OnClick = [this] { PickCustomer(); };
     SpaceOpens(xCust_Code, [this] { PickCustomer(); });
-    Setup.Caption(btnDate, "...", "...")
+    Setup.Caption(btnDate, "", "")
         .Caption(btnCust, "...", "...")
         .Caption(lblStore, "المستودع", "Store")
         .Caption(lblDate, "التاريخ", "Date")

@@ -169,7 +169,7 @@ void TSalesReject::BuildLayout() {
     Setup.Caption(lblStore, "المستودع", "Store")
         .Caption(lblNumber, "رقم المرتجع", "Reject no.")
         .Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblInvoice, "رقم الفاتورة", "Invoice no.")
         .Caption(btnInvoice, "...", "...")
         .Caption(lblCust, "العميل", "Customer")
