@@ -43,11 +43,4 @@ int16_t ChangeBookingState(db::Connection& db, int16_t store, int32_t number, in
     return before;
 }
 
-std::string DeliveryStateCaption(db::Connection& db, int16_t state, bool arabic) {
-    const Variant name =
-        db.Scalar(std::string("Select ") + (arabic ? "Name_a" : "Name_e") + " From LDeliveryState Where Item_id = ?",
-                  {int(state)});
-    return std::to_string(state) + ": " + (name.IsNothing() ? std::string() : name.AsString());
-}
-
 }  // namespace tallyra

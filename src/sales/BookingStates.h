@@ -10,7 +10,6 @@
 //     // or the whole change: the row locked, the history written, the state set
 //     const int16_t before = ChangeBookingState(db, store, number, 5, userId);
 #include <cstdint>
-#include <string>
 
 namespace tallyra {
 
@@ -43,8 +42,5 @@ int32_t AppendBookingStateLog(db::Connection& db, int16_t store, int32_t number,
 // new state. The state it had; -1 when there is no such live, unconverted booking (nothing
 // written).
 int16_t ChangeBookingState(db::Connection& db, int16_t store, int32_t number, int16_t next, int32_t user);
-
-// "3: Waiting- Processing" in the session's language, as the state lists show a state.
-std::string DeliveryStateCaption(db::Connection& db, int16_t state, bool arabic);
 
 }  // namespace tallyra
