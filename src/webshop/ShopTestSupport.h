@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/Stock.h"
+#include "lib/IntDates.h"
+#include "platform/rtl/DateTime.h"
 #include "shell/CustSecLogin.h"
 #include "shell/LoginThrottle.h"
 #include "shell/MainForm.h"
@@ -77,6 +79,25 @@ protected:
             "Values (?, ?, ?, ?, ?, ?, 0)",
             {store, item, batch, batch == 0 ? 0 : 20300101 + batch, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
     }
+    // Stock received as a receiving voucher receives it (its line, the stock row and the
+    // ledger month), so that the stock audit agrees with the documents.
+    void Receive(const std::string& item, int store, int batch, const char* qty) {
+        const int trans = ++received_;
+        const int32_t today = DateToInt(Now());
+        const Currency q = *Currency::Parse(qty);
+        const int32_t exp = batch == 0 ? 0 : 20300101 + batch;
+        Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (?, 1, ?, ?)",
+                     {store, trans, today});
+        Db().Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (?, 1, ?, 1, ?, ?, ?, ?, 1, 1, ?, ?, 0)",
+            {store, trans, item, batch, today, exp, q, q});
+        TTStock& stock = *Module().Stock;
+        ASSERT_TRUE(stock.DoAddToStock(std::to_string(store), item, batch, exp, 1, 1, q, Currency()))
+            << stock.ErrorMsg;
+        stock.DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today % 10000 / 100), q,
+                                 Currency());
+    }
     void SetSetting(int id, const char* name, const std::string& value) {
         Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
         Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)",
@@ -127,6 +148,7 @@ protected:
 
     std::unique_ptr<TScreenSession> session_;
     TMainForm* form_ = nullptr;
+    int received_ = 0;
 };
 
 }  // namespace tallyra::testing
