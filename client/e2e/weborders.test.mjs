@@ -6,7 +6,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import {
   startServer, launchBrowser, seedWithLayouts, input, button, named, gridCell, clientIdle, loginStaff, openFromMenu,
-  shownPdfText,
+  shownPdfText, answerBox, loginCustomer,
 } from "./harness.mjs";
 
 let browser;
@@ -21,16 +21,7 @@ const waitValue = (page, selector, value) =>
 const panelOf = (page, container, text) =>
   page.locator(`${named(container)} .t-panel`, { has: page.locator(".t-label", { hasText: new RegExp(`^${text}$`) }) });
 
-// The message box's text, answered with its button (6 Yes, 1 OK); awaited gone.
-async function answer(page, buttonId) {
-  const box = page.locator(named("MessageDlg"));
-  await box.waitFor();
-  const shown = await box.elementHandle();
-  const text = await box.locator(named("lblText")).textContent();
-  await box.locator(`[data-name="btn${buttonId}"] button`).click();
-  await page.waitForFunction((el) => !el.isConnected, shown);
-  return text;
-}
+const answer = answerBox;
 
 async function order(page, itemName, number) {
   await panelOf(page, "MasterLayOut", itemName).locator("button").click();
@@ -56,10 +47,7 @@ test("a customer orders and cancels; staff send the order and print the list (Ar
     await page.waitForSelector(named("MainForm"));
     await page.click(button("btnCustLog"));
     await page.click(`${named("mnuCustLogin")} .t-mrow`);
-    await page.locator(named("CustSecLogin")).waitFor();
-    await page.fill(within("CustSecLogin", input("XUserName")), "mona");
-    await page.fill(within("CustSecLogin", input("XPassword")), "Secret1");
-    await page.click(within("CustSecLogin", button("btnOk")));
+    await loginCustomer(page, "mona", "Secret1");
     await waitText(page, named("xLogedin"), "تم دخول العميل :mona");
 
     await order(page, "ملح", "1");

@@ -60,9 +60,9 @@ protected:
             "(SELECT SUM(b.TaxAmount * b.Qty) FROM Trans_b b WHERE b.Store_id = a.Store_id AND b.Trans_type = 9 "
             "AND b.Trans_id = a.Trans_ID) FROM Trans_a a WHERE a.Trans_type = 9");
         for (size_t r = 0; r < rs.RowCount(); ++r) {
-            const Currency items = rs.Value(r, 2).AsCurrency(), tax = Currency::FromDouble(rs.Value(r, 3).AsDouble());
-            if (items != Currency::FromDouble(rs.Value(r, 5).AsDouble()) ||
-                tax != Currency::FromDouble(rs.Value(r, 6).AsDouble()) || rs.Value(r, 4).AsCurrency() != items + tax)
+            const Currency items = rs.Value(r, 2).AsCurrency(), tax = Currency::FromDouble(rs.Value(r, 3).AsFloat());
+            if (items != Currency::FromDouble(rs.Value(r, 5).AsFloat()) ||
+                tax != Currency::FromDouble(rs.Value(r, 6).AsFloat()) || rs.Value(r, 4).AsCurrency() != items + tax)
                 return ::testing::AssertionFailure() << "booking " << rs.Value(r, 1).AsInt() << " of store "
                                                      << rs.Value(r, 0).AsInt() << " does not add up";
         }

@@ -361,7 +361,7 @@ void TBookCustomersDeliveryList::SetState(int16_t next) {
         SetDeliveryState(module_.Conn.Db(), store, number, shown, next, module_.UserInfo.User_ID);
     if (change == TStateChange::Unchanged) return;
     OpenLists();
-    db1.Locate("Store_id;Trans_ID", {Variant(int(store)), Variant(number)});
+    db1.Locate("Store_id;Trans_ID", std::vector<Variant>{Variant(int(store)), Variant(number)});
     db1AfterScroll();
     if (change == TStateChange::Gone) ShowErrorAbort(Fx.GetItem(22), this);
     if (change == TStateChange::Moved) ShowErrorAbort(Fx.GetItem(23), this);

@@ -76,7 +76,7 @@ void TOrderListsEdit::BuildLayout() {
     pnlDetails.Align = ui::alClient;
     struct TBox {
         ui::TUniLabel* label;
-        ui::TUniControl* box;
+        ui::TUniEdit* box;
         const char* field;
         int x, y, width;
     };
@@ -103,10 +103,9 @@ void TOrderListsEdit::BuildLayout() {
         const int top = 10 + b.y * 30;
         if (b.label) b.label->SetBounds(left, top + 2, 100, 20);
         b.box->SetBounds(left + (b.x == 1 ? 0 : 104), top, b.width, 24);
-        auto* edit = static_cast<ui::TUniEdit*>(b.box);
-        edit->ReadOnly = true;
-        edit->Enabled = false;
-        edit->BindField(ds1, b.field);
+        b.box->ReadOnly = true;
+        b.box->Enabled = false;
+        b.box->BindField(ds1, b.field);
     }
     lblRemarks.SetBounds(10, 232, 100, 20);
     xRemarks.SetBounds(114, 230, 500, 60);
@@ -229,7 +228,7 @@ void TOrderListsEdit::CancelOrder() {
         CancelWebOrder(module_.Conn.Db(), *module_.Stock, store, number, module_.UserInfo.User_ID);
     // Either way the list shows what is stored now.
     OpenData();
-    db1.Locate("Store_id;Trans_ID", {Variant(int(store)), Variant(number)});
+    db1.Locate("Store_id;Trans_ID", std::vector<Variant>{Variant(int(store)), Variant(number)});
     db1AfterScroll();
     if (!cancelled) FailAt(Fx.GetItem(30), &G);
 }
