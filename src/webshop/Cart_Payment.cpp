@@ -12,6 +12,7 @@
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Text.h"
 #include "sales/Rep442_1_Booking.h"
 #include "shell/MainModule.h"
 
@@ -26,7 +27,8 @@ const TRegistrar registration([] {
 
 // The lines of the order's bookings; the condition naming them is added.
 const char* const kLinesSql =
-    "Select Trans_b.*, Round((Trans_b.Price + Trans_b.TaxAmount - Trans_b.Disc_a) * Trans_b.Qty, 4) As Gross, "
+    "Select Trans_b.*, Round(Cast((Trans_b.Price + Trans_b.TaxAmount - Trans_b.Disc_a) * Trans_b.Qty As Numeric), 4) "
+    "As Gross, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From Trans_b Left Join Items On Items.Item_id = Trans_b.Item_id "
     "Left Join LUnit On LUnit.Item_id = Trans_b.Unit_id Where Trans_b.Trans_type = 9 And (";

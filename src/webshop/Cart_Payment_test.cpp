@@ -5,6 +5,7 @@
 #include "webshop/Cart_Payment.h"
 
 #include "engine/StockTestSupport.h"
+#include "lib/TextUtils.h"
 #include "platform/mail/SmtpListener.h"
 #include "reports/PrintTestSupport.h"
 #include "webshop/ShopTestSupport.h"
@@ -26,7 +27,9 @@ protected:
         Receive("A2", 1, 0, "8");
         Receive("A2", 2, 0, "8");
         Refresh();
-        LoginCustomer(1);
+        // The session keeps a customer's user name in the letter-pair code, as the login does.
+        Session().LoginCustomer(15, EncodeLetterPairs("mona"), 1);
+        Ui().Run([&] { Form().RefreshShopView(); });
         Db().Execute("Update Customers Set EMail = 'mona@example.com' Where Cust_id = 15");
     }
     void Add(const std::string& item) { Ui().Click(*Card(item).AddToCart); }
@@ -65,7 +68,13 @@ TEST_P(CheckoutTest, MakeOrderBooksShowsEmptiesTheCartAndMails) {
                     "And ISWebSite <> 0"),
               1);
     EXPECT_NE(smtp.dialogue().find("RCPT TO:<mona@example.com>"), std::string::npos) << smtp.dialogue();
-    EXPECT_NE(smtp.data().find("Purchase order released no :1"), std::string::npos) << smtp.data();
+    std::string body = smtp.data();
+    std::erase(body, '\r');
+    std::erase(body, '\n');
+    EXPECT_NE(body.find(Base64Encode(
+                  "Dear :\r\nThanks for choosing our website\r\nPurchase order released no :1\r\nThanks")),
+              std::string::npos)
+        << smtp.data();
     EXPECT_TRUE(testing::Audited(Db()));
     // Pressed again with the cart now empty: refused, nothing written or mailed.
     Ui().Click(f.btnCart);

@@ -70,8 +70,9 @@ TEST_P(OrdersTest, OwnWebOrdersOnlyAndAWaitingOneIsCancelled) {
 
     Ui().Click(f.btnFirst);
     Ui().Click(f.btnDel);
-    ASSERT_EQ(TakeMessages(), (std::vector<std::string>{"Attempt to delete transaction number (1)."}));
-    // TakeMessages answered with the first button, Yes.
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, "Attempt to delete transaction number (1).");
+    Ui().Answer(ui::mrYes);
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_EQ(Header(1, "DeliveryStatus_id").AsInt(), kCanceledByCustomer);
     EXPECT_TRUE(Header(1, "Deleted").AsBool());
@@ -97,7 +98,8 @@ TEST_P(OrdersTest, AnOrderSentMeanwhileIsNotCancelled) {
     ASSERT_TRUE(f.btnDel.Enabled());
     ASSERT_EQ(SetDeliveryState(Db(), 1, 1, kWaitingProcessing, kSentToCustomer, 2), TStateChange::Changed);
     Ui().Click(f.btnDel);
-    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Attempt to delete transaction number (1)."}));
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Ui().Answer(ui::mrYes);
     EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This order can no longer be cancelled."}));
     EXPECT_EQ(Header(1, "DeliveryStatus_id").AsInt(), kSentToCustomer);
     EXPECT_FALSE(Header(1, "Deleted").AsBool());
