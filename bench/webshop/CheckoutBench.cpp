@@ -52,9 +52,10 @@ void Fill(const db::ConnectParams& params) {
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
-    conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT 'W' || (1000 + i), 'صنف ' || i, "
-                  "'Item ' || i, 1 FROM (" +
-                  bench::NumbersSql(pg, kItems) + ") q");
+    conn->Execute(
+        "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT 'W' || (1000 + i), 'صنف ' || i, "
+        "'Item ' || i, 1 FROM (" +
+        bench::NumbersSql(pg, kItems) + ") q");
     conn->Execute(
         "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT 1, "
         "i.Item_id, b.i, 20300101 + b.i, 100000000, 0, 0 FROM Items i CROSS JOIN (" +

@@ -39,10 +39,13 @@ TLineFigures FiguresOf(const TCart& line, Currency factor, Currency portion) {
     if (factor > Currency(1) && portion.Raw() % factor.Raw() == 0 && line.Unit_id > 0)
         return {line.Unit_id, factor, portion / factor, line.Price, line.Disc_a, line.TaxAmount};
     if (factor == Currency(1))
-        return {line.Unit_id > 0 ? line.Unit_id : line.MainUnit_id, factor, portion, line.Price, line.Disc_a,
+        return {line.Unit_id > 0 ? line.Unit_id : line.MainUnit_id,
+                factor,
+                portion,
+                line.Price,
+                line.Disc_a,
                 line.TaxAmount};
-    return {line.MainUnit_id, Currency(1), portion, line.Price / factor, line.Disc_a / factor,
-            line.TaxAmount / factor};
+    return {line.MainUnit_id, Currency(1), portion, line.Price / factor, line.Disc_a / factor, line.TaxAmount / factor};
 }
 
 }  // namespace

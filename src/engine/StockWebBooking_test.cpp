@@ -177,8 +177,9 @@ TEST_P(WebBooking, NothingReservedWritesNothing) {
     }
     ASSERT_EQ(shortfalls.size(), 1u);
     EXPECT_EQ(shortfalls[0].item, "C");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9") + Count("SELECT COUNT(*) FROM Trans_A_Action_Log"),
-              0);
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9") + Count("SELECT COUNT(*) FROM Trans_A_Action_Log"),
+        0);
 
     TCartList cart{{Line("C", 2, 1, 99, 9), Line("A", 5, 1, 10, 1)}};
     ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls), 1);

@@ -78,7 +78,7 @@ inline TPrintRun ClickPrintIn(TScreenSession& session, ui::TUniControl& button);
 // line; "" when everything it reads exists. The document must exist, so that the
 // print gets as far as its layout.
 inline std::string LayoutContractFaultsIn(TScreenSession& session, const std::function<TDocumentPrint()>& make,
-                                      bool arabic) {
+                                          bool arabic) {
     ui::TUiTester& ui = session.Ui();
     bool was = false;
     ui.Run([&] {

@@ -58,11 +58,11 @@ double Coordinate(const Variant& v) {
 }  // namespace
 
 TDocumentPrint DeliveryListPrint(const SqlCondition& where, const std::string& layout) {
-    const std::string lines = std::string(kLinesSelect) +
-                              "Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = "
-                              "Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id Where Trans_b.Trans_type = 9" +
-                              (where.IsBlank() ? "" : " And " + where.text) +
-                              " Order By Trans_b.Store_id, Trans_b.Trans_id, Trans_b.Row_id";
+    const std::string lines =
+        std::string(kLinesSelect) +
+        "Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = "
+        "Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id Where Trans_b.Trans_type = 9" +
+        (where.IsBlank() ? "" : " And " + where.text) + " Order By Trans_b.Store_id, Trans_b.Trans_id, Trans_b.Row_id";
     return {.ScreenKey = "Book_Edit",
             .Right = TPrintRight::Caller,
             .DataSets = {{"db1", BookingsSql(where), where.params}, {"db2", lines, where.params}},
@@ -133,14 +133,13 @@ void TBookCustomersDeliveryList::BuildLayout() {
         const char *titleA, *titleE;
         int width;
     };
-    for (const TColumn& c : {TColumn{"Trans_ID", "رقم الحجز", "Book ID", 80},
-                             TColumn{rtl ? "Cust_name" : "Cust_nameE", "العميل", "Customer", 200},
-                             TColumn{"Net_cost", "الصافي", "Net_cost", 100},
-                             TColumn{rtl ? "DStateNAmea" : "DStateNAmeE", "الحالة", "Order Status", 160},
-                             TColumn{"EMail", "البريد", "EMail", 160},
-                             TColumn{"gps_location", "الموقع", "GPS Location", 160},
-                             TColumn{"Mobile", "الجوال", "Mobile", 110},
-                             TColumn{"Address", "العنوان", "Address", 200}}) {
+    for (const TColumn& c :
+         {TColumn{"Trans_ID", "رقم الحجز", "Book ID", 80},
+          TColumn{rtl ? "Cust_name" : "Cust_nameE", "العميل", "Customer", 200},
+          TColumn{"Net_cost", "الصافي", "Net_cost", 100},
+          TColumn{rtl ? "DStateNAmea" : "DStateNAmeE", "الحالة", "Order Status", 160},
+          TColumn{"EMail", "البريد", "EMail", 160}, TColumn{"gps_location", "الموقع", "GPS Location", 160},
+          TColumn{"Mobile", "الجوال", "Mobile", 110}, TColumn{"Address", "العنوان", "Address", 200}}) {
         G.AddColumn(c.field, c.titleE, c.width);
         Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
     }
@@ -149,12 +148,14 @@ void TBookCustomersDeliveryList::BuildLayout() {
     G2.ReadOnly = true;
     G2.SetDataSource(&ds2);
     for (const TColumn& c :
-         {TColumn{"Item_id", "رقم الصنف", "Item code", 90}, TColumn{rtl ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 200},
+         {TColumn{"Item_id", "رقم الصنف", "Item code", 90},
+          TColumn{rtl ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 200},
           TColumn{"Batch_id", "رقم الشحنة", "Batch no.", 70}, TColumn{"Exp_date", "تاريخ الانتهاء", "Exp. date", 90},
           TColumn{rtl ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80}, TColumn{"Qty", "الكمية", "Qty", 60},
           TColumn{"Price", "السعر", "Price", 80}, TColumn{"Disc_a", "الخصم", "Disc.A", 70},
           TColumn{"Disc_b", "الخصم %", "Disc.%", 60}, TColumn{"Gross", "الصافي", "Net", 100},
-          TColumn{"TaxAmount", "الضريبة", "Tax Amount", 80}, TColumn{"TaxPercent", "نسبة الضريبة", "Tax Percent", 70}}) {
+          TColumn{"TaxAmount", "الضريبة", "Tax Amount", 80},
+          TColumn{"TaxPercent", "نسبة الضريبة", "Tax Percent", 70}}) {
         G2.AddColumn(c.field, c.titleE, c.width);
         Setup.Column(G2, int(G2.Columns().size()) - 1, c.titleA, c.titleE);
     }
@@ -195,8 +196,7 @@ void TBookCustomersDeliveryList::BuildLayout() {
         b.box->ReadOnly = true;
         if (b.field) b.box->BindField(ds1, b.field);
         if (*b.titleE) {
-            auto& label =
-                *labels_.emplace_back(std::make_unique<ui::TUniLabel>(pnlDetails, "lbl" + b.box->Name()));
+            auto& label = *labels_.emplace_back(std::make_unique<ui::TUniLabel>(pnlDetails, "lbl" + b.box->Name()));
             label.SetBounds(left, top + 2, 116, 20);
             Setup.Caption(label, b.titleA, b.titleE);
         }
@@ -277,8 +277,7 @@ int32_t TBookCustomersDeliveryList::DateOf(ui::TUniEdit& edit, int32_t picked) {
 void TBookCustomersDeliveryList::BuildDeliveryFilter() {
     SqlCondition f{"(Trans_a.Store_id = ?)", {Variant(module_.CurrStore_id)}};
     const std::string state = cbOrderStatus.SelectedValue();
-    if (!state.empty())
-        AppendCriteria({"Trans_a.DeliveryStatus_id = ?", {Variant(std::stoi(state))}}, f, true);
+    if (!state.empty()) AppendCriteria({"Trans_a.DeliveryStatus_id = ?", {Variant(std::stoi(state))}}, f, true);
     const int32_t from = DateOf(DateRange_a, pickedA_), to = DateOf(DateRange_b, pickedB_);
     if ((from == 0) != (to == 0)) ShowErrorAbort(Fx.GetItem(24), this);
     if (from != 0) AppendCriteria({"Trans_a.Trans_date Between ? And ?", {Variant(from), Variant(to)}}, f, true);
@@ -340,10 +339,9 @@ void TBookCustomersDeliveryList::db1AfterScroll() {
     db2_.Parameters = {db1.FieldValue("Store_id"), db1.FieldValue("Trans_ID")};
     try {
         db2_.Open();
-        const double km = GeoDistanceKm(Coordinate(db1.FieldValue("gps_Latitude")),
-                                        Coordinate(db1.FieldValue("gps_Longitude")),
-                                        Coordinate(db1.FieldValue("Storesgps_Latitude")),
-                                        Coordinate(db1.FieldValue("Storesgps_Longitude")));
+        const double km = GeoDistanceKm(
+            Coordinate(db1.FieldValue("gps_Latitude")), Coordinate(db1.FieldValue("gps_Longitude")),
+            Coordinate(db1.FieldValue("Storesgps_Latitude")), Coordinate(db1.FieldValue("Storesgps_Longitude")));
         xDistance.Text = Currency::FromDouble(km).ToString();
     } catch (const db::DbError& e) {
         ShowMsg(this, std::string(e.what()) + "\n" + db2_.CommandText);
@@ -382,8 +380,8 @@ void TBookCustomersDeliveryList::PickDate(bool from) {
     ShowCalendarDialog(
         [this, from](TTUniFormCalendar& calendar, ui::TModalResult r) {
             if (r != ui::mrOk || calendar.IntDate == 0) return;
-            const int32_t date = IsHijriIntDate(calendar.IntDate) ? SwapCalendarIntDate(calendar.IntDate)
-                                                                  : calendar.IntDate;
+            const int32_t date =
+                IsHijriIntDate(calendar.IntDate) ? SwapCalendarIntDate(calendar.IntDate) : calendar.IntDate;
             if (from)
                 SetPickedDates(date, pickedB_);
             else
@@ -403,8 +401,7 @@ void TBookCustomersDeliveryList::PickCustomer() {
                 const std::string text = TrimCopy(edit.Text());
                 edit.Text = text + (text.empty() || text.back() == '-' ? "" : ",") + value;
             };
-            const Variant code =
-                module_.Conn.DLookup("Customers", "Cust_Code", "Cust_id = ?", {int(picker.Cust_id)});
+            const Variant code = module_.Conn.DLookup("Customers", "Cust_Code", "Cust_id = ?", {int(picker.Cust_id)});
             append(F1, std::to_string(picker.Cust_id));
             append(CustCode, code.IsNothing() ? std::string() : code.AsString());
             C1.Checked = true;

@@ -50,8 +50,8 @@ public:
     ui::TUniLabel lblState{pnlFilter, "lblState"}, lblDates{pnlFilter, "lblDates"}, lblFrom{pnlFilter, "lblFrom"},
         lblTo{pnlFilter, "lblTo"}, lblBookId{pnlFilter, "lblBookId"};
     ui::TUniComboBox cbOrderStatus{pnlFilter, "cbOrderStatus"};
-    ui::TUniEdit DateRange_a{pnlFilter, "DateRange_a"}, DateRange_b{pnlFilter, "DateRange_b"},
-        F1{pnlFilter, "F1"}, CustCode{pnlFilter, "CustCode"}, edtBookId{pnlFilter, "edtBookId"};
+    ui::TUniEdit DateRange_a{pnlFilter, "DateRange_a"}, DateRange_b{pnlFilter, "DateRange_b"}, F1{pnlFilter, "F1"},
+        CustCode{pnlFilter, "CustCode"}, edtBookId{pnlFilter, "edtBookId"};
     ui::TUniButton btnPickDate_a{pnlFilter, "btnPickDate_a"}, btnPickDate_b{pnlFilter, "btnPickDate_b"},
         btnPickCustomer{pnlFilter, "btnPickCustomer"}, btnFind{pnlFilter, "btnFind"}, btnEmpty{pnlFilter, "btnEmpty"};
     ui::TUniCheckBox C1{pnlFilter, "C1"};
@@ -65,12 +65,11 @@ public:
     ui::TUniEdit xTrans_date{pnlDetails, "xTrans_date"}, xTrans_id{pnlDetails, "xTrans_id"},
         xCust_name{pnlDetails, "xCust_name"}, xCust_Code{pnlDetails, "xCust_Code"},
         xItems_cost{pnlDetails, "xItems_cost"}, xDisc_a{pnlDetails, "xDisc_a"}, xDisc_b{pnlDetails, "xDisc_b"},
-        xExtra_cost{pnlDetails, "xExtra_cost"}, xNet_cost{pnlDetails, "xNet_cost"},
-        xStore_id{pnlDetails, "xStore_id"}, xStoreName{pnlDetails, "xStoreName"},
-        xTaxAmount{pnlDetails, "xTaxAmount"}, xTaxPercent{pnlDetails, "xTaxPercent"},
-        xStateName{pnlDetails, "xStateName"}, xMobile{pnlDetails, "xMobile"}, xPhones{pnlDetails, "xPhones"},
-        xEMail{pnlDetails, "xEMail"}, xAddress{pnlDetails, "xAddress"}, xLatitude{pnlDetails, "xLatitude"},
-        xLongitude{pnlDetails, "xLongitude"}, xDistance{pnlDetails, "xDistance"};
+        xExtra_cost{pnlDetails, "xExtra_cost"}, xNet_cost{pnlDetails, "xNet_cost"}, xStore_id{pnlDetails, "xStore_id"},
+        xStoreName{pnlDetails, "xStoreName"}, xTaxAmount{pnlDetails, "xTaxAmount"},
+        xTaxPercent{pnlDetails, "xTaxPercent"}, xStateName{pnlDetails, "xStateName"}, xMobile{pnlDetails, "xMobile"},
+        xPhones{pnlDetails, "xPhones"}, xEMail{pnlDetails, "xEMail"}, xAddress{pnlDetails, "xAddress"},
+        xLatitude{pnlDetails, "xLatitude"}, xLongitude{pnlDetails, "xLongitude"}, xDistance{pnlDetails, "xDistance"};
     ui::TUniMemo xRemarks{pnlDetails, "xRemarks"};
     ui::TUniDBGrid G2{*this, "G2"};
 

@@ -75,7 +75,9 @@ protected:
         Ui().Click(F().btnFind);
     }
     int LogRows(int32_t number) {
-        return Db().Scalar("Select Count(*) From Trans_A_Action_Log Where Store_id = 1 And Trans_id = ?", {number}).AsInt();
+        return Db()
+            .Scalar("Select Count(*) From Trans_A_Action_Log Where Store_id = 1 And Trans_id = ?", {number})
+            .AsInt();
     }
     TBookCustomersDeliveryList* f_ = nullptr;
 };
@@ -162,7 +164,8 @@ TEST_P(DeliveryListTest, StateButtonsChangeWhatTheyShowed) {
     // Another user delivered it since the list was read: refused, the list read again.
     ASSERT_EQ(SetDeliveryState(Db(), 1, 1, kSentToCustomer, kDeliveredToCustomer, 3), TStateChange::Changed);
     Ui().Click(F().UniSpeedButton3);  // Done
-    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Another user changed this booking's state; the list was read again."}));
+    EXPECT_EQ(TakeMessages(),
+              (std::vector<std::string>{"Another user changed this booking's state; the list was read again."}));
     EXPECT_EQ(LogRows(1), 3);
     EXPECT_EQ(F().xStateName.Text(), "Delivered to customer");
     // A deleted booking keeps its state.

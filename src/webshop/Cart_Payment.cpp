@@ -108,11 +108,10 @@ void TCartPayment::BuildLayout() {
         ui::TUniLabel* sar;
         int x, y;
     };
-    for (const TRow& r : {TRow{&lblTrans_id, &xTrans_id, nullptr, 8, 8}, TRow{&lblTrans_date, &xTrans_date, nullptr, 8, 36},
-                          TRow{&lblCustomer, &xCustomer_Name, nullptr, 8, 64},
-                          TRow{&lblItems_cost, &xItems_cost, &lblSar1, 430, 8},
-                          TRow{&lblTax_Amount, &xTax_Amount, &lblSar2, 430, 36},
-                          TRow{&lblNet_cost, &xNet_cost, &lblSar3, 430, 64}}) {
+    for (const TRow& r :
+         {TRow{&lblTrans_id, &xTrans_id, nullptr, 8, 8}, TRow{&lblTrans_date, &xTrans_date, nullptr, 8, 36},
+          TRow{&lblCustomer, &xCustomer_Name, nullptr, 8, 64}, TRow{&lblItems_cost, &xItems_cost, &lblSar1, 430, 8},
+          TRow{&lblTax_Amount, &xTax_Amount, &lblSar2, 430, 36}, TRow{&lblNet_cost, &xNet_cost, &lblSar3, 430, 64}}) {
         r.label->SetBounds(r.x, r.y + 2, 100, 20);
         r.edit->SetBounds(r.x + 104, r.y, 220, 24);
         r.edit->ReadOnly = true;
@@ -178,10 +177,10 @@ void TCartPayment::btnCartClick() {
     for (const TTStock::TBookingShortfall& s : shortfalls) {
         const std::string name = module_.Conn.NameLookup("Items", "Item_id = ?", RTL(), "Name_a", "Name_e", {s.item});
         const std::string item = name.empty() ? s.item : name;
-        shortText += "\n" + module_.BiText("الصنف " + item + ": تم حجز " + s.booked.ToString() + " من " +
-                                               s.wanted.ToString() + ".",
-                                           item + ": " + s.booked.ToString() + " of " + s.wanted.ToString() +
-                                               " reserved.");
+        shortText +=
+            "\n" +
+            module_.BiText("الصنف " + item + ": تم حجز " + s.booked.ToString() + " من " + s.wanted.ToString() + ".",
+                           item + ": " + s.booked.ToString() + " of " + s.wanted.ToString() + " reserved.");
     }
     if (first == 0)
         ShowErrorAbort(module_.BiText("تعذر حجز أي من الأصناف.", "None of the items could be reserved.") + shortText,

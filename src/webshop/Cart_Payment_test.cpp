@@ -71,9 +71,9 @@ TEST_P(CheckoutTest, MakeOrderBooksShowsEmptiesTheCartAndMails) {
     std::string body = smtp.data();
     std::erase(body, '\r');
     std::erase(body, '\n');
-    EXPECT_NE(body.find(Base64Encode(
-                  "Dear :\r\nThanks for choosing our website\r\nPurchase order released no :1\r\nThanks")),
-              std::string::npos)
+    EXPECT_NE(
+        body.find(Base64Encode("Dear :\r\nThanks for choosing our website\r\nPurchase order released no :1\r\nThanks")),
+        std::string::npos)
         << smtp.data();
     EXPECT_TRUE(testing::Audited(Db()));
     // Pressed again with the cart now empty: refused, nothing written or mailed.
@@ -120,7 +120,8 @@ TEST_P(CheckoutTest, NothingReservedKeepsTheCartAndSaysWhatIsShort) {
     ASSERT_EQ(Module().Stock->InserWebCustBook(other, 16, items, tax, net), 1);
     TCartPayment& f = Checkout();
     Ui().Click(f.btnCart);
-    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"None of the items could be reserved.\nPepper: 0 of 2 reserved."}));
+    EXPECT_EQ(TakeMessages(),
+              (std::vector<std::string>{"None of the items could be reserved.\nPepper: 0 of 2 reserved."}));
     EXPECT_EQ(Module().CartList.Cart.size(), 1u);
     EXPECT_EQ(Count("Select Count(*) From Trans_a Where Trans_type = 9"), 1);
     EXPECT_EQ(f.BookingNumber(), 0);

@@ -1,13 +1,14 @@
 // Web orders raced by two sessions on their own connections, released together, many
 // rounds on both engines, the stock audited after each: the last units go to one
 // checkout, numbers are taken once, and a booking's state changes once.
+#include "webshop/DeliveryStates.h"
+
 #include <gtest/gtest.h>
 
 #include "common/WebCart.h"
 #include "engine/Stock.h"
 #include "engine/StockConcurrencySupport.h"
 #include "engine/StockTestSupport.h"
-#include "webshop/DeliveryStates.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -83,10 +84,11 @@ TEST_P(WebOrderRaces, ACancelRacesSendToCustomer) {
     for (int round = 0; round < kRounds; ++round) {
         const int32_t n = Book(*s1, "C", 2, 5);
         ASSERT_GT(n, 0);
-        auto [cancelled, sent] = Race(
-            [&] { return CancelWebOrder(s1->conn.Db(), *s1->stock, 1, n, 5); },
-            [&] { return SetDeliveryState(s2->conn.Db(), 1, n, kWaitingProcessing, kSentToCustomer, 2) ==
-                         TStateChange::Changed; });
+        auto [cancelled, sent] = Race([&] { return CancelWebOrder(s1->conn.Db(), *s1->stock, 1, n, 5); },
+                                      [&] {
+                                          return SetDeliveryState(s2->conn.Db(), 1, n, kWaitingProcessing,
+                                                                  kSentToCustomer, 2) == TStateChange::Changed;
+                                      });
         EXPECT_NE(cancelled, sent) << "round " << round;
         EXPECT_EQ(LogRows(n), 2) << "round " << round;
         const int16_t state = int16_t(
@@ -101,9 +103,8 @@ TEST_P(WebOrderRaces, TwoStaffChangeOneState) {
     ASSERT_TRUE(s1->SaveLine(1, NextTrans(), "S", 1000));
     for (int round = 0; round < kRounds; ++round) {
         const int32_t n = Book(*s1, "S", 1, 5);
-        auto [a, b] = Race(
-            [&] { return SetDeliveryState(s1->conn.Db(), 1, n, 3, 4, 2) == TStateChange::Changed; },
-            [&] { return SetDeliveryState(s2->conn.Db(), 1, n, 3, 5, 3) == TStateChange::Changed; });
+        auto [a, b] = Race([&] { return SetDeliveryState(s1->conn.Db(), 1, n, 3, 4, 2) == TStateChange::Changed; },
+                           [&] { return SetDeliveryState(s2->conn.Db(), 1, n, 3, 5, 3) == TStateChange::Changed; });
         EXPECT_NE(a, b) << "round " << round;
         EXPECT_EQ(LogRows(n), 2) << "round " << round;
     }

@@ -181,8 +181,8 @@ int16_t TOrderListsEdit::Current(const char* field) {
 void TOrderListsEdit::db1AfterScroll() {
     const bool rows = db1.Active() && !db1.IsEmpty();
     const int16_t state = rows ? Current("DeliveryStatus_id") : 0;
-    const bool cancelled = rows && (Current("Deleted") != 0 || state == kCanceledByCustomer ||
-                                    state == kCanceledByEmployee);
+    const bool cancelled =
+        rows && (Current("Deleted") != 0 || state == kCanceledByCustomer || state == kCanceledByEmployee);
     Status.Visible = cancelled;
     Status.Height = cancelled ? 32 : 0;
     UpdateButtons();
@@ -190,8 +190,8 @@ void TOrderListsEdit::db1AfterScroll() {
 
 void TOrderListsEdit::UpdateButtons() {
     const bool rows = db1.Active() && !db1.IsEmpty();
-    btnDel.Enabled = rows && Current("DeliveryStatus_id") == kWaitingProcessing && Current("Deleted") == 0 &&
-                     Current("Posted") == 0;
+    btnDel.Enabled =
+        rows && Current("DeliveryStatus_id") == kWaitingProcessing && Current("Deleted") == 0 && Current("Posted") == 0;
     btnFirst.Enabled = btnLast.Enabled = btnRefresh.Enabled = rows;
 }
 
@@ -224,8 +224,7 @@ void TOrderListsEdit::CancelOrder() {
     if (!db1.Active() || db1.IsEmpty()) return;
     const int16_t store = Current("Store_id");
     const int32_t number = db1.FieldByName("Trans_ID").AsInteger();
-    const bool cancelled =
-        CancelWebOrder(module_.Conn.Db(), *module_.Stock, store, number, module_.UserInfo.User_ID);
+    const bool cancelled = CancelWebOrder(module_.Conn.Db(), *module_.Stock, store, number, module_.UserInfo.User_ID);
     // Either way the list shows what is stored now.
     OpenData();
     db1.Locate("Store_id;Trans_ID", std::vector<Variant>{Variant(int(store)), Variant(number)});

@@ -39,9 +39,9 @@ protected:
         return Module().Form<TOrderListsEdit>();
     }
     Variant Header(int32_t number, const char* column) {
-        return Db().Scalar(std::string("Select ") + column +
-                               " From Trans_a Where Store_id = 1 And Trans_type = 9 And Trans_ID = ?",
-                           {number});
+        return Db().Scalar(
+            std::string("Select ") + column + " From Trans_a Where Store_id = 1 And Trans_type = 9 And Trans_ID = ?",
+            {number});
     }
     int LogRows(int32_t number) {
         return Db().Scalar("Select Count(*) From Trans_A_Action_Log Where Trans_id = ?", {number}).AsInt();
@@ -78,7 +78,8 @@ TEST_P(OrdersTest, OwnWebOrdersOnlyAndAWaitingOneIsCancelled) {
     EXPECT_TRUE(Header(1, "Deleted").AsBool());
     EXPECT_EQ(Header(1, "User_id").AsInt(), 0) << "the customer's number goes into no staff column";
     const db::RecordSet log = Db().Query(
-        "Select User_ID, BeforeSate_ID, NextSate_ID, Row_id From Trans_A_Action_Log Where Trans_id = 1 Order By Row_id");
+        "Select User_ID, BeforeSate_ID, NextSate_ID, Row_id From Trans_A_Action_Log Where Trans_id = 1 Order By "
+        "Row_id");
     ASSERT_EQ(log.RowCount(), 2u);
     EXPECT_EQ(log.Value(1, 0).AsInt(), 0);
     EXPECT_EQ(log.Value(1, 1).AsInt(), 3);

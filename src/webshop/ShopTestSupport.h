@@ -93,8 +93,7 @@ protected:
             "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (?, 1, ?, 1, ?, ?, ?, ?, 1, 1, ?, ?, 0)",
             {store, trans, item, batch, today, exp, q, q});
         TTStock& stock = *Module().Stock;
-        ASSERT_TRUE(stock.DoAddToStock(std::to_string(store), item, batch, exp, 1, 1, q, Currency()))
-            << stock.ErrorMsg;
+        ASSERT_TRUE(stock.DoAddToStock(std::to_string(store), item, batch, exp, 1, 1, q, Currency())) << stock.ErrorMsg;
         stock.DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today % 10000 / 100), q,
                                  Currency());
     }
