@@ -44,18 +44,7 @@ protected:
         Ui().Run([] { ShowBookCustomersDeliveryList(); });
         f_ = &Module().Form<TBookCustomersDeliveryList>();
     }
-    int32_t Order(int32_t customer, int32_t store = 1) {
-        TCart line;
-        line.Store_id = store;
-        line.Item_id = "A2";
-        line.Qty = 2;
-        line.Unit_qty = 1;
-        line.Unit_id = line.MainUnit_id = 1;
-        line.Price = 5;
-        TCartList cart{{line}};
-        Currency items, tax, net;
-        return Module().Stock->InserWebCustBook(cart, customer, items, tax, net);
-    }
+    int32_t Order(int32_t customer, int32_t store = 1) { return WebOrder(customer, "A2", "2", store); }
     TBookCustomersDeliveryList& F() { return *f_; }
     std::vector<int> Listed() {
         std::vector<int> numbers;
@@ -149,13 +138,8 @@ TEST_P(DeliveryListTest, StateButtonsChangeWhatTheyShowed) {
     Find(-1, "", "", "1", "");
     Ui().Click(F().UniSpeedButton4);  // Send to Customer
     EXPECT_TRUE(TakeMessages().empty());
-    const db::RecordSet log = Db().Query(
-        "Select User_ID, BeforeSate_ID, NextSate_ID From Trans_A_Action_Log Where Store_id = 1 And Trans_id = 1 "
-        "Order By Row_id");
-    ASSERT_EQ(log.RowCount(), 2u);
-    EXPECT_EQ(log.Value(1, 0).AsInt(), 2);
-    EXPECT_EQ(log.Value(1, 1).AsInt(), 3);
-    EXPECT_EQ(log.Value(1, 2).AsInt(), 4);
+    EXPECT_EQ(LogRows(1), 2);
+    EXPECT_EQ(LastStateChange(1, 1), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(F().xStateName.Text(), "Send to Customer");
     // The same state again: nothing to write.
     Ui().Click(F().UniSpeedButton4);

@@ -21,19 +21,7 @@ protected:
         Receive("A2", 1, 0, "100");
         LoginCustomer(1);
     }
-    // A web order of the customer, as the checkout writes it.
-    int32_t Order(int32_t customer, const char* qty = "2") {
-        TCart line;
-        line.Store_id = 1;
-        line.Item_id = "A2";
-        line.Qty = *Currency::Parse(qty);
-        line.Unit_qty = 1;
-        line.Unit_id = line.MainUnit_id = 1;
-        line.Price = 5;
-        TCartList cart{{line}};
-        Currency items, tax, net;
-        return Module().Stock->InserWebCustBook(cart, customer, items, tax, net);
-    }
+    int32_t Order(int32_t customer) { return WebOrder(customer, "A2"); }
     TOrderListsEdit& OpenOrders() {
         Ui().Run([] { ShowOrderLists(); });
         return Module().Form<TOrderListsEdit>();
@@ -77,13 +65,8 @@ TEST_P(OrdersTest, OwnWebOrdersOnlyAndAWaitingOneIsCancelled) {
     EXPECT_EQ(Header(1, "DeliveryStatus_id").AsInt(), kCanceledByCustomer);
     EXPECT_TRUE(Header(1, "Deleted").AsBool());
     EXPECT_EQ(Header(1, "User_id").AsInt(), 0) << "the customer's number goes into no staff column";
-    const db::RecordSet log = Db().Query(
-        "Select User_ID, BeforeSate_ID, NextSate_ID, Row_id From Trans_A_Action_Log Where Trans_id = 1 Order By "
-        "Row_id");
-    ASSERT_EQ(log.RowCount(), 2u);
-    EXPECT_EQ(log.Value(1, 0).AsInt(), 0);
-    EXPECT_EQ(log.Value(1, 1).AsInt(), 3);
-    EXPECT_EQ(log.Value(1, 2).AsInt(), 1);
+    EXPECT_EQ(LogRows(1), 2);
+    EXPECT_EQ(LastStateChange(1, 1), (std::vector<int>{0, 3, 1}));
     EXPECT_EQ(f.xTrans_id.Text(), "1");
     EXPECT_TRUE(f.Status.Visible()) << "a cancelled order stays, marked";
     EXPECT_FALSE(f.btnDel.Enabled());

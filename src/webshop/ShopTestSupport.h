@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/WebCart.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
@@ -96,6 +97,29 @@ protected:
         ASSERT_TRUE(stock.DoAddToStock(std::to_string(store), item, batch, exp, 1, 1, q, Currency())) << stock.ErrorMsg;
         stock.DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today % 10000 / 100), q,
                                  Currency());
+    }
+    // A web order of the customer as the checkout writes it: pieces of the item at 5 from
+    // the store. Its number.
+    int32_t WebOrder(int32_t customer, const std::string& item, const char* qty = "2", int32_t store = 1) {
+        TCart line;
+        line.Store_id = store;
+        line.Item_id = item;
+        line.Qty = *Currency::Parse(qty);
+        line.Unit_qty = 1;
+        line.Unit_id = line.MainUnit_id = 1;
+        line.Price = 5;
+        TCartList cart{{line}};
+        Currency items, tax, net;
+        return Module().Stock->InserWebCustBook(cart, customer, items, tax, net);
+    }
+    // The last history row of a booking: its user, the state before and the state after.
+    std::vector<int> LastStateChange(int32_t store, int32_t number) {
+        const db::RecordSet rs = Db().Query(
+            "Select User_ID, BeforeSate_ID, NextSate_ID From Trans_A_Action_Log Where Store_id = ? And Trans_type = 9 "
+            "And Trans_id = ? Order By Row_id Desc Limit 1",
+            {store, number});
+        if (rs.Empty()) return {};
+        return {rs.Value(0, 0).AsInt(), rs.Value(0, 1).AsInt(), rs.Value(0, 2).AsInt()};
     }
     void SetSetting(int id, const char* name, const std::string& value) {
         Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
