@@ -48,6 +48,20 @@ std::string BookingsSql(const SqlCondition& where) {
     return std::string(kBookingsSql) + (where.IsBlank() ? "" : " And " + where.text) + " Order By Trans_a.Trans_ID";
 }
 
+struct TColumn {
+    std::string field;
+    const char *titleA, *titleE;
+    int width;
+};
+
+// The grid's columns with their titles in both languages.
+void AddColumns(TFormSetup& setup, ui::TUniDBGrid& grid, std::initializer_list<TColumn> columns) {
+    for (const TColumn& c : columns) {
+        grid.AddColumn(c.field, c.titleE, c.width);
+        setup.Column(grid, int(grid.Columns().size()) - 1, c.titleA, c.titleE);
+    }
+}
+
 // A coordinate kept as text, read as a four-decimal number; 0 when it is none.
 double Coordinate(const Variant& v) {
     if (v.IsNothing()) return 0;
@@ -128,37 +142,32 @@ void TBookCustomersDeliveryList::BuildLayout() {
     G.Height = 220;
     G.ReadOnly = true;
     G.SetDataSource(&ds1);
-    struct TColumn {
-        std::string field;
-        const char *titleA, *titleE;
-        int width;
-    };
-    for (const TColumn& c :
-         {TColumn{"Trans_ID", "رقم الحجز", "Book ID", 80},
-          TColumn{rtl ? "Cust_name" : "Cust_nameE", "العميل", "Customer", 200},
-          TColumn{"Net_cost", "الصافي", "Net_cost", 100},
-          TColumn{rtl ? "DStateNAmea" : "DStateNAmeE", "الحالة", "Order Status", 160},
-          TColumn{"EMail", "البريد", "EMail", 160}, TColumn{"gps_location", "الموقع", "GPS Location", 160},
-          TColumn{"Mobile", "الجوال", "Mobile", 110}, TColumn{"Address", "العنوان", "Address", 200}}) {
-        G.AddColumn(c.field, c.titleE, c.width);
-        Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
-    }
+    AddColumns(Setup, G,
+               {{"Trans_ID", "رقم الحجز", "Book ID", 80},
+                {rtl ? "Cust_name" : "Cust_nameE", "العميل", "Customer", 200},
+                {"Net_cost", "الصافي", "Net_cost", 100},
+                {rtl ? "DStateNAmea" : "DStateNAmeE", "الحالة", "Order Status", 160},
+                {"EMail", "البريد", "EMail", 160},
+                {"gps_location", "الموقع", "GPS Location", 160},
+                {"Mobile", "الجوال", "Mobile", 110},
+                {"Address", "العنوان", "Address", 200}});
     G2.Align = ui::alBottom;
     G2.Height = 170;
     G2.ReadOnly = true;
     G2.SetDataSource(&ds2);
-    for (const TColumn& c :
-         {TColumn{"Item_id", "رقم الصنف", "Item code", 90},
-          TColumn{rtl ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 200},
-          TColumn{"Batch_id", "رقم الشحنة", "Batch no.", 70}, TColumn{"Exp_date", "تاريخ الانتهاء", "Exp. date", 90},
-          TColumn{rtl ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80}, TColumn{"Qty", "الكمية", "Qty", 60},
-          TColumn{"Price", "السعر", "Price", 80}, TColumn{"Disc_a", "الخصم", "Disc.A", 70},
-          TColumn{"Disc_b", "الخصم %", "Disc.%", 60}, TColumn{"Gross", "الصافي", "Net", 100},
-          TColumn{"TaxAmount", "الضريبة", "Tax Amount", 80},
-          TColumn{"TaxPercent", "نسبة الضريبة", "Tax Percent", 70}}) {
-        G2.AddColumn(c.field, c.titleE, c.width);
-        Setup.Column(G2, int(G2.Columns().size()) - 1, c.titleA, c.titleE);
-    }
+    AddColumns(Setup, G2,
+               {{"Item_id", "رقم الصنف", "Item code", 90},
+                {rtl ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 200},
+                {"Batch_id", "رقم الشحنة", "Batch no.", 70},
+                {"Exp_date", "تاريخ الانتهاء", "Exp. date", 90},
+                {rtl ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 80},
+                {"Qty", "الكمية", "Qty", 60},
+                {"Price", "السعر", "Price", 80},
+                {"Disc_a", "الخصم", "Disc.A", 70},
+                {"Disc_b", "الخصم %", "Disc.%", 60},
+                {"Gross", "الصافي", "Net", 100},
+                {"TaxAmount", "الضريبة", "Tax Amount", 80},
+                {"TaxPercent", "نسبة الضريبة", "Tax Percent", 70}});
 
     pnlDetails.Align = ui::alClient;
     struct TBox {
