@@ -23,8 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -38,9 +38,9 @@
 #include "../RawSqlite.h"
 #include "../Together.h"
 #include "common/DateTexts.h"
+#include "masterdata/Sales_Select_POS_Item.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
-#include "masterdata/Sales_Select_POS_Item.h"
 #include "pos/POS_BOX_CheckOut.h"
 #include "pos/Pos_Invoice.h"
 #include "pos/Sales_POS_Reject.h"
@@ -90,7 +90,8 @@ void Fill(const db::ConnectParams& params, bool history) {
         "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT 1, Item_id, "
         "0, 0, 100000000, 0, 0 FROM Items");
     conn->Execute(
-        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) SELECT 1, "
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) SELECT "
+        "1, "
         "Item_id, ?, ?, 0, 100000000, 0, 100000000 FROM Items",
         {month / 100, month % 100});
     conn->Execute("INSERT INTO POS (POS_id, POS_name, Is_active) SELECT i, 'Till ' || i, 1 FROM (" +
@@ -105,10 +106,12 @@ void Fill(const db::ConnectParams& params, bool history) {
             std::to_string(kHistoryTills) + ", 1, 7, i, " + date + ", 6, 6, 6, 2, 0, 0, i, 0, 1 + i % " +
             std::to_string(kHistoryTills) + " FROM (" + bench::NumbersSql(pg, kSales) + ") q");
         conn->Execute(
-            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
+            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+            "Trans_date, "
             "Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) SELECT 1, 7, a.Trans_id, a.Cashier_id, r.i, " +
             code("(a.Trans_id * 3 + r.i) % " + std::to_string(kItems)) +
-            ", 0, a.Trans_date, 0, 1, 1, 1, 1, 2, 0 FROM Trans_pos_a a CROSS JOIN (" + bench::NumbersSql(pg, 3) + ") r");
+            ", 0, a.Trans_date, 0, 1, 1, 1, 1, 2, 0 FROM Trans_pos_a a CROSS JOIN (" + bench::NumbersSql(pg, 3) +
+            ") r");
         conn->Execute(
             "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Source_id, Debits, "
             "Credits, Pay_mode, User_id, Store_id, Cashier_id, Deleted, Out_Of_Box, Posted) SELECT Cashier_id, 0, "
@@ -116,12 +119,14 @@ void Fill(const db::ConnectParams& params, bool history) {
         // The boxes' months: each closes at its vouchers up to its end (months in order).
         conn->Execute(
             "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, Start_debits, Start_credits, Trans_debits, "
-            "Trans_credits, End_debits, End_credits) SELECT y, m, p, 0, 0, s, 0, 0, 0 FROM (SELECT Trans_date / 10000 y, "
+            "Trans_credits, End_debits, End_credits) SELECT y, m, p, 0, 0, s, 0, 0, 0 FROM (SELECT Trans_date / 10000 "
+            "y, "
             "Trans_date / 100 % 100 m, POS_id p, Sum(Credits) s FROM POS_Vouchers GROUP BY Trans_date / 10000, "
             "Trans_date / 100 % 100, POS_id) q");
         conn->Execute(
             "UPDATE POS_Cash_ledger SET Start_debits = (SELECT Coalesce(Sum(o.Trans_debits), 0) FROM POS_Cash_ledger o "
-            "WHERE o.POS_id = POS_Cash_ledger.POS_id AND o.Year_id * 100 + o.Month_id < POS_Cash_ledger.Year_id * 100 + "
+            "WHERE o.POS_id = POS_Cash_ledger.POS_id AND o.Year_id * 100 + o.Month_id < POS_Cash_ledger.Year_id * 100 "
+            "+ "
             "POS_Cash_ledger.Month_id)");
         conn->Execute("UPDATE POS_Cash_ledger SET End_debits = Start_debits + Trans_debits");
     }
@@ -131,9 +136,10 @@ void Fill(const db::ConnectParams& params, bool history) {
 }
 
 const bench::BenchDatabases& Databases(bool history) {
-    static const bench::BenchDatabases full("tallyra-pos", [](const db::ConnectParams& p) { Fill(p, true); }, 120000);
-    static const bench::BenchDatabases empty("tallyra-pos-empty", [](const db::ConnectParams& p) { Fill(p, false); },
-                                             120000);
+    static const bench::BenchDatabases full(
+        "tallyra-pos", [](const db::ConnectParams& p) { Fill(p, true); }, 120000);
+    static const bench::BenchDatabases empty(
+        "tallyra-pos-empty", [](const db::ConnectParams& p) { Fill(p, false); }, 120000);
     return history ? full : empty;
 }
 
@@ -219,7 +225,8 @@ void BM_Scan(benchmark::State& state) {
             {
                 auto conn = db::Connection::Open(*params);
                 conn->Execute(
-                    "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, "
+                    "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, "
+                    "Deleted, "
                     "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
             }
             bench::RawSqlite by(path);
@@ -333,7 +340,8 @@ struct HandWrittenReturnLine {
           begin(raw.Prepare("BEGIN IMMEDIATE")),
           line(raw.Prepare(
               "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Return_id, Item_id, "
-              "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Price, Deleted) VALUES (1, 8, ?1, 20, 1, "
+              "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Price, Deleted) VALUES (1, 8, ?1, 20, "
+              "1, "
               "1, ?2, 0, 20260101, 0, 1, 1, 1, 1, 2, 0)")),
           sale(raw.Prepare("UPDATE Trans_pos_b SET Qty_in = Qty_in + 1 WHERE Store_id = 1 AND Trans_type = 7 AND "
                            "Cashier_id = ?1 AND Trans_id = ?2 AND Row_id = 1 AND Qty_in + 1 <= Qty_out")),
@@ -462,11 +470,19 @@ void BM_EndOfDay(benchmark::State& state) {
 BENCHMARK(BM_SaleSearch)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_ReturnLine)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_EndOfDay)->Apply(bench::OnEachEngine)->Iterations(1);
-BENCHMARK(BM_Scan)->ArgNames({"engine", "history"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Scan)
+    ->ArgNames({"engine", "history"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sale)->Apply(bench::OnEachEngine)->Iterations(1);
-BENCHMARK(BM_Scan_20Tills)->ArgName("engine")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Scan_20Tills)
+    ->ArgName("engine")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -570,8 +570,8 @@ void TVoucherForm::CheckCanEdit() {
 void TVoucherForm::DeleteDocument() {
     if (IsPos()) {
         if (!IsDeleted() && !Cash().POSValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")),
-                                                         Currency(), Currency(), FieldAsInt(F1("Trans_date")), false,
-                                                         kind_.Type, BuildPOSCriteria(kind_.PosId)))
+                                                          Currency(), Currency(), FieldAsInt(F1("Trans_date")), false,
+                                                          kind_.Type, BuildPOSCriteria(kind_.PosId)))
             Refuse(kind_.FxItems.Cash);
         if (!Cash().POSDeleteVoucher(FieldAsInt(F1("Trans_type")), FieldAsInt(F1("Trans_id")), RTL(),
                                      BuildPOSCriteria(kind_.PosId), kind_.PosId))
@@ -738,8 +738,8 @@ void TVoucherForm::UpdateButtons() {
 // A terminal's vouchers are numbered per terminal and type, under the numbering lock.
 int64_t TVoucherForm::NextNumber() {
     if (!IsPos()) return TDocumentForm::NextNumber();
-    const Variant next =
-        Conn().GetNextID("POS_Vouchers", "Trans_id", "Trans_type = ? And POS_id = ?", {int(kind_.Type), int(kind_.PosId)});
+    const Variant next = Conn().GetNextID("POS_Vouchers", "Trans_id", "Trans_type = ? And POS_id = ?",
+                                          {int(kind_.Type), int(kind_.PosId)});
     return next.IsNothing() ? 1 : std::max<int64_t>(int64_t(next.AsFloat()), 1);
 }
 

@@ -57,8 +57,8 @@ TEST_P(POSCashVoucherTest, SavesAndEditsMoveTheTerminalsBox) {
     deposit.Type(deposit.Form().xRemarks, "float for the day");
     ASSERT_GT(deposit.Post(), 0) << deposit.TakeMessage();
     EXPECT_EQ(Box(1, Month()), Currency(150));
-    EXPECT_EQ(Count("POS_Vouchers", "POS_id = 1 And Trans_type = 3 And Credits = 150 And Remarks = 'float for the day'"),
-              1);
+    EXPECT_EQ(
+        Count("POS_Vouchers", "POS_id = 1 And Trans_type = 3 And Credits = 150 And Remarks = 'float for the day'"), 1);
 
     TVoucherDriver draw = Screen<TPOSCashDraw>();
     ASSERT_EQ(draw.Save(Today(), 0, 0, "40"), 1) << draw.TakeMessage();
@@ -98,11 +98,11 @@ TEST_P(POSCashVoucherTest, BadInputAndUncoveredDrawsAreRefusedAndWriteNothing) {
         const char* amount;
         const char* message;
     };
-    for (const TCase& c : {TCase{false, Today(), "0", "Incorrect amount of money."},
-                           TCase{false, Today(), "-5", "Incorrect amount of money."},
-                           TCase{true, Today(), "0", "Incorrect amount of money."},
-                           TCase{true, 20251340, "10", "Incorrect date."},
-                           TCase{true, Today(), "100.01", kNegativeCash}}) {
+    for (const TCase& c :
+         {TCase{false, Today(), "0", "Incorrect amount of money."},
+          TCase{false, Today(), "-5", "Incorrect amount of money."},
+          TCase{true, Today(), "0", "Incorrect amount of money."}, TCase{true, 20251340, "10", "Incorrect date."},
+          TCase{true, Today(), "100.01", kNegativeCash}}) {
         SCOPED_TRACE(std::string(c.isDraw ? "draw " : "deposit ") + c.amount);
         TVoucherDriver& d = c.isDraw ? draw : deposit;
         d.StartNew();

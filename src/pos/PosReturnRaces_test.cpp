@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/DateTexts.h"
+#include "common/Registries.h"
 #include "pos/POS_BOX_CheckOut.h"
 #include "pos/POS_Cash_Deposit.h"
 #include "pos/POS_Cash_Draw.h"
@@ -130,7 +131,8 @@ TEST_P(PosReturnRaces, TwoDepositsAtOneTerminalTakeDistinctNumbers) {
         EXPECT_EQ(Box(1, Month()), Currency(12 * (round + 1)));
         ExpectSound();
     }
-    EXPECT_EQ(Db().Scalar("Select Count(Distinct Trans_id) From POS_Vouchers Where Trans_type = 3").AsInt(), 2 * kRounds);
+    EXPECT_EQ(Db().Scalar("Select Count(Distinct Trans_id) From POS_Vouchers Where Trans_type = 3").AsInt(),
+              2 * kRounds);
 }
 
 TEST_P(PosReturnRaces, AFullCheckOutBesideACashSaleLeavesItsCashInTheDrawOrInTheBox) {
@@ -149,8 +151,9 @@ TEST_P(PosReturnRaces, AFullCheckOutBesideACashSaleLeavesItsCashInTheDrawOrInThe
         EXPECT_EQ(TakeMessage(), "");
         EXPECT_EQ(TakeMessage(Other().Ui()), "");
         const Currency saleCash = Sale("Amount_Cash", sale).AsCurrency();
-        const Currency drawn = Db().Scalar("Select Max(Debits) From POS_Vouchers Where Trans_type = 4 And Trans_id = "
-                                           "(Select Max(Trans_id) From POS_Vouchers Where Trans_type = 4)")
+        const Currency drawn = Db().Scalar(
+                                       "Select Max(Debits) From POS_Vouchers Where Trans_type = 4 And Trans_id = "
+                                       "(Select Max(Trans_id) From POS_Vouchers Where Trans_type = 4)")
                                    .AsCurrency();
         EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 4"), draws + 1);
         // Either the draw took the sale's cash, or the box still holds it.

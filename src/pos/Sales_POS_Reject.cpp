@@ -1,6 +1,7 @@
 #include "pos/Sales_POS_Reject.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -340,18 +341,21 @@ void TPOSReject::PickDate() { PickHeaderDate(xTrans_date, false); }
 void TPOSReject::TakeUnitLocks() {
     Cash().LockPOSCashBox(PosNo());
     if (!db1.Active()) return;
-    std::vector<db::Params> sales;
+    // (number, store, terminal) of the sale as stored and as named now, each once, in order.
+    std::vector<std::array<int32_t, 3>> sales;
     for (bool stored : {true, false}) {
-        const db::Params key = SaleKey(stored);
-        if (key[3].AsInt() > 0 && std::find(sales.begin(), sales.end(), key) == sales.end()) sales.push_back(key);
+        const std::array<int32_t, 3> sale{FieldAsInt(F1("Rej_Trans_id"), stored),
+                                          FieldAsInt(F1("Rej_Store_id"), stored),
+                                          FieldAsInt(F1("Rej_Cashier_id"), stored)};
+        if (sale[0] > 0) sales.push_back(sale);
     }
-    std::sort(sales.begin(), sales.end(),
-              [](const db::Params& a, const db::Params& b) { return a[3].AsInt() < b[3].AsInt(); });
-    for (const db::Params& key : sales)
+    std::sort(sales.begin(), sales.end());
+    sales.erase(std::unique(sales.begin(), sales.end()), sales.end());
+    for (const auto& [number, store, cashier] : sales)
         Conn().Db().Execute(
             "Update Trans_pos_a Set Deleted = Deleted Where Store_id = ? And Trans_type = ? And Cashier_id = ? And "
             "Trans_id = ?",
-            key);
+            {store, kSale, cashier, number});
 }
 
 void TPOSReject::CheckSaleLive() {

@@ -110,8 +110,9 @@ TEST_P(POSRejectTest, TheRefundFollowsTheReturnIntoTheBoxAndTheSale) {
     const int number = f.CurrentNumber();
     EXPECT_EQ(Money("Amount_Cash", sale), Currency(70));
     EXPECT_EQ(Money("AmountRejected", sale), Currency(30));
-    EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 1 And POS_id = 1 And Source_type = 8 And Source_id = ? And Debits = 30 "
-                                    "And Deleted = 0",
+    EXPECT_EQ(Count("POS_Vouchers",
+                    "Trans_type = 1 And POS_id = 1 And Source_type = 8 And Source_id = ? And Debits = 30 "
+                    "And Deleted = 0",
                     {number}),
               1);
     EXPECT_EQ(Box(1, Month()), Currency(70));
@@ -190,9 +191,10 @@ TEST_P(POSRejectTest, BadInputIsRefusedAndWritesNothing) {
         Variant value;
         const char* message;
     };
-    for (const TCase& c : {TCase{"Trans_date", 20251340, "Incorrect voucher date."},
-                           TCase{"Extra_cost", Currency(-1), "Invalid extra cost value."},
-                           TCase{"Trans_date", 20240101, "The date and store cannot change after items were returned."}}) {
+    for (const TCase& c :
+         {TCase{"Trans_date", 20251340, "Incorrect voucher date."},
+          TCase{"Extra_cost", Currency(-1), "Invalid extra cost value."},
+          TCase{"Trans_date", 20240101, "The date and store cannot change after items were returned."}}) {
         SCOPED_TRACE(c.message);
         Ui().Run([&] {
             f.db1.Edit();

@@ -35,9 +35,8 @@ protected:
     }
     TSearchPOsSalesInvoiceForm& Search() {
         Ui().Run([this] {
-            ShowPOSInvoiceSearch([this](TSearchPOsSalesInvoiceForm& f, TModalResult r) {
-                chosen_ = r == mrOk ? f.Trans_id : -1;
-            });
+            ShowPOSInvoiceSearch(
+                [this](TSearchPOsSalesInvoiceForm& f, TModalResult r) { chosen_ = r == mrOk ? f.Trans_id : -1; });
         });
         auto* f = dynamic_cast<TSearchPOsSalesInvoiceForm*>(ShownForm(Module(), "SearchPOsSalesInvoiceForm"));
         if (!f) throw std::runtime_error("no search: " + TakeMessage());

@@ -30,11 +30,14 @@ protected:
             {cashier, Money(price) * Currency(3), Money(price) * Currency(3), deleted});
         Db().Execute(
             "Insert Into Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Return_id, Item_id, "
-            "Trans_date, Unit_id, Unit_qty, Qty, Price, Disc_a, Qty_in, Batch_id, Exp_date, Deleted) Values (1, 8, ?, 7, "
+            "Trans_date, Unit_id, Unit_qty, Qty, Price, Disc_a, Qty_in, Batch_id, Exp_date, Deleted) Values (1, 8, ?, "
+            "7, "
             "1, 1, ?, 20240306, 1, 1, 3, ?, 0, 3, 0, 0, 0)",
             {cashier, item, Money(price)});
     }
 };
+
+}  // namespace
 
 TEST_P(PosDocumentPrint, AReturnPrintsItsOwnTerminalsLines) {
     InsertReturn(1, "A1", "12.5", false);
@@ -66,7 +69,8 @@ TEST_P(PosDocumentPrint, TerminalVouchersPrintByTerminalAndNumber) {
     Db().Execute(
         "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits, Remarks, "
         "User_id, Deleted, Out_Of_Box, Posted) Values (1, 3, 4, 20240306, 0, 0, 80, 'float', 2, 0, 0, 0), "
-        "(2, 3, 4, 20240306, 0, 0, 999, 'other till', 2, 0, 0, 0), (1, 4, 4, 20240306, 0, 45.25, 0, 'bank', 2, 1, 0, 0)");
+        "(2, 3, 4, 20240306, 0, 0, 999, 'other till', 2, 0, 0, 0), (1, 4, 4, 20240306, 0, 45.25, 0, 'bank', 2, 1, 0, "
+        "0)");
     for (bool arabic : {false, true}) {
         SCOPED_TRACE(arabic);
         Language(arabic);
