@@ -108,7 +108,7 @@ TEST_P(POSCheckOutTest, DrawsAboveTheBoxOrWithoutAWholeAmountAreRefused) {
     };
     for (const TCase& c : {TCase{"101", "Cash becomes negative amount. Can'T Continue this process."},
                            TCase{"", "Incorrect amount of money."}, TCase{"12.5", "Incorrect amount of money."},
-                           TCase{"0", "Incorrect amount of money."}}) {
+                           TCase{"abc", "Incorrect amount of money."}, TCase{"0", "Incorrect amount of money."}}) {
         SCOPED_TRACE(c.amount);
         Ui().SetText(f.xDrawAmount, c.amount);
         Ui().Key(f.GCash, "F9");

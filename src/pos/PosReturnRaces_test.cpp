@@ -105,8 +105,8 @@ TEST_P(PosReturnRaces, ARefundAndADrawForTheLastCashOneIsRefused) {
         for (const std::string& refused : {a, b})
             if (!refused.empty() && refused.find("Another user") == std::string::npos)
                 EXPECT_EQ(refused, kNegativeCash);
+        // A refused draw stays in edit; the next round types over it.
         Settle(Ui(), f);
-        if (draw.Form().db1.State() != TDataSetState::dsBrowse) Other().Ui().Click(draw.Form().btnCancel);
         EXPECT_EQ(Box(1, Month()), Currency());
         ExpectSound();
     }

@@ -77,21 +77,22 @@ TEST_P(POSRejectTest, EachLineTakesBackAtMostWhatItsSaleLineSold) {
         EXPECT_EQ(SaleLineReturned(sale, c.row), Currency(c.returned));
     }
     EXPECT_EQ(StockOf("A1"), Currency(200));
-    EXPECT_EQ(Money("Net_cost", f.CurrentNumber(), 8), Currency(270));
+    const int first = f.CurrentNumber();
+    EXPECT_EQ(Money("Net_cost", first, 8), Currency(270));
     // Wholly returned, the line is not offered again.
     auto& g = NewReturn(sale);
     EXPECT_EQ(ReturnLine(g, 1, "1"), "not offered");
     Ui().Click(g.btnCancel);
 
     // 3 edited to 2 gives one back; a second return takes it; 2 back to 3 is then refused.
-    Ui().Run([&] { f.OpenOn(f.CurrentNumber()); });
+    Ui().Run([&] { f.OpenOn(first); });
     Ui().Run([&] { f.db2.First(); });
     TypeCell(Ui(), f, "Qty", "2");
     ASSERT_EQ(SaveLine(f), "");
     EXPECT_EQ(SaleLineReturned(sale, 1), Currency(2));
     auto& h = NewReturn(sale);
     ASSERT_EQ(ReturnLine(h, 1, "1"), "");
-    Ui().Run([&] { f.OpenOn(f.CurrentNumber() - 1); });
+    Ui().Run([&] { f.OpenOn(first); });
     Ui().Run([&] { f.db2.First(); });
     TypeCell(Ui(), f, "Qty", "3");
     EXPECT_EQ(SaveLine(f), kAboveSold);
@@ -173,6 +174,7 @@ TEST_P(POSRejectTest, DeletingAReturnWithLinesTakesEverythingBack) {
     EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 1 And Deleted = 1"), 1);
     ExpectSound();
     // The deleted return takes no change: its date picker refuses.
+    Module().SetupData.Show_Del_Document = true;
     Ui().Run([&] { f.OpenOn(number); });
     Ui().Click(f.btnDate);
     EXPECT_EQ(TakeMessage(), "Editing or deleteing is not allowed because this transaction is already deleted.");
@@ -211,6 +213,7 @@ TEST_P(POSRejectTest, BadInputIsRefusedAndWritesNothing) {
     EXPECT_EQ(g.db1.FieldByName("Store_id").AsInteger(), 0);
     Ui().Click(g.btnSave);
     EXPECT_EQ(TakeMessage(), kNoStore);
+    Ui().Click(g.btnCancel);
     ExpectSound();
 }
 
@@ -238,8 +241,8 @@ TEST_P(POSRejectTest, OpeningAndClosingRules) {
     Ui().Click(f->btnCancel);
     EXPECT_EQ(ShownForm(Module(), "POSReject"), nullptr);
 
-    Db().Execute("Update POS Set Is_active = 1");
     const int sale = Sell({{"A1", "2", "10"}});
+    Db().Execute("Update POS Set Is_active = 1");
     auto& g = NewReturn(sale);
     Ui().Click(g.btnSave);
     ASSERT_EQ(TakeMessage(), "");

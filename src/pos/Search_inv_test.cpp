@@ -71,7 +71,7 @@ TEST_P(POSSearchTest, ListsThisTerminalsLiveSalesWithSomethingLeftToReturn) {
     for (const TCase& c : {TCase{20240305, "", 0, "5"}, TCase{0, "A1", 0, "1,5"}, TCase{0, "A1", 2, "5"},
                            TCase{0, "A4", 0, ""}, TCase{0, "A4,A6", 0, "5"}, TCase{0, "A1-A4", 0, "1,5"},
                            TCase{0, "A2-A5", 0, ""}, TCase{20240301, "A6", 0, ""}, TCase{0, "6001", 0, "1,5"},
-                           TCase{0, "A1'", 0, ""}, TCase{0, "%", 0, ""}, TCase{0, "A' Or 1=1 --", 0, ""}}) {
+                           TCase{0, "A1'", 0, ""}, TCase{0, "%", 0, ""}, TCase{0, "A1' Or '1'='1", 0, ""}}) {
         SCOPED_TRACE(std::string(c.items) + " " + std::to_string(c.date) + " " + std::to_string(c.unit));
         Ui().Run([&] {
             f.SetDate(c.date);

@@ -26,8 +26,8 @@ protected:
         Db().Execute(
             "Insert Into Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Rej_Trans_id, Cust_id, "
             "Items_cost, Extra_cost, Net_cost, User_id, Deleted, Posted) Values (1, 8, ?, 7, 20240306, 40123, 5, ?, "
-            "1.5, ? + 1.5, 2, ?, 0)",
-            {cashier, Money(price) * Currency(3), Money(price) * Currency(3), deleted});
+            "1.5, ?, 2, ?, 0)",
+            {cashier, Money(price) * Currency(3), Money(price) * Currency(3) + Money("1.5"), deleted});
         Db().Execute(
             "Insert Into Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Return_id, Item_id, "
             "Trans_date, Unit_id, Unit_qty, Qty, Price, Disc_a, Qty_in, Batch_id, Exp_date, Deleted) Values (1, 8, ?, "
