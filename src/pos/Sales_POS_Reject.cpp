@@ -328,7 +328,9 @@ void TPOSReject::GetCustPOSInvoiceData() {
 void TPOSReject::StartForSale(int32_t number, int16_t storeId, int16_t cashierId) {
     if (!db1.Active()) return;
     if (db1.State() != TDataSetState::dsInsert) AddHeader();
-    if (db1.State() != TDataSetState::dsInsert) return;
+    // A saved return without lines stays current (Add needs lines): it takes the sale.
+    if (!Editing(db1) && HasHeader() && !HasLines() && !LinesLocked()) db1.Edit();
+    if (!Editing(db1)) return;
     saleGuard_.Run([&] { SetSale(number, storeId, cashierId); });
 }
 
