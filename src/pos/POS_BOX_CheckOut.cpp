@@ -167,6 +167,8 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT(TUniMainModule& module) : ui::TUniForm(module, 
     btnFullCheckOut.OnClick = [this] { FullCheckOut(); };
     btnPrint.OnClick = [this] { Print(); };
     btnClose.OnClick = [this] { Close(); };
+    // The cash list passes its keys on to the form's (F7 ... F12).
+    GCash.OnKeyDown = [](ui::TKeyEvent&) {};
     GCard.OnKeyDown = [this](ui::TKeyEvent& k) {
         if (Plain(k) && (k.Is("Space") || k.Is(" "))) {
             k.Handled = true;

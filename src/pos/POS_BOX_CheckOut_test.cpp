@@ -107,14 +107,22 @@ TEST_P(POSCheckOutTest, DrawsAboveTheBoxOrWithoutAWholeAmountAreRefused) {
         const char* message;
     };
     for (const TCase& c : {TCase{"101", "Cash becomes negative amount. Can'T Continue this process."},
-                           TCase{"", "Incorrect amount of money."}, TCase{"12.5", "Incorrect amount of money."},
-                           TCase{"abc", "Incorrect amount of money."}, TCase{"0", "Incorrect amount of money."}}) {
+                           TCase{"", "Incorrect amount of money."}, TCase{"0", "Incorrect amount of money."}}) {
         SCOPED_TRACE(c.amount);
         Ui().SetText(f.xDrawAmount, c.amount);
         Ui().Key(f.GCash, "F9");
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Draws(), 0);
         EXPECT_EQ(Box(1, Month()), Currency(100));
+    }
+    // A fraction or letters never reach the amount: the box takes digits only.
+    for (const char* typed : {"12.5", "abc"}) {
+        Ui().SetText(f.xDrawAmount, typed);
+        Ui().Key(f.GCash, "F9");
+        EXPECT_EQ(Ui().Dialogs().empty() ? "" : Ui().Dialogs().front().Text,
+                  "The text holds characters this box does not take.");
+        TakeMessage();
+        EXPECT_EQ(Draws(), 0);
     }
     Ui().SetText(f.xDrawAmount, "40");
     Ui().SetText(f.xRemarks, "to the bank's 'night' safe");

@@ -52,6 +52,7 @@ protected:
         if (picker->List.Locate("Row_id", Variant(row)) < 0) {
             Ui().Click(picker->btnCancel);
             Ui().Click(f.btnCancel2);
+            TakeMessage();  // an empty list said so as it opened
             return "not offered";
         }
         Ui().Click(picker->btnOk);

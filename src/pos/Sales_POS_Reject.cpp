@@ -448,7 +448,6 @@ void TPOSReject::UpdatePayVoucher() {
 }
 
 void TPOSReject::UpdatePosRefundVoucher() {
-    emptied_ = {0, 0};
     const Currency net = FieldAsCurr(F1("Net_cost"));
     const int32_t voucher = FieldAsInt(F1("V_Cash_Id"));
     const int16_t pos = int16_t(FieldAsInt(F1("Cashier_id")));
@@ -488,20 +487,12 @@ void TPOSReject::UpdatePosRefundVoucher() {
     db::Params values{net};
     values.insert(values.end(), key.begin(), key.end());
     db.Execute("Update POS_Vouchers Set Debits = ?" + where, values);
+    // Brought to 0 (every line gone), the refund goes, its posting taken back: in this unit,
+    // whether the header save is the user's or a line's totals.
     if (net == Currency()) {
-        emptied_ = {voucher, voucherPos};
+        db.Execute("Delete From POS_Vouchers" + where, key);
         for (const char* link : {"V_Cash_Id", "V_Cash_Type", "V_Cash_POS"}) F1(link).Clear();
     }
-}
-
-// The refund brought to 0 goes, its posting already taken back.
-void TPOSReject::HeaderPosted() {
-    if (emptied_.first > 0)
-        Conn().Db().Execute(
-            "Delete From POS_Vouchers Where Source_type = 8 And Source_id = ? And Trans_type = 1 And Trans_id = ? And "
-            "POS_id = ?",
-            {F1("Trans_id").Value(), emptied_.first, int(emptied_.second)});
-    emptied_ = {0, 0};
 }
 
 void TPOSReject::RecalcTotals() {

@@ -55,7 +55,6 @@ protected:
     void LineDefaults() override;
     void ValidateHeader() override;
     void UpdatePayVoucher() override;
-    void HeaderPosted() override;
     void TakeUnitLocks() override;
     void ApplyHeaderChangesToLines() override;
     void PrepareLine() override;
@@ -74,8 +73,8 @@ private:
     TTStock& Stock();
     TCashLedger& Cash();
     int16_t PosNo() const;
-    // The refund voucher follows the net cost: made, changed, or emptied (and deleted after
-    // the row is written); the box moves by the difference.
+    // The refund voucher follows the net cost: made, changed, or brought to 0 and deleted;
+    // the box moves by the difference.
     void UpdatePosRefundVoucher();
     // The sale's Amount_Cash and AmountRejected moved by the refund (delta > 0: refunded).
     void MoveSaleAmounts(bool stored, Currency delta);
@@ -96,8 +95,6 @@ private:
 
     TUniMainModule& module_;
     TReentryGuard saleGuard_;
-    // The refund voucher brought to 0 by the save: deleted after the row is written.
-    std::pair<int32_t, int16_t> emptied_{0, 0};
 };
 
 // The session's return screen on a new return against the sale (the till's "Item Reject"),

@@ -141,8 +141,10 @@ TEST_P(POSRejectTest, ARefundAboveTheBoxIsRefused) {
         {TodayIntDate()});
     ASSERT_TRUE(Cash().POSDoUpdateCashLedger(int16_t(TodayIntDate() / 10000), int16_t(Month() % 100), Currency(20),
                                              Currency(), false, BuildPOSCriteria(1), 1));
-    const std::string before = Stored();
     auto& f = NewReturn(sale);
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    const std::string before = Stored();
     EXPECT_EQ(ReturnLine(f, 1, "3"), kNegativeCash);
     EXPECT_EQ(Stored(), before);
     EXPECT_EQ(ReturnLine(f, 1, "2"), "");
@@ -178,7 +180,7 @@ TEST_P(POSRejectTest, DeletingAReturnWithLinesTakesEverythingBack) {
     Ui().Run([&] { f.OpenOn(number); });
     Ui().Click(f.btnDate);
     EXPECT_EQ(TakeMessage(), "Editing or deleteing is not allowed because this transaction is already deleted.");
-    EXPECT_FALSE(f.btnAdd2.Enabled());
+    EXPECT_FALSE(f.Toolbar2.Enabled());
 }
 
 // Bad input: nothing written, the text shown; once items came back the date and the store
