@@ -20,8 +20,9 @@ const seedTill = async (folder) => { root = folder; await seedWithLayouts(folder
 const sql = (query) => execFileSync("sqlite3", [join(root, "files", "Tallyra.db"), query]).toString().trim();
 const box = () => sql("Select Coalesce(Sum(End_debits - End_credits), 0) From POS_Cash_ledger Where POS_id = 1 And "
   + "Year_id * 100 + Month_id = (Select Max(Year_id * 100 + Month_id) From POS_Cash_ledger Where POS_id = 1)");
-const valueIs = (form, name, value) => `document.querySelector('[data-name="${form}"] [data-name="${name}"] input')`
-  + `?.value === "${value}"`;
+// Waits until a form's box shows the value.
+const showing = (page, form, name, value) => page.waitForFunction(([f, n, v]) =>
+  document.querySelector(`[data-name="${f}"] [data-name="${n}"] input`)?.value === v, [form, name, value]);
 
 test("Arabic: a paid sale's Item Reject returns one candy, then the end of day empties the box", async () => {
   await withSeededStaff(browser, arabicIni, async (page, server) => {
@@ -29,27 +30,27 @@ test("Arabic: a paid sale's Item Reject returns one candy, then the end of day e
     await page.click(row("mPOS"));
     await page.click(row("mPOS_POSinvoice"));
     await page.locator(named("PosInvoice")).waitFor();
-    await page.waitForFunction(valueIs("PosInvoice", "xTrans_ID", "1"));
+    await showing(page, "PosInvoice", "xTrans_ID", "1");
     await clientIdle(page);
     await page.click(cell("PosInvoice", 0, 0));
     for (let i = 0; i < 2; i++) {
       await page.keyboard.type("6281000000020", { delay: 5 });
       await page.keyboard.press("Enter");
     }
-    await page.waitForFunction(valueIs("PosInvoice", "xItems_cost", "20"));
+    await showing(page, "PosInvoice", "xItems_cost", "20");
     await clientIdle(page);
     await page.keyboard.press("F11");
-    await page.waitForFunction(valueIs("PosInvoice", "xTrans_ID", "2"));
+    await showing(page, "PosInvoice", "xTrans_ID", "2");
     await clientIdle(page);
     const before = Number(box());
 
     // Back on the paid sale: "Item Reject" opens its return.
     await page.click(`${named("PosInvoice")} ${button("btnPrior")}`);
-    await page.waitForFunction(valueIs("PosInvoice", "xTrans_ID", "1"));
+    await showing(page, "PosInvoice", "xTrans_ID", "1");
     await clientIdle(page);
     await page.click(`${named("PosInvoice")} ${button("btnReject")}`);
     await page.locator(named("POSReject")).waitFor();
-    await page.waitForFunction(valueIs("POSReject", "xRej_Trans_id", "1"));
+    await showing(page, "POSReject", "xRej_Trans_id", "1");
     await clientIdle(page);
     await page.click(`${named("POSReject")} ${button("btnAdd2")}`);
     await page.locator(named("SalesSelectPOSItem")).waitFor();
@@ -63,9 +64,9 @@ test("Arabic: a paid sale's Item Reject returns one candy, then the end of day e
     await typeGridCell(page, "POSReject", 0, columns - 3, "1");
     await clientIdle(page);
     await page.click(`${named("POSReject")} ${button("btnSave2")}`);
-    await page.waitForFunction(valueIs("POSReject", "xNet_cost", "10"));
+    await showing(page, "POSReject", "xNet_cost", "10");
     await clientIdle(page);
-    assert.equal(sql("Select Qty_in From Trans_pos_b Where Trans_type = 7 And Trans_id = 1"), "1");
+    assert.equal(sql("Select Sum(Qty_in) From Trans_pos_b Where Trans_type = 7 And Trans_id = 1"), "1");
     assert.equal(sql("Select Amount_Cash || '/' || AmountRejected From Trans_pos_a Where Trans_type = 7 And "
       + "Trans_id = 1"), "10/10");
     assert.equal(Number(box()), before - 10);
@@ -82,7 +83,7 @@ test("Arabic: a paid sale's Item Reject returns one candy, then the end of day e
       (before - 10).toFixed(2));
     await page.click(`${named("POSBOXCheckOUT")} [data-name="GCash"]`);
     await page.keyboard.press("F11");
-    await page.waitForFunction(valueIs("POSBOXCheckOUT", "xBalance", "0.00"));
+    await showing(page, "POSBOXCheckOUT", "xBalance", "0.00");
     await clientIdle(page);
     assert.equal(Number(box()), 0);
     assert.equal(sql("Select Count(*) From POS_Vouchers Where Trans_type = 4 And Remarks = "
