@@ -10,6 +10,11 @@
 //   - beside them, the same row changes of a scan written by hand as sqlite3 statements in
 //     one durable unit, and the empty durable commit (x_raw: the scan's median over the
 //     hand-written one's).
+//   - the return side: the sale search's first window over the year (all of a terminal's
+//     sales with something to return, and narrowed to an item); a return line saved (its
+//     stock, the sale line, the totals, the refund voucher and the box) beside the same
+//     row changes by hand in sqlite3; the end of day's lists and amounts over a busy day
+//     of 2,000 vouchers at one terminal.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Counters: median, p95 and
 // mean in milliseconds.
 //
@@ -18,8 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -33,9 +38,13 @@
 #include "../RawSqlite.h"
 #include "../Together.h"
 #include "common/DateTexts.h"
+#include "masterdata/Sales_Select_POS_Item.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
+#include "pos/POS_BOX_CheckOut.h"
 #include "pos/Pos_Invoice.h"
+#include "pos/Sales_POS_Reject.h"
+#include "pos/Search_inv.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
 
@@ -81,7 +90,8 @@ void Fill(const db::ConnectParams& params, bool history) {
         "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT 1, Item_id, "
         "0, 0, 100000000, 0, 0 FROM Items");
     conn->Execute(
-        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) SELECT 1, "
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) SELECT "
+        "1, "
         "Item_id, ?, ?, 0, 100000000, 0, 100000000 FROM Items",
         {month / 100, month % 100});
     conn->Execute("INSERT INTO POS (POS_id, POS_name, Is_active) SELECT i, 'Till ' || i, 1 FROM (" +
@@ -96,10 +106,12 @@ void Fill(const db::ConnectParams& params, bool history) {
             std::to_string(kHistoryTills) + ", 1, 7, i, " + date + ", 6, 6, 6, 2, 0, 0, i, 0, 1 + i % " +
             std::to_string(kHistoryTills) + " FROM (" + bench::NumbersSql(pg, kSales) + ") q");
         conn->Execute(
-            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
+            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+            "Trans_date, "
             "Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) SELECT 1, 7, a.Trans_id, a.Cashier_id, r.i, " +
             code("(a.Trans_id * 3 + r.i) % " + std::to_string(kItems)) +
-            ", 0, a.Trans_date, 0, 1, 1, 1, 1, 2, 0 FROM Trans_pos_a a CROSS JOIN (" + bench::NumbersSql(pg, 3) + ") r");
+            ", 0, a.Trans_date, 0, 1, 1, 1, 1, 2, 0 FROM Trans_pos_a a CROSS JOIN (" + bench::NumbersSql(pg, 3) +
+            ") r");
         conn->Execute(
             "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Source_id, Debits, "
             "Credits, Pay_mode, User_id, Store_id, Cashier_id, Deleted, Out_Of_Box, Posted) SELECT Cashier_id, 0, "
@@ -107,12 +119,14 @@ void Fill(const db::ConnectParams& params, bool history) {
         // The boxes' months: each closes at its vouchers up to its end (months in order).
         conn->Execute(
             "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, Start_debits, Start_credits, Trans_debits, "
-            "Trans_credits, End_debits, End_credits) SELECT y, m, p, 0, 0, s, 0, 0, 0 FROM (SELECT Trans_date / 10000 y, "
+            "Trans_credits, End_debits, End_credits) SELECT y, m, p, 0, 0, s, 0, 0, 0 FROM (SELECT Trans_date / 10000 "
+            "y, "
             "Trans_date / 100 % 100 m, POS_id p, Sum(Credits) s FROM POS_Vouchers GROUP BY Trans_date / 10000, "
             "Trans_date / 100 % 100, POS_id) q");
         conn->Execute(
             "UPDATE POS_Cash_ledger SET Start_debits = (SELECT Coalesce(Sum(o.Trans_debits), 0) FROM POS_Cash_ledger o "
-            "WHERE o.POS_id = POS_Cash_ledger.POS_id AND o.Year_id * 100 + o.Month_id < POS_Cash_ledger.Year_id * 100 + "
+            "WHERE o.POS_id = POS_Cash_ledger.POS_id AND o.Year_id * 100 + o.Month_id < POS_Cash_ledger.Year_id * 100 "
+            "+ "
             "POS_Cash_ledger.Month_id)");
         conn->Execute("UPDATE POS_Cash_ledger SET End_debits = Start_debits + Trans_debits");
     }
@@ -122,9 +136,10 @@ void Fill(const db::ConnectParams& params, bool history) {
 }
 
 const bench::BenchDatabases& Databases(bool history) {
-    static const bench::BenchDatabases full("tallyra-pos", [](const db::ConnectParams& p) { Fill(p, true); }, 120000);
-    static const bench::BenchDatabases empty("tallyra-pos-empty", [](const db::ConnectParams& p) { Fill(p, false); },
-                                             120000);
+    static const bench::BenchDatabases full(
+        "tallyra-pos", [](const db::ConnectParams& p) { Fill(p, true); }, 120000);
+    static const bench::BenchDatabases empty(
+        "tallyra-pos-empty", [](const db::ConnectParams& p) { Fill(p, false); }, 120000);
     return history ? full : empty;
 }
 
@@ -210,7 +225,8 @@ void BM_Scan(benchmark::State& state) {
             {
                 auto conn = db::Connection::Open(*params);
                 conn->Execute(
-                    "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, "
+                    "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, "
+                    "Deleted, "
                     "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
             }
             bench::RawSqlite by(path);
@@ -292,13 +308,181 @@ void BM_Scan_20Tills(benchmark::State& state) {
     Report(state, scans, "scan_");
 }
 
+// The search as the return opens it, on terminal 1's 15,000 sales of the year: opened
+// (count and first window), then narrowed to an item typed.
+void BM_SaleSearch(benchmark::State& state) {
+    const db::ConnectParams* params = Databases(true).OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    s.module.SetupData.POSNo = 1;
+    std::vector<double> opened, narrowed;
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            opened.push_back(Timed([&] { s.tester.Run([] { ShowPOSInvoiceSearch({}); }); }));
+            auto& f = s.module.Form<TSearchPOsSalesInvoiceForm>();
+            if (f.List.RecordCount() == 0) return state.SkipWithError("the search lists nothing");
+            char item[16];
+            std::snprintf(item, sizeof item, "I%06d", (i * 7919) % kItems);
+            narrowed.push_back(Timed([&] { s.tester.Run([&] { f.SetItemText(item); }); }));
+            s.tester.Run([&] { f.CancelChoice(); });
+        }
+    }
+    Report(state, opened);
+    Report(state, narrowed, "item_");
+}
+
+// The row changes of a return line by hand, in one durable unit: the line, the sale line's
+// Qty_in by its conditional statement, the stock and item-ledger month, the return's
+// totals, the refund voucher and the box's month.
+struct HandWrittenReturnLine {
+    explicit HandWrittenReturnLine(bench::RawSqlite& r)
+        : raw(r),
+          begin(raw.Prepare("BEGIN IMMEDIATE")),
+          line(raw.Prepare(
+              "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Return_id, Item_id, "
+              "Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Price, Deleted) VALUES (1, 8, ?1, 20, "
+              "1, "
+              "1, ?2, 0, 20260101, 0, 1, 1, 1, 1, 2, 0)")),
+          sale(raw.Prepare("UPDATE Trans_pos_b SET Qty_in = Qty_in + 1 WHERE Store_id = 1 AND Trans_type = 7 AND "
+                           "Cashier_id = ?1 AND Trans_id = ?2 AND Row_id = 1 AND Qty_in + 1 <= Qty_out")),
+          stock(raw.Prepare("UPDATE Items_stock SET Qty_in = Qty_in + 1 WHERE Store_id = 1 AND Item_id = ?1 AND "
+                            "Batch_id = 0 AND Exp_date = 0")),
+          ledger(raw.Prepare("UPDATE Items_ledger SET Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 WHERE Store_id = 1 "
+                             "AND Item_id = ?1 AND Year_id * 100 + Month_id = ?2")),
+          totals(raw.Prepare("UPDATE Trans_pos_a SET Items_cost = (SELECT Sum(Qty * Price) FROM Trans_pos_b WHERE "
+                             "Store_id = 1 AND Trans_type = 8 AND Cashier_id = 20 AND Trans_id = ?1), Net_cost = 2 "
+                             "WHERE Store_id = 1 AND Trans_type = 8 AND Cashier_id = 20 AND Trans_id = ?1")),
+          voucher(raw.Prepare("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, "
+                              "Source_id, Debits, Credits, Pay_mode, Deleted, Out_Of_Box, Posted) VALUES (20, 1, ?1, "
+                              "20260101, 8, ?1, 2, 0, 0, 0, 0, 0)")),
+          box(raw.Prepare("UPDATE POS_Cash_ledger SET Trans_credits = Trans_credits + 2, End_credits = End_credits + "
+                          "2 WHERE POS_id = 20 AND Year_id * 100 + Month_id >= ?1")),
+          commit(raw.Prepare("COMMIT")) {}
+    void operator()(int number, int saleTill, int saleNumber, const std::string& item, int month) {
+        raw.Step(begin);
+        sqlite3_bind_int(line, 1, number);
+        sqlite3_bind_text(line, 2, item.c_str(), -1, SQLITE_TRANSIENT);
+        raw.Step(line);
+        raw.Step(sale, {saleTill, saleNumber});
+        raw.Run(stock, item.c_str());
+        raw.Run(ledger, item.c_str(), month);
+        raw.Step(totals, {number});
+        raw.Step(voucher, {number});
+        raw.Step(box, {month});
+        raw.Step(commit);
+    }
+    bench::RawSqlite& raw;
+    sqlite3_stmt *begin, *line, *sale, *stock, *ledger, *totals, *voucher, *box, *commit;
+};
+
+// Return lines at terminal 1, each on a sale of the year (a new return, the sale typed,
+// its line picked: not timed), the line's save timed; on SQLite the hand-written changes
+// beside them.
+void BM_ReturnLine(benchmark::State& state) {
+    const db::ConnectParams* params = Databases(true).OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    s.module.SetupData.POSNo = 1;
+    auto& f = s.OpenScreen<TPOSReject>();
+    auto message = [&] {
+        auto dialogs = s.tester.Dialogs();
+        std::string text = dialogs.empty() ? "" : dialogs.back().Text;
+        while (!s.tester.Dialogs().empty()) s.tester.Answer(s.tester.Dialogs().back().Buttons.front());
+        return text;
+    };
+    std::vector<double> lines, raw;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples / 3; ++i) {
+            const int sale = 10 * (i + 1);  // sale i on terminal 1 + i % 10
+            if (f.db1.State() != TDataSetState::dsInsert) s.tester.Click(f.btnAdd);
+            s.tester.SetText(f.xRej_Trans_id, std::to_string(sale));
+            s.tester.Change(f.xRej_Trans_id);
+            s.tester.Click(f.btnAdd2);
+            auto* picker = dynamic_cast<TSalesSelectPOSItem*>(&s.module.Form<TSalesSelectPOSItem>());
+            if (picker->List.RecordCount() == 0) return state.SkipWithError(("no line: " + message()).c_str());
+            s.tester.Click(picker->btnOk);
+            lines.push_back(Timed([&] { s.tester.Click(f.btnSave2); }));
+            if (const std::string m = message(); !m.empty()) return state.SkipWithError(m.c_str());
+        }
+        if (state.range(0) == 0) {
+            {
+                auto conn = db::Connection::Open(*params);
+                conn->Execute(
+                    "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, "
+                    "Deleted, Posted) SELECT 20, 1, 8, 900000 + i, 20260101, 2, 0, 0 FROM (" +
+                    bench::NumbersSql(false, kSamples) + ") q");
+            }
+            bench::RawSqlite by(Databases(true).sqliteFile.string());
+            HandWrittenReturnLine handWritten(by);
+            const int month = TodayIntDate() / 100;
+            for (int i = 0; i < kSamples / 3; ++i) {
+                const int sale = 10 * (i + 1) + 5;  // not returned by the screen
+                char item[16];
+                std::snprintf(item, sizeof item, "I%06d", (sale * 3 + 1) % kItems);
+                raw.push_back(Timed([&] { handWritten(900001 + i, 1 + sale % kHistoryTills, sale, item, month); }));
+            }
+        }
+    }
+    if (raw.empty())
+        Report(state, lines);
+    else
+        bench::ReportBesideRaw(state, lines, raw);
+}
+
+// A busy day at terminal 21: 1,500 cash and 500 card vouchers today; the end of day's two
+// lists and amounts read again (F7), then the screen opened whole.
+void BM_EndOfDay(benchmark::State& state) {
+    const db::ConnectParams* params = Databases(true).OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    {
+        auto conn = db::Connection::Open(*params);
+        const bool pg = conn->Engine() == db::EngineType::Postgres;
+        db::TransactionGuard unit(*conn);
+        conn->Execute("DELETE FROM POS_Vouchers WHERE POS_id = 21");
+        conn->Execute(
+            "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Source_id, Debits, "
+            "Credits, Pay_mode, User_id, Deleted, Out_Of_Box, Posted) SELECT 21, 0, i, ?, 7, i, 0, 5, CASE WHEN i % 4 "
+            "= 0 THEN 2 ELSE 0 END, 2, 0, 0, 0 FROM (" +
+                bench::NumbersSql(pg, 2000) + ") q",
+            {TodayIntDate()});
+        unit.Commit();
+    }
+    bench::BenchSession s(*params);
+    s.module.SetupData.POSNo = 21;
+    std::vector<double> prepared, opened;
+    for (auto _ : state) {
+        auto& f = s.OpenScreen<TPOSBOXCheckOUT>();
+        if (f.CashList.RecordCount() != 1500 || f.CardList.RecordCount() != 500)
+            return state.SkipWithError("the day's vouchers are not listed");
+        for (int i = 0; i < 30; ++i) prepared.push_back(Timed([&] { s.tester.Run([&] { f.OpenData(); }); }));
+        s.tester.CloseForm(f);
+        for (int i = 0; i < 10; ++i) {
+            opened.push_back(Timed([&] { s.OpenScreen<TPOSBOXCheckOUT>(); }));
+            s.tester.CloseForm(s.module.Form<TPOSBOXCheckOUT>());
+        }
+    }
+    Report(state, prepared);
+    Report(state, opened, "open_");
+}
+
 }  // namespace
 
-BENCHMARK(BM_Scan)->ArgNames({"engine", "history"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_SaleSearch)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_ReturnLine)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_EndOfDay)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_Scan)
+    ->ArgNames({"engine", "history"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sale)->Apply(bench::OnEachEngine)->Iterations(1);
-BENCHMARK(BM_Scan_20Tills)->ArgName("engine")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Scan_20Tills)
+    ->ArgName("engine")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

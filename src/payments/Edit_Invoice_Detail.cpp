@@ -1,6 +1,7 @@
 #include "payments/Edit_Invoice_Detail.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
@@ -18,11 +19,17 @@ const char* kLinesSql =
     "Select b.*, u.Name_a As UNameA, u.Name_e As UNameE, i.Name_a As IName_a, i.Name_e As IName_E "
     "From Trans_b b Left Join Items i On b.Item_id = i.Item_id Left Join LUnit u On b.Unit_id = u.Item_id "
     "Where b.Trans_type = ? And b.Trans_id = ? And b.Store_id = ? Order By b.Row_id";
+const char* kPosLinesSql =
+    "Select b.*, u.Name_a As UNameA, u.Name_e As UNameE, i.Name_a As IName_a, i.Name_e As IName_E "
+    "From Trans_pos_b b Left Join Items i On b.Item_id = i.Item_id Left Join LUnit u On b.Unit_id = u.Item_id "
+    "Where b.Trans_type = ? And b.Trans_id = ? And b.Store_id = ? And b.Cashier_id = ? Order By b.Row_id";
 
 }  // namespace
 
-TInvoice_details::TInvoice_details(TUniMainModule& module)
-    : ui::TUniForm(module, "Invoice_details"), db_(&module.Conn) {
+TInvoice_details::TInvoice_details(TUniMainModule& module) : TInvoice_details(module, "Invoice_details", false) {}
+
+TInvoice_details::TInvoice_details(TUniMainModule& module, std::string name, bool posLines)
+    : ui::TUniForm(module, std::move(name)), db_(&module.Conn), posLines_(posLines) {
     StaffGate(*this);
     SetClientSize(900, 420);
     KeyPreview = true;
@@ -56,10 +63,17 @@ TInvoice_details::TInvoice_details(TUniMainModule& module)
           Column{"Gross", "الإجمالي", "Gross", 80}}) {
         // Without batches and expiry dates their columns go.
         if (!dated && (std::string_view(c.field) == "Batch_id" || std::string_view(c.field) == "Exp_datestr")) continue;
+        if (posLines && (std::string_view(c.field) == "Bonus_Qty" || std::string_view(c.field) == "Cost" ||
+                         std::string_view(c.field) == "Disc_b"))
+            continue;
         G.AddColumn(c.field, c.titleE, c.width);
         Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
     }
-    Setup.Caption(*this, "تفاصيل الفاتورة", "Edit invoice detail ").Caption(btnClose, "إغلاق", "Close");
+    if (posLines)
+        Setup.Caption(*this, "تفاصيل فاتورة نقاط البيع", "Edit POS invoice detail ");
+    else
+        Setup.Caption(*this, "تفاصيل الفاتورة", "Edit invoice detail ");
+    Setup.Caption(btnClose, "إغلاق", "Close");
     btnClose.OnClick = [this] { Close(); };
     OnKeyDown = [this](ui::TKeyEvent& k) {
         if (k.Is("Escape") && !k.Shift && !k.Ctrl && !k.Alt) {
@@ -70,9 +84,11 @@ TInvoice_details::TInvoice_details(TUniMainModule& module)
     InitUniForm(*this, Setup);
 }
 
-bool TInvoice_details::OpenLines(int16_t transType, int32_t transId, int16_t storeId) {
+bool TInvoice_details::OpenLines(int16_t transType, int32_t transId, int16_t storeId, int16_t cashierId) {
     transType_ = transType;
-    return OpenQueryOn(UniMainModule().Conn, db_, kLinesSql, {transType, transId, storeId}, true,
+    db::Params key{transType, transId, storeId};
+    if (posLines_) key.push_back(cashierId);
+    return OpenQueryOn(UniMainModule().Conn, db_, posLines_ ? kPosLinesSql : kLinesSql, key, true,
                        [this](const std::string& t) { ShowMsg(this, t); });
 }
 
@@ -83,7 +99,7 @@ void TInvoice_details::dbCalcFields(Tx60ADODataSet& ds) {
     const Currency discount = ds.FieldByName("Disc_a").AsCurrency();
     Variant gross;
     if (transType_ == 5) gross = (ds.FieldByName("Cost").AsCurrency() - discount) * qty;
-    if (transType_ == 7) gross = (ds.FieldByName("Price").AsCurrency() - discount) * qty;
+    if (transType_ == 7 || posLines_) gross = (ds.FieldByName("Price").AsCurrency() - discount) * qty;
     ds.FieldByName("Gross").SetValue(gross);
     const int32_t expiry = ds.FieldByName("Exp_date").AsInteger();
     ds.FieldByName("Exp_datestr").SetValue(expiry == 0 ? std::string() : IntDateToText(expiry, RTL()));

@@ -54,8 +54,9 @@ TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
     const TVoucherFx& fx = kind.FxItems;
     TDocumentMember m;
     m.ScreenKey = kind.ScreenKey;
-    m.HeaderTable = "Vouchers";
-    m.HeaderKey = {"Trans_type", "Trans_id"};
+    m.HeaderTable = kind.PosId > 0 ? "POS_Vouchers" : "Vouchers";
+    m.HeaderKey = kind.PosId > 0 ? std::vector<std::string>{"POS_id", "Trans_type", "Trans_id"}
+                                 : std::vector<std::string>{"Trans_type", "Trans_id"};
     m.NumberColumn = "Trans_id";
     m.StoreColumn = "";  // vouchers belong to no store: one sequence of numbers for all
     m.NewType = kind.Type;
@@ -373,6 +374,10 @@ void TVoucherForm::OpenLookups() {
 }
 
 void TVoucherForm::HeaderDefaults() {
+    if (IsPos()) {
+        F1("POS_id").SetValue(kind_.PosId);
+        F1("Out_Of_Box").SetValue(false);
+    }
     F1("Pay_mode").SetValue(0);
     F1("Credits").SetValue(0);
     F1("Debits").SetValue(0);
@@ -459,6 +464,14 @@ void TVoucherForm::CheckCash() {
     switch (kind_.CashCheck) {
         case TVoucherCashCheck::Ledger:
             if (!HasCash()) return;
+            if (IsPos()) {
+                if (!Cash().POSValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
+                                                  FieldAsCurr(F1("Credits"), true), FieldAsCurr(F1("Debits"), true),
+                                                  FieldAsInt(F1("Trans_date")), true, kind_.Type,
+                                                  BuildPOSCriteria(kind_.PosId)))
+                    Refuse(kind_.FxItems.Cash);
+                return;
+            }
             if (!Cash().ValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
                                            FieldAsCurr(F1("Credits"), true), FieldAsCurr(F1("Debits"), true),
                                            FieldAsInt(F1("Trans_date")), true, kind_.Type) ||
@@ -479,12 +492,44 @@ void TVoucherForm::RefuseInvoice(int fx, int32_t invoice) {
     Abort();
 }
 
+// Money in (Credits) is a debit of the terminal's box, money out (Debits) a credit.
+bool TVoucherForm::PostToPosBox(bool stored, bool takeBack) {
+    const int32_t date = FieldAsInt(F1("Trans_date"), stored);
+    Currency in = FieldAsCurr(F1("Credits"), stored), out = FieldAsCurr(F1("Debits"), stored);
+    if (in == Currency() && out == Currency()) return true;
+    if (takeBack) {
+        in = -in;
+        out = -out;
+    }
+    return Cash().POSDoUpdateCashLedger(int16_t(date / 10000), int16_t(date / 100 % 100), in, out, RTL(),
+                                        BuildPOSCriteria(kind_.PosId), kind_.PosId);
+}
+
 void TVoucherForm::UpdateInvoiceLedger() {
+    if (IsPos()) {
+        // Both steps inside the save's unit, before the row is written, in the kind's order.
+        const bool stored = db1.State() == TDataSetState::dsEdit;
+        const auto post = [this] {
+            if (!PostToPosBox(false, false)) ErrorAbort(Cash().ErrorMessage());
+        };
+        const auto takeBack = [this, stored] {
+            if (stored && !PostToPosBox(true, true)) ErrorAbort(Cash().ErrorMessage());
+        };
+        if (kind_.PosNewFirst) {
+            post();
+            takeBack();
+        } else {
+            takeBack();
+            post();
+        }
+        return;
+    }
     if (db1.State() != TDataSetState::dsEdit) return;  // a new voucher has nothing to take back
     if (const auto refused = PostVoucherEffects(Cash(), db1, true)) ErrorAbort(*refused);
 }
 
 void TVoucherForm::HeaderPosted() {
+    if (IsPos()) return;  // posted before the row
     if (const auto refused = PostVoucherEffects(Cash(), db1, false)) ErrorAbort(*refused);
 }
 
@@ -492,6 +537,10 @@ void TVoucherForm::HeaderPosted() {
 // settles, in the order of their numbers, before the voucher's row and the party's ledger:
 // a unit that writes an invoice and its ledgers takes them in this order too.
 void TVoucherForm::TakeUnitLocks() {
+    if (IsPos()) {
+        Cash().LockPOSCashBox(kind_.PosId);
+        return;
+    }
     Cash().LockCashBox();
     std::vector<int32_t> invoices;
     for (bool stored : {true, false}) {
@@ -519,6 +568,16 @@ void TVoucherForm::CheckCanEdit() {
 // Inside the delete's unit, on the voucher as stored: one another user deleted meanwhile
 // is left to the ledger engine, which tells it is already deleted.
 void TVoucherForm::DeleteDocument() {
+    if (IsPos()) {
+        if (!IsDeleted() && !Cash().POSValidateCashLedger(-FieldAsCurr(F1("Credits")), -FieldAsCurr(F1("Debits")),
+                                                          Currency(), Currency(), FieldAsInt(F1("Trans_date")), false,
+                                                          kind_.Type, BuildPOSCriteria(kind_.PosId)))
+            Refuse(kind_.FxItems.Cash);
+        if (!Cash().POSDeleteVoucher(FieldAsInt(F1("Trans_type")), FieldAsInt(F1("Trans_id")), RTL(),
+                                     BuildPOSCriteria(kind_.PosId), kind_.PosId))
+            Abort();
+        return;
+    }
     if (!IsDeleted()) {
         if (kind_.FxItems.Posted && F1("Posted").AsBoolean()) Refuse(kind_.FxItems.Posted);
         if (HasCash() &&
@@ -651,7 +710,10 @@ void TVoucherForm::ShowPayPanels() {
 void TVoucherForm::ShowBalance() {
     if (!xBalance.Visible || opening_) return;
     Currency cash;
-    if (HasHeader() || Editing(db1)) cash = std::max(CashBalanceAtFieldDate(Cash(), F1("Trans_date")), Currency());
+    if ((HasHeader() || Editing(db1)) && IsPos())
+        cash = std::max(Cash().POSCashAmount(FieldAsInt(F1("Trans_date")), BuildPOSCriteria(kind_.PosId)), Currency());
+    else if (HasHeader() || Editing(db1))
+        cash = std::max(CashBalanceAtFieldDate(Cash(), F1("Trans_date")), Currency());
     xBalance.Text = ui::FormatFloat("#,#.##", cash.ToDouble());
 }
 
@@ -672,6 +734,14 @@ void TVoucherForm::UpdateButtons() {
 }
 
 // ---- openers ----
+
+// A terminal's vouchers are numbered per terminal and type, under the numbering lock.
+int64_t TVoucherForm::NextNumber() {
+    if (!IsPos()) return TDocumentForm::NextNumber();
+    const Variant next = Conn().GetNextID("POS_Vouchers", "Trans_id", "Trans_type = ? And POS_id = ?",
+                                          {int(kind_.Type), int(kind_.PosId)});
+    return next.IsNothing() ? 1 : std::max<int64_t>(int64_t(next.AsFloat()), 1);
+}
 
 bool TVoucherForm::StartForInvoice(int32_t partyId, int32_t invoiceId, std::optional<int32_t> storeId,
                                    Currency amount) {

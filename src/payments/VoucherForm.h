@@ -44,6 +44,13 @@
 //                            .Party = TVoucherParty::None, .Amount = TVoucherAmount::Credits,
 //                            .Texts = {...}, .FxItems = {.Deleted = 3, ...},
 //                            .BalanceCaptionA = "الرصيد", .BalanceCaptionE = "Balance", ...}) {}
+//
+// A point of sale's box voucher (PosId: a deposit or draw of that terminal) is a cash-box
+// voucher of POS_Vouchers instead: the terminal's vouchers alone are listed, numbered per
+// terminal and type, and its amount moves the terminal's box (the POS cash ledger), checked,
+// posted, taken back and deleted through the ledger engine's terminal routines under the
+// terminal box's lock. PosNewFirst says whether a changed voucher posts its new amount
+// before it takes the stored one back (a deposit) or after (a draw).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,6 +121,8 @@ struct TVoucherKind {
     bool Dialog = false;         // one voucher: no moves, Add, Delete or Go-to; a cancelled new one closes it
     bool CancelToLast = false;   // after a cancel the screen shows the last voucher
     bool TestsOpenRight = true;  // the Open right tested as the screen opens
+    int16_t PosId = 0;           // a point of sale's box voucher of that terminal (see the top)
+    bool PosNewFirst = true;
 };
 
 class TVoucherForm : public TDocumentForm {
@@ -176,6 +185,7 @@ protected:
     void DeleteDocument() override;
     void HeaderShown() override;
     void UpdateButtons() override;
+    int64_t NextNumber() override;
 
 private:
     static TDocumentMember Describe(const TVoucherKind& kind);
@@ -200,6 +210,10 @@ private:
     void ShowBalance();
     void CancelClicked();
     bool HasParty() const { return kind_.Party != TVoucherParty::None; }
+    bool IsPos() const { return kind_.PosId > 0; }
+    // The terminal box's month of the voucher's date (its stored one with stored) moved by
+    // the voucher's amount, negated with takeBack; false with the engine's text.
+    bool PostToPosBox(bool stored, bool takeBack);
 
     TUniMainModule& module_;
     TVoucherKind kind_;

@@ -17,12 +17,13 @@ std::string Document(const db::RecordSet& rs, size_t r) {
 
 // A link (number and terminal) names a live receipt of the sale holding the amount.
 // A sale with returns lowered its amounts, not its vouchers: only the voucher is checked then.
-void CheckLink(db::Connection& conn, const db::RecordSet& rs, size_t r, int idColumn, Currency amount,
-               int16_t payMode, const char* what, bool amountsKept, std::vector<std::string>& off) {
+void CheckLink(db::Connection& conn, const db::RecordSet& rs, size_t r, int idColumn, Currency amount, int16_t payMode,
+               const char* what, bool amountsKept, std::vector<std::string>& off) {
     const Variant& id = rs.Value(r, idColumn);
     const bool linked = !id.IsNothing() && id.AsInt() > 0;
     if (!linked) {
-        if (amountsKept && amount != Currency()) off.push_back(Document(rs, r) + ": " + what + " " + amount.ToString() + " without a voucher");
+        if (amountsKept && amount != Currency())
+            off.push_back(Document(rs, r) + ": " + what + " " + amount.ToString() + " without a voucher");
         return;
     }
     const db::RecordSet v = conn.Query(
@@ -50,8 +51,8 @@ std::vector<std::string> AuditPosDocuments(db::Connection& conn) {
         const int16_t store = int16_t(docs.Value(r, 0).AsInt()), type = int16_t(docs.Value(r, 1).AsInt()),
                       cashier = int16_t(docs.Value(r, 3).AsInt());
         const int32_t number = docs.Value(r, 2).AsInt();
-        const TSalesTotals lines =
-            SalesLineTotals(conn, store, type, number, {.table = "Trans_pos_b", .cashierId = cashier, .taxInItemsCost = false});
+        const TSalesTotals lines = SalesLineTotals(
+            conn, store, type, number, {.table = "Trans_pos_b", .cashierId = cashier, .taxInItemsCost = false});
         const double tax = docs.Value(r, 5).IsNothing() ? 0.0 : docs.Value(r, 5).AsFloat();
         if (Money(docs.Value(r, 4)) != lines.itemsCost || tax != lines.taxAmount)
             off.push_back(Document(docs, r) + ": items cost " + Money(docs.Value(r, 4)).ToString() + ", tax " +

@@ -33,8 +33,8 @@ bool PosDeleteCashVoucher(TCashLedger& cash, const TField& typeField, const TFie
 }
 
 int32_t NextPosVoucherNumber(Tx11AdoConnection& conn, int16_t posId, int16_t voucherType) {
-    const Variant next = conn.GetNextID("POS_Vouchers", "Trans_id", "Trans_type = ? And POS_id = ?",
-                                        {int(voucherType), int(posId)});
+    const Variant next =
+        conn.GetNextID("POS_Vouchers", "Trans_id", "Trans_type = ? And POS_id = ?", {int(voucherType), int(posId)});
     return next.IsNothing() ? 1 : int32_t(next.AsFloat());
 }
 

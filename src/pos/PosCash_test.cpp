@@ -49,9 +49,16 @@ TEST_P(PosCashTest, PostingsMoveTheirOwnTerminalsMonthAndTheCheckKeepsItPositive
     v.KeyFields = "POS_id;Trans_type;Trans_id";
     v.Open();
     v.Append();
-    for (const auto& [column, value] : std::initializer_list<std::pair<const char*, Variant>>{
-             {"POS_id", 2}, {"Trans_type", 3}, {"Trans_id", 1}, {"Trans_date", 20240105}, {"Credits", 100},
-             {"Debits", 0}, {"Pay_mode", 0}, {"Deleted", 0}, {"Out_Of_Box", 0}, {"Posted", 0}})
+    for (const auto& [column, value] : std::initializer_list<std::pair<const char*, Variant>>{{"POS_id", 2},
+                                                                                              {"Trans_type", 3},
+                                                                                              {"Trans_id", 1},
+                                                                                              {"Trans_date", 20240105},
+                                                                                              {"Credits", 100},
+                                                                                              {"Debits", 0},
+                                                                                              {"Pay_mode", 0},
+                                                                                              {"Deleted", 0},
+                                                                                              {"Out_Of_Box", 0},
+                                                                                              {"Posted", 0}})
         v.FieldByName(column).SetValue(value);
     v.Post();
     const SqlCondition two = BuildPOSCriteria(2);
@@ -60,12 +67,15 @@ TEST_P(PosCashTest, PostingsMoveTheirOwnTerminalsMonthAndTheCheckKeepsItPositive
     EXPECT_EQ(Count("POS_Cash_ledger", "POS_id = 2 And Year_id = 2024 And Month_id = 1 And End_debits = 100"), 1);
     EXPECT_EQ(Count("POS_Cash_ledger", "POS_id = 1"), 0);
     // A draw of the whole box passes, one more unit does not; nor in the other box.
-    EXPECT_TRUE(PosValidateCash(Cash(), 20240120, false, PosDraw, Currency(), Currency(100), Currency(), Currency(), two));
-    EXPECT_FALSE(PosValidateCash(Cash(), 20240120, false, PosDraw, Currency(), Currency(101), Currency(), Currency(), two));
+    EXPECT_TRUE(
+        PosValidateCash(Cash(), 20240120, false, PosDraw, Currency(), Currency(100), Currency(), Currency(), two));
+    EXPECT_FALSE(
+        PosValidateCash(Cash(), 20240120, false, PosDraw, Currency(), Currency(101), Currency(), Currency(), two));
     EXPECT_FALSE(PosValidateCash(Cash(), 20240120, false, PosDraw, Currency(), Currency(1), Currency(), Currency(),
                                  BuildPOSCriteria(1)));
     // The stored amount taken back first: lowering the deposit to 30 leaves 30.
-    EXPECT_TRUE(PosValidateCash(Cash(), 20240120, true, PosDeposit, Currency(30), Currency(), Currency(100), Currency(), two));
+    EXPECT_TRUE(
+        PosValidateCash(Cash(), 20240120, true, PosDeposit, Currency(30), Currency(), Currency(100), Currency(), two));
     // Paying out more than the box holds is refused with the engine's text.
     EXPECT_FALSE(PosUpdateCash(Cash(), v.FieldByName("Trans_date"), two, false, Currency(), Currency(101), 2, false));
     EXPECT_NE(Cash().ErrorMsg, "");

@@ -18,6 +18,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "pos/PosCash.h"
+#include "pos/Sales_POS_Reject.h"
 #include "reports/DocumentPrint.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
@@ -79,19 +80,20 @@ TDocumentMember TPosInvoice::Describe() {
 }
 
 TPosInvoice::TPosInvoice(TUniMainModule& m)
-    : TSalesDocument(m, "PosInvoice", Describe(), PosRules(),
-                     {
-                         {kPaid, "توجد مدفوعات أو أصناف مرتجعة لهذه الفاتورة، لا يمكن الحذف أو التعديل.",
-                          "Some payments or some items has been rejected. Can't delete or edit ."},
-                         {kCardAboveNet, "المبلغ المدفوع أكبر من صافي الفاتورة.  ", "Paid Amount greater than net cost.  "},
-                         {kNoStore, "رقم المستودع غير صحيح.", "Invalid store id."},
-                         {kNegativeCash, "رصيد الصندوق يصبح سالباً، لا يمكن إتمام العملية.",
-                          "Cash becomes negative amount. Can'' T Continue this process."},
-                         {kPrinter, "من فضلك تأكد من توصيل الطابعة.", "Please check printer connection."},
-                         {kBadAmount, "المبلغ المدفوع غير صحيح.", "Invalid paid amount."},
-                         {112, "رقم الفاتورة", "Invoice no."},
-                         {113, "العميل", "Customer"},
-                     }) {
+    : TSalesDocument(
+          m, "PosInvoice", Describe(), PosRules(),
+          {
+              {kPaid, "توجد مدفوعات أو أصناف مرتجعة لهذه الفاتورة، لا يمكن الحذف أو التعديل.",
+               "Some payments or some items has been rejected. Can't delete or edit ."},
+              {kCardAboveNet, "المبلغ المدفوع أكبر من صافي الفاتورة.  ", "Paid Amount greater than net cost.  "},
+              {kNoStore, "رقم المستودع غير صحيح.", "Invalid store id."},
+              {kNegativeCash, "رصيد الصندوق يصبح سالباً، لا يمكن إتمام العملية.",
+               "Cash becomes negative amount. Can'' T Continue this process."},
+              {kPrinter, "من فضلك تأكد من توصيل الطابعة.", "Please check printer connection."},
+              {kBadAmount, "المبلغ المدفوع غير صحيح.", "Invalid paid amount."},
+              {112, "رقم الفاتورة", "Invoice no."},
+              {113, "العميل", "Customer"},
+          }) {
     Setup.Caption(*this, "فواتير نقاط بيع", "Pos invoices");
     AddLineColumns(false);
     BuildTill();
@@ -115,7 +117,8 @@ int16_t TPosInvoice::PosNo() const { return int16_t(Settings().POSNo); }
 void TPosInvoice::BuildTill() {
     SetClientSize(1060, 640);
     pnlHeader.Height = 176;
-    for (ui::TUniControl* gone : std::initializer_list<ui::TUniControl*>{&lblComm, &cbComm, &btnDate, &btnDel, &btnRefresh})
+    for (ui::TUniControl* gone :
+         std::initializer_list<ui::TUniControl*>{&lblComm, &cbComm, &btnDate, &btnDel, &btnRefresh})
         gone->Visible = false;
     auto place = PlaceLabelled;
     // Basic data on the one side, the money on the other.
@@ -141,14 +144,15 @@ void TPosInvoice::BuildTill() {
     btnFullCard.SetBounds(904, 120, 140, 28);
     lblNotPaid.SetBounds(470, 124, 160, 22);
     lblPrintWarning.SetBounds(470, 148, 280, 22);
+    PlaceToolButton(btnReject, 0);
     pdfReceipt.SetBounds(0, 0, 1, 1);
     pdfReceipt.Visible = false;
 
     xDisc_a.MaxLength = 14;
     xDisc_b.MaxLength = 3;
     xExtra_cost.MaxLength = 14;
-    for (ui::TUniEdit* box : {&xTaxAmount, &xTaxPercent, &xExtra_cost, &xAmount_Cash, &xAmount_Credit,
-                              &xAmountRejected, &xRemainder})
+    for (ui::TUniEdit* box :
+         {&xTaxAmount, &xTaxPercent, &xExtra_cost, &xAmount_Cash, &xAmount_Credit, &xAmountRejected, &xRemainder})
         box->Alignment = ui::taRightJustify;
     xAmountRejected.ReadOnly = true;
     xRemainder.ReadOnly = true;
@@ -178,9 +182,10 @@ void TPosInvoice::BuildTill() {
     }
 
     // The grid's columns as the till names them.
-    for (const auto& [field, titleA, titleE] :
-         std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"Item_id", "كود الصنف", "Item code"}, {"TaxAmount", "قيمة الضريبة", "Tax amount"}, {"TaxPercent", "الضريبة %", "Tax %"}})
+    for (const auto& [field, titleA, titleE] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"Item_id", "كود الصنف", "Item code"},
+             {"TaxAmount", "قيمة الضريبة", "Tax amount"},
+             {"TaxPercent", "الضريبة %", "Tax %"}})
         for (size_t c = 0; c < G.Columns().size(); ++c)
             if (SameText(G.Columns()[c].FieldName, field)) Setup.Column(G, int(c), titleA, titleE);
 
@@ -199,6 +204,7 @@ void TPosInvoice::BuildTill() {
         .Caption(lblAmount_Credit, "مبلغ البطاقة", "Card amount")
         .Caption(lblAmountRejected, "المرتجع", "Rejected")
         .Caption(lblRemainder, "المتبقي", "Remainder")
+        .Caption(btnReject, "مرتجع أصناف", "Item Reject")
         .Caption(btnFullCash, "دفع نقدي كامل [F11]", "Full Cash Payment [F11]")
         .Caption(btnFullCard, "دفع كامل بالبطاقة [F9]", "Full Card Payment [F9]")
         .Caption(lblNotPaid, "غير مدفوعة", "Not paid")
@@ -211,6 +217,7 @@ void TPosInvoice::BuildTill() {
     lblNotPaid.Visible = false;
     lblPrintWarning.Visible = false;
 
+    btnReject.OnClick = [this] { ItemReject(); };
     btnFullCash.OnClick = [this] { FullPayment(false); };
     btnFullCard.OnClick = [this] { FullPayment(true); };
     btnSave.OnClick = [this] { SaveAndMoveOn(); };
@@ -268,6 +275,12 @@ void TPosInvoice::PosKey(ui::TKeyEvent& key) {
     }
 }
 
+void TPosInvoice::ItemReject() {
+    if (Editing(db2)) CancelLine();
+    if (!HasHeader() || !HasLines()) return;
+    OpenPOSReturnForSale(FieldAsInt(F1("Trans_id")), HeaderStore(), int16_t(FieldAsInt(F1("Cashier_id"))));
+}
+
 void TPosInvoice::ShowHeaderState() {
     const bool lines = HasLines();
     const bool paid = HasHeader() && Paid(false);
@@ -299,7 +312,8 @@ bool TPosInvoice::Paid(bool stored) {
 
 bool TPosInvoice::LinesLocked() {
     if (!HasHeader()) return false;
-    return IsDeleted() || F1("Posted").AsBoolean() || Paid(true) || FieldAsCurr(F1("AmountRejected"), true) != Currency();
+    return IsDeleted() || F1("Posted").AsBoolean() || Paid(true) ||
+           FieldAsCurr(F1("AmountRejected"), true) != Currency();
 }
 
 // A paid sale's lines never change; its header takes more payment only while the net is
@@ -425,7 +439,8 @@ void TPosInvoice::UpdateCardVoucher() {
     }
     const int16_t voucherPos = int16_t(FieldAsInt(F1("V_Credit_POS")));
     const int changed = db.Execute(
-        "Update POS_Vouchers Set Credits = ? Where Source_type = ? And Source_id = ? And Trans_type = 0 And Trans_id = ? "
+        "Update POS_Vouchers Set Credits = ? Where Source_type = ? And Source_id = ? And Trans_type = 0 And Trans_id = "
+        "? "
         "And POS_id = ? And Deleted = 0",
         {card, F1("Trans_type").Value(), F1("Trans_id").Value(), voucher, int(voucherPos)});
     if (changed == 0) ErrorAbort(ConflictText());
@@ -472,8 +487,9 @@ int32_t TPosInvoice::OwnEmptySale() {
         {int(PosNo()), StoreId(), TodayIntDate(), UserId()});
     if (latest.IsNothing() || latest.AsInt() <= 0) return 0;
     const int32_t number = latest.AsInt();
-    const bool lines = Conn().DCount("Trans_pos_b", "Store_id = ? And Trans_type = 7 And Cashier_id = ? And Trans_id = ?",
-                                     {StoreId(), int(PosNo()), number}) > 0;
+    const bool lines =
+        Conn().DCount("Trans_pos_b", "Store_id = ? And Trans_type = 7 And Cashier_id = ? And Trans_id = ?",
+                      {StoreId(), int(PosNo()), number}) > 0;
     return lines ? 0 : number;
 }
 
@@ -617,16 +633,15 @@ void TPosInvoice::PrintReceipt(bool atOnce) {
                 const auto now = DecodeTime(Now());
                 char time[8] = "";
                 if (now) std::snprintf(time, sizeof time, "%02d:%02d", now->hour, now->minute);
-                return TPrintVariables{
-                    {"Header1", report::Value::Text(lines.Header1)},
-                    {"Header2", report::Value::Text(lines.Header2)},
-                    {"Header3", report::Value::Text(lines.Header3)},
-                    {"Footer1", report::Value::Text(lines.Footer1)},
-                    {"Footer2", report::Value::Text(lines.Footer2)},
-                    {"Footer3", report::Value::Text(lines.Footer3)},
-                    {"Due", report::Value::Text(due.ToString())},
-                    {"CasherName", report::Value::Text(data.HeaderField("User_name").AsString())},
-                    {"PrintTime", report::Value::Text(time)}};
+                return TPrintVariables{{"Header1", report::Value::Text(lines.Header1)},
+                                       {"Header2", report::Value::Text(lines.Header2)},
+                                       {"Header3", report::Value::Text(lines.Header3)},
+                                       {"Footer1", report::Value::Text(lines.Footer1)},
+                                       {"Footer2", report::Value::Text(lines.Footer2)},
+                                       {"Footer3", report::Value::Text(lines.Footer3)},
+                                       {"Due", report::Value::Text(due.ToString())},
+                                       {"CasherName", report::Value::Text(data.HeaderField("User_name").AsString())},
+                                       {"PrintTime", report::Value::Text(time)}};
             },
     };
     try {

@@ -39,6 +39,8 @@ public:
         xRemainder{pnlHeader, "xRemainder"};
     ui::TUniCheckBox chkPrint{pnlHeader, "chkPrint"};
     ui::TUniButton btnFullCash{pnlHeader, "btnFullCash"}, btnFullCard{pnlHeader, "btnFullCard"};
+    // "Item Reject": the return screen on a new return against the sale shown.
+    ui::TUniButton btnReject{pnlTools, "btnReject"};
     // The receipt the browser prints, out of sight.
     ui::TUniPdfFrame pdfReceipt{*this, "pdfReceipt"};
 
@@ -53,6 +55,8 @@ public:
     // The receipt of the current sale as a roll-paper PDF the browser prints; atOnce: right
     // after its payment, its Due the change handed back.
     void PrintReceipt(bool atOnce);
+    // "Item Reject": a saved sale with lines opens the return screen against it.
+    void ItemReject();
     // The keys the form sees first (see the top).
     void PosKey(ui::TKeyEvent& key);
     // The change handed back by the last paid save (negative), 0 otherwise.

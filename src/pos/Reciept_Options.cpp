@@ -36,14 +36,14 @@ enum class TSlot { Full, LeftHalf, RightHalf, LeftTwoThirds, RightThird, Column1
 
 TSlot SlotOf(const std::string& name) {
     static const std::pair<const char*, TSlot> named[] = {
-        {"mHeader1", TSlot::Full},        {"mHeader2", TSlot::Full},         {"mHeader3", TSlot::Full},
-        {"mFooter1", TSlot::Full},        {"mFooter2", TSlot::Full},         {"mFooter3", TSlot::Full},
-        {"mfTotal", TSlot::LeftHalf},     {"mfCredit", TSlot::LeftHalf},     {"mfDue", TSlot::LeftHalf},
-        {"mfdate", TSlot::LeftHalf},      {"mfhTotal", TSlot::RightHalf},    {"mfhCredit", TSlot::RightHalf},
-        {"mfhDue", TSlot::RightHalf},     {"mfTime", TSlot::RightHalf},      {"mfCasher", TSlot::LeftTwoThirds},
-        {"mfhCasher", TSlot::RightThird}, {"mhTotal", TSlot::Column1},       {"mTotal", TSlot::Column1},
-        {"mDisc", TSlot::Column1},        {"mhQty", TSlot::Column2},         {"mQty", TSlot::Column2},
-        {"mhPrice", TSlot::Column3},      {"mPrice", TSlot::Column3},        {"mhItem", TSlot::LastColumn},
+        {"mHeader1", TSlot::Full},        {"mHeader2", TSlot::Full},      {"mHeader3", TSlot::Full},
+        {"mFooter1", TSlot::Full},        {"mFooter2", TSlot::Full},      {"mFooter3", TSlot::Full},
+        {"mfTotal", TSlot::LeftHalf},     {"mfCredit", TSlot::LeftHalf},  {"mfDue", TSlot::LeftHalf},
+        {"mfdate", TSlot::LeftHalf},      {"mfhTotal", TSlot::RightHalf}, {"mfhCredit", TSlot::RightHalf},
+        {"mfhDue", TSlot::RightHalf},     {"mfTime", TSlot::RightHalf},   {"mfCasher", TSlot::LeftTwoThirds},
+        {"mfhCasher", TSlot::RightThird}, {"mhTotal", TSlot::Column1},    {"mTotal", TSlot::Column1},
+        {"mDisc", TSlot::Column1},        {"mhQty", TSlot::Column2},      {"mQty", TSlot::Column2},
+        {"mhPrice", TSlot::Column3},      {"mPrice", TSlot::Column3},     {"mhItem", TSlot::LastColumn},
         {"mItem", TSlot::LastColumn},     {"mhDisc", TSlot::LastColumn}};
     for (const auto& [n, slot] : named)
         if (SameText(n, name)) return slot;
@@ -55,7 +55,8 @@ double Even(double x) { return std::nearbyint(x); }
 
 double WholeNumber(double v, const std::string& object, const char* what) {
     if (v != std::floor(v))
-        throw std::runtime_error("'" + std::to_string(v) + "' is not a valid integer value (" + object + "." + what + ")");
+        throw std::runtime_error("'" + std::to_string(v) + "' is not a valid integer value (" + object + "." + what +
+                                 ")");
     return v;
 }
 
@@ -85,16 +86,35 @@ void LayoutReceiptPage(report::Layout& layout, int widthMm, bool rightToLeft) {
                                : o.kind == report::ObjectKind::Text ? SlotOf(o.name)
                                                                     : TSlot::None;
             switch (slot) {
-                case TSlot::Full: left = 10, width = K; break;
-                case TSlot::LeftHalf: left = 10, width = h; break;
-                case TSlot::RightHalf: left = h + 10, width = K - h; break;
-                case TSlot::LeftTwoThirds: left = 10, width = t; break;
-                case TSlot::RightThird: left = t + 10, width = K - t; break;
-                case TSlot::Column1: left = 10, width = c1; break;
-                case TSlot::Column2: left = c1 + 10, width = c2; break;
-                case TSlot::Column3: left = c1 + c2 + 10, width = c1; break;
-                case TSlot::LastColumn: left = 2 * c1 + c2 + 10, width = K - (2 * c1 + c2); break;
-                case TSlot::None: continue;
+                case TSlot::Full:
+                    left = 10, width = K;
+                    break;
+                case TSlot::LeftHalf:
+                    left = 10, width = h;
+                    break;
+                case TSlot::RightHalf:
+                    left = h + 10, width = K - h;
+                    break;
+                case TSlot::LeftTwoThirds:
+                    left = 10, width = t;
+                    break;
+                case TSlot::RightThird:
+                    left = t + 10, width = K - t;
+                    break;
+                case TSlot::Column1:
+                    left = 10, width = c1;
+                    break;
+                case TSlot::Column2:
+                    left = c1 + 10, width = c2;
+                    break;
+                case TSlot::Column3:
+                    left = c1 + c2 + 10, width = c1;
+                    break;
+                case TSlot::LastColumn:
+                    left = 2 * c1 + c2 + 10, width = K - (2 * c1 + c2);
+                    break;
+                case TSlot::None:
+                    continue;
             }
             WholeNumber(o.bounds.top, o.name, "Top");
             WholeNumber(o.bounds.height, o.name, "Height");
@@ -113,8 +133,12 @@ TRecieptOptions::TRecieptOptions(TUniMainModule& module) : ui::TUniForm(module, 
     btnDefault.SetBounds(202, 8, 90, 28);
     btnCancel.SetBounds(360, 8, 90, 28);
     int top = 10;
-    for (auto [label, edit] : {std::pair{&lblWidth, &edWidth}, {&lblHeader1, &edHeader1}, {&lblHeader2, &edHeader2},
-                               {&lblHeader3, &edHeader3}, {&lblFooter1, &edFooter1}, {&lblFooter2, &edFooter2},
+    for (auto [label, edit] : {std::pair{&lblWidth, &edWidth},
+                               {&lblHeader1, &edHeader1},
+                               {&lblHeader2, &edHeader2},
+                               {&lblHeader3, &edHeader3},
+                               {&lblFooter1, &edFooter1},
+                               {&lblFooter2, &edFooter2},
                                {&lblFooter3, &edFooter3}}) {
         label->SetBounds(10, top + 2, 120, 22);
         edit->SetBounds(136, top, 310, 24);

@@ -28,7 +28,8 @@ report::Rect BoundsOf(const report::Layout& layout, const std::string& name) {
 }  // namespace
 
 TEST(ReceiptWidth, IsAWholeNumberOfMillimetresFrom40To120) {
-    for (const char* bad : {"8a", "0", "500", "", "39", "121", "-80", "8 0"}) EXPECT_FALSE(ParseReceiptWidth(bad)) << bad;
+    for (const char* bad : {"8a", "0", "500", "", "39", "121", "-80", "8 0"})
+        EXPECT_FALSE(ParseReceiptWidth(bad)) << bad;
     for (int good : {40, 58, 80, 120}) EXPECT_EQ(ParseReceiptWidth(std::to_string(good)), good);
 }
 
@@ -38,10 +39,10 @@ TEST(ReceiptLayout, NamedTextsAndLinesFitTheRollInBothDirections) {
         const char* name;
         double left, boxWidth;  // right to left
     } const cases[] = {
-        {80, "mHeader1", 10, 282}, {80, "mFooter3", 10, 282}, {80, "Line2", 10, 282},   {80, "mfTotal", 10, 141},
+        {80, "mHeader1", 10, 282},  {80, "mFooter3", 10, 282}, {80, "Line2", 10, 282},     {80, "mfTotal", 10, 141},
         {80, "mfhTotal", 151, 141}, {80, "mfCasher", 10, 188}, {80, "mfhCasher", 198, 94}, {80, "mTotal", 10, 53},
-        {80, "mQty", 63, 35},       {80, "mPrice", 98, 53},    {80, "mItem", 151, 141},   {80, "mDisc", 10, 53},
-        {80, "mhDisc", 151, 141},   {58, "mTotal", 10, 37},    {58, "mQty", 47, 25},      {58, "mPrice", 72, 37},
+        {80, "mQty", 63, 35},       {80, "mPrice", 98, 53},    {80, "mItem", 151, 141},    {80, "mDisc", 10, 53},
+        {80, "mhDisc", 151, 141},   {58, "mTotal", 10, 37},    {58, "mQty", 47, 25},       {58, "mPrice", 72, 37},
         {58, "mItem", 109, 100},    {58, "mHeader2", 10, 199},
     };
     for (bool rightToLeft : {true, false}) {

@@ -90,12 +90,9 @@ const TScreenRow kScreens[] = {
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
     "Rep448_StoreDetails",
-    "Rep451_ReturnPOSInvoice",
     "Rep462_Purchase_Price_Offer_Order",
     "Rep463_PurchaseOffer",
     "Rep464_POCollect",
-    "Rep468_POS_CashDeposit",
-    "Rep469_POS_CashDraw",
 };
 
 // Each catalogue key and the screen key whose right shows its leaf.

@@ -1,0 +1,152 @@
+// The cashier's end of day: the box's balance and the total with the card slips, cash
+// draws (the refusals writing nothing), the full check-out that empties the box and hands
+// the slips over, a second check-out, the slips turned over one by one, the keys and the
+// cash book print.
+#include "pos/POS_BOX_CheckOut.h"
+
+#include <gtest/gtest.h>
+
+#include "common/DateTexts.h"
+#include "common/Registries.h"
+#include "pos/PosReturnTestSupport.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::ShownForm;
+
+namespace {
+
+class POSCheckOutTest : public tallyra::testing::PosReturnTest {
+protected:
+    void SetUp() override {
+        PosReturnTest::SetUp();
+        if (IsSkipped()) return;
+        Receive("A1", 100);
+    }
+    // A voucher of the box posted as the deposit and draw screens post it.
+    void BoxVoucher(int type, int number, int amount) {
+        const bool in = type == 3;
+        Db().Execute(
+            "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits, Deleted, "
+            "Out_Of_Box, Posted) Values (1, ?, ?, ?, 0, ?, ?, 0, 0, 0)",
+            {type, number, TodayIntDate(), in ? 0 : amount, in ? amount : 0});
+        ASSERT_TRUE(Cash().POSDoUpdateCashLedger(int16_t(TodayIntDate() / 10000), int16_t(Month() % 100),
+                                                 Currency(in ? amount : 0), Currency(in ? 0 : amount), false,
+                                                 BuildPOSCriteria(1), 1));
+    }
+    TPOSBOXCheckOUT& CheckOut() {
+        Ui().Run([] { CallRegisteredProc("POS_BoxCheckOut"); });
+        auto* f = dynamic_cast<TPOSBOXCheckOUT*>(ShownForm(Module(), "POSBOXCheckOUT"));
+        if (!f) throw std::runtime_error("no end of day: " + TakeMessage());
+        return *f;
+    }
+    int Draws(const std::string& where = "1 = 1") {
+        return Count("POS_Vouchers", "Trans_type = 4 And POS_id = 1 And " + where);
+    }
+};
+
+}  // namespace
+
+// Cash sales of 500, a deposit of 100 and a draw of 50: 550 in the box; card slips of 300
+// make the total 850. F11 draws 550 with the fixed remarks and hands the slips over; a
+// second F11 finds nothing left to draw.
+TEST_P(POSCheckOutTest, AFullCheckOutEmptiesTheBoxAndHandsTheSlipsOver) {
+    Sell({{"A1", "10", "50"}});
+    Sell({{"A1", "3", "100"}}, true);
+    BoxVoucher(3, 1, 100);
+    BoxVoucher(4, 1, 50);
+    Module().SetupData.POSNo = 0;
+    Ui().Run([] { CallRegisteredProc("POS_BoxCheckOut"); });
+    EXPECT_EQ(ShownForm(Module(), "POSBOXCheckOUT"), nullptr);
+    Module().SetupData.POSNo = 1;
+    auto& f = CheckOut();
+    EXPECT_EQ(f.xBalance.Text(), "550.00");
+    EXPECT_EQ(f.xTotal.Text(), "850.00");
+    EXPECT_EQ(f.CashList.RecordCount(), 3);
+    EXPECT_EQ(f.CardList.RecordCount(), 1);
+
+    Ui().Key(f.GCash, "F11");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Draws("Trans_id = 2 And Debits = 550 And Remarks = 'Total Cash Draw at the end of day'"), 1);
+    EXPECT_EQ(f.Balance(), Currency());
+    EXPECT_EQ(f.Total(), Currency());
+    EXPECT_EQ(Count("POS_Vouchers", "Pay_mode = 2 And Out_Of_Box = 1"), 1);
+    EXPECT_EQ(Box(1, Month()), Currency());
+    ExpectSound();
+
+    Ui().Click(f.btnFullCheckOut);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Draws(), 2);
+    EXPECT_EQ(f.xBalance.Text(), "0.00");
+    ExpectSound();
+}
+
+// The total counts the slips not yet handed over: Space turns one over, F12 hands all.
+TEST_P(POSCheckOutTest, TheTotalCountsTheSlipsStillInTheBox) {
+    Sell({{"A1", "2", "50"}});
+    Sell({{"A1", "1", "300"}}, true);
+    auto& f = CheckOut();
+    EXPECT_EQ(f.Total(), Currency(400));
+    Ui().Key(f.GCard, " ");
+    EXPECT_EQ(f.Total(), Currency(100));
+    Ui().Key(f.GCard, " ");
+    EXPECT_EQ(f.Total(), Currency(400));
+    Ui().Key(f.GCard, "F12");
+    EXPECT_EQ(f.Total(), f.Balance());
+    EXPECT_EQ(f.Balance(), Currency(100));
+    ExpectSound();
+}
+
+// A draw of what is there succeeds; more than the box, an empty amount or a fraction is
+// refused and writes nothing. Arabic sessions get the Arabic twin of the fixed remarks.
+TEST_P(POSCheckOutTest, DrawsAboveTheBoxOrWithoutAWholeAmountAreRefused) {
+    Sell({{"A1", "4", "25"}});
+    auto& f = CheckOut();
+    struct TCase {
+        const char* amount;
+        const char* message;
+    };
+    for (const TCase& c : {TCase{"101", "Cash becomes negative amount. Can'T Continue this process."},
+                           TCase{"", "Incorrect amount of money."}, TCase{"0", "Incorrect amount of money."}}) {
+        SCOPED_TRACE(c.amount);
+        Ui().SetText(f.xDrawAmount, c.amount);
+        Ui().Key(f.GCash, "F9");
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(Draws(), 0);
+        EXPECT_EQ(Box(1, Month()), Currency(100));
+    }
+    // A fraction or letters never reach the amount: the box takes digits only.
+    for (const char* typed : {"12.5", "abc"}) {
+        Ui().SetText(f.xDrawAmount, typed);
+        Ui().Key(f.GCash, "F9");
+        EXPECT_EQ(Ui().Dialogs().empty() ? "" : Ui().Dialogs().front().Text,
+                  "The text holds characters this box does not take.");
+        TakeMessage();
+        EXPECT_EQ(Draws(), 0);
+    }
+    Ui().SetText(f.xDrawAmount, "40");
+    Ui().SetText(f.xRemarks, "to the bank's 'night' safe");
+    Ui().Click(f.btnCashDraw);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Draws("Debits = 40 And Remarks = 'to the bank''s ''night'' safe'"), 1);
+    EXPECT_EQ(f.xBalance.Text(), "60.00");
+    EXPECT_EQ(f.xDrawAmount.Text(), "");
+    ExpectSound();
+
+    Ui().CloseForm(f);
+    Ui().Run([&] { Module().SetRTL(true); });
+    auto& g = CheckOut();
+    Ui().Key(g.GCash, "F11");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Draws("Debits = 60 And Remarks = 'إجمالي المسحوب النقدي في نهاية اليوم'"), 1);
+    ExpectSound();
+}
+
+TEST_P(POSCheckOutTest, F10PrintsTheTerminalsCashBookOfThePeriod) {
+    Sell({{"A1", "2", "35"}});
+    auto& f = CheckOut();
+    const std::string pdf = PrintedText([&] { Ui().Key(f.GCash, "F10"); });
+    EXPECT_NE(pdf.find("70.00"), std::string::npos) << pdf;
+}
+
+TALLYRA_DB_ENGINES(POSCheckOutTest);
