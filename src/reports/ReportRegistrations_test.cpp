@@ -91,9 +91,6 @@ const TScreenRow kScreens[] = {
 const std::set<std::string> kScreensNotYetRegistered = {
     "Rep448_StoreDetails",
     "Rep451_ReturnPOSInvoice",
-    "Rep462_Purchase_Price_Offer_Order",
-    "Rep463_PurchaseOffer",
-    "Rep464_POCollect",
     "Rep468_POS_CashDeposit",
     "Rep469_POS_CashDraw",
 };

@@ -1,0 +1,66 @@
+#pragma once
+// The offer collection (Purchase_Offer_Collect_a / _b): the lines of several vendor offers
+// side by side, sorted by item, unit and unit cost, to compare the vendors' prices. Its
+// lines are references to offer lines (prices and quantities are always the offers'), added
+// an offer at a time. "Delete highest cost" keeps, for every item and unit, only the lines at
+// the lowest unit cost; "Create Order" turns what is left into one purchase order per vendor
+// (PurchaseOfferOrders.h) and freezes the collection. It belongs to no store.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/DocumentForm.h"
+#include "platform/rtl/Currency.h"
+
+namespace tallyra {
+
+class TUniMainModule;
+
+class TOfferPurchaseCollect final : public TDocumentForm {
+public:
+    explicit TOfferPurchaseCollect(TUniMainModule& m);
+    ~TOfferPurchaseCollect() override;
+
+    ui::TUniLabel lblNumber{pnlHeader, "lblNumber"}, lblDate{pnlHeader, "lblDate"},
+        lblRemarks{pnlHeader, "lblRemarks"}, lblVendor{pnlHeader, "lblVendor"}, xVendorName{pnlHeader, "xVendorName"};
+    ui::TUniEdit xTrans_id{pnlHeader, "xTrans_id"}, xTrans_date{pnlHeader, "xTrans_date"},
+        xRemarks{pnlHeader, "xRemarks"};
+    ui::TUniButton btnAddOffer{pnlTools, "btnAddOffer"}, btnCreateOrder{pnlTools, "btnCreateOrder"};
+    ui::TUniButton btnDeleteHighest{Toolbar2, "btnDeleteHighest"};
+
+    // "Add Offer": the offer picker, then the offer's lines (AddOffer).
+    void AddPurchaseOffer();
+    // The lines of the offer added to the current collection as one unit (saved first).
+    void AddOffer(int32_t offer);
+    // "Delete highest cost": every line dearer than the cheapest of its item and unit goes,
+    // in one delete.
+    void DeleteHighestCostLines();
+    // "Create Order": the store picker, the question, then the orders (MakeOrders).
+    void GeneratePurchaseOrder();
+    // The orders of the current collection in the store; the message lists them.
+    void MakeOrders(int32_t store);
+
+private:
+    static TDocumentMember Describe();
+    void BuildLayout();
+    // Whether the current collection may take offers, lose lines or make orders (saved, not
+    // deleted, not converted).
+    bool Open() const;
+
+    TUniMainModule& module_;
+};
+
+// The collection's rows (its Row_id) that are dearer than the cheapest line of their item
+// and unit; the rows come in the order item, unit, unit cost and hold those four values.
+struct TCollectedLine {
+    int32_t row = 0;
+    std::string item;
+    int32_t unit = 0;
+    Currency cost;
+};
+std::vector<int32_t> HighestCostRows(const std::vector<TCollectedLine>& sorted);
+
+// The session's collection screen on a new collection, after the Open right.
+TOfferPurchaseCollect& OfferPurchaseCollect();
+
+}  // namespace tallyra
