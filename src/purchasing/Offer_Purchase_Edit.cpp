@@ -33,7 +33,7 @@ const TRegistrar registration([] {
     });
 });
 
-Currency Money(const TField& f) { return FieldAsCurr(f, true); }
+Currency Money(const TField& f) { return FieldAsCurr(f); }
 
 // The grid's unit number, after the item's code and name.
 constexpr int kUnitColumn = 2;
@@ -209,9 +209,9 @@ void TOfferPurchaseEdit::WireFields() {
         HeaderField(name).DisplayLabel = ByLanguage(arabic, english);
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
-        ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty"), true) *
-                                         (FieldAsCurr(ds.FieldByName("Cost"), true) -
-                                          FieldAsCurr(ds.FieldByName("Disc_a"), true)));
+        ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) *
+                                         (FieldAsCurr(ds.FieldByName("Cost")) -
+                                          FieldAsCurr(ds.FieldByName("Disc_a"))));
     };
     LineField("Item_id").OnChange = [this](TField&) { ItemEntered(); };
     LineField("Unit_id").OnChange = [this](TField&) { guard_.Run([this] { UnitEntered(); }); };

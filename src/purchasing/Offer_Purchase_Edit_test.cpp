@@ -102,7 +102,6 @@ TEST_P(VendorOfferTest, VendorDiscountsAndNetCost) {
             for (const char* zero : {"Disc_a", "Disc_b", "Extra_cost"}) f.db1.FieldByName(zero).SetValue(0);
         });
     }
-    Ui().Click(f.btnCancel);
     auto& g = NewOffer();
     const int offer = g.CurrentNumber();
     EXPECT_EQ(offer, 1);
@@ -192,9 +191,13 @@ TEST_P(VendorOfferTest, ImportOfARequest) {
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(Count("Purchase_Offers_b"), 0);
     Ui().Click(f.btnImport);
-    Ui().Run([&] { picker->SetDate(0); });
+    picker = dynamic_cast<TSearchPurchaseOffersRequest*>(ShownForm(Module(), "SearchPurchaseOffersRequest"));
+    ASSERT_NE(picker, nullptr);
+    Ui().Run([&] {
+        picker->SetDate(0);
+        picker->SetVendor(3);
+    });
     EXPECT_EQ(listed(), (std::vector<int>{4}));
-    Ui().Run([&] { picker->SetVendor(-1); });
     ChooseInPicker(Ui(), "SearchPurchaseOffersRequest", "Trans_id", 4);
     EXPECT_EQ(TakeMessage(), "Import operation completed successfully.4");
     const int offer = f.CurrentNumber();

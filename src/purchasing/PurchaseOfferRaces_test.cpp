@@ -96,35 +96,30 @@ TEST_P(PurchaseOfferRaces, TwoImportsIntoOneOffer) {
     }
 }
 
-// Requests, offers and collections saved by both users at once take distinct numbers.
+// Requests, offers and collections saved by both users at once take distinct numbers
+// (each round on new screens; the empty documents are dropped as the screens close).
 TEST_P(PurchaseOfferRaces, NewDocumentsAtOnceTakeDistinctNumbers) {
-    auto& r1 = Open<TPurchaseOrderPriceRequest>();
-    auto& r2 = Other().Open<TPurchaseOrderPriceRequest>();
-    auto& c1 = Open<TOfferPurchaseCollect>();
-    auto& c2 = Other().Open<TOfferPurchaseCollect>();
-    auto& o1 = Open<TOfferPurchaseEdit>();
-    auto& o2 = Other().Open<TOfferPurchaseEdit>();
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        for (TDocumentForm* form : {static_cast<TDocumentForm*>(&r1), static_cast<TDocumentForm*>(&c1),
-                                    static_cast<TDocumentForm*>(&o1)}) {
-            TDocumentForm* other = form == &r1   ? static_cast<TDocumentForm*>(&r2)
-                                   : form == &c1 ? static_cast<TDocumentForm*>(&c2)
-                                                 : static_cast<TDocumentForm*>(&o2);
-            for (auto [ui, f] : {std::pair{&Ui(), form}, std::pair{&Other().Ui(), other}}) {
-                if (f->db1.State() != TDataSetState::dsInsert) ui->Click(f->btnAdd);
-                if (f == &o1 || f == &o2) ui->Run([&] { f->db1.FieldByName("Vendor_ID").SetValue(3); });
+    auto race = [&]<class F>(F*) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(round);
+            auto& f = Open<F>();
+            auto& g = Other().Open<F>();
+            for (auto [ui, form] : {std::pair{&Ui(), &f}, std::pair{&Other().Ui(), &g}}) {
+                ASSERT_EQ(form->db1.State(), TDataSetState::dsInsert);
+                if (form->db1.FindField("Vendor_ID")) ui->Run([&] { form->db1.FieldByName("Vendor_ID").SetValue(3); });
             }
-            Race([&] { Ui().Click(form->btnSave); }, [&] { Other().Ui().Click(other->btnSave); });
+            Race([&] { Ui().Click(f.btnSave); }, [&] { Other().Ui().Click(g.btnSave); });
             EXPECT_EQ(TakeMessage() + TakeMessage(Other().Ui()), "");
-            EXPECT_NE(form->CurrentNumber(), other->CurrentNumber());
-            EXPECT_GT(form->CurrentNumber(), 0);
-            EXPECT_GT(other->CurrentNumber(), 0);
+            EXPECT_GT(f.CurrentNumber(), 0);
+            EXPECT_GT(g.CurrentNumber(), 0);
+            EXPECT_NE(f.CurrentNumber(), g.CurrentNumber());
+            Ui().CloseForm(f);
+            Other().Ui().CloseForm(g);
         }
-    }
-    EXPECT_EQ(Count("Purchase_a_REQ"), 2 * kRounds);
-    EXPECT_EQ(Count("Purchase_Offers_a"), 2 * kRounds);
-    EXPECT_EQ(Count("Purchase_Offer_Collect_a"), 2 * kRounds);
+    };
+    race(static_cast<TPurchaseOrderPriceRequest*>(nullptr));
+    race(static_cast<TOfferPurchaseEdit*>(nullptr));
+    race(static_cast<TOfferPurchaseCollect*>(nullptr));
 }
 
 // An offer line deleted on the offer screen while a collection makes its orders: the order

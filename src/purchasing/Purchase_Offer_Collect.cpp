@@ -123,8 +123,8 @@ TOfferPurchaseCollect::TOfferPurchaseCollect(TUniMainModule& m)
                     {"Item_Cost", "التكلفة", "Cost", 80, true}});
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
-        ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty"), true) *
-                                         FieldAsCurr(ds.FieldByName("Cost"), true));
+        ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) *
+                                         FieldAsCurr(ds.FieldByName("Cost")));
     };
     InitDocumentForm();
 }
@@ -164,7 +164,7 @@ void TOfferPurchaseCollect::BuildLayout() {
     HeaderField("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
 }
 
-bool TOfferPurchaseCollect::Open() const {
+bool TOfferPurchaseCollect::Changeable() const {
     return HasHeader() && !IsDeleted() && !const_cast<Tx60ADODataSet&>(db1).FieldByName("Posted").AsBoolean();
 }
 
@@ -207,7 +207,7 @@ void TOfferPurchaseCollect::AddOffer(int32_t offer) {
 // ---- comparing ----
 
 void TOfferPurchaseCollect::DeleteHighestCostLines() {
-    if (!Open()) return;
+    if (!Changeable()) return;
     RunRowsUnit([&] {
         db::Connection& db = Conn().Db();
         const int32_t number = FieldAsInt(F1("Trans_id"));
@@ -234,9 +234,9 @@ void TOfferPurchaseCollect::DeleteHighestCostLines() {
 // ---- orders ----
 
 void TOfferPurchaseCollect::GeneratePurchaseOrder() {
-    if (!Open()) return;
+    if (!Changeable()) return;
     ShowSelectStore([this](TUniFormSelectStore& picker, ui::TModalResult r) {
-        if (r != ui::mrOk || picker.SelectedStoreId == 0 || !Open() || !HasLines()) return;
+        if (r != ui::mrOk || picker.SelectedStoreId == 0 || !Changeable() || !HasLines()) return;
         const int32_t store = picker.SelectedStoreId;
         ui::MessageDlg(Fx.GetItem(117), ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this, store](ui::TModalResult a) {
             if (a == ui::mrYes) MakeOrders(store);
@@ -245,7 +245,7 @@ void TOfferPurchaseCollect::GeneratePurchaseOrder() {
 }
 
 void TOfferPurchaseCollect::MakeOrders(int32_t store) {
-    if (!Open()) return;
+    if (!Changeable()) return;
     const int32_t number = CurrentNumber();
     std::vector<int32_t> orders;
     try {

@@ -45,7 +45,7 @@ private:
     void BuildLayout();
     // Whether the current collection may take offers, lose lines or make orders (saved, not
     // deleted, not converted).
-    bool Open() const;
+    bool Changeable() const;
 
     TUniMainModule& module_;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DateTexts.h"
+#include "masterdata/VendorDatePicker.h"
 #include "purchasing/OfferTestSupport.h"
 
 using namespace tallyra;
@@ -14,6 +15,7 @@ using tallyra::testing::ChooseInPicker;
 using tallyra::testing::OrderLines;
 using tallyra::testing::SeedCollection;
 using tallyra::testing::SeedOffer;
+using tallyra::testing::SeedPurchaseOrder;
 using tallyra::testing::ShownForm;
 
 namespace {

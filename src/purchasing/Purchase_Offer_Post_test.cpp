@@ -16,6 +16,7 @@ using namespace tallyra::ui;
 using tallyra::testing::ChooseInPicker;
 using tallyra::testing::OrderLines;
 using tallyra::testing::SeedOffer;
+using tallyra::testing::SeedPurchaseInvoice;
 using tallyra::testing::SeedPurchaseOrder;
 using tallyra::testing::ShownForm;
 
@@ -33,9 +34,8 @@ protected:
 }  // namespace
 
 TEST_P(OfferPostTest, AnOfferBecomesOneOrderOfThePickedStore) {
-    Db().Execute(
-        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values (2, 'A2', 0, 0, 30, "
-        "4), (1, 'A2', 0, 0, 99, 0)");
+    // Store 2 holds 26 of A2, store 1 none.
+    SeedPurchaseInvoice(Stock(), Cash(), 2, 5, 1, 3, 20240301, {{"A2", Currency(26), Currency(1)}});
     SeedOffer(Db(), 7, 3,
               {{"A2", Currency(10), Currency(5), Currency(2), *Currency::Parse("0.5")},
                {"A6", Currency(4), Currency(3)},

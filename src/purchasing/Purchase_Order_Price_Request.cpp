@@ -264,7 +264,7 @@ void TPurchaseOrderPriceRequest::ValidateLine() {
     if (!ValidateCanBuy(stock, F2("Item_id"), true)) Abort();
     const std::string item = TrimCopy(F2("Item_id").AsString());
     if (Conn().DLookup("Items", "Is_asm", "Item_id = ?", {item}).AsBool()) Refuse(4);
-    if (FieldAsCurr(F2("Qty"), true) <= Currency()) Refuse(5);
+    if (FieldAsCurr(F2("Qty")) <= Currency()) Refuse(5);
     // One line per item, whatever its unit.
     if (Conn().DCount("Purchase_b_REQ", "Item_id = ? And Trans_id = ? And Store_id = ? And Row_id <> ?",
                       {item, FieldAsInt(F1("Trans_id")), FieldAsInt(F1("Store_id")), FieldAsInt(F2("Row_id"))}) > 0)

@@ -1,5 +1,6 @@
 #include "purchasing/Search_Purchase_Offer.h"
 
+#include "common/Messages.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
