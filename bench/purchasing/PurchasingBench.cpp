@@ -404,25 +404,31 @@ void WriteCollection(db::Connection& db, int32_t collection, std::mt19937& rng) 
     db::TransactionGuard unit(db);
     for (int v = 2; v <= kOfferVendors; ++v)
         if (db.Query("Select 1 From Vendors Where Vendor_id = ?", {v}).Empty())
-            db.Execute("Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (?, "
-                       "?, 'مورد', 'Vendor', 1)",
-                       {v, "V" + std::to_string(v)});
-    db.Execute("Insert Into Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID, User_id) Select ? + i, 20261201, 1 + "
-               "i % " + std::to_string(kOfferVendors) + ", 2 From (" + offers + ") q",
-               {first});
-    db.Execute("Insert Into Purchase_Offers_b (Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Cost, "
-               "Item_Cost) Select ? + o.i, l.i, " +
-                   bench::CodeSql(pg, "P", std::to_string(itemBase) + " + l.i - 1", 6) +
-                   ", 20261201, 1, 1, 3, 1 + (o.i * 7 + l.i) % 13, 1 + (o.i * 7 + l.i) % 13 From (" + offers +
-                   ") o Cross Join (" + lines + ") l",
-               {first});
+            db.Execute(
+                "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (?, "
+                "?, 'مورد', 'Vendor', 1)",
+                {v, "V" + std::to_string(v)});
+    db.Execute(
+        "Insert Into Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID, User_id) Select ? + i, 20261201, 1 + "
+        "i % " +
+            std::to_string(kOfferVendors) + ", 2 From (" + offers + ") q",
+        {first});
+    db.Execute(
+        "Insert Into Purchase_Offers_b (Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Cost, "
+        "Item_Cost) Select ? + o.i, l.i, " +
+            bench::CodeSql(pg, "P", std::to_string(itemBase) + " + l.i - 1", 6) +
+            ", 20261201, 1, 1, 3, 1 + (o.i * 7 + l.i) % 13, 1 + (o.i * 7 + l.i) % 13 From (" + offers +
+            ") o Cross Join (" + lines + ") l",
+        {first});
     db.Execute("Insert Into Purchase_Offer_Collect_a (Trans_id, Trans_date, User_id) Values (?, 20261201, 2)",
                {collection});
-    db.Execute("Insert Into Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) "
-               "Select ?, (b.Trans_id - ? - 1) * " + std::to_string(kOfferLines) +
-                   " + b.Row_id, b.Trans_id, b.Row_id, a.Vendor_ID From Purchase_Offers_b b Inner Join "
-                   "Purchase_Offers_a a On a.Trans_id = b.Trans_id Where b.Trans_id > ? And b.Trans_id <= ?",
-               {collection, first, first, first + kCollectedOffers});
+    db.Execute(
+        "Insert Into Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) "
+        "Select ?, (b.Trans_id - ? - 1) * " +
+            std::to_string(kOfferLines) +
+            " + b.Row_id, b.Trans_id, b.Row_id, a.Vendor_ID From Purchase_Offers_b b Inner Join "
+            "Purchase_Offers_a a On a.Trans_id = b.Trans_id Where b.Trans_id > ? And b.Trans_id <= ?",
+        {collection, first, first, first + kCollectedOffers});
     unit.Commit();
 }
 
@@ -461,16 +467,19 @@ void HandWrittenOrders(db::Connection& db, int32_t collection) {
             vendor = rs.Value(r, 0).AsInt();
             order = db.Scalar("Select Coalesce(Max(Trans_id), 0) + 1 From Purchase_a").AsInt();
             row = 0;
-            db.Execute("Insert Into Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, "
-                       "P_Offer_Coll_ID) Values (1, ?, 1, 20261201, ?, 2, ?)",
-                       {order, vendor, collection});
-            db.Execute("Update Purchase_Offer_Collect_b Set Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = 1 Where "
-                       "Trans_id = ? And Vendor_id = ?",
-                       {order, collection, vendor});
+            db.Execute(
+                "Insert Into Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, "
+                "P_Offer_Coll_ID) Values (1, ?, 1, 20261201, ?, 2, ?)",
+                {order, vendor, collection});
+            db.Execute(
+                "Update Purchase_Offer_Collect_b Set Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = 1 Where "
+                "Trans_id = ? And Vendor_id = ?",
+                {order, collection, vendor});
         }
-        db.Execute("Insert Into Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
-                   "Values (1, ?, 1, ?, ?, ?, ?, ?)",
-                   {order, ++row, rs.Value(r, 1), rs.Value(r, 2), rs.Value(r, 3), rs.Value(r, 4)});
+        db.Execute(
+            "Insert Into Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
+            "Values (1, ?, 1, ?, ?, ?, ?, ?)",
+            {order, ++row, rs.Value(r, 1), rs.Value(r, 2), rs.Value(r, 3), rs.Value(r, 4)});
     }
     unit.Commit();
 }
@@ -495,8 +504,8 @@ void BM_OfferCollection(benchmark::State& state) {
             cut.push_back(Timed([&] { s.tester.Click(form.btnDeleteHighest); }));
             if (!s.tester.Dialogs().empty()) return state.SkipWithError(s.tester.Dialogs().back().Text.c_str());
             orders.push_back(Timed([&] { s.tester.Run([&] { form.MakeOrders(1); }); }));
-            if (s.tester.Dialogs().empty() || !db.Scalar("Select Posted From Purchase_Offer_Collect_a Where Trans_id = ?",
-                                                       {mine}).AsBool())
+            if (s.tester.Dialogs().empty() ||
+                !db.Scalar("Select Posted From Purchase_Offer_Collect_a Where Trans_id = ?", {mine}).AsBool())
                 return state.SkipWithError("no orders");
             while (!s.tester.Dialogs().empty()) s.tester.Answer(s.tester.Dialogs().back().Buttons.front());
             WriteCollection(db, theirs, rng);

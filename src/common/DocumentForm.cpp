@@ -399,8 +399,7 @@ std::string TDocumentForm::ListFromWhere(db::Params& values) const {
         }
         add(member_.TypeColumn + " In (" + marks + ")");
     }
-    if (!member_.StoreColumn.empty() &&
-        !(member_.EveryStoreUnlessDeletedShown && !Settings().Show_Del_Document)) {
+    if (!member_.StoreColumn.empty() && !(member_.EveryStoreUnlessDeletedShown && !Settings().Show_Del_Document)) {
         add(member_.StoreColumn + " = ?");
         values.push_back(StoreId());
     }

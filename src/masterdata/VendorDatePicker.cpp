@@ -13,8 +13,7 @@ namespace {
 bool PlainKey(const ui::TKeyEvent& k) { return !k.Shift && !k.Ctrl && !k.Alt; }
 }  // namespace
 
-TVendorDatePicker::TVendorDatePicker(TUniMainModule& module, std::string name, TListPickerSpec spec,
-                                     bool activeVendors)
+TVendorDatePicker::TVendorDatePicker(TUniMainModule& module, std::string name, TListPickerSpec spec, bool activeVendors)
     : TListPickerForm(module, std::move(name), std::move(spec)), activeVendors_(activeVendors) {
     xVendor_id.Visible = false;
     xVendor_id.Text = "-1";

@@ -57,8 +57,7 @@ inline void SeedOffer(db::Connection& db, int number, int vendor, const std::vec
 
 // An open collection of the offers' lines as adding each offer leaves it.
 inline void SeedCollection(db::Connection& db, int number, const std::vector<int>& offers, int date = 20240301) {
-    db.Execute("Insert Into Purchase_Offer_Collect_a (Trans_id, Trans_date, User_id) Values (?, ?, 2)",
-               {number, date});
+    db.Execute("Insert Into Purchase_Offer_Collect_a (Trans_id, Trans_date, User_id) Values (?, ?, 2)", {number, date});
     int row = 0;
     for (int offer : offers) {
         const db::RecordSet lines = db.Query(
@@ -77,7 +76,8 @@ inline void SeedCollection(db::Connection& db, int number, const std::vector<int
 inline std::string OrderLines(db::Connection& db, int store, int order) {
     std::string s;
     const db::RecordSet rs = db.Query(
-        "Select Row_id, Item_id, Qty, Cost From Purchase_b Where Store_id = ? And Trans_id = ? And Trans_Type = 1 Order "
+        "Select Row_id, Item_id, Qty, Cost From Purchase_b Where Store_id = ? And Trans_id = ? And Trans_Type = 1 "
+        "Order "
         "By Row_id",
         {store, order});
     for (size_t r = 0; r < rs.RowCount(); ++r)

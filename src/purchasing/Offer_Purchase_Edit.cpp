@@ -74,8 +74,8 @@ TDocumentMember TOfferPurchaseEdit::Describe() {
         {TDocGotoKind::Number, "رقم العرض", "Offer no.", 112, {}, {}, {}, {}},
         {TDocGotoKind::PartyPrefix, "كود المورد", "Vendor Code", 113, "Vendor_Code", "Vendors", "Vendor_id",
          "Vendor_ID"},
-        {TDocGotoKind::PartyPrefix, "اسم المورد", "Vendor name", 114, IsArabicSession() ? "Vendor_name" : "Vendor_nameE",
-         "Vendors", "Vendor_id", "Vendor_ID"},
+        {TDocGotoKind::PartyPrefix, "اسم المورد", "Vendor name", 114,
+         IsArabicSession() ? "Vendor_name" : "Vendor_nameE", "Vendors", "Vendor_id", "Vendor_ID"},
         {TDocGotoKind::TypedDate, "تاريخ العرض", "Offer Date", 115, {}, {}, {}, {}},
     };
     m.Print = [](int32_t, int32_t number) { PrintRep463(number); };
@@ -83,32 +83,32 @@ TDocumentMember TOfferPurchaseEdit::Describe() {
 }
 
 TOfferPurchaseEdit::TOfferPurchaseEdit(TUniMainModule& m)
-    : TDocumentForm(m, "OfferPurchaseEdit", Describe(),
-                    {
-                        {1, "السند المحدد غير موجود.", "Specified voucher not found."},
-                        {3, "رقم المورد غير صحيح.", "Invalid Vendor number."},
-                        {4, "التعامل مع هذا المورد غير متاح.", "The specified vendor is currently suspended."},
-                        {6, "نسبة الخصم أو مبلغ الخصم غير صحيح.", "Invalid discount percentage or amount."},
-                        {7, "التكلفة الاضافية غير صحيحة.", "Invalid extra Cost value."},
-                        {8, "رقم الوحدة غير صحيح.", "Invalid measurement unit."},
-                        {9, "الكمية غير صحيحة.", "Invalid quantity."},
-                        {10, "سعر  الشراء غير صحيح.", "Invalid purchase price."},
-                        {11, "لايمكن إلغاء أو تعديل سجل ملغي.", "Can't edit or deleted a deleted record."},
-                        {12, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
-                        {16, "تم تحويل هذا العرض لطلب شراء ولا يمكن تعديلة او الغاءة",
-                         "This offer converted to an purchase order and can't be edited or deleted"},
-                        {112, "رقم العرض", "Offer no."},
-                        {113, "كود المورد ", "Vendor code"},
-                        {114, "اسم المورد", "Vendor name"},
-                        {115, "تاريخ العرض", "Offer date"},
-                        {117, "تمت عملية الاستيراد بنجاح.", "Import operation completed successfully."},
-                        {118, "فشل فى عملية الاستيراد", "Import operation failed"},
-                        {119, "رقم طلب عرض السعر غير صحيح.", "Invalid purchase prices offer request number"},
-                        {120, "هذا العرض تابع لطلب عرض سعر آخر.", "This offer follow another offer requset."},
-                        {121, "الصنف موجود مسبقاز", "Item  already exist."},
-                        {122, "لا يمكن حذف هذا السند لارتباطه بحركات اخرى",
-                         "You can't delete this record it has related data."},
-                    }),
+    : TDocumentForm(
+          m, "OfferPurchaseEdit", Describe(),
+          {
+              {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+              {3, "رقم المورد غير صحيح.", "Invalid Vendor number."},
+              {4, "التعامل مع هذا المورد غير متاح.", "The specified vendor is currently suspended."},
+              {6, "نسبة الخصم أو مبلغ الخصم غير صحيح.", "Invalid discount percentage or amount."},
+              {7, "التكلفة الاضافية غير صحيحة.", "Invalid extra Cost value."},
+              {8, "رقم الوحدة غير صحيح.", "Invalid measurement unit."},
+              {9, "الكمية غير صحيحة.", "Invalid quantity."},
+              {10, "سعر  الشراء غير صحيح.", "Invalid purchase price."},
+              {11, "لايمكن إلغاء أو تعديل سجل ملغي.", "Can't edit or deleted a deleted record."},
+              {12, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
+              {16, "تم تحويل هذا العرض لطلب شراء ولا يمكن تعديلة او الغاءة",
+               "This offer converted to an purchase order and can't be edited or deleted"},
+              {112, "رقم العرض", "Offer no."},
+              {113, "كود المورد ", "Vendor code"},
+              {114, "اسم المورد", "Vendor name"},
+              {115, "تاريخ العرض", "Offer date"},
+              {117, "تمت عملية الاستيراد بنجاح.", "Import operation completed successfully."},
+              {118, "فشل فى عملية الاستيراد", "Import operation failed"},
+              {119, "رقم طلب عرض السعر غير صحيح.", "Invalid purchase prices offer request number"},
+              {120, "هذا العرض تابع لطلب عرض سعر آخر.", "This offer follow another offer requset."},
+              {121, "الصنف موجود مسبقاز", "Item  already exist."},
+              {122, "لا يمكن حذف هذا السند لارتباطه بحركات اخرى", "You can't delete this record it has related data."},
+          }),
       module_(m) {
     Setup.Caption(*this, "  عروض أسعار مشتريات", "  Purchase Offer details");
     BuildLayout();
@@ -210,8 +210,7 @@ void TOfferPurchaseEdit::WireFields() {
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
         ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) *
-                                         (FieldAsCurr(ds.FieldByName("Cost")) -
-                                          FieldAsCurr(ds.FieldByName("Disc_a"))));
+                                         (FieldAsCurr(ds.FieldByName("Cost")) - FieldAsCurr(ds.FieldByName("Disc_a"))));
     };
     LineField("Item_id").OnChange = [this](TField&) { ItemEntered(); };
     LineField("Unit_id").OnChange = [this](TField&) { guard_.Run([this] { UnitEntered(); }); };

@@ -51,8 +51,8 @@ protected:
         return message;
     }
     Currency Head(const char* column, int offer) {
-        const Variant v = Db().Scalar(std::string("Select ") + column + " From Purchase_Offers_a Where Trans_id = ?",
-                                      {offer});
+        const Variant v =
+            Db().Scalar(std::string("Select ") + column + " From Purchase_Offers_a Where Trans_id = ?", {offer});
         return v.IsNothing() ? Currency() : v.AsCurrency();
     }
     // Import, the request chosen in the picker (0: OK on whatever it lists); the message met.
@@ -76,18 +76,19 @@ protected:
 TEST_P(VendorOfferTest, VendorDiscountsAndNetCost) {
     auto& f = Open<TOfferPurchaseEdit>();
     EXPECT_EQ(f.db1.FieldByName("Vendor_ID").AsInteger(), -1);
-    EXPECT_EQ(f.db1.FieldByName("Valid_end").AsInteger(), IncIntDateDays(f.db1.FieldByName("Trans_date").AsInteger(), 15));
+    EXPECT_EQ(f.db1.FieldByName("Valid_end").AsInteger(),
+              IncIntDateDays(f.db1.FieldByName("Trans_date").AsInteger(), 15));
     struct Case {
         const char* name;
         int vendor;
         const char *discB, *discA, *extra, *message;
     };
-    for (const Case& c : {Case{"no vendor", -1, "", "", "", "Invalid Vendor number."},
-                          Case{"a suspended vendor", 2, "", "", "", "The specified vendor is currently suspended."},
-                          Case{"a percent without lines", 3, "5", "", "", "Invalid discount percentage or amount."},
-                          Case{"an amount above 1.00 without lines", 3, "", "1.5", "",
-                               "Invalid discount percentage or amount."},
-                          Case{"extra cost below 0", 3, "", "", "-1", "Invalid extra Cost value."}}) {
+    for (const Case& c :
+         {Case{"no vendor", -1, "", "", "", "Invalid Vendor number."},
+          Case{"a suspended vendor", 2, "", "", "", "The specified vendor is currently suspended."},
+          Case{"a percent without lines", 3, "5", "", "", "Invalid discount percentage or amount."},
+          Case{"an amount above 1.00 without lines", 3, "", "1.5", "", "Invalid discount percentage or amount."},
+          Case{"extra cost below 0", 3, "", "", "-1", "Invalid extra Cost value."}}) {
         SCOPED_TRACE(c.name);
         Ui().Run([&] {
             f.db1.FieldByName("Vendor_ID").SetValue(c.vendor);
@@ -139,13 +140,14 @@ TEST_P(VendorOfferTest, LinesTheirChecksAndUnitCost) {
         TTyped line;
         const char* message;
     };
-    for (const Case& c :
-         {Case{"the same item and unit", {"A1", "1", "1", "", "4", ""}, "Item  already exist."},
-          Case{"quantity 0", {"A6", "", "0", "", "4", ""}, "Invalid quantity."},
-          Case{"a negative bonus", {"A6", "", "2", "-2", "4", ""}, "Invalid quantity."},
-          Case{"price 0", {"A6", "", "2", "", "0", ""}, "Invalid purchase price."},
-          Case{"unit 0", {"A6", "0", "2", "", "4", ""}, "Invalid measurement unit."},
-          Case{"an item that may not be bought", {"A4", "", "2", "", "4", ""}, "The specified item is not allowed to buy."}}) {
+    for (const Case& c : {Case{"the same item and unit", {"A1", "1", "1", "", "4", ""}, "Item  already exist."},
+                          Case{"quantity 0", {"A6", "", "0", "", "4", ""}, "Invalid quantity."},
+                          Case{"a negative bonus", {"A6", "", "2", "-2", "4", ""}, "Invalid quantity."},
+                          Case{"price 0", {"A6", "", "2", "", "0", ""}, "Invalid purchase price."},
+                          Case{"unit 0", {"A6", "0", "2", "", "4", ""}, "Invalid measurement unit."},
+                          Case{"an item that may not be bought",
+                               {"A4", "", "2", "", "4", ""},
+                               "The specified item is not allowed to buy."}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AddLine(f, c.line), c.message);
     }
@@ -178,7 +180,8 @@ TEST_P(VendorOfferTest, ImportOfARequest) {
     ASSERT_NE(picker, nullptr);
     auto listed = [&] {
         std::vector<int> numbers;
-        for (int r = 0; r < picker->List.RecordCount(); ++r) numbers.push_back(picker->List.ValueOf(r, "Trans_id").AsInt());
+        for (int r = 0; r < picker->List.RecordCount(); ++r)
+            numbers.push_back(picker->List.ValueOf(r, "Trans_id").AsInt());
         return numbers;
     };
     EXPECT_EQ(listed(), (std::vector<int>{4, 5}));
@@ -201,9 +204,9 @@ TEST_P(VendorOfferTest, ImportOfARequest) {
     ChooseInPicker(Ui(), "SearchPurchaseOffersRequest", "Trans_id", 4);
     EXPECT_EQ(TakeMessage(), "Import operation completed successfully.4");
     const int offer = f.CurrentNumber();
-    EXPECT_EQ(Count("Purchase_Offers_b", "Trans_id = ? And Qty = 0 And Cost = 0 And Item_Cost = 0 And Unit_qty = 1",
-                    {offer}),
-              2);
+    EXPECT_EQ(
+        Count("Purchase_Offers_b", "Trans_id = ? And Qty = 0 And Cost = 0 And Item_Cost = 0 And Unit_qty = 1", {offer}),
+        2);
     EXPECT_EQ(Head("P_Offer_Req_ID", offer), Currency(4));
     EXPECT_EQ(Head("P_Of_Req_Store_ID", offer), Currency(2));
     EXPECT_EQ(Import(f, 5), "This offer follow another offer requset.");
@@ -213,7 +216,8 @@ TEST_P(VendorOfferTest, ImportOfARequest) {
         EXPECT_EQ(TakeMessage(), "");
     }
     EXPECT_EQ(Count("Purchase_Offers_b", "Trans_id = ?", {offer}), 0);
-    EXPECT_EQ(Db().Scalar("Select P_Offer_Req_ID From Purchase_Offers_a Where Trans_id = ?", {offer}).IsNothing(), true);
+    EXPECT_EQ(Db().Scalar("Select P_Offer_Req_ID From Purchase_Offers_a Where Trans_id = ?", {offer}).IsNothing(),
+              true);
     Ui().Run([&] { f.ImportRequest(99); });
     EXPECT_EQ(TakeMessage(), "Invalid purchase prices offer request number");
     EXPECT_EQ(Import(f, 5), "Import operation completed successfully.5");

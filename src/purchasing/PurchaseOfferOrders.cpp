@@ -75,9 +75,8 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
                                               int32_t user) {
     db::Connection& db = conn.Db();
     db::TransactionGuard unit(db);
-    if (db.Execute(
-            "Update Purchase_Offer_Collect_a Set Posted = 1 Where Trans_id = ? And Posted = 0 And Deleted = 0",
-            {collection}) == 0)
+    if (db.Execute("Update Purchase_Offer_Collect_a Set Posted = 1 Where Trans_id = ? And Posted = 0 And Deleted = 0",
+                   {collection}) == 0)
         throw TBiTextError({"تم تحويل هذه التجميعة الى طلبات شراء ولا يمكن تعديلها.",
                             "This collection is converted to purchase orders and can't be changed."});
     if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
@@ -113,9 +112,11 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
         const std::string sameVendor = vendor.IsNothing() ? "Vendor_id Is Null" : "Vendor_id = ?";
         db::Params values{order, store, collection};
         if (!vendor.IsNothing()) values.push_back(vendor);
-        db.Execute("Update Purchase_Offer_Collect_b Set Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? Where "
-                   "Trans_id = ? And " + sameVendor,
-                   values);
+        db.Execute(
+            "Update Purchase_Offer_Collect_b Set Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? Where "
+            "Trans_id = ? And " +
+                sameVendor,
+            values);
     }
     unit.Commit();
     return orders;

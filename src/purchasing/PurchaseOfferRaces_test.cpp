@@ -91,7 +91,8 @@ TEST_P(PurchaseOfferRaces, TwoImportsIntoOneOffer) {
         const char* refused = "This offer follow another offer requset.";
         EXPECT_TRUE((a == refused) != (b == refused)) << a << " / " << b;
         const int lines = Count("Purchase_Offers_b", "Trans_id = ?", {offer});
-        const int request = Db().Scalar("Select P_Offer_Req_ID From Purchase_Offers_a Where Trans_id = ?", {offer}).AsInt();
+        const int request =
+            Db().Scalar("Select P_Offer_Req_ID From Purchase_Offers_a Where Trans_id = ?", {offer}).AsInt();
         EXPECT_EQ(lines, request == 2 * offer ? 2 : 1);
     }
 }
@@ -141,7 +142,8 @@ TEST_P(PurchaseOfferRaces, AnOfferLineDeletedWhileTheOrdersAreMade) {
         Race([&] { Ui().Run([&] { f.MakeOrders(1); }); }, [&] { Other().Ui().Click(g.btnDel2); });
         TakeMessage();
         EXPECT_EQ(TakeMessage(Other().Ui()), "");
-        const int order = Db().Scalar("Select Trans_id From Purchase_a Where P_Offer_Coll_ID = ?", {collection}).AsInt();
+        const int order =
+            Db().Scalar("Select Trans_id From Purchase_a Where P_Offer_Coll_ID = ?", {collection}).AsInt();
         const int lines = Count("Purchase_b", "Trans_id = ?", {order});
         const bool gone = Count("Purchase_Offers_b", "Trans_id = ? And Item_id = 'A6'", {offer}) == 0;
         EXPECT_TRUE(gone);

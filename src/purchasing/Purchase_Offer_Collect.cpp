@@ -64,9 +64,10 @@ TDocumentMember TOfferPurchaseCollect::Describe() {
     m.LineAlias = "c";
     const bool arabic = IsArabicSession();
     m.LineSelect =
-        std::string("Select c.*, o.Item_id, o.Trans_date, o.Unit_id, o.Unit_qty, o.Qty, o.Bonus_Qty, o.Cost, o.Price, "
-                    "o.Disc_a, o.Disc_b, o.Item_Cost, i.Name_a As ItemNameA, i.Name_e As ItemNameE, u.Name_a As "
-                    "UnitNameA, u.Name_e As UnitNameE, v.") +
+        std::string(
+            "Select c.*, o.Item_id, o.Trans_date, o.Unit_id, o.Unit_qty, o.Qty, o.Bonus_Qty, o.Cost, o.Price, "
+            "o.Disc_a, o.Disc_b, o.Item_Cost, i.Name_a As ItemNameA, i.Name_e As ItemNameE, u.Name_a As "
+            "UnitNameA, u.Name_e As UnitNameE, v.") +
         (arabic ? "Vendor_name" : "Vendor_nameE") +
         " As VendorName From Purchase_Offer_Collect_b c Left Join Purchase_Offers_b o On o.Trans_id = "
         "c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Left Join Items i On i.Item_id = o.Item_id Left Join LUnit "
@@ -93,18 +94,19 @@ TDocumentMember TOfferPurchaseCollect::Describe() {
 }
 
 TOfferPurchaseCollect::TOfferPurchaseCollect(TUniMainModule& m)
-    : TDocumentForm(m, "OfferPurchaseCollect", Describe(),
-                    {
-                        {1, "السند المحدد غير موجود.", "Specified voucher not found."},
-                        {11, "لايمكن إلغاء أو تعديل سجل ملغي.", "Can't edit or deleted a deleted record."},
-                        {12, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
-                        {112, "رقم التجميعة", "Collection no."},
-                        {116, "هذه العرض اضيف مسبقا", "This offer alreay added"},
-                        {117, "سيتم التحويل الى طلب شراء ", "It will be converted to purchase order"},
-                        {121, "تم التحويل الى طلبات الشراء ارقام :\n", "Convert completed to purchase orders number :\n"},
-                        {123, "تم تحويل هذه التجميعة الى طلبات شراء ولا يمكن تعديلها.",
-                         "This collection is converted to purchase orders and can't be changed."},
-                    }),
+    : TDocumentForm(
+          m, "OfferPurchaseCollect", Describe(),
+          {
+              {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+              {11, "لايمكن إلغاء أو تعديل سجل ملغي.", "Can't edit or deleted a deleted record."},
+              {12, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
+              {112, "رقم التجميعة", "Collection no."},
+              {116, "هذه العرض اضيف مسبقا", "This offer alreay added"},
+              {117, "سيتم التحويل الى طلب شراء ", "It will be converted to purchase order"},
+              {121, "تم التحويل الى طلبات الشراء ارقام :\n", "Convert completed to purchase orders number :\n"},
+              {123, "تم تحويل هذه التجميعة الى طلبات شراء ولا يمكن تعديلها.",
+               "This collection is converted to purchase orders and can't be changed."},
+          }),
       module_(m) {
     Setup.Caption(*this, "  تجميع عروض أسعار مشتريات", "  Collecting purchase offers");
     BuildLayout();
@@ -123,8 +125,7 @@ TOfferPurchaseCollect::TOfferPurchaseCollect(TUniMainModule& m)
                     {"Item_Cost", "التكلفة", "Cost", 80, true}});
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
-        ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) *
-                                         FieldAsCurr(ds.FieldByName("Cost")));
+        ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) * FieldAsCurr(ds.FieldByName("Cost")));
     };
     InitDocumentForm();
 }
@@ -189,7 +190,8 @@ void TOfferPurchaseCollect::AddOffer(int32_t offer) {
             "Select a.Vendor_ID, b.Row_id From Purchase_Offers_a a Inner Join Purchase_Offers_b b On b.Trans_id = "
             "a.Trans_id Where a.Trans_id = ? Order By b.Row_id",
             {offer});
-        const Variant highest = db.Scalar("Select Max(Row_id) From Purchase_Offer_Collect_b Where Trans_id = ?", {number});
+        const Variant highest =
+            db.Scalar("Select Max(Row_id) From Purchase_Offer_Collect_b Where Trans_id = ?", {number});
         int32_t row = highest.IsNothing() ? 0 : highest.AsInt();
         const int32_t max = IntegerColumnMax(db, "Purchase_Offer_Collect_b", "Row_id");
         for (size_t r = 0; r < lines.RowCount(); ++r) {
@@ -198,8 +200,7 @@ void TOfferPurchaseCollect::AddOffer(int32_t offer) {
             db.Execute(
                 "Insert Into Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) "
                 "Values (?, ?, ?, ?, ?)",
-                {number, row, offer, lines.Value(r, 1),
-                 vendor.IsNothing() || vendor.AsInt() < 0 ? Variant() : vendor});
+                {number, row, offer, lines.Value(r, 1), vendor.IsNothing() || vendor.AsInt() < 0 ? Variant() : vendor});
         }
     });
 }

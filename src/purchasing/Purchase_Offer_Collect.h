@@ -21,8 +21,8 @@ public:
     explicit TOfferPurchaseCollect(TUniMainModule& m);
     ~TOfferPurchaseCollect() override;
 
-    ui::TUniLabel lblNumber{pnlHeader, "lblNumber"}, lblDate{pnlHeader, "lblDate"},
-        lblRemarks{pnlHeader, "lblRemarks"}, lblVendor{pnlHeader, "lblVendor"}, xVendorName{pnlHeader, "xVendorName"};
+    ui::TUniLabel lblNumber{pnlHeader, "lblNumber"}, lblDate{pnlHeader, "lblDate"}, lblRemarks{pnlHeader, "lblRemarks"},
+        lblVendor{pnlHeader, "lblVendor"}, xVendorName{pnlHeader, "xVendorName"};
     ui::TUniEdit xTrans_id{pnlHeader, "xTrans_id"}, xTrans_date{pnlHeader, "xTrans_date"},
         xRemarks{pnlHeader, "xRemarks"};
     ui::TUniButton btnAddOffer{pnlTools, "btnAddOffer"}, btnCreateOrder{pnlTools, "btnCreateOrder"};

@@ -26,7 +26,8 @@ class OfferCollectTest : public tallyra::testing::PurchaseTest {
 protected:
     // Offers 1 (vendor 3) and 2 (vendor 1) quote A2 and A1; offer 3 (vendor 3 again) A2.
     void SeedOffers() {
-        SeedOffer(Db(), 1, 3, {{"A2", Currency(10), Currency(4)}, {"A1", Currency(1), Currency(40), {}, {}, 2, Currency(12)}});
+        SeedOffer(Db(), 1, 3,
+                  {{"A2", Currency(10), Currency(4)}, {"A1", Currency(1), Currency(40), {}, {}, 2, Currency(12)}});
         SeedOffer(Db(), 2, 1, {{"A2", Currency(6), Money("3.75")}, {"A1", Currency(2), Currency(5)}});
         SeedOffer(Db(), 3, 3, {{"A2", Currency(12), Money("4.75"), Currency(), Currency(1)}});
     }
@@ -87,7 +88,8 @@ TEST(OfferCollectRule, HighestCostRows) {
         {"an unpriced line is the cheapest",
          {{4, "A", 1, Money("0")}, {2, "A", 1, Money("3.75")}, {1, "A", 1, Money("4")}, {3, "B", 1, Money("9")}},
          {2, 1}},
-        {"each item its own cheapest", {{1, "A", 1, Money("2")}, {2, "B", 1, Money("1")}, {3, "B", 1, Money("2")}},
+        {"each item its own cheapest",
+         {{1, "A", 1, Money("2")}, {2, "B", 1, Money("1")}, {3, "B", 1, Money("2")}},
          {3}},
     };
     for (const Case& c : cases) {

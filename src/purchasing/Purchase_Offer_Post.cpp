@@ -13,8 +13,8 @@
 #include "lib/TextUtils.h"
 #include "masterdata/Select_Store.h"
 #include "platform/db/Conflict.h"
-#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/PurchaseOfferOrders.h"
@@ -84,10 +84,11 @@ TPurchaseOfferPosttoOrder::TPurchaseOfferPosttoOrder(TUniMainModule& module)
 void TPurchaseOfferPosttoOrder::OpenLists() {
     const int32_t current = List.Active() && List.RecordCount() > 0 ? List.Current("Trans_id").AsInt() : 0;
     try {
-        List.Open(module_.Conn.Db(),
-                  "Select a.Trans_id, a.Trans_date, a.Vendor_ID, v.Vendor_name, v.Vendor_nameE From Purchase_Offers_a a "
-                  "Inner Join Vendors v On v.Vendor_id = a.Vendor_ID Where a.Deleted = 0 And a.Posted = 0",
-                  {}, "a.Trans_id");
+        List.Open(
+            module_.Conn.Db(),
+            "Select a.Trans_id, a.Trans_date, a.Vendor_ID, v.Vendor_name, v.Vendor_nameE From Purchase_Offers_a a "
+            "Inner Join Vendors v On v.Vendor_id = a.Vendor_ID Where a.Deleted = 0 And a.Posted = 0",
+            {}, "a.Trans_id");
         if (current == 0 || List.Locate("Trans_id", current) < 0) List.SetCurrentRow(List.RecordCount() > 0 ? 0 : -1);
     } catch (const db::DbError&) {
         List.Close();  // the list stays empty; opening it again shows the offers
@@ -116,7 +117,8 @@ void TPurchaseOfferPosttoOrder::btnPostClick() {
 int32_t TPurchaseOfferPosttoOrder::PostOfferToOrder(int32_t offer, int32_t store) {
     if (!module_.Stock) throw std::logic_error(Name() + ": the session has no stock engine");
     try {
-        return ConvertOfferToOrder(module_.Conn, *module_.Stock, offer, store, CurrentSessionUser() ? CurrentSessionUser()->UserInfo.User_ID : 0);
+        return ConvertOfferToOrder(module_.Conn, *module_.Stock, offer, store,
+                                   CurrentSessionUser() ? CurrentSessionUser()->UserInfo.User_ID : 0);
     } catch (const SilentAbort&) {
         return 0;
     } catch (const TBiTextError& e) {

@@ -52,7 +52,8 @@ TEST_P(OfferPostTest, AnOfferBecomesOneOrderOfThePickedStore) {
         EXPECT_GE(f->List.Locate("Trans_id", offer), 0);
         Ui().Click(f->btnPost);
         if (Ui().Dialogs().empty()) return std::string("no question");
-        EXPECT_EQ(Ui().Dialogs().back().Text, "Will post offer no. (" + std::to_string(offer) + ") to a purchase order");
+        EXPECT_EQ(Ui().Dialogs().back().Text,
+                  "Will post offer no. (" + std::to_string(offer) + ") to a purchase order");
         Ui().Answer(mrYes);
         if (store == 0) {
             Ui().Key(*ShownForm(Module(), "FormSelectStore"), "Escape");
@@ -108,9 +109,8 @@ TEST_P(OfferPostTest, TheOfferPickersFilter) {
     Db().Execute("Update Purchase_Offers_a Set Deleted = 1 Where Trans_id = 7");
     int chosen = -1;
     Ui().Run([&] {
-        ShowSearchPurchaseOffers([&](TSearchPurchaseOffers& p, TModalResult r) {
-            chosen = r == mrOk ? p.Trans_id : -2;
-        });
+        ShowSearchPurchaseOffers(
+            [&](TSearchPurchaseOffers& p, TModalResult r) { chosen = r == mrOk ? p.Trans_id : -2; });
     });
     auto* picker = dynamic_cast<TSearchPurchaseOffers*>(ShownForm(Module(), "SearchPurchaseOffers"));
     ASSERT_NE(picker, nullptr);
@@ -118,8 +118,8 @@ TEST_P(OfferPostTest, TheOfferPickersFilter) {
         int vendor, date;
         std::vector<int> listed;
     };
-    for (const Case& c : {Case{-1, 0, {}}, Case{-1, 20240301, {1, 3, 4}}, Case{3, 0, {1, 2}},
-                          Case{3, 20240302, {2}}, Case{0, 0, {4, 5}}, Case{0, 20240301, {4}}}) {
+    for (const Case& c : {Case{-1, 0, {}}, Case{-1, 20240301, {1, 3, 4}}, Case{3, 0, {1, 2}}, Case{3, 20240302, {2}},
+                          Case{0, 0, {4, 5}}, Case{0, 20240301, {4}}}) {
         SCOPED_TRACE(std::to_string(c.vendor) + " " + std::to_string(c.date));
         Ui().Run([&] {
             picker->SetVendor(c.vendor);

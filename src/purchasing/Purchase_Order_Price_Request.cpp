@@ -60,8 +60,9 @@ TDocumentMember TPurchaseOrderPriceRequest::Describe() {
     m.ItemPickerMask = 1 | 4;  // plain items that may be bought
     m.Extra = TDocChildList{
         .Table = "Purchase_Offers_Vend_Req",
-        .Select = "Select r.*, v.Vendor_Code As VendorCode, v.Vendor_name As VendorNameA, v.Vendor_nameE As "
-                  "VendorNameE From Purchase_Offers_Vend_Req r Left Join Vendors v On v.Vendor_id = r.Vendor_id",
+        .Select =
+            "Select r.*, v.Vendor_Code As VendorCode, v.Vendor_name As VendorNameA, v.Vendor_nameE As "
+            "VendorNameE From Purchase_Offers_Vend_Req r Left Join Vendors v On v.Vendor_id = r.Vendor_id",
         .Alias = "r",
         .Key = {"Trans_id", "Vendor_id"},
         .Order = "Vendor_id"};
@@ -83,25 +84,25 @@ TDocumentMember TPurchaseOrderPriceRequest::Describe() {
 }
 
 TPurchaseOrderPriceRequest::TPurchaseOrderPriceRequest(TUniMainModule& m)
-    : TDocumentForm(m, "PurchaseOrderPriceRequest", Describe(),
-                    {
-                        {1, "السند المحدد غير موجود.", "Specified voucher not found."},
-                        {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
-                        {4, "لايمكن إضافة صنف مجمع.", "Can't add an assembled Item."},
-                        {5, "الكمية غير صحيحة.", "Invalid quantity value."},
-                        {8, "لايمكن إلغاء أو تعديل سند ملغي.",
-                         "Editing or deleteing is not allowed because this transaction is already deleted."},
-                        {9, "سيتم إلغاء طلب عرض سعر الشراء رقم (@).",
-                         "Attempt to delete purchase price offer order no.(@)."},
-                        {12, "رقم الطلب", "Order no."},
-                        {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
-                        {20, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
-                        {21, "هذا الصنف موجود بالفعل فى الطلب", "This item already exist in order"},
-                        {24, "كود المورد مكرر.", "Repeated vendor code."},
-                        {25, "لا يممكن الغاء هذا السند لان عليه حركات اخرى.",
-                         "You can't delete this record as it has related data."},
-                        {26, "هذا الطلب مرحل ولا يمكن تعديله.", "This request is posted and can't be changed."},
-                    }),
+    : TDocumentForm(
+          m, "PurchaseOrderPriceRequest", Describe(),
+          {
+              {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+              {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+              {4, "لايمكن إضافة صنف مجمع.", "Can't add an assembled Item."},
+              {5, "الكمية غير صحيحة.", "Invalid quantity value."},
+              {8, "لايمكن إلغاء أو تعديل سند ملغي.",
+               "Editing or deleteing is not allowed because this transaction is already deleted."},
+              {9, "سيتم إلغاء طلب عرض سعر الشراء رقم (@).", "Attempt to delete purchase price offer order no.(@)."},
+              {12, "رقم الطلب", "Order no."},
+              {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
+              {20, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
+              {21, "هذا الصنف موجود بالفعل فى الطلب", "This item already exist in order"},
+              {24, "كود المورد مكرر.", "Repeated vendor code."},
+              {25, "لا يممكن الغاء هذا السند لان عليه حركات اخرى.",
+               "You can't delete this record as it has related data."},
+              {26, "هذا الطلب مرحل ولا يمكن تعديله.", "This request is posted and can't be changed."},
+          }),
       module_(m) {
     Setup.Caption(*this, "  طلب عرض سعر مشتريات", "  Purchase price offer request");
     BuildLayout();
@@ -115,8 +116,9 @@ TPurchaseOrderPriceRequest::TPurchaseOrderPriceRequest(TUniMainModule& m)
         const char *field, *titleA, *titleE;
         int width;
     };
-    for (const TVendorColumn& c : {TVendorColumn{"VendorCode", "كود المورد", "Vendor Code", 120},
-                                   TVendorColumn{RTL() ? "VendorNameA" : "VendorNameE", "اسم المورد", "Vendor Name", 300}}) {
+    for (const TVendorColumn& c :
+         {TVendorColumn{"VendorCode", "كود المورد", "Vendor Code", 120},
+          TVendorColumn{RTL() ? "VendorNameA" : "VendorNameE", "اسم المورد", "Vendor Name", 300}}) {
         G3.AddColumn(c.field, c.titleE, c.width).ReadOnly = true;
         Setup.Column(G3, int(G3.Columns().size()) - 1, c.titleA, c.titleE);
     }

@@ -166,8 +166,9 @@ TEST_P(PriceRequestTest, DeleteCloseAndPosted) {
     SeedRequest(Db(), 1, 6, {"A2"}, {});
     SeedRequest(Db(), 1, 9, {"A2"}, {});
     Db().Execute("Update Purchase_a_REQ Set Posted = 1 Where Trans_id = 9");
-    Db().Execute("Insert Into Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID, Deleted, P_Offer_Req_ID) Values (1, "
-                 "20240301, 3, 1, 5)");
+    Db().Execute(
+        "Insert Into Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID, Deleted, P_Offer_Req_ID) Values (1, "
+        "20240301, 3, 1, 5)");
     Db().Execute("Insert Into Imported_Data_a (Trans_id, Trans_date, Invoice_id, Posted) Values (1, 20240301, 6, 1)");
     auto& f = Open<TPurchaseOrderPriceRequest>();
     auto del = [&](int number) {

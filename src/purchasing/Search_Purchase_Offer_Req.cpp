@@ -10,8 +10,9 @@ TListPickerSpec RequestSpec() {
     TListPickerSpec spec;
     spec.CaptionA = "بحث طلب عرض سعر";
     spec.CaptionE = "Search purchase offer request";
-    spec.Select = "Select r.Store_id, r.Trans_id, r.Trans_date, r.Remarks, r.User_id, r.Deleted, r.Posted "
-                  "From Purchase_a_REQ r";
+    spec.Select =
+        "Select r.Store_id, r.Trans_id, r.Trans_date, r.Remarks, r.User_id, r.Deleted, r.Posted "
+        "From Purchase_a_REQ r";
     spec.KeyColumn = "r.Trans_id";
     spec.DefaultOrder = "r.Trans_id";
     spec.Columns = {{"Trans_id", "رقم الطلب", "Offer  Req. no.", 100}, {"Trans_datestr", "التاريخ", "Date", 110}};

@@ -23,8 +23,9 @@ protected:
         SeedVendors(Db(), {7});
         db::Connection& db = Db();
         // Request 9 in both stores: store 1's asks for sugar from both vendors.
-        db.Execute("Insert Into Purchase_a_REQ (Store_id, Trans_id, Trans_date, User_id, Remarks) Values (1, 9, "
-                   "20240305, 2, 'O''Hara first'), (2, 9, 20240305, 2, '')");
+        db.Execute(
+            "Insert Into Purchase_a_REQ (Store_id, Trans_id, Trans_date, User_id, Remarks) Values (1, 9, "
+            "20240305, 2, 'O''Hara first'), (2, 9, 20240305, 2, '')");
         db.Execute(
             "Insert Into Purchase_b_REQ (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, "
             "LastMonthSoldItemQty) Values (1, 9, 1, 'A1', 25, 1, 1, 14, 31), (2, 9, 1, 'A2', 3, 1, 1, 0, 0)");
@@ -35,7 +36,8 @@ protected:
             "Extra_cost, Net_cost, User_id) Values (4, 20240305, 20240320, 5, 45, 4.5, 2, 42.5, 2), (6, 20240306, "
             "20240320, 7, 40, 0, 0, 40, 2)");
         db.Execute(
-            "Insert Into Purchase_Offers_b (Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Bonus_Qty, Cost, Disc_a, "
+            "Insert Into Purchase_Offers_b (Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Bonus_Qty, Cost, "
+            "Disc_a, "
             "Item_Cost) Values (4, 1, 'A1', 1, 1, 10, 2, 5, 0.5, 3.75), (6, 1, 'A1', 1, 1, 8, 0, 5, 0, 5)");
         db.Execute("Insert Into Purchase_Offer_Collect_a (Trans_id, Trans_date, User_id) Values (3, 20240307, 2)");
         db.Execute(
@@ -71,12 +73,10 @@ TEST_P(PurchaseOfferPrints, RequestOfferAndCollection) {
     ASSERT_TRUE(other.printed);
     EXPECT_EQ(other.text.find("White sugar"), std::string::npos);
     EXPECT_FALSE(RunPrint([] { return PrintRep463(99); }).printed);
-    Session().LoginStaff({{"Rep462_Purchase_Price_Offer_Order", false},
-                          {"Rep463_PurchaseOffer", false},
-                          {"Rep464_POCollect", false}});
-    for (const auto& print : std::vector<std::function<bool()>>{[] { return PrintRep462(1, 9); },
-                                                                [] { return PrintRep463(4); },
-                                                                [] { return PrintRep464(3); }}) {
+    Session().LoginStaff(
+        {{"Rep462_Purchase_Price_Offer_Order", false}, {"Rep463_PurchaseOffer", false}, {"Rep464_POCollect", false}});
+    for (const auto& print : std::vector<std::function<bool()>>{
+             [] { return PrintRep462(1, 9); }, [] { return PrintRep463(4); }, [] { return PrintRep464(3); }}) {
         const TPrintRun refused = RunPrint(print);
         EXPECT_FALSE(refused.printed);
         EXPECT_EQ(refused.message, "");
