@@ -30,8 +30,6 @@ const TRegistrar registration([] {
     });
 });
 
-Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
-
 // The grid's unit name, after the item's number and name.
 constexpr int kUnitColumn = 2;
 
@@ -84,7 +82,7 @@ TDocumentMember TPurchaseOrderPriceRequest::Describe() {
 }
 
 TPurchaseOrderPriceRequest::TPurchaseOrderPriceRequest(TUniMainModule& m)
-    : TDocumentForm(
+    : TStockFigureDocument(
           m, "PurchaseOrderPriceRequest", Describe(),
           {
               {1, "السند المحدد غير موجود.", "Specified voucher not found."},
@@ -102,8 +100,8 @@ TPurchaseOrderPriceRequest::TPurchaseOrderPriceRequest(TUniMainModule& m)
               {25, "لا يممكن الغاء هذا السند لان عليه حركات اخرى.",
                "You can't delete this record as it has related data."},
               {26, "هذا الطلب مرحل ولا يمكن تعديله.", "This request is posted and can't be changed."},
-          }),
-      module_(m) {
+          },
+          kUnitColumn) {
     Setup.Caption(*this, "  طلب عرض سعر مشتريات", "  Purchase price offer request");
     BuildLayout();
     AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
@@ -127,11 +125,6 @@ TPurchaseOrderPriceRequest::TPurchaseOrderPriceRequest(TUniMainModule& m)
 }
 
 TPurchaseOrderPriceRequest::~TPurchaseOrderPriceRequest() = default;
-
-TTStock& TPurchaseOrderPriceRequest::Stock() {
-    if (!module_.Stock) throw std::logic_error(Name() + ": the session has no stock engine");
-    return *module_.Stock;
-}
 
 void TPurchaseOrderPriceRequest::BuildLayout() {
     SetClientSize(900, 620);
@@ -168,11 +161,6 @@ void TPurchaseOrderPriceRequest::WireFields() {
     for (auto [name, arabic, english] :
          {std::tuple{"Store_id", "رقم المستودع", "Store no."}, std::tuple{"Trans_date", "التاريخ", "Date"}})
         HeaderField(name).DisplayLabel = ByLanguage(arabic, english);
-    auto guarded = [this](void (TPurchaseOrderPriceRequest::*handler)()) {
-        return [this, handler](TField&) { lineGuard_.Run([&] { (this->*handler)(); }); };
-    };
-    LineField("Item_id").OnChange = guarded(&TPurchaseOrderPriceRequest::ItemEntered);
-    LineField("Unit_id").OnChange = guarded(&TPurchaseOrderPriceRequest::UnitEntered);
     for (auto [name, arabic, english] :
          {std::tuple{"Item_id", "رقم الصنف", "Item no."}, std::tuple{"Qty", "الكمية", "Qty"}})
         LineField(name).DisplayLabel = ByLanguage(arabic, english);
@@ -204,69 +192,9 @@ void TPurchaseOrderPriceRequest::LineDefaults() {
     });
 }
 
-void TPurchaseOrderPriceRequest::ItemEntered() {
-    const std::string text = TrimCopy(F2("Item_id").AsString());
-    if (text.empty()) return;
-    std::string found;
-    FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
-    if (!found.empty() && found != text) F2("Item_id").SetValue(found);
-    ItemDefaults();
-}
-
-void TPurchaseOrderPriceRequest::BarcodeItemChosen(const std::string& itemId) {
-    if (!Editing(db2)) return;
-    lineGuard_.Run([&] {
-        F2("Item_id").SetValue(itemId);
-        ItemDefaults();
-    });
-}
-
-// The item's own unit, and what the request's store holds and sold over the last 30 days:
-// taken now, never refreshed afterwards.
-void TPurchaseOrderPriceRequest::ItemDefaults() {
-    TTStock& stock = Stock();
-    if (!ValidateItemField(stock, F2("Item_id"), true)) {
-        ShowLineNames();
-        return;
-    }
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    const int32_t store = FieldAsInt(F1("Store_id"));
-    F2("Unit_id").SetValue(Conn().DLookup("Items", "Unit_id", "Item_id = ?", {item}));
-    F2("Unit_qty").SetValue(1);
-    F2("CurrentItemQty").SetValue(stock.GetCurItemQty(item, store));
-    F2("LastMonthSoldItemQty").SetValue(stock.GetLastMonthItemConsumedQty(item, store));
-    ShowLineNames();
-}
-
-void TPurchaseOrderPriceRequest::UnitEntered() {
-    F2("Unit_qty")
-        .SetValue(CurrencyOf(Conn().DLookup(
-            "Items_units", "Qty", "Item_id = ? And Unit_id = ?",
-            {TrimCopy(F2("Item_id").AsString()), F2("Unit_id").IsNull() ? 0 : FieldAsInt(F2("Unit_id"))})));
-    ShowLineNames();
-}
-
-void TPurchaseOrderPriceRequest::ItemChosen(const std::string& itemId) {
-    TDocumentForm::ItemChosen(itemId);
-    G.SetCol(kUnitColumn);
-}
-
-// Space on an item already typed moves on to its unit instead of picking another.
-bool TPurchaseOrderPriceRequest::TypedItemSpace() {
-    G.SetCol(kUnitColumn);
-    return true;
-}
-
 void TPurchaseOrderPriceRequest::ValidateLine() {
-    TTStock& stock = Stock();
-    if (!ValidateItemField(stock, F2("Item_id"), true)) {
-        G.SetCol(0);
-        Abort();
-    }
-    if (!ValidateCanBuy(stock, F2("Item_id"), true)) Abort();
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    if (Conn().DLookup("Items", "Is_asm", "Item_id = ?", {item}).AsBool()) Refuse(4);
-    if (FieldAsCurr(F2("Qty")) <= Currency()) Refuse(5);
+    CheckLineItem(4, 5);
+    const std::string item = LineItem();
     // One line per item, whatever its unit.
     if (Conn().DCount("Purchase_b_REQ", "Item_id = ? And Trans_id = ? And Store_id = ? And Row_id <> ?",
                       {item, FieldAsInt(F1("Trans_id")), FieldAsInt(F1("Store_id")), FieldAsInt(F2("Row_id"))}) > 0)

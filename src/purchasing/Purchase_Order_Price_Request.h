@@ -7,14 +7,14 @@
 // be deleted.
 #include <string>
 
-#include "common/DocumentForm.h"
+#include "purchasing/StockFigureLines.h"
 
 namespace tallyra {
 
 class TTStock;
 class TUniMainModule;
 
-class TPurchaseOrderPriceRequest final : public TDocumentForm {
+class TPurchaseOrderPriceRequest final : public TStockFigureDocument {
 public:
     explicit TPurchaseOrderPriceRequest(TUniMainModule& m);
     ~TPurchaseOrderPriceRequest() override;
@@ -41,23 +41,15 @@ protected:
     void CheckCanDelete() override;
     void DeleteDocument() override;
     void BeforeDropEmpty() override;
-    void ItemChosen(const std::string& itemId) override;
-    bool TypedItemSpace() override;
 
 private:
     static TDocumentMember Describe();
     void BuildLayout();
     void WireFields();
-    TTStock& Stock();
-    void ItemEntered();
-    void UnitEntered();
-    void BarcodeItemChosen(const std::string& itemId);
-    void ItemDefaults();
     // The vendor's code and names beside its number on the vendor row.
     void VendorShown();
 
-    TUniMainModule& module_;
-    TReentryGuard lineGuard_, vendorGuard_;
+    TReentryGuard vendorGuard_;
 };
 
 // The session's price request screen on a new request, after the Open right.
