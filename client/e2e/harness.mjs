@@ -154,6 +154,16 @@ export async function saveLine(page, form) {
   await clientIdle(page);
 }
 
+// The message box's text, answered with its button (btn6 Yes, btn1 OK), the box gone.
+export async function answerMessage(page, buttonName) {
+  const box = page.locator(named("MessageDlg"));
+  await box.waitFor();
+  const text = (await box.locator(named("lblText")).textContent()).trim();
+  await box.locator(`${named(buttonName)} button`).click();
+  await box.waitFor({ state: "detached" });
+  return text;
+}
+
 // A form closed with its Close button.
 export async function closeForm(page, form) {
   await page.click(`${named(form)} ${button("btnClose")}`);

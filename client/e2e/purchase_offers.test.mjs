@@ -6,21 +6,11 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, pickGridItem, clientIdle, input, named, seedWithLayouts, pickDate,
-  typeGridCell as typeCell, withSeededStaff, openFromMenu, saveLine, closeForm } from "./harness.mjs";
+  typeGridCell as typeCell, withSeededStaff, openFromMenu, saveLine, closeForm, answerMessage } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
-
-// The message box's text, answered with its button (btn6 Yes, btn1 OK).
-async function answer(page, buttonName) {
-  const box = page.locator(named("MessageDlg"));
-  await box.waitFor();
-  const text = (await box.locator(named("lblText")).textContent()).trim();
-  await box.locator(`${named(buttonName)} button`).click();
-  await box.waitFor({ state: "detached" });
-  return text;
-}
 
 // A picker's row of that text chosen with a double click, the picker gone.
 async function choose(page, picker, text) {
@@ -46,7 +36,7 @@ async function offer(page, form, vendor, number, prices) {
   await headerNumber(page, form, number);
   await page.click(`${named(form)} ${button("btnImport")}`);
   await choose(page, "SearchPurchaseOffersRequest", "1");
-  assert.equal(await answer(page, "btn1"), "تمت عملية الاستيراد بنجاح.1");
+  assert.equal(await answerMessage(page, "btn1"), "تمت عملية الاستيراد بنجاح.1");
   // Item code, item name, unit no, unit, quantity, bonus, price ...
   for (const [row, qty, price] of prices) {
     await typeCell(page, form, row, 4, qty);
@@ -107,20 +97,20 @@ test("Arabic: a price request, two offers, their comparison and one order per ve
     await page.waitForFunction((s) => document.querySelectorAll(s).length === 2, lines);
     await page.click(`${named(collect)} ${button("btnCreateOrder")}`);
     await choose(page, "FormSelectStore", "1");
-    assert.equal(await answer(page, "btn6"), "سيتم التحويل الى طلب شراء");
-    assert.equal((await answer(page, "btn1")).replace(/\s+/g, " "), "تم التحويل الى طلبات الشراء ارقام : (1 )(2 )");
+    assert.equal(await answerMessage(page, "btn6"), "سيتم التحويل الى طلب شراء");
+    assert.match(await answerMessage(page, "btn1"), /^تم التحويل الى طلبات الشراء ارقام :\s*\(1 \)\(2 \)$/);
     await closeForm(page, collect);
 
     // The orders: Palm's candy in the first, East's sugar in the second.
     const order = "PurchaseOrder";
     await openFromMenu(page, "mPurchases", "mPurchases_Purchaseorders", order);
+    await page.click(`${named(order)} ${button("btnCancel")}`);  // the new order the screen opens on
+    await headerNumber(page, order, "2");
+    await page.waitForSelector(`${named(order)} ${named("xVendorName")}:has-text("مورد الشرق")`);
+    await page.waitForSelector(`${named(order)} [data-name="G"] [data-r="0"]:has-text("سكر")`);
     await page.click(`${named(order)} ${button("btnFirst")}`);
     await headerNumber(page, order, "1");
     await page.waitForSelector(`${named(order)} ${named("xVendorName")}:has-text("شركة النخيل")`);
     await page.waitForSelector(`${named(order)} [data-name="G"] [data-r="0"]:has-text("حلوى")`);
-    await page.click(`${named(order)} ${button("btnNext")}`);
-    await headerNumber(page, order, "2");
-    await page.waitForSelector(`${named(order)} ${named("xVendorName")}:has-text("مورد الشرق")`);
-    await page.waitForSelector(`${named(order)} [data-name="G"] [data-r="0"]:has-text("سكر")`);
   }, undefined, (root) => seedWithLayouts(root, ["--payments", "--purchasing"]));
 });

@@ -39,7 +39,10 @@ TVendorDatePicker::TVendorDatePicker(TUniMainModule& module, std::string name, T
         .Caption(btnPickDate, "...", "...");
 }
 
-void TVendorDatePicker::PlaceCriteria() {
+void TVendorDatePicker::PlaceCriteria(int width, int height) {
+    AddDateTextField("Trans_datestr", "Trans_date");
+    SetClientSize(width, height);
+    pnlTop.Height = 70;
     lblVendor.SetBounds(8, 10, 70, 20);
     xVendor_Code.SetBounds(80, 8, 100, 24);
     btnPickVendor.SetBounds(184, 6, 28, 28);

@@ -30,9 +30,10 @@ public:
 protected:
     // activeVendors: the vendor picker lists the active vendors only.
     TVendorDatePicker(TUniMainModule& module, std::string name, TListPickerSpec spec, bool activeVendors = false);
-    // The boxes laid out from the top of pnlTop, in the session's language (the member calls
-    // Setup.ApplyLanguage once its own texts are set).
-    void PlaceCriteria();
+    // The form of that size with the boxes laid out at the top, and the list's date column
+    // "Trans_datestr" (Trans_date as the session shows dates); the member calls
+    // Setup.ApplyLanguage once its own texts are set.
+    void PlaceCriteria(int width, int height);
 
 private:
     void PickVendor();

@@ -36,10 +36,7 @@ bool PlainKey(const ui::TKeyEvent& k) { return !k.Shift && !k.Ctrl && !k.Alt; }
 
 TSelectVendorInvoice::TSelectVendorInvoice(TUniMainModule& module)
     : TVendorDatePicker(module, "SelectVendorInvoice", SearchSpec()), store_(module.CurrStore_id) {
-    AddDateTextField("Trans_datestr", "Trans_date");
-    SetClientSize(620, 460);
-    pnlTop.Height = 70;
-    PlaceCriteria();
+    PlaceCriteria(620, 460);
     lblInvNo.SetBounds(300, 40, 120, 20);
     xvendInvNo.SetBounds(424, 38, 120, 24);
     btnbrowseInv.SetBounds(8, 8, 110, 28);

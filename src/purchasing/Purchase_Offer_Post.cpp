@@ -38,47 +38,17 @@ std::string WithNumber(const std::string& text, int32_t number) {
 }  // namespace
 
 TPurchaseOfferPosttoOrder::TPurchaseOfferPosttoOrder(TUniMainModule& module)
-    : ui::TUniForm(module, "PurchaseOfferPosttoOrder"),
+    : TPurchaseSourceList(module, "PurchaseOfferPosttoOrder"),
       FX("FX",
          {
              {1, "تم تحويل عرض السعر الى طلب الشراء رقم (@)", "Purchase offer posted to purchase order no. (@)"},
              {3, "سيتم تحويل عرض السعر رقم (@) الى طلب شراء", "Will post offer no. (@) to a purchase order"},
          }),
       module_(module) {
-    StaffGate(*this);
-    SetClientSize(560, 440);
-    pnlTools.Align = ui::alTop;
-    pnlTools.Height = 40;
-    btnPost.SetBounds(4, 6, 190, 28);
-    btnClose.SetBounds(198, 6, 90, 28);
-    G.Align = ui::alClient;
-    G.ReadOnly = true;
-    G.SetDataSource(&List);
-    List.AddCalculatedField("TransDate", [this](int row) -> Variant {
-        const int32_t date = List.ValueOf(row, "Trans_date").AsInt();
-        return date == 0 ? std::string() : IntDateToText(date, RTL());
-    });
-    struct TColumn {
-        const char *field, *titleA, *titleE;
-        int width;
-    };
-    for (const TColumn& c :
-         {TColumn{"Trans_id", "رقم العرض", "Offer no.", 100}, TColumn{"TransDate", "التاريخ", "Date", 110},
-          TColumn{RTL() ? "Vendor_name" : "Vendor_nameE", "المورد", "Vendor", 300}}) {
-        G.AddColumn(c.field, c.titleE, c.width);
-        Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
-    }
-    Setup.Caption(*this, "تحويل عرض سعر الى طلب شراء", "Convert purchase offer to purchase order")
-        .Caption(btnPost, "تحويل الى طلب شراء", "Convert To Purchase order")
-        .Caption(btnClose, "إغلاق", "Close")
-        .Holder(FX);
-    InitUniForm(*this, Setup);
-    btnPost.OnClick = [this] { btnPostClick(); };
     G.OnDblClick = [this] { btnPostClick(); };
-    btnClose.OnClick = [this] { Close(); };
-    // Back on the screen, the list shows the offers open now.
-    OnActivate = [this] { OpenLists(); };
-    OpenLists();
+    InitList({"تحويل عرض سعر الى طلب شراء", "Convert purchase offer to purchase order", "رقم العرض", "Offer no.",
+              "تحويل الى طلب شراء", "Convert To Purchase order", 190},
+             FX, "TransDate");
 }
 
 void TPurchaseOfferPosttoOrder::OpenLists() {

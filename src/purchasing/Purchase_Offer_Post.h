@@ -7,38 +7,31 @@
 // order's number. A refusal anywhere leaves nothing of it.
 #include <cstdint>
 
-#include "common/FormSetup.h"
-#include "common/QueryWindowSource.h"
 #include "lib/Tx60MsgHolder.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/Grid.h"
-#include "platform/ui/Widgets.h"
+#include "purchasing/PurchaseSourceList.h"
 
 namespace tallyra {
 
 class TUniMainModule;
 
-class TPurchaseOfferPosttoOrder final : public ui::TUniForm {
+// List: the open offers.
+class TPurchaseOfferPosttoOrder final : public TPurchaseSourceList {
 public:
     explicit TPurchaseOfferPosttoOrder(TUniMainModule& module);
 
-    TQueryWindowSource List;  // the open offers
-    ui::TUniPanel pnlTools{*this, "pnlTools"};
-    ui::TUniButton btnPost{pnlTools, "btnPost"}, btnClose{pnlTools, "btnClose"};
-    ui::TUniDBGrid G{*this, "G"};
     Tx60MsgHolder FX;
 
     // Reads the open offers again.
-    void OpenLists();
-    // Convert: the rights, the question, the store picker, then the conversion.
-    void btnPostClick();
+    void OpenLists() override;
+    // Convert (also a double click): the rights, the question, the store picker, then the
+    // conversion.
+    void btnPostClick() override;
     // The conversion of the offer into an order of the store as one unit; the order's
     // number, or 0 after the refusal was shown.
     int32_t PostOfferToOrder(int32_t offer, int32_t store);
 
 private:
     TUniMainModule& module_;
-    TFormSetup Setup{*this};
 };
 
 // The command "PurchOfferPosttoOrder": the session's screen, after the Open right.

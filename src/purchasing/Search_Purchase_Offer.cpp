@@ -29,10 +29,7 @@ TListPickerSpec OfferSpec() {
 
 TSearchPurchaseOffers::TSearchPurchaseOffers(TUniMainModule& module)
     : TVendorDatePicker(module, "SearchPurchaseOffers", OfferSpec()) {
-    AddDateTextField("Trans_datestr", "Trans_date");
-    SetClientSize(560, 440);
-    pnlTop.Height = 70;
-    PlaceCriteria();
+    PlaceCriteria(560, 440);
     Setup.ApplyLanguage(RTL());
 }
 

@@ -26,10 +26,7 @@ TListPickerSpec RequestSpec() {
 
 TSearchPurchaseOffersRequest::TSearchPurchaseOffersRequest(TUniMainModule& module)
     : TVendorDatePicker(module, "SearchPurchaseOffersRequest", RequestSpec()) {
-    AddDateTextField("Trans_datestr", "Trans_date");
-    SetClientSize(520, 440);
-    pnlTop.Height = 70;
-    PlaceCriteria();
+    PlaceCriteria(520, 440);
     Setup.ApplyLanguage(RTL());
 }
 
