@@ -83,12 +83,11 @@ test("Arabic: a price request, two offers, their comparison and one order per ve
     // The collection of both offers (found by today's date), compared and ordered.
     const collect = "OfferPurchaseCollect";
     await openFromMenu(page, "mPurchases", "mPurchases_Offerscollectandcompare", collect);
-    for (const number of ["1", "2"]) {
+    for (const vendor of ["مورد الشرق", "شركة النخيل"]) {
       await page.click(`${named(collect)} ${button("btnAddOffer")}`);
       await page.locator(named("SearchPurchaseOffers")).waitFor();
       await pickDate(page, "SearchPurchaseOffers", "btnPickDate", today);
-      await page.dblclick(`${named("SearchPurchaseOffers")} [data-name="G"] [data-r] [data-c="0"]:text-is("${number}")`);
-      await page.locator(named("SearchPurchaseOffers")).waitFor({ state: "detached" });
+      await choose(page, "SearchPurchaseOffers", vendor);
       await clientIdle(page);
     }
     const lines = `${named(collect)} [data-name="G"] [data-r]`;
