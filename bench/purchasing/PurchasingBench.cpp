@@ -441,12 +441,18 @@ void HandWrittenDeleteHighest(db::Connection& db, int32_t collection) {
         "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
         "Order By o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
         {collection});
-    std::vector<TCollectedLine> lines(rs.RowCount());
-    for (size_t r = 0; r < rs.RowCount(); ++r)
-        lines[r] = {rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsString(), rs.Value(r, 2).AsInt(),
-                    rs.Value(r, 3).AsCurrency()};
-    std::string in;
-    for (int32_t row : HighestCostRows(lines)) in += (in.empty() ? "" : ",") + std::to_string(row);
+    std::string in, item;
+    int unitId = 0;
+    Currency cheapest;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        if (rs.Value(r, 1).AsString() == item && rs.Value(r, 2).AsInt() == unitId) {
+            if (rs.Value(r, 3).AsCurrency() > cheapest) in += (in.empty() ? "" : ",") + rs.Value(r, 0).AsString();
+            continue;
+        }
+        item = rs.Value(r, 1).AsString();
+        unitId = rs.Value(r, 2).AsInt();
+        cheapest = rs.Value(r, 3).AsCurrency();
+    }
     if (!in.empty())
         db.Execute("Delete From Purchase_Offer_Collect_b Where Trans_id = ? And Row_id In (" + in + ")", {collection});
     unit.Commit();

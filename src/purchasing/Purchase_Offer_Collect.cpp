@@ -35,21 +35,16 @@ constexpr const char* kLinesOrder = "o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id
 
 }  // namespace
 
-std::vector<int32_t> HighestCostRows(const std::vector<TCollectedLine>& sorted) {
-    std::vector<int32_t> dearer;
-    std::string item;
-    int32_t unit = 0;
-    Currency cheapest;
-    for (const TCollectedLine& line : sorted) {
-        if (line.item == item && line.unit == unit) {
-            if (line.cost > cheapest) dearer.push_back(line.row);
-            continue;
-        }
-        item = line.item;
-        unit = line.unit;
-        cheapest = line.cost;
-    }
-    return dearer;
+int64_t DeleteDearerLines(db::Connection& db, int32_t collection) {
+    const std::string lines =
+        "Purchase_Offer_Collect_b c Inner Join Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = "
+        "c.SourceRow_ID";
+    return db.Execute(
+        "Delete From Purchase_Offer_Collect_b Where Trans_id = ? And Row_id In (Select c.Row_id From " + lines +
+            " Inner Join (Select o.Item_id, o.Unit_id, Min(Coalesce(o.Item_Cost, 0)) As Cheapest From " + lines +
+            " Where c.Trans_id = ? Group By o.Item_id, o.Unit_id) m On m.Item_id = o.Item_id And m.Unit_id = "
+            "o.Unit_id Where c.Trans_id = ? And Coalesce(o.Item_Cost, 0) > m.Cheapest)",
+        {collection, collection, collection});
 }
 
 TDocumentMember TOfferPurchaseCollect::Describe() {
@@ -209,27 +204,7 @@ void TOfferPurchaseCollect::AddOffer(int32_t offer) {
 
 void TOfferPurchaseCollect::DeleteHighestCostLines() {
     if (!Changeable()) return;
-    RunRowsUnit([&] {
-        db::Connection& db = Conn().Db();
-        const int32_t number = FieldAsInt(F1("Trans_id"));
-        const db::RecordSet rs = db.Query(
-            "Select c.Row_id, o.Item_id, o.Unit_id, o.Item_Cost From Purchase_Offer_Collect_b c Left Join "
-            "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
-            "Order By " +
-                std::string(kLinesOrder),
-            {number});
-        std::vector<TCollectedLine> lines(rs.RowCount());
-        for (size_t r = 0; r < rs.RowCount(); ++r)
-            lines[r] = {rs.Value(r, 0).AsInt(), TrimCopy(rs.Value(r, 1).AsString()),
-                        rs.Value(r, 2).IsNothing() ? 0 : rs.Value(r, 2).AsInt(),
-                        rs.Value(r, 3).IsNothing() ? Currency() : rs.Value(r, 3).AsCurrency()};
-        const std::vector<int32_t> dearer = HighestCostRows(lines);
-        if (dearer.empty()) return;
-        // One statement; the row numbers are the collection's own, read just now.
-        std::string in;
-        for (int32_t row : dearer) in += (in.empty() ? "" : ",") + std::to_string(row);
-        db.Execute("Delete From Purchase_Offer_Collect_b Where Trans_id = ? And Row_id In (" + in + ")", {number});
-    });
+    RunRowsUnit([&] { DeleteDearerLines(Conn().Db(), FieldAsInt(F1("Trans_id"))); });
 }
 
 // ---- orders ----

@@ -7,10 +7,9 @@
 // (PurchaseOfferOrders.h) and freezes the collection. It belongs to no store.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "common/DocumentForm.h"
-#include "platform/rtl/Currency.h"
+#include "platform/db/Connection.h"
 
 namespace tallyra {
 
@@ -50,15 +49,10 @@ private:
     TUniMainModule& module_;
 };
 
-// The collection's rows (its Row_id) that are dearer than the cheapest line of their item
-// and unit; the rows come in the order item, unit, unit cost and hold those four values.
-struct TCollectedLine {
-    int32_t row = 0;
-    std::string item;
-    int32_t unit = 0;
-    Currency cost;
-};
-std::vector<int32_t> HighestCostRows(const std::vector<TCollectedLine>& sorted);
+// Removes, in one statement, every line of the collection whose offer line costs more
+// (Item_Cost, an unpriced line 0) than the cheapest line of the same item and unit; lines
+// of one item in different units are never compared. The number of lines removed.
+int64_t DeleteDearerLines(db::Connection& db, int32_t collection);
 
 // The session's collection screen on a new collection, after the Open right.
 TOfferPurchaseCollect& OfferPurchaseCollect();

@@ -74,27 +74,42 @@ protected:
 
 }  // namespace
 
-TEST(OfferCollectRule, HighestCostRows) {
+// "Delete highest cost" keeps every line at the lowest unit cost of its item and unit (ties
+// stay), never compares units, and counts an unpriced line (imported, cost 0) the cheapest.
+TEST_P(OfferCollectTest, DeleteHighestCostKeepsTheCheapestOfEachItemAndUnit) {
     struct Case {
         const char* name;
-        std::vector<TCollectedLine> lines;
-        std::vector<int32_t> dearer;
+        std::vector<tallyra::testing::TOfferLine> quotes;  // one offer each
+        const char* kept;
     };
     const std::vector<Case> cases{
-        {"4.00 against two 3.75: both 3.75 stay",
-         {{1, "A", 1, Money("3.75")}, {2, "A", 1, Money("3.75")}, {3, "A", 1, Money("4")}},
-         {3}},
-        {"units are never compared", {{1, "A", 1, Money("3.75")}, {2, "A", 2, Money("40")}}, {}},
+        {"4.00 against two 3.75",
+         {{"A2", Currency(1), Currency(4)}, {"A2", Currency(1), Money("3.75")}, {"A2", Currency(1), Money("3.75")}},
+         "A2 3.75 3, A2 3.75 3"},
+        {"units are never compared",
+         {{"A1", Currency(1), Money("3.75")}, {"A1", Currency(1), Currency(40), {}, {}, 2, Currency(12)}},
+         "A1 3.75 3, A1 40 3"},
         {"an unpriced line is the cheapest",
-         {{4, "A", 1, Money("0")}, {2, "A", 1, Money("3.75")}, {1, "A", 1, Money("4")}, {3, "B", 1, Money("9")}},
-         {2, 1}},
-        {"each item its own cheapest",
-         {{1, "A", 1, Money("2")}, {2, "B", 1, Money("1")}, {3, "B", 1, Money("2")}},
-         {3}},
+         {{"A2", Currency(1), Currency(4)},
+          {"A2", Currency(), Currency()},
+          {"A2", Currency(1), Money("3.75")},
+          {"A6", Currency(1), Currency(9)}},
+         "A2 0 3, A6 9 3"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(HighestCostRows(c.lines), c.dearer);
+    auto& f = Open<TOfferPurchaseCollect>();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::vector<int> offers;
+        for (size_t k = 0; k < cases[i].quotes.size(); ++k) {
+            offers.push_back(int(10 * (i + 1) + k));
+            SeedOffer(Db(), offers.back(), 3, {cases[i].quotes[k]});
+        }
+        SeedCollection(Db(), int(100 + i), offers);
+        Ui().Run([&] { f.OpenOn(int(100 + i)); });
+        ASSERT_EQ(f.CurrentNumber(), int(100 + i));
+        Ui().Click(f.btnDeleteHighest);
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Lines(f), cases[i].kept);
     }
 }
 
