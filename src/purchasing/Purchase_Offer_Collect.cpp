@@ -36,15 +36,32 @@ constexpr const char* kLinesOrder = "o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id
 }  // namespace
 
 int64_t DeleteDearerLines(db::Connection& db, int32_t collection) {
-    const std::string lines =
-        "Purchase_Offer_Collect_b c Inner Join Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = "
-        "c.SourceRow_ID";
-    return db.Execute(
-        "Delete From Purchase_Offer_Collect_b Where Trans_id = ? And Row_id In (Select c.Row_id From " + lines +
-            " Inner Join (Select o.Item_id, o.Unit_id, Min(Coalesce(o.Item_Cost, 0)) As Cheapest From " + lines +
-            " Where c.Trans_id = ? Group By o.Item_id, o.Unit_id) m On m.Item_id = o.Item_id And m.Unit_id = "
-            "o.Unit_id Where c.Trans_id = ? And Coalesce(o.Item_Cost, 0) > m.Cheapest)",
-        {collection, collection, collection});
+    // The lines in their order (item, unit, unit cost), each compared with the first of its
+    // item and unit; one delete of the row numbers just read (never text from the user).
+    const db::RecordSet rs = db.Query(
+        "Select c.Row_id, o.Item_id, o.Unit_id, o.Item_Cost From Purchase_Offer_Collect_b c Left Join "
+        "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
+        "Order By " +
+            std::string(kLinesOrder),
+        {collection});
+    std::string dearer, item;
+    int32_t unit = 0;
+    Currency cheapest;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const std::string lineItem = TrimCopy(rs.Value(r, 1).AsString());
+        const int32_t lineUnit = rs.Value(r, 2).IsNothing() ? 0 : rs.Value(r, 2).AsInt();
+        const Currency cost = rs.Value(r, 3).IsNothing() ? Currency() : rs.Value(r, 3).AsCurrency();
+        if (lineItem == item && lineUnit == unit) {
+            if (cost > cheapest) dearer += (dearer.empty() ? "" : ",") + std::to_string(rs.Value(r, 0).AsInt());
+            continue;
+        }
+        item = lineItem;
+        unit = lineUnit;
+        cheapest = cost;
+    }
+    if (dearer.empty()) return 0;
+    return db.Execute("Delete From Purchase_Offer_Collect_b Where Trans_id = ? And Row_id In (" + dearer + ")",
+                      {collection});
 }
 
 TDocumentMember TOfferPurchaseCollect::Describe() {
