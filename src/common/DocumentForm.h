@@ -146,8 +146,9 @@ enum class TDocDeletion {
 enum class TDocGotoKind {
     Number,       // the typed number
     Date,         // the first document of a date chosen in the calendar
-    TypedDate,    // the first document of a date typed as yyyymmdd or as the session writes dates
-                  // (another text finds none)
+    TypedDate,    // the first document of a date typed as yyyymmdd (another text finds none)
+    SessionDate,  // the same, or typed as the session writes dates (yyyy-mm-dd in Arabic,
+                  // dd-mm-yyyy in English, any date separator)
     TextPrefix,   // the first document whose header column starts with the typed text
     PartyPrefix,  // the first document of the first party whose code or name starts so
     ColumnNumber  // the first document whose header column holds the typed whole number

@@ -136,24 +136,14 @@ std::optional<int32_t> TDocumentForm::FirstNumberWhere(const std::string& condit
 
 namespace {
 // A date typed as yyyymmdd, or as the session writes dates (yyyy-mm-dd in Arabic, dd-mm-yyyy
-// in English; any of the date separators); 0 for another text.
-int32_t TypedIntDate(const std::string& text) {
+// in English, any date separator); 0 for another text.
+int32_t TypedIntDate(const std::string& text, bool arabic) {
     if (const std::optional<int32_t> number = ReadInteger32(text)) return *number;
-    std::vector<int> parts;
-    size_t from = 0;
-    while (from <= text.size() && parts.size() < 4) {
-        const size_t to = text.find_first_of("-./:\\ ", from);
-        const std::optional<int32_t> part = ReadInteger32(text.substr(from, to == std::string::npos ? to : to - from));
-        if (!part) return 0;
-        parts.push_back(*part);
-        if (to == std::string::npos) break;
-        from = to + 1;
+    try {
+        return ParseDateRange(text, arabic).fromDate;
+    } catch (const std::exception&) {
+        return 0;
     }
-    if (parts.size() != 3) return 0;
-    const bool yearFirst = parts[0] >= 1000;
-    const int year = yearFirst ? parts[0] : parts[2], day = yearFirst ? parts[2] : parts[0];
-    if (year < 0 || year > 9999 || parts[1] < 0 || parts[1] > 99 || day < 0 || day > 99) return 0;
-    return year * 10000 + parts[1] * 100 + day;
 }
 }  // namespace
 
@@ -169,8 +159,10 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
         LocateRecord(typed ? FirstNumberWhere(item.Column + " = ?", db::Params{Variant(*typed)}).value_or(0) : 0);
         return;
     }
-    if (item.Kind == TDocGotoKind::TypedDate) {
-        const int32_t date = TypedIntDate(TrimCopy(text));
+    if (item.Kind == TDocGotoKind::TypedDate || item.Kind == TDocGotoKind::SessionDate) {
+        const std::string typed = TrimCopy(text);
+        const int32_t date =
+            item.Kind == TDocGotoKind::SessionDate ? TypedIntDate(typed, RTL()) : ReadInteger32(typed).value_or(0);
         if (!IsValidIntDate(date)) {
             LocateRecord(0);  // the not-found text
             return;

@@ -76,7 +76,7 @@ TDocumentMember TOfferPurchaseEdit::Describe() {
          "Vendor_ID"},
         {TDocGotoKind::PartyPrefix, "اسم المورد", "Vendor name", 114,
          IsArabicSession() ? "Vendor_name" : "Vendor_nameE", "Vendors", "Vendor_id", "Vendor_ID"},
-        {TDocGotoKind::TypedDate, "تاريخ العرض", "Offer Date", 115, {}, {}, {}, {}},
+        {TDocGotoKind::SessionDate, "تاريخ العرض", "Offer Date", 115, {}, {}, {}, {}},
     };
     m.Print = [](int32_t, int32_t number) { PrintRep463(number); };
     return m;
