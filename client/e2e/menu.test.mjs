@@ -50,10 +50,10 @@ test("English: Users, then Stores Allowed To users, each opens its screen", asyn
 
 test("a leaf of a screen not built yet names its command, and the page goes on", async () => {
   await withStaff("", async (page) => {
-    await choose(page, "mPOS", "mPOS_POS");
+    await choose(page, "mPOS", "mPOS_POSCashDraw");
     await page.locator(okBox).waitFor();
     assert.equal(
-      (await page.locator(named("MessageDlg")).textContent()).includes("The specified procedure [POSedit] not registered."),
+      (await page.locator(named("MessageDlg")).textContent()).includes("The specified procedure [POS_CashDraw] not registered."),
       true);
     await page.click(okBox);
     await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
