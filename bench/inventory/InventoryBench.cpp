@@ -171,15 +171,11 @@ void BM_Open(benchmark::State& state) {
     Report(state, list, "list_");
 }
 
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
-BENCHMARK(BM_LineSave)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_LineSave)->Apply(bench::OnEachEngine)->Iterations(1);
 // Five openings: the first reads a cold cache.
-BENCHMARK(BM_Open)->Apply(OnEachEngine)->Iterations(5);
+BENCHMARK(BM_Open)->Apply(bench::OnEachEngine)->Iterations(5);
 
 int main(int argc, char** argv) {
     return tallyra::bench::RunBenchmarks(argc, argv, [] { Databases(); });

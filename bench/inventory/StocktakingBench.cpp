@@ -39,9 +39,8 @@ void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
-    const std::string numbers = pg ? "SELECT i FROM generate_series(0, " + std::to_string(kItems - 1) + ") AS n(i)"
-                                   : "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                         std::to_string(kItems - 1) + ") SELECT i FROM n";
+    // The items are numbered from 0, as Code() numbers them.
+    const std::string numbers = "SELECT i - 1 AS i FROM (" + bench::NumbersSql(pg, kItems) + ") m";
     const std::string code = bench::CodeSql(pg, "S", "i", 6);
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
@@ -161,11 +160,7 @@ void BM_StocktakingImport(benchmark::State& state) {
     bench::Report(state, parse, "parse_");
 }
 
-void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
-BENCHMARK(BM_StocktakingFill)->Apply(OnEachEngine)->Iterations(1);
-BENCHMARK(BM_StocktakingImport)->Apply(OnEachEngine)->Iterations(1);
+BENCHMARK(BM_StocktakingFill)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_StocktakingImport)->Apply(bench::OnEachEngine)->Iterations(1);

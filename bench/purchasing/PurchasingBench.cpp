@@ -168,6 +168,36 @@ struct Buyer : bench::BenchSession {
     std::mt19937 rng;
 };
 
+// By hand: qty of the item received into store 1 (its stock row and ledger month, each
+// made when missing).
+void HandReceive(db::Connection& db, const Variant& item, const Variant& qty, int year, int month) {
+    if (db.Execute("Update Items_stock Set Qty_in = Round(Qty_in + ?, 4) Where Store_id = 1 And Item_id = ? And "
+                   "Batch_id = 0 And Exp_date = 0",
+                   {qty, item}) == 0)
+        db.Execute(
+            "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "Values (1, ?, 0, 0, ?, 0, 0)",
+            {item, qty});
+    if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + ?, Qty_end = Qty_end + ? Where Store_id = 1 And "
+                   "Item_id = ? And Year_id = ? And Month_id = ?",
+                   {qty, qty, item, year, month}) == 0)
+        db.Execute(
+            "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+            "Qty_end) Values (1, ?, ?, ?, 0, ?, 0, ?)",
+            {item, year, month, qty, qty});
+}
+
+// By hand: vendor 1's month credited (its row made when missing).
+void HandCreditVendor(db::Connection& db, const Variant& credit, int year, int month) {
+    if (db.Execute("Update Vendors_ledger Set Trans_credits = Trans_credits + ?, End_credits = End_credits + ? Where "
+                   "Vendor_id = 1 And Year_id = ? And Month_id = ?",
+                   {credit, credit, year, month}) == 0)
+        db.Execute(
+            "Insert Into Vendors_ledger (Vendor_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, "
+            "?, ?, ?, ?)",
+            {year, month, credit, credit});
+}
+
 // The row changes of a line save written by hand, in one unit: the header's claim, the
 // line, its stock row and ledger month, the totals, the header and the vendor's month taken
 // back and posted again.
@@ -184,20 +214,7 @@ void HandWrittenLineSave(db::Connection& db, int32_t invoice, const std::string&
         "Bonus_Qty, Qty_in, Qty_out, Cost, Price, Disc_a, TaxAmount) Values (1, 5, ?, ?, ?, ?, 1, 1, 3, 0, 3, 0, ?, "
         "2, 0, 0)",
         {invoice, row, item, today, cost});
-    if (db.Execute("Update Items_stock Set Qty_in = Qty_in + 3 Where Store_id = 1 And Item_id = ? And Batch_id = 0 "
-                   "And Exp_date = 0",
-                   {item}) == 0)
-        db.Execute(
-            "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (1, ?, "
-            "0, 0, 3, 0, 0)",
-            {item});
-    if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + 3, Qty_end = Qty_end + 3 Where Store_id = 1 And "
-                   "Item_id = ? And Year_id = ? And Month_id = ?",
-                   {item, year, month}) == 0)
-        db.Execute(
-            "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
-            "Values (1, ?, ?, ?, 0, 3, 0, 3)",
-            {item, year, month});
+    HandReceive(db, item, 3, year, month);
     const Variant total = db.Scalar(
         "Select Sum(Qty * (Cost + TaxAmount - Disc_a)) From Trans_b Where Store_id = 1 And Trans_type = 5 And "
         "Trans_id = ?",
@@ -206,14 +223,7 @@ void HandWrittenLineSave(db::Connection& db, int32_t invoice, const std::string&
         db.Scalar("Select Net_cost From Trans_a Where Store_id = 1 And Trans_type = 5 And Trans_ID = ?", {invoice});
     db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 5 And Trans_ID = ?",
                {total, total, invoice});
-    for (const Variant& credit : {Variant(-before.AsCurrency()), total})
-        if (db.Execute("Update Vendors_ledger Set Trans_credits = Trans_credits + ?, End_credits = End_credits + ? "
-                       "Where Vendor_id = 1 And Year_id = ? And Month_id = ?",
-                       {credit, credit, year, month}) == 0)
-            db.Execute(
-                "Insert Into Vendors_ledger (Vendor_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, ?, "
-                "?, ?, ?)",
-                {year, month, credit, credit});
+    for (const Variant& credit : {Variant(-before.AsCurrency()), total}) HandCreditVendor(db, credit, year, month);
     db.Execute(
         "Update Vendors Set Credits = (Select End_credits From Vendors_ledger Where Vendor_id = 1 And Year_id = ? "
         "And Month_id = ?) Where Vendor_id = 1",
@@ -333,20 +343,7 @@ void HandWrittenConversion(db::Connection& db, int32_t order, int32_t invoice) {
         {invoice, today, order});
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Variant item = lines.Value(r, 0), qty = lines.Value(r, 1);
-        if (db.Execute("Update Items_stock Set Qty_in = Round(Qty_in + ?, 4) Where Store_id = 1 And Item_id = ? And "
-                       "Batch_id = 0 And Exp_date = 0",
-                       {qty, item}) == 0)
-            db.Execute(
-                "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                "Values (1, ?, 0, 0, ?, 0, 0)",
-                {item, qty});
-        if (db.Execute("Update Items_ledger Set Qty_in = Qty_in + ?, Qty_end = Qty_end + ? Where Store_id = 1 And "
-                       "Item_id = ? And Year_id = ? And Month_id = ?",
-                       {qty, qty, item, year, month}) == 0)
-            db.Execute(
-                "Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
-                "Qty_end) Values (1, ?, ?, ?, 0, ?, 0, ?)",
-                {item, year, month, qty, qty});
+        HandReceive(db, item, qty, year, month);
         db.Execute(
             "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
             "Unit_qty, Qty, Qty_in, Cost) Values (5, 1, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
@@ -359,13 +356,7 @@ void HandWrittenConversion(db::Connection& db, int32_t order, int32_t invoice) {
         "Select Sum(Qty * Cost) From Trans_b Where Store_id = 1 And Trans_type = 5 And Trans_id = ?", {invoice});
     db.Execute("Update Trans_a Set Items_cost = ?, Net_cost = ? Where Store_id = 1 And Trans_type = 5 And Trans_ID = ?",
                {total, total, invoice});
-    if (db.Execute("Update Vendors_ledger Set Trans_credits = Trans_credits + ?, End_credits = End_credits + ? Where "
-                   "Vendor_id = 1 And Year_id = ? And Month_id = ?",
-                   {total, total, year, month}) == 0)
-        db.Execute(
-            "Insert Into Vendors_ledger (Vendor_id, Year_id, Month_id, Trans_credits, End_credits) Values (1, "
-            "?, ?, ?, ?)",
-            {year, month, total, total});
+    HandCreditVendor(db, total, year, month);
     unit.Commit();
 }
 

@@ -3,7 +3,7 @@
 // that employee put into a new group through the employee picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, withSeededStaff, input, button, named } from "./harness.mjs";
+import { launchBrowser, withSeededStaff, input, button, named, clientIdle } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -66,8 +66,11 @@ test("Arabic: departments, an employee under a sub-department, and his group", a
     // مجموعات الموظفين: a new group, and the employee put into it through the picker.
     await custody(page, "mCustody_EmpGroups", "GroupsList");
     await click(page, "GroupsList", "btnAdd");
-    // A double click on a group opens its members: the name is typed after F2.
+    // A double click on a group opens its members: the name is typed after F2, which opens
+    // the editor only once the new row's data (its number 0 until the save) is drawn.
     await page.click(cell("GroupsList", "G", 0, 1));
+    await clientIdle(page);
+    await page.waitForSelector(`${cell("GroupsList", "G", 0, 0)}:has-text("0")`);
     await page.keyboard.press("F2");
     const editor = `${named("GroupsList")} [data-name="G"] .t-geditor`;
     await page.waitForSelector(editor);

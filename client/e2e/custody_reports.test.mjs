@@ -4,7 +4,7 @@
 // class in an Arabic session.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, named, seedWithLayouts, shownPdfText, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, named, seedWithLayouts, shownPdfText, withSeededStaff, clientIdle } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -50,7 +50,10 @@ test("Arabic: Custody → تصنيف الأصول adds a class", async () => {
     await custody(page, "mCustody_Classes", "List05", "rtl");
     await page.click(`${named("List05")} ${button("btnAdd")}`);
     const cell = (r, c) => `${named("List05")} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+    // F2 opens the editor only once the new row's data (its number 0 until the save) is drawn.
     await page.click(cell(0, 1));
+    await clientIdle(page);
+    await page.waitForSelector(`${cell(0, 0)}:has-text("0")`);
     await page.keyboard.press("F2");
     const editor = `${named("List05")} [data-name="G"] .t-geditor`;
     await page.waitForSelector(editor);

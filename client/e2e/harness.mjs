@@ -256,3 +256,24 @@ export async function pickDate(page, form, buttonName, [year, month, day]) {
   await page.click(`${dialog} ${button("btnOk")}`);
   await page.locator(dialog).waitFor({ state: "detached" });
 }
+
+// The message box's text, answered with its button (6 Yes, 1 OK). The next box may follow
+// at once, so this one is awaited gone by its own element.
+export async function answerBox(page, buttonId) {
+  const box = page.locator(named("MessageDlg"));
+  await box.waitFor();
+  const shown = await box.elementHandle();
+  const text = await box.locator(named("lblText")).textContent();
+  await box.locator(`[data-name="btn${buttonId}"] button`).click();
+  await page.waitForFunction((el) => !el.isConnected, shown);
+  return text;
+}
+
+// The customer login dialog (already opening) answered with these credentials, and gone.
+export async function loginCustomer(page, name, password) {
+  await page.locator(named("CustSecLogin")).waitFor();
+  await page.fill(`${named("CustSecLogin")} ${input("XUserName")}`, name);
+  await page.fill(`${named("CustSecLogin")} ${input("XPassword")}`, password);
+  await page.click(`${named("CustSecLogin")} ${button("btnOk")}`);
+  await page.locator(named("CustSecLogin")).waitFor({ state: "hidden" });
+}

@@ -4,14 +4,13 @@
 // opens, "Default" and "Preview".
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, clientIdle, input, named, seedWithLayouts, shownPdfText, typeGridCell, gridCell, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, clientIdle, input, named, openFromMenu, seedWithLayouts, shownPdfText, typeGridCell,
+  gridCell as cell, withSeededStaff } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const row = (name) => `${named(name)} > .t-mrow`;
-const cell = gridCell;
 // The voucher's grid: item no., item name, batch, expiry, unit no., unit, quantity ...
 const ITEM = 0, UNIT = 4, QTY = 6;
 // The label list's grid: item no., item name, label count, price.
@@ -28,10 +27,7 @@ async function expectShown(page, server, texts) {
 test("Arabic: a receiving voucher's labels printed; the label options' Default and Preview", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page, server) => {
     // Items → Receiving vouchers: three of the candy.
-    await page.click(button("btnoperation"));
-    await page.click(row("mItems"));
-    await page.click(row("mItems_Receivingvouchers"));
-    await page.locator(named("StockIn")).waitFor();
+    await openFromMenu(page, "mItems", "mItems_Receivingvouchers", "StockIn");
     await page.click(`${named("StockIn")} ${button("btnAdd2")}`);
     await page.waitForSelector(cell("StockIn", 0, ITEM));
     await typeGridCell(page, "StockIn", 0, ITEM, "A2");

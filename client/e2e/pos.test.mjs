@@ -68,7 +68,8 @@ test("Arabic: the receipt options open from the settings screen", async () => {
     await page.click(row("mTools_Options"));
     await page.click(button("btnRecieptOption"));
     await page.locator(named("Reciept_Options")).waitFor();
-    assert.equal(await page.inputValue(`${named("Reciept_Options")} ${input("edWidth")}`), "8");
+    // A fresh installation starts on the common 80 mm roll.
+    assert.equal(await page.inputValue(`${named("Reciept_Options")} ${input("edWidth")}`), "80");
     await page.fill(`${named("Reciept_Options")} ${input("edWidth")}`, "58");
     await page.click(`${named("Reciept_Options")} ${button("btnSave")}`);
     await page.locator(named("Reciept_Options")).waitFor({ state: "detached" });

@@ -4,7 +4,7 @@
 // "Delivered to customer", then "Convert to Inv".
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, pickGridItem, clientIdle, input, named, seedWithLayouts, shownPdfText,
+import { answerBox, launchBrowser, button, pickGridItem, clientIdle, input, named, seedWithLayouts, shownPdfText,
   typeGridCell as typeCell, withSeededStaff } from "./harness.mjs";
 
 let browser;
@@ -27,17 +27,7 @@ async function saveLine(page, form) {
   await clientIdle(page);
 }
 
-// The message box's text, answered with its button (6 Yes, 1 OK).
-// The next box may follow at once, so this one is awaited gone by its own element.
-async function answer(page, buttonId) {
-  const box = page.locator(named("MessageDlg"));
-  await box.waitFor();
-  const shown = await box.elementHandle();
-  const text = await box.locator(named("lblText")).textContent();
-  await box.locator(`[data-name="btn${buttonId}"] button`).click();
-  await page.waitForFunction((el) => !el.isConnected, shown);
-  return text;
-}
+const answer = answerBox;
 
 // A new document of customer 15 (منى), saved; waits for its number.
 async function newDocument(page, form, number) {

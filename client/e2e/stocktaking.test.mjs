@@ -4,25 +4,16 @@
 // sheet's number.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, input, named, clientIdle, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, input, named, clientIdle, closeForm, gridCell as cell, openFromMenu, withSeededStaff }
+  from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const row = (name) => `${named(name)} > .t-mrow`;
-const cell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
 const box = named("MessageDlg");
 // The sheet's columns with batches and expiry dates: ... balance 6, count 7, difference 8.
 const COUNT = 7, DIFFERENCE = 8;
-
-async function openFromItems(page, leaf, form) {
-  await page.click(button("btnoperation"));
-  await page.click(row("mItems"));
-  await page.click(row(leaf));
-  await page.locator(named(form)).waitFor();
-  await clientIdle(page);
-}
 
 // The box shown says text; Yes (or OK) answers it.
 const YES = 6, OK = 1;
@@ -43,7 +34,8 @@ async function valueIs(page, name, value) {
 test("Arabic: a sheet filled, a collector file read, the sheet adapted into an adjustment", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page) => {
     const sheet = named("StockTaking");
-    await openFromItems(page, "mItems_Stocktaking", "StockTaking");
+    await openFromMenu(page, "mItems", "mItems_Stocktaking", "StockTaking");
+    await clientIdle(page);
     await page.click(`${sheet} ${button("btnSave")}`);
     await valueIs(page, "xTrans_ID", "1");
 
@@ -65,12 +57,12 @@ test("Arabic: a sheet filled, a collector file read, the sheet adapted into an a
     await answer(page, "سيتم اعتماد سند الجرد رقم (1) إلى سند تسوية.");
     await answer(page, "تم تحويل سند الجرد لسند تسوية رقم (1).", OK);
     await valueIs(page, "xV_Serial_id", "1");
-    await page.click(`${sheet} ${button("btnClose")}`);
-    await page.locator(sheet).waitFor({ state: "detached" });
+    await closeForm(page, "StockTaking");
 
     // The adjustment, the new voucher given up: the sheet's number and the candy's line.
     const adjust = named("StockAdjust");
-    await openFromItems(page, "mItems_Adjustments", "StockAdjust");
+    await openFromMenu(page, "mItems", "mItems_Adjustments", "StockAdjust");
+    await clientIdle(page);
     await page.click(`${adjust} ${button("btnCancel")}`);
     await valueIs(page, "xSerial_id", "1");
     await page.waitForSelector(cell("StockAdjust", 0, 1) + ':has-text("حلوى")');

@@ -3,7 +3,7 @@
 // items, changes a line's unit, removes a line and reads the total.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, input, button, named } from "./harness.mjs";
+import { startServer, launchBrowser, seedDatabase, input, button, named, loginCustomer } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -30,13 +30,7 @@ async function answerOk(page, text) {
   await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
 }
 
-async function login(page, name, password) {
-  await page.locator(named("CustSecLogin")).waitFor();
-  await page.fill(within("CustSecLogin", input("XUserName")), name);
-  await page.fill(within("CustSecLogin", input("XPassword")), password);
-  await page.click(within("CustSecLogin", button("btnOk")));
-  await page.locator(named("CustSecLogin")).waitFor({ state: "hidden" });
-}
+const login = loginCustomer;
 
 test("a visitor registers, logs in and fills the cart (Arabic)", async () => {
   const server = await startServer("[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", undefined, seedDatabase);

@@ -167,7 +167,9 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
     add(Setting(186, "PurchaseAffectCashBox", F, true, [](auto& r) -> auto& { return r.PurchaseAffectCashBox; }));
     add(Setting(187, "UseReceiptinPOSEndOfDayRep", F, false,
                 [](auto& r) -> auto& { return r.UseReceiptinPOSEndOfDayRep; }));
-    add(Setting(204, "SetupData.RecieptInfo.rWidth", F, 8, [](auto& r) -> auto& { return r.RecieptInfo.rWidth; }));
+    // The receipt roll's width in millimetres: a fresh installation starts on the common
+    // 80 mm roll (8 would be refused by the receipt options and print a page 8 mm wide).
+    add(Setting(204, "SetupData.RecieptInfo.rWidth", F, 80, [](auto& r) -> auto& { return r.RecieptInfo.rWidth; }));
     add(Setting(205, "SetupData.RecieptInfo.Header1", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header1; }));
     add(Setting(206, "SetupData.RecieptInfo.Header2", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header2; }));
     add(Setting(207, "SetupData.RecieptInfo.Header3", F, "", [](auto& r) -> auto& { return r.RecieptInfo.Header3; }));

@@ -88,7 +88,7 @@ TEST_P(AppSettings, EmptyTableGetsEveryRowWithItsDefault) {
     EXPECT_TRUE(rec.PreviewReceipt);
     EXPECT_TRUE(rec.UseExpireDate);
     EXPECT_EQ(rec.MaxInvoiceOutlayPercent, 99);
-    EXPECT_EQ(rec.RecieptInfo.rWidth, 8);
+    EXPECT_EQ(rec.RecieptInfo.rWidth, 80);
     EXPECT_EQ(rec.DateFormat, "dd/mm/yyyy");
     EXPECT_EQ(rec.DateSeparator, "-");
     EXPECT_EQ(rec.BarcodeLabel.HeightItemPrice, "0");
@@ -138,7 +138,7 @@ TEST_P(AppSettings, FirstLoadWritesTheStoredFormat) {
         {179, 7, "DateFormat", "dd/mm/yyyy"},
         {180, 7, "DateSeparator", "-"},
         {183, 7, "PreviewReceipt", "True"},
-        {204, -1, "SetupData.RecieptInfo.rWidth", "8"},
+        {204, -1, "SetupData.RecieptInfo.rWidth", "80"},
         {217, -1, "BarcodeLabel.LabelWidth", "0"},
         {221, -1, "BarcodeLabel.WidthItemNameHeader", "0"},  // Width before Height
         {222, -1, "BarcodeLabel.HeightItemNameHeader", "0"},

@@ -520,6 +520,9 @@ protected:
     // then a header being edited is the caller's to save.
     void FinishEdits();
     void SetBaseQuantity();
+    // The stored header has lines (or further rows) in the database, whatever the screen
+    // shows.
+    bool HeaderHasRows();
     // The current header's key as bound values, and "a.k1 = ? And a.k2 = ?" over it.
     db::Params HeaderKeyValues(bool stored = false);
     std::string KeyCondition(std::string_view alias) const;
@@ -615,7 +618,6 @@ private:
     void DeleteDocumentNow(const TKey& key);
     void DropEmptyHeader();
     void RemoveEmptyHeader();
-    bool HeaderHasRows();
     int32_t MaxOf(const std::string& table, const std::string& column);
     std::string DeletedText() const;
 

@@ -176,13 +176,24 @@ public:
         int32_t store = 0;
         Currency wanted, booked;
     };
-    // Books the cart as one web booking of the customer in one unit: each line's base
-    // quantity (Qty x Unit_qty) is reserved over the item's batches in the store, oldest
-    // batch first, one booking line per batch. Totals follow what was booked; what could
-    // not be reserved is listed in shortfalls. Returns the booking number; 0 for an empty
-    // cart. A database error rolls everything back and ends the action with its text.
+    // One booking a checkout wrote: its store and number and its header's totals.
+    struct TWebBooking {
+        int32_t store = 0, number = 0;
+        Currency itemsCost, taxAmount, netCost;
+    };
+    // Books the cart as web bookings of the customer in one unit, one booking per store of
+    // the cart's lines (in the order the stores first appear), each with its own number,
+    // header and first history row: each line's base quantity (Qty x Unit_qty) is reserved
+    // over the item's batches in its store, oldest batch first, one booking line per batch.
+    // A batch's portion that is a whole number of the cart line's unit is written in that
+    // unit at the cart's price; any other in the base unit at the price per base unit. A
+    // header's totals are the sums of its own lines; the totals returned, of all of them.
+    // What could not be reserved is listed in shortfalls. Returns the first booking's
+    // number; 0, with nothing written, for an empty cart or when no line could be reserved.
+    // A database error rolls everything back and ends the action with its text.
     int32_t InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
-                             Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr);
+                             Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr,
+                             std::vector<TWebBooking>* bookings = nullptr);
 
     // The stock rebuild: Items_stock and Items_ledger recomputed from the document lines
     // by the replay (StockReplay.h) and only the rows that differ written, in one unit

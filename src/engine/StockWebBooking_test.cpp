@@ -1,4 +1,6 @@
-// A cart booked as one web booking: allocation over batches, totals, shortfalls.
+// A cart booked as web bookings: allocation over batches, the line's unit, the header's
+// totals as the sums of its lines, one booking per store, shortfalls, nothing written
+// when nothing could be reserved.
 #include <gtest/gtest.h>
 
 #include "common/AppSettings.h"
@@ -20,93 +22,216 @@ protected:
         if (IsSkipped()) return;
         setup.SalesTax = 15;
         stock->SetupData = &setup;
-        AddItem(Conn(), "A");
-        AddItem(Conn(), "B");
     }
-    // Receives into a batch of store 1 as a receiving voucher does.
-    void Receive(const std::string& item, int batch, Currency qty) {
+    // Receives into a batch of a store as a receiving voucher does.
+    void Receive(const std::string& item, int batch, Currency qty, int store = 1) {
         const int trans = ++trans_;
-        AddLine(Conn(), 1, 1, trans, 1, item, today, qty, 0);
+        AddLine(Conn(), store, 1, trans, 1, item, today, qty, 0);
         Conn().Execute("UPDATE Trans_b SET Batch_id = ? WHERE Trans_type = 1 AND Trans_id = ?",
                        {Variant(batch), Variant(trans)});
-        ASSERT_TRUE(stock->DoAddToStock("1", item, batch, kExp, 1, 1, qty, 0));
-        stock->DoUpdateItemLedger("1", item, int16_t(today / 10000), int16_t(today % 10000 / 100), qty, 0);
+        ASSERT_TRUE(stock->DoAddToStock(std::to_string(store), item, batch, kExp, 1, 1, qty, 0));
+        stock->DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today % 10000 / 100),
+                                  qty, 0);
     }
-    static TCart Line(const std::string& item, Currency qty, Currency factor, Currency price, Currency tax) {
+    // A cart line in the unit of that factor (unit 2 for a factor above 1, the base unit 1
+    // otherwise).
+    static TCart Line(const std::string& item, Currency qty, Currency factor, Currency price, Currency tax,
+                      Currency disc = Currency(), int store = 1) {
         TCart c;
-        c.Store_id = 1;
+        c.Store_id = store;
         c.Item_id = item;
         c.Qty = qty;
         c.Unit_qty = factor;
         c.MainUnit_id = 1;
+        c.Unit_id = factor > Currency(1) ? 2 : 1;
         c.Price = price;
+        c.Disc_a = disc;
         c.TaxAmount = tax;
+        c.TaxPercent = 15;
         return c;
+    }
+    int Count(const char* sql) { return Conn().Scalar(sql).AsInt(); }
+    // Each header's totals against the sums of its own lines.
+    ::testing::AssertionResult HeadersAddUp() {
+        const db::RecordSet rs = Conn().Query(
+            "SELECT a.Store_id, a.Trans_ID, a.Items_cost, a.TaxAmount, a.Net_cost, "
+            "(SELECT SUM((b.Price - b.Disc_a) * b.Qty) FROM Trans_b b WHERE b.Store_id = a.Store_id AND "
+            "b.Trans_type = 9 AND b.Trans_id = a.Trans_ID), "
+            "(SELECT SUM(b.TaxAmount * b.Qty) FROM Trans_b b WHERE b.Store_id = a.Store_id AND b.Trans_type = 9 "
+            "AND b.Trans_id = a.Trans_ID) FROM Trans_a a WHERE a.Trans_type = 9");
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            const Currency items = rs.Value(r, 2).AsCurrency(), tax = Currency::FromDouble(rs.Value(r, 3).AsFloat());
+            if (items != Currency::FromDouble(rs.Value(r, 5).AsFloat()) ||
+                tax != Currency::FromDouble(rs.Value(r, 6).AsFloat()) || rs.Value(r, 4).AsCurrency() != items + tax)
+                return ::testing::AssertionFailure() << "booking " << rs.Value(r, 1).AsInt() << " of store "
+                                                     << rs.Value(r, 0).AsInt() << " does not add up";
+        }
+        return ::testing::AssertionSuccess();
     }
     TAppSetupDataRec setup;
     int32_t today = DateToInt(Now());
     int trans_ = 0;
 };
 
-TEST_P(WebBooking, AllocationOverBatches) {
+// One cart line per case, each on an item of its own: the booking lines it gives.
+TEST_P(WebBooking, LinesFollowTheBatchesAndTheCartsUnit) {
+    struct Expected {
+        int unit;
+        Currency unitQty, qty, qtyOut, price, disc;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Currency>> batches;  // batch, quantity received
+        TCart line;
+        std::vector<Expected> lines;
+        Currency items, tax, shortBy;
+    };
+    const Currency eighth = Currency(100) / Currency(12);  // 8.3333
+    const Case cases[] = {
+        {"5 pieces over batches of 3 and 4",
+         {{1, 3}, {2, 4}},
+         Line("", 5, 1, 10, 1),
+         {{1, 1, 3, 3, 10, 0}, {1, 1, 2, 2, 10, 0}},
+         50,
+         5,
+         0},
+        {"2 boxes of 12 over batches of 7 and 17, with a discount",
+         {{1, 7}, {2, 17}},
+         Line("", 2, 12, 120, 18, 12),
+         {{1, 1, 7, 7, 10, Currency(1)}, {1, 1, 17, 17, 10, Currency(1)}},
+         9 * 24,
+         Currency::FromDouble(1.5) * Currency(24),
+         0},
+        {"whole boxes from each batch keep the box",
+         {{1, 12}, {2, 30}},
+         Line("", 2, 12, 120, 12),
+         {{2, 12, 1, 12, 120, 0}, {2, 12, 1, 12, 120, 0}},
+         240,
+         24,
+         0},
+        {"a box the stock cannot fill: what there is, per piece",
+         {{1, 5}},
+         Line("", 1, 12, 100, 0),
+         {{1, 1, 5, 5, eighth, 0}},
+         eighth * Currency(5),
+         0,
+         7},
+    };
+    int bookings = 0;
+    char code = 'A';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string item(1, code++);
+        AddItem(Conn(), item);
+        for (auto [batch, qty] : c.batches) Receive(item, batch, qty);
+        TCartList cart;
+        cart.Cart = {c.line};
+        cart.Cart[0].Item_id = item;
+        Currency items, tax, net;
+        std::vector<TTStock::TBookingShortfall> shortfalls;
+        const int32_t n = stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls);
+        ASSERT_EQ(n, ++bookings);
+        const db::RecordSet lines = Conn().Query(
+            "SELECT Unit_id, Unit_qty, Qty, Qty_out, Price, Disc_a, Batch_id FROM Trans_b WHERE Trans_type = 9 AND "
+            "Trans_id = ? ORDER BY Row_id",
+            {Variant(n)});
+        ASSERT_EQ(lines.RowCount(), c.lines.size());
+        for (size_t r = 0; r < c.lines.size(); ++r) {
+            const Expected& e = c.lines[r];
+            EXPECT_EQ(lines.Value(r, 0).AsInt(), e.unit) << r;
+            EXPECT_EQ(lines.Value(r, 1).AsCurrency(), e.unitQty) << r;
+            EXPECT_EQ(lines.Value(r, 2).AsCurrency(), e.qty) << r;
+            EXPECT_EQ(lines.Value(r, 3).AsCurrency(), e.qtyOut) << r;
+            EXPECT_EQ(lines.Value(r, 4).AsCurrency(), e.price) << r;
+            EXPECT_EQ(lines.Value(r, 5).AsCurrency(), e.disc) << r;
+            EXPECT_EQ(lines.Value(r, 6).AsInt(), c.batches[r].first) << r;
+        }
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(tax, c.tax);
+        EXPECT_EQ(net, items + tax);
+        EXPECT_EQ(cart.Cart[0].Cust_ID, 42);
+        if (c.shortBy > Currency()) {
+            ASSERT_EQ(shortfalls.size(), 1u);
+            EXPECT_EQ(shortfalls[0].wanted - shortfalls[0].booked, c.shortBy);
+        } else {
+            EXPECT_TRUE(shortfalls.empty());
+        }
+        EXPECT_TRUE(HeadersAddUp());
+        EXPECT_TRUE(StockAudited(Conn()));
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_book FROM Items_stock WHERE Item_id = 'B' AND Batch_id = 2").AsCurrency(),
+              Currency(17));
+}
+
+// Nothing to book writes nothing: an empty cart, a quantity of 0, an item without stock;
+// a line without stock beside one with stock is left out of the booking and its totals.
+TEST_P(WebBooking, NothingReservedWritesNothing) {
+    AddItem(Conn(), "A");
+    AddItem(Conn(), "C");
     Receive("A", 1, 3);
-    Receive("A", 2, 4);
-    Receive("B", 1, 30);
-    TCartList cart;
-    cart.Cart = {Line("A", 5, 1, 10, 1), Line("C", 1, 1, 99, 9), Line("B", 2, 12, 120, 12)};
     Currency items, tax, net;
     std::vector<TTStock::TBookingShortfall> shortfalls;
-    const int32_t n = stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls);
-    ASSERT_EQ(n, 1);
-    const db::RecordSet lines = Conn().Query(
-        "SELECT Item_id, Batch_id, Qty, Qty_out, Unit_qty, Price FROM Trans_b WHERE Trans_type = 9 ORDER BY Row_id");
-    ASSERT_EQ(lines.RowCount(), 3u);
-    struct Expected {
-        const char* item;
-        int batch;
-        Currency qty, price;
-    } expected[] = {{"A", 1, 3, 10}, {"A", 2, 2, 10}, {"B", 1, 24, 10}};
-    for (size_t r = 0; r < 3; ++r) {
-        EXPECT_EQ(lines.Value(r, 0).AsString(), expected[r].item) << r;
-        EXPECT_EQ(lines.Value(r, 1).AsInt(), expected[r].batch) << r;
-        EXPECT_EQ(lines.Value(r, 2).AsCurrency(), expected[r].qty) << r;
-        EXPECT_EQ(lines.Value(r, 3).AsCurrency(), expected[r].qty) << r;
-        EXPECT_EQ(lines.Value(r, 5).AsCurrency(), expected[r].price) << r;
+    for (TCartList cart : {TCartList{}, TCartList{{Line("A", 0, 1, 10, 1)}}, TCartList{{Line("C", 2, 1, 10, 1)}}}) {
+        EXPECT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls), 0);
+        EXPECT_EQ(net, Currency());
     }
-    // 5 of A and 2 boxes of B booked; only 24 of B's 30 base units: B's 6 left over are
-    // not a shortfall, C (no stock) is.
-    EXPECT_EQ(items, Currency(5 * 10 + 2 * 120));
-    EXPECT_EQ(tax, Currency(5 * 1 + 2 * 12));
-    EXPECT_EQ(net, items + tax);
     ASSERT_EQ(shortfalls.size(), 1u);
     EXPECT_EQ(shortfalls[0].item, "C");
-    EXPECT_EQ(cart.Cart[0].Cust_ID, 42);
-    EXPECT_EQ(Conn().Scalar("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9").AsCurrency(), net);
-    EXPECT_EQ(Conn().Scalar("SELECT NextSate_ID FROM Trans_A_Action_Log").AsInt(), 3);
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9") + Count("SELECT COUNT(*) FROM Trans_A_Action_Log"),
+        0);
+
+    TCartList cart{{Line("C", 2, 1, 99, 9), Line("A", 5, 1, 10, 1)}};
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls), 1);
+    EXPECT_EQ(items, Currency(30));  // what was booked, not the 5 asked for
+    EXPECT_EQ(shortfalls.size(), 2u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9"), 1);
+    EXPECT_EQ(Count("SELECT NextSate_ID FROM Trans_A_Action_Log WHERE Trans_type = 9"), 3);
+    EXPECT_TRUE(HeadersAddUp());
+    EXPECT_TRUE(StockAudited(Conn()));
+    // A failing insert of the history row takes the lines and the reservations back.
+    Conn().Execute(
+        "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
+        "BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (1, 9, 2, 1, 0, 0, 0, 0, 0, 1)");
+    Receive("A", 2, 4);
+    TCartList again{{Line("A", 2, 1, 10, 1)}};
+    EXPECT_ANY_THROW(stock->InserWebCustBook(again, 42, items, tax, net));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9"), 1);
     EXPECT_TRUE(StockAudited(Conn()));
 }
 
-// Not enough stock: the booking holds what there is, billed for that only.
-TEST_P(WebBooking, ShortfallReturnedAndNotBilled) {
-    Receive("A", 1, 3);
-    TCartList cart;
-    cart.Cart = {Line("A", 5, 1, 10, 0)};
+// A cart whose lines lie in two stores: one booking per store, numbered one after the
+// other, each header with its own lines' totals and history row; deleting one releases its
+// own reservation, and a rebuild finds every reservation where the documents put it.
+TEST_P(WebBooking, TwoStoresGiveTwoBookings) {
+    AddItem(Conn(), "A");
+    AddItem(Conn(), "B");
+    Receive("A", 1, 10, 1);
+    Receive("A", 1, 10, 2);
+    Receive("B", 1, 10, 2);
+    TCartList cart{{Line("A", 2, 1, 10, 1, 0, 1), Line("A", 3, 1, 10, 1, 0, 2), Line("B", 1, 1, 7, 0, 0, 2)}};
     Currency items, tax, net;
-    std::vector<TTStock::TBookingShortfall> shortfalls;
-    ASSERT_GT(stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls), 0);
-    EXPECT_EQ(items, Currency(30));
-    ASSERT_EQ(shortfalls.size(), 1u);
-    EXPECT_EQ(shortfalls[0].wanted, Currency(5));
-    EXPECT_EQ(shortfalls[0].booked, Currency(3));
-    EXPECT_EQ(Row("A", 1).book, Currency(0));  // batch 7 row untouched
-    // An empty cart books nothing.
-    TCartList empty;
-    EXPECT_EQ(stock->InserWebCustBook(empty, 42, items, tax, net), 0);
-    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9").AsInt(), 1);
+    std::vector<TTStock::TWebBooking> bookings;
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 1);
+    ASSERT_EQ(bookings.size(), 2u);
+    EXPECT_EQ(bookings[0].store, 1);
+    EXPECT_EQ(bookings[0].number, 1);
+    EXPECT_EQ(bookings[0].itemsCost, Currency(20));
+    EXPECT_EQ(bookings[1].store, 2);
+    EXPECT_EQ(bookings[1].number, 2);
+    EXPECT_EQ(bookings[1].itemsCost, Currency(37));
+    EXPECT_EQ(items, Currency(57));
+    EXPECT_EQ(tax, Currency(5));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Row_id = 1 AND NextSate_ID = 3"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 2 AND Trans_id = 2"), 2);
+    EXPECT_TRUE(HeadersAddUp());
     EXPECT_TRUE(StockAudited(Conn()));
-    // Deleting the booking releases it.
-    ASSERT_TRUE(stock->DelTransaction(1, 9, 1)) << stock->ErrorMsg;
+    ASSERT_TRUE(stock->DelTransaction(2, 9, 2)) << stock->ErrorMsg;
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_book FROM Items_stock WHERE Store_id = 2 AND Item_id = 'A'").AsCurrency(),
+              Currency());
     EXPECT_TRUE(StockAudited(Conn()));
+    ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
+    EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
 }
 
 TALLYRA_DB_ENGINES(WebBooking);

@@ -79,10 +79,10 @@ TBarCodePrint::TBarCodePrint(TUniMainModule& module)
 
     CreateList();
     G.SetDataSource(&ds2_);
-    G.AddColumn("Item_id", ByLanguageText("رقم الصنف", "Item no."), 110).MaxLength = 16;
-    G.AddColumn(RTL() ? "ItemName_a" : "ItemName_e", ByLanguageText("اسم الصنف", "Item name"), 300).ReadOnly = true;
-    G.AddColumn("Qty", ByLanguageText("عدد الملصقات", "Labels"), 90);
-    G.AddColumn("Price", ByLanguageText("السعر", "Price"), 110).DisplayFormat = "#,##0.00";
+    G.AddColumn("Item_id", SessionBiText("رقم الصنف", "Item no."), 110).MaxLength = 16;
+    G.AddColumn(RTL() ? "ItemName_a" : "ItemName_e", SessionBiText("اسم الصنف", "Item name"), 300).ReadOnly = true;
+    G.AddColumn("Qty", SessionBiText("عدد الملصقات", "Labels"), 110);
+    G.AddColumn("Price", SessionBiText("السعر", "Price"), 110).DisplayFormat = "#,##0.00";
     G.ShowFooter = true;
     G.OnKeyDown = [this](ui::TKeyEvent& key) {
         if (key.Shift || key.Ctrl || key.Alt) return;
@@ -109,10 +109,6 @@ TBarCodePrint::TBarCodePrint(TUniMainModule& module)
     btnClose.OnClick = [this] { Close(); };
     UpdateButtons();
     ShowTotal();
-}
-
-std::string TBarCodePrint::ByLanguageText(const char* arabic, const char* english) const {
-    return RTL() ? arabic : english;
 }
 
 void TBarCodePrint::CreateList() {

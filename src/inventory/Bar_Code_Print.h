@@ -58,7 +58,6 @@ private:
     void PickItem();
     void ClearList();
     void ShowTotal();
-    std::string ByLanguageText(const char* arabic, const char* english) const;
 
     TUniMainModule& module_;
     TDataSetSource ds2_{db2};

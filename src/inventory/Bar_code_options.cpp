@@ -145,8 +145,8 @@ TBarcodeoptions::TBarcodeoptions(TUniMainModule& module) : ui::TUniForm(module, 
 }
 
 void TBarcodeoptions::BuildLayout() {
-    SetClientSize(560, 470);
-    pnlLabel.SetBounds(8, 8, 544, 76);
+    SetClientSize(600, 470);
+    pnlLabel.SetBounds(8, 8, 584, 76);
     lblLabelType.SetBounds(8, 10, 110, 22);
     cbLabelType.SetBounds(120, 8, 140, 24);
     lblPrinter.SetBounds(280, 10, 90, 22);
@@ -156,7 +156,7 @@ void TBarcodeoptions::BuildLayout() {
     lblLabelHeight.SetBounds(280, 42, 130, 22);
     txtLabelHeight.SetBounds(412, 40, 70, 24);
 
-    pnlPlaces.SetBounds(8, 90, 544, 240);
+    pnlPlaces.SetBounds(8, 90, 584, 240);
     ui::TUniLabel* const heads[4] = {&lblHz, &lblVer, &lblWidth, &lblHeight};
     for (int p = 0; p < 4; ++p) heads[p]->SetBounds(170 + p * 90, 6, 84, 22);
     ui::TUniLabel* const rows[7] = {&lblItemNameHeader, &lblItemName, &lblBarcode,  &lblItemNo,
@@ -168,12 +168,13 @@ void TBarcodeoptions::BuildLayout() {
     }
 
     grpA4.CaptionOnTop = true;
-    grpA4.SetBounds(8, 336, 544, 80);
+    grpA4.SetBounds(8, 336, 584, 80);
     ui::TUniLabel* const a4Labels[5] = {&lblTopMargin, &lblLeftMargin, &lblHOffset, &lblVOffset, &lblNLabels};
     ui::TUniNumberEdit* const a4Edits[5] = {&eTopMargin, &eLeftMargin, &eHOffset, &eVOffset, &eNLabels};
     for (int i = 0; i < 5; ++i) {
-        a4Labels[i]->SetBounds(8 + i * 106, 24, 100, 20);
-        a4Edits[i]->SetBounds(8 + i * 106, 46, 90, 24);
+        // Room for "Horizontal Offset" on one line.
+        a4Labels[i]->SetBounds(8 + i * 114, 24, 112, 20);
+        a4Edits[i]->SetBounds(8 + i * 114, 46, 96, 24);
     }
     eNLabels.AllowDecimals = false;
     eNLabels.AllowNegative = false;

@@ -3,9 +3,9 @@
 #include "engine/Stock.h"
 #include "inventory/ExchangeXml.h"
 #include "inventory/Export_Import_Vouchers.h"
+#include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
-#include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -72,8 +72,6 @@ std::string ExportDocuments(std::string& errorMsg, const TDocumentQuery& q) {
 }
 
 void AppendId(std::string& ids, const std::string& id) { ids = ids.empty() ? id : ids + ", " + id; }
-
-bool IsBlank(const std::string& text) { return TrimCopy(text).empty(); }
 
 // Every document of the text becomes a new one of `type` in the text's FromStock store
 // (with ToStock as its target when withTarget), numbered after the highest of the type over

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "inventory/Export_Import_Vouchers.h"
 #include "lib/BiTextError.h"
+#include "testing/PdfText.h"
 #include "testing/TempDir.h"
 
 using namespace tallyra;
@@ -26,13 +26,9 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// What any unzip tool reads from the archive.
 std::string Unzip(const std::filesystem::path& p) {
-    std::string out;
-    FILE* pipe = popen(("unzip -p '" + p.string() + "'").c_str(), "r");
-    char buf[4096];
-    for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    if (pipe) pclose(pipe);
-    return out;
+    return tallyra::testing::CommandOutput("unzip -p " + tallyra::testing::ShellQuoted(p));
 }
 
 // An archive of stored (unpacked) entries, as other tools write them.

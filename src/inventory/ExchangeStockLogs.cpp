@@ -9,6 +9,7 @@
 #include "engine/Stock.h"
 #include "inventory/ExchangeXml.h"
 #include "inventory/Export_Import_Vouchers.h"
+#include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
@@ -20,8 +21,6 @@ namespace tallyra {
 using namespace exchange;
 
 namespace {
-
-bool IsBlank(const std::string& text) { return TrimCopy(text).empty(); }
 
 bool OnServer(Tx11AdoConnection& conn) { return conn.Db().Engine() == db::EngineType::Postgres; }
 

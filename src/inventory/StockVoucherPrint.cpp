@@ -8,8 +8,7 @@ std::string StockVoucherHeaderSql(bool transfer) {
     const std::string name = IsArabicSession() ? "Store_name" : "Store_nameE";
     std::string sql =
         "Select a.Trans_type, a.Store_id, a.Trans_id, a.Trans_date, a.Remarks, a.Deleted, u.User_Name, s." + name +
-        " As StoreName, (Select Min(k.Trans_id) From Stock_a k Where k.V_Store_id = a.Store_id And k.V_Trans_type = "
-        "a.Trans_type And k.V_Serial_id = a.Trans_ID) As Stocktaking_id";
+        " As StoreName, " + kStocktakingIdColumn;
     if (transfer) sql += ", a.TStore_id, t." + name + " As StoreName2";
     sql +=
         " From Trans_a a Left Join secUsers u On u.User_id = a.User_id "

@@ -9,6 +9,12 @@
 
 namespace tallyra {
 
+// The stocktaking sheet a voucher header (alias a) was made from, as the column
+// Stocktaking_id (null for none): the adjustment screen and the prints read it alike.
+inline constexpr const char* kStocktakingIdColumn =
+    "(Select Min(k.Trans_id) From Stock_a k Where k.V_Store_id = a.Store_id And k.V_Trans_type = a.Trans_type "
+    "And k.V_Serial_id = a.Trans_ID) As Stocktaking_id";
+
 // Trans_type, Store_id, Trans_id, Trans_date, Remarks, Deleted, the user's User_Name, the
 // store's name in the session's language (StoreName) and the stocktaking sheet an
 // adjustment was made from (Stocktaking_id, empty for none); a transfer adds TStore_id and its

@@ -11,6 +11,7 @@
 #include "engine/Stock.h"
 #include "engine/StockReplay.h"
 #include "inventory/Rep412_StockAdjustVoucher.h"
+#include "inventory/StockVoucherPrint.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "platform/rtl/Abort.h"
@@ -49,9 +50,7 @@ Currency Stored(const TField& f) { return f.OldValue().IsNothing() ? Currency() 
 TDocumentMember TStockAdjust::Describe() {
     TDocumentMember m = StockMember("Stock_Adjust", 3);
     // The stocktaking sheet that made the voucher comes with the header.
-    m.HeaderSelect =
-        "Select a.*, (Select Min(s.Trans_id) From Stock_a s Where s.V_Store_id = a.Store_id And s.V_Trans_type = "
-        "a.Trans_type And s.V_Serial_id = a.Trans_ID) As Stocktaking_id From Trans_a a";
+    m.HeaderSelect = std::string("Select a.*, ") + kStocktakingIdColumn + " From Trans_a a";
     m.HeaderAlias = "a";
     m.PostedColumn = "";  // nothing on this screen posts an adjustment
     m.AsksOnlyWithLines = false;
@@ -112,12 +111,7 @@ void TStockAdjust::CheckCanEdit() {
 
 void TStockAdjust::ValidateHeader() {
     // Once a line is saved the header is part of its postings: nothing of it changes.
-    if (db1.State() != TDataSetState::dsInsert &&
-        !Conn()
-             .Db()
-             .Query("Select 1 From Trans_b Where " + KeyCondition("") + " Limit 1", HeaderKeyValues(true))
-             .Empty())
-        Refuse(6);
+    if (db1.State() != TDataSetState::dsInsert && HeaderHasRows()) Refuse(6);
     if (!IsValidIntDate(F1("Trans_date").AsInteger())) Refuse(41);
 }
 
@@ -231,11 +225,12 @@ void TStockAdjust::FillItemsWithNegativeStock() {
 
 void TStockAdjust::FillNegativeStock(int32_t qty) {
     if (!HasHeader() || HasLines()) return;
+    bool rebuilt = false;
     RunRowsUnit([&] {
+        // Another user may have added lines since the question: the voucher is left alone,
+        // and shows them.
+        if (HeaderHasRows()) return;
         db::Connection& db = Conn().Db();
-        const db::Params key = HeaderKeyValues(true);
-        // Another user may have added lines since the question.
-        if (!db.Query("Select 1 From Trans_b Where " + KeyCondition("") + " Limit 1", key).Empty()) return;
         TTStock& stock = Stock();
         stock.HoldStockAgainstPostings();
         TStockReplay replay(db);
@@ -254,7 +249,9 @@ void TStockAdjust::FillNegativeStock(int32_t qty) {
         }
         // The new lines reach stock and ledger through the rebuild, in the same unit.
         if (!stock.RecalcItemsStock(true)) ErrorAbort(Fx.GetItem(117) + "\r\n" + stock.ErrorMessage());
+        rebuilt = true;
     });
+    if (!rebuilt) return;
     ShowInfoAbort(EngineBiText("تم إعادة احتساب أرصدة الأصناف ودفتر الأصناف", "Items stock and Ledger Recalculated"),
                   this);
 }

@@ -246,6 +246,26 @@ TEST_P(StockAdjustTest, FillGridBringsNegativeBalancesToZeroWithTheRebuild) {
     ExpectAudits();
 }
 
+// A line another user saved while the fill's questions were open: the fill adds nothing,
+// rebuilds nothing and says nothing, and the voucher shows that line.
+TEST_P(StockAdjustTest, AFillAnsweredAfterAnotherUsersLineLeavesTheVoucherAlone) {
+    auto& f = NewVoucher();
+    Ui().Click(f.btnfill);
+    Ui().Answer(mrYes);
+    auto* prompt = tallyra::testing::ShownForm(Module(), "TextPrompt");
+    ASSERT_NE(prompt, nullptr);
+    Conn().Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_in, Qty_out) Values (1, 3, ?, 1, 'A1', 20240305, 1, 1, 0, 0, 0)",
+        {f.CurrentNumber()});
+    Ui().SetText(*dynamic_cast<TUniEdit*>(prompt->FindControl("edtText")), "0");
+    Ui().Click(*prompt->FindControl("btnOk"));
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 3"), 1);
+    EXPECT_TRUE(f.HasLines());
+    ExpectAudits();
+}
+
 // A rebuild that fails leaves no line and says so, not that it is done.
 TEST_P(StockAdjustTest, AFailedRebuildLeavesNoLines) {
     db::Connection& db = Conn().Db();

@@ -11,6 +11,7 @@
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
+#include "lib/TextUtils.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
@@ -36,12 +37,6 @@ TStockVoucherRules SheetRules() {
             .BatchTyping = TBatchTyping::DatedItemsOnly,
             .TypedItemPicksBatch = false,
             .PurchaseTotal = true};
-}
-
-std::string WithNumber(std::string text, int64_t number) {
-    const size_t at = text.find('@');
-    if (at != std::string::npos) text.replace(at, 1, std::to_string(number));
-    return text;
 }
 
 }  // namespace
@@ -328,8 +323,8 @@ void TStockTaking::AdaptStocktaking() {
     Refresh();
     if (!HasHeader()) return;
     if (F1("Posted").AsBoolean()) Refuse(10);
-    ui::MessageDlg(WithNumber(Fx.GetItem(8), SheetNumber()), ui::mtConfirmation, {ui::mrYes, ui::mrNo},
-                   [this](ui::TModalResult r) {
+    ui::MessageDlg(ReplaceWithFlags(Fx.GetItem(8), "@", std::to_string(SheetNumber())), ui::mtConfirmation,
+                   {ui::mrYes, ui::mrNo}, [this](ui::TModalResult r) {
                        if (r == ui::mrYes) AdaptNow();
                    });
 }
@@ -342,7 +337,7 @@ void TStockTaking::AdaptNow() {
     // Read again: adapted, the sheet shows its adjustment and takes no change.
     Refresh();
     if (adjustment == 0) ShowTranslatedError(Stock().ErrorMessage(), this);
-    ui::MessageDlg(WithNumber(Fx.GetItem(9), adjustment), ui::mtInformation, {ui::mrOk});
+    ui::MessageDlg(ReplaceWithFlags(Fx.GetItem(9), "@", std::to_string(adjustment)), ui::mtInformation, {ui::mrOk});
 }
 
 TStockTaking& StockTaking() {

@@ -5,6 +5,7 @@
 
 #include "common/FormSetup.h"
 #include "common/ListPicker.h"
+#include "common/MasterListForm.h"
 #include "common/Messages.h"
 #include "inventory/Stock_Taking.h"
 #include "lib/IntegerText.h"
@@ -15,11 +16,6 @@
 namespace tallyra {
 
 namespace {
-
-// What an item code holds: digits, Latin and Arabic letters and a few signs.
-constexpr const char* kItemCodeChars =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()-/:_"
-    "ءآأؤإئابةتثجحخدذرزسشصضطظعغـفقكلمنهوىي";
 
 // The vendor numbers of the hidden list: numbers between "," (or "-").
 std::vector<int32_t> VendorNumbers(const std::string& list) {
@@ -45,13 +41,17 @@ void TStockTaking::BuildControls() {
     xV_Serial_id.SetBounds(490, 34, 100, 24);
     xV_Serial_id.ReadOnly = true;
     xV_Serial_id.BindField(ds1(), "V_Serial_id");
-    // The header's buttons after the pattern's.
-    int slot = 0;
-    for (ui::TUniControl* b : std::initializer_list<ui::TUniControl*>{&btnadapt, &btnFill, &UniFileUpload1,
-                                                                      &btnExportToExcel})
-        PlaceToolButton(*b, slot++);
-    btnSort.SetBounds(370, 4, 88, 28);
-    btnDs2Goto.SetBounds(460, 4, 88, 28);
+    // The header's buttons after the pattern's; "Read file" and "Export Excel" are wider than
+    // a standard button, so they follow at their own widths.
+    PlaceToolButton(btnadapt, 0);
+    PlaceToolButton(btnFill, 1);
+    PlaceToolButton(UniFileUpload1, 2);
+    UniFileUpload1.Width = 90;
+    btnExportToExcel.SetBounds(UniFileUpload1.Left() + 92, UniFileUpload1.Top(), 100, UniFileUpload1.Height());
+    SetClientSize(std::max(ClientWidth(), btnExportToExcel.Left() + btnExportToExcel.Width() + 4), ClientHeight());
+    // The lines' menus after the pattern's four line buttons.
+    btnSort.SetBounds(574, 4, 88, 28);
+    btnDs2Goto.SetBounds(664, 4, 88, 28);
     btnSort.SetDropdownMenu(&MenuItemSort);
     btnDs2Goto.SetDropdownMenu(&MenuItem);
 
@@ -73,7 +73,8 @@ void TStockTaking::BuildControls() {
     F4.Visible = false;
     xGroupName.ReadOnly = true;
     VendorName.ReadOnly = true;
-    xItem_code.KeyFilter = ui::TKeyFilter::Only(kItemCodeChars);
+    // What an item code holds, as the other code boxes: digits, Latin and Arabic letters, a few signs.
+    xItem_code.KeyFilter = CodeKeyFilter();
     xItem_code.MaxLength = 15;
     xGroup_id.KeyFilter = ui::TKeyFilter::Digits();
     xGroup_id.MaxLength = 5;

@@ -23,6 +23,7 @@
 #include "inventory/Stock_Taking.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
+#include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "masterdata/Select_Item_Stock.h"
 #include "platform/db/TableWriter.h"
@@ -430,9 +431,7 @@ void TStockTaking::ImportCollectorFile(const std::string& bytes) {
     } catch (const TCollectorRecordError& e) {
         using TKind = TCollectorRecordError::TKind;
         const int fx = e.Kind == TKind::QuantityNotANumber ? 128 : e.Kind == TKind::NegativeQuantity ? 39 : 129;
-        std::string where = Fx.GetItem(127);
-        where.replace(where.find('@'), 1, std::to_string(e.Line));
-        ErrorAbort(where + Fx.GetItem(fx));
+        ErrorAbort(ReplaceWithFlags(Fx.GetItem(127), "@", std::to_string(e.Line)) + Fx.GetItem(fx));
     }
     if (records.empty() &&
         std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return TrimCopy(l).empty(); }))

@@ -4,13 +4,12 @@
 // fields in both languages.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "inventory/Rep412_StockAdjustVoucher.h"
 #include "inventory/Rep415_StocktakingVoucher.h"
 #include "inventory/Stock_Taking.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "reports/PrintTestSupport.h"
+#include "testing/PdfText.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -18,17 +17,6 @@ using namespace tallyra::testing;
 namespace {
 
 const char* const kNoRight = "You do not have permission to do this task";
-
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
 
 class StocktakingPrints : public PrintTest {
 protected:
@@ -113,7 +101,7 @@ TEST_P(StocktakingPrints, ASheetPrintsAndExportsTheLinesItsScreenShows) {
     Ui().Run([&] { sheet = DataFrTools().LastFile(); });
     ASSERT_NE(sheet, before);
     EXPECT_EQ(sheet.extension(), ".xlsx");
-    const std::string strings = CommandOutput("unzip -p '" + sheet.string() + "' xl/sharedStrings.xml");
+    const std::string strings = CommandOutput("unzip -p " + ShellQuoted(sheet) + " xl/sharedStrings.xml");
     EXPECT_TRUE(Has(strings, "Apricot") && Has(strings, "Apple juice")) << strings;
     EXPECT_FALSE(Has(strings, "Banana")) << strings;
 }

@@ -1,7 +1,7 @@
 // Two users of the stocktaking and adjustment screens on one database, released together,
-// several rounds, the stock audit after each: one item and unit counted twice on a sheet,
-// two adaptations of one sheet, an adaptation against an issue of a counted item, new
-// sheets in two stores, and the adjustment's fill against a posting.
+// several rounds, the stock and money audits after each: one item and unit counted twice
+// on a sheet, two adaptations of one sheet, an adaptation against an issue of a counted
+// item, new sheets in two stores, and the adjustment's fill against a posting.
 #include <gtest/gtest.h>
 
 #include "inventory/StockTakingTestSupport.h"
@@ -29,10 +29,6 @@ protected:
         EXPECT_EQ(g.CurrentNumber(), f.CurrentNumber());
         return g;
     }
-    void AuditEachRound() {
-        const auto stock = AuditStock(Conn().Db());
-        EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
-    }
 };
 
 }  // namespace
@@ -53,7 +49,7 @@ TEST_P(StocktakingRaces, OneItemAndUnitCountedTwiceOnASheetIsADuplicate) {
         EXPECT_EQ(Count("Stock_b", "Trans_id = ? And Item_id = 'A1'", {f.CurrentNumber()}), 1);
         if (!a.empty()) Ui().Click(f.btnCancel2);
         if (!b.empty()) Other().Ui().Click(g.btnCancel2);
-        AuditEachRound();
+        ExpectAudits();
     }
 }
 
@@ -78,7 +74,7 @@ TEST_P(StocktakingRaces, TwoAdaptationsOfOneSheetMakeOneAdjustment) {
         EXPECT_NE((aDone ? b : a).find("This stocktaking is already posted."), std::string::npos) << a << " / " << b;
         EXPECT_EQ(Count("Trans_a", "Trans_type = 3"), round + 1);
         EXPECT_EQ(StockRow(1, "A2").out, Currency(round + 1));
-        AuditEachRound();
+        ExpectAudits();
     }
 }
 
@@ -100,7 +96,7 @@ TEST_P(StocktakingRaces, AnAdaptationAgainstAnIssueOfTheCountedItem) {
         EXPECT_TRUE(adapted != issued) << a << " / " << b;
         if (!issued) Other().Ui().Click(out.btnCancel2);
         EXPECT_GE(StockRow(1, "A2").in - StockRow(1, "A2").out, Currency());
-        AuditEachRound();
+        ExpectAudits();
     }
 }
 
@@ -150,7 +146,7 @@ TEST_P(StocktakingRaces, TheAdjustmentsFillAgainstAPosting) {
         if (!b.empty()) Other().Ui().Click(in.btnCancel2);
         EXPECT_EQ(db.Scalar("Select Sum(Qty_in) From Trans_b Where Trans_type = 3 And Item_id = 'A4'").AsCurrency(),
                   Currency(2 * (round + 1)));
-        AuditEachRound();
+        ExpectAudits();
         Ui().CloseForm(f);
     }
 }

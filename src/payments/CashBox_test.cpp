@@ -147,6 +147,7 @@ TEST_P(CashBox, BalanceIsTheCashUpToTheVouchersDate) {
     EXPECT_EQ(BalanceOf(draw.Form()), "7,500");  // 10,000 + 500 - 3,000; April's not yet
     Ui().Run([&] { deposit.Form().OpenOn(1); });
     EXPECT_EQ(BalanceOf(deposit.Form()), "10,000");
+    tallyra::testing::ExpectVouchersSound(Db());
 
     // A box overdrawn by vouchers another installation wrote shows no negative cash.
     Db().Execute(
@@ -190,6 +191,7 @@ TEST_P(CashBox, ACancelShowsTheLastVoucher) {
     deposit.StartNew();
     Ui().Click(deposit.Form().btnCancel);
     EXPECT_EQ(deposit.Form().CurrentNumber(), 3);
+    tallyra::testing::ExpectVouchersSound(Db());
 }
 
 // The Accounting menu's commands open both screens, in Arabic too.

@@ -2,7 +2,7 @@
 // The voucher screens' tests: parties, banks, a collector, sales and purchase invoices and
 // an opening deposit on the master rows of masterdata/MasterDataTestSupport.h, with typing
 // helpers for a voucher screen, the pickers answered by key, ledger reads and the audits
-// every posting test ends with.
+// every posting test ends with (stock and money).
 //
 // Seeded: customers 3 "Sami" and 4 "Huda", vendors 3 "Nile" and 4 "Delta" (beside rows 0
 // to 2); banks 1 "Riyad Bank", 2 "National Bank", 3 "Export bank" (inactive); collector 1;
@@ -21,6 +21,7 @@
 #include "common/ListPicker.h"
 #include "engine/CashLedgerss.h"
 #include "engine/MoneyLedgerAudit.h"
+#include "engine/StockTestSupport.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "payments/VoucherForm.h"
 #include "platform/ui/UiTester.h"
@@ -108,9 +109,10 @@ inline std::vector<std::string> InvoicesOffTheirVouchers(db::Connection& db) {
     return off;
 }
 
-// The money audit with the journal of the live vouchers and the cash box from the vouchers
-// alone, and every invoice's paid Amount against its vouchers.
+// The stock audit, the money audit with the journal of the live vouchers and the cash box
+// from the vouchers alone, and every invoice's paid Amount against its vouchers.
 inline void ExpectVouchersSound(db::Connection& db) {
+    EXPECT_TRUE(StockAudited(db));
     bool purchases = true;
     {
         const Variant v = db.Scalar("Select Setting_value From Settings Where Setting_id = 186 And Dept_ID = 0");

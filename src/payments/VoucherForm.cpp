@@ -166,7 +166,7 @@ void TVoucherForm::BuildLayout() {
     xTrans_id.SetBounds(125, row(0), 90, 24);
     lblDate.SetBounds(330, row(0) + 2, 80, 20);
     xTrans_date.SetBounds(415, row(0), 100, 24);
-    btnDate.SetBounds(520, row(0) - 2, 28, 28);
+    btnDate.SetBounds(520, row(0) - 2, 40, 28);  // its calendar picture beside the dots
     lblParty.SetBounds(10, row(1) + 2, 110, 20);
     if (kind_.PartyNumberBox) {
         xParty_id.SetBounds(125, row(1), 60, 24);
@@ -283,7 +283,7 @@ void TVoucherForm::LayOutCashVoucher() {
         left += 72;
     }
     xRemarks.SetBounds(125, 8, 420, 24);
-    SetClientSize(560, 200);
+    SetClientSize(580, 200);
 }
 
 void TVoucherForm::BindFields() {

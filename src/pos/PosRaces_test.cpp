@@ -4,7 +4,6 @@
 // while another session pays the sale.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 #include "common/DateTexts.h"
@@ -18,21 +17,12 @@ namespace {
 
 constexpr int kRounds = 4;
 
-class PosRaces : public tallyra::testing::PosTest {
+class PosRaces : public tallyra::testing::WithOtherSession<tallyra::testing::PosTest> {
 protected:
-    void SetUp() override {
-        PosTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        other_->Module().SetupData.POSNo = 2;
-        tallyra::testing::InstallShippedLayouts(*other_);
+    void PrepareOther(TScreenSession& other) override {
+        other.Module().SetupData.POSNo = 2;
+        tallyra::testing::InstallShippedLayouts(other);
     }
-    void TearDown() override {
-        other_.reset();
-        PosTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
     // The other session at this session's terminal, on this session's sale.
     TPosInvoice& OtherOnSameTill(TPosInvoice& mine) {
         Other().Module().SetupData.POSNo = 1;
@@ -47,7 +37,6 @@ protected:
         EXPECT_EQ(TakeMessage(), "");
         return OtherOnSameTill(mine);
     }
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST_P(PosInvoiceTest, OpensOnlyAtATerminalAndTakesUpTheUsersOwnEmptySale) {
     auto& g = Till();
     EXPECT_EQ(g.CurrentNumber(), 7);
     EXPECT_EQ(Count("Trans_pos_a"), 2);
+    ExpectSound();
 }
 
 TEST_P(PosInvoiceTest, ScannedLinesPaidInCashPrintTheReceiptAndStartTheNextSale) {
@@ -261,6 +262,7 @@ TEST_P(PosInvoiceTest, APaidOrReturnedSaleKeepsItsLines) {
     // Settled: the header refuses too.
     Type(Ui(), f.xRemarks, "late");
     EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+    ExpectSound();
     // A sale a return has touched changes no more, paid in part or not at all.
     Db().Execute("Update Trans_pos_a Set Amount_Cash = 1, AmountRejected = 2, Net_cost = 3 Where Trans_id = 1");
     Ui().Run([&] { f.OpenOn(1); });
@@ -288,6 +290,7 @@ TEST_P(PosInvoiceTest, GotoCustomerBindsTheTypedText) {
     }
     Ui().Run([&] { f.GotoText(customer, "' Or 1=1 --"); });
     EXPECT_EQ(TakeMessage(), "The specified record number not found.");
+    ExpectSound();
 }
 
 TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {

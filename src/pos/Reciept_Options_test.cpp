@@ -75,6 +75,8 @@ TEST_P(RecieptOptionsTest, DefaultRewritesTheSessionsLayoutAndKeepsTheOptions) {
     auto* f = dynamic_cast<TRecieptOptions*>(tallyra::testing::ShownForm(Module(), "Reciept_Options"));
     ASSERT_NE(f, nullptr);
     const fs::path english = fs::path(Module().FilesPath) / "Reports" / "443e.fr3";
+    // A fresh installation opens on the common 80 mm roll, a width the screen accepts.
+    EXPECT_EQ(f->edWidth.Text(), "80");
     // A width that is no whole number of millimetres from 40 to 120 writes nothing.
     Type(Ui(), f->edWidth, "8a");
     EXPECT_EQ(TakeMessage(), "The text holds characters this box does not take.");

@@ -2,7 +2,6 @@
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
-#include "common/Registries.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "lib/IntegerText.h"
@@ -200,7 +199,5 @@ void TPurchaseInvoiceList::BrowseLines() {
     TListedInvoice invoice;
     if (CurrentInvoice(invoice)) ShowInvoiceLines(invoice.type, invoice.number, invoice.store);
 }
-
-bool TPurchaseInvoiceList::VendorOutlayAvailable() { return Registries().FindScreen("Vendor_Outlay") != nullptr; }
 
 }  // namespace tallyra

@@ -54,8 +54,6 @@ protected:
     // Last in the member's constructor, after its own controls and texts: the form's
     // direction and texts, then the list.
     void InitList();
-    // Whether a vendor outlay can be opened here (its screen registered in this program).
-    static bool VendorOutlayAvailable();
     // The current row's invoice; false when the list has none.
     struct TListedInvoice {
         int16_t type = 0, store = 0, vendor = 0;

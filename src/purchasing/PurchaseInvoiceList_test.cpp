@@ -1,6 +1,6 @@
 // The unpaid and the postponed purchase invoice lists: what each lists and the due amount,
 // the filter's four cases, Pay, and the release of a postponed invoice of either kind in one
-// unit (a refusal leaves it postponed and unposted). Releases end with the audits.
+// unit (a refusal leaves it postponed and unposted). Each ends with the audits.
 #include <gtest/gtest.h>
 
 #include "common/Registries.h"
@@ -82,6 +82,9 @@ TEST_P(PurchaseListsTest, UnpaidInvoicesByVendorAndDate) {
     Db().Execute("Update Trans_a Set Amount = 1000 Where Trans_ID = 11");
     Ui().Run([&] { f->OpenList(); });
     EXPECT_EQ(Listed(*f), (std::vector<int>{13, 14, 12}));
+    // The paid amounts were written by hand, without their vouchers: the invoices' own audit
+    // does not apply, the stock and the ledgers must still be sound.
+    ExpectLedgersSound();
 }
 
 // A postponed type-10 invoice 12 of two lines: released, its lines enter stock, header and

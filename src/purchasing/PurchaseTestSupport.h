@@ -18,6 +18,7 @@
 #include "engine/StockReplay.h"
 #include "masterdata/DocumentProbeTestSupport.h"
 #include "payments/PaymentsTestSupport.h"
+#include "purchasing/Search_Post_purch_inv.h"
 #include "reports/PrintTestSupport.h"
 
 namespace tallyra::testing {
@@ -100,8 +101,9 @@ struct TBoughtLine {
 };
 
 // A purchase invoice as the invoice screen leaves it, posted through the engines: a bought
-// invoice's lines into its store and the item ledger (a type-10 one's not), and a bought one
-// not postponed credits its vendor its net cost. Net cost = items cost, nothing paid.
+// invoice's lines into its store, the item ledger and their orders (AddBillToStock; a
+// type-10 one's not), and a bought one not postponed credits its vendor its net cost. Net
+// cost = items cost, nothing paid.
 inline void SeedPurchaseInvoice(TTStock& stock, TCashLedger& cash, int store, int type, int number, int vendor,
                                 int date, const std::vector<TBoughtLine>& lines, bool postponed = false,
                                 int payMethod = 0) {
@@ -121,16 +123,13 @@ inline void SeedPurchaseInvoice(TTStock& stock, TCashLedger& cash, int store, in
             "?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
             {store, type, number, ++row, l.item, l.batch, l.expiry, date, l.unit, l.factor, l.qty, l.bonus, qtyIn,
              l.cost, l.disc, l.order});
-        if (type != 5) continue;
-        ASSERT_TRUE(stock.DoAddToStock(std::to_string(store), l.item, l.batch, l.expiry, int16_t(l.unit), l.factor,
-                                       qtyIn, Currency()))
-            << stock.ErrorMsg;
-        stock.DoUpdateItemLedger(std::to_string(store), l.item, int16_t(date / 10000), int16_t(date / 100 % 100), qtyIn,
-                                 Currency());
-        if (l.order > 0) ASSERT_TRUE(stock.DoUpdatePurchaseOrder(store, l.order, l.item, qtyIn)) << stock.ErrorMsg;
     }
-    if (type == 5 && !postponed && items != Currency())
+    if (type == 5) {
+        ASSERT_TRUE(AddBillToStock(stock, int16_t(store), 5, number, true)) << stock.ErrorMsg;
+    }
+    if (type == 5 && !postponed && items != Currency()) {
         ASSERT_TRUE(cash.UpdateVendorLedger(vendor, vendor, date, date, Currency(), items, false)) << cash.ErrorMsg;
+    }
 }
 
 // A purchase order of the store (type 1), open, with its lines.
@@ -173,6 +172,12 @@ protected:
 
     // The stock audit, the money audit with the documents' journal, the purchases' audit.
     void ExpectSound() {
+        ExpectLedgersSound();
+        const auto purchases = AuditPurchases(Db());
+        EXPECT_TRUE(purchases.empty()) << (purchases.empty() ? "" : purchases.front());
+    }
+    // The stock and money audits alone, for a test that writes paid amounts by hand.
+    void ExpectLedgersSound() {
         const auto stock = AuditStock(Db());
         EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
         const bool cashMoves = Cash().PurchaseAffectCashBox();
@@ -180,8 +185,6 @@ protected:
                                                     .cashFromVouchersOnly = true,
                                                     .purchaseAffectCashBox = cashMoves});
         EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
-        const auto purchases = AuditPurchases(Db());
-        EXPECT_TRUE(purchases.empty()) << (purchases.empty() ? "" : purchases.front());
     }
 
     // Everything a refused action must leave as it was.

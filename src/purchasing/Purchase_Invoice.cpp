@@ -274,6 +274,12 @@ void TPurchaseInvoice::VendorShown() {
     F1("Vendor_namee1").SetValue(rs.Empty() ? Variant() : rs.Value(0, 2));
 }
 
+Variant TPurchaseInvoice::VendorOfCode(const std::string& code) {
+    const db::RecordSet rs =
+        Conn().Db().Query("Select Vendor_id From Vendors Where Vendor_Code = ? Order By Vendor_id Limit 2", {code});
+    return rs.RowCount() == 1 ? rs.Value(0, 0) : Variant();
+}
+
 // Leaving the code box: a code names exactly one vendor; an empty one none.
 void TPurchaseInvoice::VendorCodeEntered() {
     const std::string code = TrimCopy(F1("Vendor_code").AsString());
@@ -282,13 +288,12 @@ void TPurchaseInvoice::VendorCodeEntered() {
         VendorShown();
         return;
     }
-    const db::RecordSet rs =
-        Conn().Db().Query("Select Vendor_id From Vendors Where Vendor_Code = ? Order By Vendor_id Limit 2", {code});
-    if (rs.RowCount() != 1) {
+    const Variant vendor = VendorOfCode(code);
+    if (vendor.IsNothing()) {
         ShowMsg(this, Fx.GetItem(3));
         return;
     }
-    if (!(rs.Value(0, 0) == F1("Vendor_id").Value())) F1("Vendor_id").SetValue(rs.Value(0, 0));
+    if (!(vendor == F1("Vendor_id").Value())) F1("Vendor_id").SetValue(vendor);
     VendorShown();
 }
 
@@ -299,13 +304,12 @@ void TPurchaseInvoice::CheckVendorCode() {
         if (F1("Vendor_id").IsNull() || FieldAsInt(F1("Vendor_id")) >= 0) F1("Vendor_id").SetValue(-1);
         return;
     }
-    const db::RecordSet rs =
-        Conn().Db().Query("Select Vendor_id From Vendors Where Vendor_Code = ? Order By Vendor_id Limit 2", {code});
-    if (rs.RowCount() != 1) {
+    const Variant vendor = VendorOfCode(code);
+    if (vendor.IsNothing()) {
         xVendor_code.SetFocus();
         Refuse(3);
     }
-    if (!(rs.Value(0, 0) == F1("Vendor_id").Value())) F1("Vendor_id").SetValue(rs.Value(0, 0));
+    if (!(vendor == F1("Vendor_id").Value())) F1("Vendor_id").SetValue(vendor);
 }
 
 void TPurchaseInvoice::PickVendor() {

@@ -88,7 +88,6 @@ protected:
     void RecalcTotals() override;
     void GetCurrentQty() override;
     void ItemChosen(const std::string& itemId) override;
-    void UnitChosen(int16_t unitId) override;
     void LineSpace(const std::string& field) override;
     bool LineCellReadOnly(int row, int col) override;
 
@@ -103,6 +102,8 @@ private:
     bool HeaderHasLines();
 
     // The vendor.
+    // The one vendor of a code (its Vendor_id); nothing when no vendor or several have it.
+    Variant VendorOfCode(const std::string& code);
     void VendorCodeEntered();
     void VendorShown();
     void CheckVendorCode();

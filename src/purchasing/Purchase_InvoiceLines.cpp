@@ -28,21 +28,22 @@ double FloatOf(const TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 }  // namespace
 
 void TPurchaseInvoice::AddLineColumns() {
-    AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90},
-                    {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 170, true},
-                    {"Batch_id", "رقم الشحنة", "Batch no.", 70},
-                    {"Exp_date", "تاريخ الانتهاء", "Exp. date", 80},
-                    {"Unit_id", "رقم الوحدة", "Unit no.", 60},
+    // Each title whole in both languages; the item's name gives up the room.
+    AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 85},
+                    {RTL() ? "ItemNameA" : "ItemNameE", "اسم الصنف", "Item name", 140, true},
+                    {"Batch_id", "رقم الشحنة", "Batch no.", 78},
+                    {"Exp_date", "تاريخ الانتهاء", "Exp. date", 84},
+                    {"Unit_id", "رقم الوحدة", "Unit no.", 72},
                     {RTL() ? "UnitNameA" : "UnitNameE", "الوحدة", "Unit", 70, true},
                     {"Qty", "الكمية", "Qty", 55},
                     {"Bonus_Qty", "البونص", "Bonus", 55},
                     {"Cost", "التكلفة", "Cost", 70},
-                    {"Price", "سعر البيع", "Sales price", 70},
-                    {"Disc_a", "قيمة الخصم", "Disc.A.", 60},
-                    {"Disc_b", "نسبة الخصم", "Disc.%", 55},
-                    {"TaxAmount", "الضريبة", "Added Tax ", 65},
-                    {"TaxPercent", "نسبة الضريبة", "Tax Disc", 60},
-                    {"Gross", "الإجمالي", "Gross", 90, true}});
+                    {"Price", "سعر البيع", "Sales price", 82},
+                    {"Disc_a", "قيمة الخصم", "Disc.A.", 82},
+                    {"Disc_b", "نسبة الخصم", "Disc.%", 84},
+                    {"TaxAmount", "الضريبة", "Added Tax ", 84},
+                    {"TaxPercent", "نسبة الضريبة", "Tax Disc", 92},
+                    {"Gross", "الإجمالي", "Gross", 88, true}});
     // Whole units are bought: the quantity takes digits only (the save rounds it again).
     for (ui::TUniGridColumn& column : G.Columns())
         if (column.FieldName == "Qty") column.KeyFilter = ui::TKeyFilter::Digits();
@@ -177,8 +178,6 @@ void TPurchaseInvoice::ItemChosen(const std::string& itemId) {
     TDocumentForm::ItemChosen(itemId);
     G.SetCol(2);
 }
-
-void TPurchaseInvoice::UnitChosen(int16_t unitId) { TDocumentForm::UnitChosen(unitId); }
 
 // An item without dates keeps batch and expiry 0: its cells take no typing.
 bool TPurchaseInvoice::LineCellReadOnly(int row, int col) {

@@ -152,6 +152,8 @@ TEST_P(PurchaseInvoiceTest, HeaderChecksRefuseInOrderAndWriteNothing) {
     Ui().Click(f.btnAdd);
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "The specified vendor is suspended.");
+    // The invoice of net cost -1 was posted to the general vendor.
+    ExpectSound();
 }
 
 TEST_P(PurchaseInvoiceTest, NumbersSkipPostponedInvoicesAndBookNumbersFollow) {
@@ -633,6 +635,7 @@ TEST_P(PurchaseInvoiceTest, TheInvoiceAndItsVoucherPrint) {
     ASSERT_EQ(Pay(f, "10"), "");
     const std::string voucher = PrintedText([&] { Ui().Click(f.btnPrintVoucher); });
     EXPECT_NE(voucher.find("10.00"), std::string::npos) << voucher;
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(PurchaseInvoiceTest);

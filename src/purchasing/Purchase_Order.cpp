@@ -145,7 +145,7 @@ void TPurchaseOrder::BuildLayout() {
     Setup.Caption(lblStore, "المستودع", "Store")
         .Caption(lblNumber, "رقم الطلب", "Order no.")
         .Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblVendor, "المورد", "Vendor")
         .Caption(btnVendor, "...", "...")
         .Caption(lblInvoice, "رقم الفاتورة", "Invoice no.")
@@ -161,8 +161,8 @@ void TPurchaseOrder::AddLineColumns() {
                     {"Qty", "الكمية", "Qty", 70},
                     {"Cost", "التكلفة", "Cost", 80},
                     {"Gross", "الإجمالي", "Gross", 90, true},
-                    {"CurrentItemQty", "الرصيد الحالي", "Current Ledger", 100, true},
-                    {"LastMonthSoldItemQty", "استهلاك آخر شهر", "Last Month Consumed", 120, true}});
+                    {"CurrentItemQty", "الرصيد الحالي", "Current Ledger", 112, true},
+                    {"LastMonthSoldItemQty", "استهلاك آخر شهر", "Last Month Consumed", 160, true}});
 }
 
 void TPurchaseOrder::WireFields() {

@@ -23,6 +23,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Search_Post_purch_inv.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -150,18 +151,15 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
             const int16_t unitId = int16_t(lines.Value(r, 1).AsInt());
             const Currency qty = CurrencyOf(lines.Value(r, 2)), factor = CurrencyOf(lines.Value(r, 3));
             if (factor <= Currency()) Refuse(7, item);
-            const Currency qtyIn = qty * factor;
-            // Stock gets no cost from a conversion: the unit's cost stays as it is.
-            if (!stock.DoAddToStock(std::to_string(store), item, 0, 0, unitId, factor, qtyIn, Currency()))
-                ShowErrorAbort(stock.ErrorMessage(), this);
-            stock.DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today / 100 % 100),
-                                     qtyIn, Currency());
             db.Execute(
                 "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, "
                 "Qty, Qty_in, Cost) Values (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {store, number, today, int32_t(r + 1), item, int(unitId), factor, qty, qtyIn,
+                {store, number, today, int32_t(r + 1), item, int(unitId), factor, qty, qty * factor,
                  CurrencyOf(lines.Value(r, 4))});
         }
+        // The lines into stock and the item ledger as a released invoice's go; stock gets no
+        // cost from a conversion: the unit's cost stays as it is.
+        if (!AddBillToStock(stock, int16_t(store), 5, number, true)) ShowErrorAbort(stock.ErrorMessage(), this);
         db.Execute("Update Purchase_b Set Posted = 1 Where Store_id = ? And Trans_id = ? And Trans_Type = 1", key);
         db.Execute("Update Purchase_a Set Invoice_id = ? Where Store_id = ? And Trans_id = ? And Trans_Type = 1",
                    {number, store, order});
@@ -177,9 +175,6 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
             ShowErrorAbort(cash.ErrorMessage(), this);
         unit.Commit();
     } catch (const SilentAbort&) {
-        return 0;
-    } catch (const TStockError& e) {
-        ShowMsg(this, e.Text(IsArabicSession()));
         return 0;
     } catch (const std::overflow_error&) {
         ShowMsg(this, SessionBiText("الكمية أكبر مما يمكن حفظه.", "The quantity is larger than can be stored."));

@@ -120,8 +120,8 @@ TEST_P(PurchasePostTest, BookNumbersAreCheckedOnlyWhenGiven) {
     ExpectSound();
 }
 
-// An order line whose unit the item no longer has stops the conversion after its first
-// line was posted: nothing of it stays, the order stays open.
+// An order line whose unit the item no longer has stops the conversion after the invoice's
+// header and first line were written: nothing of it stays, the order stays open.
 TEST_P(PurchasePostTest, ARefusalLeavesNothingOfTheConversion) {
     Db().Execute("Delete From Items_units Where Item_id = 'A1' And Unit_id = 2");
     auto& f = Open<TPurchasePost>();

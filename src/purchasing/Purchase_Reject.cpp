@@ -177,7 +177,7 @@ void TPurchaseReject::BuildLayout() {
     Setup.Caption(lblStore, "رقم المستودع", "Store no.")
         .Caption(lblNumber, "رقم المرتجع", "Reject No.")
         .Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblInvoice, "رقم الفاتورة", "Invoice no.")
         .Caption(btnInvoice, "...", "...")
         .Caption(lblVendor, "المورد", "Vendor")
@@ -428,22 +428,19 @@ void TPurchaseReject::PickReturnLine() {
 // The invoice line's item, batch, expiry, unit and net unit cost; the user types the
 // quantities.
 void TPurchaseReject::LoadReturnLine(int32_t rowId) {
-    const db::RecordSet rs = Conn().Db().Query(
-        "Select Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost - Coalesce(Disc_a, 0) From Trans_b Where "
-        "Store_id = ? And Trans_type = 5 And Trans_id = ? And Row_id = ? And Deleted = 0",
-        {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id")), rowId});
-    if (rs.Empty()) {
+    const std::optional<TSourceLine> source = SourceLine(rowId);
+    if (!source) {
         ShowMsg(this, Fx.GetItem(2));
         return;
     }
     lineGuard_.Run([&] {
         F2("Return_id").SetValue(rowId);
-        F2("Item_id").SetValue(rs.Value(0, 0));
-        F2("Batch_id").SetValue(rs.Value(0, 1));
-        F2("Exp_date").SetValue(rs.Value(0, 2));
-        F2("Unit_id").SetValue(rs.Value(0, 3));
-        F2("Unit_qty").SetValue(rs.Value(0, 4));
-        F2("Cost").SetValue(rs.Value(0, 5));
+        F2("Item_id").SetValue(source->item);
+        F2("Batch_id").SetValue(source->batch);
+        F2("Exp_date").SetValue(source->expiry);
+        F2("Unit_id").SetValue(int(source->unit));
+        F2("Unit_qty").SetValue(source->unitQty);
+        F2("Cost").SetValue(source->netCost);
     });
     ShowLineNames();
     if (const int qty = 5; qty < int(G.Columns().size())) G.SetCol(qty);
@@ -461,27 +458,28 @@ void TPurchaseReject::LineSpace(const std::string&) {
     G.SetCol(std::min(2, int(G.Columns().size()) - 1));
 }
 
-TPurchaseReject::TSourceLine TPurchaseReject::ReadSourceLine() {
+std::optional<TPurchaseReject::TSourceLine> TPurchaseReject::SourceLine(int32_t rowId) {
+    if (rowId <= 0) return std::nullopt;
     const db::RecordSet rs = Conn().Db().Query(
         "Select Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost - Coalesce(Disc_a, 0), Qty, "
         "Coalesce(Bonus_Qty, 0), Qty_in, Qty_out From Trans_b Where Store_id = ? And Trans_type = 5 And Trans_id = ? "
         "And Row_id = ? And Deleted = 0",
-        {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id")), FieldAsInt(F2("Return_id"))});
-    if (FieldAsInt(F2("Return_id")) <= 0 || rs.Empty()) Refuse(2);
-    return {TrimCopy(rs.Value(0, 0).AsString()), rs.Value(0, 1).AsInt(),     rs.Value(0, 2).AsInt(),
-            int16_t(rs.Value(0, 3).AsInt()),     CurrencyOf(rs.Value(0, 4)), CurrencyOf(rs.Value(0, 5)),
-            CurrencyOf(rs.Value(0, 6)),          CurrencyOf(rs.Value(0, 7)), CurrencyOf(rs.Value(0, 8)),
-            CurrencyOf(rs.Value(0, 9))};
+        {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id")), rowId});
+    if (rs.Empty()) return std::nullopt;
+    return TSourceLine{TrimCopy(rs.Value(0, 0).AsString()), rs.Value(0, 1).AsInt(),     rs.Value(0, 2).AsInt(),
+                       int16_t(rs.Value(0, 3).AsInt()),     CurrencyOf(rs.Value(0, 4)), CurrencyOf(rs.Value(0, 5)),
+                       CurrencyOf(rs.Value(0, 6)),          CurrencyOf(rs.Value(0, 7)), CurrencyOf(rs.Value(0, 8)),
+                       CurrencyOf(rs.Value(0, 9))};
 }
 
-// The checks of a line, in order; the line keeps its invoice line's values whatever the
-// request carried.
-void TPurchaseReject::ValidateLine() {
+TPurchaseReject::TSourceLine TPurchaseReject::CheckLine() {
     if (Conn().DCount("Trans_a", "Store_id = ? And Trans_type = 5 And Trans_ID = ? And Deleted = 0 And Postponed = 0",
                       {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id"))}) == 0)
         Refuse(5);
     if (db2.State() == TDataSetState::dsEdit && Changed(F2("Return_id"))) Refuse(2);
-    const TSourceLine source = ReadSourceLine();
+    const std::optional<TSourceLine> found = SourceLine(FieldAsInt(F2("Return_id")));
+    if (!found) Refuse(2);
+    const TSourceLine& source = *found;
     F2("Item_id").SetValue(source.item);
     F2("Batch_id").SetValue(source.batch);
     F2("Exp_date").SetValue(source.expiry);
@@ -494,6 +492,7 @@ void TPurchaseReject::ValidateLine() {
     if (qty < Currency() || bonus < Currency() || qty + bonus < Currency(1)) Refuse(8);
     if (bonus > source.bonus) Refuse(118);
     if (qty > source.qty) Refuse(119);
+    return source;
 }
 
 Currency TPurchaseReject::BaseQuantity() {
@@ -507,7 +506,7 @@ std::string TPurchaseReject::ItemName(const std::string& itemId) {
 // Both sides in base units: what the invoice line has left (its own earlier return of this
 // line given back), and the store's balance of the batch.
 void TPurchaseReject::PrepareLine() {
-    ValidateLine();
+    const TSourceLine source = CheckLine();
     NumberLine();
     Currency out;
     try {
@@ -517,7 +516,6 @@ void TPurchaseReject::PrepareLine() {
     }
     const bool inserting = db2.State() == TDataSetState::dsInsert;
     const Currency own = inserting ? Currency() : FieldAsCurr(F2("Qty_out"), true);
-    const TSourceLine source = ReadSourceLine();
     if (out > source.qtyIn - source.qtyOut + own) Refuse(9);
     const std::string item = TrimCopy(F2("Item_id").AsString());
     const Currency balance =

@@ -9,6 +9,7 @@
 // invoice's settled Amount. Every unit takes the cash box's lock, then the invoice's row,
 // then the return's own; a refusal anywhere leaves everything as it was.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/DocumentForm.h"
@@ -58,7 +59,6 @@ protected:
     void LineDefaults() override;
     void LineAdded() override;
     void PrepareLine() override;
-    void ValidateLine() override;
     Currency BaseQuantity() override;
     std::string BaseQuantityColumn() const override { return "Qty_out"; }
     void PostLineToStock() override;
@@ -80,15 +80,18 @@ private:
     void NamesShown();
     void ShowHeaderState();
     void LoadReturnLine(int32_t rowId);
-    // The invoice line the current line returns, as stored (Deleted = 0); refused with
-    // item 2 when there is none.
+    // A live line (row rowId) of the header's invoice as stored; none when there is none.
     struct TSourceLine {
         std::string item;
         int32_t batch = 0, expiry = 0;
         int16_t unit = 0;
         Currency unitQty, netCost, qty, bonus, qtyIn, qtyOut;
     };
-    TSourceLine ReadSourceLine();
+    std::optional<TSourceLine> SourceLine(int32_t rowId);
+    // The line's checks in order (the line's save runs them first); the invoice line it
+    // returns (refused with item 2 when there is none), whose values the line takes
+    // whatever the request carried.
+    TSourceLine CheckLine();
     // Moves the source line's returned quantity by delta (store, invoice and row as stored
     // with stored); a rise beyond what the line received is refused with item 9.
     void MoveReturnedQuantity(Currency delta, bool stored);

@@ -35,7 +35,7 @@ void TNotPaiedPurchaseForm::btnOkClick() { Close(); }
 
 void TNotPaiedPurchaseForm::btnPayClick() {
     TListedInvoice invoice;
-    if (!CurrentInvoice(invoice) || !VendorOutlayAvailable()) return;
+    if (!CurrentInvoice(invoice)) return;
     OpenVendorOutlayForInvoice(invoice.vendor, invoice.number, invoice.type, invoice.store, invoice.due);
 }
 

@@ -94,7 +94,7 @@ void TPostPonedPurchaseForm::btnOkClick() {
                                                               "Store_id = ? And Trans_type = 5 And "
                                                               "Trans_ID = ?",
                                                               {int(invoice.store), invoice.number}));
-        if (VendorOutlayAvailable()) OpenVendorOutlayForInvoice(invoice.vendor, invoice.number, 5, invoice.store, due);
+        OpenVendorOutlayForInvoice(invoice.vendor, invoice.number, 5, invoice.store, due);
         Close();
     });
 }

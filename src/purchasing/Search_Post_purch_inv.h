@@ -5,7 +5,7 @@
 // question, in one unit of work: the vendor credited with its net cost, a type-10 invoice's
 // lines added to stock and made a bought invoice of the same number, the hold cleared; of
 // two releases of one invoice one runs. The vendor outlay for what it still owes then opens
-// (while that screen is part of the program) and the list closes.
+// and the list closes.
 #include <cstdint>
 
 #include "purchasing/PurchaseInvoiceList.h"

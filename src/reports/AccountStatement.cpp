@@ -143,7 +143,11 @@ void TAccountStatement::CheckCriteria() {
     Dates.Check();
 }
 
-SqlCondition TAccountStatement::BuildCondition() { return PartyInPeriod("Trans_a"); }
+SqlCondition TAccountStatement::BuildCondition() {
+    party_ = Party.Party();
+    from_ = Dates.Range().fromDate;
+    return PartyInPeriod("Trans_a");
+}
 
 SqlCondition TAccountStatement::PartyInPeriod(const std::string& table) const {
     const TDateRange range = Dates.Range();
@@ -174,7 +178,7 @@ TPrintDataSet TAccountStatement::ReportQuery(const SqlCondition& where) {
     return set;
 }
 
-void TAccountStatement::AddToPrint(TDocumentPrint& print) {
+std::vector<TPrintDataSet> TAccountStatement::MoreQueries(const SqlCondition&) {
     // The vouchers of every type that carry the party, not deleted.
     SqlCondition where = PartyInPeriod("Vouchers");
     AppendCriteria({"Vouchers.Deleted = 0", {}}, where, true);
@@ -187,25 +191,26 @@ void TAccountStatement::AddToPrint(TDocumentPrint& print) {
         "Left Join LPayMethod On Vouchers.Pay_mode = LPayMethod.Item_id",
         where, " Order By Vouchers.Trans_date, Vouchers.Trans_type, Vouchers.Trans_id");
     vouchers.Name = "Vouchers";
-    print.DataSets.push_back(std::move(vouchers));
-    print.Compose = [&kind = kind_, party = Party.Party(), from = Dates.Range().fromDate](TPrintData& data) {
-        auto lines = std::make_shared<std::vector<DataRecType>>();
-        const db::RecordSet& documents = data.Rows("Documents");
-        const db::RecordSet& vouchers = data.Rows("Vouchers");
-        lines->reserve(documents.RowCount() + vouchers.RowCount());
-        for (size_t r = 0; r < documents.RowCount(); ++r) lines->push_back(DocumentLine(kind, documents, r));
-        for (size_t r = 0; r < vouchers.RowCount(); ++r) lines->push_back(VoucherLine(vouchers, r));
-        // Read in the same unit as the lines, so the opening and the lines agree.
-        TCashLedger& ledger = *UniMainModule().CashLedger;
-        const SqlCondition stores = DocumentStores("Trans_a.Store_id");
-        const Currency balance = kind.InvoicesDebit ? ledger.CustBalanceBefore(party, from, stores)
-                                                    : ledger.VendorBalanceBefore(party, from, stores);
-        const TOpening opening = StatementOpening(kind, balance);
-        StatementBalances(*lines, opening);
-        data.Variables.emplace_back("StartDebits", report::Value::Money(opening.Debits));
-        data.Variables.emplace_back("StartCredits", report::Value::Money(opening.Credits));
-        data.AddSource("db1", StatementFields(), StatementSource(std::move(lines)));
-    };
+    return {std::move(vouchers)};
+}
+
+void TAccountStatement::Compose(TPrintData& data) {
+    auto lines = std::make_shared<std::vector<DataRecType>>();
+    const db::RecordSet& documents = data.Rows("Documents");
+    const db::RecordSet& vouchers = data.Rows("Vouchers");
+    lines->reserve(documents.RowCount() + vouchers.RowCount());
+    for (size_t r = 0; r < documents.RowCount(); ++r) lines->push_back(DocumentLine(kind_, documents, r));
+    for (size_t r = 0; r < vouchers.RowCount(); ++r) lines->push_back(VoucherLine(vouchers, r));
+    // Read in the same unit as the lines, so the opening and the lines agree.
+    TCashLedger& ledger = *UniMainModule().CashLedger;
+    const SqlCondition stores = DocumentStores("Trans_a.Store_id");
+    const Currency balance = kind_.InvoicesDebit ? ledger.CustBalanceBefore(party_, from_, stores)
+                                                 : ledger.VendorBalanceBefore(party_, from_, stores);
+    const TOpening opening = StatementOpening(kind_, balance);
+    StatementBalances(*lines, opening);
+    data.Variables.emplace_back("StartDebits", report::Value::Money(opening.Debits));
+    data.Variables.emplace_back("StartCredits", report::Value::Money(opening.Credits));
+    data.AddSource("db1", StatementFields(), StatementSource(std::move(lines)));
 }
 
 void TAccountStatement::AddVariables(TPrintVariables& variables) {

@@ -88,11 +88,20 @@ protected:
     TPrintDataSet ReportQuery(const SqlCondition& where) override;
     std::string LayoutName() override { return kind_.Layout; }
     void AddVariables(TPrintVariables& variables) override;
-    void AddToPrint(TDocumentPrint& print) override;
+    // The vouchers that carry the party.
+    std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
+    // The lines with their running balance after the opening balance of the party and the
+    // first day the confirm read.
+    void Compose(TPrintData& data) override;
     // The party's rows of Table dated in the period.
     SqlCondition PartyInPeriod(const std::string& table) const;
 
     const TStatementKind& kind_;
+
+private:
+    // The party and the first day of the last confirm: its print, run again, reads them and
+    // not what the edits hold by then.
+    int32_t party_ = 0, from_ = 0;
 };
 
 }  // namespace tallyra

@@ -1,6 +1,7 @@
 #include "reports/CriteriaReportForm.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
@@ -76,6 +77,21 @@ int CriterionRow(TCriteriaReportForm& form, ui::TUniControl& caption, ui::TUniCo
     name.ReadOnly = true;
     form.Texts().Caption(button, "...", "...");
     return top;
+}
+
+// The calendar over Edit: the date picked, in the calendar the user left the picker in,
+// handed to Picked and written into Edit in the form's order.
+void PickDateInto(TCriteriaReportForm& form, ui::TUniEdit& edit, std::function<void(int32_t)> picked = {}) {
+    ShowCalendarDialog(
+        [&form, &edit, picked = std::move(picked)](TTUniFormCalendar& calendar, ui::TModalResult result) {
+            if (result != ui::mrOk || calendar.IntDate == 0) return;
+            int32_t date = calendar.IntDate;
+            if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
+            if (picked) picked(date);
+            edit.Text = IntDateToText(date, form.RTL());
+            edit.SetFocus();
+        },
+        false, &edit);
 }
 
 }  // namespace
@@ -165,6 +181,11 @@ SqlCondition TCriteriaReportForm::RestrictUserCriteria(std::string_view column) 
     return {std::string(column) + " = ?", {module.UserInfo.User_ID}};
 }
 
+std::string PeriodName(int32_t from, int32_t to) {
+    const bool arabic = IsArabicSession();
+    return "(" + IntDateToText(from, arabic) + ")  -  (" + IntDateToText(to, arabic) + ")";
+}
+
 SqlCondition DeletedStateCriteria(int choice, std::string_view column) {
     switch (choice) {
         case 1:
@@ -213,16 +234,16 @@ void TCriteriaReportForm::Confirm() {
     lastPrint_ = TDocumentPrint{.ScreenKey = screenKey_,
                                 .Right = TPrintRight::Silent,
                                 .DataSets = std::move(queries),
-                                .Layout = LayoutName(),
-                                .Variables =
-                                    [this, variables](const TPrintData& data) {
-                                        TPrintVariables all = variables;
-                                        AddReadVariables(data, all);
-                                        lastVariables_ = all;
-                                        return all;
+                                .Compose =
+                                    [this, variables](TPrintData& data) {
+                                        Compose(data);
+                                        lastVariables_ = variables;
+                                        lastVariables_.insert(lastVariables_.end(), data.Variables.begin(),
+                                                              data.Variables.end());
                                     },
+                                .Layout = LayoutName(),
+                                .Variables = [variables](const TPrintData&) { return variables; },
                                 .EmptyPrints = true};
-    AddToPrint(lastPrint_);
     lastData_ = TPrintData();
     RunDocumentPrint(lastPrint_, lastData_);
 }
@@ -404,18 +425,7 @@ TDateCriterion::TDateCriterion(TCriteriaReportForm& form, const std::string& n, 
 }
 
 void TDateCriterion::Pick(int32_t& bound, ui::TUniEdit& edit) {
-    ShowCalendarDialog(
-        [this, &bound, &edit](TTUniFormCalendar& calendar, ui::TModalResult result) {
-            if (result != ui::mrOk) return;
-            // The date in the calendar the user left the picker in.
-            int32_t date = calendar.IntDate;
-            if (date != 0 && calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
-            if (date == 0) return;
-            bound = date;
-            edit.Text = IntDateToText(date, form_.RTL());
-            edit.SetFocus();
-        },
-        false, &edit);
+    PickDateInto(form_, edit, [&bound](int32_t date) { bound = date; });
 }
 
 void TDateCriterion::SetRange(int32_t from, int32_t to) {
@@ -711,8 +721,7 @@ int TMonthCriterion::MonthCode() const {
 }
 
 std::string TMonthCriterion::MonthAndYear(bool rightToLeft) const {
-    const int month = Month();
-    return (month >= 1 && month <= 12 ? GregorianMonthName(month, rightToLeft) : std::string()) + " " + Year_id.Text();
+    return GregorianMonthName(Month(), rightToLeft) + " " + Year_id.Text();
 }
 
 TAmountRangeCriterion::TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName,
@@ -1037,7 +1046,7 @@ TMonthRangeCriterion::TMonthRangeCriterion(TCriteriaReportForm& form)
     for (size_t r = 0; r < months.RowCount(); ++r)
         for (ui::TUniComboBox* list : {&F6, &F8})
             list->AddCodeName(months.Value(r, 0).AsString(), months.Value(r, arabic ? 1 : 2).AsString());
-    if (!ReadInteger32(TrimCopy(F7.Text()))) F7.Text = std::to_string(YearOfIntDate(TodayIntDate()));
+    F7.Text = std::to_string(YearOfIntDate(TodayIntDate()));
     form.Texts()
         .Caption(lblFrom, "من شهر", "From month")
         .Caption(lblTo, "إلى شهر", "To month")
@@ -1067,27 +1076,22 @@ SqlCondition TMonthRangeCriterion::Criteria(std::string_view prefix) const {
     const std::string month = std::string(prefix) + ".Month_id", year = std::string(prefix) + ".Year_id";
     const std::string m1 = std::to_string(Month(F6)), m2 = std::to_string(Month(F8));
     const int32_t y1 = PeriodYear(F7.Text()).value_or(0);
-    const std::optional<int32_t> y2 = IsBlank(F9.Text()) ? std::nullopt : PeriodYear(F9.Text());
+    const std::optional<int32_t> last = IsBlank(F9.Text()) ? std::nullopt : PeriodYear(F9.Text());
     const auto inYear = [&](const std::string& months, int32_t y) {
         return "(" + months + ") And (" + year + "=" + std::to_string(y) + ")";
     };
-    if (Month(F8) == 0 || !y2) return {inYear(month + "=" + m1, y1), {}};
-    if (*y2 == y1) return {inYear(month + " Between " + m1 + " And " + m2, y1), {}};
+    if (Month(F8) == 0 || !last) return {inYear(month + "=" + m1, y1), {}};
+    const int32_t y2 = last.value_or(y1);
+    if (y2 == y1) return {inYear(month + " Between " + m1 + " And " + m2, y1), {}};
     std::string text = "(" + inYear(month + " Between " + m1 + " And 12", y1) + ") Or (" +
-                       inYear(month + " Between 1 And " + m2, *y2) + ")";
-    if (*y2 != y1 + 1)
-        text += " Or (" + year + " Between " + std::to_string(y1 + 1) + " And " + std::to_string(*y2 - 1) + ")";
+                       inYear(month + " Between 1 And " + m2, y2) + ")";
+    if (y2 != y1 + 1)
+        text += " Or (" + year + " Between " + std::to_string(y1 + 1) + " And " + std::to_string(y2 - 1) + ")";
     return {text, {}};
 }
 
 std::string TMonthRangeCriterion::DateName() const {
-    static const char* const names[12][2] = {{"يناير", "January"},  {"فبراير", "February"}, {"مارس", "March"},
-                                             {"أبريل", "April"},    {"مايو", "May"},        {"يونيو", "June"},
-                                             {"يوليو", "July"},     {"أغسطس", "August"},    {"سبتمبر", "September"},
-                                             {"أكتوبر", "October"}, {"نوفمبر", "November"}, {"ديسمبر", "December"}};
-    const int month = Month(F6);
-    const std::string name = month >= 1 && month <= 12 ? names[month - 1][form_.RTL() ? 0 : 1] : "";
-    return name + " " + TrimCopy(F7.Text());
+    return GregorianMonthName(Month(F6), form_.RTL()) + " " + TrimCopy(F7.Text());
 }
 
 // Stores of any user.
@@ -1131,18 +1135,7 @@ TOneDateCriterion::TOneDateCriterion(TCriteriaReportForm& form, std::string edit
     Row(Edit, kValueLeft, top, kValueWidth);
     Row(btnPick, kButtonLeft, top, kButtonWidth);
     form.Texts().Caption(lblDate, std::move(captionA), std::move(captionE)).Caption(btnPick, "...", "...");
-    btnPick.OnClick = [this] {
-        ShowCalendarDialog(
-            [this](TTUniFormCalendar& calendar, ui::TModalResult result) {
-                if (result != ui::mrOk || calendar.IntDate == 0) return;
-                // The date as the calendar the user left the picker in writes it.
-                int32_t date = calendar.IntDate;
-                if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
-                Edit.Text = IntDateToText(date, form_.RTL());
-                Edit.SetFocus();
-            },
-            false, &Edit);
-    };
+    btnPick.OnClick = [this] { PickDateInto(form_, Edit); };
 }
 
 bool TOneDateCriterion::Blank() const { return IsBlank(Edit.Text()); }

@@ -45,10 +45,11 @@
 //     });
 //     void PrintRep402() { ShowCriteriaReport<TRep402>("Rep402_Purchases_Rejections", true); }
 //
-// A report that is more than one query adds to its print in AddToPrint: the account
-// statements (reports/AccountStatement.h) read the documents and the vouchers and compose
-// the lines with their running balances in the same read unit. One that writes before it
-// reads does so in BeforeQuery: the ledgers (reports/PartyLedger.h) add the month's rows.
+// A report that is more than one query reads the others in MoreQueries and makes what no
+// SQL gives as rows in Compose, both in the same read unit: the account statements
+// (reports/AccountStatement.h) read the documents and the vouchers and compose the lines
+// with their running balances. One that writes before it reads does so in BeforeQuery:
+// the ledgers (reports/PartyLedger.h) add the month's rows.
 // Twin reports share a member base with a description of what tells them apart
 // (reports/PartyList.h for the vendors' and customers' lists).
 //
@@ -70,13 +71,12 @@
 //    (ParseDateRange, in the session's order).
 //  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
 //    bilingual refusals end the click), the member's writes before it reads
-//    (BeforeQuery), the query (ReportQuery, with MoreQueries, AlsoRead and AddToPrint's
-//    further datasets and composed data, all read in one read unit), the layout
-//    (LayoutName) with the firm variables, the typed variables ("StoreID" and "StoreName"
-//    when the form has a store criterion, then AddVariables, then AddReadVariables from
-//    what was read), the PDF. A query
-//    the database refuses, or a layout that does not load, ends the click after its
-//    message: nothing half-made is printed. A refusal opens nothing and changes nothing.
+//    (BeforeQuery), the query (ReportQuery, then MoreQueries and AlsoRead, and what
+//    Compose makes of them, all in one read unit), the layout (LayoutName) with the firm
+//    variables, the typed variables ("StoreID" and "StoreName" when the form has a store
+//    criterion, then AddVariables, then those Compose made from what was read), the PDF.
+//    A query the database refuses, or a layout that does not load, ends the click after
+//    its message: nothing half-made is printed. A refusal opens nothing and changes nothing.
 //  - Entries: ShowCriteriaReport tests the Open right silently and shows the session's
 //    one form (made on first use, freed when closed), modally or not. Over a modal form
 //    the report window is modal too, so it can be read and closed.
@@ -187,11 +187,12 @@ protected:
     // agree with its rows (an opening balance, the lines under a report's totals, the total
     // of a box listed), each under its own name.
     virtual std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) { return {}; }
-    // Variables from what was read, after AddVariables (a total read with the rows).
-    virtual void AddReadVariables(const TPrintData& data, TPrintVariables& variables) {}
-    // Anything else the print reads or makes (TDocumentPrint::Compose: data composed in the
-    // read unit, such as a statement's lines).
-    virtual void AddToPrint(TDocumentPrint& print) {}
+    // What the report makes of what was read, in the same read unit (TDocumentPrint::
+    // Compose): variables (a total read with the rows, set after AddVariables'), or sources
+    // no SQL gives as rows (a statement's lines after an opening read on the same snapshot).
+    // It runs each time the print runs: what it takes from the criteria is kept by the
+    // confirm (BuildCondition), never read from the edits again.
+    virtual void Compose(TPrintData& data) {}
 
     // Select + " Where " + the condition (left out when blank) + Tail, the condition's
     // values bound.
@@ -718,6 +719,10 @@ private:
 // The records' status by its choice: 1 the deleted ("Column<>0"), 2 the undeleted
 // ("Column=0"), any other all (blank).
 SqlCondition DeletedStateCriteria(int choice, std::string_view column);
+
+// A period as the report titles show it, the dates as the session writes them:
+// "(from)  -  (to)".
+std::string PeriodName(int32_t from, int32_t to);
 
 // The list rule: Value after a "," unless List is empty or ends with "-".
 std::string AppendToList(std::string_view list, std::string_view value);

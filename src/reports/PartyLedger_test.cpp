@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "engine/MoneyLedgerAudit.h"
+#include "engine/StockTestSupport.h"
 #include "platform/db/Transaction.h"
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/Rep424_VendorsLedger.h"
@@ -63,9 +63,8 @@ protected:
             .AsInt64();
     }
     static const char* Id(bool customers) { return customers ? "Cust_id" : "Vendor_id"; }
-    void ExpectSoundLedgers() {
-        for (const std::string& fault : AuditMoneyLedgers(Db())) ADD_FAILURE() << fault;
-    }
+    // The ledgers posted and the rows the reports added: both audits.
+    void ExpectSoundLedgers() { EXPECT_TRUE(tallyra::testing::Audited(Db())); }
 };
 
 }  // namespace
@@ -138,6 +137,7 @@ TEST_P(PartyLedgerTest, RefusalsAddNoRow) {
             EXPECT_EQ(LedgerRows(customers), rows);
             Ui().CloseForm(f);
         }
+    ExpectSoundLedgers();
 }
 
 TEST_P(PartyLedgerTest, PrintsInBothLanguages) {
@@ -157,6 +157,7 @@ TEST_P(PartyLedgerTest, PrintsInBothLanguages) {
             EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
             Ui().CloseForm(f);
         }
+    ExpectSoundLedgers();
 }
 
 TEST_P(PartyLedgerTest, PreparedWhileAnotherSessionPostsIntoThatMonthAndAnEarlierOne) {

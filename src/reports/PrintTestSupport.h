@@ -73,6 +73,55 @@ inline void InstallShippedLayouts(TScreenSession& session) {
 
 inline TPrintRun ClickPrintIn(TScreenSession& session, ui::TUniControl& button);
 
+// The layout contract in one language: what the print's layout reads and neither its
+// datasets nor its variables (with the loader's firm variables) answer, one fault a
+// line; "" when everything it reads exists. The document must exist, so that the
+// print gets as far as its layout.
+inline std::string LayoutContractFaultsIn(TScreenSession& session, const std::function<TDocumentPrint()>& make,
+                                          bool arabic) {
+    ui::TUiTester& ui = session.Ui();
+    bool was = false;
+    ui.Run([&] {
+        was = session.Module().RTL();
+        session.Module().SetRTL(arabic);
+    });
+    std::string faults;
+    ui.Run([&] {
+        const TDocumentPrint print = make();
+        std::optional<TPrintData> data = ReadPrintData(print);
+        if (!data || (data->Header().Empty() && !print.EmptyPrints)) {
+            faults = "the document was not read";
+            return;
+        }
+        report::Report rep;
+        const std::string layout = PrintLayoutName(print, *data);
+        if (layout.empty() || !LoadPrintLayout(print, rep, layout)) {
+            faults = "the layout \"" + layout + "\" was not loaded";
+            return;
+        }
+        if (print.Variables)
+            for (auto& [name, value] : print.Variables(*data)) rep.SetVariable(name, value);
+        for (const auto& [name, value] : data->Variables) rep.SetVariable(name, value);
+        std::set<std::string> sources;
+        for (size_t i = 0; i < data->Count(); ++i) sources.insert(LowerAscii(data->Name(i)));
+        const std::string where = layout + (arabic ? " (Arabic)" : " (English)") + ", ";
+        using K = report::LayoutReference::Kind;
+        for (const report::LayoutReference& r : report::LayoutReferences(rep.GetLayout())) {
+            std::string fault;
+            if (r.kind == K::Name && !rep.Variable(r.name)) fault = "no variable " + r.name;
+            if (r.kind == K::Band && !rep.GetLayout().FindBand(r.name)) fault = "no band " + r.name;
+            if ((r.kind == K::Source || r.kind == K::Field) && !sources.count(LowerAscii(r.source)))
+                fault = "no dataset " + r.source;
+            else if (r.kind == K::Field && !data->HasField(r.source, r.name))
+                fault = "no field " + r.source + "." + r.name;
+            if (!fault.empty()) faults += where + r.where + ": " + fault + "\n";
+        }
+    });
+    while (!ui.Dialogs().empty()) ui.Answer(ui.Dialogs().back().Buttons.front());
+    ui.Run([&] { session.Module().SetRTL(was); });
+    return faults;
+}
+
 class PrintTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -176,43 +225,7 @@ protected:
     // line; "" when everything it reads exists. The document must exist, so that the
     // print gets as far as its layout.
     std::string LayoutContractFaults(const std::function<TDocumentPrint()>& make, bool arabic) {
-        const bool was = Module().RTL();
-        Language(arabic);
-        std::string faults;
-        Ui().Run([&] {
-            const TDocumentPrint print = make();
-            std::optional<TPrintData> data = ReadPrintData(print);
-            if (!data || (data->Header().Empty() && !print.EmptyPrints)) {
-                faults = "the document was not read";
-                return;
-            }
-            report::Report rep;
-            const std::string layout = PrintLayoutName(print, *data);
-            if (layout.empty() || !LoadPrintLayout(print, rep, layout)) {
-                faults = "the layout \"" + layout + "\" was not loaded";
-                return;
-            }
-            if (print.Variables)
-                for (auto& [name, value] : print.Variables(*data)) rep.SetVariable(name, value);
-            for (const auto& [name, value] : data->Variables) rep.SetVariable(name, value);
-            std::set<std::string> sources;
-            for (size_t i = 0; i < data->Count(); ++i) sources.insert(LowerAscii(data->Name(i)));
-            const std::string where = layout + (arabic ? " (Arabic)" : " (English)") + ", ";
-            using K = report::LayoutReference::Kind;
-            for (const report::LayoutReference& r : report::LayoutReferences(rep.GetLayout())) {
-                std::string fault;
-                if (r.kind == K::Name && !rep.Variable(r.name)) fault = "no variable " + r.name;
-                if (r.kind == K::Band && !rep.GetLayout().FindBand(r.name)) fault = "no band " + r.name;
-                if ((r.kind == K::Source || r.kind == K::Field) && !sources.count(LowerAscii(r.source)))
-                    fault = "no dataset " + r.source;
-                else if (r.kind == K::Field && !data->HasField(r.source, r.name))
-                    fault = "no field " + r.source + "." + r.name;
-                if (!fault.empty()) faults += where + r.where + ": " + fault + "\n";
-            }
-        });
-        TakeMessage();
-        Language(was);
-        return faults;
+        return LayoutContractFaultsIn(Session(), make, arabic);
     }
 };
 

@@ -183,7 +183,9 @@ TEST_P(Rep407Test, PrintsEachLayoutInBothLanguages) {
             EXPECT_EQ(Variable(f, "DateName"), arabic ? "مارس 2024" : "March 2024");
             for (const char* text : {arabic ? "سكر أبيض" : "White sugar", arabic ? "حبة" : "Piece", "60", "48"})
                 EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
-            if (grouped) EXPECT_NE(run.text.find(arabic ? "حبوب" : "Grains"), std::string::npos) << run.text;
+            if (grouped) {
+                EXPECT_NE(run.text.find(arabic ? "حبوب" : "Grains"), std::string::npos) << run.text;
+            }
             EXPECT_EQ(LayoutContractFaults([&f] { return f.LastPrint(); }, arabic), "");
             Ui().CloseForm(f);
         }

@@ -133,8 +133,7 @@ std::vector<TPrintDataSet> TRep408_::MoreQueries(const SqlCondition&) {
 
 void TRep408_::AddVariables(TPrintVariables& variables) {
     const bool arabic = IsArabicSession();
-    variables.emplace_back("DateName", report::Value::Text("  (" + IntDateToText(Range.fromDate, arabic) + ")  -  (" +
-                                                           IntDateToText(Range.toDate, arabic) + ")"));
+    variables.emplace_back("DateName", report::Value::Text("  " + PeriodName(Range.fromDate, Range.toDate)));
     variables.emplace_back("ItemID", report::Value::Text(Item.ItemId()));
     variables.emplace_back("ItemName", report::Value::Text(Item.Name.Text()));
     // The quantities are in the item's base unit.
@@ -145,10 +144,10 @@ void TRep408_::AddVariables(TPrintVariables& variables) {
     variables.emplace_back("UnitName", report::Value::Text(unit.IsNothing() ? std::string() : unit.AsString()));
 }
 
-void TRep408_::AddReadVariables(const TPrintData& data, TPrintVariables& variables) {
+void TRep408_::Compose(TPrintData& data) {
     const db::RecordSet& start = data.Rows("dbStart");
-    variables.emplace_back("QtyStart",
-                           report::Value::Money(start.Empty() ? Currency() : start.Value(0, 0).AsCurrency()));
+    data.Variables.emplace_back("QtyStart",
+                                report::Value::Money(start.Empty() ? Currency() : start.Value(0, 0).AsCurrency()));
 }
 
 void PrintRep408() { ShowCriteriaReport<TRep408_>("Rep408_ItemTrans", true); }

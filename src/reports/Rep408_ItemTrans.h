@@ -39,7 +39,7 @@ protected:
     std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
     std::string LayoutName() override { return "408"; }
     void AddVariables(TPrintVariables& variables) override;
-    void AddReadVariables(const TPrintData& data, TPrintVariables& variables) override;
+    void Compose(TPrintData& data) override;
 };
 
 // The condition on the dates of a line table's lines ("Trans_b.Trans_date < 20240301" for

@@ -13,9 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/MoneyLedgerAudit.h"
 #include "engine/StockConcurrencySupport.h"
-#include "engine/StockReplay.h"
+#include "engine/StockTestSupport.h"
 #include "masterdata/Pickers.h"
 #include "platform/db/Transaction.h"
 #include "reports/CriteriaReportTestSupport.h"
@@ -191,12 +190,7 @@ protected:
         Ui().CloseForm(f);
         return closing;
     }
-    void ExpectAudited() {
-        const std::vector<TStockDifference> stock = AuditStock(Db());
-        EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
-        const std::vector<std::string> money = AuditMoneyLedgers(Db());
-        EXPECT_TRUE(money.empty()) << money.front();
-    }
+    void ExpectAudited() { EXPECT_TRUE(tallyra::testing::Audited(Db())); }
 };
 
 }  // namespace
@@ -253,6 +247,7 @@ TEST_P(Rep408Test, OneDateAndTheSessionsOrderOfDates) {
         EXPECT_EQ(QtyStart(f), Currency(96));
         Ui().CloseForm(f);
     }
+    ExpectAudited();
 }
 
 TEST_P(Rep408Test, RefusalsOpenNothing) {

@@ -78,9 +78,7 @@ TPrintDataSet TRep447::ReportQuery(const SqlCondition& where) {
 }
 
 void TRep447::AddVariables(TPrintVariables& variables) {
-    const bool arabic = IsArabicSession();
-    variables.emplace_back("DateName", report::Value::Text("(" + IntDateToText(DateA, arabic) + ")  -  (" +
-                                                           IntDateToText(DateB, arabic) + ")"));
+    variables.emplace_back("DateName", report::Value::Text(PeriodName(DateA, DateB)));
     variables.emplace_back("QtyUnit", report::Value::Integer(0));
     variables.emplace_back("UNITNAM", report::Value::Text(""));
     variables.emplace_back("QtyStart", report::Value::Integer(0));

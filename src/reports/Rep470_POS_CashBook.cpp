@@ -35,12 +35,6 @@ SqlCondition Period(int32_t from, int32_t to) {
     return {"POS_Vouchers.Trans_date Between ? And ?", {from, to}};
 }
 
-// "(from)  -  (to)" as the session writes dates.
-std::string PeriodName(int32_t from, int32_t to) {
-    const bool arabic = IsArabicSession();
-    return "(" + IntDateToText(from, arabic) + ")  -  (" + IntDateToText(to, arabic) + ")";
-}
-
 // The listed vouchers with their type, pay method, terminal and user ("dbx").
 TPrintDataSet CashBookRows(const SqlCondition& where) {
     const bool arabic = IsArabicSession();
@@ -122,13 +116,6 @@ TRep470::TRep470(TUniMainModule& module)
     FinishCreate();
 }
 
-void TRep470::ShowPeriod(int32_t from, int32_t to) {
-    Dates.BoundA = from;
-    Dates.BoundB = to;
-    Dates.DateRange_a.Text = IntDateToText(from, RTL());
-    Dates.DateRange_b.Text = IntDateToText(to, RTL());
-}
-
 void TRep470::CheckCriteria() {
     Cashier.Check(Fx.GetItem(5));
     Dates.Check(Fx.GetItem(4));
@@ -155,8 +142,8 @@ void TRep470::AddVariables(TPrintVariables& variables) {
         "DateName", report::Value::Text(Dates.Ticked() ? PeriodName(Dates.BoundA, Dates.BoundB) : std::string()));
 }
 
-void TRep470::AddReadVariables(const TPrintData& data, TPrintVariables& variables) {
-    variables.emplace_back("TotalAmount", report::Value::Money(TotalOf(data)));
+void TRep470::Compose(TPrintData& data) {
+    data.Variables.emplace_back("TotalAmount", report::Value::Money(TotalOf(data)));
 }
 
 Currency TRep470::CashBookTotal(int32_t from, int32_t to, bool own) {
@@ -168,7 +155,8 @@ void PrintRep470() { ShowCriteriaReport<TRep470>(kScreenKey, false); }
 bool PrintRep470Today() {
     if (!CheckOpenPermission(kScreenKey)) return false;
     const int32_t today = DateToInt(Today());
-    UniMainModule().Form<TRep470>().ShowPeriod(today, today);
+    // The form, shown later, opens on today; its box is left as it is.
+    UniMainModule().Form<TRep470>().Dates.SetRange(today, today);
     return RunDocumentPrint(Rep470TerminalPrint(today, today, true));
 }
 

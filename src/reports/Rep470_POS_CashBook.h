@@ -31,8 +31,6 @@ public:
     // session's terminal (Own), else the terminals typed on this form while its box is
     // ticked, else every terminal. See CashBookTotal below.
     Currency CashBookTotal(int32_t from, int32_t to, bool own);
-    // Shows a period in the date range (picked dates), its box left as it is.
-    void ShowPeriod(int32_t from, int32_t to);
 
 protected:
     void CheckCriteria() override;
@@ -42,7 +40,7 @@ protected:
     std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
     std::string LayoutName() override { return "470"; }
     void AddVariables(TPrintVariables& variables) override;
-    void AddReadVariables(const TPrintData& data, TPrintVariables& variables) override;
+    void Compose(TPrintData& data) override;
 
 private:
     // The terminals the form asks for: the typed list while its box is ticked, else all.

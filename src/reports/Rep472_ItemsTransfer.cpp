@@ -158,11 +158,9 @@ std::string TRep472::LayoutName() {
 }
 
 void TRep472::AddVariables(TPrintVariables& variables) {
-    const bool arabic = IsArabicSession();
     variables.emplace_back(
-        "DateName", report::Value::Text(Dates.Ticked() ? "  (" + IntDateToText(period_.fromDate, arabic) + ")  -  (" +
-                                                             IntDateToText(period_.toDate, arabic) + ")"
-                                                       : std::string("  ")));
+        "DateName",
+        report::Value::Text("  " + (Dates.Ticked() ? PeriodName(period_.fromDate, period_.toDate) : std::string())));
 }
 
 void PrintRep472() { ShowCriteriaReport<TRep472>("Rep472_ItemsTransfer", false); }

@@ -136,10 +136,6 @@ const std::pair<const char*, const char*> kEntries[] = {
     {"PrintRep454", "User_Daily_Rep"},
 };
 
-// Catalogue keys no unit registers an entry for yet.
-const std::set<std::string> kEntriesNotYetRegistered = {
-};
-
 std::vector<const TScreen_List*> Registered(std::string_view key) {
     std::vector<const TScreen_List*> rows;
     for (const TScreen_List& s : Registries().Screens())
@@ -182,10 +178,6 @@ TEST(ReportRegistrations, CatalogueEntriesAndTheirRights) {
         SCOPED_TRACE(key);
         listed.insert(key);
         const TReportEntry* entry = FindReportEntry(key);
-        if (kEntriesNotYetRegistered.count(key)) {
-            EXPECT_EQ(entry, nullptr) << "registered now: take it off the list";
-            continue;
-        }
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->ScreenKey, screenKey);
         EXPECT_FALSE(Registered(screenKey).empty()) << "its screen key is not registered";

@@ -66,9 +66,7 @@ TPrintDataSet TRep454::ReportQuery(const SqlCondition& where) {
 void TRep454::AddVariables(TPrintVariables& variables) {
     // The period as it was picked (a Hijri pick shows its Hijri dates).
     const int32_t from = Dates.BoundA, to = Dates.BoundB != 0 ? Dates.BoundB : Dates.BoundA;
-    const bool arabic = IsArabicSession();
-    variables.emplace_back(
-        "_Title", report::Value::Text("(" + IntDateToText(from, arabic) + ")  -  (" + IntDateToText(to, arabic) + ")"));
+    variables.emplace_back("_Title", report::Value::Text(PeriodName(from, to)));
 }
 
 void PrintRep454() { ShowCriteriaReport<TRep454>("User_Daily_Rep", false); }

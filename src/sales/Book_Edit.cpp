@@ -129,9 +129,9 @@ TBookEdit::TBookEdit(TUniMainModule& m)
                 {"Qty", "الكمية", "Qty", 60},
                 {"Price", "السعر", "Price", 80},
                 {"Disc_a", "الخصم", "Disc.A", 70},
-                {"Disc_b", "الخصم %", "Disc.%", 60},
+                {"Disc_b", "الخصم %", "Disc.%", 70},
                 {"TaxAmount", "الضريبة", "Tax", 70},
-                {"TaxPercent", "نسبة الضريبة", "Tax %", 60},
+                {"TaxPercent", "نسبة الضريبة", "Tax %", 90},
                 {"Gross", "الصافي", "Net", 100, true}});
     struct THistoryColumn {
         const char* field;
@@ -184,6 +184,7 @@ void TBookEdit::BuildLayout() {
         button->OnClick = [this, chosen] { SetState(chosen); };
     }
     PlaceToolButton(btnConvert, 0);
+    btnConvert.Width = 110;  // its caption is longer than a standard tool button's
     btnConvert.OnClick = [this] { ConvertToInvoice(); };
     Toolbar3.Visible = false;
     pnlSearch.Align = ui::alBottom;

@@ -119,6 +119,7 @@ TEST_P(BookEditTest, EachSavedStateChangeWritesOneHistoryRow) {
     // A booking saved again without a change of state writes nothing.
     EXPECT_EQ(SaveHeaderWith(f, f.xRemarks, "call first"), "");
     EXPECT_EQ(Count("Trans_A_Action_Log", "Trans_id = ?", {number}), 4);
+    ExpectSound();
 }
 
 TEST_P(BookEditTest, ConvertedOnItsScreenTheReservationBecomesTheSale) {
@@ -217,6 +218,7 @@ TEST_P(BookEditTest, FindIsBuiltAfreshFromTheBar) {
     EXPECT_EQ(f.CurrentNumber(), plain);
     Ui().Click(f.btnClear);
     EXPECT_EQ(f.DocumentCount(), 2);
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(BookEditTest);

@@ -28,26 +28,21 @@ int32_t AppendBookingStateLog(db::Connection& db, int16_t store, int32_t number,
     return row;
 }
 
-int16_t ChangeBookingState(db::Connection& db, int16_t store, int32_t number, int16_t next, int32_t user) {
-    if (!LockSalesDocument(db, store, kBooking, number)) return -1;
+int16_t ChangeBookingState(db::Connection& db, int16_t store, int32_t number, int16_t next, int32_t user,
+                           int16_t expected) {
+    if (!LockSalesDocument(db, store, kBooking, number)) return kNoLiveBooking;
     const db::RecordSet rs = db.Query(
         "Select DeliveryStatus_id, ISWebSite From Trans_a Where Store_id = ? And Trans_type = 9 And Trans_ID = ? "
         "And Deleted = 0 And Posted = 0 And Coalesce(Serial_id, 0) <= 0",
         {int(store), number});
-    if (rs.Empty()) return -1;
+    if (rs.Empty()) return kNoLiveBooking;
     const int16_t before = rs.Value(0, 0).IsNothing() ? int16_t(0) : int16_t(rs.Value(0, 0).AsInt());
+    if (expected >= 0 && before != expected) return kStateMoved;
     const bool web = !rs.Value(0, 1).IsNothing() && rs.Value(0, 1).AsBool();
     AppendBookingStateLog(db, store, number, before, next, user, web);
     db.Execute("Update Trans_a Set DeliveryStatus_id = ? Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
                {int(next), int(store), number});
     return before;
-}
-
-std::string DeliveryStateCaption(db::Connection& db, int16_t state, bool arabic) {
-    const Variant name =
-        db.Scalar(std::string("Select ") + (arabic ? "Name_a" : "Name_e") + " From LDeliveryState Where Item_id = ?",
-                  {int(state)});
-    return std::to_string(state) + ": " + (name.IsNothing() ? std::string() : name.AsString());
 }
 
 }  // namespace tallyra

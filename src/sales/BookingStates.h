@@ -10,7 +10,6 @@
 //     // or the whole change: the row locked, the history written, the state set
 //     const int16_t before = ChangeBookingState(db, store, number, 5, userId);
 #include <cstdint>
-#include <string>
 
 namespace tallyra {
 
@@ -38,13 +37,16 @@ enum TDeliveryState : int16_t {
 int32_t AppendBookingStateLog(db::Connection& db, int16_t store, int32_t number, int16_t before, int16_t next,
                               int32_t user, bool web);
 
+// What ChangeBookingState returns besides the state a booking had.
+inline constexpr int16_t kNoLiveBooking = -1;  // no such live, unconverted booking
+inline constexpr int16_t kStateMoved = -2;     // its state is no longer the one expected
+
 // The booking's state set to next with its history row, inside the caller's unit: the row
 // locked and its state read again (0 when empty), the history written from that, then the
-// new state. The state it had; -1 when there is no such live, unconverted booking (nothing
-// written).
-int16_t ChangeBookingState(db::Connection& db, int16_t store, int32_t number, int16_t next, int32_t user);
-
-// "3: Waiting- Processing" in the session's language, as the state lists show a state.
-std::string DeliveryStateCaption(db::Connection& db, int16_t state, bool arabic);
+// new state. With an expected state (0 or more), a stored state that differs changes
+// nothing: the screen showed a state another user has changed since. The state it had;
+// kNoLiveBooking or kStateMoved, with nothing written.
+int16_t ChangeBookingState(db::Connection& db, int16_t store, int32_t number, int16_t next, int32_t user,
+                           int16_t expected = -1);
 
 }  // namespace tallyra

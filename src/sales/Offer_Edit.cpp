@@ -91,7 +91,7 @@ TOfferEdit::TOfferEdit(TUniMainModule& m)
                 {"Qty", "الكمية", "Qty", 70},
                 {"Price", "السعر", "Price", 90},
                 {"Disc_a", "الخصم", "Disc.A", 70},
-                {"Disc_b", "الخصم %", "Disc.%", 60},
+                {"Disc_b", "الخصم %", "Disc.%", 70},
                 {"Gross", "الصافي", "Net", 100, true}});
     InitDocumentForm();
 }

@@ -72,7 +72,7 @@ void TQuoteDocument::BuildHeader() {
     btnCust.SetBounds(205, 34, 28, 24);
     lblCustName.SetBounds(110, 64, 230, 20);
     place(lblComm, cbComm, 10, 90, 225);
-    place(lblRemarks, xRemarks, 345, 90, 420);
+    place(lblRemarks, xRemarks, 345, 90, 330);
     place(lblItems_cost, xItems_cost, 790, 6, 120);
     place(lblDisc, xDisc_b, 790, 34, 45);
     xDisc_a.SetBounds(940, 34, 70, 24);
@@ -104,7 +104,7 @@ void TQuoteDocument::BuildHeader() {
     btnDate.OnClick = [this] { PickDate(); };
     btnCust.OnClick = [this] { PickCustomer(); };
     SpaceOpens(xCust_Code, [this] { PickCustomer(); });
-    Setup.Caption(btnDate, "...", "...")
+    Setup.Caption(btnDate, "", "")
         .Caption(btnCust, "...", "...")
         .Caption(lblStore, "المستودع", "Store")
         .Caption(lblDate, "التاريخ", "Date")

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 
 #include "platform/db/Transaction.h"
 #include "sales/BookingStates.h"
@@ -22,20 +21,8 @@ namespace {
 
 constexpr int kRounds = 3;
 
-class SalesConversionRaces : public tallyra::testing::QuoteTest {
+class SalesConversionRaces : public tallyra::testing::WithOtherSession<tallyra::testing::QuoteTest> {
 protected:
-    void SetUp() override {
-        QuoteTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-    }
-    void TearDown() override {
-        other_.reset();
-        QuoteTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-
     // A document of customer 1 with one line of the item, saved in this session's screen.
     template <class F>
     int Make(const char* item, const char* qty) {
@@ -57,8 +44,6 @@ protected:
         });
         return made;
     }
-
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace
@@ -164,6 +149,7 @@ TEST_P(SalesConversionRaces, TwoStateChangesOfOneBookingTakeConsecutiveRows) {
                     "Trans_A_Action_Log p Where p.Trans_id = l.Trans_id And p.Row_id = l.Row_id - 1)",
                     {number}),
               0);
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(SalesConversionRaces);

@@ -134,7 +134,7 @@ void TSalesDocument::BuildHeader() {
     xDisc_a.BindField(ds1(), "Disc_a");
     xNet_cost.BindField(ds1(), "Net_cost");
     btnDate.OnClick = [this] { PickDate(); };
-    Setup.Caption(btnDate, "...", "...")
+    Setup.Caption(btnDate, "", "")
         .Caption(lblStore, "المستودع", "Store")
         .Caption(lblNumber, "رقم الفاتورة", "Invoice no.")
         .Caption(lblDate, "التاريخ", "Date")

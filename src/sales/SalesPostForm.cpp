@@ -39,7 +39,7 @@ TSalesPostForm::TSalesPostForm(TUniMainModule& module, std::string name, TTexts 
         int width;
     };
     for (const TColumn& c :
-         {TColumn{"Trans_id", texts_.numberColumn.arabic, texts_.numberColumn.english, 110},
+         {TColumn{"Trans_id", texts_.numberColumn.arabic, texts_.numberColumn.english, 130},
           TColumn{"Trans_datestr", "التاريخ", "Date", 110}, TColumn{"Cust_name", "العميل", "Customer", 280}}) {
         G.AddColumn(c.field, c.titleE, c.width);
         Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);

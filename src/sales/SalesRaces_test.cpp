@@ -4,7 +4,6 @@
 // two stores, two sales against one credit limit, and one cash invoice paid twice.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 #include "sales/SalesTestSupport.h"
@@ -19,21 +18,9 @@ namespace {
 
 constexpr int kRounds = 4;
 
-class SalesRaces : public tallyra::testing::SalesTest {
+class SalesRaces : public tallyra::testing::WithOtherSession<tallyra::testing::SalesTest> {
 protected:
-    void SetUp() override {
-        SalesTest::SetUp();
-        if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
-        tallyra::testing::InstallShippedLayouts(*other_);
-    }
-    void TearDown() override {
-        other_.reset();
-        SalesTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
-
+    void PrepareOther(TScreenSession& other) override { tallyra::testing::InstallShippedLayouts(other); }
     // A new invoice of the customer saved in a session's screen.
     static void NewInvoice(ui::TUiTester& ui, TSalesInvoice& f, int cust) {
         if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
@@ -63,8 +50,6 @@ protected:
         EXPECT_TRUE(a.empty() != b.empty()) << a << " / " << b;
         return a + b;
     }
-
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 // delete, and two new returns at once.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 #include "masterdata/Sales_Select_Item.h"
@@ -22,20 +21,13 @@ namespace {
 
 constexpr int kRounds = 3;
 
-class SalesRejectRaces : public tallyra::testing::SalesTest {
+class SalesRejectRaces : public tallyra::testing::WithOtherSession<tallyra::testing::SalesTest> {
 protected:
     void SetUp() override {
-        SalesTest::SetUp();
+        WithOtherSession::SetUp();
         if (IsSkipped()) return;
-        other_ = std::make_unique<TScreenSession>(Session(), false);
-        other_->LoginStaff({}, 3, "sara");
         Receive("A6", 1000);
     }
-    void TearDown() override {
-        other_.reset();
-        SalesTest::TearDown();
-    }
-    TScreenSession& Other() { return *other_; }
 
     // An invoice of customer 1: 10 of A6 at 10; its number.
     int Sell() {
@@ -78,8 +70,6 @@ protected:
     Currency Returned(int invoice) {
         return Db().Scalar("Select Qty_in From Trans_b Where Trans_type = 7 And Trans_id = ?", {invoice}).AsCurrency();
     }
-
-    std::unique_ptr<TScreenSession> other_;
 };
 
 }  // namespace

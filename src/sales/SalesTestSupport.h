@@ -17,6 +17,7 @@
 #include "payments/PaymentsTestSupport.h"
 #include "reports/PrintTestSupport.h"
 #include "sales/SalesDocuments.h"
+#include "testing/OtherSession.h"
 
 namespace tallyra::testing {
 

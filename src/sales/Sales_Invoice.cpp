@@ -30,6 +30,8 @@ const TRegistrar registration([] {
 
 TSalesRules CreditRules() { return {}; }
 
+constexpr int kBelowReturns = 135;
+
 }  // namespace
 
 TDocumentMember TSalesInvoice::Describe() {
@@ -76,6 +78,8 @@ TSalesInvoice::TSalesInvoice(TUniMainModule& m)
               {133, "لا يمكن تغيير العميل لأن الفاتورة عليها مبلغ مدفوع.",
                "Can't change client as  bill has amount value.  "},
               {134, "سيصبح المبلغ المدفوع أكبر من صافي الفاتورة.", "The amount will be greater than the net cost."},
+              {kBelowReturns, "لا يمكن أن يقل المبلغ المدفوع عما سددته مرتجعات الفاتورة.",
+               "The paid amount cannot be less than what the invoice's returns settled."},
           }) {
     Setup.Caption(*this, "  فواتير المبيعات", "  Sales invoices");
     BuildLayout();
@@ -263,6 +267,14 @@ void TSalesInvoice::ValidateHeader() {
         if (stored && !(F1("Cust_id").OldValue() == F1("Cust_id").Value())) Refuse(133);
     }
     if (FieldAsCurr(F1("Net_cost")) < amount) Refuse(132);
+    // What the invoice's returns settled stays paid: below it the invoice would owe again
+    // what its returns credited, and no own receipt is there to lower.
+    if (db1.State() == TDataSetState::dsEdit && amount < FieldAsCurr(F1("Amount"), true)) {
+        const Variant returned = Conn().Db().Scalar(
+            "Select Sum(Net_cost) From Trans_a Where Trans_type = 8 And Deleted = 0 And Serial_id = ?",
+            {FieldAsInt(F1("Trans_ID"))});
+        if (!returned.IsNothing() && amount < returned.AsCurrency()) Refuse(kBelowReturns);
+    }
 }
 
 // A header tax percent typed by the user: every line of an item with VAT takes it (its tax

@@ -43,7 +43,7 @@ void TSalesDocument::AddLineColumns(bool unitNumber) {
     if (rules_.Bonus) columns.push_back({"Bonus_Qty", "البونص", "Bonus", 60});
     columns.push_back({"Price", "السعر", "Price", 80});
     columns.push_back({"Disc_a", "الخصم", "Discount", 70});
-    columns.push_back({"Disc_b", "النسبة", "Percent", 60});
+    columns.push_back({"Disc_b", "النسبة", "Percent", 70});
     if (rules_.Tax || rules_.TypedTax) {
         columns.push_back({"TaxAmount", "الضريبة", "TaxAmount", 80});
         columns.push_back({"TaxPercent", "نسبة الضريبة", "TaxPercent", 70});

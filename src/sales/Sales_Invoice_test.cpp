@@ -95,6 +95,7 @@ TEST_P(SalesInvoiceTest, OpensOnANewInvoiceOfTheCashCustomerOrOfNone) {
     Ui().Click(g.btnSave);
     EXPECT_EQ(TakeMessage(), "Incorrect Client Id.");
     EXPECT_EQ(Count("Trans_a"), 0);
+    ExpectSound();
 }
 
 TEST_P(SalesInvoiceTest, NumbersFollowPostponedInvoicesAndAFailedSaveGivesItsNumberBack) {
@@ -116,6 +117,7 @@ TEST_P(SalesInvoiceTest, NumbersFollowPostponedInvoicesAndAFailedSaveGivesItsNum
     // The postponed invoice is listed beside the credit ones.
     Ui().Click(f.btnFirst);
     EXPECT_EQ(f.CurrentNumber(), 42);
+    ExpectSound();
 }
 
 TEST_P(SalesInvoiceTest, LinesArePricedRoundedAndTakenOutWithTheirBonus) {
@@ -582,6 +584,7 @@ TEST_P(SalesInvoiceTest, CustomersAreChosenByCodeNumberOrPickerAndGotoBindsItsTe
     Ui().Run([&] { f.GotoText(f.Member().Goto[1], "C1' Or '1'='1"); });
     EXPECT_EQ(TakeMessage(), "The specified record number not found.");
     EXPECT_EQ(f.CurrentNumber(), 2);
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(SalesInvoiceTest);

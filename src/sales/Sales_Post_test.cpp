@@ -136,6 +136,7 @@ TEST_P(SalesPostTest, NumbersPastThe16BitRangeConvert) {
     EXPECT_EQ(ConvertOffer(40500), "Sales order posted to invoice no. (40001)");
     EXPECT_EQ(Header("Serial_id", 40001).AsInt(), 40500);
     EXPECT_EQ(Db().Scalar("Select Invoice_id From Offers_a Where Trans_id = 40500").AsInt(), 40001);
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(SalesPostTest);

@@ -138,6 +138,7 @@ void TSalesReject::BuildLayout() {
     place(lblExtra, xExtra_cost, 640, 34, 120);
     place(lblNet_cost, xNet_cost, 640, 62, 120);
     PlaceToolButton(btnFill, 0);
+    btnFill.Width = 110;  // the Arabic caption is longer than a standard tool button's
 
     for (ui::TUniEdit* box : {&xStore_id, &xTrans_ID, &xTrans_date, &xCust_Code, &xItems_cost, &xNet_cost})
         box->ReadOnly = true;
@@ -168,7 +169,7 @@ void TSalesReject::BuildLayout() {
     Setup.Caption(lblStore, "المستودع", "Store")
         .Caption(lblNumber, "رقم المرتجع", "Reject no.")
         .Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblInvoice, "رقم الفاتورة", "Invoice no.")
         .Caption(btnInvoice, "...", "...")
         .Caption(lblCust, "العميل", "Customer")

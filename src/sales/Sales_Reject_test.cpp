@@ -230,6 +230,38 @@ TEST_P(SalesRejectTest, AnInvoicesOwnReceiptMovesByThePaymentAdded) {
     ExpectSound();
 }
 
+TEST_P(SalesRejectTest, ThePaidAmountNeverFallsBelowWhatReturnsSettled) {
+    const int invoice = Sell({{"A1", "10", "", "50"}, {"A6", "10", "", "50"}});
+    InvoiceHeader(&TSalesInvoice::xAmount, "200");
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 2, "6"), "");
+    ASSERT_EQ(Paid(invoice), Currency(500));
+    // The invoice's current line was not returned, so its header can be edited: the own
+    // receipt gives way down to the returns' 300, no further.
+    auto& inv = Open<TSalesInvoice>();
+    struct Case {
+        const char *typed, *message;
+        int paid, receipt;
+    };
+    const char* const below = "The paid amount cannot be less than what the invoice's returns settled.";
+    for (const Case& c : {Case{"250", below, 500, 200}, Case{"350", "", 350, 50}, Case{"300", "", 300, 0},
+                          Case{"299", below, 300, 0}}) {
+        SCOPED_TRACE(c.typed);
+        Ui().Run([&] { inv.OpenOn(invoice); });
+        Type(Ui(), inv.xAmount, c.typed);
+        Ui().Click(inv.btnSave);
+        EXPECT_EQ(TakeMessage(), c.message);
+        if (inv.db1.State() == TDataSetState::dsEdit) Ui().Click(inv.btnCancel);
+        EXPECT_EQ(Paid(invoice), Currency(c.paid));
+        EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Source_id = ? And Deleted = 0", {invoice}), c.receipt ? 1 : 0);
+        if (c.receipt)
+            EXPECT_EQ(Db().Scalar("Select Credits From Vouchers Where Trans_type = 0 And Source_id = ?", {invoice})
+                          .AsCurrency(),
+                      Currency(c.receipt));
+    }
+    ExpectSound();
+}
+
 TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
     struct Case {
         const char* name;

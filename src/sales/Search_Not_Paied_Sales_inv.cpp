@@ -87,7 +87,7 @@ TNotPaiedSalesForm::TNotPaiedSalesForm(TUniMainModule& module) : ui::TUniForm(mo
         .Caption(lblCust, "العميل", "Customer")
         .Caption(lblDate, "التاريخ", "Date")
         .Caption(btnCust, "...", "...")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(btnBrowse, "عرض الأصناف", "Browse")
         .Caption(btnOk, "موافق", "OK")
         .Caption(btnCancel, "إلغاء", "Cancel");

@@ -66,11 +66,6 @@ void TCartForm::btnCartClick() {
         if (TShopHost* host = SessionShopHost()) host->MakeCustLogin();
         return;
     }
-    // The checkout's unit registers its command; a program built without it says so.
-    if (!Registries().FindProc(kCheckoutCommand)) {
-        ShowMsg(this, module_.BiText("الطلب من المتجر غير متاح بعد.", "Ordering is not available yet."));
-        return;
-    }
     CallRegisteredProc(kCheckoutCommand);
     Close();
 }

@@ -2,6 +2,7 @@
 
 #include "common/WebCart.h"
 #include "webshop/Cart_Form.h"
+#include "webshop/Cart_Payment.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopTestSupport.h"
 
@@ -140,12 +141,13 @@ TEST_P(CartTest, MakeOrderNeedsACustomer) {
     Ui().Click(cart.btnCart);
     EXPECT_FALSE(Showing(Module().Form<TCustSecLogin>()));
     EXPECT_TRUE(TakeMessages().empty());
-    // A customer goes on to the checkout's command.
+    // A customer goes on to the checkout, and the cart window closes.
     Session().Logout();
     LoginCustomer(1);
     Ui().Click(cart.btnCart);
-    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Ordering is not available yet."}));
-    EXPECT_TRUE(Showing(cart));
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_TRUE(Showing(Module().Form<TCartPayment>()));
+    EXPECT_FALSE(Showing(cart));
 }
 
 TALLYRA_DB_ENGINES(CartTest);

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "common/WebCart.h"
 #include "engine/Stock.h"
+#include "lib/IntDates.h"
+#include "platform/rtl/DateTime.h"
 #include "shell/CustSecLogin.h"
 #include "shell/LoginThrottle.h"
 #include "shell/MainForm.h"
@@ -77,6 +80,47 @@ protected:
             "Values (?, ?, ?, ?, ?, ?, 0)",
             {store, item, batch, batch == 0 ? 0 : 20300101 + batch, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
     }
+    // Stock received as a receiving voucher receives it (its line, the stock row and the
+    // ledger month), so that the stock audit agrees with the documents.
+    void Receive(const std::string& item, int store, int batch, const char* qty) {
+        const int trans = ++received_;
+        const int32_t today = DateToInt(Now());
+        const Currency q = *Currency::Parse(qty);
+        const int32_t exp = batch == 0 ? 0 : 20300101 + batch;
+        Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (?, 1, ?, ?)",
+                     {store, trans, today});
+        Db().Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (?, 1, ?, 1, ?, ?, ?, ?, 1, 1, ?, ?, 0)",
+            {store, trans, item, batch, today, exp, q, q});
+        TTStock& stock = *Module().Stock;
+        ASSERT_TRUE(stock.DoAddToStock(std::to_string(store), item, batch, exp, 1, 1, q, Currency())) << stock.ErrorMsg;
+        stock.DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today % 10000 / 100), q,
+                                 Currency());
+    }
+    // A web order of the customer as the checkout writes it: pieces of the item at 5 from
+    // the store. Its number.
+    int32_t WebOrder(int32_t customer, const std::string& item, const char* qty = "2", int32_t store = 1) {
+        TCart line;
+        line.Store_id = store;
+        line.Item_id = item;
+        line.Qty = *Currency::Parse(qty);
+        line.Unit_qty = 1;
+        line.Unit_id = line.MainUnit_id = 1;
+        line.Price = 5;
+        TCartList cart{{line}};
+        Currency items, tax, net;
+        return Module().Stock->InserWebCustBook(cart, customer, items, tax, net);
+    }
+    // The last history row of a booking: its user, the state before and the state after.
+    std::vector<int> LastStateChange(int32_t store, int32_t number) {
+        const db::RecordSet rs = Db().Query(
+            "Select User_ID, BeforeSate_ID, NextSate_ID From Trans_A_Action_Log Where Store_id = ? And Trans_type = 9 "
+            "And Trans_id = ? Order By Row_id Desc Limit 1",
+            {store, number});
+        if (rs.Empty()) return {};
+        return {rs.Value(0, 0).AsInt(), rs.Value(0, 1).AsInt(), rs.Value(0, 2).AsInt()};
+    }
     void SetSetting(int id, const char* name, const std::string& value) {
         Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
         Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)",
@@ -127,6 +171,7 @@ protected:
 
     std::unique_ptr<TScreenSession> session_;
     TMainForm* form_ = nullptr;
+    int received_ = 0;
 };
 
 }  // namespace tallyra::testing

@@ -30,7 +30,7 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
     : TMasterListForm(module, std::move(name), CheckMember(screenKey, opensOnNew), fx),
       screenKey_(std::move(screenKey)),
       closedFx_(closedFx) {
-    SetClientSize(620, 330);
+    SetClientSize(680, 330);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     btnAsset.SetBounds(260, 10, 28, 24);
     xAsset_N.SetBounds(295, 10, 300, 24);
@@ -39,9 +39,10 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
     btnEmp.SetBounds(260, 74, 28, 24);
     xEmp_Name.SetBounds(295, 74, 300, 24);
     PlaceRow(lblDate_out, xDate_out, 3, 110);
-    btnDate_out.SetBounds(280, 106, 28, 24);
+    // The date buttons carry the calendar picture beside their dots.
+    btnDate_out.SetBounds(280, 106, 40, 24);
     PlaceRow(lblDate_in, xDate_in, 4, 110);
-    btnDate_in.SetBounds(280, 138, 28, 24);
+    btnDate_in.SetBounds(280, 138, 40, 24);
     Setup.Caption(lblAsset_id, "رقم الاصل", "Asset no.")
         .Caption(lblTrans_id, "رقم الحركة", "Check out no.")
         .Caption(lblEmp_id, "الموظف", "Employee")
@@ -60,20 +61,10 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
     btnDate_in.OnClick = [this] { PickDate("Date_in"); };
 }
 
-bool TAssetCheckForm::Editing() const {
-    auto& self = const_cast<TAssetCheckForm&>(*this);
-    return self.DataSet().State() == TDataSetState::dsEdit || self.DataSet().State() == TDataSetState::dsInsert;
-}
-
 int32_t TAssetCheckForm::StoredDateIn(int32_t transId) {
     db::RecordSet rs = Conn().Db().Query("Select Date_in From Trans_3 Where Trans_id = ?", {transId});
     if (rs.Empty()) ShowErrorAbort(ChangedByAnotherUserText(), this);
     return rs.Value(0, 0).IsNothing() ? 0 : rs.Value(0, 0).AsInt();
-}
-
-void TAssetCheckForm::KeepStored(std::string_view field) {
-    TField& f = F(field);
-    if (DataSet().State() == TDataSetState::dsEdit && Changed(field)) f.SetValue(Variant(f.OldValue()));
 }
 
 void TAssetCheckForm::CheckEditing() {

@@ -45,9 +45,6 @@ protected:
     // The stored check-in date of the row, under the asset's lock; refuses a row another
     // session deleted meanwhile.
     int32_t StoredDateIn(int32_t transId);
-    bool Editing() const;
-    // Keeps a field at its stored value whatever the browser sent.
-    void KeepStored(std::string_view field);
 
     void CheckEditing() override;
     void CheckDeletion() override;

@@ -19,6 +19,17 @@ bool ClaimAsset(db::Connection& db, int32_t assetId, std::initializer_list<int> 
 
 void FreeAsset(db::Connection& db, int32_t assetId) { ClaimAsset(db, assetId, {1}, 0); }
 
+void KeepStored(Tx60ADODataSet& record, std::initializer_list<std::string_view> fields) {
+    if (record.State() != TDataSetState::dsEdit) return;
+    for (std::string_view name : fields) {
+        TField& f = record.FieldByName(name);
+        const Variant stored(f.OldValue());
+        const bool same = stored.IsNothing() ? f.Value().IsNothing()
+                                             : !f.Value().IsNothing() && f.Value().AsString() == stored.AsString();
+        if (!same) f.SetValue(stored);
+    }
+}
+
 std::string AssetNoLongerAvailableText() {
     return SessionBiText("هذا الأصل لم يعد متاحاً.", "This asset is no longer available.");
 }

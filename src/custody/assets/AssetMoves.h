@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
+#include "lib/Tx60ADODataSet.h"
 #include "platform/db/Connection.h"
 
 namespace tallyra {
@@ -26,6 +28,10 @@ std::string AssetLock(int32_t assetId);
 bool ClaimAsset(db::Connection& db, int32_t assetId, std::initializer_list<int> fromStates, int newState);
 // Frees a checked-out asset (state 1 back to 0).
 void FreeAsset(db::Connection& db, int32_t assetId);
+// The fields of an edited record put back to their stored values, whatever the browser
+// sent: the ones a movement screen shows but does not let change. A new record keeps its
+// own.
+void KeepStored(Tx60ADODataSet& record, std::initializer_list<std::string_view> fields);
 // "This asset is no longer available." in the session's language.
 std::string AssetNoLongerAvailableText();
 

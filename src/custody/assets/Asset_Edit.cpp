@@ -507,7 +507,7 @@ void TAssetEdit::CheckRecord() {
     if (unit < 0 || unit > 3) Refuse(19);
     for (const char* date : {"Purchase_date", "Dep_date"}) {
         const int64_t value = F(date).AsLargeInt();
-        if (value != 0 && (value < 0 || value > 99991231 || !IsCalendarIntDate(int32_t(value)))) Refuse(20);
+        if (value != 0 && !IsCalendarIntDate(value)) Refuse(20);
     }
     if (method == kConstantPercent) {
         TPercentPlan plan = NormalisePercent(F("Value_start").AsCurrency(), F("Dep_percent").AsCurrency());

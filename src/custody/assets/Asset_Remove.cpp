@@ -64,10 +64,10 @@ TAssetRemove::TAssetRemove(TUniMainModule& module)
                           {9, "يوجد حركات بتاريخ لاحق", "Found Transactions with later date"},
                           {10, "سيتم حذف هذا السجل ", "This record will be deleted "},
                       }) {
-    SetClientSize(620, 300);
+    SetClientSize(680, 300);
     Setup.Caption(*this, "استبعاد اصل", "Remove asset");
     ArrangeToolbar(
-        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
+        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose}, 64);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     btnAsset.SetBounds(260, 10, 28, 24);
     xAssetN.SetBounds(295, 10, 300, 24);
@@ -145,7 +145,7 @@ bool TAssetRemove::CheckRemoval() {
     db::Connection& db = Conn().Db();
     const bool inUnit = db.InTransaction();
     const int64_t date = F("Trans_Date").AsLargeInt();
-    if (date < 1 || date > 99991231 || !IsCalendarIntDate(int32_t(date))) Refuse(6);
+    if (!IsCalendarIntDate(date)) Refuse(6);
     const int64_t asset = F("Asset_id").AsLargeInt();
     const int32_t self = DataSet().State() == TDataSetState::dsInsert ? 0 : FieldAsInt(F("Trans_id"), true);
     if (asset >= 1 && asset <= 32767 &&
@@ -192,11 +192,10 @@ void TAssetRemove::CheckRecord() {
     db::Connection& db = Conn().Db();
     const bool inserting = DataSet().State() == TDataSetState::dsInsert;
     // The number is the table's next one, whatever the browser sent.
-    if (inserting) {
+    if (inserting)
         SetField("Trans_id", 0);
-    } else if (Changed("Trans_id")) {
-        SetField("Trans_id", Variant(F("Trans_id").OldValue()));
-    }
+    else
+        KeepStored(DataSet(), {"Trans_id"});
     db.LockForUnit(AssetLock(FieldAsInt(F("Asset_id"))));
     if (StoredLocked()) Refuse(7);
     if (!CheckRemoval()) throw TRemovalGone{};
@@ -215,9 +214,7 @@ void TAssetRemove::CheckEditing() {
     if (Locked() || StoredLocked()) Refuse(7);
 }
 
-void TAssetRemove::CheckDeletion() {
-    if (Locked() || StoredLocked()) Refuse(7);
-}
+void TAssetRemove::CheckDeletion() { CheckEditing(); }
 
 void TAssetRemove::BeforeDeleteInUnit(const Variant& key) {
     // A removal confirmed meanwhile by another session keeps its record.

@@ -35,7 +35,7 @@ TAssetcheckin::TAssetcheckin(TUniMainModule& module)
                           {9, "سيتم حذف هذا السجل ", "This record will be deleted "},
                       }) {
     Setup.Caption(*this, "استلام اصل", "Asset check in");
-    ArrangeToolbar({&btnSave, &btnCancel, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
+    ArrangeToolbar({&btnSave, &btnCancel, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose}, 64);
     // Only the check-in date is entered here.
     for (ui::TUniEdit* e : {&xAsset_id, &xEmp_id, &xDate_out}) e->ReadOnly = true;
     for (ui::TUniButton* b : {&btnAsset, &btnEmp, &btnDate_out}) b->Visible = false;
@@ -52,7 +52,7 @@ TAssetcheckin::TAssetcheckin(TUniMainModule& module)
 }
 
 void TAssetcheckin::ConfirmSave() {
-    if (!Editing()) return;
+    if (DataSet().State() != TDataSetState::dsEdit) return;  // rows are only edited here
     std::string text = Fx.GetItem(3);
     if (size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, xAsset_N.Text());
     ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this](ui::TModalResult r) {
@@ -63,9 +63,9 @@ void TAssetcheckin::ConfirmSave() {
 void TAssetcheckin::CheckRecord() {
     // Rows are made on the check-out screen.
     if (DataSet().State() != TDataSetState::dsEdit) Abort();
-    for (const char* field : {"Trans_id", "Asset_id", "Emp_id", "Date_out"}) KeepStored(field);
+    KeepStored(DataSet(), {"Trans_id", "Asset_id", "Emp_id", "Date_out"});
     const int64_t dateIn = F("Date_in").AsLargeInt();
-    if (dateIn != 0 && (dateIn < 0 || dateIn > 99991231 || !IsCalendarIntDate(int32_t(dateIn)))) Refuse(7);
+    if (dateIn != 0 && !IsCalendarIntDate(dateIn)) Refuse(7);
     if (dateIn < 1 || dateIn < F("Date_out").AsLargeInt()) Refuse(4);
     Conn().Db().LockForUnit(AssetLock(FieldAsInt(F("Asset_id"))));
     if (StoredDateIn(FieldAsInt(F("Trans_id"))) > 0) Refuse(6);

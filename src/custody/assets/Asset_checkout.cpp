@@ -39,7 +39,7 @@ TAssetcheckout::TAssetcheckout(TUniMainModule& module)
                       }) {
     Setup.Caption(*this, "تسليم اصل", "Asset check out");
     ArrangeToolbar(
-        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose});
+        {&btnSave, &btnCancel, &btnAdd, &btnDel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnPrint, &btnClose}, 64);
     lblDate_in.Visible = false;
     xDate_in.Visible = false;
     btnDate_in.Visible = false;
@@ -85,7 +85,7 @@ void TAssetcheckout::CheckRecord() {
     const bool inserting = DataSet().State() == TDataSetState::dsInsert;
     db::Connection& db = Conn().Db();
     const int64_t date = F("Date_out").AsLargeInt();
-    if (date < 1 || date > 99991231 || !IsCalendarIntDate(int32_t(date))) Refuse(2);
+    if (!IsCalendarIntDate(date)) Refuse(2);
     const Currency emp = F("Emp_id").AsCurrency();
     if (emp < Currency(1) || !RecordExistsOn(Conn(), "Employees", "Emp_id", "Emp_id = ?", {emp})) Refuse(3);
     const int64_t asset = F("Asset_id").AsLargeInt();
@@ -94,7 +94,7 @@ void TAssetcheckout::CheckRecord() {
     if (inserting)
         SetField("Trans_id", 0);
     else
-        KeepStored("Trans_id");
+        KeepStored(DataSet(), {"Trans_id"});
     const int32_t stored = inserting ? 0 : FieldAsInt(F("Asset_id"), true);
     // Both assets' locks, the lower number first, so two moves never wait for each other.
     for (int32_t id : {std::min<int32_t>(stored, int32_t(asset)), std::max<int32_t>(stored, int32_t(asset))})

@@ -50,7 +50,7 @@ TAssetsell::TAssetsell(TUniMainModule& module)
                       }) {
     SetClientSize(620, 300);
     Setup.Caption(*this, "بيع اصل", "Sell asset");
-    ArrangeToolbar({&btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnClose});
+    ArrangeToolbar({&btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast, &btnClose}, 64);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     btnAsset.SetBounds(260, 10, 28, 24);
     xAsset_name.SetBounds(295, 10, 300, 24);
@@ -103,12 +103,9 @@ void TAssetsell::GoToAsset(int32_t assetId) {
 void TAssetsell::CheckRecord() {
     // Only the sale columns change here.
     if (DataSet().State() != TDataSetState::dsEdit) Abort();
-    for (const char* field : {"Asset_id", "Asset_name", "Status_id"}) {
-        TField& f = F(field);
-        if (Changed(field)) f.SetValue(Variant(f.OldValue()));
-    }
+    KeepStored(DataSet(), {"Asset_id", "Asset_name", "Status_id"});
     const int64_t date = F("Sell_date").AsLargeInt();
-    if (date < 1 || date > 99991231 || !IsCalendarIntDate(int32_t(date))) Refuse(1);
+    if (!IsCalendarIntDate(date)) Refuse(1);
     if (F("Invoice_2").AsLargeInt() < 1) Refuse(2);
     const int64_t buyer = F("Cust_id").AsLargeInt();
     if (buyer < 1 || buyer > 32767 || !RecordExistsOn(Conn(), "Customers", "Cust_id", "Cust_id = ?", {buyer}))

@@ -54,8 +54,10 @@ void InsertRows(db::Connection& conn, int32_t assetId, const std::vector<TSchedu
 
 }  // namespace
 
-bool IsCalendarIntDate(int32_t date) {
-    return date > 0 && IsValidIntDate(date) && IntDateDay(date) <= DaysInIntDateMonth(date);
+bool IsCalendarIntDate(int64_t date) {
+    if (date < 1 || date > 99991231) return false;
+    const int32_t day = int32_t(date);
+    return IsValidIntDate(day) && IntDateDay(day) <= DaysInIntDateMonth(day);
 }
 
 TPercentPlan NormalisePercent(Currency valueStart, Currency percent) {

@@ -100,7 +100,8 @@ struct TAssetRemoval {
 // (an available asset, a removed quantity below the current one). Returns the re-plan.
 TReplan ReplanDepreciationSchedule(db::Connection& conn, int32_t assetId, TAssetRemoval& removal);
 
-// Whether a stored yyyymmdd date is a day of the calendar (0 is "no date" and is not).
-bool IsCalendarIntDate(int32_t date);
+// Whether a typed or stored yyyymmdd date is a day of the calendar (0 is "no date" and is
+// not; neither is a number past any date).
+bool IsCalendarIntDate(int64_t date);
 
 }  // namespace tallyra

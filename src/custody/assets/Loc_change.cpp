@@ -46,9 +46,10 @@ TLocChange::TLocChange(TUniMainModule& module)
                           {3, "السجل المحدد غير موجود.", "Record not found."},
                           {4, "القسم/الموقع غير موجود في القائمة.", "The location is not in the list."},
                       }) {
-    SetClientSize(600, 220);
+    SetClientSize(640, 220);
     Setup.Caption(*this, "تغيير قسم", "Change asset location").Caption(btnFind, "بحث", "Find");
-    ArrangeToolbar({&btnFirst, &btnPrior, &btnNext, &btnLast, &btnCancel, &btnSave, &btnFind, &btnRefresh, &btnClose});
+    ArrangeToolbar({&btnFirst, &btnPrior, &btnNext, &btnLast, &btnCancel, &btnSave, &btnFind, &btnRefresh, &btnClose},
+                   68);
     PlaceRow(lblAsset_id, xAsset_id, 0, 90);
     PlaceRow(lblAsset_name, xAsset_name, 1, 300);
     PlaceRow(lblLocation_id, cmbLocation_id, 2, 260);
@@ -83,10 +84,7 @@ void TLocChange::FindAsset(int64_t number) {
 
 void TLocChange::CheckRecord() {
     if (DataSet().State() != TDataSetState::dsEdit) Abort();
-    for (const char* field : {"Asset_id", "Asset_name"}) {
-        TField& f = F(field);
-        if (Changed(field)) f.SetValue(Variant(f.OldValue()));
-    }
+    KeepStored(DataSet(), {"Asset_id", "Asset_name"});
     if (!Changed("Location_id")) return;  // the same location: nothing is written
     const int32_t asset = FieldAsInt(F("Asset_id")), location = FieldAsInt(F("Location_id"));
     if (!RecordExistsOn(Conn(), "L04", "Item_id", "Item_id = ?", {location})) Refuse(4);

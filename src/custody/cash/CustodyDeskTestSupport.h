@@ -4,7 +4,7 @@
 // card types of list 10 and the expense types of list 11 (items 1, 3 and 4: a gap at 2),
 // vouchers seeded as a save makes them (row and postings in one unit), the forms opened
 // through their openers, typing and dates as the browser sends them, and the custody
-// audit every posting test ends with.
+// stock and custody audits every posting test ends with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "common/UniFormCalendar.h"
 #include "custody/cash/CustodyVoucherForm.h"
 #include "engine/MoneyLedgerAudit.h"
+#include "engine/StockTestSupport.h"
 #include "platform/db/Transaction.h"
 #include "reports/PrintTestSupport.h"
 
@@ -162,8 +163,10 @@ protected:
         return file;
     }
 
-    // The ledgers against their own rules and against the custody vouchers.
+    // The stock tables against their documents, and the ledgers against their own rules
+    // and against the custody vouchers.
     static void ExpectSoundCustody(db::Connection& conn) {
+        EXPECT_TRUE(StockAudited(conn));
         std::string list;
         for (const std::string& d : AuditMoneyLedgers(conn, {.journal = std::nullopt, .custodyFromVouchers = true}))
             list += "\n  " + d;

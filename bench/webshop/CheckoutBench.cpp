@@ -1,0 +1,231 @@
+// The web shop's checkout on each engine: a cart of 10 lines, each line's quantity taken
+// from 3 batches of its item (30 booking lines), booked in one unit by the stock engine
+// (reservations, item-ledger months, lines, header, history row):
+//   - one customer alone, beside the same rows written by hand in one unit on the same
+//     connection;
+//   - 50 customers at once, each on its own connection and its own items.
+// Before each checkout (not timed) the first two batches of the cart's items are set to
+// hold one unit each, so every line spans three batches. SQLite runs as the program runs
+// it (WAL, synchronous=FULL). Every checkout is one sample; the counters give its median,
+// p95 and mean in milliseconds.
+//
+//     build/bench/webshop/bench_webshop_checkout                      SQLite only
+//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
+#include <benchmark/benchmark.h>
+
+#include <barrier>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../BenchDatabases.h"
+#include "../Percentiles.h"
+#include "common/AppSettings.h"
+#include "common/WebCart.h"
+#include "engine/Stock.h"
+#include "lib/IntDates.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/DateTime.h"
+#include "schema/SchemaCreation.h"
+
+using namespace tallyra;
+
+namespace {
+
+constexpr int kCustomers = 50;
+constexpr int kLines = 10;
+constexpr int kSamples = 100;
+constexpr int kPerCustomer = 10;
+constexpr int kItems = (kCustomers + 1) * kLines;
+
+std::string Item(int n) { return "W" + std::to_string(1000 + n); }
+
+// Items of store 1 in three batches each (the third one deep), one ledger month.
+void Fill(const db::ConnectParams& params) {
+    auto conn = db::Connection::Open(params);
+    schema::CreateSchema(*conn);
+    const bool pg = conn->Engine() == db::EngineType::Postgres;
+    const int32_t today = DateToInt(Now());
+    db::TransactionGuard unit(*conn);
+    conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
+    conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
+    conn->Execute(
+        "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT 'W' || (1000 + i), 'صنف ' || i, "
+        "'Item ' || i, 1 FROM (" +
+        bench::NumbersSql(pg, kItems) + ") q");
+    conn->Execute(
+        "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT 1, "
+        "i.Item_id, b.i, 20300101 + b.i, 100000000, 0, 0 FROM Items i CROSS JOIN (" +
+        bench::NumbersSql(pg, 3) + ") b");
+    conn->Execute(
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+        "SELECT 1, Item_id, ?, ?, 0, 300000000, 0, 300000000 FROM Items",
+        {today / 10000, today % 10000 / 100});
+    unit.Commit();
+    conn->ExecuteDirect("ANALYZE");
+}
+
+const bench::BenchDatabases& Databases() {
+    static const bench::BenchDatabases databases("tallyra-checkout", Fill, 120000);
+    return databases;
+}
+
+// One customer's session: its connection, its engine and its ten items.
+struct Customer {
+    Tx11AdoConnection conn;
+    std::unique_ptr<TTStock> stock;
+    TAppSetupDataRec settings;
+    int first;
+
+    Customer(const db::ConnectParams& params, int index) : first(1 + index * kLines) {
+        conn.SetConnectParams(params);
+        conn.Open();
+        stock = TTStock::CreateUser(conn);
+        settings.SalesTax = 15;
+        stock->SetupData = &settings;
+    }
+    // The first two batches of the cart's items hold one unit each again.
+    void Refill() {
+        db::TransactionGuard unit(conn.Db());
+        conn.Db().Execute(
+            "UPDATE Items_stock SET Qty_out = Qty_in - 1 WHERE Store_id = 1 AND Batch_id < 3 AND Item_id IN (SELECT "
+            "Item_id FROM Items WHERE Item_id BETWEEN ? AND ?)",
+            {Item(first), Item(first + kLines - 1)});
+        unit.Commit();
+    }
+    TCartList Cart() const {
+        TCartList cart;
+        for (int i = 0; i < kLines; ++i) {
+            TCart line;
+            line.Store_id = 1;
+            line.Item_id = Item(first + i);
+            line.Qty = 3;
+            line.Unit_qty = 1;
+            line.Unit_id = line.MainUnit_id = 1;
+            line.Price = 12;
+            line.TaxAmount = Currency::FromDouble(1.8);
+            line.TaxPercent = 15;
+            cart.Cart.push_back(line);
+        }
+        return cart;
+    }
+    bool Checkout() {
+        TCartList cart = Cart();
+        Currency items, tax, net;
+        return stock->InserWebCustBook(cart, 15, items, tax, net) > 0;
+    }
+    // The same rows by hand: the number, per line and batch the reservation, the ledger
+    // month and the booking line, then the header and the history row.
+    void CheckoutByHand() {
+        db::Connection& db = conn.Db();
+        const int32_t today = DateToInt(Now());
+        db::TransactionGuard unit(db);
+        const int32_t n = db.Scalar("SELECT COALESCE(MAX(Trans_ID), 0) + 1 FROM Trans_a WHERE Trans_type = 9").AsInt();
+        int row = 0;
+        for (int i = 0; i < kLines; ++i) {
+            const std::string item = Item(first + i);
+            const db::RecordSet batches = db.Query(
+                "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = 1 AND "
+                "Qty_in > Qty_out ORDER BY Batch_id, Exp_date",
+                {item});
+            for (size_t b = 0; b < 3 && b < batches.RowCount(); ++b) {
+                const int batch = batches.Value(b, 0).AsInt(), exp = batches.Value(b, 1).AsInt();
+                db.Execute(
+                    "UPDATE Items_stock SET Qty_out = Qty_out + 1, Qty_book = Qty_book + 1 WHERE Store_id = 1 AND "
+                    "Item_id = ? AND Batch_id = ? AND Exp_date = ?",
+                    {item, batch, exp});
+                db.Execute(
+                    "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND "
+                    "Item_id = ? AND Year_id = ? AND Month_id = ?",
+                    {item, today / 10000, today % 10000 / 100});
+                db.Execute(
+                    "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                    "Unit_qty, Qty, Qty_out, Batch_id, Exp_date, Cost, Price, Disc_a, TaxAmount, TaxPercent, "
+                    "ISWebSite) VALUES (9, 1, ?, ?, ?, ?, 1, 1, 1, 1, ?, ?, 0, 12, 0, 1.8, 15, 1)",
+                    {n, today, ++row, item, batch, exp});
+            }
+        }
+        db.Execute(
+            "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, TaxPercent, "
+            "Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, 1, ?, 15, ?, 0, 54, 15, 414, 360, 1, 3)",
+            {n, today});
+        db.Execute(
+            "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
+            "BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (1, 9, ?, 1, 0, ?, 0, 0, 3, 1)",
+            {n, today});
+        unit.Commit();
+    }
+};
+
+const db::ConnectParams* ParamsOf(benchmark::State& state) {
+    const bench::BenchDatabases& d = Databases();
+    if (state.range(0) == 1 && !d.hasPg) {
+        state.SkipWithError("TALLYRA_PG not set");
+        return nullptr;
+    }
+    return state.range(0) == 1 ? &d.postgres : &d.sqlite;
+}
+
+void BM_Checkout(benchmark::State& state) {
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return;
+    Customer one(*params, kCustomers);  // items of its own, past the crowd's
+    std::vector<double> engine, raw;
+    for (auto _ : state) {
+        for (int k = 0; k < kSamples; ++k) {
+            one.Refill();
+            bool ok = false;
+            engine.push_back(bench::Timed([&] { ok = one.Checkout(); }));
+            if (!ok) state.SkipWithError("a checkout was refused");
+            one.Refill();
+            raw.push_back(bench::Timed([&] { one.CheckoutByHand(); }));
+        }
+    }
+    bench::ReportBesideRaw(state, engine, raw);
+}
+BENCHMARK(BM_Checkout)->Apply(bench::OnEachEngine)->Iterations(1);
+
+void BM_CheckoutFiftyAtOnce(benchmark::State& state) {
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return;
+    std::vector<std::unique_ptr<Customer>> customers;
+    for (int c = 0; c < kCustomers; ++c) customers.push_back(std::make_unique<Customer>(*params, c));
+    std::vector<double> all;
+    int refused = 0;
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::barrier start(kCustomers);
+        std::vector<std::thread> threads;
+        for (int c = 0; c < kCustomers; ++c)
+            threads.emplace_back([&, c] {
+                std::vector<double> mine;
+                int lost = 0;
+                start.arrive_and_wait();
+                for (int k = 0; k < kPerCustomer; ++k) {
+                    customers[size_t(c)]->Refill();
+                    bool ok = false;
+                    mine.push_back(bench::Timed([&] {
+                        try {
+                            ok = customers[size_t(c)]->Checkout();
+                        } catch (const std::exception&) {
+                        }
+                    }));
+                    if (!ok) ++lost;
+                }
+                std::lock_guard lock(mutex);
+                all.insert(all.end(), mine.begin(), mine.end());
+                refused += lost;
+            });
+        for (std::thread& t : threads) t.join();
+    }
+    bench::Report(state, all);
+    state.counters["refused"] = refused;
+}
+BENCHMARK(BM_CheckoutFiftyAtOnce)->Apply(bench::OnEachEngine)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

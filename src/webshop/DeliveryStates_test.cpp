@@ -1,0 +1,116 @@
+// Web orders raced by two sessions on their own connections, released together, many
+// rounds on both engines, the stock audited after each: the last units go to one
+// checkout, numbers are taken once, and a booking's state changes once.
+#include "webshop/DeliveryStates.h"
+
+#include <gtest/gtest.h>
+
+#include "common/WebCart.h"
+#include "engine/Stock.h"
+#include "engine/StockConcurrencySupport.h"
+#include "engine/StockTestSupport.h"
+
+using namespace tallyra;
+using namespace tallyra::testing;
+
+namespace {
+
+constexpr int kRounds = 8;
+
+class WebOrderRaces : public TwoSessionsTest {
+protected:
+    static TCartList Cart(const std::string& item, Currency qty) {
+        TCart line;
+        line.Store_id = 1;
+        line.Item_id = item;
+        line.Qty = qty;
+        line.Unit_qty = 1;
+        line.Unit_id = line.MainUnit_id = 1;
+        line.Price = 10;
+        return TCartList{{line}};
+    }
+    static int32_t Book(Session& s, const std::string& item, Currency qty, int32_t customer) {
+        TCartList cart = Cart(item, qty);
+        Currency items, tax, net;
+        return s.stock->InserWebCustBook(cart, customer, items, tax, net);
+    }
+    int Count(const std::string& sql, const db::Params& values = {}) { return Conn().Scalar(sql, values).AsInt(); }
+    int LogRows(int32_t number) {
+        return Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Store_id = 1 AND Trans_id = ?", {number});
+    }
+};
+
+TEST_P(WebOrderRaces, TheLastUnitsGoToOneCheckout) {
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string item = "L" + std::to_string(round);
+        AddItem(Conn(), item);
+        ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 3));
+        const int before = Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9");
+        auto [a, b] = Race([&] { return Book(*s1, item, 3, 5) > 0; }, [&] { return Book(*s2, item, 3, 6) > 0; });
+        EXPECT_NE(a, b) << "round " << round;
+        // The refused checkout wrote nothing: one booking, one history row.
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9"), before + 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log"), before + 1);
+        EXPECT_EQ(Row(item).book, Currency(3));
+        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+    }
+}
+
+TEST_P(WebOrderRaces, TwoCheckoutsTakeTwoNumbers) {
+    AddItem(Conn(), "N");
+    ASSERT_TRUE(s1->SaveLine(1, NextTrans(), "N", 1000));
+    for (int round = 0; round < kRounds; ++round) {
+        int32_t n1 = 0, n2 = 0;
+        Race(
+            [&] {
+                n1 = Book(*s1, "N", 2, 5);
+                return true;
+            },
+            [&] {
+                n2 = Book(*s2, "N", 2, 6);
+                return true;
+            });
+        EXPECT_GT(n1, 0);
+        EXPECT_GT(n2, 0);
+        EXPECT_NE(n1, n2) << "round " << round;
+        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+    }
+    EXPECT_EQ(Row("N").book, Currency(4 * kRounds));
+}
+
+TEST_P(WebOrderRaces, ACancelRacesSendToCustomer) {
+    AddItem(Conn(), "C");
+    ASSERT_TRUE(s1->SaveLine(1, NextTrans(), "C", 1000));
+    for (int round = 0; round < kRounds; ++round) {
+        const int32_t n = Book(*s1, "C", 2, 5);
+        ASSERT_GT(n, 0);
+        auto [cancelled, sent] = Race([&] { return CancelWebOrder(s1->conn.Db(), *s1->stock, 1, n, 5); },
+                                      [&] {
+                                          return SetDeliveryState(s2->conn.Db(), 1, n, kWaitingProcessing,
+                                                                  kSentToCustomer, 2) == TStateChange::Changed;
+                                      });
+        EXPECT_NE(cancelled, sent) << "round " << round;
+        EXPECT_EQ(LogRows(n), 2) << "round " << round;
+        const int16_t state = int16_t(
+            Count("SELECT DeliveryStatus_id FROM Trans_a WHERE Store_id = 1 AND Trans_type = 9 AND Trans_ID = ?", {n}));
+        EXPECT_EQ(state, cancelled ? kCanceledByCustomer : kSentToCustomer);
+        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+    }
+}
+
+TEST_P(WebOrderRaces, TwoStaffChangeOneState) {
+    AddItem(Conn(), "S");
+    ASSERT_TRUE(s1->SaveLine(1, NextTrans(), "S", 1000));
+    for (int round = 0; round < kRounds; ++round) {
+        const int32_t n = Book(*s1, "S", 1, 5);
+        auto [a, b] = Race([&] { return SetDeliveryState(s1->conn.Db(), 1, n, 3, 4, 2) == TStateChange::Changed; },
+                           [&] { return SetDeliveryState(s2->conn.Db(), 1, n, 3, 5, 3) == TStateChange::Changed; });
+        EXPECT_NE(a, b) << "round " << round;
+        EXPECT_EQ(LogRows(n), 2) << "round " << round;
+    }
+    EXPECT_TRUE(StockAudited(Conn()));
+}
+
+TALLYRA_DB_ENGINES(WebOrderRaces);
+
+}  // namespace
