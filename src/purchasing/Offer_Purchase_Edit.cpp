@@ -181,7 +181,7 @@ void TOfferPurchaseEdit::BuildLayout() {
     PlaceToolButton(btnImport, 0);
     btnImport.OnClick = [this] { ImportPurchOfferRequestItems(); };
     Setup.Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblNumber, "رقم الحركة", "Trans. no.")
         .Caption(lblValid, "صالح حتى تاريخ", "Valid up to date")
         .Caption(lblVendor, "رقم المورد", "Vendor no.")

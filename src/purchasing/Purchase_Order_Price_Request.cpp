@@ -152,7 +152,7 @@ void TPurchaseOrderPriceRequest::BuildLayout() {
     Setup.Caption(lblStore, "المستودع", "Store")
         .Caption(lblNumber, "رقم الطلب", "Request no.")
         .Caption(lblDate, "التاريخ", "Date")
-        .Caption(btnDate, "...", "...")
+        .Caption(btnDate, "", "")
         .Caption(lblRemarks, "ملاحظات", "Remarks")
         .Caption(lblVendors, "الموردين (مسافة لاختيار مورد)", "Vendors (Space picks a vendor)");
 }
