@@ -11,7 +11,11 @@
 //     window of rows) over the 100,000 invoices, beside the same two statements by hand;
 //   - the conversion of a 200-line purchase order into an invoice (one unit: the order
 //     claimed, header and lines written, stock, item ledger, order and vendor posted),
-//     beside the same row changes written by hand in one unit.
+//     beside the same row changes written by hand in one unit;
+//   - an offer collection of 50 offers of 200 lines (5 vendors quoting the same 200 items):
+//     "Delete highest cost" (one read, one delete), then "Create Order" on what is left (one
+//     order per vendor), each through the screen beside the same row changes by hand;
+//   - the vendor offer screen opened over the 300,000 items.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Every timed event is one
 // sample; the counters give its median, p95 and mean in milliseconds.
 //
@@ -31,7 +35,10 @@
 #include "engine/Items.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
+#include "purchasing/Offer_Purchase_Edit.h"
+#include "purchasing/PurchaseOfferOrders.h"
 #include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Purchase_Offer_Collect.h"
 #include "purchasing/Purchase_Post.h"
 #include "purchasing/Search_Not_Paied_purch_inv.h"
 #include "schema/SchemaCreation.h"
@@ -48,6 +55,9 @@ constexpr int kInvoiceLines = 50;     // the timed invoice's size
 constexpr int kSamples = 100;
 constexpr int kBareInvoices = 80000;  // headers only: 100,000 invoices in all
 constexpr int kOrderLines = 200;
+constexpr int kCollectedOffers = 50;
+constexpr int kOfferLines = 200;
+constexpr int kOfferVendors = 5;
 
 std::string Code(int i) {
     char code[16];
@@ -374,8 +384,156 @@ void BM_ConvertOrder(benchmark::State& state) {
     bench::ReportBesideRaw(state, screen, raw);
 }
 
+// A collection of 50 offers of 200 lines, written untimed by the database itself: offer o
+// of vendor 1 + o % 5 quotes the same 200 items (drawn once per collection) at unit costs
+// that differ by offer; every line collected.
+void WriteCollection(db::Connection& db, int32_t collection, std::mt19937& rng) {
+    const bool pg = db.Engine() == db::EngineType::Postgres;
+    const int32_t first = collection * kCollectedOffers;
+    const int32_t itemBase = std::uniform_int_distribution<int>(0, kItems / kOfferLines - 1)(rng) * kOfferLines;
+    const std::string offers = bench::NumbersSql(pg, kCollectedOffers), lines = bench::NumbersSql(pg, kOfferLines);
+    db::TransactionGuard unit(db);
+    for (int v = 2; v <= kOfferVendors; ++v)
+        if (db.Query("Select 1 From Vendors Where Vendor_id = ?", {v}).Empty())
+            db.Execute(
+                "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (?, "
+                "?, 'مورد', 'Vendor', 1)",
+                {v, "V" + std::to_string(v)});
+    db.Execute(
+        "Insert Into Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID, User_id) Select ? + i, 20261201, 1 + "
+        "i % " +
+            std::to_string(kOfferVendors) + ", 2 From (" + offers + ") q",
+        {first});
+    db.Execute(
+        "Insert Into Purchase_Offers_b (Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Cost, "
+        "Item_Cost) Select ? + o.i, l.i, " +
+            bench::CodeSql(pg, "P", std::to_string(itemBase) + " + l.i - 1", 6) +
+            ", 20261201, 1, 1, 3, 1 + (o.i * 7 + l.i) % 13, 1 + (o.i * 7 + l.i) % 13 From (" + offers +
+            ") o Cross Join (" + lines + ") l",
+        {first});
+    db.Execute("Insert Into Purchase_Offer_Collect_a (Trans_id, Trans_date, User_id) Values (?, 20261201, 2)",
+               {collection});
+    db.Execute(
+        "Insert Into Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) "
+        "Select ?, (b.Trans_id - ? - 1) * " +
+            std::to_string(kOfferLines) +
+            " + b.Row_id, b.Trans_id, b.Row_id, a.Vendor_ID From Purchase_Offers_b b Inner Join "
+            "Purchase_Offers_a a On a.Trans_id = b.Trans_id Where b.Trans_id > ? And b.Trans_id <= ?",
+        {collection, first, first, first + kCollectedOffers});
+    unit.Commit();
+}
+
+// "Delete highest cost" by hand: the lines in their order, the dearer ones found, one delete.
+void HandWrittenDeleteHighest(db::Connection& db, int32_t collection) {
+    db::TransactionGuard unit(db);
+    db.Execute("Update Purchase_Offer_Collect_a Set Deleted = Deleted Where Trans_id = ?", {collection});
+    const db::RecordSet rs = db.Query(
+        "Select c.Row_id, o.Item_id, o.Unit_id, o.Item_Cost From Purchase_Offer_Collect_b c Left Join "
+        "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
+        "Order By o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
+        {collection});
+    std::string in, item;
+    int unitId = 0;
+    Currency cheapest;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        if (rs.Value(r, 1).AsString() == item && rs.Value(r, 2).AsInt() == unitId) {
+            if (rs.Value(r, 3).AsCurrency() > cheapest) in += (in.empty() ? "" : ",") + rs.Value(r, 0).AsString();
+            continue;
+        }
+        item = rs.Value(r, 1).AsString();
+        unitId = rs.Value(r, 2).AsInt();
+        cheapest = rs.Value(r, 3).AsCurrency();
+    }
+    if (!in.empty())
+        db.Execute("Delete From Purchase_Offer_Collect_b Where Trans_id = ? And Row_id In (" + in + ")", {collection});
+    unit.Commit();
+}
+
+// "Create Order" by hand: per vendor an order header, its lines, the collection's lines marked.
+void HandWrittenOrders(db::Connection& db, int32_t collection) {
+    db::TransactionGuard unit(db);
+    db.Execute("Update Purchase_Offer_Collect_a Set Posted = 1 Where Trans_id = ? And Posted = 0", {collection});
+    const db::RecordSet rs = db.Query(
+        "Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty From Purchase_Offer_Collect_b c Inner Join "
+        "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
+        "Order By c.Vendor_id, o.Item_id",
+        {collection});
+    int32_t order = 0, row = 0, vendor = -1;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        if (rs.Value(r, 0).AsInt() != vendor) {
+            vendor = rs.Value(r, 0).AsInt();
+            order = db.Scalar("Select Coalesce(Max(Trans_id), 0) + 1 From Purchase_a").AsInt();
+            row = 0;
+            db.Execute(
+                "Insert Into Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, "
+                "P_Offer_Coll_ID) Values (1, ?, 1, 20261201, ?, 2, ?)",
+                {order, vendor, collection});
+            db.Execute(
+                "Update Purchase_Offer_Collect_b Set Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = 1 Where "
+                "Trans_id = ? And Vendor_id = ?",
+                {order, collection, vendor});
+        }
+        db.Execute(
+            "Insert Into Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
+            "Values (1, ?, 1, ?, ?, ?, ?, ?)",
+            {order, ++row, rs.Value(r, 1), rs.Value(r, 2), rs.Value(r, 3), rs.Value(r, 4)});
+    }
+    unit.Commit();
+}
+
+// Collections of 50 offers of 200 lines: "Delete highest cost" then "Create Order" through
+// the screen (each a sample), and the same on as many collections by hand.
+void BM_OfferCollection(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    auto& form = s.OpenScreen<TOfferPurchaseCollect>();
+    db::Connection& db = s.module.Conn.Db();
+    std::mt19937 rng(17);
+    const int32_t base = int32_t(state.range(0)) * 100 + 1;
+    std::vector<double> cut, orders, rawCut, rawOrders;
+    for (auto _ : state)
+        for (int i = 0; i < 5; ++i) {
+            const int32_t mine = base + 2 * i, theirs = base + 2 * i + 1;
+            WriteCollection(db, mine, rng);
+            s.tester.Run([&] { form.OpenOn(mine); });
+            if (form.CurrentNumber() != mine) return state.SkipWithError("the collection is not listed");
+            cut.push_back(Timed([&] { s.tester.Click(form.btnDeleteHighest); }));
+            if (!s.tester.Dialogs().empty()) return state.SkipWithError(s.tester.Dialogs().back().Text.c_str());
+            orders.push_back(Timed([&] { s.tester.Run([&] { form.MakeOrders(1); }); }));
+            if (s.tester.Dialogs().empty() ||
+                !db.Scalar("Select Posted From Purchase_Offer_Collect_a Where Trans_id = ?", {mine}).AsBool())
+                return state.SkipWithError("no orders");
+            while (!s.tester.Dialogs().empty()) s.tester.Answer(s.tester.Dialogs().back().Buttons.front());
+            WriteCollection(db, theirs, rng);
+            rawCut.push_back(Timed([&] { HandWrittenDeleteHighest(db, theirs); }));
+            rawOrders.push_back(Timed([&] { HandWrittenOrders(db, theirs); }));
+        }
+    Report(state, cut, "cut_");
+    Report(state, rawCut, "cut_raw_");
+    Report(state, orders, "orders_");
+    Report(state, rawOrders, "orders_raw_");
+}
+
+// The vendor offer screen opened (each opening a sample) among the 300,000 items.
+void BM_OfferScreenOpen(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    bench::BenchSession s(*params);
+    std::vector<double> ms;
+    for (auto _ : state)
+        for (int i = 0; i < 20; ++i) {
+            TOfferPurchaseEdit* f = nullptr;
+            ms.push_back(Timed([&] { f = &s.OpenScreen<TOfferPurchaseEdit>(); }));
+            s.tester.CloseForm(*f);
+        }
+    Report(state, ms);
+}
+
 }  // namespace
 
+BENCHMARK(BM_OfferCollection)->Apply(bench::OnEachEngine)->Iterations(1);
+BENCHMARK(BM_OfferScreenOpen)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_UnpaidListFirstAnswer)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_ConvertOrder)->Apply(bench::OnEachEngine)->Iterations(1);
 BENCHMARK(BM_ItemEntryPrices)->Apply(bench::OnEachEngine)->Iterations(1);

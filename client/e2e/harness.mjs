@@ -154,6 +154,18 @@ export async function saveLine(page, form) {
   await clientIdle(page);
 }
 
+// The message box's text, answered with its button (btn6 Yes, btn1 OK), that box gone (the
+// next one an answer brings may already stand in its place).
+export async function answerMessage(page, buttonName) {
+  const box = page.locator(named("MessageDlg"));
+  await box.waitFor();
+  const shown = await box.elementHandle();
+  const text = (await box.locator(named("lblText")).textContent()).trim();
+  await box.locator(`${named(buttonName)} button`).click();
+  await page.waitForFunction((el) => !el.isConnected, shown);
+  return text;
+}
+
 // A form closed with its Close button.
 export async function closeForm(page, form) {
   await page.click(`${named(form)} ${button("btnClose")}`);

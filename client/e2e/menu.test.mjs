@@ -48,20 +48,6 @@ test("English: Users, then Stores Allowed To users, each opens its screen", asyn
   });
 });
 
-test("a leaf of a screen not built yet names its command, and the page goes on", async () => {
-  await withStaff("", async (page) => {
-    await choose(page, "mPurchases", "mPurchases_Offerscollectandcompare");
-    await page.locator(okBox).waitFor();
-    assert.equal(
-      (await page.locator(named("MessageDlg")).textContent()).includes("The specified procedure [PurchaseOfferCollectAndCompare] not registered."),
-      true);
-    await page.click(okBox);
-    await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
-    await choose(page, "mUsers", "mUsers_Users");
-    await page.locator(named("GroupsUsersSec")).waitFor();
-  });
-});
-
 test("a customer's page has no Operations", async () => {
   const server = await startServer("", undefined, seedDatabase);
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });

@@ -5,21 +5,11 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, button, pickGridItem, clientIdle, input, named, seedWithLayouts,
-  typeGridCell as typeCell, withSeededStaff, openFromMenu, saveLine, closeForm } from "./harness.mjs";
+  typeGridCell as typeCell, withSeededStaff, openFromMenu, saveLine, closeForm, answerMessage } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
-
-// The message box's text, answered with its button (btn6 Yes, btn1 OK).
-async function answer(page, buttonName) {
-  const box = page.locator(named("MessageDlg"));
-  await box.waitFor();
-  const text = (await box.locator(named("lblText")).textContent()).trim();
-  await box.locator(`${named(buttonName)} button`).click();
-  await box.waitFor({ state: "detached" });
-  return text;
-}
 
 test("Arabic: an order converted into an invoice, part of it returned, and the unpaid invoices", async () => {
   await withSeededStaff(browser, "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n", async (page) => {
@@ -48,10 +38,10 @@ test("Arabic: an order converted into an invoice, part of it returned, and the u
     await openFromMenu(page, "mPurchases", "mPurchases_Ordertoinvoice", post);
     await page.click(`${named(post)} [data-name="G"] [data-r="0"]`);
     await page.click(`${named(post)} ${button("btnPost")}`);
-    assert.equal(await answer(page, "btn6"), "سيتم تحويل طلب الشراء رقم (1) إلى فاتورة");
+    assert.equal(await answerMessage(page, "btn6"), "سيتم تحويل طلب الشراء رقم (1) إلى فاتورة");
     await page.waitForSelector(named("TextPrompt"));
     await page.click(`${named("TextPrompt")} ${button("btnOk")}`);
-    assert.equal(await answer(page, "btn1"), "تم تحويل طلب الشراء إلى الفاتورة رقم (42)");
+    assert.equal(await answerMessage(page, "btn1"), "تم تحويل طلب الشراء إلى الفاتورة رقم (42)");
     await page.waitForFunction((f) =>
       document.querySelectorAll(`[data-name="${f}"] [data-name="G"] [data-r]`).length === 0, post);
     await closeForm(page, post);

@@ -399,7 +399,7 @@ std::string TDocumentForm::ListFromWhere(db::Params& values) const {
         }
         add(member_.TypeColumn + " In (" + marks + ")");
     }
-    if (!member_.StoreColumn.empty()) {
+    if (!member_.StoreColumn.empty() && !(member_.EveryStoreUnlessDeletedShown && !Settings().Show_Del_Document)) {
         add(member_.StoreColumn + " = ?");
         values.push_back(StoreId());
     }
@@ -657,6 +657,7 @@ TField& FoundOrDeclared(Tx60ADODataSet& ds, std::string_view name) {
 
 TField& TDocumentForm::HeaderField(std::string_view name) { return FoundOrDeclared(db1, name); }
 TField& TDocumentForm::LineField(std::string_view name) { return FoundOrDeclared(db2, name); }
+TField& TDocumentForm::ExtraField(std::string_view name) { return FoundOrDeclared(db3, name); }
 
 void TDocumentForm::AddGridColumns(const std::vector<TLineColumn>& columns) {
     for (const TLineColumn& c : columns) {
@@ -671,14 +672,15 @@ void TDocumentForm::OpenCurrentStoreCombo(ui::TUniDBLookupComboBox& combo) {
                      member_.StoreColumn, "Store_id", "NameA", "NameE", &ds1(), {StoreId()});
 }
 
-void TDocumentForm::PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines) {
+void TDocumentForm::PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines, std::function<void()> chosen) {
     if (!db1.Active() || member_.DateColumn.empty() || (whileNoLines && HasLines())) return;
     CheckCanEdit();
     ShowCalendarDialog(
-        [this, whileNoLines](TTUniFormCalendar& calendar, ui::TModalResult r) {
+        [this, whileNoLines, chosen = std::move(chosen)](TTUniFormCalendar& calendar, ui::TModalResult r) {
             if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active() || (whileNoLines && HasLines())) return;
             if (!Editing(db1)) db1.Edit();
             F1(member_.DateColumn).SetValue(calendar.IntDate);
+            if (chosen) chosen();
         },
         false, &anchor);
 }

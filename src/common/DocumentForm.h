@@ -147,6 +147,8 @@ enum class TDocGotoKind {
     Number,       // the typed number
     Date,         // the first document of a date chosen in the calendar
     TypedDate,    // the first document of a date typed as yyyymmdd (another text finds none)
+    SessionDate,  // the same, or typed as the session writes dates (yyyy-mm-dd in Arabic,
+                  // dd-mm-yyyy in English, any date separator)
     TextPrefix,   // the first document whose header column starts with the typed text
     PartyPrefix,  // the first document of the first party whose code or name starts so
     ColumnNumber  // the first document whose header column holds the typed whole number
@@ -250,6 +252,9 @@ struct TDocumentMember {
     // Deleted documents are listed whatever Show_Del_Document says (a dialog opened on a
     // deleted one shows it under its banner).
     bool ListsDeleted = false;
+    // The list holds every store's live documents; with Show_Del_Document on, the current
+    // store's, deleted ones too (the price requests).
+    bool EveryStoreUnlessDeletedShown = false;
 };
 
 // A field-change handler that sets a linked field does not run again for it:
@@ -484,10 +489,11 @@ protected:
     TField& F1(std::string_view name) { return db1.FieldByName(name); }
     TField& F2(std::string_view name) { return db2.FieldByName(name); }
     TField& F3(std::string_view name) { return db3.FieldByName(name); }
-    // A header or line field to give a label or a handler before the dataset opens (found,
+    // A header, line or further row's field to give a label or a handler before the dataset opens (found,
     // or declared when the dataset has not read it yet).
     TField& HeaderField(std::string_view name);
     TField& LineField(std::string_view name);
+    TField& ExtraField(std::string_view name);
     // The line grid's columns, titled in the session's language.
     void AddGridColumns(const std::vector<TLineColumn>& columns);
     // The Fx item in the session's language, then the silent abort.
@@ -532,8 +538,8 @@ protected:
     void OpenCurrentStoreCombo(ui::TUniDBLookupComboBox& combo);
     // The calendar for the header's date, beside anchor, after the guards of a change
     // (CheckCanEdit); with whileNoLines only while the document has no lines. The chosen date
-    // puts the header in edit.
-    void PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines);
+    // puts the header in edit; chosen then runs (a date that follows it, set there).
+    void PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines, std::function<void()> chosen = {});
     Tx11AdoConnection& Conn() const;
     const TAppSetupDataRec& Settings() const;
     int32_t UserId() const;

@@ -134,6 +134,19 @@ std::optional<int32_t> TDocumentForm::FirstNumberWhere(const std::string& condit
     return std::nullopt;
 }
 
+namespace {
+// A date typed as yyyymmdd, or as the session writes dates (yyyy-mm-dd in Arabic, dd-mm-yyyy
+// in English, any date separator); 0 for another text.
+int32_t TypedIntDate(const std::string& text, bool arabic) {
+    if (const std::optional<int32_t> number = ReadInteger32(text)) return *number;
+    try {
+        return ParseDateRange(text, arabic).fromDate;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+}  // namespace
+
 void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
     if (!db1.Active()) return;
     if (item.Kind == TDocGotoKind::Number) {
@@ -146,8 +159,10 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
         LocateRecord(typed ? FirstNumberWhere(item.Column + " = ?", db::Params{Variant(*typed)}).value_or(0) : 0);
         return;
     }
-    if (item.Kind == TDocGotoKind::TypedDate) {
-        const int32_t date = ReadInteger32(TrimCopy(text)).value_or(0);
+    if (item.Kind == TDocGotoKind::TypedDate || item.Kind == TDocGotoKind::SessionDate) {
+        const std::string typed = TrimCopy(text);
+        const int32_t date =
+            item.Kind == TDocGotoKind::SessionDate ? TypedIntDate(typed, RTL()) : ReadInteger32(typed).value_or(0);
         if (!IsValidIntDate(date)) {
             LocateRecord(0);  // the not-found text
             return;

@@ -1,10 +1,6 @@
 #include "payments/Search_Vendor_Invoice.h"
 
-#include "common/DateTexts.h"
-#include "common/UniFormCalendar.h"
 #include "lib/IntegerText.h"
-#include "lib/Tx11AdoConnection.h"
-#include "masterdata/Select_Vendor.h"
 #include "payments/Edit_Invoice_Detail.h"
 #include "shell/MainModule.h"
 
@@ -39,49 +35,17 @@ bool PlainKey(const ui::TKeyEvent& k) { return !k.Shift && !k.Ctrl && !k.Alt; }
 }  // namespace
 
 TSelectVendorInvoice::TSelectVendorInvoice(TUniMainModule& module)
-    : TListPickerForm(module, "SelectVendorInvoice", SearchSpec()), store_(module.CurrStore_id) {
-    AddDateTextField("Trans_datestr", "Trans_date");
-    SetClientSize(620, 460);
-    pnlTop.Height = 70;
-    lblVendor.SetBounds(8, 10, 70, 20);
-    xVendor_Code.SetBounds(80, 8, 100, 24);
-    btnPickVendor.SetBounds(184, 6, 28, 28);
-    xVendorName.SetBounds(218, 10, 250, 20);
-    xVendor_id.Visible = false;
-    xVendor_id.Text = "-1";
-    lblDate.SetBounds(8, 40, 70, 20);
-    xTrans_date.SetBounds(80, 38, 100, 24);
-    btnPickDate.SetBounds(184, 36, 28, 28);
+    : TVendorDatePicker(module, "SelectVendorInvoice", SearchSpec()), store_(module.CurrStore_id) {
+    PlaceCriteria(620, 460);
     lblInvNo.SetBounds(300, 40, 120, 20);
     xvendInvNo.SetBounds(424, 38, 120, 24);
     btnbrowseInv.SetBounds(8, 8, 110, 28);
-    for (ui::TUniEdit* box : {&xVendor_Code, &xTrans_date}) {
-        box->ReadOnly = true;
-        box->SpaceIsKey = true;
-    }
     xvendInvNo.KeyFilter = ui::TKeyFilter::Digits();
     xvendInvNo.MaxLength = 15;
-    Setup.Caption(lblVendor, "المورد", "Vendor")
-        .Caption(lblDate, "التاريخ", "Date")
-        .Caption(lblInvNo, "رقم فاتورة المورد", "Vendor Inv. No.")
-        .Caption(btnPickVendor, "...", "...")
-        .Caption(btnPickDate, "...", "...")
-        .Caption(btnbrowseInv, "عرض الأصناف", "Browse");
+    Setup.Caption(lblInvNo, "رقم فاتورة المورد", "Vendor Inv. No.").Caption(btnbrowseInv, "عرض الأصناف", "Browse");
     Setup.ApplyLanguage(RTL());
 
-    btnPickVendor.OnClick = [this] { PickVendor(); };
-    btnPickDate.OnClick = [this] { PickDate(); };
     btnbrowseInv.OnClick = [this] { BrowseLines(); };
-    xVendor_Code.OnKeyDown = [this](ui::TKeyEvent& k) {
-        if (!PlainKey(k)) return;
-        if (k.Is("Space") || k.Is(" ")) PickVendor();
-        if (k.Is("Delete") || k.Is("Backspace")) SetVendor(-1);
-    };
-    xTrans_date.OnKeyDown = [this](ui::TKeyEvent& k) {
-        if (!PlainKey(k)) return;
-        if (k.Is("Space") || k.Is(" ")) PickDate();
-        if (k.Is("Delete") || k.Is("Backspace")) SetDate(0);
-    };
     xvendInvNo.OnChange = [this] { OpenList(); };
     G.OnKeyDown = [this](ui::TKeyEvent& k) {
         if (PlainKey(k) && (k.Is("Space") || k.Is(" "))) {
@@ -93,8 +57,6 @@ TSelectVendorInvoice::TSelectVendorInvoice(TUniMainModule& module)
 
 void TSelectVendorInvoice::CopyResult() { Trans_id = List.Current("Trans_id").AsInt(); }
 
-int32_t TSelectVendorInvoice::VendorCriterion() const { return ReadInteger32(xVendor_id.Text()).value_or(-1); }
-
 int64_t TSelectVendorInvoice::InvoiceCriterion() const {
     const std::optional<int64_t> number = ReadInteger(xvendInvNo.Text());
     return number && *number > 0 ? *number : 0;
@@ -104,9 +66,9 @@ std::vector<std::string> TSelectVendorInvoice::PickerConditions(db::Params& valu
     std::vector<std::string> conditions{"a.Store_id = ?"};
     values.push_back(store_);
     const size_t base = conditions.size();
-    if (date_ != 0) {
+    if (ChosenDate() != 0) {
         conditions.push_back("a.Trans_date = ?");
-        values.push_back(date_);
+        values.push_back(ChosenDate());
     }
     if (VendorCriterion() >= 0) {
         conditions.push_back("a.Vendor_id = ?");
@@ -119,42 +81,6 @@ std::vector<std::string> TSelectVendorInvoice::PickerConditions(db::Params& valu
     // No criterion yet: only the documents that have no vendor.
     if (conditions.size() == base) conditions.push_back("a.Vendor_id < 0");
     return conditions;
-}
-
-void TSelectVendorInvoice::SetVendor(int32_t vendorId) {
-    xVendor_id.Text = std::to_string(vendorId < 0 ? -1 : vendorId);
-    if (vendorId < 0) {
-        xVendor_Code.Text = "";
-        xVendorName.Caption = "";
-    } else {
-        Tx11AdoConnection& conn = UniMainModule().Conn;
-        xVendor_Code.Text = conn.DLookup("Vendors", "Vendor_Code", "Vendor_id = ?", {vendorId}).AsString();
-        xVendorName.Caption =
-            conn.NameLookup("Vendors", "Vendor_id = ?", RTL(), "Vendor_name", "Vendor_nameE", {vendorId});
-    }
-    OpenList();
-}
-
-void TSelectVendorInvoice::SetDate(int32_t yyyymmdd) {
-    date_ = yyyymmdd;
-    xTrans_date.Text = yyyymmdd == 0 ? std::string() : IntDateToText(yyyymmdd, RTL());
-    OpenList();
-}
-
-void TSelectVendorInvoice::PickVendor() {
-    ShowSelectVendor(
-        [this](TUniFormSelectVendor& picker, ui::TModalResult r) {
-            if (r == ui::mrOk && picker.Vendor_id != -1) SetVendor(picker.Vendor_id);
-        },
-        false);
-}
-
-void TSelectVendorInvoice::PickDate() {
-    ShowCalendarDialog(
-        [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
-            if (r == ui::mrOk && calendar.IntDate != 0) SetDate(calendar.IntDate);
-        },
-        false, &xTrans_date);
 }
 
 void TSelectVendorInvoice::BrowseLines() {

@@ -79,27 +79,27 @@ TDocumentMember TPurchaseOrder::Describe() {
 }
 
 TPurchaseOrder::TPurchaseOrder(TUniMainModule& m)
-    : TDocumentForm(m, "PurchaseOrder", Describe(),
-                    {
-                        {1, "السند المحدد غير موجود.", "Specified voucher not found."},
-                        {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
-                        {3, "التعامل مع هذا المورد غير متاح.", "The specified vendor is suspended."},
-                        {4, "لايمكن إضافة صنف مجمع.", "Can't add an assembled Item."},
-                        {5, "الكمية غير صحيحة.", "Invalid quantity value."},
-                        {8, "لايمكن إلغاء أو تعديل سند ملغي.",
-                         "Editing or deleteing is not allowed because this transaction is already deleted."},
-                        {9, "سيتم إلغاء طلب الشراء رقم (@).", "Attempt to delete purchase order no.(@)."},
-                        {10, "تم تحويل هذا الطلب لفاتورة ولا يمكن تعديلة او الغاءة",
-                         "This Order converted to an invoice and can't be edited or deleted"},
-                        {11, "تحديد", "Go to"},
-                        {12, "رقم الطلب", "Order no."},
-                        {14, "اسم المورد", "Vendor name"},
-                        {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
-                        {21, "هذا الصنف موجود بالفعل فى الطلب", "This item already exist in order"},
-                        // A unit the item does not have would convert into no quantity at all.
-                        {22, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
-                    }),
-      module_(m) {
+    : TStockFigureDocument(m, "PurchaseOrder", Describe(),
+                           {
+                               {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+                               {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+                               {3, "التعامل مع هذا المورد غير متاح.", "The specified vendor is suspended."},
+                               {4, "لايمكن إضافة صنف مجمع.", "Can't add an assembled Item."},
+                               {5, "الكمية غير صحيحة.", "Invalid quantity value."},
+                               {8, "لايمكن إلغاء أو تعديل سند ملغي.",
+                                "Editing or deleteing is not allowed because this transaction is already deleted."},
+                               {9, "سيتم إلغاء طلب الشراء رقم (@).", "Attempt to delete purchase order no.(@)."},
+                               {10, "تم تحويل هذا الطلب لفاتورة ولا يمكن تعديلة او الغاءة",
+                                "This Order converted to an invoice and can't be edited or deleted"},
+                               {11, "تحديد", "Go to"},
+                               {12, "رقم الطلب", "Order no."},
+                               {14, "اسم المورد", "Vendor name"},
+                               {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
+                               {21, "هذا الصنف موجود بالفعل فى الطلب", "This item already exist in order"},
+                               // A unit the item does not have would convert into no quantity at all.
+                               {22, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
+                           },
+                           kUnitColumn) {
     Setup.Caption(*this, "  طلب شراء", "  Purchase order");
     BuildLayout();
     AddLineColumns();
@@ -108,11 +108,6 @@ TPurchaseOrder::TPurchaseOrder(TUniMainModule& m)
 }
 
 TPurchaseOrder::~TPurchaseOrder() = default;
-
-TTStock& TPurchaseOrder::Stock() {
-    if (!module_.Stock) throw std::logic_error(Name() + ": the session has no stock engine");
-    return *module_.Stock;
-}
 
 void TPurchaseOrder::BuildLayout() {
     SetClientSize(960, 600);
@@ -180,11 +175,6 @@ void TPurchaseOrder::WireFields() {
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
         ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) * FieldAsCurr(ds.FieldByName("Cost")));
     };
-    auto guarded = [this](void (TPurchaseOrder::*handler)()) {
-        return [this, handler](TField&) { lineGuard_.Run([&] { (this->*handler)(); }); };
-    };
-    LineField("Item_id").OnChange = guarded(&TPurchaseOrder::ItemEntered);
-    LineField("Unit_id").OnChange = guarded(&TPurchaseOrder::UnitEntered);
     for (auto [name, arabic, english] : {std::tuple{"Item_id", "رقم الصنف", "Item no."},
                                          std::tuple{"Qty", "الكمية", "Qty"}, std::tuple{"Cost", "التكلفة", "Cost"}})
         LineField(name).DisplayLabel = ByLanguage(arabic, english);
@@ -244,58 +234,6 @@ void TPurchaseOrder::LineDefaults() {
     });
 }
 
-void TPurchaseOrder::ItemEntered() {
-    const std::string text = TrimCopy(F2("Item_id").AsString());
-    if (text.empty()) return;
-    std::string found;
-    FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
-    if (!found.empty() && found != text) F2("Item_id").SetValue(found);
-    ItemDefaults();
-}
-
-void TPurchaseOrder::BarcodeItemChosen(const std::string& itemId) {
-    if (!Editing(db2)) return;
-    lineGuard_.Run([&] {
-        F2("Item_id").SetValue(itemId);
-        ItemDefaults();
-    });
-}
-
-// The item's own unit, and what its store holds and sold over the last 30 days.
-void TPurchaseOrder::ItemDefaults() {
-    TTStock& stock = Stock();
-    if (!ValidateItemField(stock, F2("Item_id"), true)) {
-        ShowLineNames();
-        return;
-    }
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    const int32_t store = FieldAsInt(F1("Store_id"));
-    F2("Unit_id").SetValue(Conn().DLookup("Items", "Unit_id", "Item_id = ?", {item}));
-    F2("Unit_qty").SetValue(1);
-    F2("CurrentItemQty").SetValue(stock.GetCurItemQty(item, store));
-    F2("LastMonthSoldItemQty").SetValue(stock.GetLastMonthItemConsumedQty(item, store));
-    ShowLineNames();
-}
-
-void TPurchaseOrder::UnitEntered() {
-    F2("Unit_qty")
-        .SetValue(CurrencyOf(Conn().DLookup(
-            "Items_units", "Qty", "Item_id = ? And Unit_id = ?",
-            {TrimCopy(F2("Item_id").AsString()), F2("Unit_id").IsNull() ? 0 : FieldAsInt(F2("Unit_id"))})));
-    ShowLineNames();
-}
-
-void TPurchaseOrder::ItemChosen(const std::string& itemId) {
-    TDocumentForm::ItemChosen(itemId);
-    G.SetCol(kUnitColumn);
-}
-
-// Space on an item already typed moves on to its unit instead of picking another.
-bool TPurchaseOrder::TypedItemSpace() {
-    G.SetCol(kUnitColumn);
-    return true;
-}
-
 void TPurchaseOrder::RefuseDeliveredLine() {
     if (db2.State() != TDataSetState::dsInsert && FieldAsCurr(F2("Delivered"), true) > Currency()) Abort();
 }
@@ -309,15 +247,8 @@ bool TPurchaseOrder::LineCellReadOnly(int row, int) {
 
 void TPurchaseOrder::ValidateLine() {
     RefuseDeliveredLine();
-    TTStock& stock = Stock();
-    if (!ValidateItemField(stock, F2("Item_id"), true)) {
-        G.SetCol(0);
-        Abort();
-    }
-    if (!ValidateCanBuy(stock, F2("Item_id"), true)) Abort();
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    if (Conn().DLookup("Items", "Is_asm", "Item_id = ?", {item}).AsBool()) Refuse(4);
-    if (FieldAsCurr(F2("Qty")) <= Currency()) Refuse(5);
+    CheckLineItem(4, 5);
+    const std::string item = LineItem();
     // The factor as the item defines the unit now, whatever the request carried.
     const Currency factor = CurrencyOf(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",
                                                       {item, F2("Unit_id").IsNull() ? 0 : FieldAsInt(F2("Unit_id"))}));

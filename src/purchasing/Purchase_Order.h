@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "common/DocumentForm.h"
+#include "purchasing/StockFigureLines.h"
 
 namespace tallyra {
 
 class TTStock;
 class TUniMainModule;
 
-class TPurchaseOrder final : public TDocumentForm {
+class TPurchaseOrder final : public TStockFigureDocument {
 public:
     explicit TPurchaseOrder(TUniMainModule& m);
     ~TPurchaseOrder() override;
@@ -45,8 +45,6 @@ protected:
     void ValidateLine() override;
     void ReverseLine() override;
     void RecalcTotals() override;
-    void ItemChosen(const std::string& itemId) override;
-    bool TypedItemSpace() override;
     bool LineCellReadOnly(int row, int col) override;
 
 private:
@@ -54,20 +52,12 @@ private:
     void BuildLayout();
     void AddLineColumns();
     void WireFields();
-    TTStock& Stock();
     // The vendor's code and names beside its number.
     void VendorShown();
-    // A typed item (or a barcode of it): its unit, and the stock figures of the order's store.
-    void ItemEntered();
-    void UnitEntered();
-    // The barcode several items share: the one the user picked.
-    void BarcodeItemChosen(const std::string& itemId);
-    void ItemDefaults();
     // A line the purchase invoices delivered against is left as it is, without a word.
     void RefuseDeliveredLine();
 
-    TUniMainModule& module_;
-    TReentryGuard lineGuard_, vendorGuard_;
+    TReentryGuard vendorGuard_;
 };
 
 // The session's purchase order screen on a new order, after the Open right.

@@ -51,7 +51,7 @@ int32_t BookNumberOfText(const std::string& text) {
 }
 
 TPurchasePost::TPurchasePost(TUniMainModule& module)
-    : ui::TUniForm(module, "PurchasePost"),
+    : TPurchaseSourceList(module, "PurchasePost"),
       Fx("Fx",
          {
              {1, "تم تحويل طلب الشراء إلى الفاتورة رقم (@)", "Purchase order posted to invoice no. (@)"},
@@ -64,39 +64,9 @@ TPurchasePost::TPurchasePost(TUniMainModule& module)
              {7, "وحدة الصنف (@) ليست من وحداته.", "The unit of item (@) is not one of its units."},
          }),
       module_(module) {
-    StaffGate(*this);
-    SetClientSize(560, 440);
-    pnlTools.Align = ui::alTop;
-    pnlTools.Height = 40;
-    btnPost.SetBounds(4, 6, 90, 28);
-    btnClose.SetBounds(98, 6, 90, 28);
-    G.Align = ui::alClient;
-    G.ReadOnly = true;
-    G.SetDataSource(&List);
-    List.AddCalculatedField("DateText", [this](int row) -> Variant {
-        const int32_t date = List.ValueOf(row, "Trans_date").AsInt();
-        return date == 0 ? std::string() : IntDateToText(date, RTL());
-    });
-    struct TColumn {
-        const char *field, *titleA, *titleE;
-        int width;
-    };
-    for (const TColumn& c :
-         {TColumn{"Trans_id", "رقم الطلب", "Order no.", 100}, TColumn{"DateText", "التاريخ", "Date", 110},
-          TColumn{RTL() ? "Vendor_name" : "Vendor_nameE", "المورد", "Vendor", 300}}) {
-        G.AddColumn(c.field, c.titleE, c.width);
-        Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
-    }
-    Setup.Caption(*this, "تحويل طلبات الشراء لفواتير", "Convert purchase orders to Invoices")
-        .Caption(btnPost, "تحويل", "Post")
-        .Caption(btnClose, "إغلاق", "Close")
-        .Holder(Fx);
-    InitUniForm(*this, Setup);
-    btnPost.OnClick = [this] { btnPostClick(); };
-    btnClose.OnClick = [this] { Close(); };
-    // Back on the screen, the list shows the orders open now.
-    OnActivate = [this] { OpenLists(); };
-    OpenLists();
+    InitList({"تحويل طلبات الشراء لفواتير", "Convert purchase orders to Invoices", "رقم الطلب", "Order no.", "تحويل",
+              "Post"},
+             Fx, "DateText");
 }
 
 void TPurchasePost::OpenLists() {

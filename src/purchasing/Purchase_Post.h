@@ -8,31 +8,24 @@
 // leaves nothing of it. Deleting the invoice reopens the order (Purchase_Invoice.h).
 #include <cstdint>
 
-#include "common/FormSetup.h"
-#include "common/QueryWindowSource.h"
 #include "lib/Tx60MsgHolder.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/Grid.h"
-#include "platform/ui/Widgets.h"
+#include "purchasing/PurchaseSourceList.h"
 
 namespace tallyra {
 
 class TUniMainModule;
 
-class TPurchasePost final : public ui::TUniForm {
+// List: the open orders of the current store.
+class TPurchasePost final : public TPurchaseSourceList {
 public:
     explicit TPurchasePost(TUniMainModule& module);
 
-    TQueryWindowSource List;  // the open orders of the current store
-    ui::TUniPanel pnlTools{*this, "pnlTools"};
-    ui::TUniButton btnPost{pnlTools, "btnPost"}, btnClose{pnlTools, "btnClose"};
-    ui::TUniDBGrid G{*this, "G"};
     Tx60MsgHolder Fx;
 
     // Reads the store's open orders again (the list follows conversions and deletions).
-    void OpenLists();
+    void OpenLists() override;
     // Post: the question, the book number, then the conversion of the current order.
-    void btnPostClick();
+    void btnPostClick() override;
     // The conversion of the order with the book number as one unit; the new invoice's
     // number, or 0 after the refusal was shown. A book number below 1 is none (0).
     int32_t ConvertOrder(int32_t order, int32_t book);
@@ -40,7 +33,6 @@ public:
 private:
     [[noreturn]] void Refuse(int fx, const std::string& with = {});
     TUniMainModule& module_;
-    TFormSetup Setup{*this};
 };
 
 // The command "PurchasePost": the session's screen (it tests no right of its own).

@@ -90,9 +90,6 @@ const TScreenRow kScreens[] = {
 // Screen keys no unit registers yet.
 const std::set<std::string> kScreensNotYetRegistered = {
     "Rep448_StoreDetails",
-    "Rep462_Purchase_Price_Offer_Order",
-    "Rep463_PurchaseOffer",
-    "Rep464_POCollect",
 };
 
 // Each catalogue key and the screen key whose right shows its leaf.

@@ -1,0 +1,131 @@
+#include "purchasing/PurchaseOfferOrders.h"
+
+#include <algorithm>
+
+#include "common/DateTexts.h"
+#include "engine/Stock.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/BiTextError.h"
+#include "platform/rtl/Text.h"
+
+namespace tallyra {
+
+namespace {
+
+Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+
+bool SameVendor(const Variant& a, const Variant& b) {
+    return a.IsNothing() ? b.IsNothing() : !b.IsNothing() && a.AsInt() == b.AsInt();
+}
+
+// The next order number over the whole order table, under the numbering lock the order
+// screen takes, so that an order saved there at the same moment gets another.
+int32_t NextOrderNumber(Tx11AdoConnection& conn) {
+    const Variant next = conn.GetNextID("Purchase_a", "Trans_id", "", {});
+    return next.IsNothing() ? 1 : std::max<int32_t>(int32_t(next.AsFloat()), 1);
+}
+
+}  // namespace
+
+int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user) {
+    db::Connection& db = conn.Db();
+    db::TransactionGuard unit(db);
+    if (db.Execute("Update Purchase_Offers_a Set Posted = 1 Where Trans_id = ? And Posted = 0 And Deleted = 0",
+                   {offer}) == 0)
+        throw TBiTextError({"هذا العرض لم يعد مفتوحاً، تم تحويله أو إلغاؤه.",
+                            "This offer is no longer open: it was converted or deleted."});
+    if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
+        throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
+    const Variant vendor = db.Scalar("Select Vendor_ID From Purchase_Offers_a Where Trans_id = ?", {offer});
+    const db::RecordSet lines = db.Query(
+        "Select Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a From Purchase_Offers_b Where Trans_id = ? Order By "
+        "Row_id",
+        {offer});
+    const int32_t order = NextOrderNumber(conn);
+    const int32_t today = TodayIntDate();
+    // The remark is stored data: the same Arabic text whatever the session's language.
+    db.Execute(
+        "Insert Into Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, Posted, "
+        "Remarks, Invoice_id, Items_cost) Values (1, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0)",
+        {order, store, today, vendor, user, "محول من عرض سعر رقم (" + std::to_string(offer) + ")"});
+    Currency items;
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const std::string item = TrimCopy(lines.Value(r, 0).AsString());
+        const Currency qty = CurrencyOf(lines.Value(r, 1));
+        const Currency cost = CurrencyOf(lines.Value(r, 4)) - CurrencyOf(lines.Value(r, 5));
+        items += qty * cost;
+        db.Execute(
+            "Insert Into Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
+            "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost) Values (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, "
+            "?, ?)",
+            {order, store, int32_t(r + 1), item, qty, lines.Value(r, 2), lines.Value(r, 3),
+             stock.GetCurItemQty(item, store), stock.GetLastMonthItemConsumedQty(item, store), cost});
+    }
+    // The order's total as the order screen keeps it.
+    db.Execute("Update Purchase_a Set Items_cost = ? Where Store_id = ? And Trans_id = ? And Trans_Type = 1",
+               {items, store, order});
+    db.Execute("Update Purchase_Offers_a Set Invoice_id = ?, Inv_trans_type = 1, Inv_Store_ID = ? Where Trans_id = ?",
+               {order, store, offer});
+    unit.Commit();
+    return order;
+}
+
+std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t collection, int32_t store,
+                                              int32_t user) {
+    db::Connection& db = conn.Db();
+    db::TransactionGuard unit(db);
+    if (db.Execute("Update Purchase_Offer_Collect_a Set Posted = 1 Where Trans_id = ? And Posted = 0 And Deleted = 0",
+                   {collection}) == 0)
+        throw TBiTextError({"تم تحويل هذه التجميعة الى طلبات شراء ولا يمكن تعديلها.",
+                            "This collection is converted to purchase orders and can't be changed."});
+    if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
+        throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
+    // The offers' rows held: an offer line deleted meanwhile is either gone before the
+    // lines are read or deleted after the orders are written.
+    db.Execute(
+        "Update Purchase_Offers_a Set Deleted = Deleted Where Trans_id In (Select Source_Trans_ID From "
+        "Purchase_Offer_Collect_b Where Trans_id = ?)",
+        {collection});
+    const db::RecordSet lines = db.Query(
+        "Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty From Purchase_Offer_Collect_b c Inner Join "
+        "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
+        "Order By c.Vendor_id, o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
+        {collection});
+    const int32_t today = TodayIntDate();
+    std::vector<int32_t> orders;
+    for (size_t r = 0; r < lines.RowCount();) {
+        const Variant vendor = lines.Value(r, 0);
+        const int32_t order = NextOrderNumber(conn);
+        db.Execute(
+            "Insert Into Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, Posted, "
+            "P_Offer_Coll_ID, Invoice_id, Items_cost) Values (1, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0)",
+            {order, store, today, vendor, user, collection});
+        orders.push_back(order);
+        int32_t row = 0;
+        for (; r < lines.RowCount() && SameVendor(lines.Value(r, 0), vendor); ++r)
+            db.Execute(
+                "Insert Into Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
+                "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty) Values (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, 0)",
+                {order, store, ++row, TrimCopy(lines.Value(r, 1).AsString()), CurrencyOf(lines.Value(r, 2)),
+                 lines.Value(r, 3), lines.Value(r, 4)});
+        const std::string sameVendor = vendor.IsNothing() ? "Vendor_id Is Null" : "Vendor_id = ?";
+        db::Params values{order, store, collection};
+        if (!vendor.IsNothing()) values.push_back(vendor);
+        db.Execute(
+            "Update Purchase_Offer_Collect_b Set Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? Where "
+            "Trans_id = ? And " +
+                sameVendor,
+            values);
+    }
+    unit.Commit();
+    return orders;
+}
+
+std::string OrderNumbersText(const std::vector<int32_t>& orders) {
+    std::string text;
+    for (int32_t order : orders) text += "(" + std::to_string(order) + " )";
+    return text;
+}
+
+}  // namespace tallyra

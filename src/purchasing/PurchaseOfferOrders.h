@@ -1,0 +1,32 @@
+#pragma once
+// Purchase orders made from vendor offers: one offer into one order of a store, and an
+// offer collection into one order per vendor. Each runs as one unit of work on the
+// session's connection and claims its source (open and not deleted), so that it converts
+// once; a refusal is a TBiTextError and leaves nothing written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tallyra {
+
+class TTStock;
+class Tx11AdoConnection;
+
+// The offer as a new purchase order of the store (type 1, numbered over the order table):
+// today's date, the offer's vendor, the remark naming the offer, its lines in order as
+// rows 1, 2, 3 ... with the offer's quantity (no bonus), unit and factor, the cost less the
+// discount amount, and the store's stock and last-30-days figures; the offer marked
+// converted with the order. The order's number.
+int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user);
+
+// The collection's lines as purchase orders of the store, one per vendor in the order of
+// the vendors' numbers, each numbered over the order table and naming the collection: the
+// offer line's item, quantity (no bonus), unit and factor, no cost. A line whose offer line
+// is gone is left out (a vendor left with none gets no order). The lines are marked with
+// their order and the collection converted. The orders' numbers.
+std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t collection, int32_t store, int32_t user);
+
+// The list of orders as the collection's message shows it: "(12 )(13 )".
+std::string OrderNumbersText(const std::vector<int32_t>& orders);
+
+}  // namespace tallyra
