@@ -10,7 +10,6 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const row = (name) => `${named(name)} > .t-mrow`;
-const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
 
 const withStaff = (extraIni, body) => withSeededStaff(browser, extraIni, body);
 
