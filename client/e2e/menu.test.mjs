@@ -1,6 +1,5 @@
 // The operations menu on the seeded database: the shell's own screens open from it in both
-// languages, a leaf of a screen not built yet names its missing command and the page goes
-// on, and a customer's page has no "Operations".
+// languages, and a customer's page has no "Operations".
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer, launchBrowser, seedDatabase, input, button, named, withSeededStaff } from "./harness.mjs";
