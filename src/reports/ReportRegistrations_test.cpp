@@ -87,11 +87,6 @@ const TScreenRow kScreens[] = {
     {"User_Daily_Rep", "User Daily Report", "يومية المستخدم", ""},
 };
 
-// Screen keys no unit registers yet.
-const std::set<std::string> kScreensNotYetRegistered = {
-    "Rep448_StoreDetails",
-};
-
 // Each catalogue key and the screen key whose right shows its leaf.
 const std::pair<const char*, const char*> kEntries[] = {
     {"PrintRep403", "Rep403_Items"},
@@ -148,10 +143,6 @@ TEST(ReportRegistrations, ScreenKeysTitlesAndCommands) {
         if (!checked.insert(row.Key).second) continue;  // a doubled key is checked at its first row
         SCOPED_TRACE(row.Key);
         const std::vector<const TScreen_List*> registered = Registered(row.Key);
-        if (kScreensNotYetRegistered.count(row.Key)) {
-            EXPECT_TRUE(registered.empty()) << "registered now: take it off the list";
-            continue;
-        }
         std::vector<const TScreenRow*> expected;
         for (const TScreenRow& r : kScreens)
             if (std::string_view(r.Key) == row.Key) expected.push_back(&r);
