@@ -152,11 +152,11 @@ namespace {
 constexpr int kToolButtonWidth = 70, kToolButtonStep = 72, kToolbarStart = 4, kStandardToolButtons = 12;
 }  // namespace
 
-void TDocumentForm::PlaceToolButton(ui::TUniControl& button, int slot) {
+void TDocumentForm::PlaceToolButton(ui::TUniControl& button, int slot, int slots) {
     const int left = kToolbarStart + (kStandardToolButtons + slot) * kToolButtonStep;
-    button.SetBounds(left, 6, kToolButtonWidth, 28);
-    if (left + kToolButtonStep + kToolbarStart > ClientWidth())
-        SetClientSize(left + kToolButtonStep + kToolbarStart, ClientHeight());
+    button.SetBounds(left, 6, kToolButtonWidth + (slots - 1) * kToolButtonStep, 28);
+    const int right = left + slots * kToolButtonStep + kToolbarStart;
+    if (right > ClientWidth()) SetClientSize(right, ClientHeight());
 }
 
 void TDocumentForm::BuildLayout() {

@@ -383,7 +383,8 @@ public:
 
     // Puts a member's own toolbar button (or upload) at `slot` (0, 1 ...) after btnClose, as
     // wide as the pattern's buttons, and widens the form when the toolbar would pass its edge.
-    void PlaceToolButton(ui::TUniControl& button, int slot);
+    // A caption longer than "Refresh" takes more than one slot.
+    void PlaceToolButton(ui::TUniControl& button, int slot, int slots = 1);
 
 protected:
     // ---- steps; the defaults are what a member without its own does ----

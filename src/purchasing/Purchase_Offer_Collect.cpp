@@ -159,8 +159,8 @@ void TOfferPurchaseCollect::BuildLayout() {
     xRemarks.BindField(ds1(), "Remarks");
     // The current line's vendor.
     xVendorName.BindField(ds2(), "VendorName");
-    PlaceToolButton(btnAddOffer, 0);
-    PlaceToolButton(btnCreateOrder, 1);
+    PlaceToolButton(btnAddOffer, 0, 2);
+    PlaceToolButton(btnCreateOrder, 2, 2);
     btnAddOffer.OnClick = [this] { AddPurchaseOffer(); };
     btnCreateOrder.OnClick = [this] { GeneratePurchaseOrder(); };
     // Lines come from offers only: the line toolbar deletes them.

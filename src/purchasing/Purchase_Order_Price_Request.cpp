@@ -135,7 +135,7 @@ void TPurchaseOrderPriceRequest::BuildLayout() {
     PlaceLabelled(lblDate, xTrans_date, 10, 34, 100);
     btnDate.SetBounds(215, 34, 28, 24);
     PlaceLabelled(lblRemarks, xRemarks, 10, 62, 530);
-    lblVendors.SetBounds(560, 66, 300, 20);
+    lblVendors.SetBounds(650, 66, 240, 20);
     for (ui::TUniEdit* box : {&xStore_id, &xTrans_id}) box->ReadOnly = true;
     xTrans_date.MaxLength = 10;
     xStore_id.BindField(ds1(), "Store_id");
