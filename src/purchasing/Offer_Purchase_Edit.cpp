@@ -146,7 +146,9 @@ void TOfferPurchaseEdit::BuildLayout() {
     xVendor_Code.SetBounds(165, 34, 90, 24);
     btnVendor.SetBounds(260, 34, 28, 24);
     xVendorName.SetBounds(295, 36, 300, 20);
-    PlaceLabelled(lblRequest, xP_Offer_Req_ID, 10, 62, 90);
+    // "Offer request no." is longer than the common label.
+    lblRequest.SetBounds(10, 64, 120, 20);
+    xP_Offer_Req_ID.SetBounds(135, 62, 90, 24);
     PlaceLabelled(lblOrder, xInvoice_id, 260, 62, 90);
     PlaceLabelled(lblGross, xItems_cost, 680, 6, 110);
     PlaceLabelled(lblDisc_a, xDisc_a, 680, 34, 110);
