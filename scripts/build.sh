@@ -9,7 +9,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tallyra-ccache}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-if ! cmake --build "$build" -- -j"$(nproc)" >"$build/last-build.log" 2>&1; then
+if ! cmake --build "$build" -- -j"${TALLYRA_JOBS:-$(nproc)}" >"$build/last-build.log" 2>&1; then
   grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' "$build/last-build.log" | tail -60
   echo "build failed (full log: $build/last-build.log)" >&2
   exit 1

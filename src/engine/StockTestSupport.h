@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/BusinessRuleAudit.h"
 #include "engine/MoneyLedgerAudit.h"
 #include "engine/Stock.h"
 #include "engine/StockReplay.h"
@@ -92,16 +93,25 @@ inline ::testing::AssertionResult StockAudited(db::Connection& c) {
     return ::testing::AssertionFailure() << "stock tables differ from the documents:\n" << DescribeStockDifferences(d);
 }
 
-// Both audits an engine test ends with: the stock tables against the document lines, and
-// the money ledgers against their own rules.
+// The business-rule audit: the documents obey the business's rules.
+inline ::testing::AssertionResult RulesAudited(db::Connection& c) {
+    const std::vector<TBusinessRuleBreach> b = AuditBusinessRules(c);
+    if (b.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "business rules broken:\n" << DescribeBreaches(b);
+}
+
+// The audits an engine test ends with: the stock tables against the document lines, the
+// money ledgers against their own rules, and the documents against the business's rules.
 inline ::testing::AssertionResult Audited(db::Connection& c) {
     ::testing::AssertionResult stock = StockAudited(c);
     std::string money;
     for (const std::string& d : AuditMoneyLedgers(c)) money += "\n  " + d;
-    if (stock && money.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult rules = RulesAudited(c);
+    if (stock && money.empty() && rules) return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     if (!stock) failure << stock.message() << "\n";
-    if (!money.empty()) failure << "the money ledgers differ:" << money;
+    if (!money.empty()) failure << "the money ledgers differ:" << money << "\n";
+    if (!rules) failure << rules.message();
     return failure;
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/AppSettings.h"
 #include "engine/MoneyLedgerAudit.h"
+#include "engine/StockTestSupport.h"
 #include "engine/StockReplay.h"
 #include "masterdata/DocumentProbe.h"
 #include "masterdata/MasterDataTestSupport.h"
@@ -81,6 +82,7 @@ protected:
         EXPECT_TRUE(stock.empty()) << stock.size() << " stock differences";
         const auto money = AuditMoneyLedgers(Conn().Db());
         EXPECT_TRUE(money.empty()) << (money.empty() ? "" : money.front());
+        EXPECT_TRUE(RulesAudited(Conn().Db()));
     }
 };
 

@@ -124,6 +124,7 @@ inline void ExpectVouchersSound(db::Connection& db) {
     EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
     const auto invoices = InvoicesOffTheirVouchers(db);
     EXPECT_TRUE(invoices.empty()) << "invoice " << (invoices.empty() ? "" : invoices.front());
+    EXPECT_TRUE(RulesAudited(db));
 }
 
 // A ledger month's movements (debits, credits) as "d/c"; "0/0" when the row is missing.

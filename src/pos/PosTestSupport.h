@@ -25,6 +25,7 @@ inline void ExpectPosSound(db::Connection& db) {
     EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
     const auto pos = AuditPosDocuments(db);
     EXPECT_TRUE(pos.empty()) << pos.size() << " differences, first: " << (pos.empty() ? "" : pos.front());
+    EXPECT_TRUE(RulesAudited(db));
 }
 
 class PosTest : public SalesTest {

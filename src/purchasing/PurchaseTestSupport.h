@@ -185,6 +185,7 @@ protected:
                                                     .cashFromVouchersOnly = true,
                                                     .purchaseAffectCashBox = cashMoves});
         EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
+        EXPECT_TRUE(RulesAudited(Db()));
     }
 
     // Everything a refused action must leave as it was.

@@ -110,7 +110,7 @@ protected:
         stock.DoUpdateItemLedger(std::to_string(store), item, int16_t(date / 10000), int16_t(date / 100 % 100), qty, 0);
     }
 
-    // The stock, money and sales audits, both engines.
+    // The stock, money, sales and business-rule audits, both engines.
     void ExpectSound() {
         const auto stock = AuditStock(Db());
         EXPECT_TRUE(stock.empty()) << DescribeStockDifferences(stock);
@@ -118,6 +118,7 @@ protected:
         EXPECT_TRUE(money.empty()) << money.size() << " differences, first: " << (money.empty() ? "" : money.front());
         const auto sales = AuditSales(Db(), Cash());
         EXPECT_TRUE(sales.empty()) << (sales.empty() ? "" : sales.front());
+        EXPECT_TRUE(RulesAudited(Db()));
     }
 
     // A ledger month's movements as "debits/credits"; "0/0" without the row.

@@ -171,6 +171,7 @@ protected:
         for (const std::string& d : AuditMoneyLedgers(conn, {.journal = std::nullopt, .custodyFromVouchers = true}))
             list += "\n  " + d;
         EXPECT_TRUE(list.empty()) << "The ledgers differ from the vouchers:" << list;
+        EXPECT_TRUE(RulesAudited(conn));
     }
     void ExpectSoundCustody() { ExpectSoundCustody(Db()); }
 };

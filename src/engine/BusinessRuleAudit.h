@@ -1,0 +1,60 @@
+#pragma once
+// The business-rule audit: what the documents themselves must obey, whatever the ledgers
+// say. The stock and money audits prove that ledgers follow documents; this one proves
+// that the documents are right (a return never credits more than its invoice charged, no
+// cancelled booking holds stock, no box month closes negative, ...). Every rule is checked
+// on the save path that could break it; the same rule is asserted here, so tests and the
+// simulator see it broken however it was broken.
+//
+// Each area keeps its rules in a file of its own (BusinessRules<Area>.cpp), each rule a
+// name and a check that reports one line per breach:
+//
+//     const auto breaches = AuditBusinessRules(conn);
+//     EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
+//
+// A breach reads "rule-name: what is wrong, with the document's keys". A table the
+// database lacks holds nothing to check.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+namespace tallyra {
+
+struct TBusinessRuleBreach {
+    std::string rule;    // the rule's name, "sales-return-within-invoice"
+    std::string detail;  // "invoice 7 of store 1 charged 10, its returns credit 30"
+};
+
+struct TBusinessRule {
+    const char* name;
+    const char* area;  // "sales", "pos", "purchasing", "stock", "money", "custody"
+    std::function<void(db::Connection&, std::vector<TBusinessRuleBreach>&)> check;
+};
+
+// Every rule of every area, in a fixed order.
+const std::vector<TBusinessRule>& BusinessRules();
+// Runs every rule (or only those whose name is listed) and returns their breaches.
+std::vector<TBusinessRuleBreach> AuditBusinessRules(db::Connection& conn);
+std::vector<TBusinessRuleBreach> AuditBusinessRules(db::Connection& conn, const std::vector<std::string>& only);
+// One line per breach: "rule: detail".
+std::string DescribeBreaches(const std::vector<TBusinessRuleBreach>& breaches);
+
+// The rules of each area, defined beside their area's checks.
+void AddSalesRules(std::vector<TBusinessRule>& rules);
+void AddPosRules(std::vector<TBusinessRule>& rules);
+void AddPurchasingRules(std::vector<TBusinessRule>& rules);
+void AddStockRules(std::vector<TBusinessRule>& rules);
+void AddMoneyRules(std::vector<TBusinessRule>& rules);
+void AddCustodyRules(std::vector<TBusinessRule>& rules);
+
+namespace rules {
+// Runs a query whose every row is a breach of the rule, when all the tables it names exist;
+// the detail reads each column as "name value" (the name in lower case), joined by commas
+// ("trans_id 7, store_id 1, charged 10, credited 30").
+void BreachesOf(db::Connection& conn, const std::string& rule, const std::vector<std::string>& tables,
+                const std::string& sql, std::vector<TBusinessRuleBreach>& out);
+}  // namespace rules
+
+}  // namespace tallyra
