@@ -8,6 +8,7 @@ namespace tallyra {
 const std::vector<TBusinessRule>& BusinessRules() {
     static const std::vector<TBusinessRule> all = [] {
         std::vector<TBusinessRule> r;
+        AddStoreRules(r);
         AddStockRules(r);
         AddPurchasingRules(r);
         AddSalesRules(r);

@@ -46,6 +46,7 @@ void AddSalesRules(std::vector<TBusinessRule>& rules);
 void AddPosRules(std::vector<TBusinessRule>& rules);
 void AddPurchasingRules(std::vector<TBusinessRule>& rules);
 void AddStockRules(std::vector<TBusinessRule>& rules);
+void AddStoreRules(std::vector<TBusinessRule>& rules);
 void AddMoneyRules(std::vector<TBusinessRule>& rules);
 void AddCustodyRules(std::vector<TBusinessRule>& rules);
 
