@@ -225,7 +225,39 @@ std::string TSessionCore::ServeFile(const std::filesystem::path& file, std::stri
     if (p.size() <= folder.size() + 1 || p.compare(0, folder.size(), folder) != 0 || p[folder.size()] != '/') return {};
     std::string token = RandomHex(16);
     files[token] = {path, std::move(name), inlineView};
+    fileOrder.push_back(token);
+    TrimServedFiles();
     return token;
+}
+
+bool TSessionCore::ShownInFrame(const std::filesystem::path& file) const {
+    for (const auto& [id, control] : controls)
+        if (auto* frame = dynamic_cast<const TUniPdfFrame*>(control);
+            frame && !frame->File().empty() && std::filesystem::weakly_canonical(frame->File()) == file)
+            return true;
+    return false;
+}
+
+void TSessionCore::TrimServedFiles() {
+    const std::filesystem::path cache = std::filesystem::weakly_canonical(start.cacheFolder);
+    // The newest file stays whatever else is shown: its answer is on its way to the browser.
+    for (auto it = fileOrder.begin(); fileOrder.size() > kMaxServedFiles && std::next(it) != fileOrder.end();) {
+        const std::filesystem::path path = files.at(*it).path;
+        if (ShownInFrame(path)) {
+            ++it;
+            continue;
+        }
+        files.erase(*it);
+        it = fileOrder.erase(it);
+        const bool servedAgain =
+            std::any_of(files.begin(), files.end(), [&](const auto& entry) { return entry.second.path == path; });
+        if (servedAgain) continue;
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        // Exports lie in a folder of their own below the cache folder; it goes once empty.
+        const std::filesystem::path folder = path.parent_path();
+        if (folder != cache && std::filesystem::is_empty(folder, ec)) std::filesystem::remove(folder, ec);
+    }
 }
 
 std::optional<TServedFile> TSessionCore::FindFile(const std::string& token) const {

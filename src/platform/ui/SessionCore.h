@@ -2,6 +2,7 @@
 // Inside the UI layer only: a session's widget registry, the event cycle and the answer
 // builder. Nothing outside src/platform/ui includes this header.
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,6 +34,11 @@ struct TServedFile {
     std::string name;
     bool inlineView = false;
 };
+
+// A session serves at most this many files at once. Older ones leave the cache folder
+// (unless a document frame still shows them), so a till printing every receipt all day, or
+// a clerk printing a report every few seconds, keeps a few files rather than the day's.
+inline constexpr size_t kMaxServedFiles = 8;
 
 // Title bar and menu bar heights; the browser client uses the same numbers.
 inline constexpr int kTitleBarHeight = 30;
@@ -119,6 +125,11 @@ private:
     int focusId = 0;
     int activeId = 0;  // the form last activated
     std::unordered_map<std::string, TServedFile> files;
+    std::deque<std::string> fileOrder;  // tokens of files, oldest first
+
+    // Forgets the oldest served files past kMaxServedFiles and deletes them.
+    void TrimServedFiles();
+    bool ShownInFrame(const std::filesystem::path& file) const;
 };
 
 // Sets CurrentSession() for the calling thread and runs the session's enter and leave

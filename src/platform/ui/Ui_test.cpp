@@ -5,6 +5,7 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/SessionCore.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
 
@@ -581,6 +582,39 @@ TEST_F(UiFixture, DownloadsOnlyFromTheCacheFolder) {
     EXPECT_TRUE(sentInside);
     ASSERT_EQ(t->Downloads().size(), 1u);
     EXPECT_EQ(t->Downloads()[0].size(), std::string("/ui/file/").size() + 32);
+}
+
+class TViewerForm : public TUniForm {
+public:
+    explicit TViewerForm(TUniSession& s) : TUniForm(s, "ViewerForm") {}
+    TUniPdfFrame frame{*this, "frame"};
+};
+
+TEST_F(UiFixture, ASessionKeepsOnlyItsLastServedFilesAndThoseOnView) {
+    auto& viewer = t->Open<TViewerForm>();
+    std::vector<std::filesystem::path> exported;
+    t->Run([&] {
+        for (int i = 0; i < 20; ++i) {
+            const auto folder = t->Session().CacheFolder() / ("export-" + std::to_string(i));
+            std::filesystem::create_directories(folder);
+            exported.push_back(folder / "R-1.pdf");
+            std::ofstream(exported.back()) << "%PDF-1.4";
+            if (i == 2) {
+                ASSERT_TRUE(viewer.frame.ShowFile(exported.back()));
+            } else {
+                ASSERT_TRUE(t->Session().SendFile(exported.back(), "R-1.pdf"));
+            }
+        }
+    });
+    int kept = 0;
+    for (const auto& f : exported) kept += std::filesystem::exists(f);
+    EXPECT_EQ(kept, int(detail::kMaxServedFiles));  // the one on view, and the newest
+    EXPECT_TRUE(std::filesystem::exists(exported[2]));
+    EXPECT_FALSE(std::filesystem::exists(exported[20 - detail::kMaxServedFiles]));
+    EXPECT_TRUE(std::filesystem::exists(exported[21 - detail::kMaxServedFiles]));
+    EXPECT_FALSE(std::filesystem::exists(exported[0]));
+    EXPECT_FALSE(std::filesystem::exists(exported[0].parent_path()));  // its folder went with it
+    EXPECT_TRUE(std::filesystem::exists(exported.back()));
 }
 
 TEST_F(UiFixture, ArabicSessionsOpenFormsRightToLeft) {
