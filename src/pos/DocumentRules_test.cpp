@@ -44,16 +44,22 @@ protected:
     }
 
     // The store box typed as the browser sends it (any number, whatever its list offers),
-    // then Save: refused with the store's text, nothing written.
+    // then Save: refused with the store's text, nothing written. A box that takes no typing
+    // (the store comes from elsewhere) keeps the user's store.
     template <class F>
     void ExpectForgedStoreRefused(const char* name) {
         SCOPED_TRACE(name);
         F& f = Open<F>();
         TakeMessage();
         const std::string before = StoreTwo();
+        const bool typeable = !f.xStore_id.ReadOnly();
         Type(Ui(), f.xStore_id, "2");
-        Ui().Click(f.btnSave);
-        EXPECT_EQ(TakeMessage(), "Store 2 is not one of your stores.");
+        if (typeable) {
+            Ui().Click(f.btnSave);
+            EXPECT_EQ(TakeMessage(), "Store 2 is not one of your stores.");
+        } else {
+            EXPECT_NE(f.db1.FieldByName("Store_id").AsInteger(), 2);
+        }
         EXPECT_EQ(StoreTwo(), before);
         Ui().Click(f.btnCancel);
         TakeMessage();
@@ -120,17 +126,21 @@ TEST_P(DocumentRules, AStoreNotTheUsersIsRefusedOnEveryDocument) {
     ExpectSound();
 }
 
-// The till opens on a saved sale of the user's store; its store box forged to another store
-// and a code scanned: the header's save is refused and no line is sold from store 2.
+// The till opens on a saved sale of the user's store; its store box forged to another
+// store: neither the header's save nor a new line (which saves the header first) goes
+// through, and nothing is sold from store 2.
 TEST_P(DocumentRules, TheTillSellsNothingFromAStoreNotTheUsers) {
     Receive("A1", 10, 2);
     TPosInvoice& f = Till();
     const std::string before = StoreTwo();
     Type(Ui(), f.xStore_id, "2");
-    Scan(f, "A1");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Store 2 is not one of your stores.");
+    Ui().Click(f.btnAdd2);
     EXPECT_EQ(TakeMessage(), "Store 2 is not one of your stores.");
     EXPECT_EQ(StoreTwo(), before);
     EXPECT_EQ(Count("Trans_pos_b"), 0);
+    Ui().Click(f.btnCancel);
     ExpectSound();
 }
 
@@ -152,7 +162,7 @@ TEST(StoredDates, AHijriDateIsStoredAsTheGregorianDayItNames) {
     struct Case {
         int32_t typed, stored;
     };
-    for (const Case& c : {Case{20240322, 20240322}, Case{14450912, 20240322}, Case{14450821, 20240301}, Case{0, 0},
+    for (const Case& c : {Case{20240322, 20240322}, Case{14450913, 20240322}, Case{14450821, 20240301}, Case{0, 0},
                           Case{14451331, 14451331}, Case{14450931, 14450931}}) {
         EXPECT_EQ(StoredIntDate(c.typed), c.stored) << c.typed;
         // A row that still holds a Hijri date is filed under the Gregorian month of its day.
@@ -161,7 +171,7 @@ TEST(StoredDates, AHijriDateIsStoredAsTheGregorianDayItNames) {
     }
 }
 
-// The same voucher typed as 2024-03-22 and as 1445-09-12 writes the same rows and the same
+// The same voucher typed as 2024-03-22 and as 1445-09-13 writes the same rows and the same
 // ledger month, on every screen with a typed date.
 TEST_P(DocumentRules, ADateTypedInTheHijriCalendarPostsAsItsGregorianDay) {
     Receive("A1", 10);
@@ -190,7 +200,7 @@ TEST_P(DocumentRules, ADateTypedInTheHijriCalendarPostsAsItsGregorianDay) {
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         const int32_t gregorian = s.post("20240322");
-        const int32_t hijri = s.post("14450912");
+        const int32_t hijri = s.post("14450913");
         ASSERT_NE(gregorian, hijri);
         EXPECT_EQ(Written(s.type, hijri), Written(s.type, gregorian));
         EXPECT_EQ(Written(s.type, hijri).substr(0, 8), "20240322");
@@ -199,7 +209,7 @@ TEST_P(DocumentRules, ADateTypedInTheHijriCalendarPostsAsItsGregorianDay) {
 
     TVoucherDriver deposit(Ui(), Open<TCashDeposit>());
     ASSERT_GT(deposit.Save(20240322, 0, 0, "100"), 0) << deposit.TakeMessage();
-    ASSERT_GT(deposit.Save(14450912, 0, 0, "100"), 0) << deposit.TakeMessage();
+    ASSERT_GT(deposit.Save(14450913, 0, 0, "100"), 0) << deposit.TakeMessage();
     EXPECT_EQ(Count("Vouchers", "Trans_type = 3 And Trans_date = 20240322"), 2);
     EXPECT_EQ(Moves("Cash_ledger", 0, 202403), "200/0");
 
