@@ -10,6 +10,7 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/SessionServices.h"
+#include "common/StoredDates.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
@@ -306,6 +307,8 @@ void TDocumentForm::WireDataSets() {
     };
     db2.BeforePost = [this](Tx60ADODataSet&) {
         if (!unitOpen_) throw std::logic_error(Name() + ": a line is saved through SaveLine");
+        if (!member_.LineDateColumn.empty())
+            if (TField* date = db2.FindField(member_.LineDateColumn)) StoreAsGregorian(*date);
         PrepareLine();
     };
     db2.AfterScroll = [this](Tx60ADODataSet&) {
@@ -679,7 +682,7 @@ void TDocumentForm::PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines, s
         [this, whileNoLines, chosen = std::move(chosen)](TTUniFormCalendar& calendar, ui::TModalResult r) {
             if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active() || (whileNoLines && HasLines())) return;
             if (!Editing(db1)) db1.Edit();
-            F1(member_.DateColumn).SetValue(calendar.IntDate);
+            F1(member_.DateColumn).SetValue(StoredIntDate(calendar.IntDate));
             if (chosen) chosen();
         },
         false, &anchor);

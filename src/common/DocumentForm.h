@@ -192,6 +192,9 @@ struct TDocumentMember {
     std::string DeletedColumn = "Deleted";  // empty: the table has none
     std::string PostedColumn = "Posted";    // empty: none
     std::string DateColumn = "Trans_date";
+    // Further header dates (a cheque's maturity, where the table has it); like DateColumn,
+    // saved as Gregorian days.
+    std::vector<std::string> MoreDateColumns;
     std::string UserColumn = "User_id";  // the session's user at every save; empty: none
     std::string BookColumn;              // a book number set to the number when below 1
     // The header's query up to its Where (joined names allowed) and the alias of the
@@ -607,6 +610,7 @@ private:
     void ClaimHeader(bool liveOnly = true);
     void RereadHeader(bool forEdit);
     void ClaimHeaderForRows();
+    void CheckStoreAllowed();
     void CheckRowsMayChange();
     void RereadRow(Tx60ADODataSet& ds, const TDocChildList* extra);
     std::string RowSql(const TDocChildList* extra) const;

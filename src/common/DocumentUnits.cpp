@@ -12,6 +12,8 @@
 #include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/SessionServices.h"
+#include "common/StoreRights.h"
+#include "common/StoredDates.h"
 #include "common/UserRights.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
@@ -97,7 +99,15 @@ void TDocumentForm::ClaimHeader(bool liveOnly) {
 void TDocumentForm::ClaimHeaderForRows() {
     ClaimHeader();
     RereadHeader(false);
+    CheckStoreAllowed();
     CheckRowsMayChange();
+}
+
+// A document is written only into a store its user works in, whatever its store box holds.
+void TDocumentForm::CheckStoreAllowed() {
+    if (member_.StoreColumn.empty()) return;
+    const int64_t store[] = {F1(member_.StoreColumn).AsLargeInt()};
+    if (const auto refused = FirstStoreNotAllowed(store)) ErrorAbort(StoreNotAllowedText(*refused));
 }
 
 void TDocumentForm::CheckRowsMayChange() {
@@ -210,7 +220,17 @@ void TDocumentForm::SaveHeader() {
 void TDocumentForm::HeaderBeforePost() {
     if (!unitOpen_) throw std::logic_error(Name() + ": a header is saved through SaveHeader");
     const bool inserting = db1.State() == TDataSetState::dsInsert;
+    // A date typed in the Hijri calendar is checked and stored as the day it names.
+    if (!member_.DateColumn.empty()) StoreAsGregorian(F1(member_.DateColumn));
+    for (const std::string& column : member_.MoreDateColumns)
+        if (TField* date = db1.FindField(column)) StoreAsGregorian(*date);
+    // A store of the firm that is not the user's is refused before the document's own
+    // checks; a number naming no store gets the document's own text first. Either way the
+    // store is checked once more after them, as they may set it.
+    if (!member_.StoreColumn.empty() && Conn().DCount("Stores", "Store_id = ?", {F1(member_.StoreColumn).Value()}) > 0)
+        CheckStoreAllowed();
     ValidateHeader();
+    CheckStoreAllowed();
     if (F1(member_.NumberColumn).AsLargeInt() == 0) TakeNumber();
     if (!member_.BookColumn.empty() && F1(member_.BookColumn).AsFloat() < 1)
         F1(member_.BookColumn).SetValue(F1(member_.NumberColumn).Value());

@@ -7,6 +7,7 @@
 #include "common/Messages.h"
 #include "common/SessionServices.h"
 #include "common/SessionSql.h"
+#include "common/StoredDates.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "lib/SearchText.h"
@@ -265,7 +266,7 @@ void TMasterListForm::PickDate(std::string field) {
                 if (db_.IsEmpty()) return;
                 db_.Edit();
             }
-            SetField(field, f.IntDate);
+            SetField(field, StoredIntDate(f.IntDate));
         },
         false, nullptr);
 }

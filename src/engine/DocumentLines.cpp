@@ -5,6 +5,7 @@
 
 #include "common/Messages.h"
 #include "engine/Items.h"
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/Tx60ADODataSet.h"
@@ -92,14 +93,15 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
     const std::string store = std::to_string(storeId);
     auto ledger = [&](const std::string& item, int32_t date, Currency in, Currency out) {
         try {
-            stock.DoUpdateItemLedger(store, item, int16_t(IntDateYear(date)), int16_t(IntDateMonth(date)), in, out);
+            const ledger::TMonth month = ledger::MonthOfDate(date);
+            stock.DoUpdateItemLedger(store, item, month.year, month.month, in, out);
         } catch (const TStockError&) {
             ShowTranslatedError(stock.ErrorMessage());
         }
     };
     for (size_t r = 0; r < months.RowCount(); ++r) {
         const int32_t date = months.Value(r, 1).AsInt();
-        if (IntDateYear(date) == IntDateYear(newDate) && IntDateMonth(date) == IntDateMonth(newDate)) continue;
+        if (ledger::MonthOfDate(date).Period() == ledger::MonthOfDate(newDate).Period()) continue;
         const std::string item = months.Value(r, 0).AsString();
         const Currency in = months.Value(r, 2).AsCurrency(), out = months.Value(r, 3).AsCurrency();
         ledger(item, date, -in, -out);

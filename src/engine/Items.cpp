@@ -5,6 +5,7 @@
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
@@ -172,8 +173,8 @@ void PostLedgerMonth(TTStock& stock, const std::string& store, const TField& ite
     const int32_t date = FieldAsInt(dateField, useOldValues);
     if (!IsValidIntDate(date)) ShowErrorAbort(FillEngineText(StockBadDateText(), std::to_string(date)));
     try {
-        stock.DoUpdateItemLedger(store, ItemText(itemField, useOldValues), int16_t(IntDateYear(date)),
-                                 int16_t(IntDateMonth(date)), qtyIn, qtyOut);
+        const ledger::TMonth month = ledger::MonthOfDate(date);
+        stock.DoUpdateItemLedger(store, ItemText(itemField, useOldValues), month.year, month.month, qtyIn, qtyOut);
     } catch (const TStockError&) {
         ShowTranslatedError(stock.ErrorMessage());
     }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/AppLog.h"
+#include "common/StoredDates.h"
 #include "engine/CashLedgerTexts.h"
 #include "lib/IntDates.h"
 #include "platform/db/Conflict.h"
@@ -96,7 +97,12 @@ TPair Net(Currency debits, Currency credits) {
 
 TPair Opening(Currency balance) { return balance >= Currency() ? TPair{balance, {}} : TPair{{}, -balance}; }
 
-TMonth MonthOfDate(int32_t date) { return {int16_t(date / 10000), int16_t((date % 10000) / 100)}; }
+// A row still holding a Hijri date (written before dates were stored as Gregorian days)
+// belongs to the Gregorian month of its day, like every other posting of that day.
+TMonth MonthOfDate(int32_t date) {
+    const int32_t day = StoredIntDate(date);
+    return {int16_t(day / 10000), int16_t((day % 10000) / 100)};
+}
 
 std::optional<TBiText> DateRefusal(const std::string& tag, int32_t date) {
     if (IsValidIntDate(date)) return std::nullopt;

@@ -39,6 +39,7 @@ struct TMonth {
     // "2024/3", as the refusals name it.
     std::string Text() const { return std::to_string(year) + "/" + std::to_string(month); }
 };
+// The Gregorian month of a stored date; a Hijri date is filed under the month of its day.
 TMonth MonthOfDate(int32_t date);
 // The refusal of a posting whose date (yyyymmdd) or month names no month, after the
 // operation's tag; nullopt when it names one.

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "engine/PurchaseOrderDelivery.h"
 #include "engine/StockSql.h"
@@ -203,7 +204,8 @@ void TTStock::UpdateItemLedgerForStore(int16_t storeId, const TField& itemId, co
 void TTStock::PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
                              Currency qtyOut) {
     if (!IsValidIntDate(date)) RefuseLedger(FillBiText(StockBadDateText(), std::to_string(date)));
-    DoUpdateItemLedger(storeId, itemId, int16_t(date / 10000), int16_t(date % 10000 / 100), qtyIn, qtyOut);
+    const ledger::TMonth month = ledger::MonthOfDate(date);
+    DoUpdateItemLedger(storeId, itemId, month.year, month.month, qtyIn, qtyOut);
 }
 
 bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/LedgerMonths.h"
+
 namespace tallyra {
 
 namespace {
@@ -43,7 +45,8 @@ void TStockReplay::PostLine(Move move, int32_t store, const std::string& item, i
     if (qty == Currency()) return;
     std::vector<std::string> path;
     Post(move, store, item, batch, exp, qty, path);
-    TLedgerMonth& month = ledger_[{store, item, date / 10000, date % 10000 / 100}];
+    const ledger::TMonth filed = ledger::MonthOfDate(date);
+    TLedgerMonth& month = ledger_[{store, item, filed.year, filed.month}];
     (move == Move::Receive ? month.qtyIn : month.qtyOut) += qty;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/SessionSql.h"
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
@@ -73,8 +74,8 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
                       path))
                 return 0;
             // The movement belongs to the month that was counted.
-            LedgerPosting(int16_t(storeId), item, int16_t(transDate / 10000), int16_t(transDate % 10000 / 100),
-                          out ? Currency() : q, out ? q : Currency());
+            const ledger::TMonth month = ledger::MonthOfDate(transDate);
+            LedgerPosting(int16_t(storeId), item, month.year, month.month, out ? Currency() : q, out ? q : Currency());
             db.Execute(std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
                                    "Unit_id, Unit_qty, Qty, ") +
                            (out ? "Qty_out" : "Qty_in") +

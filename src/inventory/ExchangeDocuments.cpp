@@ -1,5 +1,6 @@
 // The stock-document family of the exchange texts: root ItemTransfer, one Transfer per
 // document header, one R per line.
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "inventory/ExchangeXml.h"
 #include "inventory/Export_Import_Vouchers.h"
@@ -120,7 +121,7 @@ void ImportDocuments(TImportRun& run, const std::string& xml, int16_t type, bool
             if (!stock->DoAddToStock(storeText, item, int32_t(batch), int32_t(expiry), int16_t(unit), unitQty, base,
                                      Currency()))
                 Refuse({"العنصر " + Where(r) + ": " + stock->ErrorMsg, "Element " + Where(r) + ": " + stock->ErrorMsg});
-            stock->DoUpdateItemLedger(storeText, item, int16_t(date / 10000), int16_t(date / 100 % 100), base,
+            stock->DoUpdateItemLedger(storeText, item, ledger::MonthOfDate(date).year, ledger::MonthOfDate(date).month, base,
                                       Currency());
         }
     }

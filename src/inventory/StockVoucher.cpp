@@ -5,6 +5,7 @@
 #include "common/AppSettings.h"
 #include "common/Criteria.h"
 #include "common/DateTexts.h"
+#include "common/StoredDates.h"
 #include "common/Messages.h"
 #include "common/UniFormCalendar.h"
 #include "engine/DocumentLines.h"
@@ -200,10 +201,8 @@ void TStockVoucher::PickDate() {
     ShowCalendarDialog(
         [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
             if (r != ui::mrOk || calendar.IntDate == 0 || !db1.Active()) return;
-            int32_t date = calendar.IntDate;
-            if (rules_.CalendarToGregorian && IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
             if (!Editing(db1)) db1.Edit();
-            F1("Trans_date").SetValue(date);
+            F1("Trans_date").SetValue(StoredIntDate(calendar.IntDate));
         },
         false, &xTrans_date);
 }
@@ -383,7 +382,7 @@ void TStockVoucher::LineSpace(const std::string& field) {
                     if (db2.IsEmpty()) return;
                     db2.Edit();
                 }
-                F2("Exp_date").SetValue(calendar.IntDate);
+                F2("Exp_date").SetValue(StoredIntDate(calendar.IntDate));
             },
             false, nullptr);
         return;

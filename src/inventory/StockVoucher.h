@@ -74,8 +74,6 @@ struct TStockVoucherRules {
     // when the chosen batch is at least this.
     int32_t SaveFromBatch = 0;
     TBatchCheck BatchCheck = TBatchCheck::WhenDated;
-    // A Hijri date chosen in the calendar is stored as its Gregorian day.
-    bool CalendarToGregorian = false;
     // "Total Purch. Price" beside "Total Sales price".
     bool PurchaseTotal = true;
 };

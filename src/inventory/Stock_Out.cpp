@@ -36,7 +36,6 @@ TStockVoucherRules IssueRules() {
             .BatchTyping = TBatchTyping::Never,
             .SaveFromBatch = 0,
             .BatchCheck = TBatchCheck::ZeroWhenUndated,
-            .CalendarToGregorian = true,
             .PurchaseTotal = false};
 }
 

@@ -39,7 +39,10 @@ void Tx11DateField::CheckColumn(const db::FieldDef& column) const {
 
 int32_t Tx11DateField::Parse(std::string_view text) const {
     try {
-        return ParseIntDateFieldText(text);
+        // A date typed in the Hijri calendar is kept as the Gregorian day it names, as every
+        // date column keeps its dates.
+        const int32_t typed = ParseIntDateFieldText(text);
+        return IsHijriIntDate(typed) ? SwapCalendarIntDate(typed) : typed;
     } catch (const TBiTextError& refused) {
         throw db::DbError(refused.Text(DataSet().RightToLeft));
     }

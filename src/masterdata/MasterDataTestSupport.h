@@ -30,8 +30,8 @@ inline void SeedMasterData(db::Connection& db) {
     db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'المخزن الرئيسي', 'Main store')");
     db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (2, 'أمانة الفرع', 'Branch')");
     db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (3, 'مخزن الصيانة', 'Repairs')");
-    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (1, 2)");
-    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (3, 2)");
+    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (1, 2) On Conflict Do Nothing");
+    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (3, 2) On Conflict Do Nothing");
     for (auto [id, name, active] : std::vector<std::tuple<int, std::string, int>>{
              {0, "General", 1}, {1, "Omar trading", 1}, {2, "Old supplies", 0}}) {
         db.Execute(

@@ -64,7 +64,7 @@ TEST_P(StoresUnitsTest, StoresKeepTheirFlagsAndHistory) {
                     "gps_Latitude = '24.7136'"),
               1);
     // A store with stock rows or allowed users is in use.
-    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (3, 2)");
+    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (3, 2) On Conflict Do Nothing");
     Ui().Run([&] { f->LocateRecord(3); });
     EXPECT_TRUE(f->xStore_id.ReadOnly());
     Ui().Click(f->btnDel);

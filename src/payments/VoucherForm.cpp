@@ -6,10 +6,12 @@
 #include "common/FieldConversions.h"
 #include "common/MasterListForm.h"
 #include "common/Messages.h"
+#include "common/StoredDates.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerFieldWrappers.h"
+#include "engine/LedgerMonths.h"
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Select_Cust.h"
@@ -58,6 +60,7 @@ TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
     m.HeaderKey = kind.PosId > 0 ? std::vector<std::string>{"POS_id", "Trans_type", "Trans_id"}
                                  : std::vector<std::string>{"Trans_type", "Trans_id"};
     m.NumberColumn = "Trans_id";
+    m.MoreDateColumns = {"Check_date"};
     m.StoreColumn = "";  // vouchers belong to no store: one sequence of numbers for all
     m.NewType = kind.Type;
     m.ListWhere = kind.ListWhere;
@@ -501,7 +504,8 @@ bool TVoucherForm::PostToPosBox(bool stored, bool takeBack) {
         in = -in;
         out = -out;
     }
-    return Cash().POSDoUpdateCashLedger(int16_t(date / 10000), int16_t(date / 100 % 100), in, out, RTL(),
+    const ledger::TMonth month = ledger::MonthOfDate(date);
+    return Cash().POSDoUpdateCashLedger(month.year, month.month, in, out, RTL(),
                                         BuildPOSCriteria(kind_.PosId), kind_.PosId);
 }
 
@@ -628,7 +632,8 @@ void TVoucherForm::PickDate() {
     GuardPicker();
     ShowCalendarDialog(
         [this](TTUniFormCalendar& calendar, ui::TModalResult r) {
-            if (r == ui::mrOk && calendar.IntDate != 0 && IntoEdit()) F1("Trans_date").SetValue(calendar.IntDate);
+            if (r == ui::mrOk && calendar.IntDate != 0 && IntoEdit())
+                F1("Trans_date").SetValue(StoredIntDate(calendar.IntDate));
         },
         false, &xTrans_date);
 }

@@ -2,6 +2,7 @@
 
 #include "common/FieldConversions.h"
 #include "engine/CashLedgerss.h"
+#include "engine/LedgerMonths.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
 
@@ -23,7 +24,8 @@ bool PosValidateCash(TCashLedger& cash, int32_t date, bool useStored, int32_t vo
 bool PosUpdateCash(TCashLedger& cash, const TField& dateField, const SqlCondition& pos, bool useStored, Currency debits,
                    Currency credits, int16_t posId, bool arabic) {
     const int32_t date = FieldAsInt(dateField, useStored);
-    return cash.POSDoUpdateCashLedger(int16_t(date / 10000), int16_t(date / 100 % 100), debits, credits, arabic, pos,
+    const ledger::TMonth month = ledger::MonthOfDate(date);
+    return cash.POSDoUpdateCashLedger(month.year, month.month, debits, credits, arabic, pos,
                                       posId);
 }
 

@@ -5,6 +5,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
@@ -57,7 +58,7 @@ bool AddBillToStock(TTStock& stock, int16_t store, int16_t type, int32_t number,
                                 int16_t(lines.Value(r, 3).AsInt()), CurrencyOf(lines.Value(r, 4)), qty, Currency()))
             return false;
         try {
-            stock.DoUpdateItemLedger(storeText, item, int16_t(IntDateYear(date)), int16_t(IntDateMonth(date)), qty,
+            stock.DoUpdateItemLedger(storeText, item, ledger::MonthOfDate(date).year, ledger::MonthOfDate(date).month, qty,
                                      Currency());
         } catch (const TStockError&) {
             return false;  // the engine's text stays in its ErrorMsg

@@ -30,7 +30,7 @@ protected:
         if (IsSkipped()) return;
         tallyra::testing::SeedPrintParties(Db());
         Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (3, 'مخزن مكة', 'Makkah store')");
-        Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 2)");
+        Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 2) On Conflict Do Nothing");
         Db().Execute(
             "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) Values (6, 'V6', 'الأمل', "
             "'Al Amal')");

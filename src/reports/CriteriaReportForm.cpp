@@ -5,6 +5,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
+#include "common/StoredDates.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Items.h"
@@ -56,9 +57,6 @@ std::string NameByNumber(std::string_view table, std::string_view nameA, std::st
 std::string SessionName(const std::string& arabic, const std::string& english) {
     return IsArabicSession() ? arabic : english;
 }
-
-// A bound as the documents store their dates: the Gregorian day of a Hijri date.
-int32_t StoredDate(int32_t date) { return date != 0 && IsHijriIntDate(date) ? SwapCalendarIntDate(date) : date; }
 
 void Row(ui::TUniControl& control, int left, int top, int width) {
     control.SetBounds(left, top + kBoxTop, width, kBoxHeight);
@@ -471,7 +469,7 @@ void TDateCriterion::StartToday() {
 TDateRange TDateCriterion::Range() const {
     TDateRange range = entry_ == TEntry::Typed ? ParseDateRange(DateRange_a.Text() + " " + DateRange_b.Text())
                                                : TDateRange{BoundA, BoundB};
-    return {StoredDate(range.fromDate), StoredDate(range.toDate)};
+    return {StoredIntDate(range.fromDate), StoredIntDate(range.toDate)};
 }
 
 SqlCondition TDateCriterion::Criteria(std::string_view column) const {

@@ -74,7 +74,7 @@ protected:
         for (int i = 0; i < count; ++i)
             Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",
                          {i + 1, names[i][0], names[i][1]});
-        for (int store : users) Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?)", {store});
+        for (int store : users) Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?) On Conflict Do Nothing", {store});
     }
 
     // The cash customer 0 ("C0"), and customers 5 ("C5", Omar O'Hara) and 7 ("C7", Sara).

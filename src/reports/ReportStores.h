@@ -42,13 +42,9 @@
 #include <string_view>
 
 #include "common/Criteria.h"
+#include "common/StoreRights.h"  // AllowedStoresCriteria
 
 namespace tallyra {
-
-// "(Column In (Select Store_id From Stores_user Where User_id = ?))" with the session's
-// staff user bound; without a staff login it matches no store. Column is the program's
-// own text (a table and column of the report's query), never the user's.
-SqlCondition AllowedStoresCriteria(std::string_view column);
 
 // Refuses the first store that is not one of the user's with "Store @ is not one of your
 // stores." (Arabic twin) and the silent abort; returns when every store is the user's.

@@ -10,6 +10,7 @@
 #include "common/DocumentForm.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
+#include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
@@ -130,7 +131,7 @@ public:
             RefuseWith(stock_.ErrorMsg);
     }
     void Ledger(int16_t store, const std::string& item, int32_t date, Currency out) {
-        stock_.DoUpdateItemLedger(std::to_string(store), item, int16_t(date / 10000), int16_t(date / 100 % 100),
+        stock_.DoUpdateItemLedger(std::to_string(store), item, ledger::MonthOfDate(date).year, ledger::MonthOfDate(date).month,
                                   Currency(), out);
     }
 

@@ -33,7 +33,7 @@ protected:
         db.Execute(
             "Insert Into secUsers (User_id, Parent_id, User_name, Features, User_pass) Values (4, 3, 'sara', 0, 'x')");
         db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (4, 1, 'Group_Sec', 1)");
-        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (4, 1)");
+        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (4, 1) On Conflict Do Nothing");
     }
     TSessionUser Actor(int32_t id, int32_t features, TUserScreenPrivileges rights = {}) {
         TSessionUser s;
@@ -308,7 +308,7 @@ TEST_P(AccountSaveTest, ANewUserOnADeletedIdInheritsNothing) {
     const TSessionUser admin = Actor(2, 63);
     Conn().Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (5, 3, 'gone', 0)");
     Conn().Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (5, 1, 'Group_Sec', 0)");
-    Conn().Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (5, 2)");
+    Conn().Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (5, 2) On Conflict Do Nothing");
     Conn().Db().Execute("Insert Into secLog (Log_date, Log_time, User_id, OP_Remarks) Values (20240101, 1, 5, 'x')");
     ASSERT_EQ(DeleteAccount(Conn(), admin, 5).Refusal, R::None);
     EXPECT_EQ(Int("Select Count(*) From secUsersList Where User_id = 5"), 0);

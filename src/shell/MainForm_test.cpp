@@ -59,7 +59,7 @@ protected:
         for (int s : {1, 2, 3})
             Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",
                          {s, "مخزن " + std::to_string(s), "Store " + std::to_string(s)});
-        Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3)");
+        Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3) On Conflict Do Nothing");
         Db().Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (3, 'ع', 'Food', 0)");
         Db().Execute(
             "Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (12, 'ح', 'Sweets', 3)");

@@ -59,6 +59,8 @@ void TScreenSession::LoginStaff(const std::vector<TScreenRight>& rights, int32_t
         db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (1, 0, 'Admins')");
     if (db.Scalar("SELECT COUNT(*) FROM secUsers WHERE User_id = ?", {userId}).AsInt() == 0)
         db.Execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (?, 1, ?)", {userId, name});
+    if (store > 0)
+        db.Execute("INSERT INTO Stores_user (Store_id, User_id) VALUES (?, ?) ON CONFLICT DO NOTHING", {store, userId});
 
     TzSecUserInfo user{false, userId, name, 1, 0, {true, true, true, true, true, true}};
     TUserScreenPrivileges list;

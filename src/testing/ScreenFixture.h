@@ -75,7 +75,8 @@ public:
 
     // A staff user (secUsers row of group 1, made when missing) logged in with these rights;
     // no rights means every right, as for a user without rights rows. The session's store
-    // becomes Store.
+    // becomes Store, one of the user's stores (Stores_user), as the login's store picker
+    // offers no other.
     void LoginStaff(const std::vector<TScreenRight>& rights = {}, int32_t userId = 2, const std::string& name = "ali",
                     int32_t store = 1);
     // A web-shop customer (Customers row, made when missing) logged in.

@@ -3,6 +3,7 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/StoredDates.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
@@ -389,8 +390,7 @@ void TBookCustomersDeliveryList::PickDate(bool from) {
     ShowCalendarDialog(
         [this, from](TTUniFormCalendar& calendar, ui::TModalResult r) {
             if (r != ui::mrOk || calendar.IntDate == 0) return;
-            const int32_t date =
-                IsHijriIntDate(calendar.IntDate) ? SwapCalendarIntDate(calendar.IntDate) : calendar.IntDate;
+            const int32_t date = StoredIntDate(calendar.IntDate);
             if (from)
                 SetPickedDates(date, pickedB_);
             else

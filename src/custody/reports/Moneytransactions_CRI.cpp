@@ -3,6 +3,7 @@
 #include "common/DateTexts.h"
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
+#include "common/StoredDates.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
@@ -119,8 +120,7 @@ void TMoneytransactionsCRI::PickDate(ui::TUniEdit& edit, int32_t& date) {
             if (result != ui::mrOk || calendar.IntDate == 0) return;
             // The vouchers keep Gregorian dates: a day picked in the Hijri calendar is the
             // same day.
-            int32_t picked = calendar.IntDate;
-            if (IsHijriIntDate(picked)) picked = SwapCalendarIntDate(picked);
+            const int32_t picked = StoredIntDate(calendar.IntDate);
             date = picked;
             edit.Text = IntDateToDMYText(picked);
         },
@@ -143,7 +143,7 @@ int32_t TMoneytransactionsCRI::DateOf(ui::TUniEdit& edit) {
         edit.SetFocus();
         ShowErrorAbort(Fx.GetItem(4), this);
     }
-    return IsHijriIntDate(date) ? SwapCalendarIntDate(date) : date;
+    return StoredIntDate(date);
 }
 
 void TMoneytransactionsCRI::AddChoice(ui::TUniComboBox& combo, std::string_view column, SqlCondition& where) {

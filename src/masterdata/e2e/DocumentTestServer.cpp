@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     auto conn = db::Connection::Open(db::ConnectParams::Sqlite(databaseFile));
     schema::CreateSchema(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store')");
+    conn->Execute("INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2)");
     conn->Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
     conn->Execute(
         "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Use_date) Values ('A1', 'أرز مصري', 'Rice', 1, 0), "
