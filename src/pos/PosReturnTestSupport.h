@@ -43,9 +43,9 @@ protected:
     TSalesSelectPOSItem* LinePicker() {
         return dynamic_cast<TSalesSelectPOSItem*>(ShownForm(Module(), "SalesSelectPOSItem"));
     }
-    // A new line: the sale line picked, the quantity (and a price) typed, saved; the message met (a
+    // A new line: the sale line picked, the quantity typed, saved; the message met (a
     // refused line is cancelled), "not offered" when the picker does not list the line.
-    std::string ReturnLine(TPOSReject& f, int row, const std::string& qty, const std::string& price = "") {
+    std::string ReturnLine(TPOSReject& f, int row, const std::string& qty) {
         Ui().Click(f.btnAdd2);
         TSalesSelectPOSItem* picker = LinePicker();
         if (!picker) return "no line picker: " + TakeMessage();
@@ -57,7 +57,6 @@ protected:
         }
         Ui().Click(picker->btnOk);
         TypeCell(Ui(), f, "Qty", qty);
-        if (!price.empty()) TypeCell(Ui(), f, "Price", price);
         return SaveLine(f);
     }
     std::string SaveLine(TPOSReject& f) {

@@ -138,7 +138,14 @@ TEST_P(POSRejectTest, TheRefundFollowsTheReturnIntoTheBoxAndTheSale) {
 TEST_P(POSRejectTest, ARefundNeverPassesWhatTheSaleTookIn) {
     const int paid = Sell({{"A1", "1", "10"}});
     auto& f = NewReturn(paid);
-    EXPECT_EQ(ReturnLine(f, 1, "1", "11"), "The return price is greater than the invoice's net price.");
+    // The price cell is read-only; the save checks it whatever the line holds.
+    Ui().Click(f.btnAdd2);
+    TSalesSelectPOSItem* picker = LinePicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GE(picker->List.Locate("Row_id", Variant(1)), 0);
+    Ui().Click(picker->btnOk);
+    Ui().Run([&] { f.db2.FieldByName("Price").SetValue(Currency(11)); });
+    EXPECT_EQ(SaveLine(f), "The return price is greater than the invoice's net price.");
     ASSERT_EQ(ReturnLine(f, 1, "1"), "");
     Type(Ui(), f.xExtra_cost, "5");
     Ui().Click(f.btnSave);
