@@ -3,8 +3,63 @@
 
 namespace tallyra {
 
+namespace {
+
+// Amounts are compared a little above their last decimal: SQLite keeps them as REAL.
+constexpr const char* kAbove = " > 0.00005 + ";
+
+void ReturnsWithinInvoiceLines(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    rules::BreachesOf(
+        conn, "sales-return-within-invoice-line", {"Trans_a", "Trans_b"},
+        std::string("Select s.Store_id, s.Trans_id As invoice, s.Row_id, s.Qty_out As sold, Sum(r.Qty_in) As returned "
+                    "From Trans_b r Join Trans_a h On h.Store_id = r.Store_id And h.Trans_type = r.Trans_type And "
+                    "h.Trans_ID = r.Trans_id Join Trans_b s On s.Store_id = h.Store_id And s.Trans_type = 7 And "
+                    "s.Trans_id = h.Serial_id And s.Row_id = r.Return_id Where r.Trans_type = 8 And r.Deleted = 0 And "
+                    "h.Deleted = 0 Group By s.Store_id, s.Trans_id, s.Row_id, s.Qty_out Having Sum(r.Qty_in)") +
+            kAbove + "Coalesce(s.Qty_out, 0) Order By 1, 2, 3",
+        out);
+}
+
+void ReturnsWithinInvoice(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    rules::BreachesOf(conn, "sales-return-within-invoice", {"Trans_a"},
+                      std::string("Select i.Store_id, i.Trans_ID As invoice, i.Net_cost As charged, Sum(h.Net_cost) "
+                                  "As credited From Trans_a h Join Trans_a i On i.Store_id = h.Store_id And "
+                                  "i.Trans_type = 7 And i.Trans_ID = h.Serial_id Where h.Trans_type = 8 And h.Deleted "
+                                  "= 0 Group By i.Store_id, i.Trans_ID, i.Net_cost Having Sum(h.Net_cost)") +
+                          kAbove + "Coalesce(i.Net_cost, 0) Order By 1, 2",
+                      out);
+}
+
+// A booking cancelled by the customer or an employee (states 1 and 2) reserves nothing.
+void CancelledBookingsHoldNoStock(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    rules::BreachesOf(conn, "cancelled-booking-holds-no-stock", {"Trans_a", "Trans_b"},
+                      "Select h.Store_id, h.Trans_ID As booking, h.DeliveryStatus_id As state, Sum(b.Qty_out) As "
+                      "reserved From Trans_a h Join Trans_b b On b.Store_id = h.Store_id And b.Trans_type = "
+                      "h.Trans_type And b.Trans_id = h.Trans_ID Where h.Trans_type = 9 And h.DeliveryStatus_id In (1, "
+                      "2) And h.Deleted = 0 And Coalesce(h.Posted, 0) = 0 And b.Deleted = 0 And b.Qty_out <> 0 Group "
+                      "By h.Store_id, h.Trans_ID, h.DeliveryStatus_id Order By 1, 2",
+                      out);
+}
+
+// The debt of a customer with a limit (his latest ledger month's closing balance).
+void DebtsWithinCreditLimits(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    rules::BreachesOf(
+        conn, "customer-debt-within-credit-limit", {"Customers", "Cust_ledger"},
+        std::string("Select c.Cust_id, c.Max_credits As credit_limit, l.End_debits - l.End_credits As debt From "
+                    "Customers c Join Cust_ledger l On l.Cust_id = c.Cust_id Where c.Max_credits > 0 And Not Exists "
+                    "(Select 1 From Cust_ledger n Where n.Cust_id = l.Cust_id And (n.Year_id > l.Year_id Or "
+                    "(n.Year_id = l.Year_id And n.Month_id > l.Month_id))) And l.End_debits - l.End_credits") +
+            kAbove + "c.Max_credits Order By 1",
+        out);
+}
+
+}  // namespace
+
 void AddSalesRules(std::vector<TBusinessRule>& rules) {
-    (void)rules;
+    rules.push_back({"sales-return-within-invoice-line", "sales", ReturnsWithinInvoiceLines});
+    rules.push_back({"sales-return-within-invoice", "sales", ReturnsWithinInvoice});
+    rules.push_back({"cancelled-booking-holds-no-stock", "sales", CancelledBookingsHoldNoStock});
+    rules.push_back({"customer-debt-within-credit-limit", "sales", DebtsWithinCreditLimits});
 }
 
 }  // namespace tallyra

@@ -97,6 +97,38 @@ TEST_P(POSCheckOutTest, TheTotalCountsTheSlipsStillInTheBox) {
     ExpectSound();
 }
 
+// Card money taken on a sale after its slip was handed over is counted at the next end of
+// day, and only that money: what was handed over stays handed over.
+TEST_P(POSCheckOutTest, CardMoneyTakenAfterTheHandOverCountsAtTheNextEndOfDay) {
+    auto& till = Till();
+    TypeCell(Ui(), till, "Item_id", "A1");
+    TypeCell(Ui(), till, "Price", "100");
+    Ui().Key(till.G, "F12");
+    ASSERT_EQ(TakeMessage(), "");
+    const int sale = till.CurrentNumber();
+    Type(Ui(), till.xAmount_Credit, "50");
+    Ui().Click(till.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    auto& f = CheckOut();
+    EXPECT_EQ(f.Total(), f.Balance() + Currency(50));
+    Ui().Key(f.GCard, "F12");
+    EXPECT_EQ(f.Total(), f.Balance());
+
+    Ui().Run([&] { till.OpenOn(sale); });
+    Type(Ui(), till.xAmount_Credit, "80");
+    Ui().Click(till.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(Db().Scalar("Select Amount_Credit From Trans_pos_a Where Trans_type = 7 And Trans_id = ?", {sale})
+                  .AsCurrency(),
+              Currency(80));
+    Ui().Click(f.btnPrepare);
+    EXPECT_EQ(f.Total(), f.Balance() + Currency(30));
+    ExpectSound();
+    Ui().Key(f.GCard, "F12");
+    EXPECT_EQ(f.Total(), f.Balance());
+    ExpectSound();
+}
+
 // A draw of what is there succeeds; more than the box, an empty amount or a fraction is
 // refused and writes nothing. Arabic sessions get the Arabic twin of the fixed remarks.
 TEST_P(POSCheckOutTest, DrawsAboveTheBoxOrWithoutAWholeAmountAreRefused) {

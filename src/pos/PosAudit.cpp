@@ -34,9 +34,16 @@ void CheckLink(db::Connection& conn, const db::RecordSet& rs, size_t r, int idCo
         off.push_back(Document(rs, r) + ": its " + what + " voucher " + id.AsString() + " is missing");
         return;
     }
-    if ((amountsKept && Money(v.Value(0, 0)) != amount) || v.Value(0, 1).AsInt() != payMode)
-        off.push_back(Document(rs, r) + ": its " + what + " voucher holds " + Money(v.Value(0, 0)).ToString() +
-                      ", the sale " + amount.ToString());
+    // Card money taken after a receipt was handed over at the end of day sits in a receipt of
+    // its own: the sale's card receipts together hold its card amount.
+    const Currency held =
+        payMode == 2 ? Money(conn.Scalar("Select Sum(Credits) From POS_Vouchers Where POS_id = ? And Trans_type = 0 "
+                                         "And Source_type = 7 And Source_id = ? And Pay_mode = 2 And Deleted = 0",
+                                         {rs.Value(r, idColumn + 2), rs.Value(r, 2)}))
+                     : Money(v.Value(0, 0));
+    if ((amountsKept && held != amount) || v.Value(0, 1).AsInt() != payMode)
+        off.push_back(Document(rs, r) + ": its " + what + " voucher holds " + held.ToString() + ", the sale " +
+                      amount.ToString());
 }
 
 }  // namespace

@@ -418,35 +418,55 @@ void TPosInvoice::UpdateCashVoucher() {
 }
 
 // The card receipt likewise, numbered in the same sequence; card money stays out of the box.
+// A receipt the end of day has handed over keeps what it handed: a later change of the card
+// amount goes into a receipt of its own, which the next end of day counts.
 void TPosInvoice::UpdateCardVoucher() {
     const Currency card = FieldAsCurr(F1("Amount_Credit"));
     const int32_t voucher = FieldAsInt(F1("V_Credit_ID"));
     const int16_t pos = int16_t(FieldAsInt(F1("Cashier_id")));
     db::Connection& db = Conn().Db();
-    if (voucher <= 0) {
-        if (card <= Currency()) return;
+    const std::string receipts =
+        " From POS_Vouchers Where POS_id = ? And Trans_type = 0 And Source_type = ? And Source_id = ? And Pay_mode = 2 "
+        "And Deleted = 0";
+    const db::Params sale{int(pos), F1("Trans_type").Value(), F1("Trans_id").Value()};
+    const Variant handedSum = db.Scalar("Select Sum(Credits)" + receipts + " And Out_Of_Box <> 0", sale);
+    const Currency open = card - (handedSum.IsNothing() ? Currency() : handedSum.AsCurrency());
+    const int16_t voucherPos = int16_t(FieldAsInt(F1("V_Credit_POS")));
+    const db::Params key{F1("Trans_type").Value(), F1("Trans_id").Value(), voucher, int(voucherPos)};
+    const std::string linked =
+        " Where Source_type = ? And Source_id = ? And Trans_type = 0 And Trans_id = ? And POS_id = ? And Deleted = 0";
+    bool linkedInBox = false;
+    if (voucher > 0) {
+        const Variant out = db.Scalar("Select Out_Of_Box From POS_Vouchers" + linked, key);
+        if (out.IsNothing()) ErrorAbort(ConflictText());
+        linkedInBox = out.AsInt() == 0;
+    }
+    if (!linkedInBox) {
+        if (open == Currency()) return;
         const int32_t number = NextPosVoucherNumber(Conn(), pos, PosReceipt);
         db.Execute(
             "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, "
             "Debits, Credits, User_id, Cashier_id, Store_id, Deleted, Out_Of_Box, Posted) Values (?, 0, ?, ?, 7, 2, ?, "
             "0, ?, ?, ?, ?, 0, 0, 0)",
-            {int(pos), number, F1("Trans_date").Value(), F1("Trans_id").Value(), card, UserId(), int(PosNo()),
+            {int(pos), number, F1("Trans_date").Value(), F1("Trans_id").Value(), open, UserId(), int(PosNo()),
              F1("Store_id").Value()});
         F1("V_Credit_ID").SetValue(number);
         F1("V_Credit_type").SetValue(PosReceipt);
         F1("V_Credit_POS").SetValue(pos);
         return;
     }
-    const int16_t voucherPos = int16_t(FieldAsInt(F1("V_Credit_POS")));
-    const int changed = db.Execute(
-        "Update POS_Vouchers Set Credits = ? Where Source_type = ? And Source_id = ? And Trans_type = 0 And Trans_id = "
-        "? "
-        "And POS_id = ? And Deleted = 0",
-        {card, F1("Trans_type").Value(), F1("Trans_id").Value(), voucher, int(voucherPos)});
-    if (changed == 0) ErrorAbort(ConflictText());
-    if (card == Currency()) {
+    db::Params values{open};
+    values.insert(values.end(), key.begin(), key.end());
+    if (db.Execute("Update POS_Vouchers Set Credits = ?" + linked, values) == 0) ErrorAbort(ConflictText());
+    if (open == Currency()) {
         emptiedCard_ = {voucher, voucherPos};
-        for (const char* link : {"V_Credit_ID", "V_Credit_type", "V_Credit_POS"}) F1(link).Clear();
+        // The sale keeps its link to the latest receipt handed over, when there is one.
+        const Variant last = db.Scalar("Select Max(Trans_id)" + receipts + " And Out_Of_Box <> 0", sale);
+        if (!last.IsNothing()) {
+            F1("V_Credit_ID").SetValue(last);
+        } else {
+            for (const char* link : {"V_Credit_ID", "V_Credit_type", "V_Credit_POS"}) F1(link).Clear();
+        }
     }
 }
 

@@ -52,6 +52,7 @@ enum TFx {
     kNoStore = 19,
     kNegativeCash = 22,
     kFixedDateStore = 30,
+    kAbovePrice = 31,
 };
 
 Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
@@ -116,6 +117,8 @@ TPOSReject::TPOSReject(TUniMainModule& m)
                          "Cash becomes negative amount. Can'' T Continue this process."},
                         {kFixedDateStore, "لا يمكن تغيير التاريخ والمستودع بعد إرجاع أصناف.",
                          "The date and store cannot change after items were returned."},
+                        {kAbovePrice, "سعر المرتجع أكبر من السعر الصافي في الفاتورة.",
+                         "The return price is greater than the invoice's net price."},
                         {112, "رقم المرتجع", "Reject no."},
                         {113, "رقم العميل", "Customer no."},
                         {114, "اسم العميل", "Customer name"},
@@ -198,8 +201,7 @@ void TPOSReject::BuildLayout() {
         saleGuard_.Run([&] { SaleNumberTyped(f.IsNull() ? 0 : FieldAsInt(f)); });
     };
     HeaderField("Extra_cost").OnChange = [this](TField&) {
-        saleGuard_.Run(
-            [this] { F1("Net_cost").SetValue(FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))); });
+        saleGuard_.Run([this] { F1("Net_cost").SetValue(RefundOf(FieldAsCurr(F1("Items_cost")))); });
     };
 
     AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90, true},
@@ -427,7 +429,26 @@ void TPOSReject::ValidateHeader() {
     }
     CheckSaleLive();
     if (F1("Cashier_id").IsNull() || FieldAsInt(F1("Cashier_id")) <= 0) F1("Cashier_id").SetValue(PosNo());
-    saleGuard_.Run([this] { F1("Net_cost").SetValue(FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))); });
+    saleGuard_.Run([this] { F1("Net_cost").SetValue(RefundOf(FieldAsCurr(F1("Items_cost")))); });
+}
+
+// What the return pays back: its lines and its extra cost, but never more than the sale
+// took in and has not yet given back (its cash and card amounts, which earlier refunds have
+// lowered, plus this return's own stored refund): an unpaid sale takes its goods back
+// without cash.
+Currency TPOSReject::RefundOf(Currency items) {
+    const Currency asked = items + FieldAsCurr(F1("Extra_cost"));
+    const db::RecordSet sale = Conn().Db().Query(
+        "Select Amount_Cash, Amount_Credit From Trans_pos_a Where Store_id = ? And Trans_type = ? And Cashier_id = ? "
+        "And Trans_id = ?",
+        SaleKey(false));
+    if (sale.Empty()) return asked;  // no sale: the save refuses it
+    Currency left = CurrencyOf(sale.Value(0, 0)) + CurrencyOf(sale.Value(0, 1));
+    const bool sameSale = FieldAsInt(F1("Rej_Trans_id"), true) == FieldAsInt(F1("Rej_Trans_id")) &&
+                          FieldAsInt(F1("Rej_Store_id"), true) == FieldAsInt(F1("Rej_Store_id")) &&
+                          FieldAsInt(F1("Rej_Cashier_id"), true) == FieldAsInt(F1("Rej_Cashier_id"));
+    if (FieldAsInt(F1("Trans_id"), true) > 0 && sameSale) left += FieldAsCurr(F1("Net_cost"), true);
+    return std::max(Currency(), std::min(asked, left));
 }
 
 // Lines were posted at the return's date and store: neither changes once they exist.
@@ -499,7 +520,7 @@ void TPOSReject::RecalcTotals() {
     const TSalesTotals lines = SalesLineTotals(
         Conn().Db(), int16_t(FieldAsInt(F1("Store_id"), true)), kReturn, FieldAsInt(F1("Trans_id"), true),
         {.table = "Trans_pos_b", .cashierId = int16_t(FieldAsInt(F1("Cashier_id"), true)), .taxInItemsCost = false});
-    const Currency net = lines.itemsCost + FieldAsCurr(F1("Extra_cost"));
+    const Currency net = RefundOf(lines.itemsCost);
     saleGuard_.Run([&] { PostHeaderTotals({{"Items_cost", lines.itemsCost}, {"Net_cost", net}}); });
 }
 
@@ -536,18 +557,33 @@ bool TPOSReject::CopySaleLine(int32_t rowId) {
     db::Params key = SaleKey(false);
     key.push_back(rowId);
     const db::RecordSet rs = Conn().Db().Query(
-        "Select b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Unit_qty, "
-        "b.Price - Coalesce(b.Disc_a, 0) As NetCost, b.Qty, i.Name_a, i.Name_e, u.Name_a, u.Name_e "
-        "From Trans_pos_b b Left Join Items i On i.Item_id = b.Item_id Left Join LUnit u On u.Item_id = b.Unit_id "
-        "Where b.Store_id = ? And b.Trans_type = ? And b.Cashier_id = ? And b.Trans_id = ? And b.Row_id = ?",
+        "Select b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Unit_qty, b.Qty, i.Name_a, i.Name_e, "
+        "u.Name_a, u.Name_e From Trans_pos_b b Left Join Items i On i.Item_id = b.Item_id Left Join LUnit u On "
+        "u.Item_id = b.Unit_id Where b.Store_id = ? And b.Trans_type = ? And b.Cashier_id = ? And b.Trans_id = ? And "
+        "b.Row_id = ?",
         key);
     if (rs.Empty()) return false;
     if (!Editing(db2)) db2.Edit();
     F2("Return_id").SetValue(rowId);
-    const char* columns[] = {"Store_id", "Item_id", "Batch_id",  "Exp_date",  "Unit_id",   "Unit_qty",
-                             "Price",    "Qty",     "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
+    const char* columns[] = {"Store_id", "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",
+                             "Unit_qty", "Qty",       "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
     for (size_t c = 0; c < std::size(columns); ++c) F2(columns[c]).SetValue(rs.Value(0, c));
+    F2("Price").SetValue(SaleUnitPrice(rowId));
     return true;
+}
+
+// What one unit of the sale line charged, its share of the sale's discount taken off.
+Currency TPOSReject::SaleUnitPrice(const Variant& rowId) {
+    db::Params key = SaleKey(false);
+    key.push_back(rowId);
+    const db::RecordSet rs = Conn().Db().Query(
+        "Select b.Price, b.Disc_a, a.Items_cost, a.Disc_a From Trans_pos_b b Join Trans_pos_a a On a.Store_id = "
+        "b.Store_id And a.Trans_type = b.Trans_type And a.Cashier_id = b.Cashier_id And a.Trans_id = b.Trans_id "
+        "Where b.Store_id = ? And b.Trans_type = ? And b.Cashier_id = ? And b.Trans_id = ? And b.Row_id = ?",
+        key);
+    if (rs.Empty()) Refuse(kNoSaleLine);
+    return ChargedUnitPrice(CurrencyOf(rs.Value(0, 0)), CurrencyOf(rs.Value(0, 1)), CurrencyOf(rs.Value(0, 2)),
+                            CurrencyOf(rs.Value(0, 3)));
 }
 
 // The checks in the order the user meets them, then an edited line's stored quantity given
@@ -556,6 +592,8 @@ bool TPOSReject::CopySaleLine(int32_t rowId) {
 void TPOSReject::PrepareLine() {
     if (FieldAsCurr(F2("Qty")) < Currency(1)) Refuse(kBadQty);
     CheckSaleLive();
+    // A return gives back at most what the sale took for the unit.
+    if (FieldAsCurr(F2("Price")) > SaleUnitPrice(F2("Return_id").Value())) Refuse(kAbovePrice);
     NumberLine();
     try {
         F2("Qty_in").SetValue(FieldAsCurr(F2("Qty")) * FieldAsCurr(F2("Unit_qty")));

@@ -78,6 +78,11 @@ private:
     void UpdatePosRefundVoucher();
     // The sale's Amount_Cash and AmountRejected moved by the refund (delta > 0: refunded).
     void MoveSaleAmounts(bool stored, Currency delta);
+    // The refund of lines worth items with the header's extra cost, within what the sale
+    // has taken in and not yet given back.
+    Currency RefundOf(Currency items);
+    // The sale line's charged unit price, or the line-not-found refusal.
+    Currency SaleUnitPrice(const Variant& rowId);
     // The sale line's Qty_in moved by delta; a rise past what it sold refuses (message 9).
     void MoveSaleLine(const Variant& row, Currency delta);
     // The sale as stored and named by the header, live and of this terminal; else message 5.

@@ -131,6 +131,68 @@ TEST_P(POSRejectTest, TheRefundFollowsTheReturnIntoTheBoxAndTheSale) {
     ExpectSound();
 }
 
+// A return pays back at most what its sale took in and has not yet given back, at the
+// prices the sale charged: its extra cost cannot lift the refund past the sale's payment,
+// a sale's header discount is shared out over its units, a price above the sale's is
+// refused, and an unpaid sale takes its goods back without cash.
+TEST_P(POSRejectTest, ARefundNeverPassesWhatTheSaleTookIn) {
+    const int paid = Sell({{"A1", "1", "10"}});
+    auto& f = NewReturn(paid);
+    // The price cell is read-only; the save checks it whatever the line holds.
+    Ui().Click(f.btnAdd2);
+    TSalesSelectPOSItem* picker = LinePicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GE(picker->List.Locate("Row_id", Variant(1)), 0);
+    Ui().Click(picker->btnOk);
+    Ui().Run([&] { f.db2.FieldByName("Price").SetValue(Currency(11)); });
+    EXPECT_EQ(SaveLine(f), "The return price is greater than the invoice's net price.");
+    ASSERT_EQ(ReturnLine(f, 1, "1"), "");
+    Type(Ui(), f.xExtra_cost, "5");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Money("Net_cost", f.CurrentNumber(), 8), Currency(10));
+    EXPECT_EQ(Money("Amount_Cash", paid), Currency());
+    EXPECT_EQ(Box(1, Month()), Currency());
+    ExpectSound();
+
+    // 10 less a header discount of 4, paid 6: the unit comes back at 6.
+    auto& till = Till();
+    TypeCell(Ui(), till, "Item_id", "A1");
+    TypeCell(Ui(), till, "Price", "10");
+    Ui().Key(till.G, "F12");
+    ASSERT_EQ(TakeMessage(), "");
+    Type(Ui(), till.xDisc_a, "4");
+    Ui().Click(till.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    const int discounted = till.CurrentNumber();
+    Ui().Key(till.G, "F11");
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(Money("Amount_Cash", discounted), Currency(6));
+    auto& g = NewReturn(discounted);
+    ASSERT_EQ(ReturnLine(g, 1, "1"), "");
+    EXPECT_EQ(Money("Net_cost", g.CurrentNumber(), 8), Currency(6));
+    EXPECT_EQ(Money("Amount_Cash", discounted), Currency());
+    EXPECT_EQ(Box(1, Month()), Currency());
+    ExpectSound();
+
+    // Never paid: the stock comes back, no cash leaves.
+    auto& open = Till();
+    TypeCell(Ui(), open, "Item_id", "A1");
+    TypeCell(Ui(), open, "Price", "10");
+    Ui().Key(open.G, "F12");
+    ASSERT_EQ(TakeMessage(), "");
+    const int unpaid = open.CurrentNumber();
+    const Currency stock = StockOf("A1");
+    auto& h = NewReturn(unpaid);
+    ASSERT_EQ(ReturnLine(h, 1, "1"), "");
+    EXPECT_EQ(StockOf("A1"), stock + Currency(1));
+    EXPECT_EQ(Money("Net_cost", h.CurrentNumber(), 8), Currency());
+    EXPECT_EQ(Money("Amount_Cash", unpaid), Currency());
+    EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 1 And Source_id = ?", {h.CurrentNumber()}), 0);
+    EXPECT_EQ(Box(1, Month()), Currency());
+    ExpectSound();
+}
+
 // Paid by card, the box holds only a deposit of 20: a refund of 30 is refused and nothing
 // moves; one of 20 empties the box.
 TEST_P(POSRejectTest, ARefundAboveTheBoxIsRefused) {

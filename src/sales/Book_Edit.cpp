@@ -293,6 +293,11 @@ void TBookEdit::HeaderPosted() {
     if (before == next) return;
     AppendBookingStateLog(Conn().Db(), HeaderStore(), FieldAsInt(F1("Trans_ID")), before, next, UserId(),
                           FieldAsInt(F1("ISWebSite")) != 0);
+    // A cancelled booking gives its reserved stock back at once, as the web shop's own
+    // cancellation does: the engine releases its lines and marks it deleted, so it can no
+    // longer become an invoice.
+    if (IsCancelledState(next) && !Stock().DelTransaction(HeaderStore(), 9, FieldAsInt(F1("Trans_ID"))))
+        ErrorAbort(Stock().ErrorMessage());
 }
 
 // A new date takes the lines with it, and their item-ledger months.

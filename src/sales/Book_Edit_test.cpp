@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/IntDates.h"
+#include "sales/Offer_Edit.h"
 #include "sales/QuoteTestSupport.h"
 #include "sales/SalesConversion.h"
 #include "sales/Sales_Post_2.h"
@@ -108,18 +109,78 @@ TEST_P(BookEditTest, EachSavedStateChangeWritesOneHistoryRow) {
     EXPECT_EQ(SaveState(f, 3), "");
     EXPECT_EQ(History(number), "1:0>3");
     EXPECT_EQ(SaveState(f, 0), "");
-    EXPECT_EQ(SaveState(f, 1), "");
-    EXPECT_EQ(History(number), "1:0>3 2:3>0 3:0>1");
-    // The buttons do not look at the state: 1 goes to 7.
+    EXPECT_EQ(SaveState(f, 4), "");
+    EXPECT_EQ(History(number), "1:0>3 2:3>0 3:0>4");
+    // The buttons do not look at the state: 4 goes to 7.
     Ui().Click(f.btnDone);
     EXPECT_EQ(TakeMessage(), "");
-    EXPECT_EQ(History(number), "1:0>3 2:3>0 3:0>1 4:1>7");
+    EXPECT_EQ(History(number), "1:0>3 2:3>0 3:0>4 4:4>7");
     EXPECT_EQ(Header("DeliveryStatus_id", number, 9).AsInt(), 7);
     EXPECT_EQ(f.G3.DataSource()->RecordCount(), 4);
     // A booking saved again without a change of state writes nothing.
     EXPECT_EQ(SaveHeaderWith(f, f.xRemarks, "call first"), "");
     EXPECT_EQ(Count("Trans_A_Action_Log", "Trans_id = ?", {number}), 4);
     ExpectSound();
+}
+
+// Cancelled by the customer or by an employee, a booking gives its reservation back in the
+// same save and can no longer be made an invoice.
+TEST_P(BookEditTest, ACancelledBookingFreesItsStockAndIsNeverConverted) {
+    for (int state : {1, 2}) {
+        SCOPED_TRACE(state);
+        auto& f = Open<TBookEdit>();
+        const int number = MakeBooking(f, {{"A1", "5"}});
+        ASSERT_EQ(Booked(), Currency(5));
+        EXPECT_EQ(SaveState(f, state), "");
+        EXPECT_EQ(Booked(), Currency());
+        EXPECT_EQ(Header("DeliveryStatus_id", number, 9).AsInt(), state);
+        EXPECT_NE(Header("Deleted", number, 9).AsInt(), 0);
+        std::string refusal;
+        Ui().Run([&] {
+            try {
+                PostBookingToInvoice(Module(), 1, number, 0, true);
+            } catch (const TBiTextError& e) {
+                refusal = e.Text(false);
+            }
+        });
+        EXPECT_EQ(refusal, "This document was already converted to an invoice or deleted; it cannot be converted.");
+        EXPECT_EQ(Count("Trans_a", "Trans_type = 7"), 0);
+        EXPECT_EQ(Booked(), Currency());
+        ExpectSound();
+    }
+}
+
+// Made an invoice, an offer or a booking raises the customer's debt: past his limit the
+// conversion is refused and nothing changes.
+TEST_P(BookEditTest, ConversionsHoldTheCustomersCreditLimit) {
+    for (bool offer : {true, false}) {
+        SCOPED_TRACE(offer ? "offer" : "booking");
+        Db().Execute("Update Customers Set Max_credits = 0 Where Cust_id = 1");
+        int number = 0;
+        if (offer) {
+            auto& o = Open<TOfferEdit>();
+            EXPECT_EQ(NewDocument(o, "C1"), "");
+            EXPECT_EQ(AddQuoteLine(o, {"A1", "3", "", "100"}), "");
+            number = o.CurrentNumber();
+        } else {
+            number = MakeBooking(Open<TBookEdit>(), {{"A1", "3", "", "100"}});
+        }
+        Db().Execute("Update Customers Set Max_credits = 100 Where Cust_id = 1");
+        const Currency booked = Booked();
+        std::string refusal;
+        Ui().Run([&] {
+            try {
+                offer ? PostOfferToInvoice(Module(), 1, number, 0) : PostBookingToInvoice(Module(), 1, number, 0, false);
+            } catch (const TBiTextError& e) {
+                refusal = e.Text(false);
+            }
+        });
+        EXPECT_EQ(refusal, "The customer exceeded his credits limit.");
+        EXPECT_EQ(Count("Trans_a", "Trans_type = 7"), 0);
+        EXPECT_EQ(Cash().CustBalance(1, false, 0, 0), Currency());
+        EXPECT_EQ(Booked(), booked);
+        ExpectSound();
+    }
 }
 
 TEST_P(BookEditTest, ConvertedOnItsScreenTheReservationBecomesTheSale) {

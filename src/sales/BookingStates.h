@@ -29,6 +29,11 @@ enum TDeliveryState : int16_t {
     kProcessDone = 7,
 };
 
+// Cancelled by the customer or by an employee: such a booking holds no stock.
+constexpr bool IsCancelledState(int16_t state) {
+    return state == kCanceledByCustomer || state == kCanceledByEmployee;
+}
+
 // One history row of the booking (store, type 9, number): before and next states, the
 // user (0 for the web checkout), today and the time of day, the booking's web flag; its
 // Row_id one more than the booking's highest (1 for the first). Inside the caller's unit;

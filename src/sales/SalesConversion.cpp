@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/DocumentForm.h"
+#include "common/Messages.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerMonths.h"
@@ -146,6 +147,7 @@ public:
 
     void DebitCustomer(int32_t cust, Currency net) {
         if (cust < 0 || net == Currency()) return;
+        if (!CreditCovers(cash_, cust, net, IsArabicSession())) Refuse(CreditLimitText());
         if (!cash_.UpdateCustLedger(Currency(cust), Currency(cust), today_, today_, net, Currency(), false))
             RefuseWith(cash_.ErrorMessage());
     }

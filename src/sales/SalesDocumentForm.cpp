@@ -260,6 +260,10 @@ void TSalesDocument::PostNetCost() {
         stored && oldCust == F1("Cust_id").Value() && F1("Trans_date").OldValue() == F1("Trans_date").Value();
     if (sameAccount && oldNet == net) return;  // nothing moves
     TCashLedger& cash = Cash();
+    // Whatever raised the net (a line, the extra cost, a smaller discount, another
+    // customer), the debt it adds stays within the customer's limit.
+    const bool sameCustomer = stored && oldCust == F1("Cust_id").Value();
+    if (!CreditCovers(cash, FieldAsInt(F1("Cust_id")), sameCustomer ? net - oldNet : net, RTL())) Refuse(15);
     // The same customer's month: the difference is what moves.
     if (sameAccount && !oldCust.IsNothing() && oldCust.AsInt() >= 0) {
         if (!PostCustLedgerFromFields(cash, F1("Cust_id"), F1("Trans_date"), false, net - oldNet, Currency()))

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
@@ -58,5 +59,23 @@ TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transT
                              const TLineTotalsOf& of) {
     return DocumentLineTotals(db, storeId, transType, transId, of);
 }
+
+Currency ChargedUnitPrice(Currency price, Currency lineDiscount, Currency itemsCost, Currency headerDiscount) {
+    const Currency net = price - lineDiscount;
+    if (itemsCost <= Currency() || headerDiscount <= Currency()) return net;
+    if (headerDiscount >= itemsCost) return Currency();
+    // net x (items - discount) / items, exact in 128 bits and cut toward zero.
+    const __int128 share = static_cast<__int128>(net.Raw()) * (itemsCost - headerDiscount).Raw() / itemsCost.Raw();
+    return Currency::FromRaw(static_cast<int64_t>(share));
+}
+
+bool CreditCovers(TCashLedger& cash, int32_t custId, Currency added, bool arabic) {
+    if (custId < 0 || added <= Currency()) return true;
+    cash.LockCustomer(int16_t(custId));
+    const Currency left = cash.CreditsAvail(int16_t(custId), arabic);
+    return left == Currency(-1) || left >= added;
+}
+
+TBiText CreditLimitText() { return {"تجاوز العميل حد الائتمان المسموح له.", "The customer exceeded his credits limit."}; }
 
 }  // namespace tallyra

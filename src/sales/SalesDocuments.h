@@ -18,10 +18,12 @@
 
 #include "engine/DocumentLines.h"
 #include "engine/Items.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
 
+class TCashLedger;
 class Tx11AdoConnection;
 
 namespace db {
@@ -60,5 +62,20 @@ TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transT
 // terminal too, and their Items_cost leaves the tax out (Qty x (Price - Disc_a)).
 TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                              const TLineTotalsOf& of);
+
+// What one unit of a sold line charged: its price less its own discount, less its share of
+// the header's discount (in proportion to the document's items cost). Cut, not rounded, at
+// the fourth decimal, so that all the units returned never give back more than the sale
+// took. A return is valued at it, and may not be priced above it.
+Currency ChargedUnitPrice(Currency price, Currency lineDiscount, Currency itemsCost, Currency headerDiscount);
+
+// The customer's credit limit, held on every path that raises his debt (a sales line, the
+// header's net cost, an offer or a booking made an invoice): true when the credit left
+// covers what the posting adds. Takes the customer's account lock for the caller's unit
+// first, so that two sales near the limit pass one at a time. A customer without a limit
+// (Max_credits 0), the cash customer's -1 and a posting that adds nothing always pass.
+bool CreditCovers(TCashLedger& cash, int32_t custId, Currency added, bool arabic);
+// The refusal when it does not.
+TBiText CreditLimitText();
 
 }  // namespace tallyra

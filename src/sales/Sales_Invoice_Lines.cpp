@@ -297,18 +297,12 @@ Currency TSalesDocument::LineGross(bool stored) {
 }
 
 // The customer's credit left against what the line adds (an edited line adds only its
-// increase), read under the customer's account lock so that two sales near the limit pass
-// one at a time.
+// increase), before the line touches stock; the header's save checks the net cost again.
 void TSalesDocument::CheckCredit() {
-    const int32_t cust = FieldAsInt(F1("Cust_id"));
-    if (F1("Cust_id").IsNull() || cust < 0) return;
-    TCashLedger& cash = Cash();
-    cash.LockCustomer(int16_t(cust));
-    const Currency left = cash.CreditsAvail(int16_t(cust), RTL());
-    if (left == Currency(-1)) return;
+    if (F1("Cust_id").IsNull()) return;
     const bool inserting = db2.State() == TDataSetState::dsInsert;
     const Currency added = LineGross(false) - (inserting ? Currency() : LineGross(true));
-    if (added > Currency() && left < added) Refuse(15);
+    if (!CreditCovers(Cash(), FieldAsInt(F1("Cust_id")), added, RTL())) Refuse(15);
 }
 
 // The store's balance of the line's item, batch and expiry date; an edited line of the same

@@ -262,6 +262,25 @@ TEST_P(SalesInvoiceTest, TheCreditLimitCountsWhatALineAdds) {
     ExpectSound();
 }
 
+// The header's extra cost raises the debt as a line does: past the limit it is refused and
+// nothing is posted.
+TEST_P(SalesInvoiceTest, TheHeadersExtraCostHoldsTheCreditLimit) {
+    Receive("A1", 100);
+    Db().Execute("Update Customers Set Max_credits = 100 Where Cust_id = 1");
+    auto& f = NewInvoice(1);
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "60"), "");
+    Type(Ui(), f.xExtra_cost, "500");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "The customer exceeded his credits limit.");
+    if (f.db1.State() != TDataSetState::dsBrowse) Ui().Click(f.btnCancel);
+    EXPECT_EQ(Cash().CustBalance(1, false, 0, 0), Currency(60));
+    Type(Ui(), f.xExtra_cost, "40");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Cash().CustBalance(1, false, 0, 0), Currency(100));
+    ExpectSound();
+}
+
 TEST_P(SalesInvoiceTest, ALineMovedToAnotherBatchLeavesTheOldOneOnlyWhenTheNewOneGives) {
     Module().SetupData.UseExpireDate = true;
     Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A6'");

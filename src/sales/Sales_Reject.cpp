@@ -104,6 +104,10 @@ TSalesReject::TSalesReject(TUniMainModule& m)
               {120, "كمية البونص أكبر من كمية البونص في الفاتورة",
                "The Bonus Quantity greater than Bill bonus quantity"},
               {121, "الكمية أكبر من كمية الفاتورة ", "The Quantity Is greater than Bil bill quantity "},
+              {123, "سعر المرتجع أكبر من السعر الصافي في الفاتورة.",
+               "The return price is greater than the invoice's net price."},
+              {124, "إجمالي المرتجعات أكبر من صافي قيمة الفاتورة.",
+               "The returns' total is greater than the invoice's net cost."},
               {122, "قيمة المرتجع تختلف عن قيمة الفاتورة الأصلية بمقدار (@1) . يجب عمل تسوية لها ",
                "The rejected bill cost differ from the orignal bill cost with (@1) . You should make adjustment to "
                "it "},
@@ -407,6 +411,7 @@ void TSalesReject::UpdateInvoiceLedger() {
     }
     const Currency net = FieldAsCurr(F1("Net_cost"));
     if (net == Currency()) return;
+    CheckWithinInvoice();
     if (!PostCustLedgerFromFields(cash, F1("Cust_id"), F1("Trans_date"), false, Currency(), net))
         ErrorAbort(cash.ErrorMessage());
     AddToInvoiceAmount(F1("Serial_id").Value(), net);
@@ -453,18 +458,46 @@ void TSalesReject::PickLine() {
 
 bool TSalesReject::CopySourceLine(int32_t rowId) {
     const db::RecordSet rs = Conn().Db().Query(
-        "Select b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Unit_qty, "
-        "b.Price - Coalesce(b.Disc_a, 0) As NetCost, b.Qty, b.Bonus_Qty, i.Name_a, i.Name_e, u.Name_a, u.Name_e "
-        "From Trans_b b Left Join Items i On i.Item_id = b.Item_id Left Join LUnit u On u.Item_id = b.Unit_id "
-        "Where b.Store_id = ? And b.Trans_type = ? And b.Trans_id = ? And b.Row_id = ?",
+        "Select b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Unit_qty, b.Qty, b.Bonus_Qty, i.Name_a, "
+        "i.Name_e, u.Name_a, u.Name_e From Trans_b b Left Join Items i On i.Item_id = b.Item_id Left Join LUnit u On "
+        "u.Item_id = b.Unit_id Where b.Store_id = ? And b.Trans_type = ? And b.Trans_id = ? And b.Row_id = ?",
         {HeaderStore(), kInvoice, FieldAsInt(F1("Serial_id")), rowId});
     if (rs.Empty()) return false;
     if (!Editing(db2)) db2.Edit();
     F2("Return_id").SetValue(rowId);
-    const char* columns[] = {"Store_id", "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",   "Unit_qty", "Price",
-                             "Qty",      "Bonus_Qty", "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
+    const char* columns[] = {"Store_id",  "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",  "Unit_qty",
+                             "Qty",       "Bonus_Qty", "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
     for (size_t c = 0; c < std::size(columns); ++c) F2(columns[c]).SetValue(rs.Value(0, c));
+    F2("Price").SetValue(SourceUnitPrice(rowId));
     return true;
+}
+
+// What one unit of the invoice line charged, its share of the header's discount taken off.
+Currency TSalesReject::SourceUnitPrice(const Variant& rowId) {
+    const db::RecordSet rs = Conn().Db().Query(
+        "Select b.Price, b.Disc_a, a.Items_cost, a.Disc_a From Trans_b b Join Trans_a a On a.Store_id = b.Store_id "
+        "And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Store_id = ? And b.Trans_type = ? And "
+        "b.Trans_id = ? And b.Row_id = ?",
+        {HeaderStore(), kInvoice, F1("Serial_id").Value(), rowId});
+    if (rs.Empty()) ErrorAbort(Fx.GetItem(2));
+    return ChargedUnitPrice(CurrencyOf(rs.Value(0, 0)), CurrencyOf(rs.Value(0, 1)), CurrencyOf(rs.Value(0, 2)),
+                            CurrencyOf(rs.Value(0, 3)));
+}
+
+// What the invoice's live returns credit, this one at its new net cost, stays within what
+// the invoice charged. Inside the unit, the invoice locked.
+void TSalesReject::CheckWithinInvoice() {
+    const Currency charged = CurrencyOf(Conn().Db().Scalar(
+        "Select Net_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
+        {HeaderStore(), kInvoice, F1("Serial_id").Value()}));
+    const Currency others = CurrencyOf(Conn().Db().Scalar(
+        "Select Sum(Net_cost) From Trans_a Where Store_id = ? And Trans_type = 8 And Serial_id = ? And Deleted = 0 "
+        "And Trans_ID <> ?",
+        {HeaderStore(), F1("Serial_id").Value(), FieldAsInt(F1("Trans_ID"))}));
+    if (others + FieldAsCurr(F1("Net_cost")) > charged) {
+        xExtra_cost.SetFocus();
+        Refuse(124);
+    }
 }
 
 // The checks in the order the user meets them, then the returned base quantity taken from
@@ -483,6 +516,8 @@ void TSalesReject::PrepareLine() {
     if (source.Empty()) ErrorAbort(Fx.GetItem(2));
     if (bonus > CurrencyOf(source.Value(0, 1))) Refuse(120);
     if (qty > CurrencyOf(source.Value(0, 0))) Refuse(121);
+    // A return gives back at most what the invoice took for the unit.
+    if (FieldAsCurr(F2("Price")) > SourceUnitPrice(F2("Return_id").Value())) Refuse(123);
     try {
         F2("Qty_in").SetValue((qty + bonus) * FieldAsCurr(F2("Unit_qty")));
     } catch (const std::overflow_error&) {

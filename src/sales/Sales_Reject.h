@@ -88,6 +88,8 @@ private:
     void AddToInvoiceLine(const Variant& number, const Variant& row, Currency delta);
     // A line of the source invoice copied into the current (new or edited) line.
     bool CopySourceLine(int32_t rowId);
+    Currency SourceUnitPrice(const Variant& rowId);
+    void CheckWithinInvoice();
 
     int16_t HeaderStore(bool stored = false);
 

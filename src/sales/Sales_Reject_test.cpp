@@ -262,18 +262,20 @@ TEST_P(SalesRejectTest, ThePaidAmountNeverFallsBelowWhatReturnsSettled) {
     ExpectSound();
 }
 
+// A header discount is shared out over the lines, so the whole invoice comes back at what it
+// charged; an extra cost the return does not give back is told.
 TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
     struct Case {
         const char* name;
         ui::TUniEdit TSalesInvoice::*box;
         const char *typed, *message;
+        int net;
     };
-    for (const Case& c : {Case{"header discount", &TSalesInvoice::xDisc_b, "10",
-                               "The rejected bill cost differ from the orignal bill cost with (30) . You should make "
-                               "adjustment to it "},
+    for (const Case& c : {Case{"header discount", &TSalesInvoice::xDisc_b, "10", "", 270},
                           Case{"extra cost", &TSalesInvoice::xExtra_cost, "20",
                                "The rejected bill cost differ from the orignal bill cost with (-20) . You should "
-                               "make adjustment to it "}}) {
+                               "make adjustment to it ",
+                               300}}) {
         SCOPED_TRACE(c.name);
         const int invoice = Sell({{"A6", "2", "", "100"}, {"A1", "1", "", "100"}});
         InvoiceHeader(c.box, c.typed);
@@ -284,7 +286,7 @@ TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Returned(invoice, 1), Currency(2));
         EXPECT_EQ(Returned(invoice, 2), Currency(1));
-        EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), Currency(300));
+        EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), Currency(c.net));
         ExpectSound();
     }
     // After a partial return of its second line, a Fill stops there; the first line stays.
@@ -363,3 +365,31 @@ TEST_P(SalesRejectTest, OpensFromItsCommandAndPrints) {
 }
 
 TALLYRA_DB_ENGINES(SalesRejectTest);
+
+// The returns of an invoice credit at most what it charged: no line priced above the
+// invoice's net price, a header discount shared out over the units, and no extra cost that
+// takes the returns' total past the invoice's net cost.
+TEST_P(SalesRejectTest, CreditsNeverExceedWhatTheInvoiceCharged) {
+    const int plain = Sell({{"A6", "1", "", "10"}});
+    auto& f = NewReturn(plain);
+    EXPECT_EQ(ReturnLine(f, 1, "1", "0", "50"), "The return price is greater than the invoice's net price.");
+    EXPECT_EQ(CustomerCredits(), Currency());
+    ASSERT_EQ(ReturnLine(f, 1, "1"), "");
+    EXPECT_EQ(CustomerCredits(), Currency(10));
+    Type(Ui(), f.xExtra_cost, "20");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "The returns' total is greater than the invoice's net cost.");
+    Ui().Click(f.btnCancel);
+    EXPECT_EQ(CustomerCredits(), Currency(10));
+    EXPECT_EQ(Paid(plain), Currency(10));
+    ExpectSound();
+
+    // 2 x 10 with a 50 % header discount charged 10: each unit comes back at 5.
+    const int discounted = Sell({{"A6", "2", "", "10"}});
+    InvoiceHeader(&TSalesInvoice::xDisc_b, "50");
+    auto& g = NewReturn(discounted);
+    ASSERT_EQ(ReturnLine(g, 1, "2"), "");
+    EXPECT_EQ(Header("Net_cost", g.CurrentNumber(), 8).AsCurrency(), Currency(10));
+    EXPECT_EQ(CustomerCredits(), Currency(20));
+    ExpectSound();
+}
