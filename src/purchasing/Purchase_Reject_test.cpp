@@ -305,4 +305,111 @@ TEST_P(PurchaseRejectTest, OpensFromItsCommand) {
     EXPECT_EQ(f->db1.FieldByName("Trans_type").AsInteger(), 6);
 }
 
+// Paid and bonus cartons are limited apart over every return of the invoice line: after 5
+// paid cartons went back, a sixth (the bonus one) cannot go back as paid, by a second
+// return or by a second line of the same return; the bonus carton goes back once as bonus.
+// The vendor is debited the 5 paid cartons alone.
+TEST_P(PurchaseRejectTest, PaidAndBonusUnitsGoBackApartOverEveryReturn) {
+    auto& f = NewReturn();
+    ASSERT_EQ(AddLine(f, 1, "3"), "");
+    EXPECT_EQ(AddLine(f, 1, "3"), "The Quantity Is greater than Bil bill quantity ");
+    ASSERT_EQ(AddLine(f, 1, "2"), "");
+    Ui().Click(f.btnAdd);
+    Type(Ui(), f.xSerial_id, "20");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    const std::string before = Snapshot();
+    EXPECT_EQ(AddLine(f, 1, "1"), "The Quantity Is greater than Bil bill quantity ");
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_EQ(AddLine(f, 1, "0", "1"), "");
+    EXPECT_EQ(AddLine(f, 1, "0", "1"), "The Bonus Quantity greater than Bill bonus quantity");
+    EXPECT_EQ(Returned(1), Currency(72));
+    EXPECT_EQ(Settled(), Currency(120));
+    EXPECT_EQ(VendorMonth(), "120/0");
+    ExpectSound();
+}
+
+// A return is valued as the invoice charged it: the line's tax in, the header discount's
+// share out. Returned whole, one line at a time or at once, the invoice owes exactly 0 and
+// the vendor's month nets to nothing; the last return takes what the earlier ones left.
+TEST_P(PurchaseRejectTest, AWholeReturnSettlesItsInvoiceExactly) {
+    struct Case {
+        const char* name;
+        int invoice, qty;
+        const char *cost, *tax, *disc, *net;
+        std::vector<const char*> returns;  // the paid quantity of each return, in turn
+    };
+    for (const Case& c : {Case{"15 % tax", 30, 2, "100", "15", "0", "230", {"2"}},
+                          Case{"10 % header discount", 31, 2, "100", "0", "20", "180", {"1", "1"}},
+                          Case{"a third each", 32, 3, "10", "0", "10", "20", {"1", "1", "1"}},
+                          Case{"tax and discount", 33, 3, "3.3333", "0.5", "1", "10.4999", {"2", "1"}}}) {
+        SCOPED_TRACE(c.name);
+        const Currency qty(c.qty), cost = *Currency::Parse(c.cost), tax = *Currency::Parse(c.tax),
+                                   disc = *Currency::Parse(c.disc), net = *Currency::Parse(c.net);
+        tallyra::testing::SeedPurchaseInvoice(Stock(), Cash(), 1, 5, c.invoice, 3, kBought, {{"A2", qty, cost}});
+        const Currency items = qty * (cost + tax);
+        Db().Execute("Update Trans_b Set TaxAmount = ? Where Store_id = 1 And Trans_type = 5 And Trans_id = ?",
+                     {tax.ToDouble(), c.invoice});
+        Db().Execute(
+            "Update Trans_a Set Items_cost = ?, TaxAmount = ?, Disc_a = ?, Net_cost = ? Where Store_id = 1 And "
+            "Trans_type = 5 And Trans_ID = ?",
+            {items, (qty * tax).ToDouble(), disc, net, c.invoice});
+        ASSERT_EQ(items - disc, net);
+        ASSERT_TRUE(Cash().UpdateVendorLedger(3, 3, kBought, kBought, Currency(), net - qty * cost, false));
+        ExpectSound();
+        for (const char* back : c.returns) {
+            auto& f = NewReturn(c.invoice);
+            ASSERT_EQ(AddLine(f, 1, back), "");
+        }
+        EXPECT_EQ(Settled(c.invoice), net);
+        EXPECT_EQ(
+            Db().Scalar("Select Sum(Net_cost) From Trans_a Where Trans_type = 6 And Serial_id = ? And Deleted = 0",
+                        {c.invoice})
+                .AsCurrency(),
+            net);
+        ExpectSound();
+    }
+}
+
+// A return holding only an extra cost leaves its invoice's amount at 7.5: the invoice's
+// own saves (a line and its totals, a header change) still go through, and its paid
+// amount is still checked when it is changed.
+TEST_P(PurchaseRejectTest, AReturnsExtraCostNeverLocksItsInvoice) {
+    auto& r = NewReturn(21);
+    Ui().Run([&] {
+        r.db1.Edit();
+        r.db1.FieldByName("Extra_cost").SetValue(*Currency::Parse("7.5"));
+    });
+    Ui().Click(r.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Settled(21), *Currency::Parse("7.5"));
+
+    auto& f = Open<TPurchaseInvoice>();
+    Ui().Run([&] { f.OpenOn(21); });
+    ASSERT_EQ(f.CurrentNumber(), 21);
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A6");
+    TypeCell(Ui(), f, "Qty", "2");
+    TypeCell(Ui(), f, "Cost", "3");
+    Ui().Click(f.btnSave2);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Items_cost", 21).AsCurrency(), Currency(14));
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Remarks").SetValue(std::string("checked"));
+    });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Remarks", 21).AsString(), "checked");
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Amount").SetValue(*Currency::Parse("9.5"));
+    });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "The paid amount must be a whole number, not negative.");
+    Ui().Click(f.btnCancel);
+    EXPECT_EQ(Settled(21), *Currency::Parse("7.5"));
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(PurchaseRejectTest);
