@@ -697,6 +697,7 @@ TEST_P(PurchaseInvoiceTest, APostponedInvoicesPaymentFollowsItsRelease) {
     ASSERT_EQ(f.CurrentNumber(), 12);
     ASSERT_EQ(Pay(f, "40"), "");
     ExpectSound();
+    Ui().CloseForm(f);
 
     Ui().Run([] { CallRegisteredProc("SelectPostponedPurchaseInvoice"); });
     auto* list = dynamic_cast<TPostPonedPurchaseForm*>(ShownForm(Module(), "PostPonedPurchaseForm"));

@@ -113,8 +113,9 @@ TEST_P(PurchaseRejectTest, AReturnedLineMovesStockTheInvoiceAndTheVendor) {
 }
 
 // Each refusal of a line, nothing written: above the line's quantity (119) or bonus (118),
-// none at all (8), more than is left of the line after an earlier return (9, base units on
-// both sides), more than the store holds of the batch (120 with item and balance).
+// none at all (8), more than is left of the line after an earlier return (119: the paid
+// units of every return count), more than the store holds of the batch (120 with item and
+// balance).
 TEST_P(PurchaseRejectTest, LineChecksRefuseInBaseUnitsAndWriteNothing) {
     auto& f = NewReturn();
     ASSERT_EQ(AddLine(f, 2, "4"), "");  // 4 of the 10 A6
@@ -137,7 +138,7 @@ TEST_P(PurchaseRejectTest, LineChecksRefuseInBaseUnitsAndWriteNothing) {
           Case{"bonus above the line's", "1", "2", 1, "The Bonus Quantity greater than Bill bonus quantity"},
           Case{"nothing", "0", "0", 1, "Invalid quantity value."},
           Case{"a negative bonus", "2", "-1", 1, "Invalid quantity value."},
-          Case{"more than is left of the line", "7", "", 2, "Returned quantity greater than purchased quantity."},
+          Case{"more than is left of the line", "7", "", 2, "The Quantity Is greater than Bil bill quantity "},
           Case{"more than the store holds", "2", "", 2,
                "[OuTfrxomStock]\r\nBalance of item (A6 - Pepsi 330 ) is (1) disallow operation to be completed. "}}) {
         SCOPED_TRACE(c.name);
@@ -305,27 +306,39 @@ TEST_P(PurchaseRejectTest, OpensFromItsCommand) {
     EXPECT_EQ(f->db1.FieldByName("Trans_type").AsInteger(), 6);
 }
 
-// Paid and bonus cartons are limited apart over every return of the invoice line: after 5
-// paid cartons went back, a sixth (the bonus one) cannot go back as paid, by a second
-// return or by a second line of the same return; the bonus carton goes back once as bonus.
-// The vendor is debited the 5 paid cartons alone.
+// Paid and bonus units are limited apart over every return of the invoice line: after 5
+// paid cartons went back, a sixth (the room the bonus carton leaves) cannot go back as
+// paid; the bonus carton goes back as bonus. Of a line of 1 paid and 2 bonus pieces, a
+// bonus piece cannot go back as a third bonus one after two went back. The vendor is
+// debited the paid units alone.
 TEST_P(PurchaseRejectTest, PaidAndBonusUnitsGoBackApartOverEveryReturn) {
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 25, 3, kBought,
+                        {{"A2", Currency(1), Currency(4), 1, Currency(1), Currency(2)}});
     auto& f = NewReturn();
     ASSERT_EQ(AddLine(f, 1, "3"), "");
-    EXPECT_EQ(AddLine(f, 1, "3"), "The Quantity Is greater than Bil bill quantity ");
     ASSERT_EQ(AddLine(f, 1, "2"), "");
-    Ui().Click(f.btnAdd);
-    Type(Ui(), f.xSerial_id, "20");
-    Ui().Click(f.btnSave);
-    ASSERT_EQ(TakeMessage(), "");
+    auto another = [&](int invoice) {
+        Ui().Click(f.btnAdd);
+        Type(Ui(), f.xSerial_id, std::to_string(invoice));
+        Ui().Click(f.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+    };
+    another(20);
     const std::string before = Snapshot();
     EXPECT_EQ(AddLine(f, 1, "1"), "The Quantity Is greater than Bil bill quantity ");
     EXPECT_EQ(Snapshot(), before);
     ASSERT_EQ(AddLine(f, 1, "0", "1"), "");
-    EXPECT_EQ(AddLine(f, 1, "0", "1"), "The Bonus Quantity greater than Bill bonus quantity");
     EXPECT_EQ(Returned(1), Currency(72));
     EXPECT_EQ(Settled(), Currency(120));
-    EXPECT_EQ(VendorMonth(), "120/0");
+
+    another(25);
+    ASSERT_EQ(AddLine(f, 1, "0", "2"), "");
+    another(25);
+    EXPECT_EQ(AddLine(f, 1, "0", "1"), "The Bonus Quantity greater than Bill bonus quantity");
+    ASSERT_EQ(AddLine(f, 1, "1"), "");
+    EXPECT_EQ(Returned(1, 25), Currency(3));
+    EXPECT_EQ(Settled(25), Currency(4));
+    EXPECT_EQ(VendorMonth(), "124/0");
     ExpectSound();
 }
 
