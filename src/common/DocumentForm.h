@@ -197,6 +197,9 @@ struct TDocumentMember {
     std::vector<std::string> MoreDateColumns;
     std::string UserColumn = "User_id";  // the session's user at every save; empty: none
     std::string BookColumn;              // a book number set to the number when below 1
+    // The message of a book number another document of the type holds (over all stores),
+    // checked once the book number is final; 0: book numbers may repeat.
+    int BookRepeatedFx = 0;
     // The header's query up to its Where (joined names allowed) and the alias of the
     // header table in it; the list's order (columns of the header table).
     std::string HeaderSelect, HeaderAlias;
@@ -618,6 +621,7 @@ private:
     std::vector<Variant> LineKeyValues();
     void HeaderBeforePost();
     void TakeNumber();
+    void CheckBookNumber(bool inserting);
     void LineBeforeEdit(Tx60ADODataSet& ds);
     void DeleteLineNow(const std::vector<Variant>& row);
     void DeleteDocumentNow(const TKey& key);

@@ -234,10 +234,28 @@ void TDocumentForm::HeaderBeforePost() {
     if (F1(member_.NumberColumn).AsLargeInt() == 0) TakeNumber();
     if (!member_.BookColumn.empty() && F1(member_.BookColumn).AsFloat() < 1)
         F1(member_.BookColumn).SetValue(F1(member_.NumberColumn).Value());
+    CheckBookNumber(inserting);
     if (!inserting && !totals_ && HeaderHasRows()) ApplyHeaderChangesToLines();
     if (!member_.UserColumn.empty()) F1(member_.UserColumn).SetValue(UserId());
     UpdateInvoiceLedger();
     UpdatePayVoucher();
+}
+
+// The final book number (a defaulted one too) is one no other document of the type holds:
+// checked under a lock every save of a book number takes, so that two saves of one number
+// pass one at a time.
+void TDocumentForm::CheckBookNumber(bool inserting) {
+    if (member_.BookColumn.empty() || member_.BookRepeatedFx == 0) return;
+    TField& book = F1(member_.BookColumn);
+    if (book.IsNull() || (!inserting && book.Value() == book.OldValue())) return;
+    Conn().Db().LockForUnit(LowerAscii(member_.HeaderTable + "." + member_.BookColumn));
+    std::string where = member_.NumberColumn + " <> ? And " + member_.BookColumn + " = ?";
+    db::Params values{F1(member_.NumberColumn).Value(), book.AsFloat()};
+    if (!member_.TypeColumn.empty()) {
+        where = member_.TypeColumn + " = ? And " + where;
+        values.insert(values.begin(), F1(member_.TypeColumn).AsInteger());
+    }
+    if (Conn().DCount(member_.HeaderTable, where, values) > 0) Refuse(member_.BookRepeatedFx);
 }
 
 // Under the numbering lock of the unit: the next number of the type (or the table).

@@ -1,10 +1,95 @@
 // The business rules of the purchasing documents (see BusinessRuleAudit.h).
 #include "engine/BusinessRuleAudit.h"
+#include "engine/DocumentLines.h"
 
 namespace tallyra {
 
+namespace {
+
+// Live purchase returns (type 6) and their live lines, joined to the invoice they name.
+constexpr const char* kLiveReturnLines =
+    "Trans_a ra Join Trans_b r On r.Store_id = ra.Store_id And r.Trans_type = ra.Trans_type And r.Trans_id = "
+    "ra.Trans_ID And r.Deleted = 0 Where ra.Trans_type = 6 And ra.Deleted = 0";
+
+// Each live bought or postponed invoice's Items_cost and TaxAmount are the sums of its lines,
+// each line figured by the one rule a line's Gross shows.
+void HeadersEqualTheirLines(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    const char* rule = "purchase-invoice-header-equals-lines";
+    if (!conn.TableExists("Trans_a") || !conn.TableExists("Trans_b")) return;
+    const db::RecordSet headers = conn.Query(
+        "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (5, 10) And "
+        "Deleted = 0 Order By Store_id, Trans_type, Trans_ID");
+    for (size_t r = 0; r < headers.RowCount(); ++r) {
+        const TLineTotals lines =
+            DocumentLineTotals(conn, int16_t(headers.Value(r, 0).AsInt()), int16_t(headers.Value(r, 1).AsInt()),
+                               headers.Value(r, 2).AsInt(), TLineAmount::Cost);
+        const Currency items = headers.Value(r, 3).IsNothing() ? Currency() : headers.Value(r, 3).AsCurrency();
+        const Currency tax =
+            Currency::FromDouble(headers.Value(r, 4).IsNothing() ? 0.0 : headers.Value(r, 4).AsFloat());
+        if (items == lines.itemsCost && tax == Currency::FromDouble(lines.taxAmount)) continue;
+        out.push_back({rule, "store_id " + headers.Value(r, 0).AsString() + ", trans_type " +
+                                 headers.Value(r, 1).AsString() + ", trans_id " + headers.Value(r, 2).AsString() +
+                                 ", items_cost " + items.ToString() + ", lines " + lines.itemsCost.ToString() +
+                                 ", taxamount " + tax.ToString() + ", lines tax " +
+                                 Currency::FromDouble(lines.taxAmount).ToString()});
+    }
+}
+
+}  // namespace
+
 void AddPurchasingRules(std::vector<TBusinessRule>& rules) {
-    (void)rules;
+    // Paid and bonus units go back apart, over every return of an invoice line: a bonus unit
+    // never returns as a paid one.
+    rules.push_back(
+        {"purchase-return-within-bought", "purchasing", [](db::Connection& conn, auto& out) {
+             rules::BreachesOf(
+                 conn, "purchase-return-within-bought", {"Trans_a", "Trans_b"},
+                 std::string("Select b.Store_id, b.Trans_id, b.Row_id, b.Qty As bought, Coalesce(b.Bonus_Qty, "
+                             "0) As bonus, Sum(r.Qty) As returned, Sum(Coalesce(r.Bonus_Qty, 0)) As "
+                             "bonus_returned From Trans_b b Join (Select ra.Store_id, ra.Serial_id, "
+                             "r.Return_id, r.Qty, r.Bonus_Qty From ") +
+                     kLiveReturnLines +
+                     ") r On r.Store_id = b.Store_id And r.Serial_id = b.Trans_id And r.Return_id = "
+                     "b.Row_id Where b.Trans_type = 5 And b.Deleted = 0 Group By b.Store_id, b.Trans_id, "
+                     "b.Row_id, b.Qty, b.Bonus_Qty Having Sum(r.Qty) > b.Qty Or Sum(Coalesce(r.Bonus_Qty, "
+                     "0)) > Coalesce(b.Bonus_Qty, 0) Order By b.Store_id, b.Trans_id, b.Row_id",
+                 out);
+         }});
+    // The returns of an invoice credit at most what it charged for its goods (its net cost
+    // without its extra cost); returned whole, exactly that.
+    rules.push_back({"purchase-return-within-charge", "purchasing", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(
+                             conn, "purchase-return-within-charge", {"Trans_a"},
+                             "Select a.Store_id, a.Trans_ID, Coalesce(a.Net_cost, 0) - Coalesce(a.Extra_cost, 0) As "
+                             "charged, Sum(ra.Items_cost) As credited From Trans_a a Join Trans_a ra On ra.Trans_type "
+                             "= 6 And ra.Deleted = 0 And ra.Store_id = a.Store_id And ra.Serial_id = a.Trans_ID Where "
+                             "a.Trans_type = 5 And a.Deleted = 0 Group By a.Store_id, a.Trans_ID, a.Net_cost, "
+                             "a.Extra_cost Having Sum(ra.Items_cost) > Coalesce(a.Net_cost, 0) - "
+                             "Coalesce(a.Extra_cost, 0) Order By a.Store_id, a.Trans_ID",
+                             out);
+                     }});
+    rules.push_back({"purchase-invoice-header-equals-lines", "purchasing", HeadersEqualTheirLines});
+    // A released invoice takes its vouchers with it: no live vendor voucher names a
+    // postponed invoice that is no longer one.
+    rules.push_back({"purchase-released-invoice-vouchers", "purchasing", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(
+                             conn, "purchase-released-invoice-vouchers", {"Vouchers", "Trans_a"},
+                             "Select v.Trans_type, v.Trans_id, v.Source_id From Vouchers v Where v.Deleted = 0 And "
+                             "v.Trans_type In (5, 6, 7) And v.Source_type = 10 And Not Exists (Select 1 From Trans_a "
+                             "a Where a.Trans_type = 10 And a.Trans_ID = v.Source_id) Order By v.Trans_type, "
+                             "v.Trans_id",
+                             out);
+                     }});
+    // A live purchase order holds each item once, in whatever unit.
+    rules.push_back({"purchase-order-item-once", "purchasing", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(conn, "purchase-order-item-once", {"Purchase_a", "Purchase_b"},
+                                           "Select b.Store_id, b.Trans_id, b.Item_id, Count(*) As lines From "
+                                           "Purchase_b b Join Purchase_a a On a.Store_id = b.Store_id And a.Trans_id = "
+                                           "b.Trans_id And a.Trans_Type = b.Trans_Type Where b.Trans_Type = 1 And "
+                                           "a.Deleted = 0 Group By b.Store_id, b.Trans_id, b.Item_id Having Count(*) > "
+                                           "1 Order By b.Store_id, b.Trans_id, b.Item_id",
+                                           out);
+                     }});
 }
 
 }  // namespace tallyra

@@ -1,6 +1,5 @@
 #include "engine/DocumentLines.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "common/Messages.h"
@@ -19,15 +18,6 @@ namespace {
 bool Changed(const TField& f) { return !(f.Value() == f.OldValue()); }
 
 Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
-
-// Raw units of 1/10^8 (a product of two four-decimal amounts) rounded to 1/10^4, halves
-// away from zero; past the money range the Currency throws.
-Currency RoundProducts(__int128 raw) {
-    const __int128 half = 5000, unit = 10000;
-    const __int128 rounded = raw >= 0 ? (raw + half) / unit : -((-raw + half) / unit);
-    if (rounded > INT64_MAX || rounded < INT64_MIN) throw std::overflow_error("Money out of range");
-    return Currency::FromRaw(int64_t(rounded));
-}
 
 }  // namespace
 
@@ -111,6 +101,12 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
                {newDate, int(storeId), transType, transId});
 }
 
+Currency LineUnitTax(double taxAmount) { return Currency::FromDouble(taxAmount); }
+
+Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency disc) {
+    return (amount + LineUnitTax(taxAmount) - disc) * qty;
+}
+
 TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                                TLineAmount amount) {
     return DocumentLineTotals(db, storeId, transType, transId, TLineTotalsOf{.amount = amount});
@@ -127,19 +123,17 @@ TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t tran
         key.push_back(int(of.cashierId));
     }
     const db::RecordSet lines = db.Query(sql + " Order By Row_id", key);
-    __int128 exact = 0;   // Qty x (amount - Disc_a), in 1/10^8
-    long double tax = 0;  // Qty x TaxAmount
+    Currency items, tax;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Currency qty = CurrencyOf(lines.Value(r, 0)), each = CurrencyOf(lines.Value(r, 1)),
                        disc = CurrencyOf(lines.Value(r, 2));
-        const Variant& lineTax = lines.Value(r, 3);
-        exact += __int128(qty.Raw()) * (__int128(each.Raw()) - disc.Raw());
-        if (!lineTax.IsNothing()) tax += (long double)qty.ToDouble() * lineTax.AsFloat();
+        const double lineTax = lines.Value(r, 3).IsNothing() ? 0.0 : lines.Value(r, 3).AsFloat();
+        items += LineGross(qty, each, of.taxInItemsCost ? lineTax : 0.0, disc);
+        tax += qty * LineUnitTax(lineTax);
     }
-    const __int128 taxRaw = of.taxInItemsCost ? __int128(std::llroundl(tax * 1e8L)) : 0;
     TLineTotals totals;
-    totals.itemsCost = RoundProducts(exact + taxRaw);
-    totals.taxAmount = double(std::llroundl(tax * 1e4L)) / 1e4;
+    totals.itemsCost = items;
+    totals.taxAmount = tax.ToDouble();
     return totals;
 }
 

@@ -48,10 +48,17 @@ std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeI
 void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,
                       int32_t newDate);
 
-// The totals of a document's lines, each summed exactly and rounded once to four decimals,
-// so that both engines store the same figures: Items_cost, the sum of
-// Qty x (unit amount + TaxAmount - Disc_a), and TaxAmount, the sum of Qty x TaxAmount. The
-// unit amount is the line's Price on a sale, its Cost on a purchase.
+// One line's money, the one rounding rule of every document with lines and a header: the
+// unit's tax (held as a float) is rounded to money first, then quantity x (unit amount +
+// tax - discount) is rounded once, halves to even, as every money product is. A line's
+// Gross is this figure and its header's totals are the sums of these figures, so a header
+// always equals the sum of the lines it shows.
+Currency LineUnitTax(double taxAmount);
+Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency disc);
+
+// The totals of a document's lines by that rule: Items_cost, the sum of each line's
+// Qty x (unit amount + TaxAmount - Disc_a), and TaxAmount, the sum of each line's
+// Qty x TaxAmount. The unit amount is the line's Price on a sale, its Cost on a purchase.
 struct TLineTotals {
     Currency itemsCost;
     double taxAmount = 0;

@@ -288,6 +288,7 @@ void TOfferPurchaseEdit::ValidateHeader() {
     // Without a line value there is nothing to take a discount from.
     if (items <= Currency() && (discB > Currency() || discA > Currency(1))) Refuse(6);
     if (discB < Currency() || discB > kHundred || discA < Currency()) Refuse(6);
+    if (items > Currency() && discA > items) Refuse(6);
     if (Money(F1("Extra_cost")) < Currency()) Refuse(7);
     F1("Net_cost").SetValue(items + Money(F1("Extra_cost")) - discA);
 }
@@ -390,8 +391,8 @@ void TOfferPurchaseEdit::ValidateLine() {
 
 void TOfferPurchaseEdit::ReverseLine() { deletingLine_ = true; }
 
-// After a save the discount amount stays as it is; after a delete it follows the percent,
-// and an offer left without lines is no longer any request's.
+// After a save the discount amount stays as it is, unless the gross fell below it; after a
+// delete it follows the percent, and an offer left without lines is no longer any request's.
 void TOfferPurchaseEdit::RecalcTotals() {
     const bool deleting = std::exchange(deletingLine_, false);
     const db::RecordSet sum =
@@ -399,7 +400,11 @@ void TOfferPurchaseEdit::RecalcTotals() {
                           {FieldAsInt(F1("Trans_id"))});
     const Currency items = sum.Value(0, 1).IsNothing() ? Currency() : sum.Value(0, 1).AsCurrency();
     std::vector<std::pair<std::string, Variant>> totals{{"Items_cost", items}};
-    if (items <= Currency()) totals.emplace_back("Disc_a", 0);
+    if (items <= Currency())
+        totals.emplace_back("Disc_a", 0);
+    else if (Money(F1("Disc_a")) > items)
+        // A discount never passes the gross: one the lines outgrew follows its percent.
+        totals.emplace_back("Disc_a", MulDiv(items, Money(F1("Disc_b")), kHundred));
     if (deleting && sum.Value(0, 0).AsInt() == 0) {
         totals.emplace_back("P_Offer_Req_ID", Variant());
         totals.emplace_back("P_Of_Req_Store_ID", Variant());

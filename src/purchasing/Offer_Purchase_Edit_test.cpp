@@ -255,4 +255,28 @@ TEST_P(VendorOfferTest, DeleteGuardsAndTheDateSearch) {
     EXPECT_EQ(TakeMessage(), "Specified voucher not found.");
 }
 
+// The header discount stays within the gross: a line lowered below it brings the amount
+// back to its percent (100 at 50 % is 50; the line at 2 makes 20, so 10 off, net 10), and
+// an amount typed above the gross is refused.
+TEST_P(VendorOfferTest, TheDiscountNeverPassesTheGross) {
+    auto& f = NewOffer();
+    const int offer = f.CurrentNumber();
+    ASSERT_EQ(AddLine(f, {"A2", "", "10", "", "10", ""}), "");
+    Type(Ui(), f.xDisc_b, "50");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Head("Disc_a", offer), Currency(50));
+    TypeCell(Ui(), f, "Cost", "2");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Head("Items_cost", offer), Currency(20));
+    EXPECT_EQ(Head("Disc_a", offer), Currency(10));
+    EXPECT_EQ(Head("Net_cost", offer), Currency(10));
+    Type(Ui(), f.xDisc_a, "25");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Invalid discount percentage or amount.");
+    EXPECT_EQ(Head("Net_cost", offer), Currency(10));
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(VendorOfferTest);

@@ -117,7 +117,7 @@ TEST_P(PurchaseDocumentsRaces, TwoReturnsOfTheLastUnitsOfALine) {
         TypeReturn(Other().Ui(), g, invoice, "3");
         Race([&] { Ui().Click(f.btnSave2); }, [&] { Other().Ui().Click(g.btnSave2); });
         const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
-        EXPECT_EQ(a + b, "Returned quantity greater than purchased quantity.");
+        EXPECT_EQ(a + b, "The Quantity Is greater than Bil bill quantity ");
         EXPECT_EQ(
             Db().Scalar("Select Qty_out From Trans_b Where Trans_type = 5 And Trans_id = ?", {invoice}).AsCurrency(),
             Currency(3));

@@ -4,6 +4,7 @@
 
 #include "common/DateTexts.h"
 #include "engine/Stock.h"
+#include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/BiTextError.h"
@@ -26,6 +27,18 @@ int32_t NextOrderNumber(Tx11AdoConnection& conn) {
     return next.IsNothing() ? 1 : std::max<int32_t>(int32_t(next.AsFloat()), 1);
 }
 
+// An order holds each item once (its own line save refuses a second, in any unit): a
+// conversion whose lines would repeat an item is refused before anything is written,
+// naming the first such item. The query's rows are the repeated items.
+void RefuseRepeatedItem(db::Connection& db, const std::string& sql, int32_t source, const std::string& arabic,
+                        const std::string& english) {
+    const db::RecordSet repeated = db.Query(sql, {source});
+    if (repeated.Empty()) return;
+    const std::string item = TrimCopy(repeated.Value(0, 0).AsString());
+    throw TBiTextError(
+        {ReplaceWithFlags(arabic, "@", item, rfReplaceAll), ReplaceWithFlags(english, "@", item, rfReplaceAll)});
+}
+
 }  // namespace
 
 int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user) {
@@ -37,6 +50,11 @@ int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t off
                             "This offer is no longer open: it was converted or deleted."});
     if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
         throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
+    RefuseRepeatedItem(db,
+                       "Select Item_id From Purchase_Offers_b Where Trans_id = ? Group By Item_id Having Count(*) > 1 "
+                       "Order By Item_id",
+                       offer, "العرض يذكر الصنف (@) أكثر من مرة، وطلب الشراء يحمل كل صنف مرة واحدة.",
+                       "The offer quotes item (@) more than once; an order holds each item once.");
     const Variant vendor = db.Scalar("Select Vendor_ID From Purchase_Offers_a Where Trans_id = ?", {offer});
     const db::RecordSet lines = db.Query(
         "Select Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a From Purchase_Offers_b Where Trans_id = ? Order By "
@@ -87,6 +105,13 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
         "Update Purchase_Offers_a Set Deleted = Deleted Where Trans_id In (Select Source_Trans_ID From "
         "Purchase_Offer_Collect_b Where Trans_id = ?)",
         {collection});
+    RefuseRepeatedItem(
+        db,
+        "Select o.Item_id From Purchase_Offer_Collect_b c Inner Join Purchase_Offers_b o On o.Trans_id = "
+        "c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? Group By c.Vendor_id, "
+        "o.Item_id Having Count(*) > 1 Order By o.Item_id",
+        collection, "التجميعة تحمل الصنف (@) أكثر من مرة لمورد واحد، وطلب الشراء يحمل كل صنف مرة واحدة.",
+        "The collection holds item (@) more than once for one vendor; an order holds each item once.");
     const db::RecordSet lines = db.Query(
         "Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty From Purchase_Offer_Collect_b c Inner Join "
         "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "

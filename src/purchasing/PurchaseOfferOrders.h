@@ -2,7 +2,9 @@
 // Purchase orders made from vendor offers: one offer into one order of a store, and an
 // offer collection into one order per vendor. Each runs as one unit of work on the
 // session's connection and claims its source (open and not deleted), so that it converts
-// once; a refusal is a TBiTextError and leaves nothing written.
+// once; a refusal is a TBiTextError and leaves nothing written. An order holds each item
+// once: a conversion that would write an item twice into one order (an offer quoting it in
+// two units, two offers of one vendor in a collection) is refused, naming the item.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -47,6 +47,7 @@ TDocumentMember TPurchaseInvoice::Describe() {
     m.NewType = 5;
     m.ListedTypes = {5, 10};
     m.BookColumn = "book_id";
+    m.BookRepeatedFx = 124;
     // The vendor's code and names come with the header.
     m.HeaderSelect =
         "Select a.*, v.Vendor_Code As Vendor_code, v.Vendor_name As Vendor_name1, v.Vendor_nameE As Vendor_namee1 "
@@ -387,15 +388,6 @@ void TPurchaseInvoice::ValidateHeader() {
         xTrans_date.SetFocus();
         ErrorAbort(SessionBiText("تاريخ الفاتورة غير صحيح.", "Incorrect invoice date."));
     }
-    // Book numbers are unique per type over all stores: checked under a lock every save of
-    // a book number takes, so that two saves of one number pass one at a time.
-    const double book = F1("book_id").IsNull() ? 0.0 : F1("book_id").AsFloat();
-    if (book != 0 && (!stored || Changed(F1("book_id")))) {
-        Conn().Db().LockForUnit("trans_a.book_id");
-        if (Conn().DCount("Trans_a", "Trans_type = ? And Trans_ID <> ? And book_id = ?",
-                          {F1("Trans_type").AsInteger(), FieldAsInt(F1("Trans_ID")), book}) > 0)
-            Refuse(124);
-    }
     const int32_t vendor = F1("Vendor_id").IsNull() ? -1 : FieldAsInt(F1("Vendor_id"));
     if (vendor < 1 && !Conn().DLookup("Vendors", "Is_Active", "Vendor_id = ?", {vendor}).AsBool()) Refuse(4);
     const Currency items = FieldAsCurr(F1("Items_cost")), percent = FieldAsCurr(F1("Disc_b"));
@@ -405,10 +397,15 @@ void TPurchaseInvoice::ValidateHeader() {
     if (vendor < 1 && F1("Postponed").AsBoolean()) Refuse(122);
     // The net cost is the server's figure, never the request's.
     F1("Net_cost").SetValue(NetCostOfHeader());
+    // The amount holds what was paid and what returns settled; a return's own figures
+    // (an extra cost of 7.5) never block the invoice's saves, so the paid amount is checked
+    // when the save changes it, and the net cost against it when the net cost falls.
     const Currency amount = FieldAsCurr(F1("Amount"));
-    if (amount < Currency() || amount != Currency::FromInt64(amount.Trunc())) Refuse(201);
-    if (amount > Currency() && !lines && !TotalsFlag()) Refuse(202);
-    if (amount > Currency() && amount > FieldAsCurr(F1("Net_cost"))) Refuse(126);
+    const bool amountChanged = !stored || Changed(F1("Amount"));
+    if (amountChanged && (amount < Currency() || amount != Currency::FromInt64(amount.Trunc()))) Refuse(201);
+    if (amountChanged && amount > Currency() && !lines && !TotalsFlag()) Refuse(202);
+    const bool netFell = !stored || FieldAsCurr(F1("Net_cost")) < FieldAsCurr(F1("Net_cost"), true);
+    if ((amountChanged || netFell) && amount > Currency() && amount > FieldAsCurr(F1("Net_cost"))) Refuse(126);
     if (F1("Trans_type").AsInteger() != 10) F1("Trans_type").SetValue(5);
 }
 

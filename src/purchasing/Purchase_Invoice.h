@@ -150,5 +150,8 @@ TPurchaseInvoice& PurchaseInvoice();
 // lock): one more than the highest of type 5 over all stores, past the numbers postponed
 // (type 10) invoices hold.
 int32_t NextPurchaseInvoiceNumber(Tx11AdoConnection& conn);
+// Purchases receive whole units: a quantity typed on an invoice line or carried over from
+// an order is rounded by this one rule (to the nearest whole number, halves to even).
+Currency BoughtQuantity(Currency qty);
 
 }  // namespace tallyra

@@ -54,11 +54,9 @@ void TPurchaseInvoice::AddLineColumns() {
 void TPurchaseInvoice::WireLineFields() {
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
-        const Currency gross =
-            (FieldAsCurr(ds.FieldByName("Cost")) + Currency::FromDouble(FloatOf(ds.FieldByName("TaxAmount"))) -
-             FieldAsCurr(ds.FieldByName("Disc_a"))) *
-            FieldAsCurr(ds.FieldByName("Qty"));
-        ds.FieldByName("Gross").SetValue(gross);
+        ds.FieldByName("Gross").SetValue(
+            LineGross(FieldAsCurr(ds.FieldByName("Qty")), FieldAsCurr(ds.FieldByName("Cost")),
+                      FloatOf(ds.FieldByName("TaxAmount")), FieldAsCurr(ds.FieldByName("Disc_a"))));
     };
     // While one change is handled, the changes it makes itself are not handled again.
     auto guarded = [this](void (TPurchaseInvoice::*handler)()) {
@@ -203,6 +201,8 @@ void TPurchaseInvoice::LineSpace(const std::string&) {
 
 // ---- the line's save ----
 
+Currency BoughtQuantity(Currency qty) { return Currency::FromInt64(qty.Round()); }
+
 bool TPurchaseInvoice::TypeTen(bool stored) { return FieldAsInt(F1("Trans_type"), stored) == 10; }
 
 void TPurchaseInvoice::ValidateLine() {
@@ -229,8 +229,7 @@ void TPurchaseInvoice::ValidateLine() {
     if (percent < Currency() || percent > Currency(100)) Refuse(5);
     if (FieldAsCurr(F2("Cost")) < Currency()) Refuse(11);
     const Currency gross =
-        (FieldAsCurr(F2("Cost")) + Currency::FromDouble(FloatOf(F2("TaxAmount"))) - FieldAsCurr(F2("Disc_a"))) *
-        FieldAsCurr(F2("Qty"));
+        LineGross(FieldAsCurr(F2("Qty")), FieldAsCurr(F2("Cost")), FloatOf(F2("TaxAmount")), FieldAsCurr(F2("Disc_a")));
     if (gross < Currency()) Refuse(5);
 }
 
@@ -238,7 +237,10 @@ void TPurchaseInvoice::PrepareLine() {
     ValidateLine();
     NumberLine();
     try {
-        F2("Qty").SetValue(Currency::FromInt64(FieldAsCurr(F2("Qty")).Round()));
+        // Only a quantity the save changes is rounded: a line saved for its price keeps what
+        // it received.
+        if (db2.State() == TDataSetState::dsInsert || Changed(F2("Qty")))
+            F2("Qty").SetValue(BoughtQuantity(FieldAsCurr(F2("Qty"))));
         // The unit's factor as the item defines it, whatever the request carried.
         const Currency factor =
             CurrencyOf(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",

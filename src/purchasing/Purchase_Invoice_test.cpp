@@ -638,4 +638,86 @@ TEST_P(PurchaseInvoiceTest, TheInvoiceAndItsVoucherPrint) {
     ExpectSound();
 }
 
+// One rounding rule for a line and its header: the unit's tax is rounded to money first,
+// then quantity x (cost + tax - discount) once; the header's items cost and tax are the sums
+// of what its lines show, whatever the prices.
+TEST_P(PurchaseInvoiceTest, TheHeaderIsTheSumOfItsLinesAtAwkwardPrices) {
+    struct Case {
+        const char *qty, *cost, *discPercent, *taxPercent, *gross, *tax;
+    };
+    for (const Case& c :
+         {Case{"10", "1.0001", "0", "15", "11.501", "1.5"}, Case{"10", "3.3333", "0", "15", "38.333", "5"},
+          Case{"7", "2.2222", "10", "5", "14.7777", "0.7777"}, Case{"3", "0.3333", "0", "15", "1.1499", "0.15"}}) {
+        SCOPED_TRACE(std::string(c.qty) + " x " + c.cost);
+        auto& f = NewInvoice();
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "A6");
+        TypeCell(Ui(), f, "Qty", c.qty);
+        TypeCell(Ui(), f, "Cost", c.cost);
+        TypeCell(Ui(), f, "Disc_b", c.discPercent);
+        TypeCell(Ui(), f, "TaxPercent", c.taxPercent);
+        Ui().Click(f.btnSave2);
+        ASSERT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Line(f, "Gross").AsCurrency(), *Currency::Parse(c.gross));
+        EXPECT_EQ(Header("Items_cost", f.CurrentNumber()).AsCurrency(), *Currency::Parse(c.gross));
+        EXPECT_EQ(Currency::FromDouble(Header("TaxAmount", f.CurrentNumber()).AsFloat()), *Currency::Parse(c.tax));
+        EXPECT_EQ(Owed(3), Db().Scalar("Select Sum(Net_cost) From Trans_a Where Trans_type = 5").AsCurrency());
+    }
+    ExpectSound();
+}
+
+// A book number left empty becomes the invoice's number, and is checked as a typed one is:
+// a number another invoice holds as its book number is refused, nothing written.
+TEST_P(PurchaseInvoiceTest, ADefaultedBookNumberIsCheckedToo) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) Values "
+        "(2, 5, 11, 20240301, 3, 12)");
+    const std::string before = Snapshot();
+    auto& f = Open<TPurchaseInvoice>();
+    if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+    Type(Ui(), f.xVendor_code, "V3");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Repeated book Id.");
+    EXPECT_EQ(Snapshot(), before);
+    Type(Ui(), f.xBook_Id, "40");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("book_id", 12).AsInt(), 40);
+    ExpectSound();
+}
+
+// A payment made while the invoice was postponed is the same voucher after its release:
+// changed from 40 to 50 it stays one live voucher, the vendor debited 50, the invoice
+// saying 50 paid.
+TEST_P(PurchaseInvoiceTest, APostponedInvoicesPaymentFollowsItsRelease) {
+    tallyra::testing::SeedPurchaseInvoice(Stock(), Cash(), 1, 10, 12, 3, 20240305, {{"A2", Currency(10), Currency(10)}},
+                                          true, 1);
+    auto& f = Open<TPurchaseInvoice>();
+    Ui().Run([&] { f.OpenOn(12); });
+    ASSERT_EQ(f.CurrentNumber(), 12);
+    ASSERT_EQ(Pay(f, "40"), "");
+    ExpectSound();
+    Ui().CloseForm(f);
+
+    Ui().Run([] { CallRegisteredProc("SelectPostponedPurchaseInvoice"); });
+    auto* list = dynamic_cast<TPostPonedPurchaseForm*>(ShownForm(Module(), "PostPonedPurchaseForm"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->List.Locate("Trans_ID", 12), 0);
+    Ui().Key(*list, "Enter");
+    TakeMessage();
+    ASSERT_EQ(Header("Postponed", 12).AsInt(), 0);
+    EXPECT_EQ(Count("Vouchers", "Deleted = 0 And Source_type = 5 And Source_id = 12"), 1);
+    ExpectSound();
+
+    auto& g = Open<TPurchaseInvoice>();
+    Ui().Run([&] { g.OpenOn(12); });
+    ASSERT_EQ(g.CurrentNumber(), 12);
+    ASSERT_EQ(Pay(g, "50"), "");
+    EXPECT_EQ(Count("Vouchers", "Deleted = 0 And Trans_type = 6"), 1);
+    EXPECT_EQ(Db().Scalar("Select Sum(Trans_debits) From Vendors_ledger Where Vendor_id = 3").AsCurrency(),
+              Currency(50));
+    EXPECT_EQ(Header("Amount", 12).AsCurrency(), Currency(50));
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(PurchaseInvoiceTest);

@@ -62,6 +62,8 @@ TPurchasePost::TPurchasePost(TUniMainModule& module)
              {6, "هذا الطلب لم يعد مفتوحاً، تم تحويله أو إلغاؤه.",
               "This order is no longer open: it was converted or deleted."},
              {7, "وحدة الصنف (@) ليست من وحداته.", "The unit of item (@) is not one of its units."},
+             {8, "كمية الصنف (@) في الطلب أقل من وحدة كاملة.",
+              "The ordered quantity of item (@) is less than one whole unit."},
          }),
       module_(module) {
     InitList({"تحويل طلبات الشراء لفواتير", "Convert purchase orders to Invoices", "رقم الطلب", "Order no.", "تحويل",
@@ -149,8 +151,10 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
         for (size_t r = 0; r < lines.RowCount(); ++r) {
             const std::string item = TrimCopy(lines.Value(r, 0).AsString());
             const int16_t unitId = int16_t(lines.Value(r, 1).AsInt());
-            const Currency qty = CurrencyOf(lines.Value(r, 2)), factor = CurrencyOf(lines.Value(r, 3));
+            // The invoice receives whole units, rounded as a typed invoice line is.
+            const Currency qty = BoughtQuantity(CurrencyOf(lines.Value(r, 2))), factor = CurrencyOf(lines.Value(r, 3));
             if (factor <= Currency()) Refuse(7, item);
+            if (qty < Currency(1)) Refuse(8, item);
             db.Execute(
                 "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, "
                 "Qty, Qty_in, Cost) Values (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",

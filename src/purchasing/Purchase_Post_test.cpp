@@ -153,4 +153,39 @@ TEST_P(PurchasePostTest, DeletingTheInvoiceReopensTheOrder) {
     ExpectSound();
 }
 
+// The invoice receives whole units, rounded by the rule a typed line has (halves to even):
+// 2.5 ordered pieces arrive as 2, and a later save of the line that changes only its sales
+// price moves no quantity, stock or credit. An order line under one whole unit refuses the
+// conversion, naming the item, and leaves the order open.
+TEST_P(PurchasePostTest, ConvertedLinesKeepTheirRoundedQuantities) {
+    SeedPurchaseOrder(Db(), 1, 8, 3, {{"A2", *Currency::Parse("2.5"), Currency(9)}});
+    SeedPurchaseOrder(Db(), 1, 9, 3, {{"A2", *Currency::Parse("0.4"), Currency(9)}});
+    Ui().Run([] { CallRegisteredProc("PurchasePost"); });
+    auto* f = dynamic_cast<TPurchasePost*>(ShownForm(Module(), "PurchasePost"));
+    ASSERT_NE(f, nullptr);
+    const std::string before = Snapshot();
+    EXPECT_EQ(Convert(*f, 9, ""), "The ordered quantity of item (A2) is less than one whole unit.");
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_EQ(Convert(*f, 8, ""), "Purchase order posted to invoice no. (1)");
+    auto line = [this](const char* column) {
+        return Db().Scalar(std::string("Select ") + column + " From Trans_b Where Trans_type = 5 And Trans_id = 1");
+    };
+    EXPECT_EQ(line("Qty").AsCurrency(), Currency(2));
+    EXPECT_EQ(StockOf("A2"), Currency(2));
+    EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), Currency(10));
+    ExpectSound();
+
+    auto& invoice = Open<TPurchaseInvoice>();
+    Ui().Run([&] { invoice.OpenOn(1); });
+    ASSERT_EQ(invoice.CurrentNumber(), 1);
+    TypeCell(Ui(), invoice, "Price", "7");
+    Ui().Click(invoice.btnSave2);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(line("Price").AsCurrency(), Currency(7));
+    EXPECT_EQ(line("Qty").AsCurrency(), Currency(2));
+    EXPECT_EQ(StockOf("A2"), Currency(2));
+    EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), Currency(10));
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(PurchasePostTest);

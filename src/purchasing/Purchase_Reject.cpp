@@ -458,18 +458,49 @@ void TPurchaseReject::LineSpace(const std::string&) {
     G.SetCol(std::min(2, int(G.Columns().size()) - 1));
 }
 
+// The invoice line with the value the invoice charged for each of its paid units: the
+// line's gross (tax included, its discount off) shares the invoice's goods charge (its net
+// cost without its extra cost: the header discount and rounding in) as the line's gross
+// shares the items cost. Bonus units were charged nothing.
 std::optional<TPurchaseReject::TSourceLine> TPurchaseReject::SourceLine(int32_t rowId) {
     if (rowId <= 0) return std::nullopt;
     const db::RecordSet rs = Conn().Db().Query(
-        "Select Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost - Coalesce(Disc_a, 0), Qty, "
-        "Coalesce(Bonus_Qty, 0), Qty_in, Qty_out From Trans_b Where Store_id = ? And Trans_type = 5 And Trans_id = ? "
-        "And Row_id = ? And Deleted = 0",
+        "Select b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Unit_qty, b.Cost, b.Qty, Coalesce(b.Bonus_Qty, 0), "
+        "b.Qty_in, b.Qty_out, b.Disc_a, b.TaxAmount, a.Items_cost, a.Net_cost, a.Extra_cost From Trans_b b Join "
+        "Trans_a a On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where "
+        "b.Store_id = ? And b.Trans_type = 5 And b.Trans_id = ? And b.Row_id = ? And b.Deleted = 0",
         {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id")), rowId});
     if (rs.Empty()) return std::nullopt;
-    return TSourceLine{TrimCopy(rs.Value(0, 0).AsString()), rs.Value(0, 1).AsInt(),     rs.Value(0, 2).AsInt(),
-                       int16_t(rs.Value(0, 3).AsInt()),     CurrencyOf(rs.Value(0, 4)), CurrencyOf(rs.Value(0, 5)),
-                       CurrencyOf(rs.Value(0, 6)),          CurrencyOf(rs.Value(0, 7)), CurrencyOf(rs.Value(0, 8)),
+    const Currency qty = CurrencyOf(rs.Value(0, 6));
+    const Currency gross =
+        LineGross(qty, CurrencyOf(rs.Value(0, 5)), rs.Value(0, 11).IsNothing() ? 0.0 : rs.Value(0, 11).AsFloat(),
+                  CurrencyOf(rs.Value(0, 10)));
+    const Currency items = CurrencyOf(rs.Value(0, 12));
+    const Currency goods = CurrencyOf(rs.Value(0, 13)) - CurrencyOf(rs.Value(0, 14));
+    const Currency each = items == Currency() || qty <= Currency() ? Currency() : MulDiv(gross, goods, items) / qty;
+    return TSourceLine{TrimCopy(rs.Value(0, 0).AsString()),
+                       rs.Value(0, 1).AsInt(),
+                       rs.Value(0, 2).AsInt(),
+                       int16_t(rs.Value(0, 3).AsInt()),
+                       CurrencyOf(rs.Value(0, 4)),
+                       each,
+                       qty,
+                       CurrencyOf(rs.Value(0, 7)),
+                       CurrencyOf(rs.Value(0, 8)),
                        CurrencyOf(rs.Value(0, 9))};
+}
+
+// What the invoice line's other live return lines (of any return) took back: paid and bonus.
+std::pair<Currency, Currency> TPurchaseReject::ReturnedElsewhere() {
+    const bool inserting = db2.State() == TDataSetState::dsInsert;
+    const db::RecordSet rs = Conn().Db().Query(
+        "Select Coalesce(Sum(b.Qty), 0), Coalesce(Sum(b.Bonus_Qty), 0) From Trans_b b Join Trans_a a On a.Store_id "
+        "= b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Trans_type = 6 And "
+        "b.Deleted = 0 And a.Deleted = 0 And a.Store_id = ? And a.Serial_id = ? And b.Return_id = ? And Not "
+        "(b.Trans_id = ? And b.Row_id = ?)",
+        {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id")), FieldAsInt(F2("Return_id")),
+         FieldAsInt(F1("Trans_ID")), inserting ? -1 : FieldAsInt(F2("Row_id"), true)});
+    return {CurrencyOf(rs.Value(0, 0)), CurrencyOf(rs.Value(0, 1))};
 }
 
 TPurchaseReject::TSourceLine TPurchaseReject::CheckLine() {
@@ -490,8 +521,11 @@ TPurchaseReject::TSourceLine TPurchaseReject::CheckLine() {
     if (source.netCost < Currency()) Refuse(202);
     const Currency qty = FieldAsCurr(F2("Qty")), bonus = FieldAsCurr(F2("Bonus_Qty"));
     if (qty < Currency() || bonus < Currency() || qty + bonus < Currency(1)) Refuse(8);
-    if (bonus > source.bonus) Refuse(118);
-    if (qty > source.qty) Refuse(119);
+    // Paid and bonus units are limited apart, over every return of the invoice line: a
+    // bonus unit never goes back as a paid one.
+    const auto [paidBack, bonusBack] = ReturnedElsewhere();
+    if (bonus + bonusBack > source.bonus) Refuse(118);
+    if (qty + paidBack > source.qty) Refuse(119);
     return source;
 }
 
@@ -564,12 +598,30 @@ void TPurchaseReject::ReverseLine() {
     MoveReturnedQuantity(-FieldAsCurr(F2("Qty_out"), true), true);
 }
 
-// Items_cost: quantity times net unit cost (bonus quantities are not costed); the header's
-// save reposts the vendor's debit and the invoice's settled amount.
+// Items_cost: quantity times the charged unit value (bonus quantities are not costed); once
+// every paid unit of the invoice has gone back, the returns together credit exactly the
+// invoice's goods charge, this one taking what the others left. The header's save reposts
+// the vendor's debit and the invoice's settled amount.
 void TPurchaseReject::RecalcTotals() {
-    const TLineTotals totals = DocumentLineTotals(Conn().Db(), int16_t(FieldAsInt(F1("Store_id"), true)), 6,
-                                                  FieldAsInt(F1("Trans_ID"), true), TLineAmount::Cost);
-    PostHeaderTotals({{"Items_cost", totals.itemsCost}});
+    const int32_t store = FieldAsInt(F1("Store_id"), true), number = FieldAsInt(F1("Trans_ID"), true),
+                  invoice = FieldAsInt(F1("Serial_id"), true);
+    Currency items = DocumentLineTotals(Conn().Db(), int16_t(store), 6, number, TLineAmount::Cost).itemsCost;
+    const db::RecordSet whole = Conn().Db().Query(
+        "Select (Select Coalesce(Sum(Qty), 0) From Trans_b Where Store_id = a.Store_id And Trans_type = 5 And "
+        "Trans_id = a.Trans_ID And Deleted = 0), (Select Coalesce(Sum(b.Qty), 0) From Trans_b b Join Trans_a r On "
+        "r.Store_id = b.Store_id And r.Trans_type = b.Trans_type And r.Trans_ID = b.Trans_id Where b.Trans_type = 6 "
+        "And b.Deleted = 0 And r.Deleted = 0 And r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID), "
+        "(Select Coalesce(Sum(Items_cost), 0) From Trans_a r Where r.Trans_type = 6 And r.Deleted = 0 And "
+        "r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID And r.Trans_ID <> ?), Coalesce(a.Net_cost, 0) - "
+        "Coalesce(a.Extra_cost, 0) From "
+        "Trans_a a Where a.Store_id = ? And a.Trans_type = 5 And a.Trans_ID = ?",
+        {number, store, invoice});
+    if (!whole.Empty()) {
+        const Currency bought = CurrencyOf(whole.Value(0, 0)), back = CurrencyOf(whole.Value(0, 1));
+        if (bought > Currency() && back == bought)
+            items = CurrencyOf(whole.Value(0, 3)) - CurrencyOf(whole.Value(0, 2));
+    }
+    PostHeaderTotals({{"Items_cost", items}});
 }
 
 TPurchaseReject& PurchaseReject() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/DocumentForm.h"
 #include "platform/rtl/Currency.h"
@@ -92,6 +93,7 @@ private:
     // returns (refused with item 2 when there is none), whose values the line takes
     // whatever the request carried.
     TSourceLine CheckLine();
+    std::pair<Currency, Currency> ReturnedElsewhere();
     // Moves the source line's returned quantity by delta (store, invoice and row as stored
     // with stored); a rise beyond what the line received is refused with item 9.
     void MoveReturnedQuantity(Currency delta, bool stored);

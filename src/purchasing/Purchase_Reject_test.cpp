@@ -113,8 +113,9 @@ TEST_P(PurchaseRejectTest, AReturnedLineMovesStockTheInvoiceAndTheVendor) {
 }
 
 // Each refusal of a line, nothing written: above the line's quantity (119) or bonus (118),
-// none at all (8), more than is left of the line after an earlier return (9, base units on
-// both sides), more than the store holds of the batch (120 with item and balance).
+// none at all (8), more than is left of the line after an earlier return (119: the paid
+// units of every return count), more than the store holds of the batch (120 with item and
+// balance).
 TEST_P(PurchaseRejectTest, LineChecksRefuseInBaseUnitsAndWriteNothing) {
     auto& f = NewReturn();
     ASSERT_EQ(AddLine(f, 2, "4"), "");  // 4 of the 10 A6
@@ -137,7 +138,7 @@ TEST_P(PurchaseRejectTest, LineChecksRefuseInBaseUnitsAndWriteNothing) {
           Case{"bonus above the line's", "1", "2", 1, "The Bonus Quantity greater than Bill bonus quantity"},
           Case{"nothing", "0", "0", 1, "Invalid quantity value."},
           Case{"a negative bonus", "2", "-1", 1, "Invalid quantity value."},
-          Case{"more than is left of the line", "7", "", 2, "Returned quantity greater than purchased quantity."},
+          Case{"more than is left of the line", "7", "", 2, "The Quantity Is greater than Bil bill quantity "},
           Case{"more than the store holds", "2", "", 2,
                "[OuTfrxomStock]\r\nBalance of item (A6 - Pepsi 330 ) is (1) disallow operation to be completed. "}}) {
         SCOPED_TRACE(c.name);
@@ -303,6 +304,125 @@ TEST_P(PurchaseRejectTest, OpensFromItsCommand) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->db1.State(), TDataSetState::dsInsert);
     EXPECT_EQ(f->db1.FieldByName("Trans_type").AsInteger(), 6);
+}
+
+// Paid and bonus units are limited apart over every return of the invoice line: after 5
+// paid cartons went back, a sixth (the room the bonus carton leaves) cannot go back as
+// paid; the bonus carton goes back as bonus. Of a line of 1 paid and 2 bonus pieces, a
+// bonus piece cannot go back as a third bonus one after two went back. The vendor is
+// debited the paid units alone.
+TEST_P(PurchaseRejectTest, PaidAndBonusUnitsGoBackApartOverEveryReturn) {
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 25, 3, kBought,
+                        {{"A2", Currency(1), Currency(4), 1, Currency(1), Currency(2)}});
+    auto& f = NewReturn();
+    ASSERT_EQ(AddLine(f, 1, "3"), "");
+    ASSERT_EQ(AddLine(f, 1, "2"), "");
+    auto another = [&](int invoice) {
+        Ui().Click(f.btnAdd);
+        Type(Ui(), f.xSerial_id, std::to_string(invoice));
+        Ui().Click(f.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+    };
+    another(20);
+    const std::string before = Snapshot();
+    EXPECT_EQ(AddLine(f, 1, "1"), "The Quantity Is greater than Bil bill quantity ");
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_EQ(AddLine(f, 1, "0", "1"), "");
+    EXPECT_EQ(Returned(1), Currency(72));
+    EXPECT_EQ(Settled(), Currency(120));
+
+    another(25);
+    ASSERT_EQ(AddLine(f, 1, "0", "2"), "");
+    another(25);
+    EXPECT_EQ(AddLine(f, 1, "0", "1"), "The Bonus Quantity greater than Bill bonus quantity");
+    ASSERT_EQ(AddLine(f, 1, "1"), "");
+    EXPECT_EQ(Returned(1, 25), Currency(3));
+    EXPECT_EQ(Settled(25), Currency(4));
+    EXPECT_EQ(VendorMonth(), "124/0");
+    ExpectSound();
+}
+
+// A return is valued as the invoice charged it: the line's tax in, the header discount's
+// share out. Returned whole, one line at a time or at once, the invoice owes exactly 0 and
+// the vendor's month nets to nothing; the last return takes what the earlier ones left.
+TEST_P(PurchaseRejectTest, AWholeReturnSettlesItsInvoiceExactly) {
+    struct Case {
+        const char* name;
+        int invoice, qty;
+        const char *cost, *tax, *disc, *net;
+        std::vector<const char*> returns;  // the paid quantity of each return, in turn
+    };
+    for (const Case& c : {Case{"15 % tax", 30, 2, "100", "15", "0", "230", {"2"}},
+                          Case{"10 % header discount", 31, 2, "100", "0", "20", "180", {"1", "1"}},
+                          Case{"a third each", 32, 3, "10", "0", "10", "20", {"1", "1", "1"}},
+                          Case{"tax and discount", 33, 3, "3.3333", "0.5", "1", "10.4999", {"2", "1"}}}) {
+        SCOPED_TRACE(c.name);
+        const Currency qty(c.qty), cost = *Currency::Parse(c.cost), tax = *Currency::Parse(c.tax),
+                                   disc = *Currency::Parse(c.disc), net = *Currency::Parse(c.net);
+        tallyra::testing::SeedPurchaseInvoice(Stock(), Cash(), 1, 5, c.invoice, 3, kBought, {{"A2", qty, cost}});
+        const Currency items = qty * (cost + tax);
+        Db().Execute("Update Trans_b Set TaxAmount = ? Where Store_id = 1 And Trans_type = 5 And Trans_id = ?",
+                     {tax.ToDouble(), c.invoice});
+        Db().Execute(
+            "Update Trans_a Set Items_cost = ?, TaxAmount = ?, Disc_a = ?, Net_cost = ? Where Store_id = 1 And "
+            "Trans_type = 5 And Trans_ID = ?",
+            {items, (qty * tax).ToDouble(), disc, net, c.invoice});
+        ASSERT_EQ(items - disc, net);
+        ASSERT_TRUE(Cash().UpdateVendorLedger(3, 3, kBought, kBought, Currency(), net - qty * cost, false));
+        ExpectSound();
+        for (const char* back : c.returns) {
+            auto& f = NewReturn(c.invoice);
+            ASSERT_EQ(AddLine(f, 1, back), "");
+        }
+        EXPECT_EQ(Settled(c.invoice), net);
+        EXPECT_EQ(
+            Db().Scalar("Select Sum(Net_cost) From Trans_a Where Trans_type = 6 And Serial_id = ? And Deleted = 0",
+                        {c.invoice})
+                .AsCurrency(),
+            net);
+        ExpectSound();
+    }
+}
+
+// A return holding only an extra cost leaves its invoice's amount at 7.5: the invoice's
+// own saves (a line and its totals, a header change) still go through, and its paid
+// amount is still checked when it is changed.
+TEST_P(PurchaseRejectTest, AReturnsExtraCostNeverLocksItsInvoice) {
+    auto& r = NewReturn(21);
+    Ui().Run([&] {
+        r.db1.Edit();
+        r.db1.FieldByName("Extra_cost").SetValue(*Currency::Parse("7.5"));
+    });
+    Ui().Click(r.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Settled(21), *Currency::Parse("7.5"));
+
+    auto& f = Open<TPurchaseInvoice>();
+    Ui().Run([&] { f.OpenOn(21); });
+    ASSERT_EQ(f.CurrentNumber(), 21);
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A6");
+    TypeCell(Ui(), f, "Qty", "2");
+    TypeCell(Ui(), f, "Cost", "3");
+    Ui().Click(f.btnSave2);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Items_cost", 21).AsCurrency(), Currency(14));
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Remarks").SetValue(std::string("checked"));
+    });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Remarks", 21).AsString(), "checked");
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Amount").SetValue(*Currency::Parse("9.5"));
+    });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "The paid amount must be a whole number, not negative.");
+    Ui().Click(f.btnCancel);
+    EXPECT_EQ(Settled(21), *Currency::Parse("7.5"));
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(PurchaseRejectTest);

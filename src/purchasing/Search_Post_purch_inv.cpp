@@ -42,6 +42,10 @@ void SetInvoiceTypeAndPostponed(Tx11AdoConnection& conn, int16_t store, int16_t 
     conn.Db().Execute(
         "Update Trans_b Set Trans_type = ?, Trans_id = ? Where Store_id = ? And Trans_type = ? And Trans_id = ?",
         {int(newType), newNumber, key[0], key[1], key[2]});
+    // The vouchers that pay the invoice go with it: its payment stays one voucher, found
+    // under the invoice's new key. Invoice numbers are one sequence over all stores.
+    conn.Db().Execute("Update Vouchers Set Source_type = ?, Source_id = ? Where Source_type = ? And Source_id = ?",
+                      {int(newType), newNumber, key[1], key[2]});
 }
 
 bool AddBillToStock(TTStock& stock, int16_t store, int16_t type, int32_t number, bool add) {

@@ -27,8 +27,8 @@ public:
 // The command "SelectPostponedPurchaseInvoice": the Open right, then the session's list.
 TPostPonedPurchaseForm& ShowPostponedPurchase();
 
-// Moves an invoice's header and lines (store, old type and number) to the new type and
-// number and sets or clears its Postponed flag; inside the caller's unit.
+// Moves an invoice's header, lines and paying vouchers (store, old type and number) to the new
+// type and number and sets or clears its Postponed flag; inside the caller's unit.
 void SetInvoiceTypeAndPostponed(Tx11AdoConnection& conn, int16_t store, int16_t oldType, int32_t oldNumber,
                                 int16_t newType, int32_t newNumber, bool postponed);
 // Adds (add) or takes out every live line of the invoice (store, type, number) to or from

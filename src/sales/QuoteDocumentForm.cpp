@@ -8,6 +8,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "engine/DocumentLines.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/DataSetSource.h"
@@ -261,9 +262,9 @@ void TQuoteDocument::CheckParties() {
 void TQuoteDocument::WireLineFields() {
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
-        ds.FieldByName("Gross").SetValue(
-            (FieldAsCurr(ds.FieldByName("Price")) - FieldAsCurr(ds.FieldByName("Disc_a"))) *
-            FieldAsCurr(ds.FieldByName("Qty")));
+        ds.FieldByName("Gross").SetValue(LineGross(FieldAsCurr(ds.FieldByName("Qty")),
+                                                   FieldAsCurr(ds.FieldByName("Price")), 0.0,
+                                                   FieldAsCurr(ds.FieldByName("Disc_a"))));
     };
     auto guarded = [this](void (TQuoteDocument::*handler)()) {
         return [this, handler](TField&) { lineGuard_.Run([&] { (this->*handler)(); }); };
@@ -374,7 +375,8 @@ Currency TQuoteDocument::LinesItemsCost() {
         "Select Qty, Price, Disc_a From " + Member().LineTable + " Where " + KeyCondition(""), HeaderKeyValues(true));
     Currency items;
     for (size_t r = 0; r < lines.RowCount(); ++r)
-        items += CurrencyOf(lines.Value(r, 0)) * (CurrencyOf(lines.Value(r, 1)) - CurrencyOf(lines.Value(r, 2)));
+        items +=
+            LineGross(CurrencyOf(lines.Value(r, 0)), CurrencyOf(lines.Value(r, 1)), 0.0, CurrencyOf(lines.Value(r, 2)));
     return items;
 }
 

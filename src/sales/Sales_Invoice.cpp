@@ -38,6 +38,7 @@ TDocumentMember TSalesInvoice::Describe() {
     TDocumentMember m = SalesMember("Sales_Invoice", 8);
     m.ListedTypes = {7, 11};
     m.BookColumn = "book_id";
+    m.BookRepeatedFx = 127;
     // The customer's code and names come with the header.
     m.HeaderSelect =
         "Select a.*, c.Cust_Code As Cust_Code, c.Cust_name As Cust_nameA, c.Cust_nameE As Cust_nameE From Trans_a a "
@@ -246,12 +247,6 @@ void TSalesInvoice::ValidateHeader() {
     if (F1("Amount").IsNull()) F1("Amount").SetValue(0);
     CheckCustomerCode();
     CheckHeader(120);
-    // A book number repeated here, not one that stays as it was.
-    const double book = F1("book_id").IsNull() ? 0.0 : F1("book_id").AsFloat();
-    if (book != 0 && !(F1("book_id").Value() == F1("book_id").OldValue()) &&
-        Conn().DCount("Trans_a", "Trans_type = ? And book_id = ? And Trans_ID <> ?",
-                      {F1("Trans_type").AsInteger(), book, FieldAsInt(F1("Trans_ID"))}) > 0)
-        Refuse(127);
     CheckDateAndCommissary();
     CheckDiscount();
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) Refuse(121);

@@ -65,9 +65,8 @@ void TSalesDocument::WireLineFields() {
     db2.AddField("Gross", db::FieldType::Money, TFieldKind::fkCalculated);
     db2.OnCalcFields = [this](Tx60ADODataSet& ds) {
         const Currency gross =
-            (FieldAsCurr(ds.FieldByName("Price")) + Currency::FromDouble(ds.FieldByName("TaxAmount").AsFloat()) -
-             FieldAsCurr(ds.FieldByName("Disc_a"))) *
-            FieldAsCurr(ds.FieldByName("Qty"));
+            tallyra::LineGross(FieldAsCurr(ds.FieldByName("Qty")), FieldAsCurr(ds.FieldByName("Price")),
+                               ds.FieldByName("TaxAmount").AsFloat(), FieldAsCurr(ds.FieldByName("Disc_a")));
         ds.FieldByName("Gross").SetValue(gross);
     };
     // While one change is handled, the changes it makes itself are not handled again.
@@ -291,9 +290,8 @@ void TSalesDocument::ValidateLine() {
 
 Currency TSalesDocument::LineGross(bool stored) {
     const Variant& tax = stored ? F2("TaxAmount").OldValue() : F2("TaxAmount").Value();
-    return (FieldAsCurr(F2("Price"), stored) + Currency::FromDouble(tax.IsNothing() ? 0.0 : tax.AsFloat()) -
-            FieldAsCurr(F2("Disc_a"), stored)) *
-           FieldAsCurr(F2("Qty"), stored);
+    return tallyra::LineGross(FieldAsCurr(F2("Qty"), stored), FieldAsCurr(F2("Price"), stored),
+                              tax.IsNothing() ? 0.0 : tax.AsFloat(), FieldAsCurr(F2("Disc_a"), stored));
 }
 
 // The customer's credit left against what the line adds (an edited line adds only its
