@@ -307,6 +307,9 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
         if (store <= 0)
             Refuse({"رقم المستودع في النص يجب أن يكون أكبر من صفر (" + std::to_string(store) + ").",
                     "The text's store number must be above 0 (" + std::to_string(store) + ")."});
+        if (run.Query("Select Count(*) From Stores Where Store_id = ?", {store}).Value(0, 0).AsInt() == 0)
+            Refuse({"المستودع " + std::to_string(store) + " غير موجود في هذه المنشأة.",
+                    "The store " + std::to_string(store) + " is no store of this installation."});
         // Postings of other sessions wait (or are told to try again) until the store's stock
         // has been replaced.
         TTStock(Conn).HoldStockAgainstPostings();
@@ -418,6 +421,14 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
         const pugi::xml_node head = doc.RootNamed("LackingRequest").first_child();
         run.at = head;
         const int64_t store = Int(head, "StoreId"), number = Int(head, "Trans_Id");
+        // A request read twice would be served twice: the store's request number is its key.
+        if (run.Query("Select Count(*) From Rec_Lack_item_A Where Store_id = ? And Trans_id = ?", {store, number})
+                .Value(0, 0)
+                .AsInt() > 0)
+            Refuse({"طلب النواقص " + std::to_string(number) + " من المستودع " + std::to_string(store) +
+                        " مستورد من قبل؛ لم يُكتب شيء.",
+                    "The lacking-items request " + std::to_string(number) + " of store " + std::to_string(store) +
+                        " was imported before; nothing was written."});
         run.Exec("Insert Into Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id) Values (?, ?, ?, 1)",
                  {store, number, Int(head, "Trans_date")});
         for (pugi::xml_node r = head.next_sibling(); r; r = r.next_sibling()) {
