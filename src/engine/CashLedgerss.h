@@ -42,6 +42,17 @@ class Connection;
 // number bound, or the blank condition (all terminals) for a terminal number of 0 or less.
 SqlCondition BuildPOSCriteria(int32_t posId);
 
+// Whose ledger a money voucher posts to, by its type alone, the same when it is saved,
+// listed and deleted: customer vouchers (0 to 2) the customer's, vendor vouchers (5 to 7)
+// the vendor's, whatever the party's number (0 is a party like any other); the cash box's
+// own deposits and draws (3, 4) and the sales invoices' outlays (8) none.
+enum class TVoucherParty {
+    Customer,
+    Vendor,
+    None  // a cash-box voucher: no party and no invoice
+};
+TVoucherParty VoucherParty(int32_t voucherType);
+
 // Whether a money voucher moves the cash box: paid in cash (Pay_mode 0 or none) and of a
 // type that does (customer receipts and outlays, deposits, draws, the sales invoices'
 // outlays; vendor receipts and outlays only when purchases affect the cash box). Its
