@@ -46,6 +46,13 @@ SqlCondition BuildPOSCriteria(int32_t posId);
 // listed and deleted: customer vouchers (0 to 2) the customer's, vendor vouchers (5 to 7)
 // the vendor's, whatever the party's number (0 is a party like any other); the cash box's
 // own deposits and draws (3, 4) and the sales invoices' outlays (8) none.
+// The vouchers a statement limited to some documents shows: those that settle none of the
+// party's invoices (of invoiceType), and those that settle one of the documents. A voucher
+// follows the invoice it settles, so a hidden invoice and its payment leave the statement
+// together and a settled account reads settled. A condition on Vouchers, blank when
+// documents (a condition on Trans_a's columns) is.
+SqlCondition VouchersFollowingDocuments(int invoiceType, const SqlCondition& documents);
+
 enum class TVoucherParty {
     Customer,
     Vendor,
@@ -135,7 +142,8 @@ public:
     Currency CashBalance(bool IsRight, int16_t Year_id, int16_t Month_id);
     // Balances from the documents and vouchers dated before ADate (positive when the vendor
     // is owed, when the customer owes), postponed documents left out; Documents further
-    // limits the documents counted (a statement's stores).
+    // limits the documents counted (a statement's stores), and the vouchers follow the
+    // invoices they settle (VouchersFollowingDocuments).
     Currency VendorBalanceBefore(int32_t Vendor_id, int32_t ADate, const SqlCondition& documents = {});
     Currency CustBalanceBefore(int32_t Cust_id, int32_t ADate, const SqlCondition& documents = {});
     // The credit left under the customer's limit; -1 when the customer has no limit.
