@@ -154,7 +154,7 @@ TEST_P(ExchangeDocumentsTest, ARefusedTextLeavesTheDatabaseAsItWas) {
                              R"(Unit_qty="1" Cost="0" Price="0"/></Transfer>)";
     auto text = [&](const std::string& second) { return "<ItemTransfer>" + good + second + "</ItemTransfer>"; };
     // A second document: its header's attributes (those given replace the defaults) and its line's.
-    auto Second = [](const std::string& header, const std::string& line) {
+    auto another = [](const std::string& header, const std::string& line) {
         auto attr = [](const std::string& given, const char* name, const char* value) {
             return given.find(std::string(name) + "=") == std::string::npos
                        ? std::string(" ") + name + "=\"" + value + "\""
@@ -188,19 +188,19 @@ TEST_P(ExchangeDocumentsTest, ARefusedTextLeavesTheDatabaseAsItWas) {
               R"(Exp_Date="0" Qty="1" Unit_id="1" Unit_qty="1" Cost="0" Price="0"/></Transfer>)"),
          false, "Element Transfer 2: the date 20241306 is no date."},
         // What no voucher of the screen may hold.
-        {text(Second("FromStock=\"99\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
+        {text(another("FromStock=\"99\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
          "Element Transfer 2: the store 99 is no store of this installation."},
-        {text(Second("FromStock=\"0\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
+        {text(another("FromStock=\"0\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
          "Element Transfer 2: the store 0 is no store of this installation."},
-        {text(Second("trans_date=\"20240231\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
+        {text(another("trans_date=\"20240231\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
          "Element Transfer 2: the date 20240231 is no date."},
-        {text(Second("", "Item_id=\"A1\" Qty=\"-3\" Unit_id=\"1\"")), false,
+        {text(another("", "Item_id=\"A1\" Qty=\"-3\" Unit_id=\"1\"")), false,
          "Element Transfer 2 / R 1: the quantity -3 is invalid."},
-        {text(Second("", "Item_id=\"A3\" Qty=\"1\" Unit_id=\"1\"")), false,
+        {text(another("", "Item_id=\"A3\" Qty=\"1\" Unit_id=\"1\"")), false,
          "Element Transfer 2 / R 1: the item \"A3\" is a kit, which no voucher holds."},
-        {text(Second("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"77\"")), false,
+        {text(another("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"77\"")), false,
          "Element Transfer 2 / R 1: the unit 77 is not defined for the item \"A1\"."},
-        {text(Second("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\" Batch_ID=\"4294967303\"")), false,
+        {text(another("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\" Batch_ID=\"4294967303\"")), false,
          "Element Transfer 2 / R 1: the batch number or expiry date is invalid."},
     };
     for (const Case& c : cases) {

@@ -128,6 +128,8 @@ TEST_P(ExchangeStockLogsTest, AStoresStockReplacesItsStockElsewhere) {
     const Bad refusals[] = {
         {R"(<Items_stock Store_Id="0"><R Store_Id="0" I="A1" B="0" E="0" QI="5" QO="0" QB="0"/></Items_stock>)",
          "The text's store number must be above 0 (0)."},
+        {R"(<Items_stock Store_Id="99"><R Store_Id="99" I="A1" B="0" E="0" QI="5" QO="0" QB="0"/></Items_stock>)",
+         "The store 99 is no store of this installation."},
         {R"(<Items_stock Store_Id="2"><R Store_Id="2" I="A1" B="0" E="0" QI="5" QO="0" QB="0"/>)"
          R"(<R Store_Id="2" I="" B="0" E="0" QI="5" QO="0" QB="0"/></Items_stock>)",
          "Element R 2: the attribute I is empty (\"\")."},
@@ -287,6 +289,7 @@ TEST_P(ExchangeStockLogsTest, AStoresStockLogReplaysInItsStoreOnly) {
               Currency(17));
     EXPECT_EQ(to.Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 3").AsCurrency(),
               Currency(8));
+    ExpectAudits();
 }
 
 TEST_P(ExchangeStockLogsTest, ALackingRequestAndTheGeneralExport) {
