@@ -4,7 +4,24 @@
 namespace tallyra {
 
 void AddStockRules(std::vector<TBusinessRule>& rules) {
-    (void)rules;
+    // An item counted at exactly the balance the sheet shows is no difference: the
+    // adjustment its adaptation wrote moves none of it. Quantities compare to the fourth
+    // decimal, as money columns hold them.
+    rules.push_back({"stocktaking-at-balance-moves-nothing", "stock", [](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+                         rules::BreachesOf(
+                             conn, "stocktaking-at-balance-moves-nothing", {"Stock_a", "Stock_b", "Trans_b"},
+                             "SELECT c.Store_id, c.Trans_id, c.Item_id, c.Batch_id, c.Exp_date, c.counted, "
+                             "SUM(t.Qty_in - t.Qty_out) AS moved FROM Stock_a a JOIN (SELECT Store_id, Trans_id, "
+                             "Item_id, Batch_id, Exp_date, SUM(Qty * Unit_qty) AS counted, MIN(Qty_Stock) AS low, "
+                             "MAX(Qty_Stock) AS high FROM Stock_b GROUP BY Store_id, Trans_id, Item_id, Batch_id, "
+                             "Exp_date) c ON c.Store_id = a.Store_id AND c.Trans_id = a.Trans_id JOIN Trans_b t ON "
+                             "t.Trans_type = 3 AND t.Store_id = a.V_Store_id AND t.Trans_id = a.V_Serial_id AND "
+                             "t.Item_id = c.Item_id AND t.Batch_id = c.Batch_id AND t.Exp_date = c.Exp_date "
+                             "WHERE a.Posted <> 0 AND ABS(c.high - c.low) < 0.00005 AND ABS(c.counted - c.low) < "
+                             "0.00005 GROUP BY c.Store_id, c.Trans_id, c.Item_id, c.Batch_id, c.Exp_date, c.counted "
+                             "HAVING ABS(SUM(t.Qty_in - t.Qty_out)) >= 0.00005",
+                             out);
+                     }});
 }
 
 }  // namespace tallyra

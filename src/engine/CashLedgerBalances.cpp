@@ -58,11 +58,23 @@ Currency TCashLedger::CashBalance(bool IsRight, int16_t Year_id, int16_t Month_i
     return (MonthBalance(Db(), "CashBalance", CashBoxAccount(), Year_id, Month_id));
 }
 
+SqlCondition VouchersFollowingDocuments(int invoiceType, const SqlCondition& documents) {
+    if (documents.IsBlank()) return {};
+    SqlCondition following{
+        "NOT EXISTS (SELECT 1 FROM Trans_a WHERE Trans_a.Trans_type = ? AND Trans_a.Trans_ID = Vouchers.Source_id AND "
+        "NOT (" +
+            documents.text + "))",
+        {invoiceType}};
+    following.params.insert(following.params.end(), documents.params.begin(), documents.params.end());
+    return following;
+}
+
 namespace {
 
 // (documents of the first type + voucher side) - (documents of the second type + other
 // side), all dated before the day and not deleted. Postponed documents are left out: they
-// move no account until they are completed. Documents is a further condition on Trans_a.
+// move no account until they are completed. Documents is a further condition on Trans_a;
+// the vouchers follow the invoices they settle.
 Currency BalanceBefore(db::Connection& conn, const std::string& partyColumn, int32_t partyId, int32_t date, int docType,
                        int returnType, bool owedOnDebits, const SqlCondition& documents) {
     auto docs = [&](int type) {
@@ -74,11 +86,15 @@ Currency BalanceBefore(db::Connection& conn, const std::string& partyColumn, int
                               (documents.IsBlank() ? std::string() : " AND (" + documents.text + ")"),
                           params);
     };
+    const SqlCondition following = VouchersFollowingDocuments(docType, documents);
     auto vouchers = [&](const char* column) {
+        db::Params params{partyId, date};
+        params.insert(params.end(), following.params.begin(), following.params.end());
         return ReadAmount(conn, "BalanceBefore",
                           "SELECT SUM(" + std::string(column) + ") FROM Vouchers WHERE " + partyColumn +
-                              " = ? AND Deleted = 0 AND Trans_date < ?",
-                          {partyId, date});
+                              " = ? AND Deleted = 0 AND Trans_date < ?" +
+                              (following.IsBlank() ? std::string() : " AND " + following.text),
+                          params);
     };
     const Currency owed = docs(docType) + vouchers(owedOnDebits ? "Debits" : "Credits");
     const Currency settled = docs(returnType) + vouchers(owedOnDebits ? "Credits" : "Debits");

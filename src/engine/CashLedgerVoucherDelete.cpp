@@ -85,6 +85,12 @@ void UnlinkInvoice(db::Connection& conn, const std::string& table, int32_t invoi
 
 }  // namespace
 
+TVoucherParty VoucherParty(int32_t voucherType) {
+    if (voucherType >= 0 && voucherType <= 2) return TVoucherParty::Customer;
+    if (voucherType >= 5 && voucherType <= 7) return TVoucherParty::Vendor;
+    return TVoucherParty::None;
+}
+
 bool VoucherMovesCashBox(int32_t type, bool paidInCash, bool purchaseAffectCashBox) {
     if (!paidInCash) return false;
     switch (type) {
@@ -119,11 +125,13 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
                 return false;
         }
         const Currency D = v.debits, C = v.credits;
-        if (!v.vendorId.IsNothing() && v.vendorId.AsInt() >= 1) {
+        // The party the voucher was posted to, as its save chose it.
+        const TVoucherParty party = VoucherParty(v.type);
+        if (party == TVoucherParty::Vendor && !v.vendorId.IsNothing() && v.vendorId.AsInt() >= 0) {
             if (!UpdateVendorLedger(v.vendorId.AsInt(), 0, v.date, 0, -D, -C, false)) return false;
             conn.Execute("UPDATE Trans_a SET Amount = ROUND(Amount - ? + ?, 4) WHERE Trans_type = 5 AND Trans_id = ?",
                          {D, C, v.sourceId});
-        } else if (!v.custId.IsNothing() && v.custId.AsInt() >= 0 && v.type != 8) {
+        } else if (party == TVoucherParty::Customer && !v.custId.IsNothing() && v.custId.AsInt() >= 0) {
             if (!UpdateCustLedger(Currency::FromInt64(v.custId.AsInt()), {}, v.date, 0, -D, -C, false)) return false;
             conn.Execute("UPDATE Trans_a SET Amount = ROUND(Amount + ? - ?, 4) WHERE Trans_type = 7 AND Trans_id = ?",
                          {D, C, v.sourceId});

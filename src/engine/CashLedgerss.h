@@ -42,6 +42,24 @@ class Connection;
 // number bound, or the blank condition (all terminals) for a terminal number of 0 or less.
 SqlCondition BuildPOSCriteria(int32_t posId);
 
+// Whose ledger a money voucher posts to, by its type alone, the same when it is saved,
+// listed and deleted: customer vouchers (0 to 2) the customer's, vendor vouchers (5 to 7)
+// the vendor's, whatever the party's number (0 is a party like any other); the cash box's
+// own deposits and draws (3, 4) and the sales invoices' outlays (8) none.
+// The vouchers a statement limited to some documents shows: those that settle none of the
+// party's invoices (of invoiceType), and those that settle one of the documents. A voucher
+// follows the invoice it settles, so a hidden invoice and its payment leave the statement
+// together and a settled account reads settled. A condition on Vouchers, blank when
+// documents (a condition on Trans_a's columns) is.
+SqlCondition VouchersFollowingDocuments(int invoiceType, const SqlCondition& documents);
+
+enum class TVoucherParty {
+    Customer,
+    Vendor,
+    None  // a cash-box voucher: no party and no invoice
+};
+TVoucherParty VoucherParty(int32_t voucherType);
+
 // Whether a money voucher moves the cash box: paid in cash (Pay_mode 0 or none) and of a
 // type that does (customer receipts and outlays, deposits, draws, the sales invoices'
 // outlays; vendor receipts and outlays only when purchases affect the cash box). Its
@@ -124,7 +142,8 @@ public:
     Currency CashBalance(bool IsRight, int16_t Year_id, int16_t Month_id);
     // Balances from the documents and vouchers dated before ADate (positive when the vendor
     // is owed, when the customer owes), postponed documents left out; Documents further
-    // limits the documents counted (a statement's stores).
+    // limits the documents counted (a statement's stores), and the vouchers follow the
+    // invoices they settle (VouchersFollowingDocuments).
     Currency VendorBalanceBefore(int32_t Vendor_id, int32_t ADate, const SqlCondition& documents = {});
     Currency CustBalanceBefore(int32_t Cust_id, int32_t ADate, const SqlCondition& documents = {});
     // The credit left under the customer's limit; -1 when the customer has no limit.

@@ -118,7 +118,7 @@ Currency TTStock::Get_Item_Data(int16_t storeId, int32_t, std::string_view itemI
     std::vector<Variant> row(2);
     if (!DBStockCon.DLookup("SELECT SUM(Qty_in), SUM(Qty_out) FROM Items_stock WHERE " + criteria, row, params))
         return Currency();
-    return RoundEven(Money(row[0])) - RoundEven(Money(row[1]));
+    return Money(row[0]) - Money(row[1]);
 }
 
 Currency TTStock::ClacItemQty(int32_t transId, int32_t storeId, std::string_view itemId, int32_t batchId,

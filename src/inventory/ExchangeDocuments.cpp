@@ -1,9 +1,13 @@
 // The stock-document family of the exchange texts: root ItemTransfer, one Transfer per
 // document header, one R per line.
+#include <limits>
+
+#include "common/Messages.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "inventory/ExchangeXml.h"
 #include "inventory/Export_Import_Vouchers.h"
+#include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
@@ -74,29 +78,104 @@ std::string ExportDocuments(std::string& errorMsg, const TDocumentQuery& q) {
 
 void AppendId(std::string& ids, const std::string& id) { ids = ids.empty() ? id : ids + ", " + id; }
 
+[[noreturn]] void RefuseAt(const pugi::xml_node& node, const std::string& arabic, const std::string& english) {
+    Refuse({"العنصر " + Where(node) + ": " + arabic, "Element " + Where(node) + ": " + english});
+}
+
+TBiText NoVoucherText() { return {"الملف لا يحوي أي سند.", "The file holds no voucher."}; }
+
+// A batch or expiry kept in a 32-bit column: a larger value would be cut into another one.
+bool FitsBatchColumn(int64_t value) { return value >= 0 && value <= std::numeric_limits<int32_t>::max(); }
+
+// The header values every stock voucher's own save insists on.
+void CheckHeader(TImportRun& run, const pugi::xml_node& t, int64_t store, int64_t toStore, bool withTarget,
+                 int64_t date) {
+    auto isStore = [&](int64_t id) {
+        return run.Query("Select Count(*) From Stores Where Store_id = ?", {id}).Value(0, 0).AsInt() > 0;
+    };
+    if (!isStore(store))
+        RefuseAt(t, "المستودع " + std::to_string(store) + " غير موجود في هذه المنشأة.",
+                 "the store " + std::to_string(store) + " is no store of this installation.");
+    if (withTarget && !isStore(toStore))
+        RefuseAt(t, "المستودع " + std::to_string(toStore) + " غير موجود في هذه المنشأة.",
+                 "the store " + std::to_string(toStore) + " is no store of this installation.");
+    if (date > std::numeric_limits<int32_t>::max() || !IsValidIntDate(int32_t(date)))
+        RefuseAt(t, "التاريخ " + std::to_string(date) + " غير صحيح.",
+                 "the date " + std::to_string(date) + " is no date.");
+}
+
+// The line values the voucher screen's line save insists on: an item of this installation
+// that is no kit, one of its units with a factor, a quantity of at least 1, a batch and
+// an expiry its columns hold.
+void CheckLine(TImportRun& run, TTStock& items, const pugi::xml_node& r, const std::string& item, int64_t unit,
+               Currency unitQty, Currency qty, int64_t batch, int64_t expiry) {
+    if (!items.ItemExists(item))
+        RefuseAt(r, "الصنف \"" + item + "\" غير موجود في هذه المنشأة.",
+                 "the item \"" + item + "\" is no item of this installation.");
+    if (run.Query("Select Count(*) From Items Where Item_id = ? And Is_asm <> 0", {item}).Value(0, 0).AsInt() > 0)
+        RefuseAt(r, "الصنف \"" + item + "\" صنف مجمع لا يدخل في سند.",
+                 "the item \"" + item + "\" is a kit, which no voucher holds.");
+    if (unit <= 0 || unit > std::numeric_limits<int16_t>::max() || !items.IsItemUnit(item, int16_t(unit)) ||
+        unitQty <= Currency())
+        RefuseAt(r, "الوحدة " + std::to_string(unit) + " غير معرفة للصنف \"" + item + "\".",
+                 "the unit " + std::to_string(unit) + " is not defined for the item \"" + item + "\".");
+    if (qty < Currency(1))
+        RefuseAt(r, "الكمية " + qty.ToString() + " غير صحيحة.", "the quantity " + qty.ToString() + " is invalid.");
+    if (!FitsBatchColumn(batch) || !FitsBatchColumn(expiry))
+        RefuseAt(r, "رقم التشغيلة أو تاريخ الانتهاء غير صحيح.", "the batch number or expiry date is invalid.");
+}
+
+// A document brought once is held: the same text read again would post its stock twice.
+// The imported document keeps the exporter's number in Serial_id, in the exporter's store.
+void CheckNotImported(TImportRun& run, const pugi::xml_node& t, int16_t type, int64_t store, int64_t exported) {
+    const db::RecordSet held = run.Query(
+        "Select Trans_ID From Trans_a Where Trans_type = ? And Store_id = ? And Serial_id = ? And Deleted = 0",
+        {int(type), store, exported});
+    if (held.Empty()) return;
+    const std::string number = held.Value(0, 0).AsString(), source = std::to_string(exported),
+                      storeText = std::to_string(store);
+    RefuseAt(t,
+             "المستند " + source + " من المستودع " + storeText + " مستورد من قبل برقم " + number +
+                 "؛ لم يُكتب شيء.",
+             "document " + source + " of store " + storeText + " was imported before as number " + number +
+                 "; nothing was written.");
+}
+
 // Every document of the text becomes a new one of `type` in the text's FromStock store
 // (with ToStock as its target when withTarget), numbered after the highest of the type over
-// all stores, user 1. With stock, each line's base quantity (Qty x Unit_qty) is its Qty_in
-// and is posted to the store's stock and the month of trans_date.
+// all stores, user 1, with the exporter's number in Serial_id. With stock, each line's base
+// quantity (Qty x Unit_qty) is its Qty_in and is posted to the store's stock and the month
+// of trans_date. Every value is checked before it is written; the first bad one refuses
+// the whole text.
 void ImportDocuments(TImportRun& run, const std::string& xml, int16_t type, bool withTarget, TTStock* stock,
                      std::string& ids) {
     const TXmlReading doc(xml);
     const pugi::xml_node root = doc.RootNamed("ItemTransfer");
+    TTStock items(run.conn);
+    bool any = false;
     for (pugi::xml_node t = root.first_child(); t; t = t.next_sibling()) {
         if (t.type() != pugi::node_element) continue;
+        any = true;
         run.at = t;
         const int64_t store = Int(t, "FromStock");
+        const int64_t toStore = withTarget ? Int(t, "ToStock") : 0;
         const int64_t date = Int(t, "trans_date");
         const int64_t exported = Int(t, "Trans_Id");
+        CheckHeader(run, t, store, toStore, withTarget, date);
+        // The numbering holds its lock until the unit ends, so two imports of one text at
+        // once are told apart here.
         const int number = run.conn.GetNextID("Trans_a", "Trans_id", "Trans_type = ?", {int(type)}).AsInt();
+        CheckNotImported(run, t, type, store, exported);
         if (withTarget) {
             run.Exec(
-                "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, TStore_id, Trans_date, User_id) "
-                "Values (?, ?, ?, ?, ?, 1)",
-                {number, int(type), store, Int(t, "ToStock"), date});
+                "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, TStore_id, Trans_date, User_id, Serial_id) "
+                "Values (?, ?, ?, ?, ?, 1, ?)",
+                {number, int(type), store, toStore, date, exported});
         } else {
-            run.Exec("Insert Into Trans_a (Trans_ID, Trans_type, Store_id, Trans_date, User_id) Values (?, ?, ?, ?, 1)",
-                     {number, int(type), store, date});
+            run.Exec(
+                "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, Trans_date, User_id, Serial_id) Values (?, ?, "
+                "?, ?, 1, ?)",
+                {number, int(type), store, date, exported});
         }
         AppendId(ids, std::to_string(exported));
         for (pugi::xml_node r = t.first_child(); r; r = r.next_sibling()) {
@@ -106,9 +185,7 @@ void ImportDocuments(TImportRun& run, const std::string& xml, int16_t type, bool
             const int64_t batch = Int(r, "Batch_ID"), expiry = Int(r, "Exp_Date");
             const Currency qty = Money(r, "Qty"), unitQty = Money(r, "Unit_qty");
             const int64_t unit = Int(r, "Unit_id");
-            if (run.Query("Select Count(*) From Items Where Item_id = ?", {item}).Value(0, 0).AsInt() == 0)
-                Refuse({"العنصر " + Where(r) + ": الصنف \"" + item + "\" غير موجود في هذه المنشأة.",
-                        "Element " + Where(r) + ": the item \"" + item + "\" is no item of this installation."});
+            CheckLine(run, items, r, item, unit, unitQty, qty, batch, expiry);
             const Currency base = stock ? qty * unitQty : Currency();
             run.Exec(
                 "Insert Into Trans_b (Trans_id, Trans_type, Store_id, Row_id, Item_id, Batch_id, Exp_date, Qty, "
@@ -120,11 +197,12 @@ void ImportDocuments(TImportRun& run, const std::string& xml, int16_t type, bool
             const std::string storeText = std::to_string(store);
             if (!stock->DoAddToStock(storeText, item, int32_t(batch), int32_t(expiry), int16_t(unit), unitQty, base,
                                      Currency()))
-                Refuse({"العنصر " + Where(r) + ": " + stock->ErrorMsg, "Element " + Where(r) + ": " + stock->ErrorMsg});
+                RefuseAt(r, stock->ErrorMsg, stock->ErrorMsg);
             stock->DoUpdateItemLedger(storeText, item, ledger::MonthOfDate(date).year, ledger::MonthOfDate(date).month, base,
                                       Currency());
         }
     }
+    if (!any) Refuse(NoVoucherText());
 }
 
 }  // namespace
@@ -152,7 +230,11 @@ std::string TExpVoucher::ItemTransfer_Export_Rec_gen(int16_t ToStore_Id, int32_t
 bool TImportVoucher::Trans_Import_Rec(int16_t Trans_type, const std::string& XmlStr, std::string& IdList,
                                       bool AddToStock) {
     ErrorMsg.clear();
-    if (IsBlank(XmlStr)) return true;
+    // A file is chosen to bring vouchers: one that holds none says so.
+    if (IsBlank(XmlStr)) {
+        ErrorMsg = NoVoucherText().Text(IsArabicSession());
+        return false;
+    }
     TUniMainModule& m = UniMainModule();
     std::string ids = IdList;
     const bool ok = RunImport(m.Conn, ErrorMsg, "Trans_Import_Rec", [&](TImportRun& run) {

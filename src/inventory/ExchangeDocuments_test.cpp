@@ -123,6 +123,7 @@ TEST_P(ExchangeDocumentsTest, PostedDeletedAndMissingVouchersExportNothing) {
 
 TEST_P(ExchangeDocumentsTest, TransfersTravelOnAConnectionWithAQuotedItemCode) {
     Conn().Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('Q''1', 'ق', 'O''Brien', 1)");
+    Conn().Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty) Values ('Q''1', 1, 1)");
     Document(4, 1, 3, 20240301, "", 0, 0, 2);
     DocLine(4, 1, 3, 1, "Q'1", 1, 1, 4);
     Document(4, 1, 4, 20240301, "", 0, 0, 3);  // to another store: not asked for
@@ -152,14 +153,25 @@ TEST_P(ExchangeDocumentsTest, ARefusedTextLeavesTheDatabaseAsItWas) {
                              R"(<R Row_id="1" Item_id="A1" Batch_ID="0" Exp_Date="0" Qty="2,5" Unit_id="1" )"
                              R"(Unit_qty="1" Cost="0" Price="0"/></Transfer>)";
     auto text = [&](const std::string& second) { return "<ItemTransfer>" + good + second + "</ItemTransfer>"; };
+    // A second document: its header's attributes (those given replace the defaults) and its line's.
+    auto another = [](const std::string& header, const std::string& line) {
+        auto attr = [](const std::string& given, const char* name, const char* value) {
+            return given.find(std::string(name) + "=") == std::string::npos
+                       ? std::string(" ") + name + "=\"" + value + "\""
+                       : std::string();
+        };
+        return "<Transfer " + header + attr(header, "FromStock", "1") + attr(header, "trans_date", "20240306") +
+               " Trans_Id=\"2\"><R Row_id=\"1\" " + line + attr(line, "Batch_ID", "0") +
+               " Exp_Date=\"0\" Unit_qty=\"1\" Cost=\"0\" Price=\"0\"/></Transfer>";
+    };
     struct Case {
         std::string xml;
         bool ok;
         const char* error;
     };
     const Case cases[] = {
-        {"", true, ""},
-        {"  \r\n", true, ""},
+        {"", false, "The file holds no voucher."},
+        {"  \r\n", false, "The file holds no voucher."},
         {"<ItemTransfer><Transfer>", false, "The text is not well-formed XML"},
         {"<ItemsData>" + good + "</ItemsData>", false,
          "The text is of another kind: its root element is \"ItemsData\", not \"ItemTransfer\"."},
@@ -174,7 +186,22 @@ TEST_P(ExchangeDocumentsTest, ARefusedTextLeavesTheDatabaseAsItWas) {
          "Element Transfer 2: the attribute FromStock is not a whole number (\"x\")."},
         {text(R"(<Transfer FromStock="1" trans_date="20241306" Trans_Id="2"><R Row_id="1" Item_id="A1" Batch_ID="0" )"
               R"(Exp_Date="0" Qty="1" Unit_id="1" Unit_qty="1" Cost="0" Price="0"/></Transfer>)"),
-         false, nullptr},
+         false, "Element Transfer 2: the date 20241306 is no date."},
+        // What no voucher of the screen may hold.
+        {text(another("FromStock=\"99\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
+         "Element Transfer 2: the store 99 is no store of this installation."},
+        {text(another("FromStock=\"0\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
+         "Element Transfer 2: the store 0 is no store of this installation."},
+        {text(another("trans_date=\"20240231\"", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\"")), false,
+         "Element Transfer 2: the date 20240231 is no date."},
+        {text(another("", "Item_id=\"A1\" Qty=\"-3\" Unit_id=\"1\"")), false,
+         "Element Transfer 2 / R 1: the quantity -3 is invalid."},
+        {text(another("", "Item_id=\"A3\" Qty=\"1\" Unit_id=\"1\"")), false,
+         "Element Transfer 2 / R 1: the item \"A3\" is a kit, which no voucher holds."},
+        {text(another("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"77\"")), false,
+         "Element Transfer 2 / R 1: the unit 77 is not defined for the item \"A1\"."},
+        {text(another("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\" Batch_ID=\"4294967303\"")), false,
+         "Element Transfer 2 / R 1: the batch number or expiry date is invalid."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -199,17 +226,61 @@ TEST_P(ExchangeDocumentsTest, ARefusedTextLeavesTheDatabaseAsItWas) {
     ExpectAudits();
 }
 
+// The same text read twice brings its vouchers once; a vanished (deleted) import may come
+// again. A lacking-items request read twice is refused the same way.
+TEST_P(ExchangeDocumentsTest, ATextImportedTwiceBringsItsVouchersOnce) {
+    Document(2, 3, 17, 20190703, "");
+    DocLine(2, 3, 17, 1, "A1", 2, 12, 2);
+    Document(2, 3, 18, 20190703, "");
+    DocLine(2, 3, 18, 1, "A2", 1, 1, 3);
+    const std::string xml = Export(2, 3, 0);
+    std::string ids, error;
+    ASSERT_TRUE(Import(xml, ids, &error)) << error;
+    EXPECT_EQ(StockRow(3, "A1").in, Currency(24));
+    ids.clear();
+    EXPECT_FALSE(Import(xml, ids, &error));
+    EXPECT_EQ(error, "Element Transfer 1: document 17 of store 3 was imported before as number 1; nothing was written.");
+    EXPECT_EQ(ids, "");
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 1"), 2);
+    EXPECT_EQ(StockRow(3, "A1").in, Currency(24));
+    EXPECT_EQ(StockRow(3, "A2").in, Currency(3));
+    // A text of the second voucher alone is refused as well.
+    EXPECT_FALSE(Import(Export(2, 3, 18), ids, &error));
+    EXPECT_EQ(error, "Element Transfer 1: document 18 of store 3 was imported before as number 2; nothing was written.");
+    ExpectAudits();
+
+    Conn().Db().Execute(
+        "Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) Values (1, "
+        "8, 5, 1, 'A1', 2, 1, 1)");
+    std::string request;
+    Ui().Run([&] {
+        TExpVoucher exp;
+        request = exp.ItemLacking_Export_Rec_Gen(1, 5, 8, 20240305, 1, 0);
+    });
+    TImportVoucher imp;
+    ASSERT_TRUE(imp.ItemLacking_Import_Rec(Conn(), request, 0)) << imp.ErrorMsg;
+    EXPECT_FALSE(imp.ItemLacking_Import_Rec(Conn(), request, 0));
+    EXPECT_EQ(imp.ErrorMsg, "The lacking-items request 8 of store 1 was imported before; nothing was written.");
+    EXPECT_EQ(Count("Rec_Lack_item_A"), 1);
+    EXPECT_EQ(Count("Rec_Lack_item_B"), 1);
+}
+
 class ExchangeDocumentsRaceTest : public tallyra::testing::WithSecondUser<ExchangeDocumentsTest> {};
 
-TEST_P(ExchangeDocumentsRaceTest, TwoImportsAtOnceTakeConsecutiveNumbers) {
-    Document(2, 1, 17, 20240305, "");
-    DocLine(2, 1, 17, 1, "A1", 2, 12, 1);
-    const std::string xml = Export(2, 1, 17);
+// Two vouchers imported at once take consecutive numbers; one text imported twice at once
+// is written once.
+TEST_P(ExchangeDocumentsRaceTest, TwoImportsAtOnceTakeConsecutiveNumbersAndATextIsWrittenOnce) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        const int first = 17 + 2 * round;
+        for (int number : {first, first + 1}) {
+            Document(2, 1, number, 20240305, "");
+            DocLine(2, 1, number, 1, "A1", 2, 12, 1);
+        }
+        const std::string xml1 = Export(2, 1, first), xml2 = Export(2, 1, first + 1);
         std::string ids1, ids2, e1, e2;
         bool ok1 = false, ok2 = false;
-        Race([&] { ok1 = Import(xml, ids1, &e1); }, [&] { ok2 = Import(xml, ids2, &e2, &Other()); });
+        Race([&] { ok1 = Import(xml1, ids1, &e1); }, [&] { ok2 = Import(xml2, ids2, &e2, &Other()); });
         EXPECT_TRUE(ok1) << e1;
         EXPECT_TRUE(ok2) << e2;
         EXPECT_EQ(Count("Trans_a", "Trans_type = 1"), 2 * (round + 1));
@@ -218,6 +289,17 @@ TEST_P(ExchangeDocumentsRaceTest, TwoImportsAtOnceTakeConsecutiveNumbers) {
         ExpectAudits();
     }
     EXPECT_EQ(StockRow(1, "A1").in, Currency(72));
+
+    Document(2, 1, 40, 20240305, "");
+    DocLine(2, 1, 40, 1, "A1", 2, 12, 1);
+    const std::string xml = Export(2, 1, 40);
+    std::string ids1, ids2, e1, e2;
+    bool ok1 = false, ok2 = false;
+    Race([&] { ok1 = Import(xml, ids1, &e1); }, [&] { ok2 = Import(xml, ids2, &e2, &Other()); });
+    EXPECT_NE(ok1, ok2) << e1 << " / " << e2;
+    EXPECT_NE((ok1 ? e2 : e1).find("was imported before as number 7"), std::string::npos) << e1 << e2;
+    EXPECT_EQ(StockRow(1, "A1").in, Currency(84));
+    ExpectAudits();
 }
 
 TALLYRA_DB_ENGINES(ExchangeDocumentsTest);

@@ -88,15 +88,23 @@ class TShape {
 public:
     TShape(const std::vector<TToken>& t, const std::vector<std::string_view>& tables) : t_(t), tables_(tables) {}
 
-    bool Statement() {
+    bool Statement() { return Shape() && NamesItsStore(); }
+
+private:
+    bool Shape() {
         if (Keyword("Insert")) return Keyword("Into") && Table() && Insert() && At(TToken::End);
         if (Keyword("Update"))
             return Table() && Keyword("Set") && Assignments() && Keyword("where") && Where() && At(TToken::End);
         if (Keyword("Delete")) return Keyword("from") && Table() && Keyword("where") && Where() && At(TToken::End);
         return false;
     }
+    // A statement on a table keyed by store changes one store's rows only: an insert gives
+    // the store, an update or delete selects it.
+    bool NamesItsStore() const {
+        if (!EqualsNoCase(table_, "Items_stock")) return true;
+        return std::any_of(keys_.begin(), keys_.end(), [](std::string_view k) { return EqualsNoCase(k, "Store_id"); });
+    }
 
-private:
     bool At(TToken::Kind k) const { return t_[i_].kind == k; }
     bool Keyword(std::string_view word) {
         if (!At(TToken::Word) || !EqualsNoCase(t_[i_].text, word)) return false;
@@ -113,11 +121,19 @@ private:
         ++i_;
         return true;
     }
+    // A column that names the rows a statement touches: inserted, or selected by the where.
+    bool Key() {
+        if (!At(TToken::Word)) return false;
+        keys_.push_back(t_[i_].text);
+        ++i_;
+        return true;
+    }
     bool Table() {
         if (!At(TToken::Word)) return false;
         const std::string_view name = t_[i_].text;
         if (std::none_of(tables_.begin(), tables_.end(), [&](std::string_view t) { return EqualsNoCase(t, name); }))
             return false;
+        table_ = name;
         ++i_;
         return true;
     }
@@ -133,7 +149,7 @@ private:
         int names = 0, values = 0;
         if (!Mark('(')) return false;
         do {
-            if (!Name()) return false;
+            if (!Key()) return false;
             ++names;
         } while (Mark(','));
         if (!Mark(')') || !Keyword("Values") || !Mark('(')) return false;
@@ -151,7 +167,7 @@ private:
     }
     bool Where() {
         do {
-            if (!Mark('(') || !Name() || !Mark('=') || !Value() || !Mark(')')) return false;
+            if (!Mark('(') || !Key() || !Mark('=') || !Value() || !Mark(')')) return false;
         } while (Keyword("and"));
         return true;
     }
@@ -164,6 +180,8 @@ private:
     const std::vector<TToken>& t_;
     const std::vector<std::string_view>& tables_;
     size_t i_ = 0;
+    std::string_view table_;
+    std::vector<std::string_view> keys_;
 };
 
 // Replays the R elements' SQL_Batch statements in order, each checked for its shape
@@ -289,6 +307,9 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
         if (store <= 0)
             Refuse({"رقم المستودع في النص يجب أن يكون أكبر من صفر (" + std::to_string(store) + ").",
                     "The text's store number must be above 0 (" + std::to_string(store) + ")."});
+        if (run.Query("Select Count(*) From Stores Where Store_id = ?", {store}).Value(0, 0).AsInt() == 0)
+            Refuse({"المستودع " + std::to_string(store) + " غير موجود في هذه المنشأة.",
+                    "The store " + std::to_string(store) + " is no store of this installation."});
         // Postings of other sessions wait (or are told to try again) until the store's stock
         // has been replaced.
         TTStock(Conn).HoldStockAgainstPostings();
@@ -400,6 +421,14 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
         const pugi::xml_node head = doc.RootNamed("LackingRequest").first_child();
         run.at = head;
         const int64_t store = Int(head, "StoreId"), number = Int(head, "Trans_Id");
+        // A request read twice would be served twice: the store's request number is its key.
+        if (run.Query("Select Count(*) From Rec_Lack_item_A Where Store_id = ? And Trans_id = ?", {store, number})
+                .Value(0, 0)
+                .AsInt() > 0)
+            Refuse({"طلب النواقص " + std::to_string(number) + " من المستودع " + std::to_string(store) +
+                        " مستورد من قبل؛ لم يُكتب شيء.",
+                    "The lacking-items request " + std::to_string(number) + " of store " + std::to_string(store) +
+                        " was imported before; nothing was written."});
         run.Exec("Insert Into Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id) Values (?, ?, ?, 1)",
                  {store, number, Int(head, "Trans_date")});
         for (pugi::xml_node r = head.next_sibling(); r; r = r.next_sibling()) {

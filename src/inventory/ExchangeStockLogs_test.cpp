@@ -65,7 +65,12 @@ TEST(ExchangeReplayShapes, OnlyTheTriggersStatementsPass) {
         {"Delete from Items where (Item_id = 'B1')", true, false},
         {"Update Items_stock Set Qty_in = 12.5000, Qty_out = -2.0000 where (Item_id = 'A1') and (Store_id = 4)", false,
          true},
-        {"Delete from Items_stock where (Item_id = 'A1') and (Batch_id = 0) and (Exp_date = 0)", false, true},
+        {"Delete from Items_stock where (Item_id = 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)",
+         false, true},
+        // A stock statement that names no store would change the item in every store.
+        {"Delete from Items_stock where (Item_id = 'A1') and (Batch_id = 0) and (Exp_date = 0)", false, false},
+        {"Update Items_stock Set Qty_in = 1, Store_id = 3 where (Item_id = 'A1')", false, false},
+        {"Insert Into Items_stock (Item_id, Qty_in) Values ('A1', 5)", false, false},
         {"delete FROM items WHERE (item_id = 'x;--')", true, false},
         {"Delete from secUsers where (User_id = 1)", false, false},
         {"Delete from Items where (Item_id = 'A1'); Drop Table Items", false, false},
@@ -123,6 +128,8 @@ TEST_P(ExchangeStockLogsTest, AStoresStockReplacesItsStockElsewhere) {
     const Bad refusals[] = {
         {R"(<Items_stock Store_Id="0"><R Store_Id="0" I="A1" B="0" E="0" QI="5" QO="0" QB="0"/></Items_stock>)",
          "The text's store number must be above 0 (0)."},
+        {R"(<Items_stock Store_Id="99"><R Store_Id="99" I="A1" B="0" E="0" QI="5" QO="0" QB="0"/></Items_stock>)",
+         "The store 99 is no store of this installation."},
         {R"(<Items_stock Store_Id="2"><R Store_Id="2" I="A1" B="0" E="0" QI="5" QO="0" QB="0"/>)"
          R"(<R Store_Id="2" I="" B="0" E="0" QI="5" QO="0" QB="0"/></Items_stock>)",
          "Element R 2: the attribute I is empty (\"\")."},
@@ -250,6 +257,39 @@ TEST_P(ExchangeStockLogsTest, AStoresStockLogTravelsAfterAPosition) {
     EXPECT_FALSE(imp.Items_Stock_Log_Changes_Import(
         other.Conn(), LogText({{44, "Delete from LUnit where (Item_id = 1)"}}, "Item_Stock_Log_Changes_Export")));
     EXPECT_EQ(imp.ErrorMsg, "Element R 1: the statement is no change the log may carry; the whole text is refused.");
+}
+
+// A store counted anew on one installation replays on another in that store only.
+TEST_P(ExchangeStockLogsTest, AStoresStockLogReplaysInItsStoreOnly) {
+    if (!OnServer()) GTEST_SKIP() << "the file database keeps no change logs";
+    Receive(3, "A1", 5);
+    Receive(3, "A6", 3, 7, 20251231);
+    int32_t position = Conn().Db().Scalar("Select Coalesce(Max(P_Id), 0) From Items_Stock_Log").AsInt();
+    // The count as the data collector's installation sent it back: what the documents say.
+    const std::string counted = StoreStock(3);
+    TImportVoucher imp;
+    ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(Conn(), counted)) << imp.ErrorMsg;
+    std::string xml;
+    Ui().Run([&] {
+        TExpVoucher exp;
+        xml = exp.Item_Stock_Log_Changes_Export(3, position);
+        EXPECT_EQ(exp.ErrorMsg, "");
+    });
+    ASSERT_NE(xml, "");
+    EXPECT_NE(xml.find("(Store_id = 3)"), std::string::npos) << xml;
+
+    TScreenSession other(GetParam());
+    db::Connection& to = other.Conn().Db();
+    to.Execute("Insert Into Items_stock (Store_id, Item_id, Qty_in) Values (1, 'A1', 9)");
+    to.Execute(
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (1, 'A6', 7, 20251231, 8)");
+    ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(other.Conn(), xml)) << imp.ErrorMsg;
+    EXPECT_EQ(to.Scalar("Select Count(*) From Items_stock Where Store_id = 1").AsInt(), 2);
+    EXPECT_EQ(to.Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 1").AsCurrency(),
+              Currency(17));
+    EXPECT_EQ(to.Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 3").AsCurrency(),
+              Currency(8));
+    ExpectAudits();
 }
 
 TEST_P(ExchangeStockLogsTest, ALackingRequestAndTheGeneralExport) {

@@ -59,7 +59,7 @@ protected:
     }
     // A one-line voucher of its own written as the screens write it: received (type 1) or
     // issued (type 2) in the store, stock and ledger month posted.
-    void PostVoucherLine(int type, int store, const std::string& item, int qty, int batch = 0, int expiry = 0,
+    void PostVoucherLine(int type, int store, const std::string& item, Currency qty, int batch = 0, int expiry = 0,
                          int date = 20240305) {
         const int number = ++posted_;
         db::Connection& db = Conn().Db();
@@ -68,19 +68,19 @@ protected:
         db.Execute(
             "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
             "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (?, ?, ?, 1, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
-            {store, type, number, item, batch, expiry, date, qty, type == 1 ? qty : 0, type == 1 ? 0 : qty});
+            {store, type, number, item, batch, expiry, date, qty, type == 1 ? qty : Currency(), type == 1 ? Currency() : qty});
         TTStock& stock = *Module().Stock;
         const std::string storeText = std::to_string(store);
         ASSERT_TRUE(type == 1 ? stock.DoAddToStock(storeText, item, batch, expiry, 1, 1, qty, 0)
                               : stock.DoOuTfrxomStock(storeText, item, batch, expiry, 1, 1, qty))
             << stock.ErrorMsg;
-        stock.DoUpdateItemLedger(storeText, item, int16_t(date / 10000), int16_t(date / 100 % 100), type == 1 ? qty : 0,
-                                 type == 1 ? 0 : qty);
+        stock.DoUpdateItemLedger(storeText, item, int16_t(date / 10000), int16_t(date / 100 % 100),
+                                 type == 1 ? qty : Currency(), type == 1 ? Currency() : qty);
     }
-    void Receive(int store, const std::string& item, int qty, int batch = 0, int expiry = 0) {
+    void Receive(int store, const std::string& item, Currency qty, int batch = 0, int expiry = 0) {
         PostVoucherLine(1, store, item, qty, batch, expiry);
     }
-    void Issue(int store, const std::string& item, int qty, int batch = 0, int expiry = 0) {
+    void Issue(int store, const std::string& item, Currency qty, int batch = 0, int expiry = 0) {
         PostVoucherLine(2, store, item, qty, batch, expiry);
     }
     // The field of the screen's current line, as the dataset holds it.

@@ -165,6 +165,41 @@ TEST_P(StockTakingTest, FillGridCountsEveryStockRowAtItsBalanceOnce) {
     ExpectAudits();
 }
 
+// Fractional stock counted exactly: no line shows a difference, on a typed line, a filled
+// sheet or after a recount, and adapting the sheet moves nothing.
+TEST_P(StockTakingTest, AFractionalBalanceCountedExactlyIsNoDifference) {
+    const std::pair<const char*, const char*> received[] = {{"A1", "2.5"}, {"A2", "3.5"}, {"A4", "0.4"}};
+    for (const auto& [item, qty] : received) Receive(1, item, *Currency::Parse(qty));
+    auto& f = NewSheet();
+    const int32_t sheet = f.CurrentNumber();
+    for (const auto& [item, qty] : received) AddLine(Ui(), f, item, "1", qty);
+    ASSERT_EQ(TakeMessage(), "");
+    for (const auto& [item, qty] : received) {
+        SCOPED_TRACE(item);
+        const TFigures exact{*Currency::Parse(qty), Currency(), *Currency::Parse(qty)};
+        EXPECT_EQ(Figures(sheet, item, 1), exact);
+    }
+    // A box of A1 counted and taken away again: the remaining line is recounted.
+    AddLine(Ui(), f, "A1", "3", "1");
+    Ui().Run([&] { f.db2.Locate("Unit_id", 3); });
+    Ui().Click(f.btnDel2);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Figures(sheet, "A1", 1), (TFigures{*Currency::Parse("2.5"), Currency(), *Currency::Parse("2.5")}));
+    EXPECT_EQ(Adapt(f), "StockTaking converted to Adjustment no. (1).");
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 3"), 0);
+    for (const auto& [item, qty] : received) EXPECT_EQ(StockOf(item), *Currency::Parse(qty)) << item;
+    ExpectAudits();
+
+    auto& filled = NewSheet();
+    const int32_t second = filled.CurrentNumber();
+    Fill(filled, true);
+    for (const auto& [item, qty] : received) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(Figures(second, item, 1), (TFigures{*Currency::Parse(qty), Currency(), *Currency::Parse(qty)}));
+    }
+    ExpectAudits();
+}
+
 TEST_P(StockTakingTest, GotoByATypedDateAndByTheLinesItem) {
     auto& f = NewSheet("20190704");
     AddLine(Ui(), f, "A1", "1", "1");

@@ -156,6 +156,18 @@ TEST_P(StocktakingImportTest, ABadRecordNamesItsLineAndWritesNothing) {
     EXPECT_EQ(Count("Items", "Use_date <> 0"), 1);  // A6 alone
 }
 
+// A fractional balance read from the collector exactly as it stands is no difference.
+TEST_P(StocktakingImportTest, AFractionalCountOfTheBalanceIsNoDifference) {
+    Receive(1, "A1", *Currency::Parse("2.5"));
+    Receive(1, "A2", *Currency::Parse("0.4"));
+    auto& f = NewSheet();
+    const int32_t sheet = f.CurrentNumber();
+    EXPECT_EQ(Upload(f, "A1,2.5\r\nA2,0.4\r\n"), "");
+    EXPECT_EQ(Figures(sheet, "A1", 1), (TFigures{*Currency::Parse("2.5"), Currency(), *Currency::Parse("2.5")}));
+    EXPECT_EQ(Figures(sheet, "A2", 1), (TFigures{*Currency::Parse("0.4"), Currency(), *Currency::Parse("0.4")}));
+    ExpectAudits();
+}
+
 // An Arabic barcode written by a collector in Windows-1256.
 TEST_P(StocktakingImportTest, AFileInWindows1256IsReadAsArabic) {
     Conn().Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', 'المتجر')");

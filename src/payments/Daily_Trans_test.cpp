@@ -152,6 +152,38 @@ TEST_P(DayBook, TheDialogsEnterAndChangeCashVouchers) {
     tallyra::testing::ExpectVouchersSound(Db());
 }
 
+// 10,000 deposited in January and 9,000 drawn in February: neither a lowered deposit nor a
+// draw dated before February may leave February's box below zero.
+TEST_P(DayBook, TheDialogsKeepEveryLaterMonthOfTheBoxCovered) {
+    TVoucherDriver screen = Screen<TCashDraw>();
+    ASSERT_GT(screen.Save(20240210, 0, 0, "9000"), 0) << screen.TakeMessage();
+    Ui().CloseForm(screen.Form());
+
+    TDailyTrans& book = Book(20240105);
+    On(book, 3, 1);
+    Ui().Click(book.btnEdit);
+    TVoucherDeposit& deposit = Dialog<TVoucherDeposit>("VoucherDeposit");
+    TVoucherDriver lowered(Ui(), deposit);
+    lowered.Amount("100");
+    EXPECT_EQ(lowered.Post(), 0);
+    EXPECT_EQ(lowered.TakeMessage(), "Cash becomes negative amount. Can'T Continue this process.");
+    Ui().Click(deposit.btnClose);
+
+    Ui().Run([&] { book.ShowDay(20240106); });
+    Ui().Click(book.mDraw);
+    TVoucherDraw& draw = Dialog<TVoucherDraw>("VoucherDraw");
+    TVoucherDriver early(Ui(), draw);
+    early.Fill(20240106, 0, 0, "5000");
+    EXPECT_EQ(early.Post(), 0);
+    EXPECT_EQ(early.TakeMessage(), "Not enough cash to draw.");
+    Ui().Click(draw.btnClose);
+
+    EXPECT_EQ(Moves("Cash_ledger", 0, 202401), "10000/0");
+    EXPECT_EQ(Moves("Cash_ledger", 0, 202402), "0/9000");
+    EXPECT_EQ(Count("Vouchers", "Trans_type = 4"), 1);
+    tallyra::testing::ExpectVouchersSound(Db());
+}
+
 // A deleted voucher opened from the day book takes no change, from a typed value or the
 // date button.
 TEST_P(DayBook, ADeletedVoucherRefusesChangesInItsDialog) {

@@ -82,9 +82,10 @@ inline std::vector<TLedgerJournalEntry> JournalOfLiveVouchers(db::Connection& db
         const auto year = int16_t(date / 10000), month = int16_t(date / 100 % 100);
         const Currency debits = rs.Value(r, 4).AsCurrency(), credits = rs.Value(r, 5).AsCurrency();
         const Variant cust = rs.Value(r, 2), vendor = rs.Value(r, 3), mode = rs.Value(r, 6);
-        if (!vendor.IsNothing() && vendor.AsInt() >= 1)
+        const TVoucherParty party = VoucherParty(type);
+        if (party == TVoucherParty::Vendor && !vendor.IsNothing() && vendor.AsInt() >= 0)
             journal.push_back({"Vendors_ledger", vendor.AsInt(), year, month, debits, credits});
-        else if (!cust.IsNothing() && cust.AsInt() >= 0 && type != 8)
+        else if (party == TVoucherParty::Customer && !cust.IsNothing() && cust.AsInt() >= 0)
             journal.push_back({"Cust_ledger", cust.AsInt(), year, month, debits, credits});
         if (VoucherMovesCashBox(type, mode.IsNothing() || mode.AsInt() == 0, purchaseAffectCashBox))
             journal.push_back({"Cash_ledger", 0, year, month, credits, debits});

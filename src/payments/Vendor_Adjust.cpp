@@ -23,7 +23,7 @@ TVendorAdjust::TVendorAdjust(TUniMainModule& module)
                             .Type = 7,
                             .Party = TVoucherParty::Vendor,
                             .Amount = TVoucherAmount::Both,
-                            .ListWhere = "Vendor_id > 0",
+                            .ListWhere = "Vendor_id >= 0",
                             .NewCustId = -1,
                             .NewVendorId = -1,
                             .NewSourceType = 5,

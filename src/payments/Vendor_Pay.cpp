@@ -24,7 +24,7 @@ TVendorPay::TVendorPay(TUniMainModule& module)
                             .Party = TVoucherParty::Vendor,
                             .Amount = TVoucherAmount::Credits,
                             .PayModes = {0, 1, 2},
-                            .ListWhere = "Vendor_id > 0",
+                            .ListWhere = "Vendor_id >= 0",
                             .NewCustId = -1,
                             .NewVendorId = -1,
                             .NewSourceType = 5,

@@ -459,10 +459,10 @@ void TVoucherForm::CheckPayMode() {
 }
 
 // Ledger: the cash box's latest month up to the voucher's must not end below zero with
-// this voucher in place of its stored version (checked whatever the pay mode), nor any
-// month after it once the voucher moves the box. Balance: the
+// this voucher in place of its stored version (checked whatever the pay mode). Balance: the
 // cash the vouchers up to its date hold, the stored version's amount still counted, covers
-// the amount.
+// the amount. Every kind: no month from the voucher's on closes below zero once the voucher
+// takes the place of its stored version.
 void TVoucherForm::CheckCash() {
     switch (kind_.CashCheck) {
         case TVoucherCashCheck::Ledger:
@@ -484,10 +484,13 @@ void TVoucherForm::CheckCash() {
         case TVoucherCashCheck::Balance:
             if (CashBalanceAtFieldDate(Cash(), F1("Trans_date")) < FieldAsCurr(F1(amountColumn_)))
                 Refuse(kind_.FxItems.Cash);
-            return;
+            break;
         case TVoucherCashCheck::None:
-            return;
+            break;
     }
+    // Whatever a screen checks of its own, a lowered deposit or a back-dated draw must not
+    // leave a later month of the box below zero.
+    if (!IsPos() && !CashBoxStaysCovered(Cash(), db1, false)) Refuse(kind_.FxItems.Cash);
 }
 
 void TVoucherForm::RefuseInvoice(int fx, int32_t invoice) {

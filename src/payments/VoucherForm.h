@@ -61,6 +61,7 @@
 
 #include "common/DocumentForm.h"
 #include "common/UserRights.h"
+#include "engine/CashLedgerss.h"
 #include "lib/DataSetSource.h"
 #include "platform/rtl/Currency.h"
 #include "shell/MainModule.h"
@@ -69,11 +70,6 @@ namespace tallyra {
 
 class TCashLedger;
 
-enum class TVoucherParty {
-    Customer,
-    Vendor,
-    None  // a cash-box voucher: no party and no invoice
-};
 enum class TVoucherAmount {
     Credits,  // a receipt: the amount credits the party
     Debits,   // an outlay: the amount debits the party

@@ -109,6 +109,37 @@ TEST_P(Vouchers, SaveEditAndDeletePostEachTypesEffects) {
     }
 }
 
+// Vendor 0 is a vendor like any other: its receipt, outlay and adjustment are listed on
+// their screens, and deleting one takes back its ledger and its invoice as the save posted
+// them.
+TEST_P(Vouchers, AVoucherOfVendorZeroIsListedAndDeletedAsItWasPosted) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Cust_id, Net_cost, Amount) "
+        "Values (1, 5, 20, 20240110, 0, -1, 1000, 0)");
+    struct Case {
+        int type;
+        const char *amount, *moves;
+    };
+    for (const Case& c : {Case{5, "100", "0/100"}, Case{6, "100", "100/0"}, Case{7, "0/100", "0/100"}}) {
+        SCOPED_TRACE(c.type);
+        TVoucherDriver v = ScreenOfType(c.type);
+        const int32_t number = v.Save(20240315, 0, 20, c.amount);
+        ASSERT_GE(number, 1) << v.TakeMessage();
+        EXPECT_EQ(Moves("Vendors_ledger", 0, 202403), c.moves);
+        EXPECT_NE(Paid(5, 20), "0");
+        tallyra::testing::ExpectVouchersSound(Db());
+        Ui().CloseForm(v.Form());
+
+        TVoucherDriver listed = ScreenOfType(c.type);
+        EXPECT_TRUE(listed.Form().db1.Locate("Trans_id", number));
+        EXPECT_EQ(listed.Delete(), "");
+        EXPECT_EQ(Moves("Vendors_ledger", 0, 202403), "0/0");
+        EXPECT_EQ(Paid(5, 20), "0");
+        tallyra::testing::ExpectVouchersSound(Db());
+        Ui().CloseForm(listed.Form());
+    }
+}
+
 // Each refusal shows its own text (in the session's language) and writes nothing: no
 // voucher, no ledger row, no invoice change; the voucher stays in edit with what was typed.
 TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {

@@ -17,9 +17,9 @@ namespace tallyra {
 
 int16_t SettledInvoiceType(int32_t voucherType) { return IsVendorVoucherType(voucherType) ? 5 : 7; }
 
-bool IsVendorVoucherType(int32_t voucherType) { return voucherType >= 5 && voucherType <= 7; }
+bool IsVendorVoucherType(int32_t voucherType) { return VoucherParty(voucherType) == TVoucherParty::Vendor; }
 
-bool HasPartyLedger(int32_t voucherType) { return voucherType != 3 && voucherType != 4; }
+bool HasPartyLedger(int32_t voucherType) { return VoucherParty(voucherType) != TVoucherParty::None; }
 
 void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId) {
     db.Execute("Update Trans_a Set Amount = Amount Where Trans_type = ? And Trans_ID = ?",

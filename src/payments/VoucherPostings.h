@@ -29,8 +29,7 @@ class Tx60ADODataSet;
 // for the others.
 int16_t SettledInvoiceType(int32_t voucherType);
 bool IsVendorVoucherType(int32_t voucherType);
-// Whether the type posts to a party's ledger: every type but the cash box's own deposits
-// (3) and withdrawals (4).
+// Whether the type posts to a party's ledger (VoucherParty, engine/CashLedgerss.h).
 bool HasPartyLedger(int32_t voucherType);
 
 // Posts the effects of the voucher the dataset holds (a Vouchers row), or with stored

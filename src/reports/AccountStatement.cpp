@@ -6,6 +6,7 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
+#include "engine/CashLedgerss.h"
 #include "engine/LedgerMonths.h"
 #include "platform/rtl/Text.h"
 #include "reports/ReportStores.h"
@@ -179,9 +180,11 @@ TPrintDataSet TAccountStatement::ReportQuery(const SqlCondition& where) {
 }
 
 std::vector<TPrintDataSet> TAccountStatement::MoreQueries(const SqlCondition&) {
-    // The vouchers of every type that carry the party, not deleted.
+    // The vouchers of every type that carry the party, not deleted, those settling an
+    // invoice only with the invoice's store.
     SqlCondition where = PartyInPeriod("Vouchers");
     AppendCriteria({"Vouchers.Deleted = 0", {}}, where, true);
+    AppendCriteria(VouchersFollowingDocuments(kind_.InvoiceType, DocumentStores("Trans_a.Store_id")), where, true);
     TPrintDataSet vouchers = WhereQuery(
         "Select Vouchers.Trans_type, LVType.Name_a As TypeNameA, LVType.Name_e As TypeNameE, Vouchers.Trans_date, "
         "Vouchers.Trans_id, LPayMethod.Name_a As PayModeA, LPayMethod.Name_e As PayModeE, Vouchers.Debits, "

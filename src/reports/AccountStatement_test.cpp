@@ -56,9 +56,13 @@ protected:
                               {store, type, id, date, party, Money(net), postponed, deleted});
         }
         // A voucher adding to what the party is owed (or owes), and one settling it.
-        void Voucher(int id, int32_t date, const char* owed, const char* settled, int type = -1,
-                     int deleted = 0) const {
+        void Voucher(int id, int32_t date, const char* owed, const char* settled, int type = -1, int deleted = 0,
+                     int settles = 0) const {
             TVoucherRow v;
+            if (settles) {
+                v.sourceId = settles;
+                v.sourceType = customer ? 7 : 5;
+            }
             v.type = type >= 0 ? type : customer ? 0 : 6;
             v.id = id;
             v.date = date;
@@ -199,6 +203,20 @@ TEST_P(StatementTest, MovementsGiveTheirLinesAndRunningBalances) {
          "31-03-2024",
          "0/0",
          {"3:9/0"}},
+        {"vouchers settling another store's invoices leave with them; the rest stay",
+         [](A a) {
+             a.Document(1, 20240210, "1000", false, 0, 0, 3);
+             a.Voucher(2, 20240220, "0", "1000", -1, 0, 1);
+             a.Document(3, 20240305, "1000", false, 0, 0, 3);
+             a.Voucher(4, 20240306, "0", "1000", -1, 0, 3);
+             a.Document(5, 20240305, "60", false, 0, 0, 2);
+             a.Voucher(6, 20240307, "0", "60", -1, 0, 5);
+             a.Voucher(7, 20240308, "0", "15");
+         },
+         "01-03-2024",
+         "31-03-2024",
+         "0/0",
+         {"5:60/0", "6:0/0", "7:0/15"}},
     };
     for (bool customer : {false, true}) {
         for (const auto& c : cases) {

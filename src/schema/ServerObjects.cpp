@@ -33,8 +33,8 @@ constexpr LogValue N = LogValue::Number;
 constexpr LogValue T = LogValue::Text;
 
 // The replay statements name each table plainly (no brackets) so that either engine can
-// run them; the stock delete leaves the store out, as the replaying installation applies it
-// to its own store, which the log row carries.
+// run them. Every statement on the stock rows names its store: a delete keyed only by item,
+// batch and expiry would empty that item in every store of the replaying installation.
 const std::vector<LogTrigger>& LogTriggers() {
     static const std::vector<LogTrigger> triggers{
         {"LUnit",
@@ -115,7 +115,7 @@ const std::vector<LogTrigger>& LogTriggers() {
          "Items_stock_Delete_log",
          "Items_stock__inserted_Log",
          "Items_stock__log_update",
-         {{"Item_id", T}, {"Batch_id", N}, {"Exp_date", N}},
+         {{"Item_id", T}, {"Store_id", N}, {"Batch_id", N}, {"Exp_date", N}},
          {{"Item_id", T},
           {"Store_id", N},
           {"Batch_id", N},

@@ -234,7 +234,7 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
-            DocumentNumbersReady() && SearchKeysReady()) {
+            DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady()) {
             result.outcome = TUpgradeOutcome::Current;
         } else {
             std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
@@ -298,6 +298,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (!CaseFreeKeysReady()) UpgradeCaseFreeKeys();
         if (!DocumentNumbersReady()) WidenDocumentNumbers();
         if (!SearchKeysReady()) UpgradeSearchKeys();
+        if (!StockLogTriggersReady()) RenewStockLogTriggers();
         statement_ = "Settings row 1";
         if (first > 0) conn_.SaveSetting(1, "Version", Variant(std::string(schema::kSchemaVersion)));
         result.outcome = first > 0 ? TUpgradeOutcome::Upgraded : TUpgradeOutcome::Current;

@@ -104,6 +104,9 @@ private:
     void WidenDocumentNumbers();
     bool SearchKeysReady();
     void UpgradeSearchKeys();
+    // The server's stock-row delete trigger logs the row's store with its key.
+    bool StockLogTriggersReady();
+    void RenewStockLogTriggers();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 

@@ -1,12 +1,14 @@
 // Repairs that databases of the current version may still need: other documents' numbers
-// kept in 16-bit columns on the server, and name search indexes made with a folding of
-// fewer letter forms.
+// kept in 16-bit columns on the server, name search indexes made with a folding of fewer
+// letter forms, and a stock-row delete trigger that logged its row without the store.
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "lib/SearchText.h"
 #include "platform/rtl/Text.h"
 #include "schema/Schema.h"
+#include "schema/ServerObjects.h"
 #include "schema/SchemaScript.h"
 #include "shell/SchemaUpgrade.h"
 
@@ -31,6 +33,8 @@ std::vector<std::pair<const schema::TableDef*, const schema::Index*>> SearchKeys
     }
     return keys;
 }
+
+constexpr std::string_view kStockDeleteTrigger = "Items_stock_Delete_log";
 
 // The stored definitions of the search indexes that exist, in one read (every connection
 // asks).
@@ -96,6 +100,23 @@ void TDBUpgrade::UpgradeSearchKeys() {
         Execute("DROP INDEX " + index->name);
         Execute(schema::CreateIndexStatement(*table, *index, db.Engine()));
     }
+}
+
+// A stock row's delete replayed without its store empties the item in every store of the
+// receiving installation. A database without the change logs is left without them.
+bool TDBUpgrade::StockLogTriggersReady() {
+    db::Connection& db = conn_.Db();
+    if (db.Engine() != db::EngineType::Postgres) return true;
+    const db::RecordSet rs = db.Query("SELECT prosrc FROM pg_proc WHERE proname = lower(?)",
+                                      {std::string(kStockDeleteTrigger)});
+    for (size_t r = 0; r < rs.RowCount(); ++r)
+        if (rs.Value(r, 0).AsString().find("Store_id = ") == std::string::npos) return false;
+    return true;
+}
+
+void TDBUpgrade::RenewStockLogTriggers() {
+    for (const std::string& statement : schema::LogTriggerStatements())
+        if (statement.find(kStockDeleteTrigger) != std::string::npos) Execute(statement);
 }
 
 }  // namespace tallyra

@@ -434,6 +434,32 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 
+// The server's stock-row delete trigger of an older release logged item, batch and expiry
+// only; a current database gets the trigger that names the store too.
+TEST_P(SchemaUpgrade, ACurrentDatabaseLogsTheStoreOfADeletedStockRow) {
+    schema::CreateSchema(Conn());
+    if (!IsServer(Conn())) GTEST_SKIP() << "the file database keeps no change logs";
+    Conn().ExecuteDirect(R"(CREATE OR REPLACE FUNCTION Items_stock_Delete_log() RETURNS trigger LANGUAGE plpgsql AS $b$
+BEGIN
+    INSERT INTO Items_Stock_Log (Store_Id, Ch_date, Ch_Time, SQL_Batch) VALUES (OLD.Store_id, 0, 0,
+        'Delete from Items_stock where (Item_id = ''' || OLD.Item_id || ''') and (Batch_id = ' || OLD.Batch_id
+        || ') and (Exp_date = ' || OLD.Exp_date || ')');
+    RETURN NULL;
+END
+$b$)");
+    Conn().ExecuteDirect(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
+    Tx11AdoConnection session;
+    OpenSession(session);
+    const TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
+    Conn().Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (3, 'A1', 0, 0, 5)");
+    Conn().Execute("DELETE FROM Items_stock WHERE Store_id = 3");
+    EXPECT_EQ(Conn().Scalar("SELECT SQL_Batch FROM Items_Stock_Log ORDER BY P_Id DESC LIMIT 1").AsString(),
+              "Delete from Items_stock where (Item_id = 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)");
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+}
+
 // Hashing the stored passwords takes a tenth of a second and more per account: another
 // session's writes, with a busy timeout far shorter than the whole conversion, go through
 // while it runs.

@@ -1,0 +1,69 @@
+// The stock and money rules of the business-rule audit, each broken on purpose by rows
+// written directly: the audit names the rule, and the sound rows beside it pass.
+#include <gtest/gtest.h>
+
+#include "engine/BusinessRuleAudit.h"
+#include "schema/SchemaCreation.h"
+#include "testing/DbFixture.h"
+
+namespace tallyra {
+namespace {
+
+class StockAndMoneyRules : public testing::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        schema::CreateSchema(Conn());
+    }
+    // The breaches of one rule; each must name the rule and hold the expected key.
+    void ExpectBreaches(const char* rule, const std::vector<std::string>& keys) {
+        const auto breaches = AuditBusinessRules(Conn(), {rule});
+        ASSERT_EQ(breaches.size(), keys.size()) << DescribeBreaches(breaches);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(breaches[i].rule, rule);
+            EXPECT_NE(breaches[i].detail.find(keys[i]), std::string::npos) << breaches[i].detail;
+        }
+    }
+};
+
+// Sheet 1 counted A1 at its balance of 2.5 and A2 at 4 of 3.5; its adjustment 9 moved A2
+// by the half piece found over, and A1 by a half piece nobody counted.
+TEST_P(StockAndMoneyRules, AStocktakingCountedAtTheBalanceAdaptsToNoMovement) {
+    const char* rule = "stocktaking-at-balance-moves-nothing";
+    db::Connection& db = Conn();
+    db.Execute(
+        "INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, V_Store_id, V_Trans_type, V_Serial_id) VALUES "
+        "(1, 1, 20240305, 1, 1, 3, 9)");
+    for (auto [item, qty, balance] : {std::tuple{"A1", 2.5, 2.5}, std::tuple{"A2", 4.0, 3.5}})
+        db.Execute(
+            "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Qty_Stock, Difference) VALUES "
+            "(1, 1, ?, 1, 1, ?, ?, ?)",
+            {item, qty, balance, balance - qty});
+    db.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 3, 9, 20240305)");
+    const char* line =
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_in) VALUES (1, 3, 9, ?, ?, 20240305, 1, 1, 0.5, 0.5)";
+    db.Execute(line, {1, "A2"});
+    ExpectBreaches(rule, {});
+    db.Execute(line, {2, "A1"});
+    ExpectBreaches(rule, {"item_id A1"});
+}
+
+// January holds 10,000; February pays out 1,000 more than it held.
+TEST_P(StockAndMoneyRules, NoCashBoxOrTillMonthClosesNegative) {
+    db::Connection& db = Conn();
+    db.Execute(
+        "INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 1, 10000, 0), "
+        "(2024, 2, 10000, 11000)");
+    db.Execute(
+        "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, End_debits, End_credits) VALUES (2024, 1, 2, 50, 0), "
+        "(2024, 2, 2, 50, 80)");
+    ExpectBreaches("cash-box-month-not-negative", {"year_id 2024, month_id 2"});
+    ExpectBreaches("till-month-not-negative", {"pos_id 2, year_id 2024, month_id 2"});
+}
+
+TALLYRA_DB_ENGINES(StockAndMoneyRules);
+
+}  // namespace
+}  // namespace tallyra
