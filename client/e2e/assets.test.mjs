@@ -50,10 +50,11 @@ test("Arabic: Custody → بيانات اصل saves an asset with its schedule a
     await type(page, "xLife_count", "3");
     await type(page, "xDep_date", "20240115");
     await page.click(form(button("btnSave")));
-    // The schedule: three yearly rows, the last one leaving 0.0001.
+    // The schedule: three yearly rows, the last one taking what is left and ending at 0.
     await page.waitForSelector(`${cell("G3", 2, 0)}:has-text("3")`);
     assert.match(await page.textContent(cell("G3", 0, 2)), /333[.,]3333/);
-    assert.match(await page.textContent(cell("G3", 2, 4)), /0[.,]0001/);
+    assert.match(await page.textContent(cell("G3", 2, 2)), /333[.,]3334/);
+    assert.match((await page.textContent(cell("G3", 2, 4))).trim(), /^0([.,]0+)?$/);
     assert.equal(await page.locator(named("MessageDlg")).count(), 0);
 
     // A PDF attached to the asset, then shown.

@@ -372,9 +372,13 @@ bool TMasterListForm::TableExists(const std::string& table) {
 
 bool TMasterListForm::IsKeyInUse(const Variant& key) {
     if (key.IsNothing()) return false;
-    for (const TInUseRef& ref : member_.InUse)
+    const bool numeric = key.IsNumeric();
+    const int64_t number = numeric ? VarAsCurr(key).Trunc() : 0;
+    for (const TInUseRef& ref : member_.InUse) {
+        if (numeric && (number > ref.MaxKey || number < -ref.MaxKey - 1)) continue;
         if (TableExists(ref.Table) && RecordExistsOn(Conn(), ref.Table, ref.Column, ref.Column + " = ?", {key}))
             return true;
+    }
     return false;
 }
 

@@ -52,6 +52,9 @@ namespace tallyra {
 // A table and column whose rows name the record (Where column = key).
 struct TInUseRef {
     std::string Table, Column;
+    // The highest number the column can hold: a key past it cannot be there, and is not
+    // asked for (PostgreSQL refuses the comparison, which would spoil the save's unit).
+    int64_t MaxKey = INT64_MAX;
 };
 
 // How the go-to prompt's text finds a record.

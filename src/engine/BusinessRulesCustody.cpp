@@ -4,7 +4,53 @@
 namespace tallyra {
 
 void AddCustodyRules(std::vector<TBusinessRule>& rules) {
-    (void)rules;
+    // The custody box never hands out cash it does not hold: money in is its debit side.
+    rules.push_back({"custody-box-month-not-negative", "custody", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(conn, "custody-box-month-not-negative", {"cCash_ledger"},
+                                           "SELECT Year_id, Month_id, End_debits - End_credits AS balance "
+                                           "FROM cCash_ledger WHERE End_credits > End_debits "
+                                           "ORDER BY Year_id, Month_id",
+                                           out);
+                     }});
+    // Nor does a custodian hand back or settle more than he was given: what he holds is
+    // his ledger's debits less its credits.
+    rules.push_back({"custody-custodian-month-not-negative", "custody", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(conn, "custody-custodian-month-not-negative", {"cCust_ledger"},
+                                           "SELECT Cust_id, Year_id, Month_id, End_debits - End_credits AS balance "
+                                           "FROM cCust_ledger WHERE End_credits > End_debits "
+                                           "ORDER BY Cust_id, Year_id, Month_id",
+                                           out);
+                     }});
+    // A schedule ends at the salvage value of what remains: its last row's value is the
+    // asset's salvage value, and without a confirmed removal its total is cost less
+    // salvage. A confirmed removal on or after the last period leaves a schedule that has
+    // run out, while the pieces removed take their salvage with them.
+    rules.push_back({"asset-schedule-ends-at-salvage", "custody", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(
+                             conn, "asset-schedule-ends-at-salvage", {"Assets", "Trans_1", "Trans_4"},
+                             "SELECT a.Asset_id, t.Total AS total, t.Cur_Val AS ends_at, a.Value_salvage AS salvage "
+                             "FROM Assets a JOIN Trans_1 t ON t.Asset_id = a.Asset_id "
+                             "WHERE t.Trans_id = (SELECT MAX(x.Trans_id) FROM Trans_1 x WHERE x.Asset_id = a.Asset_id) "
+                             "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0 "
+                             "AND r.Trans_Date >= t.Trans_date) "
+                             "AND (t.Cur_Val <> a.Value_salvage OR (a.Value_start - t.Total <> a.Value_salvage "
+                             "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0))) "
+                             "ORDER BY a.Asset_id",
+                             out);
+                     }});
+    // An asset is with one employee at a time: no two of its check-outs share a day. A
+    // check-out runs from its day to its check-in (open: for good); a hand-over on the day
+    // of a check-in is no overlap.
+    rules.push_back({"asset-one-check-out-a-day", "custody", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(
+                             conn, "asset-one-check-out-a-day", {"Trans_3"},
+                             "SELECT a.Asset_id, a.Trans_id, b.Trans_id AS later_trans_id "
+                             "FROM Trans_3 a JOIN Trans_3 b ON b.Asset_id = a.Asset_id AND b.Trans_id > a.Trans_id "
+                             "WHERE a.Date_out < CASE WHEN COALESCE(b.Date_in, 0) = 0 THEN 99999999 ELSE b.Date_in END "
+                             "AND b.Date_out < CASE WHEN COALESCE(a.Date_in, 0) = 0 THEN 99999999 ELSE a.Date_in END "
+                             "ORDER BY a.Asset_id, a.Trans_id, b.Trans_id",
+                             out);
+                     }});
 }
 
 }  // namespace tallyra

@@ -51,6 +51,24 @@ std::optional<TBiText> PostingRefusal(std::string_view operation, int32_t day, c
     return std::nullopt;
 }
 
+// A month the postings took below zero, with the month named.
+TBiText BoxOverdrawnText(TMonth month) {
+    return {"لا يوجد في صندوق العهد هذا المبلغ: سيصبح رصيد شهر " + month.Text() + " بالسالب.",
+            "The custody box does not hold that much cash: month " + month.Text() + " would close below zero."};
+}
+TBiText CustodianOverdrawnText(TMonth month) {
+    return {"لا يوجد لدى الموظف هذا المبلغ من العهدة: سيصبح رصيده في شهر " + month.Text() + " بالسالب.",
+            "The employee does not hold that much custody money: month " + month.Text() +
+                " would close below zero."};
+}
+
+// Throws the refusal when the account's months from the period on sank below zero.
+void RefuseSunk(db::Connection& conn, const TLedgerAccount& account, int32_t period, const TClosings& before,
+                TBiText (*text)(TMonth)) {
+    if (const std::optional<TMonth> month = SunkBelowZero(conn, account, period, before))
+        throw TBiTextError(text(*month));
+}
+
 }  // namespace
 
 TCustodySums CustodyBoxSums(db::Connection& conn, TCustodyPay pay, TCustodyDays days, int32_t day,
@@ -208,11 +226,47 @@ bool TCustodyCash::DeleteVoucher(int32_t voucherType, int32_t voucherId) {
             throw TBiTextError(VoucherAlreadyDeletedText("[DeleteVoucher]"));
         row = conn.Query(read, {voucherId});
         lockCustodian(row);
-        PostMonth(conn, account, MonthOfDate(row.Value(0, 1).AsInt()), -row.Value(0, 2).AsCurrency(),
-                  -row.Value(0, 3).AsCurrency(), false);
+        const TMonth month = MonthOfDate(row.Value(0, 1).AsInt());
+        const TClosings before = ClosingsFrom(conn, account, month.Period());
+        PostMonth(conn, account, month, -row.Value(0, 2).AsCurrency(), -row.Value(0, 3).AsCurrency(), false);
+        RefuseSunk(conn, account, month.Period(), before, CustodianOverdrawnText);
         RefreshAccountTotals(conn, account, "DeleteVoucher");
         return true;
     });
+}
+
+bool TCustodyCash::ReadClosings(int32_t day, bool box, Currency custodian, TClosingsBefore& before) {
+    if (const auto refusal = PostingRefusal("ReadClosings", day, &custodian)) {
+        Fail("ReadClosings", SessionBiText(refusal->arabic, refusal->english));
+        return false;
+    }
+    try {
+        db::Connection& conn = Db();
+        before = TClosingsBefore{MonthOfDate(day).Period(), box, *AccountKey(custodian), {}, {}};
+        if (box) before.boxMonths = ClosingsFrom(conn, CustodyBoxAccount(), before.period);
+        if (before.custodian != 0)
+            before.custodianMonths = ClosingsFrom(conn, CustodianAccount(before.custodian), before.period);
+        return true;
+    } catch (const db::DbError& e) {
+        Fail("ReadClosings", db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
+        return false;
+    }
+}
+
+bool TCustodyCash::ClosingsSound(const TClosingsBefore& before) {
+    try {
+        db::Connection& conn = Db();
+        if (before.box) RefuseSunk(conn, CustodyBoxAccount(), before.period, before.boxMonths, BoxOverdrawnText);
+        if (before.custodian != 0)
+            RefuseSunk(conn, CustodianAccount(before.custodian), before.period, before.custodianMonths,
+                       CustodianOverdrawnText);
+        return true;
+    } catch (const TBiTextError& refusal) {
+        Fail("ClosingsSound", SessionBiText(refusal.Message().arabic, refusal.Message().english));
+    } catch (const db::DbError& e) {
+        Fail("ClosingsSound", db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
+    }
+    return false;
 }
 
 bool TCustodyCash::LockForVoucher(bool box, Currency custodian) {

@@ -8,8 +8,10 @@
 //    Never stored; read from cVouchers on demand.
 //  - Two monthly ledgers: the box's cCash_ledger (money into the box on its debit side) and
 //    each custodian's cCust_ledger (a voucher's Debits and Credits as they are), posted as
-//    the money ledgers are (ledger::PostMonth) and allowed to close below zero. After a
-//    custodian's posting Employees.Debits and Credits hold the custodian's latest closing.
+//    the money ledgers are (ledger::PostMonth). A posting itself may close a month below
+//    zero (an edit reverses before it posts again); a save asks ClosingsSound once all of
+//    its postings are in. After a custodian's posting Employees.Debits and Credits hold
+//    the custodian's latest closing.
 //  - The deletion of an adjustment voucher, reversing its custodian posting once.
 //
 // Every posting and the deletion is one unit of work: a savepoint of the caller's unit
@@ -32,6 +34,7 @@
 // Refusals are worded in the session's language.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,9 +97,25 @@ public:
     bool UpdateCashLedger(int32_t user, int32_t day, Currency moneyIn, Currency moneyOut);
     bool UpdateCustLedger(int32_t user, int32_t day, Currency custodian, Currency debits, Currency credits);
 
+    // The box never hands out cash it does not hold, nor does a custodian hand back or
+    // settle more than he was given: a save reads the monthly closings of the box (when
+    // box) and of the custodian (when not 0) from the day's month on before it posts, and
+    // asks after its postings (its reversals included) whether they are still sound. Not
+    // sound: a month from then on closes below zero and lower than it did before; the
+    // refusal names the month. False from either, with LastError, when refused or unread.
+    struct TClosingsBefore {
+        int32_t period = 0;
+        bool box = false;
+        int16_t custodian = 0;
+        std::map<int32_t, Currency> boxMonths, custodianMonths;
+    };
+    bool ReadClosings(int32_t day, bool box, Currency custodian, TClosingsBefore& before);
+    bool ClosingsSound(const TClosingsBefore& before);
+
     // Deletes adjustment voucher (kind 2) number voucherId: marks it deleted and reverses
     // its custodian posting from the stored row, once, in one unit. A voucher already
-    // deleted, or none of that number, is refused.
+    // deleted, or none of that number, is refused, and so is a deletion that would leave
+    // the custodian holding less than nothing in a month.
     bool DeleteVoucher(int32_t voucherType, int32_t voucherId);
 
     // Inside the caller's unit: the box's lock (when box) and then the custodian's (when

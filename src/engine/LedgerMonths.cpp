@@ -173,6 +173,27 @@ Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int3
     return rs.Value(0, 0).AsCurrency() - rs.Value(0, 1).AsCurrency();
 }
 
+TClosings ClosingsFrom(db::Connection& conn, const TLedgerAccount& account, int32_t period) {
+    TClosings closings;
+    closings[0] = ClosingBefore(conn, account, period);
+    const SqlCondition where = AccountWhere(account, "Year_id * 100 + Month_id >= ?", {period});
+    for (const TRow& row : ReadRows(conn, account, where))
+        closings[row.month.Period()] = row.end.debits - row.end.credits;
+    return closings;
+}
+
+std::optional<TMonth> SunkBelowZero(db::Connection& conn, const TLedgerAccount& account, int32_t period,
+                                    const TClosings& before) {
+    for (const auto& [at, balance] : ClosingsFrom(conn, account, period)) {
+        if (at == 0 || balance >= Currency()) continue;
+        // A month that was not there before closed as the month before it did.
+        auto was = before.upper_bound(at);
+        --was;
+        if (balance < was->second) return TMonth{int16_t(at / 100), int16_t(at % 100)};
+    }
+    return std::nullopt;
+}
+
 TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMonth month, Currency debits,
                       Currency credits, bool refuseNegative) {
     const SqlCondition thisMonth = AccountWhere(account, "Year_id = ? AND Month_id = ?", {month.year, month.month});

@@ -6,6 +6,7 @@
 // the money-ledger and custody cash engines; the caller takes the ledger locks.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,16 @@ bool MonthExists(db::Connection& conn, const TLedgerAccount& account, TMonth mon
 // The closing balance (debits minus credits) of the account's latest month before the
 // period, 0 when there is none.
 Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int32_t period);
+
+// The closing balance (debits minus credits) of each of the account's months from the
+// period on, by period; under 0 the balance carried into the period.
+using TClosings = std::map<int32_t, Currency>;
+TClosings ClosingsFrom(db::Connection& conn, const TLedgerAccount& account, int32_t period);
+// The first of the account's months from the period on that closes below zero and lower
+// than it did in before (its closings read before the postings); nullopt when none. A
+// month that already closed below zero may rise, never sink further.
+std::optional<TMonth> SunkBelowZero(db::Connection& conn, const TLedgerAccount& account, int32_t period,
+                                    const TClosings& before);
 
 enum class TPostResult { Posted, CashWouldGoNegative };
 

@@ -152,9 +152,8 @@ TEST_P(AssetMovesConcurrency, TwoConfirmedRemovalsReplanInTurn) {
         // The second saw the first's quantity and position: the result of one after the other.
         EXPECT_EQ(Count("Trans_4", "Trans_Pos = 1 And Locked = 1"), 2);
         EXPECT_EQ(StoredRows(1),
-                  (std::vector<std::string>{"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333",
-                                            "20250101 104.1667/508.3334/141.6666"}));
-        EXPECT_EQ(AssetValues(1), "salvage 37.5, qty 2, locked 1");
+                  (std::vector<std::string>{"20230101 300/300/700", "20240101 150/450/200", "20250101 150/600/50"}));
+        EXPECT_EQ(AssetValues(1), "salvage 50, qty 2, locked 1");
         ExpectAudited();
         Close(Session(), a);
         Close(*other, b);

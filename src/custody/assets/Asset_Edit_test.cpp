@@ -92,7 +92,7 @@ TEST_P(AssetEditTest, ANewAssetIsSavedWithItsSchedule) {
     EXPECT_EQ(AssetRow(1), "Laptop|AB-12X|1|1000|0|3|1|0|20240115|0|2");
     EXPECT_EQ(StoredRows(1),
               (std::vector<std::string>{"20250115 333.3333/333.3333/666.6667", "20260115 333.3333/666.6666/333.3334",
-                                        "20270115 333.3333/999.9999/0.0001"}));
+                                        "20270115 333.3334/1000/0"}));
     EXPECT_EQ(f.db3.RecordCount(), 3);
 
     // Method 0 with nothing entered: 1 %, a life of 100, no salvage value.

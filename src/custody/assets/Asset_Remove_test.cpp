@@ -80,7 +80,7 @@ TEST_P(AssetRemoveTest, RemovalsReplanThroughTheScreen) {
     EXPECT_EQ(Save(f, mrYes), "");
     EXPECT_EQ(Removals(), "1/1/20230601/1/1/1");
     EXPECT_EQ(StoredRows(1),
-              (std::vector<std::string>{"20230101 300/300/700", "20240101 150/450/375", "20250101 150/600/225"}));
+              (std::vector<std::string>{"20230101 300/300/700", "20240101 225/525/300", "20250101 225/750/75"}));
     EXPECT_EQ(AssetValues(1), "salvage 75, qty 3, locked 1");
     EXPECT_EQ(f.xCqty.Text(), "3");
     ExpectAudited();
@@ -90,22 +90,20 @@ TEST_P(AssetRemoveTest, RemovalsReplanThroughTheScreen) {
     Ui().Click(f.btnDel);
     EXPECT_EQ(TakeMessage(), "Edit not allowed");
 
-    // One more at the same position counts the earlier one; one after the last row changes
-    // only the quantity and the lock.
+    // One more at the same position counts the earlier one; one after the last row re-plans
+    // nothing, but the piece takes its share of the salvage value.
     struct Step {
         const char* date;
         std::vector<std::string> rows;
         const char* values;
     };
     for (const Step& s : {
-             Step{
-                 "20230901",
-                 {"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333", "20250101 104.1667/508.3334/141.6666"},
-                 "salvage 37.5, qty 2, locked 1"},
-             Step{
-                 "20260101",
-                 {"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333", "20250101 104.1667/508.3334/141.6666"},
-                 "salvage 37.5, qty 1, locked 1"},
+             Step{"20230901",
+                  {"20230101 300/300/700", "20240101 150/450/200", "20250101 150/600/50"},
+                  "salvage 50, qty 2, locked 1"},
+             Step{"20260101",
+                  {"20230101 300/300/700", "20240101 150/450/200", "20250101 150/600/50"},
+                  "salvage 25, qty 1, locked 1"},
          }) {
         SCOPED_TRACE(s.date);
         Ui().Click(f.btnAdd);

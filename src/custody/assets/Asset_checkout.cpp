@@ -35,6 +35,8 @@ TAssetcheckout::TAssetcheckout(TUniMainModule& module)
                           {3, "رقم الموظف غير صحيح", "Invalid employee number"},
                           {4, "رقم الاصل غير صحيح", "Invalid asset number"},
                           {5, "من فضلك اختار اصل متاح", "please select available asset"},
+                          {6, "الاصل كان مع موظف في هذا التاريخ: التسليم يقع داخل فترة تسليم سابق",
+                           "The asset was with an employee on that date: the check-out falls inside an earlier one"},
                           {9, "سيتم حذف هذا السجل ", "This record will be deleted "},
                       }) {
     Setup.Caption(*this, "تسليم اصل", "Asset check out");
@@ -100,9 +102,17 @@ void TAssetcheckout::CheckRecord() {
     for (int32_t id : {std::min<int32_t>(stored, int32_t(asset)), std::max<int32_t>(stored, int32_t(asset))})
         if (id > 0) db.LockForUnit(AssetLock(id));
     if (!inserting && StoredDateIn(FieldAsInt(F("Trans_id"))) > 0) Refuse(1);
-    if (stored == asset) return;
-    if (!ClaimAsset(db, int32_t(asset), {0}, 1)) Refuse(5);
-    if (stored > 0) FreeAsset(db, stored);
+    if (stored != asset) {
+        if (!ClaimAsset(db, int32_t(asset), {0}, 1)) Refuse(5);
+        if (stored > 0) FreeAsset(db, stored);
+    }
+    // An asset is with one employee at a time: the check-out may not begin before another
+    // of the asset's check-outs has ended (a hand-over on the day of a check-in is fine).
+    // Read under the asset's lock, so no check-in or check-out of it moves meanwhile.
+    if (RecordExistsOn(Conn(), "Trans_3", "Trans_id",
+                       "Asset_id = ? And Trans_id <> ? And (Coalesce(Date_in, 0) = 0 Or Date_in > ?)",
+                       {int32_t(asset), inserting ? 0 : FieldAsInt(F("Trans_id")), int32_t(date)}))
+        Refuse(6);
 }
 
 void TAssetcheckout::ShowRow() {

@@ -9,6 +9,7 @@
 #include "custody/assets/Asset_Edit.h"
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Asset_checkin.h"
+#include "engine/BusinessRuleAudit.h"
 #include "custody/staff/Emp_choose.h"
 #include "reports/PrintTestSupport.h"
 
@@ -169,6 +170,47 @@ TEST_P(AssetCheckoutTest, MovingAndDeletingOpenCheckOuts) {
     EXPECT_EQ(Checkouts(), "");
     EXPECT_EQ(State(1), 0);
     ExpectAudited();
+}
+
+TEST_P(AssetCheckoutTest, ACheckOutNeverFallsInsideAnother) {
+    Add(1, {});
+    // With employee 2 from 1 to 10 March.
+    Db().Execute(
+        "Insert Into Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) Values (1, 1, 2, 20240301, 20240310)");
+    LoginStaff();
+    auto& f = Show<TAssetcheckout>(ShowAssetcheckout);
+    const std::string inside = "The asset was with an employee on that date: the check-out falls inside an earlier one";
+    for (const char* date : {"20240305", "20240301", "20240220"}) {
+        SCOPED_TRACE(date);
+        Fill(f, "1", "2", date);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), inside);
+        EXPECT_EQ(Checkouts(), "1/1/2/20240301/20240310");
+        EXPECT_EQ(State(1), 0);
+    }
+    // Handed over again on the day it came back.
+    Fill(f, "1", "2", "20240310");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Checkouts(), "1/1/2/20240301/20240310; 1/2/2/20240310/0");
+    ExpectAudited();
+    // Nor can its date be moved back into the earlier period.
+    Type(f.xDate_out, "20240309");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), inside);
+    EXPECT_EQ(Checkouts(), "1/1/2/20240301/20240310; 1/2/2/20240310/0");
+    EXPECT_EQ(State(1), 1);
+    ExpectAudited();
+}
+
+TEST_P(AssetCheckoutTest, TheAuditNamesTwoCheckOutsOnOneDay) {
+    Add(1, {});
+    Add(2, {});
+    Db().Execute(
+        "Insert Into Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) Values (1, 1, 2, 20240301, 20240310), "
+        "(1, 2, 2, 20240310, 20240312), (2, 3, 2, 20240301, 20240310), (2, 4, 2, 20240305, 20240320)");
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db(), {"asset-one-check-out-a-day"})),
+              "asset-one-check-out-a-day: asset_id 2, trans_id 3, later_trans_id 4\n");
 }
 
 TEST_P(AssetCheckoutTest, CheckInRefusals) {

@@ -115,22 +115,22 @@ Currency YearsDigitsAmount(Currency cost, Currency salvage, int life, int period
 
 namespace {
 
-// The amount of period n of a schedule of cost and salvage; once is the amount the
-// constant methods compute a single time.
-Currency PeriodAmount(const TScheduleAsset& a, Currency cost, Currency salvage, Currency once, int n) {
+// The amount of period n of a schedule of cost and salvage over life periods; once is the
+// amount the constant methods compute a single time.
+Currency PeriodAmount(const TScheduleAsset& a, Currency cost, Currency salvage, Currency once, int life, int n) {
     switch (a.Dep_method) {
         case kDecliningBalance:
-            return DecliningBalanceAmount(cost, salvage, a.Life_count, n);
+            return DecliningBalanceAmount(cost, salvage, life, n);
         case kYearsDigits:
-            return YearsDigitsAmount(cost, salvage, a.Life_count, n);
+            return YearsDigitsAmount(cost, salvage, life, n);
         default:
             return once;
     }
 }
 
-Currency OnceAmount(const TScheduleAsset& a, Currency cost, Currency salvage) {
+Currency OnceAmount(const TScheduleAsset& a, Currency cost, Currency salvage, int life) {
     if (a.Dep_method == kConstantPercent) return MulDiv(cost, a.Dep_percent, Whole(100));
-    if (a.Dep_method == kStraightLine) return StraightLineAmount(cost, salvage, a.Life_count);
+    if (a.Dep_method == kStraightLine) return StraightLineAmount(cost, salvage, life);
     return Currency();
 }
 
@@ -140,11 +140,14 @@ std::vector<TScheduleRow> ScheduleRows(const TScheduleAsset& a) {
     std::vector<TScheduleRow> rows;
     if (a.Dep_method < 0 || a.Dep_method > 3 || a.Life_count < 1) return rows;
     rows.reserve(size_t(a.Life_count));
-    const Currency once = OnceAmount(a, a.Value_start, a.Value_salvage);
+    const Currency once = OnceAmount(a, a.Value_start, a.Value_salvage, a.Life_count);
     Currency total;
     int32_t date = NextScheduleDate(a.Dep_date, a.Life_unit);
     for (int n = 1; n <= a.Life_count; ++n) {
-        const Currency amount = PeriodAmount(a, a.Value_start, a.Value_salvage, once, n);
+        // The last period takes what is left, so the schedule ends at the salvage value
+        // whatever the rounding of the periods before it.
+        const Currency amount = n == a.Life_count ? a.Value_start - a.Value_salvage - total
+                                                  : PeriodAmount(a, a.Value_start, a.Value_salvage, once, a.Life_count, n);
         total += amount;
         rows.push_back({n, date, amount, total, a.Value_start - total});
         date = NextScheduleDate(date, a.Life_unit);
@@ -166,19 +169,31 @@ TReplan ReplanRows(const TScheduleAsset& a, const std::vector<TScheduleRow>& row
     TReplan plan;
     plan.J = j;
     plan.Pos_Flag = posFlag;
+    const Currency left = currentQty - removedQty;
+    // The asset's salvage value describes its current quantity; row j's value describes
+    // that quantity and what was removed earlier at the same position. Each share is
+    // applied unrounded and the result rounded once (2 of 3 of 30,000 is 20,000).
+    if (currentQty > Currency()) plan.Vsalv = MulDiv(a.Value_salvage, left, currentQty);
     const TScheduleRow* at = nullptr;
     for (const TScheduleRow& r : rows)
         if (r.Trans_id == j) at = &r;
-    if (!at || int(rows.size()) <= j) return plan;
+    if (!at || int(rows.size()) <= j || currentQty + posFlag <= Currency()) return plan;
     plan.Replanned = true;
-    plan.RmPer = MulDiv(currentQty - removedQty, Whole(1), currentQty + posFlag);
-    plan.Vstart = at->Cur_Val * plan.RmPer;
-    plan.Vsalv = a.Value_salvage * plan.RmPer;
-    const Currency once = OnceAmount(a, plan.Vstart, plan.Vsalv);
+    plan.RmPer = MulDiv(left, Whole(1), currentQty + posFlag);
+    plan.Vstart = MulDiv(at->Cur_Val, left, currentQty + posFlag);
+    // The remainder is spread over the periods left, not the whole life again, and the
+    // last of them ends at the remainder's salvage value. A constant percentage of the
+    // remainder's cost is the same even amount as a straight line over the periods left.
+    const int periodsLeft = a.Life_count - j;
+    TScheduleAsset remainder = a;
+    if (remainder.Dep_method == kConstantPercent) remainder.Dep_method = kStraightLine;
+    const Currency once = OnceAmount(remainder, plan.Vstart, plan.Vsalv, periodsLeft);
     Currency total = at->Total, spent;
     int32_t date = NextScheduleDate(at->Trans_date, a.Life_unit);
     for (int n = j + 1; n <= a.Life_count; ++n) {
-        const Currency amount = PeriodAmount(a, plan.Vstart, plan.Vsalv, once, n);
+        const Currency amount = n == a.Life_count
+                                    ? plan.Vstart - plan.Vsalv - spent
+                                    : PeriodAmount(remainder, plan.Vstart, plan.Vsalv, once, periodsLeft, n - j);
         total += amount;
         spent += amount;
         plan.Rows.push_back({n, date, amount, total, plan.Vstart - spent});
@@ -222,10 +237,12 @@ TReplan ReplanDepreciationSchedule(db::Connection& conn, int32_t assetId, TAsset
     if (plan.Replanned) {
         conn.Execute("Delete From Trans_1 Where Asset_id = ? And Trans_id > ?", {assetId, j});
         InsertRows(conn, assetId, plan.Rows);
-        conn.Execute("Update Assets Set Value_salvage = ? Where Asset_id = ?", {plan.Vsalv, assetId});
         removal.Trans_Pos = j;
     }
-    conn.Execute("Update Assets Set Locked = 1, Qty = ? Where Asset_id = ?", {qty - removal.Removed_Qty, assetId});
+    // The pieces that go take their share of the salvage value with them, also when the
+    // schedule has already run out.
+    conn.Execute("Update Assets Set Locked = 1, Qty = ?, Value_salvage = ? Where Asset_id = ?",
+                 {qty - removal.Removed_Qty, plan.Vsalv, assetId});
     unit.Commit();
     return plan;
 }

@@ -9,7 +9,8 @@
 //     unit.Commit();
 //
 // Every computed amount is rounded once to 1/10,000, a tie to the even unit; totals and
-// values left are exact sums and differences. The constant percentage, straight-line and
+// values left are exact sums and differences. The last period takes what is left, so a
+// schedule always ends at the salvage value of what remains. The constant percentage, straight-line and
 // years' digits amounts are exact fractions of the stored values; the double declining
 // balance is computed in extended precision, as the books of the firm always showed it.
 #include <cstdint>
@@ -59,8 +60,8 @@ Currency StraightLineAmount(Currency cost, Currency salvage, int life);
 Currency DecliningBalanceAmount(Currency cost, Currency salvage, int life, int period);
 Currency YearsDigitsAmount(Currency cost, Currency salvage, int life, int period);
 
-// The rows of a whole schedule: 1 to Life_count, row 1 one period after Dep_date. No rows
-// for a method outside 0 to 3.
+// The rows of a whole schedule: 1 to Life_count, row 1 one period after Dep_date, the last
+// ending at Value_salvage. No rows for a method outside 0 to 3.
 std::vector<TScheduleRow> ScheduleRows(const TScheduleAsset& asset);
 
 // A removal of part of an asset's quantity: the schedule after the last row dated on or
@@ -74,9 +75,12 @@ struct TReplan {
 };
 // J for the rows (in Trans_id order) and the removal date.
 int ReplanPosition(const std::vector<TScheduleRow>& rows, int32_t removalDate);
-// The re-plan from position j: the share left is (quantity − removed) / (quantity +
-// posFlag), the remainder's value and salvage that share of row j's value and of the
-// asset's salvage value; the new rows keep adding to row j's total.
+// The re-plan from position j: the remainder's value is row j's value times (quantity −
+// removed) / (quantity + posFlag), its salvage the asset's salvage value times (quantity −
+// removed) / quantity, each rounded once. The remainder is depreciated by the asset's
+// method over the periods left after j (a constant percentage as an even amount) down to
+// its salvage; the new rows keep adding to row j's total. RmPer is the share, rounded,
+// for display. Vsalv is set also when nothing is re-planned.
 TReplan ReplanRows(const TScheduleAsset& asset, const std::vector<TScheduleRow>& rows, int j, Currency currentQty,
                    Currency removedQty, Currency posFlag);
 
@@ -95,8 +99,8 @@ struct TAssetRemoval {
     int32_t Trans_Pos = 0;
     bool Locked = false;
 };
-// Re-plans the schedule for the removal, sets the asset's salvage value (when re-planned),
-// its quantity and its lock, inside the caller's unit. The caller has checked the removal
+// Re-plans the schedule for the removal, sets the asset's salvage value to the share that
+// remains, its quantity and its lock, inside the caller's unit. The caller has checked the removal
 // (an available asset, a removed quantity below the current one). Returns the re-plan.
 TReplan ReplanDepreciationSchedule(db::Connection& conn, int32_t assetId, TAssetRemoval& removal);
 

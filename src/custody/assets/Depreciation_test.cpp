@@ -4,6 +4,7 @@
 
 #include "custody/assets/AssetAudit.h"
 #include "custody/assets/AssetTestSupport.h"
+#include "engine/BusinessRuleAudit.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/BiTextError.h"
 
@@ -49,9 +50,9 @@ TEST(Depreciation, ScheduleRowsByMethod) {
     const Case cases[] = {
         {"straight line",
          Asset("1000", "0", 3, kStraightLine),
-         {"333.3333/333.3333/666.6667", "333.3333/666.6666/333.3334", "333.3333/999.9999/0.0001"}},
-        // 0.00015 a row: the tie goes to the even unit.
-        {"tie", Asset("0.0003", "0", 2, kStraightLine), {"0.0002/0.0002/0.0001", "0.0002/0.0004/-0.0001"}},
+         {"333.3333/333.3333/666.6667", "333.3333/666.6666/333.3334", "333.3334/1000/0"}},
+        // 0.00015 a row: the tie goes to the even unit; the last row takes what is left.
+        {"tie", Asset("0.0003", "0", 2, kStraightLine), {"0.0002/0.0002/0.0001", "0.0001/0.0003/0"}},
         {"constant percent", percent, {"300/300/700", "300/600/400", "300/900/100"}},
         {"declining",
          Asset("1000", "100", 5, kDecliningBalance),
@@ -60,6 +61,10 @@ TEST(Depreciation, ScheduleRowsByMethod) {
         {"years' digits",
          Asset("1000", "0", 4, kYearsDigits),
          {"400/400/600", "300/700/300", "200/900/100", "100/1000/0"}},
+        {"years' digits, six periods",
+         Asset("1000", "0", 6, kYearsDigits),
+         {"285.7143/285.7143/714.2857", "238.0952/523.8095/476.1905", "190.4762/714.2857/285.7143",
+          "142.8571/857.1428/142.8572", "95.2381/952.3809/47.6191", "47.6191/1000/0"}},
         {"method outside the codes", Asset("1000", "0", 3, 4), {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Triples(ScheduleRows(c.asset)), c.rows) << c.name;
@@ -112,10 +117,59 @@ TEST(Depreciation, ReplanRowsForARemoval) {
     EXPECT_EQ(first.RmPer, C("0.75"));
     EXPECT_EQ(first.Vstart, C("525"));
     EXPECT_EQ(first.Vsalv, C("75"));
-    EXPECT_EQ(Triples(first.Rows), (std::vector<std::string>{"150/450/375", "150/600/225"}));
+    // The remainder runs over the two periods left and ends at its salvage value.
+    EXPECT_EQ(Triples(first.Rows), (std::vector<std::string>{"225/525/300", "225/750/75"}));
     EXPECT_EQ(Dates(first.Rows), (std::vector<int32_t>{20240101, 20250101}));
     EXPECT_EQ(ReplanPosition(rows, 20221231), 0);
-    EXPECT_FALSE(ReplanRows(a, rows, 3, C("4"), C("1"), C("0")).Replanned);
+    // After the last period nothing is re-planned, but the salvage value still shrinks.
+    const TReplan late = ReplanRows(a, rows, 3, C("4"), C("1"), C("0"));
+    EXPECT_FALSE(late.Replanned);
+    EXPECT_EQ(late.Vsalv, C("75"));
+    // The share is applied unrounded: 2 of 3 pieces keep two thirds of 30,000 exactly.
+    const TScheduleAsset thirds = Asset("90000", "30000", 3, kStraightLine, kYear, 20220101);
+    const TReplan two = ReplanRows(thirds, ScheduleRows(thirds), 1, C("3"), C("1"), C("0"));
+    EXPECT_EQ(two.Vsalv, C("20000"));
+    EXPECT_EQ(two.Vstart, C("46666.6667"));
+    EXPECT_EQ(Triples(two.Rows), (std::vector<std::string>{"13333.3334/33333.3334/33333.3333",
+                                                           "13333.3333/46666.6667/20000"}));
+}
+
+// A removal of one of four pieces (1000, salvage 100, three periods) in the second period,
+// by method and life unit, from a day the calendar steps awkwardly: whatever the method,
+// the whole schedule ends at 100 and the re-planned one at the 75 of the pieces left.
+TEST(Depreciation, SchedulesEndAtTheSalvageOfWhatRemains) {
+    struct Case {
+        int method;
+        int unit;
+        int32_t depDate, removal;
+        std::vector<std::string> replanned;
+        std::vector<int32_t> dates;
+    };
+    const Case cases[] = {
+        {kStraightLine, kYear, 20240229, 20250601, {"225/525/300", "225/750/75"}, {20250228, 20260228, 20270228}},
+        {kStraightLine, kMonth, 20240131, 20240315, {"225/525/300", "225/750/75"}, {20240229, 20240329, 20240429}},
+        {kYearsDigits, kYear, 20240229, 20250601, {"225/675/187.5", "112.5/787.5/75"}, {20250228, 20260228, 20270228}},
+        {kYearsDigits, kMonth, 20231231, 20240131, {"225/675/187.5", "112.5/787.5/75"}, {20240131, 20240229, 20240329}},
+        {kConstantPercent, kYear, 20240229, 20250601, {"225/525/300", "225/750/75"}, {20250228, 20260228, 20270228}},
+        {kConstantPercent, kMonth, 20240430, 20240530, {"225/525/300", "225/750/75"}, {20240530, 20240630, 20240730}},
+        {kDecliningBalance, kYear, 20240229, 20250601, {"175/841.6667/75", "0/841.6667/75"},
+         {20250228, 20260228, 20270228}},
+    };
+    for (const Case& c : cases) {
+        TScheduleAsset a = Asset("1000", "100", 3, c.method, c.unit, c.depDate);
+        a.Dep_percent = C("30");
+        const std::vector<TScheduleRow> rows = ScheduleRows(a);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows.back().Cur_Val, C("100")) << c.method << "/" << c.unit;
+        EXPECT_EQ(rows.back().Total, C("900")) << c.method << "/" << c.unit;
+        EXPECT_EQ(Dates(rows), c.dates) << c.method << "/" << c.unit;
+        const int j = ReplanPosition(rows, c.removal);
+        ASSERT_EQ(j, 1) << c.method << "/" << c.unit;
+        const TReplan plan = ReplanRows(a, rows, j, C("4"), C("1"), C("0"));
+        EXPECT_EQ(Triples(plan.Rows), c.replanned) << c.method << "/" << c.unit;
+        EXPECT_EQ(Dates(plan.Rows), std::vector<int32_t>(c.dates.begin() + 1, c.dates.end()))
+            << c.method << "/" << c.unit;
+    }
 }
 
 class Schedule : public AssetTest {};
@@ -125,7 +179,7 @@ TEST_P(Schedule, SavedScheduleHoldsTheCaseRows) {
     Build(1);
     EXPECT_EQ(StoredRows(1),
               (std::vector<std::string>{"20250115 333.3333/333.3333/666.6667", "20260115 333.3333/666.6666/333.3334",
-                                        "20270115 333.3333/999.9999/0.0001"}));
+                                        "20270115 333.3334/1000/0"}));
     // A second build replaces the rows.
     Db().Execute("Update Assets Set Life_count = 2, Dep_method = 3 Where Asset_id = 1");
     Build(1);
@@ -156,26 +210,27 @@ TEST_P(Schedule, RemovalsReplanAndLock) {
     EXPECT_EQ(first.Trans_Pos, 1);
     EXPECT_TRUE(first.Locked);
     EXPECT_EQ(StoredRows(1),
-              (std::vector<std::string>{"20230101 300/300/700", "20240101 150/450/375", "20250101 150/600/225"}));
+              (std::vector<std::string>{"20230101 300/300/700", "20240101 225/525/300", "20250101 225/750/75"}));
     EXPECT_EQ(AssetValues(1), "salvage 75, qty 3, locked 1");
     ExpectAudited();
 
-    // One more at the same position: what the row describes counts the earlier removal.
+    // One more at the same position: row 1 still describes four pieces, the salvage value
+    // three; two of four keep half of both.
     TAssetRemoval second{.Trans_id = 0, .Trans_date = 20230901, .Removed_Qty = C("1")};
     TReplan plan = Remove(1, 2, second);
     EXPECT_EQ(plan.Pos_Flag, C("1"));
     EXPECT_EQ(plan.RmPer, C("0.5"));
-    EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20230101 300/300/700", "20240101 104.1667/404.1667/245.8333",
-                                                       "20250101 104.1667/508.3334/141.6666"}));
-    EXPECT_EQ(AssetValues(1), "salvage 37.5, qty 2, locked 1");
+    EXPECT_EQ(StoredRows(1),
+              (std::vector<std::string>{"20230101 300/300/700", "20240101 150/450/200", "20250101 150/600/50"}));
+    EXPECT_EQ(AssetValues(1), "salvage 50, qty 2, locked 1");
     ExpectAudited();
 
-    // After the last row nothing is re-planned: only the quantity and the lock.
+    // After the last row nothing is re-planned, but the piece takes its salvage with it.
     TAssetRemoval late{.Trans_id = 0, .Trans_date = 20260101, .Removed_Qty = C("1")};
     EXPECT_FALSE(Remove(1, 3, late).Replanned);
     EXPECT_EQ(late.Trans_Pos, 0);
-    EXPECT_EQ(StoredRows(1).back(), "20250101 104.1667/508.3334/141.6666");
-    EXPECT_EQ(AssetValues(1), "salvage 37.5, qty 1, locked 1");
+    EXPECT_EQ(StoredRows(1).back(), "20250101 150/600/50");
+    EXPECT_EQ(AssetValues(1), "salvage 25, qty 1, locked 1");
     ExpectAudited();
 }
 
@@ -206,6 +261,29 @@ TEST_P(Schedule, AuditNamesBrokenRules) {
     EXPECT_TRUE(has("Trans_4: number 5 used 2 times"));
     EXPECT_TRUE(has("asset 1: row 2: total 1"));
     EXPECT_TRUE(has("asset 2: 0 schedule rows for a life of 2"));
+}
+
+TEST_P(Schedule, TheAuditNamesAScheduleThatMissesTheSalvage) {
+    AddAsset(1, {.start = "1000", .salvage = "100", .life = 3, .method = kStraightLine, .depDate = 20220101});
+    Build(1);
+    const std::vector<std::string> rule{"asset-schedule-ends-at-salvage"};
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db(), rule)), "");
+    // The salvage value moved without the schedule.
+    Db().Execute("Update Assets Set Value_salvage = 75 Where Asset_id = 1");
+    EXPECT_EQ(AuditBusinessRules(Db(), rule).size(), 1u);
+    // An unconfirmed removal after the last period changes nothing; a confirmed one took
+    // its share of the salvage value from a schedule that had run out.
+    Db().Execute(
+        "Insert Into Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) Values "
+        "(1, 1, 20260101, 0, 1, 0)");
+    EXPECT_EQ(AuditBusinessRules(Db(), rule).size(), 1u);
+    Db().Execute("Update Trans_4 Set Locked = 1");
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db(), rule)), "");
+    // A total short of cost less salvage, the last value right.
+    Db().Execute("Delete From Trans_4");
+    Db().Execute("Update Assets Set Value_salvage = 100 Where Asset_id = 1");
+    Db().Execute("Update Trans_1 Set Total = 899.9999 Where Asset_id = 1 And Trans_id = 3");
+    EXPECT_EQ(AuditBusinessRules(Db(), rule).size(), 1u);
 }
 
 TALLYRA_DB_ENGINES(Schedule);

@@ -112,7 +112,10 @@ TEST_P(CustodyDeskRaces, ACustodiansLastMoneyAndAUsersLastChequesAreTakenOnce) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         Clear();
+        // The box's cash handed to 7; 8 holds custody and has given it back by cheque.
+        Seed({.kind = 3, .credits = 500});
         Seed({.kind = 1, .cust = 7, .debits = 500});
+        Seed({.kind = 2, .cust = 8, .debits = 650});
         Seed({.kind = 0, .cust = 8, .credits = 650, .pay = 1});
         {
             auto& mine = OpenIn<TVoucherCollect>(Session(), [] { ShowVoucherCollect(0, 7); });

@@ -574,6 +574,13 @@ TCustodyVoucherForm::TLimitAnswer TCustodyVoucherForm::WriteVoucher(bool confirm
         if (!isNew) stored = ReadStoredRow();
         if (CheckLimit(confirmed, stored ? &*stored : nullptr, true) == TLimitAnswer::Confirm)
             return TLimitAnswer::Confirm;
+        // Whatever the limit of the kind, no month of the box or the custodian may close
+        // below zero afterwards, from the earlier of the old and the new date on.
+        int32_t from = FieldAsInt(db.FieldByName("Voucher_date"));
+        if (stored && stored->Voucher_date < from) from = stored->Voucher_date;
+        TCustodyCash::TClosingsBefore before;
+        if (!module_.CustodyCash.ReadClosings(from, member_.VoucherType != 2, custodian, before))
+            ShowErrorAbort(module_.LastError, this);
         if (stored) Post(*stored, -1);
         writing_ = true;
         try {
@@ -586,6 +593,7 @@ TCustodyVoucherForm::TLimitAnswer TCustodyVoucherForm::WriteVoucher(bool confirm
         TCLVouchers row;
         ReadCLVoucherRecord(db, row);
         Post(row, 1);
+        if (!module_.CustodyCash.ClosingsSound(before)) ShowErrorAbort(module_.LastError, this);
         unit.Commit();
     } catch (const db::DbError& e) {
         if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);

@@ -16,6 +16,7 @@
 #include "custody/cash/Voucher_Collect.h"
 #include "custody/cash/Voucher_Expence_Outlay.h"
 #include "custody/cash/Voucher_Outlay.h"
+#include "engine/BusinessRuleAudit.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
 #include "testing/PdfText.h"
@@ -190,6 +191,105 @@ TEST_P(CustodyVoucherFormTest, AnEditReversesTheStoredRowAndRefusesOneChangedOrD
     EXPECT_EQ(Save(*a), "This record is deleted");
     EXPECT_EQ(Moves(7, 2024, 3), std::make_pair(Currency(), Currency()));
     ExpectSoundCustody();
+}
+
+// The box never hands out cash it does not hold, nor a custodian more than he was given,
+// in any month from the voucher's on: whatever the member's own limit, on a new voucher,
+// an edit and an adjustment's deletion.
+TEST_P(CustodyVoucherFormTest, NoMonthOfTheBoxOrACustodianClosesBelowZero) {
+    const std::string box = "The custody box does not hold that much cash: month ";
+    const std::string held = "The employee does not hold that much custody money: month ";
+    const std::string below = " would close below zero.";
+    auto outlay = [this] { return OpenForm<TVoucherOutlay>([] { ShowVoucherOutlay(0, 7); }); };
+    auto draw = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
+    auto collect = [this] { return OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 7); }); };
+    const TSeedVoucher deposit{.kind = 3, .date = 20240301, .credits = 100};
+    struct Case {
+        const char* name;
+        std::vector<TSeedVoucher> seeds;
+        std::function<TCustodyVoucherForm*()> open;
+        int32_t date;
+        const char* amount;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{"an outlay dated before one that took the cash",
+                  {deposit, {.kind = 1, .date = 20240310, .cust = 7, .debits = 100}},
+                  outlay,
+                  20240305,
+                  "100",
+                  box + "2024/3" + below},
+             Case{"an outlay that empties a later month",
+                  {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
+                  outlay,
+                  20240305,
+                  "100",
+                  box + "2024/4" + below},
+             Case{"a draw past the cash", {deposit}, draw, 20240305, "130", box + "2024/3" + below},
+             Case{"a draw of all of it", {deposit}, draw, 20240305, "100", ""},
+             Case{"a collect dated before the custodian was given the money",
+                  {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
+                  collect,
+                  20240305,
+                  "100",
+                  held + "2024/3" + below},
+         }) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
+            Db().Execute(std::string("Delete From ") + table);
+        for (const TSeedVoucher& s : c.seeds) Seed(s);
+        TCustodyVoucherForm* f = c.open();
+        ASSERT_NE(f, nullptr);
+        Type(f->xAmount, c.amount);
+        PickDate(f->btn_Voucher_date, c.date, false);
+        EXPECT_EQ(Save(*f), c.message);
+        EXPECT_EQ(Count(), int(c.seeds.size()) + (c.message.empty() ? 1 : 0));
+        if (!c.message.empty()) Ui().Click(f->btnCancel_db);
+        ExpectSoundCustody();
+    }
+
+    // An edit: the deposit lowered below what was handed out after it.
+    for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"}) Db().Execute(std::string("Delete From ") + table);
+    const int id = Seed(deposit);
+    Seed({.kind = 1, .date = 20240310, .cust = 7, .debits = 80});
+    auto* edited = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
+    ASSERT_NE(edited, nullptr);
+    Type(edited->xAmount, "50");
+    EXPECT_EQ(Save(*edited), box + "2024/3" + below);
+    EXPECT_EQ(Stored("Credits", 3, id), Currency(100));
+    Type(edited->xAmount, "80");
+    EXPECT_EQ(Save(*edited), "");
+    ExpectSoundCustody();
+
+    // A deletion: the adjustment that gave the custodian what he has since handed back.
+    const int adjustment = Seed({.kind = 2, .date = 20240301, .cust = 7, .debits = 100});
+    Seed({.kind = 0, .date = 20240310, .cust = 7, .credits = 100});
+    bool deleted = true;
+    std::string error;
+    Ui().Run([&] {
+        deleted = Module().DeleteVoucher(2, adjustment);
+        error = Module().LastError;
+    });
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(error, held + "2024/3" + below);
+    EXPECT_EQ(Stored("Deleted", 2, adjustment), Currency());
+    ExpectSoundCustody();
+}
+
+TEST_P(CustodyVoucherFormTest, TheAuditNamesABoxOrCustodianMonthBelowZero) {
+    Db().Execute(
+        "Insert Into cCash_ledger (Year_id, Month_id, Trans_debits, Trans_credits, End_debits, End_credits) Values "
+        "(2024, 3, 100, 130, 0, 30), (2024, 4, 0, 0, 0, 30)");
+    Db().Execute(
+        "Insert Into cCust_ledger (Cust_id, Year_id, Month_id, Trans_debits, Trans_credits, End_debits, End_credits) "
+        "Values (7, 2024, 3, 0, 100, 0, 100), (8, 2024, 3, 50, 0, 50, 0)");
+    const std::string found = DescribeBreaches(
+        AuditBusinessRules(Db(), {"custody-box-month-not-negative", "custody-custodian-month-not-negative"}));
+    for (const char* text : {"custody-box-month-not-negative: year_id 2024, month_id 3",
+                             "custody-box-month-not-negative: year_id 2024, month_id 4",
+                             "custody-custodian-month-not-negative: cust_id 7, year_id 2024, month_id 3"})
+        EXPECT_NE(found.find(text), std::string::npos) << text << "\n" << found;
+    EXPECT_EQ(found.find("cust_id 8"), std::string::npos) << found;
 }
 
 TEST_P(CustodyVoucherFormTest, BadAmountsAreRefusedInTheSessionsLanguageAndWriteNothing) {

@@ -1,6 +1,6 @@
 // The box's draws: the whole part of the user's balance typed draws the balance exactly,
-// the cash draws are held to nothing else, the cheque and card draws to their balances
-// and post nowhere, and the cash expense draw stores its type by number.
+// the cash draws are held to the cash the box holds, the cheque and card draws to their
+// balances and post nowhere, and the cash expense draw stores its type by number.
 #include "custody/cash/Custody_Cash_Draw.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +34,19 @@ TEST_P(BoxDrawTest, TheWholePartOfTheBalanceDrawsItExactly) {
         int kind, pay;  // the balance is seeded as a collecting slip of this pay method
         Currency balance;
         const char* typed;
-        const char* message;
+        std::string message;
         Currency saved;
     };
+    const int32_t today = DateToInt(Now());
+    const std::string overdrawn = "The custody box does not hold that much cash: month " +
+                                  std::to_string(today / 10000) + "/" + std::to_string(today / 100 % 100) +
+                                  " would close below zero.";
     auto cash = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
     auto cheque = [this] { return OpenForm<TChequeDraw>([] { ShowChequeDraw(0); }); };
     auto card = [this] { return OpenForm<TCreditcardDraw>([] { ShowCreditCardDraw(0); }); };
     for (const Case& c : {
              Case{"cash, its whole part", cash, 4, 0, Cur("1250.40"), "1250", "", Cur("1250.40")},
-             Case{"cash, past the balance", cash, 4, 0, Cur("1250.40"), "1300", "", 1300},
+             Case{"cash, past the balance", cash, 4, 0, Cur("1250.40"), "1300", overdrawn, {}},
              Case{"cheque, its whole part", cheque, 9, 1, Cur("650.25"), "650", "", Cur("650.25")},
              Case{"cheque, past the balance", cheque, 9, 1, 650, "700", "Not enough cheque to draw.", {}},
              Case{"card, past the balance", card, 10, 2, 100, "101", "Not enough credit card to draw.", {}},
@@ -50,6 +54,8 @@ TEST_P(BoxDrawTest, TheWholePartOfTheBalanceDrawsItExactly) {
          }) {
         SCOPED_TRACE(c.name);
         Clear();
+        // Custody money given to 7 (no box's money) that he gives back to the box.
+        Seed({.kind = 2, .cust = 7, .debits = c.balance});
         Seed({.kind = 0, .cust = 7, .credits = c.balance, .pay = c.pay});
         TCustodyVoucherForm* f = c.open();
         ASSERT_NE(f, nullptr);
@@ -57,14 +63,13 @@ TEST_P(BoxDrawTest, TheWholePartOfTheBalanceDrawsItExactly) {
         EXPECT_EQ(f->xBalance.Text(), std::to_string(c.balance.Trunc()));
         Type(f->xAmount, c.typed);
         EXPECT_EQ(Save(*f), c.message);
-        if (*c.message) {
+        if (!c.message.empty()) {
             EXPECT_EQ(Count("Voucher_type = " + std::to_string(c.kind)), 0);
             Ui().Click(f->btnCancel_db);
         } else {
             EXPECT_EQ(Stored("Debits", c.kind, 1), c.saved);
             EXPECT_EQ(Stored("Pay_method", c.kind, 1), Currency(c.pay));
-            // The cash draw may leave the box below zero; cheque and card draws post nowhere.
-            const int32_t today = DateToInt(Now());
+            // Cheque and card draws post nowhere.
             EXPECT_EQ(Moves(0, today / 10000, today / 100 % 100).second, c.pay == 0 ? c.saved : Currency());
         }
         ExpectSoundCustody();

@@ -48,6 +48,7 @@ TEST_P(VoucherCollectTest, TheCustodianGivesBackNoMoreThanHeHolds) {
          }) {
         SCOPED_TRACE(c.name);
         Clear();
+        Seed({.kind = 3, .credits = 1000});
         if (c.outlaid > Currency()) Seed({.kind = 1, .cust = 7, .debits = c.outlaid});
         if (c.collected > Currency()) Seed({.kind = 0, .cust = 7, .credits = c.collected});
         TVoucherCollect& f = Open();
@@ -61,7 +62,8 @@ TEST_P(VoucherCollectTest, TheCustodianGivesBackNoMoreThanHeHolds) {
 }
 
 TEST_P(VoucherCollectTest, ACustodianWhoHoldsNothingIsAskedAboutFirst) {
-    Seed({.kind = 0, .cust = 7, .credits = 100});  // he has given 100 more than he took
+    // Older books may show a custodian who gave back 100 more than he took.
+    Seed({.kind = 0, .cust = 7, .credits = 100});
     TVoucherCollect& f = Open();
     Type(f.xAmount, "40");
     Ui().Click(f.btnSave_db);
@@ -72,15 +74,23 @@ TEST_P(VoucherCollectTest, ACustodianWhoHoldsNothingIsAskedAboutFirst) {
     EXPECT_TRUE(Shown(&f));
     EXPECT_EQ(f.xAmount.Text(), "40");
     EXPECT_EQ(Count(), 1);
+    // Asked and answered, the slip still may not sink him further below nothing.
     Ui().Click(f.btnSave_db);
     Ui().Answer(ui::mrYes);
-    EXPECT_EQ(TakeMessage(), "");
-    EXPECT_FALSE(Shown(&f));
-    EXPECT_EQ(Stored("Credits", 0, 2), Currency(40));
+    const int32_t today = DateToInt(Now());
+    EXPECT_EQ(TakeMessage(), "The employee does not hold that much custody money: month " +
+                                 std::to_string(today / 10000) + "/" + std::to_string(today / 100 % 100) +
+                                 " would close below zero.");
+    EXPECT_TRUE(Shown(&f));
+    EXPECT_EQ(Count(), 1);
+    Ui().Click(f.btnCancel_db);
+    // Books put straight: nothing is left below zero.
+    Seed({.kind = 2, .cust = 7, .debits = 100});
     ExpectSoundCustody();
 }
 
 TEST_P(VoucherCollectTest, TheEntrysOwnChecksAndThePayMethodControls) {
+    Seed({.kind = 3, .credits = 500});
     Seed({.kind = 1, .cust = 7, .debits = 500});
     struct Case {
         const char* name;
@@ -136,6 +146,7 @@ TEST_P(VoucherCollectTest, TheEntrysOwnChecksAndThePayMethodControls) {
 }
 
 TEST_P(VoucherCollectTest, AnEditMovesBothLedgersFromTheStoredRow) {
+    Seed({.kind = 3, .date = 20240201, .credits = 500});
     Seed({.kind = 1, .date = 20240301, .cust = 7, .debits = 500});
     // 100 in cash on 5 March becomes 80 on 9 April, in both ledgers.
     const int id = Seed({.kind = 0, .date = 20240305, .cust = 7, .credits = 100});

@@ -45,8 +45,9 @@ TEST_P(VoucherOutlayTest, TheBoxsCashOfTheUserBoundsTheOutlay) {
              Case{"whole units of the cash", Cur("250.75"), {}, 2, "251", "Money paid must not exceeds 250."},
              Case{"all of it", Cur("250.75"), {}, 2, "250", ""},
              Case{"another user's cash", 1000, {}, 3, "10", "Money paid must not exceeds 0."},
-             Case{"a box below zero", 10, 50, 2, "1",
-                  "Employee balance is 40, so you cannot outlay more money for this bill."},
+             // The user has drawn another user's cash: the box holds it, his share is below zero.
+             Case{"a user's cash below zero", 100, 50, 3, "1",
+                  "Employee balance is 50, so you cannot outlay more money for this bill."},
          }) {
         SCOPED_TRACE(c.name);
         Clear();

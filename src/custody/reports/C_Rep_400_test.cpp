@@ -40,8 +40,8 @@ TEST_P(AssetCard, ReadsTheAssetItsInformationAndItsScheduleAsStored) {
     // Re-planned: the value after each period is the row's own; the start value less the
     // accumulated total would give 550 and 400.
     const TPrintData server = Read([] { return C_Rep400Print(5); });
-    EXPECT_EQ(Column(server, "db3", "Total"), (Texts{"300", "450", "600"}));
-    EXPECT_EQ(Column(server, "db3", "CurValue"), (Texts{"700", "375", "225"}));
+    EXPECT_EQ(Column(server, "db3", "Total"), (Texts{"300", "525", "750"}));
+    EXPECT_EQ(Column(server, "db3", "CurValue"), (Texts{"700", "300", "75"}));
 
     // Each state by its name; the sold one with its buyer; no schedule, no rows.
     for (auto [asset, state] : {std::pair{2, "Checked out"}, {3, "Sold"}, {4, "Suspended"}})

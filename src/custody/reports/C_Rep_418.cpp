@@ -12,6 +12,7 @@ const TRegistrar registration([] {
     RegisterProc("PrintRepC_418", [] { PrintRepC_418(); });
 });
 
+// Only confirmed removals count: one saved without confirmation changes nothing yet.
 // Rows are numbered in date order, so the latest row up to a day is the highest number
 // dated on or before it. Taking the highest Cur_Val and the lowest Total instead would
 // give the first period's figures.
@@ -20,7 +21,8 @@ constexpr const char* kSql =
     "Coalesce(Removed.Rem_Qty, 0) As Rem_Qty, Coalesce(Latest.Cur_Val, Assets.Value_start) As c_Value, "
     "Coalesce(Latest.Total, 0) As total_dep "
     "From Assets "
-    "Left Join (Select Asset_id, Sum(Removed_Qty) As Rem_Qty From Trans_4 Group By Asset_id) Removed "
+    "Left Join (Select Asset_id, Sum(Removed_Qty) As Rem_Qty From Trans_4 Where Locked <> 0 Group By "
+    "Asset_id) Removed "
     "On Removed.Asset_id = Assets.Asset_id "
     "Left Join (Select Trans_1.Asset_id, Trans_1.Cur_Val, Trans_1.Total From Trans_1 "
     "Inner Join (Select Asset_id, Max(Trans_id) As Trans_id From Trans_1 Where Trans_date <= ? Group By Asset_id) "

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "custody/reports/AssetReportsTestSupport.h"
+#include "engine/BusinessRuleAudit.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -23,10 +24,14 @@ TEST_P(DepreciationTable, ShowsTheLatestPeriodUpToTheDay) {
     };
     // Before any period: the start value and nothing depreciated. Within the schedule: the
     // latest period's figures (the first period's would be 2000 / 1000 for the laptop all
-    // the time). The re-planned server shows its own remaining value.
+    // the time). The re-planned server shows its own remaining value. A removal saved
+    // without confirmation has no effect, so the laptop's counts for nothing.
+    Db().Execute(
+        "Insert Into Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) Values "
+        "(1, 2, 20240301, 0, 1, 0)");
     for (const Case& c : {Case{20221231, {"3000", "800", "600", "150", "1000"}, {"0", "0", "0", "0", "0"}},
-                          Case{20240615, {"1000", "800", "600", "150", "375"}, {"2000", "0", "0", "0", "450"}},
-                          Case{20250101, {"0", "800", "600", "150", "225"}, {"3000", "0", "0", "0", "600"}}}) {
+                          Case{20240615, {"1000", "800", "600", "150", "300"}, {"2000", "0", "0", "0", "525"}},
+                          Case{20250101, {"0", "800", "600", "150", "75"}, {"3000", "0", "0", "0", "750"}}}) {
         SCOPED_TRACE(c.day);
         const TPrintData table = Read([&] { return C_Rep418Print(c.day); });
         EXPECT_EQ(Column(table, "db", "Asset_id"), (Texts{"1", "2", "3", "4", "5"}));
@@ -36,6 +41,7 @@ TEST_P(DepreciationTable, ShowsTheLatestPeriodUpToTheDay) {
     }
     for (bool arabic : {true, false})
         EXPECT_EQ(LayoutContractFaults([] { return C_Rep418Print(20240615); }, arabic), "");
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db())), "");
 }
 
 TEST_P(DepreciationTable, PrintsInBothLanguages) {
@@ -44,7 +50,7 @@ TEST_P(DepreciationTable, PrintsInBothLanguages) {
         const TPrintRun run = RunPrint([] { return RunDocumentPrint(C_Rep418Print(20240615)); });
         ASSERT_TRUE(run.printed) << run.message;
         for (const char* text : {arabic ? "الكمية" : "Asset table report", arabic ? "القيمة الحالية" : "Current value",
-                                 "Server", "375.00", "450.00", "5,550.00", "2,925.00"})
+                                 "Server", "300.00", "525.00", "5,550.00", "2,850.00"})
             EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
     }
     // Today's table from the catalogue's routine.

@@ -34,12 +34,14 @@ TMasterListMember EmployeesMember() {
         .InUseFx = 108,
         // Custody vouchers, the custodian ledger and asset check-outs name the employee by
         // his number: he keeps it, and stays.
-        .InUse = {{"CVouchers", "Cust_id"}, {"cCust_ledger", "Cust_id"}, {"Trans_3", "Emp_id"}},
+        .InUse = {{"CVouchers", "Cust_id"}, {"cCust_ledger", "Cust_id", 32767}, {"Trans_3", "Emp_id"}},
         .ConfirmDeleteFx = 113,
         .LastAfterCancel = false,
         .RequeryAfterSave = true,
         .OpensOnNew = false,
-        .MaxKey = std::numeric_limits<int32_t>::max(),  // Emp_id is a money column
+        // Emp_id is a money column, but the custodian ledger keys an employee by a 16-bit
+        // number: a number past it would save here and be refused on every custody voucher.
+        .MaxKey = 32767,
     };
 }
 

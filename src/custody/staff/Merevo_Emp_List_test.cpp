@@ -9,6 +9,7 @@
 #include "custody/staff/Ask_For.h"
 #include "custody/staff/Dep_Tree.h"
 #include "custody/staff/StaffTestSupport.h"
+#include "engine/BusinessRuleAudit.h"
 #include "masterdata/MasterDataTestSupport.h"
 
 using namespace tallyra;
@@ -70,7 +71,10 @@ TEST_P(EmpListTest, NumbersNamesAndTheSavesRefusals) {
     };
     for (const Case& c :
          {Case{"0", "خالد", "", "Incorrect employee no."}, Case{"2", " ", "", "Incorrect employee name."},
-          Case{"1", "خالد", "", "Duplicate Badge id not allowed"}, Case{"40", "", "Khaled", ""}}) {
+          Case{"1", "خالد", "", "Duplicate Badge id not allowed"},
+          // The custody ledgers key an employee by a 16-bit number: one he could not use is
+          // no number here either.
+          Case{"40000", "خالد", "", "The number must be between 1 and 32767."}, Case{"40", "", "Khaled", ""}}) {
         SCOPED_TRACE(c.empId);
         Type(f->xEmp_id, c.empId);
         Type(f->xName_a, c.nameA);
@@ -147,6 +151,37 @@ TEST_P(EmpListTest, EmployeesCustodyNamesKeepTheirNumber) {
 
 // Two sessions adding employees get two numbers; a department deleted while an employee is
 // saved into it: one of the two wins, and no employee is left without a department.
+// An employee numbered past what the custody ledgers hold (from older books) is asked
+// about without spoiling the unit he is saved or deleted in.
+TEST_P(EmpListTest, AnEmployeeNumberedPastTheLedgersIsReadWithoutAFailure) {
+    tallyra::testing::SeedDepartments(Conn().Db());
+    Conn().Db().Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Firm_id, Name_a, Name_e) Values (40000, '40000', 1, 'قديم', 'Old')");
+    LoginStaff();
+    TMerevoEmpList* f = OpenList(Session());
+    ASSERT_NE(f, nullptr);
+    Ui().Run([&] { f->JumpTo("40000"); });
+    EXPECT_EQ(f->DataSet().FieldByName("Emp_id").AsString(), "40000");
+    EXPECT_FALSE(f->xEmp_id.ReadOnly());
+    // He is kept only under a number the ledgers hold.
+    Type(f->xName_e, "Older");
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "The number must be between 1 and 32767.");
+    Type(f->xEmp_id, "41");
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Employees", "Emp_id = 41 And Name_e = 'Older'"), 1);
+    Conn().Db().Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Firm_id, Name_a, Name_e) Values (40001, '40001', 1, 'قديم', 'Old')");
+    Ui().Run([&] { f->JumpTo("40001"); });
+    Ui().Click(f->btnDel);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Employees", "Emp_id = 40001"), 0);
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Conn().Db())), "");
+}
+
 TEST_P(EmpListTest, SavesAndADepartmentsDeletionAtOnce) {
     tallyra::testing::SeedDepartments(Conn().Db());
     TScreenSession other(Session(), false);
