@@ -134,7 +134,11 @@ TEST_P(StockTaking, AdaptsOnce) {
     EXPECT_EQ(lines.Value(1, 0).AsInt(), 2);
     EXPECT_EQ(lines.Value(1, 2).AsCurrency(), Currency(2));
     EXPECT_EQ(lines.Value(1, 4).AsCurrency(), Currency(1));
-    EXPECT_EQ(lines.Value(0, 5).AsInt(), DateToInt(Now()));
+    // The adjustment stands in the counted month, header and lines alike.
+    EXPECT_EQ(lines.Value(0, 5).AsInt(), 20190228);
+    EXPECT_EQ(lines.Value(1, 5).AsInt(), 20190228);
+    EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Trans_a WHERE Trans_type = 3 AND Trans_ID = ?", {Variant(n)}).AsInt(),
+              20190228);
     EXPECT_EQ(Row("A").out, Currency(5));
     EXPECT_EQ(Row("C").in, Currency(12));
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 2).out, Currency(5));
@@ -160,8 +164,8 @@ TEST_P(StockTaking, RefusalStoresNothing) {
     EXPECT_TRUE(StockAudited(Conn()));
 }
 
-// The adjustment is dated the day of the adaptation, its movements went to the counted
-// month: deleting it later takes them back from the counted month.
+// The adjustment and its movements stand in the counted month: deleting it later takes
+// them back from that month.
 TEST_P(StockTaking, AnAdaptationDeletedLaterIsTakenBackFromTheCountedMonth) {
     Count("A", 5);
     Count("C", -2);
