@@ -1,5 +1,5 @@
 // One item's movements in one store, on both engines: the lines counted as the stock
-// counts them (every document type, the till, deleted lines, a booking, transfers each
+// counts them (every document type, the till, deleted lines, an open booking, transfers each
 // way) ending on the item's stock, the opening balance of a day against the closing one
 // of the day before, one date and dates in the session's order, the refusals, the item
 // edit (barcode, picker, 15 characters, names looked up again when the form comes back
@@ -48,13 +48,12 @@ struct TLine {
 
 Currency Amount(const char* text) { return *Currency::Parse(text); }
 
-// Counted in the store's stock: the balance the report must end on (a booking still on
-// the shelf).
+// Counted in the store's stock: the balance the report must end on (an open booking is
+// out of the stock, as the item ledger counts it).
 Currency StockOf(db::Connection& db, int store, const char* item) {
     return db
-        .Scalar(
-            "Select Coalesce(Sum(Qty_in - Qty_out + Qty_book), 0) From Items_stock Where Store_id = ? And Item_id = ?",
-            {store, item})
+        .Scalar("Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock Where Store_id = ? And Item_id = ?",
+                {store, item})
         .AsCurrency();
 }
 
@@ -123,7 +122,7 @@ protected:
     void Save(const std::vector<TLine>& lines) {
         for (const TLine& l : lines) SaveLine(Db(), *Module().Stock, l);
     }
-    // Every kind of line of A1 in March 2024 (store 1 ends on 77, store 2 on 5).
+    // Every kind of line of A1 in March 2024 (store 1 ends on 74, store 2 on 5).
     void SaveEveryKind() {
         Save({
             {.type = 5, .store = 1, .trans = 1, .row = 1, .qty = "5", .date = 20240301, .unit = 2, .unitQty = "12"},
@@ -200,18 +199,19 @@ TEST_P(Rep408Test, TheLinesAsTheStockCountsThemEndOnTheItemsStock) {
     auto& f = Ask(1, "A1", "01-03-2024", "31-03-2024");
     const TPrintRun run = Confirm(f);
     ASSERT_TRUE(run.printed) << run.message;
-    // The booking, the type that moves no stock, the deleted line, store 2's own lines and
-    // the other item are left out; the transfer from store 2 is received here. By date,
-    // and within a day receipts before issues.
-    EXPECT_EQ(Column(f, "Trans_type"), (Rows{"5", "1", "2", "3", "3", "4", "4", "6", "7", "8", "7", "8", "1"}));
-    EXPECT_EQ(Column(f, "Qty_in"), (Rows{"60", "40", "0", "3", "0", "0", "4", "0", "0", "2", "0", "1", "5"}));
-    EXPECT_EQ(Column(f, "Qty_out"), (Rows{"0", "0", "5", "0", "2", "10", "0", "6", "8", "0", "7", "0", "0"}));
+    // The type that moves no stock, the deleted line, store 2's own lines and the other
+    // item are left out; the open booking is issued under its own name; the transfer from
+    // store 2 is received here. By date, and within a day receipts before issues.
+    EXPECT_EQ(Column(f, "Trans_type"), (Rows{"5", "1", "2", "3", "3", "4", "4", "6", "7", "8", "9", "7", "8", "1"}));
+    EXPECT_EQ(Column(f, "Qty_in"), (Rows{"60", "40", "0", "3", "0", "0", "4", "0", "0", "2", "0", "0", "1", "5"}));
+    EXPECT_EQ(Column(f, "Qty_out"), (Rows{"0", "0", "5", "0", "2", "10", "0", "6", "8", "0", "3", "7", "0", "0"}));
+    EXPECT_EQ(Column(f, "TypeName")[10], "Booked");
     // In the line's unit: 5 cartons; a line without its factor has none.
     EXPECT_EQ(Column(f, "oinqty").front(), "5");
     EXPECT_EQ(Column(f, "oinqty").back(), "");
     EXPECT_EQ(Column(f, "LineUnit").front(), "Carton");
     EXPECT_EQ(QtyStart(f), Currency());
-    EXPECT_EQ(Closing(f), Currency(77));
+    EXPECT_EQ(Closing(f), Currency(74));
     Ui().CloseForm(f);
     for (int store : {1, 2}) {
         SCOPED_TRACE(store);
@@ -369,7 +369,7 @@ TEST_P(Rep408Test, PrintsAgreeWithTheStockWhileOthersPost) {
     std::thread sales(poster, 100, 7), transfers(poster, 200, 4);
     auto& f = Ask(1, "A1", "01-03-2024", "31-03-2024");
     f.AlsoRead = {{"stock",
-                   "Select Coalesce(Sum(Qty_in - Qty_out + Qty_book), 0) As Stock From Items_stock "
+                   "Select Coalesce(Sum(Qty_in - Qty_out), 0) As Stock From Items_stock "
                    "Where Store_id = 1 And Item_id = 'A1'",
                    {}}};
     for (int print = 1; print <= kPrints; ++print) {
