@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/AppSettings.h"
+#include "engine/BusinessRuleAudit.h"
 #include "engine/Stock.h"
 #include "engine/StockTestSupport.h"
 #include "lib/IntDates.h"
@@ -177,6 +178,19 @@ TEST_P(StockTaking, AnAdaptationDeletedLaterIsTakenBackFromTheCountedMonth) {
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 2).out, Currency(0));
     EXPECT_EQ(ReadLedger(Conn(), 1, "C", 2019, 2).in, Currency(0));
     EXPECT_TRUE(Audited(Conn()));
+}
+
+// An adjustment line moved out of the counted month is named by the business-rule audit.
+TEST_P(StockTaking, TheAuditNamesAnAdjustmentOutsideTheCountedMonth) {
+    Count("A", 5);
+    const int32_t n = stock->AdaptStocktaking(1, 5, 3, 20190228);
+    ASSERT_GT(n, 0) << stock->ErrorMsg;
+    const std::vector<std::string> rule{"stocktaking-adjustment-dated-as-counted"};
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Conn(), rule)), "");
+    Conn().Execute("UPDATE Trans_b SET Trans_date = 20190315 WHERE Trans_type = 3 AND Trans_id = ?", {Variant(n)});
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Conn(), rule)),
+              "stocktaking-adjustment-dated-as-counted: store_id 1, sheet 5, adjustment " + std::to_string(n) +
+                  ", counted 20190228, dated 20190315\n");
 }
 
 TALLYRA_DB_ENGINES(StockQueries);
