@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "common/AppLog.h"
 #include "common/DataFrTools.h"
 #include "common/ReportSession.h"
 #include "platform/report/BilingualSource.h"
 #include "platform/report/LayoutFile.h"
+#include "platform/report/PangoText.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/report/Writers.h"
 #include "platform/ui/UiTester.h"
@@ -263,6 +265,56 @@ TEST(ShippedLayouts, WrittenFromTheirBilingualSources) {
             report::testing::ExpectGolden(kResources / "Reports" / (arabic ? files.arabic : files.english), expected);
         }
     }
+}
+
+// Every caption of every shipped layout prints whole in its box, in both languages, in the
+// layout's own font: measured as the PDF lays it out (two pixels of padding each side),
+// it is no wider than the box, no word of it is broken, and its lines are no taller than
+// the box. A layout added later is measured too.
+TEST(ShippedLayouts, EveryCaptionFitsItsBoxInBothLanguages) {
+    constexpr double kSlack = 0.5;  // pixels: rounding of the measure
+    std::string faults;
+    size_t captions = 0;
+    for (const auto& entry : fs::directory_iterator(kResources / "Reports" / "src")) {
+        const std::string source = report::testing::ReadFile(entry.path());
+        for (bool arabic : {true, false}) {
+            const report::Layout layout = report::LayoutFromBilingual(source, arabic, entry.path().string());
+            for (const report::ReportPage& page : layout.pages)
+                for (const report::Band& band : page.bands)
+                    for (const report::ReportObject& o : band.objects) {
+                        if (o.kind != report::ObjectKind::Text || o.grow || o.text.empty() ||
+                            o.text.find('[') != std::string::npos)
+                            continue;
+                        ++captions;
+                        report::Box box;
+                        box.text = o.text;
+                        box.font = o.font;
+                        box.rtl = o.rtl;
+                        box.align = o.align;
+                        box.wordWrap = o.wordWrap;
+                        box.bounds = o.bounds;
+                        const report::Rect whole = report::MeasureTextExtent(box);
+                        bool fits = whole.height <= o.bounds.height + kSlack &&
+                                    whole.width + 4 <= o.bounds.width + kSlack;
+                        // A wrapping box breaks inside a word that is wider than its line.
+                        report::Box word = box;
+                        word.wordWrap = false;
+                        std::istringstream words(o.text);
+                        for (std::string w; fits && words >> w;) {
+                            word.text = w;
+                            fits = report::MeasureTextExtent(word).width + 4 <= o.bounds.width + kSlack;
+                        }
+                        if (!fits)
+                            faults += entry.path().filename().string() + (arabic ? " ar " : " en ") + o.name + " \"" +
+                                      o.text + "\": " + std::to_string(int(whole.width + 4.99)) + "x" +
+                                      std::to_string(int(whole.height + 0.99)) + " in " +
+                                      std::to_string(int(o.bounds.width)) + "x" + std::to_string(int(o.bounds.height)) +
+                                      "\n";
+                    }
+        }
+    }
+    EXPECT_GT(captions, 1000u);
+    EXPECT_EQ(faults, "");
 }
 
 TEST_F(ReportSessionTest, UserLogPrintsInBothLanguages) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/AppSettings.h"
+#include "engine/BusinessRuleAudit.h"
 #include "engine/Stock.h"
 #include "engine/StockTestSupport.h"
 #include "lib/IntDates.h"
@@ -134,7 +135,11 @@ TEST_P(StockTaking, AdaptsOnce) {
     EXPECT_EQ(lines.Value(1, 0).AsInt(), 2);
     EXPECT_EQ(lines.Value(1, 2).AsCurrency(), Currency(2));
     EXPECT_EQ(lines.Value(1, 4).AsCurrency(), Currency(1));
-    EXPECT_EQ(lines.Value(0, 5).AsInt(), DateToInt(Now()));
+    // The adjustment stands in the counted month, header and lines alike.
+    EXPECT_EQ(lines.Value(0, 5).AsInt(), 20190228);
+    EXPECT_EQ(lines.Value(1, 5).AsInt(), 20190228);
+    EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Trans_a WHERE Trans_type = 3 AND Trans_ID = ?", {Variant(n)}).AsInt(),
+              20190228);
     EXPECT_EQ(Row("A").out, Currency(5));
     EXPECT_EQ(Row("C").in, Currency(12));
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 2).out, Currency(5));
@@ -160,8 +165,8 @@ TEST_P(StockTaking, RefusalStoresNothing) {
     EXPECT_TRUE(StockAudited(Conn()));
 }
 
-// The adjustment is dated the day of the adaptation, its movements went to the counted
-// month: deleting it later takes them back from the counted month.
+// The adjustment and its movements stand in the counted month: deleting it later takes
+// them back from that month.
 TEST_P(StockTaking, AnAdaptationDeletedLaterIsTakenBackFromTheCountedMonth) {
     Count("A", 5);
     Count("C", -2);
@@ -173,6 +178,19 @@ TEST_P(StockTaking, AnAdaptationDeletedLaterIsTakenBackFromTheCountedMonth) {
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 2).out, Currency(0));
     EXPECT_EQ(ReadLedger(Conn(), 1, "C", 2019, 2).in, Currency(0));
     EXPECT_TRUE(Audited(Conn()));
+}
+
+// An adjustment line moved out of the counted month is named by the business-rule audit.
+TEST_P(StockTaking, TheAuditNamesAnAdjustmentOutsideTheCountedMonth) {
+    Count("A", 5);
+    const int32_t n = stock->AdaptStocktaking(1, 5, 3, 20190228);
+    ASSERT_GT(n, 0) << stock->ErrorMsg;
+    const std::vector<std::string> rule{"stocktaking-adjustment-dated-as-counted"};
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Conn(), rule)), "");
+    Conn().Execute("UPDATE Trans_b SET Trans_date = 20190315 WHERE Trans_type = 3 AND Trans_id = ?", {Variant(n)});
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Conn(), rule)),
+              "stocktaking-adjustment-dated-as-counted: store_id 1, sheet 5, adjustment " + std::to_string(n) +
+                  ", counted 20190228, dated 20190315\n");
 }
 
 TALLYRA_DB_ENGINES(StockQueries);

@@ -11,7 +11,6 @@
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
-#include "platform/rtl/DateTime.h"
 
 namespace tallyra {
 
@@ -31,13 +30,14 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             Refuse(kAdaptStocktakingTag, EngineText(exists ? StocktakingPostedText() : StocktakingMissingText()));
             return 0;
         }
-        // The ledger months follow the stocktaking's recorded date, as the rebuild files them.
+        // The adjustment stands in the month that was counted: its header, its lines and its
+        // ledger months carry the stocktaking's date, as the rebuild files them, so every
+        // report of that month (and a later deletion) sees it there.
         const Variant counted = db.Scalar("SELECT Trans_date FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", key);
         if (!counted.IsNothing() && IsValidIntDate(counted.AsInt())) transDate = counted.AsInt();
         const int32_t n = GetNextTransIdOn(DBStockCon, 3, "Trans_a");
-        const int32_t today = DateToInt(Now());
         db.Execute("INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, User_id) VALUES (3, ?, ?, ?, ?)",
-                   {Variant(storeId), Variant(n), Variant(today), Variant(userId)});
+                   {Variant(storeId), Variant(n), Variant(transDate), Variant(userId)});
         // One adjustment line for each item, batch and expiry date counted (each item
         // without batches when the firm keeps none): every line of it carries the same
         // difference, however many units it was counted in. The line counted in the
@@ -80,7 +80,7 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
                                    "Unit_id, Unit_qty, Qty, ") +
                            (out ? "Qty_out" : "Qty_in") +
                            ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
-                       {Variant(storeId), Variant(n), Variant(today), Variant(++rowId), Variant(item),
+                       {Variant(storeId), Variant(n), Variant(transDate), Variant(++rowId), Variant(item),
                         Variant(int(unitId)), Variant(q), Variant(q), Variant(batch), Variant(exp),
                         Variant(perBaseUnit(rows.Value(r, 4))), Variant(perBaseUnit(rows.Value(r, 5)))});
         }

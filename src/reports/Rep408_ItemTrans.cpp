@@ -1,5 +1,7 @@
 #include "reports/Rep408_ItemTrans.h"
 
+#include <optional>
+
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
@@ -14,15 +16,23 @@ const TRegistrar registration([] {
 });
 
 // How each kind of line counts, as the stock postings count it: a store's own stock lines
-// receive (types 1, 3, 5, 8) and issue (types 2, 3, 4, 6, 7); bookings (9) and the types
-// after them move no stock. A transfer's lines receive their issued quantity in the store
-// their header sends them to. Point-of-sale sales issue (7) and returns receive (8).
+// receive (types 1, 3, 5, 8) and issue (types 2, 3, 4, 6, 7); the types after 9 move no
+// stock. A transfer's lines receive their issued quantity in the store their header sends
+// them to. Point-of-sale sales issue (7) and returns receive (8). An open booking (9, its
+// header neither posted nor deleted) holds its quantity out of the stock and the item
+// ledger until it is invoiced or deleted, so it is listed as issued, under a name of its
+// own, and the running balance ends where the ledger and the stock end.
+struct TLineName {
+    const char* arabic;
+    const char* english;
+};
 struct TLineKind {
     const char* table;
     const char* qtyIn;
     const char* qtyOut;
     const char* from;   // after "From": the table and its joins
     const char* where;  // the store ("?") and the kinds counted
+    std::optional<TLineName> name = std::nullopt;  // else the type's own name
 };
 
 constexpr TLineKind kOwnLines{
@@ -47,7 +57,16 @@ constexpr TLineKind kTillLines{
     "Trans_pos_b",
     "Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_type In (7, 8)",
 };
-constexpr const TLineKind* kKinds[] = {&kOwnLines, &kTransfersIn, &kTillLines};
+constexpr TLineKind kOpenBookings{
+    "Trans_b",
+    "0",
+    "Coalesce(Trans_b.Qty_out, 0)",
+    "Trans_b Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type "
+    "And Trans_a.Trans_ID = Trans_b.Trans_id",
+    "Trans_b.Store_id = ? And Trans_b.Trans_type = 9 And Trans_a.Posted = 0 And Trans_a.Deleted = 0",
+    TLineName{"محجوز", "Booked"},
+};
+constexpr const TLineKind* kKinds[] = {&kOwnLines, &kTransfersIn, &kTillLines, &kOpenBookings};
 
 std::string Condition(const TLineKind& kind, const TLineDates& dates) {
     const std::string t = kind.table;
@@ -59,9 +78,11 @@ std::string Condition(const TLineKind& kind, const TLineDates& dates) {
 // NullIf keeps one that is from failing the whole report on PostgreSQL.
 std::string ListedMember(const TLineKind& kind, bool arabic, const TLineDates& dates) {
     const std::string t = kind.table, in = kind.qtyIn, out = kind.qtyOut;
-    return "Select " + t + ".Store_id, " + t + ".Trans_date, " + t +
-           ".Trans_type, LTType.Name_a As TypeNameA, LTType.Name_e As TypeNameE, " +
-           (arabic ? "LTType.Name_a" : "LTType.Name_e") + " As TypeName, " + t + ".Trans_id, " + t + ".Row_id, " + t +
+    const std::string nameA = kind.name ? "'" + std::string(kind.name->arabic) + "'" : "LTType.Name_a",
+                      nameE = kind.name ? "'" + std::string(kind.name->english) + "'" : "LTType.Name_e";
+    return "Select " + t + ".Store_id, " + t + ".Trans_date, " + t + ".Trans_type, " + nameA + " As TypeNameA, " +
+           nameE + " As TypeNameE, " + (arabic ? nameA : nameE) + " As TypeName, " + t + ".Trans_id, " + t +
+           ".Row_id, " + t +
            ".Batch_id, " + t + ".Exp_date, " + in + " As Qty_in, " + out + " As Qty_out, " + t + ".Unit_qty, " + t +
            ".Unit_id, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, " +
            (arabic ? "LUnit.Name_a" : "LUnit.Name_e") + " As LineUnit, Round(" + in + " / NullIf(" + t +
@@ -87,7 +108,7 @@ std::string ItemMovementsSumSql(const TLineDates& dates) {
 }
 
 db::Params ItemMovementsParams(int32_t store, const std::string& item) {
-    return {store, item, store, item, store, item};
+    return {store, item, store, item, store, item, store, item};
 }
 
 TRep408_::TRep408_(TUniMainModule& module)

@@ -1,5 +1,5 @@
 // One item's movements in one store, on both engines: the lines counted as the stock
-// counts them (every document type, the till, deleted lines, a booking, transfers each
+// counts them (every document type, the till, deleted lines, an open booking, transfers each
 // way) ending on the item's stock, the opening balance of a day against the closing one
 // of the day before, one date and dates in the session's order, the refusals, the item
 // edit (barcode, picker, 15 characters, names looked up again when the form comes back
@@ -19,6 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/PrintSeeds.h"
+#include "reports/StockLineSeeds.h"
 
 using namespace tallyra;
 using tallyra::testing::SeedUnits;
@@ -29,80 +30,10 @@ namespace {
 using Rows = std::vector<std::string>;
 constexpr int32_t kBatch = tallyra::testing::kBatch, kExp = tallyra::testing::kExp;
 
-// A line of a stock document or of the till, saved as the screens save it: the line (with
-// its header), its stock posting and its ledger month, in one unit. In base units unless
-// a unit factor is given; Qty is in the line's unit.
-struct TLine {
-    int type, store, trans, row;
-    const char* qty;
-    int date;
-    int tstore = 0;        // a transfer's receiving store
-    bool in = false;       // an adjustment line that receives
-    bool till = false;     // a point-of-sale line
-    bool deleted = false;  // a deleted line: no posting
-    bool posts = true;     // false for the types that move no stock
-    const char* item = "A1";
-    int unit = 1;
-    const char* unitQty = "1";
-};
+using TLine = tallyra::testing::TStockLine;
+using tallyra::testing::StockOf;
 
-Currency Amount(const char* text) { return *Currency::Parse(text); }
-
-// Counted in the store's stock: the balance the report must end on (a booking still on
-// the shelf).
-Currency StockOf(db::Connection& db, int store, const char* item) {
-    return db
-        .Scalar(
-            "Select Coalesce(Sum(Qty_in - Qty_out + Qty_book), 0) From Items_stock Where Store_id = ? And Item_id = ?",
-            {store, item})
-        .AsCurrency();
-}
-
-void SaveLine(db::Connection& db, TTStock& stock, const TLine& l) {
-    db::TransactionGuard unit(db);
-    const Currency qty = Amount(l.qty) * Amount(l.unitQty);
-    const bool receives = l.in || l.type == 1 || l.type == 5 || l.type == 8;
-    const Currency in = receives ? qty : Currency(), out = receives ? Currency() : qty;
-    if (l.till) {
-        db.Execute(
-            "Insert Into Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Exp_date, "
-            "Trans_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) Values (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, "
-            "?, ?)",
-            {l.store, l.type, l.trans, l.row, l.item, kBatch, kExp, l.date, l.unit, Amount(l.unitQty), Amount(l.qty),
-             in, out, int(l.deleted)});
-    } else {
-        if (db.Scalar("Select 1 From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
-                      {l.store, l.type, l.trans})
-                .IsNothing())
-            db.Execute(
-                "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id) Values (?, ?, ?, ?, ?)",
-                {l.store, l.type, l.trans, l.date, l.tstore ? Variant(l.tstore) : Variant::Null()});
-        db.Execute(
-            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
-            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {l.store, l.type, l.trans, l.row, l.item, kBatch, kExp, l.date, l.unit, Amount(l.unitQty), Amount(l.qty),
-             in, out, int(l.deleted)});
-    }
-    if (!l.deleted && l.posts) {
-        const std::string store = std::to_string(l.store);
-        const int16_t year = int16_t(l.date / 10000), month = int16_t(l.date % 10000 / 100);
-        bool ok = true;
-        if (l.type == 4 && !l.till) {
-            ok = stock.DoOuTfrxomStock(store, l.item, kBatch, kExp, 1, 1, qty) &&
-                 stock.DoAddToStock(std::to_string(l.tstore), l.item, kBatch, kExp, 1, 1, qty, 0);
-            stock.DoUpdateItemLedger(std::to_string(l.tstore), l.item, year, month, qty, 0);
-        } else if (l.type == 9) {
-            ok = stock.DoReserveStock(store, l.item, kBatch, kExp, 1, 1, qty);
-        } else {
-            ok = receives ? stock.DoAddToStock(store, l.item, kBatch, kExp, 1, 1, qty, 0)
-                          : stock.DoOuTfrxomStock(store, l.item, kBatch, kExp, 1, 1, qty);
-        }
-        if (!ok) throw std::runtime_error(stock.ErrorMsg);
-        stock.DoUpdateItemLedger(store, l.item, year, month, in, out);
-    }
-    unit.Commit();
-}
+using tallyra::testing::SaveStockLine;
 
 class Rep408Test : public tallyra::testing::CriteriaReportTest {
 protected:
@@ -121,9 +52,9 @@ protected:
         db.Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', '6281000000014')");
     }
     void Save(const std::vector<TLine>& lines) {
-        for (const TLine& l : lines) SaveLine(Db(), *Module().Stock, l);
+        for (const TLine& l : lines) SaveStockLine(Db(), *Module().Stock, l);
     }
-    // Every kind of line of A1 in March 2024 (store 1 ends on 77, store 2 on 5).
+    // Every kind of line of A1 in March 2024 (store 1 ends on 74, store 2 on 5).
     void SaveEveryKind() {
         Save({
             {.type = 5, .store = 1, .trans = 1, .row = 1, .qty = "5", .date = 20240301, .unit = 2, .unitQty = "12"},
@@ -200,18 +131,19 @@ TEST_P(Rep408Test, TheLinesAsTheStockCountsThemEndOnTheItemsStock) {
     auto& f = Ask(1, "A1", "01-03-2024", "31-03-2024");
     const TPrintRun run = Confirm(f);
     ASSERT_TRUE(run.printed) << run.message;
-    // The booking, the type that moves no stock, the deleted line, store 2's own lines and
-    // the other item are left out; the transfer from store 2 is received here. By date,
-    // and within a day receipts before issues.
-    EXPECT_EQ(Column(f, "Trans_type"), (Rows{"5", "1", "2", "3", "3", "4", "4", "6", "7", "8", "7", "8", "1"}));
-    EXPECT_EQ(Column(f, "Qty_in"), (Rows{"60", "40", "0", "3", "0", "0", "4", "0", "0", "2", "0", "1", "5"}));
-    EXPECT_EQ(Column(f, "Qty_out"), (Rows{"0", "0", "5", "0", "2", "10", "0", "6", "8", "0", "7", "0", "0"}));
+    // The type that moves no stock, the deleted line, store 2's own lines and the other
+    // item are left out; the open booking is issued under its own name; the transfer from
+    // store 2 is received here. By date, and within a day receipts before issues.
+    EXPECT_EQ(Column(f, "Trans_type"), (Rows{"5", "1", "2", "3", "3", "4", "4", "6", "7", "8", "9", "7", "8", "1"}));
+    EXPECT_EQ(Column(f, "Qty_in"), (Rows{"60", "40", "0", "3", "0", "0", "4", "0", "0", "2", "0", "0", "1", "5"}));
+    EXPECT_EQ(Column(f, "Qty_out"), (Rows{"0", "0", "5", "0", "2", "10", "0", "6", "8", "0", "3", "7", "0", "0"}));
+    EXPECT_EQ(Column(f, "TypeName")[10], "Booked");
     // In the line's unit: 5 cartons; a line without its factor has none.
     EXPECT_EQ(Column(f, "oinqty").front(), "5");
     EXPECT_EQ(Column(f, "oinqty").back(), "");
     EXPECT_EQ(Column(f, "LineUnit").front(), "Carton");
     EXPECT_EQ(QtyStart(f), Currency());
-    EXPECT_EQ(Closing(f), Currency(77));
+    EXPECT_EQ(Closing(f), Currency(74));
     Ui().CloseForm(f);
     for (int store : {1, 2}) {
         SCOPED_TRACE(store);
@@ -353,7 +285,7 @@ TEST_P(Rep408Test, PrintsAgreeWithTheStockWhileOthersPost) {
                     std::unique_lock lock(mutex);
                     started.wait(lock, [&] { return printing > i / kLinesPerPrint; });
                 }
-                SaveLine(other.conn.Db(), *other.stock,
+                SaveStockLine(other.conn.Db(), *other.stock,
                          {.type = type,
                           .store = 1,
                           .trans = first + i,
@@ -369,7 +301,7 @@ TEST_P(Rep408Test, PrintsAgreeWithTheStockWhileOthersPost) {
     std::thread sales(poster, 100, 7), transfers(poster, 200, 4);
     auto& f = Ask(1, "A1", "01-03-2024", "31-03-2024");
     f.AlsoRead = {{"stock",
-                   "Select Coalesce(Sum(Qty_in - Qty_out + Qty_book), 0) As Stock From Items_stock "
+                   "Select Coalesce(Sum(Qty_in - Qty_out), 0) As Stock From Items_stock "
                    "Where Store_id = 1 And Item_id = 'A1'",
                    {}}};
     for (int print = 1; print <= kPrints; ++print) {

@@ -57,11 +57,14 @@ TPrintDataSet CashBookRows(const SqlCondition& where) {
             where.params};
 }
 
+// Dated on or before To: what a box holds at the end of that day.
+SqlCondition UpTo(int32_t to) { return {"POS_Vouchers.Trans_date <= ?", {to}}; }
+
 // One row, TotalAmount: cash in less out, and card and cheque money still in the box.
-TPrintDataSet CashBookTotalQuery(int32_t from, int32_t to, const SqlCondition& terminals) {
+TPrintDataSet CashBookTotalQuery(const SqlCondition& dates, const SqlCondition& terminals) {
     SqlCondition where = BoxVouchers();
     AppendCriteria(terminals, where, true);
-    AppendCriteria(Period(from, to), where, true);
+    AppendCriteria(dates, where, true);
     return {kTotalSet,
             "Select Round(Coalesce(Sum(Case When Coalesce(POS_Vouchers.Pay_mode, 0) = 0 "
             "Then POS_Vouchers.Credits - POS_Vouchers.Debits "
@@ -87,7 +90,7 @@ Currency ReadTotal(const TPrintDataSet& total) {
 
 }  // namespace
 
-TDocumentPrint Rep470TerminalPrint(int32_t from, int32_t to, bool balance) {
+TDocumentPrint Rep470TerminalPrint(int32_t from, int32_t to) {
     const TAppSetupDataRec& setup = UniMainModule().SetupData;
     SqlCondition where = BoxVouchers();
     AppendCriteria(Period(from, to), where, true);
@@ -97,7 +100,9 @@ TDocumentPrint Rep470TerminalPrint(int32_t from, int32_t to, bool balance) {
     const std::string dateName = PeriodName(from, to);
     return {.ScreenKey = kScreenKey,
             .Right = TPrintRight::Caller,
-            .DataSets = {CashBookRows(where), CashBookTotalQuery(balance ? 0 : from, to, SessionTerminal())},
+                        // "In the box" is the box at the end of the printed day: every earlier
+            // voucher counts, none dated after it.
+            .DataSets = {CashBookRows(where), CashBookTotalQuery(UpTo(to), SessionTerminal())},
             .Layout = roll ? "470_1" : "470",
             .PrinterIndex = roll ? setup.ReceiptPrinter : setup.DefaultPrinter,
             .Loader = roll ? TLayoutLoader::Paged : TLayoutLoader::Report,
@@ -134,7 +139,7 @@ TPrintDataSet TRep470::ReportQuery(const SqlCondition& where) { return CashBookR
 
 std::vector<TPrintDataSet> TRep470::MoreQueries(const SqlCondition&) {
     const TDateRange range = Dates.Ticked() ? Dates.Range() : TDateRange{};
-    return {CashBookTotalQuery(range.fromDate, range.toDate, Terminals())};
+    return {CashBookTotalQuery(Period(range.fromDate, range.toDate), Terminals())};
 }
 
 void TRep470::AddVariables(TPrintVariables& variables) {
@@ -147,7 +152,7 @@ void TRep470::Compose(TPrintData& data) {
 }
 
 Currency TRep470::CashBookTotal(int32_t from, int32_t to, bool own) {
-    return ReadTotal(CashBookTotalQuery(from, to, own ? SessionTerminal() : Terminals()));
+    return ReadTotal(CashBookTotalQuery(Period(from, to), own ? SessionTerminal() : Terminals()));
 }
 
 void PrintRep470() { ShowCriteriaReport<TRep470>(kScreenKey, false); }
@@ -157,13 +162,13 @@ bool PrintRep470Today() {
     const int32_t today = DateToInt(Today());
     // The form, shown later, opens on today; its box is left as it is.
     UniMainModule().Form<TRep470>().Dates.SetRange(today, today);
-    return RunDocumentPrint(Rep470TerminalPrint(today, today, true));
+    return RunDocumentPrint(Rep470TerminalPrint(today, today));
 }
 
-bool PrintRep470Period(int32_t from, int32_t to) { return RunDocumentPrint(Rep470TerminalPrint(from, to, false)); }
+bool PrintRep470Period(int32_t from, int32_t to) { return RunDocumentPrint(Rep470TerminalPrint(from, to)); }
 
 Currency CashBookTotal(int32_t from, int32_t to, bool own) {
-    if (own) return ReadTotal(CashBookTotalQuery(from, to, SessionTerminal()));
+    if (own) return ReadTotal(CashBookTotalQuery(Period(from, to), SessionTerminal()));
     return UniMainModule().Form<TRep470>().CashBookTotal(from, to, false);
 }
 

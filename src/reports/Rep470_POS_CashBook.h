@@ -47,19 +47,20 @@ private:
     SqlCondition Terminals() const;
 };
 
-// The print of the session terminal's vouchers dated From to To, with what they add to
-// its box, or (Balance) what the box holds over all dates; on roll paper as wide as the
-// receipt with UseReceiptinPOSEndOfDayRep. Its caller tests the right.
-TDocumentPrint Rep470TerminalPrint(int32_t from, int32_t to, bool balance);
+// The print of the session terminal's vouchers dated From to To, with what its box holds
+// at the end of To ("In the box"); on roll paper as wide as the receipt with
+// UseReceiptinPOSEndOfDayRep. Its caller tests the right.
+TDocumentPrint Rep470TerminalPrint(int32_t from, int32_t to);
 
 // The command "PrintRep470": the Open right tested silently, then the session's form.
 void PrintRep470();
 // The catalogue's leaf: the Open right (told when refused), then today's vouchers of the
-// session's terminal and what its box holds over all dates, at once. The session's form
+// session's terminal and what its box holds at the end of today, at once. The session's form
 // is left hidden with today as both dates, and a later PrintRep470 shows it so.
 bool PrintRep470Today();
 // The cashier's end of day: the vouchers of the session's terminal dated From to To
-// (yyyymmdd) and what they add to its box. The end-of-day screen guards its own right.
+// (yyyymmdd) and what its box holds at the end of To. The end-of-day screen guards its
+// own right.
 bool PrintRep470Period(int32_t from, int32_t to);
 // What the boxes hold: cash (an empty pay mode is cash) received less paid out, and card
 // and cheque money not yet taken out of the box at a check-out, over the undeleted

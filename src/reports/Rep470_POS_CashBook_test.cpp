@@ -156,11 +156,11 @@ TEST_P(Rep470Test, TodayAndPeriodPrintsOfTheSessionsTerminal) {
     for (const TPosVoucherRow& v : {TPosVoucherRow{.id = 20, .date = today, .credits = Money("11")},
                                     TPosVoucherRow{.pos = 2, .id = 21, .date = today, .credits = Money("13")}})
         tallyra::testing::InsertPosVoucher(Db(), v);
-    // Today's vouchers of terminal 1, and what its box holds over all dates.
-    EXPECT_EQ(Read([today] { return Rep470TerminalPrint(today, today, true); }),
+    // Today's vouchers of terminal 1, and what its box holds at the end of today.
+    EXPECT_EQ(Read([today] { return Rep470TerminalPrint(today, today); }),
               (std::pair<Rows, std::string>{{"20"}, "171.00"}));
-    // A period: its vouchers and what they add to the box.
-    EXPECT_EQ(Read([] { return Rep470TerminalPrint(kDay, kDay, false); }),
+    // A period: its vouchers and what the box holds at its end (the deposit of the 6th is later).
+    EXPECT_EQ(Read([] { return Rep470TerminalPrint(kDay, kDay); }),
               (std::pair<Rows, std::string>{{"1", "2", "3", "4"}, "120.00"}));
 
     const TPrintRun run = RunPrint([] { return PrintRep470Today(); });
@@ -183,6 +183,33 @@ TEST_P(Rep470Test, TodayAndPeriodPrintsOfTheSessionsTerminal) {
     EXPECT_NE(period.text.find("120.00"), std::string::npos) << period.text;
 }
 
+// "In the box" is what the box holds at the end of the printed day, not what the printed
+// days moved: a later day's print counts the earlier days, and no print counts a voucher
+// dated after its day.
+TEST_P(Rep470Test, InTheBoxIsTheBoxAtTheEndOfThePrintedDay) {
+    const int32_t today = DateToInt(Today());
+    tallyra::testing::InsertPosVoucher(Db(), {.id = 30, .date = IncIntDateDays(DateToInt(Today()), 1), .credits = Money("1000")});
+    struct Case { const char* name; int32_t from, to; Rows rows; const char* inTheBox; };
+    for (const Case& c : {
+             Case{"the first day", kDay, kDay, {"1", "2", "3", "4"}, "120.00"},
+             Case{"the next day: 120 before it and the deposit of 40", 20240306, 20240306, {"5"}, "160.00"},
+             Case{"a quiet day later", 20240320, 20240320, {}, "160.00"},
+             Case{"today: tomorrow's voucher is not in the box yet", today, today, {}, "160.00"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const int32_t from = c.from, to = c.to;
+        EXPECT_EQ(Read([from, to] { return Rep470TerminalPrint(from, to); }),
+                  (std::pair<Rows, std::string>{c.rows, c.inTheBox}));
+    }
+    const TPrintRun run = RunPrint([] { return PrintRep470Period(20240306, 20240306); });
+    ASSERT_TRUE(run.printed) << run.message;
+    EXPECT_NE(run.text.find("160.00"), std::string::npos) << run.text;
+    const TPrintRun now = RunPrint([] { return PrintRep470Today(); });
+    ASSERT_TRUE(now.printed) << now.message;
+    EXPECT_NE(now.text.find("160.00"), std::string::npos) << now.text;
+    EXPECT_EQ(now.text.find("1,160.00"), std::string::npos) << now.text;
+}
+
 TEST_P(Rep470Test, RightsOfTheThreePrints) {
     Session().LoginStaff({{"Rep470_POS_CashBook", false, false, false, false}});
     Module().SetupData.POSNo = 1;
@@ -201,7 +228,7 @@ TEST_P(Rep470Test, OnRollPaperAsWideAsTheReceipt) {
     for (const auto& [width, pixels] : {std::pair{58, 219.2}, std::pair{0, 302.4}}) {
         SCOPED_TRACE(width);
         Module().SetupData.RecieptInfo.rWidth = width;
-        const auto pages = PreparePrint([] { return Rep470TerminalPrint(kDay, kDay, false); });
+        const auto pages = PreparePrint([] { return Rep470TerminalPrint(kDay, kDay); });
         ASSERT_TRUE(pages);
         ASSERT_FALSE(pages->pages.empty());
         EXPECT_NEAR(pages->pages[0].width, pixels, 0.1);
@@ -214,8 +241,8 @@ TEST_P(Rep470Test, OnRollPaperAsWideAsTheReceipt) {
         ASSERT_TRUE(run.printed) << run.message;
         for (const char* text : {"Till 1", "100.00", "120.00", arabic ? "رصيد الصندوق" : "In the box"})
             EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
-        EXPECT_EQ(LayoutContractFaults([] { return Rep470TerminalPrint(kDay, kDay, false); }, arabic), "");
-        ExpectPageModel([] { return Rep470TerminalPrint(kDay, kDay, false); },
+        EXPECT_EQ(LayoutContractFaults([] { return Rep470TerminalPrint(kDay, kDay); }, arabic), "");
+        ExpectPageModel([] { return Rep470TerminalPrint(kDay, kDay); },
                         arabic ? "470_1.golden.txt" : "470_1e.golden.txt");
     }
 }
@@ -226,7 +253,7 @@ TEST_P(Rep470Test, TheTotalBelongsToTheRowsListed) {
     TScreenSession writer(Session(), false);
     tallyra::testing::InstallShippedLayouts(writer);
     TDocumentPrint print;
-    Ui().Run([&] { print = Rep470TerminalPrint(kDay, kDay, false); });
+    Ui().Run([&] { print = Rep470TerminalPrint(kDay, kDay); });
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const TPrintData data = PrintWithAWriteBetweenReads(print, writer, [round](db::Connection& db) {

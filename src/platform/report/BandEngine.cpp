@@ -393,6 +393,8 @@ void BandEngine::CloseGroups(CBand& master, size_t downTo) {
     for (size_t i = n; i-- > downTo;) {
         const size_t footer = n - 1 - i;
         if (footer < master.groupFooters.size()) PrintBand(*master.groupFooters[footer]);
+        // A closed group's header no longer repeats, also not over an outer group's footer.
+        std::erase(openRepeated_, master.groupHeaders[i]);
     }
 }
 
@@ -402,7 +404,17 @@ void BandEngine::RunData(CBand& band, const DataSource* master) {
     const size_t groups = band.groupHeaders.size();
     bool any = false;
     band.line = 0;
-    for (src.First(); !src.Eof(); src.Next()) {
+    // Footers, and the headers repeated over them on a new page, print with the last row
+    // printed of their own group, not with the row that opens the next group.
+    size_t row = 0, printed = 0;
+    // Sources only walk forward: stepping back is a walk from the first row.
+    auto closeGroups = [&](size_t downTo) {
+        src.First();
+        for (size_t i = 0; i < printed; ++i) src.Next();
+        CloseGroups(band, downTo);
+        for (size_t i = printed; i < row; ++i) src.Next();
+    };
+    for (src.First(); !src.Eof(); src.Next(), ++row) {
         if (master) {
             bool linked = true;
             for (const std::string& link : band.b->links) {
@@ -421,13 +433,14 @@ void BandEngine::RunData(CBand& band, const DataSource* master) {
                 break;
             }
         }
-        if (any && changed < groups) CloseGroups(band, changed);
+        if (any && changed < groups) closeGroups(changed);
         if (changed < groups) OpenGroups(band, changed);
         if (band.b->startNewPage && any && y_ > contentTop_ + 0.01) {
             EndPage();
             StartPage(false);
         }
         any = true;
+        printed = row;
         line_ = ++band.line;
         PrintBand(band, true);
         for (CBand* d : band.details) {
@@ -435,7 +448,7 @@ void BandEngine::RunData(CBand& band, const DataSource* master) {
             line_ = band.line;
         }
     }
-    if (any) CloseGroups(band, 0);
+    if (any) closeGroups(0);
     std::erase_if(openRepeated_, [&](CBand* h) {
         return std::find(band.groupHeaders.begin(), band.groupHeaders.end(), h) != band.groupHeaders.end();
     });

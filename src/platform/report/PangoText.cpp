@@ -111,6 +111,13 @@ double MeasureTextHeight(const Box& box) {
     return box.bounds.height + double(logical.height) / PANGO_SCALE / lines * (lines - 1);
 }
 
+Rect MeasureTextExtent(const Box& box) {
+    PangoLayoutPtr layout = MakeLayout(Fonts().context, box);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return {0, 0, double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+}
+
 void DrawText(cairo_t* cr, const Box& box, const Rect& area) {
     PangoContext* context = Fonts().drawContext;
     pango_cairo_update_context(cr, context);

@@ -16,6 +16,10 @@ std::string FontFamilies(const FontSpec& font, bool rtl);
 // The height in pixels the box's text needs at its width: its designed height, and one
 // line's height more for every line the text wraps onto.
 double MeasureTextHeight(const Box& box);
+// The extent in pixels of the box's text as it is laid out in the box (wrapped at the
+// box's width when the box wraps): the width of its widest line and the height of all its
+// lines. A caption fits its box when this extent, with the padding, lies within it.
+Rect MeasureTextExtent(const Box& box);
 // Draws the box's text on a context whose unit is one pixel at 96 dpi.
 void DrawText(cairo_t* cr, const Box& box, const Rect& area);
 

@@ -93,6 +93,48 @@ TEST(ReportEngine, TotalsAreExact) {
     EXPECT_EQ(boxes[4].text, "0.25 4 -0.05 0.2 0.0625");
 }
 
+// A group's footer, and its header repeated over it on a new page, name their own group:
+// the data source has moved on to the next group's first row (or past the last row) when
+// the group closes.
+TEST(ReportEngine, GroupFootersAndRepeatedHeadersNameTheirOwnGroup) {
+    Report rep;
+    rep.SetLayout(std::make_shared<const Layout>(ParseLayout(R"(<report version="1" language="en">
+      <page width="100" height="8" margins="0 0 0 0">
+        <band kind="groupHeader" name="GT" height="10" condition="d.T" repeat="1">
+          <text name="H" bounds="0 0 90 10">T [d.T]</text>
+        </band>
+        <band kind="groupHeader" name="GP" height="10" condition="d.P">
+          <text name="HP" bounds="0 0 90 10">P [d.P]</text>
+        </band>
+        <band kind="masterData" name="M" height="10" source="d">
+          <text name="V" bounds="0 0 90 10">[d.V]</text>
+        </band>
+        <band kind="groupFooter" name="FP" height="10">
+          <text name="TotalP" bounds="0 0 90 10">Total [d.P] [SUM(d.V)]</text>
+        </band>
+        <band kind="groupFooter" name="FT" height="10">
+          <text name="TotalT" bounds="0 0 90 10">Cashier [d.T] [SUM(d.V)]</text>
+        </band>
+      </page></report>)")));
+    RecordSetSource d(Rows({{"T", FieldType::Integer}, {"P", FieldType::Text}, {"V", FieldType::Integer}},
+                           {{1, "Cash", 100}, {1, "Card", 50}, {2, "Cash", 7}}));
+    rep.SetDataSource("d", &d);
+    ASSERT_TRUE(rep.PrepareReport()) << rep.LastError();
+    std::string pages;
+    for (const PageOut& page : rep.Prepared().pages) {
+        pages += "|";
+        for (const Box& b : page.boxes) pages += b.text + ";";
+    }
+    // Three bands a page: terminal 1's total goes to the second page under its own header.
+    EXPECT_EQ(pages,
+              "|T 1;P Cash;100;"
+              "|T 1;Total Cash 100;P Card;"
+              "|T 1;50;Total Card 50;"
+              "|T 1;Cashier 1 150;T 2;"
+              "|T 2;P Cash;7;"
+              "|T 2;Total Cash 7;Cashier 2 7;");
+}
+
 TEST(ReportEngine, RollPaperGrowsAndCopiesRepeat) {
     OrdersPrint p(14);
     Layout& own = p.rep.EditLayout();
@@ -506,6 +548,44 @@ TEST(ReportOutput, SpreadsheetKeepsNumbersAndDirection) {
     EXPECT_NE(sheet.find("<rowBreaks"), std::string::npos);
     EXPECT_NE(strings.find("المخزن: الرئيسي"), std::string::npos);
     EXPECT_NE(strings.find("صفحة 2 من"), std::string::npos);  // the page headers are kept
+}
+
+// A date column is a column of dates in the sheet, shown as the print shows it in each
+// language; a date the sheet cannot hold (a Hijri year) and a time keep the print's text.
+TEST(ReportOutput, SpreadsheetDatesAreDates) {
+    struct Case { const char* language; const char* shown; const char* excelFormat; };
+    for (const Case& c : {Case{"en", "15/03/2026", "dd/mm/yyyy"}, Case{"ar", "2026/03/15", "yyyy/mm/dd"}}) {
+        SCOPED_TRACE(c.language);
+        Report rep;
+        rep.SetLayout(std::make_shared<const Layout>(ParseLayout(std::string(R"(<report version="1" language=")") +
+                                                                 c.language + R"(">
+          <page width="200" height="100">
+            <band kind="masterData" name="M" height="10" source="d">
+              <text name="Day" bounds="0 0 90 10" format="date">[d.Day]</text>
+              <text name="Hijri" bounds="100 0 90 10" format="date">[d.Hijri]</text>
+              <text name="At" bounds="200 0 90 10" format="time">[d.At]</text>
+              <text name="Qty" bounds="300 0 90 10">[d.Qty]</text>
+            </band>
+          </page></report>)")));
+        RecordSetSource d(Rows(
+            {{"Day", FieldType::Integer}, {"Hijri", FieldType::Integer}, {"At", FieldType::Integer}, {"Qty", FieldType::Integer}},
+            {{20260315, 14470915, 1430, 7}}));
+        rep.SetDataSource("d", &d);
+        ASSERT_TRUE(rep.PrepareReport()) << rep.LastError();
+        EXPECT_EQ(rep.Prepared().pages.at(0).boxes.at(0).text, c.shown);  // the print, for comparison
+        tallyra::testing::TempDir dir;
+        WriteXlsx(rep.Prepared(), dir / "d.xlsx");
+        const std::string book = (dir / "d.xlsx").string();
+        const std::string sheet = CommandOutput("unzip -p '" + book + "' xl/worksheets/sheet1.xml");
+        const std::string styles = CommandOutput("unzip -p '" + book + "' xl/styles.xml");
+        const std::string strings = CommandOutput("unzip -p '" + book + "' xl/sharedStrings.xml");
+        EXPECT_NE(sheet.find("<v>46096</v>"), std::string::npos) << sheet;  // 15 March 2026 as a date serial
+        EXPECT_EQ(sheet.find("20260315"), std::string::npos) << sheet;
+        EXPECT_NE(styles.find(std::string("formatCode=\"") + c.excelFormat + "\""), std::string::npos) << styles;
+        EXPECT_NE(strings.find(c.language == std::string("ar") ? "1447/09/15" : "15/09/1447"), std::string::npos);
+        EXPECT_NE(strings.find("14:30"), std::string::npos) << strings;
+        EXPECT_NE(sheet.find("<v>7</v>"), std::string::npos);  // numbers stay numbers
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -16,6 +17,18 @@ namespace {
 std::string ExcelNumberFormat(const std::string& format, const Value& v) {
     if (IsNumberFormat(format)) return format;
     return v.kind() == Value::Kind::Integer ? "0" : "General";
+}
+
+// A date the sheet can hold as a date (yyyymmdd from 1900 on; Hijri years stay below).
+std::optional<lxw_datetime> SheetDate(const Value& v) {
+    if (!v.IsNumber() && v.kind() != Value::Kind::Date) return std::nullopt;
+    const int64_t d = v.AsInteger();
+    const int y = int(d / 10000), m = int(d / 100 % 100), day = int(d % 100);
+    if (y < 1900 || y > 9999 || m < 1 || m > 12 || day < 1) return std::nullopt;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (day > kDays[m - 1] || (m == 2 && day == 29 && !leap)) return std::nullopt;
+    return lxw_datetime{y, m, day, 0, 0, 0};
 }
 
 class SheetWriter {
@@ -126,7 +139,19 @@ private:
         return f;
     }
     void Cell(uint32_t row, lxw_col_t col, const Box& b) {
-        if (b.value.IsNumber() && b.format != "text") {
+        // Dates are dates in the sheet, shown as the print shows them; times, and dates the
+        // sheet cannot hold, are the print's text.
+        const bool date = b.format == "date" || (b.format.empty() && b.value.kind() == Value::Kind::Date);
+        if (date || b.format == "time") {
+            const std::optional<lxw_datetime> when = date ? SheetDate(b.value) : std::nullopt;
+            if (when) {
+                lxw_datetime d = *when;
+                worksheet_write_datetime(sheet_, row, col, &d,
+                                         FormatFor(b, report_.language == "ar" ? "yyyy/mm/dd" : "dd/mm/yyyy"));
+            } else {
+                worksheet_write_string(sheet_, row, col, b.text.c_str(), FormatFor(b, ""));
+            }
+        } else if (b.value.IsNumber() && b.format != "text") {
             worksheet_write_number(sheet_, row, col, b.value.AsFloat(),
                                    FormatFor(b, ExcelNumberFormat(b.format, b.value)));
         } else {
