@@ -30,6 +30,21 @@
 
 namespace tallyra::simulation {
 
+void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages) {
+    for (int guard = 0; guard < 8 && !ui.Dialogs().empty(); ++guard) {
+        const ui::TDialogInfo box = ui.Dialogs().back();
+        messages.push_back(box.Text);
+        const size_t before = ui.Dialogs().size();
+        if (!ui.Answer(box.Buttons.empty() ? ui::mrOk : box.Buttons.front()) || ui.Dialogs().size() >= before) break;
+    }
+}
+
+const std::vector<int32_t>& DrawnDates() {
+    static const std::vector<int32_t> d{20241130, 20241201, 20241231, 20250101, 20250131,
+                                        20250201, 20250228, 20250301, 20250331, 20250415};
+    return d;
+}
+
 namespace {
 
 
@@ -37,15 +52,7 @@ using ui::TUiTester;
 
 // ---- what a user does on any screen ---------------------------------------------------
 
-// Every open box answered with its first button; their texts join the outcome.
-void TakeMessages(TUiTester& ui, TOutcome& out) {
-    for (int guard = 0; guard < 8 && !ui.Dialogs().empty(); ++guard) {
-        const ui::TDialogInfo box = ui.Dialogs().back();
-        out.messages.push_back(box.Text);
-        const size_t before = ui.Dialogs().size();
-        if (!ui.Answer(box.Buttons.empty() ? ui::mrOk : box.Buttons.front()) || ui.Dialogs().size() >= before) break;
-    }
-}
+void TakeMessages(TUiTester& ui, TOutcome& out) { simulation::TakeMessages(ui, out.messages); }
 
 void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
     ui.SetText(edit, text);
@@ -102,12 +109,7 @@ const std::vector<std::string>& Prices() {
     static const std::vector<std::string> p{"", "0.0001", "1.0001", "3.3333", "10", "250", "7.5"};
     return p;
 }
-// Days around month and year ends.
-const std::vector<int32_t>& Dates() {
-    static const std::vector<int32_t> d{20241130, 20241201, 20241231, 20250101, 20250131,
-                                        20250201, 20250228, 20250301, 20250331, 20250415};
-    return d;
-}
+const std::vector<int32_t>& Dates() { return DrawnDates(); }
 
 Currency Qty(const std::string& text) { return Currency::Parse(text).value_or(Currency()); }
 
@@ -695,7 +697,7 @@ struct TOperation {
 };
 
 // The weighted table. Actors: 0 ali (stores 1 and 3), 1 sara (store 2, Hijri), 2 and 3
-// the cashiers at tills 1 and 2, 4 the purchasing clerk.
+// the cashiers at tills 1 and 2, 4 the purchasing clerk, 5 the custody clerk.
 const std::vector<TOperation>& Table() {
     static const std::vector<TOperation> table{
         {{"receive", 10, {0, 1, 4}}, Receive},
@@ -711,6 +713,10 @@ const std::vector<TOperation>& Table() {
         {{"cash-deposit", 2, {0}}, CashDeposit},
         {{"cash-draw", 3, {0}}, CashDraw},
         {{"customer-receipt", 3, {0}}, CustomerReceipt},
+        {{"custody-deposit", 3, {5}}, CustodyDeposit},
+        {{"custody-draw", 2, {5}}, CustodyDraw},
+        {{"custody-outlay", 3, {5}}, CustodyOutlay},
+        {{"custody-collect", 2, {5}}, CustodyCollect},
     };
     return table;
 }

@@ -28,6 +28,7 @@ const std::vector<TActorSpec>& Actors() {
         {"omar", 4, 1, {1}, 1, false},     // the cashier at till 1
         {"huda", 5, 1, {1}, 2, false},     // the cashier at till 2
         {"khalid", 6, 1, {1}, 0, false},  // the purchasing clerk
+        {"nora", 7, 1, {1}, 0, false},    // the custody clerk
     };
     return actors;
 }
@@ -80,6 +81,15 @@ void TShop::Seed() {
         if (a.user != 2)
             for (int store : a.stores)
                 db.Execute("Insert Into Stores_user (Store_id, User_id) Values (?, ?)", {store, a.user});
+    // The custodians, banks, card kinds and expense kinds of the custody desk.
+    db.Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (7, 'E7', 'سالم العتيبي', 'Salem'), "
+        "(8, 'E8', 'منى', 'Mona')");
+    db.Execute(
+        "Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) Values (1, 'RB', 'بنك الرياض', 'Riyad Bank')");
+    db.Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (10, 1, 'فيزا', 'VISA'), (11, 1, 'ضيافة', "
+        "'Hospitality'), (11, 3, 'نقل', 'Transport')");
     db.Execute(
         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
         "Values (3, 1, 20241101, 5000, 0, 0, 0, 0)");

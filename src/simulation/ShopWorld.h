@@ -97,4 +97,16 @@ private:
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
 TOutcome RunOperation(TShop& shop, const TStep& step);
 
+// Every open box answered with its first button; their texts join the messages.
+void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
+// Days around month and year ends, the dates operations draw.
+const std::vector<int32_t>& DrawnDates();
+
+// The custody desk's operations (their screens' names clash with the money vouchers', so
+// they live in a unit of their own).
+TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
+
 }  // namespace tallyra::simulation
