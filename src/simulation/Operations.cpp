@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/DocumentForm.h"
+#include "common/Registries.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
 #include "inventory/Stock_Taking.h"
@@ -20,9 +21,12 @@
 #include "payments/Cash_Draw.h"
 #include "payments/Cust_Pay.h"
 #include "payments/PaymentsTestSupport.h"
+#include "payments/Vendor_Pay.h"
+#include "pos/POS_BOX_CheckOut.h"
 #include "pos/Pos_Invoice.h"
 #include "pos/Sales_POS_Reject.h"
 #include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Purchase_Reject.h"
 #include "sales/Book_Edit.h"
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
@@ -143,6 +147,13 @@ std::string Describe(const TItemChoice& i, const std::string& qty) {
 
 // The document's store and number as the form holds them.
 int32_t StoreOf(TDocumentForm& f) { return f.db1.FieldByName("Store_id").AsInteger(); }
+
+// The number of one of the live documents a query lists, drawn; 0 when it lists none.
+int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql) {
+    const db::RecordSet rs = db.Query(sql);
+    if (rs.Empty()) return 0;
+    return rs.Value(size_t(d.Below(int(rs.RowCount()))), 0).AsInt();
+}
 
 // ---- stock vouchers ---------------------------------------------------------------------
 
@@ -347,6 +358,61 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+// A return of one line of a purchase invoice, paid units and at times a bonus unit.
+TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    db::Connection& db = shop.Db();
+    const int32_t invoice = DrawNumber(
+        db, d, "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID");
+    out.text = "sends back from purchase invoice " + std::to_string(invoice);
+    if (!invoice) {
+        out.text += ": no invoice yet";
+        return out;
+    }
+    auto& f = s.Open<TPurchaseReject>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, f.xSerial_id, std::to_string(invoice));
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += ": header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    ui.Click(f.btnAdd2);
+    auto* picker = dynamic_cast<TListPickerForm*>(testing::ShownForm(s.Module(), "PurchaseSelectItem"));
+    if (!picker || picker->List.RecordCount() == 0) {
+        if (picker) ui.Click(picker->btnCancel);
+        TakeMessages(ui, out);
+        out.text += ": no line offered";
+        Leave(ui, f, out);
+        return out;
+    }
+    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
+    ui.Key(*picker, "Enter");
+    TakeMessages(ui, out);
+    const std::string item = f.db2.FieldByName("Item_id").AsString();
+    const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
+    const std::string& qty = d.Of(Quantities());
+    const std::string bonus = d.Chance(25) ? "1" : "0";
+    const int64_t before = Count(db, "Trans_b");
+    TypeCell(ui, f, "Qty", qty);
+    TypeCell(ui, f, "Bonus_Qty", bonus);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_b") > before;
+    out.text += ": " + qty + (bonus == "1" ? " +1 bonus" : "") + " of " + item + (taken ? "" : " refused");
+    if (taken) {
+        out.accepted = true;
+        shop.Model().stock[{StoreOf(f), item}] -= (Qty(qty) + Qty(bonus)) * (factor > Currency() ? factor : Currency(1));
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
 // ---- sales ------------------------------------------------------------------------------
 
 // A credit or cash invoice of customer 1 (a credit limit of 500) or 3, with lines and at
@@ -415,13 +481,6 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     }
     Leave(ui, f, out);
     return out;
-}
-
-// The number of one of the live documents a query lists, drawn; 0 when it lists none.
-int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql) {
-    const db::RecordSet rs = db.Query(sql);
-    if (rs.Empty()) return 0;
-    return rs.Value(size_t(d.Below(int(rs.RowCount()))), 0).AsInt();
 }
 
 // A return of one line of a sales invoice, at times at a typed price and with an extra cost.
@@ -656,19 +715,21 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
 // ---- money vouchers ---------------------------------------------------------------------
 
 template <class F>
-TOutcome CashVoucher(TShop&, TActor& a, TDraw& d, const char* what, bool party) {
+TOutcome CashVoucher(TShop&, TActor& a, TDraw& d, const char* what, const std::vector<int>& parties = {},
+                     const char* partyName = "") {
+    const bool party = !parties.empty();
     TOutcome out;
     auto& s = *a.session;
     testing::TVoucherDriver v(s.Ui(), s.Open<F>());
     const int32_t date = d.Of(Dates());
     const std::string amount = d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
-    const int cust = party ? d.Of(std::vector<int>{1, 3}) : 0;
+    const int cust = party ? d.Of(parties) : 0;
     v.StartNew();
     v.Fill(date, cust, 0, amount);
     const int32_t number = v.Post();
     TakeMessages(s.Ui(), out);
     out.accepted = number > 0;
-    out.text = std::string(what) + " " + amount + (party ? " of customer " + std::to_string(cust) : "") + " dated " +
+    out.text = std::string(what) + " " + amount + (party ? std::string(" of ") + partyName + " " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
     // Now and then the voucher just saved is deleted.
     if (out.accepted && d.Chance(20)) {
@@ -684,11 +745,34 @@ TOutcome CashVoucher(TShop&, TActor& a, TDraw& d, const char* what, bool party) 
 }
 
 TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCashDeposit>(shop, a, d, "deposits", false);
+    return CashVoucher<TCashDeposit>(shop, a, d, "deposits");
 }
-TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDraw>(shop, a, d, "draws", false); }
+TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDraw>(shop, a, d, "draws"); }
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCustPay>(shop, a, d, "receives", true);
+    return CashVoucher<TCustPay>(shop, a, d, "receives", {1, 3}, "customer");
+}
+// Vendor 0 (the general vendor) among them.
+TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TVendorPay>(shop, a, d, "pays", {0, 1, 3}, "vendor");
+}
+
+// The cashier's end of day: everything in the till's box drawn and the card slips handed over.
+TOutcome TillEndOfDay(TShop&, TActor& a, TDraw&) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    ui.Run([] { CallRegisteredProc("POS_BoxCheckOut"); });
+    TakeMessages(ui, out);
+    auto* shown = dynamic_cast<TPOSBOXCheckOUT*>(testing::ShownForm(s.Module(), "POSBOXCheckOUT"));
+    out.text = "ends the day at till " + std::to_string(a.spec->till);
+    if (!shown) return out;
+    TPOSBOXCheckOUT& f = *shown;
+    ui.Click(f.btnFullCheckOut);
+    TakeMessages(ui, out);
+    out.accepted = true;
+    ui.CloseForm(f);
+    TakeMessages(ui, out);
+    return out;
 }
 
 struct TOperation {
@@ -705,11 +789,14 @@ const std::vector<TOperation>& Table() {
         {{"transfer", 4, {0, 1}}, Transfer},
         {{"stocktake", 3, {0, 1}}, StockTake},
         {{"purchase-invoice", 6, {4, 0}}, PurchaseInvoice},
+        {{"purchase-return", 3, {4}}, PurchaseReturn},
+        {{"vendor-payment", 3, {4}}, VendorPayment},
         {{"sales-invoice", 7, {0, 1}}, SalesInvoice},
         {{"sales-return", 3, {0, 1}}, SalesReturn},
         {{"booking", 4, {0, 1}}, Booking},
         {{"till-sale", 8, {2, 3}}, TillSale},
         {{"till-return", 3, {2, 3}}, TillReturn},
+        {{"till-end-of-day", 1, {2, 3}}, TillEndOfDay},
         {{"cash-deposit", 2, {0}}, CashDeposit},
         {{"cash-draw", 3, {0}}, CashDraw},
         {{"customer-receipt", 3, {0}}, CustomerReceipt},
