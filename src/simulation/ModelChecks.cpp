@@ -119,14 +119,22 @@ std::vector<std::string> BoxesCovered(db::Connection& db, const TModel&) {
     return out;
 }
 
-// A sales invoice's live returns credit at most what it charged; a till sale's returns
-// give back at most what it took in, and never leave its cash or card amount negative.
+// A sales invoice's live returns credit at most what it charged, a purchase invoice's take
+// back at most what it cost; a till sale's returns give back at most what it took in, and
+// never leave its cash or card amount negative.
 std::vector<std::string> ReturnsWithinSale(db::Connection& db, const TModel&) {
-    std::vector<std::string> out = Rows(
-        db, {"Trans_a"},
-        "Select a.Trans_ID As invoice, a.Net_cost As charged, Sum(r.Net_cost) As credited From Trans_a a Join "
-        "Trans_a r On r.Trans_type = 8 And r.Deleted = 0 And r.Serial_id = a.Trans_ID Where a.Trans_type = 7 "
-        "Group By a.Trans_ID, a.Net_cost Having Sum(r.Net_cost) > a.Net_cost");
+    std::vector<std::string> out;
+    for (const auto& [invoice, ret] : std::vector<std::pair<int, int>>{{7, 8}, {5, 6}})
+        for (const std::string& r : Rows(
+                 db, {"Trans_a"},
+                 "Select a.Trans_type As type, a.Store_id As store, a.Trans_ID As invoice, a.Net_cost As charged, "
+                 "Sum(r.Net_cost) As returned From Trans_a a Join Trans_a r On r.Trans_type = " +
+                     std::to_string(ret) + " And r.Deleted = 0 And r.Serial_id = a.Trans_ID" +
+                     (invoice == 5 ? " And r.Store_id = a.Store_id" : "") + " Where a.Trans_type = " +
+                     std::to_string(invoice) +
+                     " And a.Deleted = 0 Group By a.Trans_type, a.Store_id, a.Trans_ID, a.Net_cost Having "
+                     "Sum(r.Net_cost) > a.Net_cost"))
+            out.push_back(r);
     for (const std::string& r :
          Rows(db, {"Trans_pos_a"},
               "Select Trans_id As sale, Net_cost, Amount_Cash, Amount_Credit, AmountRejected From Trans_pos_a Where "
