@@ -19,7 +19,7 @@ using ui::TUiTester;
 // A custody voucher: the form its command shows, a date picked in the calendar (the
 // actor's own, at times the Hijri one), an amount, saved.
 template <class F>
-TOutcome CustodyVoucher(TShop&, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener) {
+TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
@@ -36,7 +36,7 @@ TOutcome CustodyVoucher(TShop&, TActor& a, TDraw& d, const char* what, const std
         return out;
     }
     const int32_t date = d.Of(DrawnDates());
-    const bool hijri = d.Chance(30);
+    const bool hijri = d.Chance(30) && shop.Model().hijriDates;
     int day = date % 100, month = date / 100 % 100, year = date / 10000;
     if (hijri) GregorianToHijri(day, month, year);
     ui.Click(f->btn_Voucher_date);

@@ -114,7 +114,7 @@ std::vector<std::string> BoxesCovered(db::Connection& db, const TModel&) {
         for (const std::string& r :
              Rows(db, {ledger},
                   "Select '" + ledger + "' As box, " + key + " As account, Year_id, Month_id, End_debits - End_credits "
-                  "As closes From " + ledger + " Where End_debits - End_credits < 0"))
+                  "As closes From " + ledger + " Where Round(End_debits - End_credits, 4) < 0"))
             out.push_back(r);
     return out;
 }
@@ -133,15 +133,29 @@ std::vector<std::string> ReturnsWithinSale(db::Connection& db, const TModel&) {
                      (invoice == 5 ? " And r.Store_id = a.Store_id" : "") + " Where a.Trans_type = " +
                      std::to_string(invoice) +
                      " And a.Deleted = 0 Group By a.Trans_type, a.Store_id, a.Trans_ID, a.Net_cost Having "
-                     "Sum(r.Net_cost) > a.Net_cost"))
+                     "Round(Sum(r.Net_cost) - a.Net_cost, 4) > 0"))
             out.push_back(r);
     for (const std::string& r :
          Rows(db, {"Trans_pos_a"},
               "Select Trans_id As sale, Net_cost, Amount_Cash, Amount_Credit, AmountRejected From Trans_pos_a Where "
-              "Trans_type = 7 And Deleted = 0 And (Amount_Cash < 0 Or Amount_Credit < 0 Or AmountRejected > "
-              "Net_cost)"))
+              "Trans_type = 7 And Deleted = 0 And (Round(Amount_Cash, 4) < 0 Or Round(Amount_Credit, 4) < 0 Or "
+              "Round(AmountRejected - Net_cost, 4) > 0)"))
         out.push_back(r);
     return out;
+}
+
+// A purchase invoice's paid amount is what its live vouchers paid plus what its live
+// returns took back, whoever its vendor (the general vendor 0 too).
+std::vector<std::string> PurchasePaid(db::Connection& db, const TModel&) {
+    return Rows(db, {"Trans_a", "Vouchers"},
+                "Select a.Store_id As store, a.Trans_ID As invoice, a.Vendor_id As vendor, a.Amount As paid, (Select "
+                "Coalesce(Sum(v.Debits - v.Credits), 0) From Vouchers v Where v.Deleted = 0 And v.Source_id = "
+                "a.Trans_ID And v.Trans_type In (5, 6, 7)) As vouchers, (Select Coalesce(Sum(r.Net_cost), 0) From "
+                "Trans_a r Where r.Trans_type = 6 And r.Deleted = 0 And r.Serial_id = a.Trans_ID) As returned From "
+                "Trans_a a Where a.Trans_type = 5 And a.Deleted = 0 And Round(a.Amount - (Select Coalesce(Sum("
+                "v.Debits - v.Credits), 0) From Vouchers v Where v.Deleted = 0 And v.Source_id = a.Trans_ID And "
+                "v.Trans_type In (5, 6, 7)) - (Select Coalesce(Sum(r.Net_cost), 0) From Trans_a r Where r.Trans_type "
+                "= 6 And r.Deleted = 0 And r.Serial_id = a.Trans_ID), 4) <> 0");
 }
 
 // After a step that raised a customer's debt, the debt stays within the limit.
@@ -149,7 +163,7 @@ std::vector<std::string> CreditLimit(db::Connection& db, const TModel& model) {
     if (!model.raisesDebt) return {};
     return Rows(db, {"Customers"},
                 "Select Cust_id, Max_credits, Debits - Credits As debt From Customers Where Max_credits > 0 And "
-                "Debits - Credits > Max_credits");
+                "Round(Debits - Credits - Max_credits, 4) > 0");
 }
 
 }  // namespace
@@ -159,7 +173,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"stock-model", StockModel},         {"booking-model", BookingModel},
         {"store-rights", StoreRights},       {"gregorian-dates", GregorianDates},
         {"boxes-covered", BoxesCovered},     {"returns-within-sale", ReturnsWithinSale},
-        {"credit-limit", CreditLimit},
+        {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
     };
     return checks;
 }

@@ -92,6 +92,12 @@ int64_t Count(db::Connection& db, const std::string& table) {
     return db.Scalar("Select Count(*) From " + table).AsInt64();
 }
 
+// What the lines of a table move in base units, in and out together.
+Currency Moved(db::Connection& db, const std::string& table, const std::string& where = "1 = 1") {
+    const Variant v = db.Scalar("Select Sum(Qty_in + Qty_out) From " + table + " Where " + where);
+    return v.IsNothing() ? Currency() : v.AsCurrency();
+}
+
 // ---- inputs drawn to hurt ---------------------------------------------------------------
 
 struct TItemChoice {
@@ -117,10 +123,18 @@ const std::vector<int32_t>& Dates() { return DrawnDates(); }
 
 Currency Qty(const std::string& text) { return Currency::Parse(text).value_or(Currency()); }
 
+// Screens that sell or buy whole units take digits only: what else a browser sends is
+// rounded or filtered by the screen, so the model takes what the line kept unless the
+// typed text was a whole positive number.
+bool WholeUnits(const std::string& text) {
+    const Currency q = Qty(text);
+    return q > Currency() && q == Currency::FromInt64(q.Trunc());
+}
+
 // The day as the actor types it: in the Hijri calendar half the time when that is the
 // actor's calendar.
-std::string TypedDate(const TActor& a, TDraw& d, int32_t date) {
-    if (!a.spec->hijri || !d.Chance(50)) return std::to_string(date);
+std::string TypedDate(const TShop& shop, const TActor& a, TDraw& d, int32_t date) {
+    if (!a.spec->hijri || !d.Chance(50) || !shop.Model().hijriDates) return std::to_string(date);
     int day = date % 100, month = date / 100 % 100, year = date / 10000;
     GregorianToHijri(day, month, year);
     return std::to_string(year * 10000 + month * 100 + day);
@@ -128,8 +142,8 @@ std::string TypedDate(const TActor& a, TDraw& d, int32_t date) {
 
 // The actor's own store, or now and then one typed into the header box that the user
 // may not use (a forged request).
-int32_t DrawStore(const TActor& a, TDraw& d, bool& forged) {
-    forged = d.Chance(12);
+int32_t DrawStore(const TShop& shop, const TActor& a, TDraw& d, bool& forged) {
+    forged = d.Chance(12) && shop.Model().forgedStores;
     if (!forged) return a.spec->store;
     std::vector<int32_t> others;
     for (int32_t s : {1, 2, 3})
@@ -166,9 +180,9 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
     bool forged = false;
-    const int32_t store = DrawStore(a, d, forged);
+    const int32_t store = DrawStore(shop, a, d, forged);
     const int32_t date = d.Of(Dates());
-    const std::string typed = TypedDate(a, d, date);
+    const std::string typed = TypedDate(shop, a, d, date);
     if (forged) Type(ui, f.xStore_id, std::to_string(store));
     Type(ui, f.xTrans_date, typed);
     ui.Click(f.btnSave);
@@ -218,11 +232,11 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
     bool forged = false;
-    const int32_t store = DrawStore(a, d, forged);
+    const int32_t store = DrawStore(shop, a, d, forged);
     int32_t target = 1 + d.Below(3);
     if (target == store) target = store % 3 + 1;
     const int32_t date = d.Of(Dates());
-    const std::string typed = TypedDate(a, d, date);
+    const std::string typed = TypedDate(shop, a, d, date);
     if (forged) Type(ui, f.xStore_id, std::to_string(store));
     Type(ui, f.xTStore_id, std::to_string(target));
     Type(ui, f.xTrans_date, typed);
@@ -276,7 +290,7 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     if (f.HasHeader()) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
     const int32_t date = d.Of(Dates());
-    Type(ui, f.xTrans_date, TypedDate(a, d, date));
+    Type(ui, f.xTrans_date, TypedDate(shop, a, d, date));
     ui.Click(f.btnSave);
     TakeMessages(ui, out);
     if (Editing(f.db1) || f.CurrentNumber() <= 0) {
@@ -315,8 +329,8 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
     bool forged = false;
-    const int32_t store = DrawStore(a, d, forged);
-    const std::string vendor = d.Of(std::vector<std::string>{"V1", "V3", "V3"});
+    const int32_t store = DrawStore(shop, a, d, forged);
+    const std::string vendor = d.Of(std::vector<std::string>{"V0", "V1", "V3", "V3"});
     if (forged) Type(ui, f.xStore_id, std::to_string(store));
     Type(ui, f.xVendor_code, vendor);
     ui.Click(f.btnSave);
@@ -337,6 +351,7 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
         if (cost.empty()) cost = "2";
         const std::string bonus = d.Chance(20) ? "1" : "0";
         const int64_t before = Count(db, "Trans_b");
+        const Currency movedBefore = Moved(db, "Trans_b");
         ui.Click(f.btnAdd2);
         TypeCell(ui, f, "Item_id", i.item);
         TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
@@ -351,7 +366,9 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
         out.text += " " + Describe(i, qty) + " at " + cost + (bonus == "1" ? " +1 bonus" : "") + (taken ? "" : " refused") + ";";
         if (taken) {
             out.accepted = true;
-            shop.Model().stock[{docStore, i.item}] += (Qty(qty) + Qty(bonus)) * Currency(i.factor);
+            shop.Model().stock[{docStore, i.item}] += WholeUnits(qty)
+                                                           ? (Qty(qty) + Qty(bonus)) * Currency(i.factor)
+                                                           : Moved(db, "Trans_b") - movedBefore;
         }
     }
     Leave(ui, f, out);
@@ -399,6 +416,7 @@ TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
     const std::string& qty = d.Of(Quantities());
     const std::string bonus = d.Chance(25) ? "1" : "0";
     const int64_t before = Count(db, "Trans_b");
+    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 6");
     TypeCell(ui, f, "Qty", qty);
     TypeCell(ui, f, "Bonus_Qty", bonus);
     ui.Click(f.btnSave2);
@@ -407,7 +425,9 @@ TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
     out.text += ": " + qty + (bonus == "1" ? " +1 bonus" : "") + " of " + item + (taken ? "" : " refused");
     if (taken) {
         out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] -= (Qty(qty) + Qty(bonus)) * (factor > Currency() ? factor : Currency(1));
+        shop.Model().stock[{StoreOf(f), item}] -=
+            WholeUnits(qty) ? (Qty(qty) + Qty(bonus)) * (factor > Currency() ? factor : Currency(1))
+                            : Moved(db, "Trans_b", "Trans_type = 6") - movedBefore;
     }
     Leave(ui, f, out);
     return out;
@@ -425,7 +445,7 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
     bool forged = false;
-    const int32_t store = DrawStore(a, d, forged);
+    const int32_t store = DrawStore(shop, a, d, forged);
     const int cust = d.Of(std::vector<int>{1, 3, 1});
     if (forged) Type(ui, f.xStore_id, std::to_string(store));
     Type(ui, f.xCust_id, std::to_string(cust));
@@ -447,6 +467,7 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
         const int64_t before = Count(db, "Trans_b");
+        const Currency movedBefore = Moved(db, "Trans_b");
         ui.Click(f.btnAdd2);
         TypeCell(ui, f, "Item_id", i.item);
         TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
@@ -460,7 +481,8 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused") + ";";
         if (taken) {
             out.accepted = true;
-            shop.Model().stock[{docStore, i.item}] -= Qty(qty) * Currency(i.factor);
+            shop.Model().stock[{docStore, i.item}] -=
+                WholeUnits(qty) ? Qty(qty) * Currency(i.factor) : Moved(db, "Trans_b") - movedBefore;
         }
     }
     if (d.Chance(40)) {
@@ -518,6 +540,7 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     const std::string& qty = d.Of(Quantities());
     const std::string price = d.Chance(30) ? d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"}) : "";
     const int64_t before = Count(db, "Trans_b");
+    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 8");
     TypeCell(ui, f, "Qty", qty);
     TypeCell(ui, f, "Bonus_Qty", "0");
     if (!price.empty()) TypeCell(ui, f, "Price", price);
@@ -527,7 +550,9 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     out.text += ": " + qty + " of " + item + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused");
     if (taken) {
         out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] += Qty(qty) * (factor > Currency() ? factor : Currency(1));
+        shop.Model().stock[{StoreOf(f), item}] += WholeUnits(qty)
+                                                       ? Qty(qty) * (factor > Currency() ? factor : Currency(1))
+                                                       : Moved(db, "Trans_b", "Trans_type = 8") - movedBefore;
         if (d.Chance(30)) {
             Type(ui, f.xExtra_cost, "20");
             ui.Click(f.btnSave);
@@ -631,6 +656,10 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
         const int64_t before = Count(db, "Trans_pos_b");
+        const Currency movedBefore = Moved(db, "Trans_pos_b");
+        // A new line, never a saved one retyped.
+        if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
+        TakeMessages(ui, out);
         TypeCell(ui, f, "Item_id", item);
         TypeCell(ui, f, "Qty", qty);
         if (!price.empty()) TypeCell(ui, f, "Price", price);
@@ -642,7 +671,8 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
         out.text += " " + qty + " " + item + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused") + ";";
         if (taken) {
             out.accepted = true;
-            shop.Model().stock[{store, item == "6001" ? "A1" : item}] -= Qty(qty);
+            shop.Model().stock[{store, item == "6001" ? "A1" : item}] -=
+                WholeUnits(qty) ? Qty(qty) : Moved(db, "Trans_pos_b") - movedBefore;
         }
     }
     const int pay = d.Below(4);
@@ -699,6 +729,7 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     const std::string item = f.db2.FieldByName("Item_id").AsString();
     const std::string& qty = d.Of(Quantities());
     const int64_t before = Count(db, "Trans_pos_b");
+    const Currency movedBefore = Moved(db, "Trans_pos_b", "Trans_type = 8");
     TypeCell(ui, f, "Qty", qty);
     ui.Click(f.btnSave2);
     TakeMessages(ui, out);
@@ -706,7 +737,8 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     out.text += ": " + qty + " of " + item + (extra ? " with extra cost 5" : "") + (taken ? "" : " refused");
     if (taken) {
         out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] += Qty(qty);
+        shop.Model().stock[{StoreOf(f), item}] +=
+            WholeUnits(qty) ? Qty(qty) : Moved(db, "Trans_pos_b", "Trans_type = 8") - movedBefore;
     }
     Leave(ui, f, out);
     return out;
@@ -715,21 +747,34 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
 // ---- money vouchers ---------------------------------------------------------------------
 
 template <class F>
-TOutcome CashVoucher(TShop&, TActor& a, TDraw& d, const char* what, const std::vector<int>& parties = {},
-                     const char* partyName = "") {
-    const bool party = !parties.empty();
+TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType = 0) {
     TOutcome out;
     auto& s = *a.session;
-    testing::TVoucherDriver v(s.Ui(), s.Open<F>());
     const int32_t date = d.Of(Dates());
     const std::string amount = d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
-    const int cust = party ? d.Of(parties) : 0;
+    // A party's voucher settles one of its live invoices.
+    int32_t invoice = 0, cust = 0;
+    if (invoiceType) {
+        const db::RecordSet rs = shop.Db().Query(
+            std::string("Select Trans_ID, ") + (invoiceType == 7 ? "Cust_id" : "Vendor_id") +
+                " From Trans_a Where Trans_type = ? And Deleted = 0 Order By Store_id, Trans_ID",
+            {invoiceType});
+        if (rs.Empty()) {
+            out.text = std::string(what) + ": no invoice yet";
+            return out;
+        }
+        const size_t row = size_t(d.Below(int(rs.RowCount())));
+        invoice = rs.Value(row, 0).AsInt();
+        cust = rs.Value(row, 1).AsInt();
+    }
+    const bool party = invoiceType != 0;
+    testing::TVoucherDriver v(s.Ui(), s.Open<F>());
     v.StartNew();
-    v.Fill(date, cust, 0, amount);
+    v.Fill(date, cust, invoice, amount);
     const int32_t number = v.Post();
     TakeMessages(s.Ui(), out);
     out.accepted = number > 0;
-    out.text = std::string(what) + " " + amount + (party ? std::string(" of ") + partyName + " " + std::to_string(cust) : "") + " dated " +
+    out.text = std::string(what) + " " + amount + (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
     // Now and then the voucher just saved is deleted.
     if (out.accepted && d.Chance(20)) {
@@ -749,11 +794,10 @@ TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
 }
 TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDraw>(shop, a, d, "draws"); }
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCustPay>(shop, a, d, "receives", {1, 3}, "customer");
+    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7);
 }
-// Vendor 0 (the general vendor) among them.
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TVendorPay>(shop, a, d, "pays", {0, 1, 3}, "vendor");
+    return CashVoucher<TVendorPay>(shop, a, d, "pays a vendor", 5);
 }
 
 // The cashier's end of day: everything in the till's box drawn and the card slips handed over.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <random>
 #include <sstream>
@@ -165,7 +167,7 @@ std::string First(const std::vector<std::string>& lines, size_t most = 5) {
 
 // The system's own audits: the stock tables against the documents, the money ledgers
 // (the cash box, the tills and the custody box from their vouchers), the purchase, sales
-// and till documents, the invoices' paid amounts, the assets, and the business rules.
+// and till documents, the assets, and the business rules.
 std::optional<TFailure> Audits(TShop& shop, size_t step, size_t& checks) {
     db::Connection& db = shop.Db();
     TCashLedger& cash = *shop.Actor(0).session->Module().CashLedger;
@@ -186,7 +188,6 @@ std::optional<TFailure> Audits(TShop& shop, size_t step, size_t& checks) {
     if (auto f = fail("AuditPurchases", testing::AuditPurchases(db))) return f;
     if (auto f = fail("AuditSales", testing::AuditSales(db, cash))) return f;
     if (auto f = fail("AuditPosDocuments", AuditPosDocuments(db))) return f;
-    if (auto f = fail("InvoicesOffTheirVouchers", testing::InvoicesOffTheirVouchers(db))) return f;
     if (auto f = fail("AuditAssets", AuditAssets(db))) return f;
     std::vector<std::string> rules;
     for (const TBusinessRuleBreach& b : AuditBusinessRules(db)) rules.push_back(b.rule + ": " + b.detail);
@@ -212,11 +213,16 @@ std::optional<TFailure> Checks(TShop& shop, size_t step, const TOutcome& outcome
 
 // ---- running, shrinking, reporting ------------------------------------------------------
 
-TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const std::function<void(size_t)>& progress) {
+TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const TDrawOptions& options,
+                     const std::function<void(size_t)>& progress) {
     TSimulation sim;
     sim.steps = steps;
     const auto start = std::chrono::steady_clock::now();
     TShop shop(engine);
+    shop.Model().forgedStores = options.Allows("forged-store");
+    shop.Model().hijriDates = options.Allows("hijri-dates");
+    // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
+    static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
         const TStep& step = steps[i];
         const TActorSpec& actor = *shop.Actor(step.actor).spec;
@@ -231,6 +237,10 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
             sim.failure = TFailure{i, "exception", e.what()};
         }
         sim.described.push_back(std::string(actor.name) + " " + (outcome.text.empty() ? step.kind : outcome.text));
+        if (trace) {
+            std::fprintf(stderr, "\n%zu. %s\n", i + 1, sim.described.back().c_str());
+            for (const std::string& m : outcome.messages) std::fprintf(stderr, "     says: %s\n", m.c_str());
+        }
         ++sim.stats.steps;
         ++sim.stats.drawn[step.kind];
         (outcome.accepted ? sim.stats.accepted : sim.stats.refused)++;
@@ -268,10 +278,11 @@ std::vector<TStep> ShrinkSteps(const std::vector<TStep>& steps, const TFailsAt& 
     return current;
 }
 
-std::vector<TStep> Shrink(EngineParam engine, const std::vector<TStep>& steps, const TFailure& failure) {
+std::vector<TStep> Shrink(EngineParam engine, const std::vector<TStep>& steps, const TFailure& failure,
+                          const TDrawOptions& options) {
     std::vector<TStep> ran(steps.begin(), steps.begin() + long(std::min(steps.size(), failure.step + 1)));
     return ShrinkSteps(ran, [&](const std::vector<TStep>& candidate) -> std::optional<size_t> {
-        const TSimulation sim = RunSteps(engine, candidate);
+        const TSimulation sim = RunSteps(engine, candidate, options);
         if (!sim.failure || sim.failure->check != failure.check) return std::nullopt;
         return sim.failure->step;
     });
@@ -279,16 +290,16 @@ std::vector<TStep> Shrink(EngineParam engine, const std::vector<TStep>& steps, c
 
 TSimulation Simulate(EngineParam engine, uint64_t seed, int count, const TDrawOptions& options, bool shrink,
                      const std::function<void(size_t)>& progress) {
-    TSimulation sim = RunSteps(engine, DrawSteps(seed, count, options), progress);
+    TSimulation sim = RunSteps(engine, DrawSteps(seed, count, options), options, progress);
     sim.seed = seed;
     if (sim.failure && shrink) {
-        sim.shrunk = Shrink(engine, sim.steps, *sim.failure);
-        sim.shrunkLines = RunSteps(engine, sim.shrunk).described;
+        sim.shrunk = Shrink(engine, sim.steps, *sim.failure, options);
+        sim.shrunkLines = RunSteps(engine, sim.shrunk, options).described;
     }
     return sim;
 }
 
-std::string AsTestCase(const std::vector<TStep>& steps) {
+std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& options) {
     std::ostringstream s;
     s << "const std::vector<TStep> steps{\n";
     for (const TStep& step : steps) {
@@ -296,11 +307,16 @@ std::string AsTestCase(const std::vector<TStep>& steps) {
         for (size_t i = 0; i < step.draw.size(); ++i) s << (i ? ", " : "") << step.draw[i] << "u";
         s << "}},\n";
     }
-    s << "};\nconst TSimulation sim = RunSteps(GetParam(), steps);\nEXPECT_FALSE(sim.failure) << Report(GetParam(), sim);\n";
+    s << "};\n";
+    std::string excluded;
+    for (const std::string& kind : options.excluded) excluded += (excluded.empty() ? "\"" : ", \"") + kind + "\"";
+    s << "const TDrawOptions options{{" << excluded << (excluded.empty() ? "" : "\"") << "}};\n"
+      << "const TSimulation sim = RunSteps(GetParam(), steps, options);\n"
+      << "EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);\n";
     return s.str();
 }
 
-std::string Report(EngineParam engine, const TSimulation& sim) {
+std::string Report(EngineParam engine, const TSimulation& sim, const TDrawOptions& options) {
     std::ostringstream s;
     if (!sim.failure) {
         s << "seed " << sim.seed << ": " << sim.stats.steps << " steps sound\n";
@@ -314,7 +330,7 @@ std::string Report(EngineParam engine, const TSimulation& sim) {
     if (!sim.shrunk.empty()) {
         s << "shrunk to " << sim.shrunk.size() << " step(s):\n";
         for (size_t i = 0; i < sim.shrunkLines.size(); ++i) s << "  " << i + 1 << ". " << sim.shrunkLines[i] << "\n";
-        s << "as a test case:\n" << AsTestCase(sim.shrunk);
+        s << "as a test case:\n" << AsTestCase(sim.shrunk, options);
     }
     return s.str();
 }

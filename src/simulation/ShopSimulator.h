@@ -54,9 +54,13 @@ struct TOperationSpec {
 const std::vector<TOperationSpec>& Operations();
 
 // What a run may draw: every operation unless excluded (an operation that meets a known
-// fault not mended yet is left out of the fixed budget until its mend lands).
+// fault not mended yet is left out of the fixed budget until its mend lands). Besides the
+// operations' kinds, two kinds of hurtful input can be left out: "forged-store" (a store
+// typed into a header that the user may not use) and "hijri-dates" (dates typed or picked
+// in the Hijri calendar).
 struct TDrawOptions {
     std::set<std::string> excluded;
+    bool Allows(const std::string& kind) const { return !excluded.count(kind); }
 };
 std::vector<TStep> DrawSteps(uint64_t seed, int count, const TDrawOptions& options = {});
 
@@ -86,13 +90,14 @@ struct TSimulation {
 
 // Runs the steps on a fresh shop of that engine, checking after each; stops at the first
 // failure. progress(step) is called after each step.
-TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps,
+TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const TDrawOptions& options = {},
                      const std::function<void(size_t)>& progress = {});
 // Draws a day from the seed, runs it, and shrinks a failure (shrink = false leaves it).
 TSimulation Simulate(EngineParam engine, uint64_t seed, int count, const TDrawOptions& options = {},
                      bool shrink = true, const std::function<void(size_t)>& progress = {});
 // The fewest steps (removing runs of steps, then single steps) that still fail the same check.
-std::vector<TStep> Shrink(EngineParam engine, const std::vector<TStep>& steps, const TFailure& failure);
+std::vector<TStep> Shrink(EngineParam engine, const std::vector<TStep>& steps, const TFailure& failure,
+                          const TDrawOptions& options = {});
 // The same over any test of a list: failsAt gives the index of the step that fails, or
 // nothing when the list passes.
 using TFailsAt = std::function<std::optional<size_t>(const std::vector<TStep>&)>;
@@ -100,8 +105,8 @@ std::vector<TStep> ShrinkSteps(const std::vector<TStep>& steps, const TFailsAt& 
 
 // The failure as a person reads it: seed, step, check, what it said, the shrunk steps as a
 // list and as a test case to paste.
-std::string Report(EngineParam engine, const TSimulation& sim);
-std::string AsTestCase(const std::vector<TStep>& steps);
+std::string Report(EngineParam engine, const TSimulation& sim, const TDrawOptions& options = {});
+std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& options = {});
 
 // The simulator's own checks, run after every step beside the system's audits: each reads
 // the database (and the model where it has one) and returns its breaches, empty when sound.

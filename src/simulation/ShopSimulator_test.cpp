@@ -44,7 +44,7 @@ TEST_P(ShopSimulation, SeededDaysStaySound) {
     const TDrawOptions options{KnownFaults()};
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         const TSimulation sim = Simulate(GetParam(), seed, 60, options);
-        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
+        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
         EXPECT_EQ(sim.stats.steps, 60u);
     }
 }
@@ -99,6 +99,9 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
           "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Serial_id, Deleted) Values (1, "
           "8, 91, 20250101, 30, 90, 0)"}},
         {"credit-limit", {"Update Customers Set Debits = 900, Credits = 0 Where Cust_id = 1"}},
+        {"purchase-paid",
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted) "
+          "Values (1, 5, 90, 20250101, 3, 10, 4, 0)"}},
     };
     model.raisesDebt = true;
     for (const TCase& c : cases) {

@@ -32,6 +32,8 @@ struct TModel {
     std::map<int32_t, int64_t> documentsBefore;
     // Whether the step may raise a customer's debt (the credit limit applies after it).
     bool raisesDebt = false;
+    // The hurtful inputs the run may draw.
+    bool forgedStores = true, hijriDates = true;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             for (const auto& [kind, n] : sim.stats.drawn) t.stats.drawn[kind] += n;
             if (sim.failure) {
                 ++t.failed;
-                reports.push_back(Report(engine, sim));
+                reports.push_back(Report(engine, sim, options));
                 std::fprintf(stderr, "  failed: %s\n", sim.failure->check.c_str());
             }
         }
