@@ -191,8 +191,8 @@ std::optional<TFailure> Audits(TShop& shop, size_t step, size_t& checks) {
     if (auto f = fail("AuditAssets", AuditAssets(db))) return f;
     std::vector<std::string> rules;
     for (const TBusinessRuleBreach& b : AuditBusinessRules(db)) rules.push_back(b.rule + ": " + b.detail);
-    checks += BusinessRules().size() - 1;
-    if (auto f = fail("business-rules", rules)) return f;
+    checks += BusinessRules().size();
+    if (!rules.empty()) return TFailure{step, "business-rules", First(rules)};
     return std::nullopt;
 }
 
