@@ -1,0 +1,90 @@
+// The custody desk's operations: the custody box's deposits and draws, custody handed to
+// an employee and collected from him, each dated with the calendar (at times the Hijri one).
+#include <functional>
+
+#include "common/UniFormCalendar.h"
+#include "custody/cash/Custody_Cash_Deposit.h"
+#include "custody/cash/Custody_Cash_Draw.h"
+#include "custody/cash/Voucher_Collect.h"
+#include "custody/cash/Voucher_Outlay.h"
+#include "lib/Hijri.h"
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+namespace {
+
+using ui::TUiTester;
+
+// A custody voucher: the form its command shows, a date picked in the calendar (the
+// actor's own, at times the Hijri one), an amount, saved.
+template <class F>
+TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    F* f = nullptr;
+    ui.Run([&] {
+        opener();
+        for (ui::TUniForm* shown : s.Module().ShownForms())
+            if (auto* form = dynamic_cast<F*>(shown)) f = form;
+    });
+    TakeMessages(ui, out.messages);
+    out.text = what;
+    if (!f) {
+        out.text += ": the screen did not open";
+        return out;
+    }
+    const int32_t date = d.Of(DrawnDates());
+    const bool hijri = d.Chance(30) && shop.Model().hijriDates;
+    int day = date % 100, month = date / 100 % 100, year = date / 10000;
+    if (hijri) GregorianToHijri(day, month, year);
+    ui.Click(f->btn_Voucher_date);
+    TTUniFormCalendar* calendar = nullptr;
+    ui.Run([&] {
+        calendar = &UniFormCalendar();
+        calendar->HijriMode = hijri;
+        calendar->IntDate = year * 10000 + month * 100 + day;
+        calendar->ShowDate();
+    });
+    if (calendar) ui.Click(calendar->btnOk);
+    TakeMessages(ui, out.messages);
+    const std::string amount = d.Of(std::vector<std::string>{"10", "100", "130", "3.3333", "0.0001", "1000", "-3"});
+    ui.SetText(f->xAmount, amount);
+    ui.Change(f->xAmount);
+    const int64_t before = s.Conn().Db().Scalar("Select Count(*) From cVouchers").AsInt64();
+    ui.Click(f->btnSave_db);
+    TakeMessages(ui, out.messages);
+    out.accepted = s.Conn().Db().Scalar("Select Count(*) From cVouchers").AsInt64() > before;
+    out.text += " " + amount + " dated " + std::to_string(date) + (hijri ? " (picked in Hijri)" : "") +
+                (out.accepted ? "" : " refused");
+    if (f->db.State() == TDataSetState::dsEdit || f->db.State() == TDataSetState::dsInsert) ui.Click(f->btnCancel_db);
+    TakeMessages(ui, out.messages);
+    ui.CloseForm(*f);
+    TakeMessages(ui, out.messages);
+    return out;
+}
+
+}  // namespace
+
+TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d) {
+    return CustodyVoucher<TCustodyCashDeposit>(shop, a, d, "deposits into the custody box",
+                                               [] { ShowCustodyCashDeposit(0); });
+}
+TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d) {
+    return CustodyVoucher<TCustodyCashDraw>(shop, a, d, "draws from the custody box", [] { ShowCustodyCashDraw(0); });
+}
+TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d) {
+    const int custodian = d.Of(std::vector<int>{7, 8});
+    return CustodyVoucher<TVoucherOutlay>(shop, a, d,
+                                          custodian == 7 ? "hands custody to employee 7" : "hands custody to employee 8",
+                                          [custodian] { ShowVoucherOutlay(0, Currency(custodian)); });
+}
+TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d) {
+    const int custodian = d.Of(std::vector<int>{7, 8});
+    return CustodyVoucher<TVoucherCollect>(shop, a, d,
+                                           custodian == 7 ? "collects custody of employee 7" : "collects custody of employee 8",
+                                           [custodian] { ShowVoucherCollect(0, Currency(custodian)); });
+}
+
+}  // namespace tallyra::simulation

@@ -1,0 +1,181 @@
+// The simulator's own checks: what each store, booking, box and customer should hold from
+// what the users did, and the rules a person would state about the shop whatever its
+// ledgers say (nobody posts into a store he may not use, no ledger month outside the
+// Gregorian calendar, no return gives back more than its sale took).
+#include <set>
+
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+namespace {
+
+using TKey = std::pair<int32_t, std::string>;
+
+std::string KeyText(const TKey& k) { return "store " + std::to_string(k.first) + " item " + k.second; }
+
+// Rows of a query as "name value, ..." lines (each row a breach); nothing when a table is missing.
+std::vector<std::string> Rows(db::Connection& db, const std::vector<std::string>& tables, const std::string& sql) {
+    std::vector<std::string> out;
+    for (const std::string& t : tables)
+        if (!db.TableExists(t)) return out;
+    const db::RecordSet rs = db.Query(sql);
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        std::string line;
+        for (int c = 0; c < rs.FieldCount(); ++c) {
+            std::string name = rs.Field(c).name;
+            for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            line += (c ? ", " : "") + name + " " + rs.Value(r, c).AsString();
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::map<TKey, Currency> StockOf(db::Connection& db, const std::string& column) {
+    std::map<TKey, Currency> held;
+    const db::RecordSet rs =
+        db.Query("Select Store_id, Item_id, Sum(" + column + ") From Items_stock Group By Store_id, Item_id");
+    for (size_t r = 0; r < rs.RowCount(); ++r)
+        held[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsString()}] =
+            rs.Value(r, 2).IsNothing() ? Currency() : rs.Value(r, 2).AsCurrency();
+    return held;
+}
+
+// Every key of either map whose values differ (a missing key is zero).
+std::vector<std::string> Differences(const std::map<TKey, Currency>& expected, const std::map<TKey, Currency>& held,
+                                     const char* what) {
+    std::set<TKey> keys;
+    for (const auto& [k, v] : expected) keys.insert(k);
+    for (const auto& [k, v] : held) keys.insert(k);
+    std::vector<std::string> out;
+    for (const TKey& k : keys) {
+        const auto e = expected.find(k), h = held.find(k);
+        const Currency want = e == expected.end() ? Currency() : e->second;
+        const Currency got = h == held.end() ? Currency() : h->second;
+        if (want != got)
+            out.push_back(KeyText(k) + " should " + what + " " + want.ToString() + ", the shop says " + got.ToString());
+    }
+    return out;
+}
+
+std::vector<std::string> StockModel(db::Connection& db, const TModel& model) {
+    return Differences(model.stock, StockOf(db, "Qty_in - Qty_out"), "hold");
+}
+
+std::vector<std::string> BookingModel(db::Connection& db, const TModel& model) {
+    std::map<TKey, Currency> booked;
+    for (const auto& [number, b] : model.bookings)
+        if (b.holds) booked[{b.store, b.item}] += b.qty;
+    return Differences(booked, StockOf(db, "Qty_book"), "have booked");
+}
+
+// Documents and lines appear only in the stores the acting user may use.
+std::vector<std::string> StoreRights(db::Connection& db, const TModel& model) {
+    std::vector<std::string> out;
+    for (const auto& [store, count] : DocumentsPerStore(db)) {
+        if (std::find(model.allowedStores.begin(), model.allowedStores.end(), store) != model.allowedStores.end())
+            continue;
+        const auto before = model.documentsBefore.find(store);
+        const int64_t was = before == model.documentsBefore.end() ? 0 : before->second;
+        if (count > was)
+            out.push_back("store " + std::to_string(store) + " gained " + std::to_string(count - was) +
+                          " document rows from a user who may not use it");
+    }
+    return out;
+}
+
+// Every stored date and ledger month is Gregorian.
+std::vector<std::string> GregorianDates(db::Connection& db, const TModel&) {
+    std::vector<std::string> out;
+    for (const char* ledger : {"Items_ledger", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
+                               "cCash_ledger", "cCust_ledger"})
+        for (const std::string& r :
+             Rows(db, {ledger},
+                  std::string("Select '") + ledger + "' As ledger, Year_id, Month_id From " + ledger +
+                      " Where Year_id < 1900 Or Year_id > 2200"))
+            out.push_back(r);
+    for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
+             {"Trans_a", "Trans_date"}, {"Trans_b", "Trans_date"}, {"Vouchers", "Trans_date"},
+             {"Trans_pos_a", "Trans_date"}, {"Stock_a", "Trans_date"}})
+        for (const std::string& r :
+             Rows(db, {table},
+                  "Select '" + table + "' As tbl, " + column + " From " + table + " Where " + column +
+                      " <> 0 And (" + column + " < 19000101 Or " + column + " > 22001231)"))
+            out.push_back(r);
+    return out;
+}
+
+// No cash box, till box or custody box closes a month below zero.
+std::vector<std::string> BoxesCovered(db::Connection& db, const TModel&) {
+    std::vector<std::string> out;
+    for (const auto& [ledger, key] : std::vector<std::pair<std::string, std::string>>{
+             {"Cash_ledger", "0"}, {"POS_Cash_ledger", "POS_id"}, {"cCash_ledger", "0"}})
+        for (const std::string& r :
+             Rows(db, {ledger},
+                  "Select '" + ledger + "' As box, " + key + " As account, Year_id, Month_id, End_debits - End_credits "
+                  "As closes From " + ledger + " Where Round(End_debits - End_credits, 4) < 0"))
+            out.push_back(r);
+    return out;
+}
+
+// A sales invoice's live returns credit at most what it charged, a purchase invoice's take
+// back at most what it cost; a till sale's returns give back at most what it took in, and
+// never leave its cash or card amount negative.
+std::vector<std::string> ReturnsWithinSale(db::Connection& db, const TModel&) {
+    std::vector<std::string> out;
+    for (const auto& [invoice, ret] : std::vector<std::pair<int, int>>{{7, 8}, {5, 6}})
+        for (const std::string& r : Rows(
+                 db, {"Trans_a"},
+                 "Select a.Trans_type As type, a.Store_id As store, a.Trans_ID As invoice, a.Net_cost As charged, "
+                 "Sum(r.Net_cost) As returned From Trans_a a Join Trans_a r On r.Trans_type = " +
+                     std::to_string(ret) + " And r.Deleted = 0 And r.Serial_id = a.Trans_ID" +
+                     (invoice == 5 ? " And r.Store_id = a.Store_id" : "") + " Where a.Trans_type = " +
+                     std::to_string(invoice) +
+                     " And a.Deleted = 0 Group By a.Trans_type, a.Store_id, a.Trans_ID, a.Net_cost Having "
+                     "Round(Sum(r.Net_cost) - a.Net_cost, 4) > 0"))
+            out.push_back(r);
+    for (const std::string& r :
+         Rows(db, {"Trans_pos_a"},
+              "Select Trans_id As sale, Net_cost, Amount_Cash, Amount_Credit, AmountRejected From Trans_pos_a Where "
+              "Trans_type = 7 And Deleted = 0 And (Round(Amount_Cash, 4) < 0 Or Round(Amount_Credit, 4) < 0 Or "
+              "Round(AmountRejected - Net_cost, 4) > 0)"))
+        out.push_back(r);
+    return out;
+}
+
+// A purchase invoice's paid amount is what its live vouchers paid plus what its live
+// returns took back, whoever its vendor (the general vendor 0 too).
+std::vector<std::string> PurchasePaid(db::Connection& db, const TModel&) {
+    return Rows(db, {"Trans_a", "Vouchers"},
+                "Select a.Store_id As store, a.Trans_ID As invoice, a.Vendor_id As vendor, a.Amount As paid, (Select "
+                "Coalesce(Sum(v.Debits - v.Credits), 0) From Vouchers v Where v.Deleted = 0 And v.Source_id = "
+                "a.Trans_ID And v.Trans_type In (5, 6, 7)) As vouchers, (Select Coalesce(Sum(r.Net_cost), 0) From "
+                "Trans_a r Where r.Trans_type = 6 And r.Deleted = 0 And r.Serial_id = a.Trans_ID) As returned From "
+                "Trans_a a Where a.Trans_type = 5 And a.Deleted = 0 And Round(a.Amount - (Select Coalesce(Sum("
+                "v.Debits - v.Credits), 0) From Vouchers v Where v.Deleted = 0 And v.Source_id = a.Trans_ID And "
+                "v.Trans_type In (5, 6, 7)) - (Select Coalesce(Sum(r.Net_cost), 0) From Trans_a r Where r.Trans_type "
+                "= 6 And r.Deleted = 0 And r.Serial_id = a.Trans_ID), 4) <> 0");
+}
+
+// After a step that raised a customer's debt, the debt stays within the limit.
+std::vector<std::string> CreditLimit(db::Connection& db, const TModel& model) {
+    if (!model.raisesDebt) return {};
+    return Rows(db, {"Customers"},
+                "Select Cust_id, Max_credits, Debits - Credits As debt From Customers Where Max_credits > 0 And "
+                "Round(Debits - Credits - Max_credits, 4) > 0");
+}
+
+}  // namespace
+
+const std::vector<TModelCheck>& ModelChecks() {
+    static const std::vector<TModelCheck> checks{
+        {"stock-model", StockModel},         {"booking-model", BookingModel},
+        {"store-rights", StoreRights},       {"gregorian-dates", GregorianDates},
+        {"boxes-covered", BoxesCovered},     {"returns-within-sale", ReturnsWithinSale},
+        {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
+    };
+    return checks;
+}
+
+}  // namespace tallyra::simulation

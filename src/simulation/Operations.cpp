@@ -1,0 +1,875 @@
+// The operations of the simulated shop: each drives the real screens of its session as a
+// user does (typing into the boxes and cells, clicking, answering the boxes), with inputs
+// read from the step's numbers and drawn to hurt: dates across month and year ends typed
+// in either calendar, fractional quantities, awkward prices, units with factors, forged
+// stores and negative quantities a browser could send. Each keeps the model of what the
+// stores and bookings should hold from what the shop accepted.
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+#include "common/DocumentForm.h"
+#include "common/Registries.h"
+#include "inventory/Stock_In.h"
+#include "inventory/Stock_Out.h"
+#include "inventory/Stock_Taking.h"
+#include "inventory/Stock_Transfer.h"
+#include "lib/Hijri.h"
+#include "masterdata/Sales_Select_Item.h"
+#include "masterdata/Sales_Select_POS_Item.h"
+#include "payments/Cash_Deposit.h"
+#include "payments/Cash_Draw.h"
+#include "payments/Cust_Pay.h"
+#include "payments/PaymentsTestSupport.h"
+#include "payments/Vendor_Pay.h"
+#include "pos/POS_BOX_CheckOut.h"
+#include "pos/Pos_Invoice.h"
+#include "pos/Sales_POS_Reject.h"
+#include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Purchase_Reject.h"
+#include "sales/Book_Edit.h"
+#include "sales/Sales_Invoice.h"
+#include "sales/Sales_Reject.h"
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages) {
+    for (int guard = 0; guard < 8 && !ui.Dialogs().empty(); ++guard) {
+        const ui::TDialogInfo box = ui.Dialogs().back();
+        messages.push_back(box.Text);
+        const size_t before = ui.Dialogs().size();
+        if (!ui.Answer(box.Buttons.empty() ? ui::mrOk : box.Buttons.front()) || ui.Dialogs().size() >= before) break;
+    }
+}
+
+const std::vector<int32_t>& DrawnDates() {
+    static const std::vector<int32_t> d{20241130, 20241201, 20241231, 20250101, 20250131,
+                                        20250201, 20250228, 20250301, 20250331, 20250415};
+    return d;
+}
+
+namespace {
+
+
+using ui::TUiTester;
+
+// ---- what a user does on any screen ---------------------------------------------------
+
+void TakeMessages(TUiTester& ui, TOutcome& out) { simulation::TakeMessages(ui, out.messages); }
+
+void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
+    ui.SetText(edit, text);
+    ui.Change(edit);
+}
+
+// A cell of the current line typed as the browser sends it; false when the grid has no such column.
+bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
+    const auto& columns = f.G.Columns();
+    auto at = std::find_if(columns.begin(), columns.end(),
+                           [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
+    if (at == columns.end()) return false;
+    ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
+    return true;
+}
+
+bool Editing(const Tx60ADODataSet& ds) {
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+// The screen given up as the user leaves it: what is being typed cancelled, then closed.
+void Leave(TUiTester& ui, TDocumentForm& f, TOutcome& out) {
+    TakeMessages(ui, out);
+    if (Editing(f.db2)) ui.Click(f.btnCancel2);
+    TakeMessages(ui, out);
+    if (Editing(f.db1)) ui.Click(f.btnCancel);
+    TakeMessages(ui, out);
+    ui.CloseForm(f);
+    TakeMessages(ui, out);
+}
+
+int64_t Count(db::Connection& db, const std::string& table) {
+    return db.Scalar("Select Count(*) From " + table).AsInt64();
+}
+
+// What the lines of a table move in base units, in and out together.
+Currency Moved(db::Connection& db, const std::string& table, const std::string& where = "1 = 1") {
+    const Variant v = db.Scalar("Select Sum(Qty_in + Qty_out) From " + table + " Where " + where);
+    return v.IsNothing() ? Currency() : v.AsCurrency();
+}
+
+// ---- inputs drawn to hurt ---------------------------------------------------------------
+
+struct TItemChoice {
+    const char* item;
+    int unit;
+    int factor;
+};
+// A1 in pieces, cartons of 12 and boxes of 6; A2 and A4 in pieces.
+const std::vector<TItemChoice>& ItemChoices() {
+    static const std::vector<TItemChoice> items{{"A1", 1, 1}, {"A1", 2, 12}, {"A1", 3, 6}, {"A2", 1, 1},
+                                                {"A4", 1, 1}, {"A4", 1, 1}, {"A1", 1, 1}};
+    return items;
+}
+const std::vector<std::string>& Quantities() {
+    static const std::vector<std::string> q{"1", "2", "2.5", "0.4", "3.3333", "12", "0.0001", "5", "1", "3", "-3"};
+    return q;
+}
+const std::vector<std::string>& Prices() {
+    static const std::vector<std::string> p{"", "0.0001", "1.0001", "3.3333", "10", "250", "7.5"};
+    return p;
+}
+const std::vector<int32_t>& Dates() { return DrawnDates(); }
+
+Currency Qty(const std::string& text) { return Currency::Parse(text).value_or(Currency()); }
+
+// Screens that sell or buy whole units take digits only: what else a browser sends is
+// rounded or filtered by the screen, so the model takes what the line kept unless the
+// typed text was a whole positive number.
+bool WholeUnits(const std::string& text) {
+    const Currency q = Qty(text);
+    return q > Currency() && q == Currency::FromInt64(q.Trunc());
+}
+
+// The day as the actor types it: in the Hijri calendar half the time when that is the
+// actor's calendar.
+std::string TypedDate(const TShop& shop, const TActor& a, TDraw& d, int32_t date) {
+    if (!a.spec->hijri || !d.Chance(50) || !shop.Model().hijriDates) return std::to_string(date);
+    int day = date % 100, month = date / 100 % 100, year = date / 10000;
+    GregorianToHijri(day, month, year);
+    return std::to_string(year * 10000 + month * 100 + day);
+}
+
+// The actor's own store, or now and then one typed into the header box that the user
+// may not use (a forged request).
+int32_t DrawStore(const TShop& shop, const TActor& a, TDraw& d, bool& forged) {
+    forged = d.Chance(12) && shop.Model().forgedStores;
+    if (!forged) return a.spec->store;
+    std::vector<int32_t> others;
+    for (int32_t s : {1, 2, 3})
+        if (std::find(a.spec->stores.begin(), a.spec->stores.end(), s) == a.spec->stores.end()) others.push_back(s);
+    if (others.empty()) {
+        forged = false;
+        return a.spec->store;
+    }
+    return d.Of(others);
+}
+
+std::string Describe(const TItemChoice& i, const std::string& qty) {
+    return qty + " " + i.item + (i.factor > 1 ? " (unit " + std::to_string(i.unit) + " of " + std::to_string(i.factor) + ")" : "");
+}
+
+// The document's store and number as the form holds them.
+int32_t StoreOf(TDocumentForm& f) { return f.db1.FieldByName("Store_id").AsInteger(); }
+
+// The number of one of the live documents a query lists, drawn; 0 when it lists none.
+int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql) {
+    const db::RecordSet rs = db.Query(sql);
+    if (rs.Empty()) return 0;
+    return rs.Value(size_t(d.Below(int(rs.RowCount()))), 0).AsInt();
+}
+
+// ---- stock vouchers ---------------------------------------------------------------------
+
+// A receiving or issue voucher: a header (store, date) and one to three lines.
+TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    TStockVoucher& f = receive ? static_cast<TStockVoucher&>(s.Open<TStockIn>()) : s.Open<TStockOut>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    bool forged = false;
+    const int32_t store = DrawStore(shop, a, d, forged);
+    const int32_t date = d.Of(Dates());
+    const std::string typed = TypedDate(shop, a, d, date);
+    if (forged) Type(ui, f.xStore_id, std::to_string(store));
+    Type(ui, f.xTrans_date, typed);
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    out.text = std::string(receive ? "receives into" : "issues from") + " store " + std::to_string(store) +
+               (forged ? " (forged)" : "") + " dated " + typed + ":";
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += " header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    const int32_t docStore = StoreOf(f);
+    const int lines = 1 + d.Below(3);
+    db::Connection& db = shop.Db();
+    for (int l = 0; l < lines; ++l) {
+        const TItemChoice& i = d.Of(ItemChoices());
+        const std::string& qty = d.Of(Quantities());
+        const int64_t before = Count(db, "Trans_b");
+        ui.Click(f.btnAdd2);
+        TypeCell(ui, f, "Item_id", i.item);
+        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+        TypeCell(ui, f, "Qty", qty);
+        ui.Click(f.btnSave2);
+        TakeMessages(ui, out);
+        const bool taken = Count(db, "Trans_b") > before;
+        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+        TakeMessages(ui, out);
+        out.text += " " + Describe(i, qty) + (taken ? "" : " refused") + ";";
+        if (taken) {
+            out.accepted = true;
+            const Currency base = Qty(qty) * Currency(i.factor);
+            shop.Model().stock[{docStore, i.item}] += receive ? base : -base;
+        }
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+TOutcome Receive(TShop& shop, TActor& a, TDraw& d) { return StockVoucher(shop, a, d, true); }
+TOutcome Issue(TShop& shop, TActor& a, TDraw& d) { return StockVoucher(shop, a, d, false); }
+
+TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    auto& f = s.Open<TStockTransfer>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    bool forged = false;
+    const int32_t store = DrawStore(shop, a, d, forged);
+    int32_t target = 1 + d.Below(3);
+    if (target == store) target = store % 3 + 1;
+    const int32_t date = d.Of(Dates());
+    const std::string typed = TypedDate(shop, a, d, date);
+    if (forged) Type(ui, f.xStore_id, std::to_string(store));
+    Type(ui, f.xTStore_id, std::to_string(target));
+    Type(ui, f.xTrans_date, typed);
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    out.text = "moves from store " + std::to_string(store) + (forged ? " (forged)" : "") + " to store " +
+               std::to_string(target) + " dated " + typed + ":";
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += " header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    const int32_t from = StoreOf(f), to = f.db1.FieldByName("TStore_id").AsInteger();
+    db::Connection& db = shop.Db();
+    const TItemChoice& i = d.Of(ItemChoices());
+    const std::string& qty = d.Of(Quantities());
+    const int64_t before = Count(db, "Trans_b");
+    ui.Click(f.btnAdd2);
+    TypeCell(ui, f, "Item_id", i.item);
+    TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+    TypeCell(ui, f, "Qty", qty);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_b") > before;
+    out.text += " " + Describe(i, qty) + (taken ? "" : " refused");
+    if (taken) {
+        out.accepted = true;
+        const Currency base = Qty(qty) * Currency(i.factor);
+        shop.Model().stock[{from, i.item}] -= base;
+        shop.Model().stock[{to, i.item}] += base;
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// A stocktaking sheet that counts exactly what the store holds of one item, adapted: the
+// adaptation must move nothing.
+TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    const int32_t store = a.spec->store;
+    const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
+    const Currency counted = shop.Model().Stock(store, item);
+    out.text = "counts " + counted.ToString() + " of " + item + " in store " + std::to_string(store);
+    if (counted <= Currency()) {
+        out.text += ": nothing to count";
+        return out;
+    }
+    auto& f = s.Open<TStockTaking>();
+    if (f.HasHeader()) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    const int32_t date = d.Of(Dates());
+    Type(ui, f.xTrans_date, TypedDate(shop, a, d, date));
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += ": sheet refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    ui.Click(f.btnAdd2);
+    TypeCell(ui, f, "Item_id", item);
+    TypeCell(ui, f, "Unit_id", "1");
+    TypeCell(ui, f, "Qty", counted.ToString());
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    if (Editing(f.db2)) {
+        out.text += ": line refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    ui.Click(f.btnadapt);
+    if (!ui.Dialogs().empty() && ui.Dialogs().back().Text.rfind("Will post StockTaking no.", 0) == 0)
+        ui.Answer(ui::mrYes);
+    TakeMessages(ui, out);
+    out.accepted = true;
+    out.text += ", adapted";
+    Leave(ui, f, out);
+    return out;
+}
+
+// ---- purchasing -------------------------------------------------------------------------
+
+TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    auto& f = s.Open<TPurchaseInvoice>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    bool forged = false;
+    const int32_t store = DrawStore(shop, a, d, forged);
+    const std::string vendor = d.Of(std::vector<std::string>{"V0", "V1", "V3", "V3"});
+    if (forged) Type(ui, f.xStore_id, std::to_string(store));
+    Type(ui, f.xVendor_code, vendor);
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    out.text = "buys from " + vendor + " into store " + std::to_string(store) + (forged ? " (forged)" : "") + ":";
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += " header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    const int32_t docStore = StoreOf(f);
+    db::Connection& db = shop.Db();
+    const int lines = 1 + d.Below(2);
+    for (int l = 0; l < lines; ++l) {
+        const TItemChoice& i = d.Of(ItemChoices());
+        const std::string& qty = d.Of(Quantities());
+        std::string cost = d.Of(Prices());
+        if (cost.empty()) cost = "2";
+        const std::string bonus = d.Chance(20) ? "1" : "0";
+        const int64_t before = Count(db, "Trans_b");
+        const Currency movedBefore = Moved(db, "Trans_b");
+        ui.Click(f.btnAdd2);
+        TypeCell(ui, f, "Item_id", i.item);
+        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+        TypeCell(ui, f, "Qty", qty);
+        TypeCell(ui, f, "Cost", cost);
+        TypeCell(ui, f, "Bonus_Qty", bonus);
+        ui.Click(f.btnSave2);
+        TakeMessages(ui, out);
+        const bool taken = Count(db, "Trans_b") > before;
+        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+        TakeMessages(ui, out);
+        out.text += " " + Describe(i, qty) + " at " + cost + (bonus == "1" ? " +1 bonus" : "") + (taken ? "" : " refused") + ";";
+        if (taken) {
+            out.accepted = true;
+            shop.Model().stock[{docStore, i.item}] += WholeUnits(qty)
+                                                           ? (Qty(qty) + Qty(bonus)) * Currency(i.factor)
+                                                           : Moved(db, "Trans_b") - movedBefore;
+        }
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// A return of one line of a purchase invoice, paid units and at times a bonus unit.
+TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    db::Connection& db = shop.Db();
+    const int32_t invoice = DrawNumber(
+        db, d, "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID");
+    out.text = "sends back from purchase invoice " + std::to_string(invoice);
+    if (!invoice) {
+        out.text += ": no invoice yet";
+        return out;
+    }
+    auto& f = s.Open<TPurchaseReject>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, f.xSerial_id, std::to_string(invoice));
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += ": header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    ui.Click(f.btnAdd2);
+    auto* picker = dynamic_cast<TListPickerForm*>(testing::ShownForm(s.Module(), "PurchaseSelectItem"));
+    if (!picker || picker->List.RecordCount() == 0) {
+        if (picker) ui.Click(picker->btnCancel);
+        TakeMessages(ui, out);
+        out.text += ": no line offered";
+        Leave(ui, f, out);
+        return out;
+    }
+    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
+    ui.Key(*picker, "Enter");
+    TakeMessages(ui, out);
+    const std::string item = f.db2.FieldByName("Item_id").AsString();
+    const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
+    const std::string& qty = d.Of(Quantities());
+    const std::string bonus = d.Chance(25) ? "1" : "0";
+    const int64_t before = Count(db, "Trans_b");
+    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 6");
+    TypeCell(ui, f, "Qty", qty);
+    TypeCell(ui, f, "Bonus_Qty", bonus);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_b") > before;
+    out.text += ": " + qty + (bonus == "1" ? " +1 bonus" : "") + " of " + item + (taken ? "" : " refused");
+    if (taken) {
+        out.accepted = true;
+        shop.Model().stock[{StoreOf(f), item}] -=
+            WholeUnits(qty) ? (Qty(qty) + Qty(bonus)) * (factor > Currency() ? factor : Currency(1))
+                            : Moved(db, "Trans_b", "Trans_type = 6") - movedBefore;
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// ---- sales ------------------------------------------------------------------------------
+
+// A credit or cash invoice of customer 1 (a credit limit of 500) or 3, with lines and at
+// times a paid amount.
+TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    auto& f = s.Open<TSalesInvoice>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    bool forged = false;
+    const int32_t store = DrawStore(shop, a, d, forged);
+    const int cust = d.Of(std::vector<int>{1, 3, 1});
+    if (forged) Type(ui, f.xStore_id, std::to_string(store));
+    Type(ui, f.xCust_id, std::to_string(cust));
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    out.text = "sells to customer " + std::to_string(cust) + " from store " + std::to_string(store) +
+               (forged ? " (forged)" : "") + ":";
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += " header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    shop.Model().raisesDebt = true;
+    const int32_t docStore = StoreOf(f);
+    db::Connection& db = shop.Db();
+    const int lines = 1 + d.Below(2);
+    for (int l = 0; l < lines; ++l) {
+        const TItemChoice& i = d.Of(ItemChoices());
+        const std::string& qty = d.Of(Quantities());
+        const std::string& price = d.Of(Prices());
+        const int64_t before = Count(db, "Trans_b");
+        const Currency movedBefore = Moved(db, "Trans_b");
+        ui.Click(f.btnAdd2);
+        TypeCell(ui, f, "Item_id", i.item);
+        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+        TypeCell(ui, f, "Qty", qty);
+        if (!price.empty()) TypeCell(ui, f, "Price", price);
+        ui.Click(f.btnSave2);
+        TakeMessages(ui, out);
+        const bool taken = Count(db, "Trans_b") > before;
+        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+        TakeMessages(ui, out);
+        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused") + ";";
+        if (taken) {
+            out.accepted = true;
+            shop.Model().stock[{docStore, i.item}] -=
+                WholeUnits(qty) ? Qty(qty) * Currency(i.factor) : Moved(db, "Trans_b") - movedBefore;
+        }
+    }
+    if (d.Chance(40)) {
+        const std::string extra = d.Of(std::vector<std::string>{"5", "500", "0.0001"});
+        Type(ui, f.xExtra_cost, extra);
+        ui.Click(f.btnSave);
+        TakeMessages(ui, out);
+        if (Editing(f.db1)) ui.Click(f.btnCancel);
+        out.text += " extra cost " + extra + ";";
+    }
+    if (d.Chance(50)) {
+        const std::string paid = d.Of(std::vector<std::string>{"1", "10", "3.3333", "100"});
+        Type(ui, f.xAmount, paid);
+        ui.Click(f.btnSave);
+        TakeMessages(ui, out);
+        if (Editing(f.db1)) ui.Click(f.btnCancel);
+        out.text += " paid " + paid + ";";
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// A return of one line of a sales invoice, at times at a typed price and with an extra cost.
+TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    db::Connection& db = shop.Db();
+    const int32_t invoice = DrawNumber(
+        db, d, "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID");
+    out.text = "returns from invoice " + std::to_string(invoice);
+    if (!invoice) {
+        out.text += ": no invoice yet";
+        return out;
+    }
+    auto& f = s.Open<TSalesReject>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, f.xSerial_id, std::to_string(invoice));
+    TakeMessages(ui, out);
+    ui.Click(f.btnAdd2);
+    auto* picker = dynamic_cast<TSalesSelectItem*>(testing::ShownForm(s.Module(), "SalesSelectItem"));
+    if (!picker || picker->List.RecordCount() == 0) {
+        if (picker) ui.Click(picker->btnCancel);
+        TakeMessages(ui, out);
+        out.text += ": no line offered";
+        Leave(ui, f, out);
+        return out;
+    }
+    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
+    ui.Click(picker->btnOk);
+    TakeMessages(ui, out);
+    const std::string item = f.db2.FieldByName("Item_id").AsString();
+    const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
+    const std::string& qty = d.Of(Quantities());
+    const std::string price = d.Chance(30) ? d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"}) : "";
+    const int64_t before = Count(db, "Trans_b");
+    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 8");
+    TypeCell(ui, f, "Qty", qty);
+    TypeCell(ui, f, "Bonus_Qty", "0");
+    if (!price.empty()) TypeCell(ui, f, "Price", price);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_b") > before;
+    out.text += ": " + qty + " of " + item + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused");
+    if (taken) {
+        out.accepted = true;
+        shop.Model().stock[{StoreOf(f), item}] += WholeUnits(qty)
+                                                       ? Qty(qty) * (factor > Currency() ? factor : Currency(1))
+                                                       : Moved(db, "Trans_b", "Trans_type = 8") - movedBefore;
+        if (d.Chance(30)) {
+            Type(ui, f.xExtra_cost, "20");
+            ui.Click(f.btnSave);
+            TakeMessages(ui, out);
+            out.text += ", extra cost 20";
+        }
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// A booking of customer 1 with one line; at times a delivery state chosen at once
+// (cancelled by the employee or the customer among them), and at times converted.
+TOutcome Booking(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    auto& f = s.Open<TBookEdit>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, f.xCust_Code, "C1");
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    out.text = "books for customer 1:";
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += " header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    const int32_t number = f.CurrentNumber(), store = StoreOf(f);
+    db::Connection& db = shop.Db();
+    const TItemChoice& i = d.Of(ItemChoices());
+    const std::string& qty = d.Of(Quantities());
+    const int64_t before = Count(db, "Trans_b");
+    ui.Click(f.btnAdd2);
+    TypeCell(ui, f, "Item_id", i.item);
+    f.db2.FieldByName("Unit_id").SetValue(i.unit);
+    TypeCell(ui, f, "Qty", qty);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_b") > before;
+    out.text += " " + Describe(i, qty) + (taken ? "" : " refused");
+    if (!taken) {
+        Leave(ui, f, out);
+        return out;
+    }
+    out.accepted = true;
+    const Currency base = Qty(qty) * Currency(i.factor);
+    shop.Model().stock[{store, i.item}] -= base;
+    shop.Model().bookings[number] = {store, i.item, base, true};
+    if (d.Chance(60)) {
+        const int state = 1 + d.Below(7);
+        ui.SetItemIndex(f.cbState, state - 1);
+        ui.Change(f.cbState);
+        ui.Click(f.btnSave);
+        const size_t seen = out.messages.size();
+        TakeMessages(ui, out);
+        const bool saved = out.messages.size() == seen && !Editing(f.db1);
+        if (Editing(f.db1)) ui.Click(f.btnCancel);
+        out.text += ", state " + std::to_string(state) + (saved ? "" : " refused");
+        // A cancelled booking gives its stock back.
+        if (saved && (state == 1 || state == 2)) {
+            shop.Model().stock[{store, i.item}] += base;
+            shop.Model().bookings[number].holds = false;
+        }
+    }
+    if (d.Chance(30)) {
+        const int64_t invoices = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 7").AsInt64();
+        ui.Click(f.btnConvert);
+        if (!ui.Dialogs().empty()) ui.Answer(ui::mrYes);
+        TakeMessages(ui, out);
+        const bool converted = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 7").AsInt64() > invoices;
+        out.text += converted ? ", converted" : ", conversion refused";
+        if (converted) {
+            TBookingModel& b = shop.Model().bookings[number];
+            // The invoice takes what the booking held; a booking that held nothing (a
+            // cancelled one) has nothing to give the invoice.
+            if (!b.holds) shop.Model().stock[{store, i.item}] -= base;
+            b.holds = false;
+            shop.Model().raisesDebt = true;
+        }
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// ---- the till ---------------------------------------------------------------------------
+
+TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    auto& f = s.Open<TPosInvoice>();
+    TakeMessages(ui, out);
+    db::Connection& db = shop.Db();
+    out.text = "sells at till " + std::to_string(a.spec->till) + ":";
+    const int32_t store = StoreOf(f);
+    const int lines = 1 + d.Below(3);
+    for (int l = 0; l < lines; ++l) {
+        const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4", "6001"});
+        const std::string& qty = d.Of(Quantities());
+        const std::string& price = d.Of(Prices());
+        const int64_t before = Count(db, "Trans_pos_b");
+        const Currency movedBefore = Moved(db, "Trans_pos_b");
+        // A new line, never a saved one retyped.
+        if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
+        TakeMessages(ui, out);
+        TypeCell(ui, f, "Item_id", item);
+        TypeCell(ui, f, "Qty", qty);
+        if (!price.empty()) TypeCell(ui, f, "Price", price);
+        ui.Key(f.G, "F12");
+        TakeMessages(ui, out);
+        const bool taken = Count(db, "Trans_pos_b") > before;
+        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+        TakeMessages(ui, out);
+        out.text += " " + qty + " " + item + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused") + ";";
+        if (taken) {
+            out.accepted = true;
+            shop.Model().stock[{store, item == "6001" ? "A1" : item}] -=
+                WholeUnits(qty) ? Qty(qty) : Moved(db, "Trans_pos_b") - movedBefore;
+        }
+    }
+    const int pay = d.Below(4);
+    if (pay == 0) {
+        ui.Key(f.G, "F11");
+        out.text += " paid in cash";
+    } else if (pay == 1) {
+        ui.Key(f.G, "F9");
+        out.text += " paid by card";
+    } else {
+        const std::string cash = d.Of(std::vector<std::string>{"1", "5", "0.0001"});
+        if (!Editing(f.db1)) ui.Run([&] { f.db1.Edit(); });
+        Type(ui, f.xAmount_Cash, cash);
+        if (pay == 3) Type(ui, f.xAmount_Credit, "1");
+        ui.Click(f.btnSave);
+        out.text += " paid " + cash + " in cash" + (pay == 3 ? " and 1 by card" : "");
+    }
+    TakeMessages(ui, out);
+    Leave(ui, f, out);
+    return out;
+}
+
+TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    db::Connection& db = shop.Db();
+    const int32_t sale = DrawNumber(
+        db, d, "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id");
+    out.text = "takes back from till sale " + std::to_string(sale);
+    if (!sale) {
+        out.text += ": no sale yet";
+        return out;
+    }
+    auto& f = s.Open<TPOSReject>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, f.xRej_Trans_id, std::to_string(sale));
+    TakeMessages(ui, out);
+    const bool extra = d.Chance(30);
+    if (extra) Type(ui, f.xExtra_cost, "5");
+    ui.Click(f.btnAdd2);
+    auto* picker = dynamic_cast<TSalesSelectPOSItem*>(testing::ShownForm(s.Module(), "SalesSelectPOSItem"));
+    if (!picker || picker->List.RecordCount() == 0) {
+        if (picker) ui.Click(picker->btnCancel);
+        TakeMessages(ui, out);
+        out.text += ": no line offered";
+        Leave(ui, f, out);
+        return out;
+    }
+    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
+    ui.Click(picker->btnOk);
+    TakeMessages(ui, out);
+    const std::string item = f.db2.FieldByName("Item_id").AsString();
+    const std::string& qty = d.Of(Quantities());
+    const int64_t before = Count(db, "Trans_pos_b");
+    const Currency movedBefore = Moved(db, "Trans_pos_b", "Trans_type = 8");
+    TypeCell(ui, f, "Qty", qty);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_pos_b") > before;
+    out.text += ": " + qty + " of " + item + (extra ? " with extra cost 5" : "") + (taken ? "" : " refused");
+    if (taken) {
+        out.accepted = true;
+        shop.Model().stock[{StoreOf(f), item}] +=
+            WholeUnits(qty) ? Qty(qty) : Moved(db, "Trans_pos_b", "Trans_type = 8") - movedBefore;
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// ---- money vouchers ---------------------------------------------------------------------
+
+template <class F>
+TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType = 0) {
+    TOutcome out;
+    auto& s = *a.session;
+    const int32_t date = d.Of(Dates());
+    const std::string amount = d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
+    // A party's voucher settles one of its live invoices.
+    int32_t invoice = 0, cust = 0;
+    if (invoiceType) {
+        const db::RecordSet rs = shop.Db().Query(
+            std::string("Select Trans_ID, ") + (invoiceType == 7 ? "Cust_id" : "Vendor_id") +
+                " From Trans_a Where Trans_type = ? And Deleted = 0 Order By Store_id, Trans_ID",
+            {invoiceType});
+        if (rs.Empty()) {
+            out.text = std::string(what) + ": no invoice yet";
+            return out;
+        }
+        const size_t row = size_t(d.Below(int(rs.RowCount())));
+        invoice = rs.Value(row, 0).AsInt();
+        cust = rs.Value(row, 1).AsInt();
+    }
+    const bool party = invoiceType != 0;
+    testing::TVoucherDriver v(s.Ui(), s.Open<F>());
+    v.StartNew();
+    v.Fill(date, cust, invoice, amount);
+    const int32_t number = v.Post();
+    TakeMessages(s.Ui(), out);
+    out.accepted = number > 0;
+    out.text = std::string(what) + " " + amount + (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
+               std::to_string(date) + (out.accepted ? "" : " refused");
+    // Now and then the voucher just saved is deleted.
+    if (out.accepted && d.Chance(20)) {
+        v.Delete();
+        TakeMessages(s.Ui(), out);
+        out.text += ", then deleted";
+    }
+    if (Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
+    TakeMessages(s.Ui(), out);
+    s.Ui().CloseForm(v.Form());
+    TakeMessages(s.Ui(), out);
+    return out;
+}
+
+TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TCashDeposit>(shop, a, d, "deposits");
+}
+TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDraw>(shop, a, d, "draws"); }
+TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7);
+}
+TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TVendorPay>(shop, a, d, "pays a vendor", 5);
+}
+
+// The cashier's end of day: everything in the till's box drawn and the card slips handed over.
+TOutcome TillEndOfDay(TShop&, TActor& a, TDraw&) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    ui.Run([] { CallRegisteredProc("POS_BoxCheckOut"); });
+    TakeMessages(ui, out);
+    auto* shown = dynamic_cast<TPOSBOXCheckOUT*>(testing::ShownForm(s.Module(), "POSBOXCheckOUT"));
+    out.text = "ends the day at till " + std::to_string(a.spec->till);
+    if (!shown) return out;
+    TPOSBOXCheckOUT& f = *shown;
+    ui.Click(f.btnFullCheckOut);
+    TakeMessages(ui, out);
+    out.accepted = true;
+    ui.CloseForm(f);
+    TakeMessages(ui, out);
+    return out;
+}
+
+struct TOperation {
+    TOperationSpec spec;
+    std::function<TOutcome(TShop&, TActor&, TDraw&)> run;
+};
+
+// The weighted table. Actors: 0 ali (stores 1 and 3), 1 sara (store 2, Hijri), 2 and 3
+// the cashiers at tills 1 and 2, 4 the purchasing clerk, 5 the custody clerk.
+const std::vector<TOperation>& Table() {
+    static const std::vector<TOperation> table{
+        {{"receive", 10, {0, 1, 4}}, Receive},
+        {{"issue", 6, {0, 1}}, Issue},
+        {{"transfer", 4, {0, 1}}, Transfer},
+        {{"stocktake", 3, {0, 1}}, StockTake},
+        {{"purchase-invoice", 6, {4, 0}}, PurchaseInvoice},
+        {{"purchase-return", 3, {4}}, PurchaseReturn},
+        {{"vendor-payment", 3, {4}}, VendorPayment},
+        {{"sales-invoice", 7, {0, 1}}, SalesInvoice},
+        {{"sales-return", 3, {0, 1}}, SalesReturn},
+        {{"booking", 4, {0, 1}}, Booking},
+        {{"till-sale", 8, {2, 3}}, TillSale},
+        {{"till-return", 3, {2, 3}}, TillReturn},
+        {{"till-end-of-day", 1, {2, 3}}, TillEndOfDay},
+        {{"cash-deposit", 2, {0}}, CashDeposit},
+        {{"cash-draw", 3, {0}}, CashDraw},
+        {{"customer-receipt", 3, {0}}, CustomerReceipt},
+        {{"custody-deposit", 3, {5}}, CustodyDeposit},
+        {{"custody-draw", 2, {5}}, CustodyDraw},
+        {{"custody-outlay", 3, {5}}, CustodyOutlay},
+        {{"custody-collect", 2, {5}}, CustodyCollect},
+    };
+    return table;
+}
+
+}  // namespace
+
+const std::vector<TOperationSpec>& Operations() {
+    static const std::vector<TOperationSpec> specs = [] {
+        std::vector<TOperationSpec> s;
+        for (const TOperation& op : Table()) s.push_back(op.spec);
+        return s;
+    }();
+    return specs;
+}
+
+TOutcome RunOperation(TShop& shop, const TStep& step) {
+    for (const TOperation& op : Table())
+        if (step.kind == op.spec.kind) {
+            TDraw draw(step);
+            return op.run(shop, shop.Actor(step.actor), draw);
+        }
+    throw std::invalid_argument("no operation " + step.kind);
+}
+
+}  // namespace tallyra::simulation

@@ -1,0 +1,338 @@
+#include "simulation/ShopSimulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <random>
+#include <sstream>
+
+#include "custody/assets/AssetAudit.h"
+#include "engine/BusinessRuleAudit.h"
+#include "engine/MoneyLedgerAudit.h"
+#include "engine/StockReplay.h"
+#include "masterdata/MasterDataTestSupport.h"
+#include "payments/PaymentsTestSupport.h"
+#include "pos/PosAudit.h"
+#include "pos/PosTestSupport.h"
+#include "purchasing/PurchaseTestSupport.h"
+#include "reports/PrintTestSupport.h"
+#include "sales/SalesTestSupport.h"
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+const std::vector<TActorSpec>& Actors() {
+    static const std::vector<TActorSpec> actors{
+        {"ali", 2, 1, {1, 3}, 0, false},   // a clerk of stores 1 and 3
+        {"sara", 3, 2, {2}, 0, true},      // a clerk of store 2 alone, in the Hijri calendar
+        {"omar", 4, 1, {1}, 1, false},     // the cashier at till 1
+        {"huda", 5, 1, {1}, 2, false},     // the cashier at till 2
+        {"khalid", 6, 1, {1}, 0, false},  // the purchasing clerk
+        {"nora", 7, 1, {1}, 0, false},    // the custody clerk
+    };
+    return actors;
+}
+
+// ---- the shop -----------------------------------------------------------------------------
+
+TShop::TShop(EngineParam engine) : engine_(engine) {
+    for (const TActorSpec& spec : Actors()) {
+        TActor a;
+        a.spec = &spec;
+        a.session = actors_.empty() ? std::make_unique<testing::TScreenSession>(engine)
+                                    : std::make_unique<testing::TScreenSession>(*actors_.front().session, false);
+        actors_.push_back(std::move(a));
+        if (actors_.size() == 1) Seed();
+        testing::TScreenSession& s = *actors_.back().session;
+        s.LoginStaff({}, spec.user, spec.name, spec.store);
+        s.Module().SetupData.POSNo = spec.till;
+        s.Module().SetupData.UseHijri = spec.hijri;
+        testing::InstallShippedLayouts(s);
+    }
+}
+
+TShop::~TShop() {
+    // The sessions sharing the first one's database close before it.
+    while (!actors_.empty()) actors_.pop_back();
+}
+
+db::Connection& TShop::Db() { return actors_.front().session->Conn().Db(); }
+
+// The master rows of the document screens' tests (stores 1 to 3, items A1 to A6, A1 in
+// pieces, cartons of 12 and boxes of 6), customer 1 with a credit limit of 500, customer 3
+// in a discount class, two tills, and the cash box's first month.
+void TShop::Seed() {
+    db::Connection& db = Db();
+    testing::SeedMasterData(db);
+    for (const char* item : {"A2", "A3", "A4", "A5", "A6"})
+        db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 1, 2)", {item});
+    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 3, 6, 12, 18)");
+    db.Execute("Insert Into Cust_class (Class_id, Name_a, Name_e, Disc) Values (1, 'فضية', 'Silver', 5)");
+    db.Execute(
+        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active, Class_id) Values "
+        "(3, 'C3', 'سامي', 'Sami', 1, 1)");
+    db.Execute("Update Customers Set Max_credits = 500 Where Cust_id = 1");
+    db.Execute(
+        "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (3, 'V3', "
+        "'النيل', 'Nile', 1)");
+    testing::SeedTills(db);
+    // The seeded rows give ali stores 1 and 3; every other user his own.
+    for (const TActorSpec& a : Actors())
+        if (a.user != 2)
+            for (int store : a.stores)
+                db.Execute("Insert Into Stores_user (Store_id, User_id) Values (?, ?)", {store, a.user});
+    // The custodians, banks, card kinds and expense kinds of the custody desk.
+    db.Execute(
+        "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (7, 'E7', 'سالم العتيبي', 'Salem'), "
+        "(8, 'E8', 'منى', 'Mona')");
+    db.Execute(
+        "Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) Values (1, 'RB', 'بنك الرياض', 'Riyad Bank')");
+    db.Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (10, 1, 'فيزا', 'VISA'), (11, 1, 'ضيافة', "
+        "'Hospitality'), (11, 3, 'نقل', 'Transport')");
+    db.Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
+        "Values (3, 1, 20241101, 5000, 0, 0, 0, 0)");
+    TCashLedger& cash = *actors_.front().session->Module().CashLedger;
+    if (!cash.UpdateCashLedger(20241101, 0, Currency(5000), Currency(), false, false))
+        throw std::runtime_error("the cash box's first month: " + cash.ErrorMsg);
+}
+
+std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db) {
+    std::map<int32_t, int64_t> counts;
+    for (const char* table : {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Stock_a", "Stock_b"}) {
+        if (!db.TableExists(table)) continue;
+        const db::RecordSet rs =
+            db.Query(std::string("Select Store_id, Count(*) From ") + table + " Group By Store_id");
+        for (size_t r = 0; r < rs.RowCount(); ++r) counts[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsInt64();
+    }
+    return counts;
+}
+
+// ---- drawing a day ------------------------------------------------------------------------
+
+std::vector<TStep> DrawSteps(uint64_t seed, int count, const TDrawOptions& options) {
+    std::vector<const TOperationSpec*> ops;
+    int total = 0;
+    for (const TOperationSpec& op : Operations())
+        if (!options.excluded.count(op.kind)) {
+            ops.push_back(&op);
+            total += op.weight;
+        }
+    std::vector<TStep> steps;
+    if (!total) return steps;
+    // mt19937_64 is the same sequence everywhere; the reductions below are plain modulo,
+    // so a seed replays alike on every machine.
+    std::mt19937_64 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        int pick = int(rng() % uint64_t(total));
+        const TOperationSpec* op = ops.front();
+        for (const TOperationSpec* candidate : ops) {
+            if (pick < candidate->weight) {
+                op = candidate;
+                break;
+            }
+            pick -= candidate->weight;
+        }
+        TStep step;
+        step.kind = op->kind;
+        step.actor = op->actors[size_t(rng() % op->actors.size())];
+        for (uint32_t& n : step.draw) n = uint32_t(rng() >> 32);
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+// ---- the checks after each step ---------------------------------------------------------
+
+namespace {
+
+// A message no user should ever read: the engines' own words, or the event boundary's
+// answer to an error nobody handled.
+bool InternalText(const std::string& text) {
+    for (const char* marker : {"SQLITE", "sqlite3", "syntax error", "ERROR:", "violates", "current transaction",
+                               "no such", "std::", "could not be completed", "constraint failed", "nullptr"})
+        if (text.find(marker) != std::string::npos) return true;
+    return false;
+}
+
+std::string First(const std::vector<std::string>& lines, size_t most = 5) {
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < most; ++i) text += (i ? "\n" : "") + lines[i];
+    if (lines.size() > most) text += "\n(" + std::to_string(lines.size() - most) + " more)";
+    return text;
+}
+
+// The system's own audits: the stock tables against the documents, the money ledgers
+// (the cash box, the tills and the custody box from their vouchers), the purchase, sales
+// and till documents, the assets, and the business rules.
+std::optional<TFailure> Audits(TShop& shop, size_t step, size_t& checks) {
+    db::Connection& db = shop.Db();
+    TCashLedger& cash = *shop.Actor(0).session->Module().CashLedger;
+    const auto fail = [&](const char* check, const std::vector<std::string>& lines) -> std::optional<TFailure> {
+        ++checks;
+        if (lines.empty()) return std::nullopt;
+        return TFailure{step, check, First(lines)};
+    };
+    std::vector<std::string> stock;
+    for (const TStockDifference& d : AuditStock(db)) stock.push_back(DescribeStockDifferences({d}));
+    if (auto f = fail("AuditStock", stock)) return f;
+    if (auto f = fail("AuditMoneyLedgers", AuditMoneyLedgers(db, {.journal = std::nullopt,
+                                                                   .cashFromVouchersOnly = true,
+                                                                   .purchaseAffectCashBox = cash.PurchaseAffectCashBox(),
+                                                                   .custodyFromVouchers = true,
+                                                                   .posFromVouchers = true})))
+        return f;
+    if (auto f = fail("AuditPurchases", testing::AuditPurchases(db))) return f;
+    if (auto f = fail("AuditSales", testing::AuditSales(db, cash))) return f;
+    if (auto f = fail("AuditPosDocuments", AuditPosDocuments(db))) return f;
+    if (auto f = fail("AuditAssets", AuditAssets(db))) return f;
+    std::vector<std::string> rules;
+    for (const TBusinessRuleBreach& b : AuditBusinessRules(db)) rules.push_back(b.rule + ": " + b.detail);
+    checks += BusinessRules().size();
+    if (!rules.empty()) return TFailure{step, "business-rules", First(rules)};
+    return std::nullopt;
+}
+
+std::optional<TFailure> Checks(TShop& shop, size_t step, const TOutcome& outcome, size_t& checks) {
+    ++checks;
+    for (const std::string& m : outcome.messages)
+        if (InternalText(m)) return TFailure{step, "internal-text", m};
+    if (auto f = Audits(shop, step, checks)) return f;
+    for (const TModelCheck& c : ModelChecks()) {
+        ++checks;
+        const std::vector<std::string> breaches = c.check(shop.Db(), shop.Model());
+        if (!breaches.empty()) return TFailure{step, c.name, First(breaches)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- running, shrinking, reporting ------------------------------------------------------
+
+TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const TDrawOptions& options,
+                     const std::function<void(size_t)>& progress) {
+    TSimulation sim;
+    sim.steps = steps;
+    const auto start = std::chrono::steady_clock::now();
+    TShop shop(engine);
+    shop.Model().forgedStores = options.Allows("forged-store");
+    shop.Model().hijriDates = options.Allows("hijri-dates");
+    // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
+    static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
+    for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
+        const TStep& step = steps[i];
+        const TActorSpec& actor = *shop.Actor(step.actor).spec;
+        TModel& model = shop.Model();
+        model.allowedStores = actor.stores;
+        model.documentsBefore = DocumentsPerStore(shop.Db());
+        model.raisesDebt = false;
+        TOutcome outcome;
+        try {
+            outcome = RunOperation(shop, step);
+        } catch (const std::exception& e) {
+            sim.failure = TFailure{i, "exception", e.what()};
+        }
+        sim.described.push_back(std::string(actor.name) + " " + (outcome.text.empty() ? step.kind : outcome.text));
+        if (trace) {
+            std::fprintf(stderr, "\n%zu. %s\n", i + 1, sim.described.back().c_str());
+            for (const std::string& m : outcome.messages) std::fprintf(stderr, "     says: %s\n", m.c_str());
+        }
+        ++sim.stats.steps;
+        ++sim.stats.drawn[step.kind];
+        (outcome.accepted ? sim.stats.accepted : sim.stats.refused)++;
+        if (!sim.failure) sim.failure = Checks(shop, i, outcome, sim.stats.checks);
+        if (progress) progress(i);
+    }
+    sim.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return sim;
+}
+
+std::vector<TStep> ShrinkSteps(const std::vector<TStep>& steps, const TFailsAt& failsAt) {
+    std::vector<TStep> current = steps;
+    if (const auto at = failsAt(current)) current.resize(*at + 1);
+    // A candidate that still fails, cut after the step that fails.
+    const auto stillFails = [&](std::vector<TStep>& candidate) {
+        if (candidate.empty()) return false;
+        const auto at = failsAt(candidate);
+        if (!at) return false;
+        candidate.resize(*at + 1);
+        return true;
+    };
+    // Runs of steps out, halving the run down to single steps.
+    for (size_t chunk = std::max<size_t>(current.size() / 2, 1);; chunk /= 2) {
+        for (size_t at = 0; at < current.size() && current.size() > 1;) {
+            const size_t end = std::min(at + chunk, current.size());
+            std::vector<TStep> candidate(current.begin(), current.begin() + long(at));
+            candidate.insert(candidate.end(), current.begin() + long(end), current.end());
+            if (stillFails(candidate))
+                current = std::move(candidate);
+            else
+                at += chunk;
+        }
+        if (chunk <= 1) break;
+    }
+    return current;
+}
+
+std::vector<TStep> Shrink(EngineParam engine, const std::vector<TStep>& steps, const TFailure& failure,
+                          const TDrawOptions& options) {
+    std::vector<TStep> ran(steps.begin(), steps.begin() + long(std::min(steps.size(), failure.step + 1)));
+    return ShrinkSteps(ran, [&](const std::vector<TStep>& candidate) -> std::optional<size_t> {
+        const TSimulation sim = RunSteps(engine, candidate, options);
+        if (!sim.failure || sim.failure->check != failure.check) return std::nullopt;
+        return sim.failure->step;
+    });
+}
+
+TSimulation Simulate(EngineParam engine, uint64_t seed, int count, const TDrawOptions& options, bool shrink,
+                     const std::function<void(size_t)>& progress) {
+    TSimulation sim = RunSteps(engine, DrawSteps(seed, count, options), options, progress);
+    sim.seed = seed;
+    if (sim.failure && shrink) {
+        sim.shrunk = Shrink(engine, sim.steps, *sim.failure, options);
+        sim.shrunkLines = RunSteps(engine, sim.shrunk, options).described;
+    }
+    return sim;
+}
+
+std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& options) {
+    std::ostringstream s;
+    s << "const std::vector<TStep> steps{\n";
+    for (const TStep& step : steps) {
+        s << "    {\"" << step.kind << "\", " << step.actor << ", {";
+        for (size_t i = 0; i < step.draw.size(); ++i) s << (i ? ", " : "") << step.draw[i] << "u";
+        s << "}},\n";
+    }
+    s << "};\n";
+    std::string excluded;
+    for (const std::string& kind : options.excluded) excluded += (excluded.empty() ? "\"" : ", \"") + kind + "\"";
+    s << "const TDrawOptions options{{" << excluded << (excluded.empty() ? "" : "\"") << "}};\n"
+      << "const TSimulation sim = RunSteps(GetParam(), steps, options);\n"
+      << "EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);\n";
+    return s.str();
+}
+
+std::string Report(EngineParam engine, const TSimulation& sim, const TDrawOptions& options) {
+    std::ostringstream s;
+    if (!sim.failure) {
+        s << "seed " << sim.seed << ": " << sim.stats.steps << " steps sound\n";
+        return s.str();
+    }
+    const TFailure& f = *sim.failure;
+    s << "seed " << sim.seed << " on " << (engine == EngineParam::Sqlite ? "SQLite" : "PostgreSQL") << ": step "
+      << f.step + 1 << " (" << sim.steps[f.step].kind << ") broke " << f.check << "\n"
+      << f.detail << "\n";
+    if (f.step < sim.described.size()) s << "the step: " << sim.described[f.step] << "\n";
+    if (!sim.shrunk.empty()) {
+        s << "shrunk to " << sim.shrunk.size() << " step(s):\n";
+        for (size_t i = 0; i < sim.shrunkLines.size(); ++i) s << "  " << i + 1 << ". " << sim.shrunkLines[i] << "\n";
+        s << "as a test case:\n" << AsTestCase(sim.shrunk, options);
+    }
+    return s.str();
+}
+
+}  // namespace tallyra::simulation

@@ -1,0 +1,120 @@
+#pragma once
+// The shop simulator: seeded, deterministic days of a shop's users driving the real screens
+// in-process (several sessions on one database: clerks limited to some stores, cashiers at
+// two tills, a purchasing clerk, a custody clerk), with every audit of the system run after
+// each step beside the simulator's own model of what each store, box and party should hold.
+//
+//     const TSimulation sim = Simulate(EngineParam::Sqlite, 42, 300);
+//     if (sim.failure) std::cout << Report(EngineParam::Sqlite, sim);
+//
+// A run is a list of steps drawn from the seed before anything runs: each names its
+// operation, its actor and the numbers its inputs are read from, so the same list replays
+// the same day exactly, and a shorter list (a failure shrunk to the steps that still show
+// it) is a day of its own.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/DbFixture.h"
+
+namespace tallyra::simulation {
+
+using testing::EngineParam;
+
+// One step of a day: the operation, who does it, and the numbers its inputs come from.
+struct TStep {
+    std::string kind;  // "receive", "till-sale", ...
+    int actor = 0;     // index into Actors()
+    std::array<uint32_t, 8> draw{};
+    bool operator==(const TStep&) const = default;
+};
+
+// The users of the simulated shop.
+struct TActorSpec {
+    const char* name;
+    int32_t user;             // secUsers row; 0 for the web customer
+    int32_t store;            // the session's store
+    std::vector<int> stores;  // the stores the user may use
+    int32_t till;             // the terminal the session stands at; 0 for none
+    bool hijri;               // types and reads dates in the Hijri calendar
+};
+const std::vector<TActorSpec>& Actors();
+
+// An operation of the weighted table: which actors may draw it and how often it is drawn.
+struct TOperationSpec {
+    const char* kind;
+    int weight;
+    std::vector<int> actors;
+};
+const std::vector<TOperationSpec>& Operations();
+
+// What a run may draw: every operation unless excluded (an operation that meets a known
+// fault not mended yet is left out of the fixed budget until its mend lands). Besides the
+// operations' kinds, two kinds of hurtful input can be left out: "forged-store" (a store
+// typed into a header that the user may not use) and "hijri-dates" (dates typed or picked
+// in the Hijri calendar).
+struct TDrawOptions {
+    std::set<std::string> excluded;
+    bool Allows(const std::string& kind) const { return !excluded.count(kind); }
+};
+std::vector<TStep> DrawSteps(uint64_t seed, int count, const TDrawOptions& options = {});
+
+// The first check that failed: after which step, its name ("stock-model", "AuditStock",
+// "business-rules", ...) and what it said.
+struct TFailure {
+    size_t step = 0;
+    std::string check;
+    std::string detail;
+};
+
+struct TRunStats {
+    size_t steps = 0, accepted = 0, refused = 0, checks = 0;
+    std::map<std::string, int> drawn;  // per operation
+    double seconds = 0;
+};
+
+struct TSimulation {
+    uint64_t seed = 0;
+    std::vector<TStep> steps;
+    std::vector<std::string> described;  // one readable line per step run
+    std::optional<TFailure> failure;
+    TRunStats stats;
+    std::vector<TStep> shrunk;             // the fewest steps that still fail, with
+    std::vector<std::string> shrunkLines;  // their readable lines
+};
+
+// Runs the steps on a fresh shop of that engine, checking after each; stops at the first
+// failure. progress(step) is called after each step.
+TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const TDrawOptions& options = {},
+                     const std::function<void(size_t)>& progress = {});
+// Draws a day from the seed, runs it, and shrinks a failure (shrink = false leaves it).
+TSimulation Simulate(EngineParam engine, uint64_t seed, int count, const TDrawOptions& options = {},
+                     bool shrink = true, const std::function<void(size_t)>& progress = {});
+// The fewest steps (removing runs of steps, then single steps) that still fail the same check.
+std::vector<TStep> Shrink(EngineParam engine, const std::vector<TStep>& steps, const TFailure& failure,
+                          const TDrawOptions& options = {});
+// The same over any test of a list: failsAt gives the index of the step that fails, or
+// nothing when the list passes.
+using TFailsAt = std::function<std::optional<size_t>(const std::vector<TStep>&)>;
+std::vector<TStep> ShrinkSteps(const std::vector<TStep>& steps, const TFailsAt& failsAt);
+
+// The failure as a person reads it: seed, step, check, what it said, the shrunk steps as a
+// list and as a test case to paste.
+std::string Report(EngineParam engine, const TSimulation& sim, const TDrawOptions& options = {});
+std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& options = {});
+
+// The simulator's own checks, run after every step beside the system's audits: each reads
+// the database (and the model where it has one) and returns its breaches, empty when sound.
+struct TModel;
+struct TModelCheck {
+    const char* name;
+    std::function<std::vector<std::string>(db::Connection&, const TModel&)> check;
+};
+const std::vector<TModelCheck>& ModelChecks();
+
+}  // namespace tallyra::simulation

@@ -1,0 +1,165 @@
+// The shop simulator: a fixed budget of seeded days on both engines stays sound, a seed
+// replays exactly, and each of the simulator's own checks fails when its rule is broken
+// on purpose (rows written directly), so no check is one that can never fail.
+#include "simulation/ShopSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "simulation/ShopWorld.h"
+
+using namespace tallyra;
+using namespace tallyra::simulation;
+
+namespace {
+
+class ShopSimulation : public ::testing::TestWithParam<EngineParam> {
+protected:
+    void SetUp() override {
+        if (!tallyra::testing::TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available";
+    }
+};
+
+// The operations left out of the fixed budget because they meet a fault whose mend has
+// not landed yet; each goes back in with its mend. TALLYRA_SIM_EXCLUDE (kinds separated by
+// commas, "none" for none) replaces the list.
+std::set<std::string> KnownFaults() {
+    std::set<std::string> kinds{
+        "forged-store",     // a store typed into a document's header is not checked against the user's stores
+        "hijri-dates",      // stock vouchers store a date typed in the Hijri calendar as it was typed
+        "stocktake",        // a sheet counted exactly at a fractional balance adapts a difference
+        "custody-draw",     // a custody box draw has no upper limit
+        "custody-outlay",   // a back-dated hand-over leaves a later custody box month negative
+        "sales-invoice",    // a header extra cost raises a customer's debt past the credit limit
+        "sales-return",     // a return line typed above the invoice's price credits more than was charged
+        "booking",          // a cancelled booking keeps its reserved stock
+        "till-return",      // a till return's extra cost is paid out on top of the refund
+        "purchase-return",  // a purchase return can take back more than its invoice cost
+        "vendor-payment",   // deleting a voucher of the general vendor leaves its invoice's paid amount
+    };
+    if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
+        kinds.clear();
+        std::stringstream s(env);
+        for (std::string kind; std::getline(s, kind, ',');)
+            if (!kind.empty() && kind != "none") kinds.insert(kind);
+    }
+    return kinds;
+}
+
+}  // namespace
+
+// A few hundred steps over several seeds, every audit and model check after each step; a
+// failure prints its seed, step, check and shrunk steps.
+TEST_P(ShopSimulation, SeededDaysStaySound) {
+    const TDrawOptions options{KnownFaults()};
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        const TSimulation sim = Simulate(GetParam(), seed, 60, options);
+        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+        EXPECT_EQ(sim.stats.steps, 60u);
+    }
+}
+
+TEST_P(ShopSimulation, ASeedReplaysExactly) {
+    const std::vector<TStep> steps = DrawSteps(7, 25);
+    ASSERT_EQ(steps, DrawSteps(7, 25));
+    EXPECT_NE(steps, DrawSteps(8, 25));
+    const TSimulation first = RunSteps(GetParam(), steps), second = RunSteps(GetParam(), steps);
+    EXPECT_EQ(first.described, second.described);
+    EXPECT_EQ(first.stats.accepted, second.stats.accepted);
+    // An excluded kind is never drawn.
+    for (const TStep& s : DrawSteps(7, 200, {{"receive", "till-sale"}}))
+        EXPECT_TRUE(s.kind != "receive" && s.kind != "till-sale") << s.kind;
+}
+
+// Each own check, broken on purpose by rows written directly, names itself.
+TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
+    TShop shop(GetParam());
+    db::Connection& db = shop.Db();
+    TModel& model = shop.Model();
+    model.allowedStores = {1};
+    model.documentsBefore = DocumentsPerStore(db);
+    const auto breaches = [&](const char* name) {
+        for (const TModelCheck& c : ModelChecks())
+            if (std::string(c.name) == name) return c.check(db, model);
+        ADD_FAILURE() << "no check " << name;
+        return std::vector<std::string>{};
+    };
+    for (const TModelCheck& c : ModelChecks()) EXPECT_TRUE(c.check(db, model).empty()) << c.name << " on a new shop";
+
+    struct TCase {
+        const char* check;
+        std::vector<std::string> sql;
+    };
+    const std::vector<TCase> cases{
+        {"stock-model",
+         {"Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (1, "
+          "'A1', 0, 0, 2.5, 0, 0)"}},
+        {"booking-model", {"Update Items_stock Set Qty_book = 1 Where Store_id = 1 And Item_id = 'A1'"}},
+        {"store-rights",
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (2, 1, 1, 20250101)"}},
+        {"gregorian-dates",
+         {"Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+          "Values (1, 'A1', 1445, 9, 0, 1, 0, 1)"}},
+        {"boxes-covered",
+         {"Insert Into Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+          "End_debits, End_credits) Values (2031, 1, 0, 0, 0, 30, 0, 30)"}},
+        {"returns-within-sale",
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost) Values (1, 7, 90, 20250101, "
+          "10)",
+          "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Serial_id, Deleted) Values (1, "
+          "8, 91, 20250101, 30, 90, 0)"}},
+        {"credit-limit", {"Update Customers Set Debits = 900, Credits = 0 Where Cust_id = 1"}},
+        {"purchase-paid",
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted) "
+          "Values (1, 5, 90, 20250101, 3, 10, 4, 0)"}},
+    };
+    model.raisesDebt = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.check);
+        for (const std::string& sql : c.sql) db.Execute(sql);
+        EXPECT_FALSE(breaches(c.check).empty());
+    }
+    // Every check has its case.
+    EXPECT_EQ(cases.size(), ModelChecks().size());
+}
+
+// Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue
+// that follows a receipt of the same actor, so two steps remain.
+TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {
+    const TFailsAt failsAt = [](const std::vector<TStep>& steps) -> std::optional<size_t> {
+        for (size_t i = 0; i < steps.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (steps[i].kind == "issue" && steps[j].kind == "receive" && steps[i].actor == steps[j].actor) return i;
+        return std::nullopt;
+    };
+    const std::vector<TStep> day = DrawSteps(5, 80);
+    const auto at = failsAt(day);
+    ASSERT_TRUE(at) << "seed 5 draws no such pair";
+    const std::vector<TStep> shrunk = ShrinkSteps(day, failsAt);
+    ASSERT_EQ(shrunk.size(), 2u);
+    EXPECT_EQ(shrunk[0].kind, "receive");
+    EXPECT_EQ(shrunk[1].kind, "issue");
+    // A passing list stays as it is.
+    EXPECT_EQ(ShrinkSteps(std::vector<TStep>(day.begin(), day.begin() + 1), failsAt).size(), 1u);
+}
+
+// The report of a failure holds the seed, the check, the shrunk steps and a test case.
+TEST(ShopSimulationShrink, TheReportListsTheShrunkStepsAndATestCase) {
+    TSimulation sim;
+    sim.seed = 9;
+    sim.steps = DrawSteps(9, 3);
+    sim.described = {"ali a", "ali b", "ali c"};
+    sim.failure = TFailure{2, "stock-model", "store 1 item A1 should hold 3, the shop says 2"};
+    sim.shrunk = {sim.steps[0], sim.steps[2]};
+    sim.shrunkLines = {"ali a", "ali c"};
+    const std::string report = Report(EngineParam::Sqlite, sim);
+    EXPECT_NE(report.find("seed 9 on SQLite: step 3"), std::string::npos) << report;
+    EXPECT_NE(report.find("broke stock-model"), std::string::npos) << report;
+    EXPECT_NE(report.find("  2. ali c"), std::string::npos) << report;
+    EXPECT_NE(report.find("{\"" + sim.steps[2].kind + "\", " + std::to_string(sim.steps[2].actor)), std::string::npos)
+        << report;
+}
+
+TALLYRA_DB_ENGINES(ShopSimulation);

@@ -1,0 +1,114 @@
+#pragma once
+// Inside the simulator: the shop's sessions, the model the operations keep of what each
+// store and booking should hold, and the reading of a step's drawn numbers.
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/Currency.h"
+#include "simulation/ShopSimulator.h"
+#include "testing/ScreenFixture.h"
+
+namespace tallyra::simulation {
+
+// A booking the simulator made, and whether it should still hold its stock.
+struct TBookingModel {
+    int32_t store = 1;
+    std::string item;
+    Currency qty;
+    bool holds = true;
+};
+
+struct TModel {
+    // What each store should hold of each item (received less issued), from the accepted
+    // operations alone.
+    std::map<std::pair<int32_t, std::string>, Currency> stock;
+    // The bookings made, by number.
+    std::map<int32_t, TBookingModel> bookings;
+    // The stores the acting user may use, and the documents each store held before the step.
+    std::vector<int> allowedStores;
+    std::map<int32_t, int64_t> documentsBefore;
+    // Whether the step may raise a customer's debt (the credit limit applies after it).
+    bool raisesDebt = false;
+    // The hurtful inputs the run may draw.
+    bool forgedStores = true, hijriDates = true;
+
+    Currency Stock(int32_t store, const std::string& item) const {
+        auto at = stock.find({store, item});
+        return at == stock.end() ? Currency() : at->second;
+    }
+};
+
+// The documents and lines each store holds, in every store-keyed document table there is.
+std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db);
+
+// A step's numbers, read in order; past the last the reading starts again.
+class TDraw {
+public:
+    explicit TDraw(const TStep& step) : step_(step) {}
+    uint32_t Next() { return step_.draw[next_++ % step_.draw.size()]; }
+    int Below(int n) { return n <= 0 ? 0 : int(Next() % uint32_t(n)); }
+    template <class T>
+    const T& Of(const std::vector<T>& choices) {
+        return choices[size_t(Below(int(choices.size())))];
+    }
+    bool Chance(int percent) { return Below(100) < percent; }
+
+private:
+    const TStep& step_;
+    size_t next_ = 0;
+};
+
+class TShop;
+
+// One user's session in the shop.
+struct TActor {
+    const TActorSpec* spec = nullptr;
+    std::unique_ptr<testing::TScreenSession> session;
+};
+
+// What an operation did: its readable line, and whether the shop took it.
+struct TOutcome {
+    std::string text;
+    bool accepted = false;
+    std::vector<std::string> messages;  // every message box the user met
+};
+
+class TShop {
+public:
+    explicit TShop(EngineParam engine);
+    ~TShop();
+    TShop(const TShop&) = delete;
+    TShop& operator=(const TShop&) = delete;
+
+    TActor& Actor(int index) { return actors_[size_t(index)]; }
+    db::Connection& Db();
+    TModel& Model() { return model_; }
+    const TModel& Model() const { return model_; }
+    EngineParam Engine() const { return engine_; }
+
+private:
+    void Seed();
+    EngineParam engine_;
+    std::vector<TActor> actors_;
+    TModel model_;
+};
+
+// Runs the operation of the step's kind as its actor; the outcome says what happened.
+TOutcome RunOperation(TShop& shop, const TStep& step);
+
+// Every open box answered with its first button; their texts join the messages.
+void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
+// Days around month and year ends, the dates operations draw.
+const std::vector<int32_t>& DrawnDates();
+
+// The custody desk's operations (their screens' names clash with the money vouchers', so
+// they live in a unit of their own).
+TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
+
+}  // namespace tallyra::simulation
