@@ -1,7 +1,8 @@
 // A new user's first hour, from an empty program folder, in both languages: the first start
 // creates the database with the firm and its first store, the administrator logs in (with a
 // new session id), the store picker offers that store, and a store-bound leaf of the menu
-// opens its screen instead of asking for a branch.
+// opens its screen instead of asking for a branch; a purchase invoice saves in that same
+// first session.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer, launchBrowser, input, button, named } from "./harness.mjs";
@@ -60,6 +61,31 @@ for (const arabic of [false, true]) {
       await page.click(row("mItems_Receivingvouchers"));
       await page.locator(named("StockIn")).waitFor();
       assert.equal(await page.locator(named("MessageDlg")).count(), 0, "no question of a branch");
+
+      // A money document saves in this very session: no reload, no new login.
+      await page.click(button("btnoperation"));
+      await page.click(row("mPurchases"));
+      await page.click(row("mPurchases_Vendors"));
+      await page.locator(named("VendorEdit")).waitFor();
+      await fill("VendorEdit", "xVendor_name", "مورد النور");
+      await page.click(`${named("VendorEdit")} ${button("btnSave")}`);
+      await page.waitForFunction(() =>
+        document.querySelector('[data-name="VendorEdit"] [data-name="xVendor_id"] input')?.value === "1");
+      await page.click(`${named("VendorEdit")} ${button("btnClose")}`);
+      await page.locator(named("VendorEdit")).waitFor({ state: "detached" });
+      await page.click(button("btnoperation"));
+      await page.click(row("mPurchases"));
+      await page.click(row("mPurchases_Purchaseinvoices"));
+      await page.locator(named("PurchaseInvoice")).waitFor();
+      await fill("PurchaseInvoice", "xVendor_code", "1");
+      await page.press(`${named("PurchaseInvoice")} ${input("xVendor_code")}`, "Tab");
+      await page.waitForSelector(`${named("PurchaseInvoice")} ${named("xVendorName")}:has-text("مورد النور")`);
+      await page.click(`${named("PurchaseInvoice")} ${button("btnSave")}`);
+      await page.waitForFunction(() =>
+        document.querySelector('[data-name="PurchaseInvoice"] [data-name="xTrans_id"] input')?.value === "1" ||
+        document.querySelector('[data-name="MessageDlg"]'));
+      assert.equal(await page.locator(named("MessageDlg")).count(), 0,
+        await page.locator(named("MessageDlg")).textContent().catch(() => ""));
     } finally {
       await context.close();
       await server.stop();

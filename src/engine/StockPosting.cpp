@@ -30,6 +30,19 @@ const Variant& ValueOf(const TField& field, bool useOldValues) {
     return useOldValues ? field.OldValue() : field.Value();
 }
 
+TBiText ChooseBatchText() {
+    return {"اختر الشحنة: الصنف (@1 - @2) مسجل بالشحنات، ورصيده في شحنات هذا المخزن (@3).",
+            "Choose a batch: item (@1 - @2) is kept by batches; this store's batches hold (@3) of it."};
+}
+
+// The item's balance over the store's batches (rows of a batch other than 0).
+Currency BatchesBalance(db::Connection& db, int16_t store, const std::string& item) {
+    const Variant v = db.Scalar(
+        "SELECT ROUND(SUM(Qty_in - Qty_out), 4) FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id <> 0",
+        {Variant(int(store)), Variant(item)});
+    return v.IsNothing() ? Currency() : v.AsCurrency();
+}
+
 }  // namespace
 
 bool TTStock::DoAddToStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
@@ -148,7 +161,13 @@ void TTStock::RefuseRow(Posting kind, const StockKey& key) {
             .Scalar(std::string("SELECT 1 FROM Items_stock WHERE ") + std::string(kStockRowWhere),
                     StockKeyParams(key.store, key.item, key.batch, key.exp))
             .IsNothing()) {
-        Refuse(tag, EngineText(StockOutOfStockText()));
+        // An item kept by batches has no row without one: the user is to choose a batch,
+        // which "out of stock" beside a full shelf would not tell him.
+        const Currency inBatches = key.batch == 0 ? BatchesBalance(DBStockCon.Db(), key.store, key.item) : Currency();
+        if (inBatches > Currency())
+            Refuse(tag, FillEngineText(ChooseBatchText(), key.item, ItemName(key.item), inBatches.ToString()));
+        else
+            Refuse(tag, EngineText(StockOutOfStockText()));
         return;
     }
     std::vector<std::string> path;

@@ -87,6 +87,15 @@ TEST_P(StockEngine, PostingsAtTheBoundary) {
     EXPECT_EQ(Reason(), "Out of stock for item.");
     EXPECT_FALSE(Add("A", -1));  // a removal never creates the row
     EXPECT_FALSE(Row("A").exists);
+    // With the stock in batches, taking with no batch chosen says so, and how much they hold.
+    ASSERT_TRUE(Add("A", 40));
+    ASSERT_TRUE(stock->DoAddToStock("1", "A", kBatch + 1, kExp, 1, 1, 8, Currency()));
+    EXPECT_FALSE(stock->DoOuTfrxomStock("1", "A", 0, 0, 1, 1, 5));
+    EXPECT_EQ(Tag(), kOutFromStockTag);
+    EXPECT_EQ(Reason(), "Choose a batch: item (A - Item A) is kept by batches; this store's batches hold (48) of it.");
+    EXPECT_FALSE(stock->DoOuTfrxomStock("2", "A", 0, 0, 1, 1, 5));  // another store holds none
+    EXPECT_EQ(Reason(), "Out of stock for item.");
+    c.Execute("DELETE FROM Items_stock WHERE Item_id = 'A'");
 
     ASSERT_TRUE(Add("A", 5));
     StockRow r = Row("A");

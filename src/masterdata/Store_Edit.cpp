@@ -89,6 +89,10 @@ std::vector<TInUseRef> StoreReferences() {
 
 namespace {
 
+// The administrators' group: made with the database, its first member the administrator
+// the first start names.
+constexpr int32_t kAdministratorsGroup = 1;
+
 TMasterListMember MemberDescription() {
     return {
         .ScreenKey = "Store_Edit",
@@ -200,11 +204,23 @@ void TStoreEdit::CheckRecord() {
     if (main && expiry) Refuse(78);
     // The boxes are only disabled in the browser; the save holds the rule itself.
     if ((main && OtherFlagged("Is_Main_store")) || (expiry && OtherFlagged("Is_Expiry_store"))) Refuse(79);
+    adding_ = DataSet().State() == TDataSetState::dsInsert;
     TField& key = F("Store_id");
     if (key.IsNull() || key.AsLargeInt() <= 0) key.SetValue(NextKey());
     CheckKeyRange(3);
     CheckDuplicateKey(3);
     CheckDuplicate("Store_name", 4, true);
+}
+
+// A new store is the administrators' at once, as the first store is: whoever runs the
+// installation works in a new branch, and sees the web orders it receives, with no trip to
+// the allowed stores. Other users are given it there.
+void TStoreEdit::AfterSaveInUnit() {
+    if (!adding_) return;
+    Conn().Db().Execute(
+        "Insert Into Stores_user (User_id, Store_id) Select User_id, ? From secUsers Where Parent_id = ? "
+        "On Conflict Do Nothing",
+        {F("Store_id").AsInteger(), kAdministratorsGroup});
 }
 
 std::string TStoreEdit::ConfirmText() { return F("Store_id").AsString() + ": " + F("Store_name").AsString(); }

@@ -42,10 +42,12 @@ protected:
     void CheckRecord() override;
     std::string ConfirmText() override;
     void RecordChanged(TDataEvent event) override;
+    void AfterSaveInUnit() override;
 
 private:
     // The store other than the current one carrying the flag; 0 when none.
     int32_t OtherFlagged(std::string_view flag);
+    bool adding_ = false;  // the record being saved is a new store
 };
 
 // The session's store screen, opened on a new record (the Stores menu entry).

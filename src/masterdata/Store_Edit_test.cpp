@@ -53,6 +53,9 @@ TEST_P(StoresUnitsTest, StoresKeepTheirFlagsAndHistory) {
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Count("Stores"), 2);
     }
+    // Another administrator and a cashier of another group.
+    db.Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (5, 1, 'sara'), (6, 0, 'Cashiers'), "
+               "(7, 6, 'omar')");
     Type(f->xStore_name, "مخزن");
     Type(f->xStore_id, "-4");  // a number of 0 or below takes the next
     Ui().Run([&] { f->DataSet().FieldByName("Is_Expiry_store").SetValue(true); });
@@ -63,8 +66,10 @@ TEST_P(StoresUnitsTest, StoresKeepTheirFlagsAndHistory) {
                     "Store_id = 3 And Store_nameE = 'مخزن' And Is_Expiry_store = 1 And "
                     "gps_Latitude = '24.7136'"),
               1);
-    // A store with stock rows or allowed users is in use.
-    db.Execute("Insert Into Stores_user (Store_id, User_id) Values (3, 2) On Conflict Do Nothing");
+    // The new store is every administrator's at once (as the first store is), nobody else's;
+    // so it is in use, as a store with stock rows is.
+    EXPECT_EQ(Count("Stores_user", "Store_id = 3 And User_id In (2, 5)"), 2);
+    EXPECT_EQ(Count("Stores_user", "Store_id = 3"), 2);
     Ui().Run([&] { f->LocateRecord(3); });
     EXPECT_TRUE(f->xStore_id.ReadOnly());
     Ui().Click(f->btnDel);

@@ -20,6 +20,7 @@
 #include "pos/PosCash.h"
 #include "reports/Rep470_POS_CashBook.h"
 #include "shell/MainModule.h"
+#include "pos/PosStation.h"
 
 namespace tallyra {
 
@@ -373,7 +374,7 @@ void TPOSBOXCheckOUT::Print() { PrintRep470Period(from_, to_); }
 
 void OpenPOSBoxCheckOut() {
     TUniMainModule& m = UniMainModule();
-    if (!IsPOSStationSet(m.SetupData)) return;
+    if (!PosStationReady()) return;
     m.Form<TPOSBOXCheckOUT>().Show();
 }
 

@@ -57,6 +57,8 @@ TEST_P(POSCheckOutTest, AFullCheckOutEmptiesTheBoxAndHandsTheSlipsOver) {
     BoxVoucher(4, 1, 50);
     Module().SetupData.POSNo = 0;
     Ui().Run([] { CallRegisteredProc("POS_BoxCheckOut"); });
+    EXPECT_NE(TakeMessage().find("not set up as a point of sale"), std::string::npos);
+    if (ui::TUniForm* options = ShownForm(Module(), "GeneralOptions")) Ui().CloseForm(*options);
     EXPECT_EQ(ShownForm(Module(), "POSBOXCheckOUT"), nullptr);
     Module().SetupData.POSNo = 1;
     auto& f = CheckOut();

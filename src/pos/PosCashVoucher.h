@@ -12,18 +12,20 @@
 
 #include "engine/LedgerFieldWrappers.h"
 #include "payments/VoucherForm.h"
+#include "pos/PosStation.h"
 
 namespace tallyra {
 
 // The kind of the deposit (3) or the draw (4) of that terminal.
 TVoucherKind PosCashVoucherKind(int16_t type, int16_t posId);
 
-// The opener of either screen: nothing at all without a point of sale for the session.
+// The opener of either screen: without a point of sale for the session the user is told
+// what to set up.
 template <class F>
 void OpenPosCashVoucher(int16_t type) {
     const char* key = type == 3 ? "POS_Cash_Deposit" : "POS_Cash_Draw";
     CheckOpenPermission(key);
-    if (!IsPOSStationSet(UniMainModule().SetupData)) return;
+    if (!PosStationReady()) return;
     OpenVoucherScreen<F>(key);
 }
 

@@ -22,6 +22,7 @@
 #include "reports/DocumentPrint.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
+#include "pos/PosStation.h"
 
 namespace tallyra {
 
@@ -104,7 +105,7 @@ TPosInvoice::TPosInvoice(TUniMainModule& m)
 
 void OpenPosInvoice() {
     CheckOpenPermission("Pos_Invoice");
-    if (!IsPOSStationSet(UniMainModule().SetupData)) return;
+    if (!PosStationReady()) return;
     TPosInvoice& form = UniMainModule().Form<TPosInvoice>();
     form.StartNumber = 0;
     form.Show();

@@ -56,7 +56,8 @@ protected:
 TEST_P(PosInvoiceTest, OpensOnlyAtATerminalAndTakesUpTheUsersOwnEmptySale) {
     Module().SetupData.POSNo = 0;
     Ui().Run([] { CallRegisteredProc("PosInvoice"); });
-    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_NE(TakeMessage().find("not set up as a point of sale"), std::string::npos);
+    if (ui::TUniForm* options = ShownForm(Module(), "GeneralOptions")) Ui().CloseForm(*options);
     EXPECT_EQ(ShownForm(Module(), "PosInvoice"), nullptr);
 
     // Another cashier's empty sale of today at this terminal is not taken.

@@ -23,6 +23,7 @@
 #include "reports/Rep451_ReturnPOSInvoice.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
+#include "pos/PosStation.h"
 
 namespace tallyra {
 
@@ -651,7 +652,7 @@ namespace {
 void OpenPOSReturn() {
     CheckOpenPermission("Sales_POS_Reject");
     TUniMainModule& m = UniMainModule();
-    if (!IsPOSStationSet(m.SetupData)) return;
+    if (!PosStationReady()) return;
     m.Conn.Db().Execute("Update Trans_pos_a Set AmountRejected = 0 Where AmountRejected Is Null");
     CheckOpenPermission("Sales_POS_Reject");
     TPOSReject& form = m.Form<TPOSReject>();

@@ -281,12 +281,14 @@ TEST_P(POSRejectTest, BadInputIsRefusedAndWritesNothing) {
     ExpectSound();
 }
 
-// The menu opens nothing without a terminal and mends empty returned amounts; a new return
+// The menu opens nothing without a terminal (it says why) and mends empty returned amounts; a new return
 // without a sale keeps the screen open on close and refuses a line; a saved return
 // without lines goes when the screen closes, and the terminal is marked free.
 TEST_P(POSRejectTest, OpeningAndClosingRules) {
     Module().SetupData.POSNo = 0;
     Ui().Run([] { CallRegisteredProc("POSReject"); });
+    EXPECT_NE(TakeMessage().find("not set up as a point of sale"), std::string::npos);
+    if (ui::TUniForm* options = ShownForm(Module(), "GeneralOptions")) Ui().CloseForm(*options);
     EXPECT_EQ(ShownForm(Module(), "POSReject"), nullptr);
     Module().SetupData.POSNo = 1;
     Db().Execute(

@@ -102,7 +102,8 @@ bool TFirstStart::btnOkClick() {
     settings->AdminUserPass.clear();
     if (!created) return false;
     manager.ConnectionSettings = std::move(settings);
-    return manager.OpenMainModuleSpecificConnection();
+    // The connection set-up gives the open connection the session's engines, as a login's does.
+    return manager.OpenMainModuleSpecificConnection() && module_.SetUpConnection();
 }
 
 }  // namespace tallyra

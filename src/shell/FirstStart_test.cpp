@@ -73,6 +73,11 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
     EXPECT_EQ(t->LastAnswer().find("s3cret"), std::string::npos);
     EXPECT_FALSE(dialog.Visible());
     ASSERT_TRUE(m.Conn.Connected());
+    // The session the first start leaves posts money documents at once, with no new login.
+    ASSERT_NE(m.CashLedger, nullptr);
+    EXPECT_EQ(m.CashLedger->DBCashConn, &m.Conn);
+    ASSERT_NE(m.Stock, nullptr);
+    EXPECT_EQ(&m.Stock->DBStockCon, &m.Conn);
     EXPECT_TRUE(std::filesystem::exists(root / "files" / "Tallyra.db"));
     EXPECT_EQ(IniFile(root / "files" / "Database.ini").Read("Tallyra", "DataPath", ""), m.FilesPath);
     const std::string stored = m.Conn.Db().Scalar("Select User_pass From secUsers Where User_name = 'boss'").AsString();

@@ -109,8 +109,25 @@ void TUniMainModule::SaveLanguage(bool arabic) {
 
 void TUniMainModule::RestartSession() { Restart(); }
 
+namespace {
+
+// Every path that opens Conn passes here (the connection set-up, also when another path
+// opened it), so no screen meets a connected session without its engines; each is made once.
+void MakeSessionEngines(TUniMainModule& m) {
+    if (m.Conn.Connected() && !m.CashLedger) m.CashLedger = std::make_unique<TCashLedger>(m.Conn);
+    if (!m.Stock) m.Stock = TTStock::CreateUser(m.Conn);
+    // The engine reads the session's settings (batches and expiry dates, sales tax).
+    m.Stock->SetupData = &m.SetupData;
+}
+
+}  // namespace
+
 bool TUniMainModule::SetUpConnection() {
-    if (Conn.Connected()) return true;
+    if (Conn.Connected()) {
+        // Opened by another path (the first start): the engines may still be missing.
+        MakeSessionEngines(*this);
+        return true;
+    }
     // Until somebody logs in, the session borrows a connection for each event (LeaveEvent
     // gives it back): a crowd of visitors holds no more connections than events run at once.
     if (!StaffLoggedIn() && !CustomerLoggedIn()) Conn.SetShared(true);
@@ -120,10 +137,7 @@ bool TUniMainModule::SetUpConnection() {
     // A database at a version this program does not know is not worked on: the upgrade
     // said why and left it as it is.
     if (UpgradeSessionDB().outcome == TUpgradeOutcome::UnknownVersion) Conn.Close();
-    if (Conn.Connected() && !CashLedger) CashLedger = std::make_unique<TCashLedger>(Conn);
-    if (!Stock) Stock = TTStock::CreateUser(Conn);
-    // The engine reads the session's settings (batches and expiry dates, sales tax).
-    Stock->SetupData = &SetupData;
+    MakeSessionEngines(*this);
     return Conn.Connected();
 }
 

@@ -93,8 +93,9 @@ public:
 
     // The connection set-up of the main form and both login dialogs, while Conn is still
     // closed: the connection manager opens the configured database (offering a new
-    // connection to the operator when it cannot), then the schema upgrade runs. Nothing
-    // happens when Conn is already open. True when Conn is open afterwards.
+    // connection to the operator when it cannot), then the schema upgrade runs. When Conn
+    // is already open (the first start opened it), it only gets the engines it lacks. True
+    // when Conn is open afterwards.
     bool SetUpConnection();
     // Who this session is to the database set-up rule: its address, setup key, and whether
     // it came through a proxy.

@@ -14,6 +14,7 @@
 #include "masterdata/Pickers.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
+#include "reports/ReportStores.h"
 #include "shell/MainModule.h"
 #include "webshop/DeliveryStates.h"
 
@@ -102,7 +103,9 @@ void TBookCustomersDeliveryList::BuildLayout() {
     SetClientSize(1180, 680);
     const bool rtl = module_.RTL();
     pnlFilter.Align = ui::alTop;
-    pnlFilter.Height = 72;
+    pnlFilter.Height = 94;
+    lblOtherStores.SetBounds(8, 70, 1160, 20);
+    lblOtherStores.FontColor = ui::clMaroon;
     lblState.SetBounds(8, 10, 90, 20);
     cbOrderStatus.SetBounds(100, 8, 220, 24);
     lblDates.SetBounds(330, 10, 80, 20);
@@ -310,6 +313,35 @@ void TBookCustomersDeliveryList::BuildDeliveryFilter() {
     }
     filter_ = f;
     OpenLists();
+    ShowOrdersOfOtherStores();
+}
+
+// The list shows the session's store, while a customer may order from any store: the
+// user's other stores with web orders waiting are named, so that none waits unseen.
+void TBookCustomersDeliveryList::ShowOrdersOfOtherStores() {
+    SqlCondition where = AllowedStoresCriteria("Trans_a.Store_id");
+    AppendCriteria({"Trans_a.Store_id <> ?", {Variant(module_.CurrStore_id)}}, where, true);
+    const bool rtl = module_.RTL();
+    const db::RecordSet rs = module_.Conn.Db().Query(
+        "Select Stores.Store_name, Stores.Store_nameE, Count(*) As Orders From Trans_a "
+        "Join Stores On Stores.Store_id = Trans_a.Store_id Where Trans_a.Trans_type = 9 And Trans_a.Deleted = 0 "
+        "And Trans_a.ISWebSite <> 0 And Trans_a.DeliveryStatus_id = ? And " +
+            where.text +
+            " Group By Stores.Store_id, Stores.Store_name, Stores.Store_nameE Order By Stores.Store_id",
+        [&] {
+            db::Params p{Variant(int(kWaitingProcessing))};
+            p.insert(p.end(), where.params.begin(), where.params.end());
+            return p;
+        }());
+    std::string stores;
+    for (size_t r = 0; r < rs.RowCount(); ++r)
+        stores += (r ? (rtl ? "، " : ", ") : "") + TrimCopy(rs.Value(r, rtl ? "Store_name" : "Store_nameE").AsString()) + " (" +
+                  rs.Value(r, "Orders").AsString() + ")";
+    lblOtherStores.Caption = stores.empty() ? std::string()
+                                            : module_.BiText("طلبات الموقع تنتظر أيضاً في مخازنك الأخرى: ",
+                                                             "Web orders also wait in your other stores: ") +
+                                                  stores;
+    lblOtherStores.Visible = !stores.empty();
 }
 
 void TBookCustomersDeliveryList::OpenLists() {

@@ -55,6 +55,8 @@ public:
     ui::TUniButton btnPickDate_a{pnlFilter, "btnPickDate_a"}, btnPickDate_b{pnlFilter, "btnPickDate_b"},
         btnPickCustomer{pnlFilter, "btnPickCustomer"}, btnFind{pnlFilter, "btnFind"}, btnEmpty{pnlFilter, "btnEmpty"};
     ui::TUniCheckBox C1{pnlFilter, "C1"};
+    // The user's other stores where web orders wait; hidden when none does.
+    ui::TUniLabel lblOtherStores{pnlFilter, "lblOtherStores"};
     ui::TUniPanel pnlTools{*this, "pnlTools"};
     ui::TUniButton UniSpeedButton1{pnlTools, "UniSpeedButton1"}, UniSpeedButton2{pnlTools, "UniSpeedButton2"},
         UniSpeedButton3{pnlTools, "UniSpeedButton3"}, UniSpeedButton4{pnlTools, "UniSpeedButton4"},
@@ -89,6 +91,7 @@ public:
 private:
     void BuildLayout();
     void OpenLists();
+    void ShowOrdersOfOtherStores();
     void db1AfterScroll();
     int32_t DateOf(ui::TUniEdit& edit, int32_t picked);
     void PickDate(bool from);

@@ -96,6 +96,21 @@ TEST_P(DeliveryListTest, FiltersAndClear) {
     }
 }
 
+// The list shows the session's store; web orders waiting in the user's other stores are
+// named beside it, those of stores he is not allowed are not.
+TEST_P(DeliveryListTest, OrdersWaitingInTheUsersOtherStoresAreNamed) {
+    Ui().Click(F().btnEmpty);
+    EXPECT_FALSE(F().lblOtherStores.Visible()) << "store 2 is not the user's";
+    Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 2)");
+    Ui().Click(F().btnFind);
+    EXPECT_TRUE(F().lblOtherStores.Visible());
+    EXPECT_EQ(F().lblOtherStores.Caption(), "Web orders also wait in your other stores: Second (1)");
+    // Once it is no longer waiting, nothing is said.
+    ASSERT_EQ(SetDeliveryState(Db(), 2, 6, kWaitingProcessing, kSentToCustomer, 2), TStateChange::Changed);
+    Ui().Click(F().btnFind);
+    EXPECT_FALSE(F().lblOtherStores.Visible());
+}
+
 // Typed input the filter cannot read: its message, and the list as it was.
 TEST_P(DeliveryListTest, BadInputIsRefusedAndTheListKept) {
     Find(-1, "", "", "2", "");

@@ -10,6 +10,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
+#include "webshop/ShopCatalogue.h"
 
 namespace tallyra {
 namespace {
@@ -33,7 +34,7 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     line.Cust_ID = m.UserInfo.User_ID;
     line.cmpType.clear();
     line.UnitcmpName.clear(), line.QtycmpName.clear(), line.pricecmplbl.clear();
-    line.Store_id = m.CustomerLoggedIn() ? m.UserInfo.Favourite_Store_id : StrToIntDef0(TrimCopy(settings.WebDStoreNo));
+    line.Store_id = ShopStore(m, settings);
     line.Trans_type = 9;
     line.Trans_id = 0, line.Row_id = 0;
     line.Batch_id = 0;

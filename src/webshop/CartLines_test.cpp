@@ -82,6 +82,21 @@ TEST_P(CartLinesTest, AVisitorSeesTheShopStoreAndNoStockMeansNoQuantity) {
     EXPECT_EQ(unknown.Name_a, "");
 }
 
+// Registration asks for no store: such a customer buys from the shop's store, one at a time
+// while its stock allows.
+TEST_P(CartLinesTest, ACustomerWithoutAFavouriteStoreBuysFromTheShopStore) {
+    Conn().Db().Execute(
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+        "Values (4, 'A1', 0, 0, 6, 0, 0)");
+    Session().LoginCustomer(16, "huda", 0);
+    TCart line;
+    line.Item_id = "A1";
+    Ui().Run([&] { FillCartLineFromItem(line, *items_); });
+    EXPECT_EQ(line.Store_id, 4);
+    EXPECT_EQ(line.CurrentQty, Currency(6));
+    EXPECT_EQ(line.Qty, Currency(1));
+}
+
 TALLYRA_DB_ENGINES(CartLinesTest);
 
 }  // namespace

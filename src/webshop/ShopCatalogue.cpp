@@ -44,7 +44,8 @@ TAppSetupDataRec ShopSettings(TUniMainModule& m) {
 }
 
 int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings) {
-    if (m.UserInfo.ISCustomer) return m.UserInfo.Favourite_Store_id;
+    // Registration asks for no store: a customer without one buys where visitors look.
+    if (m.UserInfo.ISCustomer && m.UserInfo.Favourite_Store_id > 0) return m.UserInfo.Favourite_Store_id;
     return int32_t(Currency::Parse(TrimCopy(settings.WebDStoreNo)).value_or(Currency()).Trunc());
 }
 

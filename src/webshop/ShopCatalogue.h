@@ -36,7 +36,7 @@ extern const char* const kCatalogueSelect;
 // settings stay as the login left them.
 TAppSetupDataRec ShopSettings(TUniMainModule& m);
 // The store whose stock the shop counts and sells from: the logged-in customer's favourite
-// store, else the setting WebDStoreNo (0 when it is no number).
+// store when he has one, else the setting WebDStoreNo (0 when it is no number).
 int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings);
 
 // The condition of the items the shop offers now: shown on the web, and, when the settings
