@@ -1,5 +1,6 @@
 #include "lib/Tx11DateField.h"
 
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 #include "lib/LibraryDialogs.h"
 
@@ -9,7 +10,9 @@ TDateTime Tx11DateField::AsDateTime() const { return IsNull() ? 0 : IntToDate(As
 
 void Tx11DateField::SetAsDateTime(TDateTime value) { SetAsInteger(DateToInt(value)); }
 
-std::string Tx11DateField::AsString() const { return IsNull() ? std::string() : IntDateFieldText(AsInteger()); }
+std::string Tx11DateField::AsString() const {
+    return IsNull() ? std::string() : FormatDateText(AsInteger(), SessionDateTextFormat());
+}
 
 void Tx11DateField::SetAsString(std::string_view text) {
     if (text.empty()) {
@@ -39,7 +42,7 @@ void Tx11DateField::CheckColumn(const db::FieldDef& column) const {
 
 int32_t Tx11DateField::Parse(std::string_view text) const {
     try {
-        return ParseIntDateFieldText(text);
+        return ParseDateText(text, SessionDateTextFormat());
     } catch (const TBiTextError& refused) {
         throw db::DbError(refused.Text(DataSet().RightToLeft));
     }
