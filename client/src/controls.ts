@@ -67,6 +67,9 @@ class EditW extends W {
       if (this.type === "number") this.input.inputMode = "decimal";
       this.input.autocomplete = "off";
     }
+    // Text takes its direction from its content: an Arabic name with a Latin size ("كلوركس 2L")
+    // reads right in an English form, and a Latin code right in an Arabic one.
+    if (this.type !== "number" && !this.props.password) this.input.dir = "auto";
     this.el.appendChild(this.input);
     this.input.addEventListener("input", () => this.s.markDirty(this.id));
     this.input.addEventListener("change", () => { if (this.props.change) this.s.fire(this.id, "change"); });
