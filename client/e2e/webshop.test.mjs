@@ -66,7 +66,7 @@ test("a visitor registers, logs in and fills the cart (Arabic)", async () => {
     await page.fill(reg("xUser_pass"), "Pass-1");
     await page.fill(reg("xConfirm"), "Pass-1");
     await page.click(within("CustREgEdit", button("btnSave")));
-    await answerOk(page, "تمت  عملية التسجيل");
+    await answerOk(page, "تمت عملية التسجيل");
     await page.locator(named("CustREgEdit")).waitFor({ state: "detached" });
 
     // The new customer logs in from the item page and adds the salt.

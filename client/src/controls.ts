@@ -67,6 +67,9 @@ class EditW extends W {
       if (this.type === "number") this.input.inputMode = "decimal";
       this.input.autocomplete = "off";
     }
+    // Text takes its direction from its content: an Arabic name with a Latin size ("كلوركس 2L")
+    // reads right in an English form, and a Latin code right in an Arabic one.
+    if (this.type !== "number" && !this.props.password) this.input.dir = "auto";
     this.el.appendChild(this.input);
     this.input.addEventListener("input", () => this.s.markDirty(this.id));
     this.input.addEventListener("change", () => { if (this.props.change) this.s.fire(this.id, "change"); });
@@ -269,6 +272,20 @@ export class ButtonW extends W {
     this.button.appendChild(this.label);
     this.el.appendChild(this.button);
     this.button.addEventListener("click", () => this.press());
+    new ResizeObserver(() => this.fit()).observe(this.el);
+  }
+  // A toolbar button too narrow for its picture and caption shows the picture alone, the
+  // caption as its tooltip, rather than a cut word.
+  // A caption alone that is too long for one line takes two, in a smaller type.
+  private fit(): void {
+    const b = this.button;
+    b.classList.remove("t-iconly", "t-twolines");
+    const over = () => b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1;
+    const tight = !!this.props.caption && over();
+    if (tight && this.img) b.classList.add("t-iconly");
+    else if (tight) b.classList.add("t-twolines");
+    if (tight && this.img) b.title = this.props.caption ?? "";
+    else b.removeAttribute("title");
   }
   press(): void {
     if (!this.enabled() || this.props.hidden) return;
@@ -284,7 +301,12 @@ export class ButtonW extends W {
     if ("caption" in c) text(this.label, p.caption);
     if ("picture" in c) {
       if (p.picture) {
-        if (!this.img) { this.img = document.createElement("img"); this.img.alt = ""; this.button.prepend(this.img); }
+        if (!this.img) {
+          this.img = document.createElement("img");
+          this.img.alt = "";
+          this.img.addEventListener("load", () => this.fit());
+          this.button.prepend(this.img);
+        }
         this.img.src = "/imgs/" + encodeURIComponent(p.picture);
       } else {
         this.img?.remove();
@@ -293,6 +315,7 @@ export class ButtonW extends W {
     }
     if ("mirror" in c) this.button.classList.toggle("t-mirror", !!p.mirror);
     if ("default" in c) this.button.classList.toggle("t-default", !!p.default);
+    if ("caption" in c || "picture" in c) this.fit();
   }
   setDisabled(d: boolean): void { super.setDisabled(d); if (this.button) this.button.disabled = d; }
   focusTarget(): HTMLElement { return this.button; }

@@ -146,14 +146,22 @@ class GridW extends W {
     while (cells.length > this.cols.length) row.lastElementChild!.remove();
     this.cols.forEach((c, i) => {
       let d = cells[i] as HTMLElement | undefined;
-      if (!d) { d = document.createElement("div"); d.dataset.c = String(i); row.appendChild(d); }
+      // A cell's text takes its direction from its content, as the text boxes do.
+      if (!d) { d = document.createElement("div"); d.dataset.c = String(i); d.dir = "auto"; row.appendChild(d); }
       d.className = "t-gcell" + (r === this.props.row && i === this.props.col ? " t-curcell" : "");
       d.style.width = c.w + "px";
-      d.style.textAlign = textAlign(c.a);
+      d.style.textAlign = this.cellAlign(c.a);
       d.hidden = !!c.hidden;
       const value = data ? data.cells[i] ?? "" : "";
       if (d.textContent !== value || d.firstElementChild instanceof HTMLInputElement || d.firstElementChild instanceof HTMLSelectElement) text(d, value);
     });
+  }
+
+  // A column keeps the grid's side whatever the direction of each cell's own text.
+  private cellAlign(a: string | undefined): string {
+    const side = textAlign(a), rtl = this.rtl();
+    if (side === "center") return side;
+    return side === "end" ? (rtl ? "left" : "right") : (rtl ? "right" : "left");
   }
 
   private chosen(r: number): boolean { return !!this.props.multi && (this.props.sel ?? []).includes(r); }
@@ -244,6 +252,7 @@ class GridW extends W {
       el = sel;
     } else {
       const input = document.createElement("input");
+      input.dir = "auto";
       input.value = first !== undefined ? first : original;
       if (col.max) input.maxLength = col.max;
       input.addEventListener("keydown", (e) => {

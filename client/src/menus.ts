@@ -51,6 +51,7 @@ class MenuItemW extends W {
     openMenus = openMenus.filter((m) => keep.has(m));
     this.sub.classList.add("t-open");
     if (!openMenus.includes(this.sub)) openMenus.push(this.sub);
+    keepInView(this.sub);
   }
   private toggle(): void {
     if (this.sub?.classList.contains("t-open")) closeMenus();
@@ -99,7 +100,23 @@ class PopupW extends W {
     else { st.right = ""; st.left = r.left + "px"; }
     this.list.classList.add("t-open");
     openMenus.push(this.list);
+    keepInView(this.list);
   }
+}
+
+// A list longer than the room below its row moves up, and one taller than the page scrolls,
+// so that every leaf can be reached on a small screen.
+function keepInView(list: HTMLElement): void {
+  list.style.maxHeight = "";
+  list.style.overflowY = "";
+  list.style.marginTop = "";
+  const r = list.getBoundingClientRect(), room = window.innerHeight - 4;
+  if (r.height > room) {
+    list.style.maxHeight = room + "px";
+    list.style.overflowY = "auto";
+  }
+  const bottom = list.getBoundingClientRect().bottom;
+  if (bottom > room) list.style.marginTop = -Math.min(bottom - room, list.getBoundingClientRect().top) + "px";
 }
 
 registerWidget("menuitem", (s, id, t, p) => new MenuItemW(s, id, t, p));

@@ -246,7 +246,7 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
     add(Setting(266, "MailCC", S, "", [](auto& r) -> auto& { return r.MailCC; }));
     add(Setting(270, "MessageOrderA", S, "سيتم ايصال طلبكم فى خلال ساعتين على الاكثر",
                 [](auto& r) -> auto& { return r.MessageOrderA; }));
-    add(Setting(271, "MessageOrderE", S, "Your Oderer will be delivered to you within two hours",
+    add(Setting(271, "MessageOrderE", S, "Your order will be delivered to you within two hours",
                 [](auto& r) -> auto& { return r.MessageOrderE; }));
     // clang-format on
     return rows;

@@ -98,7 +98,7 @@ TEST_P(AppSettings, EmptyTableGetsEveryRowWithItsDefault) {
     EXPECT_EQ(Row(260, 0), Variant("0"));
     EXPECT_FALSE(rec.AllowMailSender);
     EXPECT_EQ(rec.MailSenderAdress, "0");
-    EXPECT_EQ(rec.MessageOrderE, "Your Oderer will be delivered to you within two hours");
+    EXPECT_EQ(rec.MessageOrderE, "Your order will be delivered to you within two hours");
     EXPECT_EQ(rec.Photos, P() + "Data/Photos/");
     EXPECT_TRUE(std::filesystem::is_directory(program / "Data" / "Photos"));
 

@@ -100,7 +100,7 @@ const TCriteriaMessages& CriteriaMessages() {
     static const TCriteriaMessages messages{
         {"لاتوجد أرقام.", "No numbers."},
         {"لاتوجد بيانات.", "No data entered."},
-        {"لم يتم إدخال التاريخ.", "No date(s) enetered."},
+        {"لم يتم إدخال التاريخ.", "No date(s) entered."},
         {"مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.",
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
         {"يوجد بند فارغ: احذف الفاصلة أو المسافة الزائدة.", "An entry is empty: remove the extra comma or blank."},

@@ -34,7 +34,7 @@ public:
 struct TCriteriaMessages {
     TBiText noNumbers;        // "No numbers."
     TBiText noData;           // "No data entered."
-    TBiText noDates;          // "No date(s) enetered."
+    TBiText noDates;          // "No date(s) entered."
     TBiText badDateRange;     // one or two dates only
     TBiText emptyEntry;       // two separators in a row, or one at the end
     TBiText incompleteRange;  // "5-" or "-9"

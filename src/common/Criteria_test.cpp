@@ -131,7 +131,7 @@ TEST(Criteria, DateRanges) {
         const TBiText expected{m.badDate.arabic + typed, m.badDate.english + typed};
         ExpectRefusal([&] { ParseDateRange(typed, yearFirst); }, expected, typed);
     }
-    EXPECT_EQ(m.noDates.english, "No date(s) enetered.");
+    EXPECT_EQ(m.noDates.english, "No date(s) entered.");
     EXPECT_EQ(m.badDate.english, "Incorrect date: ");
     EXPECT_EQ(m.badDateRange.arabic, "مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/AdoTestFixture.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
@@ -114,10 +115,10 @@ TEST_P(BoundWidgets, GridAndFieldsShowTheTableAndFollowTheDataSet) {
     using Rows = std::vector<std::vector<std::string>>;
     EXPECT_EQ(
         t->Rows(f->grid, 0, 10),
-        (Rows{{"001", "Bolt", "1,234.50", "3-7-2019"}, {"002", "Nut", "2.00", "1-1-1440"}, {"003", "Washer", "", ""}}));
+        (Rows{{"001", "Bolt", "1,234.50", "03-07-2019"}, {"002", "Nut", "2.00", "01-01-1440"}, {"003", "Washer", "", ""}}));
     EXPECT_EQ(ClientRow(), 0);
     EXPECT_EQ(t->Client(f->lblPrice).value("caption", ""), "1,234.50");
-    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "3-7-2019");
+    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "03-07-2019");
     EXPECT_EQ(t->Client(f->cboStore).value("index", -1), 0);
 
     // A click moves the dataset, and its scroll handler runs.
@@ -126,7 +127,7 @@ TEST_P(BoundWidgets, GridAndFieldsShowTheTableAndFollowTheDataSet) {
     EXPECT_EQ(f->db1.RecNo(), 2);
     EXPECT_EQ(f->scrolls, scrolls + 1);
     EXPECT_EQ(t->Client(f->lblName).value("caption", ""), "Nut");
-    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "1-1-1440");
+    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "01-01-1440");
     EXPECT_EQ(t->Client(f->cboStore).value("index", -1), 1);
 
     // The form's code moves the dataset: the grid follows.
@@ -148,7 +149,7 @@ TEST_P(BoundWidgets, TypedValuesPostThroughTheDataSet) {
     t->EditCell(f->grid, 1, 3, "3-7-2019");
     EXPECT_EQ(f->db1.State(), TDataSetState::dsEdit);
     EXPECT_EQ(Stored("Item_name", 2), Variant("Nut"));
-    EXPECT_EQ(t->Rows(f->grid, 1, 1), (std::vector<std::vector<std::string>>{{"002", "Hex nut", "2.00", "3-7-2019"}}));
+    EXPECT_EQ(t->Rows(f->grid, 1, 1), (std::vector<std::vector<std::string>>{{"002", "Hex nut", "2.00", "03-07-2019"}}));
     t->SelectCell(f->grid, 0, 1);
     EXPECT_TRUE(t->Dialogs().empty());
     EXPECT_EQ(Stored("Item_name", 2), Variant("Hex nut"));
@@ -162,7 +163,7 @@ TEST_P(BoundWidgets, TypedValuesPostThroughTheDataSet) {
     t->Run([&] { f->db1.Post(); });
     EXPECT_EQ(Stored("Trans_date", 1).AsInt(), 14400101);
     EXPECT_EQ(Stored("Store_id", 1).AsInt(), 2);
-    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "1-1-1440");
+    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "01-01-1440");
 
     // A record being inserted is a row of its own until it is posted.
     t->Click(f->btnAppend);
@@ -192,11 +193,11 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
         EXPECT_EQ(OnlyDialog(), arabic ? "القيمة 'abc' ليست رقماً صالحاً للحقل 'Price'."
                                        : "'abc' is not a valid number for field 'Price'.");
         t->EditCell(f->grid, 0, 3, "31-4-2019");
-        EXPECT_EQ(OnlyDialog(), IntDateFieldMessages().invalidDate.Text(arabic));
+        EXPECT_EQ(OnlyDialog(), DateTextRefusal({}).Text(arabic));
         t->EditCell(f->grid, 0, 3, "31-12-1440");
         EXPECT_EQ(OnlyDialog(), IntDateFieldMessages().invalidHijriDate.Text(arabic));
         EXPECT_EQ(f->db1.State(), TDataSetState::dsBrowse);  // no edit left behind
-        EXPECT_EQ(t->Rows(f->grid, 0, 1)[0], (std::vector<std::string>{"001", "Bolt", "1,234.50", "3-7-2019"}));
+        EXPECT_EQ(t->Rows(f->grid, 0, 1)[0], (std::vector<std::string>{"001", "Bolt", "1,234.50", "03-07-2019"}));
     }
     f->db1.RightToLeft = false;
     EXPECT_EQ(Stored("Price", 1).AsCurrency(), *Currency::Parse("1234.5"));

@@ -1,5 +1,6 @@
 #include "lib/Tx11DateField.h"
 
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 #include "lib/LibraryDialogs.h"
 
@@ -9,7 +10,9 @@ TDateTime Tx11DateField::AsDateTime() const { return IsNull() ? 0 : IntToDate(As
 
 void Tx11DateField::SetAsDateTime(TDateTime value) { SetAsInteger(DateToInt(value)); }
 
-std::string Tx11DateField::AsString() const { return IsNull() ? std::string() : IntDateFieldText(AsInteger()); }
+std::string Tx11DateField::AsString() const {
+    return IsNull() ? std::string() : FormatDateText(AsInteger(), SessionDateTextFormat());
+}
 
 void Tx11DateField::SetAsString(std::string_view text) {
     if (text.empty()) {
@@ -41,7 +44,7 @@ int32_t Tx11DateField::Parse(std::string_view text) const {
     try {
         // A date typed in the Hijri calendar is kept as the Gregorian day it names, as every
         // date column keeps its dates.
-        const int32_t typed = ParseIntDateFieldText(text);
+        const int32_t typed = ParseDateText(text, SessionDateTextFormat());
         return IsHijriIntDate(typed) ? SwapCalendarIntDate(typed) : typed;
     } catch (const TBiTextError& refused) {
         throw db::DbError(refused.Text(DataSet().RightToLeft));

@@ -1,17 +1,19 @@
 #pragma once
 // The date column of the data forms: an integer yyyymmdd stored in an integer column,
-// shown and typed as D-M-YYYY. A form declares it before opening its dataset, and every
-// grid, label and edit bound to the column then shows and reads dates:
+// shown and typed in the session's date format (lib/DateTextFormat.h), yyyymmdd accepted
+// too. A dataset makes every integer column named "..._date" one of these when it opens
+// (a form may declare it before, by any name), and every grid, label and edit bound to the
+// column then shows and reads dates:
 //
 //     Tx11DateField& db1Trans_date = db1.DeclareField<Tx11DateField>("Trans_date");
 //     db1.Open();
 //     db1.Edit();
-//     db1Trans_date.SetText("3/7/2019");   // stores 20190703
+//     db1Trans_date.SetText("3/7/2019");   // stores 20190703 (format dd/mm/yyyy)
 //     db1Trans_date.SetText("12/9/1445");  // a Hijri date: stores its Gregorian day, 20240322
-//     db1Trans_date.Text();                // "3-7-2019"
+//     db1Trans_date.Text();                // "03-07-2019" (separator "-")
 //
 // Typed dates that are no dates are refused with db::DbError in the dataset's language
-// ("Invalid date value.", "Invalid Hijri date."), as the dataset refuses other bad values.
+// ("Invalid date value. Type it as dd-mm-yyyy."), as the dataset refuses other bad values.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +33,7 @@ public:
     // The stored date as a calendar day; 0 for Null or a day the calendar does not have.
     TDateTime AsDateTime() const;
     void SetAsDateTime(TDateTime value);
-    // D-M-YYYY; the empty text for Null.
+    // In the session's format; the empty text for Null.
     std::string AsString() const override;
     // The empty text makes the field Null; any other text must be a date.
     void SetAsString(std::string_view text) override;

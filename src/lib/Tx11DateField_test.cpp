@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/AdoTestFixture.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 
 using namespace tallyra;
@@ -36,7 +37,7 @@ TEST_P(DateField, ShowsStoredDatesAsDayMonthYear) {
         EXPECT_EQ(date.Text(), date.DisplayText());
         EXPECT_EQ(date.AsString(), date.DisplayText());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"3-7-2019", "1-1-0005", ""}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"03-07-2019", "01-01-0005", ""}));
     EXPECT_TRUE(date.IsNull());
     EXPECT_EQ(date.AsInteger(), 0);
     EXPECT_EQ(date.AsDateTime(), 0);
@@ -47,12 +48,14 @@ TEST_P(DateField, ShowsStoredDatesAsDayMonthYear) {
     // The same object serves every later Open, and the other fields are the dataset's own.
     ds.Requery();
     EXPECT_EQ(&ds.FieldByName("Trans_date"), &date);
-    EXPECT_EQ(ds.FieldByName("Trans_date").DisplayText(), "3-7-2019");
+    EXPECT_EQ(ds.FieldByName("Trans_date").DisplayText(), "03-07-2019");
     EXPECT_FALSE(ds.FieldByName("Notes").HasOwnText());
 }
 
 TEST_P(DateField, TypedTextsAreReadOrRefused) {
     const TIntDateFieldMessages& msg = IntDateFieldMessages();
+    // Outside a session the format is dd/mm/yyyy with "-": the refusal names it.
+    const TBiText badDate = DateTextRefusal({});
     struct Case {
         const char* text;
         int32_t stored;          // when accepted
@@ -62,10 +65,11 @@ TEST_P(DateField, TypedTextsAreReadOrRefused) {
         {"3/7/2019", 20190703, nullptr},          {"3-7-2019", 20190703, nullptr},
         {"30.12.1440", SwapCalendarIntDate(14401230), nullptr}, {"12/9/1445", 20240322, nullptr},        {"1-1-2100", 21000101, nullptr},  // wider than IsValidIntDate
         {"1-1-1500", 15000101, nullptr},          {"29-2-2020", 20200229, nullptr},
-        {"31.12.1440", 0, &msg.invalidHijriDate}, {"31-4-2019", 0, &msg.invalidDate},
-        {"30-2-2019", 0, &msg.invalidDate},       {"3--7-2019", 0, &msg.invalidDate},
-        {"1-1-2101", 0, &msg.invalidDate},        {"3-7", 0, &msg.invalidDate},
-        {"today", 0, &msg.invalidDate},
+        {"31.12.1440", 0, &msg.invalidHijriDate}, {"31-4-2019", 0, &badDate},
+        {"30-2-2019", 0, &badDate},       {"3--7-2019", 0, &badDate},
+        {"1-1-2101", 0, &badDate},        {"3-7", 0, &badDate},
+        {"today", 0, &badDate},                   {"20190703", 20190703, nullptr},
+        {"2019-07-03", 20190703, nullptr},
     };
     ds.Open();
     for (bool arabic : {false, true}) {
@@ -130,7 +134,7 @@ TEST_P(DateField, WritesTheIntegerAndTakesCalendarDays) {
     EXPECT_EQ(date.Value(), Variant(0));
     date.SetAsInteger(20190230);  // stored as given, and no calendar day
     EXPECT_EQ(date.AsDateTime(), 0);
-    EXPECT_EQ(date.Text(), "30-2-2019");
+    EXPECT_EQ(date.Text(), "30-02-2019");
     date.SetValue(Variant(int64_t(20200101)));
     ds.Append();  // posts the edit
     EXPECT_EQ(Stored(1).AsInt(), 20200101);
@@ -138,6 +142,26 @@ TEST_P(DateField, WritesTheIntegerAndTakesCalendarDays) {
     date.SetText("1-7-1440");
     ds.Post();
     EXPECT_EQ(Stored(4).AsInt(), SwapCalendarIntDate(14400701));
+}
+
+// A dataset needs no declaration: its integer columns named "..._date" show and read dates,
+// its other columns are as they were.
+TEST_P(DateField, DateColumnsAreDatesWithoutADeclaration) {
+    Tx60ADODataSet plain{&conn};
+    plain.CommandText = "Select Trans_id, Trans_date As Due_date, Notes As Notes_date From Trans Order By Trans_id";
+    plain.Open();
+    auto* due = dynamic_cast<Tx11DateField*>(&plain.FieldByName("due_date"));
+    ASSERT_NE(due, nullptr);
+    EXPECT_EQ(due->Text(), "03-07-2019");
+    EXPECT_EQ(dynamic_cast<Tx11DateField*>(&plain.FieldByName("Notes_date")), nullptr);  // text, no date
+    EXPECT_EQ(dynamic_cast<Tx11DateField*>(&plain.FieldByName("Trans_id")), nullptr);
+    plain.Edit();
+    due->SetText("30/06/2027");
+    plain.Post();
+    EXPECT_EQ(plain.FieldByName("Due_date").AsInteger(), 20270630);
+    plain.Close();
+    plain.Open();  // the same columns again: the same field
+    EXPECT_EQ(&plain.FieldByName("Due_date"), due);
 }
 
 TEST_P(DateField, DeclarationsAreCheckedAtOpen) {

@@ -10,12 +10,26 @@
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
+#include "lib/Tx11DateField.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/DataSource.h"
 
 namespace tallyra {
+
+namespace {
+
+// The database keeps every date as the integer yyyymmdd in a column named "..._date": such
+// a column shows and reads dates in every grid, label and box bound to it.
+bool IsDateColumn(const db::FieldDef& def) {
+    constexpr std::string_view suffix = "_date";
+    return (def.type == db::FieldType::Integer || def.type == db::FieldType::Int64) &&
+           def.name.size() > suffix.size() && SameText(def.name.substr(def.name.size() - suffix.size()), suffix);
+}
+
+}  // namespace
+
 namespace {
 
 const Variant kNull = Variant::Null();
@@ -515,6 +529,8 @@ void Tx60ADODataSet::OpenFrom(db::RecordSet rs) {
             (*reuse)->def_ = def;
             (*reuse)->index_ = i;
             fields_.push_back(std::move(*reuse));
+        } else if (IsDateColumn(def)) {
+            fields_.push_back(std::make_unique<Tx11DateField>(*this, i, def, TFieldKind::fkData));
         } else {
             fields_.push_back(std::make_unique<TField>(*this, i, def, TFieldKind::fkData));
         }

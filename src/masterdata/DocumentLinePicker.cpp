@@ -38,6 +38,9 @@ TDocumentLinePicker::TDocumentLinePicker(ui::TUniSession& session, std::string n
     lblPrice.Caption = RTL() ? "سعر الوحدة" : "Unit Price";
     lblRejected.Caption = RTL() ? "الكمية المرتجعة" : "Rejected Qty";
     AddDateTextField("Exp_datestr", "Exp_date");
+    // Names and units in the session's language.
+    G.Column(1).FieldName = RTL() ? "ItemNameA" : "ItemNameE";
+    G.Column(3).FieldName = RTL() ? "UnitNameA" : "UnitNameE";
 }
 
 void TDocumentLinePicker::LoadLines(std::string condition, db::Params values, bool display) {

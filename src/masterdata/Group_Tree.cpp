@@ -50,13 +50,13 @@ void GroupNodeKeys(const ui::TUniTreeNode* node, int32_t& groupId, int32_t& pare
 
 TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree") {
     StaffGate(*this);
-    SetClientSize(680, 520);
+    SetClientSize(720, 520);  // the toolbar's six buttons
     KeyPreview = true;
     pnlTools.Align = ui::alTop;
     pnlTools.Height = 40;
     int left = 6;
     const std::pair<ui::TUniButton*, int> tools[] = {{&btnDelete, 110}, {&btnAdd, 90},  {&btnAddMain, 180},
-                                                     {&btnEdit, 100},   {&btnFind, 90}, {&btnClose, 90}};
+                                                     {&btnEdit, 120},   {&btnFind, 90}, {&btnClose, 90}};
     for (auto [button, width] : tools) {
         button->SetBounds(left, 6, width, 28);
         left += width + 4;

@@ -163,7 +163,7 @@ void TVoucherForm::BuildTexts() {
 void TVoucherForm::BuildLayout() {
     const bool customer = IsCustomer(kind_);
     const bool both = kind_.Amount == TVoucherAmount::Both;
-    SetClientSize(760, 380);
+    SetClientSize(880, 380);  // the whole toolbar, Refresh and Close included
     pnlHeader.Height = 130;
     auto row = [](int r) { return 8 + r * 30; };
     lblNumber.SetBounds(10, row(0) + 2, 110, 20);

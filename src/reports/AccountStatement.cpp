@@ -136,6 +136,8 @@ TAccountStatement::TAccountStatement(TUniMainModule& module, std::string name, s
     Setup.Holder(Fx);
     CheckOpenPermission(ScreenKey());
     for (ui::TUniEdit* edit : {&Dates.DateRange_a, &Dates.DateRange_b}) edit->MaxLength = 10;
+    // Today's movements, as the other reports open on.
+    Dates.StartToday();
 }
 
 void TAccountStatement::CheckCriteria() {

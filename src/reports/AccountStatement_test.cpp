@@ -266,7 +266,7 @@ TEST_P(StatementTest, RefusalsPrintNothing) {
         {false, "V9", "01-03-2024", "31-03-2024", "Incorrect vendor number."},
         // Customer 0, the cash customer, exists: an empty number is still no customer.
         {true, "", "01-03-2024", "31-03-2024", "Incorrect customer number."},
-        {true, "C5", "", "", "No date(s) enetered."},
+        {true, "C5", "", "", "No date(s) entered."},
         {false, "V5", "1-3-2024 5", "31-03-2024",
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
         {true, "C5", "31-02-2024", "", "Incorrect date: 31-02-2024"},

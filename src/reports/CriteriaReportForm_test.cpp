@@ -234,7 +234,7 @@ TEST_P(CriteriaFrame, TypedDatesAreReadInTheSessionsOrder) {
         {true, "2024-03-01", "2024-03-31", "", {"1", "2"}},
         {true, "15-03-2024", "", "التاريخ غير صحيح: 15-03-2024", {}},
         {false, "31-02-2024", "", "Incorrect date: 31-02-2024", {}},
-        {false, "", "", "No date(s) enetered.", {}},
+        {false, "", "", "No date(s) entered.", {}},
         {false,
          "1-3-2024 2-3-2024",
          "3-3-2024",

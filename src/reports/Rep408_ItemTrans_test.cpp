@@ -190,7 +190,7 @@ TEST_P(Rep408Test, RefusalsOpenNothing) {
         {"no store", asked("", "A1", "01-03-2024", ""), "Please, Enter the Store number."},
         {"no item", asked("1", "", "01-03-2024", ""), "Incorrect item number."},
         {"an item that is not in Items", asked("1", "ZZ9", "01-03-2024", ""), "Incorrect item number."},
-        {"no date", asked("1", "A1", "", ""), "No date(s) enetered."},
+        {"no date", asked("1", "A1", "", ""), "No date(s) entered."},
         {"three dates", asked("1", "A1", "01-03-2024 02-03-2024", "03-03-2024"),
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
         {"a date that names no day", asked("1", "A1", "31-02-2024", ""), "Incorrect date: 31-02-2024"},

@@ -164,7 +164,7 @@ TEST_P(Rep447Test, Refusals) {
          "Store 2 is not one of your stores."},
         {"an item ticked and blank", [&](auto& f) { Ui().SetChecked(f.Item.C, true); }, "Incorrect item number."},
         {"an item no item has", [&](auto& f) { OneItem(f, "X9"); }, "Incorrect item number."},
-        {"no date", [](auto&) {}, "No date(s) enetered."},
+        {"no date", [](auto&) {}, "No date(s) entered."},
         {"three dates", [&](auto& f) { Period(f, "1-7-2024 2-7-2024", "3-7-2024"); },
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
         {"no day of its month", [&](auto& f) { Period(f, "31-02-2024", ""); }, "Incorrect date: 31-02-2024"},

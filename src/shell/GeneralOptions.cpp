@@ -166,7 +166,7 @@ void TGeneralOptions::DeclareTexts() {
         .Caption(UseExpireDate, "استخدام تاريخ الصلاحية", "Use expire date")
         .Caption(DefStoreName, "المستودع الافتراضى", "Default Store")
         .Caption(btnStore, "...", "...")
-        .Caption(Show_deleted, "عرض المستندات المحذوفة", "Show Deleted Documenrs")
+        .Caption(Show_deleted, "عرض المستندات المحذوفة", "Show Deleted Documents")
         .Caption(cbUseApproximateTotal, "تقريب الإجمالى", "Use total approximate")
         .Caption(TotalApproxmation, "تقريب الإجمالى لأقرب رقم صحيح", "Round total cost to nearest integer")
         .Caption(ApproxHalf, "تقريب الإجمالى لأعلى نصف", "Round total cost to hieghtest half")

@@ -155,16 +155,45 @@ void TMainForm::UniFormShow() {
     FirstShow();
 }
 
+namespace {
+
+// The shop's visitors read the groups' names: the numbers the shared tree writes before each
+// name ("3:0: Food") are the staff's, and the group's number stays the node's data.
+void ShowNamesBelow(ui::TUniTreeNode& node) {
+    const std::string text = node.Text();
+    const size_t first = text.find(':'), second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second != std::string::npos) node.SetText(TrimCopy(text.substr(second + 1)));
+    for (const auto& child : node.Children()) ShowNamesBelow(*child);
+}
+
+void ShowGroupNamesOnly(ui::TUniTreeView& tree) {
+    for (const auto& root : tree.Items()) ShowNamesBelow(*root);
+}
+
+}  // namespace
+
 void TMainForm::FirstShow() {
     module_.SetUpConnection();
     module_.LoadSettings(0);
     const TFirmInfo& firm = module_.SetupData.FirmInfo;
     xFirmName.Caption = firm.FirmName;
     xFirmName2.Caption = module_.BiText("اسم الشركة :", "Firm name :") + firm.FirmName;
-    Adress.Caption = module_.BiText("العنوان :", "Adress :") + firm.Address;
-    Phone.Caption = module_.BiText("الهاتف :", "Phone :") + firm.Phone;
-    Fax.Caption = module_.BiText("الفاكس :", "Fax :") + firm.Fax;
-    if (module_.Conn.Connected()) LoadGroupsTree(*this, Tree);
+    // A footer item the firm has not given yet (empty, or still the new database's
+    // placeholder, which is the caption's own word) shows nothing.
+    const auto footer = [this](ui::TUniLabel& label, std::string_view arabic, std::string_view english,
+                               const std::string& value) {
+        const std::string given = TrimCopy(value);
+        const bool shown = !given.empty() && given != arabic;
+        label.Caption = shown ? module_.BiText(arabic, english) + ": " + given : std::string();
+        label.Visible = shown;
+    };
+    footer(Adress, "العنوان", "Address", firm.Address);
+    footer(Phone, "الهاتف", "Phone", firm.Phone);
+    footer(Fax, "الفاكس", "Fax", firm.Fax);
+    if (module_.Conn.Connected()) {
+        LoadGroupsTree(*this, Tree);
+        ShowGroupNamesOnly(Tree);
+    }
     RefreshShopView();
     ShowCustomerMenu();
 }
@@ -214,11 +243,11 @@ void TMainForm::RefreshShopView() {
     }
 }
 
+
 void TMainForm::TreeChange(ui::TUniTreeNode* node) {
     if (!node) return;
-    std::string text = node->Text();
-    const std::string first = NextToken(text, {':'});
-    groupFilter_ = Currency::Parse(TrimCopy(first)).value_or(Currency()).Trunc();
+    // The group's number is the node's data; its text is the name alone.
+    groupFilter_ = node->Data().IsNothing() ? 0 : node->Data().AsInt();
     RefreshShopView();
 }
 
@@ -227,14 +256,25 @@ void TMainForm::FormCapClick() {
     RefreshShopView();
 }
 
+// The themes by their names in the session's language; the choice keeps the theme's key.
 void TMainForm::FillThemeList() {
-    ThemeComboBox.SetItems(ui::TUniSession::Themes());
     const auto& themes = ui::TUniSession::Themes();
+    std::vector<std::string> shown;
+    for (const std::string& theme : themes)
+        shown.push_back(theme == "light"  ? module_.BiText("فاتح", "Light")
+                        : theme == "blue" ? module_.BiText("أزرق", "Blue")
+                        : theme == "dark" ? module_.BiText("داكن", "Dark")
+                                          : theme);
+    ThemeComboBox.SetItems(shown);
     for (size_t i = 0; i < themes.size(); ++i)
         if (themes[i] == module_.Theme()) ThemeComboBox.SetItemIndex(int(i));
 }
 
-void TMainForm::ThemeComboBoxChange() { module_.SetTheme(ThemeComboBox.Text()); }
+void TMainForm::ThemeComboBoxChange() {
+    const auto& themes = ui::TUniSession::Themes();
+    const int index = ThemeComboBox.ItemIndex();
+    if (index >= 0 && size_t(index) < themes.size()) module_.SetTheme(themes[size_t(index)]);
+}
 
 void TMainForm::ApplySessionLanguage() { RTL = module_.RTL(); }
 

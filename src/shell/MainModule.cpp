@@ -8,6 +8,7 @@
 #include "common/DataFrTools.h"
 #include "common/DateTexts.h"
 #include "common/ReportSession.h"
+#include "lib/DateTextFormat.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Random.h"
 #include "common/Messages.h"
@@ -110,6 +111,21 @@ void TUniMainModule::SaveLanguage(bool arabic) {
 void TUniMainModule::RestartSession() { Restart(); }
 
 namespace {
+
+// Date boxes and cells read the format of the session they serve.
+const bool dateTextFormatInstalled = [] {
+    SetSessionDateTextFormatSource([] {
+        TDateTextFormat format;
+        const auto* m = dynamic_cast<const TUniMainModule*>(ui::CurrentSession());
+        if (!m) return format;
+        const std::string pattern = TrimCopy(m->SetupData.DateFormat);
+        const std::string separator = TrimCopy(m->SetupData.DateSeparator);
+        if (!pattern.empty()) format.pattern = pattern;
+        if (!separator.empty()) format.separator = separator[0];
+        return format;
+    });
+    return true;
+}();
 
 // Every path that opens Conn passes here (the connection set-up, also when another path
 // opened it), so no screen meets a connected session without its engines; each is made once.

@@ -8,6 +8,7 @@
 
 #include "common/DataFrTools.h"
 #include "common/ReportLoading.h"
+#include "lib/DateTextFormat.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/rtl/IniFile.h"
@@ -208,6 +209,29 @@ TEST_F(MainModuleTest, ConnectionSetUpOpensTheConfiguredDatabaseAndLoadsSettings
     EXPECT_FALSE(refused.Conn.Connected());
     ASSERT_EQ(later->Dialogs().size(), 1u);
     EXPECT_EQ(later->Dialogs()[0].Text, UnknownVersionText("3.0.24 ").english);
+}
+
+// Date boxes and cells follow the settings of the session they serve, each session its own;
+// outside a session the default dd-mm-yyyy holds.
+TEST_F(MainModuleTest, DatesFollowTheSessionsFormat) {
+    auto first = Start("10.0.0.5");
+    auto second = Start("10.0.0.6");
+    auto& a = first->SessionAs<TUniMainModule>();
+    auto& b = second->SessionAs<TUniMainModule>();
+    a.SetupData.DateFormat = "yyyy/mm/dd";
+    a.SetupData.DateSeparator = ".";
+    b.SetupData.DateFormat = "mm/dd/yyyy";
+    b.SetupData.DateSeparator = "/";
+    first->Run([] {
+        EXPECT_EQ(FormatDateText(20270630, SessionDateTextFormat()), "2027.06.30");
+        EXPECT_EQ(ParseDateText("2027.6.30", SessionDateTextFormat()), 20270630);
+        EXPECT_EQ(DateTextRefusal(SessionDateTextFormat()).english, "Invalid date value. Type it as yyyy.mm.dd.");
+    });
+    second->Run([] {
+        EXPECT_EQ(FormatDateText(20270630, SessionDateTextFormat()), "06/30/2027");
+        EXPECT_EQ(ParseDateText("6-30-2027", SessionDateTextFormat()), 20270630);
+    });
+    EXPECT_EQ(FormatDateText(20270630, SessionDateTextFormat()), "30-06-2027");
 }
 
 // Sessions nobody has logged into borrow a connection of the process's pool for one event at

@@ -34,7 +34,7 @@ const char* const kLinesSql =
     "Left Join LUnit On LUnit.Item_id = Trans_b.Unit_id Where Trans_b.Trans_type = 9 And (";
 
 const char* const kDefaultOrderMessageA = "سيتم ايصال طلبكم فى خلال ساعتين على الاكثر";
-const char* const kDefaultOrderMessageE = "Your Oderer will be delivered to you within two hours";
+const char* const kDefaultOrderMessageE = "Your order will be delivered to you within two hours";
 
 std::string OrZero(const std::string& text, const char* otherwise) {
     return text.empty() || text == "0" ? std::string(otherwise) : text;

@@ -56,7 +56,7 @@ TEST_P(CheckoutTest, MakeOrderBooksShowsEmptiesTheCartAndMails) {
     TCartPayment& f = Checkout();
     EXPECT_FALSE(f.btnPrint.Enabled()) << "nothing to print before an order";
     Ui().Click(f.btnCart);
-    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your Oderer will be delivered to you within two hours"}));
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your order will be delivered to you within two hours"}));
     EXPECT_EQ(f.BookingNumber(), 1);
     EXPECT_EQ(f.xTrans_id.Text(), "1");
     EXPECT_EQ(f.xCustomer_Name.Text(), "mona");
@@ -102,7 +102,7 @@ TEST_P(CheckoutTest, MailFailuresNeverStopTheOrder) {
         Add("A2");
         TCartPayment& f = Checkout();
         Ui().Click(f.btnCart);
-        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your Oderer will be delivered to you within two hours"}));
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your order will be delivered to you within two hours"}));
         EXPECT_EQ(f.BookingNumber(), ++orders);
         EXPECT_EQ(smtp.data(), "");
     }

@@ -49,6 +49,7 @@ enum : int {
     kUserNameTooLong,
     kBadStore,
     kBadPhone,
+    kAccountSaved,
 };
 
 bool Blank(const TField& f) { return f.IsNull() || TrimCopy(f.AsString()).empty(); }
@@ -97,9 +98,10 @@ TCustREgEdit::TCustREgEdit(TUniMainModule& module)
              {kBadUserName, "اسم المستخدم غير صحيح", "Incorrect user name"},
              {kNoPermission, "ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"},
              {kRegistrationDone,
-              "تمت  عملية التسجيل ستيتم الاتصال بك عن طريق الايميل او عن طريق هاتفك لتفعيل عميلة التسجيل ",
+              "تمت عملية التسجيل، سيتم الاتصال بك عن طريق الايميل او عن طريق هاتفك لتفعيل عملية التسجيل",
               "Registration done, system will call you or send you email for activation"},
              {kNoMoreNumbers, "لا يمكن تسجيل عملاء آخرين.", "No more customers can be registered."},
+             {kAccountSaved, "تم حفظ بيانات حسابك.", "Your account was saved."},
              {kUserNameTooLong, "اسم المستخدم أطول من المسموح.", "The user name is too long."},
              {kBadStore, "رقم المستودع غير صحيح.", "Incorrect store number."},
              {kBadPhone, "أرقام الهواتف لا تقبل إلا الأرقام و \"-\".", "Phone numbers take only digits and \"-\"."},
@@ -417,7 +419,8 @@ void TCustREgEdit::SaveClick() {
     xConfirm.Text = "";
     db_.Close();
     SetModalResult(ui::mrOk);
-    ShowInfoAbort(Fx.GetItem(kRegistrationDone));
+    // A registration waits for its activation; a change of one's own account is simply saved.
+    ShowInfoAbort(Fx.GetItem(inserting ? kRegistrationDone : kAccountSaved));
 }
 
 void TCustREgEdit::CancelClick() {

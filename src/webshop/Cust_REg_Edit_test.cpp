@@ -202,8 +202,7 @@ TEST_P(RegistrationTest, ACustomerEditsTheAccountWithoutSeeingThePassword) {
     Ui().SetItemIndex(f.xStoreN, 1);
     Ui().Change(f.xStoreN);
     Ui().Click(f.btnSave);
-    EXPECT_EQ(Messages(Ui()),
-              (std::vector<std::string>{"Registration done, system will call you or send you email for activation"}));
+    EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{"Your account was saved."}));
     db::RecordSet row = Db().Query("Select * From Customers Where User_name = ?", {EncodeLetterPairs("sara")});
     ASSERT_EQ(row.RowCount(), 1u);
     EXPECT_EQ(row.Value(0, "Cust_id").AsInt(), 16);

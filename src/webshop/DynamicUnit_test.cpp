@@ -127,12 +127,10 @@ TEST_P(CatalogueTest, ASearchAndAGroupTogetherListTheGroupsMatches) {
     AddItem("C2", "سكر نبات", "Rock sugar", "1", Variant(1), 12);
     AddItem("C3", "حلوى", "Candy", "1", Variant(1), 12);
     Ui().SetText(Form().txtSearch, "sugar");
-    // The group's node: its number leads the node's text.
-    ui::TUniTreeNode* node = nullptr;
-    for (const auto& root : Form().Tree.Items())
-        for (const auto& child : root->Children())
-            if (child->Text().rfind("12:", 0) == 0) node = child.get();
+    // The group's node carries its number; visitors read its name alone.
+    ui::TUniTreeNode* node = Form().Tree.FindData(Variant(12));
     ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Text(), "Sweets");
     Ui().SelectNode(Form().Tree, *node);
     ASSERT_EQ(Form().GroupFilter(), 12);
     EXPECT_EQ(ShownItems(), (std::vector<std::string>{"C2"}));

@@ -130,8 +130,9 @@ TEST_P(AssetEditTest, RefusedSavesLeaveTheTablesAsTheyWere) {
     for (const Case& c : {
              Case{"xAsset_name", " ", "Please enter breif description for asset."},
              Case{"xValue_salvage", "1000", "Initial asset value and/or salvage value is incorrect."},
-             Case{"xPurchase_date", "20240230", "The date is not valid; enter it as yyyymmdd."},
-             Case{"xDep_date", "2024011", "The date is not valid; enter it as yyyymmdd."},
+             // The date boxes read the session's format (and yyyymmdd) and name the format.
+             Case{"xPurchase_date", "20240230", "Invalid date value. Type it as dd-mm-yyyy."},
+             Case{"xDep_date", "2024011", "Invalid date value. Type it as dd-mm-yyyy."},
              Case{"xLife_count", "40000", "The life count must be between 1 and 32767."},
              Case{"xAsset_id", "40000", "The number must be between 1 and 32767."},
          }) {

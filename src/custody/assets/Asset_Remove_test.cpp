@@ -62,7 +62,7 @@ TEST_P(AssetRemoveTest, RemovalsReplanThroughTheScreen) {
     auto& f = Show<TAssetRemove>(ShowAssetRemove);
     // A new removal dated today; the asset from the picker of available assets.
     ASSERT_EQ(f.DataSet().State(), TDataSetState::dsInsert);
-    EXPECT_EQ(f.xTrans_Date.Text(), std::to_string(TodayIntDate()));
+    EXPECT_EQ(f.xTrans_Date.Text(), IntDateToText(TodayIntDate(), false));
     Ui().Click(f.btnAsset);
     Ui().DblClickRow(Module().Form<TAssetSelect>().G, 0);
     EXPECT_EQ(f.xAssetN.Text(), "Chairs");
@@ -129,8 +129,8 @@ TEST_P(AssetRemoveTest, RefusalsInTheirOrderWriteNothing) {
         const char *asset, *qty, *date, *message;
     };
     for (const Case& c : {
-             Case{"1", "1", "0", "Invalid Date"},
-             Case{"1", "1", "20240231", "Invalid Date"},
+             Case{"1", "1", "0", "Invalid date value. Type it as dd-mm-yyyy."},
+             Case{"1", "1", "20240231", "Invalid date value. Type it as dd-mm-yyyy."},
              Case{"1", "1", "20240501", "Found Transactions with later date"},
              Case{"99", "1", "20240701", "Invalid asset name"},
              Case{"3", "1", "20240701", "Asset must be available"},

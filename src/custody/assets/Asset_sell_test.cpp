@@ -53,8 +53,8 @@ TEST_P(AssetSellTest, SaleCorrectionAndRefusals) {
         const char* message;
     };
     for (const Case& c : {
-             Case{"0", "7", "500", 5, "Invalid date"},
-             Case{"20240231", "7", "500", 5, "Invalid date"},
+             Case{"0", "7", "500", 5, "Invalid date value. Type it as dd-mm-yyyy."},
+             Case{"20240231", "7", "500", 5, "Invalid date value. Type it as dd-mm-yyyy."},
              Case{"20240301", "0", "500", 5, "Invalid invoice no "},
              Case{"20240301", "-3", "500", 5, "Invalid invoice no "},
              Case{"20240301", "7", "500", 0, "pease select customer"},
@@ -63,8 +63,11 @@ TEST_P(AssetSellTest, SaleCorrectionAndRefusals) {
          }) {
         SCOPED_TRACE(std::string(c.date) + " " + c.invoice + " " + c.price);
         Fill(f, c.date, c.invoice, c.price);
-        ChooseBuyer(f, c.buyer);
-        Ui().Click(f.btnSave);
+        // A date box refuses what is no date as it is typed.
+        if (Ui().Dialogs().empty()) {
+            ChooseBuyer(f, c.buyer);
+            Ui().Click(f.btnSave);
+        }
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Sale(4), "0|0|0|0|0");
     }

@@ -1,0 +1,125 @@
+// Every screen the operations menu reaches, in both languages at 1280 x 800 on the seeded
+// database: no control lies outside its form or the page, and no caption is cut (its text
+// wider than its box). A leaf that answers with a message instead of a screen is checked
+// the same way.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, button, named, withSeededStaff } from "./harness.mjs";
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const row = (name) => `${named(name)} > .t-mrow`;
+// Leaves that leave the page or the session, or ask to rebuild the stock.
+const skipped = new Set(["mItems_Endprogram", "mTools_", "mTools_RecalculateItemsstockandledger", "mUsers_Logoff"]);
+
+// The shown windows' names (forms and message boxes), front last.
+const shownWindows = (page) => page.evaluate(() =>
+  Array.from(document.querySelectorAll('[role="dialog"]'))
+    .filter((el) => el.offsetParent !== null || getComputedStyle(el).position === "fixed")
+    .filter((el) => getComputedStyle(el).display !== "none" && el.getBoundingClientRect().width > 0)
+    .map((el) => el.getAttribute("data-name")));
+
+// What is wrong with one window: controls outside its body or the page, captions cut.
+const faultsOf = (page, name) => page.evaluate((formName) => {
+  const form = document.querySelector(`[role="dialog"][data-name="${formName}"]`);
+  if (!form) return [];
+  const faults = [];
+  const body = form.querySelector(".t-body").getBoundingClientRect();
+  const page = { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+  const visible = (el) => {
+    for (let e = el; e && e !== form; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      if (s.display === "none" || s.visibility === "hidden" || e.hidden) return false;
+    }
+    const r = el.getBoundingClientRect();
+    return r.width > 0 && r.height > 0;
+  };
+  // Inside a scrolled box a control may lie beyond the view: the box scrolls to it.
+  const scrolled = (el) => {
+    for (let e = el.parentElement; e && e !== form; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      if (/(auto|scroll)/.test(s.overflowX + s.overflowY)) return true;
+    }
+    return false;
+  };
+  const outside = (r, box) => r.left < box.left - 1 || r.top < box.top - 1 || r.right > box.right + 1 || r.bottom > box.bottom + 1;
+  for (const el of form.querySelectorAll(".t-body [data-name]")) {
+    if (!visible(el) || scrolled(el)) continue;
+    const r = el.getBoundingClientRect();
+    const id = el.getAttribute("data-name");
+    if (outside(r, body)) faults.push(`${id} lies outside the form`);
+    else if (outside(r, page)) faults.push(`${id} lies outside the page`);
+    // A caption is the text of a button, a label or a check box.
+    const captioned = el.matches("button") ? el : el.querySelector(":scope > button, :scope > label, :scope > span") ?? el;
+    const own = Array.from(captioned.childNodes).some((n) => n.nodeType === 3 && n.textContent.trim());
+    if ((el.querySelector(":scope > button") || own) && !el.querySelector("input, textarea, select, .t-grow")) {
+      const target = el.querySelector(":scope > button") ?? captioned;
+      if (target.textContent.trim() && target.scrollWidth > target.clientWidth + 1 &&
+          getComputedStyle(target).overflowX !== "visible")
+        faults.push(`${id}: "${target.textContent.trim()}" is cut`);
+    }
+  }
+  const f = form.getBoundingClientRect();
+  if (outside(f, page)) faults.push(`the window lies outside the page`);
+  return faults.map((x) => `${formName}: ${x}`);
+}, name);
+
+// Closes the windows opened after `before`, front first: message boxes by their first
+// button, forms by their title's close button.
+async function closeNew(page, before) {
+  for (let guard = 0; guard < 10; ++guard) {
+    const now = await shownWindows(page);
+    const extra = now.filter((n) => !before.includes(n));
+    if (!extra.length) return;
+    const front = extra[extra.length - 1];
+    const box = page.locator(`[role="dialog"][data-name="${front}"]`).last();
+    if (front === "MessageDlg") await box.locator("button").last().click();
+    else await box.locator(".t-title .t-close").click();
+    await page.waitForFunction(([n, count]) =>
+      document.querySelectorAll(`[role="dialog"][data-name="${n}"]`).length < count ||
+      Array.from(document.querySelectorAll(`[role="dialog"][data-name="${n}"]`)).every((e) => getComputedStyle(e).display === "none"),
+      [front, now.filter((n) => n === front).length]);
+  }
+}
+
+for (const arabic of [false, true]) {
+  test(`${arabic ? "Arabic" : "English"}: every screen of the menu fits 1280 x 800`, async () => {
+    await withSeededStaff(browser, arabic ? "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n" : "", async (page) => {
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.waitForSelector(button("btnoperation"));
+      await page.click(button("btnoperation"));
+      const groups = await page.$$eval('[data-name^="m"] > .t-mrow', (rows) =>
+        rows.filter((r) => r.offsetParent !== null).map((r) => r.parentElement.getAttribute("data-name"))
+          .filter((n) => !n.includes("_")));
+      await page.keyboard.press("Escape");
+      const faults = [];
+      let checked = 0;
+      for (const group of groups) {
+        if (group === "mReports") continue;  // the catalogue is a screen of its own, below
+        await page.click(button("btnoperation"));
+        await page.click(row(group));
+        const leaves = await page.$$eval(`[data-name^="${group}_"] > .t-mrow`, (rows) =>
+          rows.filter((r) => r.offsetParent !== null).map((r) => r.parentElement.getAttribute("data-name")));
+        await page.keyboard.press("Escape");
+        for (const leaf of leaves) {
+          if (skipped.has(leaf)) continue;
+          const before = await shownWindows(page);
+          await page.click(button("btnoperation"));
+          await page.click(row(group));
+          await page.click(row(leaf));
+          await page.waitForFunction((b) => Array.from(document.querySelectorAll('[role="dialog"]'))
+            .some((el) => !b.includes(el.getAttribute("data-name")) && el.getBoundingClientRect().width > 0), before);
+          for (const name of (await shownWindows(page)).filter((n) => !before.includes(n))) {
+            faults.push(...(await faultsOf(page, name)).map((f) => `${leaf} → ${f}`));
+            ++checked;
+          }
+          await closeNew(page, before);
+        }
+      }
+      assert.ok(checked >= 60, `only ${checked} windows were checked`);
+      assert.deepEqual(faults, []);
+    });
+  });
+}
