@@ -120,9 +120,9 @@ TEST_P(POSCheckOutTest, CardMoneyTakenAfterTheHandOverCountsAtTheNextEndOfDay) {
     Type(Ui(), till.xAmount_Credit, "80");
     Ui().Click(till.btnSave);
     ASSERT_EQ(TakeMessage(), "");
-    ASSERT_EQ(Db().Scalar("Select Amount_Credit From Trans_pos_a Where Trans_type = 7 And Trans_id = ?", {sale})
-                  .AsCurrency(),
-              Currency(80));
+    ASSERT_EQ(
+        Db().Scalar("Select Amount_Credit From Trans_pos_a Where Trans_type = 7 And Trans_id = ?", {sale}).AsCurrency(),
+        Currency(80));
     Ui().Click(f.btnPrepare);
     EXPECT_EQ(f.Total(), f.Balance() + Currency(30));
     ExpectSound();

@@ -566,8 +566,8 @@ bool TPOSReject::CopySaleLine(int32_t rowId) {
     if (rs.Empty()) return false;
     if (!Editing(db2)) db2.Edit();
     F2("Return_id").SetValue(rowId);
-    const char* columns[] = {"Store_id", "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",
-                             "Unit_qty", "Qty",       "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
+    const char* columns[] = {"Store_id", "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",  "Unit_qty",
+                             "Qty",      "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
     for (size_t c = 0; c < std::size(columns); ++c) F2(columns[c]).SetValue(rs.Value(0, c));
     F2("Price").SetValue(SaleUnitPrice(rowId));
     return true;

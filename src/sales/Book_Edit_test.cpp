@@ -170,7 +170,8 @@ TEST_P(BookEditTest, ConversionsHoldTheCustomersCreditLimit) {
         std::string refusal;
         Ui().Run([&] {
             try {
-                offer ? PostOfferToInvoice(Module(), 1, number, 0) : PostBookingToInvoice(Module(), 1, number, 0, false);
+                offer ? PostOfferToInvoice(Module(), 1, number, 0)
+                      : PostBookingToInvoice(Module(), 1, number, 0, false);
             } catch (const TBiTextError& e) {
                 refusal = e.Text(false);
             }

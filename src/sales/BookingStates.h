@@ -30,9 +30,7 @@ enum TDeliveryState : int16_t {
 };
 
 // Cancelled by the customer or by an employee: such a booking holds no stock.
-constexpr bool IsCancelledState(int16_t state) {
-    return state == kCanceledByCustomer || state == kCanceledByEmployee;
-}
+constexpr bool IsCancelledState(int16_t state) { return state == kCanceledByCustomer || state == kCanceledByEmployee; }
 
 // One history row of the booking (store, type 9, number): before and next states, the
 // user (0 for the web checkout), today and the time of day, the booking's web flag; its

@@ -76,6 +76,8 @@ bool CreditCovers(TCashLedger& cash, int32_t custId, Currency added, bool arabic
     return left == Currency(-1) || left >= added;
 }
 
-TBiText CreditLimitText() { return {"تجاوز العميل حد الائتمان المسموح له.", "The customer exceeded his credits limit."}; }
+TBiText CreditLimitText() {
+    return {"تجاوز العميل حد الائتمان المسموح له.", "The customer exceeded his credits limit."};
+}
 
 }  // namespace tallyra

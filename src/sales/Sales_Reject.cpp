@@ -465,8 +465,8 @@ bool TSalesReject::CopySourceLine(int32_t rowId) {
     if (rs.Empty()) return false;
     if (!Editing(db2)) db2.Edit();
     F2("Return_id").SetValue(rowId);
-    const char* columns[] = {"Store_id",  "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",  "Unit_qty",
-                             "Qty",       "Bonus_Qty", "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
+    const char* columns[] = {"Store_id", "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",   "Unit_qty",
+                             "Qty",      "Bonus_Qty", "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
     for (size_t c = 0; c < std::size(columns); ++c) F2(columns[c]).SetValue(rs.Value(0, c));
     F2("Price").SetValue(SourceUnitPrice(rowId));
     return true;
@@ -487,9 +487,9 @@ Currency TSalesReject::SourceUnitPrice(const Variant& rowId) {
 // What the invoice's live returns credit, this one at its new net cost, stays within what
 // the invoice charged. Inside the unit, the invoice locked.
 void TSalesReject::CheckWithinInvoice() {
-    const Currency charged = CurrencyOf(Conn().Db().Scalar(
-        "Select Net_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
-        {HeaderStore(), kInvoice, F1("Serial_id").Value()}));
+    const Currency charged = CurrencyOf(
+        Conn().Db().Scalar("Select Net_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
+                           {HeaderStore(), kInvoice, F1("Serial_id").Value()}));
     const Currency others = CurrencyOf(Conn().Db().Scalar(
         "Select Sum(Net_cost) From Trans_a Where Store_id = ? And Trans_type = 8 And Serial_id = ? And Deleted = 0 "
         "And Trans_ID <> ?",
