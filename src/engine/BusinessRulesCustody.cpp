@@ -1,43 +1,49 @@
 // The business rules of the custody documents (see BusinessRuleAudit.h).
+#include <string>
+
 #include "engine/BusinessRuleAudit.h"
 
 namespace tallyra {
 
+namespace {
+
+// A monthly ledger none of whose months may close below zero; keys: the account columns
+// before the month ("Cust_id, "), or none.
+TBusinessRule NoMonthBelowZero(const char* name, const char* table, const char* keys) {
+    const std::string sql = std::string("SELECT ") + keys +
+                            "Year_id, Month_id, End_debits - End_credits AS balance FROM " + table +
+                            " WHERE End_credits > End_debits ORDER BY " + keys + "Year_id, Month_id";
+    return {name, "custody", [name, table, sql](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+                rules::BreachesOf(conn, name, {table}, sql, out);
+            }};
+}
+
+}  // namespace
+
 void AddCustodyRules(std::vector<TBusinessRule>& rules) {
     // The custody box never hands out cash it does not hold: money in is its debit side.
-    rules.push_back({"custody-box-month-not-negative", "custody", [](db::Connection& conn, auto& out) {
-                         rules::BreachesOf(conn, "custody-box-month-not-negative", {"cCash_ledger"},
-                                           "SELECT Year_id, Month_id, End_debits - End_credits AS balance "
-                                           "FROM cCash_ledger WHERE End_credits > End_debits "
-                                           "ORDER BY Year_id, Month_id",
-                                           out);
-                     }});
+    rules.push_back(NoMonthBelowZero("custody-box-month-not-negative", "cCash_ledger", ""));
     // Nor does a custodian hand back or settle more than he was given: what he holds is
     // his ledger's debits less its credits.
-    rules.push_back({"custody-custodian-month-not-negative", "custody", [](db::Connection& conn, auto& out) {
-                         rules::BreachesOf(conn, "custody-custodian-month-not-negative", {"cCust_ledger"},
-                                           "SELECT Cust_id, Year_id, Month_id, End_debits - End_credits AS balance "
-                                           "FROM cCust_ledger WHERE End_credits > End_debits "
-                                           "ORDER BY Cust_id, Year_id, Month_id",
-                                           out);
-                     }});
+    rules.push_back(NoMonthBelowZero("custody-custodian-month-not-negative", "cCust_ledger", "Cust_id, "));
     // A schedule ends at the salvage value of what remains: its last row's value is the
     // asset's salvage value, and without a confirmed removal its total is cost less
     // salvage. A confirmed removal on or after the last period leaves a schedule that has
     // run out, while the pieces removed take their salvage with them.
-    rules.push_back({"asset-schedule-ends-at-salvage", "custody", [](db::Connection& conn, auto& out) {
-                         rules::BreachesOf(
-                             conn, "asset-schedule-ends-at-salvage", {"Assets", "Trans_1", "Trans_4"},
-                             "SELECT a.Asset_id, t.Total AS total, t.Cur_Val AS ends_at, a.Value_salvage AS salvage "
-                             "FROM Assets a JOIN Trans_1 t ON t.Asset_id = a.Asset_id "
-                             "WHERE t.Trans_id = (SELECT MAX(x.Trans_id) FROM Trans_1 x WHERE x.Asset_id = a.Asset_id) "
-                             "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0 "
-                             "AND r.Trans_Date >= t.Trans_date) "
-                             "AND (t.Cur_Val <> a.Value_salvage OR (a.Value_start - t.Total <> a.Value_salvage "
-                             "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0))) "
-                             "ORDER BY a.Asset_id",
-                             out);
-                     }});
+    rules.push_back(
+        {"asset-schedule-ends-at-salvage", "custody", [](db::Connection& conn, auto& out) {
+             rules::BreachesOf(
+                 conn, "asset-schedule-ends-at-salvage", {"Assets", "Trans_1", "Trans_4"},
+                 "SELECT a.Asset_id, t.Total AS total, t.Cur_Val AS ends_at, a.Value_salvage AS salvage "
+                 "FROM Assets a JOIN Trans_1 t ON t.Asset_id = a.Asset_id "
+                 "WHERE t.Trans_id = (SELECT MAX(x.Trans_id) FROM Trans_1 x WHERE x.Asset_id = a.Asset_id) "
+                 "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0 "
+                 "AND r.Trans_Date >= t.Trans_date) "
+                 "AND (t.Cur_Val <> a.Value_salvage OR (a.Value_start - t.Total <> a.Value_salvage "
+                 "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0))) "
+                 "ORDER BY a.Asset_id",
+                 out);
+         }});
     // An asset is with one employee at a time: no two of its check-outs share a day. A
     // check-out runs from its day to its check-in (open: for good); a hand-over on the day
     // of a check-in is no overlap.

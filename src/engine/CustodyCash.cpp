@@ -58,8 +58,7 @@ TBiText BoxOverdrawnText(TMonth month) {
 }
 TBiText CustodianOverdrawnText(TMonth month) {
     return {"لا يوجد لدى الموظف هذا المبلغ من العهدة: سيصبح رصيده في شهر " + month.Text() + " بالسالب.",
-            "The employee does not hold that much custody money: month " + month.Text() +
-                " would close below zero."};
+            "The employee does not hold that much custody money: month " + month.Text() + " would close below zero."};
 }
 
 // Throws the refusal when the account's months from the period on sank below zero.

@@ -214,16 +214,25 @@ TEST_P(CustodyCash, BadPostingsAreRefusedAndWriteNothing) {
 TEST_P(CustodyCash, AnAdjustmentIsDeletedAndReversedOnce) {
     const Currency z;
     AddEmployee(7);
-    Save({.kind = 0, .date = 20240210, .cust = 7, .credits = 40});
     const int id = Save({.kind = 2, .date = 20240120, .cust = 7, .debits = 150});
     ASSERT_EQ(id, 1);
-    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 2), (TMonthRow{150, z, z, 40, 110, z}));
+    const int kept = Save({.kind = 2, .date = 20240105, .cust = 7, .debits = 40});
+    Save({.kind = 0, .date = 20240210, .cust = 7, .credits = 40});
+    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 2), (TMonthRow{190, z, z, 40, 150, z}));
 
     ASSERT_TRUE(custody.DeleteVoucher(2, id)) << lastError;
-    EXPECT_EQ(Amount("SELECT Deleted FROM CVouchers WHERE Voucher_type = 2"), Currency(1));
-    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 1), (TMonthRow{}));
-    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 2), (TMonthRow{z, z, z, 40, z, 40}));
-    EXPECT_EQ(Amount("SELECT Credits FROM Employees WHERE Emp_id = 7"), Currency(40));
+    EXPECT_EQ(Amount("SELECT Deleted FROM CVouchers WHERE Voucher_type = 2 AND Voucher_id = 1"), Currency(1));
+    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 1), (TMonthRow{z, z, 40, z, 40, z}));
+    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 2), (TMonthRow{40, z, z, 40, z, z}));
+    EXPECT_EQ(Amount("SELECT Debits FROM Employees WHERE Emp_id = 7"), z);
+    ExpectSoundCustody();
+
+    // The adjustment that gave him what he has since handed back stays: without it he
+    // would have handed back more than he was given.
+    EXPECT_FALSE(custody.DeleteVoucher(2, kept));
+    EXPECT_EQ(lastError, "The employee does not hold that much custody money: month 2024/2 would close below zero.");
+    EXPECT_EQ(Amount("SELECT Deleted FROM CVouchers WHERE Voucher_type = 2 AND Voucher_id = 2"), z);
+    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 1), (TMonthRow{z, z, 40, z, 40, z}));
     ExpectSoundCustody();
 
     struct Case {

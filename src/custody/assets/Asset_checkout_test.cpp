@@ -9,8 +9,8 @@
 #include "custody/assets/Asset_Edit.h"
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Asset_checkin.h"
-#include "engine/BusinessRuleAudit.h"
 #include "custody/staff/Emp_choose.h"
+#include "engine/BusinessRuleAudit.h"
 #include "reports/PrintTestSupport.h"
 
 using namespace tallyra;

@@ -146,8 +146,9 @@ std::vector<TScheduleRow> ScheduleRows(const TScheduleAsset& a) {
     for (int n = 1; n <= a.Life_count; ++n) {
         // The last period takes what is left, so the schedule ends at the salvage value
         // whatever the rounding of the periods before it.
-        const Currency amount = n == a.Life_count ? a.Value_start - a.Value_salvage - total
-                                                  : PeriodAmount(a, a.Value_start, a.Value_salvage, once, a.Life_count, n);
+        const Currency amount = n == a.Life_count
+                                    ? a.Value_start - a.Value_salvage - total
+                                    : PeriodAmount(a, a.Value_start, a.Value_salvage, once, a.Life_count, n);
         total += amount;
         rows.push_back({n, date, amount, total, a.Value_start - total});
         date = NextScheduleDate(date, a.Life_unit);

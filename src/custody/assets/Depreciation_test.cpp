@@ -130,8 +130,8 @@ TEST(Depreciation, ReplanRowsForARemoval) {
     const TReplan two = ReplanRows(thirds, ScheduleRows(thirds), 1, C("3"), C("1"), C("0"));
     EXPECT_EQ(two.Vsalv, C("20000"));
     EXPECT_EQ(two.Vstart, C("46666.6667"));
-    EXPECT_EQ(Triples(two.Rows), (std::vector<std::string>{"13333.3334/33333.3334/33333.3333",
-                                                           "13333.3333/46666.6667/20000"}));
+    EXPECT_EQ(Triples(two.Rows),
+              (std::vector<std::string>{"13333.3334/33333.3334/33333.3333", "13333.3333/46666.6667/20000"}));
 }
 
 // A removal of one of four pieces (1000, salvage 100, three periods) in the second period,
@@ -152,7 +152,11 @@ TEST(Depreciation, SchedulesEndAtTheSalvageOfWhatRemains) {
         {kYearsDigits, kMonth, 20231231, 20240131, {"225/675/187.5", "112.5/787.5/75"}, {20240131, 20240229, 20240329}},
         {kConstantPercent, kYear, 20240229, 20250601, {"225/525/300", "225/750/75"}, {20250228, 20260228, 20270228}},
         {kConstantPercent, kMonth, 20240430, 20240530, {"225/525/300", "225/750/75"}, {20240530, 20240630, 20240730}},
-        {kDecliningBalance, kYear, 20240229, 20250601, {"175/841.6667/75", "0/841.6667/75"},
+        {kDecliningBalance,
+         kYear,
+         20240229,
+         20250601,
+         {"175/841.6667/75", "0/841.6667/75"},
          {20250228, 20260228, 20270228}},
     };
     for (const Case& c : cases) {

@@ -18,8 +18,9 @@
 // checks in order, then one unit of work: a new voucher's number (one more than the
 // highest of its kind), the box's and the custodian's locks (LockForVoucher), the limits
 // checked again under those locks, an edited voucher's stored row read again and its
-// postings reversed, the row, and the new postings. A refusal anywhere rolls the whole
-// unit back and leaves the entry as it was typed. After the commit the cash book shows
+// postings reversed, the row, and the new postings, after which no month of the box or
+// the custodian may close below zero (TCustodyCash::ClosingsSound). A refusal anywhere
+// rolls the whole unit back and leaves the entry as it was typed. After the commit the cash book shows
 // the voucher, the form closes and the voucher prints (a print that fails keeps the save).
 //
 // The postings are one rule for every kind: the custodian's ledger takes the row's Debits

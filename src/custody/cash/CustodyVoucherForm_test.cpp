@@ -249,7 +249,8 @@ TEST_P(CustodyVoucherFormTest, NoMonthOfTheBoxOrACustodianClosesBelowZero) {
     }
 
     // An edit: the deposit lowered below what was handed out after it.
-    for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"}) Db().Execute(std::string("Delete From ") + table);
+    for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
+        Db().Execute(std::string("Delete From ") + table);
     const int id = Seed(deposit);
     Seed({.kind = 1, .date = 20240310, .cust = 7, .debits = 80});
     auto* edited = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
