@@ -16,6 +16,11 @@ public:
         if (ds_.Active()) ds_.First();
     }
     void Next() override { ds_.Next(); }
+    void MoveTo(size_t row) override {
+        if (!ds_.Active()) return;
+        ds_.SetRecNo(int(row) + 1);
+        if (ds_.RecNo() < int(row) + 1) ds_.Next();  // past the last row
+    }
     bool Eof() const override { return !ds_.Active() || ds_.Eof(); }
     report::Value Field(std::string_view name) const override;
 

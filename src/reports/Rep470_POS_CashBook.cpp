@@ -100,7 +100,7 @@ TDocumentPrint Rep470TerminalPrint(int32_t from, int32_t to) {
     const std::string dateName = PeriodName(from, to);
     return {.ScreenKey = kScreenKey,
             .Right = TPrintRight::Caller,
-                        // "In the box" is the box at the end of the printed day: every earlier
+            // "In the box" is the box at the end of the printed day: every earlier
             // voucher counts, none dated after it.
             .DataSets = {CashBookRows(where), CashBookTotalQuery(UpTo(to), SessionTerminal())},
             .Layout = roll ? "470_1" : "470",

@@ -150,7 +150,11 @@ TEST_P(ReportsAgree, AMonthsReportsStateOneNumberForOneFigure) {
     // Store 1 A1: 60 + 20 - 4 - 10 + 2 - 3 - 15 - 3 booked = 47; A2: 30 - 10 + 1 = 21.
     // Store 2 A1: 15 - 2 - 1 counted short = 12; A2: 10 - 1 - 1 = 8.
     const auto ledger = LedgerClosings();
-    struct Case { int store; const char* item; Currency stock; };
+    struct Case {
+        int store;
+        const char* item;
+        Currency stock;
+    };
     for (const Case& c : {Case{1, "A1", Currency(47)}, Case{1, "A2", Currency(21)}, Case{2, "A1", Currency(12)},
                           Case{2, "A2", Currency(8)}}) {
         SCOPED_TRACE(std::to_string(c.store) + " " + c.item);
@@ -170,10 +174,14 @@ TEST_P(ReportsAgree, AMonthsReportsStateOneNumberForOneFigure) {
     BoxVoucher(2, 3, 1, 20240301, "30");
     BoxVoucher(2, 0, 1, 20240315, "25");
     BoxVoucher(2, 4, 1, 20240331, "50");
-    struct Day { int pos; int32_t day; Currency box; };
-    for (const Day& d : {Day{1, 20240301, Currency(50)}, Day{1, 20240312, Currency(62)},
-                         Day{1, 20240320, Currency(59)}, Day{1, 20240331, Currency(19)},
-                         Day{2, 20240312, Currency(30)}, Day{2, 20240331, Currency(5)}}) {
+    struct Day {
+        int pos;
+        int32_t day;
+        Currency box;
+    };
+    for (const Day& d :
+         {Day{1, 20240301, Currency(50)}, Day{1, 20240312, Currency(62)}, Day{1, 20240320, Currency(59)},
+          Day{1, 20240331, Currency(19)}, Day{2, 20240312, Currency(30)}, Day{2, 20240331, Currency(5)}}) {
         SCOPED_TRACE(std::to_string(d.pos) + " " + std::to_string(d.day));
         Currency held;
         Ui().Run([&] { held = Module().CashLedger->POSCashAmount(d.day, BuildPOSCriteria(d.pos)); });

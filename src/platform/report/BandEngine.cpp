@@ -407,12 +407,10 @@ void BandEngine::RunData(CBand& band, const DataSource* master) {
     // Footers, and the headers repeated over them on a new page, print with the last row
     // printed of their own group, not with the row that opens the next group.
     size_t row = 0, printed = 0;
-    // Sources only walk forward: stepping back is a walk from the first row.
     auto closeGroups = [&](size_t downTo) {
-        src.First();
-        for (size_t i = 0; i < printed; ++i) src.Next();
+        src.MoveTo(printed);
         CloseGroups(band, downTo);
-        for (size_t i = printed; i < row; ++i) src.Next();
+        src.MoveTo(row);
     };
     for (src.First(); !src.Eof(); src.Next(), ++row) {
         if (master) {

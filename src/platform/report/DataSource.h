@@ -24,6 +24,13 @@ public:
     // reopened per master row reads the master's fields here. The default keeps its rows
     // (the band's links then filter them).
     virtual void OpenForMaster(const DataSource& master) {}
+    // Moves to the row at that position, 0 being the first (a group's footer prints with its
+    // group's last row, behind the row that closed the group). Sources that hold their rows
+    // jump there; the default walks from the first row.
+    virtual void MoveTo(size_t row) {
+        First();
+        for (size_t i = 0; i < row && !Eof(); ++i) Next();
+    }
 };
 
 // The rows of a record set, held by the source.
@@ -32,6 +39,7 @@ public:
     explicit RecordSetSource(db::RecordSet rows) : rows_(std::move(rows)) {}
     void First() override { row_ = 0; }
     void Next() override { ++row_; }
+    void MoveTo(size_t row) override { row_ = row; }
     bool Eof() const override { return row_ >= rows_.RowCount(); }
     Value Field(std::string_view name) const override;
     const db::RecordSet& Rows() const { return rows_; }
@@ -52,6 +60,7 @@ public:
     CountedSource(size_t count, Answer answer) : count_(count), answer_(std::move(answer)) {}
     void First() override { row_ = 0; }
     void Next() override { ++row_; }
+    void MoveTo(size_t row) override { row_ = row; }
     bool Eof() const override { return row_ >= count_; }
     Value Field(std::string_view name) const override { return Eof() ? Value() : answer_(row_, name); }
 
