@@ -375,64 +375,6 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// A return of one line of a purchase invoice, paid units and at times a bonus unit.
-TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
-    TOutcome out;
-    auto& s = *a.session;
-    TUiTester& ui = s.Ui();
-    db::Connection& db = shop.Db();
-    const int32_t invoice = DrawNumber(
-        db, d, "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID");
-    out.text = "sends back from purchase invoice " + std::to_string(invoice);
-    if (!invoice) {
-        out.text += ": no invoice yet";
-        return out;
-    }
-    auto& f = s.Open<TPurchaseReject>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, f.xSerial_id, std::to_string(invoice));
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += ": header refused";
-        Leave(ui, f, out);
-        return out;
-    }
-    ui.Click(f.btnAdd2);
-    auto* picker = dynamic_cast<TListPickerForm*>(testing::ShownForm(s.Module(), "PurchaseSelectItem"));
-    if (!picker || picker->List.RecordCount() == 0) {
-        if (picker) ui.Click(picker->btnCancel);
-        TakeMessages(ui, out);
-        out.text += ": no line offered";
-        Leave(ui, f, out);
-        return out;
-    }
-    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
-    ui.Key(*picker, "Enter");
-    TakeMessages(ui, out);
-    const std::string item = f.db2.FieldByName("Item_id").AsString();
-    const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
-    const std::string& qty = d.Of(Quantities());
-    const std::string bonus = d.Chance(25) ? "1" : "0";
-    const int64_t before = Count(db, "Trans_b");
-    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 6");
-    TypeCell(ui, f, "Qty", qty);
-    TypeCell(ui, f, "Bonus_Qty", bonus);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_b") > before;
-    out.text += ": " + qty + (bonus == "1" ? " +1 bonus" : "") + " of " + item + (taken ? "" : " refused");
-    if (taken) {
-        out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] -=
-            WholeUnits(qty) ? (Qty(qty) + Qty(bonus)) * (factor > Currency() ? factor : Currency(1))
-                            : Moved(db, "Trans_b", "Trans_type = 6") - movedBefore;
-    }
-    Leave(ui, f, out);
-    return out;
-}
-
 // ---- sales ------------------------------------------------------------------------------
 
 // A credit or cash invoice of customer 1 (a credit limit of 500) or 3, with lines and at
@@ -500,65 +442,6 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         TakeMessages(ui, out);
         if (Editing(f.db1)) ui.Click(f.btnCancel);
         out.text += " paid " + paid + ";";
-    }
-    Leave(ui, f, out);
-    return out;
-}
-
-// A return of one line of a sales invoice, at times at a typed price and with an extra cost.
-TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
-    TOutcome out;
-    auto& s = *a.session;
-    TUiTester& ui = s.Ui();
-    db::Connection& db = shop.Db();
-    const int32_t invoice = DrawNumber(
-        db, d, "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID");
-    out.text = "returns from invoice " + std::to_string(invoice);
-    if (!invoice) {
-        out.text += ": no invoice yet";
-        return out;
-    }
-    auto& f = s.Open<TSalesReject>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, f.xSerial_id, std::to_string(invoice));
-    TakeMessages(ui, out);
-    ui.Click(f.btnAdd2);
-    auto* picker = dynamic_cast<TSalesSelectItem*>(testing::ShownForm(s.Module(), "SalesSelectItem"));
-    if (!picker || picker->List.RecordCount() == 0) {
-        if (picker) ui.Click(picker->btnCancel);
-        TakeMessages(ui, out);
-        out.text += ": no line offered";
-        Leave(ui, f, out);
-        return out;
-    }
-    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
-    ui.Click(picker->btnOk);
-    TakeMessages(ui, out);
-    const std::string item = f.db2.FieldByName("Item_id").AsString();
-    const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
-    const std::string& qty = d.Of(Quantities());
-    const std::string price = d.Chance(30) ? d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"}) : "";
-    const int64_t before = Count(db, "Trans_b");
-    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 8");
-    TypeCell(ui, f, "Qty", qty);
-    TypeCell(ui, f, "Bonus_Qty", "0");
-    if (!price.empty()) TypeCell(ui, f, "Price", price);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_b") > before;
-    out.text += ": " + qty + " of " + item + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused");
-    if (taken) {
-        out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] += WholeUnits(qty)
-                                                       ? Qty(qty) * (factor > Currency() ? factor : Currency(1))
-                                                       : Moved(db, "Trans_b", "Trans_type = 8") - movedBefore;
-        if (d.Chance(30)) {
-            Type(ui, f.xExtra_cost, "20");
-            ui.Click(f.btnSave);
-            TakeMessages(ui, out);
-            out.text += ", extra cost 20";
-        }
     }
     Leave(ui, f, out);
     return out;
@@ -695,27 +578,56 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
+// ---- returns ----------------------------------------------------------------------------
+
+// What a return needs of its screen: the source document (the query listing the live
+// ones, the box its number is typed into, whether the header is saved before the lines),
+// the picker of its lines, the return lines' table and type, and whether the return brings
+// stock back (sales) or sends it out (purchases).
+struct TReturnScreen {
+    const char* what;
+    const char* sources;
+    const char* picker;
+    const char* table;
+    int type;
+    bool intoStock;
+    bool saveHeaderFirst;
+};
+
+// A return of one line of a drawn source document: the number typed, the line picked in
+// the screen's picker, its quantity typed and whatever `more` types besides (its text
+// joins the line's), saved; then `after` (header amounts) once the line is taken. The
+// model follows what the store took.
+TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::TUniCustomEdit& sourceBox,
+                       const TReturnScreen& r, const std::function<std::string()>& more,
+                       const std::function<std::string()>& after) {
     TOutcome out;
-    auto& s = *a.session;
-    TUiTester& ui = s.Ui();
+    TUiTester& ui = a.session->Ui();
     db::Connection& db = shop.Db();
-    const int32_t sale = DrawNumber(
-        db, d, "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id");
-    out.text = "takes back from till sale " + std::to_string(sale);
-    if (!sale) {
-        out.text += ": no sale yet";
+    const int32_t source = DrawNumber(db, d, r.sources);
+    out.text = std::string(r.what) + " " + std::to_string(source);
+    if (!source) {
+        out.text += ": nothing to return yet";
+        ui.CloseForm(f);
+        TakeMessages(ui, out);
         return out;
     }
-    auto& f = s.Open<TPOSReject>();
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
-    Type(ui, f.xRej_Trans_id, std::to_string(sale));
+    Type(ui, sourceBox, std::to_string(source));
     TakeMessages(ui, out);
-    const bool extra = d.Chance(30);
-    if (extra) Type(ui, f.xExtra_cost, "5");
+    if (r.saveHeaderFirst) {
+        ui.Click(f.btnSave);
+        TakeMessages(ui, out);
+        if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+            out.text += ": header refused";
+            Leave(ui, f, out);
+            return out;
+        }
+    }
+    const std::string typedBefore = more ? more() : "";
     ui.Click(f.btnAdd2);
-    auto* picker = dynamic_cast<TSalesSelectPOSItem*>(testing::ShownForm(s.Module(), "SalesSelectPOSItem"));
+    auto* picker = dynamic_cast<TListPickerForm*>(testing::ShownForm(a.session->Module(), r.picker));
     if (!picker || picker->List.RecordCount() == 0) {
         if (picker) ui.Click(picker->btnCancel);
         TakeMessages(ui, out);
@@ -727,21 +639,85 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     ui.Click(picker->btnOk);
     TakeMessages(ui, out);
     const std::string item = f.db2.FieldByName("Item_id").AsString();
+    const Currency unit = f.db2.FieldByName("Unit_qty").AsCurrency();
+    const Currency factor = unit > Currency() ? unit : Currency(1);
     const std::string& qty = d.Of(Quantities());
-    const int64_t before = Count(db, "Trans_pos_b");
-    const Currency movedBefore = Moved(db, "Trans_pos_b", "Trans_type = 8");
+    const std::string where = "Trans_type = " + std::to_string(r.type);
+    const int64_t before = Count(db, r.table);
+    const Currency movedBefore = Moved(db, r.table, where);
     TypeCell(ui, f, "Qty", qty);
+    // A bonus unit now and then, where the screen has the column.
+    const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") && Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
     ui.Click(f.btnSave2);
     TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_pos_b") > before;
-    out.text += ": " + qty + " of " + item + (extra ? " with extra cost 5" : "") + (taken ? "" : " refused");
+    const bool taken = Count(db, r.table) > before;
+    out.text += ": " + qty + (bonus ? " +1 bonus" : "") + " of " + item + typedBefore + (taken ? "" : " refused");
     if (taken) {
         out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] +=
-            WholeUnits(qty) ? Qty(qty) : Moved(db, "Trans_pos_b", "Trans_type = 8") - movedBefore;
+        const Currency moved = WholeUnits(qty) ? (Qty(qty) + (bonus ? Currency(1) : Currency())) * factor
+                                               : Moved(db, r.table, where) - movedBefore;
+        shop.Model().stock[{StoreOf(f), item}] += r.intoStock ? moved : -moved;
+        if (after) out.text += after();
     }
     Leave(ui, f, out);
     return out;
+}
+
+// A return of a sales invoice's line, at times at a typed price, with an extra cost after.
+TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
+    auto& f = a.session->Open<TSalesReject>();
+    TUiTester& ui = a.session->Ui();
+    return ReturnOneLine(
+        shop, a, d, f, f.xSerial_id,
+        {"returns from sales invoice",
+         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID",
+         "SalesSelectItem", "Trans_b", 8, true, false},
+        nullptr,
+        [&]() -> std::string {
+            std::string text;
+            if (d.Chance(30)) {
+                const std::string price = d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"});
+                TypeCell(ui, f, "Price", price);
+                ui.Click(f.btnSave2);
+                text += ", priced " + price;
+            }
+            if (d.Chance(30)) {
+                Type(ui, f.xExtra_cost, "20");
+                ui.Click(f.btnSave);
+                text += ", extra cost 20";
+            }
+            std::vector<std::string> seen;
+            simulation::TakeMessages(ui, seen);
+            return text;
+        });
+}
+
+// A return of a purchase invoice's line of store 1, paid units and at times a bonus unit.
+TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
+    auto& f = a.session->Open<TPurchaseReject>();
+    return ReturnOneLine(
+        shop, a, d, f, f.xSerial_id,
+        {"sends back from purchase invoice",
+         "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID",
+         "PurchaseSelectItem", "Trans_b", 6, false, true},
+        nullptr, nullptr);
+}
+
+// A return of a till sale's line, at times with an extra cost typed into its header.
+TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
+    auto& f = a.session->Open<TPOSReject>();
+    TUiTester& ui = a.session->Ui();
+    return ReturnOneLine(
+        shop, a, d, f, f.xRej_Trans_id,
+        {"takes back from till sale",
+         "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id",
+         "SalesSelectPOSItem", "Trans_pos_b", 8, true, false},
+        [&]() -> std::string {
+            if (!d.Chance(30)) return "";
+            Type(ui, f.xExtra_cost, "5");
+            return " with extra cost 5";
+        },
+        nullptr);
 }
 
 // ---- money vouchers ---------------------------------------------------------------------
