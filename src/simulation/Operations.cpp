@@ -23,11 +23,14 @@
 #include "payments/PaymentsTestSupport.h"
 #include "payments/Vendor_Pay.h"
 #include "pos/POS_BOX_CheckOut.h"
+#include "pos/POS_Cash_Deposit.h"
+#include "pos/POS_Cash_Draw.h"
 #include "pos/Pos_Invoice.h"
 #include "pos/Sales_POS_Reject.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "purchasing/Purchase_Reject.h"
 #include "sales/Book_Edit.h"
+#include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
 #include "simulation/ShopWorld.h"
@@ -203,7 +206,8 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
         const int64_t before = Count(db, "Trans_b");
         ui.Click(f.btnAdd2);
         TypeCell(ui, f, "Item_id", i.item);
-        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+        // A screen without the unit column sells the item's own unit.
+        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
         TypeCell(ui, f, "Qty", qty);
         ui.Click(f.btnSave2);
         TakeMessages(ui, out);
@@ -213,7 +217,7 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
         out.text += " " + Describe(i, qty) + (taken ? "" : " refused") + ";";
         if (taken) {
             out.accepted = true;
-            const Currency base = Qty(qty) * Currency(i.factor);
+            const Currency base = Qty(qty) * Currency(factor);
             shop.Model().stock[{docStore, i.item}] += receive ? base : -base;
         }
     }
@@ -256,7 +260,7 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     const int64_t before = Count(db, "Trans_b");
     ui.Click(f.btnAdd2);
     TypeCell(ui, f, "Item_id", i.item);
-    TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+    const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
     TypeCell(ui, f, "Qty", qty);
     ui.Click(f.btnSave2);
     TakeMessages(ui, out);
@@ -264,7 +268,7 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     out.text += " " + Describe(i, qty) + (taken ? "" : " refused");
     if (taken) {
         out.accepted = true;
-        const Currency base = Qty(qty) * Currency(i.factor);
+        const Currency base = Qty(qty) * Currency(factor);
         shop.Model().stock[{from, i.item}] -= base;
         shop.Model().stock[{to, i.item}] += base;
     }
@@ -354,7 +358,8 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
         const Currency movedBefore = Moved(db, "Trans_b");
         ui.Click(f.btnAdd2);
         TypeCell(ui, f, "Item_id", i.item);
-        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+        // A screen without the unit column sells the item's own unit.
+        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
         TypeCell(ui, f, "Qty", qty);
         TypeCell(ui, f, "Cost", cost);
         TypeCell(ui, f, "Bonus_Qty", bonus);
@@ -367,7 +372,7 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
         if (taken) {
             out.accepted = true;
             shop.Model().stock[{docStore, i.item}] += WholeUnits(qty)
-                                                           ? (Qty(qty) + Qty(bonus)) * Currency(i.factor)
+                                                           ? (Qty(qty) + Qty(bonus)) * Currency(factor)
                                                            : Moved(db, "Trans_b") - movedBefore;
         }
     }
@@ -412,7 +417,8 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         const Currency movedBefore = Moved(db, "Trans_b");
         ui.Click(f.btnAdd2);
         TypeCell(ui, f, "Item_id", i.item);
-        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+        // A screen without the unit column sells the item's own unit.
+        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
         TypeCell(ui, f, "Qty", qty);
         if (!price.empty()) TypeCell(ui, f, "Price", price);
         ui.Click(f.btnSave2);
@@ -424,7 +430,7 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         if (taken) {
             out.accepted = true;
             shop.Model().stock[{docStore, i.item}] -=
-                WholeUnits(qty) ? Qty(qty) * Currency(i.factor) : Moved(db, "Trans_b") - movedBefore;
+                WholeUnits(qty) ? Qty(qty) * Currency(factor) : Moved(db, "Trans_b") - movedBefore;
         }
     }
     if (d.Chance(40)) {
@@ -663,6 +669,60 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     return out;
 }
 
+// A cash invoice of the cash customer: lines in any quantity (fractions too), at times a
+// price and a discount typed, then paid in one receipt.
+TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    auto& f = s.Open<TSalesCashInvoice>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    out.text = "sells for cash:";
+    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+        out.text += " header refused";
+        Leave(ui, f, out);
+        return out;
+    }
+    const int32_t docStore = StoreOf(f);
+    db::Connection& db = shop.Db();
+    const int lines = 1 + d.Below(2);
+    for (int l = 0; l < lines; ++l) {
+        const TItemChoice& i = d.Of(ItemChoices());
+        const std::string& qty = d.Of(Quantities());
+        const std::string& price = d.Of(Prices());
+        const std::string discount = d.Chance(30) ? d.Of(std::vector<std::string>{"1", "0.0001", "3.3333"}) : "";
+        const int64_t before = Count(db, "Trans_b");
+        ui.Click(f.btnAdd2);
+        TypeCell(ui, f, "Item_id", i.item);
+        // A screen without the unit column sells the item's own unit.
+        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
+        TypeCell(ui, f, "Qty", qty);
+        if (!price.empty()) TypeCell(ui, f, "Price", price);
+        if (!discount.empty()) TypeCell(ui, f, "Disc_a", discount);
+        ui.Click(f.btnSave2);
+        TakeMessages(ui, out);
+        const bool taken = Count(db, "Trans_b") > before;
+        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+        TakeMessages(ui, out);
+        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) +
+                    (discount.empty() ? "" : " less " + discount) + (taken ? "" : " refused") + ";";
+        if (taken) {
+            out.accepted = true;
+            shop.Model().stock[{docStore, i.item}] -= Qty(qty) * Currency(factor);
+        }
+    }
+    if (out.accepted && d.Chance(70)) {
+        ui.Click(f.btnPay);
+        TakeMessages(ui, out);
+        out.text += " paid";
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
 // A return of a sales invoice's line, at times at a typed price, with an extra cost after.
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
@@ -772,6 +832,12 @@ TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDr
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7);
 }
+TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till");
+}
+TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till");
+}
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TVendorPay>(shop, a, d, "pays a vendor", 5);
 }
@@ -812,11 +878,14 @@ const std::vector<TOperation>& Table() {
         {{"purchase-return", 3, {4}}, PurchaseReturn},
         {{"vendor-payment", 3, {4}}, VendorPayment},
         {{"sales-invoice", 7, {0, 1}}, SalesInvoice},
+        {{"cash-sales-invoice", 3, {0, 1}}, CashSalesInvoice},
         {{"sales-return", 3, {0, 1}}, SalesReturn},
         {{"booking", 4, {0, 1}}, Booking},
         {{"till-sale", 8, {2, 3}}, TillSale},
         {{"till-return", 3, {2, 3}}, TillReturn},
         {{"till-end-of-day", 1, {2, 3}}, TillEndOfDay},
+        {{"till-deposit", 1, {2, 3}}, TillDeposit},
+        {{"till-draw", 2, {2, 3}}, TillDraw},
         {{"cash-deposit", 2, {0}}, CashDeposit},
         {{"cash-draw", 3, {0}}, CashDraw},
         {{"customer-receipt", 3, {0}}, CustomerReceipt},
