@@ -172,6 +172,45 @@ int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql) {
     return rs.Value(size_t(d.Below(int(rs.RowCount()))), 0).AsInt();
 }
 
+// A new document: its header typed by `header`, saved. False when the shop refused it (the
+// outcome says so and the screen is left).
+bool SaveNewHeader(TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::function<void()>& header) {
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    if (header) header();
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    if (!Editing(f.db1) && f.CurrentNumber() > 0) return true;
+    out.text += " header refused";
+    Leave(ui, f, out);
+    return false;
+}
+
+struct TLineSaved {
+    bool taken = false;
+    int factor = 1;  // the unit's factor the line was typed in
+};
+// A new line: the item, its unit where the screen has the column (else the item's own
+// unit), the quantity and whatever `more` types; saved. Taken when `table` gained a line;
+// a refused line is cancelled.
+TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, const TItemChoice& i,
+                       const std::string& qty, TOutcome& out, const std::function<void()>& more = {},
+                       const char* table = "Trans_b") {
+    const int64_t before = Count(db, table);
+    ui.Click(f.btnAdd2);
+    TypeCell(ui, f, "Item_id", i.item);
+    TLineSaved saved;
+    saved.factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
+    TypeCell(ui, f, "Qty", qty);
+    if (more) more();
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    saved.taken = Count(db, table) > before;
+    if (!saved.taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+    TakeMessages(ui, out);
+    return saved;
+}
+
 // ---- stock vouchers ---------------------------------------------------------------------
 
 // A receiving or issue voucher: a header (store, date) and one to three lines.
@@ -180,44 +219,27 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     TStockVoucher& f = receive ? static_cast<TStockVoucher&>(s.Open<TStockIn>()) : s.Open<TStockOut>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     const int32_t date = d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xTrans_date, typed);
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = std::string(receive ? "receives into" : "issues from") + " store " + std::to_string(store) +
                (forged ? " (forged)" : "") + " dated " + typed + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xTrans_date, typed);
+        }))
         return out;
-    }
     const int32_t docStore = StoreOf(f);
     const int lines = 1 + d.Below(3);
-    db::Connection& db = shop.Db();
     for (int l = 0; l < lines; ++l) {
         const TItemChoice& i = d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
-        const int64_t before = Count(db, "Trans_b");
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", i.item);
-        // A screen without the unit column sells the item's own unit.
-        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
-        TypeCell(ui, f, "Qty", qty);
-        ui.Click(f.btnSave2);
-        TakeMessages(ui, out);
-        const bool taken = Count(db, "Trans_b") > before;
-        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
-        TakeMessages(ui, out);
-        out.text += " " + Describe(i, qty) + (taken ? "" : " refused") + ";";
-        if (taken) {
+        const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
+        out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
             out.accepted = true;
-            const Currency base = Qty(qty) * Currency(factor);
+            const Currency base = Qty(qty) * Currency(line.factor);
             shop.Model().stock[{docStore, i.item}] += receive ? base : -base;
         }
     }
@@ -233,42 +255,28 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     auto& f = s.Open<TStockTransfer>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     int32_t target = 1 + d.Below(3);
     if (target == store) target = store % 3 + 1;
     const int32_t date = d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xTStore_id, std::to_string(target));
-    Type(ui, f.xTrans_date, typed);
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = "moves from store " + std::to_string(store) + (forged ? " (forged)" : "") + " to store " +
                std::to_string(target) + " dated " + typed + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xTStore_id, std::to_string(target));
+            Type(ui, f.xTrans_date, typed);
+        }))
         return out;
-    }
     const int32_t from = StoreOf(f), to = f.db1.FieldByName("TStore_id").AsInteger();
-    db::Connection& db = shop.Db();
     const TItemChoice& i = d.Of(ItemChoices());
     const std::string& qty = d.Of(Quantities());
-    const int64_t before = Count(db, "Trans_b");
-    ui.Click(f.btnAdd2);
-    TypeCell(ui, f, "Item_id", i.item);
-    const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
-    TypeCell(ui, f, "Qty", qty);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_b") > before;
-    out.text += " " + Describe(i, qty) + (taken ? "" : " refused");
-    if (taken) {
+    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
+    out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused");
+    if (line.taken) {
         out.accepted = true;
-        const Currency base = Qty(qty) * Currency(factor);
+        const Currency base = Qty(qty) * Currency(line.factor);
         shop.Model().stock[{from, i.item}] -= base;
         shop.Model().stock[{to, i.item}] += base;
     }
@@ -292,23 +300,11 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     }
     auto& f = s.Open<TStockTaking>();
     if (f.HasHeader()) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     const int32_t date = d.Of(Dates());
-    Type(ui, f.xTrans_date, TypedDate(shop, a, d, date));
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += ": sheet refused";
-        Leave(ui, f, out);
-        return out;
-    }
-    ui.Click(f.btnAdd2);
-    TypeCell(ui, f, "Item_id", item);
-    TypeCell(ui, f, "Unit_id", "1");
-    TypeCell(ui, f, "Qty", counted.ToString());
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    if (Editing(f.db2)) {
+    const std::string typed = TypedDate(shop, a, d, date);
+    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
+    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, counted.ToString(), out, {}, "Stock_b");
+    if (!line.taken) {
         out.text += ": line refused";
         Leave(ui, f, out);
         return out;
@@ -330,21 +326,15 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     auto& f = s.Open<TPurchaseInvoice>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     const std::string vendor = d.Of(std::vector<std::string>{"V0", "V1", "V3", "V3"});
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xVendor_code, vendor);
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = "buys from " + vendor + " into store " + std::to_string(store) + (forged ? " (forged)" : "") + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xVendor_code, vendor);
+        }))
         return out;
-    }
     const int32_t docStore = StoreOf(f);
     db::Connection& db = shop.Db();
     const int lines = 1 + d.Below(2);
@@ -354,25 +344,17 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
         std::string cost = d.Of(Prices());
         if (cost.empty()) cost = "2";
         const std::string bonus = d.Chance(20) ? "1" : "0";
-        const int64_t before = Count(db, "Trans_b");
         const Currency movedBefore = Moved(db, "Trans_b");
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", i.item);
-        // A screen without the unit column sells the item's own unit.
-        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
-        TypeCell(ui, f, "Qty", qty);
-        TypeCell(ui, f, "Cost", cost);
-        TypeCell(ui, f, "Bonus_Qty", bonus);
-        ui.Click(f.btnSave2);
-        TakeMessages(ui, out);
-        const bool taken = Count(db, "Trans_b") > before;
-        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
-        TakeMessages(ui, out);
-        out.text += " " + Describe(i, qty) + " at " + cost + (bonus == "1" ? " +1 bonus" : "") + (taken ? "" : " refused") + ";";
-        if (taken) {
+        const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
+            TypeCell(ui, f, "Cost", cost);
+            TypeCell(ui, f, "Bonus_Qty", bonus);
+        });
+        out.text += " " + Describe(i, qty) + " at " + cost + (bonus == "1" ? " +1 bonus" : "") +
+                    (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
             out.accepted = true;
             shop.Model().stock[{docStore, i.item}] += WholeUnits(qty)
-                                                           ? (Qty(qty) + Qty(bonus)) * Currency(factor)
+                                                           ? (Qty(qty) + Qty(bonus)) * Currency(line.factor)
                                                            : Moved(db, "Trans_b") - movedBefore;
         }
     }
@@ -382,29 +364,23 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- sales ------------------------------------------------------------------------------
 
-// A credit or cash invoice of customer 1 (a credit limit of 500) or 3, with lines and at
-// times a paid amount.
+// A credit invoice of customer 1 (a credit limit of 500) or 3, with lines, at times an
+// extra cost on its header and a paid amount.
 TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     auto& f = s.Open<TSalesInvoice>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     const int cust = d.Of(std::vector<int>{1, 3, 1});
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xCust_id, std::to_string(cust));
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = "sells to customer " + std::to_string(cust) + " from store " + std::to_string(store) +
                (forged ? " (forged)" : "") + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xCust_id, std::to_string(cust));
+        }))
         return out;
-    }
     shop.Model().raisesDebt = true;
     const int32_t docStore = StoreOf(f);
     db::Connection& db = shop.Db();
@@ -413,24 +389,15 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         const TItemChoice& i = d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
-        const int64_t before = Count(db, "Trans_b");
         const Currency movedBefore = Moved(db, "Trans_b");
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", i.item);
-        // A screen without the unit column sells the item's own unit.
-        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
-        TypeCell(ui, f, "Qty", qty);
-        if (!price.empty()) TypeCell(ui, f, "Price", price);
-        ui.Click(f.btnSave2);
-        TakeMessages(ui, out);
-        const bool taken = Count(db, "Trans_b") > before;
-        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
-        TakeMessages(ui, out);
-        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused") + ";";
-        if (taken) {
+        const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
+            if (!price.empty()) TypeCell(ui, f, "Price", price);
+        });
+        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
             out.accepted = true;
             shop.Model().stock[{docStore, i.item}] -=
-                WholeUnits(qty) ? Qty(qty) * Currency(factor) : Moved(db, "Trans_b") - movedBefore;
+                WholeUnits(qty) ? Qty(qty) * Currency(line.factor) : Moved(db, "Trans_b") - movedBefore;
         }
     }
     if (d.Chance(40)) {
@@ -676,42 +643,24 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     auto& f = s.Open<TSalesCashInvoice>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = "sells for cash:";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
-        return out;
-    }
+    if (!SaveNewHeader(ui, f, out, nullptr)) return out;
     const int32_t docStore = StoreOf(f);
-    db::Connection& db = shop.Db();
     const int lines = 1 + d.Below(2);
     for (int l = 0; l < lines; ++l) {
         const TItemChoice& i = d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
         const std::string discount = d.Chance(30) ? d.Of(std::vector<std::string>{"1", "0.0001", "3.3333"}) : "";
-        const int64_t before = Count(db, "Trans_b");
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", i.item);
-        // A screen without the unit column sells the item's own unit.
-        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
-        TypeCell(ui, f, "Qty", qty);
-        if (!price.empty()) TypeCell(ui, f, "Price", price);
-        if (!discount.empty()) TypeCell(ui, f, "Disc_a", discount);
-        ui.Click(f.btnSave2);
-        TakeMessages(ui, out);
-        const bool taken = Count(db, "Trans_b") > before;
-        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
-        TakeMessages(ui, out);
+        const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out, [&] {
+            if (!price.empty()) TypeCell(ui, f, "Price", price);
+            if (!discount.empty()) TypeCell(ui, f, "Disc_a", discount);
+        });
         out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) +
-                    (discount.empty() ? "" : " less " + discount) + (taken ? "" : " refused") + ";";
-        if (taken) {
+                    (discount.empty() ? "" : " less " + discount) + (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
             out.accepted = true;
-            shop.Model().stock[{docStore, i.item}] -= Qty(qty) * Currency(factor);
+            shop.Model().stock[{docStore, i.item}] -= Qty(qty) * Currency(line.factor);
         }
     }
     if (out.accepted && d.Chance(70)) {
