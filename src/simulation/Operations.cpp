@@ -23,11 +23,14 @@
 #include "payments/PaymentsTestSupport.h"
 #include "payments/Vendor_Pay.h"
 #include "pos/POS_BOX_CheckOut.h"
+#include "pos/POS_Cash_Deposit.h"
+#include "pos/POS_Cash_Draw.h"
 #include "pos/Pos_Invoice.h"
 #include "pos/Sales_POS_Reject.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "purchasing/Purchase_Reject.h"
 #include "sales/Book_Edit.h"
+#include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
 #include "simulation/ShopWorld.h"
@@ -169,6 +172,45 @@ int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql) {
     return rs.Value(size_t(d.Below(int(rs.RowCount()))), 0).AsInt();
 }
 
+// A new document: its header typed by `header`, saved. False when the shop refused it (the
+// outcome says so and the screen is left).
+bool SaveNewHeader(TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::function<void()>& header) {
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    if (header) header();
+    ui.Click(f.btnSave);
+    TakeMessages(ui, out);
+    if (!Editing(f.db1) && f.CurrentNumber() > 0) return true;
+    out.text += " header refused";
+    Leave(ui, f, out);
+    return false;
+}
+
+struct TLineSaved {
+    bool taken = false;
+    int factor = 1;  // the unit's factor the line was typed in
+};
+// A new line: the item, its unit where the screen has the column (else the item's own
+// unit), the quantity and whatever `more` types; saved. Taken when `table` gained a line;
+// a refused line is cancelled.
+TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, const TItemChoice& i,
+                       const std::string& qty, TOutcome& out, const std::function<void()>& more = {},
+                       const char* table = "Trans_b") {
+    const int64_t before = Count(db, table);
+    ui.Click(f.btnAdd2);
+    TypeCell(ui, f, "Item_id", i.item);
+    TLineSaved saved;
+    saved.factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
+    TypeCell(ui, f, "Qty", qty);
+    if (more) more();
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    saved.taken = Count(db, table) > before;
+    if (!saved.taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+    TakeMessages(ui, out);
+    return saved;
+}
+
 // ---- stock vouchers ---------------------------------------------------------------------
 
 // A receiving or issue voucher: a header (store, date) and one to three lines.
@@ -177,43 +219,27 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     TStockVoucher& f = receive ? static_cast<TStockVoucher&>(s.Open<TStockIn>()) : s.Open<TStockOut>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     const int32_t date = d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xTrans_date, typed);
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = std::string(receive ? "receives into" : "issues from") + " store " + std::to_string(store) +
                (forged ? " (forged)" : "") + " dated " + typed + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xTrans_date, typed);
+        }))
         return out;
-    }
     const int32_t docStore = StoreOf(f);
     const int lines = 1 + d.Below(3);
-    db::Connection& db = shop.Db();
     for (int l = 0; l < lines; ++l) {
         const TItemChoice& i = d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
-        const int64_t before = Count(db, "Trans_b");
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", i.item);
-        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
-        TypeCell(ui, f, "Qty", qty);
-        ui.Click(f.btnSave2);
-        TakeMessages(ui, out);
-        const bool taken = Count(db, "Trans_b") > before;
-        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
-        TakeMessages(ui, out);
-        out.text += " " + Describe(i, qty) + (taken ? "" : " refused") + ";";
-        if (taken) {
+        const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
+        out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
             out.accepted = true;
-            const Currency base = Qty(qty) * Currency(i.factor);
+            const Currency base = Qty(qty) * Currency(line.factor);
             shop.Model().stock[{docStore, i.item}] += receive ? base : -base;
         }
     }
@@ -229,42 +255,28 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     auto& f = s.Open<TStockTransfer>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     int32_t target = 1 + d.Below(3);
     if (target == store) target = store % 3 + 1;
     const int32_t date = d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xTStore_id, std::to_string(target));
-    Type(ui, f.xTrans_date, typed);
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = "moves from store " + std::to_string(store) + (forged ? " (forged)" : "") + " to store " +
                std::to_string(target) + " dated " + typed + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xTStore_id, std::to_string(target));
+            Type(ui, f.xTrans_date, typed);
+        }))
         return out;
-    }
     const int32_t from = StoreOf(f), to = f.db1.FieldByName("TStore_id").AsInteger();
-    db::Connection& db = shop.Db();
     const TItemChoice& i = d.Of(ItemChoices());
     const std::string& qty = d.Of(Quantities());
-    const int64_t before = Count(db, "Trans_b");
-    ui.Click(f.btnAdd2);
-    TypeCell(ui, f, "Item_id", i.item);
-    TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
-    TypeCell(ui, f, "Qty", qty);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_b") > before;
-    out.text += " " + Describe(i, qty) + (taken ? "" : " refused");
-    if (taken) {
+    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
+    out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused");
+    if (line.taken) {
         out.accepted = true;
-        const Currency base = Qty(qty) * Currency(i.factor);
+        const Currency base = Qty(qty) * Currency(line.factor);
         shop.Model().stock[{from, i.item}] -= base;
         shop.Model().stock[{to, i.item}] += base;
     }
@@ -288,23 +300,11 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     }
     auto& f = s.Open<TStockTaking>();
     if (f.HasHeader()) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     const int32_t date = d.Of(Dates());
-    Type(ui, f.xTrans_date, TypedDate(shop, a, d, date));
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += ": sheet refused";
-        Leave(ui, f, out);
-        return out;
-    }
-    ui.Click(f.btnAdd2);
-    TypeCell(ui, f, "Item_id", item);
-    TypeCell(ui, f, "Unit_id", "1");
-    TypeCell(ui, f, "Qty", counted.ToString());
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    if (Editing(f.db2)) {
+    const std::string typed = TypedDate(shop, a, d, date);
+    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
+    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, counted.ToString(), out, {}, "Stock_b");
+    if (!line.taken) {
         out.text += ": line refused";
         Leave(ui, f, out);
         return out;
@@ -326,21 +326,15 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     auto& f = s.Open<TPurchaseInvoice>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     const std::string vendor = d.Of(std::vector<std::string>{"V0", "V1", "V3", "V3"});
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xVendor_code, vendor);
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = "buys from " + vendor + " into store " + std::to_string(store) + (forged ? " (forged)" : "") + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xVendor_code, vendor);
+        }))
         return out;
-    }
     const int32_t docStore = StoreOf(f);
     db::Connection& db = shop.Db();
     const int lines = 1 + d.Below(2);
@@ -350,24 +344,17 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
         std::string cost = d.Of(Prices());
         if (cost.empty()) cost = "2";
         const std::string bonus = d.Chance(20) ? "1" : "0";
-        const int64_t before = Count(db, "Trans_b");
         const Currency movedBefore = Moved(db, "Trans_b");
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", i.item);
-        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
-        TypeCell(ui, f, "Qty", qty);
-        TypeCell(ui, f, "Cost", cost);
-        TypeCell(ui, f, "Bonus_Qty", bonus);
-        ui.Click(f.btnSave2);
-        TakeMessages(ui, out);
-        const bool taken = Count(db, "Trans_b") > before;
-        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
-        TakeMessages(ui, out);
-        out.text += " " + Describe(i, qty) + " at " + cost + (bonus == "1" ? " +1 bonus" : "") + (taken ? "" : " refused") + ";";
-        if (taken) {
+        const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
+            TypeCell(ui, f, "Cost", cost);
+            TypeCell(ui, f, "Bonus_Qty", bonus);
+        });
+        out.text += " " + Describe(i, qty) + " at " + cost + (bonus == "1" ? " +1 bonus" : "") +
+                    (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
             out.accepted = true;
             shop.Model().stock[{docStore, i.item}] += WholeUnits(qty)
-                                                           ? (Qty(qty) + Qty(bonus)) * Currency(i.factor)
+                                                           ? (Qty(qty) + Qty(bonus)) * Currency(line.factor)
                                                            : Moved(db, "Trans_b") - movedBefore;
         }
     }
@@ -375,89 +362,25 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// A return of one line of a purchase invoice, paid units and at times a bonus unit.
-TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
-    TOutcome out;
-    auto& s = *a.session;
-    TUiTester& ui = s.Ui();
-    db::Connection& db = shop.Db();
-    const int32_t invoice = DrawNumber(
-        db, d, "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID");
-    out.text = "sends back from purchase invoice " + std::to_string(invoice);
-    if (!invoice) {
-        out.text += ": no invoice yet";
-        return out;
-    }
-    auto& f = s.Open<TPurchaseReject>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, f.xSerial_id, std::to_string(invoice));
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += ": header refused";
-        Leave(ui, f, out);
-        return out;
-    }
-    ui.Click(f.btnAdd2);
-    auto* picker = dynamic_cast<TListPickerForm*>(testing::ShownForm(s.Module(), "PurchaseSelectItem"));
-    if (!picker || picker->List.RecordCount() == 0) {
-        if (picker) ui.Click(picker->btnCancel);
-        TakeMessages(ui, out);
-        out.text += ": no line offered";
-        Leave(ui, f, out);
-        return out;
-    }
-    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
-    ui.Key(*picker, "Enter");
-    TakeMessages(ui, out);
-    const std::string item = f.db2.FieldByName("Item_id").AsString();
-    const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
-    const std::string& qty = d.Of(Quantities());
-    const std::string bonus = d.Chance(25) ? "1" : "0";
-    const int64_t before = Count(db, "Trans_b");
-    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 6");
-    TypeCell(ui, f, "Qty", qty);
-    TypeCell(ui, f, "Bonus_Qty", bonus);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_b") > before;
-    out.text += ": " + qty + (bonus == "1" ? " +1 bonus" : "") + " of " + item + (taken ? "" : " refused");
-    if (taken) {
-        out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] -=
-            WholeUnits(qty) ? (Qty(qty) + Qty(bonus)) * (factor > Currency() ? factor : Currency(1))
-                            : Moved(db, "Trans_b", "Trans_type = 6") - movedBefore;
-    }
-    Leave(ui, f, out);
-    return out;
-}
-
 // ---- sales ------------------------------------------------------------------------------
 
-// A credit or cash invoice of customer 1 (a credit limit of 500) or 3, with lines and at
-// times a paid amount.
+// A credit invoice of customer 1 (a credit limit of 500) or 3, with lines, at times an
+// extra cost on its header and a paid amount.
 TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     auto& f = s.Open<TSalesInvoice>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
     const int cust = d.Of(std::vector<int>{1, 3, 1});
-    if (forged) Type(ui, f.xStore_id, std::to_string(store));
-    Type(ui, f.xCust_id, std::to_string(cust));
-    ui.Click(f.btnSave);
-    TakeMessages(ui, out);
     out.text = "sells to customer " + std::to_string(cust) + " from store " + std::to_string(store) +
                (forged ? " (forged)" : "") + ":";
-    if (Editing(f.db1) || f.CurrentNumber() <= 0) {
-        out.text += " header refused";
-        Leave(ui, f, out);
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (forged) Type(ui, f.xStore_id, std::to_string(store));
+            Type(ui, f.xCust_id, std::to_string(cust));
+        }))
         return out;
-    }
     shop.Model().raisesDebt = true;
     const int32_t docStore = StoreOf(f);
     db::Connection& db = shop.Db();
@@ -466,23 +389,15 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         const TItemChoice& i = d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
-        const int64_t before = Count(db, "Trans_b");
         const Currency movedBefore = Moved(db, "Trans_b");
-        ui.Click(f.btnAdd2);
-        TypeCell(ui, f, "Item_id", i.item);
-        TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
-        TypeCell(ui, f, "Qty", qty);
-        if (!price.empty()) TypeCell(ui, f, "Price", price);
-        ui.Click(f.btnSave2);
-        TakeMessages(ui, out);
-        const bool taken = Count(db, "Trans_b") > before;
-        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
-        TakeMessages(ui, out);
-        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused") + ";";
-        if (taken) {
+        const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
+            if (!price.empty()) TypeCell(ui, f, "Price", price);
+        });
+        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
             out.accepted = true;
             shop.Model().stock[{docStore, i.item}] -=
-                WholeUnits(qty) ? Qty(qty) * Currency(i.factor) : Moved(db, "Trans_b") - movedBefore;
+                WholeUnits(qty) ? Qty(qty) * Currency(line.factor) : Moved(db, "Trans_b") - movedBefore;
         }
     }
     if (d.Chance(40)) {
@@ -500,65 +415,6 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         TakeMessages(ui, out);
         if (Editing(f.db1)) ui.Click(f.btnCancel);
         out.text += " paid " + paid + ";";
-    }
-    Leave(ui, f, out);
-    return out;
-}
-
-// A return of one line of a sales invoice, at times at a typed price and with an extra cost.
-TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
-    TOutcome out;
-    auto& s = *a.session;
-    TUiTester& ui = s.Ui();
-    db::Connection& db = shop.Db();
-    const int32_t invoice = DrawNumber(
-        db, d, "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID");
-    out.text = "returns from invoice " + std::to_string(invoice);
-    if (!invoice) {
-        out.text += ": no invoice yet";
-        return out;
-    }
-    auto& f = s.Open<TSalesReject>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, f.xSerial_id, std::to_string(invoice));
-    TakeMessages(ui, out);
-    ui.Click(f.btnAdd2);
-    auto* picker = dynamic_cast<TSalesSelectItem*>(testing::ShownForm(s.Module(), "SalesSelectItem"));
-    if (!picker || picker->List.RecordCount() == 0) {
-        if (picker) ui.Click(picker->btnCancel);
-        TakeMessages(ui, out);
-        out.text += ": no line offered";
-        Leave(ui, f, out);
-        return out;
-    }
-    picker->List.Locate("Row_id", Variant(1 + d.Below(picker->List.RecordCount())));
-    ui.Click(picker->btnOk);
-    TakeMessages(ui, out);
-    const std::string item = f.db2.FieldByName("Item_id").AsString();
-    const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
-    const std::string& qty = d.Of(Quantities());
-    const std::string price = d.Chance(30) ? d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"}) : "";
-    const int64_t before = Count(db, "Trans_b");
-    const Currency movedBefore = Moved(db, "Trans_b", "Trans_type = 8");
-    TypeCell(ui, f, "Qty", qty);
-    TypeCell(ui, f, "Bonus_Qty", "0");
-    if (!price.empty()) TypeCell(ui, f, "Price", price);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_b") > before;
-    out.text += ": " + qty + " of " + item + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused");
-    if (taken) {
-        out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] += WholeUnits(qty)
-                                                       ? Qty(qty) * (factor > Currency() ? factor : Currency(1))
-                                                       : Moved(db, "Trans_b", "Trans_type = 8") - movedBefore;
-        if (d.Chance(30)) {
-            Type(ui, f.xExtra_cost, "20");
-            ui.Click(f.btnSave);
-            TakeMessages(ui, out);
-            out.text += ", extra cost 20";
-        }
     }
     Leave(ui, f, out);
     return out;
@@ -695,27 +551,56 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
+// ---- returns ----------------------------------------------------------------------------
+
+// What a return needs of its screen: the source document (the query listing the live
+// ones, the box its number is typed into, whether the header is saved before the lines),
+// the picker of its lines, the return lines' table and type, and whether the return brings
+// stock back (sales) or sends it out (purchases).
+struct TReturnScreen {
+    const char* what;
+    const char* sources;
+    const char* picker;
+    const char* table;
+    int type;
+    bool intoStock;
+    bool saveHeaderFirst;
+};
+
+// A return of one line of a drawn source document: the number typed, the line picked in
+// the screen's picker, its quantity typed and whatever `more` types besides (its text
+// joins the line's), saved; then `after` (header amounts) once the line is taken. The
+// model follows what the store took.
+TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::TUniCustomEdit& sourceBox,
+                       const TReturnScreen& r, const std::function<std::string()>& more,
+                       const std::function<std::string()>& after) {
     TOutcome out;
-    auto& s = *a.session;
-    TUiTester& ui = s.Ui();
+    TUiTester& ui = a.session->Ui();
     db::Connection& db = shop.Db();
-    const int32_t sale = DrawNumber(
-        db, d, "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id");
-    out.text = "takes back from till sale " + std::to_string(sale);
-    if (!sale) {
-        out.text += ": no sale yet";
+    const int32_t source = DrawNumber(db, d, r.sources);
+    out.text = std::string(r.what) + " " + std::to_string(source);
+    if (!source) {
+        out.text += ": nothing to return yet";
+        ui.CloseForm(f);
+        TakeMessages(ui, out);
         return out;
     }
-    auto& f = s.Open<TPOSReject>();
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
-    Type(ui, f.xRej_Trans_id, std::to_string(sale));
+    Type(ui, sourceBox, std::to_string(source));
     TakeMessages(ui, out);
-    const bool extra = d.Chance(30);
-    if (extra) Type(ui, f.xExtra_cost, "5");
+    if (r.saveHeaderFirst) {
+        ui.Click(f.btnSave);
+        TakeMessages(ui, out);
+        if (Editing(f.db1) || f.CurrentNumber() <= 0) {
+            out.text += ": header refused";
+            Leave(ui, f, out);
+            return out;
+        }
+    }
+    const std::string typedBefore = more ? more() : "";
     ui.Click(f.btnAdd2);
-    auto* picker = dynamic_cast<TSalesSelectPOSItem*>(testing::ShownForm(s.Module(), "SalesSelectPOSItem"));
+    auto* picker = dynamic_cast<TListPickerForm*>(testing::ShownForm(a.session->Module(), r.picker));
     if (!picker || picker->List.RecordCount() == 0) {
         if (picker) ui.Click(picker->btnCancel);
         TakeMessages(ui, out);
@@ -727,21 +612,121 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     ui.Click(picker->btnOk);
     TakeMessages(ui, out);
     const std::string item = f.db2.FieldByName("Item_id").AsString();
+    const Currency unit = f.db2.FieldByName("Unit_qty").AsCurrency();
+    const Currency factor = unit > Currency() ? unit : Currency(1);
     const std::string& qty = d.Of(Quantities());
-    const int64_t before = Count(db, "Trans_pos_b");
-    const Currency movedBefore = Moved(db, "Trans_pos_b", "Trans_type = 8");
+    const std::string where = "Trans_type = " + std::to_string(r.type);
+    const int64_t before = Count(db, r.table);
+    const Currency movedBefore = Moved(db, r.table, where);
     TypeCell(ui, f, "Qty", qty);
+    // A bonus unit now and then, where the screen has the column.
+    const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") && Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
     ui.Click(f.btnSave2);
     TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_pos_b") > before;
-    out.text += ": " + qty + " of " + item + (extra ? " with extra cost 5" : "") + (taken ? "" : " refused");
+    const bool taken = Count(db, r.table) > before;
+    out.text += ": " + qty + (bonus ? " +1 bonus" : "") + " of " + item + typedBefore + (taken ? "" : " refused");
     if (taken) {
         out.accepted = true;
-        shop.Model().stock[{StoreOf(f), item}] +=
-            WholeUnits(qty) ? Qty(qty) : Moved(db, "Trans_pos_b", "Trans_type = 8") - movedBefore;
+        const Currency moved = WholeUnits(qty) ? (Qty(qty) + (bonus ? Currency(1) : Currency())) * factor
+                                               : Moved(db, r.table, where) - movedBefore;
+        shop.Model().stock[{StoreOf(f), item}] += r.intoStock ? moved : -moved;
+        if (after) out.text += after();
     }
     Leave(ui, f, out);
     return out;
+}
+
+// A cash invoice of the cash customer: lines in any quantity (fractions too), at times a
+// price and a discount typed, then paid in one receipt.
+TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    auto& f = s.Open<TSalesCashInvoice>();
+    out.text = "sells for cash:";
+    if (!SaveNewHeader(ui, f, out, nullptr)) return out;
+    const int32_t docStore = StoreOf(f);
+    const int lines = 1 + d.Below(2);
+    for (int l = 0; l < lines; ++l) {
+        const TItemChoice& i = d.Of(ItemChoices());
+        const std::string& qty = d.Of(Quantities());
+        const std::string& price = d.Of(Prices());
+        const std::string discount = d.Chance(30) ? d.Of(std::vector<std::string>{"1", "0.0001", "3.3333"}) : "";
+        const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out, [&] {
+            if (!price.empty()) TypeCell(ui, f, "Price", price);
+            if (!discount.empty()) TypeCell(ui, f, "Disc_a", discount);
+        });
+        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) +
+                    (discount.empty() ? "" : " less " + discount) + (line.taken ? "" : " refused") + ";";
+        if (line.taken) {
+            out.accepted = true;
+            shop.Model().stock[{docStore, i.item}] -= Qty(qty) * Currency(line.factor);
+        }
+    }
+    if (out.accepted && d.Chance(70)) {
+        ui.Click(f.btnPay);
+        TakeMessages(ui, out);
+        out.text += " paid";
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+// A return of a sales invoice's line, at times at a typed price, with an extra cost after.
+TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
+    auto& f = a.session->Open<TSalesReject>();
+    TUiTester& ui = a.session->Ui();
+    return ReturnOneLine(
+        shop, a, d, f, f.xSerial_id,
+        {"returns from sales invoice",
+         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID",
+         "SalesSelectItem", "Trans_b", 8, true, false},
+        nullptr,
+        [&]() -> std::string {
+            std::string text;
+            if (d.Chance(30)) {
+                const std::string price = d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"});
+                TypeCell(ui, f, "Price", price);
+                ui.Click(f.btnSave2);
+                text += ", priced " + price;
+            }
+            if (d.Chance(30)) {
+                Type(ui, f.xExtra_cost, "20");
+                ui.Click(f.btnSave);
+                text += ", extra cost 20";
+            }
+            std::vector<std::string> seen;
+            simulation::TakeMessages(ui, seen);
+            return text;
+        });
+}
+
+// A return of a purchase invoice's line of store 1, paid units and at times a bonus unit.
+TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
+    auto& f = a.session->Open<TPurchaseReject>();
+    return ReturnOneLine(
+        shop, a, d, f, f.xSerial_id,
+        {"sends back from purchase invoice",
+         "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID",
+         "PurchaseSelectItem", "Trans_b", 6, false, true},
+        nullptr, nullptr);
+}
+
+// A return of a till sale's line, at times with an extra cost typed into its header.
+TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
+    auto& f = a.session->Open<TPOSReject>();
+    TUiTester& ui = a.session->Ui();
+    return ReturnOneLine(
+        shop, a, d, f, f.xRej_Trans_id,
+        {"takes back from till sale",
+         "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id",
+         "SalesSelectPOSItem", "Trans_pos_b", 8, true, false},
+        [&]() -> std::string {
+            if (!d.Chance(30)) return "";
+            Type(ui, f.xExtra_cost, "5");
+            return " with extra cost 5";
+        },
+        nullptr);
 }
 
 // ---- money vouchers ---------------------------------------------------------------------
@@ -796,6 +781,12 @@ TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDr
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7);
 }
+TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till");
+}
+TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till");
+}
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TVendorPay>(shop, a, d, "pays a vendor", 5);
 }
@@ -836,11 +827,14 @@ const std::vector<TOperation>& Table() {
         {{"purchase-return", 3, {4}}, PurchaseReturn},
         {{"vendor-payment", 3, {4}}, VendorPayment},
         {{"sales-invoice", 7, {0, 1}}, SalesInvoice},
+        {{"cash-sales-invoice", 3, {0, 1}}, CashSalesInvoice},
         {{"sales-return", 3, {0, 1}}, SalesReturn},
         {{"booking", 4, {0, 1}}, Booking},
         {{"till-sale", 8, {2, 3}}, TillSale},
         {{"till-return", 3, {2, 3}}, TillReturn},
         {{"till-end-of-day", 1, {2, 3}}, TillEndOfDay},
+        {{"till-deposit", 1, {2, 3}}, TillDeposit},
+        {{"till-draw", 2, {2, 3}}, TillDraw},
         {{"cash-deposit", 2, {0}}, CashDeposit},
         {{"cash-draw", 3, {0}}, CashDraw},
         {{"customer-receipt", 3, {0}}, CustomerReceipt},

@@ -310,7 +310,7 @@ std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& opti
     s << "};\n";
     std::string excluded;
     for (const std::string& kind : options.excluded) excluded += (excluded.empty() ? "\"" : ", \"") + kind + "\"";
-    s << "const TDrawOptions options{{" << excluded << (excluded.empty() ? "" : "\"") << "}};\n"
+    s << "const TDrawOptions options{{" << excluded << "}};\n"
       << "const TSimulation sim = RunSteps(GetParam(), steps, options);\n"
       << "EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);\n";
     return s.str();

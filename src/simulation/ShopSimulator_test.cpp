@@ -38,6 +38,7 @@ std::set<std::string> KnownFaults() {
         "till-return",      // a till return's extra cost is paid out on top of the refund
         "purchase-return",  // a purchase return can take back more than its invoice cost
         "vendor-payment",   // deleting a voucher of the general vendor leaves its invoice's paid amount
+        "till-draw",        // a back-dated till draw is checked up to its own date only: a later month goes negative
     };
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
