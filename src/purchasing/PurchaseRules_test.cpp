@@ -99,18 +99,17 @@ TEST_P(PurchaseRulesTest, ConversionsNeverWriteAnItemTwiceIntoOneOrder) {
     SeedOffer(Db(), 9, 3, {{"A2", Currency(6), Currency(5)}, {"A6", Currency(1), Currency(3)}});
     SeedOffer(Db(), 10, 1, {{"A2", Currency(6), Currency(4)}});
     SeedCollection(Db(), 1, {8, 9, 10});
-    const std::string before =
-        Snapshot() + Db().Scalar("Select Count(*) From Purchase_b").AsString() +
-        Db().Scalar("Select Count(*) From Purchase_Offers_a Where Posted <> 0").AsString() +
-        Db().Scalar("Select Count(*) From Purchase_Offer_Collect_a Where Posted <> 0").AsString();
+    auto state = [&] {
+        return Snapshot() + Db().Scalar("Select Count(*) From Purchase_b").AsString() + " " +
+               Db().Scalar("Select Count(*) From Purchase_Offers_a Where Posted <> 0").AsString() + " " +
+               Db().Scalar("Select Count(*) From Purchase_Offer_Collect_a Where Posted <> 0").AsString();
+    };
+    const std::string before = state();
     EXPECT_EQ(Refusal([&] { ConvertOfferToOrder(Conn(), Stock(), 7, 1, 2); }),
               "The offer quotes item (A1) more than once; an order holds each item once.");
     EXPECT_EQ(Refusal([&] { GenerateCollectionOrders(Conn(), 1, 1, 2); }),
               "The collection holds item (A2) more than once for one vendor; an order holds each item once.");
-    EXPECT_EQ(Snapshot() + Db().Scalar("Select Count(*) From Purchase_b").AsString() +
-                  Db().Scalar("Select Count(*) From Purchase_Offers_a Where Posted <> 0").AsString() +
-                  Db().Scalar("Select Count(*) From Purchase_Offer_Collect_a Where Posted <> 0").AsString(),
-              before);
+    EXPECT_EQ(state(), before);
     EXPECT_EQ(ConvertOfferToOrder(Conn(), Stock(), 9, 1, 2), 1);
     EXPECT_EQ(Count("Purchase_b", "Trans_id = 1"), 2);
     ExpectSound();

@@ -120,6 +120,24 @@ TEST_P(SalesInvoiceTest, NumbersFollowPostponedInvoicesAndAFailedSaveGivesItsNum
     ExpectSound();
 }
 
+// A book number left empty becomes the invoice's number and is checked as a typed one is.
+TEST_P(SalesInvoiceTest, ADefaultedBookNumberIsCheckedToo) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, book_id) Values "
+        "(2, 7, 41, 20240301, 3, 42)");
+    auto& f = Open<TSalesInvoice>();
+    Type(Ui(), f.xCust_id, "3");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Repeated book  Id.");
+    EXPECT_EQ(Count("Trans_a"), 1);
+    Type(Ui(), f.xbook_id, "50");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(f.CurrentNumber(), 42);
+    EXPECT_EQ(Header("book_id", 42).AsInt(), 50);
+    ExpectSound();
+}
+
 TEST_P(SalesInvoiceTest, LinesArePricedRoundedAndTakenOutWithTheirBonus) {
     Receive("A1", 200);
     Receive("A6", 50);
