@@ -102,7 +102,7 @@ struct Session : bench::ReportSession {
     }
     std::vector<TPrintDataSet> CashBookSets() {
         std::vector<TPrintDataSet> sets;
-        tester.Run([&] { sets = Rep470TerminalPrint(kDay, kDay, false).DataSets; });
+        tester.Run([&] { sets = Rep470TerminalPrint(kDay, kDay).DataSets; });
         return sets;
     }
 };
