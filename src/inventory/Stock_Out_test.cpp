@@ -152,6 +152,7 @@ TEST_P(StockOutTest, BatchesComeFromThePickerAndAChangeMovesTheIssue) {
 // A saved voucher given another store takes its issues from there and gives them back to
 // the old one; a store that cannot give them refuses, and nothing moves.
 TEST_P(StockOutTest, AStoreChangeTakesTheIssuesFromTheNewStore) {
+    Conn().Db().Execute("Insert Into Stores_user (Store_id, User_id) Values (2, 2)");  // the user works there too
     Receive(1, "A2", 5);
     Receive(3, "A2", 4);
     auto& f = Open<TStockOut>();

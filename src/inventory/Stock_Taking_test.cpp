@@ -132,6 +132,7 @@ TEST_P(StockTakingTest, ASheetWithoutLinesStaysAndAddWaitsForALine) {
 
 // Another store's sheet counts another store: the old store's lines go with the change.
 TEST_P(StockTakingTest, ChangingTheStoreOfASheetWithLinesRemovesThem) {
+    Conn().Db().Execute("Insert Into Stores_user (Store_id, User_id) Values (2, 2)");  // the user works there too
     auto& f = NewSheet();
     AddLine(Ui(), f, "A1", "1", "3");
     ASSERT_EQ(TakeMessage(), "");

@@ -161,9 +161,10 @@ TEST_P(BoundWidgets, TypedValuesPostThroughTheDataSet) {
     t->SetItemIndex(f->cboStore, 1);
     t->Change(f->cboStore);
     t->Run([&] { f->db1.Post(); });
-    EXPECT_EQ(Stored("Trans_date", 1).AsInt(), 14400101);
+    // A date typed in the Hijri calendar is kept as its Gregorian day (1 Muharram 1440).
+    EXPECT_EQ(Stored("Trans_date", 1).AsInt(), 20180911);
     EXPECT_EQ(Stored("Store_id", 1).AsInt(), 2);
-    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "01-01-1440");
+    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "11-09-2018");
 
     // A record being inserted is a row of its own until it is posted.
     t->Click(f->btnAppend);

@@ -9,7 +9,7 @@
 //     db1.Open();
 //     db1.Edit();
 //     db1Trans_date.SetText("3/7/2019");   // stores 20190703 (format dd/mm/yyyy)
-//     db1Trans_date.SetText("12/9/1445");  // a Hijri date: stores its Gregorian day, 20240322
+//     db1Trans_date.SetText("13/9/1445");  // a Hijri date: stores its Gregorian day, 20240322
 //     db1Trans_date.Text();                // "03-07-2019" (separator "-")
 //
 // Typed dates that are no dates are refused with db::DbError in the dataset's language

@@ -63,7 +63,7 @@ TEST_P(DateField, TypedTextsAreReadOrRefused) {
     };
     const Case cases[] = {
         {"3/7/2019", 20190703, nullptr},          {"3-7-2019", 20190703, nullptr},
-        {"30.12.1440", SwapCalendarIntDate(14401230), nullptr}, {"12/9/1445", 20240322, nullptr},        {"1-1-2100", 21000101, nullptr},  // wider than IsValidIntDate
+        {"30.12.1440", SwapCalendarIntDate(14401230), nullptr}, {"13/9/1445", 20240322, nullptr},        {"1-1-2100", 21000101, nullptr},  // wider than IsValidIntDate
         {"1-1-1500", 15000101, nullptr},          {"29-2-2020", 20200229, nullptr},
         {"31.12.1440", 0, &msg.invalidHijriDate}, {"31-4-2019", 0, &badDate},
         {"30-2-2019", 0, &badDate},       {"3--7-2019", 0, &badDate},

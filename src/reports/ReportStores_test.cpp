@@ -92,7 +92,7 @@ TEST_P(ReportStoresTest, ConditionReadsTheUsersStoresOnly) {
     LoginStaff();
     EXPECT_EQ(Readable(Session()), "1 3 ");
     TScreenSession sara(Session(), false);
-    sara.LoginStaff({}, 5, "sara");
+    sara.LoginStaff({}, 5, "sara", 2);
     EXPECT_EQ(Readable(sara), "2 ");
     // Without a staff login no store is anyone's.
     sara.LoginCustomer(2);

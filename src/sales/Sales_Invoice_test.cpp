@@ -575,7 +575,7 @@ TEST_P(SalesInvoiceTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing) {
     EXPECT_TRUE(f.xStore_id.ReadOnly());
     Ui().Run([&] {
         f.db1.Edit();
-        f.db1.FieldByName("Store_id").SetValue(2);
+        f.db1.FieldByName("Store_id").SetValue(3);  // one of the user's stores
     });
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "Changing stock no. is not allowed, the invoice has items related to it.");

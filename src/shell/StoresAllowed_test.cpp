@@ -60,8 +60,9 @@ TEST_P(StoresAllowedTest, AddDelClearMoveRows) {
 
 TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     Seed();
-    // The logged-in user is account 2; that row is listed and refused.
-    LoginStaff({{kStoresAllowedKey, true, false, true, true}});
+    // The logged-in user is account 2, no store chosen yet (he has none); that row is listed
+    // and refused.
+    Session().LoginStaff({{kStoresAllowedKey, true, false, true, true}}, 2, "ali", 0);
     TStoresAllowed& f = OpenFor(5);
     Ui().Click(f.btnAdd);
     EXPECT_EQ(Allowed(5), "") << "no Add right";
@@ -69,7 +70,7 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     Ui().Answer(ui::mrOk);
 
     // A deputy (CanEditPerm, not every administration flag) may not widen her own reach.
-    Session().LoginStaff({});
+    Session().LoginStaff({}, 2, "ali", 0);
     Conn().Db().Execute("Update secUsers Set Features = 16 Where User_id = 2");
     TStoresAllowed& g = OpenFor(2);
     EXPECT_EQ(g.xUserName.Caption(), "ali");
