@@ -109,6 +109,7 @@ TEST_P(ExchangeStockLogsTest, AStoresStockReplacesItsStockElsewhere) {
 
     TScreenSession other(GetParam());
     db::Connection& to = other.Conn().Db();
+    to.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (2, 'الفرع', 'Branch')");
     to.Execute("Insert Into Items_stock (Store_id, Item_id, Qty_in) Values (2, 'A2', 9)");
     to.Execute("Insert Into Items_stock (Store_id, Item_id, Qty_in) Values (1, 'A1', 4)");
     auto rows = [&] {
