@@ -134,9 +134,7 @@ void CheckNotImported(TImportRun& run, const pugi::xml_node& t, int16_t type, in
     if (held.Empty()) return;
     const std::string number = held.Value(0, 0).AsString(), source = std::to_string(exported),
                       storeText = std::to_string(store);
-    RefuseAt(t,
-             "المستند " + source + " من المستودع " + storeText + " مستورد من قبل برقم " + number +
-                 "؛ لم يُكتب شيء.",
+    RefuseAt(t, "المستند " + source + " من المستودع " + storeText + " مستورد من قبل برقم " + number + "؛ لم يُكتب شيء.",
              "document " + source + " of store " + storeText + " was imported before as number " + number +
                  "; nothing was written.");
 }

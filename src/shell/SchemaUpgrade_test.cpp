@@ -505,8 +505,7 @@ TEST_P(SchemaUpgrade, WritersGoOnWhileStoredPasswordsAreHashed) {
     EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM secUsers WHERE User_pass NOT LIKE '$argon2id$%'").AsInt(), 0);
     for (int id : {2, 26, 1 + kAccounts}) {
-        const std::string stored =
-            Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = ?", {id}).AsString();
+        const std::string stored = Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = ?", {id}).AsString();
         EXPECT_TRUE(VerifyPassword(stored, "pw" + std::to_string(id))) << id;
     }
 }
@@ -540,7 +539,8 @@ TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
 
 TEST(SchemaUpgradeVersions, NewerVersionsAreWellFormedAndAboveTheCurrent) {
     for (const char* newer : {"3.0.25", "3.1.0", "5.0.4", "10.0.0"}) EXPECT_TRUE(IsNewerVersion(newer)) << newer;
-    for (const char* other : {"3.0.24", "3.0.3", "3.0.24 ", " 3.0.25", "3.0.025", "3.0", "3.0.25.1", "3.0.x", "", "v5.0.4"})
+    for (const char* other :
+         {"3.0.24", "3.0.3", "3.0.24 ", " 3.0.25", "3.0.025", "3.0", "3.0.25.1", "3.0.x", "", "v5.0.4"})
         EXPECT_FALSE(IsNewerVersion(other)) << other;
 }
 
