@@ -7,7 +7,8 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
     // An item counted at exactly the balance the sheet shows is no difference: the
     // adjustment its adaptation wrote moves none of it. Quantities compare to the fourth
     // decimal, as money columns hold them.
-    rules.push_back({"stocktaking-at-balance-moves-nothing", "stock", [](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    rules.push_back({"stocktaking-at-balance-moves-nothing", "stock",
+                     [](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
                          rules::BreachesOf(
                              conn, "stocktaking-at-balance-moves-nothing", {"Stock_a", "Stock_b", "Trans_b"},
                              "SELECT c.Store_id, c.Trans_id, c.Item_id, c.Batch_id, c.Exp_date, c.counted, "

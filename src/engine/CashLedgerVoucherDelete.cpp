@@ -137,7 +137,8 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
                          {D, C, v.sourceId});
         }
         // The cash box mirrors the voucher: its credits were the box's debits.
-        if (VoucherMovesCashBox(v.type, v.cash, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false)) return false;
+        if (VoucherMovesCashBox(v.type, v.cash, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false))
+            return false;
         if (v.type == 0) UnlinkInvoice(conn, "Trans_a", 7, v);
         if (v.type == 6) UnlinkInvoice(conn, "Trans_a", 5, v);
         return true;

@@ -26,11 +26,13 @@ protected:
     // What the voucher screens post when they save a voucher.
     void SaveVoucher(const TVoucherSeed& v, bool movesCash) {
         AddVoucher(v);
-        if (v.vendor && *v.vendor >= 1) {
+        // Posted as the screens post it: to the party its type names.
+        const TVoucherParty party = VoucherParty(v.type);
+        if (party == TVoucherParty::Vendor && v.vendor && *v.vendor >= 0) {
             ASSERT_TRUE(ledger.UpdateVendorLedger(*v.vendor, 0, v.date, 0, v.debits, v.credits, false));
             Sql("UPDATE Trans_a SET Amount = Amount + ? - ?, Voucher_id = ? WHERE Trans_type = 5",
                 {v.debits, v.credits, v.id});
-        } else if (v.cust && *v.cust >= 0 && v.type != 8) {
+        } else if (party == TVoucherParty::Customer && v.cust && *v.cust >= 0) {
             ASSERT_TRUE(ledger.UpdateCustLedger(*v.cust, 0, v.date, 0, v.debits, v.credits, false));
             Sql("UPDATE Trans_a SET Amount = Amount + ? - ?, Voucher_id = ? WHERE Trans_type = 7",
                 {v.credits, v.debits, v.id});
@@ -70,7 +72,9 @@ TEST_P(VoucherDeletion, TakesBackExactlyTheLedgersTheVoucherMoved) {
         {"a deposit", 3, std::nullopt, std::nullopt, z, 500, 0, false, true, false},
         {"a draw without a pay mode", 4, std::nullopt, std::nullopt, 100, z, std::nullopt, false, true, false},
         {"a customer leveling voucher", 2, 1, std::nullopt, 10, z, 0, false, false, false},
-        {"a vendor voucher naming a customer too", 1, 1, 2, 15, z, 1, false, false, false},
+        {"a customer voucher naming a vendor too", 1, 1, 2, 15, z, 1, false, false, false},
+        {"a vendor outlay of vendor 0", 6, std::nullopt, 0, 400, z, 0, false, false, true},
+        {"a vendor receipt of vendor 0 naming a customer too", 5, 1, 0, z, 70, 0, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +85,7 @@ TEST_P(VoucherDeletion, TakesBackExactlyTheLedgersTheVoucherMoved) {
         TVoucherSeed v;
         v.type = c.type, v.id = 9, v.date = kDate, v.cust = c.cust, v.vendor = c.vendor;
         v.debits = c.debits, v.credits = c.credits, v.payMode = c.payMode;
-        const bool vendor = c.vendor.has_value();
+        const bool vendor = VoucherParty(c.type) == TVoucherParty::Vendor;
         v.sourceType = vendor ? 5 : 7;
         v.sourceId = vendor ? kPurchaseInvoice : kSalesInvoice;
         SaveVoucher(v, c.movesCash);

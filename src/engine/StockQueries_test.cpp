@@ -84,16 +84,16 @@ TEST_P(StockQueries, ConsumedAndBonus) {
 }
 
 TEST_P(StockQueries, StocktakingFigures) {
-    SetRow("A", 1, 1, Currency::FromRaw(75000), 2);  // 7.5 in, 2 out
-    EXPECT_EQ(stock->Get_Item_Data(1, 1, "A", 0, 0), Currency(6));
+    SetRow("A", 1, 1, Currency::FromRaw(75000), 2);  // 7.5 in, 2 out: 5.5 exactly, as counted
+    EXPECT_EQ(stock->Get_Item_Data(1, 1, "A", 0, 0), Currency::FromRaw(55000));
     Conn().Execute(
         "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty) VALUES "
         "(1, 1, 'A', 2, 12, 2), (1, 1, 'A', 1, 1, 3)");
     EXPECT_EQ(stock->ClacItemQty(1, 1, "A", 0, 0), Currency(27));
     Currency qtyStock(-1), qty(-1), diff(-1);
     stock->GetItemData(1, 1, "A", 0, 0, qtyStock, qty, diff);
-    EXPECT_EQ(qtyStock, Currency(6));
-    EXPECT_EQ(qty, Currency(-21));
+    EXPECT_EQ(qtyStock, Currency::FromRaw(55000));
+    EXPECT_EQ(qty, Currency::FromRaw(-215000));
     EXPECT_EQ(diff, Currency(0));
 }
 

@@ -99,7 +99,8 @@ void CheckHeader(TImportRun& run, const pugi::xml_node& t, int64_t store, int64_
     if (withTarget && !isStore(toStore))
         RefuseAt(t, "المستودع " + std::to_string(toStore) + " غير موجود في هذه المنشأة.",
                  "the store " + std::to_string(toStore) + " is no store of this installation.");
-    if (date > std::numeric_limits<int32_t>::max() || !IsValidIntDate(int32_t(date)))
+    // A day of the calendar the documents are kept in: 20240231 is none.
+    if (date > std::numeric_limits<int32_t>::max() || !IsValidIntDate(int32_t(date)) || IntToDate(int32_t(date)) == 0)
         RefuseAt(t, "التاريخ " + std::to_string(date) + " غير صحيح.",
                  "the date " + std::to_string(date) + " is no date.");
 }
@@ -134,9 +135,7 @@ void CheckNotImported(TImportRun& run, const pugi::xml_node& t, int16_t type, in
     if (held.Empty()) return;
     const std::string number = held.Value(0, 0).AsString(), source = std::to_string(exported),
                       storeText = std::to_string(store);
-    RefuseAt(t,
-             "المستند " + source + " من المستودع " + storeText + " مستورد من قبل برقم " + number +
-                 "؛ لم يُكتب شيء.",
+    RefuseAt(t, "المستند " + source + " من المستودع " + storeText + " مستورد من قبل برقم " + number + "؛ لم يُكتب شيء.",
              "document " + source + " of store " + storeText + " was imported before as number " + number +
                  "; nothing was written.");
 }

@@ -239,14 +239,16 @@ TEST_P(ExchangeDocumentsTest, ATextImportedTwiceBringsItsVouchersOnce) {
     EXPECT_EQ(StockRow(3, "A1").in, Currency(24));
     ids.clear();
     EXPECT_FALSE(Import(xml, ids, &error));
-    EXPECT_EQ(error, "Element Transfer 1: document 17 of store 3 was imported before as number 1; nothing was written.");
+    EXPECT_EQ(error,
+              "Element Transfer 1: document 17 of store 3 was imported before as number 1; nothing was written.");
     EXPECT_EQ(ids, "");
     EXPECT_EQ(Count("Trans_a", "Trans_type = 1"), 2);
     EXPECT_EQ(StockRow(3, "A1").in, Currency(24));
     EXPECT_EQ(StockRow(3, "A2").in, Currency(3));
     // A text of the second voucher alone is refused as well.
     EXPECT_FALSE(Import(Export(2, 3, 18), ids, &error));
-    EXPECT_EQ(error, "Element Transfer 1: document 18 of store 3 was imported before as number 2; nothing was written.");
+    EXPECT_EQ(error,
+              "Element Transfer 1: document 18 of store 3 was imported before as number 2; nothing was written.");
     ExpectAudits();
 
     Conn().Db().Execute(

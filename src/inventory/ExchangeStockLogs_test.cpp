@@ -109,6 +109,7 @@ TEST_P(ExchangeStockLogsTest, AStoresStockReplacesItsStockElsewhere) {
 
     TScreenSession other(GetParam());
     db::Connection& to = other.Conn().Db();
+    to.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (2, 'الفرع', 'Branch')");
     to.Execute("Insert Into Items_stock (Store_id, Item_id, Qty_in) Values (2, 'A2', 9)");
     to.Execute("Insert Into Items_stock (Store_id, Item_id, Qty_in) Values (1, 'A1', 4)");
     auto rows = [&] {
@@ -285,10 +286,8 @@ TEST_P(ExchangeStockLogsTest, AStoresStockLogReplaysInItsStoreOnly) {
         "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (1, 'A6', 7, 20251231, 8)");
     ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(other.Conn(), xml)) << imp.ErrorMsg;
     EXPECT_EQ(to.Scalar("Select Count(*) From Items_stock Where Store_id = 1").AsInt(), 2);
-    EXPECT_EQ(to.Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 1").AsCurrency(),
-              Currency(17));
-    EXPECT_EQ(to.Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 3").AsCurrency(),
-              Currency(8));
+    EXPECT_EQ(to.Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 1").AsCurrency(), Currency(17));
+    EXPECT_EQ(to.Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 3").AsCurrency(), Currency(8));
     ExpectAudits();
 }
 

@@ -68,7 +68,8 @@ protected:
         db.Execute(
             "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
             "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (?, ?, ?, 1, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
-            {store, type, number, item, batch, expiry, date, qty, type == 1 ? qty : Currency(), type == 1 ? Currency() : qty});
+            {store, type, number, item, batch, expiry, date, qty, type == 1 ? qty : Currency(),
+             type == 1 ? Currency() : qty});
         TTStock& stock = *Module().Stock;
         const std::string storeText = std::to_string(store);
         ASSERT_TRUE(type == 1 ? stock.DoAddToStock(storeText, item, batch, expiry, 1, 1, qty, 0)

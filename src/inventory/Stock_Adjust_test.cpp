@@ -45,9 +45,9 @@ protected:
         Conn().Db().Execute("Insert Into Stock_a (Store_id, Trans_id, Trans_date, Posted) Values (1, ?, 20240310, 0)",
                             {sheet});
         Conn().Db().Execute(
-            "Insert Into Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Difference) Values (1, ?, ?, "
-            "1, 1, 0, ?)",
-            {sheet, item, difference});
+            "Insert Into Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Difference, Qty_Stock) Values "
+            "(1, ?, ?, 1, 1, 0, ?, ?)",
+            {sheet, item, difference, difference});
         int32_t n = 0;
         Ui().Run([&] { n = Module().Stock->AdaptStocktaking(1, sheet, 2, 20240310); });
         EXPECT_GT(n, 0) << Module().Stock->ErrorMsg;

@@ -67,7 +67,7 @@ TVoucherKind CashBoxDialogKind(int16_t type) {
     };
     // A lowered deposit can leave the box short as a draw can.
     kind.Texts.push_back(deposit ? MsgHolderItemRec{1, "سيصبح رصيد الصندوق بالسالب، لايمكن الاستمرار.",
-                                           "Cash becomes negative amount. Can'T Continue this process."}
+                                                    "Cash becomes negative amount. Can'T Continue this process."}
                                  : MsgHolderItemRec{1, "الرصيد لا يكفي للسحب.", "Not enough cash to draw."});
     kind.FxItems = {.Deleted = 3, .NotFound = 5, .Date = 4, .Amount = 2, .ConfirmDelete = 0, .Posted = 0, .Cash = 1};
     kind.CashCheck = deposit ? TVoucherCashCheck::None : TVoucherCashCheck::Balance;

@@ -123,7 +123,7 @@ TEST_P(Vouchers, AVoucherOfVendorZeroIsListedAndDeletedAsItWasPosted) {
     for (const Case& c : {Case{5, "100", "0/100"}, Case{6, "100", "100/0"}, Case{7, "0/100", "0/100"}}) {
         SCOPED_TRACE(c.type);
         TVoucherDriver v = ScreenOfType(c.type);
-        const int32_t number = v.Save(20240315, 0, 20, c.amount);
+        const int32_t number = v.Save(20240315, 0, 20, c.amount, 0, "vendor 0");
         ASSERT_GE(number, 1) << v.TakeMessage();
         EXPECT_EQ(Moves("Vendors_ledger", 0, 202403), c.moves);
         EXPECT_NE(Paid(5, 20), "0");

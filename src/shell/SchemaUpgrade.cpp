@@ -317,7 +317,7 @@ TUpgradeResult RunDBUpgrade(Tx11AdoConnection& connection) {
         WriteDebugLog("Schema upgrade from version " + result.storedVersion + " failed: " + result.error);
     } else if (result.outcome == TUpgradeOutcome::UnknownVersion) {
         WriteDebugLog("Schema upgrade: the stored version \"" + result.storedVersion +
-                       "\" is in no list of known versions; the database was left as it is.");
+                      "\" is in no list of known versions; the database was left as it is.");
     }
     return result;
 }

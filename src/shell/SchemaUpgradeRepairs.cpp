@@ -8,8 +8,8 @@
 #include "lib/SearchText.h"
 #include "platform/rtl/Text.h"
 #include "schema/Schema.h"
-#include "schema/ServerObjects.h"
 #include "schema/SchemaScript.h"
+#include "schema/ServerObjects.h"
 #include "shell/SchemaUpgrade.h"
 
 namespace tallyra {
@@ -107,8 +107,8 @@ void TDBUpgrade::UpgradeSearchKeys() {
 bool TDBUpgrade::StockLogTriggersReady() {
     db::Connection& db = conn_.Db();
     if (db.Engine() != db::EngineType::Postgres) return true;
-    const db::RecordSet rs = db.Query("SELECT prosrc FROM pg_proc WHERE proname = lower(?)",
-                                      {std::string(kStockDeleteTrigger)});
+    const db::RecordSet rs =
+        db.Query("SELECT prosrc FROM pg_proc WHERE proname = lower(?)", {std::string(kStockDeleteTrigger)});
     for (size_t r = 0; r < rs.RowCount(); ++r)
         if (rs.Value(r, 0).AsString().find("Store_id = ") == std::string::npos) return false;
     return true;

@@ -134,6 +134,20 @@ void OlderSearchKeys(db::Connection& c) {
     }
 }
 
+// The server's stock-row delete trigger as an older release made it: the row logged by
+// item, batch and expiry, without its store.
+void OlderStockDeleteTrigger(db::Connection& c) {
+    if (!IsServer(c)) return;  // the file database keeps no change logs
+    c.ExecuteDirect(R"(CREATE OR REPLACE FUNCTION Items_stock_Delete_log() RETURNS trigger LANGUAGE plpgsql AS $b$
+BEGIN
+    INSERT INTO Items_Stock_Log (Store_Id, Ch_date, Ch_Time, SQL_Batch) VALUES (OLD.Store_id, 0, 0,
+        'Delete from Items_stock where (Item_id = ''' || OLD.Item_id || ''') and (Batch_id = ' || OLD.Batch_id
+        || ') and (Exp_date = ' || OLD.Exp_date || ')');
+    RETURN NULL;
+END
+$b$)");
+}
+
 std::string IndexDefinition(db::Connection& c, const std::string& index) {
     return c
         .Scalar(IsServer(c) ? "SELECT indexdef FROM pg_indexes WHERE indexname = lower(?)"
@@ -411,11 +425,13 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
 }
 
 // A current database keeps its version and still gets the 32-bit document numbers (a
-// return against invoice 40,000) and search indexes that fold as the searches do.
+// return against invoice 40,000), search indexes that fold as the searches do and, on the
+// server, a stock-row delete trigger that logs the row's store.
 TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     schema::CreateSchema(Conn());
     NarrowDocumentNumbers(Conn());
     OlderSearchKeys(Conn());
+    OlderStockDeleteTrigger(Conn());
     Conn().ExecuteDirect(
         "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
     Tx11AdoConnection session;
@@ -431,32 +447,14 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
         "Serial_id, Return_id) VALUES (1, 6, 1, 1, 'A1', 20240101, 1, 1, 40000, 40000)");
     for (const char* index : {"ix_Items_Name_a_search", "ix_Items_Name_e_search"})
         EXPECT_TRUE(FoldsAsSearchesDo(IndexDefinition(Conn(), index))) << IndexDefinition(Conn(), index);
-    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
-}
-
-// The server's stock-row delete trigger of an older release logged item, batch and expiry
-// only; a current database gets the trigger that names the store too.
-TEST_P(SchemaUpgrade, ACurrentDatabaseLogsTheStoreOfADeletedStockRow) {
-    schema::CreateSchema(Conn());
-    if (!IsServer(Conn())) GTEST_SKIP() << "the file database keeps no change logs";
-    Conn().ExecuteDirect(R"(CREATE OR REPLACE FUNCTION Items_stock_Delete_log() RETURNS trigger LANGUAGE plpgsql AS $b$
-BEGIN
-    INSERT INTO Items_Stock_Log (Store_Id, Ch_date, Ch_Time, SQL_Batch) VALUES (OLD.Store_id, 0, 0,
-        'Delete from Items_stock where (Item_id = ''' || OLD.Item_id || ''') and (Batch_id = ' || OLD.Batch_id
-        || ') and (Exp_date = ' || OLD.Exp_date || ')');
-    RETURN NULL;
-END
-$b$)");
-    Conn().ExecuteDirect(
-        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
-    Tx11AdoConnection session;
-    OpenSession(session);
-    const TUpgradeResult result = RunDBUpgrade(session);
-    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
-    Conn().Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (3, 'A1', 0, 0, 5)");
-    Conn().Execute("DELETE FROM Items_stock WHERE Store_id = 3");
-    EXPECT_EQ(Conn().Scalar("SELECT SQL_Batch FROM Items_Stock_Log ORDER BY P_Id DESC LIMIT 1").AsString(),
-              "Delete from Items_stock where (Item_id = 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)");
+    if (IsServer(Conn())) {
+        Conn().Execute(
+            "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (3, 'A1', 0, 0, 5)");
+        Conn().Execute("DELETE FROM Items_stock WHERE Store_id = 3");
+        EXPECT_EQ(
+            Conn().Scalar("SELECT SQL_Batch FROM Items_Stock_Log ORDER BY P_Id DESC LIMIT 1").AsString(),
+            "Delete from Items_stock where (Item_id = 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)");
+    }
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 
@@ -507,8 +505,7 @@ TEST_P(SchemaUpgrade, WritersGoOnWhileStoredPasswordsAreHashed) {
     EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM secUsers WHERE User_pass NOT LIKE '$argon2id$%'").AsInt(), 0);
     for (int id : {2, 26, 1 + kAccounts}) {
-        const std::string stored =
-            Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = ?", {id}).AsString();
+        const std::string stored = Conn().Scalar("SELECT User_pass FROM secUsers WHERE User_id = ?", {id}).AsString();
         EXPECT_TRUE(VerifyPassword(stored, "pw" + std::to_string(id))) << id;
     }
 }
@@ -542,7 +539,8 @@ TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
 
 TEST(SchemaUpgradeVersions, NewerVersionsAreWellFormedAndAboveTheCurrent) {
     for (const char* newer : {"3.0.25", "3.1.0", "5.0.4", "10.0.0"}) EXPECT_TRUE(IsNewerVersion(newer)) << newer;
-    for (const char* other : {"3.0.24", "3.0.3", "3.0.24 ", " 3.0.25", "3.0.025", "3.0", "3.0.25.1", "3.0.x", "", "v5.0.4"})
+    for (const char* other :
+         {"3.0.24", "3.0.3", "3.0.24 ", " 3.0.25", "3.0.025", "3.0", "3.0.25.1", "3.0.x", "", "v5.0.4"})
         EXPECT_FALSE(IsNewerVersion(other)) << other;
 }
 
