@@ -80,7 +80,7 @@ TEST_F(ServerObjects, StatementsOfEachChange) {
          "Update Items_stock Set Qty_in = 12.5000, Qty_out = 2.0000, Qty_book = 0.0000 where (Item_id = 'A1') and "
          "(Store_id = 4) and (Batch_id = 0) and (Exp_date = 0)"},
         {"DELETE FROM Items_stock WHERE Item_id = 'A1'", "Items_Stock_Log",
-         "Delete from Items_stock where (Item_id = 'A1') and (Batch_id = 0) and (Exp_date = 0)"},
+         "Delete from Items_stock where (Item_id = 'A1') and (Store_id = 4) and (Batch_id = 0) and (Exp_date = 0)"},
         {"INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('B1', 'C1')", "Items_Log",
          "Insert Into Items_alter (Item_id, Alter_id, Remarks) Values ('B1', 'C1', '')"},
         {"INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost) VALUES ('B1', 2, 1.5, 3.1234)", "Items_Log",

@@ -101,7 +101,7 @@ TEST_P(DeliveryListTest, FiltersAndClear) {
 TEST_P(DeliveryListTest, OrdersWaitingInTheUsersOtherStoresAreNamed) {
     Ui().Click(F().btnEmpty);
     EXPECT_FALSE(F().lblOtherStores.Visible()) << "store 2 is not the user's";
-    Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 2)");
+    Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 2) On Conflict Do Nothing");
     Ui().Click(F().btnFind);
     EXPECT_TRUE(F().lblOtherStores.Visible());
     EXPECT_EQ(F().lblOtherStores.Caption(), "Web orders also wait in your other stores: Second (1)");
