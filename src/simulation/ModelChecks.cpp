@@ -135,11 +135,13 @@ std::vector<std::string> ReturnsWithinSale(db::Connection& db, const TModel&) {
                      " And a.Deleted = 0 Group By a.Trans_type, a.Store_id, a.Trans_ID, a.Net_cost Having "
                      "Round(Sum(r.Net_cost) - a.Net_cost, 4) > 0"))
             out.push_back(r);
+    // The till refunds in cash what a sale took in by card as well: a sale's cash may go below
+    // zero, never its cash and card together.
     for (const std::string& r :
          Rows(db, {"Trans_pos_a"},
               "Select Trans_id As sale, Net_cost, Amount_Cash, Amount_Credit, AmountRejected From Trans_pos_a Where "
-              "Trans_type = 7 And Deleted = 0 And (Round(Amount_Cash, 4) < 0 Or Round(Amount_Credit, 4) < 0 Or "
-              "Round(AmountRejected - Net_cost, 4) > 0)"))
+              "Trans_type = 7 And Deleted = 0 And (Round(Amount_Cash + Amount_Credit, 4) < 0 Or Round(Amount_Credit, 4) < "
+              "0 Or Round(AmountRejected - Net_cost, 4) > 0)"))
         out.push_back(r);
     return out;
 }

@@ -27,18 +27,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     std::set<std::string> kinds{
-        "forged-store",     // a store typed into a document's header is not checked against the user's stores
-        "hijri-dates",      // stock vouchers store a date typed in the Hijri calendar as it was typed
-        "stocktake",        // a sheet counted exactly at a fractional balance adapts a difference
-        "custody-draw",     // a custody box draw has no upper limit
-        "custody-outlay",   // a back-dated hand-over leaves a later custody box month negative
-        "sales-invoice",    // a header extra cost raises a customer's debt past the credit limit
-        "sales-return",     // a return line typed above the invoice's price credits more than was charged
-        "booking",          // a cancelled booking keeps its reserved stock
-        "till-return",      // a till return's extra cost is paid out on top of the refund
-        "purchase-return",  // a purchase return can take back more than its invoice cost
-        "vendor-payment",   // deleting a voucher of the general vendor leaves its invoice's paid amount
-        "till-draw",        // a back-dated till draw is checked up to its own date only: a later month goes negative
+        "till-draw",  // a back-dated till draw is checked up to its own date only: a later month goes negative
     };
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
