@@ -512,6 +512,14 @@ bool TVoucherForm::PostToPosBox(bool stored, bool takeBack) {
                                         BuildPOSCriteria(kind_.PosId), kind_.PosId);
 }
 
+void TVoucherForm::KeepTillCovered(int32_t fromDate, const std::function<void()>& post) {
+    const ledger::TLedgerAccount till = ledger::TerminalAccount(BuildPOSCriteria(kind_.PosId), kind_.PosId);
+    const int32_t from = ledger::MonthOfDate(fromDate).Period();
+    const ledger::TClosings before = ledger::ClosingsFrom(Conn().Db(), till, from);
+    post();
+    if (ledger::SunkBelowZero(Conn().Db(), till, from, before)) Refuse(kind_.FxItems.Cash);
+}
+
 void TVoucherForm::UpdateInvoiceLedger() {
     if (IsPos()) {
         // Both steps inside the save's unit, before the row is written, in the kind's order.
@@ -522,13 +530,17 @@ void TVoucherForm::UpdateInvoiceLedger() {
         const auto takeBack = [this, stored] {
             if (stored && !PostToPosBox(true, true)) ErrorAbort(Cash().ErrorMessage());
         };
-        if (kind_.PosNewFirst) {
-            post();
-            takeBack();
-        } else {
-            takeBack();
-            post();
-        }
+        int32_t from = FieldAsInt(F1("Trans_date"));
+        if (stored) from = std::min(from, FieldAsInt(F1("Trans_date"), true));
+        KeepTillCovered(from, [&] {
+            if (kind_.PosNewFirst) {
+                post();
+                takeBack();
+            } else {
+                takeBack();
+                post();
+            }
+        });
         return;
     }
     if (db1.State() != TDataSetState::dsEdit) return;  // a new voucher has nothing to take back
@@ -580,9 +592,11 @@ void TVoucherForm::DeleteDocument() {
                                                           Currency(), Currency(), FieldAsInt(F1("Trans_date")), false,
                                                           kind_.Type, BuildPOSCriteria(kind_.PosId)))
             Refuse(kind_.FxItems.Cash);
-        if (!Cash().POSDeleteVoucher(FieldAsInt(F1("Trans_type")), FieldAsInt(F1("Trans_id")), RTL(),
-                                     BuildPOSCriteria(kind_.PosId), kind_.PosId))
-            Abort();
+        KeepTillCovered(FieldAsInt(F1("Trans_date")), [&] {
+            if (!Cash().POSDeleteVoucher(FieldAsInt(F1("Trans_type")), FieldAsInt(F1("Trans_id")), RTL(),
+                                         BuildPOSCriteria(kind_.PosId), kind_.PosId))
+                Abort();
+        });
         return;
     }
     if (!IsDeleted()) {

@@ -26,9 +26,9 @@ protected:
 // not landed yet; each goes back in with its mend. TALLYRA_SIM_EXCLUDE (kinds separated by
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
-    std::set<std::string> kinds{
-        "till-draw",  // a back-dated till draw is checked up to its own date only: a later month goes negative
-    };
+    // Every fault the simulator has found is mended; a newly found one is listed here, with
+    // why, until its mend lands.
+    std::set<std::string> kinds;
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -49,6 +49,19 @@ TEST_P(ShopSimulation, SeededDaysStaySound) {
         EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
         EXPECT_EQ(sim.stats.steps, 60u);
     }
+}
+
+// Found by seed 7: a draw dated before another that emptied the till's later month.
+TEST_P(ShopSimulation, ABackDatedTillDrawLeavesNoLaterMonthBelowZero) {
+    const std::vector<TStep> steps{
+        {"till-deposit", 2, {2721121800u, 3817634900u, 619990149u, 2060383664u, 254860702u, 1650056232u, 2484997292u, 1460672093u}},
+        {"till-draw", 2, {2517517039u, 2040997184u, 567845651u, 2234016221u, 1055442528u, 3525884298u, 110242830u, 1706630855u}},
+        {"till-draw", 2, {2089744985u, 911821902u, 3554531127u, 3539553868u, 2785401103u, 3655625756u, 4128929312u, 2500259493u}},
+    };
+    const TDrawOptions options{{"none"}};
+    const TSimulation sim = RunSteps(GetParam(), steps, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    EXPECT_EQ(sim.stats.accepted, 2u);  // the deposit and the first draw; the back-dated draw is refused
 }
 
 TEST_P(ShopSimulation, ASeedReplaysExactly) {
