@@ -14,13 +14,16 @@
 #include "inventory/Stock_Transfer.h"
 #include "payments/Cash_Deposit.h"
 #include "pos/PosTestSupport.h"
+#include "pos/Sales_POS_Reject.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "purchasing/Purchase_Order.h"
 #include "purchasing/Purchase_Order_Price_Request.h"
+#include "purchasing/Purchase_Reject.h"
 #include "sales/Book_Edit.h"
 #include "sales/Offer_Edit.h"
 #include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
+#include "sales/Sales_Reject.h"
 
 namespace tallyra {
 namespace {
@@ -123,6 +126,9 @@ TEST_P(DocumentRules, AStoreNotTheUsersIsRefusedOnEveryDocument) {
     ExpectForgedStoreRefused<TPurchaseInvoice>("purchase invoice");
     ExpectForgedStoreRefused<TPurchaseOrder>("purchase order");
     ExpectForgedStoreRefused<TPurchaseOrderPriceRequest>("price request");
+    ExpectForgedStoreRefused<TPOSReject>("till return");
+    ExpectForgedStoreRefused<TSalesReject>("sales return");
+    ExpectForgedStoreRefused<TPurchaseReject>("purchase return");
     ExpectSound();
 }
 
