@@ -3,6 +3,9 @@
 // check-outs on either screen, closed rows kept, the names by language and the voucher.
 #include "custody/assets/Asset_checkout.h"
 
+#include "common/UniFormCalendar.h"
+#include "masterdata/MasterDataTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include "custody/assets/AssetMovesTestSupport.h"
@@ -37,6 +40,28 @@ protected:
         Db().Execute("Update Assets Set Status_id = 1 Where Asset_id = 1");
     }
 };
+
+// A check-out date picked in the Hijri calendar is kept as the Gregorian day it names.
+TEST_P(AssetCheckoutTest, AHijriPickIsStoredAsItsGregorianDay) {
+    Add(1, {.name = "Laptop"});
+    LoginStaff();
+    auto& out = Show<TAssetcheckout>(ShowAssetcheckout);
+    Type(out.xAsset_id, "1");
+    Type(out.xEmp_id, "2");
+    Ui().Click(out.btnDate_out);
+    auto* calendar = dynamic_cast<TTUniFormCalendar*>(tallyra::testing::ShownForm(Module(), "TUniFormCalendar"));
+    ASSERT_NE(calendar, nullptr);
+    Ui().SetItemIndex(calendar->G, 1);
+    Ui().Change(calendar->G);
+    for (auto [box, text] : {std::pair{&calendar->edtDay, "21"}, std::pair{&calendar->edtMonth, "8"},
+                             std::pair{&calendar->edtYear, "1445"}})
+        Type(*box, text);
+    Ui().Click(calendar->btnOk);
+    Ui().Click(out.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Checkouts(), "1/1/2/20240301/0");  // 21 Shaban 1445, not 14450821
+    ExpectAudited();
+}
 
 TEST_P(AssetCheckoutTest, ACheckOutThroughThePickersAndItsCheckIn) {
     Add(1, {.name = "Laptop"});
