@@ -6,6 +6,7 @@
 #include "engine/CashLedgerss.h"
 #include "lib/Tx11AdoConnection.h"
 #include "payments/Payments.h"
+#include "payments/VoucherPostings.h"
 #include "purchasing/Purchase_Invoice.h"
 
 namespace tallyra {
@@ -70,6 +71,8 @@ void TPurchaseInvoice::UpdatePayVoucher() {
                                                                     {"Deleted", 0},
                                                                     {"Posted", 0}})
             v.FieldByName(column).SetValue(value);
+        // Nor may the payment empty a later month of the box.
+        if (!CashBoxStaysCovered(cash, v, false)) Refuse(127);
         v.Post();
         // The invoice's Amount is written by its own save, with the rest of its row.
         if (const auto refused = PostVoucherEffects(cash, v, false, false)) ErrorAbort(*refused);
@@ -83,6 +86,7 @@ void TPurchaseInvoice::UpdatePayVoucher() {
         Refuse(127);
     v.Edit();
     v.FieldByName("Debits").SetValue(share);
+    if (!CashBoxStaysCovered(cash, v, share == Currency())) Refuse(127);
     if (const auto refused = PostVoucherEffects(cash, v, true, false)) ErrorAbort(*refused);
     if (share == Currency()) {
         v.Cancel();

@@ -463,6 +463,21 @@ TEST_P(PurchaseInvoiceTest, TheAmountPaidIsTheInvoicesOwnOutlayVoucher) {
     ExpectSound();
 }
 
+// The invoice's own payment may not empty a later month of the cash box: all of its 1000
+// is drawn in a far later month, so no payment dated today is left to come from it.
+TEST_P(PurchaseInvoiceTest, ThePaymentLeavesNoLaterMonthOfTheBoxBelowZero) {
+    Db().Execute(
+        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
+        "Values (4, 1, 20991231, 0, 1000, 0, 0, 0)");
+    ASSERT_TRUE(Cash().UpdateCashLedger(20991231, 0, Currency(), Currency(1000), false, false)) << Cash().ErrorMsg;
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "50"), "");
+    const std::string before = Snapshot();
+    EXPECT_EQ(Pay(f, "100"), "Cash becomes negative amount. Can'' T Continue this process.'");
+    EXPECT_EQ(Snapshot(), before);
+    ExpectSound();
+}
+
 TEST_P(PurchaseInvoiceTest, OtherVouchersAndReturnedQuantitiesFreezeTheInvoice) {
     auto& f = NewInvoice();
     ASSERT_EQ(AddLine(f, "A2", "10", "", "5"), "");
