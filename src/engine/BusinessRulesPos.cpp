@@ -38,11 +38,54 @@ void RefundsWithinSale(db::Connection& conn, std::vector<TBusinessRuleBreach>& o
         out);
 }
 
+// An end of day hands over what its lines counted, and its lines belong to it.
+void EndOfDayTotalsAreTheirLines(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    const std::string rule = "pos-end-of-day-total-is-its-lines";
+    rules::BreachesOf(conn, rule, {"POS_CheckOut", "POS_CheckOut_Lines"},
+                      std::string("Select h.POS_id, h.CheckOut_id As end_of_day, h.Amount As handed_over, "
+                                  "Coalesce(Sum(l.Amount), 0) As lines From POS_CheckOut h Left Join "
+                                  "POS_CheckOut_Lines l On l.POS_id = h.POS_id And l.CheckOut_id = h.CheckOut_id "
+                                  "Group By h.POS_id, h.CheckOut_id, h.Amount Having Abs(Coalesce(h.Amount, 0) - "
+                                  "Coalesce(Sum(l.Amount), 0)) > 0.00005 Order By 1, 2"),
+                      out);
+    rules::BreachesOf(conn, rule, {"POS_CheckOut", "POS_CheckOut_Lines"},
+                      "Select l.POS_id, l.CheckOut_id As end_of_day, Sum(l.Amount) As lines From POS_CheckOut_Lines "
+                      "l Where Not Exists (Select 1 From POS_CheckOut h Where h.POS_id = l.POS_id And h.CheckOut_id "
+                      "= l.CheckOut_id) Group By l.POS_id, l.CheckOut_id Order By 1, 2",
+                      out);
+}
+
+// What the ends of day counted of one card or cheque voucher: never more than it took, and
+// all of it once it is handed over; nothing of a voucher that is gone or is cash.
+void CardVouchersCountedAsHandedOver(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    const std::string rule = "pos-card-voucher-counted-as-handed-over";
+    const std::string counted =
+        "(Select POS_id, Voucher_type, Voucher_id, Sum(Amount) As counted From POS_CheckOut_Lines Group By POS_id, "
+        "Voucher_type, Voucher_id) c";
+    const std::string took = "(Case When v.Deleted = 0 Then Coalesce(v.Credits, 0) - Coalesce(v.Debits, 0) Else 0 End)";
+    rules::BreachesOf(conn, rule, {"POS_Vouchers", "POS_CheckOut_Lines"},
+                      "Select v.POS_id, v.Trans_type, v.Trans_id As voucher, v.Out_Of_Box As handed_over, " + took +
+                          " As took, Coalesce(c.counted, 0) As counted From POS_Vouchers v Left Join " + counted +
+                          " On c.POS_id = v.POS_id And c.Voucher_type = v.Trans_type And c.Voucher_id = v.Trans_id "
+                          "Where v.Pay_mode In (1, 2) And (Abs(Coalesce(c.counted, 0))" +
+                          kAbove + "Abs(" + took + ") Or (v.Out_Of_Box <> 0 And Abs(Coalesce(c.counted, 0) - " + took +
+                          ") > 0.00005)) Order By 1, 2, 3",
+                      out);
+    rules::BreachesOf(conn, rule, {"POS_Vouchers", "POS_CheckOut_Lines"},
+                      "Select c.POS_id, c.Voucher_type, c.Voucher_id As voucher, c.counted From " + counted +
+                          " Where Abs(c.counted) > 0.00005 And Not Exists (Select 1 From POS_Vouchers v Where "
+                          "v.POS_id = c.POS_id And v.Trans_type = c.Voucher_type And v.Trans_id = c.Voucher_id And "
+                          "v.Pay_mode In (1, 2)) Order By 1, 2, 3",
+                      out);
+}
+
 }  // namespace
 
 void AddPosRules(std::vector<TBusinessRule>& rules) {
     rules.push_back({"pos-return-within-sale-line", "pos", ReturnsWithinSaleLines});
     rules.push_back({"pos-refund-within-sale", "pos", RefundsWithinSale});
+    rules.push_back({"pos-end-of-day-total-is-its-lines", "pos", EndOfDayTotalsAreTheirLines});
+    rules.push_back({"pos-card-voucher-counted-as-handed-over", "pos", CardVouchersCountedAsHandedOver});
 }
 
 }  // namespace tallyra

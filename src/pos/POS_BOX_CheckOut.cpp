@@ -18,9 +18,10 @@
 #include "platform/rtl/Text.h"
 #include "platform/ui/DataSource.h"
 #include "pos/PosCash.h"
+#include "pos/PosEndOfDay.h"
+#include "pos/PosStation.h"
 #include "reports/Rep470_POS_CashBook.h"
 #include "shell/MainModule.h"
-#include "pos/PosStation.h"
 
 namespace tallyra {
 
@@ -268,7 +269,7 @@ void TPOSBOXCheckOUT::RefreshCashBalance() {
     xTotal.Text = Money(total_);
 }
 
-bool TPOSBOXCheckOUT::DrawInUnit(Currency amount, const std::string& remarks) {
+bool TPOSBOXCheckOUT::DrawInUnit(Currency amount, const std::string& remarks, int32_t* drawn) {
     TCashLedger& cash = *module_.CashLedger;
     const int16_t pos = PosNo();
     const int32_t today = TodayIntDate();
@@ -289,15 +290,21 @@ bool TPOSBOXCheckOUT::DrawInUnit(Currency amount, const std::string& remarks) {
         "Posted, "
         "Collect_id, POS_id) Values (4, ?, ?, Null, Null, Null, ?, 0, 0, 0, 0, 0, Null, Null, ?, ?, 0, 0, 0, Null, ?)",
         {number, today, amount, remarks, CurrentUserId(), int(pos)});
+    if (drawn) *drawn = number;
     return true;
 }
 
-void TPOSBOXCheckOUT::MarkInUnit() {
+void TPOSBOXCheckOUT::MarkInUnit(int32_t drawId) {
     const SqlCondition card = ListCriteria(false);
     // The list's condition over the table itself.
     std::string where = card.text;
     for (size_t at = where.find("v."); at != std::string::npos; at = where.find("v.", at)) where.erase(at, 2);
     module_.Conn.Db().Execute("Update POS_Vouchers Set Out_Of_Box = 1 Where " + where, card.params);
+    RecordEndOfDay(module_.Conn, PosNo(), drawId, card, CurrentUserId());
+}
+
+void TPOSBOXCheckOUT::ShowUnitFailure(const db::DbError& e) {
+    ShowMsg(this, db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(RTL()) : std::string(e.what()));
 }
 
 bool TPOSBOXCheckOUT::InsertCashDraw(Currency amount, const std::string& remarks) {
@@ -308,7 +315,7 @@ bool TPOSBOXCheckOUT::InsertCashDraw(Currency amount, const std::string& remarks
         done = DrawInUnit(amount, remarks);
         if (done) unit.Commit();
     } catch (const db::DbError& e) {
-        ShowMsg(this, db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(RTL()) : std::string(e.what()));
+        ShowUnitFailure(e);
         done = false;
     }
     RefreshCashBalance();
@@ -334,14 +341,15 @@ void TPOSBOXCheckOUT::FullCheckOut() {
         module_.CashLedger->LockPOSCashBox(PosNo());
         // What the box holds as this unit sees it, under its lock.
         const Currency inBox = PosCashBalance(*module_.CashLedger, TodayIntDate(), BuildPOSCriteria(PosNo()));
-        if (inBox > Currency() && !DrawInUnit(inBox, remarks)) {
+        int32_t drawn = 0;
+        if (inBox > Currency() && !DrawInUnit(inBox, remarks, &drawn)) {
             OpenData();
             return;
         }
-        MarkInUnit();
+        MarkInUnit(drawn);
         unit.Commit();
     } catch (const db::DbError& e) {
-        ShowMsg(this, db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(RTL()) : std::string(e.what()));
+        ShowUnitFailure(e);
     }
     OpenData();
 }
@@ -349,10 +357,11 @@ void TPOSBOXCheckOUT::FullCheckOut() {
 void TPOSBOXCheckOUT::MarkOutOfBox() {
     try {
         db::TransactionGuard unit(module_.Conn.Db());
-        MarkInUnit();
+        module_.CashLedger->LockPOSCashBox(PosNo());
+        MarkInUnit(0);
         unit.Commit();
     } catch (const db::DbError& e) {
-        ShowMsg(this, db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(RTL()) : std::string(e.what()));
+        ShowUnitFailure(e);
     }
     OpenList(CardList, false);
     RefreshCashBalance();
@@ -361,10 +370,21 @@ void TPOSBOXCheckOUT::MarkOutOfBox() {
 void TPOSBOXCheckOUT::ToggleOutOfBox() {
     if (!CardList.Active() || CardList.RecordCount() == 0 || CardList.Current("Trans_id").IsNothing()) return;
     const int row = CardList.CurrentRow();
-    module_.Conn.Db().Execute(
-        "Update POS_Vouchers Set Out_Of_Box = Case When Out_Of_Box = 0 Then 1 Else 0 End Where POS_id = ? And "
-        "Trans_type = ? And Trans_id = ?",
-        {int(PosNo()), CardList.Current("Trans_type"), CardList.Current("Trans_id")});
+    // Handed over alone, or taken back into the box: an end of day of that slip.
+    const SqlCondition slip{"v.Trans_type = ? And v.Trans_id = ?",
+                            {CardList.Current("Trans_type"), CardList.Current("Trans_id")}};
+    try {
+        db::TransactionGuard unit(module_.Conn.Db());
+        module_.CashLedger->LockPOSCashBox(PosNo());
+        module_.Conn.Db().Execute(
+            "Update POS_Vouchers Set Out_Of_Box = Case When Out_Of_Box = 0 Then 1 Else 0 End Where POS_id = ? And "
+            "Trans_type = ? And Trans_id = ?",
+            {int(PosNo()), slip.params[0], slip.params[1]});
+        RecordEndOfDay(module_.Conn, PosNo(), 0, slip, CurrentUserId());
+        unit.Commit();
+    } catch (const db::DbError& e) {
+        ShowUnitFailure(e);
+    }
     OpenList(CardList, false);
     if (row < CardList.RecordCount()) CardList.SetCurrentRow(row);
     RefreshCashBalance();

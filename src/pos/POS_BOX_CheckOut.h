@@ -7,14 +7,17 @@
 // number (per terminal and type), the box's posting and the voucher row together, so a
 // refusal leaves neither. "Full Check Out [F11]" reads the box inside its unit and draws
 // exactly what is there, then marks the card vouchers, all in that unit: a sale paid at
-// the same moment is either in the draw or left in the box. No right is tested; without a
-// point of sale the screen does not open.
+// the same moment is either in the draw or left in the box. Every change of the marks (F11,
+// F12, Space on a slip) is recorded in its unit as an end of day (pos/PosEndOfDay.h) with
+// what it counted of each slip. No right is tested; without a point of sale the screen does
+// not open.
 #include <cstdint>
 #include <string>
 
 #include "common/Criteria.h"
 #include "common/FormSetup.h"
 #include "common/QueryWindowSource.h"
+#include "platform/db/Types.h"
 #include "platform/rtl/Currency.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
@@ -80,10 +83,14 @@ private:
     SqlCondition ListCriteria(bool cash) const;
     void OpenList(TQueryWindowSource& list, bool cash);
     void PickDate(bool from);
-    // Inside an open unit: the draw's check, number, posting and row; false after showing
-    // the refusal.
-    bool DrawInUnit(Currency amount, const std::string& remarks);
-    void MarkInUnit();
+    // Inside an open unit: the draw's check, number, posting and row (its number into
+    // drawn); false after showing the refusal.
+    bool DrawInUnit(Currency amount, const std::string& remarks, int32_t* drawn = nullptr);
+    // Inside an open unit: the list's card vouchers marked handed over and counted into an
+    // end of day with the draw (0: none).
+    void MarkInUnit(int32_t drawId);
+    // A unit that failed: another user's change, or the database's text.
+    void ShowUnitFailure(const db::DbError& e);
 
     TUniMainModule& module_;
     int32_t from_ = 0, to_ = 0;

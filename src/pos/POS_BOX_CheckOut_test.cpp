@@ -43,6 +43,27 @@ protected:
     int Draws(const std::string& where = "1 = 1") {
         return Count("POS_Vouchers", "Trans_type = 4 And POS_id = 1 And " + where);
     }
+    // The terminal's ends of day in order, each "number:handed over(draw)" with what it
+    // counted of each slip: "1:300(2) 0/3=300".
+    std::string EndsOfDay() {
+        const db::RecordSet rs = Db().Query(
+            "Select h.CheckOut_id, h.Amount, h.Draw_id, l.Voucher_type, l.Voucher_id, l.Amount From POS_CheckOut h "
+            "Left Join POS_CheckOut_Lines l On l.POS_id = h.POS_id And l.CheckOut_id = h.CheckOut_id Where h.POS_id "
+            "= 1 Order By h.CheckOut_id, l.Voucher_type, l.Voucher_id");
+        std::string text;
+        int shown = 0;
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            if (rs.Value(r, 0).AsInt() != shown) {
+                shown = rs.Value(r, 0).AsInt();
+                text += (text.empty() ? "" : " ") + std::to_string(shown) + ":" +
+                        rs.Value(r, 1).AsCurrency().ToString() + "(" + rs.Value(r, 2).AsString() + ")";
+            }
+            if (!rs.Value(r, 4).IsNothing())
+                text += " " + rs.Value(r, 3).AsString() + "/" + rs.Value(r, 4).AsString() + "=" +
+                        rs.Value(r, 5).AsCurrency().ToString();
+        }
+        return text;
+    }
 };
 
 }  // namespace
@@ -74,12 +95,17 @@ TEST_P(POSCheckOutTest, AFullCheckOutEmptiesTheBoxAndHandsTheSlipsOver) {
     EXPECT_EQ(f.Total(), Currency());
     EXPECT_EQ(Count("POS_Vouchers", "Pay_mode = 2 And Out_Of_Box = 1"), 1);
     EXPECT_EQ(Box(1, Month()), Currency());
+    // The end of day: its draw, and the slip it handed over.
+    const int slip = Db().Scalar("Select Trans_id From POS_Vouchers Where Pay_mode = 2").AsInt();
+    EXPECT_EQ(EndsOfDay(), "1:300(2) 0/" + std::to_string(slip) + "=300");
     ExpectSound();
 
+    // Nothing left to draw or hand over: no end of day is recorded.
     Ui().Click(f.btnFullCheckOut);
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Draws(), 2);
     EXPECT_EQ(f.xBalance.Text(), "0.00");
+    EXPECT_EQ(EndsOfDay(), "1:300(2) 0/" + std::to_string(slip) + "=300");
     ExpectSound();
 }
 
@@ -89,6 +115,9 @@ TEST_P(POSCheckOutTest, TheTotalCountsTheSlipsStillInTheBox) {
     Sell({{"A1", "1", "300"}}, true);
     auto& f = CheckOut();
     EXPECT_EQ(f.Total(), Currency(400));
+    const std::string slip =
+        "0/" + std::to_string(Db().Scalar("Select Trans_id From POS_Vouchers Where Pay_mode = 2").AsInt());
+    // Handed over alone, taken back, then handed over with all: each counted as it went.
     Ui().Key(f.GCard, " ");
     EXPECT_EQ(f.Total(), Currency(100));
     Ui().Key(f.GCard, " ");
@@ -96,6 +125,11 @@ TEST_P(POSCheckOutTest, TheTotalCountsTheSlipsStillInTheBox) {
     Ui().Key(f.GCard, "F12");
     EXPECT_EQ(f.Total(), f.Balance());
     EXPECT_EQ(f.Balance(), Currency(100));
+    EXPECT_EQ(EndsOfDay(), "1:300(0) " + slip + "=300 2:-300(0) " + slip + "=-300 3:300(0) " + slip + "=300");
+    ExpectSound();
+    // A second F12 finds everything counted.
+    Ui().Key(f.GCard, "F12");
+    EXPECT_EQ(Count("POS_CheckOut", "1 = 1"), 3);
     ExpectSound();
 }
 
@@ -128,6 +162,12 @@ TEST_P(POSCheckOutTest, CardMoneyTakenAfterTheHandOverCountsAtTheNextEndOfDay) {
     ExpectSound();
     Ui().Key(f.GCard, "F12");
     EXPECT_EQ(f.Total(), f.Balance());
+    // The first end of day counted the 50, the next one the 30 taken since.
+    const db::RecordSet counted = Db().Query(
+        "Select CheckOut_id, Sum(Amount) From POS_CheckOut_Lines Where POS_id = 1 Group By CheckOut_id Order By 1");
+    ASSERT_EQ(counted.RowCount(), 2u);
+    EXPECT_EQ(counted.Value(0, 1).AsCurrency(), Currency(50));
+    EXPECT_EQ(counted.Value(1, 1).AsCurrency(), Currency(30));
     ExpectSound();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "engine/BusinessRuleAudit.h"
 #include "pos/PosTestSupport.h"
@@ -35,6 +36,26 @@ protected:
             "10, ?, ?, ?, 0)",
             {type, number, row, qtyIn, qtyOut, returnOf});
     }
+    // A card receipt of terminal 1, handed over or still in the box.
+    void CardReceipt(int number, Currency amount, bool handedOver) {
+        Db().Execute(
+            "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Source_id, Pay_mode, "
+            "Debits, Credits, Deleted, Out_Of_Box, Posted) Values (1, 0, ?, 20240310, 7, 1, 2, 0, ?, 0, ?, 0)",
+            {number, amount, handedOver ? 1 : 0});
+    }
+    // An end of day of terminal 1 handing over amount, and what it counted of a receipt.
+    void EndOfDay(int number, Currency amount) {
+        Db().Execute(
+            "Insert Into POS_CheckOut (POS_id, CheckOut_id, Trans_date, User_id, Draw_id, Amount) Values (1, ?, "
+            "20240310, 1, 0, ?)",
+            {number, amount});
+    }
+    void Counted(int endOfDay, int receipt, Currency amount) {
+        Db().Execute(
+            "Insert Into POS_CheckOut_Lines (POS_id, CheckOut_id, Voucher_type, Voucher_id, Amount) Values (1, ?, 0, "
+            "?, ?)",
+            {endOfDay, receipt, amount});
+    }
 };
 
 }  // namespace
@@ -58,6 +79,15 @@ TEST_P(PosBusinessRules, EachRuleIsNamedWhenItsRowsBreakIt) {
              Sale(2, Currency(5), Currency(5));
              Return(2, 2, Currency(15));
          }},
+        // Handed over 50, of which its lines count 30 (the slip itself counted in full).
+        {"pos-end-of-day-total-is-its-lines",
+         [&] {
+             CardReceipt(1, Currency(30), true);
+             EndOfDay(1, Currency(50));
+             Counted(1, 1, Currency(30));
+         }},
+        // A slip of 40 handed over that no end of day counted.
+        {"pos-card-voucher-counted-as-handed-over", [&] { CardReceipt(2, Currency(40), true); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -66,6 +96,45 @@ TEST_P(PosBusinessRules, EachRuleIsNamedWhenItsRowsBreakIt) {
         const auto breaches = AuditBusinessRules(Db(), {c.rule});
         ASSERT_EQ(breaches.size(), 1u) << DescribeBreaches(breaches);
         EXPECT_EQ(breaches.front().rule, c.rule);
+    }
+}
+
+// A slip counted in full once is sound; counted again, counted beyond what a slip still in
+// the box took, or counted when there is no such slip, each is one more breach.
+TEST_P(PosBusinessRules, NoSlipIsCountedBeyondWhatItTook) {
+    const std::string rule = "pos-card-voucher-counted-as-handed-over";
+    CardReceipt(1, Currency(30), true);
+    EndOfDay(1, Currency(30));
+    Counted(1, 1, Currency(30));
+    ASSERT_TRUE(AuditBusinessRules(Db(), {rule}).empty());
+    struct TCase {
+        const char* name;
+        std::function<void()> write;
+    };
+    const TCase cases[] = {
+        {"counted again",
+         [&] {
+             EndOfDay(2, Currency(30));
+             Counted(2, 1, Currency(30));
+         }},
+        {"beyond a slip in the box",
+         [&] {
+             CardReceipt(2, Currency(20), false);
+             EndOfDay(3, Currency(25));
+             Counted(3, 2, Currency(25));
+         }},
+        {"no such slip",
+         [&] {
+             EndOfDay(4, Currency(5));
+             Counted(4, 99, Currency(5));
+         }},
+    };
+    size_t expected = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        const auto breaches = AuditBusinessRules(Db(), {rule});
+        EXPECT_EQ(breaches.size(), ++expected) << DescribeBreaches(breaches);
     }
 }
 

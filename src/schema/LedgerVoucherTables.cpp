@@ -278,6 +278,47 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"ix_Vouchers_Source", {"Source_id", "Source_type"}, Plain, IndexOrigin::Tuning},
                 },
         },
+        // The cashier's ends of day, numbered per terminal: the card and cheque money each
+        // handed over (Amount, the sum of its lines) and the draw that emptied the box
+        // (Draw_id, a type-4 voucher of the terminal; 0 when it drew nothing).
+        {
+            .ordinal = 113,
+            .name = "POS_CheckOut",
+            .columns =
+                {
+                    {"POS_id", SMALLINT, NotNull},
+                    {"CheckOut_id", INTEGER, NotNull},
+                    {"Trans_date", INTEGER},
+                    {"Trans_Time", INTEGER},
+                    {"User_id", SMALLINT},
+                    {"Draw_id", INTEGER, Default(0)},
+                    {"Amount", MONEY, Default(0)},
+                },
+            .primaryKey = PrimaryKey{"PK_POS_CHECKOUT", {"POS_id", "CheckOut_id"}},
+        },
+        // What an end of day counted of each card or cheque voucher of its terminal: the
+        // voucher's amount not counted before (negative when a slip was taken back).
+        {
+            .ordinal = 114,
+            .name = "POS_CheckOut_Lines",
+            .columns =
+                {
+                    {"POS_id", SMALLINT, NotNull},
+                    {"CheckOut_id", INTEGER, NotNull},
+                    {"Voucher_type", SMALLINT, NotNull},
+                    {"Voucher_id", INTEGER, NotNull},
+                    {"Amount", MONEY, Default(0)},
+                },
+            .primaryKey = PrimaryKey{"PK_POS_CHECKOUT_LINES", {"POS_id", "CheckOut_id", "Voucher_type", "Voucher_id"}},
+            .indexes =
+                {
+                    // What the ends of day counted of one voucher.
+                    {"ix_POS_CheckOut_Lines_Voucher",
+                     {"POS_id", "Voucher_type", "Voucher_id"},
+                     Plain,
+                     IndexOrigin::Tuning},
+                },
+        },
     };
 }
 

@@ -139,6 +139,8 @@ const IndexedTable kTableIndex[] = {
     {110, "Items_Log", 4},
     {111, "Items_Stock_Log", 5},
     {112, "Operation_Log", 7},
+    {113, "POS_CheckOut", 7},
+    {114, "POS_CheckOut_Lines", 5},
 };
 
 TEST(SchemaTables, FollowTheTableIndex) {
@@ -149,7 +151,7 @@ TEST(SchemaTables, FollowTheTableIndex) {
         EXPECT_EQ(tables[i].ordinal, kTableIndex[i].ordinal);
         EXPECT_EQ(tables[i].name, kTableIndex[i].name);
         EXPECT_EQ(tables[i].columns.size(), kTableIndex[i].columns);
-        EXPECT_EQ(tables[i].scope == EngineScope::ServerOnly, tables[i].ordinal > 109);
+        EXPECT_EQ(tables[i].scope == EngineScope::ServerOnly, tables[i].ordinal >= 110 && tables[i].ordinal <= 112);
     }
 }
 
@@ -174,7 +176,7 @@ TEST(SchemaTables, Totals) {
     }
     EXPECT_EQ(schemaIndexes, 170u);
     EXPECT_EQ(unique, 22u);
-    EXPECT_EQ(tuning, 17u);
+    EXPECT_EQ(tuning, 18u);
     EXPECT_EQ(unnamedKeys, 33u);
     EXPECT_EQ(withoutKey, (std::vector<std::string>{"Rec_Lack_item_A", "Rec_Lack_item_B"}));
     EXPECT_EQ(SeedRowCount(), 481u);
@@ -501,7 +503,8 @@ TEST(SchemaScript, LogTablesOnTheServerOnly) {
     EXPECT_EQ(mentions(postgres, "CREATE OR REPLACE FUNCTION"), 27 + 6);
 }
 
-// Script order: the tables in order, each followed by its indexes, then the seed rows.
+// Script order: the tables of both engines in order, each followed by its indexes, then
+// the server's own log tables, then the seed rows.
 TEST(SchemaScript, Order) {
     for (EngineType engine : {EngineType::Sqlite, EngineType::Postgres}) {
         const auto script = CreationScript(engine);
@@ -511,9 +514,11 @@ TEST(SchemaScript, Order) {
             EXPECT_NE(it, script.end()) << statement.substr(0, 60);
             pos = it - script.begin();
         };
-        for (const TableDef& t : Tables()) {
-            if (!CreatedOn(t, engine)) continue;
-            for (const std::string& s : CreateTableWithIndexes(t, engine)) find(s);
+        for (EngineScope scope : {EngineScope::BothEngines, EngineScope::ServerOnly}) {
+            for (const TableDef& t : Tables()) {
+                if (t.scope != scope || !CreatedOn(t, engine)) continue;
+                for (const std::string& s : CreateTableWithIndexes(t, engine)) find(s);
+            }
         }
         for (const SeedRows& s : Seeds()) {
             for (const std::string& insert : InsertStatements(s, engine)) find(insert);

@@ -22,6 +22,7 @@
 #include "shell/AccessSource.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
+#include "shell/SchemaUpgrade.h"
 
 namespace tallyra {
 namespace {
@@ -135,6 +136,8 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
     }
     TMigrationCopier copier(oldDb, newDb, [](const std::string& line) { Log(line); });
     lastMigration_ = copier.CopyAll();
+    // An older database handed slips over without recording its ends of day.
+    if (!oldDb.TableExists("POS_CheckOut_Lines")) RecordEarlierHandOvers(newDb);
     FixMigratedDB(oldDb, newDb, account.AdminUserName, account.AdminUserPass);
     // The new database is of the current schema, whatever version the old one named.
     newDb.Execute("DELETE FROM Settings WHERE Setting_id = 1 AND Dept_ID = 0 AND User_ID = 0");

@@ -107,6 +107,10 @@ private:
     // The server's stock-row delete trigger logs the row's store with its key.
     bool StockLogTriggersReady();
     void RenewStockLogTriggers();
+    // The cashiers' ends of day (POS_CheckOut and its lines), with the slips earlier
+    // releases handed over counted, so that no end of day counts them again.
+    bool EndOfDayTablesReady();
+    void AddEndOfDayTables();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 
@@ -136,6 +140,11 @@ private:
     Tx11AdoConnection& conn_;
     std::string statement_;  // the statement being run, for the failure's message
 };
+
+// The card and cheque slips a database marked handed over before it recorded its ends of
+// day, counted by one end of day per terminal (number 1) into the empty end-of-day tables:
+// the upgrade and the migration of an older database.
+void RecordEarlierHandOvers(db::Connection& db);
 
 // Runs the upgrade on the session's connection; logs a failure or an unknown version to the
 // library log. Returns the result for the session to show its message.

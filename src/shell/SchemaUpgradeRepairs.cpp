@@ -1,11 +1,15 @@
 // Repairs that databases of the current version may still need: other documents' numbers
 // kept in 16-bit columns on the server, name search indexes made with a folding of fewer
-// letter forms, and a stock-row delete trigger that logged its row without the store.
+// letter forms, a stock-row delete trigger that logged its row without the store, and the
+// record of the cashiers' ends of day.
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "lib/IntDates.h"
 #include "lib/SearchText.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "schema/Schema.h"
 #include "schema/SchemaScript.h"
@@ -117,6 +121,34 @@ bool TDBUpgrade::StockLogTriggersReady() {
 void TDBUpgrade::RenewStockLogTriggers() {
     for (const std::string& statement : schema::LogTriggerStatements())
         if (statement.find(kStockDeleteTrigger) != std::string::npos) Execute(statement);
+}
+
+bool TDBUpgrade::EndOfDayTablesReady() { return TableExists("POS_CheckOut") && TableExists("POS_CheckOut_Lines"); }
+
+// The tables and what was handed over before them, in one unit: either both tables come with
+// the slips already counted, or nothing changes and the next connection tries again.
+void TDBUpgrade::AddEndOfDayTables() {
+    db::Connection& db = conn_.Db();
+    db::TransactionGuard unit(db);
+    for (const char* name : {"POS_CheckOut", "POS_CheckOut_Lines"}) {
+        if (TableExists(name)) continue;
+        for (const std::string& sql : schema::CreateTableWithIndexes(*schema::FindTable(name), db.Engine()))
+            Execute(sql);
+    }
+    statement_ = "the card and cheque slips handed over before";
+    RecordEarlierHandOvers(db);
+    unit.Commit();
+}
+
+void RecordEarlierHandOvers(db::Connection& db) {
+    db.Execute(
+        "Insert Into POS_CheckOut_Lines (POS_id, CheckOut_id, Voucher_type, Voucher_id, Amount) Select POS_id, 1, "
+        "Trans_type, Trans_id, Coalesce(Credits, 0) - Coalesce(Debits, 0) From POS_Vouchers Where Deleted = 0 And "
+        "Pay_mode In (1, 2) And Out_Of_Box <> 0");
+    db.Execute(
+        "Insert Into POS_CheckOut (POS_id, CheckOut_id, Trans_date, Trans_Time, User_id, Draw_id, Amount) Select "
+        "POS_id, 1, ?, 0, 0, 0, Sum(Amount) From POS_CheckOut_Lines Group By POS_id",
+        {DateToInt(Today())});
 }
 
 }  // namespace tallyra

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/BusinessRuleAudit.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
@@ -172,6 +173,7 @@ void MakeOlderDatabase(db::Connection& c, const std::string& version, bool withA
     if (first == 4) RecreateWithNarrowPassword(c, "Customers");
     NarrowDocumentNumbers(c);
     for (const std::string& t : kStep4Tables) c.ExecuteDirect("DROP TABLE " + t);
+    for (const char* t : {"POS_CheckOut", "POS_CheckOut_Lines"}) c.ExecuteDirect("DROP TABLE " + std::string(t));
     c.ExecuteDirect("DELETE FROM Lists");
     c.ExecuteDirect("DELETE FROM List_Names");
     if (first <= 3) {
@@ -456,6 +458,44 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
             "Delete from Items_stock where (Item_id = 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)");
     }
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+}
+
+// A current database made before the ends of day were recorded gets their tables, with the
+// slips it handed over counted by one end of day per terminal: no slip is counted again,
+// none breaks the rule of what is handed over, and cash or slips still in the box are not
+// counted.
+TEST_P(SchemaUpgrade, SlipsHandedOverBeforeTheEndsOfDayWereRecordedAreCountedOnce) {
+    schema::CreateSchema(Conn());
+    for (const char* t : {"POS_CheckOut", "POS_CheckOut_Lines"}) Conn().ExecuteDirect("DROP TABLE " + std::string(t));
+    Conn().ExecuteDirect(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
+    struct TSlip {
+        int pos, number, payMode, amount;
+        bool handedOver;
+    };
+    for (const TSlip& v :
+         {TSlip{1, 1, 2, 30, true}, TSlip{1, 2, 2, 20, false}, TSlip{1, 3, 0, 50, false}, TSlip{2, 1, 1, 15, true}})
+        Conn().Execute(
+            "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits, Deleted, "
+            "Out_Of_Box, Posted) VALUES (?, 0, ?, 20240310, ?, 0, ?, 0, ?, 0)",
+            {v.pos, v.number, v.payMode, v.amount, v.handedOver ? 1 : 0});
+    Tx11AdoConnection session;
+    OpenSession(session);
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+    const db::RecordSet ends = Conn().Query(
+        "SELECT h.POS_id, h.Amount, l.Voucher_id, l.Amount FROM POS_CheckOut h JOIN POS_CheckOut_Lines l ON "
+        "l.POS_id = h.POS_id AND l.CheckOut_id = h.CheckOut_id WHERE h.CheckOut_id = 1 ORDER BY h.POS_id");
+    ASSERT_EQ(ends.RowCount(), 2u);
+    for (size_t r = 0; r < 2; ++r) {
+        EXPECT_EQ(ends.Value(r, 0).AsInt(), int(r) + 1);
+        EXPECT_EQ(ends.Value(r, 1).AsCurrency(), Currency(r == 0 ? 30 : 15));
+        EXPECT_EQ(ends.Value(r, 2).AsInt(), 1);
+        EXPECT_EQ(ends.Value(r, 3).AsCurrency(), Currency(r == 0 ? 30 : 15));
+    }
+    const auto breaches = AuditBusinessRules(Conn());
+    EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM POS_CheckOut").AsInt(), 2);
 }
 
 // Hashing the stored passwords takes a tenth of a second and more per account: another
