@@ -65,6 +65,9 @@ TDocumentMember TBookEdit::Describe() {
     m.ConfirmDeleteFx = 12;
     m.AddNeedsLines = true;
     m.Deletion = TDocDeletion::StockEngine;
+    // ListFilter keeps deleted bookings out unless Show_Del_Document, all but the cancelled
+    // ones, which their cancellation deleted and which stay listed under their state.
+    m.ListsDeleted = true;
     m.Print = [](int32_t store, int32_t number) { PrintRep442_1(store, number); };
     m.Goto = {
         {TDocGotoKind::Number, "رقم الحجز", "Book no.", 112, {}, {}, {}, {}},
@@ -317,6 +320,16 @@ void TBookEdit::ShowHeaderState() {
     const bool open = HasHeader() && !LinesLocked();
     for (ui::TUniButton* b : {&btnHandedOver, &btnSentBack, &btnDone}) b->Enabled = open;
     btnConvert.Enabled = open && HasLines();
+    // A cancelled, converted or deleted booking offers no state: none would give it back
+    // its stock or let it become an invoice. A cancelled one names its state in the banner.
+    const bool frozen = HasHeader() && LinesLocked();
+    cbState.ReadOnly = frozen;
+    btnClearState.Enabled = !frozen;
+    const int16_t state = HasHeader() ? int16_t(FieldAsInt(F1("DeliveryStatus_id"))) : kDeliveryNone;
+    Status.Caption =
+        IsDeleted() && IsCancelledState(state)
+            ? Conn().DLookup("LDeliveryState", RTL() ? "Name_a" : "Name_e", "Item_id = ?", {int(state)}).AsString()
+            : Px.GetItem(1);
 }
 
 void TBookEdit::LineSpace(const std::string&) {
@@ -372,7 +385,8 @@ void TBookEdit::ConvertToInvoice() {
 }
 
 std::string TBookEdit::ListFilter(db::Params& values) const {
-    std::string where = findWeb_ ? "ISWebSite <> 0" : "";
+    std::string where = Settings().Show_Del_Document ? "" : "(Deleted = 0 Or DeliveryStatus_id In (1, 2))";
+    if (findWeb_) where += std::string(where.empty() ? "" : " And ") + "ISWebSite <> 0";
     if (findState_ > 0) {
         where += std::string(where.empty() ? "" : " And ") + "DeliveryStatus_id = ?";
         values.push_back(int(findState_));

@@ -150,6 +150,56 @@ TEST_P(BookEditTest, ACancelledBookingFreesItsStockAndIsNeverConverted) {
     }
 }
 
+// Once cancelled, the booking says so: it stays listed under its state (a Find by that state
+// finds it), the banner names the state, and the state list, the state buttons and "Convert
+// to Inv" offer nothing that would give it back its stock or make it an invoice.
+TEST_P(BookEditTest, ACancelledBookingStaysListedAsCancelledAndOffersNoWayBack) {
+    auto& f = Open<TBookEdit>();
+    const int live = MakeBooking(f, {{"A1", "2"}});
+    ASSERT_EQ(SaveState(f, 3), "");
+    EXPECT_FALSE(f.cbState.ReadOnly());
+    const int cancelled = MakeBooking(f, {{"A1", "5"}});
+    ASSERT_EQ(SaveState(f, 2), "");
+    auto showsCancelled = [&] {
+        EXPECT_EQ(f.CurrentNumber(), cancelled);
+        EXPECT_TRUE(f.Status.Visible());
+        EXPECT_EQ(f.Status.Caption(), "Canceled by Employee");
+        EXPECT_TRUE(f.cbState.ReadOnly());
+        for (TUniButton* b : {&f.btnClearState, &f.btnConvert, &f.btnHandedOver, &f.btnSentBack, &f.btnDone})
+            EXPECT_FALSE(b->Enabled()) << b->Name();
+    };
+    showsCancelled();
+    // Read again, the list still holds it.
+    Ui().Click(f.btnRefresh);
+    showsCancelled();
+    EXPECT_EQ(f.DocumentCount(), 2);
+    // Picking another state changes nothing: the list takes no choice.
+    Ui().SetItemIndex(f.cbState, 2);
+    Ui().Change(f.cbState);
+    Ui().Click(f.btnSave);
+    TakeMessage();
+    EXPECT_EQ(Header("DeliveryStatus_id", cancelled, 9).AsInt(), 2);
+    EXPECT_EQ(Booked(), Currency(2));
+    // Found by its state, and only by it; the live booking's banner stays the plain one.
+    Ui().SetItemIndex(f.cbFindState, 1);
+    Ui().Click(f.btnFind);
+    EXPECT_EQ(f.DocumentCount(), 1);
+    showsCancelled();
+    Ui().Click(f.btnClear);
+    Ui().Run([&] { f.OpenOn(live); });
+    EXPECT_FALSE(f.Status.Visible());
+    EXPECT_FALSE(f.cbState.ReadOnly());
+    EXPECT_EQ(f.Status.Caption(), "Deleted transaction");
+    // Deleted with the Delete button, a booking leaves the list as before.
+    Ui().Click(f.btnDel);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(f.DocumentCount(), 1);
+    // Nor does the conversion screen offer it.
+    EXPECT_EQ(Convert(Open<TSalesPost2>(), cancelled, ""), "not listed");
+    ExpectSound();
+}
+
 // Made an invoice, an offer or a booking raises the customer's debt: past his limit the
 // conversion is refused and nothing changes.
 TEST_P(BookEditTest, ConversionsHoldTheCustomersCreditLimit) {
