@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/BusinessRuleAudit.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
@@ -201,6 +202,28 @@ TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
         // The migration leaves configuring to the wizard.
         EXPECT_FALSE(std::filesystem::exists(box.files.DatabaseIni()));
     }
+}
+
+// An older release handed card slips over without recording its ends of day: the migrated
+// database counts the slips handed over once, in an end of day of their terminal, and not
+// the slip still in the box.
+TEST_P(Migration, SlipsHandedOverBeforeArriveCountedOnce) {
+    OldDatabase old(EngineParam::Sqlite);
+    old.conn->ExecuteDirect(
+        "CREATE TABLE POS_Vouchers (POS_id SMALLINT, Trans_type SMALLINT, Trans_id INTEGER, Trans_date INTEGER, "
+        "Pay_mode SMALLINT, Debits MONEY, Credits MONEY, Deleted BIT, Out_Of_Box BIT, Posted BIT)");
+    old.conn->Execute(
+        "INSERT INTO POS_Vouchers VALUES (1, 0, 1, 20240310, 2, 0, 30, 0, -1, 0), (1, 0, 2, 20240310, 2, 0, 20, 0, 0, "
+        "0)");
+    TMMConnectionSettings s = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    ASSERT_TRUE(Migrate(manager, old.Source(), s)) << ::testing::PrintToString(box.Messages());
+    auto c = Open(s);
+    EXPECT_EQ(c->Scalar("SELECT Amount FROM POS_CheckOut WHERE POS_id = 1 AND CheckOut_id = 1").AsCurrency(),
+              Currency(30));
+    EXPECT_EQ(c->Scalar("SELECT Voucher_id FROM POS_CheckOut_Lines").AsInt(), 1);
+    const auto breaches = AuditBusinessRules(*c);
+    EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
 }
 
 TEST_P(Migration, RefusedValueOrThirdTableLeavesNothing) {
