@@ -325,11 +325,12 @@ void TBookEdit::ShowHeaderState() {
     const bool frozen = HasHeader() && LinesLocked();
     cbState.ReadOnly = frozen;
     btnClearState.Enabled = !frozen;
-    const int16_t state = HasHeader() ? int16_t(FieldAsInt(F1("DeliveryStatus_id"))) : kDeliveryNone;
-    Status.Caption =
-        IsDeleted() && IsCancelledState(state)
-            ? Conn().DLookup("LDeliveryState", RTL() ? "Name_a" : "Name_e", "Item_id = ?", {int(state)}).AsString()
-            : Px.GetItem(1);
+    const int16_t state = HasHeader() ? int16_t(FieldAsInt(F1("DeliveryStatus_id"))) : int16_t(kDeliveryNone);
+    std::string banner;
+    if (IsDeleted() && IsCancelledState(state))
+        banner = TrimCopy(
+            Conn().DLookup("LDeliveryState", RTL() ? "Name_a" : "Name_e", "Item_id = ?", {int(state)}).AsString());
+    Status.Caption = banner.empty() ? Px.GetItem(1) : banner;
 }
 
 void TBookEdit::LineSpace(const std::string&) {
