@@ -298,7 +298,7 @@ TEST_P(StatementTest, ThePartyIsTypedOrPickedAndTheDatesReadInTheSessionsOrder) 
     Ui().Click(f.Party.B);
     ChooseInPicker("FormSelectCust", "Cust_id", 5);
     EXPECT_EQ(f.Party.Code.Text(), "C5");
-    // An Arabic session writes and reads dates year first.
+    // A date with its four-digit year first is read so in any session.
     const TPrintRun run = Build(f, "C5", "2024-03-01", "2024-03-31");
     ASSERT_TRUE(run.printed) << run.message;
     EXPECT_EQ(Lines(f, true), (Rows{"1:200/0"}));
