@@ -2,7 +2,6 @@
 
 #include "common/DateCriteria.h"
 #include "common/DateTexts.h"
-#include "common/Messages.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
