@@ -269,7 +269,7 @@ TEST_P(StatementTest, RefusalsPrintNothing) {
         {true, "C5", "", "", "No date(s) entered."},
         {false, "V5", "1-3-2024 5", "31-03-2024",
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
-        {true, "C5", "31-02-2024", "", "Incorrect date: 31-02-2024"},
+        {true, "C5", "31-02-2024", "", "Incorrect date: 31-02-2024. Type it as dd-mm-yyyy."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
