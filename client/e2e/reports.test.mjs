@@ -208,7 +208,7 @@ test("Arabic: Reports → the customer's statement: a customer picked, two dates
     await page.waitForFunction(() => document.querySelector('[data-name="CustName"] input')?.value === "منى");
     for (const [pick, edit, day] of [["btnPickDate_a", "DateRange_a", "01"], ["btnPickDate_b", "DateRange_b", "31"]]) {
       await pickDate(page, "Rep430", pick, ["2024", "03", day]);
-      await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `2024-03-${d}`,
+      await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `${d}-03-2024`,
                                  [edit, day]);
     }
     await page.click(`${form} ${button("btnOk")}`);
