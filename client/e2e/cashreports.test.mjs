@@ -39,7 +39,7 @@ test("Arabic: Reports, the cash book of a period picked with the calendar prints
     await page.click(`${named(form)} ${named("CDateRange")} input`);
     await pickDate(page, form, "btnPickDate_a", ["2024", "03", "01"]);
     await pickDate(page, form, "btnPickDate_b", ["2024", "03", "31"]);
-    await page.waitForFunction(() => document.querySelector('[data-name="DateRange_b"] input')?.value === "2024-03-31");
+    await page.waitForFunction(() => document.querySelector('[data-name="DateRange_b"] input')?.value === "31-03-2024");
     await page.click(`${named(form)} ${button("btnOk")}`);
     const text = await shownPdfText(page, server);
     for (const expected of ["يومية الصندوق", "منى", "إيداع", "125.50", "250.75", "376.25", "2024/03/06"])

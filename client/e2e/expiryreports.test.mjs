@@ -53,11 +53,14 @@ test("Arabic: Reports, expired items with a date typed year first prints the sto
   await withStaff(async (page, server) => {
     await openReport(page, "الاصناف منتهية الصلاحية", "Rep459");
     const form = named("Rep459");
-    // Not a day: refused, nothing shown.
+    // Not a day: refused with the date and the format, nothing shown.
     await page.fill(`${form} ${input("DateRange")}`, "2031-02-30");
     await page.click(`${form} ${button("btnOk")}`);
     await page.locator(okBox).waitFor();
-    assert.ok((await page.locator(named("MessageDlg")).textContent()).includes("التاريخ غير صحيح."));
+    const refusal = await page.locator(named("MessageDlg")).textContent();
+    assert.ok(refusal.includes("التاريخ غير صحيح: "), refusal);
+    // The date keeps its order inside the right-to-left text: it is drawn isolated.
+    assert.ok(refusal.includes("\u20662031-02-30\u2069"), refusal);
     await page.click(okBox);
     await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
     assert.equal(await page.locator(named("FormUrlView")).count(), 0);

@@ -1,8 +1,9 @@
 // A new user's first hour, from an empty program folder, in both languages: the first start
+// switches to Arabic from its own language button (the main form's lies behind it) and
 // creates the database with the firm and its first store, the administrator logs in (with a
 // new session id), the store picker offers that store, and a store-bound leaf of the menu
 // opens its screen instead of asking for a branch; a purchase invoice saves in that same
-// first session.
+// first session; the store screen opens on that store.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer, launchBrowser, input, button, named } from "./harness.mjs";
@@ -17,13 +18,29 @@ const sessionCookie = async (context) => (await context.cookies()).find((c) => c
 
 for (const arabic of [false, true]) {
   test(`${arabic ? "Arabic" : "English"}: first start to an open document leaf`, async () => {
-    const server = await startServer(arabic ? "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n" : "");
+    const server = await startServer("");
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const fill = (form, box, value) => page.fill(`${named(form)} ${input(box)}`, value);
     try {
       await page.goto(server.url);
       await page.locator(named("FirstStart")).waitFor();
+      const dialog = page.locator(named("FirstStart"));
+      if (arabic) {
+        // The page starts again, the dialog in Arabic.
+        await page.click(`${named("FirstStart")} ${button("btnLanguage")}`);
+        await page.waitForFunction(() =>
+          document.querySelector('[data-name="FirstStart"]')?.getAttribute("dir") === "rtl");
+      }
+      // Every caption of the dialog in the session's language, drawn in its direction.
+      const shown = await dialog.textContent();
+      for (const text of arabic
+        ? ["بداية التشغيل", "تنشأ قاعدة البيانات الآن", "اسم المستخدم", "كلمة المرور", "تأكيد", "اسم الشركة",
+          "اسم المخزن (عربي)", "اسم المخزن (انجليزي)", "موافق"]
+        : ["First start", "The database is created now", "User name", "Password", "Confirm", "Firm name",
+          "Store name (Arabic)", "Store name (English)", "Ok"])
+        assert.ok(shown.includes(text), `${text} in ${shown}`);
+      assert.equal(await dialog.getAttribute("dir"), arabic ? "rtl" : "ltr");
       // A store named in neither language is refused, and nothing is created.
       await fill("FirstStart", "XUserName", "boss");
       await fill("FirstStart", "XPassword", "Boss pass 1");
@@ -86,6 +103,15 @@ for (const arabic of [false, true]) {
         document.querySelector('[data-name="MessageDlg"]'));
       assert.equal(await page.locator(named("MessageDlg")).count(), 0,
         await page.locator(named("MessageDlg")).textContent().catch(() => ""));
+
+      // The store screen opens on the first start's store, not on a blank "Store no. 0".
+      await page.click(button("btnoperation"));
+      await page.click(row("mItems"));
+      await page.click(row("mItems_Stores"));
+      await page.locator(named("StoreEdit")).waitFor();
+      await page.waitForFunction(() =>
+        document.querySelector('[data-name="StoreEdit"] [data-name="xStore_id"] input')?.value === "1");
+      assert.equal(await page.inputValue(`${named("StoreEdit")} ${input("xStore_nameE")}`), "Main store");
     } finally {
       await context.close();
       await server.stop();

@@ -174,7 +174,8 @@ test("Arabic: Reports, sales and returns of a period picked with the calendar pr
     await page.click(`${named(form)} ${named("C3")} input`);
     await pickDate(page, form, "btnPickDate_a", ["2024", "03", "01"]);
     await pickDate(page, form, "btnPickDate_b", ["2024", "03", "31"]);
-    await page.waitForFunction(() => document.querySelector('[data-name="DateRange_b"] input')?.value === "2024-03-31");
+    // An Arabic session shows dates in its own date format too.
+    await page.waitForFunction(() => document.querySelector('[data-name="DateRange_b"] input')?.value === "31-03-2024");
     await page.click(`${named(form)} ${button("btnOk")}`);
     const text = await shownPdfText(page, server);
     for (const expected of ["المبيعات والمرتجعات", "المخزن الرئيسي", "منى", "125.50", "2024/03/05"])
@@ -207,7 +208,7 @@ test("Arabic: Reports → the customer's statement: a customer picked, two dates
     await page.waitForFunction(() => document.querySelector('[data-name="CustName"] input')?.value === "منى");
     for (const [pick, edit, day] of [["btnPickDate_a", "DateRange_a", "01"], ["btnPickDate_b", "DateRange_b", "31"]]) {
       await pickDate(page, "Rep430", pick, ["2024", "03", day]);
-      await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `2024-03-${d}`,
+      await page.waitForFunction(([e, d]) => document.querySelector(`[data-name="${e}"] input`)?.value === `${d}-03-2024`,
                                  [edit, day]);
     }
     await page.click(`${form} ${button("btnOk")}`);

@@ -59,7 +59,7 @@ for (const { language, ini, names, addition, month, item, from, to, day } of [
   { language: "Arabic", ini: "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n",
     names: { vouchers: "تقرير السندات", transactions: "حركات الأصناف", ledger: "أستاذ الأصناف الشهري",
       item: "حركة صنف" },
-    addition: "إضافة", month: "3: مارس", item: "ملح", from: "2024-03-01", to: "2024-03-31", day: "2024/03/03" },
+    addition: "إضافة", month: "3: مارس", item: "ملح", from: "01-03-2024", to: "31-03-2024", day: "2024/03/03" },
   { language: "English", ini: "",
     names: { vouchers: "Additions & Outlays", transactions: "Transactions", ledger: "Items' monthly ledger",
       item: "Item transactions" },

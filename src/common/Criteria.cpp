@@ -1,7 +1,7 @@
 #include "common/Criteria.h"
 
+#include "common/DateCriteria.h"
 #include "common/DateTexts.h"
-#include "common/Messages.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
@@ -92,6 +92,20 @@ int32_t TypedDate(const std::string& word, bool yearFirst) {
     return date;
 }
 
+// One or two dates separated by blanks, each read by Read.
+template <typename ReadDate>
+TDateRange ParsedRange(std::string_view text, ReadDate read) {
+    if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noDates);
+    std::vector<std::string> words;
+    for (const std::string& word : SplitText(TrimCopy(text), ' '))
+        if (!word.empty()) words.push_back(word);  // runs of blanks count as one
+    if (words.size() != 1 && words.size() != 2) throw TCriteriaError(CriteriaMessages().badDateRange);
+    TDateRange range;
+    range.fromDate = read(words[0]);
+    range.toDate = words.size() == 1 ? range.fromDate : read(words[1]);
+    return range;
+}
+
 }  // namespace
 
 bool SqlCondition::IsBlank() const { return tallyra::IsBlank(text); }
@@ -174,18 +188,28 @@ SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fie
     return {"(" + std::string(fieldName) + " In (" + list + "))", {}};
 }
 
-TDateRange ParseDateRange(std::string_view text) { return ParseDateRange(text, IsArabicSession()); }
+TDateRange ParseDateRange(std::string_view text) { return ParseDateRange(text, SessionDateTextFormat()); }
+
+int32_t ParseCriteriaDate(std::string_view text, const TDateTextFormat& format) {
+    const std::string word = TrimCopy(text);
+    try {
+        const int32_t date = ParseDateText(word, format);
+        if (IntDateDay(date) <= DaysInIntDateMonth(date)) return date;
+    } catch (const TBiTextError&) {
+    }
+    // The date as typed, and how to type it.
+    const TBiText& bad = CriteriaMessages().badDate;
+    const std::string shown = format.Shown();
+    throw TCriteriaError(TBiText{bad.arabic + word + ". اكتبه بالشكل " + shown + ".",
+                                 bad.english + word + ". Type it as " + shown + "."});
+}
+
+TDateRange ParseDateRange(std::string_view text, const TDateTextFormat& format) {
+    return ParsedRange(text, [&](const std::string& word) { return ParseCriteriaDate(word, format); });
+}
 
 TDateRange ParseDateRange(std::string_view text, bool yearFirst) {
-    if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noDates);
-    std::vector<std::string> words;
-    for (const std::string& word : SplitText(TrimCopy(text), ' '))
-        if (!word.empty()) words.push_back(word);  // runs of blanks count as one
-    if (words.size() != 1 && words.size() != 2) throw TCriteriaError(CriteriaMessages().badDateRange);
-    TDateRange range;
-    range.fromDate = TypedDate(words[0], yearFirst);
-    range.toDate = words.size() == 1 ? range.fromDate : TypedDate(words[1], yearFirst);
-    return range;
+    return ParsedRange(text, [&](const std::string& word) { return TypedDate(word, yearFirst); });
 }
 
 SqlCondition BuildPeriodCriteria(int16_t year, int16_t month, std::string_view alias) {

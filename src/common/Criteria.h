@@ -72,12 +72,12 @@ struct TDateRange {
     bool operator==(const TDateRange&) const = default;
 };
 // One date, or two separated by blanks (runs of blanks count as one); one date is both
-// bounds. Each date is three numbers separated by "-", ".", "/", ":" or "\", read in the
-// order the session writes dates: year, month, day in an Arabic session, day, month, year
-// otherwise. A date that names no day of its calendar (31-02-2024, 30-12-1445 when that
-// month has 29 days, a two-digit year) is refused with "Incorrect date: " and the date.
+// bounds, each read in the session's date format as the date boxes read it
+// (ParseCriteriaDate, common/DateCriteria.h).
 TDateRange ParseDateRange(std::string_view text);
-// The same in a given order: YearFirst reads year, month, day.
+// The same in a fixed order, three numbers separated by "-", ".", "/", ":" or "\": YearFirst
+// reads year, month, day, else day, month, year; a date that names no day of its calendar is
+// refused with "Incorrect date: " and the date.
 TDateRange ParseDateRange(std::string_view text, bool yearFirst);
 
 // Key conditions; Alias (a table name or alias) is put before the column with a ".".

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DateCriteria.h"
+#include "lib/IntDates.h"
+
 using namespace tallyra;
 
 namespace {
@@ -134,6 +137,22 @@ TEST(Criteria, DateRanges) {
     EXPECT_EQ(m.noDates.english, "No date(s) entered.");
     EXPECT_EQ(m.badDate.english, "Incorrect date: ");
     EXPECT_EQ(m.badDateRange.arabic, "مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.");
+}
+
+TEST(Criteria, DateRangesInTheDateBoxesFormat) {
+    const TDateTextFormat f{"mm/dd/yyyy", '.'};
+    EXPECT_EQ(ParseDateRange("07.05.2019  20190731", f), (TDateRange{20190705, 20190731}));
+    EXPECT_EQ(ParseDateRange("7/5/2019 2019-07-31", f), (TDateRange{20190705, 20190731}));
+    // A Hijri date stays Hijri and is checked against its own month's length.
+    int month = 1;
+    while (DaysInIntDateMonth(EncodeIntDate(1445, month, 1)) != 29) ++month;
+    const std::string last = std::to_string(month) + "/29/1445", past = std::to_string(month) + "/30/1445";
+    EXPECT_EQ(ParseCriteriaDate(last, f), EncodeIntDate(1445, month, 29));
+    for (const std::string& typed : {past, std::string("20240231"), std::string("20261340"), std::string("05-07")})
+        ExpectRefusal([&] { ParseDateRange(typed, f); },
+                      TBiText{"التاريخ غير صحيح: " + typed + ". اكتبه بالشكل mm.dd.yyyy.",
+                              "Incorrect date: " + typed + ". Type it as mm.dd.yyyy."},
+                      typed.c_str());
 }
 
 TEST(Criteria, KeyConditions) {

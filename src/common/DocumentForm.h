@@ -147,8 +147,8 @@ enum class TDocGotoKind {
     Number,       // the typed number
     Date,         // the first document of a date chosen in the calendar
     TypedDate,    // the first document of a date typed as yyyymmdd (another text finds none)
-    SessionDate,  // the same, or typed as the session writes dates (yyyy-mm-dd in Arabic,
-                  // dd-mm-yyyy in English, any date separator)
+    SessionDate,  // the same, or typed in the session's date format as the date boxes
+                  // read it (any date separator)
     TextPrefix,   // the first document whose header column starts with the typed text
     PartyPrefix,  // the first document of the first party whose code or name starts so
     ColumnNumber  // the first document whose header column holds the typed whole number

@@ -4,6 +4,7 @@
 
 #include "common/AppSettings.h"
 #include "common/Criteria.h"
+#include "common/DateCriteria.h"
 #include "common/DocumentForm.h"
 #include "common/ListPicker.h"
 #include "common/Messages.h"
@@ -135,13 +136,12 @@ std::optional<int32_t> TDocumentForm::FirstNumberWhere(const std::string& condit
 }
 
 namespace {
-// A date typed as yyyymmdd, or as the session writes dates (yyyy-mm-dd in Arabic, dd-mm-yyyy
-// in English, any date separator); 0 for another text.
-int32_t TypedIntDate(const std::string& text, bool arabic) {
-    if (const std::optional<int32_t> number = ReadInteger32(text)) return *number;
+// A date typed as the date boxes read it (the session's date format, any date separator,
+// yyyymmdd); 0 for another text.
+int32_t TypedIntDate(const std::string& text) {
     try {
-        return ParseDateRange(text, arabic).fromDate;
-    } catch (const std::exception&) {
+        return ParseCriteriaDate(text, SessionDateTextFormat());
+    } catch (const TCriteriaError&) {
         return 0;
     }
 }
@@ -162,7 +162,7 @@ void TDocumentForm::GotoText(const TDocGoto& item, const std::string& text) {
     if (item.Kind == TDocGotoKind::TypedDate || item.Kind == TDocGotoKind::SessionDate) {
         const std::string typed = TrimCopy(text);
         const int32_t date =
-            item.Kind == TDocGotoKind::SessionDate ? TypedIntDate(typed, RTL()) : ReadInteger32(typed).value_or(0);
+            item.Kind == TDocGotoKind::SessionDate ? TypedIntDate(typed) : ReadInteger32(typed).value_or(0);
         if (!IsValidIntDate(date)) {
             LocateRecord(0);  // the not-found text
             return;

@@ -13,6 +13,7 @@
 #include "engine/Stock.h"
 #include "lib/DataSetSource.h"
 #include "lib/IntDates.h"
+#include "lib/Tx11DateField.h"
 #include "masterdata/Select_Item_Stock.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -153,7 +154,7 @@ void TStockVoucher::BuildHeader() {
         .Caption(lblTotalPurch, "إجمالي سعر الشراء", "Total Purch. Price")
         .Caption(lblTotalSales, "إجمالي سعر البيع", "Total Sales price")
         .Caption(lblCurItemLedgerTitle, "رصيد الصنف الحالي", "Current Item Ledger");
-    db1.DeclareField<TField>("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
+    db1.DeclareField<Tx11DateField>("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
     db1.DeclareField<TField>("Store_id").DisplayLabel = ByLanguage("رقم المستودع", "Store no.");
 }
 

@@ -1,7 +1,7 @@
-// Bad input on each stock voucher: a store that is empty or unknown, a date that is no
-// yyyymmdd, a kit, a unit the item does not have, a unit without a factor, a quantity
-// below one, a negative batch, a Go-to text that is no number. Each is refused with the
-// voucher's own text and writes nothing.
+// Bad input on each stock voucher: a store that is empty or unknown, a date that names no
+// calendar day (refused as typed, naming the format) or none at all, a kit, a unit the item
+// does not have, a unit without a factor, a quantity below one, a negative batch, a Go-to
+// text that is no number. Each is refused with its text and writes nothing.
 #include <gtest/gtest.h>
 
 #include "inventory/StockVoucherTestSupport.h"
@@ -30,8 +30,7 @@ protected:
             const char *store, *date;
             std::string message;
         };
-        for (const Header& h : {Header{"", "20240305", texts.store}, Header{"9", "20240305", texts.store},
-                                Header{"1", "20241305", texts.date}, Header{"1", "0", texts.date}}) {
+        for (const Header& h : {Header{"", "20240305", texts.store}, Header{"9", "20240305", texts.store}}) {
             SCOPED_TRACE(std::string("header ") + h.store + " " + h.date);
             Type(Ui(), f.xStore_id, h.store);
             Type(Ui(), f.xTrans_date, h.date);
@@ -39,6 +38,21 @@ protected:
             EXPECT_EQ(TakeMessage(), h.message);
             EXPECT_EQ(Count("Trans_a", "Trans_type = ?", {type}), headers);
         }
+        // A typed date that names no calendar day is refused as it is typed, with the format
+        // the date boxes take, and never reaches the header.
+        Type(Ui(), f.xStore_id, "1");
+        for (const char* date : {"20241305", "20240231", "20261340", "0", "31-02-2024"}) {
+            SCOPED_TRACE(std::string("header date ") + date);
+            Type(Ui(), f.xTrans_date, date);
+            EXPECT_EQ(TakeMessage(), "Invalid date value. Type it as dd-mm-yyyy.");
+            EXPECT_EQ(f.db1.FieldByName("Trans_date").AsInteger(), 20240305);
+        }
+        // A date emptied: the voucher's own refusal at the save.
+        Type(Ui(), f.xTrans_date, "");
+        TakeMessage();
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), texts.date);
+        EXPECT_EQ(Count("Trans_a", "Trans_type = ?", {type}), headers);
         Type(Ui(), f.xStore_id, "1");
         Type(Ui(), f.xTrans_date, "20240305");
         Ui().Click(f.btnSave);

@@ -129,9 +129,9 @@ TEST_P(StockAdjustTest, BadLinesAreRefusedWithTheirTextAndWriteNothing) {
 
 TEST_P(StockAdjustTest, TheHeaderTakesNoChangeOnceALineIsSaved) {
     auto& f = Open<TStockAdjust>();
+    // A date that names no calendar day is refused as it is typed.
     Type(Ui(), f.xTrans_date, "20241399");
-    Ui().Click(f.btnSave);
-    EXPECT_EQ(TakeMessage(), "Invalid transaction date.");
+    EXPECT_EQ(TakeMessage(), "Invalid date value. Type it as dd-mm-yyyy.");
     Type(Ui(), f.xTrans_date, "20240305");
     Ui().Click(f.btnSave);
     AddAdjust(Ui(), f, "A2", "", "1", "");

@@ -104,7 +104,7 @@ TEST_P(StockTakingTest, TheHeaderIsCheckedAndSheetNumbersStopAt32767) {
     auto& f = Open<TStockTaking>();
     for (auto [store, date, refusal] :
          {std::tuple{"9", "20240305", "Please, Enter a valid Store No."},
-          std::tuple{"1", "20241399", "Invalid transaction date."},
+          std::tuple{"1", "20241399", "Invalid date value. Type it as dd-mm-yyyy."},  // refused as typed
           std::tuple{"1", "20240305", "The numbers of this kind of document have reached their limit (32767)."}}) {
         Type(Ui(), f.xStore_id, store);
         Type(Ui(), f.xTrans_date, date);

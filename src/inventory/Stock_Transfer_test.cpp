@@ -104,7 +104,7 @@ TEST_P(StockTransferTest, TheHeaderIsCheckedAndFixedOnceItHasALine) {
         std::string message;
     };
     for (const Case& c : {Case{"9", "3", "20240305", "Please, Enter a valid no. for the source store."},
-                          Case{"1", "3", "20241305", "Invalid Trans. date."},
+                          Case{"1", "3", "20241305", "Invalid date value. Type it as dd-mm-yyyy."},
                           Case{"1", "", "20240305", "Please, Enter a valid no. for the destination store."},
                           Case{"1", "9", "20240305", "Please, Enter a valid no. for the destination store."},
                           Case{"1", "1", "20240305", "Incorrect Store IN or Store Out. "}}) {

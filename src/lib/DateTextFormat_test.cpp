@@ -32,7 +32,7 @@ TEST(DateTextFormat, ShowsAndReadsTheSessionsFormat) {
 
     const TDateTextFormat f{"dd/mm/yyyy", '-'};
     for (const char* bad : {"", "30/06", "31/06/2027", "30-13-2027", "30/06/2027/1", "3O/06/2027", "2027063", "29/02/2027",
-                            "1/1/1800", "+1/06/2027"}) {
+                            "1/1/1800", "+1/06/2027", "20240231", "20261340", "20270600"}) {
         SCOPED_TRACE(bad);
         try {
             ParseDateText(bad, f);

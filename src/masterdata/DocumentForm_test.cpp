@@ -99,10 +99,13 @@ TEST_P(DocumentFormTest, ARefusedHeaderSaveWritesNothingAndKeepsTheUsersValues) 
         std::string message;
     };
     for (const Case& c : {Case{"unknown store", "9", "20240305", "Please, enter a valid Store number."},
-                          Case{"no such month", "1", "20241305", "Invalid transaction date."},
-                          Case{"no such year", "1", "18991231", "Invalid transaction date."},
+                          // A date that names no calendar day is refused as it is typed,
+                          // naming the format the date boxes take.
+                          Case{"no such month", "1", "20241305", "Invalid date value. Type it as dd-mm-yyyy."},
+                          Case{"no such day", "1", "20240231", "Invalid date value. Type it as dd-mm-yyyy."},
+                          Case{"no such year", "1", "18991231", "Invalid date value. Type it as dd-mm-yyyy."},
                           Case{"letters in a number (hand-made request)", "1", "2024abc",
-                               "'2024abc' is not a valid integer value for field 'Date'."}}) {
+                               "Invalid date value. Type it as dd-mm-yyyy."}}) {
         SCOPED_TRACE(c.name);
         Type(Ui(), f.xStore_id, c.store);
         Type(Ui(), f.xRemarks, "kept");

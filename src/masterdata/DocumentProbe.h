@@ -15,6 +15,7 @@
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
+#include "lib/Tx11DateField.h"
 #include "masterdata/Select_Vendor.h"
 #include "platform/rtl/Abort.h"
 #include "shell/MainModule.h"
@@ -85,7 +86,7 @@ protected:
             Setup.Column(G, int(G.Columns().size()) - 1, c.titleA, c.titleE);
         }
         for (int readOnly : {1, 5}) G.Column(readOnly).ReadOnly = true;
-        db1.DeclareField<TField>("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
+        db1.DeclareField<Tx11DateField>("Trans_date").DisplayLabel = ByLanguage("التاريخ", "Date");
         TField& item = db2.DeclareField<TField>("Item_id");
         item.OnChange = [this](TField&) { itemGuard_.Run([this] { ItemEntered(); }); };
         TField& unit = db2.DeclareField<TField>("Unit_id");

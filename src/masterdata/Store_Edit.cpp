@@ -110,6 +110,9 @@ TMasterListMember MemberDescription() {
         .Goto = {GotoMenu("الرقم", "ID", 7, TGotoPattern::Number, "", 1),
                  GotoMenu("الاسم", "Name", 77, TGotoPattern::Prefix, "Store_name", 1, "Store_nameE")},
         .RequeryAfterSave = true,
+        // The user meets the stores there are (the first start made one), not a blank
+        // record numbered 0; Add makes another.
+        .OpensOnNew = false,
         .RefreshKeepsRecord = true,
     };
 }

@@ -50,7 +50,7 @@ private:
     bool adding_ = false;  // the record being saved is a new store
 };
 
-// The session's store screen, opened on a new record (the Stores menu entry).
+// The session's store screen, opened on the first store (the Stores menu entry).
 TStoreEdit& StoreEdit();
 
 }  // namespace tallyra

@@ -34,6 +34,10 @@ TEST_P(StoresUnitsTest, StoresKeepTheirFlagsAndHistory) {
     TStoreEdit* f = nullptr;
     Ui().Run([&] { f = &StoreEdit(); });
     ASSERT_NE(f, nullptr);
+    // The screen opens on the first store, not on a blank record numbered 0.
+    EXPECT_EQ(f->xStore_id.Text(), "1");
+    EXPECT_EQ(f->xStore_nameE.Text(), "Main");
+    Ui().Click(f->btnAdd);
     struct Case {
         const char* name;
         bool main, expiry;

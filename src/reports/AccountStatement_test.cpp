@@ -269,7 +269,7 @@ TEST_P(StatementTest, RefusalsPrintNothing) {
         {true, "C5", "", "", "No date(s) entered."},
         {false, "V5", "1-3-2024 5", "31-03-2024",
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
-        {true, "C5", "31-02-2024", "", "Incorrect date: 31-02-2024"},
+        {true, "C5", "31-02-2024", "", "Incorrect date: 31-02-2024. Type it as dd-mm-yyyy."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -298,7 +298,7 @@ TEST_P(StatementTest, ThePartyIsTypedOrPickedAndTheDatesReadInTheSessionsOrder) 
     Ui().Click(f.Party.B);
     ChooseInPicker("FormSelectCust", "Cust_id", 5);
     EXPECT_EQ(f.Party.Code.Text(), "C5");
-    // An Arabic session writes and reads dates year first.
+    // A date with its four-digit year first is read so in any session.
     const TPrintRun run = Build(f, "C5", "2024-03-01", "2024-03-31");
     ASSERT_TRUE(run.printed) << run.message;
     EXPECT_EQ(Lines(f, true), (Rows{"1:200/0"}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/DateCriteria.h"
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/StoredDates.h"
@@ -77,6 +78,9 @@ int CriterionRow(TCriteriaReportForm& form, ui::TUniControl& caption, ui::TUniCo
     return top;
 }
 
+// A date in a criteria box: the session's date format, as every date box shows it.
+std::string CriteriaDateText(int32_t date) { return FormatDateText(date, SessionDateTextFormat()); }
+
 // The calendar over Edit: the date picked, in the calendar the user left the picker in,
 // handed to Picked and written into Edit in the form's order.
 void PickDateInto(TCriteriaReportForm& form, ui::TUniEdit& edit, std::function<void(int32_t)> picked = {}) {
@@ -86,7 +90,7 @@ void PickDateInto(TCriteriaReportForm& form, ui::TUniEdit& edit, std::function<v
             int32_t date = calendar.IntDate;
             if (calendar.HijriMode != IsHijriIntDate(date)) date = SwapCalendarIntDate(date);
             if (picked) picked(date);
-            edit.Text = IntDateToText(date, form.RTL());
+            edit.Text = CriteriaDateText(date);
             edit.SetFocus();
         },
         false, &edit);
@@ -429,8 +433,8 @@ void TDateCriterion::Pick(int32_t& bound, ui::TUniEdit& edit) {
 void TDateCriterion::SetRange(int32_t from, int32_t to) {
     BoundA = from;
     BoundB = to;
-    DateRange_a.Text = IntDateToText(from, form_.RTL());
-    DateRange_b.Text = IntDateToText(to, form_.RTL());
+    DateRange_a.Text = CriteriaDateText(from);
+    DateRange_b.Text = CriteriaDateText(to);
 }
 
 void TDateCriterion::Clear(int32_t& bound, ui::TUniEdit& edit) {
@@ -463,7 +467,7 @@ void TDateCriterion::CheckOrder() {
 
 void TDateCriterion::StartToday() {
     BoundA = BoundB = TodayIntDate();
-    DateRange_a.Text = DateRange_b.Text = IntDateToText(BoundA, form_.RTL());
+    DateRange_a.Text = DateRange_b.Text = CriteriaDateText(BoundA);
 }
 
 TDateRange TDateCriterion::Range() const {
@@ -1145,9 +1149,9 @@ void TOneDateCriterion::Check(std::string_view message) {
 int32_t TOneDateCriterion::Date() const {
     if (Blank()) return 0;
     try {
-        return DateToInt(ParseDateTextByLanguage(TrimCopy(Edit.Text())));
-    } catch (const EConvertError&) {
-        form_.Refuse(SessionBiText("التاريخ غير صحيح.", "Incorrect date."), const_cast<ui::TUniEdit*>(&Edit));
+        return StoredIntDate(ParseCriteriaDate(Edit.Text(), SessionDateTextFormat()));
+    } catch (const TCriteriaError& e) {
+        form_.Refuse(e.Text(IsArabicSession()), const_cast<ui::TUniEdit*>(&Edit));
     }
 }
 

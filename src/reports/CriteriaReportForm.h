@@ -68,7 +68,7 @@
 //    clear button empties it. A bound picked in the Hijri calendar is compared as the same
 //    day of the Gregorian calendar the documents are stored in. A ticked range without
 //    both bounds is refused. Reports that read typed dates take TEntry::Typed
-//    (ParseDateRange, in the session's order).
+//    (ParseDateRange, in the session's date format as every date box reads it).
 //  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
 //    bilingual refusals end the click), the member's writes before it reads
 //    (BeforeQuery), the query (ReportQuery, then MoreQueries and AlsoRead, and what
@@ -317,7 +317,7 @@ private:
 // buttons btnPickDate_a and btnPickDate_b and their clear buttons. Picked: each bound is
 // chosen with the calendar, kept as an integer and shown read-only. Typed: the edits are
 // typed into (the calendar writes there too) and read by ParseDateRange in the session's
-// order; one date is both bounds.
+// date format; one date is both bounds.
 class TDateCriterion {
 public:
     enum class TEntry { Picked, Typed };
@@ -694,9 +694,9 @@ protected:
 };
 
 // One date on a row of its own: a label, the edit it is typed into (the calendar button
-// writes there too) and the calendar button, read in the session's order (year, month, day
-// in Arabic; day, month, year otherwise; ParseDateTextByLanguage). A Hijri date is the same
-// day of the Gregorian calendar the documents are stored in.
+// writes there too) and the calendar button, read in the session's date format
+// (ParseCriteriaDate). A Hijri date is the same day of the Gregorian calendar the documents
+// are stored in.
 class TOneDateCriterion {
 public:
     TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName, std::string captionA,
@@ -704,8 +704,8 @@ public:
     bool Blank() const;
     // Blank: Message.
     void Check(std::string_view message);
-    // The date; 0 when blank. A text that is no date is refused with "Incorrect date.",
-    // the focus on the edit.
+    // The date; 0 when blank. A text that is no date is refused with "Incorrect date: ", the
+    // date and its format, the focus on the edit.
     int32_t Date() const;
 
     ui::TUniLabel lblDate;

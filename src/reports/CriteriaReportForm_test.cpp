@@ -1,6 +1,7 @@
 // The criteria report frame on small members of the test's own, on both engines: the
 // order of the checks before the builders, the list and group rules of the pickers, the
-// calendar bounds with the Hijri swap, typed dates in the session's order, RestrictUser,
+// calendar bounds with the Hijri swap, dates typed and shown in the session's date format
+// (on the frame and on two reports), RestrictUser,
 // the silent right, the keys, and a layout that does not load.
 #include "reports/CriteriaReportForm.h"
 
@@ -9,9 +10,13 @@
 #include "common/Messages.h"
 #include "common/TreesAndLists.h"
 #include "lib/IntDates.h"
+#include "lib/DateTextFormat.h"
 #include "masterdata/Pickers.h"
+#include "platform/ui/MessageForm.h"
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/PrintSeeds.h"
+#include "reports/Rep447_BonusItems.h"
+#include "reports/Rep459_ExpiredItems.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -222,7 +227,7 @@ TEST_P(CriteriaFrame, CalendarBoundsAreKeptAsPickedAndComparedAsTheStoredDay) {
     EXPECT_EQ(f.Dates.BoundA, 14450901);
 }
 
-TEST_P(CriteriaFrame, TypedDatesAreReadInTheSessionsOrder) {
+TEST_P(CriteriaFrame, TypedDatesAreReadInTheSessionsDateFormat) {
     const struct {
         bool arabic;
         const char *from, *to;
@@ -232,8 +237,11 @@ TEST_P(CriteriaFrame, TypedDatesAreReadInTheSessionsOrder) {
         {false, "15-03-2024", "", "", {"2"}},
         {false, "01/03/2024", "20.03.2024", "", {"1", "2"}},
         {true, "2024-03-01", "2024-03-31", "", {"1", "2"}},
-        {true, "15-03-2024", "", "التاريخ غير صحيح: 15-03-2024", {}},
-        {false, "31-02-2024", "", "Incorrect date: 31-02-2024", {}},
+        // An Arabic session reads its own date format too (dd-mm-yyyy by default).
+        {true, "15-03-2024", "", "", {"2"}},
+        {true, "20240301", "20240320", "", {"1", "2"}},
+        {true, "20240231", "", "التاريخ غير صحيح: 20240231. اكتبه بالشكل dd-mm-yyyy.", {}},
+        {false, "31-02-2024", "", "Incorrect date: 31-02-2024. Type it as dd-mm-yyyy.", {}},
         {false, "", "", "No date(s) entered.", {}},
         {false,
          "1-3-2024 2-3-2024",
@@ -254,6 +262,79 @@ TEST_P(CriteriaFrame, TypedDatesAreReadInTheSessionsOrder) {
         EXPECT_EQ(Column(f, "Trans_ID"), c.rows);
         Ui().CloseForm(f);
     }
+}
+
+// Every report's date boxes read and show the session's date format (DateFormat and
+// DateSeparator), in both languages: a range typed into the bonus items report and the one
+// date of the expired items report.
+TEST_P(CriteriaFrame, ReportDateBoxesShowAndReadTheSessionsDateFormat) {
+    const struct {
+        bool arabic;
+        const char* pattern;
+        char separator;
+        const char* typed;
+        int32_t read;  // 0: refused with Refusal
+        const char* refusal;
+    } cases[] = {
+        {false, "dd/mm/yyyy", '-', "05-03-2024", 20240305, ""},
+        {true, "dd/mm/yyyy", '-', "05-03-2024", 20240305, ""},
+        {true, "dd/mm/yyyy", '.', "05.03.2024", 20240305, ""},
+        {false, "mm/dd/yyyy", '/', "03/05/2024", 20240305, ""},
+        {true, "yyyy/mm/dd", '/', "2024/03/05", 20240305, ""},
+        {false, "dd/mm/yyyy", '-', "20240305", 20240305, ""},
+        {true, "mm/dd/yyyy", '-', "20240305", 20240305, ""},
+        {false, "dd/mm/yyyy", '-', "20240231", 0, "Incorrect date: 20240231. Type it as dd-mm-yyyy."},
+        {true, "dd/mm/yyyy", '-', "20261340", 0, "التاريخ غير صحيح: 20261340. اكتبه بالشكل dd-mm-yyyy."},
+        {true, "dd/mm/yyyy", '-', "31-02-2024", 0, "التاريخ غير صحيح: 31-02-2024. اكتبه بالشكل dd-mm-yyyy."},
+        {false, "yyyy/mm/dd", '.', "5-3", 0, "Incorrect date: 5-3. Type it as yyyy.mm.dd."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arabic ? "Arabic " : "English ") + c.pattern + " " + c.separator + " " + c.typed);
+        Language(c.arabic);
+        Module().SetupData.DateFormat = c.pattern;
+        Module().SetupData.DateSeparator = std::string(1, c.separator);
+        const std::string shown = FormatDateText(20240305, TDateTextFormat{c.pattern, c.separator});
+
+        auto& bonus = Open<TRep447>();
+        PickDate(bonus.Dates.btnPickDate_a, 2024, 3, 5);
+        EXPECT_EQ(bonus.Dates.DateRange_a.Text(), shown);
+        Ui().SetText(bonus.Dates.DateRange_a, c.typed);
+        if (c.read != 0) {
+            TDateRange range;
+            Ui().Run([&] { range = bonus.Dates.Range(); });
+            EXPECT_EQ(range, (TDateRange{c.read, c.read}));
+        } else {
+            EXPECT_EQ(Confirm(bonus).message, c.refusal);
+        }
+        Ui().CloseForm(bonus);
+
+        auto& expired = Open<TRep459>();
+        PickDate(expired.DateTo.btnPick, 2024, 3, 5);
+        EXPECT_EQ(expired.DateTo.Edit.Text(), shown);
+        Ui().SetText(expired.DateTo.Edit, c.typed);
+        if (c.read != 0) {
+            int32_t date = 0;
+            Ui().Run([&] { date = expired.DateTo.Date(); });
+            EXPECT_EQ(date, c.read);
+            EXPECT_TRUE(Ui().Dialogs().empty());
+        } else {
+            const TPrintRun run = Confirm(expired);
+            EXPECT_EQ(run.message, c.refusal);
+            EXPECT_FALSE(run.printed);
+        }
+        Ui().CloseForm(expired);
+    }
+    // A refused date keeps its order in the right-to-left box: it is drawn isolated.
+    Language(true);
+    Module().SetupData.DateFormat = "dd/mm/yyyy";
+    Module().SetupData.DateSeparator = "-";
+    auto& expired = Open<TRep459>();
+    Ui().SetText(expired.DateTo.Edit, "01-13-2026");
+    Ui().Click(expired.btnOk);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    auto* box = dynamic_cast<ui::detail::TMessageForm*>(Module().ShownForms().back());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->ShownText(), "التاريخ غير صحيح: \u206601-13-2026\u2069. اكتبه بالشكل dd-mm-yyyy.");
 }
 
 TEST_P(CriteriaFrame, RestrictUserListsTheUsersOwnDocuments) {

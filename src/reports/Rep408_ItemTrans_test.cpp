@@ -193,7 +193,8 @@ TEST_P(Rep408Test, RefusalsOpenNothing) {
         {"no date", asked("1", "A1", "", ""), "No date(s) entered."},
         {"three dates", asked("1", "A1", "01-03-2024 02-03-2024", "03-03-2024"),
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
-        {"a date that names no day", asked("1", "A1", "31-02-2024", ""), "Incorrect date: 31-02-2024"},
+        {"a date that names no day", asked("1", "A1", "31-02-2024", ""),
+         "Incorrect date: 31-02-2024. Type it as dd-mm-yyyy."},
         {"a store not the user's", asked("3", "A1", "01-03-2024", ""), "Store 3 is not one of your stores."},
     });
 }

@@ -203,7 +203,7 @@ TEST_P(Rep444Test, PrintsInBothLanguages) {
         },
         [](bool arabic) -> std::vector<std::string> {
             return {arabic ? "سكر" : "Sugar", arabic ? "إجمالي الكاشير" : "Cashier total", "60.00", "220.00",
-                    arabic ? "2024-03-05 2024-03-05" : "05-03-2024 05-03-2024"};
+                    "05-03-2024 05-03-2024"};  // the dates as the session's date boxes show them
         });
 }
 

@@ -167,7 +167,8 @@ TEST_P(Rep447Test, Refusals) {
         {"no date", [](auto&) {}, "No date(s) entered."},
         {"three dates", [&](auto& f) { Period(f, "1-7-2024 2-7-2024", "3-7-2024"); },
          "Incorrect date range. You can only enter one date or two dates separated by blank space."},
-        {"no day of its month", [&](auto& f) { Period(f, "31-02-2024", ""); }, "Incorrect date: 31-02-2024"},
+        {"no day of its month", [&](auto& f) { Period(f, "31-02-2024", ""); },
+         "Incorrect date: 31-02-2024. Type it as dd-mm-yyyy."},
     });
 }
 

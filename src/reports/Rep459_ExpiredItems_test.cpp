@@ -1,7 +1,7 @@
 // Expired items, on both engines: the stock rows on hand with a batch and an expiry date
 // in the window, by items, groups and vendors; rows without a price row of the base unit
 // listed all the same; the pickers' list rules; the names looked up again as the form
-// comes back; the dates typed in the session's order; the refusals; the PDF and page model
+// comes back; the dates typed in the session's date format; the refusals; the PDF and page model
 // in both languages.
 #include "reports/Rep459_ExpiredItems.h"
 
@@ -124,7 +124,7 @@ TEST_P(Rep459Test, StockOnHandExpiringInTheWindow) {
     }
 }
 
-TEST_P(Rep459Test, PricesOfTheBaseUnitAndTheDatesInTheSessionsOrder) {
+TEST_P(Rep459Test, PricesOfTheBaseUnitAndDatesWithTheYearFirst) {
     Language(true);
     auto& f = Open<TRep459>();
     Ui().SetText(f.DateTo.Edit, "2024/08/31");
@@ -185,18 +185,19 @@ TEST_P(Rep459Test, Refusals) {
         {"vendors ticked and none", [&](auto& f) { Ui().SetChecked(f.Vendor.C, true); }, "Incorrect vendor number."},
         {"items ticked and blank", [&](auto& f) { Ui().SetChecked(f.Item.C, true); }, "Incorrect item number."},
         {"no date", [](auto&) {}, "Please, Enter the expire date."},
-        {"no day of its month", [&](auto& f) { Ui().SetText(f.DateTo.Edit, "31-02-2024"); }, "Incorrect date."},
+        {"no day of its month", [&](auto& f) { Ui().SetText(f.DateTo.Edit, "31-02-2024"); },
+         "Incorrect date: 31-02-2024. Type it as dd-mm-yyyy."},
         {"a from date that is no date",
          [&](auto& f) {
              to(f);
-             Ui().SetText(f.DateFrom.Edit, "2024-07-01");
+             Ui().SetText(f.DateFrom.Edit, "2024-13-01");
          },
-         "Incorrect date."},
+         "Incorrect date: 2024-13-01. Type it as dd-mm-yyyy."},
     });
     Language(true);
     ExpectRefusals<TRep459>({
         {"no day of its month, in Arabic", [&](auto& f) { Ui().SetText(f.DateTo.Edit, "2024-02-31"); },
-         "التاريخ غير صحيح."},
+         "التاريخ غير صحيح: 2024-02-31. اكتبه بالشكل dd-mm-yyyy."},
     });
 }
 

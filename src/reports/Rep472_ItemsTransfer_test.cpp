@@ -266,7 +266,7 @@ TEST_P(Rep472Test, Refusals) {
              Ui().SetText(f.Dates.DateRange_a, "10-07-2019");
              Ui().SetText(f.Dates.DateRange_b, "31-02-2019");
          },
-         "Incorrect date: 31-02-2019"},
+         "Incorrect date: 31-02-2019. Type it as dd-mm-yyyy."},
     });
 }
 

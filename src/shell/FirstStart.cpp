@@ -45,6 +45,11 @@ TFirstStart::TFirstStart(TUniMainModule& module) : ui::TUniForm(module, "FirstSt
     btnOk.OnClick = [this] {
         if (btnOkClick()) SetModalResult(ui::mrOk);
     };
+    btnLanguage.SetBounds(16, y + 4, 100, 30);
+    btnLanguage.OnClick = [this] {
+        module_.SetRTL(!module_.RTL());
+        module_.SaveLanguage(module_.RTL());
+    };
     Setup.Caption(*this, "بداية التشغيل", "First start")
         .Caption(lblIntro,
                  "تنشأ قاعدة البيانات الآن. اختر اسم مدير النظام وكلمة مروره، واكتب اسم الشركة والمخزن الأول.",
@@ -57,6 +62,7 @@ TFirstStart::TFirstStart(TUniMainModule& module) : ui::TUniForm(module, "FirstSt
         .Caption(lblStoreName, "اسم المخزن (عربي)", "Store name (Arabic)")
         .Caption(lblStoreNameE, "اسم المخزن (انجليزي)", "Store name (English)")
         .Caption(btnOk, "موافق", "Ok")
+        .Caption(btnLanguage, "English", "عربى")
         .Holder(Fx);
     InitUniForm(*this, Setup, ui::bsDialog);
 }

@@ -40,6 +40,9 @@ public:
     ui::TUniLabel lblStoreNameE{*this, "lblStoreNameE"};
     ui::TUniEdit XStoreNameE{*this, "XStoreNameE"};
     ui::TUniButton btnOk{*this, "btnOk"};
+    // The other language, as the main form's language button (which the dialog covers)
+    // switches it: the page starts again with the dialog in that language.
+    ui::TUniButton btnLanguage{*this, "btnLanguage"};
     Tx60MsgHolder Fx{"Fx",
                      {
                          {1, "اكتب اسم المدير وكلمة المرور.", "Type the administrator's name and password."},

@@ -103,3 +103,31 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
 }
 
 }  // namespace
+
+// The dialog covers the main form's language button: its own switches the language, which
+// this computer keeps, and the page starts again with the dialog in Arabic, every caption
+// with it.
+TEST_F(FirstStartTest, TheDialogSwitchesTheLanguage) {
+    auto t = OpenPage("127.0.0.1");
+    auto& m = t->SessionAs<TUniMainModule>();
+    TFirstStart& english = m.Form<TFirstStart>();
+    ASSERT_TRUE(english.Visible());
+    EXPECT_EQ(english.btnLanguage.Caption(), "عربى");
+    t->Click(english.btnLanguage);
+    EXPECT_TRUE(t->ReloadRequested());
+    EXPECT_EQ(IniFile(Folders().iniFile).Read("Lang", "RTL_127.0.0.1_0_0_0"), "1");
+
+    auto again = OpenPage("127.0.0.1");
+    auto& arabic = again->SessionAs<TUniMainModule>().Form<TFirstStart>();
+    ASSERT_TRUE(arabic.Visible());
+    EXPECT_TRUE(arabic.RTL());
+    EXPECT_EQ(arabic.Caption(), "بداية التشغيل");
+    for (auto [label, caption] : {std::pair{&arabic.lblUserName, "اسم المستخدم"}, {&arabic.lblPassword, "كلمة المرور"},
+                                  {&arabic.lblConfirm, "تأكيد"}, {&arabic.lblFirmName, "اسم الشركة"},
+                                  {&arabic.lblStoreName, "اسم المخزن (عربي)"},
+                                  {&arabic.lblStoreNameE, "اسم المخزن (انجليزي)"}})
+        EXPECT_EQ(label->Caption(), caption);
+    EXPECT_EQ(arabic.btnOk.Caption(), "موافق");
+    EXPECT_EQ(arabic.btnLanguage.Caption(), "English");
+    EXPECT_FALSE(std::filesystem::exists(root / "files" / "Tallyra.db"));
+}

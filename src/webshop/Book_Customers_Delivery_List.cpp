@@ -1,5 +1,6 @@
 #include "webshop/Book_Customers_Delivery_List.h"
 
+#include "common/DateCriteria.h"
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
@@ -268,23 +269,22 @@ void TBookCustomersDeliveryList::OpenForm() {
 void TBookCustomersDeliveryList::SetPickedDates(int32_t from, int32_t to) {
     pickedA_ = from;
     pickedB_ = to;
-    DateRange_a.Text = from ? IntDateToText(from, module_.RTL()) : std::string();
-    DateRange_b.Text = to ? IntDateToText(to, module_.RTL()) : std::string();
+    DateRange_a.Text = FormatDateText(from, SessionDateTextFormat());
+    DateRange_b.Text = FormatDateText(to, SessionDateTextFormat());
 }
 
 // The picker's date while the box still shows it; else the date typed, read in the
-// session's order. An unreadable date is refused.
+// session's date format. An unreadable date is refused with the format to type it in.
 int32_t TBookCustomersDeliveryList::DateOf(ui::TUniEdit& edit, int32_t picked) {
     const std::string text = TrimCopy(edit.Text());
     if (text.empty()) return 0;
-    if (picked != 0 && text == IntDateToText(picked, module_.RTL())) return picked;
+    if (picked != 0 && text == FormatDateText(picked, SessionDateTextFormat())) return picked;
     try {
-        const TDateRange range = ParseDateRange(text, module_.RTL());
-        if (range.fromDate == range.toDate) return range.fromDate;
-    } catch (const TCriteriaError&) {
+        return ParseCriteriaDate(text, SessionDateTextFormat());
+    } catch (const TCriteriaError& e) {
+        edit.SetFocus();
+        ShowErrorAbort(e.Text(module_.RTL()), this);
     }
-    edit.SetFocus();
-    ShowErrorAbort(CriteriaMessages().badDate.Text(module_.RTL()) + text, this);
 }
 
 void TBookCustomersDeliveryList::BuildDeliveryFilter() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/rtl/BidiText.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/MessageForm.h"
 #include "platform/ui/Session.h"
@@ -76,7 +77,8 @@ TMessageForm::TMessageForm(TUniSession& session, const TMessageBox& box)
         default: lblIcon.Visible = false;
     }
     lblText.SetBounds(52, 12, width - 64, th);
-    lblText.Caption = text;
+    // Dates and other numbers with separators keep their order inside a right-to-left text.
+    lblText.Caption = rtl ? IsolateNumberRuns(text) : text;
     lblText.WordWrap = true;
     lblText.FontBold = box.BoldText;
 

@@ -12,6 +12,8 @@ class TMessageForm : public TUniForm {
 public:
     TMessageForm(TUniSession& session, const TMessageBox& box);
     const TMessageBox& Box() const { return box_; }
+    // The text as the box draws it.
+    std::string ShownText() const { return lblText.Caption(); }
     TUniButton* ButtonFor(TModalResult result) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/MessageForm.h"
 #include "platform/ui/SessionCore.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
@@ -323,6 +324,21 @@ TEST_F(UiFixture, BilingualRefusalShowsInTheSessionsLanguageAndIsNoError) {
         EXPECT_EQ(t->Dialogs()[0].Text, arabic ? "لا توجد أرقام." : "No numbers.");
         EXPECT_EQ(t->Dialogs()[0].Type, mtError);
         EXPECT_TRUE(session->errors.empty());
+    }
+}
+
+TEST_F(UiFixture, RightToLeftBoxesKeepTheOrderOfDates) {
+    // In an Arabic box a date keeps its order ("01-12-2026", not "2026-12-01"): it is drawn
+    // between directional isolates; the text the caller gave is unchanged.
+    const std::string text = "التاريخ غير صحيح: 01-12-2026";
+    for (bool arabic : {false, true}) {
+        Start(arabic);
+        t->Run([&] { MessageDlg(text, mtError, {mrOk}); });
+        ASSERT_EQ(t->Dialogs().size(), 1u);
+        EXPECT_EQ(t->Dialogs()[0].Text, text);
+        auto* box = dynamic_cast<detail::TMessageForm*>(session->ShownForms().back());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->ShownText(), arabic ? "التاريخ غير صحيح: \u206601-12-2026\u2069" : text);
     }
 }
 
