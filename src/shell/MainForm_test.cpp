@@ -78,10 +78,9 @@ protected:
         Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {id});
     }
 
+    // A shared setting saved as the program saves it, so the sessions read it again.
     void SetSetting(int id, const char* name, const std::string& value) {
-        Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
-        Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)",
-                     {id, name, value});
+        WriteSettingRow(Module().Conn, id, name, Variant(value), 0);
     }
     TMasterLayOut& Shop() { return dynamic_cast<TMasterLayOut&>(*Form().ShopFrame()); }
     std::vector<std::string> ShownItems() {
