@@ -22,6 +22,18 @@ constexpr int kRounds = 8;
 
 class DocumentConcurrency : public TwoSessionsTest {};
 
+// A cart of one line: pieces of the item at 10 from store 1.
+TCartList OneLineCart(const std::string& item, Currency qty) {
+    TCart line;
+    line.Store_id = 1;
+    line.Item_id = item;
+    line.Qty = qty;
+    line.Unit_qty = 1;
+    line.MainUnit_id = 1;
+    line.Price = 10;
+    return TCartList{{line}};
+}
+
 TEST_P(DocumentConcurrency, SameDocumentDeletedTwice) {
     for (int round = 0; round < kRounds; ++round) {
         const std::string item = "D" + std::to_string(round);
@@ -61,15 +73,7 @@ TEST_P(DocumentConcurrency, WebBookingRacesASale) {
         const std::string item = "W" + std::to_string(round);
         AddItem(Conn(), item);
         ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 3));
-        TCartList cart;
-        TCart line;
-        line.Store_id = 1;
-        line.Item_id = item;
-        line.Qty = 3;
-        line.Unit_qty = 1;
-        line.MainUnit_id = 1;
-        line.Price = 10;
-        cart.Cart.push_back(line);
+        TCartList cart = OneLineCart(item, 3);
         const int sale = NextTrans();
         Currency items, tax, net;
         auto [booked, sold] = Race(
@@ -94,20 +98,8 @@ TEST_P(DocumentConcurrency, ACheckoutWaitingForItsStockKeepsNoOtherCheckoutWaiti
         AddItem(Conn(), item);
         ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 10));
     }
-    auto cart = [](const char* item) {
-        TCartList c;
-        TCart line;
-        line.Store_id = 1;
-        line.Item_id = item;
-        line.Qty = 2;
-        line.Unit_qty = 1;
-        line.MainUnit_id = 1;
-        line.Price = 10;
-        c.Cart.push_back(line);
-        return c;
-    };
     auto checkout = [&](Session& s, const char* item) {
-        TCartList c = cart(item);
+        TCartList c = OneLineCart(item, 2);
         Currency items, tax, net;
         try {
             return s.stock->InserWebCustBook(c, 5, items, tax, net);
