@@ -26,7 +26,6 @@ class MainFormTest : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {
         if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
-        TLoginThrottle::Process().Clear();
         session_ = std::make_unique<TScreenSession>(GetParam(), Arabic());
         // The program folder's pictures, as the build lays them out.
         const std::filesystem::path imgs = std::filesystem::path(Module().ServerPath) / "imgs";
@@ -132,7 +131,7 @@ TEST_P(MainFormTest, StaffLoginThreeTriesThenStoreChoice) {
 
     // Every showing starts again at three: success after two failures (the throttle's own
     // count, which would lock this name at the fifth failure, starts again too).
-    TLoginThrottle::Process().Clear();
+    TLoginThrottle::Clear(Db());
     Ui().Click(Form().btnEmplogin);
     TSecLogin& again = Module().Form<TSecLogin>();
     TryLogin(again, "ali", "wrong");

@@ -107,6 +107,9 @@ private:
     // The server's stock-row delete trigger logs the row's store with its key.
     bool StockLogTriggersReady();
     void RenewStockLogTriggers();
+    // The login and registration counts every server process shares.
+    bool ThrottleTablesReady();
+    void MakeThrottleTables();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 

@@ -1,6 +1,7 @@
 // Repairs that databases of the current version may still need: other documents' numbers
 // kept in 16-bit columns on the server, name search indexes made with a folding of fewer
-// letter forms, and a stock-row delete trigger that logged its row without the store.
+// letter forms, a stock-row delete trigger that logged its row without the store, and the
+// tables of the login and registration counts.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,6 +118,16 @@ bool TDBUpgrade::StockLogTriggersReady() {
 void TDBUpgrade::RenewStockLogTriggers() {
     for (const std::string& statement : schema::LogTriggerStatements())
         if (statement.find(kStockDeleteTrigger) != std::string::npos) Execute(statement);
+}
+
+// Databases made before the server processes shared their login and registration counts.
+bool TDBUpgrade::ThrottleTablesReady() {
+    return TableExists("Throttle_Tries") && TableExists("Throttle_Locks");
+}
+
+void TDBUpgrade::MakeThrottleTables() {
+    EnsureTable("Throttle_Tries");
+    EnsureTable("Throttle_Locks");
 }
 
 }  // namespace tallyra
