@@ -1,5 +1,6 @@
 #include "common/AppSettings.h"
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -394,6 +395,14 @@ void LoadCatalogue(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& re
 
 }  // namespace
 
+namespace {
+
+// Only counts, so that a session's copy of the settings knows it is behind; the values
+// themselves stay with each session.
+std::atomic<uint64_t> settingsWrites{0};
+
+}  // namespace
+
 void LoadSettings(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec, const TSettingsContext& context) {
     LoadCatalogue(conn, userId, rec, context);
 }
@@ -440,6 +449,7 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
             if (row.kind == Kind::DataFolder) EnsurePhotosFolder(rec.Photos, context);
         }
         unit.Commit();
+        settingsWrites.fetch_add(1);
     } catch (const db::DbError& e) {
         TBiText message{"تعذر حفظ الإعدادات: " + std::string(e.what()),
                         "The settings could not be saved: " + std::string(e.what())};
@@ -469,7 +479,10 @@ void WriteSettingRow(Tx11AdoConnection& conn, int settingId, std::string_view se
     const std::string text = StoredText(value);
     if (CharacterCount(text) > kSettingValueMax) throw TBiTextError(TooLongText(settingName));
     conn.Db().Execute(kUpsert, {settingId, std::string(settingName), text, int(userId)});
+    settingsWrites.fetch_add(1);
 }
+
+uint64_t SettingsWritesOfProcess() { return settingsWrites.load(); }
 
 std::vector<TSettingCatalogueEntry> SettingsCatalogue(const std::filesystem::path& programFolder) {
     std::vector<TSettingCatalogueEntry> entries;

@@ -209,6 +209,11 @@ Variant ReadSettingOrDefault(Tx11AdoConnection& conn, int settingId, std::string
 void WriteSettingRow(Tx11AdoConnection& conn, int settingId, std::string_view settingName, const Variant& value,
                      int32_t userId);
 
+// How many times this process has written settings (SaveSettings, WriteSettingRow): a
+// session that keeps a copy of the shared settings reads them again once this moved on.
+// Another server process's writes are seen by sessions that begin after them.
+uint64_t SettingsWritesOfProcess();
+
 // The most characters a Setting_value holds.
 inline constexpr size_t kSettingValueMax = 128;
 

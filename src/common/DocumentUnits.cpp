@@ -258,7 +258,10 @@ void TDocumentForm::CheckBookNumber(bool inserting) {
     if (Conn().DCount(member_.HeaderTable, where, values) > 0) Refuse(member_.BookRepeatedFx);
 }
 
-// Under the numbering lock of the unit: the next number of the type (or the table).
+// Under the numbering lock of the unit: the next number of the type (or the table). The
+// lock is the type's own, so documents of other types are numbered meanwhile; it is held
+// from here to the commit, so the header save takes it after its checks, and only the
+// header's own row and the postings that name its number follow it.
 int64_t TDocumentForm::NextNumber() {
     std::string criteria;
     db::Params values;

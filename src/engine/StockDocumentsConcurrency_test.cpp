@@ -2,6 +2,12 @@
 // rebuilding while others post; after every round the tables agree with the documents.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "common/SessionSql.h"
 #include "common/WebCart.h"
 #include "engine/Stock.h"
 #include "engine/StockConcurrencySupport.h"
@@ -15,6 +21,18 @@ namespace {
 constexpr int kRounds = 8;
 
 class DocumentConcurrency : public TwoSessionsTest {};
+
+// A cart of one line: pieces of the item at 10 from store 1.
+TCartList OneLineCart(const std::string& item, Currency qty) {
+    TCart line;
+    line.Store_id = 1;
+    line.Item_id = item;
+    line.Qty = qty;
+    line.Unit_qty = 1;
+    line.MainUnit_id = 1;
+    line.Price = 10;
+    return TCartList{{line}};
+}
 
 TEST_P(DocumentConcurrency, SameDocumentDeletedTwice) {
     for (int round = 0; round < kRounds; ++round) {
@@ -55,15 +73,7 @@ TEST_P(DocumentConcurrency, WebBookingRacesASale) {
         const std::string item = "W" + std::to_string(round);
         AddItem(Conn(), item);
         ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 3));
-        TCartList cart;
-        TCart line;
-        line.Store_id = 1;
-        line.Item_id = item;
-        line.Qty = 3;
-        line.Unit_qty = 1;
-        line.MainUnit_id = 1;
-        line.Price = 10;
-        cart.Cart.push_back(line);
+        TCartList cart = OneLineCart(item, 3);
         const int sale = NextTrans();
         Currency items, tax, net;
         auto [booked, sold] = Race(
@@ -77,6 +87,70 @@ TEST_P(DocumentConcurrency, WebBookingRacesASale) {
         EXPECT_EQ(Row(item).book, booked ? Currency(3) : Currency(0));
         ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
     }
+}
+
+// A checkout takes its booking number only once its stock is reserved: one kept waiting on
+// an item's row holds no number, so another customer's checkout goes through meanwhile
+// (SQLite's write units take turns on the whole file, so there only the numbers are
+// checked). Both land, under consecutive numbers, none lost.
+TEST_P(DocumentConcurrency, ACheckoutWaitingForItsStockKeepsNoOtherCheckoutWaiting) {
+    for (const char* item : {"K1", "K2"}) {
+        AddItem(Conn(), item);
+        ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 10));
+    }
+    auto checkout = [&](Session& s, const char* item) {
+        TCartList c = OneLineCart(item, 2);
+        Currency items, tax, net;
+        try {
+            return s.stock->InserWebCustBook(c, 5, items, tax, net);
+        } catch (...) {
+            return -1;  // refused: the test's expectations name it
+        }
+    };
+    int32_t held = 0, free = 0;
+    if (IsPostgres()) {
+        auto holder = OpenAnother();
+        db::TransactionGuard hold(*holder);
+        holder->Execute("UPDATE Items_stock SET Qty_out = Qty_out WHERE Item_id = 'K1'");
+        std::thread waiting([&] { held = checkout(*s1, "K1"); });
+        auto other = std::async(std::launch::async, [&] { return checkout(*s2, "K2"); });
+        const bool passed = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        hold.Rollback();
+        waiting.join();
+        EXPECT_TRUE(passed) << "the second checkout waited for the first one's number";
+        free = other.get();
+    } else {
+        const auto [a, b] =
+            Race([&] { return (held = checkout(*s1, "K1")) > 0; }, [&] { return (free = checkout(*s2, "K2")) > 0; });
+        EXPECT_TRUE(a && b);
+    }
+    EXPECT_EQ(std::set<int32_t>({held, free}), std::set<int32_t>({1, 2}));
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Qty_out = 2").AsInt(), 2);
+    EXPECT_EQ(Row("K1").book, Currency(2));
+    EXPECT_EQ(Row("K2").book, Currency(2));
+    EXPECT_TRUE(StockAudited(Conn()));
+}
+
+// The numbering lock is the lock of one kind of document: a sales invoice being numbered
+// does not wait for a booking's open unit, another booking does, however its criteria are
+// written.
+TEST_P(DocumentConcurrency, NumberingWaitsOnlyForTheSameKind) {
+    if (!IsPostgres()) GTEST_SKIP() << "SQLite's write units take turns on the whole file";
+    db::TransactionGuard booking(s1->conn.Db());
+    EXPECT_EQ(GetNextTransIdOn(s1->conn, 9, "Trans_a"), 1);
+    auto numbered = [&](const char* criteria) {
+        return std::async(std::launch::async, [&, criteria] {
+            db::TransactionGuard unit(s2->conn.Db());
+            return s2->conn.GetNextID("Trans_a", "Trans_ID", criteria).AsInt();
+        });
+    };
+    auto sale = numbered("Trans_type = 7");
+    EXPECT_EQ(sale.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(sale.get(), 1);
+    auto secondBooking = numbered("Trans_type = 9");
+    EXPECT_EQ(secondBooking.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    booking.Rollback();
+    EXPECT_EQ(secondBooking.get(), 1);
 }
 
 TEST_P(DocumentConcurrency, RebuildWhilePostingsRun) {

@@ -6,6 +6,7 @@
 
 #include "common/SessionSql.h"
 #include "engine/LedgerMonths.h"
+#include "engine/StagedRows.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
@@ -35,9 +36,11 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
         // report of that month (and a later deletion) sees it there.
         const Variant counted = db.Scalar("SELECT Trans_date FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", key);
         if (!counted.IsNothing() && IsValidIntDate(counted.AsInt())) transDate = counted.AsInt();
-        const int32_t n = GetNextTransIdOn(DBStockCon, 3, "Trans_a");
-        db.Execute("INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, User_id) VALUES (3, ?, ?, ?, ?)",
-                   {Variant(storeId), Variant(n), Variant(transDate), Variant(userId)});
+        // The adjustment's lines wait for its number, taken after the postings.
+        TStagedRows lines(
+            "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
+            "Qty_in, Qty_out, Batch_id, Exp_date, Cost, Price) VALUES ",
+            15);
         // One adjustment line for each item, batch and expiry date counted (each item
         // without batches when the firm keeps none): every line of it carries the same
         // difference, however many units it was counted in. The line counted in the
@@ -76,14 +79,15 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             // The movement belongs to the month that was counted.
             const ledger::TMonth month = ledger::MonthOfDate(transDate);
             LedgerPosting(int16_t(storeId), item, month.year, month.month, out ? Currency() : q, out ? q : Currency());
-            db.Execute(std::string("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, "
-                                   "Unit_id, Unit_qty, Qty, ") +
-                           (out ? "Qty_out" : "Qty_in") +
-                           ", Batch_id, Exp_date, Cost, Price) VALUES (3, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
-                       {Variant(storeId), Variant(n), Variant(transDate), Variant(++rowId), Variant(item),
-                        Variant(int(unitId)), Variant(q), Variant(q), Variant(batch), Variant(exp),
-                        Variant(perBaseUnit(rows.Value(r, 4))), Variant(perBaseUnit(rows.Value(r, 5)))});
+            lines.Add({Variant(3), Variant(storeId), Variant(0), Variant(transDate), Variant(++rowId), Variant(item),
+                       Variant(int(unitId)), Variant(1), Variant(q), Variant(out ? Currency() : q),
+                       Variant(out ? q : Currency()), Variant(batch), Variant(exp),
+                       Variant(perBaseUnit(rows.Value(r, 4))), Variant(perBaseUnit(rows.Value(r, 5)))});
         }
+        const int32_t n = GetNextTransIdOn(DBStockCon, 3, "Trans_a");
+        db.Execute("INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, User_id) VALUES (3, ?, ?, ?, ?)",
+                   {Variant(storeId), Variant(n), Variant(transDate), Variant(userId)});
+        lines.Write(db, 2, Variant(n));
         db.Execute(
             "UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? WHERE Store_id = ? AND "
             "Trans_id = ?",

@@ -10,6 +10,7 @@
 #include "common/Messages.h"
 #include "common/SessionSql.h"
 #include "common/WebCart.h"
+#include "engine/StagedRows.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
@@ -21,11 +22,17 @@ namespace tallyra {
 
 namespace {
 
-// A booking being written: its number is taken when its store's first line is written.
+// A booking being written: its lines wait for its number, which is taken once every
+// line's stock is reserved.
 struct TOpenBooking {
     TTStock::TWebBooking totals;
     int32_t lastRow = 0;
+    TStagedRows lines{
+        "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
+        "Qty_out, Batch_id, Exp_date, Cost, Price, Disc_a, TaxAmount, TaxPercent, ISWebSite) VALUES ",
+        18};
 };
+constexpr size_t kLineNumberColumn = 2;
 
 // One booking line's unit, quantity and amounts for a portion of a cart line: the cart's
 // unit when the portion is a whole number of it, else the base unit with the price, the
@@ -59,14 +66,13 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
     std::vector<TBookingShortfall> missing;
     try {
         db::TransactionGuard unit(db);
-        const int32_t first = GetNextTransIdOn(DBStockCon, 9, "Trans_a");
         const TDateTime now = Now();
         const int32_t today = DateToInt(now);
         std::vector<TOpenBooking> open;  // in the order their stores first booked a line
         auto bookingOf = [&](int32_t store) -> TOpenBooking& {
             for (TOpenBooking& b : open)
                 if (b.totals.store == store) return b;
-            open.push_back({{store, first + int32_t(open.size()), {}, {}, {}}, 0});
+            open.push_back({{store, 0, {}, {}, {}}, 0});
             return open.back();
         };
         const std::string forUpdate = db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "";
@@ -91,14 +97,11 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
                 line.Cust_ID = customerId;
                 TOpenBooking& booking = bookingOf(line.Store_id);
                 const TLineFigures f = FiguresOf(line, factor, take);
-                db.Execute(
-                    "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
-                    "Unit_qty, Qty, Qty_out, Batch_id, Exp_date, Cost, Price, Disc_a, TaxAmount, TaxPercent, "
-                    "ISWebSite) VALUES (9, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1)",
-                    {Variant(line.Store_id), Variant(booking.totals.number), Variant(today), Variant(++booking.lastRow),
-                     Variant(line.Item_id), Variant(f.unit), Variant(f.unitQty), Variant(f.qty), Variant(take),
-                     Variant(batch), Variant(exp), Variant(f.price), Variant(f.disc), Variant(f.tax.ToDouble()),
-                     Variant(line.TaxPercent.ToDouble())});
+                booking.lines.Add({Variant(9), Variant(line.Store_id), Variant(0), Variant(today),
+                                   Variant(++booking.lastRow), Variant(line.Item_id), Variant(f.unit),
+                                   Variant(f.unitQty), Variant(f.qty), Variant(take), Variant(batch), Variant(exp),
+                                   Variant(0), Variant(f.price), Variant(f.disc), Variant(f.tax.ToDouble()),
+                                   Variant(line.TaxPercent.ToDouble()), Variant(1)});
                 booking.totals.itemsCost += (f.price - f.disc) * f.qty;
                 booking.totals.taxAmount += f.tax * f.qty;
                 booked += take;
@@ -109,8 +112,12 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // Nothing could be reserved: no booking at all, rather than an empty order.
         if (open.empty()) return 0;
         const Currency salesTax = SetupData ? SetupData->SalesTax : Currency();
+        // The numbers last: the bookings' numbers are consecutive, one per store.
+        const int32_t first = GetNextTransIdOn(DBStockCon, 9, "Trans_a");
         for (TOpenBooking& b : open) {
             TWebBooking& t = b.totals;
+            t.number = first + int32_t(&b - open.data());
+            b.lines.Write(db, kLineNumberColumn, Variant(t.number));
             t.netCost = t.itemsCost + t.taxAmount;
             db.Execute(
                 "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, "

@@ -1,6 +1,7 @@
 #include "lib/Tx11AdoConnection.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
@@ -166,6 +167,27 @@ std::string StepLastCharacter(std::string s) {
 
 }  // namespace
 
+// The numbering lock's name: the column and the rows it is counted over, the values put in
+// place of their "?" and blanks, brackets and letter case left out, so "(Trans_type = ?)"
+// with 9 and "Trans_type = 9" name one lock.
+std::string NumberingLockKey(std::string_view table, std::string_view column, std::string_view criteria,
+                             const db::Params& params) {
+    std::string scope;
+    size_t next = 0;
+    bool quoted = false;
+    for (const char c : criteria) {
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && c == '?' && next < params.size()) {
+            scope += params[next++].AsString();
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '(' || c == ')' || c == '\t' || c == '\n')) continue;
+        scope += quoted ? c : char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::string key = LowerAscii(table) + "." + LowerAscii(column);
+    return scope.empty() ? key : key + ":" + scope;
+}
+
 Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
                                      const db::Params& params) {
     if (!Connected()) return Variant();
@@ -183,8 +205,10 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
         throw db::DbError(ErrorMessage);
     }
     // Inside a unit of work the number stays ours until the unit ends: the lock is held
-    // by whoever numbers this column, and the row is inserted before the unit commits.
-    if (Db().InTransaction()) Db().LockForUnit(LowerAscii(tableName) + "." + LowerAscii(fieldName));
+    // by whoever numbers this column within the same criteria, and the row is inserted
+    // before the unit commits. Numbers of another criteria (another document type) are
+    // counted apart, so they need not wait for this one.
+    if (Db().InTransaction()) Db().LockForUnit(NumberingLockKey(tableName, fieldName, criteria, params));
 
     const std::string declared = UpperAscii(column->declaredType);
     const bool variableText =

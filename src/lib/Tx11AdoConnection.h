@@ -31,6 +31,12 @@ namespace tallyra {
 
 class Tx60ADODataSet;
 
+// The name of the lock GetNextID holds for a column counted within criteria: the same
+// rows give the same name however the criteria are written ("(Trans_type = ?)" with 9,
+// "Trans_type = 9"), other rows another name.
+std::string NumberingLockKey(std::string_view table, std::string_view column, std::string_view criteria,
+                             const db::Params& params);
+
 class Tx11AdoConnection {
 public:
     Tx11AdoConnection();
@@ -102,6 +108,10 @@ public:
     // numeric columns, the text with its last character stepped for VARCHAR columns
     // ("A3" -> "A4", "A9" -> "A10", "" -> "1"). Other column types show "GetNextID error:
     // Unsupported field data type." and give Empty. A missing table or column raises.
+    // Inside a unit it takes the numbering lock of the column and criteria
+    // (NumberingLockKey), held to the unit's end: take it late, once the unit's other
+    // locks and its postings are done, so that others numbering the same kind wait only
+    // for the last writes and the commit.
     Variant GetNextID(std::string_view tableName, std::string_view fieldName, std::string_view criteria = "",
                       const db::Params& params = {});
     // The Arabic or English name column's value as text ("" when nothing is found). A

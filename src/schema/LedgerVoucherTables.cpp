@@ -282,7 +282,7 @@ std::vector<TableDef> LedgerVoucherTables() {
         // handed over (Amount, the sum of its lines) and the draw that emptied the box
         // (Draw_id, a type-4 voucher of the terminal; 0 when it drew nothing).
         {
-            .ordinal = 113,
+            .ordinal = 115,
             .name = "POS_CheckOut",
             .columns =
                 {
@@ -299,7 +299,7 @@ std::vector<TableDef> LedgerVoucherTables() {
         // What an end of day counted of each card or cheque voucher of its terminal: the
         // voucher's amount not counted before (negative when a slip was taken back).
         {
-            .ordinal = 114,
+            .ordinal = 116,
             .name = "POS_CheckOut_Lines",
             .columns =
                 {

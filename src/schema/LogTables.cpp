@@ -9,7 +9,7 @@ std::vector<TableDef> LogTables() {
     return {
         // Changes of the item master data as replayable statements.
         {
-            .ordinal = 110,
+            .ordinal = 112,
             .name = "Items_Log",
             .columns =
                 {
@@ -23,7 +23,7 @@ std::vector<TableDef> LogTables() {
         },
         // Changes of Items_stock as replayable statements, with the store of the changed row.
         {
-            .ordinal = 111,
+            .ordinal = 113,
             .name = "Items_Stock_Log",
             .columns =
                 {
@@ -38,7 +38,7 @@ std::vector<TableDef> LogTables() {
         },
         // An operation log per store.
         {
-            .ordinal = 112,
+            .ordinal = 114,
             .name = "Operation_Log",
             .columns =
                 {

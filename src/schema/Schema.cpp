@@ -12,7 +12,7 @@ namespace {
 std::vector<TableDef> AssembleTables() {
     std::vector<TableDef> all;
     for (auto area : {SecurityTables, LookupTables, MasterDataTables, StockTables, OfferOrderTables,
-                      LedgerVoucherTables, CustodyTables, AssetTables, LogTables}) {
+                      LedgerVoucherTables, CustodyTables, AssetTables, LogTables, ThrottleTables}) {
         for (TableDef& t : area()) all.push_back(std::move(t));
     }
     std::sort(all.begin(), all.end(), [](const TableDef& a, const TableDef& b) { return a.ordinal < b.ordinal; });

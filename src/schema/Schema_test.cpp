@@ -136,11 +136,13 @@ const IndexedTable kTableIndex[] = {
     {107, "PayMethods", 3},
     {108, "cCash_ledger", 8},
     {109, "cCust_ledger", 9},
-    {110, "Items_Log", 4},
-    {111, "Items_Stock_Log", 5},
-    {112, "Operation_Log", 7},
-    {113, "POS_CheckOut", 7},
-    {114, "POS_CheckOut_Lines", 5},
+    {110, "Throttle_Tries", 3},
+    {111, "Throttle_Locks", 3},
+    {112, "Items_Log", 4},
+    {113, "Items_Stock_Log", 5},
+    {114, "Operation_Log", 7},
+    {115, "POS_CheckOut", 7},
+    {116, "POS_CheckOut_Lines", 5},
 };
 
 TEST(SchemaTables, FollowTheTableIndex) {
@@ -151,7 +153,7 @@ TEST(SchemaTables, FollowTheTableIndex) {
         EXPECT_EQ(tables[i].ordinal, kTableIndex[i].ordinal);
         EXPECT_EQ(tables[i].name, kTableIndex[i].name);
         EXPECT_EQ(tables[i].columns.size(), kTableIndex[i].columns);
-        EXPECT_EQ(tables[i].scope == EngineScope::ServerOnly, tables[i].ordinal >= 110 && tables[i].ordinal <= 112);
+        EXPECT_EQ(tables[i].scope == EngineScope::ServerOnly, tables[i].ordinal >= 112 && tables[i].ordinal <= 114);
     }
 }
 
@@ -176,7 +178,7 @@ TEST(SchemaTables, Totals) {
     }
     EXPECT_EQ(schemaIndexes, 170u);
     EXPECT_EQ(unique, 22u);
-    EXPECT_EQ(tuning, 18u);
+    EXPECT_EQ(tuning, 19u);
     EXPECT_EQ(unnamedKeys, 33u);
     EXPECT_EQ(withoutKey, (std::vector<std::string>{"Rec_Lack_item_A", "Rec_Lack_item_B"}));
     EXPECT_EQ(SeedRowCount(), 481u);

@@ -16,6 +16,7 @@ std::vector<TableDef> LedgerVoucherTables();
 std::vector<TableDef> CustodyTables();
 std::vector<TableDef> AssetTables();
 std::vector<TableDef> LogTables();
+std::vector<TableDef> ThrottleTables();
 
 std::vector<SeedRows> SecuritySeeds();
 std::vector<SeedRows> LookupSeeds();

@@ -1,23 +1,26 @@
 #pragma once
 // Guessing passwords is slowed per name and client address, per name over all addresses
-// and per address over all names, process-wide, so that neither reopening the dialog nor
-// a new session nor many sessions at once resets the count:
+// and per address over all names, so that neither reopening the dialog nor a new session
+// nor many sessions at once nor another server process of the installation resets the
+// count: the tries are kept in the database (Throttle_Tries, Throttle_Locks), and every
+// server process on it counts them together.
 //
-//     TLoginGate gate = throttle.Begin(TLoginKind::Staff, name, address);
+//     TLoginGate gate = throttle.Begin(db, TLoginKind::Staff, name, address);
 //     if (!gate.Allowed()) ...               // "Too many failed attempts", no password checked
 //     if (passwordRight) gate.Succeeded();   // otherwise the try stays counted as a failure
 //
 // A try is counted when it begins, so parallel tries of one pair are refused at the same
-// count as tries one after another. Staff and customer names are counted apart; the
-// address counter covers both. One log line is written when a lock begins, never a
-// password.
+// count as tries one after another (each Begin is a unit of work under the throttle's
+// lock). Staff and customer names are counted apart; the address counter covers both.
+// One log line is written when a lock begins, never a password. Times are the wall clock,
+// which every process of the installation shares.
 #include <chrono>
-#include <deque>
+#include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/db/Connection.h"
 
 namespace tallyra {
 
@@ -37,8 +40,6 @@ struct TLoginLimits {
     std::chrono::seconds addressLock{15 * 60};
 };
 
-class TLoginThrottle;
-
 // One try of a login; counted as a failure unless Succeeded is called.
 class TLoginGate {
 public:
@@ -51,47 +52,41 @@ public:
 
 private:
     friend class TLoginThrottle;
-    TLoginGate(TLoginThrottle* owner, std::string pairKey, std::string nameKey, std::string addressKey, bool allowed,
-               std::chrono::steady_clock::time_point at);
-    TLoginThrottle* owner_;
+    TLoginGate(db::Connection* db, std::string pairKey, std::string nameKey, std::string addressKey, bool allowed,
+               double at, int32_t tryNo);
+    db::Connection* db_;
     std::string pairKey_, nameKey_, addressKey_;
     bool allowed_;
-    std::chrono::steady_clock::time_point at_;
+    double at_;
+    int32_t tryNo_;
 };
 
 class TLoginThrottle {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
     explicit TLoginThrottle(Clock clock = {}, TLoginLimits limits = {});
 
-    // The program's throttle, shared by every session.
+    // The program's throttle: the wall clock and the default limits.
     static TLoginThrottle& Process();
 
     // Decides whether the try may check a password; an allowed try is counted at once.
-    TLoginGate Begin(TLoginKind kind, std::string_view userName, std::string_view clientAddress);
+    // Throws db::DbError when the counts cannot be read or written.
+    TLoginGate Begin(db::Connection& db, TLoginKind kind, std::string_view userName, std::string_view clientAddress);
 
-    // Forgets everything (tests, and the operator after a restart).
-    void Clear();
+    // Forgets every login try and lock of the database (tests, and the operator).
+    static void Clear(db::Connection& db);
 
 private:
-    friend class TLoginGate;
-    struct TCounter {
-        std::deque<std::chrono::steady_clock::time_point> failures;
-        std::chrono::steady_clock::time_point lockedUntil{};
-        std::chrono::steady_clock::time_point lastTry{};
-    };
-    void Forget(const TLoginGate& gate);
-    void Prune(TCounter& c, std::chrono::steady_clock::time_point now) const;
-    void SweepIdle(std::chrono::steady_clock::time_point now);
-
     Clock clock_;
     TLoginLimits limits_;
-    std::mutex mutex_;
-    std::map<std::string, TCounter> pairs_, names_, addresses_;
-    unsigned calls_ = 0;
 };
 
 // The refusal shown for a throttled try.
 std::string TooManyAttemptsText(bool arabic);
+
+// Shared by the login and registration counts: milliseconds since 1970 of a wall-clock
+// time, and a number telling apart tries of one key in one millisecond.
+double ThrottleMilliseconds(std::chrono::system_clock::time_point at);
+int32_t NewTryNumber();
 
 }  // namespace tallyra

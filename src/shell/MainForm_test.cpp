@@ -26,7 +26,6 @@ class MainFormTest : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {
         if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
-        TLoginThrottle::Process().Clear();
         session_ = std::make_unique<TScreenSession>(GetParam(), Arabic());
         // The program folder's pictures, as the build lays them out.
         const std::filesystem::path imgs = std::filesystem::path(Module().ServerPath) / "imgs";
@@ -78,10 +77,9 @@ protected:
         Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {id});
     }
 
+    // A shared setting saved as the program saves it, so the sessions read it again.
     void SetSetting(int id, const char* name, const std::string& value) {
-        Db().Execute("Delete From Settings Where Setting_id = ? And User_ID = 0", {id});
-        Db().Execute("Insert Into Settings (Setting_id, Setting_name, Setting_value) Values (?, ?, ?)",
-                     {id, name, value});
+        WriteSettingRow(Module().Conn, id, name, Variant(value), 0);
     }
     TMasterLayOut& Shop() { return dynamic_cast<TMasterLayOut&>(*Form().ShopFrame()); }
     std::vector<std::string> ShownItems() {
@@ -133,7 +131,7 @@ TEST_P(MainFormTest, StaffLoginThreeTriesThenStoreChoice) {
 
     // Every showing starts again at three: success after two failures (the throttle's own
     // count, which would lock this name at the fifth failure, starts again too).
-    TLoginThrottle::Process().Clear();
+    TLoginThrottle::Clear(Db());
     Ui().Click(Form().btnEmplogin);
     TSecLogin& again = Module().Form<TSecLogin>();
     TryLogin(again, "ali", "wrong");

@@ -172,8 +172,26 @@ TUpgradeResult TUniMainModule::UpgradeSessionDB() {
 }
 
 void TUniMainModule::LoadSettings(int32_t userId) {
+    const uint64_t writes = SettingsWritesOfProcess();
     tallyra::LoadSettings(Conn, userId, SetupData, SessionSettingsContext(*this));
     ApplyFormatSettings(SetupData.DateSeparator, SetupData.DateFormat);
+    // The shared settings were just read: the shop's copy is these.
+    if (userId == 0) {
+        sharedSettings_ = SetupData;
+        sharedSettingsAt_ = Conn.Connected() ? writes : ~writes;
+    }
+}
+
+const TAppSetupDataRec& TUniMainModule::SharedSettings() {
+    const uint64_t writes = SettingsWritesOfProcess();
+    if (!sharedSettings_ || sharedSettingsAt_ != writes) {
+        TAppSetupDataRec rec;
+        tallyra::LoadSettings(Conn, 0, rec, SessionSettingsContext(*this));
+        sharedSettings_ = std::move(rec);
+        // Defaults read without a database are no copy to keep.
+        sharedSettingsAt_ = Conn.Connected() ? writes : ~writes;
+    }
+    return *sharedSettings_;
 }
 
 void TUniMainModule::SaveSettings(int32_t userId) {

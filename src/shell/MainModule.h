@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,9 @@ public:
     void LoadSettings(int32_t userId);
     // Writes the record back; the rows that could not be written are shown to the user.
     void SaveSettings(int32_t userId);
+    // The shared settings (user 0), whatever user the session's own record is for: read
+    // once for the session, and again after this server wrote settings.
+    const TAppSetupDataRec& SharedSettings();
 
     // The session's instance of a screen class (made with this module).
     template <class F>
@@ -240,6 +244,9 @@ private:
     void ShowDialog(TT11FormMsg dialog, std::function<void(bool)> onResult) override;
     LibraryDialogSink* previousSink_ = nullptr;
     std::filesystem::path filesFolder_;
+    // The session's copy of the shared settings and the process's settings writes it saw.
+    std::optional<TAppSetupDataRec> sharedSettings_;
+    uint64_t sharedSettingsAt_ = 0;
     struct TLogScope;
     std::unique_ptr<TLogScope> logScope_;
     // The report routines' view of this session, installed around each event.

@@ -7,6 +7,7 @@
 #include "lib/TextUtils.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
+#include "shell/FileDatabaseClaim.h"
 #include "shell/SchemaUpgrade.h"
 #include "schema/Schema.h"
 
@@ -197,7 +198,10 @@ bool TOrvinAdoConnection::OpenSpecificConnection() {
 bool TOrvinAdoConnection::OpenAndKeepSettings(Tx11AdoConnection& conn, std::string_view caller) {
     if (!ConnectionSettings) return false;
     try {
-        conn.SetConnectParams(ConnectParamsFor(*ConnectionSettings));
+        const db::ConnectParams params = ConnectParamsFor(*ConnectionSettings);
+        if (params.engine == db::EngineType::Sqlite)
+            if (auto refusal = ClaimFileDatabase(params.path)) throw TBiTextError(*refusal);
+        conn.SetConnectParams(params);
         conn.Open();
     } catch (const TBiTextError& e) {
         ShowText(e.Message());

@@ -234,7 +234,8 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
-            DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() && EndOfDayTablesReady()) {
+            DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() && EndOfDayTablesReady() &&
+            ThrottleTablesReady()) {
             result.outcome = TUpgradeOutcome::Current;
         } else {
             std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
@@ -300,6 +301,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (!SearchKeysReady()) UpgradeSearchKeys();
         if (!StockLogTriggersReady()) RenewStockLogTriggers();
         if (!EndOfDayTablesReady()) AddEndOfDayTables();
+        if (!ThrottleTablesReady()) MakeThrottleTables();
         statement_ = "Settings row 1";
         if (first > 0) conn_.SaveSetting(1, "Version", Variant(std::string(schema::kSchemaVersion)));
         result.outcome = first > 0 ? TUpgradeOutcome::Upgraded : TUpgradeOutcome::Current;

@@ -111,6 +111,9 @@ private:
     // releases handed over counted, so that no end of day counts them again.
     bool EndOfDayTablesReady();
     void AddEndOfDayTables();
+    // The login and registration counts every server process shares.
+    bool ThrottleTablesReady();
+    void MakeThrottleTables();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 

@@ -1,7 +1,7 @@
 // Repairs that databases of the current version may still need: other documents' numbers
 // kept in 16-bit columns on the server, name search indexes made with a folding of fewer
 // letter forms, a stock-row delete trigger that logged its row without the store, and the
-// record of the cashiers' ends of day.
+// record of the cashiers' ends of day, and the tables of the login and registration counts.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -149,6 +149,16 @@ void RecordEarlierHandOvers(db::Connection& db) {
         "Insert Into POS_CheckOut (POS_id, CheckOut_id, Trans_date, Trans_Time, User_id, Draw_id, Amount) Select "
         "POS_id, 1, ?, 0, 0, 0, Sum(Amount) From POS_CheckOut_Lines Group By POS_id",
         {DateToInt(Today())});
+}
+
+// Databases made before the server processes shared their login and registration counts.
+bool TDBUpgrade::ThrottleTablesReady() {
+    return TableExists("Throttle_Tries") && TableExists("Throttle_Locks");
+}
+
+void TDBUpgrade::MakeThrottleTables() {
+    EnsureTable("Throttle_Tries");
+    EnsureTable("Throttle_Locks");
 }
 
 }  // namespace tallyra

@@ -7,6 +7,7 @@
 #include "common/Registries.h"
 #include "lib/TextUtils.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
+#include "shell/FileDatabaseClaim.h"
 #include "shell/MainMenu.h"
 #include "shell/MainModule.h"
 #include "platform/db/ConnectionPool.h"
@@ -56,6 +57,8 @@ TUniServerModule::~TUniServerModule() {
 
 void TUniServerModule::UniGUIServerModuleCreate() {
     port_ = ReadHttpPort();
+    if (const auto refusal = ClaimConfiguredFileDatabase({Folders().filesFolder, Folders().iniFile}))
+        throw StartupError(refusal->english);
     http::WebServerOptions options;
     options.clientFolder = Folders().programFolder / "client";
     options.pageTitle = kPageTitle;

@@ -101,8 +101,9 @@ bool TUserSecurity::LoginAs(TLoginKind kind, std::string_view pUserName, std::st
     throttled_ = false;
     bool ok = false;
     int32_t id = 0;
-    if (!name.empty() && !password.empty()) {
-        TLoginGate gate = throttle_.Begin(kind, name, clientAddress_);
+    // Without a database there is no account to check, nor a count to keep.
+    if (!name.empty() && !password.empty() && Conn.Connected()) {
+        TLoginGate gate = throttle_.Begin(Conn.Db(), kind, name, clientAddress_);
         if (!gate.Allowed()) {
             throttled_ = true;
         } else {

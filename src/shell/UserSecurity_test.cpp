@@ -20,7 +20,7 @@ namespace {
 
 // A clock the test moves by hand.
 struct FakeClock {
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
+    std::chrono::system_clock::time_point now{std::chrono::hours(1000)};
     TLoginThrottle::Clock Fn() {
         return [this] { return now; };
     }
@@ -104,7 +104,7 @@ TEST_P(AccountService, LoginTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        throttle_.Clear();
+        TLoginThrottle::Clear(Db());
         TUserSecurity security(*conn_, "10.0.0.1", throttle_);
         const std::string name = EncodeTransport(c.name), password = EncodeTransport(c.password);
         EXPECT_EQ(c.customer ? security.Login_CustUser(name, password) : security.Login_User(name, password),
@@ -212,48 +212,78 @@ TEST_P(AccountService, ThrottleRefusesEvenTheRightPassword) {
     EXPECT_TRUE(security.Login_User(name, EncodeTransport("Secret1")));
 }
 
+// Another server process on the same database (its own throttle, its own connection)
+// meets the same counts: five failures of a pair over both lock it in both.
+TEST_P(AccountService, TheCountsHoldAcrossServerProcesses) {
+    SeedAccounts();
+    auto otherConnection = Open();
+    TLoginThrottle otherProcess(clock_.Fn());
+    TUserSecurity here(*conn_, "10.0.0.1", throttle_);
+    TUserSecurity there(*otherConnection, "10.0.0.1", otherProcess);
+    const std::string name = EncodeTransport("ali"), wrong = EncodeTransport("wrong");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(here.Login_User(name, wrong));
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(there.Login_User(name, wrong));
+    for (TUserSecurity* process : {&here, &there}) {
+        EXPECT_FALSE(process->Login_User(name, EncodeTransport("Secret1")));
+        EXPECT_TRUE(process->Throttled());
+    }
+}
+
 TALLYRA_DB_ENGINES(AccountService);
 
-TEST(LoginThrottle, NameAndAddressLimits) {
+// The rules of the counts, on a file database of their own.
+class LoginThrottleRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database_ = std::make_unique<TestDatabase>(EngineParam::Sqlite);
+        db_ = database_->Connect();
+        schema::CreateSchema(*db_);
+    }
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<db::Connection> db_;
     FakeClock clock;
-    TLoginThrottle throttle(clock.Fn());
+    TLoginThrottle throttle{clock.Fn()};
+    TLoginGate Begin(TLoginKind kind, const std::string& name, const std::string& address) {
+        return throttle.Begin(*db_, kind, name, address);
+    }
+};
+
+TEST_F(LoginThrottleRules, NameAndAddressLimits) {
     // Ten failures of one name from ten addresses: then one try per thirty seconds for
     // those addresses, all of them together.
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0." + std::to_string(i)).Allowed());
-    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0.1").Allowed());
+        EXPECT_TRUE(Begin(TLoginKind::Staff, "ali", "10.1.0." + std::to_string(i)).Allowed());
+    EXPECT_FALSE(Begin(TLoginKind::Staff, "ali", "10.1.0.1").Allowed());
     clock.now += 30s;
-    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0.1").Allowed());
-    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.1.0.2").Allowed());
-    EXPECT_TRUE(throttle.Begin(TLoginKind::Customer, "ali", "10.1.0.2").Allowed()) << "customers apart";
+    EXPECT_TRUE(Begin(TLoginKind::Staff, "ali", "10.1.0.1").Allowed());
+    EXPECT_FALSE(Begin(TLoginKind::Staff, "ali", "10.1.0.2").Allowed());
+    EXPECT_TRUE(Begin(TLoginKind::Customer, "ali", "10.1.0.2").Allowed()) << "customers apart";
 
     // Thirty failures from one address over many names lock the address.
-    for (int i = 0; i < 30; ++i) throttle.Begin(TLoginKind::Customer, "n" + std::to_string(i), "10.9.9.9");
-    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "fresh", "10.9.9.9").Allowed());
+    for (int i = 0; i < 30; ++i) Begin(TLoginKind::Customer, "n" + std::to_string(i), "10.9.9.9");
+    EXPECT_FALSE(Begin(TLoginKind::Staff, "fresh", "10.9.9.9").Allowed());
     clock.now += 15min;
-    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "fresh", "10.9.9.9").Allowed());
+    EXPECT_TRUE(Begin(TLoginKind::Staff, "fresh", "10.9.9.9").Allowed());
 
     // A success forgets the pair's failures.
-    for (int i = 0; i < 4; ++i) throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1");
-    throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1").Succeeded();
-    EXPECT_TRUE(throttle.Begin(TLoginKind::Staff, "sara", "10.3.0.1").Allowed());
+    for (int i = 0; i < 4; ++i) Begin(TLoginKind::Staff, "sara", "10.3.0.1");
+    Begin(TLoginKind::Staff, "sara", "10.3.0.1").Succeeded();
+    EXPECT_TRUE(Begin(TLoginKind::Staff, "sara", "10.3.0.1").Allowed());
 }
 
-TEST(LoginThrottle, GuessersOnManyAddressesDoNotKeepTheOwnerOut) {
-    FakeClock clock;
-    TLoginThrottle throttle(clock.Fn());
+TEST_F(LoginThrottleRules, GuessersOnManyAddressesDoNotKeepTheOwnerOut) {
     // Six addresses guess at the name as fast as they are let, for an hour.
     int guesses = 0, ownerTries = 0;
     for (int second = 0; second < 3600; ++second, clock.now += 1s) {
         bool guessed = false;
         for (int a = 0; a < 6; ++a)
-            if (throttle.Begin(TLoginKind::Staff, "ali", "10.6.0." + std::to_string(a)).Allowed())
+            if (Begin(TLoginKind::Staff, "ali", "10.6.0." + std::to_string(a)).Allowed())
                 ++guesses, guessed = true;
         // Right after a guess, when the name is slowed most: the owner, from an address
         // without failures on the name, still gets in.
         if (guessed && guesses > 10 && ownerTries < 3) {
             ++ownerTries;
-            TLoginGate gate = throttle.Begin(TLoginKind::Staff, "ali", "10.0.0." + std::to_string(ownerTries));
+            TLoginGate gate = Begin(TLoginKind::Staff, "ali", "10.0.0." + std::to_string(ownerTries));
             EXPECT_TRUE(gate.Allowed()) << "second " << second;
             gate.Succeeded();
         }
@@ -261,19 +291,18 @@ TEST(LoginThrottle, GuessersOnManyAddressesDoNotKeepTheOwnerOut) {
     EXPECT_EQ(ownerTries, 3);
     EXPECT_LT(guesses, 3600 / 30 + 30) << "the guessers together get one try per thirty seconds";
     // An address that has failed on the name itself is slowed with the guessers.
-    throttle.Begin(TLoginKind::Staff, "ali", "10.0.0.9");
-    EXPECT_FALSE(throttle.Begin(TLoginKind::Staff, "ali", "10.0.0.9").Allowed());
+    Begin(TLoginKind::Staff, "ali", "10.0.0.9");
+    EXPECT_FALSE(Begin(TLoginKind::Staff, "ali", "10.0.0.9").Allowed());
 }
 
-TEST(LoginThrottle, ParallelTriesLockAtTheSameCount) {
-    FakeClock clock;
-    TLoginThrottle throttle(clock.Fn());
+TEST_F(LoginThrottleRules, ParallelTriesLockAtTheSameCount) {
     std::atomic<int> allowed{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 16; ++t)
         threads.emplace_back([&] {
+            auto own = database_->Connect();
             for (int i = 0; i < 4; ++i)
-                if (throttle.Begin(TLoginKind::Staff, "ali", "10.0.0.1").Allowed()) ++allowed;
+                if (throttle.Begin(*own, TLoginKind::Staff, "ali", "10.0.0.1").Allowed()) ++allowed;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(allowed.load(), 5);

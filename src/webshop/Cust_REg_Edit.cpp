@@ -386,7 +386,8 @@ void TCustREgEdit::SaveClick() {
     // Staff register customers in their own screens; the limit is for the shop's visitors.
     std::optional<TRegistrationGate> gate;
     if (inserting && !module_.StaffLoggedIn()) {
-        gate.emplace(TRegistrationThrottle::Process().Begin(module_.ClientAddress(), ReadRegistrationLimits()));
+        gate.emplace(
+            TRegistrationThrottle::Process().Begin(module_.Conn.Db(), module_.ClientAddress(), ReadRegistrationLimits()));
         if (!gate->Allowed()) ShowErrorAbort(TooManyRegistrationsText(RTL()), this);
     }
     db::Connection& db = module_.Conn.Db();

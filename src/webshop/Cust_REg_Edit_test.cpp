@@ -289,7 +289,6 @@ class RegistrationConcurrency : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {
         if (!testing::TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
-        TRegistrationThrottle::Process().Clear();
         first_ = std::make_unique<TScreenSession>(GetParam());
         SeedCustomerData(first_->Conn().Db());
     }

@@ -186,6 +186,35 @@ TEST_P(CatalogueTest, PictureAndNameOpenTheItemPage) {
     EXPECT_NE(Card("E1").Panel->HoverColor(), ui::clDefault) << "the browser shows the pointer over a card";
 }
 
+// The shop's pages read the shared settings once for the session, not at every page: a
+// row changed behind this server's back (another server process) shows in the sessions
+// that begin after it, and a save by this server at the next page of every session.
+TEST_P(CatalogueTest, ThePagesReadTheSettingsOnceAndAgainAfterASave) {
+    SetSetting(250, "SalesTax", "15");
+    AddItem("A1", "ملح", "Salt", "10");
+    Refresh();
+    EXPECT_EQ(Card("A1").Price->Caption(), "Piece : 11.5  SAR");
+
+    Db().Execute("Update Settings Set Setting_value = '10' Where Setting_id = 250 And User_ID = 0");
+    Refresh();
+    EXPECT_EQ(Card("A1").Price->Caption(), "Piece : 11.5  SAR") << "the page read the settings again";
+    testing::TScreenSession later(Session(), false);
+    auto priceIn = [](testing::TScreenSession& s) {
+        TMainForm& main = s.Open<TMainForm>();
+        for (const auto& card : dynamic_cast<TMasterLayOut&>(*main.ShopFrame()).Cards())
+            if (card.ItemId == "A1") return card.Price->Caption();
+        return std::string("no card");
+    };
+    EXPECT_EQ(priceIn(later), "Piece : 11  SAR");
+
+    later.Ui().Run([&] {
+        later.Module().SetupData.SalesTax = 20;
+        later.Module().SaveSettings(0);
+    });
+    Refresh();
+    EXPECT_EQ(Card("A1").Price->Caption(), "Piece : 12  SAR");
+}
+
 TALLYRA_DB_ENGINES(CatalogueTest);
 
 }  // namespace

@@ -1,18 +1,21 @@
 #include "webshop/RegistrationThrottle.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "common/AppLog.h"
 #include "lib/TextUtils.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
+#include "shell/LoginThrottle.h"
 
 namespace tallyra {
 
-using TimePoint = std::chrono::steady_clock::time_point;
-
 namespace {
+
+// The key under which every registration of the shop is counted.
+constexpr const char* kEveryAddress = "RA*";
 
 int ReadLimit(IniFile& ini, const char* key, int def) {
     const long long v = StrToIntDef0(TrimCopy(ini.Read("Registration", key, "")));
@@ -35,71 +38,60 @@ TRegistrationLimits ReadRegistrationLimits() {
     return limits;
 }
 
-TRegistrationGate::TRegistrationGate(TRegistrationThrottle* owner, std::string address, bool allowed, TimePoint at)
-    : owner_(allowed ? owner : nullptr), address_(std::move(address)), allowed_(allowed), at_(at) {}
+TRegistrationGate::TRegistrationGate(db::Connection* db, std::string address, bool allowed, double at, int32_t tryNo)
+    : db_(allowed ? db : nullptr), address_(std::move(address)), allowed_(allowed), at_(at), tryNo_(tryNo) {}
 
 TRegistrationGate::TRegistrationGate(TRegistrationGate&& other) noexcept
-    : owner_(other.owner_), address_(std::move(other.address_)), allowed_(other.allowed_), at_(other.at_) {
-    other.owner_ = nullptr;
+    : db_(other.db_),
+      address_(std::move(other.address_)),
+      allowed_(other.allowed_),
+      at_(other.at_),
+      tryNo_(other.tryNo_) {
+    other.db_ = nullptr;
 }
 
+// A registration that was not saved gives its place back.
 TRegistrationGate::~TRegistrationGate() {
-    if (owner_) owner_->GiveBack(address_, at_);
+    if (!db_) return;
+    try {
+        db::TransactionGuard unit(*db_);
+        db_->Execute("DELETE FROM Throttle_Tries WHERE Try_key IN (?, ?) AND Tried_at = ? AND Try_no = ?",
+                     {std::string(kEveryAddress), "RA:" + address_, at_, tryNo_});
+        unit.Commit();
+    } catch (const std::exception& e) {
+        // The place stays counted until its hour is over.
+        WriteAppLogQuietly(std::string("Registration place: ") + e.what());
+    }
 }
 
 TRegistrationThrottle::TRegistrationThrottle(Clock clock)
-    : clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
+    : clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
 
 TRegistrationThrottle& TRegistrationThrottle::Process() {
     static TRegistrationThrottle throttle;
     return throttle;
 }
 
-void TRegistrationThrottle::Prune(std::deque<TimePoint>& times, TimePoint now, std::chrono::seconds window) {
-    while (!times.empty() && now - times.front() >= window) times.pop_front();
-}
-
-TRegistrationGate TRegistrationThrottle::Begin(std::string_view clientAddress, const TRegistrationLimits& limits) {
+TRegistrationGate TRegistrationThrottle::Begin(db::Connection& db, std::string_view clientAddress,
+                                               const TRegistrationLimits& limits) {
     const std::string address(clientAddress);
-    std::lock_guard lock(mutex_);
-    const TimePoint now = clock_();
-    window_ = limits.window;
-    // Addresses nobody registered from for a window are dropped, so that a flood from
-    // many addresses does not grow the map without end.
-    if (++calls_ % 1024 == 0)
-        for (auto it = addresses_.begin(); it != addresses_.end();) {
-            Prune(it->second, now, window_);
-            it = it->second.empty() ? addresses_.erase(it) : std::next(it);
-        }
-    std::deque<TimePoint>& mine = addresses_[address];
-    Prune(mine, now, window_);
-    Prune(all_, now, window_);
-    if (int(mine.size()) >= limits.perAddress || int(all_.size()) >= limits.overall) {
-        if (mine.empty()) addresses_.erase(address);
-        return TRegistrationGate(this, address, false, now);
-    }
-    mine.push_back(now);
-    all_.push_back(now);
-    return TRegistrationGate(this, address, true, now);
-}
-
-void TRegistrationThrottle::GiveBack(const std::string& address, TimePoint at) {
-    std::lock_guard lock(mutex_);
-    auto drop = [&](std::deque<TimePoint>& times) {
-        auto it = std::find(times.rbegin(), times.rend(), at);
-        if (it != times.rend()) times.erase(std::next(it).base());
-    };
-    drop(all_);
-    if (auto it = addresses_.find(address); it != addresses_.end()) {
-        drop(it->second);
-        if (it->second.empty()) addresses_.erase(it);
-    }
-}
-
-void TRegistrationThrottle::Clear() {
-    std::lock_guard lock(mutex_);
-    addresses_.clear();
-    all_.clear();
+    const std::string addressKey = "RA:" + address;
+    const double now = ThrottleMilliseconds(clock_());
+    const double since = now - double(limits.window.count()) * 1000;
+    db::TransactionGuard unit(db);
+    db.LockForUnit("throttle.registration");
+    const int mine =
+        db.Scalar("SELECT COUNT(*) FROM Throttle_Tries WHERE Try_key = ? AND Tried_at > ?", {addressKey, since})
+            .AsInt();
+    const int all = db.Scalar("SELECT COUNT(*) FROM Throttle_Tries WHERE Try_key = ? AND Tried_at > ?",
+                              {std::string(kEveryAddress), since})
+                        .AsInt();
+    if (mine >= limits.perAddress || all >= limits.overall) return TRegistrationGate(nullptr, address, false, now, 0);
+    const int32_t tryNo = NewTryNumber();
+    db.Execute("INSERT INTO Throttle_Tries (Try_key, Tried_at, Try_no) VALUES (?, ?, ?), (?, ?, ?)",
+               {addressKey, now, tryNo, std::string(kEveryAddress), now, tryNo});
+    unit.Commit();
+    return TRegistrationGate(&db, address, true, now, tryNo);
 }
 
 std::string TooManyRegistrationsText(bool arabic) {

@@ -1,23 +1,25 @@
 #pragma once
-// Self-registration is limited per client address and over the whole server within a
-// window (an hour), so that a script cannot use up the customer numbers that staff need.
-// The counts live in the server process, shared by every session:
+// Self-registration is limited per client address and over the whole shop within a window
+// (an hour), so that a script cannot use up the customer numbers that staff need. The
+// counts are kept in the database (Throttle_Tries), so every server process of the
+// installation counts them together:
 //
-//     TRegistrationGate gate = TRegistrationThrottle::Process().Begin(address, limits);
+//     TRegistrationGate gate = TRegistrationThrottle::Process().Begin(db, address, limits);
 //     if (!gate.Allowed()) ...     // "Too many registrations; try again later."
 //     ... the registration is saved ...
 //     gate.Keep();                  // otherwise the place is given back
 //
-// A place is taken when the registration begins, so registrations running at once from one
-// address are refused at the same count as registrations one after another; one refused
-// for its input gives its place back.
+// A place is taken when the registration begins (a unit of work of its own, under the
+// throttle's lock), so registrations running at once from one address are refused at the
+// same count as registrations one after another; one refused for its input gives its place
+// back.
 #include <chrono>
-#include <deque>
+#include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/db/Connection.h"
 
 namespace tallyra {
 
@@ -31,8 +33,6 @@ struct TRegistrationLimits {
 // "PerHour" (200), written back when missing or not a positive number.
 TRegistrationLimits ReadRegistrationLimits();
 
-class TRegistrationThrottle;
-
 class TRegistrationGate {
 public:
     TRegistrationGate(TRegistrationGate&& other) noexcept;
@@ -40,43 +40,32 @@ public:
     ~TRegistrationGate();
     bool Allowed() const { return allowed_; }
     // The registration was saved: its place stays counted.
-    void Keep() { owner_ = nullptr; }
+    void Keep() { db_ = nullptr; }
 
 private:
     friend class TRegistrationThrottle;
-    TRegistrationGate(TRegistrationThrottle* owner, std::string address, bool allowed,
-                      std::chrono::steady_clock::time_point at);
-    TRegistrationThrottle* owner_;
+    TRegistrationGate(db::Connection* db, std::string address, bool allowed, double at, int32_t tryNo);
+    db::Connection* db_;
     std::string address_;
     bool allowed_;
-    std::chrono::steady_clock::time_point at_;
+    double at_;
+    int32_t tryNo_;
 };
 
 class TRegistrationThrottle {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
     explicit TRegistrationThrottle(Clock clock = {});
 
-    // The program's throttle, shared by every session.
+    // The program's throttle: the wall clock.
     static TRegistrationThrottle& Process();
 
     // Decides whether a registration from the address may go on; an allowed one takes its
-    // place at once.
-    TRegistrationGate Begin(std::string_view clientAddress, const TRegistrationLimits& limits);
-    void Clear();
+    // place at once. Throws db::DbError when the counts cannot be read or written.
+    TRegistrationGate Begin(db::Connection& db, std::string_view clientAddress, const TRegistrationLimits& limits);
 
 private:
-    friend class TRegistrationGate;
-    void GiveBack(const std::string& address, std::chrono::steady_clock::time_point at);
-    static void Prune(std::deque<std::chrono::steady_clock::time_point>& times,
-                      std::chrono::steady_clock::time_point now, std::chrono::seconds window);
-
     Clock clock_;
-    std::mutex mutex_;
-    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> addresses_;
-    std::deque<std::chrono::steady_clock::time_point> all_;
-    std::chrono::seconds window_{60 * 60};
-    unsigned calls_ = 0;
 };
 
 // The refusal shown when the limit is reached.

@@ -37,11 +37,7 @@ constexpr const char* kHasStock =
 
 }  // namespace
 
-TAppSetupDataRec ShopSettings(TUniMainModule& m) {
-    TAppSetupDataRec rec;
-    LoadSettings(m.Conn, 0, rec, SessionSettingsContext(m));
-    return rec;
-}
+TAppSetupDataRec ShopSettings(TUniMainModule& m) { return m.SharedSettings(); }
 
 int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings) {
     // Registration asks for no store: a customer without one buys where visitors look.

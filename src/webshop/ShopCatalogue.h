@@ -31,9 +31,10 @@ class TUniImage;
 // " Where " + condition.
 extern const char* const kCatalogueSelect;
 
-// The shared settings as they are now, read apart from the session's own record, so that a
-// change of the shop's settings shows at the next page, and a logged-in user's own
-// settings stay as the login left them.
+// The shared settings, kept apart from the session's own record so that a logged-in
+// user's own settings stay as the login left them: read once for the session, and again
+// at the next page after this server saved settings (another server's change shows in
+// the sessions that begin after it).
 TAppSetupDataRec ShopSettings(TUniMainModule& m);
 // The store whose stock the shop counts and sells from: the logged-in customer's favourite
 // store when he has one, else the setting WebDStoreNo (0 when it is no number).

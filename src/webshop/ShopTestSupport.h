@@ -21,11 +21,9 @@
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
 #include "shell/CustSecLogin.h"
-#include "shell/LoginThrottle.h"
 #include "shell/MainForm.h"
 #include "testing/ScreenFixture.h"
 #include "webshop/DynamicUnit.h"
-#include "webshop/RegistrationThrottle.h"
 
 namespace tallyra::testing {
 
@@ -33,8 +31,6 @@ class ShopTest : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {
         if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "engine not available here";
-        TLoginThrottle::Process().Clear();
-        TRegistrationThrottle::Process().Clear();
         session_ = std::make_unique<TScreenSession>(GetParam(), Arabic());
         Db().Execute(
             "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'الرئيسي', 'Main'), "

@@ -1,0 +1,45 @@
+#include "engine/StagedRows.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace tallyra {
+
+namespace {
+
+// Well inside the bound values a statement may carry on either engine.
+constexpr size_t kMostValues = 900;
+
+}  // namespace
+
+TStagedRows::TStagedRows(std::string insertHead, size_t width) : head_(std::move(insertHead)), width_(width) {
+    if (width_ == 0 || width_ > kMostValues)
+        throw std::invalid_argument("TStagedRows: a row of no or too many columns");
+}
+
+void TStagedRows::Add(db::Params row) {
+    if (row.size() != width_) throw std::invalid_argument("TStagedRows: a row of the wrong width");
+    rows_.push_back(std::move(row));
+}
+
+void TStagedRows::Write(db::Connection& db, size_t numberColumn, const Variant& number) {
+    std::string tuple = "(";
+    for (size_t c = 0; c < width_; ++c) tuple += c == 0 ? "?" : ", ?";
+    tuple += ")";
+    const size_t perStatement = kMostValues / width_;
+    for (size_t first = 0; first < rows_.size(); first += perStatement) {
+        const size_t last = std::min(rows_.size(), first + perStatement);
+        std::string sql = head_;
+        db::Params values;
+        values.reserve((last - first) * width_);
+        for (size_t r = first; r < last; ++r) {
+            sql += r == first ? tuple : ", " + tuple;
+            rows_[r][numberColumn] = number;
+            values.insert(values.end(), rows_[r].begin(), rows_[r].end());
+        }
+        db.Execute(sql, values);
+    }
+}
+
+}  // namespace tallyra

@@ -1,0 +1,38 @@
+#pragma once
+// Rows of a new document gathered while its unit posts, and written once its number is
+// known. A unit that numbers a document takes the numbering lock last, after its stock and
+// ledger postings: others numbering the same kind then wait only for these few statements
+// and the commit, not for the whole unit.
+//
+//     TStagedRows lines("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Row_id, Qty) VALUES ", 5);
+//     lines.Add({9, store, 0, ++row, qty});          // the number's place left 0
+//     ... the postings ...
+//     const int32_t n = GetNextTransIdOn(conn, 9, "Trans_a");
+//     lines.Write(db, 2, n);                         // column 2 of every row becomes n
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+namespace tallyra {
+
+class TStagedRows {
+public:
+    // insertHead: "INSERT INTO table (columns) VALUES "; width: the columns it names.
+    TStagedRows(std::string insertHead, size_t width);
+
+    void Add(db::Params row);
+    bool Empty() const { return rows_.empty(); }
+    size_t Count() const { return rows_.size(); }
+    // Sets the column at numberColumn of every row to number and writes them, several rows
+    // a statement.
+    void Write(db::Connection& db, size_t numberColumn, const Variant& number);
+
+private:
+    std::string head_;
+    size_t width_;
+    std::vector<db::Params> rows_;
+};
+
+}  // namespace tallyra
