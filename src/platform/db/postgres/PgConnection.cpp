@@ -178,7 +178,10 @@ void IgnoreNotice(void*, const char*) {}
 
 PgConnection::PgConnection(const ConnectParams& params)
     : cache_(kCacheCapacity, [this](Prepared& p) {
-          if (!clearing_ && conn_) PQclear(PQexec(conn_, ("DEALLOCATE " + p.name).c_str()));
+          if (!clearing_ && conn_) {
+              CountSent(1, 1);
+              PQclear(PQexec(conn_, ("DEALLOCATE " + p.name).c_str()));
+          }
       }) {
     ConnectParams p = params;
     p.SetKeyword("client_encoding", "UTF8");
@@ -214,10 +217,16 @@ PgConnection::~PgConnection() {
     PQfinish(conn_);
 }
 
+void PgConnection::Command(const char* sql) {
+    CountSent(1, 1);
+    PQclear(PQexec(conn_, sql));
+}
+
 void PgConnection::FailResult(PGresult* result) { Fail(ResultMessage(result, conn_), ResultState(result)); }
 
 bool PgConnection::TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types,
                               std::string& error, std::string& sqlState) {
+    CountSent(1, 1);
     Result r(PQprepare(conn_, name.c_str(), text.c_str(), count, types));
     if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
     error = ResultMessage(r.get(), conn_);
@@ -233,19 +242,19 @@ PgConnection::Prepared& PgConnection::PrepareNew(std::string_view sql, const Par
     // Inside a unit a failed prepare would spoil the whole unit, so it gets a savepoint of
     // its own; this costs two round trips once per statement and connection.
     const bool guard = InTransaction() && !UnitFailed();
-    if (guard) PQclear(PQexec(conn_, "SAVEPOINT tallyra_prepare"));
+    if (guard) Command("SAVEPOINT tallyra_prepare");
     std::string error, state;
     bool ok = TryPrepare(p.name, text, p.paramCount, nullptr, error, state);
     if (!ok && state == "42P18" && int(params.size()) == p.paramCount) {
         // The server could not tell a parameter's type from the text: take the values'.
-        if (guard) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT tallyra_prepare"));
+        if (guard) Command("ROLLBACK TO SAVEPOINT tallyra_prepare");
         std::vector<Oid> types;
         for (const Variant& v : params) types.push_back(TypeOfValue(v));
         ok = TryPrepare(p.name, text, p.paramCount, types.data(), error, state);
     }
     if (guard) {
-        if (!ok) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT tallyra_prepare"));
-        PQclear(PQexec(conn_, "RELEASE SAVEPOINT tallyra_prepare"));
+        if (!ok) Command("ROLLBACK TO SAVEPOINT tallyra_prepare");
+        Command("RELEASE SAVEPOINT tallyra_prepare");
     }
     if (!ok) Fail(error, state);
     return cache_.Insert(sql, std::move(p));
@@ -270,6 +279,7 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
             converted.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
             values[i] = converted.back().c_str();
         }
+        CountSent(1, 1);
         Result r(PQexecPrepared(conn_, p->name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
         ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
@@ -300,6 +310,7 @@ const PgConnection::TableInfo* PgConnection::Table(Oid table) {
     TableInfo info;
     const std::string oidText = std::to_string(table);
     const char* values[] = {oidText.c_str()};
+    CountSent(1, 1);
     Result r(PQexecParams(conn_,
                           "SELECT c.relname, a.attnum, a.attname, CASE WHEN t.typtype = 'd' THEN t.typname ELSE '' END "
                           "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
@@ -392,6 +403,7 @@ RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
 }
 
 void PgConnection::ExecuteDirect(std::string_view sql) {
+    CountSent(1, 1);
     Result r(PQexec(conn_, std::string(sql).c_str()));
     ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) FailResult(r.get());
@@ -404,7 +416,7 @@ void PgConnection::ClearStatementCache() {
     clearing_ = false;
     tables_.clear();
     // Names are never reused, so a DEALLOCATE refused inside a failed unit does no harm.
-    PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+    Command("DEALLOCATE ALL");
 }
 
 void PgConnection::BeginOutermost(TxMode mode) {

@@ -65,6 +65,8 @@ private:
     const TableInfo* Table(Oid table);
     FieldDef FieldOf(PGresult* result, int column);
     [[noreturn]] void FailResult(PGresult* result);
+    // A command whose answer is not read (its failure shows in the next statement's).
+    void Command(const char* sql);
 
     PGconn* conn_ = nullptr;
     StatementCache<Prepared> cache_;
