@@ -48,6 +48,8 @@ void Fill(const db::ConnectParams& params) {
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A'), (2, 'ب', 'B')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+    // The bench session's user (BenchSession.h) works in both stores.
+    conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1), (2, 2)");
     conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT " + code +
                   ", 'صنف ' || i, 'Item ' || i, 1 FROM (" + numbers(kItems) + ") q");
     conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");

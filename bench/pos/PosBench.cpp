@@ -82,6 +82,8 @@ void Fill(const db::ConnectParams& params, bool history) {
     const int today = TodayIntDate(), month = today / 100;
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
+    // The bench session's user (BenchSession.h) works in the store.
+    conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
     conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Can_sell) SELECT " + code("i - 1") +
                   ", 'صنف ' || i, 'Item ' || i, 1, 1 FROM (" + bench::NumbersSql(pg, kItems) + ") q");
