@@ -405,6 +405,11 @@ TEST_P(Database, StatementsLetGoLeaveTheUnitWhole) {
     if (IsPostgres())
         EXPECT_LE(Conn().Scalar("SELECT COUNT(*) FROM pg_prepared_statements").AsInt(),
                   int(Conn().CachedStatements()) + 1);
+    // A statement let go just before a read unit: its snapshot's BEGIN still comes first.
+    for (int i = 0; i < 300; ++i) Conn().Scalar("SELECT " + std::to_string(i) + " + ?", {1});
+    TransactionGuard read(Conn(), TxMode::Read);
+    EXPECT_EQ(Conn().Scalar("SELECT V FROM T WHERE Id = ?", {2}).AsInt(), 2);
+    read.Commit();
 }
 
 TEST_P(Database, WriteUnitsOfTwoSessionsTakeTurns) {

@@ -244,12 +244,12 @@ PgConnection::Prepared PgConnection::Describe(std::string_view sql) {
 }
 
 std::vector<std::string> PgConnection::TakeHeldBack() {
-    std::vector<std::string> commands;
-    // A failed unit refuses every command until its rollback; the statements let go stay
-    // prepared until then (their names are never reused).
-    if (!UnitFailed()) commands = std::exchange(deallocate_, {});
-    for (std::string& c : heldBack_) commands.push_back(std::move(c));
-    heldBack_.clear();
+    std::vector<std::string> commands = std::exchange(heldBack_, {});
+    // After the unit's BEGIN, which must come before anything takes a snapshot. A failed
+    // unit refuses every command until its rollback: the statements let go stay prepared
+    // until then (their names are never reused).
+    if (!UnitFailed())
+        for (std::string& c : std::exchange(deallocate_, {})) commands.push_back(std::move(c));
     return commands;
 }
 
