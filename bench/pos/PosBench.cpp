@@ -330,7 +330,8 @@ void BM_SaleSearch(benchmark::State& state) {
     bench::TrafficSamples traffic;
     for (auto _ : state) {
         for (int i = 0; i < 30; ++i) {
-            opened.push_back(traffic.Timed(s.module.Conn.Db(), [&] { s.tester.Run([] { ShowPOSInvoiceSearch({}); }); }));
+            opened.push_back(
+                traffic.Timed(s.module.Conn.Db(), [&] { s.tester.Run([] { ShowPOSInvoiceSearch({}); }); }));
             auto& f = s.module.Form<TSearchPOsSalesInvoiceForm>();
             if (f.List.RecordCount() == 0) return state.SkipWithError("the search lists nothing");
             char item[16];

@@ -284,8 +284,8 @@ PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::st
         steps.push_back(Step::Prepare);
         if (guard) command("RELEASE SAVEPOINT tallyra_prepare");
     }
-    sent = sent && PQsendQueryPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr,
-                                       nullptr, 0);
+    sent = sent &&
+           PQsendQueryPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
     steps.push_back(Step::Statement);
     sent = sent && PQpipelineSync(conn_);
     CountSent(steps.size(), 1);
@@ -339,8 +339,9 @@ PgConnection::Prepared& PgConnection::PrepareTyped(std::string_view sql, const P
     for (const Variant& v : params) types.push_back(TypeOfValue(v));
     std::string error, state;
     const bool ok = TryPrepare(p.name, text, p.paramCount, types.data(), error, state);
-    if (guard) Command(ok ? "RELEASE SAVEPOINT tallyra_prepare"
-                          : "ROLLBACK TO SAVEPOINT tallyra_prepare; RELEASE SAVEPOINT tallyra_prepare");
+    if (guard)
+        Command(ok ? "RELEASE SAVEPOINT tallyra_prepare"
+                   : "ROLLBACK TO SAVEPOINT tallyra_prepare; RELEASE SAVEPOINT tallyra_prepare");
     if (!ok) Fail(error, state);
     return cache_.Insert(sql, std::move(p));
 }
@@ -382,21 +383,20 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
         Result r;
         if (cached && heldBack_.empty() && deallocate_.empty()) {
             CountSent(1, 1);
-            r.reset(PQexecPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr,
-                                   0));
+            r.reset(
+                PQexecPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
         } else {
             Answer answer = Pipeline(cached ? nullptr : &fresh, cached ? std::string() : NumberPlaceholders(sql),
                                      statement, values);
             if (answer.prepareRefused) {
                 const std::string error = ResultMessage(answer.result.get(), conn_);
                 const std::string state = ResultState(answer.result.get());
-                if (answer.guarded)
-                    Command("ROLLBACK TO SAVEPOINT tallyra_prepare; RELEASE SAVEPOINT tallyra_prepare");
+                if (answer.guarded) Command("ROLLBACK TO SAVEPOINT tallyra_prepare; RELEASE SAVEPOINT tallyra_prepare");
                 if (state != "42P18") Fail(error, state);
                 cached = &PrepareTyped(sql, params);
                 CountSent(1, 1);
-                r.reset(PQexecPrepared(conn_, cached->name.c_str(), int(values.size()), values.data(), nullptr,
-                                       nullptr, 0));
+                r.reset(PQexecPrepared(conn_, cached->name.c_str(), int(values.size()), values.data(), nullptr, nullptr,
+                                       0));
             } else if (answer.refused) {
                 FailResult(answer.result.get());
             } else {
