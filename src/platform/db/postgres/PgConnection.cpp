@@ -237,8 +237,8 @@ PgConnection::Prepared PgConnection::Describe(std::string_view sql) {
     Prepared p;
     p.name = "tallyra_" + std::to_string(++nextStatement_);
     p.paramCount = CountPlaceholders(sql);
+    p.schemaChange = IsSchemaChange(sql);
     const std::string first = FirstWord(sql);
-    p.schemaChange = first == "CREATE" || first == "ALTER" || first == "DROP";
     p.plain = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE" || first == "WITH";
     return p;
 }
