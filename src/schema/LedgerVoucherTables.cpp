@@ -172,12 +172,6 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Trans_pos_a_Key_9", {"Trans_type"}},
                     // Next number of a point-of-sale document type; headers of lines by type and number.
                     {"ix_Trans_pos_a_Type_ID", {"Trans_type", "Trans_id"}, Plain, IndexOrigin::Tuning},
-                    // A terminal's sales in the order the sale search lists them, so its first window
-                    // is read in order and stops, instead of sorting the terminal's whole year.
-                    {"ix_Trans_pos_a_Terminal",
-                     {"Cashier_id", "Trans_type", "Store_id", "Trans_date", "Trans_id"},
-                     Plain,
-                     IndexOrigin::Tuning},
                 },
         },
         // Point-of-sale lines.
