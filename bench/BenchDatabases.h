@@ -1,7 +1,9 @@
 #pragma once
 // One database per engine for a whole benchmark run: a SQLite file in the temporary
 // folder, and, when TALLYRA_PG names a cluster, a PostgreSQL database created there; both
-// filled by the benchmark's own function and removed at the end.
+// filled by the benchmark's own function and removed at the end. PostgreSQL figures come
+// from a cluster that flushes its writes as a shop's does: scripts/bench-pg.sh starts one
+// (fsync and synchronous commit on), sets TALLYRA_PG and removes it after the run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -21,6 +21,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../Traffic.h"
 #include "masterdata/DocumentProbe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
@@ -47,6 +48,8 @@ void Fill(const db::ConnectParams& params) {
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A'), (2, 'ب', 'B')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton')");
+    // The bench session's user (BenchSession.h) works in both stores.
+    conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1), (2, 2)");
     conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT " + code +
                   ", 'صنف ' || i, 'Item ' || i, 1 FROM (" + numbers(kItems) + ") q");
     conn->Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
@@ -94,10 +97,11 @@ void BM_LineSave(benchmark::State& state) {
     int qtyColumn = 0;
     while (f.G.Columns()[size_t(qtyColumn)].FieldName != "Qty") ++qtyColumn;
     std::vector<double> screen, raw;
+    bench::TrafficSamples traffic, rawTraffic;
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
             s.tester.EditCell(f.G, 4, qtyColumn, i % 2 ? "1" : "2");
-            screen.push_back(Timed([&] { s.tester.Click(f.btnSave2); }));
+            screen.push_back(traffic.Timed(s.module.Conn.Db(), [&] { s.tester.Click(f.btnSave2); }));
             if (!s.tester.Dialogs().empty()) return state.SkipWithError(s.tester.Dialogs().back().Text.c_str());
         }
         // The same rows by hand: line, stock, ledger month, sum, header, commit.
@@ -106,7 +110,7 @@ void BM_LineSave(benchmark::State& state) {
         const std::string item = f.db2.FieldByName("Item_id").AsString();
         for (int i = 0; i < kSamples; ++i) {
             const int qty = i % 2 ? 1 : 2, delta = i % 2 ? -1 : 1;
-            raw.push_back(Timed([&] {
+            raw.push_back(rawTraffic.Timed(db, [&] {
                 db::TransactionGuard unit(db);
                 db.Execute(
                     "Update Trans_a Set Deleted = Deleted Where Store_id = 1 And Trans_type = 1 And Trans_ID = ?",
@@ -135,6 +139,8 @@ void BM_LineSave(benchmark::State& state) {
         }
     }
     bench::ReportBesideRaw(state, screen, raw);
+    traffic.Report(state);
+    rawTraffic.Report(state, "raw_");
 }
 
 // The screen opened on the store (its first answer, the heap it holds), then moves to the

@@ -16,7 +16,9 @@
 //     row changes by hand in sqlite3; the end of day's lists and amounts over a busy day
 //     of 2,000 vouchers at one terminal.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Counters: median, p95 and
-// mean in milliseconds.
+// mean in milliseconds; beside them the statements and round trips of each event (trips,
+// stmts: the median per event; Traffic.h). The PostgreSQL half belongs on a cluster that
+// writes as a shop's does: scripts/bench-pg.sh starts one with fsync on.
 //
 //     build/bench/pos/bench_pos                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/pos/bench_pos
@@ -37,6 +39,7 @@
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
 #include "../Together.h"
+#include "../Traffic.h"
 #include "common/DateTexts.h"
 #include "masterdata/Sales_Select_POS_Item.h"
 #include "platform/db/Transaction.h"
@@ -79,6 +82,8 @@ void Fill(const db::ConnectParams& params, bool history) {
     const int today = TodayIntDate(), month = today / 100;
     db::TransactionGuard unit(*conn);
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
+    // The bench session's user (BenchSession.h) works in the store.
+    conn->Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
     conn->Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Can_sell) SELECT " + code("i - 1") +
                   ", 'صنف ' || i, 'Item ' || i, 1, 1 FROM (" + bench::NumbersSql(pg, kItems) + ") q");
@@ -213,11 +218,12 @@ void BM_Scan(benchmark::State& state) {
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Cashier c(*params, 1, 7);
     std::vector<double> scans, raw, floor;
+    bench::TrafficSamples traffic;
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
             if (i % 30 == 29) c.Pay();
             c.Type();
-            scans.push_back(Timed([&] { c.Enter(); }));
+            scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); }));
             if (const std::string m = c.Message(); !m.empty()) return state.SkipWithError(m.c_str());
         }
         if (state.range(0) == 0) {
@@ -255,6 +261,7 @@ void BM_Scan(benchmark::State& state) {
         bench::ReportBesideRaw(state, scans, raw);
         Report(state, floor, "commit_");
     }
+    traffic.Report(state);
 }
 
 // A whole sale: three scans, F11 (voucher, box, next sale); then receipts of paid sales.
@@ -263,9 +270,10 @@ void BM_Sale(benchmark::State& state) {
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     Cashier c(*params, 2, 9);
     std::vector<double> sales, receipts;
+    bench::TrafficSamples traffic;
     for (auto _ : state) {
         for (int i = 0; i < kSamples / 3; ++i) {
-            sales.push_back(Timed([&] {
+            sales.push_back(traffic.Timed(c.module.Conn.Db(), [&] {
                 for (int k = 0; k < 3; ++k) {
                     c.Type();
                     c.Enter();
@@ -282,6 +290,7 @@ void BM_Sale(benchmark::State& state) {
     }
     Report(state, sales);
     Report(state, receipts, "receipt_");
+    traffic.Report(state);
 }
 
 // 20 tills at once, each scanning every 250 ms (the pause not counted).
@@ -290,6 +299,7 @@ void BM_Scan_20Tills(benchmark::State& state) {
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
     std::vector<double> scans;
     std::mutex mutex;
+    bench::TrafficSamples traffic;
     for (auto _ : state) {
         std::vector<std::unique_ptr<Cashier>> tills;
         for (int t = 0; t < kTills; ++t) tills.push_back(std::make_unique<Cashier>(*params, t + 1, unsigned(100 + t)));
@@ -298,7 +308,7 @@ void BM_Scan_20Tills(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (k % 20 == 19) c.Pay();
             c.Type();
-            const double ms = Timed([&] { c.Enter(); });
+            const double ms = traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); });
             std::lock_guard lock(mutex);
             scans.push_back(ms);
             return c.Message().empty();
@@ -306,6 +316,7 @@ void BM_Scan_20Tills(benchmark::State& state) {
     }
     // The scans alone, without the cashier's pause.
     Report(state, scans, "scan_");
+    traffic.Report(state, "scan_");
 }
 
 // The search as the return opens it, on terminal 1's 15,000 sales of the year: opened
@@ -316,9 +327,11 @@ void BM_SaleSearch(benchmark::State& state) {
     bench::BenchSession s(*params);
     s.module.SetupData.POSNo = 1;
     std::vector<double> opened, narrowed;
+    bench::TrafficSamples traffic;
     for (auto _ : state) {
         for (int i = 0; i < 30; ++i) {
-            opened.push_back(Timed([&] { s.tester.Run([] { ShowPOSInvoiceSearch({}); }); }));
+            opened.push_back(
+                traffic.Timed(s.module.Conn.Db(), [&] { s.tester.Run([] { ShowPOSInvoiceSearch({}); }); }));
             auto& f = s.module.Form<TSearchPOsSalesInvoiceForm>();
             if (f.List.RecordCount() == 0) return state.SkipWithError("the search lists nothing");
             char item[16];
@@ -329,6 +342,7 @@ void BM_SaleSearch(benchmark::State& state) {
     }
     Report(state, opened);
     Report(state, narrowed, "item_");
+    traffic.Report(state);
 }
 
 // The row changes of a return line by hand, in one durable unit: the line, the sale line's

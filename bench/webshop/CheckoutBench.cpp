@@ -7,7 +7,7 @@
 // Before each checkout (not timed) the first two batches of the cart's items are set to
 // hold one unit each, so every line spans three batches. SQLite runs as the program runs
 // it (WAL, synchronous=FULL). Every checkout is one sample; the counters give its median,
-// p95 and mean in milliseconds.
+// p95 and mean in milliseconds, and the statements and round trips of a checkout (Traffic.h).
 //
 //     build/bench/webshop/bench_webshop_checkout                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
@@ -22,6 +22,7 @@
 
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
+#include "../Traffic.h"
 #include "common/AppSettings.h"
 #include "common/WebCart.h"
 #include "engine/Stock.h"
@@ -174,17 +175,20 @@ void BM_Checkout(benchmark::State& state) {
     if (!params) return;
     Customer one(*params, kCustomers);  // items of its own, past the crowd's
     std::vector<double> engine, raw;
+    bench::TrafficSamples traffic, rawTraffic;
     for (auto _ : state) {
         for (int k = 0; k < kSamples; ++k) {
             one.Refill();
             bool ok = false;
-            engine.push_back(bench::Timed([&] { ok = one.Checkout(); }));
+            engine.push_back(traffic.Timed(one.conn.Db(), [&] { ok = one.Checkout(); }));
             if (!ok) state.SkipWithError("a checkout was refused");
             one.Refill();
-            raw.push_back(bench::Timed([&] { one.CheckoutByHand(); }));
+            raw.push_back(rawTraffic.Timed(one.conn.Db(), [&] { one.CheckoutByHand(); }));
         }
     }
     bench::ReportBesideRaw(state, engine, raw);
+    traffic.Report(state);
+    rawTraffic.Report(state, "raw_");
 }
 BENCHMARK(BM_Checkout)->Apply(bench::OnEachEngine)->Iterations(1);
 

@@ -98,7 +98,7 @@ void Connection::BeginUnit(TxMode mode) {
     if (depth_ == 0) {
         BeginOutermost(mode);
     } else {
-        ExecuteDirect("SAVEPOINT tallyra_unit_" + std::to_string(depth_));
+        BeginNested("tallyra_unit_" + std::to_string(depth_));
     }
     ++depth_;
 }
@@ -115,9 +115,9 @@ void Connection::CommitUnit() {
     }
     try {
         if (depth_ == 1)
-            ExecuteDirect("COMMIT");
+            CommitOutermost();
         else
-            ExecuteDirect("RELEASE SAVEPOINT tallyra_unit_" + std::to_string(depth_ - 1));
+            CommitNested("tallyra_unit_" + std::to_string(depth_ - 1));
     } catch (const DbError&) {
         std::string message = lastError_;
         RollbackUnit();
@@ -132,12 +132,10 @@ void Connection::RollbackUnit() noexcept {
     if (depth_ == 0) return;
     std::string keep = lastError_;
     try {
-        if (depth_ == 1) {
-            ExecuteDirect("ROLLBACK");
-        } else {
-            std::string name = "tallyra_unit_" + std::to_string(depth_ - 1);
-            ExecuteDirect("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
-        }
+        if (depth_ == 1)
+            RollbackOutermost();
+        else
+            RollbackNested("tallyra_unit_" + std::to_string(depth_ - 1));
     } catch (...) {
         // The engine may have ended the transaction itself (a lost connection, a full
         // disk); the unit is over either way.

@@ -58,6 +58,19 @@ struct ColumnInfo {
     bool autoIncrement = false;  // the engine numbers it: AUTOINCREMENT, identity, serial
 };
 
+// What a connection has asked of its engine since it opened. Statements: every command the
+// engine ran, the units' BEGIN, COMMIT and savepoints and the server's prepares included.
+// Round trips: each wait for the engine's answer; PostgreSQL answers several statements
+// sent together (a pipeline) in one, SQLite answers in-process, one statement a trip.
+// Counted always (two additions a statement); the benchmarks report them per action.
+struct Traffic {
+    uint64_t statements = 0;
+    uint64_t roundTrips = 0;
+    Traffic operator-(const Traffic& earlier) const {
+        return {statements - earlier.statements, roundTrips - earlier.roundTrips};
+    }
+};
+
 // Write units lock for writing at once (BEGIN IMMEDIATE on SQLite), so two sessions
 // never both read a value and then both write from it. Read units only read, and every
 // statement in one sees the same committed state (SQLite's snapshot from its first read;
@@ -109,6 +122,13 @@ public:
     void CommitUnit();
     void RollbackUnit() noexcept;
 
+    const Traffic& Sent() const { return traffic_; }
+    // For the layer's readers and writers that talk to the engine themselves.
+    void CountSent(uint64_t statements, uint64_t roundTrips) {
+        traffic_.statements += statements;
+        traffic_.roundTrips += roundTrips;
+    }
+
     // Message of the most recent failure; overwritten, never cleared.
     const std::string& LastError() const { return lastError_; }
 
@@ -129,8 +149,19 @@ protected:
     virtual bool UnitFailed() const { return false; }
     // The outermost unit has ended (committed or rolled back).
     virtual void OutermostEnded() noexcept {}
+    // The engine's commands that end the outermost unit and open and end nested ones (a
+    // savepoint per level). A backend may hold back those whose answer nothing waits for
+    // and send them with its next statement.
+    virtual void CommitOutermost() { ExecuteDirect("COMMIT"); }
+    virtual void RollbackOutermost() { ExecuteDirect("ROLLBACK"); }
+    virtual void BeginNested(const std::string& savepoint) { ExecuteDirect("SAVEPOINT " + savepoint); }
+    virtual void CommitNested(const std::string& savepoint) { ExecuteDirect("RELEASE SAVEPOINT " + savepoint); }
+    virtual void RollbackNested(const std::string& savepoint) {
+        ExecuteDirect("ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
+    }
 
     std::string lastError_;
+    Traffic traffic_;
 
 private:
     int depth_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -300,6 +301,115 @@ TEST_P(Database, UnitsOfWorkCommitRollBackAndNest) {
     }
     EXPECT_EQ(count(), 4);
     EXPECT_THROW(Conn().LockForUnit("t.id"), DbError);  // a lock outside a unit protects nothing
+}
+
+// On the server a unit's BEGIN and savepoints wait for its first statement and travel with
+// it, a new statement's prepare travels with its first run, and a unit that sent nothing
+// ends without a word: a statement costs one round trip, the commit one more. Whatever was
+// held back, each unit keeps exactly its own rows.
+TEST_P(Database, UnitsCostOneRoundTripAStatementAndOneToCommit) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    int next = 0;
+    auto insert = [&] { Conn().Execute("INSERT INTO T (Id, V) VALUES (?, 1)", {++next}); };
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        uint64_t serverTrips;
+        int rowsAdded;
+    };
+    const Case cases[] = {
+        {"a unit that sends nothing",
+         [&] {
+             TransactionGuard unit(Conn());
+             TransactionGuard inner(Conn());
+             inner.Commit();
+             unit.Commit();
+         },
+         0, 0},
+        {"a new statement and the commit",
+         [&] {
+             TransactionGuard unit(Conn());
+             insert();
+             unit.Commit();
+         },
+         2, 1},
+        {"nested units, one of them empty, one rolled back before it sent anything",
+         [&] {
+             TransactionGuard unit(Conn());
+             insert();
+             {
+                 TransactionGuard inner(Conn());
+                 insert();
+                 TransactionGuard innermost(Conn());
+                 innermost.Commit();
+                 inner.Commit();
+             }
+             { TransactionGuard undone(Conn()); }
+             insert();
+             unit.Commit();
+         },
+         4, 3},
+        {"a nested unit rolled back after its statement ran",
+         [&] {
+             TransactionGuard unit(Conn());
+             {
+                 TransactionGuard inner(Conn());
+                 insert();
+             }
+             insert();
+             unit.Commit();
+         },
+         4, 1},
+        {"a unit rolled back before it sent anything",
+         [&] {
+             TransactionGuard unit(Conn());
+             TransactionGuard inner(Conn());
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        const int before = Conn().Scalar("SELECT COUNT(*) FROM T").AsInt();
+        const Traffic sent = Conn().Sent();
+        c.action();
+        const Traffic used = Conn().Sent() - sent;
+        EXPECT_FALSE(Conn().InTransaction()) << c.name;
+        if (IsPostgres()) EXPECT_EQ(used.roundTrips, c.serverTrips) << c.name;
+        EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T").AsInt() - before, c.rowsAdded) << c.name;
+    }
+    // A parameter the server cannot type refuses the prepare inside the pipeline; the
+    // statement is prepared again with the values' types and the unit stays whole.
+    TransactionGuard unit(Conn());
+    insert();
+    EXPECT_EQ(Conn().Scalar("SELECT CASE WHEN ? IS NULL THEN 1 ELSE 2 END", {5}).AsInt(), 2);
+    insert();
+    unit.Commit();
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T").AsInt(), next - 1);
+}
+
+// More statements than the cache keeps, inside one unit: those let go are deallocated
+// along with later statements, never while a failed nested unit waits for its rollback.
+TEST_P(Database, StatementsLetGoLeaveTheUnitWhole) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    Conn().Execute("INSERT INTO T VALUES (1, 1)");
+    TransactionGuard unit(Conn());
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_EQ(Conn().Scalar("SELECT V + " + std::to_string(i) + " FROM T WHERE Id = ?", {1}).AsInt(), i + 1);
+        if (i % 100 == 50) {
+            TransactionGuard inner(Conn());
+            EXPECT_THROW(Conn().Execute("INSERT INTO T VALUES (1, 1)"), DbError);  // duplicate key
+        }
+    }
+    Conn().Execute("INSERT INTO T VALUES (2, 2)");
+    unit.Commit();
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T").AsInt(), 3);
+    if (IsPostgres())
+        EXPECT_LE(Conn().Scalar("SELECT COUNT(*) FROM pg_prepared_statements").AsInt(),
+                  int(Conn().CachedStatements()) + 1);
+    // A statement let go just before a read unit: its snapshot's BEGIN still comes first.
+    for (int i = 0; i < 300; ++i) Conn().Scalar("SELECT " + std::to_string(i) + " + ?", {1});
+    TransactionGuard read(Conn(), TxMode::Read);
+    EXPECT_EQ(Conn().Scalar("SELECT V FROM T WHERE Id = ?", {2}).AsInt(), 2);
+    read.Commit();
 }
 
 TEST_P(Database, WriteUnitsOfTwoSessionsTakeTurns) {

@@ -234,7 +234,7 @@ public:
     static constexpr int kBatch = 100;
 
     PgCursorRows(PgConnection& connection, std::string_view sql, const Params& params)
-        : conn_(connection.Handle()), name_(connection.NewCursorName()) {
+        : connection_(connection), conn_(connection.Handle()), name_(connection.NewCursorName()) {
         Texts values(params);
         const std::string text = "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + NumberPlaceholders(sql);
         PGresult* declared = PQexecParams(conn_, text.c_str(), int(values.values.size()), nullptr, values.values.data(),
@@ -274,6 +274,7 @@ private:
         if (batch_) PQclear(batch_);
         batch_ = nullptr;
         next_ = 0;
+        connection_.CountSent(1, 1);
         PGresult* r = PQexec(conn_, ("FETCH FORWARD " + std::to_string(kBatch) + " FROM " + name_).c_str());
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             open_ = false;
@@ -287,6 +288,7 @@ private:
         }
     }
 
+    Connection& connection_;
     PGconn* conn_;
     std::string name_;
     PGresult* batch_ = nullptr;
@@ -297,6 +299,7 @@ private:
 }  // namespace
 
 RowReader::RowReader(Connection& connection, std::string_view sql, const Params& params) {
+    connection.CountSent(1, 1);
     if (auto* lite = dynamic_cast<SqliteConnection*>(&connection)) {
         backend_ = std::make_unique<SqliteRows>(lite->Handle(), sql, params);
     } else if (auto* pg = dynamic_cast<PgConnection*>(&connection)) {

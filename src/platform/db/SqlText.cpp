@@ -184,7 +184,7 @@ std::string NumberPlaceholders(std::string_view sql) {
     return out;
 }
 
-bool IsSchemaChange(std::string_view sql) {
+std::string FirstWord(std::string_view sql) {
     std::string first;
     ScanCode(sql, [&](size_t i) {
         char c = sql[i];
@@ -194,6 +194,11 @@ bool IsSchemaChange(std::string_view sql) {
         }
         return first.empty();
     });
+    return first;
+}
+
+bool IsSchemaChange(std::string_view sql) {
+    const std::string first = FirstWord(sql);
     return first == "CREATE" || first == "ALTER" || first == "DROP";
 }
 

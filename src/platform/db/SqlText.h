@@ -30,6 +30,9 @@ int CountPlaceholders(std::string_view sql);
 // The text with each "?" placeholder replaced by $1, $2, ... in order.
 std::string NumberPlaceholders(std::string_view sql);
 
+// The statement's first word in capitals ("SELECT"), after blanks and comments.
+std::string FirstWord(std::string_view sql);
+
 // True when the statement's first word is CREATE, ALTER or DROP.
 bool IsSchemaChange(std::string_view sql);
 

@@ -150,6 +150,7 @@ private:
 
 TableWriter::TableWriter(Connection& connection, std::string_view table, const std::vector<std::string>& columns)
     : columnCount_(columns.size()) {
+    connection.CountSent(1, 1);
     if (auto* pg = dynamic_cast<PgConnection*>(&connection))
         backend_ = std::make_unique<CopyRows>(pg->Handle(), table, columns);
     else if (auto* lite = dynamic_cast<SqliteConnection*>(&connection))

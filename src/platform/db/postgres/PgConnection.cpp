@@ -1,9 +1,11 @@
 #include "platform/db/postgres/PgConnection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Text.h"
@@ -178,7 +180,7 @@ void IgnoreNotice(void*, const char*) {}
 
 PgConnection::PgConnection(const ConnectParams& params)
     : cache_(kCacheCapacity, [this](Prepared& p) {
-          if (!clearing_ && conn_) PQclear(PQexec(conn_, ("DEALLOCATE " + p.name).c_str()));
+          if (!clearing_) deallocate_.push_back("DEALLOCATE " + p.name);
       }) {
     ConnectParams p = params;
     p.SetKeyword("client_encoding", "UTF8");
@@ -214,10 +216,16 @@ PgConnection::~PgConnection() {
     PQfinish(conn_);
 }
 
+void PgConnection::Command(const char* sql) {
+    CountSent(1, 1);
+    PQclear(PQexec(conn_, sql));
+}
+
 void PgConnection::FailResult(PGresult* result) { Fail(ResultMessage(result, conn_), ResultState(result)); }
 
 bool PgConnection::TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types,
                               std::string& error, std::string& sqlState) {
+    CountSent(1, 1);
     Result r(PQprepare(conn_, name.c_str(), text.c_str(), count, types));
     if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
     error = ResultMessage(r.get(), conn_);
@@ -225,55 +233,180 @@ bool PgConnection::TryPrepare(const std::string& name, const std::string& text, 
     return false;
 }
 
-PgConnection::Prepared& PgConnection::PrepareNew(std::string_view sql, const Params& params) {
+PgConnection::Prepared PgConnection::Describe(std::string_view sql) {
     Prepared p;
     p.name = "tallyra_" + std::to_string(++nextStatement_);
     p.paramCount = CountPlaceholders(sql);
+    p.schemaChange = IsSchemaChange(sql);
+    const std::string first = FirstWord(sql);
+    p.plain = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE" || first == "WITH";
+    return p;
+}
+
+std::vector<std::string> PgConnection::TakeHeldBack() {
+    std::vector<std::string> commands = std::exchange(heldBack_, {});
+    // After the unit's BEGIN, which must come before anything takes a snapshot. A failed
+    // unit refuses every command until its rollback: the statements let go stay prepared
+    // until then (their names are never reused).
+    if (!UnitFailed())
+        for (std::string& c : std::exchange(deallocate_, {})) commands.push_back(std::move(c));
+    return commands;
+}
+
+void PgConnection::SendHeldBack() {
+    if (!heldBack_.empty() || !deallocate_.empty()) ExecuteDirect("");
+}
+
+PGconn* PgConnection::Handle() {
+    SendHeldBack();
+    return conn_;
+}
+
+PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::string& freshText,
+                                            const Prepared& statement, const std::vector<const char*>& values) {
+    enum class Step { Command, Prepare, Statement };
+    std::vector<Step> steps;
+    // Inside a unit a refused prepare would spoil the whole unit, so it gets a savepoint of
+    // its own, in the same pipeline.
+    const bool guard = fresh && InTransaction() && !UnitFailed();
+    if (!PQenterPipelineMode(conn_)) Fail(TrimCopy(PQerrorMessage(conn_)));
+    // Held-back commands go one by one: the extended protocol takes one statement a message.
+    const std::vector<std::string> commands = TakeHeldBack();
+    bool sent = true;
+    auto command = [&](const std::string& text) {
+        sent = sent && PQsendQueryParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        steps.push_back(Step::Command);
+    };
+    for (const std::string& c : commands) command(c);
+    if (fresh) {
+        if (guard) command("SAVEPOINT tallyra_prepare");
+        sent = sent && PQsendPrepare(conn_, fresh->name.c_str(), freshText.c_str(), fresh->paramCount, nullptr);
+        steps.push_back(Step::Prepare);
+        if (guard) command("RELEASE SAVEPOINT tallyra_prepare");
+    }
+    sent = sent &&
+           PQsendQueryPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    steps.push_back(Step::Statement);
+    sent = sent && PQpipelineSync(conn_);
+    CountSent(steps.size(), 1);
+
+    // Each step's result, then the sync's; a lost connection ends the answers early.
+    std::vector<Result> results;
+    for (int nulls = 0; nulls < 2;) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            ++nulls;
+            if (PQstatus(conn_) == CONNECTION_BAD || !sent) break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        results.emplace_back(r);
+    }
+    PQexitPipelineMode(conn_);
+
+    Answer answer;
+    answer.guarded = guard;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i >= results.size()) {
+            answer.refused = steps[i] != Step::Statement;
+            answer.prepareRefused = steps[i] == Step::Prepare;
+            if (answer.refused) Fail(TrimCopy(PQerrorMessage(conn_)));
+            return answer;  // a null result: the statement failed with the connection
+        }
+        const ExecStatusType status = PQresultStatus(results[i].get());
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+        if (steps[i] == Step::Statement || !ok) {
+            answer.result = std::move(results[i]);
+            answer.refused = steps[i] != Step::Statement;
+            answer.prepareRefused = steps[i] == Step::Prepare;
+            return answer;
+        }
+    }
+    return answer;
+}
+
+PgConnection::Prepared& PgConnection::PrepareTyped(std::string_view sql, const Params& params) {
+    // The server could not tell a parameter's type from the text: take the values'.
+    Prepared p = Describe(sql);
     const std::string text = NumberPlaceholders(sql);
-    // Inside a unit a failed prepare would spoil the whole unit, so it gets a savepoint of
-    // its own; this costs two round trips once per statement and connection.
     const bool guard = InTransaction() && !UnitFailed();
-    if (guard) PQclear(PQexec(conn_, "SAVEPOINT tallyra_prepare"));
+    if (guard) Command("SAVEPOINT tallyra_prepare");
+    std::vector<Oid> types;
+    for (const Variant& v : params) types.push_back(TypeOfValue(v));
     std::string error, state;
-    bool ok = TryPrepare(p.name, text, p.paramCount, nullptr, error, state);
-    if (!ok && state == "42P18" && int(params.size()) == p.paramCount) {
-        // The server could not tell a parameter's type from the text: take the values'.
-        if (guard) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT tallyra_prepare"));
-        std::vector<Oid> types;
-        for (const Variant& v : params) types.push_back(TypeOfValue(v));
-        ok = TryPrepare(p.name, text, p.paramCount, types.data(), error, state);
-    }
-    if (guard) {
-        if (!ok) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT tallyra_prepare"));
-        PQclear(PQexec(conn_, "RELEASE SAVEPOINT tallyra_prepare"));
-    }
+    const bool ok = TryPrepare(p.name, text, p.paramCount, types.data(), error, state);
+    if (guard)
+        Command(ok ? "RELEASE SAVEPOINT tallyra_prepare"
+                   : "ROLLBACK TO SAVEPOINT tallyra_prepare; RELEASE SAVEPOINT tallyra_prepare");
     if (!ok) Fail(error, state);
     return cache_.Insert(sql, std::move(p));
 }
 
 PgConnection::Result PgConnection::Run(std::string_view sql, const Params& params) {
+    std::vector<std::string> converted;
+    converted.reserve(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        if (v.IsNothing()) continue;
+        if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
+            Fail("A text value may not contain a NUL character");
+        // libpq reads each text up to its terminating NUL.
+        converted.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
+        values[i] = converted.back().c_str();
+    }
     for (int attempt = 0;; ++attempt) {
-        Prepared* p = cache_.Find(sql);
-        if (!p) p = &PrepareNew(sql, params);
-        if (p->paramCount != int(params.size()))
-            Fail("The statement takes " + std::to_string(p->paramCount) + " values but " +
-                 std::to_string(params.size()) + " were given");
-        std::vector<std::string> converted;
-        converted.reserve(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        for (size_t i = 0; i < params.size(); ++i) {
-            const Variant& v = params[i];
-            if (v.IsNothing()) continue;
-            if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
-                Fail("A text value may not contain a NUL character");
-            // libpq reads each text up to its terminating NUL.
-            converted.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
-            values[i] = converted.back().c_str();
+        Prepared* cached = cache_.Find(sql);
+        Prepared fresh;
+        if (!cached) {
+            fresh = Describe(sql);
+            if (!fresh.plain && !InTransaction()) {
+                // A utility statement is prepared on its own first.
+                std::string error, state;
+                if (!TryPrepare(fresh.name, NumberPlaceholders(sql), fresh.paramCount, nullptr, error, state)) {
+                    if (state != "42P18" || int(params.size()) != fresh.paramCount) Fail(error, state);
+                    cached = &PrepareTyped(sql, params);
+                } else {
+                    cached = &cache_.Insert(sql, std::move(fresh));
+                }
+                SendHeldBack();  // a statement the cache let go for it
+            }
         }
-        Result r(PQexecPrepared(conn_, p->name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        const Prepared& statement = cached ? *cached : fresh;
+        if (statement.paramCount != int(params.size()))
+            Fail("The statement takes " + std::to_string(statement.paramCount) + " values but " +
+                 std::to_string(params.size()) + " were given");
+        Result r;
+        if (cached && heldBack_.empty() && deallocate_.empty()) {
+            CountSent(1, 1);
+            r.reset(
+                PQexecPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        } else {
+            Answer answer = Pipeline(cached ? nullptr : &fresh, cached ? std::string() : NumberPlaceholders(sql),
+                                     statement, values);
+            if (answer.prepareRefused) {
+                const std::string error = ResultMessage(answer.result.get(), conn_);
+                const std::string state = ResultState(answer.result.get());
+                if (answer.guarded) Command("ROLLBACK TO SAVEPOINT tallyra_prepare; RELEASE SAVEPOINT tallyra_prepare");
+                if (state != "42P18") Fail(error, state);
+                cached = &PrepareTyped(sql, params);
+                CountSent(1, 1);
+                r.reset(PQexecPrepared(conn_, cached->name.c_str(), int(values.size()), values.data(), nullptr, nullptr,
+                                       0));
+            } else if (answer.refused) {
+                FailResult(answer.result.get());
+            } else {
+                if (!cached) cached = &cache_.Insert(sql, std::move(fresh));
+                r = std::move(answer.result);
+            }
+        }
         ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
-            if (IsSchemaChange(sql)) ClearStatementCache();
+            if (cached->schemaChange) ClearStatementCache();
             return r;
         }
         // A table changed under a cached statement: prepare it again, once, where that
@@ -282,7 +415,12 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
             cache_.Remove(std::string(sql));
             continue;
         }
-        if (ResultState(r.get()) == "26000") cache_.Remove(std::string(sql));  // statement lost
+        if (ResultState(r.get()) == "26000") {
+            // The statement is gone from the server: forgotten here, with nothing to deallocate.
+            clearing_ = true;
+            cache_.Remove(std::string(sql));
+            clearing_ = false;
+        }
         FailResult(r.get());
     }
 }
@@ -300,6 +438,7 @@ const PgConnection::TableInfo* PgConnection::Table(Oid table) {
     TableInfo info;
     const std::string oidText = std::to_string(table);
     const char* values[] = {oidText.c_str()};
+    CountSent(1, 1);
     Result r(PQexecParams(conn_,
                           "SELECT c.relname, a.attnum, a.attname, CASE WHEN t.typtype = 'd' THEN t.typname ELSE '' END "
                           "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
@@ -392,7 +531,19 @@ RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
 }
 
 void PgConnection::ExecuteDirect(std::string_view sql) {
-    Result r(PQexec(conn_, std::string(sql).c_str()));
+    // Inside a unit the held-back commands travel ahead of the text, in the same round trip.
+    std::string text;
+    for (const std::string& c : TakeHeldBack()) text += c + "; ";
+    if (!InTransaction() && !text.empty()) {
+        // Outside a unit only statements let go wait; they go apart, since the statements
+        // of one text share a transaction, which VACUUM and the like refuse.
+        Command(text.c_str());
+        text.clear();
+    }
+    if (text.empty() && sql.empty()) return;
+    text += sql;
+    CountSent(1, 1);
+    Result r(PQexec(conn_, text.c_str()));
     ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) FailResult(r.get());
     if (IsSchemaChange(sql)) ClearStatementCache();
@@ -402,15 +553,64 @@ void PgConnection::ClearStatementCache() {
     clearing_ = true;
     cache_.Clear();
     clearing_ = false;
+    deallocate_.clear();
     tables_.clear();
     // Names are never reused, so a DEALLOCATE refused inside a failed unit does no harm.
-    PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+    Command("DEALLOCATE ALL");
 }
 
 void PgConnection::BeginOutermost(TxMode mode) {
     // A read unit sees one snapshot for all its statements (a header and its lines read
     // apart would otherwise each see the latest commit); read-only, so it never conflicts.
-    ExecuteDirect(mode == TxMode::Write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    // The snapshot is taken by the first statement, not by BEGIN, so BEGIN waits for it.
+    heldBack_.push_back(mode == TxMode::Write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+namespace {
+// Whether the unit's BEGIN is still held back (nothing of the unit has reached the server).
+bool BeginHeldBack(const std::vector<std::string>& heldBack) {
+    return std::any_of(heldBack.begin(), heldBack.end(), [](const std::string& c) { return c.starts_with("BEGIN"); });
+}
+}  // namespace
+
+void PgConnection::CommitOutermost() {
+    if (BeginHeldBack(heldBack_)) {
+        heldBack_.clear();
+        return;
+    }
+    ExecuteDirect("COMMIT");
+}
+
+void PgConnection::RollbackOutermost() {
+    if (BeginHeldBack(heldBack_)) {
+        heldBack_.clear();
+        return;
+    }
+    // What was held back belongs to the unit being undone.
+    heldBack_.clear();
+    ExecuteDirect("ROLLBACK");
+}
+
+void PgConnection::BeginNested(const std::string& savepoint) { heldBack_.push_back("SAVEPOINT " + savepoint); }
+
+void PgConnection::CommitNested(const std::string& savepoint) {
+    if (!heldBack_.empty() && heldBack_.back() == "SAVEPOINT " + savepoint)
+        heldBack_.pop_back();  // nothing ran inside it
+    else
+        heldBack_.push_back("RELEASE SAVEPOINT " + savepoint);
+}
+
+void PgConnection::RollbackNested(const std::string& savepoint) {
+    // Held-back commands after the savepoint (deeper savepoints, their release) are undone
+    // with it; when the savepoint itself is held back, nothing of it reached the server.
+    auto opened = std::find(heldBack_.begin(), heldBack_.end(), "SAVEPOINT " + savepoint);
+    const bool sent = opened == heldBack_.end();
+    if (sent) {
+        heldBack_.clear();
+        ExecuteDirect("ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
+    } else {
+        heldBack_.erase(opened, heldBack_.end());
+    }
 }
 
 bool PgConnection::UnitFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }

@@ -29,13 +29,20 @@ public:
     size_t CachedStatements() const override { return cache_.Size(); }
     void ClearStatementCache() override;
 
-    PGconn* Handle() const { return conn_; }
+    // The libpq connection, for the layer's own readers and writers: every held-back
+    // command is sent first, so what they run sees the unit as the program left it.
+    PGconn* Handle();
     // A name for a cursor that no other cursor of this connection has.
     std::string NewCursorName() { return "tallyra_rows_" + std::to_string(++nextCursor_); }
 
 protected:
     void BeginOutermost(TxMode mode) override;
     bool UnitFailed() const override;
+    void CommitOutermost() override;
+    void RollbackOutermost() override;
+    void BeginNested(const std::string& savepoint) override;
+    void CommitNested(const std::string& savepoint) override;
+    void RollbackNested(const std::string& savepoint) override;
 
 private:
     struct ResultDeleter {
@@ -45,10 +52,30 @@ private:
     struct Prepared {
         std::string name;
         int paramCount = 0;
+        bool schemaChange = false;
+        // A query or data change, whose prepare may travel in one pipeline with its first
+        // run even outside a unit (a utility statement refuses to run in a pipeline).
+        bool plain = false;
+    };
+    // A pipeline's outcome: the statement's result, or the first held-back command or
+    // prepare the server refused (the steps after it were not run).
+    struct Answer {
+        Result result;
+        bool refused = false;
+        bool prepareRefused = false;
+        bool guarded = false;  // the prepare ran inside its own savepoint
     };
 
     Result Run(std::string_view sql, const Params& params);
-    Prepared& PrepareNew(std::string_view sql, const Params& params);
+    Prepared Describe(std::string_view sql);
+    // The held-back commands, a new statement's prepare (when fresh is given) and the
+    // statement's run, sent together and answered in one round trip.
+    Answer Pipeline(const Prepared* fresh, const std::string& freshText, const Prepared& statement,
+                    const std::vector<const char*>& values);
+    Prepared& PrepareTyped(std::string_view sql, const Params& params);
+    // The held-back commands, taken.
+    std::vector<std::string> TakeHeldBack();
+    void SendHeldBack();
     bool TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types, std::string& error,
                     std::string& sqlState);
     RecordSet ToRecordSet(PGresult* result);
@@ -65,8 +92,15 @@ private:
     const TableInfo* Table(Oid table);
     FieldDef FieldOf(PGresult* result, int column);
     [[noreturn]] void FailResult(PGresult* result);
+    // A command whose answer is not read (its failure shows in the next statement's).
+    void Command(const char* sql);
 
     PGconn* conn_ = nullptr;
+    // Commands whose answer nothing waits for (a unit's BEGIN, savepoints and their release,
+    // the DEALLOCATE of a statement the cache let go), held back to travel with the next
+    // statement; a unit that sent nothing ends without a word to the server.
+    std::vector<std::string> heldBack_;
+    std::vector<std::string> deallocate_;
     StatementCache<Prepared> cache_;
     bool clearing_ = false;
     uint64_t nextStatement_ = 0;

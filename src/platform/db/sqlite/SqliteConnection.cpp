@@ -283,6 +283,7 @@ void SqliteConnection::Bind(sqlite3_stmt* stmt, const Params& params, std::strin
 }
 
 int64_t SqliteConnection::Execute(std::string_view sql, const Params& params) {
+    CountSent(1, 1);
     sqlite3_stmt* stmt = Prepare(sql).stmt;
     Bind(stmt, params, sql);
     int rc;
@@ -301,6 +302,7 @@ int64_t SqliteConnection::Execute(std::string_view sql, const Params& params) {
 }
 
 RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
+    CountSent(1, 1);
     Prepared& p = Prepare(sql);
     sqlite3_stmt* stmt = p.stmt;
     Bind(stmt, params, sql);
@@ -338,6 +340,7 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
 }
 
 void SqliteConnection::ExecuteDirect(std::string_view sql) {
+    CountSent(1, 1);
     char* error = nullptr;
     int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
