@@ -209,7 +209,9 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     TakeMessages(ui, out);
     if (f.DataSet().State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     const std::string qty = d.Of(std::vector<std::string>{"1", "1", "0.5", "2", "-1", "40"});
-    const std::string date = DrawnDate(shop, a, d);
+    // Within the schedule's periods as well as before its first.
+    const std::string date =
+        d.Chance(50) ? DrawnDate(shop, a, d) : d.Of(std::vector<std::string>{"20260101", "20261231", "20270630"});
     const bool confirm = d.Chance(80);
     Type(ui, f.xAsset_id, std::to_string(asset));
     Type(ui, f.xRemoved_Qty, qty);
@@ -252,7 +254,8 @@ TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d) {
     }
     Type(ui, f.xSell_date, date);
     Type(ui, f.xInvoice_2, std::to_string(1 + d.Below(90)));
-    ChooseIndex(ui, f.cmbCust_id, d.Below(3));
+    // The first row of the buyers' list is none.
+    ChooseIndex(ui, f.cmbCust_id, d.Chance(10) ? 0 : 1 + d.Below(2));
     Type(ui, f.xPrice, price);
     out.accepted = SaveRow(ui, f, out);
     if (!out.accepted) out.text += " refused";

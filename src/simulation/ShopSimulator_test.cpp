@@ -45,9 +45,9 @@ std::set<std::string> KnownFaults() {
 TEST_P(ShopSimulation, SeededDaysStaySound) {
     const TDrawOptions options{KnownFaults()};
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
-        const TSimulation sim = Simulate(GetParam(), seed, 60, options);
+        const TSimulation sim = Simulate(GetParam(), seed, 90, options);
         EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-        EXPECT_EQ(sim.stats.steps, 60u);
+        EXPECT_EQ(sim.stats.steps, 90u);
     }
 }
 

@@ -2,8 +2,9 @@
 //                  [--exclude kind,kind] [--no-shrink]
 // Runs SEEDS seeded days of STEPS steps on each engine (PostgreSQL when TALLYRA_PG names a
 // cluster), with a progress bar on the terminal, then a summary table (steps per second,
-// operations drawn, checks run) and, for every failing seed, its report: the step, the check
-// it broke, the steps shrunk to the fewest that still fail, and a test case to paste.
+// operations drawn and accepted, checks run) and, for every failing seed, its report: the
+// step, the check it broke, the steps shrunk to the fewest that still fail, and a test case
+// to paste.
 // Exits 1 when a seed failed.
 #include <cstdio>
 #include <cstdlib>
