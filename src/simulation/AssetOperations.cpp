@@ -42,11 +42,7 @@ bool SaveRow(TUiTester& ui, TMasterListForm& f, TOutcome& out, const std::string
     return kept;
 }
 
-void Close(TUiTester& ui, ui::TUniForm& f, TOutcome& out) {
-    TakeMessages(ui, out);
-    ui.CloseForm(f);
-    TakeMessages(ui, out);
-}
+void Close(TUiTester& ui, ui::TUniForm& f, TOutcome& out) { CloseIfShown(ui, f, out.messages); }
 
 // The list's row of that key made current, as a click on its grid row does.
 bool OnRow(TUiTester& ui, TMasterListForm& f, const char* key, int32_t value) {
@@ -63,8 +59,16 @@ void ChooseIndex(TUiTester& ui, ui::TUniDBLookupComboBox& combo, int index) {
 // A date as the actor types it into a date box, across month and year ends.
 std::string DrawnDate(TShop& shop, TActor& a, TDraw& d) { return TypedDate(shop, a, d, d.Of(DrawnDates())); }
 
-int32_t DrawAsset(TShop& shop, TDraw& d, const std::string& where = "1 = 1") {
-    return DrawNumber(shop.Db(), d, "Select Asset_id From Assets Where " + where + " Order By Asset_id");
+int32_t DrawAsset(TShop& shop, TDraw& d) {
+    return DrawNumber(shop.Db(), d, "Select Asset_id From Assets Order By Asset_id");
+}
+
+// An asset of the register drawn for what the clerk is doing; 0, the outcome saying so,
+// while the register is empty.
+int32_t AssetFor(TShop& shop, TDraw& d, const char* doing, TOutcome& out) {
+    const int32_t asset = DrawAsset(shop, d);
+    if (!asset) out.text = std::string(doing) + ": no asset yet";
+    return asset;
 }
 
 }  // namespace
@@ -123,11 +127,8 @@ TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
 TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
-    const int32_t asset = DrawAsset(shop, d);
-    if (!asset) {
-        out.text = "checks out: no asset yet";
-        return out;
-    }
+    const int32_t asset = AssetFor(shop, d, "checks out", out);
+    if (!asset) return out;
     auto& f = Shown<TAssetcheckout>(a, ShowAssetcheckout);
     TakeMessages(ui, out);
     if (f.DataSet().State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
@@ -174,11 +175,8 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d) {
 TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
-    const int32_t asset = DrawAsset(shop, d);
-    if (!asset) {
-        out.text = "moves: no asset yet";
-        return out;
-    }
+    const int32_t asset = AssetFor(shop, d, "moves", out);
+    if (!asset) return out;
     auto& f = Shown<TLocChange>(a, ShowLocChange);
     TakeMessages(ui, out);
     const int location = d.Below(2);
@@ -200,11 +198,8 @@ TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d) {
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
-    const int32_t asset = DrawAsset(shop, d);
-    if (!asset) {
-        out.text = "removes: no asset yet";
-        return out;
-    }
+    const int32_t asset = AssetFor(shop, d, "removes", out);
+    if (!asset) return out;
     auto& f = Shown<TAssetRemove>(a, ShowAssetRemove);
     TakeMessages(ui, out);
     if (f.DataSet().State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
@@ -235,11 +230,8 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
-    const int32_t asset = DrawAsset(shop, d);
-    if (!asset) {
-        out.text = "sells: no asset yet";
-        return out;
-    }
+    const int32_t asset = AssetFor(shop, d, "sells", out);
+    if (!asset) return out;
     auto& f = Shown<TAssetsell>(a, ShowAssetsell);
     TakeMessages(ui, out);
     ui.Run([&] { f.GoToAsset(asset); });

@@ -77,15 +77,24 @@ bool Editing(const Tx60ADODataSet& ds) {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
 
+bool StillShown(TUiTester& ui, const ui::TUniForm& f) {
+    const std::vector<ui::TUniForm*> shown = ui.SessionAs<TUniMainModule>().ShownForms();
+    return std::find(shown.begin(), shown.end(), &f) != shown.end();
+}
+
+void CloseIfShown(TUiTester& ui, ui::TUniForm& f, std::vector<std::string>& messages) {
+    simulation::TakeMessages(ui, messages);
+    if (StillShown(ui, f)) ui.CloseForm(f);
+    simulation::TakeMessages(ui, messages);
+}
+
 // The screen given up as the user leaves it: what is being typed cancelled, then closed.
 void Leave(TUiTester& ui, TDocumentForm& f, TOutcome& out) {
     TakeMessages(ui, out);
-    if (Editing(f.db2)) ui.Click(f.btnCancel2);
+    if (StillShown(ui, f) && Editing(f.db2)) ui.Click(f.btnCancel2);
     TakeMessages(ui, out);
-    if (Editing(f.db1)) ui.Click(f.btnCancel);
-    TakeMessages(ui, out);
-    ui.CloseForm(f);
-    TakeMessages(ui, out);
+    if (StillShown(ui, f) && Editing(f.db1)) ui.Click(f.btnCancel);
+    CloseIfShown(ui, f, out.messages);
 }
 
 int64_t Count(db::Connection& db, const std::string& table) {
@@ -758,9 +767,7 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
         out.text += ", then deleted";
     }
     if (Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
-    TakeMessages(s.Ui(), out);
-    s.Ui().CloseForm(v.Form());
-    TakeMessages(s.Ui(), out);
+    CloseIfShown(s.Ui(), v.Form(), out.messages);
     return out;
 }
 

@@ -75,8 +75,7 @@ void ConvertOrder(TShop& shop, TActor& a, TDraw& d, int32_t store, int32_t order
         out.accepted = true;
         for (const auto& [item, qty] : receives) shop.Model().stock[{store, item}] += qty;
     }
-    ui.CloseForm(list);
-    TakeMessages(ui, out);
+    CloseIfShown(ui, list, out.messages);
 }
 
 }  // namespace
@@ -115,12 +114,7 @@ TOutcome PurchaseOrder(TShop& shop, TActor& a, TDraw& d) {
 // One of the store's open orders converted into an invoice.
 TOutcome OrderConversion(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
-    TUiTester& ui = a.session->Ui();
-    auto& list = a.session->Open<TPurchasePost>();
-    list.OpenLists();
-    const int32_t order = DrawListed(list.List, d);
-    ui.CloseForm(list);
-    TakeMessages(ui, out);
+    const int32_t order = DrawFromList<TPurchasePost>(a, d, out, &TPurchasePost::OpenLists);
     out.text = "converts";
     if (!order) {
         out.text += ": no open order";
@@ -222,8 +216,7 @@ TOutcome OfferToOrder(TShop& shop, TActor& a, TDraw& d) {
         out.accepted = Count(shop.Db(), "Purchase_a") > before;
         if (!out.accepted) out.text += " refused";
     }
-    ui.CloseForm(list);
-    TakeMessages(ui, out);
+    CloseIfShown(ui, list, out.messages);
     return out;
 }
 

@@ -50,8 +50,7 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
         shop.Model().raisesDebt = true;
         for (const auto& [item, qty] : needs) shop.Model().stock[{store, item}] -= qty;
     }
-    ui.CloseForm(list);
-    TakeMessages(ui, out);
+    CloseIfShown(ui, list, out.messages);
 }
 
 // A quote line: the item, its unit set as the unit picker sets it, the quantity and at times
@@ -138,12 +137,7 @@ TOutcome SalesOffer(TShop& shop, TActor& a, TDraw& d) {
 // One of the store's open offers converted on the offer posting list.
 TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
-    TUiTester& ui = a.session->Ui();
-    auto& list = a.session->Open<TSalesPost>();
-    list.OpenList();
-    const int32_t offer = DrawListed(list.List, d);
-    ui.CloseForm(list);
-    TakeMessages(ui, out);
+    const int32_t offer = DrawFromList<TSalesPost>(a, d, out, &TSalesPost::OpenList);
     out.text = "converts";
     if (!offer) {
         out.text += ": no open offer";
@@ -154,7 +148,7 @@ TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d) {
 }
 
 // One of the store's live bookings changed: a state button, a state chosen and saved (a
-// cancellation among them), the state cleared, its line's quantity, deleted, or converted
+// cancellation among them), the state cleared, a tax, its line's quantity, deleted, or converted
 // into an invoice from its screen or from the bookings' posting list.
 TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
@@ -185,8 +179,7 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             out.accepted = shop.Model().raisesDebt = true;
             if (TBookingModel* b = Booked(shop, number)) b->holds = false;
         }
-        ui.CloseForm(list);
-        TakeMessages(ui, out);
+        CloseIfShown(ui, list, out.messages);
         return out;
     }
     auto& f = s.Open<TBookEdit>();
@@ -220,11 +213,19 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             if (out.accepted && IsCancelledState(int16_t(state))) Released(shop, number);
             break;
         }
-        case 3: {  // the state cleared, or the line's quantity changed
-            if (d.Chance(40)) {
+        case 3: {  // the state cleared, a tax typed, or the line's quantity changed
+            const int change = d.Below(10);
+            if (change < 4) {
                 ui.Click(f.btnClearState);
                 out.accepted = Saved(ui, f, out);
                 out.text += std::string(": state cleared") + (out.accepted ? "" : " refused");
+                break;
+            }
+            if (change < 6) {
+                const std::string tax = d.Of(std::vector<std::string>{"15", "3.3333", "0.0001", "-5", "150"});
+                Type(ui, f.xTaxPercent, tax);
+                out.accepted = Saved(ui, f, out);
+                out.text += ": tax " + tax + "%" + (out.accepted ? "" : " refused");
                 break;
             }
             const std::string& qty = d.Of(Quantities());

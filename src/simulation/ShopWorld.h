@@ -117,6 +117,11 @@ void Type(ui::TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text);
 // A cell of the current line typed as the browser sends it; false when the grid has no such column.
 bool TypeCell(ui::TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text);
 bool Editing(const Tx60ADODataSet& ds);
+// Whether the form is still shown: a cancel on a screen left without any document closes
+// (and frees) it, so nothing of it may be touched afterwards.
+bool StillShown(ui::TUiTester& ui, const ui::TUniForm& f);
+// The form closed unless a cancel closed it already; the boxes met join the messages.
+void CloseIfShown(ui::TUiTester& ui, ui::TUniForm& f, std::vector<std::string>& messages);
 // The screen given up as the user leaves it: what is being typed cancelled, then closed.
 void Leave(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out);
 int64_t Count(db::Connection& db, const std::string& table);
@@ -172,6 +177,16 @@ bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& pos
                 const std::string& book, int32_t store, TOutcome& out);
 // The number of a row of the list, drawn; 0 for an empty list.
 int32_t DrawListed(const TQueryWindowSource& list, TDraw& d);
+// The number of a row of a conversion list the actor opens and reads (`read`), drawn, the
+// list closed again; 0 for none.
+template <class L, class Base>
+int32_t DrawFromList(TActor& a, TDraw& d, TOutcome& out, void (Base::*read)()) {
+    auto& list = a.session->template Open<L>();
+    (list.*read)();
+    const int32_t number = DrawListed(list.List, d);
+    CloseIfShown(a.session->Ui(), list, out.messages);
+    return number;
+}
 
 // The custody desk's operations (their screens' names clash with the money vouchers', so
 // they live in a unit of their own).

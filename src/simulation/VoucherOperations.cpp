@@ -67,9 +67,10 @@ TVoucherForm* OnLiveVoucher(TShop& shop, TActor& a, TDraw& d, const TVoucherScre
     TVoucherForm& f = v.open(*a.session);
     TakeMessages(ui, out);
     if (Editing(f.db1)) ui.Click(f.btnCancel);
-    ui.Run([&] { f.GotoText(f.Member().Goto.front(), std::to_string(number)); });
+    if (StillShown(ui, f) && !f.Member().Goto.empty())
+        ui.Run([&] { f.GotoText(f.Member().Goto.front(), std::to_string(number)); });
     TakeMessages(ui, out);
-    if (f.CurrentNumber() != number) {
+    if (!StillShown(ui, f) || f.CurrentNumber() != number) {
         out.text += ": not reached";
         Leave(ui, f, out);
         return nullptr;
