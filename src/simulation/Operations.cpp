@@ -766,7 +766,7 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
         TakeMessages(s.Ui(), out);
         out.text += ", then deleted";
     }
-    if (Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
+    if (StillShown(s.Ui(), v.Form()) && Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
     CloseIfShown(s.Ui(), v.Form(), out.messages);
     return out;
 }
