@@ -26,6 +26,15 @@ F& Shown(TActor& a, void (*show)()) {
     return a.session->Module().Form<F>();
 }
 
+// The screen its command shows, on a new row.
+template <class F>
+F& OnNewRow(TActor& a, void (*show)(), TOutcome& out) {
+    F& f = Shown<F>(a, show);
+    TakeMessages(a.session->Ui(), out);
+    if (f.DataSet().State() != TDataSetState::dsInsert) a.session->Ui().Click(f.btnAdd);
+    return f;
+}
+
 // Save clicked, a question answered Yes; whether the screen kept the row (nothing said
 // against it, no longer being edited). A refused row is cancelled.
 bool SaveRow(TUiTester& ui, TMasterListForm& f, TOutcome& out, const std::string& question = "") {
@@ -129,9 +138,7 @@ TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     const int32_t asset = AssetFor(shop, d, "checks out", out);
     if (!asset) return out;
-    auto& f = Shown<TAssetcheckout>(a, ShowAssetcheckout);
-    TakeMessages(ui, out);
-    if (f.DataSet().State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    auto& f = OnNewRow<TAssetcheckout>(a, ShowAssetcheckout, out);
     const std::string emp = d.Of(std::vector<std::string>{"7", "8", "8", "99"});
     const std::string date = DrawnDate(shop, a, d);
     Type(ui, f.xAsset_id, std::to_string(asset));
@@ -200,9 +207,7 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     const int32_t asset = AssetFor(shop, d, "removes", out);
     if (!asset) return out;
-    auto& f = Shown<TAssetRemove>(a, ShowAssetRemove);
-    TakeMessages(ui, out);
-    if (f.DataSet().State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    auto& f = OnNewRow<TAssetRemove>(a, ShowAssetRemove, out);
     const std::string qty = d.Of(std::vector<std::string>{"1", "1", "0.5", "2", "-1", "40"});
     // Within the schedule's periods as well as before its first.
     const std::string date =
