@@ -68,14 +68,16 @@ void ChooseIndex(TUiTester& ui, ui::TUniDBLookupComboBox& combo, int index) {
 // A date as the actor types it into a date box, across month and year ends.
 std::string DrawnDate(TShop& shop, TActor& a, TDraw& d) { return TypedDate(shop, a, d, d.Of(DrawnDates())); }
 
-int32_t DrawAsset(TShop& shop, TDraw& d) {
-    return DrawNumber(shop.Db(), d, "Select Asset_id From Assets Order By Asset_id");
+int32_t DrawAsset(TShop& shop, TDraw& d, bool availableOnly = false) {
+    return DrawNumber(shop.Db(), d,
+                      std::string("Select Asset_id From Assets") + (availableOnly ? " Where Status_id = 0" : "") +
+                          " Order By Asset_id");
 }
 
-// An asset of the register drawn for what the clerk is doing; 0, the outcome saying so,
-// while the register is empty.
+// An asset of the register drawn for what the clerk is doing, mostly an available one; 0,
+// the outcome saying so, while there is none.
 int32_t AssetFor(TShop& shop, TDraw& d, const char* doing, TOutcome& out) {
-    const int32_t asset = DrawAsset(shop, d);
+    const int32_t asset = DrawAsset(shop, d, d.Chance(75));
     if (!asset) out.text = std::string(doing) + ": no asset yet";
     return asset;
 }
@@ -98,7 +100,7 @@ TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
         ChooseIndex(ui, f.cmbLocation, d.Below(2));
         ChooseIndex(ui, f.cmbClass, d.Below(2));
         ui.ChooseTab(f.Pages, f.pgPurchase);
-        const std::string qty = d.Of(std::vector<std::string>{"1", "4", "2.5", "0.0001", "-3"});
+        const std::string qty = d.Of(std::vector<std::string>{"4", "4", "1", "2.5", "0.0001", "-3"});
         Type(ui, f.xQty, qty);
         const std::string bought = DrawnDate(shop, a, d);
         Type(ui, f.xPurchase_date, bought);
@@ -211,7 +213,7 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     const std::string qty = d.Of(std::vector<std::string>{"1", "1", "0.5", "2", "-1", "40"});
     // Within the schedule's periods as well as before its first.
     const std::string date =
-        d.Chance(50) ? DrawnDate(shop, a, d) : d.Of(std::vector<std::string>{"20260101", "20261231", "20270630"});
+        d.Chance(25) ? DrawnDate(shop, a, d) : d.Of(std::vector<std::string>{"20260101", "20261231", "20270630"});
     const bool confirm = d.Chance(80);
     Type(ui, f.xAsset_id, std::to_string(asset));
     Type(ui, f.xRemoved_Qty, qty);
