@@ -38,9 +38,12 @@ bool TypedLines(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, const char* 
         const TItemChoice& i = d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
         std::string extra;
-        const TLineSaved line = SaveNewLine(a.session->Ui(), shop.Db(), f, i, qty, out, [&] {
-            if (more) extra = more();
-        }, table);
+        const TLineSaved line = SaveNewLine(
+            a.session->Ui(), shop.Db(), f, i, qty, out,
+            [&] {
+                if (more) extra = more();
+            },
+            table);
         out.text += " " + Describe(i, qty) + extra + (line.taken ? "" : " refused") + ";";
         any = any || line.taken;
     }
@@ -59,9 +62,9 @@ void ConvertOrder(TShop& shop, TActor& a, TDraw& d, int32_t store, int32_t order
     auto& list = a.session->Open<TPurchasePost>();
     list.OpenLists();
     std::map<std::string, Currency> receives;
-    const db::RecordSet lines = db.Query(
-        "Select Item_id, Qty, Unit_qty From Purchase_b Where Store_id = ? And Trans_id = ? And Trans_Type = 1",
-        {store, order});
+    const db::RecordSet lines =
+        db.Query("Select Item_id, Qty, Unit_qty From Purchase_b Where Store_id = ? And Trans_id = ? And Trans_Type = 1",
+                 {store, order});
     for (size_t r = 0; r < lines.RowCount(); ++r)
         receives[lines.Value(r, 0).AsString()] +=
             BoughtQuantity(lines.Value(r, 1).AsCurrency()) * lines.Value(r, 2).AsCurrency();
@@ -70,7 +73,9 @@ void ConvertOrder(TShop& shop, TActor& a, TDraw& d, int32_t store, int32_t order
     const bool listed = PostListed(ui, list.List, list.btnPost, order, book, store, out);
     const bool converted = PurchaseInvoices(db) > before;
     out.text += " order " + std::to_string(order) + (book.empty() ? "" : " book " + book) +
-                (!listed ? " not listed" : converted ? " converted" : " conversion refused");
+                (!listed     ? " not listed"
+                 : converted ? " converted"
+                             : " conversion refused");
     if (converted) {
         out.accepted = true;
         for (const auto& [item, qty] : receives) shop.Model().stock[{store, item}] += qty;
@@ -239,8 +244,8 @@ TOutcome OfferCollection(TShop& shop, TActor& a, TDraw& d) {
         const int64_t before = Count(db, "Purchase_Offer_Collect_b");
         ui.Click(f.btnAddOffer);
         // The offers picker lists a vendor's offers: the offer's vendor chosen first.
-        if (auto* picker = dynamic_cast<TVendorDatePicker*>(
-                testing::ShownForm(a.session->Module(), "SearchPurchaseOffers")))
+        if (auto* picker =
+                dynamic_cast<TVendorDatePicker*>(testing::ShownForm(a.session->Module(), "SearchPurchaseOffers")))
             ui.Run([&] { picker->SetVendor(open.Value(row, 1).AsInt()); });
         ChooseInPicker(ui, "SearchPurchaseOffers", "Trans_id", offer);
         TakeMessages(ui, out);

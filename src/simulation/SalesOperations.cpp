@@ -44,7 +44,9 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
     const bool listed = PostListed(ui, list.List, list.btnPost, offer, book, store, out);
     const bool converted = Invoices(db) > before;
     out.text += " offer " + std::to_string(offer) + (book.empty() ? "" : " book " + book) +
-                (!listed ? " not listed" : converted ? " converted" : " conversion refused");
+                (!listed     ? " not listed"
+                 : converted ? " converted"
+                             : " conversion refused");
     if (converted) {
         out.accepted = true;
         shop.Model().raisesDebt = true;
@@ -96,9 +98,10 @@ bool Saved(TUiTester& ui, TDocumentForm& f, TOutcome& out) {
 }
 
 bool BookingLive(db::Connection& db, int32_t store, int32_t number) {
-    return db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9 And Store_id = ? And Trans_ID = ? And "
-                     "Deleted = 0",
-                     {store, number})
+    return db.Scalar(
+                 "Select Count(*) From Trans_a Where Trans_type = 9 And Store_id = ? And Trans_ID = ? And "
+                 "Deleted = 0",
+                 {store, number})
                .AsInt64() > 0;
 }
 
@@ -199,7 +202,10 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             ui.Click(b);
             TakeMessages(ui, out);
             out.accepted = Count(db, "Trans_A_Action_Log") > logged;
-            out.text += std::string(": ") + (button == 0 ? "handed over" : button == 1 ? "sent back" : "done") +
+            out.text += std::string(": ") +
+                        (button == 0   ? "handed over"
+                         : button == 1 ? "sent back"
+                                       : "done") +
                         (out.accepted ? "" : " refused");
             break;
         }

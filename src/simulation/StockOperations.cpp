@@ -15,8 +15,7 @@ Currency Typed(const std::string& in, const std::string& out) { return Qty(in) -
 
 // The current line's in and out typed (an empty text leaves the cell), saved; whether the
 // screen kept it. A refused change is cancelled.
-bool SaveAdjustLine(TUiTester& ui, TStockAdjust& f, const std::string& in, const std::string& out,
-                    TOutcome& outcome) {
+bool SaveAdjustLine(TUiTester& ui, TStockAdjust& f, const std::string& in, const std::string& out, TOutcome& outcome) {
     if (!in.empty()) TypeCell(ui, f, "Qty_in", in);
     if (!out.empty()) TypeCell(ui, f, "Qty_out", out);
     const size_t seen = outcome.messages.size();

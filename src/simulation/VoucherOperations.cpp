@@ -44,8 +44,8 @@ const TVoucherScreen& DrawScreen(const TActor& a, TDraw& d) {
 }
 
 std::string LiveVouchers(const TVoucherScreen& v, const TActor& a) {
-    std::string sql = std::string("Select Trans_id From ") + v.table + " Where Deleted = 0 And Trans_type = " +
-                      std::to_string(v.type);
+    std::string sql = std::string("Select Trans_id From ") + v.table +
+                      " Where Deleted = 0 And Trans_type = " + std::to_string(v.type);
     if (a.spec->till) sql += " And POS_id = " + std::to_string(a.spec->till);
     return sql + " Order By Trans_id";
 }
