@@ -567,7 +567,8 @@ TEST_P(Vouchers, AVoucherThatRaisesACustomersDebtStaysWithinHisLimit) {
     Db().Execute("Update Customers Set Max_credits = 500 Where Cust_id = 3");
     const char* limit = "The customer exceeded his credits limit.";
     const auto stored = [&] {
-        return Db().Scalar("Select Sum(Credits - Debits) From Vouchers Where Cust_id = 3 And Deleted = 0")
+        return Db()
+            .Scalar("Select Sum(Credits - Debits) From Vouchers Where Cust_id = 3 And Deleted = 0")
             .AsCurrency()
             .ToString();
     };
@@ -617,7 +618,8 @@ TEST_P(Vouchers, AVoucherThatRaisesACustomersDebtStaysWithinHisLimit) {
              return outlay.TakeMessage();
          },
          "", "-500"},
-        {"a debit adjustment", [&] {
+        {"a debit adjustment",
+         [&] {
              TVoucherDriver adjustment = Screen<TCustAdjust>();
              adjustment.Save(20240313, 3, 12, "0.0001/0", 0, "rounding");
              return adjustment.TakeMessage();

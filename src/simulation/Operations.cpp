@@ -191,8 +191,7 @@ bool SaveNewHeader(TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::fu
 // unit), the quantity and whatever `more` types; saved. Taken when `table` gained a line;
 // a refused line is cancelled.
 TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, const TItemChoice& i,
-                       const std::string& qty, TOutcome& out, const std::function<void()>& more,
-                       const char* table) {
+                       const std::string& qty, TOutcome& out, const std::function<void()>& more, const char* table) {
     const int64_t before = Count(db, table);
     ui.Click(f.btnAdd2);
     TypeCell(ui, f, "Item_id", i.item);

@@ -88,8 +88,9 @@ void TShop::Seed() {
         "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (7, 'E7', 'سالم العتيبي', 'Salem'), "
         "(8, 'E8', 'منى', 'Mona')");
     // The asset register's locations and classes.
-    db.Execute("Insert Into L04 (Item_id, Name_a, Name_e, Parent_id) Values (1, 'المستودع', 'Warehouse', 0), "
-               "(2, 'الإدارة', 'Office', 1)");
+    db.Execute(
+        "Insert Into L04 (Item_id, Name_a, Name_e, Parent_id) Values (1, 'المستودع', 'Warehouse', 0), "
+        "(2, 'الإدارة', 'Office', 1)");
     db.Execute("Insert Into L05 (Item_id, Name_a, Name_e) Values (1, 'معدات', 'Equipment'), (2, 'سيارات', 'Vehicles')");
     db.Execute(
         "Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) Values (1, 'RB', 'بنك الرياض', 'Riyad Bank')");
