@@ -2,7 +2,7 @@
 # Runs the shop simulator by hand: scripts/simulate.sh SEEDS STEPS [options]
 #   SEEDS seeded days of STEPS steps each, on SQLite and, when TALLYRA_PG names a cluster
 #   (a libpq keyword string), on PostgreSQL; a progress bar while it runs, then a summary
-#   table (steps per second, operations drawn, checks run) and a report per failing seed
+#   table (steps per second, operations drawn and accepted, checks run) and a report per failing seed
 #   (the step, the check broken, the steps shrunk to the fewest that still fail, a test
 #   case to paste).
 # Options go to tallyra-simulate: --engine sqlite|postgres|both, --first-seed N,

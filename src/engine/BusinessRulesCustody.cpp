@@ -29,7 +29,8 @@ void AddCustodyRules(std::vector<TBusinessRule>& rules) {
     // A schedule ends at the salvage value of what remains: its last row's value is the
     // asset's salvage value, and without a confirmed removal its total is cost less
     // salvage. A confirmed removal on or after the last period leaves a schedule that has
-    // run out, while the pieces removed take their salvage with them.
+    // run out, while the pieces removed take their salvage with them. Amounts are compared
+    // as money: the file engine keeps them as binary fractions.
     rules.push_back(
         {"asset-schedule-ends-at-salvage", "custody", [](db::Connection& conn, auto& out) {
              rules::BreachesOf(
@@ -39,7 +40,8 @@ void AddCustodyRules(std::vector<TBusinessRule>& rules) {
                  "WHERE t.Trans_id = (SELECT MAX(x.Trans_id) FROM Trans_1 x WHERE x.Asset_id = a.Asset_id) "
                  "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0 "
                  "AND r.Trans_Date >= t.Trans_date) "
-                 "AND (t.Cur_Val <> a.Value_salvage OR (a.Value_start - t.Total <> a.Value_salvage "
+                 "AND (ROUND(t.Cur_Val - a.Value_salvage, 4) <> 0 OR (ROUND(a.Value_start - t.Total - "
+                 "a.Value_salvage, 4) <> 0 "
                  "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0))) "
                  "ORDER BY a.Asset_id",
                  out);

@@ -1,6 +1,7 @@
 #include "payments/VoucherForm.h"
 
 #include <algorithm>
+#include <map>
 
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
@@ -10,6 +11,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CreditLimit.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/LedgerMonths.h"
 #include "lib/IntDates.h"
@@ -408,6 +410,7 @@ void TVoucherForm::ValidateHeader() {
     CheckAmounts();
     CheckPayMode();
     CheckCash();
+    CheckCredit(false);
 }
 
 void TVoucherForm::CheckPartyAndInvoice() {
@@ -491,6 +494,26 @@ void TVoucherForm::CheckCash() {
     // Whatever a screen checks of its own, a lowered deposit or a back-dated draw must not
     // leave a later month of the box below zero.
     if (!IsPos() && !CashBoxStaysCovered(Cash(), db1, false)) Refuse(kind_.FxItems.Cash);
+}
+
+// A customer's voucher debits his account by Debits and credits it by Credits. A save
+// replaces the stored voucher's effect with the new one (on the customers of both, when it
+// moves to another); a deletion takes the stored effect away. What that adds to a
+// customer's debt is held to his limit, the customers taken in the order of their numbers.
+void TVoucherForm::CheckCredit(bool deleting) {
+    if (kind_.Party != TVoucherParty::Customer || IsPos()) return;
+    const auto debt = [this](bool stored) {
+        return FieldAsCurr(F1("Debits"), stored) - FieldAsCurr(F1("Credits"), stored);
+    };
+    std::map<int32_t, Currency> added;
+    if (deleting) {
+        added[FieldAsInt(F1(partyColumn_))] -= debt(false);
+    } else {
+        added[FieldAsInt(F1(partyColumn_))] += debt(false);
+        if (db1.State() == TDataSetState::dsEdit) added[FieldAsInt(F1(partyColumn_), true)] -= debt(true);
+    }
+    for (const auto& [cust, more] : added)
+        if (!CreditCovers(Cash(), cust, more, RTL())) ErrorAbort(CreditLimitText().Text(RTL()));
 }
 
 void TVoucherForm::RefuseInvoice(int fx, int32_t invoice) {
@@ -606,6 +629,7 @@ void TVoucherForm::DeleteDocument() {
                                         FieldAsInt(F1("Trans_date")), false, kind_.Type) ||
              !CashBoxStaysCovered(Cash(), db1, true)))
             Refuse(kind_.FxItems.Cash);
+        CheckCredit(true);
     }
     if (!DeleteVoucherFromFields(Cash(), F1("Trans_type"), F1("Trans_id"))) Abort();
 }

@@ -555,3 +555,84 @@ TEST_P(Vouchers, NumbersGoPastSixteenBits) {
     EXPECT_EQ(Paid(7, 70000), "100");
     tallyra::testing::ExpectVouchersSound(Db());
 }
+
+// A customer's voucher that raises his debt is held to his credit limit as a sale is: a
+// receipt lowered or deleted, an outlay, a debit adjustment. Customer 3 owes 300 (an outlay
+// of 600 less a receipt of 300) when a limit of 500 is set; each refusal writes nothing.
+TEST_P(Vouchers, AVoucherThatRaisesACustomersDebtStaysWithinHisLimit) {
+    TVoucherDriver outlay = Screen<TCustOutlay>();
+    ASSERT_EQ(outlay.Save(20240310, 3, 12, "600"), 1) << outlay.TakeMessage();
+    TVoucherDriver receipt = Screen<TCustPay>();
+    ASSERT_EQ(receipt.Save(20240311, 3, 12, "300"), 1) << receipt.TakeMessage();
+    Db().Execute("Update Customers Set Max_credits = 500 Where Cust_id = 3");
+    const char* limit = "The customer exceeded his credits limit.";
+    const auto stored = [&] {
+        return Db()
+            .Scalar("Select Sum(Credits - Debits) From Vouchers Where Cust_id = 3 And Deleted = 0")
+            .AsCurrency()
+            .ToString();
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> act;
+        const char* message;
+        const char* receivedLess;  // the customer's live receipts less outlays afterwards
+    };
+    const std::vector<Case> cases{
+        {"a receipt lowered beyond the limit",
+         [&] {
+             receipt.Amount("50");
+             Ui().Click(receipt.Form().btnSave);
+             return receipt.TakeMessage();
+         },
+         limit, "-300"},
+        {"a receipt deleted", [&] { return receipt.Delete(); }, limit, "-300"},
+        {"a receipt moved to another customer",
+         [&] {
+             receipt.Party(4);
+             receipt.Type(receipt.Form().xSource_id, "14");
+             Ui().Click(receipt.Form().btnSave);
+             return receipt.TakeMessage();
+         },
+         limit, "-300"},
+        {"a receipt lowered within the limit",
+         [&] {
+             receipt.Amount("200");
+             Ui().Click(receipt.Form().btnSave);
+             return receipt.TakeMessage();
+         },
+         "", "-400"},
+        {"an outlay past the limit",
+         [&] {
+             outlay.StartNew();
+             outlay.Fill(20240312, 3, 12, "100.0001");
+             Ui().Click(outlay.Form().btnSave);
+             return outlay.TakeMessage();
+         },
+         limit, "-400"},
+        {"an outlay up to the limit",
+         [&] {
+             outlay.StartNew();
+             outlay.Fill(20240312, 3, 12, "100");
+             Ui().Click(outlay.Form().btnSave);
+             return outlay.TakeMessage();
+         },
+         "", "-500"},
+        {"a debit adjustment",
+         [&] {
+             TVoucherDriver adjustment = Screen<TCustAdjust>();
+             adjustment.Save(20240313, 3, 12, "0.0001/0", 0, "rounding");
+             return adjustment.TakeMessage();
+         },
+         limit, "-500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.act(), c.message);
+        for (TVoucherDriver* v : {&receipt, &outlay})
+            if (v->Form().db1.State() != TDataSetState::dsBrowse) Ui().Click(v->Form().btnCancel);
+        EXPECT_EQ(stored(), c.receivedLess);
+        tallyra::testing::ExpectVouchersSound(Db());
+    }
+    EXPECT_TRUE(tallyra::testing::RulesAudited(Db()));
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/CreditLimit.h"
 #include "engine/DocumentLines.h"
 #include "engine/Items.h"
 #include "platform/rtl/BiTextError.h"
@@ -23,7 +24,6 @@
 
 namespace tallyra {
 
-class TCashLedger;
 class Tx11AdoConnection;
 
 namespace db {
@@ -68,14 +68,5 @@ TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transT
 // the fourth decimal, so that all the units returned never give back more than the sale
 // took. A return is valued at it, and may not be priced above it.
 Currency ChargedUnitPrice(Currency price, Currency lineDiscount, Currency itemsCost, Currency headerDiscount);
-
-// The customer's credit limit, held on every path that raises his debt (a sales line, the
-// header's net cost, an offer or a booking made an invoice): true when the credit left
-// covers what the posting adds. Takes the customer's account lock for the caller's unit
-// first, so that two sales near the limit pass one at a time. A customer without a limit
-// (Max_credits 0), the cash customer's -1 and a posting that adds nothing always pass.
-bool CreditCovers(TCashLedger& cash, int32_t custId, Currency added, bool arabic);
-// The refusal when it does not.
-TBiText CreditLimitText();
 
 }  // namespace tallyra

@@ -58,10 +58,9 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
     out.accepted = s.Conn().Db().Scalar("Select Count(*) From cVouchers").AsInt64() > before;
     out.text += " " + amount + " dated " + std::to_string(date) + (hijri ? " (picked in Hijri)" : "") +
                 (out.accepted ? "" : " refused");
-    if (f->db.State() == TDataSetState::dsEdit || f->db.State() == TDataSetState::dsInsert) ui.Click(f->btnCancel_db);
-    TakeMessages(ui, out.messages);
-    ui.CloseForm(*f);
-    TakeMessages(ui, out.messages);
+    if (StillShown(ui, *f) && (f->db.State() == TDataSetState::dsEdit || f->db.State() == TDataSetState::dsInsert))
+        ui.Click(f->btnCancel_db);
+    CloseIfShown(ui, *f, out.messages);
     return out;
 }
 

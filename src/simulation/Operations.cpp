@@ -52,9 +52,6 @@ const std::vector<int32_t>& DrawnDates() {
     return d;
 }
 
-namespace {
-
-
 using ui::TUiTester;
 
 // ---- what a user does on any screen ---------------------------------------------------
@@ -80,15 +77,24 @@ bool Editing(const Tx60ADODataSet& ds) {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
 
+bool StillShown(TUiTester& ui, const ui::TUniForm& f) {
+    const std::vector<ui::TUniForm*> shown = ui.SessionAs<TUniMainModule>().ShownForms();
+    return std::find(shown.begin(), shown.end(), &f) != shown.end();
+}
+
+void CloseIfShown(TUiTester& ui, ui::TUniForm& f, std::vector<std::string>& messages) {
+    simulation::TakeMessages(ui, messages);
+    if (StillShown(ui, f)) ui.CloseForm(f);
+    simulation::TakeMessages(ui, messages);
+}
+
 // The screen given up as the user leaves it: what is being typed cancelled, then closed.
 void Leave(TUiTester& ui, TDocumentForm& f, TOutcome& out) {
     TakeMessages(ui, out);
-    if (Editing(f.db2)) ui.Click(f.btnCancel2);
+    if (StillShown(ui, f) && Editing(f.db2)) ui.Click(f.btnCancel2);
     TakeMessages(ui, out);
-    if (Editing(f.db1)) ui.Click(f.btnCancel);
-    TakeMessages(ui, out);
-    ui.CloseForm(f);
-    TakeMessages(ui, out);
+    if (StillShown(ui, f) && Editing(f.db1)) ui.Click(f.btnCancel);
+    CloseIfShown(ui, f, out.messages);
 }
 
 int64_t Count(db::Connection& db, const std::string& table) {
@@ -96,18 +102,13 @@ int64_t Count(db::Connection& db, const std::string& table) {
 }
 
 // What the lines of a table move in base units, in and out together.
-Currency Moved(db::Connection& db, const std::string& table, const std::string& where = "1 = 1") {
+Currency Moved(db::Connection& db, const std::string& table, const std::string& where) {
     const Variant v = db.Scalar("Select Sum(Qty_in + Qty_out) From " + table + " Where " + where);
     return v.IsNothing() ? Currency() : v.AsCurrency();
 }
 
 // ---- inputs drawn to hurt ---------------------------------------------------------------
 
-struct TItemChoice {
-    const char* item;
-    int unit;
-    int factor;
-};
 // A1 in pieces, cartons of 12 and boxes of 6; A2 and A4 in pieces.
 const std::vector<TItemChoice>& ItemChoices() {
     static const std::vector<TItemChoice> items{{"A1", 1, 1}, {"A1", 2, 12}, {"A1", 3, 6}, {"A2", 1, 1},
@@ -186,16 +187,11 @@ bool SaveNewHeader(TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::fu
     return false;
 }
 
-struct TLineSaved {
-    bool taken = false;
-    int factor = 1;  // the unit's factor the line was typed in
-};
 // A new line: the item, its unit where the screen has the column (else the item's own
 // unit), the quantity and whatever `more` types; saved. Taken when `table` gained a line;
 // a refused line is cancelled.
 TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, const TItemChoice& i,
-                       const std::string& qty, TOutcome& out, const std::function<void()>& more = {},
-                       const char* table = "Trans_b") {
+                       const std::string& qty, TOutcome& out, const std::function<void()>& more, const char* table) {
     const int64_t before = Count(db, table);
     ui.Click(f.btnAdd2);
     TypeCell(ui, f, "Item_id", i.item);
@@ -210,6 +206,8 @@ TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, cons
     TakeMessages(ui, out);
     return saved;
 }
+
+namespace {
 
 // ---- stock vouchers ---------------------------------------------------------------------
 
@@ -767,10 +765,8 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
         TakeMessages(s.Ui(), out);
         out.text += ", then deleted";
     }
-    if (Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
-    TakeMessages(s.Ui(), out);
-    s.Ui().CloseForm(v.Form());
-    TakeMessages(s.Ui(), out);
+    if (StillShown(s.Ui(), v.Form()) && Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
+    CloseIfShown(s.Ui(), v.Form(), out.messages);
     return out;
 }
 
@@ -842,6 +838,26 @@ const std::vector<TOperation>& Table() {
         {{"custody-draw", 2, {5}}, CustodyDraw},
         {{"custody-outlay", 3, {5}}, CustodyOutlay},
         {{"custody-collect", 2, {5}}, CustodyCollect},
+        // Documents after their first save, the purchasing chain before the invoice, offers
+        // and bookings through their states, the assets.
+        {{"adjust", 4, {0, 1}}, StockAdjustment},
+        {{"sales-offer", 3, {0, 1}}, SalesOffer},
+        {{"offer-conversion", 2, {0, 1}}, OfferConversion},
+        {{"booking-change", 5, {0, 1}}, BookingChange},
+        {{"purchase-order", 3, {4, 0}}, PurchaseOrder},
+        {{"order-conversion", 2, {4, 0}}, OrderConversion},
+        {{"price-request", 2, {4}}, PriceRequest},
+        {{"vendor-offer", 2, {4}}, VendorOffer},
+        {{"offer-to-order", 1, {4}}, OfferToOrder},
+        {{"offer-collection", 1, {4}}, OfferCollection},
+        {{"voucher-edit", 3, {0, 2, 3, 4}}, VoucherEdit},
+        {{"voucher-delete", 2, {0, 2, 3, 4}}, VoucherDelete},
+        {{"asset-entry", 3, {5}}, AssetEntry},
+        {{"asset-check-out", 2, {5}}, AssetCheckOut},
+        {{"asset-check-in", 2, {5}}, AssetCheckIn},
+        {{"asset-move", 1, {5}}, AssetMove},
+        {{"asset-removal", 1, {5}}, AssetRemoval},
+        {{"asset-sale", 1, {5}}, AssetSale},
     };
     return table;
 }

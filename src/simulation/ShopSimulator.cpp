@@ -87,6 +87,11 @@ void TShop::Seed() {
     db.Execute(
         "Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (7, 'E7', 'سالم العتيبي', 'Salem'), "
         "(8, 'E8', 'منى', 'Mona')");
+    // The asset register's locations and classes.
+    db.Execute(
+        "Insert Into L04 (Item_id, Name_a, Name_e, Parent_id) Values (1, 'المستودع', 'Warehouse', 0), "
+        "(2, 'الإدارة', 'Office', 1)");
+    db.Execute("Insert Into L05 (Item_id, Name_a, Name_e) Values (1, 'معدات', 'Equipment'), (2, 'سيارات', 'Vehicles')");
     db.Execute(
         "Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) Values (1, 'RB', 'بنك الرياض', 'Riyad Bank')");
     db.Execute(
@@ -102,7 +107,8 @@ void TShop::Seed() {
 
 std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db) {
     std::map<int32_t, int64_t> counts;
-    for (const char* table : {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Stock_a", "Stock_b"}) {
+    for (const char* table : {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Stock_a", "Stock_b", "Purchase_a",
+                              "Purchase_b", "Purchase_a_REQ", "Purchase_b_REQ", "Offers_a", "Offers_b"}) {
         if (!db.TableExists(table)) continue;
         const db::RecordSet rs =
             db.Query(std::string("Select Store_id, Count(*) From ") + table + " Group By Store_id");
@@ -244,6 +250,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         ++sim.stats.steps;
         ++sim.stats.drawn[step.kind];
         (outcome.accepted ? sim.stats.accepted : sim.stats.refused)++;
+        if (outcome.accepted) ++sim.stats.taken[step.kind];
         if (!sim.failure) sim.failure = Checks(shop, i, outcome, sim.stats.checks);
         if (progress) progress(i);
     }

@@ -74,7 +74,7 @@ struct TFailure {
 
 struct TRunStats {
     size_t steps = 0, accepted = 0, refused = 0, checks = 0;
-    std::map<std::string, int> drawn;  // per operation
+    std::map<std::string, int> drawn, taken;  // per operation: drawn, and accepted by the shop
     double seconds = 0;
 };
 

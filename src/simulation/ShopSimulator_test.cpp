@@ -45,9 +45,9 @@ std::set<std::string> KnownFaults() {
 TEST_P(ShopSimulation, SeededDaysStaySound) {
     const TDrawOptions options{KnownFaults()};
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
-        const TSimulation sim = Simulate(GetParam(), seed, 60, options);
+        const TSimulation sim = Simulate(GetParam(), seed, 90, options);
         EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-        EXPECT_EQ(sim.stats.steps, 60u);
+        EXPECT_EQ(sim.stats.steps, 90u);
     }
 }
 
@@ -62,6 +62,23 @@ TEST_P(ShopSimulation, ABackDatedTillDrawLeavesNoLaterMonthBelowZero) {
     const TSimulation sim = RunSteps(GetParam(), steps, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
     EXPECT_EQ(sim.stats.accepted, 2u);  // the deposit and the first draw; the back-dated draw is refused
+}
+
+// Found by seed 107: a customer's receipt lowered after his sales took him past his limit.
+TEST_P(ShopSimulation, ALoweredReceiptKeepsTheCustomerWithinHisLimit) {
+    const std::vector<TStep> steps{
+        {"receive", 4, {2345195018u, 1228236046u, 3093570699u, 2090842786u, 642700397u, 600816901u, 1942584370u, 4057700004u}},
+        {"sales-invoice", 0, {3004642775u, 1832308212u, 1965168964u, 1567403254u, 3689947443u, 758763017u, 117801885u, 2943932620u}},
+        {"receive", 1, {1585054295u, 1672045685u, 1694282639u, 431591796u, 1089690093u, 1041309306u, 2709912548u, 3810752752u}},
+        {"receive", 1, {509623577u, 2535695420u, 2531606170u, 269287066u, 196506980u, 3822523437u, 657045024u, 357682079u}},
+        {"sales-invoice", 1, {315224723u, 1154261729u, 3436679000u, 1986232876u, 1507716915u, 3874774287u, 2349483770u, 4224489770u}},
+        {"sales-invoice", 1, {2098298291u, 1840572035u, 723437669u, 1986522452u, 2845116916u, 653125244u, 3728044356u, 3928690383u}},
+        {"voucher-edit", 4, {2332085162u, 2559085264u, 662651250u, 17806097u, 3688638749u, 3179369237u, 3077136841u, 4114865030u}},
+    };
+    const TSimulation sim = RunSteps(GetParam(), steps);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
+    ASSERT_EQ(sim.described.size(), steps.size());
+    EXPECT_NE(sim.described.back().find("refused"), std::string::npos) << sim.described.back();
 }
 
 TEST_P(ShopSimulation, ASeedReplaysExactly) {

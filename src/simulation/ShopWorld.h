@@ -1,15 +1,21 @@
 #pragma once
 // Inside the simulator: the shop's sessions, the model the operations keep of what each
 // store and booking should hold, and the reading of a step's drawn numbers.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/DocumentForm.h"
 #include "platform/rtl/Currency.h"
 #include "simulation/ShopSimulator.h"
 #include "testing/ScreenFixture.h"
+
+namespace tallyra {
+class TQueryWindowSource;
+}
 
 namespace tallyra::simulation {
 
@@ -104,11 +110,113 @@ void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
 // Days around month and year ends, the dates operations draw.
 const std::vector<int32_t>& DrawnDates();
 
+// ---- what a user does on any screen (Operations.cpp) -----------------------------------
+
+void TakeMessages(ui::TUiTester& ui, TOutcome& out);
+void Type(ui::TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text);
+// A cell of the current line typed as the browser sends it; false when the grid has no such column.
+bool TypeCell(ui::TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text);
+bool Editing(const Tx60ADODataSet& ds);
+// Whether the form is still shown: a cancel on a screen left without any document closes
+// (and frees) it, so nothing of it may be touched afterwards.
+bool StillShown(ui::TUiTester& ui, const ui::TUniForm& f);
+// The form closed unless a cancel closed it already; the boxes met join the messages.
+void CloseIfShown(ui::TUiTester& ui, ui::TUniForm& f, std::vector<std::string>& messages);
+// The screen given up as the user leaves it: what is being typed cancelled, then closed.
+void Leave(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out);
+int64_t Count(db::Connection& db, const std::string& table);
+// What the lines of a table move in base units, in and out together.
+Currency Moved(db::Connection& db, const std::string& table, const std::string& where = "1 = 1");
+
+// ---- inputs drawn to hurt -----------------------------------------------------------------
+
+struct TItemChoice {
+    const char* item;
+    int unit;
+    int factor;
+};
+// A1 in pieces, cartons of 12 and boxes of 6; A2 and A4 in pieces.
+const std::vector<TItemChoice>& ItemChoices();
+const std::vector<std::string>& Quantities();
+const std::vector<std::string>& Prices();
+Currency Qty(const std::string& text);
+// Whether the typed text is a whole positive number (what screens of whole units keep as typed).
+bool WholeUnits(const std::string& text);
+// The day as the actor types it: in the Hijri calendar half the time when that is the
+// actor's calendar.
+std::string TypedDate(const TShop& shop, const TActor& a, TDraw& d, int32_t date);
+// The actor's own store, or now and then one the user may not use (a forged request).
+int32_t DrawStore(const TShop& shop, const TActor& a, TDraw& d, bool& forged);
+std::string Describe(const TItemChoice& i, const std::string& qty);
+// The document's store as the form holds it.
+int32_t StoreOf(TDocumentForm& f);
+// The number of one of the live documents a query lists, drawn; 0 when it lists none.
+int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql);
+// A new document: its header typed by `header`, saved. False when the shop refused it (the
+// outcome says so and the screen is left).
+bool SaveNewHeader(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::function<void()>& header);
+struct TLineSaved {
+    bool taken = false;
+    int factor = 1;  // the unit's factor the line was typed in
+};
+// A new line: the item, its unit where the screen has the column, the quantity and whatever
+// `more` types; saved. Taken when `table` gained a line; a refused line is cancelled.
+TLineSaved SaveNewLine(ui::TUiTester& ui, db::Connection& db, TDocumentForm& f, const TItemChoice& i,
+                       const std::string& qty, TOutcome& out, const std::function<void()>& more = {},
+                       const char* table = "Trans_b");
+
+// ---- lists answered in the middle of an action (Pickers.cpp) ------------------------------
+
+// The picker's row of that key chosen with Enter; false (the picker left with Escape) when
+// it is not shown or lists no such row.
+bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::string& keyField, const Variant& key);
+// Post on a conversion list's document of that number: the question answered Yes, the book
+// number's prompt given `book`, the store picker `store`; the messages join the outcome.
+// False when the list does not hold the number.
+bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& post, int32_t number,
+                const std::string& book, int32_t store, TOutcome& out);
+// The number of a row of the list, drawn; 0 for an empty list.
+int32_t DrawListed(const TQueryWindowSource& list, TDraw& d);
+// The number of a row of a conversion list the actor opens and reads (`read`), drawn, the
+// list closed again; 0 for none.
+template <class L, class Base>
+int32_t DrawFromList(TActor& a, TDraw& d, TOutcome& out, void (Base::*read)()) {
+    auto& list = a.session->template Open<L>();
+    (list.*read)();
+    const int32_t number = DrawListed(list.List, d);
+    CloseIfShown(a.session->Ui(), list, out.messages);
+    return number;
+}
+
 // The custody desk's operations (their screens' names clash with the money vouchers', so
 // they live in a unit of their own).
 TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
+
+// The adjustment voucher (StockOperations.cpp).
+TOutcome StockAdjustment(TShop& shop, TActor& a, TDraw& d);
+// Sales offers and their conversion; bookings after their first save (SalesOperations.cpp).
+TOutcome SalesOffer(TShop& shop, TActor& a, TDraw& d);
+TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d);
+TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d);
+// The purchasing chain before the invoice (PurchasingOperations.cpp).
+TOutcome PurchaseOrder(TShop& shop, TActor& a, TDraw& d);
+TOutcome OrderConversion(TShop& shop, TActor& a, TDraw& d);
+TOutcome PriceRequest(TShop& shop, TActor& a, TDraw& d);
+TOutcome VendorOffer(TShop& shop, TActor& a, TDraw& d);
+TOutcome OfferToOrder(TShop& shop, TActor& a, TDraw& d);
+TOutcome OfferCollection(TShop& shop, TActor& a, TDraw& d);
+// Saved money vouchers changed, back-dated or deleted (VoucherOperations.cpp).
+TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d);
+TOutcome VoucherDelete(TShop& shop, TActor& a, TDraw& d);
+// The fixed assets (AssetOperations.cpp).
+TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d);
+TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d);
+TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d);
+TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d);
+TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d);
+TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation

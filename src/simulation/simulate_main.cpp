@@ -2,8 +2,9 @@
 //                  [--exclude kind,kind] [--no-shrink]
 // Runs SEEDS seeded days of STEPS steps on each engine (PostgreSQL when TALLYRA_PG names a
 // cluster), with a progress bar on the terminal, then a summary table (steps per second,
-// operations drawn, checks run) and, for every failing seed, its report: the step, the check
-// it broke, the steps shrunk to the fewest that still fail, and a test case to paste.
+// operations drawn and accepted, checks run) and, for every failing seed, its report: the
+// step, the check it broke, the steps shrunk to the fewest that still fail, and a test case
+// to paste.
 // Exits 1 when a seed failed.
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
             t.stats.checks += sim.stats.checks;
             t.stats.seconds += sim.stats.seconds;
             for (const auto& [kind, n] : sim.stats.drawn) t.stats.drawn[kind] += n;
+            for (const auto& [kind, n] : sim.stats.taken) t.stats.taken[kind] += n;
             if (sim.failure) {
                 ++t.failed;
                 reports.push_back(Report(engine, sim, options));
@@ -103,11 +105,13 @@ int main(int argc, char** argv) {
         std::printf("%-11s %6d %7d %9zu %9zu %9zu %11zu %8.1f\n", name.c_str(), t.seeds, t.failed, t.stats.steps,
                     t.stats.accepted, t.stats.refused, t.stats.checks,
                     t.stats.seconds > 0 ? double(t.stats.steps) / t.stats.seconds : 0.0);
-    std::printf("\noperations drawn:\n");
-    std::map<std::string, int> drawn;
-    for (const auto& [name, t] : totals)
+    std::printf("\n%-20s %8s %9s\n", "operation", "drawn", "accepted");
+    std::map<std::string, int> drawn, taken;
+    for (const auto& [name, t] : totals) {
         for (const auto& [kind, n] : t.stats.drawn) drawn[kind] += n;
-    for (const auto& [kind, n] : drawn) std::printf("  %-18s %8d\n", kind.c_str(), n);
+        for (const auto& [kind, n] : t.stats.taken) taken[kind] += n;
+    }
+    for (const auto& [kind, n] : drawn) std::printf("  %-18s %8d %9d\n", kind.c_str(), n, taken[kind]);
     for (const std::string& r : reports) std::printf("\n%s", r.c_str());
     return reports.empty() ? 0 : 1;
 }

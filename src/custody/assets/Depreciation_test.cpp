@@ -290,6 +290,23 @@ TEST_P(Schedule, TheAuditNamesAScheduleThatMissesTheSalvage) {
     EXPECT_EQ(AuditBusinessRules(Db(), rule).size(), 1u);
 }
 
+// Cost less a salvage value in ten-thousandths is the schedule's total to the last digit:
+// the rule compares the stored amounts as money, not as the file engine's binary fractions.
+TEST_P(Schedule, ASalvageInTenThousandthsEndsTheScheduleExactly) {
+    struct Case {
+        const char *start, *salvage;
+        int method;
+    };
+    int id = 0;
+    for (const Case& c : {Case{"1000", "0.0001", kStraightLine}, Case{"12000", "999.9999", kStraightLine},
+                          Case{"1000", "0.0001", 0}, Case{"12000", "999.9999", 0}}) {
+        AddAsset(++id, {.start = c.start, .salvage = c.salvage, .life = 3, .method = c.method});
+        Build(id);
+    }
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db(), {"asset-schedule-ends-at-salvage"})), "");
+    ExpectAudited();
+}
+
 TALLYRA_DB_ENGINES(Schedule);
 
 }  // namespace

@@ -1,0 +1,43 @@
+// The lists a user answers in the middle of an action: a picker's row chosen by its key, and
+// a conversion list's Post with the question, the book number's prompt and the store picker
+// that may follow it.
+#include "common/ListPicker.h"
+#include "common/QueryWindowSource.h"
+#include "masterdata/MasterDataTestSupport.h"
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::string& keyField, const Variant& key) {
+    auto* shown = dynamic_cast<TListPickerForm*>(testing::ShownForm(ui.SessionAs<TUniMainModule>(), picker));
+    if (!shown) return false;
+    if (shown->List.Locate(keyField, key) < 0) {
+        ui.Key(*shown, "Escape");
+        return false;
+    }
+    ui.Key(*shown, "Enter");
+    return true;
+}
+
+bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& post, int32_t number,
+                const std::string& book, int32_t store, TOutcome& out) {
+    if (list.Locate("Trans_id", Variant(number)) < 0) return false;
+    ui.Click(post);
+    if (ui.Dialogs().empty()) return true;
+    ui.Answer(ui::mrYes);
+    TUniMainModule& module = ui.SessionAs<TUniMainModule>();
+    if (auto* prompt = testing::ShownForm(module, "TextPrompt")) {
+        if (auto* text = dynamic_cast<ui::TUniEdit*>(prompt->FindControl("edtText"))) ui.SetText(*text, book);
+        if (auto* ok = prompt->FindControl("btnOk")) ui.Click(*ok);
+    }
+    if (testing::ShownForm(module, "FormSelectStore")) ChooseInPicker(ui, "FormSelectStore", "Store_id", store);
+    TakeMessages(ui, out);
+    return true;
+}
+
+int32_t DrawListed(const TQueryWindowSource& list, TDraw& d) {
+    if (list.RecordCount() == 0) return 0;
+    return list.ValueOf(d.Below(list.RecordCount()), "Trans_id").AsInt();
+}
+
+}  // namespace tallyra::simulation
