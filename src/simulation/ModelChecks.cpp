@@ -67,6 +67,9 @@ std::vector<std::string> BookingModel(db::Connection& db, const TModel& model) {
     std::map<TKey, Currency> booked;
     for (const auto& [number, b] : model.bookings)
         if (b.holds) booked[{b.store, b.item}] += b.qty;
+    for (const auto& [key, order] : model.webOrders)
+        if (order.holds)
+            for (const auto& [item, qty] : order.lines) booked[{order.store, item}] += qty;
     return Differences(booked, StockOf(db, "Qty_book"), "have booked");
 }
 
@@ -168,6 +171,10 @@ std::vector<std::string> CreditLimit(db::Connection& db, const TModel& model) {
                 "Round(Debits - Credits - Max_credits, 4) > 0");
 }
 
+// Two users on one thing at once: the first one's change stands, the second is refused
+// with a message, nothing is half-written.
+std::vector<std::string> RaceRefused(db::Connection&, const TModel& model) { return model.raceBreaches; }
+
 }  // namespace
 
 const std::vector<TModelCheck>& ModelChecks() {
@@ -176,6 +183,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"store-rights", StoreRights},       {"gregorian-dates", GregorianDates},
         {"boxes-covered", BoxesCovered},     {"returns-within-sale", ReturnsWithinSale},
         {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
+        {"race-refused", RaceRefused},
     };
     return checks;
 }

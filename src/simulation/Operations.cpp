@@ -816,9 +816,16 @@ struct TOperation {
 };
 
 // The weighted table. Actors: 0 ali (stores 1 and 3), 1 sara (store 2, Hijri), 2 and 3
-// the cashiers at tills 1 and 2, 4 the purchasing clerk, 5 the custody clerk.
+// the cashiers at tills 1 and 2, 4 the purchasing clerk, 5 the custody clerk, 6 the web
+// customer.
 const std::vector<TOperation>& Table() {
     static const std::vector<TOperation> table{
+        // The web shop (6 the web customer) and two users on one thing at once.
+        {{"web-order", 5, {6}}, WebOrder},
+        {{"web-cancel", 2, {6}}, WebCancel},
+        {{"web-delivery", 3, {0}}, WebDelivery},
+        {{"race-web-order", 2, {6, 0}}, RaceWebOrder},
+        {{"race-convert-booking", 2, {0, 4}}, RaceConvertBooking},
         {{"receive", 10, {0, 1, 4}}, Receive},
         {{"issue", 6, {0, 1}}, Issue},
         {{"transfer", 4, {0, 1}}, Transfer},

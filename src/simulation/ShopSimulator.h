@@ -74,7 +74,8 @@ struct TFailure {
 
 struct TRunStats {
     size_t steps = 0, accepted = 0, refused = 0, checks = 0;
-    std::map<std::string, int> drawn;  // per operation
+    std::map<std::string, int> drawn;     // per operation
+    std::map<std::string, int> accepts;   // per operation, the times the shop took it
     double seconds = 0;
 };
 
@@ -116,5 +117,14 @@ struct TModelCheck {
     std::function<std::vector<std::string>(db::Connection&, const TModel&)> check;
 };
 const std::vector<TModelCheck>& ModelChecks();
+
+// The checks through the reports users read, run after the model's: each reads reports
+// through their own queries and compares them with the engine's balances or the model.
+class TShop;
+struct TReportCheck {
+    const char* name;
+    std::function<std::vector<std::string>(TShop&)> check;
+};
+const std::vector<TReportCheck>& ReportChecks();
 
 }  // namespace tallyra::simulation

@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "platform/rtl/Currency.h"
+#include "reports/DocumentPrint.h"
 #include "simulation/ShopSimulator.h"
 #include "testing/ScreenFixture.h"
+
+namespace tallyra {
+class TBookEdit;
+}
 
 namespace tallyra::simulation {
 
@@ -21,12 +26,31 @@ struct TBookingModel {
     bool holds = true;
 };
 
+// A web order the customer made: the base units it booked of each item, and whether it
+// should still hold them.
+struct TWebOrderModel {
+    int32_t store = 1;
+    std::map<std::string, Currency> lines;
+    bool holds = true;
+};
+
+// The web customer and the session she shops in.
+inline constexpr int32_t kWebCustomer = 15;
+inline constexpr int kWebActor = 6;
+// The reader of the reports, a user of every store who draws no operation.
+inline constexpr int kReaderActor = 7;
+
 struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
     std::map<std::pair<int32_t, std::string>, Currency> stock;
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
+    // The web orders made, by store and number.
+    std::map<std::pair<int32_t, int32_t>, TWebOrderModel> webOrders;
+    // What two users acting on one thing at once left wrong (both changes kept, the loser
+    // not told, a document half-written), as the operation saw it.
+    std::vector<std::string> raceBreaches;
     // The stores the acting user may use, and the documents each store held before the step.
     std::vector<int> allowedStores;
     std::map<int32_t, int64_t> documentsBefore;
@@ -89,11 +113,22 @@ public:
     const TModel& Model() const { return model_; }
     EngineParam Engine() const { return engine_; }
 
+    // The reports the report checks read, made once by the reader (see ReportChecks.cpp):
+    // each party's statement, the cash book, each store's stock report.
+    void PrepareReports();
+    const std::map<int32_t, TDocumentPrint>& CustomerStatements() const { return customerStatements_; }
+    const std::map<int32_t, TDocumentPrint>& VendorStatements() const { return vendorStatements_; }
+    const TDocumentPrint& CashBookPrint() const { return cashBook_; }
+    const std::map<int32_t, TDocumentPrint>& StockReports() const { return stockReports_; }
+
 private:
     void Seed();
     EngineParam engine_;
     std::vector<TActor> actors_;
     TModel model_;
+    bool reportsReady_ = false;
+    std::map<int32_t, TDocumentPrint> customerStatements_, vendorStatements_, stockReports_;
+    TDocumentPrint cashBook_;
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
@@ -110,5 +145,16 @@ TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
+
+// The web shop: the customer's order and cancellation, the staff's handling of web orders.
+TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
+TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d);
+TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d);
+// The clerk's bookings screen standing on the booking (the new header it opens on given
+// up); null, the screen closed, when it is not found.
+TBookEdit* OpenBooking(TActor& a, int32_t number, TOutcome& out);
+// Two users on one thing at once.
+TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d);
+TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation
