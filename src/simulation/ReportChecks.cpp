@@ -138,18 +138,29 @@ std::vector<std::string> CashBook(TShop& shop) {
     return {"the cash book lists " + listed.ToString() + " in the box, its ledger holds " + ledger.ToString()};
 }
 
-// Each till's cash book total (its own terminal, every date) is what its box's ledger holds.
+// Each till's cash book (its own terminal, every date) lists in cash what its box's ledger
+// holds; the card slips it counts as still in the box are no cash.
 std::vector<std::string> TillCashBooks(TShop& shop) {
     std::vector<std::string> out;
     for (int index : {2, 3}) {
         TActor& cashier = shop.Actor(index);
-        Currency total;
-        cashier.session->Ui().Run([&] { total = CashBookTotal(0, 0, true); });
+        std::optional<TPrintData> data;
+        cashier.session->Ui().Run([&] { data = ReadPrintData(Rep470TerminalPrint(0, 20991231)); });
+        const std::string till = "till " + std::to_string(cashier.spec->till);
+        if (!data) {
+            out.push_back(till + "'s cash book could not be read");
+            continue;
+        }
+        const db::RecordSet& rows = data->Header();
+        Currency cash;
+        for (size_t r = 0; r < rows.RowCount(); ++r)
+            if (rows.Value(r, rows.FieldIndex("PayMode")).AsInt() == 0)
+                cash += Amount(rows.Value(r, rows.FieldIndex("Credits"))) - Amount(rows.Value(r, rows.FieldIndex("Debits")));
         const Currency ledger = Amount(shop.Db().Scalar(
             "Select Sum(Trans_debits - Trans_credits) From POS_Cash_ledger Where POS_id = ?", {cashier.spec->till}));
-        if (total != ledger)
-            out.push_back("till " + std::to_string(cashier.spec->till) + "'s cash book holds " + total.ToString() +
-                          ", its ledger " + ledger.ToString());
+        if (cash != ledger)
+            out.push_back(till + "'s cash book lists " + cash.ToString() + " in cash, its ledger holds " +
+                          ledger.ToString());
     }
     return out;
 }
