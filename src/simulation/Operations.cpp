@@ -52,6 +52,15 @@ const std::vector<int32_t>& DrawnDates() {
     return d;
 }
 
+bool TypeCell(ui::TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
+    const auto& columns = f.G.Columns();
+    auto at = std::find_if(columns.begin(), columns.end(),
+                           [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
+    if (at == columns.end()) return false;
+    ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
+    return true;
+}
+
 namespace {
 
 
@@ -64,16 +73,6 @@ void TakeMessages(TUiTester& ui, TOutcome& out) { simulation::TakeMessages(ui, o
 void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
     ui.SetText(edit, text);
     ui.Change(edit);
-}
-
-// A cell of the current line typed as the browser sends it; false when the grid has no such column.
-bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
-    const auto& columns = f.G.Columns();
-    auto at = std::find_if(columns.begin(), columns.end(),
-                           [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
-    if (at == columns.end()) return false;
-    ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
-    return true;
 }
 
 bool Editing(const Tx60ADODataSet& ds) {
@@ -826,6 +825,7 @@ const std::vector<TOperation>& Table() {
         {{"web-delivery", 3, {0}}, WebDelivery},
         {{"race-web-order", 2, {6, 0}}, RaceWebOrder},
         {{"race-convert-booking", 2, {0, 4}}, RaceConvertBooking},
+        {{"race-last-units", 2, {6, 2}}, RaceLastUnits},
         {{"receive", 10, {0, 1, 4}}, Receive},
         {{"issue", 6, {0, 1}}, Issue},
         {{"transfer", 4, {0, 1}}, Transfer},

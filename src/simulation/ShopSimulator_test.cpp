@@ -176,7 +176,7 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
 TEST_P(ShopSimulation, WebOrdersAndRacesStaySound) {
     TDrawOptions options;
     const std::set<std::string> kept{"receive", "booking", "web-order", "web-cancel", "web-delivery", "race-web-order",
-                                     "race-convert-booking"};
+                                     "race-convert-booking", "race-last-units", "till-sale"};
     for (const TOperationSpec& op : Operations())
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
     const TSimulation sim = Simulate(GetParam(), 11, 70, options);

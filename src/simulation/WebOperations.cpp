@@ -7,6 +7,7 @@
 
 #include "common/DocumentForm.h"
 #include "masterdata/MasterDataTestSupport.h"
+#include "pos/Pos_Invoice.h"
 #include "sales/Book_Edit.h"
 #include "sales/BookingStates.h"
 #include "shell/MainForm.h"
@@ -100,56 +101,58 @@ void CancelAsCustomer(TUiTester& ui, TOrderListsEdit& f, TOutcome& out) {
 
 }  // namespace
 
-TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
-    TOutcome out;
-    auto& s = *a.session;
-    TUiTester& ui = s.Ui();
-    TMainForm& main = s.Module().Form<TMainForm>();
-    // The page built afresh, as "Search" with an empty box does.
+namespace {
+
+// The shop page built afresh, as "Search" with an empty box does.
+TMasterLayOut* ShopPage(TActor& a, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    TMainForm& main = a.session->Module().Form<TMainForm>();
     ui.SetText(main.txtSearch, "");
     ui.Click(main.UniSpeedButton1);
     TakeMessages(ui, out.messages);
-    auto* page = dynamic_cast<TMasterLayOut*>(main.ShopFrame());
-    out.text = "orders on the web:";
-    const int picks = 1 + d.Below(3);
-    for (int p = 0; p < picks && page; ++p) {
-        const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
-        const auto& cards = page->Cards();
-        const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.ItemId == item; });
-        if (card == cards.end() || !card->AddToCart) {
-            out.text += " " + item + " not offered;";
-            continue;
-        }
-        const int times = 1 + d.Below(3);
-        for (int t = 0; t < times; ++t) ui.Click(*card->AddToCart);
-        TakeMessages(ui, out.messages);
-        out.text += " " + std::to_string(times) + " x " + item + ";";
+    return dynamic_cast<TMasterLayOut*>(main.ShopFrame());
+}
+
+// The item's card's "add to cart" clicked that many times; false when the page offers no card.
+bool AddToCart(TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out) {
+    const auto& cards = page.Cards();
+    const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.ItemId == item; });
+    if (card == cards.end() || !card->AddToCart) {
+        out.text += " " + item + " not offered;";
+        return false;
     }
-    // The cart window; now and then a line's quantity chosen there.
-    ui.Click(main.btnCart);
+    for (int t = 0; t < times; ++t) a.session->Ui().Click(*card->AddToCart);
+    TakeMessages(a.session->Ui(), out.messages);
+    out.text += " " + std::to_string(times) + " x " + item + ";";
+    return true;
+}
+
+// The cart window as the main form's cart button opens it.
+TCartForm* OpenCart(TActor& a, TOutcome& out) {
+    a.session->Ui().Click(a.session->Module().Form<TMainForm>().btnCart);
+    TakeMessages(a.session->Ui(), out.messages);
+    return Shown<TCartForm>(a.session->Module());
+}
+
+// A line's quantity chosen in the cart window: the choice at that index.
+void ChooseQuantity(TActor& a, const TCartLayOut::TLine& line, int index, TOutcome& out) {
+    if (!line.Qty || index < 0 || index >= line.Qty->ItemCount()) return;
+    a.session->Ui().SetItemIndex(*line.Qty, index);
+    a.session->Ui().Change(*line.Qty);
+    TakeMessages(a.session->Ui(), out.messages);
+    out.text += " " + line.ItemId + " set to choice " + std::to_string(index) + ";";
+}
+
+// "Make Order" in the cart window, then in the checkout; the orders it made join the model.
+void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    ui.Click(cart.btnCart);
     TakeMessages(ui, out.messages);
-    auto* cart = Shown<TCartForm>(s.Module());
-    if (!cart) {
-        out.text += " no cart window";
-        return out;
-    }
-    if (cart->View() && !cart->View()->Lines().empty() && d.Chance(50)) {
-        const TCartLayOut::TLine& line = d.Of(cart->View()->Lines());
-        if (line.Qty && line.Qty->ItemCount() > 0) {
-            const int index = d.Below(line.Qty->ItemCount());
-            ui.SetItemIndex(*line.Qty, index);
-            ui.Change(*line.Qty);
-            TakeMessages(ui, out.messages);
-            out.text += " " + line.ItemId + " set to choice " + std::to_string(index) + ";";
-        }
-    }
-    ui.Click(cart->btnCart);  // "Make Order": on to the checkout
-    TakeMessages(ui, out.messages);
-    if (Shown<TCartForm>(s.Module())) ui.CloseForm(*cart);
-    auto* pay = Shown<TCartPayment>(s.Module());
+    if (Shown<TCartForm>(a.session->Module())) ui.CloseForm(cart);
+    auto* pay = Shown<TCartPayment>(a.session->Module());
     if (!pay) {
         out.text += " no checkout";
-        return out;
+        return;
     }
     db::Connection& db = shop.Db();
     const int64_t before = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64();
@@ -175,10 +178,34 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
             shop.Model().webOrders[{b.store, b.number}] = order;
         }
     } else {
-        out.text += " refused";
+        out.text += " order refused";
     }
     ui.CloseForm(*pay);
     TakeMessages(ui, out.messages);
+}
+
+}  // namespace
+
+TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    out.text = "orders on the web:";
+    TMasterLayOut* page = ShopPage(a, out);
+    const int picks = 1 + d.Below(3);
+    for (int p = 0; p < picks && page; ++p) {
+        const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
+        AddToCart(a, *page, item, 1 + d.Below(3), out);
+    }
+    TCartForm* cart = OpenCart(a, out);
+    if (!cart) {
+        out.text += " no cart window";
+        return out;
+    }
+    // Now and then a line's quantity chosen in the cart window.
+    if (cart->View() && !cart->View()->Lines().empty() && d.Chance(50)) {
+        const TCartLayOut::TLine& line = d.Of(cart->View()->Lines());
+        if (line.Qty) ChooseQuantity(a, line, d.Below(line.Qty->ItemCount()), out);
+    }
+    MakeOrder(shop, a, *cart, out);
     return out;
 }
 
@@ -361,6 +388,82 @@ TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d) {
     if (!loserTold)
         shop.Model().raceBreaches.push_back("web order " + OrderText(*order) +
                                             ": the second user was not told his change was refused");
+    return out;
+}
+
+// The customer's cart offers the last units of an item in her store while the cashier of
+// that store sells them at the till; then she makes the order. The order may book only
+// what the till left: no store goes below zero.
+TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TActor& customer = shop.Actor(kWebActor);
+    TActor& cashier = shop.Actor(2);
+    const int32_t store = cashier.spec->store;
+    const std::string item = d.Of(std::vector<std::string>{"A1", "A4"});
+    const Currency held = shop.Model().Stock(store, item);
+    const int64_t last = held.Trunc();
+    out.text = "the last " + std::to_string(last) + " of " + item + " in store " + std::to_string(store) +
+               " wanted on the web and at till " + std::to_string(cashier.spec->till) + " (" + a.spec->name +
+               " first):";
+    if (last <= 0 || customer.spec->store != store) {
+        out.text += " nothing to race for";
+        return out;
+    }
+    TCartForm* cart = nullptr;
+    const auto fillCart = [&] {
+        TMasterLayOut* page = ShopPage(customer, out);
+        if (!page || !AddToCart(customer, *page, item, 1, out)) return;
+        cart = OpenCart(customer, out);
+        if (!cart || !cart->View()) return;
+        for (const TCartLayOut::TLine& line : cart->View()->Lines())
+            if (line.ItemId == item && line.StoreId == store && line.Qty)
+                ChooseQuantity(customer, line, line.Qty->ItemCount() - 1, out);
+    };
+    const auto sell = [&] {
+        TUiTester& ui = cashier.session->Ui();
+        auto& f = cashier.session->Open<TPosInvoice>();
+        TakeMessages(ui, out.messages);
+        db::Connection& db = shop.Db();
+        const int64_t before = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64();
+        const Variant movedBefore = db.Scalar("Select Sum(Qty_in + Qty_out) From Trans_pos_b");
+        if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
+        TakeMessages(ui, out.messages);
+        TypeCell(ui, f, "Item_id", item);
+        TypeCell(ui, f, "Qty", std::to_string(last));
+        ui.Key(f.G, "F12");
+        TakeMessages(ui, out.messages);
+        const bool taken = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64() > before;
+        if (taken) {
+            const Variant movedAfter = db.Scalar("Select Sum(Qty_in + Qty_out) From Trans_pos_b");
+            shop.Model().stock[{store, item}] -=
+                (movedAfter.IsNothing() ? Currency() : movedAfter.AsCurrency()) -
+                (movedBefore.IsNothing() ? Currency() : movedBefore.AsCurrency());
+            out.accepted = true;
+            ui.Key(f.G, "F11");
+            TakeMessages(ui, out.messages);
+        }
+        out.text += std::string(" the till sells ") + std::to_string(last) + (taken ? ";" : " refused;");
+        if (f.db2.State() == TDataSetState::dsEdit || f.db2.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel2);
+        if (f.db1.State() == TDataSetState::dsEdit || f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
+        TakeMessages(ui, out.messages);
+        ui.CloseForm(f);
+        TakeMessages(ui, out.messages);
+    };
+    // The customer's cart is filled before the till sells (she read the stock first) or after.
+    if (&a == &customer) {
+        fillCart();
+        sell();
+    } else {
+        sell();
+        fillCart();
+    }
+    if (cart) MakeOrder(shop, customer, *cart, out);
+    const Variant now = shop.Db().Scalar(
+        "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
+    const Currency left = now.IsNothing() ? Currency() : now.AsCurrency();
+    if (left < Currency())
+        shop.Model().raceBreaches.push_back("store " + std::to_string(store) + " holds " + left.ToString() + " of " +
+                                            item + " after the web order and the till sale of its last units");
     return out;
 }
 
