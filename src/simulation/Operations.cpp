@@ -730,8 +730,17 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- money vouchers ---------------------------------------------------------------------
 
+// What a voucher of the amount moves, in the money model: the party is the customer or
+// vendor it carries.
+using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t party)>;
+
+int64_t LiveVouchers(db::Connection& db) {
+    return db.Scalar("Select Count(*) From Vouchers Where Deleted = 0").AsInt64() +
+           db.Scalar("Select Count(*) From POS_Vouchers Where Deleted = 0").AsInt64();
+}
+
 template <class F>
-TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType = 0) {
+TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType, const TMoneyMove& move) {
     TOutcome out;
     auto& s = *a.session;
     const int32_t date = d.Of(Dates());
@@ -760,11 +769,15 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     out.accepted = number > 0;
     out.text = std::string(what) + " " + amount + (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
+    if (out.accepted) move(shop.Model().money, Qty(amount), cust);
     // Now and then the voucher just saved is deleted.
     if (out.accepted && d.Chance(20)) {
+        const int64_t live = LiveVouchers(shop.Db());
         v.Delete();
         TakeMessages(s.Ui(), out);
-        out.text += ", then deleted";
+        const bool deleted = LiveVouchers(shop.Db()) < live;
+        if (deleted) move(shop.Model().money, -Qty(amount), cust);
+        out.text += deleted ? ", then deleted" : ", its deletion refused";
     }
     if (Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
     TakeMessages(s.Ui(), out);
@@ -774,20 +787,34 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
 }
 
 TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCashDeposit>(shop, a, d, "deposits");
+    return CashVoucher<TCashDeposit>(shop, a, d, "deposits", 0,
+                                     [](TMoneyModel& m, Currency x, int32_t) { m.cashBox += x; });
 }
-TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDraw>(shop, a, d, "draws"); }
+TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, [](TMoneyModel& m, Currency x, int32_t) { m.cashBox -= x; });
+}
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7);
+    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7, [](TMoneyModel& m, Currency x, int32_t c) {
+        m.customers[c] -= x;
+        m.cashBox += x;
+    });
 }
 TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till");
+    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till", 0,
+                                        [till = a.spec->till](TMoneyModel& m, Currency x, int32_t) { m.tills[till] += x; });
 }
 TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till");
+    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0,
+                                     [till = a.spec->till](TMoneyModel& m, Currency x, int32_t) { m.tills[till] -= x; });
 }
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TVendorPay>(shop, a, d, "pays a vendor", 5);
+    // A vendor's receipt: money the vendor gives back, in the cash box when purchases affect it.
+    const bool box = a.session->Module().CashLedger->PurchaseAffectCashBox();
+    return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5,
+                                   [box](TMoneyModel& m, Currency x, int32_t v) {
+                                       m.vendors[v] -= x;
+                                       if (box) m.cashBox += x;
+                                   });
 }
 
 // The cashier's end of day: everything in the till's box drawn and the card slips handed over.

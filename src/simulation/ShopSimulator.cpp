@@ -243,6 +243,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     TShop shop(engine);
     shop.Model().forgedStores = options.Allows("forged-store");
     shop.Model().hijriDates = options.Allows("hijri-dates");
+    shop.Model().money = EngineMoney(shop.Db());
     // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
@@ -258,6 +259,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         } catch (const std::exception& e) {
             sim.failure = TFailure{i, "exception", e.what()};
         }
+        // A kind that does not keep the money model leaves it what the engine holds.
+        if (!sim.failure && !KeepsMoneyModel(step.kind)) model.money = EngineMoney(shop.Db());
         sim.described.push_back(std::string(actor.name) + " " + (outcome.text.empty() ? step.kind : outcome.text));
         if (trace) {
             std::fprintf(stderr, "\n%zu. %s\n", i + 1, sim.described.back().c_str());

@@ -64,6 +64,16 @@ TEST_P(ShopSimulation, ABackDatedTillDrawLeavesNoLaterMonthBelowZero) {
     EXPECT_EQ(sim.stats.accepted, 2u);  // the deposit and the first draw; the back-dated draw is refused
 }
 
+// Found by seed 5: a custody deposit of 3.3333 sent to a box of whole units. The box keeps
+// nothing of it and a deposit of 0 is saved; the custody box holds what was saved.
+TEST_P(ShopSimulation, ACustodyDepositOfFractionsMovesWhatTheBoxKept) {
+    const std::vector<TStep> steps{
+        {"custody-deposit", 5, {2830938123u, 2446290501u, 2705900172u, 2004717357u, 102549938u, 3096634001u, 1517610793u, 3866959458u}},
+    };
+    const TSimulation sim = RunSteps(GetParam(), steps);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
+}
+
 TEST_P(ShopSimulation, ASeedReplaysExactly) {
     const std::vector<TStep> steps = DrawSteps(7, 25);
     ASSERT_EQ(steps, DrawSteps(7, 25));
@@ -83,6 +93,7 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
     TModel& model = shop.Model();
     model.allowedStores = {1};
     model.documentsBefore = DocumentsPerStore(db);
+    model.money = EngineMoney(db);
     const auto breaches = [&](const char* name) {
         for (const TModelCheck& c : ModelChecks())
             if (std::string(c.name) == name) return c.check(db, model);
@@ -118,6 +129,8 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
          {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted) "
           "Values (1, 5, 90, 20250101, 3, 10, 4, 0)"}},
         {"race-refused", {}},
+        // A customer's balance moved by no voucher.
+        {"money-model", {"Update Customers Set Credits = 3 Where Cust_id = 3"}},
     };
     model.raisesDebt = true;
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");

@@ -35,6 +35,20 @@ struct TWebOrderModel {
     bool holds = true;
 };
 
+// What each party and box should hold from the money the users moved, debit less credit:
+// a customer's debt, a vendor's advance, the money in a box.
+struct TMoneyModel {
+    std::map<int32_t, Currency> customers, vendors, tills;
+    Currency cashBox, custodyBox;
+    bool operator==(const TMoneyModel&) const = default;
+};
+// The same as the engine keeps it: the parties' balances and the boxes' ledgers.
+TMoneyModel EngineMoney(db::Connection& db);
+// Whether the operations of the kind keep the money model (the money vouchers, and the
+// operations that move no money); after a step of any other kind the model takes the
+// engine's balances as they are.
+bool KeepsMoneyModel(const std::string& kind);
+
 // The web customer and the session she shops in.
 inline constexpr int32_t kWebCustomer = 15;
 inline constexpr int kWebActor = 6;
@@ -45,6 +59,8 @@ struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
     std::map<std::pair<int32_t, std::string>, Currency> stock;
+    // The money the users moved (see KeepsMoneyModel).
+    TMoneyModel money;
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
     // The web orders made, by store and number.
