@@ -853,6 +853,7 @@ const std::vector<TOperation>& Table() {
         {{"race-web-order", 2, {6, 0}}, RaceWebOrder},
         {{"race-convert-booking", 2, {0, 4}}, RaceConvertBooking},
         {{"race-last-units", 2, {6, 2}}, RaceLastUnits},
+        {{"race-edit-invoice", 2, {0, 4}}, RaceEditInvoice},
         {{"receive", 10, {0, 1, 4}}, Receive},
         {{"issue", 6, {0, 1}}, Issue},
         {{"transfer", 4, {0, 1}}, Transfer},

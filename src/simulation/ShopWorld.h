@@ -177,5 +177,6 @@ TBookEdit* OpenBooking(TActor& a, int32_t number, TOutcome& out);
 TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d);
+TOutcome RaceEditInvoice(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation
