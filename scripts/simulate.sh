@@ -6,12 +6,13 @@
 #   (the step, the check broken, the steps shrunk to the fewest that still fail, a test
 #   case to paste).
 # Options go to tallyra-simulate: --engine sqlite|postgres|both, --first-seed N,
+#   --jobs N (seeds run side by side, each in a process of its own; 3 unless told),
 #   --exclude kind,kind, --no-shrink.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TALLYRA_BUILD_DIR:-$here/build}"
 if [ $# -lt 2 ]; then
-  echo "usage: scripts/simulate.sh SEEDS STEPS [--engine sqlite|postgres|both] [--first-seed N] [--exclude kind,kind] [--no-shrink]" >&2
+  echo "usage: scripts/simulate.sh SEEDS STEPS [--engine sqlite|postgres|both] [--first-seed N] [--jobs N] [--exclude kind,kind] [--no-shrink]" >&2
   exit 2
 fi
 if [ ! -f "$build/build.ninja" ]; then

@@ -6,6 +6,10 @@ namespace tallyra {
 
 namespace {
 
+// Amounts and quantities are compared a little above their last decimal: SQLite keeps them
+// as REAL, and fractions summed there carry a tail past the fourth decimal.
+constexpr const char* kAbove = " > 0.00005 + ";
+
 // Live purchase returns (type 6) and their live lines, joined to the invoice they name.
 constexpr const char* kLiveReturnLines =
     "Trans_a ra Join Trans_b r On r.Store_id = ra.Store_id And r.Trans_type = ra.Trans_type And r.Trans_id = "
@@ -51,8 +55,8 @@ void AddPurchasingRules(std::vector<TBusinessRule>& rules) {
                      kLiveReturnLines +
                      ") r On r.Store_id = b.Store_id And r.Serial_id = b.Trans_id And r.Return_id = "
                      "b.Row_id Where b.Trans_type = 5 And b.Deleted = 0 Group By b.Store_id, b.Trans_id, "
-                     "b.Row_id, b.Qty, b.Bonus_Qty Having Sum(r.Qty) > b.Qty Or Sum(Coalesce(r.Bonus_Qty, "
-                     "0)) > Coalesce(b.Bonus_Qty, 0) Order By b.Store_id, b.Trans_id, b.Row_id",
+                     "b.Row_id, b.Qty, b.Bonus_Qty Having Sum(r.Qty)" + kAbove + "b.Qty Or Sum(Coalesce(r.Bonus_Qty, "
+                     "0))" + kAbove + "Coalesce(b.Bonus_Qty, 0) Order By b.Store_id, b.Trans_id, b.Row_id",
                  out);
          }});
     // The returns of an invoice credit at most what it charged for its goods (its net cost
@@ -60,12 +64,13 @@ void AddPurchasingRules(std::vector<TBusinessRule>& rules) {
     rules.push_back({"purchase-return-within-charge", "purchasing", [](db::Connection& conn, auto& out) {
                          rules::BreachesOf(
                              conn, "purchase-return-within-charge", {"Trans_a"},
-                             "Select a.Store_id, a.Trans_ID, Coalesce(a.Net_cost, 0) - Coalesce(a.Extra_cost, 0) As "
-                             "charged, Sum(ra.Items_cost) As credited From Trans_a a Join Trans_a ra On ra.Trans_type "
-                             "= 6 And ra.Deleted = 0 And ra.Store_id = a.Store_id And ra.Serial_id = a.Trans_ID Where "
-                             "a.Trans_type = 5 And a.Deleted = 0 Group By a.Store_id, a.Trans_ID, a.Net_cost, "
-                             "a.Extra_cost Having Sum(ra.Items_cost) > Coalesce(a.Net_cost, 0) - "
-                             "Coalesce(a.Extra_cost, 0) Order By a.Store_id, a.Trans_ID",
+                             std::string("Select a.Store_id, a.Trans_ID, Coalesce(a.Net_cost, 0) - "
+                                         "Coalesce(a.Extra_cost, 0) As charged, Sum(ra.Items_cost) As credited From "
+                                         "Trans_a a Join Trans_a ra On ra.Trans_type = 6 And ra.Deleted = 0 And "
+                                         "ra.Store_id = a.Store_id And ra.Serial_id = a.Trans_ID Where a.Trans_type = "
+                                         "5 And a.Deleted = 0 Group By a.Store_id, a.Trans_ID, a.Net_cost, "
+                                         "a.Extra_cost Having Sum(ra.Items_cost)") +
+                                 kAbove + "Coalesce(a.Net_cost, 0) - Coalesce(a.Extra_cost, 0) Order By a.Store_id, a.Trans_ID",
                              out);
                      }});
     rules.push_back({"purchase-invoice-header-equals-lines", "purchasing", HeadersEqualTheirLines});

@@ -87,6 +87,18 @@ TEST_P(PurchaseRulesTest, EachRuleNamesTheRowsThatBreakIt) {
     EXPECT_TRUE(Broken("purchase-order-item-once").empty());
 }
 
+// Returns that give back exactly what was charged, in fractions the file database adds up
+// with a tail past the fourth decimal (0.0001 three times is not 0.0003 there), are no
+// breach; a unit more is.
+TEST_P(PurchaseRulesTest, ReturnsAddingUpToTheChargeInFractionsAreNoBreach) {
+    const Currency tenThousandth = *Currency::Parse("0.0001");
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 20, 3, 20240310, {{"A2", Currency(3), tenThousandth}});
+    for (int number : {1, 2, 3}) WriteReturn(number, 20, 1, 1, 0, tenThousandth);
+    EXPECT_TRUE(Broken("purchase-return-within-charge").empty());
+    WriteReturn(4, 20, 1, 1, 0, tenThousandth);
+    EXPECT_EQ(Broken("purchase-return-within-charge").size(), 1u);
+}
+
 // An offer quoting A1 in pieces and in cartons, and a collection holding two offers of one
 // vendor that quote A2, cannot become orders: each is refused naming the item and nothing
 // is written; an offer of distinct items converts.

@@ -219,9 +219,11 @@ bool OfferStockSuffices(TUniMainModule& m, int16_t store, int32_t offer) {
 int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, double book) {
     TConversion c(m);
     db::Connection& db = c.db_;
-    c.CheckBook(book, RepeatedBookText());
+    // Claimed before its book number is checked: a screen that still shows it unconverted
+    // is told it was converted, not that its number is taken (by the invoice it became).
     const db::Params key{int(store), offer};
     c.Claim("Offers_a", "Store_id = ? And Trans_id = ?", key);
+    c.CheckBook(book, RepeatedBookText());
     const db::RecordSet head = db.Query(
         "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b From Offers_a Where Store_id = ? And Trans_id "
         "= ?",
@@ -291,9 +293,10 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
 int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, double book, bool fromBookingScreen) {
     TConversion c(m);
     db::Connection& db = c.db_;
-    c.CheckBook(book, RepeatedBookingBookText());
+    // Claimed first, as an offer is: a second conversion is told the booking was converted.
     const db::Params key{int(store), booking};
     c.Claim("Trans_a", "Store_id = ? And Trans_type = 9 And Trans_ID = ?", key);
+    c.CheckBook(book, RepeatedBookingBookText());
     const db::RecordSet head = db.Query(
         "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b, ISWebSite, DeliveryStatus_id From Trans_a "
         "Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",

@@ -152,4 +152,28 @@ TEST_P(SalesConversionRaces, TwoStateChangesOfOneBookingTakeConsecutiveRows) {
     ExpectSound();
 }
 
+// Two clerks' booking screens stand on one booking; one converts it. The other screen,
+// still showing it unconverted, converts it too: it is told the booking was converted,
+// and nothing is written.
+TEST_P(SalesConversionRaces, AStaleScreenIsToldTheBookingWasConverted) {
+    Receive("A6", 10);
+    auto& mine = Open<TBookEdit>();
+    ASSERT_EQ(NewDocument(mine, "C1"), "");
+    ASSERT_EQ(AddQuoteLine(mine, {"A6", "2"}), "");
+    const int number = mine.CurrentNumber();
+    auto& theirs = Other().Open<TBookEdit>();
+    if (theirs.db1.State() == TDataSetState::dsInsert) Other().Ui().Click(theirs.btnCancel);
+    Other().Ui().Run([&] { theirs.GotoText(theirs.Member().Goto.front(), std::to_string(number)); });
+    ASSERT_EQ(theirs.CurrentNumber(), number);
+    Ui().Click(mine.btnConvert);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(), "Items booking record posted to invoice no. (1)");
+    Other().Ui().Click(theirs.btnConvert);
+    if (!Other().Ui().Dialogs().empty() && Other().Ui().Dialogs().back().Buttons.size() > 1) Other().Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(Other().Ui()),
+              "This document was already converted to an invoice or deleted; it cannot be converted.");
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 7"), 1);
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(SalesConversionRaces);

@@ -19,7 +19,8 @@ using ui::TUiTester;
 // A custody voucher: the form its command shows, a date picked in the calendar (the
 // actor's own, at times the Hijri one), an amount, saved.
 template <class F>
-TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener) {
+TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener,
+                        int custodyBoxSign) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
@@ -52,11 +53,17 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
     const std::string amount = d.Of(std::vector<std::string>{"10", "100", "130", "3.3333", "0.0001", "1000", "-3"});
     ui.SetText(f->xAmount, amount);
     ui.Change(f->xAmount);
+    const std::string kept = f->xAmount.Text();
     const int64_t before = s.Conn().Db().Scalar("Select Count(*) From cVouchers").AsInt64();
     ui.Click(f->btnSave_db);
     TakeMessages(ui, out.messages);
     out.accepted = s.Conn().Db().Scalar("Select Count(*) From cVouchers").AsInt64() > before;
-    out.text += " " + amount + " dated " + std::to_string(date) + (hijri ? " (picked in Hijri)" : "") +
+    // The box moves by what the amount box kept: a deposit's box takes whole units only and
+    // keeps nothing of a fraction sent to it (then saving a deposit of 0).
+    if (out.accepted)
+        shop.Model().money.custodyBox += Currency::Parse(kept).value_or(Currency()) * Currency(custodyBoxSign);
+    out.text += " " + amount + (kept != amount ? " (the box kept \"" + kept + "\")" : "") + " dated " +
+                std::to_string(date) + (hijri ? " (picked in Hijri)" : "") +
                 (out.accepted ? "" : " refused");
     if (StillShown(ui, *f) && (f->db.State() == TDataSetState::dsEdit || f->db.State() == TDataSetState::dsInsert))
         ui.Click(f->btnCancel_db);
@@ -68,22 +75,22 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
 
 TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d) {
     return CustodyVoucher<TCustodyCashDeposit>(shop, a, d, "deposits into the custody box",
-                                               [] { ShowCustodyCashDeposit(0); });
+                                               [] { ShowCustodyCashDeposit(0); }, 1);
 }
 TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CustodyVoucher<TCustodyCashDraw>(shop, a, d, "draws from the custody box", [] { ShowCustodyCashDraw(0); });
+    return CustodyVoucher<TCustodyCashDraw>(shop, a, d, "draws from the custody box", [] { ShowCustodyCashDraw(0); }, -1);
 }
 TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});
     return CustodyVoucher<TVoucherOutlay>(shop, a, d,
                                           custodian == 7 ? "hands custody to employee 7" : "hands custody to employee 8",
-                                          [custodian] { ShowVoucherOutlay(0, Currency(custodian)); });
+                                          [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1);
 }
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});
     return CustodyVoucher<TVoucherCollect>(shop, a, d,
                                            custodian == 7 ? "collects custody of employee 7" : "collects custody of employee 8",
-                                           [custodian] { ShowVoucherCollect(0, Currency(custodian)); });
+                                           [custodian] { ShowVoucherCollect(0, Currency(custodian)); }, 1);
 }
 
 }  // namespace tallyra::simulation

@@ -67,6 +67,9 @@ std::vector<std::string> BookingModel(db::Connection& db, const TModel& model) {
     std::map<TKey, Currency> booked;
     for (const auto& [number, b] : model.bookings)
         if (b.holds) booked[{b.store, b.item}] += b.qty;
+    for (const auto& [key, order] : model.webOrders)
+        if (order.holds)
+            for (const auto& [item, qty] : order.lines) booked[{order.store, item}] += qty;
     return Differences(booked, StockOf(db, "Qty_book"), "have booked");
 }
 
@@ -168,7 +171,70 @@ std::vector<std::string> CreditLimit(db::Connection& db, const TModel& model) {
                 "Round(Debits - Credits - Max_credits, 4) > 0");
 }
 
+// Each customer, vendor and box holds what the money the users moved says.
+std::vector<std::string> MoneyModel(db::Connection& db, const TModel& model) {
+    const TMoneyModel engine = EngineMoney(db);
+    std::vector<std::string> out;
+    const auto compare = [&](const char* what, const std::map<int32_t, Currency>& want,
+                             const std::map<int32_t, Currency>& got) {
+        std::set<int32_t> keys;
+        for (const auto& [k, v] : want) keys.insert(k);
+        for (const auto& [k, v] : got) keys.insert(k);
+        for (int32_t k : keys) {
+            const auto w = want.find(k), g = got.find(k);
+            const Currency a = w == want.end() ? Currency() : w->second, b = g == got.end() ? Currency() : g->second;
+            if (a != b)
+                out.push_back(std::string(what) + " " + std::to_string(k) + " should hold " + a.ToString() +
+                              ", the shop says " + b.ToString());
+        }
+    };
+    compare("customer", model.money.customers, engine.customers);
+    compare("vendor", model.money.vendors, engine.vendors);
+    compare("till", model.money.tills, engine.tills);
+    if (model.money.cashBox != engine.cashBox)
+        out.push_back("the cash box should hold " + model.money.cashBox.ToString() + ", the shop says " +
+                      engine.cashBox.ToString());
+    if (model.money.custodyBox != engine.custodyBox)
+        out.push_back("the custody box should hold " + model.money.custodyBox.ToString() + ", the shop says " +
+                      engine.custodyBox.ToString());
+    return out;
+}
+
+// Two users on one thing at once: the first one's change stands, the second is refused
+// with a message, nothing is half-written.
+std::vector<std::string> RaceRefused(db::Connection&, const TModel& model) { return model.raceBreaches; }
+
 }  // namespace
+
+TMoneyModel EngineMoney(db::Connection& db) {
+    TMoneyModel m;
+    const auto byKey = [&](const std::string& sql, std::map<int32_t, Currency>& into) {
+        const db::RecordSet rs = db.Query(sql);
+        for (size_t r = 0; r < rs.RowCount(); ++r)
+            if (!rs.Value(r, 1).IsNothing() && rs.Value(r, 1).AsCurrency() != Currency())
+                into[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
+    };
+    const auto sum = [&](const std::string& sql) {
+        const Variant v = db.Scalar(sql);
+        return v.IsNothing() ? Currency() : v.AsCurrency();
+    };
+    byKey("Select Cust_id, Debits - Credits From Customers", m.customers);
+    byKey("Select Vendor_id, Debits - Credits From Vendors", m.vendors);
+    byKey("Select POS_id, Sum(Trans_debits - Trans_credits) From POS_Cash_ledger Group By POS_id", m.tills);
+    m.cashBox = sum("Select Sum(Trans_debits - Trans_credits) From Cash_ledger");
+    m.custodyBox = sum("Select Sum(Trans_debits - Trans_credits) From cCash_ledger");
+    return m;
+}
+
+bool KeepsMoneyModel(const std::string& kind) {
+    static const std::set<std::string> kinds{
+        // The money vouchers, each moving what was typed.
+        "cash-deposit", "cash-draw", "customer-receipt", "vendor-payment", "till-deposit", "till-draw",
+        "custody-deposit", "custody-draw", "custody-outlay", "custody-collect",
+        // What moves no money.
+        "receive", "issue", "transfer", "stocktake", "web-order", "web-cancel", "web-delivery", "race-web-order"};
+    return kinds.count(kind) > 0;
+}
 
 const std::vector<TModelCheck>& ModelChecks() {
     static const std::vector<TModelCheck> checks{
@@ -176,6 +242,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"store-rights", StoreRights},       {"gregorian-dates", GregorianDates},
         {"boxes-covered", BoxesCovered},     {"returns-within-sale", ReturnsWithinSale},
         {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
+        {"race-refused", RaceRefused},       {"money-model", MoneyModel},
     };
     return checks;
 }

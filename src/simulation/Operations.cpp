@@ -63,16 +63,6 @@ void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
     ui.Change(edit);
 }
 
-// A cell of the current line typed as the browser sends it; false when the grid has no such column.
-bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
-    const auto& columns = f.G.Columns();
-    auto at = std::find_if(columns.begin(), columns.end(),
-                           [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
-    if (at == columns.end()) return false;
-    ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
-    return true;
-}
-
 bool Editing(const Tx60ADODataSet& ds) {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
@@ -729,8 +719,17 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- money vouchers ---------------------------------------------------------------------
 
+// What a voucher of the amount moves, in the money model: the party is the customer or
+// vendor it carries.
+using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t party)>;
+
+int64_t LiveVouchers(db::Connection& db) {
+    return db.Scalar("Select Count(*) From Vouchers Where Deleted = 0").AsInt64() +
+           db.Scalar("Select Count(*) From POS_Vouchers Where Deleted = 0").AsInt64();
+}
+
 template <class F>
-TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType = 0) {
+TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType, const TMoneyMove& move) {
     TOutcome out;
     auto& s = *a.session;
     const int32_t date = d.Of(Dates());
@@ -759,11 +758,15 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     out.accepted = number > 0;
     out.text = std::string(what) + " " + amount + (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
+    if (out.accepted) move(shop.Model().money, Qty(amount), cust);
     // Now and then the voucher just saved is deleted.
     if (out.accepted && d.Chance(20)) {
+        const int64_t live = LiveVouchers(shop.Db());
         v.Delete();
         TakeMessages(s.Ui(), out);
-        out.text += ", then deleted";
+        const bool deleted = LiveVouchers(shop.Db()) < live;
+        if (deleted) move(shop.Model().money, -Qty(amount), cust);
+        out.text += deleted ? ", then deleted" : ", its deletion refused";
     }
     if (StillShown(s.Ui(), v.Form()) && Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
     CloseIfShown(s.Ui(), v.Form(), out.messages);
@@ -771,20 +774,34 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
 }
 
 TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCashDeposit>(shop, a, d, "deposits");
+    return CashVoucher<TCashDeposit>(shop, a, d, "deposits", 0,
+                                     [](TMoneyModel& m, Currency x, int32_t) { m.cashBox += x; });
 }
-TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) { return CashVoucher<TCashDraw>(shop, a, d, "draws"); }
+TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, [](TMoneyModel& m, Currency x, int32_t) { m.cashBox -= x; });
+}
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7);
+    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7, [](TMoneyModel& m, Currency x, int32_t c) {
+        m.customers[c] -= x;
+        m.cashBox += x;
+    });
 }
 TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till");
+    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till", 0,
+                                        [till = a.spec->till](TMoneyModel& m, Currency x, int32_t) { m.tills[till] += x; });
 }
 TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till");
+    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0,
+                                     [till = a.spec->till](TMoneyModel& m, Currency x, int32_t) { m.tills[till] -= x; });
 }
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TVendorPay>(shop, a, d, "pays a vendor", 5);
+    // A vendor's receipt: money the vendor gives back, in the cash box when purchases affect it.
+    const bool box = a.session->Module().CashLedger->PurchaseAffectCashBox();
+    return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5,
+                                   [box](TMoneyModel& m, Currency x, int32_t v) {
+                                       m.vendors[v] -= x;
+                                       if (box) m.cashBox += x;
+                                   });
 }
 
 // The cashier's end of day: everything in the till's box drawn and the card slips handed over.
@@ -812,9 +829,18 @@ struct TOperation {
 };
 
 // The weighted table. Actors: 0 ali (stores 1 and 3), 1 sara (store 2, Hijri), 2 and 3
-// the cashiers at tills 1 and 2, 4 the purchasing clerk, 5 the custody clerk.
+// the cashiers at tills 1 and 2, 4 the purchasing clerk, 5 the custody clerk, 6 the web
+// customer.
 const std::vector<TOperation>& Table() {
     static const std::vector<TOperation> table{
+        // The web shop (6 the web customer) and two users on one thing at once.
+        {{"web-order", 5, {6}}, WebOrder},
+        {{"web-cancel", 2, {6}}, WebCancel},
+        {{"web-delivery", 3, {0}}, WebDelivery},
+        {{"race-web-order", 2, {6, 0}}, RaceWebOrder},
+        {{"race-convert-booking", 2, {0, 4}}, RaceConvertBooking},
+        {{"race-last-units", 2, {6, 2}}, RaceLastUnits},
+        {{"race-edit-invoice", 2, {0, 4}}, RaceEditInvoice},
         {{"receive", 10, {0, 1, 4}}, Receive},
         {{"issue", 6, {0, 1}}, Issue},
         {{"transfer", 4, {0, 1}}, Transfer},

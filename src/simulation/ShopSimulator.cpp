@@ -19,6 +19,7 @@
 #include "purchasing/PurchaseTestSupport.h"
 #include "reports/PrintTestSupport.h"
 #include "sales/SalesTestSupport.h"
+#include "shell/MainForm.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -31,6 +32,8 @@ const std::vector<TActorSpec>& Actors() {
         {"huda", 5, 1, {1}, 2, false},     // the cashier at till 2
         {"khalid", 6, 1, {1}, 0, false},  // the purchasing clerk
         {"nora", 7, 1, {1}, 0, false},    // the custody clerk
+        {"mona", 0, 1, {1}, 0, false},    // the web customer, her store 1
+        {"lina", 8, 1, {1, 2, 3}, 0, false},  // reads the reports; draws no operation
     };
     return actors;
 }
@@ -46,6 +49,16 @@ TShop::TShop(EngineParam engine) : engine_(engine) {
         actors_.push_back(std::move(a));
         if (actors_.size() == 1) Seed();
         testing::TScreenSession& s = *actors_.back().session;
+        if (spec.user == 0) {
+            // The shop page as her browser opens it, logged in.
+            s.LoginCustomer(kWebCustomer, spec.name, spec.store);
+            s.Ui().Run([&] {
+                TMainForm& main = s.Module().Form<TMainForm>();
+                main.Show();
+                main.RefreshShopView();
+            });
+            continue;
+        }
         s.LoginStaff({}, spec.user, spec.name, spec.store);
         s.Module().SetupData.POSNo = spec.till;
         s.Module().SetupData.UseHijri = spec.hijri;
@@ -78,9 +91,13 @@ void TShop::Seed() {
         "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (3, 'V3', "
         "'النيل', 'Nile', 1)");
     testing::SeedTills(db);
+    // The items the web shop offers, at awkward prices.
+    db.Execute("Update Items Set Visible_inWebPage = 1, WebSitePrice = 3.3333 Where Item_id = 'A1'");
+    db.Execute("Update Items Set Visible_inWebPage = 1, WebSitePrice = 1.0001 Where Item_id = 'A2'");
+    db.Execute("Update Items Set Visible_inWebPage = 1, WebSitePrice = 0.0001 Where Item_id = 'A4'");
     // The seeded rows give ali stores 1 and 3; every other user his own.
     for (const TActorSpec& a : Actors())
-        if (a.user != 2)
+        if (a.user != 2 && a.user != 0)
             for (int store : a.stores)
                 db.Execute("Insert Into Stores_user (Store_id, User_id) Values (?, ?)", {store, a.user});
     // The custodians, banks, card kinds and expense kinds of the custody desk.
@@ -212,6 +229,11 @@ std::optional<TFailure> Checks(TShop& shop, size_t step, const TOutcome& outcome
         const std::vector<std::string> breaches = c.check(shop.Db(), shop.Model());
         if (!breaches.empty()) return TFailure{step, c.name, First(breaches)};
     }
+    for (const TReportCheck& c : ReportChecks()) {
+        ++checks;
+        const std::vector<std::string> breaches = c.check(shop);
+        if (!breaches.empty()) return TFailure{step, c.name, First(breaches)};
+    }
     return std::nullopt;
 }
 
@@ -227,6 +249,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     TShop shop(engine);
     shop.Model().forgedStores = options.Allows("forged-store");
     shop.Model().hijriDates = options.Allows("hijri-dates");
+    shop.Model().money = EngineMoney(shop.Db());
     // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
@@ -242,6 +265,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         } catch (const std::exception& e) {
             sim.failure = TFailure{i, "exception", e.what()};
         }
+        // A kind that does not keep the money model leaves it what the engine holds.
+        if (!sim.failure && !KeepsMoneyModel(step.kind)) model.money = EngineMoney(shop.Db());
         sim.described.push_back(std::string(actor.name) + " " + (outcome.text.empty() ? step.kind : outcome.text));
         if (trace) {
             std::fprintf(stderr, "\n%zu. %s\n", i + 1, sim.described.back().c_str());

@@ -117,4 +117,13 @@ struct TModelCheck {
 };
 const std::vector<TModelCheck>& ModelChecks();
 
+// The checks through the reports users read, run after the model's: each reads reports
+// through their own queries and compares them with the engine's balances or the model.
+class TShop;
+struct TReportCheck {
+    const char* name;
+    std::function<std::vector<std::string>(TShop&)> check;
+};
+const std::vector<TReportCheck>& ReportChecks();
+
 }  // namespace tallyra::simulation

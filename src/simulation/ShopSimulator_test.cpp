@@ -81,6 +81,16 @@ TEST_P(ShopSimulation, ALoweredReceiptKeepsTheCustomerWithinHisLimit) {
     EXPECT_NE(sim.described.back().find("refused"), std::string::npos) << sim.described.back();
 }
 
+// Found by seed 5: a custody deposit of 3.3333 sent to a box of whole units. The box keeps
+// nothing of it and a deposit of 0 is saved; the custody box holds what was saved.
+TEST_P(ShopSimulation, ACustodyDepositOfFractionsMovesWhatTheBoxKept) {
+    const std::vector<TStep> steps{
+        {"custody-deposit", 5, {2830938123u, 2446290501u, 2705900172u, 2004717357u, 102549938u, 3096634001u, 1517610793u, 3866959458u}},
+    };
+    const TSimulation sim = RunSteps(GetParam(), steps);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
+}
+
 TEST_P(ShopSimulation, ASeedReplaysExactly) {
     const std::vector<TStep> steps = DrawSteps(7, 25);
     ASSERT_EQ(steps, DrawSteps(7, 25));
@@ -100,6 +110,7 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
     TModel& model = shop.Model();
     model.allowedStores = {1};
     model.documentsBefore = DocumentsPerStore(db);
+    model.money = EngineMoney(db);
     const auto breaches = [&](const char* name) {
         for (const TModelCheck& c : ModelChecks())
             if (std::string(c.name) == name) return c.check(db, model);
@@ -134,8 +145,12 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
         {"purchase-paid",
          {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted) "
           "Values (1, 5, 90, 20250101, 3, 10, 4, 0)"}},
+        {"race-refused", {}},
+        // A customer's balance moved by no voucher.
+        {"money-model", {"Update Customers Set Credits = 3 Where Cust_id = 3"}},
     };
     model.raisesDebt = true;
+    model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);
         for (const std::string& sql : c.sql) db.Execute(sql);
@@ -143,6 +158,60 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
     }
     // Every check has its case.
     EXPECT_EQ(cases.size(), ModelChecks().size());
+}
+
+// Each report check, broken on purpose by rows written directly under the report or the
+// balance it is compared with, names itself; on a new shop every one is sound.
+TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
+    TShop shop(GetParam());
+    db::Connection& db = shop.Db();
+    const auto breaches = [&](const char* name) {
+        for (const TReportCheck& c : ReportChecks())
+            if (std::string(c.name) == name) return c.check(shop);
+        ADD_FAILURE() << "no check " << name;
+        return std::vector<std::string>{};
+    };
+    for (const TReportCheck& c : ReportChecks()) EXPECT_TRUE(c.check(shop).empty()) << c.name << " on a new shop";
+    struct TCase {
+        const char* check;
+        std::string sql;
+    };
+    const std::vector<TCase> cases{
+        // A balance moved without a document: the statement no longer closes at it.
+        {"customer-statements", "Update Customers Set Debits = 7 Where Cust_id = 1"},
+        {"vendor-statements", "Update Vendors Set Credits = 7 Where Vendor_id = 3"},
+        // A ledger month without vouchers: the box's books disagree with it.
+        {"cash-book",
+         "Insert Into Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+         "End_debits, End_credits) Values (2031, 1, 0, 0, 30, 0, 30, 0)"},
+        {"till-cash-books",
+         "Insert Into POS_Cash_ledger (Year_id, Month_id, POS_id, Start_debits, Start_credits, Trans_debits, "
+         "Trans_credits, End_debits, End_credits) Values (2031, 1, 1, 0, 0, 30, 0, 30, 0)"},
+        // Stock nobody received, and stock booked by nobody.
+        {"stock-report",
+         "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (2, 'A2', "
+         "0, 0, 2.5, 0, 1)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.check);
+        db.Execute(c.sql);
+        EXPECT_FALSE(breaches(c.check).empty());
+    }
+    EXPECT_EQ(cases.size(), ReportChecks().size());
+}
+
+// The web shop and two users at once: a day of the customer's orders and cancellations,
+// the staff's handling, and the races on one web order and one booking stays sound, and
+// each kind was taken by the shop at least once.
+TEST_P(ShopSimulation, WebOrdersAndRacesStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "booking", "web-order", "web-cancel", "web-delivery", "race-web-order",
+                                     "race-convert-booking", "race-last-units", "till-sale"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 11, 70, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    for (const std::string& kind : kept) EXPECT_GT(sim.stats.taken.count(kind), 0u) << kind << " never taken";
 }
 
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue

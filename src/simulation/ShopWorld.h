@@ -10,11 +10,14 @@
 
 #include "common/DocumentForm.h"
 #include "platform/rtl/Currency.h"
+#include "reports/DocumentPrint.h"
 #include "simulation/ShopSimulator.h"
 #include "testing/ScreenFixture.h"
 
 namespace tallyra {
 class TQueryWindowSource;
+class TBookEdit;
+class TDocumentForm;
 }
 
 namespace tallyra::simulation {
@@ -27,12 +30,47 @@ struct TBookingModel {
     bool holds = true;
 };
 
+// A web order the customer made: the base units it booked of each item, and whether it
+// should still hold them.
+struct TWebOrderModel {
+    int32_t store = 1;
+    std::map<std::string, Currency> lines;
+    bool holds = true;
+};
+
+// What each party and box should hold from the money the users moved, debit less credit:
+// a customer's debt, a vendor's advance, the money in a box.
+struct TMoneyModel {
+    std::map<int32_t, Currency> customers, vendors, tills;
+    Currency cashBox, custodyBox;
+    bool operator==(const TMoneyModel&) const = default;
+};
+// The same as the engine keeps it: the parties' balances and the boxes' ledgers.
+TMoneyModel EngineMoney(db::Connection& db);
+// Whether the operations of the kind keep the money model (the money vouchers, and the
+// operations that move no money); after a step of any other kind the model takes the
+// engine's balances as they are.
+bool KeepsMoneyModel(const std::string& kind);
+
+// The web customer and the session she shops in.
+inline constexpr int32_t kWebCustomer = 15;
+inline constexpr int kWebActor = 6;
+// The reader of the reports, a user of every store who draws no operation.
+inline constexpr int kReaderActor = 7;
+
 struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
     std::map<std::pair<int32_t, std::string>, Currency> stock;
+    // The money the users moved (see KeepsMoneyModel).
+    TMoneyModel money;
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
+    // The web orders made, by store and number.
+    std::map<std::pair<int32_t, int32_t>, TWebOrderModel> webOrders;
+    // What two users acting on one thing at once left wrong (both changes kept, the loser
+    // not told, a document half-written), as the operation saw it.
+    std::vector<std::string> raceBreaches;
     // The stores the acting user may use, and the documents each store held before the step.
     std::vector<int> allowedStores;
     std::map<int32_t, int64_t> documentsBefore;
@@ -95,11 +133,22 @@ public:
     const TModel& Model() const { return model_; }
     EngineParam Engine() const { return engine_; }
 
+    // The reports the report checks read, made once by the reader (see ReportChecks.cpp):
+    // each party's statement, the cash book, each store's stock report.
+    void PrepareReports();
+    const std::map<int32_t, TDocumentPrint>& CustomerStatements() const { return customerStatements_; }
+    const std::map<int32_t, TDocumentPrint>& VendorStatements() const { return vendorStatements_; }
+    const TDocumentPrint& CashBookPrint() const { return cashBook_; }
+    const std::map<int32_t, TDocumentPrint>& StockReports() const { return stockReports_; }
+
 private:
     void Seed();
     EngineParam engine_;
     std::vector<TActor> actors_;
     TModel model_;
+    bool reportsReady_ = false;
+    std::map<int32_t, TDocumentPrint> customerStatements_, vendorStatements_, stockReports_;
+    TDocumentPrint cashBook_;
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
@@ -107,6 +156,9 @@ TOutcome RunOperation(TShop& shop, const TStep& step);
 
 // Every open box answered with its first button; their texts join the messages.
 void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
+// A cell of the form's current line typed as the browser sends it; false when the grid has
+// no such column.
+bool TypeCell(ui::TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text);
 // Days around month and year ends, the dates operations draw.
 const std::vector<int32_t>& DrawnDates();
 
@@ -218,5 +270,17 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
+// The web shop: the customer's order and cancellation, the staff's handling of web orders.
+TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
+TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d);
+TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d);
+// The clerk's bookings screen standing on the booking (the new header it opens on given
+// up); null, the screen closed, when it is not found.
+TBookEdit* OpenBooking(TActor& a, int32_t number, TOutcome& out);
+// Two users on one thing at once.
+TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d);
+TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d);
+TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d);
+TOutcome RaceEditInvoice(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation

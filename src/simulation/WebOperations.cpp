@@ -1,0 +1,470 @@
+// The web shop's operations: a customer fills the cart from the shop page (at times a
+// quantity chosen in the cart window), makes the order, and cancels an order still
+// waiting; the staff's delivery list moves web orders on, and a clerk cancels one in the
+// bookings screen. Each keeps the model of what the stores and the orders hold from what
+// the shop accepted: an order holds the base units its lines booked until it is cancelled.
+#include <algorithm>
+
+#include "common/DocumentForm.h"
+#include "masterdata/MasterDataTestSupport.h"
+#include "pos/Pos_Invoice.h"
+#include "sales/Book_Edit.h"
+#include "sales/BookingStates.h"
+#include "shell/MainForm.h"
+#include "simulation/ShopWorld.h"
+#include "webshop/Book_Customers_Delivery_List.h"
+#include "webshop/Cart_Form.h"
+#include "webshop/Cart_Payment.h"
+#include "webshop/DynCart_unit.h"
+#include "webshop/DynamicUnit.h"
+#include "webshop/Order_Lists_Edit.h"
+
+namespace tallyra::simulation {
+
+namespace {
+
+using ui::TUiTester;
+
+template <class F>
+F* Shown(TUniMainModule& module) {
+    for (ui::TUniForm* form : module.ShownForms())
+        if (auto* f = dynamic_cast<F*>(form)) return f;
+    return nullptr;
+}
+
+// A web order's live header: its state and whether it is deleted; nothing when there is none.
+struct TOrderState {
+    int state = 0;
+    bool deleted = false;
+};
+std::optional<TOrderState> OrderState(db::Connection& db, int32_t store, int32_t number) {
+    const db::RecordSet rs = db.Query(
+        "Select Coalesce(DeliveryStatus_id, 0), Deleted From Trans_a Where Store_id = ? And Trans_type = 9 And "
+        "Trans_ID = ?",
+        {store, number});
+    if (rs.Empty()) return std::nullopt;
+    return TOrderState{rs.Value(0, 0).AsInt(), rs.Value(0, 1).AsBool()};
+}
+
+// An order the shop no longer holds stock for (cancelled, by the customer or the staff)
+// gives its units back to the model.
+void FollowOrder(TShop& shop, int32_t store, int32_t number) {
+    auto at = shop.Model().webOrders.find({store, number});
+    if (at == shop.Model().webOrders.end() || !at->second.holds) return;
+    const std::optional<TOrderState> now = OrderState(shop.Db(), store, number);
+    if (!now || (!now->deleted && !IsCancelledState(int16_t(now->state)))) return;
+    for (const auto& [item, qty] : at->second.lines) shop.Model().stock[{store, item}] += qty;
+    at->second.holds = false;
+}
+
+// One of the customer's web orders, drawn (store and number); none when she has none.
+std::optional<std::pair<int32_t, int32_t>> DrawOrder(TShop& shop, TDraw& d, bool waitingOnly) {
+    const db::RecordSet rs = shop.Db().Query(
+        std::string("Select Store_id, Trans_ID From Trans_a Where Trans_type = 9 And ISWebSite <> 0 And Cust_id = ?") +
+            (waitingOnly ? " And Deleted = 0 And DeliveryStatus_id = 3" : "") + " Order By Store_id, Trans_ID",
+        {kWebCustomer});
+    if (rs.Empty()) return std::nullopt;
+    const size_t row = size_t(d.Below(int(rs.RowCount())));
+    return std::pair{rs.Value(row, 0).AsInt(), rs.Value(row, 1).AsInt()};
+}
+
+std::string OrderText(const std::pair<int32_t, int32_t>& order) {
+    return std::to_string(order.second) + " of store " + std::to_string(order.first);
+}
+
+// ---- the customer's side ------------------------------------------------------------------
+
+// The customer's orders window standing on the order; null when it did not open or the
+// order is not listed.
+TOrderListsEdit* OpenOrder(TActor& a, const std::pair<int32_t, int32_t>& order, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    ui.Run([] { ShowOrderLists(); });
+    TakeMessages(ui, out.messages);
+    auto* f = Shown<TOrderListsEdit>(a.session->Module());
+    if (!f) return nullptr;
+    bool found = false;
+    ui.Run([&] { found = f->GoToOrder(order.second); });
+    TakeMessages(ui, out.messages);
+    if (!found) {
+        ui.CloseForm(*f);
+        return nullptr;
+    }
+    return f;
+}
+
+// "Delete order" answered Yes.
+void CancelAsCustomer(TUiTester& ui, TOrderListsEdit& f, TOutcome& out) {
+    ui.Click(f.btnDel);
+    if (!ui.Dialogs().empty() && ui.Dialogs().back().Text.rfind("Attempt to delete", 0) == 0) ui.Answer(ui::mrYes);
+    TakeMessages(ui, out.messages);
+}
+
+}  // namespace
+
+namespace {
+
+// The shop page built afresh, as "Search" with an empty box does.
+TMasterLayOut* ShopPage(TActor& a, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    TMainForm& main = a.session->Module().Form<TMainForm>();
+    ui.SetText(main.txtSearch, "");
+    ui.Click(main.UniSpeedButton1);
+    TakeMessages(ui, out.messages);
+    return dynamic_cast<TMasterLayOut*>(main.ShopFrame());
+}
+
+// The item's card's "add to cart" clicked that many times; false when the page offers no card.
+bool AddToCart(TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out) {
+    const auto& cards = page.Cards();
+    const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.ItemId == item; });
+    if (card == cards.end() || !card->AddToCart) {
+        out.text += " " + item + " not offered;";
+        return false;
+    }
+    for (int t = 0; t < times; ++t) a.session->Ui().Click(*card->AddToCart);
+    TakeMessages(a.session->Ui(), out.messages);
+    out.text += " " + std::to_string(times) + " x " + item + ";";
+    return true;
+}
+
+// The cart window as the main form's cart button opens it.
+TCartForm* OpenCart(TActor& a, TOutcome& out) {
+    a.session->Ui().Click(a.session->Module().Form<TMainForm>().btnCart);
+    TakeMessages(a.session->Ui(), out.messages);
+    return Shown<TCartForm>(a.session->Module());
+}
+
+// A line's quantity chosen in the cart window: the choice at that index.
+void ChooseQuantity(TActor& a, const TCartLayOut::TLine& line, int index, TOutcome& out) {
+    if (!line.Qty || index < 0 || index >= line.Qty->ItemCount()) return;
+    a.session->Ui().SetItemIndex(*line.Qty, index);
+    a.session->Ui().Change(*line.Qty);
+    TakeMessages(a.session->Ui(), out.messages);
+    out.text += " " + line.ItemId + " set to choice " + std::to_string(index) + ";";
+}
+
+// "Make Order" in the cart window, then in the checkout; the orders it made join the model.
+void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    ui.Click(cart.btnCart);
+    TakeMessages(ui, out.messages);
+    if (Shown<TCartForm>(a.session->Module())) ui.CloseForm(cart);
+    auto* pay = Shown<TCartPayment>(a.session->Module());
+    if (!pay) {
+        out.text += " no checkout";
+        return;
+    }
+    db::Connection& db = shop.Db();
+    const int64_t before = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64();
+    ui.Click(pay->btnCart);
+    TakeMessages(ui, out.messages);
+    if (db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64() > before) {
+        out.accepted = true;
+        for (const TTStock::TWebBooking& b : pay->Bookings()) {
+            TWebOrderModel order;
+            order.store = b.store;
+            const db::RecordSet lines = db.Query(
+                "Select Item_id, Sum(Qty_in + Qty_out) From Trans_b Where Store_id = ? And Trans_type = 9 And "
+                "Trans_id = ? Group By Item_id Order By Item_id",
+                {b.store, b.number});
+            out.text += " order " + std::to_string(b.number) + " of store " + std::to_string(b.store) + ":";
+            for (size_t r = 0; r < lines.RowCount(); ++r) {
+                const std::string item = lines.Value(r, 0).AsString();
+                const Currency qty = lines.Value(r, 1).IsNothing() ? Currency() : lines.Value(r, 1).AsCurrency();
+                order.lines[item] += qty;
+                shop.Model().stock[{b.store, item}] -= qty;
+                out.text += " " + qty.ToString() + " " + item;
+            }
+            shop.Model().webOrders[{b.store, b.number}] = order;
+        }
+    } else {
+        out.text += " order refused";
+    }
+    ui.CloseForm(*pay);
+    TakeMessages(ui, out.messages);
+}
+
+}  // namespace
+
+TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    out.text = "orders on the web:";
+    TMasterLayOut* page = ShopPage(a, out);
+    const int picks = 1 + d.Below(3);
+    for (int p = 0; p < picks && page; ++p) {
+        const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
+        AddToCart(a, *page, item, 1 + d.Below(3), out);
+    }
+    TCartForm* cart = OpenCart(a, out);
+    if (!cart) {
+        out.text += " no cart window";
+        return out;
+    }
+    // Now and then a line's quantity chosen in the cart window.
+    if (cart->View() && !cart->View()->Lines().empty() && d.Chance(50)) {
+        const TCartLayOut::TLine& line = d.Of(cart->View()->Lines());
+        if (line.Qty) ChooseQuantity(a, line, d.Below(line.Qty->ItemCount()), out);
+    }
+    MakeOrder(shop, a, *cart, out);
+    return out;
+}
+
+TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    const auto order = DrawOrder(shop, d, false);
+    out.text = "cancels her web order";
+    if (!order) {
+        out.text += ": none yet";
+        return out;
+    }
+    out.text += " " + OrderText(*order);
+    TOrderListsEdit* f = OpenOrder(a, *order, out);
+    if (!f) {
+        out.text += ": not listed";
+        return out;
+    }
+    CancelAsCustomer(a.session->Ui(), *f, out);
+    a.session->Ui().CloseForm(*f);
+    TakeMessages(a.session->Ui(), out.messages);
+    const std::optional<TOrderState> now = OrderState(shop.Db(), order->first, order->second);
+    out.accepted = now && now->state == kCanceledByCustomer && now->deleted;
+    FollowOrder(shop, order->first, order->second);
+    if (!out.accepted) out.text += " refused";
+    return out;
+}
+
+namespace {
+
+// The staff's delivery list found on the order's number.
+TBookCustomersDeliveryList* OpenDeliveryList(TActor& a, int32_t number, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    ui.Run([] { ShowBookCustomersDeliveryList(); });
+    TakeMessages(ui, out.messages);
+    auto* f = Shown<TBookCustomersDeliveryList>(a.session->Module());
+    if (!f) return nullptr;
+    ui.SetItemIndex(f->cbOrderStatus, -1);
+    ui.SetText(f->DateRange_a, "");
+    ui.SetText(f->DateRange_b, "");
+    ui.SetText(f->edtBookId, std::to_string(number));
+    ui.SetChecked(f->C1, false);
+    ui.SetText(f->F1, "");
+    ui.Click(f->btnFind);
+    TakeMessages(ui, out.messages);
+    return f;
+}
+
+struct TStateButton {
+    const char* text;
+    ui::TUniButton TBookCustomersDeliveryList::*button;
+};
+const std::vector<TStateButton>& StateButtons() {
+    static const std::vector<TStateButton> buttons{
+        {"sends it to the customer", &TBookCustomersDeliveryList::UniSpeedButton4},
+        {"marks it delivered", &TBookCustomersDeliveryList::UniSpeedButton1},
+        {"marks it sent back", &TBookCustomersDeliveryList::UniSpeedButton2},
+        {"marks it done", &TBookCustomersDeliveryList::UniSpeedButton3},
+    };
+    return buttons;
+}
+
+// The order cancelled by the clerk in the bookings screen: found by its number, its state
+// "cancelled by the employee" chosen and saved.
+void CancelAsEmployee(TActor& a, int32_t number, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    TBookEdit* f = OpenBooking(a, number, out);
+    if (!f) {
+        out.text += " (not found)";
+        return;
+    }
+    ui.SetItemIndex(f->cbState, kCanceledByEmployee - 1);
+    ui.Change(f->cbState);
+    ui.Click(f->btnSave);
+    TakeMessages(ui, out.messages);
+    if (f->db1.State() == TDataSetState::dsEdit || f->db1.State() == TDataSetState::dsInsert) ui.Click(f->btnCancel);
+    TakeMessages(ui, out.messages);
+    ui.CloseForm(*f);
+    TakeMessages(ui, out.messages);
+}
+
+}  // namespace
+
+TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    const auto order = DrawOrder(shop, d, false);
+    out.text = "handles web order";
+    if (!order || order->first != a.spec->store) {
+        out.text += order ? " " + OrderText(*order) + ": not of this store" : ": none yet";
+        return out;
+    }
+    out.text += " " + OrderText(*order) + ": ";
+    const std::optional<TOrderState> was = OrderState(shop.Db(), order->first, order->second);
+    const int action = d.Below(int(StateButtons().size()) + 1);
+    if (action == int(StateButtons().size())) {
+        out.text += "cancels it";
+        CancelAsEmployee(a, order->second, out);
+    } else {
+        const TStateButton& b = StateButtons()[size_t(action)];
+        out.text += b.text;
+        if (TBookCustomersDeliveryList* f = OpenDeliveryList(a, order->second, out)) {
+            a.session->Ui().Click(f->*b.button);
+            TakeMessages(a.session->Ui(), out.messages);
+            a.session->Ui().CloseForm(*f);
+            TakeMessages(a.session->Ui(), out.messages);
+        }
+    }
+    const std::optional<TOrderState> now = OrderState(shop.Db(), order->first, order->second);
+    out.accepted = was && now && (was->state != now->state || was->deleted != now->deleted);
+    if (!out.accepted) out.text += " refused";
+    FollowOrder(shop, order->first, order->second);
+    return out;
+}
+
+// ---- two users on one thing at once ------------------------------------------------------
+
+// The customer cancels a waiting order while a clerk moves it on in the delivery list:
+// both read it first, then act in the drawn order. The second acts on what it read
+// before the first changed it and must be refused with a message, the order left as the
+// first left it.
+TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TActor& customer = shop.Actor(kWebActor);
+    TActor& clerk = shop.Actor(0);
+    const auto order = DrawOrder(shop, d, true);
+    out.text = "web order";
+    if (!order || order->first != clerk.spec->store) {
+        out.text += ": none waiting in store " + std::to_string(clerk.spec->store);
+        return out;
+    }
+    out.text += " " + OrderText(*order) + " read by the customer and the clerk at once;";
+    TOrderListsEdit* mine = OpenOrder(customer, *order, out);
+    TBookCustomersDeliveryList* list = OpenDeliveryList(clerk, order->second, out);
+    if (!mine || !list) {
+        out.text += " a window did not open";
+        if (mine) customer.session->Ui().CloseForm(*mine);
+        if (list) clerk.session->Ui().CloseForm(*list);
+        return out;
+    }
+    const TStateButton& button = StateButtons()[size_t(d.Below(int(StateButtons().size())))];
+    const bool customerFirst = &a == &customer;
+    const auto cancel = [&] {
+        CancelAsCustomer(customer.session->Ui(), *mine, out);
+        out.text += " the customer cancels;";
+    };
+    const auto move = [&] {
+        clerk.session->Ui().Click(list->*button.button);
+        TakeMessages(clerk.session->Ui(), out.messages);
+        out.text += std::string(" the clerk ") + button.text + ";";
+    };
+    size_t seen = 0;
+    if (customerFirst) {
+        cancel();
+        seen = out.messages.size();
+        move();
+    } else {
+        move();
+        seen = out.messages.size();
+        cancel();
+    }
+    const bool loserTold = out.messages.size() > seen;
+    customer.session->Ui().CloseForm(*mine);
+    clerk.session->Ui().CloseForm(*list);
+    TakeMessages(customer.session->Ui(), out.messages);
+    TakeMessages(clerk.session->Ui(), out.messages);
+    const std::optional<TOrderState> now = OrderState(shop.Db(), order->first, order->second);
+    out.accepted = true;
+    FollowOrder(shop, order->first, order->second);
+    if (!now) {
+        shop.Model().raceBreaches.push_back("web order " + OrderText(*order) + " vanished");
+        return out;
+    }
+    // The first one's change stands; the second one was told and changed nothing.
+    const bool cancelled = now->deleted || now->state == kCanceledByCustomer;
+    if (customerFirst ? !cancelled : cancelled)
+        shop.Model().raceBreaches.push_back("web order " + OrderText(*order) + ": the second user's change won (state " +
+                                            std::to_string(now->state) + ")");
+    if (now->deleted != (now->state == kCanceledByCustomer))
+        shop.Model().raceBreaches.push_back("web order " + OrderText(*order) + " is half cancelled: state " +
+                                            std::to_string(now->state) + ", deleted " + std::to_string(now->deleted));
+    if (!loserTold)
+        shop.Model().raceBreaches.push_back("web order " + OrderText(*order) +
+                                            ": the second user was not told his change was refused");
+    return out;
+}
+
+// The customer's cart offers the last units of an item in her store while the cashier of
+// that store sells them at the till; then she makes the order. The order may book only
+// what the till left: no store goes below zero.
+TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TActor& customer = shop.Actor(kWebActor);
+    TActor& cashier = shop.Actor(2);
+    const int32_t store = cashier.spec->store;
+    const std::string item = d.Of(std::vector<std::string>{"A1", "A4"});
+    const Currency held = shop.Model().Stock(store, item);
+    const int64_t last = held.Trunc();
+    out.text = "the last " + std::to_string(last) + " of " + item + " in store " + std::to_string(store) +
+               " wanted on the web and at till " + std::to_string(cashier.spec->till) + " (" + a.spec->name +
+               " first):";
+    if (last <= 0 || customer.spec->store != store) {
+        out.text += " nothing to race for";
+        return out;
+    }
+    TCartForm* cart = nullptr;
+    const auto fillCart = [&] {
+        TMasterLayOut* page = ShopPage(customer, out);
+        if (!page || !AddToCart(customer, *page, item, 1, out)) return;
+        cart = OpenCart(customer, out);
+        if (!cart || !cart->View()) return;
+        for (const TCartLayOut::TLine& line : cart->View()->Lines())
+            if (line.ItemId == item && line.StoreId == store && line.Qty)
+                ChooseQuantity(customer, line, line.Qty->ItemCount() - 1, out);
+    };
+    const auto sell = [&] {
+        TUiTester& ui = cashier.session->Ui();
+        auto& f = cashier.session->Open<TPosInvoice>();
+        TakeMessages(ui, out.messages);
+        db::Connection& db = shop.Db();
+        const int64_t before = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64();
+        const Variant movedBefore = db.Scalar("Select Sum(Qty_in + Qty_out) From Trans_pos_b");
+        if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
+        TakeMessages(ui, out.messages);
+        TypeCell(ui, f, "Item_id", item);
+        TypeCell(ui, f, "Qty", std::to_string(last));
+        ui.Key(f.G, "F12");
+        TakeMessages(ui, out.messages);
+        const bool taken = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64() > before;
+        if (taken) {
+            const Variant movedAfter = db.Scalar("Select Sum(Qty_in + Qty_out) From Trans_pos_b");
+            shop.Model().stock[{store, item}] -=
+                (movedAfter.IsNothing() ? Currency() : movedAfter.AsCurrency()) -
+                (movedBefore.IsNothing() ? Currency() : movedBefore.AsCurrency());
+            out.accepted = true;
+            ui.Key(f.G, "F11");
+            TakeMessages(ui, out.messages);
+        }
+        out.text += std::string(" the till sells ") + std::to_string(last) + (taken ? ";" : " refused;");
+        if (f.db2.State() == TDataSetState::dsEdit || f.db2.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel2);
+        if (f.db1.State() == TDataSetState::dsEdit || f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
+        TakeMessages(ui, out.messages);
+        ui.CloseForm(f);
+        TakeMessages(ui, out.messages);
+    };
+    // The customer's cart is filled before the till sells (she read the stock first) or after.
+    if (&a == &customer) {
+        fillCart();
+        sell();
+    } else {
+        sell();
+        fillCart();
+    }
+    if (cart) MakeOrder(shop, customer, *cart, out);
+    const Variant now = shop.Db().Scalar(
+        "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
+    const Currency left = now.IsNothing() ? Currency() : now.AsCurrency();
+    if (left < Currency())
+        shop.Model().raceBreaches.push_back("store " + std::to_string(store) + " holds " + left.ToString() + " of " +
+                                            item + " after the web order and the till sale of its last units");
+    return out;
+}
+
+}  // namespace tallyra::simulation
