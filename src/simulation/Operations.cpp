@@ -63,6 +63,15 @@ void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
     ui.Change(edit);
 }
 
+bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
+    const auto& columns = f.G.Columns();
+    auto at = std::find_if(columns.begin(), columns.end(),
+                           [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
+    if (at == columns.end()) return false;
+    ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
+    return true;
+}
+
 bool Editing(const Tx60ADODataSet& ds) {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }

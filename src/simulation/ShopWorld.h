@@ -156,9 +156,6 @@ TOutcome RunOperation(TShop& shop, const TStep& step);
 
 // Every open box answered with its first button; their texts join the messages.
 void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
-// A cell of the form's current line typed as the browser sends it; false when the grid has
-// no such column.
-bool TypeCell(ui::TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text);
 // Days around month and year ends, the dates operations draw.
 const std::vector<int32_t>& DrawnDates();
 
