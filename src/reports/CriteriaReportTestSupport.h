@@ -50,6 +50,8 @@ protected:
     // OK as the user presses it: the last message shown ("" for none; every box is
     // answered), and the PDF when one was shown.
     TPrintRun Confirm(TCriteriaReportForm& form) {
+        // What the print streamed is kept, for Column and LastData.
+        form.KeepRows = true;
         std::filesystem::path before, after;
         Ui().Run([&] { before = DataFrTools().LastFile(); });
         Ui().Click(form.btnOk);

@@ -391,6 +391,25 @@ RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
     return ToRecordSet(r.get());
 }
 
+RecordSet PgConnection::QueryUnprepared(std::string_view sql, const Params& params) {
+    std::vector<std::string> texts;
+    texts.reserve(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        if (v.IsNothing()) continue;
+        if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
+            Fail("A text value may not contain a NUL character");
+        texts.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
+        values[i] = texts.back().c_str();
+    }
+    const std::string text = NumberPlaceholders(sql);
+    Result r(PQexecParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) FailResult(r.get());
+    return ToRecordSet(r.get());
+}
+
 void PgConnection::ExecuteDirect(std::string_view sql) {
     Result r(PQexec(conn_, std::string(sql).c_str()));
     ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;

@@ -32,6 +32,9 @@ public:
     PGconn* Handle() const { return conn_; }
     // A name for a cursor that no other cursor of this connection has.
     std::string NewCursorName() { return "tallyra_rows_" + std::to_string(++nextCursor_); }
+    // Runs one statement without keeping it prepared (a cursor's DECLARE and FETCH, whose
+    // texts are not worth a cached statement each) and reads its rows as Query does.
+    RecordSet QueryUnprepared(std::string_view sql, const Params& params = {});
 
 protected:
     void BeginOutermost(TxMode mode) override;
