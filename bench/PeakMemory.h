@@ -2,6 +2,8 @@
 // What a piece of work adds to the process's resident memory at its peak: the high-water
 // mark is reset to the current resident size (clear_refs 5), the work runs, and the mark
 // is read again (VmHWM), so what earlier work left behind does not count.
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -18,9 +20,11 @@ inline double StatusMiB(const std::string& key) {
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 inline double PeakMiB() { return StatusMiB("VmHWM:"); }
 
-// How far above the resident size before it the peak went while F ran, in MiB.
+// How far above the resident size before it the peak went while F ran, in MiB. The heap
+// first hands back what it holds free, so memory earlier work freed is not reused unseen.
 template <class F>
 double PeakGrowthMiB(F&& f) {
+    malloc_trim(0);
     ResetPeak();
     const double before = StatusMiB("VmRSS:");
     f();

@@ -38,6 +38,7 @@
 #include "../ReportsBenchSupport.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/Writers.h"
 #include "reports/Rep444_POS_shift.h"
 #include "reports/Rep453_POS_Rejections.h"
 #include "reports/Rep470_POS_CashBook.h"
@@ -213,6 +214,25 @@ void BM_SalesReport30000QueryAlone(benchmark::State& state) {
     TimeQueriesAlone(state, s, form.LastPrint().DataSets);
 }
 
+// The same report's pages written to a PDF from memory: the PDF library's own rate, which
+// the print's time is measured against.
+void BM_SalesReport30000PdfAlone(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TRep453& form = s.SalesForm();
+    s.tester.Click(form.btnOk);
+    report::Report rep;
+    s.tester.Run([&] {
+        TPrintData data;
+        PrepareDocumentPrint(form.LastPrint(), rep, data);
+    });
+    if (rep.Prepared().pages.empty()) return state.SkipWithError("the report was not prepared");
+    const std::filesystem::path file = s.program.path() / "alone.pdf";
+    for (auto _ : state) report::WritePdf(rep.Prepared(), file);
+    state.counters["pages"] = double(rep.Prepared().pages.size());
+}
+
 void BM_ShiftReport30000Print(benchmark::State& state) {
     const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no such engine here");
@@ -277,12 +297,13 @@ void BM_CashierEndOfDayRawSqlite(benchmark::State& state) {
 }  // namespace
 
 // The month-long prints: three repetitions of one print each.
-void OnEachEngineThreeTimes(benchmark::internal::Benchmark* b) {
+static void OnEachEngineThreeTimes(benchmark::internal::Benchmark* b) {
     b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 }
 
 BENCHMARK(BM_SalesReport30000Print)->Apply(OnEachEngineThreeTimes);
 BENCHMARK(BM_SalesReport30000QueryAlone)->Apply(OnEachEngineThreeTimes);
+BENCHMARK(BM_SalesReport30000PdfAlone)->Apply(OnEachEngineThreeTimes);
 BENCHMARK(BM_ShiftReport30000Print)->Apply(OnEachEngineThreeTimes);
 BENCHMARK(BM_ShiftReport30000QueriesAlone)->Apply(OnEachEngineThreeTimes);
 BENCHMARK(BM_ShiftDetailedConfirm)->Apply(bench::OnEachEngineTenTimes)->Iterations(1);
