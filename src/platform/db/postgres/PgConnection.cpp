@@ -251,6 +251,22 @@ PgConnection::Prepared& PgConnection::PrepareNew(std::string_view sql, const Par
     return cache_.Insert(sql, std::move(p));
 }
 
+std::vector<const char*> PgConnection::ValueTexts(const Params& params, std::vector<std::string>& texts) {
+    texts.clear();
+    texts.reserve(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        if (v.IsNothing()) continue;
+        if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
+            Fail("A text value may not contain a NUL character");
+        // libpq reads each text up to its terminating NUL.
+        texts.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
+        values[i] = texts.back().c_str();
+    }
+    return values;
+}
+
 PgConnection::Result PgConnection::Run(std::string_view sql, const Params& params) {
     for (int attempt = 0;; ++attempt) {
         Prepared* p = cache_.Find(sql);
@@ -259,17 +275,7 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
             Fail("The statement takes " + std::to_string(p->paramCount) + " values but " +
                  std::to_string(params.size()) + " were given");
         std::vector<std::string> converted;
-        converted.reserve(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        for (size_t i = 0; i < params.size(); ++i) {
-            const Variant& v = params[i];
-            if (v.IsNothing()) continue;
-            if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
-                Fail("A text value may not contain a NUL character");
-            // libpq reads each text up to its terminating NUL.
-            converted.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
-            values[i] = converted.back().c_str();
-        }
+        const std::vector<const char*> values = ValueTexts(params, converted);
         Result r(PQexecPrepared(conn_, p->name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
         ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
@@ -393,16 +399,7 @@ RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
 
 RecordSet PgConnection::QueryUnprepared(std::string_view sql, const Params& params) {
     std::vector<std::string> texts;
-    texts.reserve(params.size());
-    std::vector<const char*> values(params.size(), nullptr);
-    for (size_t i = 0; i < params.size(); ++i) {
-        const Variant& v = params[i];
-        if (v.IsNothing()) continue;
-        if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
-            Fail("A text value may not contain a NUL character");
-        texts.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
-        values[i] = texts.back().c_str();
-    }
+    const std::vector<const char*> values = ValueTexts(params, texts);
     const std::string text = NumberPlaceholders(sql);
     Result r(PQexecParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;

@@ -51,6 +51,8 @@ private:
     };
 
     Result Run(std::string_view sql, const Params& params);
+    // The values as libpq takes them: texts kept in Texts, a null for NULL.
+    std::vector<const char*> ValueTexts(const Params& params, std::vector<std::string>& texts);
     Prepared& PrepareNew(std::string_view sql, const Params& params);
     bool TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types, std::string& error,
                     std::string& sqlState);
