@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Transaction.h"
+#include "platform/report/LayoutFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportTestSupport.h"
 #include "testing/DbFixture.h"
@@ -82,6 +83,47 @@ TEST_P(StreamedRows, PrintWhatHeldRowsPrint) {
         ASSERT_EQ(orders.HeldRows()->RowCount(), held.RowCount());
         for (size_t r = 0; r < held.RowCount(); ++r) EXPECT_EQ(orders.HeldRows()->Value(r, 1), held.Value(r, 1));
     }
+}
+
+// Group footers print with the last row of their own group, the row before the one that
+// closed it: with batches of two rows that row has often gone to the batch before.
+TEST_P(StreamedRows, GroupFootersNameTheirOwnGroupAcrossBatches) {
+    Conn().ExecuteDirect("CREATE TABLE Takings (N INTEGER PRIMARY KEY, T INTEGER, P VARCHAR(10), V INTEGER)");
+    const char* pays[] = {"Cash", "Card", "Cheque"};
+    for (int i = 0; i < 17; ++i)
+        Conn().Execute("INSERT INTO Takings VALUES (?, ?, ?, ?)", {i, 1 + i / 6, std::string(pays[i / 2 % 3]), i});
+    const char* sql = "SELECT T, P, V FROM Takings ORDER BY N";
+    auto print = [&](DataSource& d) {
+        Report rep;
+        rep.SetLayout(std::make_shared<const Layout>(ParseLayout(R"(<report version="1" language="en">
+          <page width="100" height="8" margins="0 0 0 0">
+            <band kind="groupHeader" name="GT" height="10" condition="d.T" repeat="1">
+              <text name="H" bounds="0 0 90 10">T [d.T]</text>
+            </band>
+            <band kind="groupHeader" name="GP" height="10" condition="d.P">
+              <text name="HP" bounds="0 0 90 10">P [d.P]</text>
+            </band>
+            <band kind="masterData" name="M" height="10" source="d">
+              <text name="V" bounds="0 0 90 10">[d.V]</text>
+            </band>
+            <band kind="groupFooter" name="FP" height="10">
+              <text name="TotalP" bounds="0 0 90 10">Total [d.P] [d.V] [SUM(d.V)]</text>
+            </band>
+            <band kind="groupFooter" name="FT" height="10">
+              <text name="TotalT" bounds="0 0 90 10">Cashier [d.T] [d.V] [SUM(d.V)]</text>
+            </band>
+          </page></report>)")));
+        rep.SetDataSource("d", &d);
+        EXPECT_TRUE(rep.PrepareReport()) << rep.LastError();
+        return PageModelText(rep.Prepared());
+    };
+    RecordSetSource held(Conn().Query(sql));
+    const std::string expected = print(held);
+    db::TransactionGuard unit(Conn(), db::TxMode::Read);
+    QuerySource streamed(std::make_unique<db::RowBatches>(Conn(), sql, db::Params{}, 2));
+    EXPECT_EQ(print(streamed), expected);
+    streamed.Close();
+    unit.Commit();
 }
 
 TALLYRA_DB_ENGINES(StreamedRows);
