@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../BenchDatabases.h"
+#include "../PeakMemory.h"
 #include "../Percentiles.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "lib/Tx11AdoConnection.h"
@@ -77,14 +78,8 @@ std::unique_ptr<Tx11AdoConnection> Open(const db::ConnectParams& params) {
     return conn;
 }
 
-// The process's high-water mark, reset (clear_refs 5) and read (VmHWM), in MiB.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double PeakMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using bench::PeakMiB;
+using bench::ResetPeak;
 
 void Empty(db::Connection& db) {
     db::TransactionGuard unit(db);

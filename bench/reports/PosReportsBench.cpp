@@ -16,17 +16,31 @@
 //     build/bench/reports/bench_pos_reports                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/reports/bench_pos_reports
 //
-// Percentiles: every case runs in 10 repetitions and reports mean, median and p95.
+// The sales and returns report (453) over 30,000 sales (the invoices of June 1 to 13, 29,952
+// documents) and the detailed shift report (444) over the same days (299,520 lines): OK on
+// the criteria form to the PDF written, with "peak_mib", what the print added to the
+// process's resident memory at its peak, beside the report's queries alone read to the end
+// (the rows held in memory, as a whole read holds them) with their own peak. The rows
+// stream from the database into the pages and each page into the PDF, so a print's peak
+// stays flat however many rows it prints, and its time is its query's and the PDF's.
+//
+// Percentiles: every case runs in 10 repetitions (the month-long prints in 3) and reports
+// mean, median and p95.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../EngineCases.h"
+#include "../PeakMemory.h"
 #include "../RawSqlite.h"
 #include "../ReportsBenchSupport.h"
+#include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/Writers.h"
 #include "reports/Rep444_POS_shift.h"
+#include "reports/Rep453_POS_Rejections.h"
 #include "reports/Rep470_POS_CashBook.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
@@ -37,6 +51,8 @@ namespace {
 
 constexpr int kTerminals = 20, kDays = 30, kDocuments = 72000, kLinesEach = 10, kVouchers = 50000, kItems = 500;
 constexpr int32_t kFirstDay = 20240601, kDay = 20240615;
+// Thirteen days of 2,400 documents, 96 in a hundred of them sales: 29,952 sales.
+constexpr int32_t kLongTo = 20240613;
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -88,17 +104,38 @@ bench::BenchDatabases& Databases() {
 // A staff session of terminal 1 with the layouts the program ships.
 struct Session : bench::ReportSession {
     explicit Session(const db::ConnectParams& params) : ReportSession(params) { module.SetupData.POSNo = 1; }
-    // The shift report's form, detailed, for the day.
-    TRep444& ShiftForm() {
+    // The shift report's form, detailed, for the day (or the period).
+    TRep444& ShiftForm(int32_t from = kDay, int32_t to = kDay) {
         TRep444* form = nullptr;
         tester.Run([&] {
             form = &module.Form<TRep444>();
             form->Show();
             form->cDetailed.Checked = true;
             form->Dates.C.Checked = true;
-            form->Dates.BoundA = form->Dates.BoundB = kDay;
+            form->Dates.BoundA = from;
+            form->Dates.BoundB = to;
         });
         return *form;
+    }
+    // The sales and returns report's form: the invoices of store 1 in the long period.
+    TRep453& SalesForm() {
+        TRep453* form = nullptr;
+        tester.Run([&] {
+            form = &module.Form<TRep453>();
+            form->Show();
+            form->Dates.C.Checked = true;
+            form->Dates.BoundA = kFirstDay;
+            form->Dates.BoundB = kLongTo;
+        });
+        return *form;
+    }
+    // OK on a criteria form; true when it wrote a new PDF.
+    bool Confirm(TCriteriaReportForm& form) {
+        std::filesystem::path before, after;
+        tester.Run([&] { before = DataFrTools().LastFile(); });
+        tester.Click(form.btnOk);
+        tester.Run([&] { after = DataFrTools().LastFile(); });
+        return !after.empty() && after != before && std::filesystem::file_size(after) > 0;
     }
     std::vector<TPrintDataSet> CashBookSets() {
         std::vector<TPrintDataSet> sets;
@@ -128,13 +165,88 @@ void BM_ShiftDetailedConfirm(benchmark::State& state) {
     Session s(*params);
     TRep444& form = s.ShiftForm();
     bench::TimePrints(
+        state, s, [&] { return s.Confirm(form); }, "the shift did not print");
+}
+
+// A criteria report's OK to its PDF, with the peak it adds ("peak_mib", the last
+// iteration's) and the PDF's size.
+void TimeConfirm(benchmark::State& state, Session& s, TCriteriaReportForm& form) {
+    double peak = 0;
+    bench::TimePrints(
         state, s,
         [&] {
-            s.tester.Click(form.btnOk);
-            return form.LastData().Count() == 2 && form.LastData().Rows("dby").RowCount() != 0;
+            bool printed = false;
+            peak = bench::PeakGrowthMiB([&] { printed = s.Confirm(form); });
+            return printed;
         },
-        "the shift did not print");
-    state.counters["lines"] = double(form.LastData().Rows("dby").RowCount());
+        "the report did not print");
+    std::filesystem::path pdf;
+    s.tester.Run([&] { pdf = DataFrTools().LastFile(); });
+    state.counters["peak_mib"] = peak;
+    state.counters["pdf_mib"] = pdf.empty() ? 0 : double(std::filesystem::file_size(pdf)) / (1 << 20);
+}
+
+// A print's datasets read whole in one read unit, with the peak they add and the rows read.
+void TimeQueriesAlone(benchmark::State& state, Session& s, const std::vector<TPrintDataSet>& sets) {
+    double peak = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        peak = bench::PeakGrowthMiB([&] { rows = bench::ReadAll(s.module.Conn.Db(), sets); });
+        if (rows == 0) return state.SkipWithError("the queries read nothing");
+    }
+    state.counters["peak_mib"] = peak;
+    state.counters["rows"] = double(rows);
+}
+
+void BM_SalesReport30000Print(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TimeConfirm(state, s, s.SalesForm());
+}
+
+void BM_SalesReport30000QueryAlone(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TRep453& form = s.SalesForm();
+    s.tester.Click(form.btnOk);
+    TimeQueriesAlone(state, s, form.LastPrint().DataSets);
+}
+
+// The same report's pages written to a PDF from memory: the PDF library's own rate, which
+// the print's time is measured against.
+void BM_SalesReport30000PdfAlone(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TRep453& form = s.SalesForm();
+    s.tester.Click(form.btnOk);
+    report::Report rep;
+    s.tester.Run([&] {
+        TPrintData data;
+        PrepareDocumentPrint(form.LastPrint(), rep, data);
+    });
+    if (rep.Prepared().pages.empty()) return state.SkipWithError("the report was not prepared");
+    const std::filesystem::path file = s.program.path() / "alone.pdf";
+    for (auto _ : state) report::WritePdf(rep.Prepared(), file);
+    state.counters["pages"] = double(rep.Prepared().pages.size());
+}
+
+void BM_ShiftReport30000Print(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TimeConfirm(state, s, s.ShiftForm(kFirstDay, kLongTo));
+}
+
+void BM_ShiftReport30000QueriesAlone(benchmark::State& state) {
+    const db::ConnectParams* params = Databases().OfEngineArg(state.range(0));
+    if (!params) return state.SkipWithError("no such engine here");
+    Session s(*params);
+    TRep444& form = s.ShiftForm(kFirstDay, kLongTo);
+    s.tester.Click(form.btnOk);
+    TimeQueriesAlone(state, s, form.LastPrint().DataSets);
 }
 
 void BM_ShiftQueriesAlone(benchmark::State& state) {
@@ -184,6 +296,16 @@ void BM_CashierEndOfDayRawSqlite(benchmark::State& state) {
 
 }  // namespace
 
+// The month-long prints: three repetitions of one print each.
+static void OnEachEngineThreeTimes(benchmark::internal::Benchmark* b) {
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+}
+
+BENCHMARK(BM_SalesReport30000Print)->Apply(OnEachEngineThreeTimes);
+BENCHMARK(BM_SalesReport30000QueryAlone)->Apply(OnEachEngineThreeTimes);
+BENCHMARK(BM_SalesReport30000PdfAlone)->Apply(OnEachEngineThreeTimes);
+BENCHMARK(BM_ShiftReport30000Print)->Apply(OnEachEngineThreeTimes);
+BENCHMARK(BM_ShiftReport30000QueriesAlone)->Apply(OnEachEngineThreeTimes);
 BENCHMARK(BM_ShiftDetailedConfirm)->Apply(bench::OnEachEngineTenTimes)->Iterations(1);
 BENCHMARK(BM_ShiftQueriesAlone)->Apply(bench::OnEachEngineTenTimes)->Iterations(3);
 BENCHMARK(BM_ShiftRawSqlite)->Apply(bench::OnSqliteTenTimes)->Iterations(3);

@@ -40,11 +40,38 @@ std::filesystem::path TDataFrTools::ExportPdf(const report::Report& rep) {
     return lastFile_;
 }
 
-void TDataFrTools::MyFrxShow(const report::Report& rep) {
-    ExportPdf(rep);
+void TDataFrTools::ShowLastFile() {
     TFormUrlView& view = session_.CreateForm<TFormUrlView>();
     view.UniURLFrame1.ShowFile(lastFile_);
     ShowAboveModal(view);
+}
+
+void TDataFrTools::MyFrxShow(const report::Report& rep) {
+    ExportPdf(rep);
+    ShowLastFile();
+}
+
+bool TDataFrTools::MyFrxShowStreamed(report::Report& rep) {
+    const std::filesystem::path file = NewExportFile(".pdf");
+    bool laid = false;
+    try {
+        report::PdfPages pdf(file, rep.GetLayout().title);
+        laid = rep.PrepareReport([&pdf](report::PageOut&& page) { pdf.Add(page); });
+        if (laid) pdf.Finish();
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(file.parent_path(), ignored);
+        throw;
+    }
+    if (!laid) {
+        std::error_code ignored;
+        std::filesystem::remove_all(file.parent_path(), ignored);
+        return false;
+    }
+    lastFile_ = file;
+    LogWarnings(rep);
+    ShowLastFile();
+    return true;
 }
 
 void TDataFrTools::MyFrxShowExcel(const report::Report& rep) {

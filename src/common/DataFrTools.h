@@ -29,6 +29,11 @@ public:
     // Exports a prepared report to a PDF in the session's cache and returns its path (a
     // print the browser prints itself, a receipt). Throws as MyFrxShow does.
     std::filesystem::path ExportPdf(const report::Report& rep);
+    // Lays the report out straight into a PDF in the session's cache, a page at a time (it
+    // need not be prepared, and none of its pages is held), then opens a report window on
+    // it. False with the report's LastError() when it could not be laid out: the file is
+    // deleted and nothing is shown. Throws as MyFrxShow does.
+    bool MyFrxShowStreamed(report::Report& rep);
     // Exports a prepared report to a spreadsheet and sends it as a download.
     void MyFrxShowExcel(const report::Report& rep);
     // The last file exported (for the tests and the log).
@@ -39,6 +44,7 @@ public:
 
 private:
     std::filesystem::path NewExportFile(std::string_view extension);
+    void ShowLastFile();
     void LogWarnings(const report::Report& rep);
     ui::TUniSession& session_;
     std::filesystem::path lastFile_;

@@ -247,6 +247,7 @@ void TCriteriaReportForm::Confirm() {
                                 .Variables = [variables](const TPrintData&) { return variables; },
                                 .EmptyPrints = true};
     lastData_ = TPrintData();
+    lastData_.KeepRows = KeepRows;
     RunDocumentPrint(lastPrint_, lastData_);
 }
 

@@ -144,6 +144,9 @@ public:
     const TPrintData& LastData() const { return lastData_; }
     const std::string& LastLayout() const { return lastPrint_.Layout; }
     const TPrintVariables& LastVariables() const { return lastVariables_; }
+    // The rows of a print stream into its pages and are not kept; set, the last confirm's
+    // rows stay readable in LastData (a test's hook).
+    bool KeepRows = false;
     // Read after the report's own queries in the same read unit, so a check sees exactly
     // the state the print saw (a test's hook; LastData holds the rows).
     std::vector<TPrintDataSet> AlsoRead;

@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/DataFrTools.h"
@@ -47,9 +48,19 @@ protected:
         if (!Module().Stock) Module().Stock = TTStock::CreateUser(Conn());
     }
 
+    // The session's form of a screen, shown; a criteria report's keeps the rows its prints
+    // stream, for Column and LastData.
+    template <class F>
+    F& Open() {
+        F& form = PrintTest::Open<F>();
+        if constexpr (std::is_base_of_v<TCriteriaReportForm, F>) form.KeepRows = true;
+        return form;
+    }
+
     // OK as the user presses it: the last message shown ("" for none; every box is
     // answered), and the PDF when one was shown.
     TPrintRun Confirm(TCriteriaReportForm& form) {
+        form.KeepRows = true;
         std::filesystem::path before, after;
         Ui().Run([&] { before = DataFrTools().LastFile(); });
         Ui().Click(form.btnOk);

@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "common/ReportLoading.h"
 #include "common/UserRights.h"
+#include "platform/db/RowBatches.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -41,6 +42,12 @@ void TPrintData::Add(std::string name, db::RecordSet rows) {
     sets_.push_back({std::move(name), std::move(source), read, {}});
 }
 
+void TPrintData::AddStream(std::string name, std::unique_ptr<report::QuerySource> source) {
+    if (KeepRows) source->KeepRows();
+    report::QuerySource* stream = source.get();
+    sets_.push_back({std::move(name), std::move(source), nullptr, {}, stream});
+}
+
 void TPrintData::AddSource(std::string name, std::vector<std::string> fields,
                            std::unique_ptr<report::DataSource> source) {
     sets_.push_back({std::move(name), std::move(source), nullptr, std::move(fields)});
@@ -54,8 +61,29 @@ const TPrintData::TSet& TPrintData::Find(std::string_view name) const {
 
 const db::RecordSet& TPrintData::Rows(std::string_view name) const {
     const TSet& set = Find(name);
-    if (!set.rows) throw std::out_of_range("The print's \"" + std::string(name) + "\" is not read as rows");
-    return *set.rows;
+    if (set.rows) return *set.rows;
+    if (set.stream) {
+        if (const db::RecordSet* held = set.stream->HeldRows()) return *held;
+        if (!set.stream->Ended()) return set.stream->ReadAll();
+    }
+    throw std::out_of_range("The print's \"" + std::string(name) + "\" is not read as rows");
+}
+
+void TPrintData::EndStreams() noexcept {
+    for (TSet& set : sets_) {
+        if (!set.stream) continue;
+        try {
+            set.stream->Close();
+        } catch (const std::exception& e) {
+            // The rows to keep could not all be read; the print itself is over.
+            WriteAppLog("OpenQuery(" + set.name + "):" + e.what());
+        }
+    }
+}
+
+bool TPrintData::HeaderEmpty() const {
+    const TSet& set = sets_.front();
+    return set.stream ? set.stream->Empty() : Header().Empty();
 }
 
 report::DataSource& TPrintData::Source(std::string_view name) const { return *Find(name).source; }
@@ -63,39 +91,63 @@ report::DataSource& TPrintData::Source(std::string_view name) const { return *Fi
 bool TPrintData::HasField(std::string_view name, std::string_view field) const {
     const TSet& set = Find(name);
     if (set.rows) return set.rows->FieldIndex(field) >= 0;
+    if (set.stream) return set.stream->FirstRow().FieldIndex(field) >= 0;
     for (const std::string& f : set.fields)
         if (SameText(f, field)) return true;
     return false;
 }
 
 Variant TPrintData::HeaderField(std::string_view field) const {
-    const db::RecordSet& rows = Header();
+    const TSet& set = sets_.front();
+    const db::RecordSet& rows = set.stream ? set.stream->FirstRow() : Header();
     const int index = rows.FieldIndex(field);
     return rows.Empty() || index < 0 ? Variant() : rows.Value(0, index);
 }
 
-std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print) {
-    TPrintData data;
+namespace {
+
+// The datasets into Data, in the caller's read unit: streamed, or (Streams off, a
+// Shape) read as rows; then the print's Compose. False after the database's message.
+bool OpenPrintData(const TDocumentPrint& print, db::Connection& conn, TPrintData& data, bool streams) {
     const TPrintDataSet* current = nullptr;
     try {
-        db::Connection& conn = UniMainModule().Conn.Db();
-        db::TransactionGuard unit(conn, db::TxMode::Read);
         for (const TPrintDataSet& set : print.DataSets) {
             current = &set;
+            if (streams && !set.Shape) {
+                data.AddStream(set.Name, std::make_unique<report::QuerySource>(
+                                             std::make_unique<db::RowBatches>(conn, set.Sql, set.Params)));
+                continue;
+            }
             db::RecordSet rows = conn.Query(set.Sql, set.Params);
             data.Add(set.Name, set.Shape ? set.Shape(std::move(rows)) : std::move(rows));
         }
         current = nullptr;
         if (print.Compose) print.Compose(data);
-        unit.Commit();
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
         const std::string sql = current ? current->Sql : std::string();
         WriteAppLog("OpenQuery(" + sql + "):" + e.what());
         ShowMsg(nullptr, std::string(e.what()) + "\r\n" + sql);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+// The streams end before their read unit does, however the print ends.
+struct TStreamsEnd {
+    TPrintData& data;
+    ~TStreamsEnd() { data.EndStreams(); }
+};
+
+}  // namespace
+
+std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print) {
+    TPrintData data;
+    db::Connection& conn = UniMainModule().Conn.Db();
+    db::TransactionGuard unit(conn, db::TxMode::Read);
+    if (!OpenPrintData(print, conn, data, false)) return std::nullopt;
+    unit.Commit();
     return data;
 }
 
@@ -113,17 +165,23 @@ bool LoadPrintLayout(const TDocumentPrint& print, report::Report& rep, const std
                                    {}, {});
 }
 
-bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPrintData& data) {
+namespace {
+
+// Steps 1 to 5 and Lay (which lays the pages out), in one read unit from which the datasets
+// stream into the report while it is laid out.
+bool RunPrint(const TDocumentPrint& print, report::Report& rep, TPrintData& data,
+              const std::function<bool(report::Report&)>& lay) {
     if (!Allowed(print)) return false;
     for (int64_t key : print.Keys)
         if (key <= 0) {
             ShowNotFound(print);
             return false;
         }
-    std::optional<TPrintData> read = ReadPrintData(print);
-    if (!read) return false;
-    data = std::move(*read);
-    if (data.Count() == 0 || (data.Header().Empty() && !print.EmptyPrints)) {
+    db::Connection& conn = UniMainModule().Conn.Db();
+    db::TransactionGuard unit(conn, db::TxMode::Read);
+    TStreamsEnd streamsEnd{data};
+    if (!OpenPrintData(print, conn, data, true)) return false;
+    if (data.Count() == 0 || (data.HeaderEmpty() && !print.EmptyPrints)) {
         ShowNotFound(print);
         return false;
     }
@@ -133,15 +191,29 @@ bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPri
         for (auto& [name, value] : print.Variables(data)) rep.SetVariable(name, std::move(value));
     for (const auto& [name, value] : data.Variables) rep.SetVariable(name, value);
     for (size_t i = 0; i < data.Count(); ++i) rep.SetDataSource(data.Name(i), &data.Source(data.Name(i)));
-    const bool prepared = rep.PrepareReport();
+    bool laid = false;
+    try {
+        laid = lay(rep);
+    } catch (...) {
+        for (size_t i = 0; i < data.Count(); ++i) rep.SetDataSource(data.Name(i), nullptr);
+        throw;
+    }
     // The pages are made; the report keeps no pointer into the caller's data.
     for (size_t i = 0; i < data.Count(); ++i) rep.SetDataSource(data.Name(i), nullptr);
-    if (!prepared) {
+    if (!laid) {
         WriteAppLog("Print " + layout + ": " + rep.LastError());
         ShowMsg(nullptr, rep.LastError());
         return false;
     }
+    data.EndStreams();
+    unit.Commit();
     return true;
+}
+
+}  // namespace
+
+bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPrintData& data) {
+    return RunPrint(print, rep, data, [](report::Report& r) { return r.PrepareReport(); });
 }
 
 bool RunDocumentPrint(const TDocumentPrint& print) {
@@ -151,12 +223,12 @@ bool RunDocumentPrint(const TDocumentPrint& print) {
 
 bool RunDocumentPrint(const TDocumentPrint& print, TPrintData& data) {
     report::Report rep;
-    if (!PrepareDocumentPrint(print, rep, data)) return false;
-    if (print.Spreadsheet)
-        DataFrTools().MyFrxShowExcel(rep);
-    else
-        DataFrTools().MyFrxShow(rep);
-    return true;
+    return RunPrint(print, rep, data, [&print](report::Report& r) {
+        if (!print.Spreadsheet) return DataFrTools().MyFrxShowStreamed(r);
+        if (!r.PrepareReport()) return false;
+        DataFrTools().MyFrxShowExcel(r);
+        return true;
+    });
 }
 
 std::string VoucherPrintSql() {

@@ -27,7 +27,10 @@
 //     a whole table has no keys.
 //  3. The datasets, each SQL with its values bound, all in one read unit: every dataset
 //     sees the same committed state, so the lines printed are those of the header printed
-//     even while another session rewrites the document. A dataset's Shape, if any,
+//     even while another session rewrites the document. The unit lasts until the pages are
+//     laid out, and the rows stream from it into the report a batch at a time, so no print
+//     holds its rows, whatever their number (report::QuerySource); a dataset with a Shape,
+//     and one the print's Compose reads as rows, is read whole. A dataset's Shape, if any,
 //     then makes the rows that print from those read, and the print's Compose, if any,
 //     the sources and variables no SQL gives as rows. A query the database refuses
 //     shows its message, a line break and the SQL, and the print ends there. A header
@@ -40,7 +43,8 @@
 //     "Can't load report file." when there is none).
 //  5. The print's own variables: typed values, printed as given ("O'Hara" prints as
 //     typed; nothing is quoted or evaluated).
-//  6. Prepare, export to PDF in the session's cache and show it in the report window.
+//  6. Lay the pages out straight into a PDF in the session's cache, a page at a time, and
+//     show it in the report window (a spreadsheet is made from the whole prepared report).
 //
 // Writing a print:
 //  - SQL in the dialect both engines share (no brackets, no TOP), "?" for every value.
@@ -70,6 +74,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/RecordSet.h"
 #include "platform/report/DataSource.h"
+#include "platform/report/QuerySource.h"
 #include "platform/report/Report.h"
 #include "platform/report/Value.h"
 #include "platform/rtl/BiTextError.h"
@@ -105,25 +110,37 @@ using TPrintVariables = std::vector<std::pair<std::string, report::Value>>;
 
 // What a print read: each dataset's rows under its name, the header first, each as the
 // data source the report prints; and what the print composed from them (TDocumentPrint::
-// Compose): sources whose rows it answers itself, and variables.
+// Compose): sources whose rows it answers itself, and variables. A dataset may stream from
+// the print's read unit (AddStream) instead of being held: its rows are then gone after the
+// print unless KeepRows was set before it (a test reads them back).
 class TPrintData {
 public:
     void Add(std::string name, db::RecordSet rows);
+    // A dataset that streams from the database while the report prints it.
+    void AddStream(std::string name, std::unique_ptr<report::QuerySource> source);
     // A source the print answers itself (a statement's lines), with the fields it answers.
     void AddSource(std::string name, std::vector<std::string> fields, std::unique_ptr<report::DataSource> source);
-    // The rows of a dataset read as rows (name found without regard to case); throws
-    // std::out_of_range for a name the print does not read or a composed source.
+    // The rows of a dataset read as rows (name found without regard to case); a streamed
+    // dataset is read whole the first time, while its read unit is open. Throws
+    // std::out_of_range for a name the print does not read, a composed source, or a streamed
+    // dataset whose stream has ended without keeping its rows.
     const db::RecordSet& Rows(std::string_view name) const;
     report::DataSource& Source(std::string_view name) const;
     // Whether the named source answers the field (without regard to case).
     bool HasField(std::string_view name, std::string_view field) const;
     const db::RecordSet& Header() const { return Rows(sets_.front().name); }
+    // Whether the header has no row (a streamed header is not read for it).
+    bool HeaderEmpty() const;
     // A field of the header's first row; Empty when there is no row or no such field.
     Variant HeaderField(std::string_view field) const;
     size_t Count() const { return sets_.size(); }
     const std::string& Name(size_t index) const { return sets_[index].name; }
     // Variables composed with the data, set after the print's own.
     TPrintVariables Variables;
+    // Streamed datasets keep a copy of their rows (a test's hook; set before the print).
+    bool KeepRows = false;
+    // Ends the streams before their read unit ends; what they kept stays readable.
+    void EndStreams() noexcept;
 
 private:
     struct TSet {
@@ -131,6 +148,7 @@ private:
         std::unique_ptr<report::DataSource> source;
         const db::RecordSet* rows = nullptr;  // the source's rows when it was read as rows
         std::vector<std::string> fields;      // the fields of a composed source
+        report::QuerySource* stream = nullptr;  // the source, when it streams
     };
     const TSet& Find(std::string_view name) const;
     std::vector<TSet> sets_;
@@ -180,11 +198,13 @@ bool RunDocumentPrint(const TDocumentPrint& print);
 bool RunDocumentPrint(const TDocumentPrint& print, TPrintData& data);
 
 // Steps 1 to 5 and the preparing, without the PDF: rep holds the prepared pages and data
-// what was read. False when the print ended (the user has been told why, unless the
-// refusal was silent). For tests, and for prints that do more with the report.
+// what was read (its streamed datasets ended). False when the print ended (the user has
+// been told why, unless the refusal was silent). For tests, and for prints that do more
+// with the report (a receipt the till prints itself).
 bool PrepareDocumentPrint(const TDocumentPrint& print, report::Report& rep, TPrintData& data);
 
-// Step 3 alone: the datasets in one read unit, or nullopt after the database's message.
+// Step 3 alone: the datasets read as rows in one read unit, or nullopt after the
+// database's message.
 std::optional<TPrintData> ReadPrintData(const TDocumentPrint& print);
 
 // The layout's name of the print from what was read; "" when the chooser refused.

@@ -179,6 +179,7 @@ protected:
             return rows;
         };
         TPrintData data;
+        data.KeepRows = true;
         bool printed = false;
         Ui().Run([&] { printed = RunDocumentPrint(print, data); });
         EXPECT_TRUE(printed) << TakeMessage();

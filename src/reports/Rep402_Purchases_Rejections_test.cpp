@@ -180,6 +180,7 @@ TEST_P(Rep402Test, TwoSessionsConfirmingAtOnceGetTheirOwnRows) {
     TRep402* forms[2] = {&Open<TRep402>(), nullptr};
     other.Ui().Run([&] {
         forms[1] = &other.Module().Form<TRep402>();
+        forms[1]->KeepRows = true;
         forms[1]->Show();
     });
     ASSERT_NE(forms[1], nullptr);

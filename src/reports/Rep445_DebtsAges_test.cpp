@@ -176,6 +176,7 @@ TEST_P(Rep445Test, PrintsStayWholeWhileInvoicesAreAddedAndDeleted) {
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE(i);
             TPrintData debts;
+            debts.KeepRows = true;
             const TPrintRun run = RunPrint([&] { return RunDocumentPrint(TRep445(today).Print(), debts); });
             ASSERT_TRUE(run.printed) << run.message;
             Currency sum;

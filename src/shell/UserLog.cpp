@@ -98,7 +98,7 @@ void TUserLog::Print() {
         if (LoadReportFile(rep, SessionBiText("", "e") + "UserLog")) {
             LastLayout = rep.FileName();
             rep.SetDataSource("frxDBDataset1", &rows);
-            if (rep.PrepareReport()) DataFrTools().MyFrxShow(rep);
+            if (!DataFrTools().MyFrxShowStreamed(rep)) WriteAppLogQuietly("UserLog print: " + rep.LastError());
         }
     } catch (const std::exception& e) {
         WriteAppLogQuietly("UserLog print: " + std::string(e.what()));

@@ -4,6 +4,8 @@
 // page (page footer, page header, column headers, and the open group headers marked to
 // repeat). Roll paper never breaks; its page grows with its content. When any text asks
 // for TOTALPAGES the report is laid out twice, the second time with the count of the first.
+// Each page goes to the caller as soon as it is laid out (its footers printed), so the
+// engine holds one page at a time whatever the report's length.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -18,13 +20,16 @@ namespace tallyra::report {
 
 class BandEngine final : public EvalScope {
 public:
-    BandEngine(Report& report, int totalPages)
-        : r_(report), layout_(report.GetLayout()), arabic_(layout_.language == "ar"), totalPages_(totalPages) {}
+    BandEngine(Report& report, int totalPages, const Report::PageSink& sink)
+        : r_(report),
+          layout_(report.GetLayout()),
+          arabic_(layout_.language == "ar"),
+          totalPages_(totalPages),
+          sink_(sink) {}
 
     // False with error_ set when the layout names a source the report lacks.
     bool Run();
-    std::vector<PageOut>& Pages() { return pages_; }
-    bool UsesTotalPages() const { return usesTotalPages_; }
+    int PageCount() const { return pageCount_; }
     const std::string& Error() const { return error_; }
 
     Value Field(std::string_view source, std::string_view field) const override {
@@ -38,7 +43,7 @@ public:
         return Value();
     }
     Value Aggregate(const Expression& expr, int node) const override;
-    int Page() const override { return int(pages_.size()); }
+    int Page() const override { return pageCount_; }
     int TotalPages() const override { return totalPages_; }
     int Line() const override { return line_; }
 
@@ -97,7 +102,7 @@ private:
     const Layout& layout_;
     bool arabic_;
     int totalPages_;
-    bool usesTotalPages_ = false;
+    const Report::PageSink& sink_;
     std::string error_;
     int line_ = 0;
 
@@ -108,7 +113,8 @@ private:
     std::map<std::pair<const Expression*, int>, size_t> accIndex_;
     std::vector<CBand*> openRepeated_;  // open group headers that repeat on a new page
 
-    std::vector<PageOut> pages_;
+    PageOut page_;  // the page being laid out
+    int pageCount_ = 0;
     double y_ = 0, limit_ = 0, contentTop_ = 0;
     // The band whose line of columns is open, the column next to fill, and the line's extent.
     CBand* columnBand_ = nullptr;
@@ -131,7 +137,6 @@ bool BandEngine::Compile(const ReportPage& page) {
             CObject co{&o, TextTemplate::Parse(o.text), std::nullopt, std::nullopt};
             if (!o.visibleIf.empty()) co.visible = Expression::Parse(o.visibleIf);
             if (!o.indent.empty()) co.indent = Expression::Parse(o.indent);
-            usesTotalPages_ |= co.text.UsesTotalPages();
             cb->grows |= o.grow || o.kind == ObjectKind::Barcode;
             cb->objects.push_back(std::move(co));
         }
@@ -279,7 +284,7 @@ Value BandEngine::Aggregate(const Expression& expr, int node) const {
 }
 
 bool BandEngine::Run() {
-    pages_.clear();
+    pageCount_ = 0;
     for (const ReportPage& page : layout_.pages) {
         if (!Compile(page)) return false;
         RunPage(page);
@@ -300,19 +305,19 @@ void BandEngine::RunPage(const ReportPage& page) {
 }
 
 void BandEngine::StartPage(bool first) {
-    PageOut page;
-    page.width = setup_->WidthPx();
-    page.height = setup_->HeightPx();
-    pages_.push_back(std::move(page));
+    page_ = PageOut();
+    page_.width = setup_->WidthPx();
+    page_.height = setup_->HeightPx();
+    ++pageCount_;
     ResetAccs(Reset::Page, nullptr);
     y_ = setup_->marginTop * kPxPerMm;
     double footers = 0;
     for (CBand* b : pageFooters_)
         if (!first || b->b->printOnFirstPage) footers += b->b->height;
-    limit_ = setup_->rollPaper ? 1e12 : page.height - setup_->marginBottom * kPxPerMm - footers;
+    limit_ = setup_->rollPaper ? 1e12 : page_.height - setup_->marginBottom * kPxPerMm - footers;
     auto place = [this](CBand& b) {
         if (b.visible && !b.visible->Evaluate(*this).AsFlag()) return;
-        y_ += Render(b, y_, &pages_.back().boxes);
+        y_ += Render(b, y_, &page_.boxes);
     };
     if (first)
         for (CBand* b : titles_) place(*b);
@@ -334,14 +339,16 @@ void BandEngine::CloseColumns() {
 
 void BandEngine::EndPage() {
     CloseColumns();
-    const bool first = pages_.size() == 1;
+    const bool first = pageCount_ == 1;
     double y = setup_->rollPaper ? y_ : limit_;
     for (CBand* b : pageFooters_) {
         if (first && !b->b->printOnFirstPage) continue;
         if (b->visible && !b->visible->Evaluate(*this).AsFlag()) continue;
-        y += Render(*b, y, &pages_.back().boxes);
+        y += Render(*b, y, &page_.boxes);
     }
-    if (setup_->rollPaper) pages_.back().height = y + setup_->marginBottom * kPxPerMm;
+    if (setup_->rollPaper) page_.height = y + setup_->marginBottom * kPxPerMm;
+    sink_(std::move(page_));
+    page_ = PageOut();
 }
 
 void BandEngine::PrintBand(CBand& band, bool isData) {
@@ -355,13 +362,13 @@ void BandEngine::PrintBand(CBand& band, bool isData) {
     }
     if (isData) Accumulate(band);
     if (!across) {
-        y_ += Render(band, y_, &pages_.back().boxes);
+        y_ += Render(band, y_, &page_.boxes);
         return;
     }
     // The line's top stays at y_ until its last column is filled; right-to-left layouts
     // fill their columns from the right.
     const double dx = (layout_.rtl ? -1 : 1) * column_ * band.b->columnWidth;
-    const double h = Render(band, y_, &pages_.back().boxes, dx);
+    const double h = Render(band, y_, &page_.boxes, dx);
     lineHeight_ = std::max(lineHeight_, h);
     columnBand_ = &band;
     if (++column_ == band.b->columns) CloseColumns();
@@ -535,7 +542,17 @@ void BandEngine::RenderObject(const CObject& co, double top, double left, std::v
     out.push_back(std::move(b));
 }
 
-bool Report::PrepareReport() {
+namespace {
+bool UsesTotalPages(const Layout& layout) {
+    for (const ReportPage& page : layout.pages)
+        for (const Band& band : page.bands)
+            for (const ReportObject& o : band.objects)
+                if (TextTemplate::Parse(o.text).UsesTotalPages()) return true;
+    return false;
+}
+}  // namespace
+
+bool Report::Lay(int copies, const PageSink& sink) {
     prepared_ = PreparedReport();
     lastError_.clear();
     warnings_.clear();
@@ -544,26 +561,29 @@ bool Report::PrepareReport() {
         return false;
     }
     try {
-        BandEngine first(*this, 0);
-        if (!first.Run()) {
-            lastError_ = first.Error();
-            return false;
-        }
-        std::vector<PageOut> pages = std::move(first.Pages());
-        if (first.UsesTotalPages()) {
-            warnings_.clear();
-            BandEngine second(*this, int(pages.size()));
-            second.Run();
-            pages = std::move(second.Pages());
-        }
         const Layout& layout = GetLayout();
         prepared_.language = layout.language;
         prepared_.rtl = layout.rtl;
         prepared_.title = layout.title;
-        prepared_.pages.reserve(pages.size() * size_t(copies_));
-        for (int c = 1; c < copies_; ++c) prepared_.pages.insert(prepared_.pages.end(), pages.begin(), pages.end());
-        prepared_.pages.insert(prepared_.pages.end(), std::make_move_iterator(pages.begin()),
-                               std::make_move_iterator(pages.end()));
+        // "Page N of M": a first layout counts the pages, the second prints them.
+        int totalPages = 0;
+        if (UsesTotalPages(layout)) {
+            const PageSink count = [](PageOut&&) {};
+            BandEngine first(*this, 0, count);
+            if (!first.Run()) {
+                lastError_ = first.Error();
+                return false;
+            }
+            totalPages = first.PageCount();
+        }
+        for (int c = 0; c < copies; ++c) {
+            warnings_.clear();
+            BandEngine engine(*this, totalPages, sink);
+            if (!engine.Run()) {
+                lastError_ = engine.Error();
+                return false;
+            }
+        }
         return true;
     } catch (const std::exception& e) {
         lastError_ = e.what();
@@ -571,5 +591,17 @@ bool Report::PrepareReport() {
         return false;
     }
 }
+
+bool Report::PrepareReport() {
+    std::vector<PageOut> pages;
+    if (!Lay(1, [&pages](PageOut&& page) { pages.push_back(std::move(page)); })) return false;
+    prepared_.pages.reserve(pages.size() * size_t(copies_));
+    for (int c = 1; c < copies_; ++c) prepared_.pages.insert(prepared_.pages.end(), pages.begin(), pages.end());
+    prepared_.pages.insert(prepared_.pages.end(), std::make_move_iterator(pages.begin()),
+                           std::make_move_iterator(pages.end()));
+    return true;
+}
+
+bool Report::PrepareReport(const PageSink& sink) { return Lay(copies_, sink); }
 
 }  // namespace tallyra::report

@@ -126,29 +126,48 @@ void DrawBox(cairo_t* cr, const Box& b) {
 
 }  // namespace
 
+struct PdfPages::Cairo {
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface{nullptr, cairo_surface_destroy};
+    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr{nullptr, cairo_destroy};
+};
+
+PdfPages::PdfPages(const std::filesystem::path& file, const std::string& title)
+    : file_(file), cairo_(std::make_unique<Cairo>()) {
+    // Every page sets its own size before anything is drawn on it; A4 until then.
+    cairo_->surface.reset(cairo_pdf_surface_create(file.c_str(), 595, 842));
+    if (cairo_surface_status(cairo_->surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("Can't write " + file.string());
+    cairo_pdf_surface_set_metadata(cairo_->surface.get(), CAIRO_PDF_METADATA_CREATOR, "Tallyra");
+    if (!title.empty()) cairo_pdf_surface_set_metadata(cairo_->surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_->cr.reset(cairo_create(cairo_->surface.get()));
+}
+
+PdfPages::~PdfPages() = default;
+
+void PdfPages::Add(const PageOut& page) {
+    cairo_t* cr = cairo_->cr.get();
+    cairo_pdf_surface_set_size(cairo_->surface.get(), page.width * kPointsPerPx, page.height * kPointsPerPx);
+    cairo_save(cr);
+    cairo_scale(cr, kPointsPerPx, kPointsPerPx);
+    for (const Box& b : page.boxes) DrawBox(cr, b);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+    ++count_;
+    if (cairo_surface_status(cairo_->surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("Can't write " + file_.string());
+}
+
+void PdfPages::Finish() {
+    cairo_->cr.reset();
+    cairo_surface_finish(cairo_->surface.get());
+    if (cairo_surface_status(cairo_->surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("Can't write " + file_.string());
+}
+
 void WritePdf(const PreparedReport& report, const std::filesystem::path& file) {
-    const double w0 = report.pages.empty() ? 595 : report.pages[0].width * kPointsPerPx;
-    const double h0 = report.pages.empty() ? 842 : report.pages[0].height * kPointsPerPx;
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(cairo_pdf_surface_create(file.c_str(), w0, h0),
-                                                                         cairo_surface_destroy);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("Can't write " + file.string());
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Tallyra");
-    if (!report.title.empty())
-        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, report.title.c_str());
-    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), cairo_destroy);
-    for (const PageOut& page : report.pages) {
-        cairo_pdf_surface_set_size(surface.get(), page.width * kPointsPerPx, page.height * kPointsPerPx);
-        cairo_save(cr.get());
-        cairo_scale(cr.get(), kPointsPerPx, kPointsPerPx);
-        for (const Box& b : page.boxes) DrawBox(cr.get(), b);
-        cairo_restore(cr.get());
-        cairo_show_page(cr.get());
-    }
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("Can't write " + file.string());
+    PdfPages pdf(file, report.title);
+    for (const PageOut& page : report.pages) pdf.Add(page);
+    pdf.Finish();
 }
 
 }  // namespace tallyra::report

@@ -60,6 +60,12 @@ public:
     // Fills the pages; false with LastError() when it cannot (no layout, a source the
     // layout names is missing).
     bool PrepareReport();
+    // The same, handing each page to Sink as soon as it is laid out and keeping none
+    // (Prepared() has the report's title and direction, no pages): a long report is written
+    // page by page, holding one page whatever its length. A Sink that throws (a file that
+    // cannot be written) ends it: false with the message.
+    using PageSink = std::function<void(PageOut&& page)>;
+    bool PrepareReport(const PageSink& sink);
     const PreparedReport& Prepared() const { return prepared_; }
     const std::string& LastError() const { return lastError_; }
     // What printed other than asked (barcode data its symbology refused, a missing
@@ -68,6 +74,8 @@ public:
 
 private:
     friend class BandEngine;
+    // Lays the report out Copies times into Sink.
+    bool Lay(int copies, const PageSink& sink);
     std::filesystem::path file_;
     LayoutPtr layout_;
     std::optional<Layout> ownLayout_;

@@ -98,24 +98,7 @@ TEST(ReportEngine, TotalsAreExact) {
 // the group closes.
 TEST(ReportEngine, GroupFootersAndRepeatedHeadersNameTheirOwnGroup) {
     Report rep;
-    rep.SetLayout(std::make_shared<const Layout>(ParseLayout(R"(<report version="1" language="en">
-      <page width="100" height="8" margins="0 0 0 0">
-        <band kind="groupHeader" name="GT" height="10" condition="d.T" repeat="1">
-          <text name="H" bounds="0 0 90 10">T [d.T]</text>
-        </band>
-        <band kind="groupHeader" name="GP" height="10" condition="d.P">
-          <text name="HP" bounds="0 0 90 10">P [d.P]</text>
-        </band>
-        <band kind="masterData" name="M" height="10" source="d">
-          <text name="V" bounds="0 0 90 10">[d.V]</text>
-        </band>
-        <band kind="groupFooter" name="FP" height="10">
-          <text name="TotalP" bounds="0 0 90 10">Total [d.P] [SUM(d.V)]</text>
-        </band>
-        <band kind="groupFooter" name="FT" height="10">
-          <text name="TotalT" bounds="0 0 90 10">Cashier [d.T] [SUM(d.V)]</text>
-        </band>
-      </page></report>)")));
+    rep.LoadFromFile(TestData("group_footers.fr3"));
     RecordSetSource d(Rows({{"T", FieldType::Integer}, {"P", FieldType::Text}, {"V", FieldType::Integer}},
                            {{1, "Cash", 100}, {1, "Card", 50}, {2, "Cash", 7}}));
     rep.SetDataSource("d", &d);

@@ -346,9 +346,9 @@ PgConnection::Prepared& PgConnection::PrepareTyped(std::string_view sql, const P
     return cache_.Insert(sql, std::move(p));
 }
 
-PgConnection::Result PgConnection::Run(std::string_view sql, const Params& params) {
-    std::vector<std::string> converted;
-    converted.reserve(params.size());
+std::vector<const char*> PgConnection::ValueTexts(const Params& params, std::vector<std::string>& texts) {
+    texts.clear();
+    texts.reserve(params.size());
     std::vector<const char*> values(params.size(), nullptr);
     for (size_t i = 0; i < params.size(); ++i) {
         const Variant& v = params[i];
@@ -356,9 +356,15 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
         if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
             Fail("A text value may not contain a NUL character");
         // libpq reads each text up to its terminating NUL.
-        converted.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
-        values[i] = converted.back().c_str();
+        texts.push_back(v.IsText() ? std::string(v.AsText()) : ParamText(v));
+        values[i] = texts.back().c_str();
     }
+    return values;
+}
+
+PgConnection::Result PgConnection::Run(std::string_view sql, const Params& params) {
+    std::vector<std::string> converted;
+    const std::vector<const char*> values = ValueTexts(params, converted);
     for (int attempt = 0;; ++attempt) {
         Prepared* cached = cache_.Find(sql);
         Prepared fresh;
@@ -527,6 +533,18 @@ RecordSet PgConnection::ToRecordSet(PGresult* result) {
 
 RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
     Result r = Run(sql, params);
+    return ToRecordSet(r.get());
+}
+
+RecordSet PgConnection::QueryUnprepared(std::string_view sql, const Params& params) {
+    std::vector<std::string> texts;
+    const std::vector<const char*> values = ValueTexts(params, texts);
+    const std::string text = NumberPlaceholders(sql);
+    PGconn* conn = Handle();  // the unit's held-back BEGIN and savepoints go first
+    CountSent(1, 1);
+    Result r(PQexecParams(conn, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) FailResult(r.get());
     return ToRecordSet(r.get());
 }
 

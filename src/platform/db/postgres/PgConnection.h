@@ -34,6 +34,9 @@ public:
     PGconn* Handle();
     // A name for a cursor that no other cursor of this connection has.
     std::string NewCursorName() { return "tallyra_rows_" + std::to_string(++nextCursor_); }
+    // Runs one statement without keeping it prepared (a cursor's DECLARE and FETCH, whose
+    // texts are not worth a cached statement each) and reads its rows as Query does.
+    RecordSet QueryUnprepared(std::string_view sql, const Params& params = {});
 
 protected:
     void BeginOutermost(TxMode mode) override;
@@ -76,6 +79,8 @@ private:
     // The held-back commands, taken.
     std::vector<std::string> TakeHeldBack();
     void SendHeldBack();
+    // The values as libpq takes them: texts kept in texts, a null for NULL.
+    std::vector<const char*> ValueTexts(const Params& params, std::vector<std::string>& texts);
     bool TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types, std::string& error,
                     std::string& sqlState);
     RecordSet ToRecordSet(PGresult* result);

@@ -339,6 +339,34 @@ RecordSet SqliteConnection::Query(std::string_view sql, const Params& params) {
     return RecordSet(std::move(fields), std::move(read));
 }
 
+RecordSet SqliteConnection::StepRows(sqlite3_stmt* stmt, size_t maxRows, std::vector<unsigned>& met, bool& more) {
+    Prepared shape;
+    shape.stmt = stmt;
+    Describe(shape);
+    const int count = int(shape.fields.size());
+    met.resize(size_t(count), 0);
+    ValueWriter values(RecordSet::SpareFilledValues(maxRows * size_t(count)));
+    int rc = SQLITE_ROW;
+    size_t rows = 0;
+    while (rows < maxRows && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i)
+            AppendValue(values, sqlite3_column_value(stmt, i), shape.reads[size_t(i)], met[size_t(i)]);
+        ++rows;
+    }
+    more = rc == SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        Fail(message);
+    }
+    if (!more) sqlite3_reset(stmt);
+    std::vector<Variant> read = values.Finish();
+    for (size_t i = 0; i < shape.fields.size(); ++i)
+        if (shape.reads[i] == SqliteReadAs::Stored)
+            shape.fields[i].type = SettleStoredColumn(read, i, shape.fields.size(), met[i]);
+    return RecordSet(std::move(shape.fields), std::move(read));
+}
+
 void SqliteConnection::ExecuteDirect(std::string_view sql) {
     CountSent(1, 1);
     char* error = nullptr;

@@ -38,6 +38,12 @@ public:
     void ClearStatementCache() override { cache_.Clear(); }
 
     sqlite3* Handle() const { return db_; }
+    // The next rows (at most maxRows) of a statement the caller prepared on this connection,
+    // bound and owns, typed as Query types its rows. A column without a declared type is
+    // typed by the storage classes met in this run so far: Met carries them from batch to
+    // batch, so a column that met a fraction reads as Float from then on. More is false once
+    // the statement is done (it is then reset). Throws DbError.
+    RecordSet StepRows(sqlite3_stmt* stmt, size_t maxRows, std::vector<unsigned>& met, bool& more);
 
 protected:
     // A write unit first waits for its turn among the file's writers of this process.
