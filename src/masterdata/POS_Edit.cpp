@@ -25,11 +25,14 @@ TMasterListMember MemberDescription() {
         .InUseFx = 13,
         .NotFoundFx = 14,
         .NameColumn = "POS_name",
-        // Sales carry the terminal as Cashier_id; its vouchers and cash ledger as POS_id.
+        // Sales carry the terminal as Cashier_id; its vouchers, cash ledger and ends of day
+        // as POS_id.
         .InUse = {{"Trans_pos_b", "Cashier_id"},
                   {"Trans_pos_a", "Cashier_id"},
                   {"POS_Vouchers", "POS_id"},
-                  {"POS_Cash_ledger", "POS_id"}},
+                  {"POS_Cash_ledger", "POS_id"},
+                  {"POS_CheckOut", "POS_id"},
+                  {"POS_CheckOut_Lines", "POS_id"}},
         .LastAfterCancel = true,
         .Goto = {GotoMenu("الرقم", "ID", 12, TGotoPattern::Number, "", 14),
                  GotoMenu("الاسم", "Name", 122, TGotoPattern::Prefix, "POS_name", 14)},
