@@ -41,10 +41,10 @@ using tallyra::testing::TScreenSession;
 namespace {
 
 constexpr int kTillsPerProcess = 10;
-constexpr int kSalesPerTill = 3;
+constexpr int kSalesPerTill = 5;
 constexpr int kShoppersPerProcess = 5;
 constexpr int kCheckoutsPerShopper = 5;
-constexpr int kReceived = 1000;  // of A1 (sold at the tills) and A4 (booked on the web)
+constexpr int kReceived = 1000;  // of A1 (sold at the tills and booked) and A4 (booked)
 
 void WriteAll(int fd, const std::string& text) {
     for (size_t done = 0; done < text.size();) {
@@ -175,7 +175,10 @@ std::string ServeShare(const TestDatabase& database, int firstTill, StartLine& s
         till.form = &till.session->Open<TPosInvoice>();
     }
     std::vector<std::unique_ptr<TScreenSession>> shoppers;
-    for (int c = 0; c < kShoppersPerProcess; ++c) shoppers.push_back(std::make_unique<TScreenSession>(database, false));
+    for (int c = 0; c < kShoppersPerProcess; ++c) {
+        shoppers.push_back(std::make_unique<TScreenSession>(database, false));
+        shoppers.back()->LoginCustomer(1, "Omar trading");
+    }
 
     std::mutex mutex;
     std::ostringstream out;
@@ -183,17 +186,27 @@ std::string ServeShare(const TestDatabase& database, int firstTill, StartLine& s
         std::lock_guard lock(mutex);
         out << line << "\n";
     };
+    // A thread's failure is told like any other problem, not ended on.
+    auto guarded = [&say](std::function<void()> work) {
+        return [&say, work = std::move(work)] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                say(std::string("problem ") + e.what());
+            }
+        };
+    };
     start.ReadyAndWait();
     std::vector<std::thread> threads;
     for (Till& till : tills)
-        threads.emplace_back([&till, &say] {
+        threads.emplace_back(guarded([&till, &say] {
             ui::TUiTester& ui = till.session->Ui();
             TPosInvoice& f = *till.form;
             const auto& columns = f.G.Columns();
             const int itemColumn = int(std::find_if(columns.begin(), columns.end(),
                                                     [](const ui::TUniGridColumn& c) { return c.FieldName == "Item_id"; }) -
                                        columns.begin());
-            const int till_id = till.session->Module().SetupData.POSNo;
+            const int terminal = till.session->Module().SetupData.POSNo;
             for (int k = 0; k < kSalesPerTill; ++k) {
                 const int number = f.CurrentNumber();
                 ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), itemColumn, "A1");
@@ -201,27 +214,32 @@ std::string ServeShare(const TestDatabase& database, int firstTill, StartLine& s
                 if (std::string m = TakeMessage(ui); !m.empty()) return say("problem scan: " + m);
                 ui.Key(f.G, "F11");
                 if (std::string m = TakeMessage(ui); !m.empty()) return say("problem pay: " + m);
-                say("sale " + std::to_string(till_id) + " " + std::to_string(number));
+                say("sale " + std::to_string(terminal) + " " + std::to_string(number));
             }
-        });
+        }));
     for (auto& shopper : shoppers)
-        threads.emplace_back([&shopper, &say] {
+        threads.emplace_back(guarded([&shopper, &say] {
             for (int k = 0; k < kCheckoutsPerShopper; ++k) {
-                TCart line;
-                line.Store_id = 1;
-                line.Item_id = "A4";
-                line.Qty = 2;
-                line.Unit_qty = 1;
-                line.Unit_id = line.MainUnit_id = 1;
-                line.Price = 5;
-                TCartList cart{{line}};
+                // Two of A4, and one of A1, which the tills sell at the same time.
+                TCartList cart;
+                for (auto [item, qty] : {std::pair{"A4", 2}, std::pair{"A1", 1}}) {
+                    TCart line;
+                    line.Store_id = 1;
+                    line.Item_id = item;
+                    line.Qty = qty;
+                    line.Unit_qty = 1;
+                    line.Unit_id = line.MainUnit_id = 1;
+                    line.Price = 5;
+                    cart.Cart.push_back(line);
+                }
                 Currency items, tax, net;
                 TTStock& stock = *shopper->Module().Stock;
-                const int32_t number = stock.InserWebCustBook(cart, 1, items, tax, net);
+                const int32_t number =
+                    stock.InserWebCustBook(cart, shopper->Module().UserInfo.User_ID, items, tax, net);
                 if (number <= 0) return say("problem checkout: " + stock.ErrorMsg);
                 say("booking " + std::to_string(number));
             }
-        });
+        }));
     for (auto& t : threads) t.join();
     return out.str();
 }
@@ -336,8 +354,9 @@ TEST_P(TwoProcesses, TillsAndCheckoutsOfBothProcessesLandOnceAndTheAuditsAreClea
     EXPECT_EQ(booked.RowCount(), storedBookings.size());
     EXPECT_EQ(storedBookings, bookings);
 
-    // The stock fell by what was sold (one each) and booked (two each), no more, no less.
-    EXPECT_EQ(InStock(*db, "A1"), Currency(kReceived - saleLines));
+    // The stock fell by what was sold (one A1 each) and booked (two A4 and one A1 each),
+    // no more, no less.
+    EXPECT_EQ(InStock(*db, "A1"), Currency(kReceived - saleLines - bookingLines));
     EXPECT_EQ(InStock(*db, "A4"), Currency(kReceived - 2 * bookingLines));
     tallyra::testing::ExpectPosSound(*db);
 }
