@@ -221,17 +221,7 @@ std::string ServeShare(const TestDatabase& database, int firstTill, StartLine& s
         threads.emplace_back(guarded([&shopper, &say] {
             for (int k = 0; k < kCheckoutsPerShopper; ++k) {
                 // Two of A4, and one of A1, which the tills sell at the same time.
-                TCartList cart;
-                for (auto [item, qty] : {std::pair{"A4", 2}, std::pair{"A1", 1}}) {
-                    TCart line;
-                    line.Store_id = 1;
-                    line.Item_id = item;
-                    line.Qty = qty;
-                    line.Unit_qty = 1;
-                    line.Unit_id = line.MainUnit_id = 1;
-                    line.Price = 5;
-                    cart.Cart.push_back(line);
-                }
+                TCartList cart{{tallyra::testing::WebCartLine("A4", 2, 5), tallyra::testing::WebCartLine("A1", 1, 5)}};
                 Currency items, tax, net;
                 TTStock& stock = *shopper->Module().Stock;
                 const int32_t number =
