@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/WebCart.h"
 #include "engine/BusinessRuleAudit.h"
 #include "engine/MoneyLedgerAudit.h"
 #include "engine/Stock.h"
@@ -35,6 +36,19 @@ struct LedgerRow {
     Currency start, in, out, end;
     bool exists = false;
 };
+
+// A web cart's line as the shop fills it: pieces (unit 1, the main unit) of the item at
+// the price from the store.
+inline TCart WebCartLine(const std::string& item, Currency qty, Currency price, int32_t store = 1) {
+    TCart line;
+    line.Store_id = store;
+    line.Item_id = item;
+    line.Qty = qty;
+    line.Unit_qty = 1;
+    line.Unit_id = line.MainUnit_id = 1;
+    line.Price = price;
+    return line;
+}
 
 // Writes of the fixtures, on any connection.
 inline void AddItem(db::Connection& c, const std::string& item, bool kit = false) {

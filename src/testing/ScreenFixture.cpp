@@ -32,6 +32,11 @@ TScreenSession::TScreenSession(const TScreenSession& sameDatabase, bool arabic)
     StartSession(*sharedDatabase_, arabic);
 }
 
+TScreenSession::TScreenSession(const TestDatabase& database, bool arabic)
+    : program_(std::make_unique<ProgramFolderScope>()), sharedDatabase_(&database) {
+    StartSession(database, arabic);
+}
+
 void TScreenSession::StartSession(const TestDatabase& database, bool arabic) {
     tester_ = std::make_unique<ui::TUiTester>(
         std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.9", program_->path() / "temp" / "s1"}));

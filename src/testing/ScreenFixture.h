@@ -46,6 +46,8 @@ public:
     // A second session on another session's database (two users at once); that session
     // must outlive this one.
     TScreenSession(const TScreenSession& sameDatabase, bool arabic);
+    // A session on a database made elsewhere (another process's, say), which must outlive it.
+    TScreenSession(const TestDatabase& database, bool arabic);
     ~TScreenSession();
     TScreenSession(const TScreenSession&) = delete;
     TScreenSession& operator=(const TScreenSession&) = delete;

@@ -19,16 +19,7 @@ constexpr int kRounds = 8;
 
 class WebOrderRaces : public TwoSessionsTest {
 protected:
-    static TCartList Cart(const std::string& item, Currency qty) {
-        TCart line;
-        line.Store_id = 1;
-        line.Item_id = item;
-        line.Qty = qty;
-        line.Unit_qty = 1;
-        line.Unit_id = line.MainUnit_id = 1;
-        line.Price = 10;
-        return TCartList{{line}};
-    }
+    static TCartList Cart(const std::string& item, Currency qty) { return TCartList{{WebCartLine(item, qty, 10)}}; }
     static int32_t Book(Session& s, const std::string& item, Currency qty, int32_t customer) {
         TCartList cart = Cart(item, qty);
         Currency items, tax, net;

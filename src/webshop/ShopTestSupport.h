@@ -18,6 +18,7 @@
 
 #include "common/WebCart.h"
 #include "engine/Stock.h"
+#include "engine/StockTestSupport.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
 #include "shell/CustSecLogin.h"
@@ -97,14 +98,7 @@ protected:
     // A web order of the customer as the checkout writes it: pieces of the item at 5 from
     // the store. Its number.
     int32_t WebOrder(int32_t customer, const std::string& item, const char* qty = "2", int32_t store = 1) {
-        TCart line;
-        line.Store_id = store;
-        line.Item_id = item;
-        line.Qty = *Currency::Parse(qty);
-        line.Unit_qty = 1;
-        line.Unit_id = line.MainUnit_id = 1;
-        line.Price = 5;
-        TCartList cart{{line}};
+        TCartList cart{{WebCartLine(item, *Currency::Parse(qty), 5, store)}};
         Currency items, tax, net;
         return Module().Stock->InserWebCustBook(cart, customer, items, tax, net);
     }
