@@ -79,6 +79,13 @@ TBookingModel* Booked(TShop& shop, int32_t number) {
     return at == shop.Model().bookings.end() ? nullptr : &at->second;
 }
 
+// A booking turned into an invoice: what it reserved is sold, its stock stays gone.
+void Converted(TShop& shop, int32_t store, int32_t number) {
+    if (TBookingModel* b = Booked(shop, number)) b->holds = false;
+    if (auto o = shop.Model().webOrders.find({store, number}); o != shop.Model().webOrders.end())
+        o->second.holds = false;
+}
+
 // The booking gives what it reserved back to its store (cancelled or deleted).
 void Released(TShop& shop, int32_t number) {
     if (TBookingModel* b = Booked(shop, number); b && b->holds) {
@@ -180,7 +187,7 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
         out.text += !listed ? ": not listed" : converted ? ": converted on the list" : ": conversion refused";
         if (converted) {
             out.accepted = shop.Model().raisesDebt = true;
-            if (TBookingModel* b = Booked(shop, number)) b->holds = false;
+            Converted(shop, store, number);
         }
         CloseIfShown(ui, list, out.messages);
         return out;
@@ -237,6 +244,9 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             const std::string& qty = d.Of(Quantities());
             ui.Run([&] { f.db2.First(); });
             const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
+            const Currency unit = factor > Currency() ? factor : Currency(1);
+            const std::string lineItem = f.db2.FieldByName("Item_id").AsString();
+            const Currency lineBefore = f.db2.FieldByName("Qty").AsCurrency() * unit;
             TypeCell(ui, f, "Qty", qty);
             const size_t seen = out.messages.size();
             ui.Click(f.btnSave2);
@@ -247,9 +257,16 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             out.text += ": line to " + qty + (out.accepted ? "" : " refused");
             TBookingModel* b = Booked(shop, number);
             if (out.accepted && b && b->holds) {
-                const Currency base = Qty(qty) * (factor > Currency() ? factor : Currency(1));
+                const Currency base = Qty(qty) * unit;
                 shop.Model().stock[{b->store, b->item}] += b->qty - base;
                 b->qty = base;
+            }
+            // A web order's line: its units follow the line's new quantity.
+            auto o = shop.Model().webOrders.find({store, number});
+            if (out.accepted && o != shop.Model().webOrders.end() && o->second.holds) {
+                const Currency base = Qty(qty) * unit;
+                shop.Model().stock[{store, lineItem}] += lineBefore - base;
+                o->second.lines[lineItem] += base - lineBefore;
             }
             break;
         }
@@ -271,10 +288,13 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             out.text += out.accepted ? ": converted" : ": conversion refused";
             if (out.accepted) {
                 shop.Model().raisesDebt = true;
-                if (TBookingModel* b = Booked(shop, number)) b->holds = false;
+                Converted(shop, store, number);
             }
         }
     }
+    // A web order cancelled or deleted here gives its units back as the customer's own
+    // cancellation does.
+    if (out.accepted) FollowOrder(shop, store, number);
     Leave(ui, f, out);
     return out;
 }

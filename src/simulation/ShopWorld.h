@@ -268,6 +268,10 @@ TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
 // The web shop: the customer's order and cancellation, the staff's handling of web orders.
+// A web order the shop no longer holds stock for (cancelled or deleted, by the customer or
+// the staff) gives its units back to the model; nothing for an order the model does not
+// follow or no longer holds.
+void FollowOrder(TShop& shop, int32_t store, int32_t number);
 TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
 TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d);
 TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d);

@@ -46,16 +46,6 @@ std::optional<TOrderState> OrderState(db::Connection& db, int32_t store, int32_t
     return TOrderState{rs.Value(0, 0).AsInt(), rs.Value(0, 1).AsBool()};
 }
 
-// An order the shop no longer holds stock for (cancelled, by the customer or the staff)
-// gives its units back to the model.
-void FollowOrder(TShop& shop, int32_t store, int32_t number) {
-    auto at = shop.Model().webOrders.find({store, number});
-    if (at == shop.Model().webOrders.end() || !at->second.holds) return;
-    const std::optional<TOrderState> now = OrderState(shop.Db(), store, number);
-    if (!now || (!now->deleted && !IsCancelledState(int16_t(now->state)))) return;
-    for (const auto& [item, qty] : at->second.lines) shop.Model().stock[{store, item}] += qty;
-    at->second.holds = false;
-}
 
 // One of the customer's web orders, drawn (store and number); none when she has none.
 std::optional<std::pair<int32_t, int32_t>> DrawOrder(TShop& shop, TDraw& d, bool waitingOnly) {
@@ -100,6 +90,17 @@ void CancelAsCustomer(TUiTester& ui, TOrderListsEdit& f, TOutcome& out) {
 }
 
 }  // namespace
+
+// An order the shop no longer holds stock for (cancelled, by the customer or the staff)
+// gives its units back to the model.
+void FollowOrder(TShop& shop, int32_t store, int32_t number) {
+    auto at = shop.Model().webOrders.find({store, number});
+    if (at == shop.Model().webOrders.end() || !at->second.holds) return;
+    const std::optional<TOrderState> now = OrderState(shop.Db(), store, number);
+    if (!now || (!now->deleted && !IsCancelledState(int16_t(now->state)))) return;
+    for (const auto& [item, qty] : at->second.lines) shop.Model().stock[{store, item}] += qty;
+    at->second.holds = false;
+}
 
 namespace {
 
