@@ -7,6 +7,7 @@
 #include "common/Registries.h"
 #include "common/SessionServices.h"
 #include "common/UserRights.h"
+#include "lib/DateTextFormat.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
@@ -193,7 +194,7 @@ std::string TListPickerForm::TypedCondition(db::Params& values) const {
 void TListPickerForm::AddDateTextField(std::string name, std::string dateField) {
     List.AddCalculatedField(std::move(name), [this, dateField = std::move(dateField)](int row) -> Variant {
         int32_t date = List.ValueOf(row, dateField).AsInt();
-        return date == 0 ? std::string() : IntDateToText(date, RTL());
+        return date == 0 ? std::string() : SessionDateText(date);
     });
 }
 

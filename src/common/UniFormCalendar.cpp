@@ -6,6 +6,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Messages.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
@@ -137,7 +138,7 @@ void TTUniFormCalendar::ShowParts() {
     edtYear.Text = std::to_string(DateYear);
     edtMonth.Text = Two(DateMonth);
     edtDay.Text = Two(DateDay);
-    ToolBar.Caption = IntDateToText(IntDate, Session().RTL());
+    ToolBar.Caption = SessionDateText(IntDate);
 }
 
 void TTUniFormCalendar::FillMonthGrid() {
@@ -229,7 +230,7 @@ void TTUniFormCalendar::edtYearChange() {
     }
     DateYear = y;
     IntDate = EncodeIntDate(DateYear, DateMonth, DateDay);
-    ToolBar.Caption = IntDateToText(IntDate, Session().RTL());
+    ToolBar.Caption = SessionDateText(IntDate);
     FillMonthGrid();
 }
 

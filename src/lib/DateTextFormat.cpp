@@ -135,4 +135,6 @@ TBiText DateTextRefusal(const TDateTextFormat& format) {
             "Invalid date value. Type it as " + shown + "."};
 }
 
+std::string SessionDateText(int32_t value) { return FormatDateText(value, SessionDateTextFormat()); }
+
 }  // namespace tallyra

@@ -31,6 +31,8 @@ void SetSessionDateTextFormatSource(std::function<TDateTextFormat()> source);
 
 // The stored date in the format; the empty text for 0.
 std::string FormatDateText(int32_t value, const TDateTextFormat& format);
+// The stored date as the calling session shows dates; the empty text for 0.
+std::string SessionDateText(int32_t value);
 // A typed date to yyyymmdd. Years of two digits are this century's; years 1300..1500 are
 // Hijri, 1900..2100 Gregorian and a calendar day. Throws TBiTextError with
 // DateTextRefusal(format), or "Invalid Hijri date." for a Hijri day above 30.

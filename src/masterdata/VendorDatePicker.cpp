@@ -2,6 +2,7 @@
 
 #include "common/DateTexts.h"
 #include "common/UniFormCalendar.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntegerText.h"
 #include "lib/Tx11AdoConnection.h"
 #include "masterdata/Select_Vendor.h"
@@ -70,7 +71,7 @@ void TVendorDatePicker::SetVendor(int32_t vendorId) {
 
 void TVendorDatePicker::SetDate(int32_t yyyymmdd) {
     date_ = yyyymmdd;
-    xTrans_date.Text = yyyymmdd == 0 ? std::string() : IntDateToText(yyyymmdd, RTL());
+    xTrans_date.Text = yyyymmdd == 0 ? std::string() : SessionDateText(yyyymmdd);
     OpenList();
 }
 

@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "common/SessionSql.h"
 #include "common/UserRights.h"
+#include "lib/DateTextFormat.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -102,7 +103,7 @@ void TInvoice_details::dbCalcFields(Tx60ADODataSet& ds) {
     if (transType_ == 7 || posLines_) gross = (ds.FieldByName("Price").AsCurrency() - discount) * qty;
     ds.FieldByName("Gross").SetValue(gross);
     const int32_t expiry = ds.FieldByName("Exp_date").AsInteger();
-    ds.FieldByName("Exp_datestr").SetValue(expiry == 0 ? std::string() : IntDateToText(expiry, RTL()));
+    ds.FieldByName("Exp_datestr").SetValue(expiry == 0 ? std::string() : SessionDateText(expiry));
 }
 
 void ShowInvoiceLines(int16_t transType, int32_t transId, int16_t storeId) {

@@ -59,7 +59,7 @@ TEST_P(PaymentPickers, PurchaseInvoicePickerListsByItsCallersCondition) {
 }
 
 // The amount still due, and the date as the session's language writes dates.
-TEST_P(PaymentPickers, PurchaseInvoicePickerShowsTheDueAndTheDateByLanguage) {
+TEST_P(PaymentPickers, PurchaseInvoicePickerShowsTheDueAndTheDateInTheSessionsFormat) {
     Db().Execute("Update Trans_a Set Amount = 250, Trans_date = 20190703 Where Trans_type = 5 And Trans_ID = 12");
     tallyra::testing::TScreenSession arabic(Session(), true);
     arabic.LoginStaff();
@@ -72,7 +72,7 @@ TEST_P(PaymentPickers, PurchaseInvoicePickerShowsTheDueAndTheDateByLanguage) {
         const auto cells = s->Ui().Rows(picker->G, 0, 1).at(0);
         for (size_t i = 0; i < columns.size(); ++i) row[columns[i].FieldName] = cells[i];
         EXPECT_EQ(row["Due"], "750.00");
-        EXPECT_EQ(row["Trans_datestr"], s == &arabic ? "2019-07-03" : "03-07-2019");
+        EXPECT_EQ(row["Trans_datestr"], "03-07-2019");
         s->Ui().Key(*picker, "Escape");
     }
 }

@@ -10,6 +10,7 @@
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerFieldWrappers.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntegerText.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
@@ -135,7 +136,7 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT(TUniMainModule& module) : ui::TUniForm(module, 
     for (TQueryWindowSource* list : {&CashList, &CardList})
         list->AddCalculatedField("TransDate", [this, list](int row) -> Variant {
             const int32_t date = list->ValueOf(row, "Trans_date").AsInt();
-            return date == 0 ? std::string() : IntDateToText(date, RTL());
+            return date == 0 ? std::string() : SessionDateText(date);
         });
     CardList.AddCalculatedField("OutOfBox", [this](int row) -> Variant {
         const Variant v = CardList.ValueOf(row, "Out_Of_Box");
@@ -181,8 +182,8 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT(TUniMainModule& module) : ui::TUniForm(module, 
 
     try {
         from_ = to_ = TodayIntDate();
-        xFrom.Text = IntDateToText(from_, RTL());
-        xTo.Text = IntDateToText(to_, RTL());
+        xFrom.Text = SessionDateText(from_);
+        xTo.Text = SessionDateText(to_);
         OpenData();
     } catch (const SilentAbort&) {
         throw;
@@ -210,12 +211,12 @@ void TPOSBOXCheckOUT::CheckOutKey(ui::TKeyEvent& k) {
 
 void TPOSBOXCheckOUT::SetFrom(int32_t yyyymmdd) {
     from_ = yyyymmdd;
-    xFrom.Text = yyyymmdd == 0 ? std::string() : IntDateToText(yyyymmdd, RTL());
+    xFrom.Text = yyyymmdd == 0 ? std::string() : SessionDateText(yyyymmdd);
 }
 
 void TPOSBOXCheckOUT::SetTo(int32_t yyyymmdd) {
     to_ = yyyymmdd;
-    xTo.Text = yyyymmdd == 0 ? std::string() : IntDateToText(yyyymmdd, RTL());
+    xTo.Text = yyyymmdd == 0 ? std::string() : SessionDateText(yyyymmdd);
 }
 
 void TPOSBOXCheckOUT::PickDate(bool from) {

@@ -7,6 +7,7 @@
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "engine/Items.h"
+#include "lib/DateTextFormat.h"
 #include "lib/Tx11AdoConnection.h"
 #include "masterdata/Select_Item.h"
 #include "masterdata/Select_Item_Unit.h"
@@ -77,7 +78,7 @@ TSearchPOsSalesInvoiceForm::TSearchPOsSalesInvoiceForm(TUniMainModule& module)
     }
     List.AddCalculatedField("TransDate", [this](int row) -> Variant {
         const int32_t date = List.ValueOf(row, "Trans_date").AsInt();
-        return date == 0 ? std::string() : IntDateToText(date, RTL());
+        return date == 0 ? std::string() : SessionDateText(date);
     });
     List.AddCalculatedField("Due", [this](int row) -> Variant {
         auto money = [&](const char* f) {
@@ -181,7 +182,7 @@ void TSearchPOsSalesInvoiceForm::ApplySearch() {
 
 void TSearchPOsSalesInvoiceForm::SetDate(int32_t yyyymmdd) {
     date_ = yyyymmdd;
-    xDate.Text = yyyymmdd == 0 ? std::string() : IntDateToText(yyyymmdd, RTL());
+    xDate.Text = yyyymmdd == 0 ? std::string() : SessionDateText(yyyymmdd);
     ApplySearch();
 }
 

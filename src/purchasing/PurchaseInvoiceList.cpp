@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntegerText.h"
 #include "lib/Tx11AdoConnection.h"
 #include "masterdata/Select_Vendor.h"
@@ -60,7 +61,7 @@ TPurchaseInvoiceList::TPurchaseInvoiceList(TUniMainModule& module, std::string n
     G.SetDataSource(&List);
     List.AddCalculatedField("Trans_datestr", [this](int row) -> Variant {
         const int32_t date = List.ValueOf(row, "Trans_date").AsInt();
-        return date == 0 ? std::string() : IntDateToText(date, RTL());
+        return date == 0 ? std::string() : SessionDateText(date);
     });
     struct TColumn {
         const char *field, *titleA, *titleE;
@@ -165,7 +166,7 @@ void TPurchaseInvoiceList::SetVendor(int32_t vendorId) {
 
 void TPurchaseInvoiceList::SetDate(int32_t yyyymmdd) {
     date_ = yyyymmdd;
-    xTrans_date.Text = yyyymmdd == 0 ? std::string() : IntDateToText(yyyymmdd, RTL());
+    xTrans_date.Text = yyyymmdd == 0 ? std::string() : SessionDateText(yyyymmdd);
     OpenList();
 }
 

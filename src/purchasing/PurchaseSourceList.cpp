@@ -2,6 +2,7 @@
 
 #include "common/DateTexts.h"
 #include "common/UserRights.h"
+#include "lib/DateTextFormat.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -22,7 +23,7 @@ void TPurchaseSourceList::InitList(const TSourceListTexts& texts, Tx60MsgHolder&
     G.SetDataSource(&List);
     List.AddCalculatedField(dateField, [this](int row) -> Variant {
         const int32_t date = List.ValueOf(row, "Trans_date").AsInt();
-        return date == 0 ? std::string() : IntDateToText(date, RTL());
+        return date == 0 ? std::string() : SessionDateText(date);
     });
     struct TColumn {
         std::string field, titleA, titleE;

@@ -18,6 +18,7 @@
 #include "engine/Items.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/Stock.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Purchase_Select_Item.h"
@@ -214,7 +215,7 @@ void TPurchaseReject::WireFields() {
     db2.OnCalcFields = [this](Tx60ADODataSet& ds) {
         ds.FieldByName("Gross").SetValue(FieldAsCurr(ds.FieldByName("Qty")) * FieldAsCurr(ds.FieldByName("Cost")));
         const int32_t expiry = FieldAsInt(ds.FieldByName("Exp_date"));
-        ds.FieldByName("ExpText").SetValue(expiry == 0 ? std::string() : IntDateToText(expiry, RTL()));
+        ds.FieldByName("ExpText").SetValue(expiry == 0 ? std::string() : SessionDateText(expiry));
     };
     for (auto [name, arabic, english] :
          {std::tuple{"Qty", "الكمية", "Qty"}, std::tuple{"Bonus_Qty", "البونص", "Bonus"}})

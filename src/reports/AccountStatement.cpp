@@ -8,6 +8,7 @@
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerMonths.h"
+#include "lib/DateTextFormat.h"
 #include "platform/rtl/Text.h"
 #include "reports/ReportStores.h"
 
@@ -223,8 +224,8 @@ void TAccountStatement::AddVariables(TPrintVariables& variables) {
     variables.emplace_back(kind_.NumberVariable, report::Value::Text(Party.F.Text()));
     variables.emplace_back(kind_.NameVariable, report::Value::Text(Party.Name.Text()));
     variables.emplace_back("DateName",
-                           report::Value::Text(Fx.GetItem(3) + " (" + IntDateToText(range.fromDate, RTL()) + ") " +
-                                               Fx.GetItem(4) + " (" + IntDateToText(range.toDate, RTL()) + ")"));
+                           report::Value::Text(Fx.GetItem(3) + " (" + SessionDateText(range.fromDate) + ") " +
+                                               Fx.GetItem(4) + " (" + SessionDateText(range.toDate) + ")"));
 }
 
 }  // namespace tallyra

@@ -10,6 +10,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "engine/Items.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "lib/SearchText.h"
@@ -184,8 +185,7 @@ SqlCondition TCriteriaReportForm::RestrictUserCriteria(std::string_view column) 
 }
 
 std::string PeriodName(int32_t from, int32_t to) {
-    const bool arabic = IsArabicSession();
-    return "(" + IntDateToText(from, arabic) + ")  -  (" + IntDateToText(to, arabic) + ")";
+    return "(" + SessionDateText(from) + ")  -  (" + SessionDateText(to) + ")";
 }
 
 SqlCondition DeletedStateCriteria(int choice, std::string_view column) {

@@ -136,7 +136,7 @@ TEST_P(Rep447Test, ThePeriodIsReadInTheSessionsOrderAndNamedInTheTitle) {
     EXPECT_EQ(Lines(arabic), (Rows{"5/1/1/A1", "6/1/1/A1", "7/1/1/A2", "8/1/1/A1"}));
     std::map<std::string, std::string> variables;
     for (const auto& [name, value] : arabic.LastVariables()) variables[name] = value.ToText();
-    EXPECT_EQ(variables["DateName"], "(2024-07-10)  -  (2024-07-12)");
+    EXPECT_EQ(variables["DateName"], "(10-07-2024)  -  (12-07-2024)");
     EXPECT_EQ(variables["StoreID"], "1");
     EXPECT_EQ(variables["QtyUnit"], "0");
     EXPECT_EQ(variables["QtyStart"], "0");

@@ -311,7 +311,7 @@ TEST_P(Rep470Test, PrintsInBothLanguages) {
         },
         [](bool arabic) -> std::vector<std::string> {
             return {arabic ? "يومية صندوق نقاط البيع" : "P.O.S Cash book", "Till 2",
-                    arabic ? "بطاقة إئتمان" : "Credit card", arabic ? "2024-03-06" : "(05-03-2024) - (06-03-2024)",
+                    arabic ? "بطاقة إئتمان" : "Credit card", arabic ? "06-03-2024" : "(05-03-2024) - (06-03-2024)",
                     "164.00"};
         });
 }

@@ -341,7 +341,7 @@ TEST_P(Rep472Test, PrintsEveryLayoutInBothLanguages) {
                 Ui().SetText(f.Dates.DateRange_b, f.RTL() ? "2019-07-31" : "31-07-2019");
             },
             [&](bool arabic) -> std::vector<std::string> {
-                return {arabic ? c.arabic : c.english, arabic ? "2019-07-01" : "(01-07-2019)", c.figure};
+                return {arabic ? c.arabic : c.english, arabic ? "01-07-2019" : "(01-07-2019)", c.figure};
             });
     }
 }

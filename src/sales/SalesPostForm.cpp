@@ -4,6 +4,7 @@
 #include "common/ListPicker.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
+#include "lib/DateTextFormat.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/rtl/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -46,7 +47,7 @@ TSalesPostForm::TSalesPostForm(TUniMainModule& module, std::string name, TTexts 
     }
     List.AddCalculatedField("Trans_datestr", [this](int row) -> Variant {
         const Variant date = List.ValueOf(row, "Trans_date");
-        return date.IsNothing() || date.AsInt() == 0 ? std::string() : IntDateToText(date.AsInt(), RTL());
+        return date.IsNothing() || date.AsInt() == 0 ? std::string() : SessionDateText(date.AsInt());
     });
     Setup.Caption(*this, texts_.title.arabic, texts_.title.english)
         .Caption(btnPost, "تحويل", "Convert")

@@ -6,6 +6,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntegerText.h"
 #include "lib/Tx11AdoConnection.h"
 #include "masterdata/Select_Cust.h"
@@ -81,7 +82,7 @@ TNotPaiedSalesForm::TNotPaiedSalesForm(TUniMainModule& module) : ui::TUniForm(mo
     G.Column(0).Visible = false;
     List.AddCalculatedField("Trans_datestr", [this](int row) -> Variant {
         const int32_t date = List.ValueOf(row, "Trans_date").AsInt();
-        return date == 0 ? std::string() : IntDateToText(date, RTL());
+        return date == 0 ? std::string() : SessionDateText(date);
     });
     Setup.Caption(*this, "الفواتير الغير مدفوعة مبيعات", "Not paied Sales bill ")
         .Caption(lblCust, "العميل", "Customer")
@@ -169,7 +170,7 @@ void TNotPaiedSalesForm::SetCustomer(int32_t custId) {
 
 void TNotPaiedSalesForm::SetDate(int32_t yyyymmdd) {
     date_ = yyyymmdd;
-    xTrans_date.Text = yyyymmdd == 0 ? std::string() : IntDateToText(yyyymmdd, RTL());
+    xTrans_date.Text = yyyymmdd == 0 ? std::string() : SessionDateText(yyyymmdd);
     OpenList();
 }
 

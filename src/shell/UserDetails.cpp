@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/UniFormCalendar.h"
+#include "lib/DateTextFormat.h"
 #include "shell/AccountSave.h"
 #include "shell/MainModule.h"
 
@@ -153,7 +154,7 @@ void TUserDetails::LoadUser(int32_t userId, int32_t groupId, int32_t features) {
 }
 
 void TUserDetails::ShowExpiry() {
-    edtExpireDate.Text = Expire_date > 0 ? IntDateToText(Expire_date, RTL()) : std::string();
+    edtExpireDate.Text = Expire_date > 0 ? SessionDateText(Expire_date) : std::string();
     btnExpireDate.Enabled = xUserExpires.Checked();
 }
 

@@ -9,6 +9,7 @@
 #include "common/Registries.h"
 #include "common/SettingsMail.h"
 #include "common/ShopView.h"
+#include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/DateTime.h"
@@ -189,7 +190,7 @@ void TCartPayment::btnCartClick() {
     std::string numbers;
     for (const TTStock::TWebBooking& b : bookings_) numbers += (numbers.empty() ? "" : ", ") + std::to_string(b.number);
     xTrans_id.Text = numbers;
-    xTrans_date.Text = IntDateToText(DateToInt(Now()), module_.RTL());
+    xTrans_date.Text = SessionDateText(DateToInt(Now()));
     xCustomer_Name.Text = DecodeLetterPairs(module_.UserInfo.User_name);
     xItems_cost.Text = items.ToString();
     xTax_Amount.Text = tax.ToString();
