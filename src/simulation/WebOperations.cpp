@@ -47,11 +47,12 @@ std::optional<TOrderState> OrderState(db::Connection& db, int32_t store, int32_t
 }
 
 
-// One of the customer's web orders, drawn (store and number); none when she has none.
+// One of the customer's web orders, drawn (store and number); none when she has none. A
+// waiting one is one both the customer and the staff can still act on: not yet an invoice.
 std::optional<std::pair<int32_t, int32_t>> DrawOrder(TShop& shop, TDraw& d, bool waitingOnly) {
     const db::RecordSet rs = shop.Db().Query(
         std::string("Select Store_id, Trans_ID From Trans_a Where Trans_type = 9 And ISWebSite <> 0 And Cust_id = ?") +
-            (waitingOnly ? " And Deleted = 0 And DeliveryStatus_id = 3" : "") + " Order By Store_id, Trans_ID",
+            (waitingOnly ? " And Deleted = 0 And Posted = 0 And DeliveryStatus_id = 3" : "") + " Order By Store_id, Trans_ID",
         {kWebCustomer});
     if (rs.Empty()) return std::nullopt;
     const size_t row = size_t(d.Below(int(rs.RowCount())));
