@@ -91,6 +91,23 @@ TEST_P(ShopSimulation, ACustodyDepositOfFractionsMovesWhatTheBoxKept) {
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
 }
 
+// Found by seed 21: two removals from one asset periods apart. The second re-plans from the
+// value the first left, and the asset audit reads the rows between them from that value.
+TEST_P(ShopSimulation, RemovalsPeriodsApartKeepTheScheduleAudited) {
+    const std::vector<TStep> steps{
+        {"asset-entry", 5, {1365684584u, 3224967726u, 1912340001u, 3620212119u, 2291475398u, 1651139910u, 4169582011u, 2915905930u}},
+        {"asset-entry", 5, {3033855312u, 3920418442u, 1855263400u, 3740030817u, 4180765008u, 2544325759u, 441671737u, 1785502879u}},
+        {"asset-entry", 5, {478840397u, 17625879u, 3232487362u, 1910080184u, 1046422651u, 3134651003u, 1191408632u, 2434262681u}},
+        {"asset-entry", 5, {2332003728u, 3435258508u, 3442627170u, 564212390u, 1116808577u, 2826482336u, 2250197880u, 420244920u}},
+        {"asset-removal", 5, {3260327266u, 2977714504u, 1481104184u, 2340355993u, 3460316683u, 3884111146u, 201833231u, 2659841508u}},
+        {"asset-removal", 5, {444768117u, 950100205u, 2651670218u, 2494720991u, 536172461u, 1059065500u, 1311421015u, 3856140340u}},
+    };
+    const TSimulation sim = RunSteps(GetParam(), steps);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
+    ASSERT_EQ(sim.described.size(), steps.size());
+    EXPECT_EQ(sim.described.back().find("refused"), std::string::npos) << sim.described.back();
+}
+
 TEST_P(ShopSimulation, ASeedReplaysExactly) {
     const std::vector<TStep> steps = DrawSteps(7, 25);
     ASSERT_EQ(steps, DrawSteps(7, 25));

@@ -116,6 +116,28 @@ TEST_P(AssetRemoveTest, RemovalsReplanThroughTheScreen) {
     EXPECT_EQ(Removals(), "1/1/20230601/1/1/1; 1/2/20230901/1/1/1; 1/3/20260101/0/1/1");
 }
 
+// A second removal periods after the first re-plans from the value the first left: the
+// rows between the two stay as the first re-plan wrote them, and the audit reads them so.
+TEST_P(AssetRemoveTest, RemovalsAtLaterPeriodsReplanFromTheValueLeft) {
+    Add(1, {.start = "1200", .salvage = "0", .life = 6, .method = kStraightLine, .unit = kMonth, .qty = "4",
+            .depDate = 20220101});
+    LoginStaff();
+    auto& f = Show<TAssetRemove>(ShowAssetRemove);
+    Fill(f, "1", "1", "20220215");
+    EXPECT_EQ(Save(f, mrYes), "");
+    Ui().Click(f.btnAdd);
+    Fill(f, "1", "1", "20220415");
+    EXPECT_EQ(Save(f, mrYes), "");
+    EXPECT_EQ(Removals(), "1/1/20220215/1/1/1; 1/2/20220415/3/1/1");
+    EXPECT_EQ(StoredRows(1), (std::vector<std::string>{"20220201 200/200/1000", "20220301 150/350/600",
+                                                       "20220401 150/500/450", "20220501 100/600/200",
+                                                       "20220601 100/700/100", "20220701 100/800/0"}));
+    ExpectAudited();
+    // A value between the two re-plans that follows neither is named.
+    Db().Execute("Update Trans_1 Set Cur_Val = 850 Where Asset_id = 1 And Trans_id = 2");
+    EXPECT_FALSE(tallyra::testing::AssetsAudited(Db()));
+}
+
 TEST_P(AssetRemoveTest, RefusalsInTheirOrderWriteNothing) {
     AddFourPieces(1);
     Add(2, {.qty = "1"});
