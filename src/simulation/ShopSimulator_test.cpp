@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "simulation/ShopWorld.h"
@@ -51,61 +52,73 @@ TEST_P(ShopSimulation, SeededDaysStaySound) {
     }
 }
 
-// Found by seed 7: a draw dated before another that emptied the till's later month.
-TEST_P(ShopSimulation, ABackDatedTillDrawLeavesNoLaterMonthBelowZero) {
-    const std::vector<TStep> steps{
-        {"till-deposit", 2, {2721121800u, 3817634900u, 619990149u, 2060383664u, 254860702u, 1650056232u, 2484997292u, 1460672093u}},
-        {"till-draw", 2, {2517517039u, 2040997184u, 567845651u, 2234016221u, 1055442528u, 3525884298u, 110242830u, 1706630855u}},
-        {"till-draw", 2, {2089744985u, 911821902u, 3554531127u, 3539553868u, 2785401103u, 3655625756u, 4128929312u, 2500259493u}},
+// The faults seeds found, each replayed by the steps it shrank to: every audit and check
+// holds after each step, and the last step is taken or refused as the mend decided.
+struct TFoundFault {
+    const char* found;
+    std::vector<TStep> steps;
+    enum { Taken, Refused } last;
+    std::optional<size_t> accepted{};
+};
+
+const std::vector<TFoundFault>& FoundFaults() {
+    static const std::vector<TFoundFault> faults{
+        // Seed 7: a draw dated before another that emptied the till's later month; the
+        // back-dated draw is refused.
+        {"a back-dated till draw leaves no later month below zero",
+         {
+            {"till-deposit", 2, {2721121800u, 3817634900u, 619990149u, 2060383664u, 254860702u, 1650056232u, 2484997292u, 1460672093u}},
+            {"till-draw", 2, {2517517039u, 2040997184u, 567845651u, 2234016221u, 1055442528u, 3525884298u, 110242830u, 1706630855u}},
+            {"till-draw", 2, {2089744985u, 911821902u, 3554531127u, 3539553868u, 2785401103u, 3655625756u, 4128929312u, 2500259493u}},
+         },
+         TFoundFault::Refused,
+         2},
+        // Seed 107: a customer's receipt lowered after his sales took him past his limit.
+        {"a lowered receipt keeps the customer within his limit",
+         {
+            {"receive", 4, {2345195018u, 1228236046u, 3093570699u, 2090842786u, 642700397u, 600816901u, 1942584370u, 4057700004u}},
+            {"sales-invoice", 0, {3004642775u, 1832308212u, 1965168964u, 1567403254u, 3689947443u, 758763017u, 117801885u, 2943932620u}},
+            {"receive", 1, {1585054295u, 1672045685u, 1694282639u, 431591796u, 1089690093u, 1041309306u, 2709912548u, 3810752752u}},
+            {"receive", 1, {509623577u, 2535695420u, 2531606170u, 269287066u, 196506980u, 3822523437u, 657045024u, 357682079u}},
+            {"sales-invoice", 1, {315224723u, 1154261729u, 3436679000u, 1986232876u, 1507716915u, 3874774287u, 2349483770u, 4224489770u}},
+            {"sales-invoice", 1, {2098298291u, 1840572035u, 723437669u, 1986522452u, 2845116916u, 653125244u, 3728044356u, 3928690383u}},
+            {"voucher-edit", 4, {2332085162u, 2559085264u, 662651250u, 17806097u, 3688638749u, 3179369237u, 3077136841u, 4114865030u}},
+         },
+         TFoundFault::Refused},
+        // Seed 5: a custody deposit of 3.3333 sent to a box of whole units. The box keeps
+        // nothing of it and a deposit of 0 is saved; the custody box holds what was saved.
+        {"a custody deposit of fractions moves what the box kept",
+         {
+            {"custody-deposit", 5, {2830938123u, 2446290501u, 2705900172u, 2004717357u, 102549938u, 3096634001u, 1517610793u, 3866959458u}},
+         },
+         TFoundFault::Taken},
+        // Seed 21: two removals from one asset periods apart. The second re-plans from the
+        // value the first left, and the asset audit reads the rows between them from that value.
+        {"removals periods apart keep the schedule audited",
+         {
+            {"asset-entry", 5, {1365684584u, 3224967726u, 1912340001u, 3620212119u, 2291475398u, 1651139910u, 4169582011u, 2915905930u}},
+            {"asset-entry", 5, {3033855312u, 3920418442u, 1855263400u, 3740030817u, 4180765008u, 2544325759u, 441671737u, 1785502879u}},
+            {"asset-entry", 5, {478840397u, 17625879u, 3232487362u, 1910080184u, 1046422651u, 3134651003u, 1191408632u, 2434262681u}},
+            {"asset-entry", 5, {2332003728u, 3435258508u, 3442627170u, 564212390u, 1116808577u, 2826482336u, 2250197880u, 420244920u}},
+            {"asset-removal", 5, {3260327266u, 2977714504u, 1481104184u, 2340355993u, 3460316683u, 3884111146u, 201833231u, 2659841508u}},
+            {"asset-removal", 5, {444768117u, 950100205u, 2651670218u, 2494720991u, 536172461u, 1059065500u, 1311421015u, 3856140340u}},
+         },
+         TFoundFault::Taken},
     };
-    const TDrawOptions options{{"none"}};
-    const TSimulation sim = RunSteps(GetParam(), steps, options);
-    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-    EXPECT_EQ(sim.stats.accepted, 2u);  // the deposit and the first draw; the back-dated draw is refused
+    return faults;
 }
 
-// Found by seed 107: a customer's receipt lowered after his sales took him past his limit.
-TEST_P(ShopSimulation, ALoweredReceiptKeepsTheCustomerWithinHisLimit) {
-    const std::vector<TStep> steps{
-        {"receive", 4, {2345195018u, 1228236046u, 3093570699u, 2090842786u, 642700397u, 600816901u, 1942584370u, 4057700004u}},
-        {"sales-invoice", 0, {3004642775u, 1832308212u, 1965168964u, 1567403254u, 3689947443u, 758763017u, 117801885u, 2943932620u}},
-        {"receive", 1, {1585054295u, 1672045685u, 1694282639u, 431591796u, 1089690093u, 1041309306u, 2709912548u, 3810752752u}},
-        {"receive", 1, {509623577u, 2535695420u, 2531606170u, 269287066u, 196506980u, 3822523437u, 657045024u, 357682079u}},
-        {"sales-invoice", 1, {315224723u, 1154261729u, 3436679000u, 1986232876u, 1507716915u, 3874774287u, 2349483770u, 4224489770u}},
-        {"sales-invoice", 1, {2098298291u, 1840572035u, 723437669u, 1986522452u, 2845116916u, 653125244u, 3728044356u, 3928690383u}},
-        {"voucher-edit", 4, {2332085162u, 2559085264u, 662651250u, 17806097u, 3688638749u, 3179369237u, 3077136841u, 4114865030u}},
-    };
-    const TSimulation sim = RunSteps(GetParam(), steps);
-    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
-    ASSERT_EQ(sim.described.size(), steps.size());
-    EXPECT_NE(sim.described.back().find("refused"), std::string::npos) << sim.described.back();
-}
-
-// Found by seed 5: a custody deposit of 3.3333 sent to a box of whole units. The box keeps
-// nothing of it and a deposit of 0 is saved; the custody box holds what was saved.
-TEST_P(ShopSimulation, ACustodyDepositOfFractionsMovesWhatTheBoxKept) {
-    const std::vector<TStep> steps{
-        {"custody-deposit", 5, {2830938123u, 2446290501u, 2705900172u, 2004717357u, 102549938u, 3096634001u, 1517610793u, 3866959458u}},
-    };
-    const TSimulation sim = RunSteps(GetParam(), steps);
-    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
-}
-
-// Found by seed 21: two removals from one asset periods apart. The second re-plans from the
-// value the first left, and the asset audit reads the rows between them from that value.
-TEST_P(ShopSimulation, RemovalsPeriodsApartKeepTheScheduleAudited) {
-    const std::vector<TStep> steps{
-        {"asset-entry", 5, {1365684584u, 3224967726u, 1912340001u, 3620212119u, 2291475398u, 1651139910u, 4169582011u, 2915905930u}},
-        {"asset-entry", 5, {3033855312u, 3920418442u, 1855263400u, 3740030817u, 4180765008u, 2544325759u, 441671737u, 1785502879u}},
-        {"asset-entry", 5, {478840397u, 17625879u, 3232487362u, 1910080184u, 1046422651u, 3134651003u, 1191408632u, 2434262681u}},
-        {"asset-entry", 5, {2332003728u, 3435258508u, 3442627170u, 564212390u, 1116808577u, 2826482336u, 2250197880u, 420244920u}},
-        {"asset-removal", 5, {3260327266u, 2977714504u, 1481104184u, 2340355993u, 3460316683u, 3884111146u, 201833231u, 2659841508u}},
-        {"asset-removal", 5, {444768117u, 950100205u, 2651670218u, 2494720991u, 536172461u, 1059065500u, 1311421015u, 3856140340u}},
-    };
-    const TSimulation sim = RunSteps(GetParam(), steps);
-    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim);
-    ASSERT_EQ(sim.described.size(), steps.size());
-    EXPECT_EQ(sim.described.back().find("refused"), std::string::npos) << sim.described.back();
+TEST_P(ShopSimulation, FoundFaultsStayMended) {
+    const TDrawOptions options{};
+    for (const TFoundFault& fault : FoundFaults()) {
+        SCOPED_TRACE(fault.found);
+        const TSimulation sim = RunSteps(GetParam(), fault.steps, options);
+        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+        ASSERT_EQ(sim.described.size(), fault.steps.size());
+        const bool refused = sim.described.back().find("refused") != std::string::npos;
+        EXPECT_EQ(refused, fault.last == TFoundFault::Refused) << sim.described.back();
+        if (fault.accepted) EXPECT_EQ(sim.stats.accepted, *fault.accepted);
+    }
 }
 
 TEST_P(ShopSimulation, ASeedReplaysExactly) {
