@@ -231,6 +231,8 @@ bool KeepsMoneyModel(const std::string& kind) {
         // The money vouchers, each moving what was typed.
         "cash-deposit", "cash-draw", "customer-receipt", "vendor-payment", "till-deposit", "till-draw",
         "custody-deposit", "custody-draw", "custody-outlay", "custody-collect",
+        // The money vouchers changed or deleted, each moving the difference.
+        "voucher-edit", "voucher-delete",
         // What moves no money.
         "receive", "issue", "transfer", "stocktake", "web-order", "web-cancel", "web-delivery", "race-web-order"};
     return kinds.count(kind) > 0;

@@ -728,9 +728,6 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- money vouchers ---------------------------------------------------------------------
 
-// What a voucher of the amount moves, in the money model: the party is the customer or
-// vendor it carries.
-using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t party)>;
 
 int64_t LiveVouchers(db::Connection& db) {
     return db.Scalar("Select Count(*) From Vouchers Where Deleted = 0").AsInt64() +
@@ -783,34 +780,22 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
 }
 
 TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCashDeposit>(shop, a, d, "deposits", 0,
-                                     [](TMoneyModel& m, Currency x, int32_t) { m.cashBox += x; });
+    return CashVoucher<TCashDeposit>(shop, a, d, "deposits", 0, VoucherMove(a, false, 3));
 }
 TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, [](TMoneyModel& m, Currency x, int32_t) { m.cashBox -= x; });
+    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, VoucherMove(a, false, 4));
 }
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7, [](TMoneyModel& m, Currency x, int32_t c) {
-        m.customers[c] -= x;
-        m.cashBox += x;
-    });
+    return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7, VoucherMove(a, false, 0));
 }
 TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till", 0,
-                                        [till = a.spec->till](TMoneyModel& m, Currency x, int32_t) { m.tills[till] += x; });
+    return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till", 0, VoucherMove(a, true, 3));
 }
 TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0,
-                                     [till = a.spec->till](TMoneyModel& m, Currency x, int32_t) { m.tills[till] -= x; });
+    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0, VoucherMove(a, true, 4));
 }
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
-    // A vendor's receipt: money the vendor gives back, in the cash box when purchases affect it.
-    const bool box = a.session->Module().CashLedger->PurchaseAffectCashBox();
-    return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5,
-                                   [box](TMoneyModel& m, Currency x, int32_t v) {
-                                       m.vendors[v] -= x;
-                                       if (box) m.cashBox += x;
-                                   });
+    return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5, VoucherMove(a, false, 5));
 }
 
 // The cashier's end of day: everything in the till's box drawn and the card slips handed over.
@@ -898,6 +883,34 @@ const std::vector<TOperation>& Table() {
 }
 
 }  // namespace
+
+TMoneyMove VoucherMove(TActor& a, bool till, int type) {
+    if (till) {
+        const int32_t box = a.spec->till;
+        if (type == 3) return [box](TMoneyModel& m, Currency x, int32_t) { m.tills[box] += x; };
+        return [box](TMoneyModel& m, Currency x, int32_t) { m.tills[box] -= x; };
+    }
+    switch (type) {
+        case 3:
+            return [](TMoneyModel& m, Currency x, int32_t) { m.cashBox += x; };
+        case 4:
+            return [](TMoneyModel& m, Currency x, int32_t) { m.cashBox -= x; };
+        case 0:
+            return [](TMoneyModel& m, Currency x, int32_t c) {
+                m.customers[c] -= x;
+                m.cashBox += x;
+            };
+        default: {
+            // A vendor's receipt: money the vendor gives back, in the cash box when purchases
+            // affect it.
+            const bool box = a.session->Module().CashLedger->PurchaseAffectCashBox();
+            return [box](TMoneyModel& m, Currency x, int32_t v) {
+                m.vendors[v] -= x;
+                if (box) m.cashBox += x;
+            };
+        }
+    }
+}
 
 const std::vector<TOperationSpec>& Operations() {
     static const std::vector<TOperationSpec> specs = [] {

@@ -45,6 +45,10 @@ struct TMoneyModel {
     Currency cashBox, custodyBox;
     bool operator==(const TMoneyModel&) const = default;
 };
+// What a money voucher of an amount moves in the money model; the party is the customer or
+// vendor it carries.
+using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t party)>;
+
 // The same as the engine keeps it: the parties' balances and the boxes' ledgers.
 TMoneyModel EngineMoney(db::Connection& db);
 // Whether the operations of the kind keep the money model (the money vouchers, and the
@@ -112,6 +116,11 @@ struct TActor {
     const TActorSpec* spec = nullptr;
     std::unique_ptr<testing::TScreenSession> session;
 };
+
+// The money model's move of a voucher the actor saves on the screen of that kind: the cash
+// box's deposit (3) and draw (4), a customer's receipt (0) and a vendor's (5) in Vouchers;
+// the till's deposit (3) and draw (4) in POS_Vouchers.
+TMoneyMove VoucherMove(TActor& a, bool till, int type);
 
 // What an operation did: its readable line, and whether the shop took it.
 struct TOutcome {

@@ -1,6 +1,7 @@
 // The money vouchers after their save: a live voucher of the cash box, the till, a customer
 // or a vendor found again by its number, then changed (a new amount, a date moved back
 // across month and year ends, or both) or deleted, as a clerk mends yesterday's mistake.
+// The money model moves the voucher's box and party by what the change moved.
 #include "payments/Cash_Deposit.h"
 #include "payments/Cash_Draw.h"
 #include "payments/Cust_Pay.h"
@@ -78,6 +79,25 @@ TVoucherForm* OnLiveVoucher(TShop& shop, TActor& a, TDraw& d, const TVoucherScre
     return &f;
 }
 
+// What the voucher on the screen holds as its number finds it in its table: its amount and
+// the customer or vendor it carries.
+struct TStoredVoucher {
+    Currency amount;
+    int32_t party = 0;
+};
+TStoredVoucher Stored(db::Connection& db, const TVoucherScreen& v, const TActor& a, int32_t number) {
+    const char* party = a.spec->till ? "0" : v.type == 0 ? "Cust_id" : v.type == 5 ? "Vendor_id" : "0";
+    std::string sql = std::string("Select Debits + Credits, ") + party + " From " + v.table +
+                      " Where Deleted = 0 And Trans_type = ? And Trans_id = ?";
+    if (a.spec->till) sql += " And POS_id = " + std::to_string(a.spec->till);
+    const db::RecordSet rs = db.Query(sql, {v.type, number});
+    if (rs.Empty()) return {};
+    const Variant& partyId = rs.Value(0, 1);
+    return {rs.Value(0, 0).AsCurrency(), partyId.IsNothing() ? 0 : partyId.AsInt()};
+}
+
+TMoneyMove MoveOf(TActor& a, const TVoucherScreen& v) { return VoucherMove(a, a.spec->till != 0, v.type); }
+
 }  // namespace
 
 // A live voucher's amount, date or both changed and saved.
@@ -88,11 +108,14 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     TVoucherForm* f = OnLiveVoucher(shop, a, d, v, out);
     if (!f) return out;
     TUiTester& ui = a.session->Ui();
+    const TStoredVoucher was = Stored(shop.Db(), v, a, f->CurrentNumber());
     testing::TVoucherDriver driver(ui, *f);
     const int change = d.Below(3);
+    Currency amountNow = was.amount;
     if (change != 1) {
         const std::string amount = d.Of(std::vector<std::string>{"1", "3.3333", "40", "600", "0.0001", "-3", "0"});
         driver.Amount(amount);
+        amountNow = Qty(amount);
         out.text += " to " + amount;
     }
     if (change != 0) {
@@ -105,6 +128,8 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = Editing(f->db1) && driver.Post() > 0 && out.messages.size() == seen && !Editing(f->db1);
     TakeMessages(ui, out);
     if (!out.accepted) out.text += " refused";
+    // The voucher's box and party move by the difference of its amounts.
+    if (out.accepted) MoveOf(a, v)(shop.Model().money, amountNow - was.amount, was.party);
     Leave(ui, *f, out);
     return out;
 }
@@ -117,11 +142,14 @@ TOutcome VoucherDelete(TShop& shop, TActor& a, TDraw& d) {
     TVoucherForm* f = OnLiveVoucher(shop, a, d, v, out);
     if (!f) return out;
     TUiTester& ui = a.session->Ui();
+    const TStoredVoucher was = Stored(shop.Db(), v, a, f->CurrentNumber());
     const int64_t before = LiveCount(shop.Db(), v, a);
     testing::TVoucherDriver(ui, *f).Delete();
     TakeMessages(ui, out);
     out.accepted = LiveCount(shop.Db(), v, a) < before;
     if (!out.accepted) out.text += " refused";
+    // What the voucher moved is taken back.
+    if (out.accepted) MoveOf(a, v)(shop.Model().money, -was.amount, was.party);
     Leave(ui, *f, out);
     return out;
 }
