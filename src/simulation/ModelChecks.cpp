@@ -233,6 +233,8 @@ bool KeepsMoneyModel(const std::string& kind) {
         "custody-deposit", "custody-draw", "custody-outlay", "custody-collect",
         // The money vouchers changed or deleted, each moving the difference.
         "voucher-edit", "voucher-delete",
+        // New invoices, each moving what its header charged and took.
+        "sales-invoice", "cash-sales-invoice", "purchase-invoice",
         // What moves no money.
         "receive", "issue", "transfer", "stocktake", "web-order", "web-cancel", "web-delivery", "race-web-order"};
     return kinds.count(kind) > 0;
