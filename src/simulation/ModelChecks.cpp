@@ -235,8 +235,9 @@ bool KeepsMoneyModel(const std::string& kind) {
         "voucher-edit", "voucher-delete",
         // New invoices, each moving what its header charged and took.
         "sales-invoice", "cash-sales-invoice", "purchase-invoice",
-        // Till sales, each moving what they took in cash.
-        "till-sale",
+        // Till sales, each moving what they took in cash, and the returns, each moving what it
+        // credited.
+        "till-sale", "sales-return", "purchase-return", "till-return",
         // What moves no money.
         "receive", "issue", "transfer", "stocktake", "web-order", "web-cancel", "web-delivery", "race-web-order"};
     return kinds.count(kind) > 0;

@@ -524,6 +524,27 @@ TOutcome Booking(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- the till ---------------------------------------------------------------------------
 
+// A sum over live documents by party (or till), from the documents' own headers: the query
+// lists the party and the amount.
+std::map<int32_t, Currency> SumsBy(db::Connection& db, const std::string& sql) {
+    std::map<int32_t, Currency> sums;
+    const db::RecordSet rs = db.Query(sql);
+    for (size_t r = 0; r < rs.RowCount(); ++r)
+        if (!rs.Value(r, 1).IsNothing())
+            sums[rs.Value(r, 0).IsNothing() ? 0 : rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
+    return sums;
+}
+
+// What an operation changed of such sums, added (sign 1) or taken (sign -1) into the model's
+// balances.
+void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, Currency>& before,
+                const std::map<int32_t, Currency>& after, int sign) {
+    std::map<int32_t, Currency> change = after;
+    for (const auto& [k, v] : before) change[k] -= v;
+    for (const auto& [k, v] : change)
+        if (v != Currency()) balances[k] += sign > 0 ? v : -v;
+}
+
 // What the till's live sales took in cash, from their own headers.
 Currency TillSalesCash(db::Connection& db, int till) {
     const Variant v = db.Scalar(
@@ -711,11 +732,19 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+// What live returns of a type credited, by party or till, from their own headers.
+std::map<int32_t, Currency> Returned(db::Connection& db, const char* table, const char* party, int type) {
+    return SumsBy(db, std::string("Select ") + party + ", Sum(Net_cost) From " + table + " Where Trans_type = " +
+                          std::to_string(type) + " And Deleted = 0 Group By " + party);
+}
+
 // A return of a sales invoice's line, at times at a typed price, with an extra cost after.
+// The customer's debt goes down by what his returns credit.
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
     TUiTester& ui = a.session->Ui();
-    return ReturnOneLine(
+    const auto before = Returned(shop.Db(), "Trans_a", "Cust_id", 8);
+    TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
          "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID",
@@ -738,24 +767,32 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
             simulation::TakeMessages(ui, seen);
             return text;
         });
+    MoveBySums(shop.Model().money.customers, before, Returned(shop.Db(), "Trans_a", "Cust_id", 8), -1);
+    return out;
 }
 
 // A return of a purchase invoice's line of store 1, paid units and at times a bonus unit.
+// What the vendor is owed goes down by what the returns take back.
 TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPurchaseReject>();
-    return ReturnOneLine(
+    const auto before = Returned(shop.Db(), "Trans_a", "Vendor_id", 6);
+    TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"sends back from purchase invoice",
          "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID",
          "PurchaseSelectItem", "Trans_b", 6, false, true},
         nullptr, nullptr);
+    MoveBySums(shop.Model().money.vendors, before, Returned(shop.Db(), "Trans_a", "Vendor_id", 6), 1);
+    return out;
 }
 
-// A return of a till sale's line, at times with an extra cost typed into its header.
+// A return of a till sale's line, at times with an extra cost typed into its header. The
+// refund leaves the box of the till that takes the goods back.
 TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPOSReject>();
     TUiTester& ui = a.session->Ui();
-    return ReturnOneLine(
+    const auto before = Returned(shop.Db(), "Trans_pos_a", "Cashier_id", 8);
+    TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xRej_Trans_id,
         {"takes back from till sale",
          "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id",
@@ -766,6 +803,8 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
             return " with extra cost 5";
         },
         nullptr);
+    MoveBySums(shop.Model().money.tills, before, Returned(shop.Db(), "Trans_pos_a", "Cashier_id", 8), -1);
+    return out;
 }
 
 // ---- money vouchers ---------------------------------------------------------------------
