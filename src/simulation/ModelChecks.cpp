@@ -226,6 +226,46 @@ TMoneyModel EngineMoney(db::Connection& db) {
     return m;
 }
 
+void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, Currency>& before,
+                const std::map<int32_t, Currency>& after, int sign) {
+    std::map<int32_t, Currency> change = after;
+    for (const auto& [k, v] : before) change[k] -= v;
+    for (const auto& [k, v] : change)
+        if (v != Currency()) balances[k] += sign > 0 ? v : -v;
+}
+
+TInvoiceMoney InvoiceMoney(db::Connection& db) {
+    TInvoiceMoney m;
+    const db::RecordSet rs = db.Query(
+        "Select Trans_type, Case When Trans_type = 7 Then Cust_id Else Vendor_id End, Sum(Net_cost), Sum(Amount) From "
+        "Trans_a Where Trans_type In (5, 7) And Deleted = 0 Group By Trans_type, Case When Trans_type = 7 Then Cust_id "
+        "Else Vendor_id End");
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const bool sale = rs.Value(r, 0).AsInt() == 7;
+        const int32_t party = rs.Value(r, 1).IsNothing() ? 0 : rs.Value(r, 1).AsInt();
+        const Currency net = rs.Value(r, 2).IsNothing() ? Currency() : rs.Value(r, 2).AsCurrency();
+        const Currency paid = rs.Value(r, 3).IsNothing() ? Currency() : rs.Value(r, 3).AsCurrency();
+        (sale ? m.customers : m.vendors)[party] += net - paid;
+        (sale ? m.salesPaid : m.purchasesPaid) += paid;
+    }
+    return m;
+}
+
+bool MakesInvoices(const std::string& kind) {
+    static const std::set<std::string> kinds{
+        "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
+        "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice"};
+    return kinds.count(kind) > 0;
+}
+
+void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvoiceMoney& after,
+                    bool purchasesInCashBox) {
+    MoveBySums(money.customers, before.customers, after.customers, 1);
+    MoveBySums(money.vendors, before.vendors, after.vendors, -1);
+    money.cashBox += after.salesPaid - before.salesPaid;
+    if (purchasesInCashBox) money.cashBox -= after.purchasesPaid - before.purchasesPaid;
+}
+
 bool KeepsMoneyModel(const std::string& kind) {
     static const std::set<std::string> kinds{
         // The money vouchers, each moving what was typed.
@@ -233,13 +273,16 @@ bool KeepsMoneyModel(const std::string& kind) {
         "custody-deposit", "custody-draw", "custody-outlay", "custody-collect",
         // The money vouchers changed or deleted, each moving the difference.
         "voucher-edit", "voucher-delete",
-        // New invoices, each moving what its header charged and took.
-        "sales-invoice", "cash-sales-invoice", "purchase-invoice",
+        // What makes invoices (see MakesInvoices).
+        "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
+        "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
         // Till sales, each moving what they took in cash, and the returns, each moving what it
         // credited.
         "till-sale", "sales-return", "purchase-return", "till-return",
         // What moves no money.
-        "receive", "issue", "transfer", "stocktake", "web-order", "web-cancel", "web-delivery", "race-web-order"};
+        "receive", "issue", "transfer", "stocktake", "adjust", "price-request", "vendor-offer",
+        "offer-to-order", "offer-collection", "asset-entry", "asset-check-out", "asset-check-in", "asset-move",
+        "asset-removal", "web-order", "web-cancel", "web-delivery", "race-web-order"};
     return kinds.count(kind) > 0;
 }
 

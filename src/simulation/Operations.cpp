@@ -208,32 +208,6 @@ TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, cons
 
 namespace {
 
-// The money a new invoice moved, from its own header once its user has left it (its lines
-// and the header's amounts audited against each other): the party's balance by the net
-// cost less what was paid at once, the cash box by what was paid. A sale raises the
-// customer's debt and brings its payment into the box; a purchase is owed to the vendor and
-// its payment leaves the box when purchases affect it. An invoice dropped on leaving, left
-// without lines, moved nothing.
-void FollowInvoiceMoney(TShop& shop, TActor& a, int32_t store, int type, int32_t number) {
-    if (number <= 0) return;
-    const db::RecordSet rs = shop.Db().Query(
-        std::string("Select ") + (type == 7 ? "Cust_id" : "Vendor_id") +
-            ", Net_cost, Amount From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And Deleted = 0",
-        {store, type, number});
-    if (rs.Empty()) return;
-    const int32_t party = rs.Value(0, 0).IsNothing() ? 0 : rs.Value(0, 0).AsInt();
-    const Currency net = rs.Value(0, 1).IsNothing() ? Currency() : rs.Value(0, 1).AsCurrency();
-    const Currency paid = rs.Value(0, 2).IsNothing() ? Currency() : rs.Value(0, 2).AsCurrency();
-    TMoneyModel& m = shop.Model().money;
-    if (type == 7) {
-        m.customers[party] += net - paid;
-        m.cashBox += paid;
-        return;
-    }
-    m.vendors[party] -= net - paid;
-    if (a.session->Module().CashLedger->PurchaseAffectCashBox()) m.cashBox -= paid;
-}
-
 // ---- stock vouchers ---------------------------------------------------------------------
 
 // A receiving or issue voucher: a header (store, date) and one to three lines.
@@ -381,9 +355,7 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
                                                            : Moved(db, "Trans_b") - movedBefore;
         }
     }
-    const int32_t number = f.CurrentNumber();
     Leave(ui, f, out);
-    FollowInvoiceMoney(shop, a, docStore, 5, number);
     return out;
 }
 
@@ -441,9 +413,7 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         if (Editing(f.db1)) ui.Click(f.btnCancel);
         out.text += " paid " + paid + ";";
     }
-    const int32_t number = f.CurrentNumber();
     Leave(ui, f, out);
-    FollowInvoiceMoney(shop, a, docStore, 7, number);
     return out;
 }
 
@@ -533,16 +503,6 @@ std::map<int32_t, Currency> SumsBy(db::Connection& db, const std::string& sql) {
         if (!rs.Value(r, 1).IsNothing())
             sums[rs.Value(r, 0).IsNothing() ? 0 : rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
     return sums;
-}
-
-// What an operation changed of such sums, added (sign 1) or taken (sign -1) into the model's
-// balances.
-void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, Currency>& before,
-                const std::map<int32_t, Currency>& after, int sign) {
-    std::map<int32_t, Currency> change = after;
-    for (const auto& [k, v] : before) change[k] -= v;
-    for (const auto& [k, v] : change)
-        if (v != Currency()) balances[k] += sign > 0 ? v : -v;
 }
 
 // What the till's live sales took in cash, from their own headers.
@@ -726,9 +686,7 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         TakeMessages(ui, out);
         out.text += " paid";
     }
-    const int32_t number = f.CurrentNumber();
     Leave(ui, f, out);
-    FollowInvoiceMoney(shop, a, docStore, 7, number);
     return out;
 }
 

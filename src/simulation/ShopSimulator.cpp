@@ -259,9 +259,14 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         model.allowedStores = actor.stores;
         model.documentsBefore = DocumentsPerStore(shop.Db());
         model.raisesDebt = false;
+        const bool makesInvoices = MakesInvoices(step.kind);
+        const TInvoiceMoney invoicesBefore = makesInvoices ? InvoiceMoney(shop.Db()) : TInvoiceMoney{};
         TOutcome outcome;
         try {
             outcome = RunOperation(shop, step);
+            if (makesInvoices)
+                FollowInvoices(model.money, invoicesBefore, InvoiceMoney(shop.Db()),
+                               shop.Actor(step.actor).session->Module().CashLedger->PurchaseAffectCashBox());
         } catch (const std::exception& e) {
             sim.failure = TFailure{i, "exception", e.what()};
         }

@@ -51,6 +51,27 @@ using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t par
 
 // The same as the engine keeps it: the parties' balances and the boxes' ledgers.
 TMoneyModel EngineMoney(db::Connection& db);
+// What an operation changed of sums kept by party or till (after less before), added
+// (sign 1) or taken (sign -1) into the model's balances.
+void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, Currency>& before,
+                const std::map<int32_t, Currency>& after, int sign);
+
+// What the live invoices charged less what was paid at once, by customer (sales) and by
+// vendor (purchases), and what was paid at once, from the invoices' own headers.
+struct TInvoiceMoney {
+    std::map<int32_t, Currency> customers, vendors;
+    Currency salesPaid, purchasesPaid;
+};
+TInvoiceMoney InvoiceMoney(db::Connection& db);
+// Whether the operations of the kind make invoices, typed or converted from an offer, a
+// booking or an order: the money model follows what the step changed of the invoices' money.
+bool MakesInvoices(const std::string& kind);
+// The money model moved by that change: a sale raises the customer's debt and brings what
+// was paid into the cash box; a purchase is owed to the vendor, and what was paid leaves the
+// box when purchases affect it.
+void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvoiceMoney& after,
+                    bool purchasesInCashBox);
+
 // Whether the operations of the kind keep the money model (the money vouchers, and the
 // operations that move no money); after a step of any other kind the model takes the
 // engine's balances as they are.
