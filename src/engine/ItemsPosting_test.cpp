@@ -50,7 +50,7 @@ TEST_P(ItemsPosting, EditedLineThroughTheWrappers) {
     EXPECT_EQ(Row("A").in, Currency(8));
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 3).in, Currency(0));
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 4).in, Currency(8));
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
     // Taking more than the stock ends the action; reserving only answers false.
     EXPECT_THROW(
         PostOutFromFields(*stock, F("Store_id"), F("Item_id"), F("Batch_id"), F("Exp_date"), F("Unit_id"), 1, 9, false),

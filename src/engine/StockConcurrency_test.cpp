@@ -32,7 +32,7 @@ TEST_P(StockConcurrency, TwoSessionsTakeTheLastUnit) {
         const Session& loser = a ? *s2 : *s1;
         EXPECT_EQ(loser.stock->ErrorMsg.substr(0, kOutFromStockTag.size()), kOutFromStockTag);
         EXPECT_EQ(Row(item).out, Currency(1));
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 
@@ -47,7 +47,7 @@ TEST_P(StockConcurrency, ReservationRacesASale) {
         EXPECT_NE(booked, sold) << "round " << round;
         EXPECT_EQ(Row(item).book, booked ? Currency(3) : Currency(0));
         EXPECT_EQ(Row(item).out, Currency(3));
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 
@@ -64,7 +64,7 @@ TEST_P(StockConcurrency, PostingsIntoAMonthAndANewLaterMonth) {
         EXPECT_TRUE(a && b);
         EXPECT_EQ(ReadLedger(Conn(), 1, item, 2019, 4).start, Currency(12));
         EXPECT_EQ(ReadLedger(Conn(), 1, item, 2019, 6).end, Currency(19));
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 
@@ -84,7 +84,7 @@ TEST_P(StockConcurrency, KitSaleRacesASaleOfItsPart) {
             Race([&] { return s1->SaveLine(7, t1, kit, 1); }, [&] { return s2->SaveLine(7, t2, a, 1); });
         EXPECT_NE(kitSold, partSold) << "round " << round;
         EXPECT_EQ(Row(b).out, kitSold ? Currency(1) : Currency(0));
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 

@@ -57,7 +57,7 @@ TEST_P(StockDelete, EveryTypeReversesItsLines) {
         EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 3).end, Currency(20)) << c.type;
         EXPECT_EQ(Flag("Trans_b", c.type, trans), 1) << c.type;
         EXPECT_EQ(Flag("Trans_a", c.type, trans), 1) << c.type;
-        ASSERT_TRUE(StockAudited(Conn())) << c.type;
+        ASSERT_TRUE(Audited(Conn())) << c.type;
         // A second deletion finds nothing to claim and reverses nothing again.
         EXPECT_FALSE(stock->DelTransaction(1, c.type, trans));
         EXPECT_EQ(Reason(), "This document is already deleted.");
@@ -76,7 +76,7 @@ TEST_P(StockDelete, AdjustmentSidesAndDeletedLines) {
     ASSERT_TRUE(stock->DelTransaction(1, 3, 2)) << stock->ErrorMsg;
     EXPECT_EQ(Row("A").in, Currency(20));
     EXPECT_EQ(Row("A").out, Currency(0));
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 // Sales and purchases move their party's month by the net amount.
@@ -104,20 +104,20 @@ TEST_P(StockDelete, RefusedLineLeavesEverything) {
     EXPECT_EQ(Row("A").in, Currency(5));
     EXPECT_EQ(Flag("Trans_a", 1, 1), 0);
     EXPECT_EQ(Flag("Trans_b", 1, 1), 0);
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 TEST_P(StockDelete, TransferBothStores) {
     Save(1, 1, 1, "A", 10);
     Save(4, 2, 1, "A", 6, 1, 2);
-    ASSERT_TRUE(StockAudited(Conn()));
+    ASSERT_TRUE(Audited(Conn()));
     EXPECT_FALSE(stock->DelTransaction4(1, 2, 1, 2));
     EXPECT_EQ(stock->ErrorMsg, "");
     ASSERT_TRUE(stock->DelTransaction4(1, 2, 4, 2)) << stock->ErrorMsg;
     EXPECT_EQ(Row("A").out, Currency(0));
     EXPECT_EQ(Row("A", 2).in, Currency(0));
     EXPECT_EQ(ReadLedger(Conn(), 2, "A", 2019, 3).end, Currency(0));
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 TEST_P(StockDelete, BadInput) {

@@ -44,7 +44,7 @@ TEST_P(DocumentConcurrency, SameDocumentDeletedTwice) {
                            [&] { return s2->stock->DelTransaction(1, 1, t); });
         EXPECT_NE(a, b) << "round " << round;
         EXPECT_EQ(Row(item).in, Currency(0)) << "round " << round;
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 
@@ -55,15 +55,16 @@ TEST_P(DocumentConcurrency, TwoAdaptationsOfOneStocktaking) {
         ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 10));
         Conn().Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, ?, 20190310, 0)",
                        {Variant(round + 1)});
+        // Ten on the sheet, six counted: four short.
         Conn().Execute(
-            "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Difference) "
-            "VALUES (1, ?, ?, 1, ?, ?, 4)",
+            "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Batch_id, Exp_date, Qty, Qty_Stock, "
+            "Difference) VALUES (1, ?, ?, 1, 1, ?, ?, 6, 10, 4)",
             {Variant(round + 1), Variant(item), Variant(kBatch), Variant(kExp)});
         auto [a, b] = Race([&] { return s1->stock->AdaptStocktaking(1, round + 1, 1, 20190310) > 0; },
                            [&] { return s2->stock->AdaptStocktaking(1, round + 1, 1, 20190310) > 0; });
         EXPECT_NE(a, b) << "round " << round;
         EXPECT_EQ(Row(item).out, Currency(4));
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3").AsInt(), kRounds);
 }
@@ -85,7 +86,7 @@ TEST_P(DocumentConcurrency, WebBookingRacesASale) {
         EXPECT_NE(booked, sold) << "round " << round;
         EXPECT_EQ(Row(item).out, Currency(3));
         EXPECT_EQ(Row(item).book, booked ? Currency(3) : Currency(0));
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 
@@ -128,7 +129,7 @@ TEST_P(DocumentConcurrency, ACheckoutWaitingForItsStockKeepsNoOtherCheckoutWaiti
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Qty_out = 2").AsInt(), 2);
     EXPECT_EQ(Row("K1").book, Currency(2));
     EXPECT_EQ(Row("K2").book, Currency(2));
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 // The numbering lock is the lock of one kind of document: a sales invoice being numbered
@@ -172,7 +173,7 @@ TEST_P(DocumentConcurrency, RebuildWhilePostingsRun) {
         });
     EXPECT_TRUE(rebuilt) << s1->stock->ErrorMsg;
     EXPECT_TRUE(posted) << s2->stock->ErrorMsg;
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
     ASSERT_TRUE(stock->RecalcItemsStock(false));
     EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
 }

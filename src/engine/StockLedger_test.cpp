@@ -96,7 +96,7 @@ TEST_P(StockLedger, StoreMoveIsAllOrNothing) {
     AddLine(c, 1, 2, 31, 1, "B", 20190311, 0, 2);
     ASSERT_TRUE(Take("B", 2));
     Post(2019, 3, 0, 2, "B");
-    ASSERT_TRUE(StockAudited(c));
+    ASSERT_TRUE(Audited(c));
 
     EXPECT_FALSE(stock->StockTransferTrans(1, 2, 1, 30));
     EXPECT_EQ(Tag(), kAddToStockTag);
@@ -104,7 +104,7 @@ TEST_P(StockLedger, StoreMoveIsAllOrNothing) {
     EXPECT_FALSE(Row("A", 2).exists);
     EXPECT_EQ(ReadLedger(c, 1, "A", 2019, 3).in, Currency(5));
     EXPECT_FALSE(ReadLedger(c, 2, "A", 2019, 3).exists);
-    EXPECT_TRUE(StockAudited(c));
+    EXPECT_TRUE(Audited(c));
 
     // Once the issue is gone the document moves whole, and the lines follow it.
     c.Execute("DELETE FROM Trans_b WHERE Trans_type = 2");
@@ -115,7 +115,7 @@ TEST_P(StockLedger, StoreMoveIsAllOrNothing) {
     c.Execute("UPDATE Trans_a SET Store_id = 2 WHERE Trans_ID = 30");
     EXPECT_EQ(Row("C", 2).in, Currency(7));
     EXPECT_EQ(Row("C").in, Currency(0));
-    EXPECT_TRUE(StockAudited(c));
+    EXPECT_TRUE(Audited(c));
 }
 
 // The move of an issue document, and a refused addition in the new store undoing it all.
@@ -165,7 +165,7 @@ TEST_P(StockLedger, AMoveCarriesTheLiveLinesOnly) {
     Post(2019, 3, 0, 2, "A");
     AddLine(c, 1, 2, 31, 2, "B", 20190310, 0, 3);
     c.Execute("UPDATE Trans_b SET Deleted = 1 WHERE Item_id = 'B' AND Trans_id IN (30, 31)");
-    ASSERT_TRUE(StockAudited(c));
+    ASSERT_TRUE(Audited(c));
 
     SetStock(c, 2, "A", 10, 0);
     SetStock(c, 2, "B", 10, 0);

@@ -144,7 +144,7 @@ TEST_P(StockTaking, AdaptsOnce) {
     EXPECT_EQ(Row("C").in, Currency(12));
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 2).out, Currency(5));
     EXPECT_EQ(Conn().Scalar("SELECT V_Serial_id FROM Stock_a").AsInt(), n);
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
     EXPECT_EQ(stock->AdaptStocktaking(1, 5, 3, 20190228), 0);
     EXPECT_EQ(Reason(), "This stocktaking is already posted.");
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3").AsInt(), 1);
@@ -162,7 +162,7 @@ TEST_P(StockTaking, RefusalStoresNothing) {
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT Posted FROM Stock_a").AsInt(), 0);
     EXPECT_EQ(Row("C").in, Currency(10));
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 // The adjustment and its movements stand in the counted month: deleting it later takes

@@ -55,7 +55,7 @@ protected:
 
 TEST_P(StockRebuild, AfterPostingsWritesNoRow) {
     Mix();
-    ASSERT_TRUE(StockAudited(Conn()));
+    ASSERT_TRUE(Audited(Conn()));
     EXPECT_EQ(stock->GetItemsStockProblem(), "");
     ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
     EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
@@ -74,7 +74,7 @@ TEST_P(StockRebuild, DriftRepaired) {
     Conn().Execute("UPDATE Items_stock SET Qty_in = 1 WHERE Item_id = 'P'");
     EXPECT_EQ(stock->GetItemsStockProblem(), " 'A' , 'B' , 'P' ");
     ASSERT_TRUE(stock->RecalcItemsStock(true)) << stock->ErrorMsg;
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
     EXPECT_EQ(Row("A").out, Currency(4 + 3 + 2));
     EXPECT_EQ(Row("A", 2).in, Currency(2));
     EXPECT_EQ(ReadLedger(Conn(), 2, "A", 2019, 3).in, Currency(2));
@@ -96,7 +96,7 @@ TEST_P(StockRebuild, OrphansAndUnitFactors) {
     EXPECT_EQ(Row("A").in, Currency(10));
     EXPECT_EQ(Row("B").in, Currency(24 + 5));
     ASSERT_EQ(stock->RebuildReport.zeroFactorLines.size(), 1u);
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 // More issued than received: posted to both tables as the documents say, and reported.
@@ -108,7 +108,7 @@ TEST_P(StockRebuild, NegativeKeyReported) {
     EXPECT_EQ(stock->RebuildReport.negativeStock[0].item, "A");
     EXPECT_EQ(Row("A").out, Currency(5));
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 3).end, Currency(-2));
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 TALLYRA_DB_ENGINES(StockRebuild);

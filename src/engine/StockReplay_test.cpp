@@ -63,7 +63,7 @@ TEST_P(StockReplayAudit, DocumentsOfEveryKindAgreeWithThePostings) {
     // Deleted lines count for nothing.
     AddLine(c, 1, 2, 11, 1, "A", 20190410, 0, 9);
     c.Execute("UPDATE Trans_b SET Deleted = 1 WHERE Trans_id = 11");
-    EXPECT_TRUE(StockAudited(c));
+    EXPECT_TRUE(Audited(c));
 
     TStockReplay replay(c);
     replay.Run();

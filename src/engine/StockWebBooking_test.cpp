@@ -157,7 +157,7 @@ TEST_P(WebBooking, LinesFollowTheBatchesAndTheCartsUnit) {
             EXPECT_TRUE(shortfalls.empty());
         }
         EXPECT_TRUE(HeadersAddUp());
-        EXPECT_TRUE(StockAudited(Conn()));
+        EXPECT_TRUE(Audited(Conn()));
     }
     EXPECT_EQ(Conn().Scalar("SELECT Qty_book FROM Items_stock WHERE Item_id = 'B' AND Batch_id = 2").AsCurrency(),
               Currency(17));
@@ -188,7 +188,7 @@ TEST_P(WebBooking, NothingReservedWritesNothing) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9"), 1);
     EXPECT_EQ(Count("SELECT NextSate_ID FROM Trans_A_Action_Log WHERE Trans_type = 9"), 3);
     EXPECT_TRUE(HeadersAddUp());
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
     // A failing insert of the history row takes the lines and the reservations back.
     Conn().Execute(
         "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
@@ -197,7 +197,7 @@ TEST_P(WebBooking, NothingReservedWritesNothing) {
     TCartList again{{Line("A", 2, 1, 10, 1)}};
     EXPECT_ANY_THROW(stock->InserWebCustBook(again, 42, items, tax, net));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9"), 1);
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 // A cart whose lines lie in two stores: one booking per store, numbered one after the
@@ -225,11 +225,11 @@ TEST_P(WebBooking, TwoStoresGiveTwoBookings) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Row_id = 1 AND NextSate_ID = 3"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 2 AND Trans_id = 2"), 2);
     EXPECT_TRUE(HeadersAddUp());
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
     ASSERT_TRUE(stock->DelTransaction(2, 9, 2)) << stock->ErrorMsg;
     EXPECT_EQ(Conn().Scalar("SELECT Qty_book FROM Items_stock WHERE Store_id = 2 AND Item_id = 'A'").AsCurrency(),
               Currency());
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
     ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
     EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
 }

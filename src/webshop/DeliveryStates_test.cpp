@@ -43,7 +43,7 @@ TEST_P(WebOrderRaces, TheLastUnitsGoToOneCheckout) {
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9"), before + 1);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log"), before + 1);
         EXPECT_EQ(Row(item).book, Currency(3));
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 
@@ -64,7 +64,7 @@ TEST_P(WebOrderRaces, TwoCheckoutsTakeTwoNumbers) {
         EXPECT_GT(n1, 0);
         EXPECT_GT(n2, 0);
         EXPECT_NE(n1, n2) << "round " << round;
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
     EXPECT_EQ(Row("N").book, Currency(4 * kRounds));
 }
@@ -85,7 +85,7 @@ TEST_P(WebOrderRaces, ACancelRacesSendToCustomer) {
         const int16_t state = int16_t(
             Count("SELECT DeliveryStatus_id FROM Trans_a WHERE Store_id = 1 AND Trans_type = 9 AND Trans_ID = ?", {n}));
         EXPECT_EQ(state, cancelled ? kCanceledByCustomer : kSentToCustomer);
-        ASSERT_TRUE(StockAudited(Conn())) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
     }
 }
 
@@ -99,7 +99,7 @@ TEST_P(WebOrderRaces, TwoStaffChangeOneState) {
         EXPECT_NE(a, b) << "round " << round;
         EXPECT_EQ(LogRows(n), 2) << "round " << round;
     }
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 TALLYRA_DB_ENGINES(WebOrderRaces);
