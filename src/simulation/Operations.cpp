@@ -767,7 +767,6 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- money vouchers ---------------------------------------------------------------------
 
-
 int64_t LiveVouchers(db::Connection& db) {
     return db.Scalar("Select Count(*) From Vouchers Where Deleted = 0").AsInt64() +
            db.Scalar("Select Count(*) From POS_Vouchers Where Deleted = 0").AsInt64();
