@@ -58,8 +58,8 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
     ui.Click(f->btnSave_db);
     TakeMessages(ui, out.messages);
     out.accepted = s.Conn().Db().Scalar("Select Count(*) From cVouchers").AsInt64() > before;
-    // The box moves by what the amount box kept: a deposit's box takes whole units only and
-    // keeps nothing of a fraction sent to it (then saving a deposit of 0).
+    // The box moves by what the amount box kept: a deposit's box takes whole units only, and
+    // refuses a fraction sent to it with a message, keeping what it held.
     if (out.accepted)
         shop.Model().money.custodyBox += Currency::Parse(kept).value_or(Currency()) * Currency(custodyBoxSign);
     out.text += " " + amount + (kept != amount ? " (the box kept \"" + kept + "\")" : "") + " dated " +

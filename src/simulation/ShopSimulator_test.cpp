@@ -86,12 +86,12 @@ const std::vector<TFoundFault>& FoundFaults() {
          },
          TFoundFault::Refused},
         // Seed 5: a custody deposit of 3.3333 sent to a box of whole units. The box keeps
-        // nothing of it and a deposit of 0 is saved; the custody box holds what was saved.
-        {"a custody deposit of fractions moves what the box kept",
+        // nothing of it; the clerk is told "Incorrect number." and nothing is saved.
+        {"a custody deposit of fractions is refused with a message",
          {
             {"custody-deposit", 5, {2830938123u, 2446290501u, 2705900172u, 2004717357u, 102549938u, 3096634001u, 1517610793u, 3866959458u}},
          },
-         TFoundFault::Taken},
+         TFoundFault::Refused},
         // Seed 21: two removals from one asset periods apart. The second re-plans from the
         // value the first left, and the asset audit reads the rows between them from that value.
         {"removals periods apart keep the schedule audited",

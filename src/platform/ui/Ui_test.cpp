@@ -214,10 +214,26 @@ TEST_F(UiFixture, NumberBoxesHoldOnlyNumbersTheyCanRead) {
             btn.OnClick = [this] { amount = num.AsCurrency(); };
         }
         TUniNumberEdit num{*this, "num"};
+        TUniNumberEdit whole{*this, "whole"};
         TUniButton btn{*this, "btn"};
         tallyra::Currency amount;
     };
     auto& f = t->Open<TForm3>();
+    // A box of whole units, never below zero: a fraction or a negative number, which our page
+    // never sends it, is refused with the same message, and the box keeps what it held.
+    t->Run([&] {
+        f.whole.AllowDecimals = false;
+        f.whole.AllowNegative = false;
+    });
+    for (const char* text : {"3.3333", "-3"}) {
+        t->Run([&] { f.whole.Text = "7"; });
+        t->SetText(f.whole, text);
+        t->Change(f.whole);
+        ASSERT_FALSE(t->Dialogs().empty()) << text;
+        EXPECT_EQ(t->Dialogs().back().Text, "Incorrect number.") << text;
+        t->Answer(mrOk);
+        EXPECT_EQ(f.whole.Text(), "7") << text;
+    }
     struct Case {
         const char* text;
         bool accepted;

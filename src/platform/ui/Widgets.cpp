@@ -256,10 +256,10 @@ bool TUniNumberEdit::ValidText(const std::string& text) const {
 
 bool TUniNumberEdit::ApplyValue(const json& value) {
     if (TUniCustomEdit::ApplyValue(value)) return true;
-    // A well-formed number too large for the box: the user is told, not left guessing.
+    // A well-formed number the box does not take (too large, or a fraction or a negative
+    // number where it takes none): the user is told, not left guessing what was kept.
     std::string text = ValueText(value, "text");
-    if (!text.empty() && NumberSyntax(text, AllowNegative, AllowDecimals) && Usable())
-        MessageDlg(IncorrectNumber(*this), mtError, {mrOk});
+    if (!text.empty() && NumberSyntax(text, true, true) && Usable()) MessageDlg(IncorrectNumber(*this), mtError, {mrOk});
     return false;
 }
 
