@@ -20,7 +20,7 @@ using ui::TUiTester;
 // actor's own, at times the Hijri one), an amount, saved.
 template <class F>
 TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener,
-                        int custodyBoxSign) {
+                        int custodyBoxSign, bool wholePartEmpties = false) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
@@ -59,9 +59,16 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
     TakeMessages(ui, out.messages);
     out.accepted = s.Conn().Db().Scalar("Select Count(*) From cVouchers").AsInt64() > before;
     // The box moves by what the amount box kept: a deposit's box takes whole units only, and
-    // refuses a fraction sent to it with a message, keeping what it held.
-    if (out.accepted)
-        shop.Model().money.custodyBox += Currency::Parse(kept).value_or(Currency()) * Currency(custodyBoxSign);
+    // refuses a fraction sent to it with a message, keeping what it held. A draw of the whole
+    // part of what the box holds on the voucher's day empties the box of that day.
+    if (out.accepted) {
+        Currency amount = Currency::Parse(kept).value_or(Currency());
+        const Currency held = shop.Model().CustodyBoxOn(date);
+        if (wholePartEmpties && amount == Currency::FromInt64(held.Trunc())) amount = held;
+        const Currency moved = amount * Currency(custodyBoxSign);
+        shop.Model().money.custodyBox += moved;
+        shop.Model().custodyByDate[date] += moved;
+    }
     out.text += " " + amount + (kept != amount ? " (the box kept \"" + kept + "\")" : "") + " dated " +
                 std::to_string(date) + (hijri ? " (picked in Hijri)" : "") +
                 (out.accepted ? "" : " refused");
@@ -78,7 +85,8 @@ TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d) {
                                                [] { ShowCustodyCashDeposit(0); }, 1);
 }
 TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CustodyVoucher<TCustodyCashDraw>(shop, a, d, "draws from the custody box", [] { ShowCustodyCashDraw(0); }, -1);
+    return CustodyVoucher<TCustodyCashDraw>(shop, a, d, "draws from the custody box", [] { ShowCustodyCashDraw(0); }, -1,
+                                            true);
 }
 TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});

@@ -250,6 +250,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     shop.Model().forgedStores = options.Allows("forged-store");
     shop.Model().hijriDates = options.Allows("hijri-dates");
     shop.Model().money = EngineMoney(shop.Db());
+    shop.Model().custodyByDate[0] = shop.Model().money.custodyBox;
     // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {

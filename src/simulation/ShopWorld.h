@@ -89,6 +89,15 @@ struct TModel {
     std::map<std::pair<int32_t, std::string>, Currency> stock;
     // The money the users moved (see KeepsMoneyModel).
     TMoneyModel money;
+    // The custody box's movements by their dates, as the custody vouchers moved it; a
+    // draw of the whole part of what the box holds on its day draws all of it.
+    std::map<int32_t, Currency> custodyByDate;
+    Currency CustodyBoxOn(int32_t day) const {
+        Currency held;
+        for (const auto& [date, moved] : custodyByDate)
+            if (date <= day) held += moved;
+        return held;
+    }
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
     // The web orders made, by store and number.
