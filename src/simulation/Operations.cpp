@@ -505,11 +505,11 @@ std::map<int32_t, Currency> SumsBy(db::Connection& db, const std::string& sql) {
     return sums;
 }
 
-// What the till's live sales took in cash, from their own headers.
-Currency TillSalesCash(db::Connection& db, int till) {
-    const Variant v = db.Scalar(
-        "Select Sum(Amount_Cash) From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Cashier_id = ?", {till});
-    return v.IsNothing() ? Currency() : v.AsCurrency();
+// What each till's live sales took in cash, from their own headers.
+std::map<int32_t, Currency> TillSalesCash(db::Connection& db) {
+    return SumsBy(db,
+                  "Select Cashier_id, Sum(Amount_Cash) From Trans_pos_a Where Trans_type = 7 And Deleted = 0 Group By "
+                  "Cashier_id");
 }
 
 TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
@@ -521,7 +521,7 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
     db::Connection& db = shop.Db();
     out.text = "sells at till " + std::to_string(a.spec->till) + ":";
     const int32_t store = StoreOf(f);
-    const Currency cashBefore = TillSalesCash(db, a.spec->till);
+    const auto cashBefore = TillSalesCash(db);
     const int lines = 1 + d.Below(3);
     for (int l = 0; l < lines; ++l) {
         const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4", "6001"});
@@ -565,7 +565,7 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
     TakeMessages(ui, out);
     Leave(ui, f, out);
     // The till's box takes what the sales took in cash; card money stays out of it.
-    shop.Model().money.tills[a.spec->till] += TillSalesCash(db, a.spec->till) - cashBefore;
+    MoveBySums(shop.Model().money.tills, cashBefore, TillSalesCash(db), 1);
     return out;
 }
 
