@@ -5,6 +5,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TALLYRA_BUILD_DIR:-$here/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tallyra-ccache}"
+# Paths inside the checkout are hashed relative to it, so every clone and worktree of the
+# project shares the cache entries of the files it has not changed.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR=1
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
