@@ -37,9 +37,50 @@ function(tallyra_library name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tallyra_testing GTest::gtest GTest::gmock)
-    add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    # A test that hangs fails after ten minutes instead of holding the whole run.
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    tallyra_add_gtest(${name} ${name}_tests)
   endif()
+endfunction()
+
+# How many ctest entries a folder's tests are dealt into: the executable runs once per
+# entry as one GoogleTest shard (every n-th test of it), so that no entry runs longer than
+# about 90 s on a quiet 8-core machine and the entries keep every core busy to the end of
+# the run. Each shard is a process of its own: its fixtures, its schema templates and its
+# databases are its own. Counts from ctest's timings (build/Testing/Temporary/
+# CTestCostData.txt); a folder not listed runs as one entry.
+set(TALLYRA_TEST_SHARDS
+    engine 9 shell 6 reports 6 sales 6 inventory 6 masterdata 5 purchasing 5 webshop 4 simulation 4
+    pos 4 payments 3 common 2 screen_gate 2)
+
+# tallyra_add_gtest(NAME EXECUTABLE [TIMEOUT seconds] [PROCESSORS n]): the ctest entries of
+# a GoogleTest executable, NAME alone or NAME_1of<n> .. NAME_<n>of<n> (so `ctest -R NAME`
+# selects them all).
+function(tallyra_add_gtest name executable)
+  cmake_parse_arguments(ARG "" "TIMEOUT;PROCESSORS" "" ${ARGN})
+  # A test that hangs fails at its limit instead of holding the whole run; a shard's
+  # limit stays well above its time on a machine loaded three or four times over.
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 400)
+  endif()
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
+  set(shards 1)
+  list(FIND TALLYRA_TEST_SHARDS ${name} at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET TALLYRA_TEST_SHARDS ${at} shards)
+  endif()
+  if(shards EQUAL 1)
+    add_test(NAME ${name} COMMAND ${executable} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS})
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(entry ${name}_${number}of${shards})
+    add_test(NAME ${entry} COMMAND ${executable} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS}
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
