@@ -44,6 +44,20 @@ const faultsOf = (page, name) => page.evaluate((formName) => {
     }
     return false;
   };
+  // A caption needs `spare` pixels of its box to spare: another machine's fonts may draw
+  // the same text a few pixels wider. Its drawn lines (text and picture) are measured
+  // against the box less its padding; a text that wraps at will (a label's paragraph) is
+  // cut only when it overflows its box.
+  const spare = 3;
+  const tight = (box) => {
+    const s = getComputedStyle(box);
+    if (/^(pre-wrap|pre-line|break-spaces)$/.test(s.whiteSpace) || box.clientWidth === 0)
+      return box.scrollWidth > box.clientWidth + 1;
+    const range = document.createRange();
+    range.selectNodeContents(box);
+    const room = box.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
+    return range.getBoundingClientRect().width + spare > room;
+  };
   const outside = (r, box) => r.left < box.left - 1 || r.top < box.top - 1 || r.right > box.right + 1 || r.bottom > box.bottom + 1;
   for (const el of form.querySelectorAll(".t-body [data-name]")) {
     if (!visible(el) || scrolled(el)) continue;
@@ -56,8 +70,7 @@ const faultsOf = (page, name) => page.evaluate((formName) => {
     const own = Array.from(captioned.childNodes).some((n) => n.nodeType === 3 && n.textContent.trim());
     if ((el.querySelector(":scope > button") || own) && !el.querySelector("input, textarea, select, .t-grow")) {
       const target = el.querySelector(":scope > button") ?? captioned;
-      if (target.textContent.trim() && target.scrollWidth > target.clientWidth + 1 &&
-          getComputedStyle(target).overflowX !== "visible")
+      if (target.textContent.trim() && getComputedStyle(target).overflowX !== "visible" && tight(target))
         faults.push(`${id}: "${target.textContent.trim()}" is cut`);
     }
   }

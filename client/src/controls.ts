@@ -276,11 +276,21 @@ export class ButtonW extends W {
   }
   // A toolbar button too narrow for its picture and caption shows the picture alone, the
   // caption as its tooltip, rather than a cut word.
-  // A caption alone that is too long for one line takes two, in a smaller type.
+  // A caption alone that is too long for one line takes two, in a smaller type. A caption
+  // leaving less than a few pixels of its button counts as too long: another machine's
+  // fonts may draw it that much wider, and the button should look alike on both.
   private fit(): void {
     const b = this.button;
     b.classList.remove("t-iconly", "t-twolines");
-    const over = () => b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1;
+    const spare = 3;
+    const drawn = () => {
+      if (b.clientWidth === 0) return false;
+      const range = document.createRange();
+      range.selectNodeContents(b);
+      const s = getComputedStyle(b);
+      return range.getBoundingClientRect().width + spare > b.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
+    };
+    const over = () => drawn() || b.scrollHeight > b.clientHeight + 1;
     const tight = !!this.props.caption && over();
     if (tight && this.img) b.classList.add("t-iconly");
     else if (tight) b.classList.add("t-twolines");
