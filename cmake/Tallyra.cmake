@@ -46,10 +46,13 @@ endfunction()
 # about 90 s on a quiet 8-core machine and the entries keep every core busy to the end of
 # the run. Each shard is a process of its own: its fixtures, its schema templates and its
 # databases are its own. Counts from ctest's timings (build/Testing/Temporary/
-# CTestCostData.txt); a folder not listed runs as one entry.
+# CTestCostData.txt); a folder not listed runs as one entry. GoogleTest deals the tests out
+# in their order, test n to shard n mod count, and a database test comes as a SQLite and a
+# PostgreSQL case side by side: an odd count mixes both engines into every shard, where an
+# even one would put the slower PostgreSQL cases together.
 set(TALLYRA_TEST_SHARDS
-    engine 9 shell 6 reports 6 sales 6 inventory 6 masterdata 5 purchasing 5 webshop 4 simulation 4
-    pos 4 payments 3 common 2 screen_gate 2)
+    engine 9 shell 7 reports 7 sales 7 inventory 7 masterdata 5 purchasing 5 webshop 5 simulation 5
+    pos 5 payments 3 common 3 screen_gate 3)
 
 # tallyra_add_gtest(NAME EXECUTABLE [TIMEOUT seconds] [PROCESSORS n]): the ctest entries of
 # a GoogleTest executable, NAME alone or NAME_1of<n> .. NAME_<n>of<n> (so `ctest -R NAME`
