@@ -161,7 +161,7 @@ void TBookEdit::BuildLayout() {
     PlaceLabelled(lblTax, xTaxAmount, 575, 34, 70);
     xTaxPercent.SetBounds(750, 34, 35, 24);
     PlaceLabelled(lblState, cbState, 10, 124, 200);
-    btnClearState.SetBounds(315, 124, 28, 24);
+    btnClearState.SetBounds(315, 124, 34, 24);
     chkWeb.SetBounds(360, 126, 200, 20);
     xSerial_id.ReadOnly = true;
     xSerial_id.BindField(ds1(), "Serial_id");
