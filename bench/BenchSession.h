@@ -1,7 +1,8 @@
 #pragma once
 // A staff session on a benchmark's database, as the server makes one: the session module
 // on its own program folder, connected with its stock and money engines, the shared
-// settings loaded, a user with every right logged in and store 1 chosen. Link the
+// settings loaded, a user with every right logged in and store 1 chosen, a store the
+// user is allowed (every document checks its store against the user's). Link the
 // benchmark with shell.
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ struct BenchSession {
         module.CashLedger = std::make_unique<TCashLedger>(module.Conn);
         module.Stock = TTStock::CreateUser(module.Conn);
         module.Stock->SetupData = &module.SetupData;
+        module.Conn.Db().Execute(
+            "INSERT INTO Stores_user (User_id, Store_id) SELECT 2, 1 WHERE NOT EXISTS "
+            "(SELECT 1 FROM Stores_user WHERE User_id = 2 AND Store_id = 1)");
         TzSecUserInfo user{false, 2, "bench", 1, 0, {}};
         std::string userText, rightsText;
         PackUserPrivileges(user, {}, userText, rightsText);

@@ -46,6 +46,18 @@ void TimePrints(benchmark::State& state, ReportSession& s, F&& print, const char
     }
 }
 
+// The rows of a report's dataset, counted on a confirm outside every timing that keeps
+// them (a timed print streams its rows into its pages and keeps none); 0 when nothing
+// printed.
+template <class F>
+size_t PrintedRows(ReportSession& s, F& form, const char* dataset) {
+    form.KeepRows = true;
+    s.tester.Click(form.btnOk);
+    s.CloseReportWindows();
+    form.KeepRows = false;
+    return form.LastData().Count() == 0 ? 0 : form.LastData().Rows(dataset).RowCount();
+}
+
 // A print's datasets read in one read unit, as the print reads them; the rows read.
 inline size_t ReadAll(db::Connection& conn, const std::vector<TPrintDataSet>& sets) {
     db::TransactionGuard unit(conn, db::TxMode::Read);

@@ -19,6 +19,7 @@
 #include "../EngineCases.h"
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
+#include "../SmallForm.h"
 #include "custody/assets/Asset_Edit.h"
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Depreciation.h"
@@ -29,7 +30,7 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kAssets = 30000;
+const int kAssets = bench::Sized(30000, 10000);
 constexpr int kDaily = 1, kYearly = 2;  // the two assets the saves time
 
 void Fill(const db::ConnectParams& params) {

@@ -18,6 +18,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "custody/cash/Cash_Book.h"
 #include "custody/cash/Vouchers_Preview.h"
 #include "engine/CustodyCash.h"
@@ -30,7 +31,7 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kVouchers = 200000;
+const int kVouchers = bench::Sized(200000, 2000);
 constexpr int kDayVouchers = 500;
 constexpr int kBookDay = 20240615;
 

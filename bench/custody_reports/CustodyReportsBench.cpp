@@ -15,6 +15,7 @@
 
 #include "../EngineCases.h"
 #include "../ReportsBenchSupport.h"
+#include "../SmallForm.h"
 #include "custody/reports/C_Rep_418.h"
 #include "platform/db/Transaction.h"
 #include "schema/SchemaCreation.h"
@@ -27,7 +28,7 @@ using Session = bench::ReportSession;
 
 namespace {
 
-constexpr int kAssets = 5000, kPeriods = 60, kRemovals = 2000;
+const int kAssets = bench::Sized(5000, 50), kPeriods = 60, kRemovals = bench::Sized(2000, 20);
 // Half of the periods lie before this day, so the latest period up to it differs by asset.
 constexpr int32_t kDay = 20240615;
 

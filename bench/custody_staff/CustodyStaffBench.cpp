@@ -19,6 +19,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "custody/staff/CLGeneralSearch.h"
 #include "custody/staff/Emp_choose.h"
 #include "lib/SearchText.h"
@@ -31,7 +32,7 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kEmployees = 20000;
+const int kEmployees = bench::Sized(20000, 1000);
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -137,7 +138,7 @@ void OnEachEngine(benchmark::internal::Benchmark* b) {
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(20)
+        ->Repetitions(bench::Sized(20, 1))
         ->ComputeStatistics("p95", bench::P95);
 }
 

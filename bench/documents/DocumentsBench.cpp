@@ -22,6 +22,7 @@
 #include "../BenchSession.h"
 #include "../Percentiles.h"
 #include "../Traffic.h"
+#include "../SmallForm.h"
 #include "masterdata/DocumentProbe.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
@@ -32,10 +33,10 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kDocuments = 20000;
+const int kDocuments = bench::Sized(20000, 200);
 constexpr int kLines = 10;
 constexpr int kItems = 1000;
-constexpr int kSamples = 200;
+const int kSamples = bench::Sized(200, 5);
 
 // Documents of type 1 in stores 1 and 2, each with its lines, the items' stock and one
 // ledger month, made by the database itself.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../SmallForm.h"
 #include "BenchDatabases.h"
 #include "Percentiles.h"
 #include "RawSqlite.h"
@@ -36,9 +37,9 @@ using namespace tallyra;
 namespace {
 
 constexpr int kCustodians = 5;
-constexpr int kSessions = 20;
-constexpr int kSavesPerSession = 50;
-constexpr int kHistory = 200000;
+const int kSessions = bench::Sized(20, 4);
+const int kSavesPerSession = bench::Sized(50, 5);
+const int kHistory = bench::Sized(200000, 2000);
 constexpr int kBookDay = 20240615;
 constexpr int kSaveDay = 20240620;
 // The custodian whose 37 months the back-dated posting shifts.

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "../SmallForm.h"
 #include "BenchDatabases.h"
 #include "RawSqlite.h"
 #include "SaleUnit.h"
@@ -42,9 +43,9 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kSessions = 50;
-constexpr int kCustomers = kSessions;
-constexpr int kSalesPerSession = 40;
+const int kSessions = bench::Sized(50, 5);
+const int kCustomers = kSessions;
+const int kSalesPerSession = bench::Sized(40, 4);
 using bench::DrawItems;
 using bench::ItemCode;
 using bench::kItems;

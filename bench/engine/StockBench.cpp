@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../SmallForm.h"
 #include "BenchDatabases.h"
 #include "engine/Stock.h"
 #include "lib/Tx11AdoConnection.h"
@@ -63,7 +64,7 @@ private:
 
 // ---- Adaptation --------------------------------------------------------------------
 
-constexpr int kCountedItems = 5000;
+const int kCountedItems = bench::Sized(5000, 100);
 
 void FillAdaptation(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -140,7 +141,7 @@ void InsertLines(benchmark::State& state, db::EngineType engine) {
 
 // ---- Rebuild -----------------------------------------------------------------------
 
-constexpr int kLines = 1000000;
+const int kLines = bench::Sized(1000000, 10000);
 constexpr int kPlainItems = 2000;
 constexpr int kKits = 50;
 constexpr int kStores = 5;

@@ -16,6 +16,7 @@
 #include "../BenchDatabases.h"
 #include "../PeakMemory.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
@@ -26,7 +27,7 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 300000;
+const int kItems = bench::Sized(300000, 3000);
 
 const char* const kTables[] = {"LUnit",       "IGroups",      "Items",     "Items_Barcode",
                                "Items_units", "Items_prices", "Items_asm", "Items_alter"};

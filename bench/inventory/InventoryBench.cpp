@@ -20,6 +20,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "inventory/Stock_In.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/UiTester.h"
@@ -30,11 +31,11 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kVouchers = 100000;
+const int kVouchers = bench::Sized(100000, 1000);
 constexpr int kLines = 2;
 constexpr int kLongVoucherLines = 500;
 constexpr int kItems = 1000;
-constexpr int kSamples = 200;
+const int kSamples = bench::Sized(200, 5);
 const char* const kListSql =
     "Select Store_id, Trans_type, Trans_ID From Trans_a Where Trans_type In (1) And Store_id = 1 And Deleted = 0 "
     "Order By Trans_date, Trans_ID";

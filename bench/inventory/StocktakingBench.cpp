@@ -17,6 +17,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "inventory/Stock_Taking.h"
 #include "inventory/StocktakingImport.h"
 #include "platform/db/Transaction.h"
@@ -26,8 +27,8 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 300000;
-constexpr int kRecords = 100000;
+const int kItems = bench::Sized(300000, 3000);
+const int kRecords = bench::Sized(100000, 1000);
 constexpr int kSheets = 3;
 
 std::string Code(int i) {

@@ -22,6 +22,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "lib/SearchText.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/Pickers.h"
@@ -34,7 +35,7 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 300000;
+const int kItems = bench::Sized(300000, 3000);
 
 // The items, their units and barcodes made by the database itself.
 void Fill(db::Connection& conn) {
@@ -239,22 +240,26 @@ void BM_ItemEditNextPrior(benchmark::State& state) {
     Engine* engine = EngineOf(state);
     if (!engine) return state.SkipWithError("no such engine here");
     Session s(engine->params);
+    // The item in the middle of the catalogue and the one after it.
+    char middle[16], after[16];
+    std::snprintf(middle, sizeof middle, "I%06d", kItems / 2);
+    std::snprintf(after, sizeof after, "I%06d", kItems / 2 + 1);
     TItemEdit* form = nullptr;
     s.tester.Run([&] {
         form = &s.module.Form<TItemEdit>();
         form->Show();
-        form->LocateItem("I150000");
+        form->LocateItem(middle);
     });
     bool next = true;
     for (auto _ : state) {
         s.tester.Click(next ? form->btnNext : form->btnPrior);
         next = !next;
     }
-    if (form->CurrentCode() != "I150000" && form->CurrentCode() != "I150001") state.SkipWithError("moved elsewhere");
+    if (form->CurrentCode() != middle && form->CurrentCode() != after) state.SkipWithError("moved elsewhere");
 }
 
 void OnEachEngine(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(20)->ComputeStatistics("p95", bench::P95);
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(bench::Sized(20, 1))->ComputeStatistics("p95", bench::P95);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "../SmallForm.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -32,7 +33,7 @@ namespace {
 
 int Rows() {
     const char* n = std::getenv("BENCH_ROWS");
-    return n ? std::atoi(n) : 1000000;
+    return n ? std::atoi(n) : bench::Sized(1000000, 10000);
 }
 
 const char* kColumns =
@@ -125,6 +126,9 @@ void BM_MigrateToServer(benchmark::State& state) {
         Tx11AdoConnection session;
         TOrvinAdoConnection manager(session, s.files, false, TSetupRequester{"127.0.0.1", ""});
         TMMConnectionSettings target(s.files);
+        // The administrator the operator names for the new database (a migration adds none without one).
+        target.AdminUserName = "admin";
+        target.AdminUserPass = "Bench-admin-1";
         target.EngineType = etSQLServer;
         target.DatabaseName = "bench_migrated";
         target.ServerName = s.login.ServerName;
@@ -151,6 +155,9 @@ void BM_MigrateToFile(benchmark::State& state) {
         Tx11AdoConnection session;
         TOrvinAdoConnection manager(session, s.files, false, TSetupRequester{"127.0.0.1", ""});
         TMMConnectionSettings target(s.files);
+        // The administrator the operator names for the new database (a migration adds none without one).
+        target.AdminUserName = "admin";
+        target.AdminUserPass = "Bench-admin-1";
         target.EngineType = etAccess;
         target.DataPath = s.files.filesFolder.string() + "/";
         target.DatabaseName = "Migrated";

@@ -24,6 +24,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "common/DateTexts.h"
 #include "payments/Cash_Deposit.h"
 #include "payments/Cust_Pay.h"
@@ -40,10 +41,10 @@ using bench::Timed;
 
 namespace {
 
-constexpr int kVouchers = 200000;
+const int kVouchers = bench::Sized(200000, 2000);
 constexpr int kCustomers = 100;
-constexpr int kSamples = 200;
-constexpr int kDeposits = 100000, kWithdrawals = 200000, kPerDay = 2000;
+const int kSamples = bench::Sized(200, 5);
+const int kDeposits = bench::Sized(100000, 1000), kWithdrawals = bench::Sized(200000, 2000), kPerDay = bench::Sized(2000, 20);
 constexpr int32_t kShownDay = 20240510;
 
 // Day n (0-based) of 25-day stretches from the first of the month: 2024-05-01, ...,

@@ -40,6 +40,7 @@
 #include "../RawSqlite.h"
 #include "../Together.h"
 #include "../Traffic.h"
+#include "../SmallForm.h"
 #include "common/DateTexts.h"
 #include "masterdata/Sales_Select_POS_Item.h"
 #include "platform/db/Transaction.h"
@@ -61,11 +62,11 @@ int Sized(const char* variable, int fallback) {
     const char* v = std::getenv(variable);
     return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
-const int kItems = Sized("TALLYRA_POS_BENCH_ITEMS", 300000);
-const int kSales = Sized("TALLYRA_POS_BENCH_SALES", 150000);
+const int kItems = Sized("TALLYRA_POS_BENCH_ITEMS", bench::Sized(300000, 3000));
+const int kSales = Sized("TALLYRA_POS_BENCH_SALES", bench::Sized(150000, 1500));
 constexpr int kHistoryTills = 10;
 constexpr int kTills = 20;
-constexpr int kSamples = 300;
+const int kSamples = bench::Sized(300, 5);
 
 std::string Barcode(int i) { return std::to_string(6200000000000LL + i); }
 

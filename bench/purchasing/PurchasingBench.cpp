@@ -31,6 +31,7 @@
 #include "../BenchDatabases.h"
 #include "../BenchSession.h"
 #include "../Percentiles.h"
+#include "../SmallForm.h"
 #include "common/DateTexts.h"
 #include "engine/Items.h"
 #include "platform/db/Transaction.h"
@@ -48,12 +49,12 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 300000;
-constexpr int kInvoices = 20000;
+const int kItems = bench::Sized(300000, 3000);
+const int kInvoices = bench::Sized(20000, 200);
 constexpr int kLinesPerInvoice = 50;  // 1,000,000 lines
 constexpr int kInvoiceLines = 50;     // the timed invoice's size
-constexpr int kSamples = 100;
-constexpr int kBareInvoices = 80000;  // headers only: 100,000 invoices in all
+const int kSamples = bench::Sized(100, 5);
+const int kBareInvoices = bench::Sized(80000, 800);  // headers only: 100,000 invoices in all
 constexpr int kOrderLines = 200;
 constexpr int kCollectedOffers = 50;
 constexpr int kOfferLines = 200;
@@ -369,7 +370,8 @@ void BM_ConvertOrder(benchmark::State& state) {
     auto& form = s.OpenScreen<TPurchasePost>();
     db::Connection& db = s.module.Conn.Db();
     std::mt19937 rng(11);
-    const int32_t base = int32_t(state.range(0)) * 1000 + 1;
+    // After the orders already there (the offer collections' among them).
+    const int32_t base = db.Scalar("Select Coalesce(Max(Trans_id), 0) + 1 From Purchase_a").AsInt();
     std::vector<double> screen, raw;
     for (auto _ : state)
         for (int i = 0; i < 10; ++i) {

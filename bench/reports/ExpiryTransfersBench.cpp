@@ -24,6 +24,7 @@
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
 #include "../ReportsBenchSupport.h"
+#include "../SmallForm.h"
 #include "lib/IntDates.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep447_BonusItems.h"
@@ -35,16 +36,22 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 20000, kStockRows = 600000, kExpiryDays = 120, kExpiring = kStockRows / kExpiryDays;
-constexpr int kTransfers = 2000, kTransferLines = 200000, kTransferItems = 5000;
-constexpr int kBonusDocs = 3000, kBonusLinesEach = 100, kJulyLines = 100000;
+// The small form takes a tenth of each (kTransferItems stays a multiple of 200: its blocks
+// of 100 items fall to the four destinations every other one).
+const int kItems = bench::Sized(20000, 2000), kStockRows = bench::Sized(600000, 60000), kExpiryDays = 120,
+          kExpiring = kStockRows / kExpiryDays;
+const int kTransfers = bench::Sized(2000, 200), kTransferLines = kTransfers * 100,
+          kTransferItems = bench::Sized(5000, 1000);
+const int kBonusDocs = bench::Sized(3000, 300), kBonusLinesEach = 100, kJulyDocs = kBonusDocs / 3,
+          kJulyLines = kJulyDocs * kBonusLinesEach;
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
     schema::CreateSchema(*conn);
     const bool pg = conn->Engine() == db::EngineType::Postgres;
     auto numbers = [pg](int count) { return bench::NumbersSql(pg, count); };
-    const std::string code = bench::CodeSql(pg, "I", "i % 20000", 5);
+    const std::string items = std::to_string(kItems);
+    const std::string code = bench::CodeSql(pg, "I", "i % " + items, 5);
     db::TransactionGuard unit(*conn);
     for (int s = 1; s <= 5; ++s) {
         conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (?, ?, ?)",
@@ -64,7 +71,7 @@ void Fill(const db::ConnectParams& params) {
         conn->Execute("INSERT INTO Bench_days (Day_no, Day_date) VALUES (?, ?)", {d, IncIntDateDays(20240115, 30 * d)});
     conn->Execute(
         "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) SELECT 1, " + code +
-        ", (i - 1) / 20000 + 1, Bench_days.Day_date, 10, i % 3, 0 FROM (" + numbers(kStockRows) +
+        ", (i - 1) / " + items + " + 1, Bench_days.Day_date, 10, i % 3, 0 FROM (" + numbers(kStockRows) +
         ") q JOIN Bench_days ON Bench_days.Day_no = (i - 1) % 120");
     conn->Execute(
         "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) SELECT Item_id, 1, "
@@ -74,7 +81,7 @@ void Fill(const db::ConnectParams& params) {
         "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, TStore_id, Trans_date, Deleted, User_id) "
         "SELECT 1, 4, i, i % 4 + 2, 20240701 + i % 28, 0, 2 FROM (" +
         numbers(kTransfers) + ") q");
-    const std::string transferItem = bench::CodeSql(pg, "I", "i % 5000", 5);
+    const std::string transferItem = bench::CodeSql(pg, "I", "i % " + std::to_string(kTransferItems), 5);
     conn->Execute(
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
         "Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted) SELECT 1, 4, (i - 1) / 100 + 1, (i - 1) % 100 + 1, " +
@@ -85,7 +92,7 @@ void Fill(const db::ConnectParams& params) {
     // 2024, the others in the months before.
     conn->Execute(
         "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Deleted, User_id) "
-        "SELECT 1, 5 + i % 4, i, CASE WHEN i <= 1000 THEN 20240701 + i % 28 ELSE 20240101 + i % 28 + 100 * (i % 6) "
+        "SELECT 1, 5 + i % 4, i, CASE WHEN i <= " + std::to_string(kJulyDocs) + " THEN 20240701 + i % 28 ELSE 20240101 + i % 28 + 100 * (i % 6) "
         "END, i % 50 + 1, 0, 2 FROM (" +
         numbers(kBonusDocs) + ") q");
     conn->Execute(
@@ -168,7 +175,7 @@ TCriteriaReportForm& TransferTotals(Session& s) { return s.TransferTotals(); }
 TCriteriaReportForm& BonusOfJuly(Session& s) { return s.BonusOfJuly(); }
 
 // Each destination gets every other block of 100 of the 5,000 items: 2,500 items each.
-constexpr size_t kTotalsRows = 4 * kTransferItems / 2;
+const size_t kTotalsRows = 4 * kTransferItems / 2;
 
 void BM_ExpiredQueryAlone(benchmark::State& state) { QueryAlone(state, Expired, kExpiring); }
 void BM_ExpiredRawSqlite(benchmark::State& state) { RawStatement(state, Expired, kExpiring); }
@@ -183,11 +190,12 @@ void BM_ExpiredPrint(benchmark::State& state) {
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep459& f = s.Expired();
+    if (bench::PrintedRows(s, f, "dsExpired") != size_t(kExpiring))
+        return state.SkipWithError("the expired items did not print");
     std::vector<double> ms;
     for (auto _ : state) {
         ms.push_back(bench::Timed([&] { s.tester.Click(f.btnOk); }));
-        if (f.LastData().Count() == 0 || f.LastData().Rows("dsExpired").RowCount() != size_t(kExpiring))
-            return state.SkipWithError("the expired items did not print");
+        if (f.LastData().Count() == 0) return state.SkipWithError("the expired items did not print");
         s.CloseReportWindows();
     }
     bench::Report(state, ms);
@@ -223,10 +231,11 @@ void BM_BonusMonthLookupsPerLine(benchmark::State& state) {
     bench::Report(state, ms);
 }
 
-// Repetitions of iterations, in milliseconds, with the 95th percentile.
+// Repetitions of iterations, in milliseconds, with the 95th percentile (once in the small
+// form, over the real fill: its sizes are written into its statements).
 void Timing(benchmark::internal::Benchmark* b, int repetitions, int iterations) {
-    b->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ComputeStatistics("p95", bench::P95);
-    b->Iterations(iterations);
+    b->Unit(benchmark::kMillisecond)->Repetitions(bench::Sized(repetitions, 1))->ComputeStatistics("p95", bench::P95);
+    b->Iterations(bench::Sized(iterations, 1));
 }
 void Quick(benchmark::internal::Benchmark* b) { Timing(b, 5, 3); }
 void Slow(benchmark::internal::Benchmark* b) { Timing(b, 3, 1); }

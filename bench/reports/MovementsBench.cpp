@@ -23,6 +23,7 @@
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
 #include "../ReportsBenchSupport.h"
+#include "../SmallForm.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep408_ItemTrans.h"
@@ -32,7 +33,7 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 2000, kLines = 394000, kTillLines = 100000;
+const int kItems = 2000, kLines = bench::Sized(394000, 3940), kTillLines = bench::Sized(100000, 1000);
 constexpr int kCounted = 4000, kEarlier = 2000;
 const char* const kItem = "M0000";
 
@@ -148,10 +149,11 @@ double ReadAlone(db::Connection& conn, const std::vector<TPrintDataSet>& sets) {
     });
 }
 
-// The datasets the form's last confirm read.
+// The datasets of a first confirm, outside every timing, whose rows are kept to be counted
+// (the timed prints stream theirs into the pages and keep none); none when the item's
+// counted lines did not all print.
 std::vector<TPrintDataSet> PrintedSets(bench::ReportSession& s, TRep408_& form) {
-    s.tester.Click(form.btnOk);
-    s.CloseReportWindows();
+    if (bench::PrintedRows(s, form, "dbx") != size_t(kCounted)) return {};
     return form.LastPrint().DataSets;
 }
 
@@ -163,13 +165,13 @@ void BM_ItemMovementsConfirm(benchmark::State& state) {
     bench::ReportSession s(*params);
     TRep408_& form = AskedForm(s);
     const std::vector<TPrintDataSet> sets = PrintedSets(s, form);
+    if (sets.empty()) return state.SkipWithError("the item's lines did not print");
     std::vector<double> prints, alone;
     int pages = 0;
     for (auto _ : state) {
         prints.push_back(bench::Timed([&] { s.tester.Click(form.btnOk); }));
         state.PauseTiming();
-        if (form.LastData().Count() == 0 || form.LastData().Rows("dbx").RowCount() != size_t(kCounted))
-            return state.SkipWithError("the item's lines did not print");
+        if (form.LastData().Count() == 0) return state.SkipWithError("the item's lines did not print");
         s.tester.Run([&] { pages = PdfPageCount(DataFrTools().LastFile()); });
         if (pages < 100) return state.SkipWithError("fewer than 100 pages");
         s.CloseReportWindows();
@@ -188,6 +190,7 @@ void BM_ItemMovementsQueriesAlone(benchmark::State& state) {
     bench::ReportSession s(*params);
     TRep408_& form = AskedForm(s);
     const std::vector<TPrintDataSet> sets = PrintedSets(s, form);
+    if (sets.empty()) return state.SkipWithError("the item's lines did not print");
     std::vector<double> alone;
     for (auto _ : state) alone.push_back(ReadAlone(s.module.Conn.Db(), sets));
     bench::Report(state, alone);
@@ -195,5 +198,5 @@ void BM_ItemMovementsQueriesAlone(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ItemMovementsConfirm)->Apply(bench::OnEachEngine)->Iterations(10);
-BENCHMARK(BM_ItemMovementsQueriesAlone)->Apply(bench::OnEachEngine)->Iterations(30);
+BENCHMARK(BM_ItemMovementsConfirm)->Apply(bench::OnEachEngine)->Iterations(bench::Sized(10, 1));
+BENCHMARK(BM_ItemMovementsQueriesAlone)->Apply(bench::OnEachEngine)->Iterations(bench::Sized(30, 3));

@@ -36,6 +36,7 @@
 #include "../PeakMemory.h"
 #include "../RawSqlite.h"
 #include "../ReportsBenchSupport.h"
+#include "../SmallForm.h"
 #include "common/DataFrTools.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Writers.h"
@@ -49,7 +50,7 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kTerminals = 20, kDays = 30, kDocuments = 72000, kLinesEach = 10, kVouchers = 50000, kItems = 500;
+const int kTerminals = 20, kDays = 30, kDocuments = bench::Sized(72000, 720), kLinesEach = 10, kVouchers = bench::Sized(50000, 500), kItems = 500;
 constexpr int32_t kFirstDay = 20240601, kDay = 20240615;
 // Thirteen days of 2,400 documents, 96 in a hundred of them sales: 29,952 sales.
 constexpr int32_t kLongTo = 20240613;
@@ -298,7 +299,7 @@ void BM_CashierEndOfDayRawSqlite(benchmark::State& state) {
 
 // The month-long prints: three repetitions of one print each.
 static void OnEachEngineThreeTimes(benchmark::internal::Benchmark* b) {
-    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+    b->ArgName("engine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(bench::Sized(3, 1))->Iterations(1);
 }
 
 BENCHMARK(BM_SalesReport30000Print)->Apply(OnEachEngineThreeTimes);

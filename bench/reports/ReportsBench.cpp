@@ -33,6 +33,7 @@
 #include "../EngineCases.h"
 #include "../RawSqlite.h"
 #include "../ReportsBenchSupport.h"
+#include "../SmallForm.h"
 #include "common/DataFrTools.h"
 #include "lib/IntDates.h"
 #include "platform/db/Transaction.h"
@@ -49,8 +50,8 @@ using Session = bench::ReportSession;
 
 namespace {
 
-constexpr int kInvoices = 5000, kLinesEach = 200, kItems = 1000;
-constexpr int32_t kPrinted = 2500;
+const int kInvoices = bench::Sized(5000, 50), kLinesEach = 200, kItems = 1000;
+const int32_t kPrinted = kInvoices / 2;
 
 void Fill(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -101,7 +102,7 @@ void BM_SalesInvoiceQueriesAlone(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench::ReadAll(s.module.Conn.Db(), sets));
 }
 
-constexpr int kStockItems = 5000, kStockLines = 1000000;
+const int kStockItems = 5000, kStockLines = bench::Sized(1000000, 10000);
 
 void FillStock(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -140,11 +141,12 @@ void BM_StockTotalsConfirm(benchmark::State& state) {
     if (!params) return state.SkipWithError("no such engine here");
     Session s(*params);
     TRep406* form = &s.OpenScreen<TRep406>();
+    if (bench::PrintedRows(s, *form, "dbx") != size_t(kStockItems)) return state.SkipWithError("the stock did not print");
     bench::TimePrints(
         state, s,
         [&] {
             s.tester.Click(form->btnOk);
-            return form->LastData().Count() != 0 && form->LastData().Rows("dbx").RowCount() == size_t(kStockItems);
+            return form->LastData().Count() != 0;
         },
         "the stock did not print");
 }
@@ -164,7 +166,7 @@ void BM_StockTotalsQueryAlone(benchmark::State& state) {
     }
 }
 
-constexpr int kDebtCustomers = 5000, kDebtInvoices = 200000;
+const int kDebtCustomers = bench::Sized(5000, 500), kDebtInvoices = bench::Sized(200000, 2000);
 
 // Customer 0 is the cash customer; invoices of customers 1 to 5,000 over the last 300
 // days, a third of them partly paid, one in fifty deleted.

@@ -22,6 +22,7 @@
 
 #include "../EngineCases.h"
 #include "../ReportsBenchSupport.h"
+#include "../SmallForm.h"
 #include "platform/db/Transaction.h"
 #include "reports/Rep430_CustomerTrans.h"
 #include "schema/SchemaCreation.h"
@@ -32,9 +33,10 @@ using bench::OnEachEngineTenTimes;
 
 namespace {
 
-constexpr int kOthers = 494000, kOwnBefore = 1000, kOwnInPeriod = 5000;
-constexpr size_t kLines = 2 * kOwnInPeriod;
-constexpr int kVendors = 5000, kMonths = 24;
+const int kOthers = bench::Sized(494000, 4940), kOwnBefore = bench::Sized(1000, 100),
+          kOwnInPeriod = bench::Sized(5000, 200);
+const size_t kLines = 2 * kOwnInPeriod;
+const int kVendors = bench::Sized(5000, 200), kMonths = 24;
 
 void FillStatements(const db::ConnectParams& params) {
     auto conn = db::Connection::Open(params);
@@ -217,9 +219,9 @@ void BM_EmptyDurableCommit(benchmark::State& state) {
 
 BENCHMARK(BM_StatementBuild)->Apply(OnEachEngineTenTimes)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StatementQueriesAlone)->Apply(OnEachEngineTenTimes)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_StatementConfirm)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(3)->Iterations(1);
-BENCHMARK(BM_VendorLedgerPreparation)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(5)->Iterations(1);
-BENCHMARK(BM_EmptyDurableCommit)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(5)->Iterations(50);
+BENCHMARK(BM_StatementConfirm)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(bench::Sized(3, 1))->Iterations(1);
+BENCHMARK(BM_VendorLedgerPreparation)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(bench::Sized(5, 1))->Iterations(1);
+BENCHMARK(BM_EmptyDurableCommit)->Apply(OnEachEngineTenTimes)->UseRealTime()->Repetitions(bench::Sized(5, 1))->Iterations(bench::Sized(50, 5));
 
 int main(int argc, char** argv) {
     return tallyra::bench::RunBenchmarks(argc, argv, [] {

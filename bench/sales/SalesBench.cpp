@@ -34,6 +34,7 @@
 #include "../Percentiles.h"
 #include "../SaleUnit.h"
 #include "../Together.h"
+#include "../SmallForm.h"
 #include "common/DateTexts.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "platform/db/Transaction.h"
@@ -52,11 +53,11 @@ using bench::kItems;
 
 namespace {
 
-constexpr int kInvoices = 100000;
+const int kInvoices = bench::Sized(100000, 1000);
 constexpr int kLinesPerInvoice = 10;
-constexpr int kSessions = 50;
-constexpr int kSavesPerSession = 20;
-constexpr int kSamples = 200;
+const int kSessions = bench::Sized(50, 5);
+const int kSavesPerSession = bench::Sized(20, 3);
+const int kSamples = bench::Sized(200, 5);
 
 // Invoices of store 1 with their lines, the items' stock (plenty) and one ledger month,
 // the customers with a credit limit, all made by the database itself.

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../SmallForm.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -53,7 +54,7 @@ const std::filesystem::path& BenchFolder() {
     return folder.path;
 }
 
-constexpr int kParallelLogins = 64;
+const int kParallelLogins = bench::Sized(64, 8);
 
 // What the heap holds now.
 size_t HeapBytes() { return mallinfo2().uordblks; }
@@ -109,7 +110,7 @@ BENCHMARK(BM_LoginUser)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParallelLogins(benchmark::State& state) {
     const auto file = MakeDatabase(0);
-    constexpr int kLogins = kParallelLogins;
+    const int kLogins = kParallelLogins;
     std::vector<std::unique_ptr<Tx11AdoConnection>> conns;
     for (int i = 0; i < kLogins; ++i) conns.push_back(Connect(file));
     TLoginThrottle throttle;
@@ -129,7 +130,7 @@ void BM_ParallelLogins(benchmark::State& state) {
     state.counters["peak_rss_mib"] = double(usage.ru_maxrss) / 1024;
     state.counters["hardware_threads"] = std::thread::hardware_concurrency();
 }
-BENCHMARK(BM_ParallelLogins)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ParallelLogins)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Sized(3, 1));
 
 std::unique_ptr<ui::TUiTester> OpenMainPage(const std::filesystem::path& file, int n) {
     auto t = std::make_unique<ui::TUiTester>(std::make_unique<TUniMainModule>(

@@ -23,6 +23,7 @@
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
 #include "../Traffic.h"
+#include "../SmallForm.h"
 #include "common/AppSettings.h"
 #include "common/WebCart.h"
 #include "engine/Stock.h"
@@ -36,11 +37,11 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kCustomers = 50;
+const int kCustomers = bench::Sized(50, 5);
 constexpr int kLines = 10;
-constexpr int kSamples = 100;
+const int kSamples = bench::Sized(100, 5);
 constexpr int kPerCustomer = 10;
-constexpr int kItems = (kCustomers + 1) * kLines;
+const int kItems = (kCustomers + 1) * kLines;
 
 std::string Item(int n) { return "W" + std::to_string(1000 + n); }
 

@@ -31,6 +31,7 @@
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
 #include "../ShopServer.h"
+#include "../SmallForm.h"
 #include "engine/Stock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Transaction.h"
@@ -51,8 +52,8 @@ using namespace tallyra;
 
 namespace {
 
-constexpr int kItems = 300000;
-constexpr int kVisitors = 200;
+const int kItems = bench::Sized(300000, 3000);
+const int kVisitors = bench::Sized(200, 10);
 constexpr int kPagesPerVisitor = 5;
 
 size_t HeapBytes() { return mallinfo2().uordblks; }
