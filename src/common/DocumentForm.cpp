@@ -966,6 +966,16 @@ void TDocumentForm::CheckCanEdit() {
         ErrorAbort(member_.PostedFx ? Fx.GetItem(member_.PostedFx) : Px.GetItem(7));
 }
 
+bool TDocumentForm::AnyLineReturned() {
+    if (member_.ReturnedColumn.empty() || member_.LineTable.empty() || !HasHeader()) return false;
+    return !Conn()
+                .Db()
+                .Query("Select 1 From " + member_.LineTable + " Where " + KeyCondition("") + " And " +
+                           member_.ReturnedColumn + " > 0 Limit 1",
+                       HeaderKeyValues(true))
+                .Empty();
+}
+
 void TDocumentForm::ShowLineNames() {
     const std::string item = TrimCopy(F2("Item_id").AsString());
     const db::RecordSet names = Conn().Db().Query("Select Name_a, Name_e From Items Where Item_id = ?", {item});

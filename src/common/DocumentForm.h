@@ -230,6 +230,9 @@ struct TDocumentMember {
     // Further grid fields whose Space the member's LineSpace answers (a batch picker).
     std::vector<std::string> SpaceFields;
     std::string BatchColumn = "Batch_id", ExpiryColumn = "Exp_date";  // a scanned batch code fills them
+    // An invoice's line column counting what returns took back of the line (a sale's
+    // Qty_in, a purchase's Qty_out); empty for documents nothing is returned against.
+    std::string ReturnedColumn;
 
     std::optional<TDocChildList> Extra;
 
@@ -443,6 +446,10 @@ protected:
     // Refuses a new document: by default without the Add right.
     virtual void CheckCanAdd();
     virtual bool HasOnlyOwnVoucher() { return true; }
+    // The stored document has a line that returns took goods back from (the member's
+    // ReturnedColumn above 0): an invoice with returns keeps its header and lines, for the
+    // returns were valued from them.
+    bool AnyLineReturned();
     virtual void UpdatePayButtons() {}
     virtual void GetCurrentQty() {}
     // The body of the confirmed delete of a document with lines, inside its unit. A

@@ -56,6 +56,11 @@ namespace rules {
 // ("trans_id 7, store_id 1, charged 10, credited 30").
 void BreachesOf(db::Connection& conn, const std::string& rule, const std::vector<std::string>& tables,
                 const std::string& sql, std::vector<TBusinessRuleBreach>& out);
+// Paid and free units go back apart, over every live return of an invoice line: neither the
+// paid units (Qty) nor the free ones (Bonus_Qty) that the live return lines of returnType
+// took back pass what the line of invoiceType had. Sales and purchases keep the same rule.
+void ReturnedUnitsWithinLines(db::Connection& conn, const std::string& rule, int invoiceType, int returnType,
+                              std::vector<TBusinessRuleBreach>& out);
 }  // namespace rules
 
 }  // namespace tallyra

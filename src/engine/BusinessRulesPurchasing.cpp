@@ -10,11 +10,6 @@ namespace {
 // as REAL, and fractions summed there carry a tail past the fourth decimal.
 constexpr const char* kAbove = " > 0.00005 + ";
 
-// Live purchase returns (type 6) and their live lines, joined to the invoice they name.
-constexpr const char* kLiveReturnLines =
-    "Trans_a ra Join Trans_b r On r.Store_id = ra.Store_id And r.Trans_type = ra.Trans_type And r.Trans_id = "
-    "ra.Trans_ID And r.Deleted = 0 Where ra.Trans_type = 6 And ra.Deleted = 0";
-
 // Each live bought or postponed invoice's Items_cost and TaxAmount are the sums of its lines,
 // each line figured by the one rule a line's Gross shows.
 void HeadersEqualTheirLines(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
@@ -42,23 +37,9 @@ void HeadersEqualTheirLines(db::Connection& conn, std::vector<TBusinessRuleBreac
 }  // namespace
 
 void AddPurchasingRules(std::vector<TBusinessRule>& rules) {
-    // Paid and bonus units go back apart, over every return of an invoice line: a bonus unit
-    // never returns as a paid one.
-    rules.push_back(
-        {"purchase-return-within-bought", "purchasing", [](db::Connection& conn, auto& out) {
-             rules::BreachesOf(
-                 conn, "purchase-return-within-bought", {"Trans_a", "Trans_b"},
-                 std::string("Select b.Store_id, b.Trans_id, b.Row_id, b.Qty As bought, Coalesce(b.Bonus_Qty, "
-                             "0) As bonus, Sum(r.Qty) As returned, Sum(Coalesce(r.Bonus_Qty, 0)) As "
-                             "bonus_returned From Trans_b b Join (Select ra.Store_id, ra.Serial_id, "
-                             "r.Return_id, r.Qty, r.Bonus_Qty From ") +
-                     kLiveReturnLines +
-                     ") r On r.Store_id = b.Store_id And r.Serial_id = b.Trans_id And r.Return_id = "
-                     "b.Row_id Where b.Trans_type = 5 And b.Deleted = 0 Group By b.Store_id, b.Trans_id, "
-                     "b.Row_id, b.Qty, b.Bonus_Qty Having Sum(r.Qty)" + kAbove + "b.Qty Or Sum(Coalesce(r.Bonus_Qty, "
-                     "0))" + kAbove + "Coalesce(b.Bonus_Qty, 0) Order By b.Store_id, b.Trans_id, b.Row_id",
-                 out);
-         }});
+    rules.push_back({"purchase-return-within-bought", "purchasing", [](db::Connection& conn, auto& out) {
+                         rules::ReturnedUnitsWithinLines(conn, "purchase-return-within-bought", 5, 6, out);
+                     }});
     // The returns of an invoice credit at most what it charged for its goods (its net cost
     // without its extra cost); returned whole, exactly that.
     rules.push_back({"purchase-return-within-charge", "purchasing", [](db::Connection& conn, auto& out) {
@@ -70,7 +51,8 @@ void AddPurchasingRules(std::vector<TBusinessRule>& rules) {
                                          "ra.Store_id = a.Store_id And ra.Serial_id = a.Trans_ID Where a.Trans_type = "
                                          "5 And a.Deleted = 0 Group By a.Store_id, a.Trans_ID, a.Net_cost, "
                                          "a.Extra_cost Having Sum(ra.Items_cost)") +
-                                 kAbove + "Coalesce(a.Net_cost, 0) - Coalesce(a.Extra_cost, 0) Order By a.Store_id, a.Trans_ID",
+                                 kAbove +
+                                 "Coalesce(a.Net_cost, 0) - Coalesce(a.Extra_cost, 0) Order By a.Store_id, a.Trans_ID",
                              out);
                      }});
     rules.push_back({"purchase-invoice-header-equals-lines", "purchasing", HeadersEqualTheirLines});

@@ -30,6 +30,51 @@ void ReturnsWithinInvoice(db::Connection& conn, std::vector<TBusinessRuleBreach>
                       out);
 }
 
+// Live sales returns (type 8) and their live lines ("r"), each joined to the invoice line it
+// takes back ("s") and that line's invoice ("i").
+constexpr const char* kReturnedSaleLines =
+    "Trans_b r Join Trans_a h On h.Store_id = r.Store_id And h.Trans_type = r.Trans_type And h.Trans_ID = r.Trans_id "
+    "Join Trans_b s On s.Store_id = h.Store_id And s.Trans_type = 7 And s.Trans_id = h.Serial_id And s.Row_id = "
+    "r.Return_id Join Trans_a i On i.Store_id = s.Store_id And i.Trans_type = 7 And i.Trans_ID = s.Trans_id Where "
+    "r.Trans_type = 8 And r.Deleted = 0 And h.Deleted = 0";
+
+// What the invoice charges now for one paid unit of the line: its price with its tax (to four
+// decimals) less its discount, times the share of the items cost that the invoice's goods
+// charge (net cost less extra cost) is.
+constexpr const char* kChargedEach =
+    "(s.Price + Round(Cast(Coalesce(s.TaxAmount, 0) As Numeric), 4) - Coalesce(s.Disc_a, 0)) * Case When "
+    "i.Items_cost > 0 Then (Coalesce(i.Net_cost, 0) - Coalesce(i.Extra_cost, 0)) * 1.0 / i.Items_cost Else 1 End";
+
+// The paid units a line's returns took back credit at most what the invoice charges for them,
+// tax included.
+void ReturnCreditsWithinLineCharge(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    rules::BreachesOf(conn, "sales-return-credit-within-charge", {"Trans_a", "Trans_b"},
+                      std::string("Select s.Store_id, s.Trans_id As invoice, s.Row_id, Sum(r.Qty * r.Price) As "
+                                  "credited, Sum(r.Qty * ") +
+                          kChargedEach + ") As charged From " + kReturnedSaleLines +
+                          " Group By s.Store_id, s.Trans_id, s.Row_id Having Sum(r.Qty * r.Price)" + kAbove +
+                          "Sum(r.Qty * " + kChargedEach + ") Order By 1, 2, 3",
+                      out);
+}
+
+// The returns were valued from the invoice's header and lines, so an invoice with returns
+// keeps them: what its returns credit for goods (their items cost, the settling rest in)
+// stays within what the invoice as it stands charges for the units they took back. A
+// discount raised or lines added after a return shows here.
+void InvoiceWithReturnsKeepsItsFigures(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    rules::BreachesOf(
+        conn, "sales-invoice-with-return-keeps-header", {"Trans_a", "Trans_b"},
+        std::string("Select c.Store_id, c.Serial_id As invoice, c.credited, Coalesce(u.charged, 0) As charged From "
+                    "(Select Store_id, Serial_id, Sum(Items_cost) As credited From Trans_a Where Trans_type = 8 And "
+                    "Deleted = 0 Group By Store_id, Serial_id) c Left Join (Select h.Store_id, h.Serial_id, "
+                    "Sum(r.Qty * ") +
+            kChargedEach + ") As charged From " + kReturnedSaleLines +
+            " Group By h.Store_id, h.Serial_id) u On u.Store_id = c.Store_id And u.Serial_id = c.Serial_id Where "
+            "c.credited" +
+            kAbove + "Coalesce(u.charged, 0) Order By 1, 2",
+        out);
+}
+
 // A booking cancelled by the customer or an employee (states 1 and 2) reserves nothing.
 void CancelledBookingsHoldNoStock(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
     rules::BreachesOf(conn, "cancelled-booking-holds-no-stock", {"Trans_a", "Trans_b"},
@@ -58,6 +103,11 @@ void DebtsWithinCreditLimits(db::Connection& conn, std::vector<TBusinessRuleBrea
 void AddSalesRules(std::vector<TBusinessRule>& rules) {
     rules.push_back({"sales-return-within-invoice-line", "sales", ReturnsWithinInvoiceLines});
     rules.push_back({"sales-return-within-invoice", "sales", ReturnsWithinInvoice});
+    rules.push_back({"sales-return-within-sold", "sales", [](db::Connection& conn, auto& out) {
+                         rules::ReturnedUnitsWithinLines(conn, "sales-return-within-sold", 7, 8, out);
+                     }});
+    rules.push_back({"sales-return-credit-within-charge", "sales", ReturnCreditsWithinLineCharge});
+    rules.push_back({"sales-invoice-with-return-keeps-header", "sales", InvoiceWithReturnsKeepsItsFigures});
     rules.push_back({"cancelled-booking-holds-no-stock", "sales", CancelledBookingsHoldNoStock});
     rules.push_back({"customer-debt-within-credit-limit", "sales", DebtsWithinCreditLimits});
 }

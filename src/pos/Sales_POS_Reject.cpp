@@ -12,6 +12,7 @@
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
+#include "engine/InvoiceReturns.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
@@ -19,11 +20,11 @@
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "pos/PosCash.h"
+#include "pos/PosStation.h"
 #include "pos/Search_inv.h"
 #include "reports/Rep451_ReturnPOSInvoice.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
-#include "pos/PosStation.h"
 
 namespace tallyra {
 
@@ -573,18 +574,20 @@ bool TPOSReject::CopySaleLine(int32_t rowId) {
     return true;
 }
 
-// What one unit of the sale line charged, its share of the sale's discount taken off.
+// What one unit of the sale line charged, its share of the sale's discount taken off (a
+// till's items cost leaves the tax out, so does its charge).
 Currency TPOSReject::SaleUnitPrice(const Variant& rowId) {
     db::Params key = SaleKey(false);
     key.push_back(rowId);
     const db::RecordSet rs = Conn().Db().Query(
-        "Select b.Price, b.Disc_a, a.Items_cost, a.Disc_a From Trans_pos_b b Join Trans_pos_a a On a.Store_id = "
+        "Select b.Price, b.Disc_a, a.Items_cost, a.Disc_a, b.Qty From Trans_pos_b b Join Trans_pos_a a On a.Store_id = "
         "b.Store_id And a.Trans_type = b.Trans_type And a.Cashier_id = b.Cashier_id And a.Trans_id = b.Trans_id "
         "Where b.Store_id = ? And b.Trans_type = ? And b.Cashier_id = ? And b.Trans_id = ? And b.Row_id = ?",
         key);
     if (rs.Empty()) Refuse(kNoSaleLine);
-    return ChargedUnitPrice(CurrencyOf(rs.Value(0, 0)), CurrencyOf(rs.Value(0, 1)), CurrencyOf(rs.Value(0, 2)),
-                            CurrencyOf(rs.Value(0, 3)));
+    const Currency qty = CurrencyOf(rs.Value(0, 4)), items = CurrencyOf(rs.Value(0, 2));
+    return ChargedUnitValue(LineGross(qty, CurrencyOf(rs.Value(0, 0)), 0.0, CurrencyOf(rs.Value(0, 1))), qty, items,
+                            items - CurrencyOf(rs.Value(0, 3)));
 }
 
 // The checks in the order the user meets them, then an edited line's stored quantity given

@@ -41,6 +41,10 @@ void RefuseRepeatedItem(db::Connection& db, const std::string& sql, int32_t sour
 
 }  // namespace
 
+const char* const kCollectedOfferLines =
+    "Purchase_Offer_Collect_b c Inner Join Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = "
+    "c.SourceRow_ID Inner Join Purchase_Offers_a oa On oa.Trans_id = o.Trans_id And oa.Deleted = 0";
+
 int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user) {
     db::Connection& db = conn.Db();
     db::TransactionGuard unit(db);
@@ -107,16 +111,15 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
         {collection});
     RefuseRepeatedItem(
         db,
-        "Select o.Item_id From Purchase_Offer_Collect_b c Inner Join Purchase_Offers_b o On o.Trans_id = "
-        "c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? Group By c.Vendor_id, "
-        "o.Item_id Having Count(*) > 1 Order By o.Item_id",
+        std::string("Select o.Item_id From ") + kCollectedOfferLines +
+            " Where c.Trans_id = ? Group By c.Vendor_id, o.Item_id Having Count(*) > 1 Order By o.Item_id",
         collection, "التجميعة تحمل الصنف (@) أكثر من مرة لمورد واحد، وطلب الشراء يحمل كل صنف مرة واحدة.",
         "The collection holds item (@) more than once for one vendor; an order holds each item once.");
-    const db::RecordSet lines = db.Query(
-        "Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty From Purchase_Offer_Collect_b c Inner Join "
-        "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
-        "Order By c.Vendor_id, o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
-        {collection});
+    const db::RecordSet lines =
+        db.Query(std::string("Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty, c.Row_id From ") +
+                     kCollectedOfferLines +
+                     " Where c.Trans_id = ? Order By c.Vendor_id, o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
+                 {collection});
     const int32_t today = TodayIntDate();
     std::vector<int32_t> orders;
     for (size_t r = 0; r < lines.RowCount();) {
@@ -128,20 +131,20 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
             {order, store, today, vendor, user, collection});
         orders.push_back(order);
         int32_t row = 0;
-        for (; r < lines.RowCount() && SameVendor(lines.Value(r, 0), vendor); ++r)
+        std::string ordered;  // the collection's rows the order holds (numbers just read)
+        for (; r < lines.RowCount() && SameVendor(lines.Value(r, 0), vendor); ++r) {
+            ordered += (ordered.empty() ? "" : ",") + std::to_string(lines.Value(r, 5).AsInt());
             db.Execute(
                 "Insert Into Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
                 "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty) Values (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, 0)",
                 {order, store, ++row, TrimCopy(lines.Value(r, 1).AsString()), CurrencyOf(lines.Value(r, 2)),
                  lines.Value(r, 3), lines.Value(r, 4)});
-        const std::string sameVendor = vendor.IsNothing() ? "Vendor_id Is Null" : "Vendor_id = ?";
-        db::Params values{order, store, collection};
-        if (!vendor.IsNothing()) values.push_back(vendor);
+        }
         db.Execute(
             "Update Purchase_Offer_Collect_b Set Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? Where "
-            "Trans_id = ? And " +
-                sameVendor,
-            values);
+            "Trans_id = ? And Row_id In (" +
+                ordered + ")",
+            {order, store, collection});
     }
     unit.Commit();
     return orders;

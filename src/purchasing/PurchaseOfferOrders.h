@@ -21,11 +21,16 @@ class Tx11AdoConnection;
 // converted with the order. The order's number.
 int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user);
 
+// A collection's lines ("c") joined to the offer lines they name ("o") of offers not
+// deleted: a line whose offer line is gone, or whose offer was deleted since it was added,
+// neither competes in the comparison nor is ordered.
+extern const char* const kCollectedOfferLines;
+
 // The collection's lines as purchase orders of the store, one per vendor in the order of
 // the vendors' numbers, each numbered over the order table and naming the collection: the
-// offer line's item, quantity (no bonus), unit and factor, no cost. A line whose offer line
-// is gone is left out (a vendor left with none gets no order). The lines are marked with
-// their order and the collection converted. The orders' numbers.
+// offer line's item, quantity (no bonus), unit and factor, no cost. Only the lines of
+// kCollectedOfferLines are ordered (a vendor left with none gets no order); they are marked
+// with their order and the collection converted. The orders' numbers.
 std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t collection, int32_t store, int32_t user);
 
 // The list of orders as the collection's message shows it: "(12 )(13 )".

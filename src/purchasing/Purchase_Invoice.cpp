@@ -48,6 +48,7 @@ TDocumentMember TPurchaseInvoice::Describe() {
     m.ListedTypes = {5, 10};
     m.BookColumn = "book_id";
     m.BookRepeatedFx = 124;
+    m.ReturnedColumn = "Qty_out";
     // The vendor's code and names come with the header.
     m.HeaderSelect =
         "Select a.*, v.Vendor_Code As Vendor_code, v.Vendor_name As Vendor_name1, v.Vendor_nameE As Vendor_namee1 "
@@ -461,11 +462,6 @@ void TPurchaseInvoice::UpdateInvoiceLedger() {
 }
 
 // ---- guards ----
-
-bool TPurchaseInvoice::AnyLineReturned() {
-    if (!HasHeader()) return false;
-    return Conn().DCount("Trans_b", KeyCondition("") + " And Qty_out > 0", HeaderKeyValues(true)) > 0;
-}
 
 void TPurchaseInvoice::CheckCanEdit() {
     if (!NewHeaderFlag()) CheckEditPermission(Member().ScreenKey);

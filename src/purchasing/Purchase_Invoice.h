@@ -121,7 +121,6 @@ private:
     // Vouchers of the invoice: collecting slips and levelings, and outlays other than the
     // own one (all outlays with ownToo).
     bool OtherVouchers(bool ownToo);
-    bool AnyLineReturned();
     void RemoveOwnVoucher();
 
     // The lines' fields as the user changes them.

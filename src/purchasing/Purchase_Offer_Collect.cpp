@@ -36,14 +36,12 @@ constexpr const char* kLinesOrder = "o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id
 }  // namespace
 
 int64_t DeleteDearerLines(db::Connection& db, int32_t collection) {
-    // The lines in their order (item, unit, unit cost), each compared with the first of its
-    // item and unit; one delete of the row numbers just read (never text from the user).
-    const db::RecordSet rs = db.Query(
-        "Select c.Row_id, o.Item_id, o.Unit_id, o.Item_Cost From Purchase_Offer_Collect_b c Left Join "
-        "Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Where c.Trans_id = ? "
-        "Order By " +
-            std::string(kLinesOrder),
-        {collection});
+    // The lines of live offers in their order (item, unit, unit cost), each compared with the
+    // first of its item and unit; one delete of the row numbers just read (never text from
+    // the user).
+    const db::RecordSet rs = db.Query(std::string("Select c.Row_id, o.Item_id, o.Unit_id, o.Item_Cost From ") +
+                                          kCollectedOfferLines + " Where c.Trans_id = ? Order By " + kLinesOrder,
+                                      {collection});
     std::string dearer, item;
     int32_t unit = 0;
     Currency cheapest;

@@ -51,7 +51,8 @@ private:
 
 // Removes, in one statement, every line of the collection whose offer line costs more
 // (Item_Cost, an unpriced line 0) than the cheapest line of the same item and unit; lines
-// of one item in different units are never compared. The number of lines removed.
+// of one item in different units are never compared, and a line of a deleted offer (or of a
+// gone offer line) neither competes nor is removed. The number of lines removed.
 int64_t DeleteDearerLines(db::Connection& db, int32_t collection);
 
 // The session's collection screen on a new collection, after the Open right.

@@ -190,4 +190,27 @@ TEST_P(OfferCollectTest, GoneOfferLinesAndDeletes) {
     EXPECT_EQ(Count("Purchase_Offer_Collect_a", "Trans_id = 5"), 1);  // not current when closed
 }
 
+// An offer deleted after it was collected (its lines stay, flagged by its header) neither
+// competes with the live quotes nor reaches an order.
+TEST_P(OfferCollectTest, ADeletedOfferNeitherCompetesNorIsOrdered) {
+    SeedOffers();
+    SeedCollection(Db(), 7, {1, 2});
+    Db().Execute("Update Purchase_Offers_a Set Deleted = 1 Where Trans_id = 2");
+    auto& f = Open<TOfferPurchaseCollect>();
+    Ui().Run([&] { f.OpenOn(7); });
+    ASSERT_EQ(f.CurrentNumber(), 7);
+    Ui().Click(f.btnDeleteHighest);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(f), "A1 5 1, A1 40 3, A2 3.75 1, A2 4 3");
+    Ui().Run([&] { f.MakeOrders(1); });
+    EXPECT_EQ(TakeMessage(), "Convert completed to purchase orders number :\n(1 )");
+    EXPECT_EQ(Count("Purchase_a"), 1);
+    EXPECT_EQ(Db().Scalar("Select Vendor_id From Purchase_a Where Trans_id = 1").AsInt(), 3);
+    EXPECT_EQ(OrderLines(Db(), 1, 1), "1 A1 1 0; 2 A2 10 0");
+    // Only the lines ordered carry the order.
+    EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Trans_id = 7 And Invoice_id = 1"), 2);
+    EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Trans_id = 7 And Coalesce(Invoice_id, 0) = 0"), 2);
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(OfferCollectTest);

@@ -15,6 +15,7 @@
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
+#include "engine/InvoiceReturns.h"
 #include "engine/Items.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/Stock.h"
@@ -429,7 +430,7 @@ void TPurchaseReject::PickReturnLine() {
 // The invoice line's item, batch, expiry, unit and net unit cost; the user types the
 // quantities.
 void TPurchaseReject::LoadReturnLine(int32_t rowId) {
-    const std::optional<TSourceLine> source = SourceLine(rowId);
+    const std::optional<TInvoiceLine> source = SourceLine(rowId);
     if (!source) {
         ShowMsg(this, Fx.GetItem(2));
         return;
@@ -441,7 +442,7 @@ void TPurchaseReject::LoadReturnLine(int32_t rowId) {
         F2("Exp_date").SetValue(source->expiry);
         F2("Unit_id").SetValue(int(source->unit));
         F2("Unit_qty").SetValue(source->unitQty);
-        F2("Cost").SetValue(source->netCost);
+        F2("Cost").SetValue(source->unitValue);
     });
     ShowLineNames();
     if (const int qty = 5; qty < int(G.Columns().size())) G.SetCol(qty);
@@ -459,74 +460,45 @@ void TPurchaseReject::LineSpace(const std::string&) {
     G.SetCol(std::min(2, int(G.Columns().size()) - 1));
 }
 
-// The invoice line with the value the invoice charged for each of its paid units: the
-// line's gross (tax included, its discount off) shares the invoice's goods charge (its net
-// cost without its extra cost: the header discount and rounding in) as the line's gross
-// shares the items cost. Bonus units were charged nothing.
-std::optional<TPurchaseReject::TSourceLine> TPurchaseReject::SourceLine(int32_t rowId) {
-    if (rowId <= 0) return std::nullopt;
-    const db::RecordSet rs = Conn().Db().Query(
-        "Select b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Unit_qty, b.Cost, b.Qty, Coalesce(b.Bonus_Qty, 0), "
-        "b.Qty_in, b.Qty_out, b.Disc_a, b.TaxAmount, a.Items_cost, a.Net_cost, a.Extra_cost From Trans_b b Join "
-        "Trans_a a On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where "
-        "b.Store_id = ? And b.Trans_type = 5 And b.Trans_id = ? And b.Row_id = ? And b.Deleted = 0",
-        {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id")), rowId});
-    if (rs.Empty()) return std::nullopt;
-    const Currency qty = CurrencyOf(rs.Value(0, 6));
-    const Currency gross =
-        LineGross(qty, CurrencyOf(rs.Value(0, 5)), rs.Value(0, 11).IsNothing() ? 0.0 : rs.Value(0, 11).AsFloat(),
-                  CurrencyOf(rs.Value(0, 10)));
-    const Currency items = CurrencyOf(rs.Value(0, 12));
-    const Currency goods = CurrencyOf(rs.Value(0, 13)) - CurrencyOf(rs.Value(0, 14));
-    const Currency each = items == Currency() || qty <= Currency() ? Currency() : MulDiv(gross, goods, items) / qty;
-    return TSourceLine{TrimCopy(rs.Value(0, 0).AsString()),
-                       rs.Value(0, 1).AsInt(),
-                       rs.Value(0, 2).AsInt(),
-                       int16_t(rs.Value(0, 3).AsInt()),
-                       CurrencyOf(rs.Value(0, 4)),
-                       each,
-                       qty,
-                       CurrencyOf(rs.Value(0, 7)),
-                       CurrencyOf(rs.Value(0, 8)),
-                       CurrencyOf(rs.Value(0, 9))};
+// A live line (row rowId) of the header's invoice as stored, with the value the invoice
+// charged for each of its paid units; none when there is none.
+std::optional<TInvoiceLine> TPurchaseReject::SourceLine(int32_t rowId) {
+    return InvoiceLineToReturn(Conn().Db(), kPurchaseReturn, int16_t(FieldAsInt(F1("Store_id"))),
+                               FieldAsInt(F1("Serial_id")), rowId);
 }
 
-// What the invoice line's other live return lines (of any return) took back: paid and bonus.
-std::pair<Currency, Currency> TPurchaseReject::ReturnedElsewhere() {
-    const bool inserting = db2.State() == TDataSetState::dsInsert;
-    const db::RecordSet rs = Conn().Db().Query(
-        "Select Coalesce(Sum(b.Qty), 0), Coalesce(Sum(b.Bonus_Qty), 0) From Trans_b b Join Trans_a a On a.Store_id "
-        "= b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Trans_type = 6 And "
-        "b.Deleted = 0 And a.Deleted = 0 And a.Store_id = ? And a.Serial_id = ? And b.Return_id = ? And Not "
-        "(b.Trans_id = ? And b.Row_id = ?)",
-        {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id")), FieldAsInt(F2("Return_id")),
-         FieldAsInt(F1("Trans_ID")), inserting ? -1 : FieldAsInt(F2("Row_id"), true)});
-    return {CurrencyOf(rs.Value(0, 0)), CurrencyOf(rs.Value(0, 1))};
-}
-
-TPurchaseReject::TSourceLine TPurchaseReject::CheckLine() {
+TInvoiceLine TPurchaseReject::CheckLine() {
     if (Conn().DCount("Trans_a", "Store_id = ? And Trans_type = 5 And Trans_ID = ? And Deleted = 0 And Postponed = 0",
                       {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id"))}) == 0)
         Refuse(5);
     if (db2.State() == TDataSetState::dsEdit && Changed(F2("Return_id"))) Refuse(2);
-    const std::optional<TSourceLine> found = SourceLine(FieldAsInt(F2("Return_id")));
+    const std::optional<TInvoiceLine> found = SourceLine(FieldAsInt(F2("Return_id")));
     if (!found) Refuse(2);
-    const TSourceLine& source = *found;
+    const TInvoiceLine& source = *found;
     F2("Item_id").SetValue(source.item);
     F2("Batch_id").SetValue(source.batch);
     F2("Exp_date").SetValue(source.expiry);
     F2("Unit_id").SetValue(int(source.unit));
     F2("Unit_qty").SetValue(source.unitQty);
-    F2("Cost").SetValue(source.netCost);
+    F2("Cost").SetValue(source.unitValue);
     // A negative cost would credit the vendor through a return.
-    if (source.netCost < Currency()) Refuse(202);
+    if (source.unitValue < Currency()) Refuse(202);
     const Currency qty = FieldAsCurr(F2("Qty")), bonus = FieldAsCurr(F2("Bonus_Qty"));
     if (qty < Currency() || bonus < Currency() || qty + bonus < Currency(1)) Refuse(8);
     // Paid and bonus units are limited apart, over every return of the invoice line: a
     // bonus unit never goes back as a paid one.
-    const auto [paidBack, bonusBack] = ReturnedElsewhere();
-    if (bonus + bonusBack > source.bonus) Refuse(118);
-    if (qty + paidBack > source.qty) Refuse(119);
+    const TReturnedUnits elsewhere =
+        UnitsReturnedElsewhere(Conn().Db(), kPurchaseReturn, int16_t(FieldAsInt(F1("Store_id"))),
+                               FieldAsInt(F1("Serial_id")), FieldAsInt(F2("Return_id")), FieldAsInt(F1("Trans_ID")),
+                               db2.State() == TDataSetState::dsInsert ? -1 : FieldAsInt(F2("Row_id"), true));
+    switch (ReturnExcess(source, elsewhere, qty, bonus)) {
+        case TReturnExcess::Bonus:
+            Refuse(118);
+        case TReturnExcess::Paid:
+            Refuse(119);
+        case TReturnExcess::None:
+            break;
+    }
     return source;
 }
 
@@ -541,7 +513,7 @@ std::string TPurchaseReject::ItemName(const std::string& itemId) {
 // Both sides in base units: what the invoice line has left (its own earlier return of this
 // line given back), and the store's balance of the batch.
 void TPurchaseReject::PrepareLine() {
-    const TSourceLine source = CheckLine();
+    const TInvoiceLine source = CheckLine();
     NumberLine();
     Currency out;
     try {
@@ -551,7 +523,7 @@ void TPurchaseReject::PrepareLine() {
     }
     const bool inserting = db2.State() == TDataSetState::dsInsert;
     const Currency own = inserting ? Currency() : FieldAsCurr(F2("Qty_out"), true);
-    if (out > source.qtyIn - source.qtyOut + own) Refuse(9);
+    if (out > source.moved - source.returned + own) Refuse(9);
     const std::string item = TrimCopy(F2("Item_id").AsString());
     const Currency balance =
         Stock().GetCurrentItemAmount(item, FieldAsInt(F1("Store_id")), source.batch, source.expiry) + own;
@@ -599,30 +571,13 @@ void TPurchaseReject::ReverseLine() {
     MoveReturnedQuantity(-FieldAsCurr(F2("Qty_out"), true), true);
 }
 
-// Items_cost: quantity times the charged unit value (bonus quantities are not costed); once
-// every paid unit of the invoice has gone back, the returns together credit exactly the
-// invoice's goods charge, this one taking what the others left. The header's save reposts
-// the vendor's debit and the invoice's settled amount.
+// Items_cost: quantity times the charged unit value (bonus quantities are not costed); the
+// return that brings back the invoice's last paid unit settles it exactly. The header's save
+// reposts the vendor's debit and the invoice's settled amount.
 void TPurchaseReject::RecalcTotals() {
-    const int32_t store = FieldAsInt(F1("Store_id"), true), number = FieldAsInt(F1("Trans_ID"), true),
-                  invoice = FieldAsInt(F1("Serial_id"), true);
-    Currency items = DocumentLineTotals(Conn().Db(), int16_t(store), 6, number, TLineAmount::Cost).itemsCost;
-    const db::RecordSet whole = Conn().Db().Query(
-        "Select (Select Coalesce(Sum(Qty), 0) From Trans_b Where Store_id = a.Store_id And Trans_type = 5 And "
-        "Trans_id = a.Trans_ID And Deleted = 0), (Select Coalesce(Sum(b.Qty), 0) From Trans_b b Join Trans_a r On "
-        "r.Store_id = b.Store_id And r.Trans_type = b.Trans_type And r.Trans_ID = b.Trans_id Where b.Trans_type = 6 "
-        "And b.Deleted = 0 And r.Deleted = 0 And r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID), "
-        "(Select Coalesce(Sum(Items_cost), 0) From Trans_a r Where r.Trans_type = 6 And r.Deleted = 0 And "
-        "r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID And r.Trans_ID <> ?), Coalesce(a.Net_cost, 0) - "
-        "Coalesce(a.Extra_cost, 0) From "
-        "Trans_a a Where a.Store_id = ? And a.Trans_type = 5 And a.Trans_ID = ?",
-        {number, store, invoice});
-    if (!whole.Empty()) {
-        const Currency bought = CurrencyOf(whole.Value(0, 0)), back = CurrencyOf(whole.Value(0, 1));
-        if (bought > Currency() && back == bought)
-            items = CurrencyOf(whole.Value(0, 3)) - CurrencyOf(whole.Value(0, 2));
-    }
-    PostHeaderTotals({{"Items_cost", items}});
+    PostHeaderTotals(
+        {{"Items_cost", ReturnItemsCost(Conn().Db(), kPurchaseReturn, int16_t(FieldAsInt(F1("Store_id"), true)),
+                                        FieldAsInt(F1("Trans_ID"), true), FieldAsInt(F1("Serial_id"), true))}});
 }
 
 TPurchaseReject& PurchaseReject() {

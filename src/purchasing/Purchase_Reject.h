@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "common/DocumentForm.h"
+#include "engine/InvoiceReturns.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -82,18 +82,11 @@ private:
     void ShowHeaderState();
     void LoadReturnLine(int32_t rowId);
     // A live line (row rowId) of the header's invoice as stored; none when there is none.
-    struct TSourceLine {
-        std::string item;
-        int32_t batch = 0, expiry = 0;
-        int16_t unit = 0;
-        Currency unitQty, netCost, qty, bonus, qtyIn, qtyOut;
-    };
-    std::optional<TSourceLine> SourceLine(int32_t rowId);
+    std::optional<TInvoiceLine> SourceLine(int32_t rowId);
     // The line's checks in order (the line's save runs them first); the invoice line it
     // returns (refused with item 2 when there is none), whose values the line takes
     // whatever the request carried.
-    TSourceLine CheckLine();
-    std::pair<Currency, Currency> ReturnedElsewhere();
+    TInvoiceLine CheckLine();
     // Moves the source line's returned quantity by delta (store, invoice and row as stored
     // with stored); a rise beyond what the line received is refused with item 9.
     void MoveReturnedQuantity(Currency delta, bool stored);

@@ -53,6 +53,35 @@ TEST_P(SalesBusinessRules, EachRuleIsNamedWhenItsRowsBreakIt) {
              Header(8, 2, "Serial_id, Net_cost", {2, Currency(20)});
              Header(8, 3, "Serial_id, Net_cost", {2, Currency(10)});
          }},
+        // Two returns of the one paid unit.
+        {"sales-return-within-sold",
+         [&] {
+             Header(7, 5, "Net_cost", {Currency(10)});
+             Line(7, 5, 1, Currency(), Currency(2));
+             for (int back : {6, 7}) {
+                 Header(8, back, "Serial_id, Net_cost", {5, Currency(10)});
+                 Line(8, back, 1, Currency(1), Currency(), 1);
+             }
+         }},
+        // The invoice's discount raised to 10 after the return: the unit it took back at 5
+        // is now charged 5, but the return credits 10 for it.
+        {"sales-invoice-with-return-keeps-header",
+         [&] {
+             Header(7, 10, "Items_cost, Disc_a, Net_cost", {Currency(20), Currency(10), Currency(10)});
+             Line(7, 10, 1, Currency(), Currency(1));
+             Line(7, 10, 2, Currency(), Currency(1));
+             Header(8, 11, "Serial_id, Items_cost, Net_cost", {10, Currency(10), Currency(10)});
+             Line(8, 11, 1, Currency(1), Currency(), 1);
+             Db().Execute("Update Trans_b Set Price = 5 Where Trans_type = 8 And Trans_id = 11");
+         }},
+        // A unit the invoice charged 5 for (10 less half the header's discount) credited 10.
+        {"sales-return-credit-within-charge",
+         [&] {
+             Header(7, 12, "Items_cost, Disc_a, Net_cost", {Currency(10), Currency(5), Currency(5)});
+             Line(7, 12, 1, Currency(), Currency(1));
+             Header(8, 13, "Serial_id, Net_cost", {12, Currency(10)});
+             Line(8, 13, 1, Currency(1), Currency(), 1);
+         }},
         {"cancelled-booking-holds-no-stock",
          [&] {
              Header(9, 4, "DeliveryStatus_id", {2});

@@ -48,6 +48,7 @@ TDocumentMember TSalesDocument::SalesMember(std::string screenKey, uint8_t itemM
     m.ConfirmDeleteFx = 5;
     m.AddNeedsLines = true;
     m.Deletion = TDocDeletion::StockEngine;
+    m.ReturnedColumn = "Qty_in";
     m.Print = [](int32_t store, int32_t number) { PrintRep422(store, number); };
     return m;
 }

@@ -60,13 +60,4 @@ TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transT
     return DocumentLineTotals(db, storeId, transType, transId, of);
 }
 
-Currency ChargedUnitPrice(Currency price, Currency lineDiscount, Currency itemsCost, Currency headerDiscount) {
-    const Currency net = price - lineDiscount;
-    if (itemsCost <= Currency() || headerDiscount <= Currency()) return net;
-    if (headerDiscount >= itemsCost) return Currency();
-    // net x (items - discount) / items, exact in 128 bits and cut toward zero.
-    const __int128 share = static_cast<__int128>(net.Raw()) * (itemsCost - headerDiscount).Raw() / itemsCost.Raw();
-    return Currency::FromRaw(static_cast<int64_t>(share));
-}
-
 }  // namespace tallyra

@@ -63,10 +63,4 @@ TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transT
 TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                              const TLineTotalsOf& of);
 
-// What one unit of a sold line charged: its price less its own discount, less its share of
-// the header's discount (in proportion to the document's items cost). Cut, not rounded, at
-// the fourth decimal, so that all the units returned never give back more than the sale
-// took. A return is valued at it, and may not be priced above it.
-Currency ChargedUnitPrice(Currency price, Currency lineDiscount, Currency itemsCost, Currency headerDiscount);
-
 }  // namespace tallyra

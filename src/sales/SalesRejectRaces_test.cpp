@@ -87,7 +87,8 @@ TEST_P(SalesRejectRaces, TheLastUnitsOfALineComeBackOnce) {
         Race([&] { SaveLine(Session()); }, [&] { SaveLine(Other()); });
         const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
         EXPECT_TRUE(a.empty() != b.empty()) << a << " / " << b;
-        EXPECT_EQ(a + b, "Returned quantity greater than selled quantity.");
+        // The later save finds the earlier return's paid units.
+        EXPECT_EQ(a + b, "The Quantity Is greater than Bil bill quantity ");
         Settle(Session());
         Settle(Other());
         EXPECT_EQ(Returned(invoice), Currency(10));

@@ -26,7 +26,9 @@ namespace tallyra::testing {
 //    documents and vouchers (CustBalanceBefore after every date);
 //  - each sales invoice's paid Amount is its live vouchers' Credits - Debits plus the net
 //    cost of its live returns;
-//  - each header's Items_cost and TaxAmount are its lines' (SalesLineTotals), returns too;
+//  - each header's Items_cost and TaxAmount are its lines' (SalesLineTotals), returns too,
+//    except that a return may carry on top what the cut unit values of its invoice left of
+//    the invoice's charge: less than 0.0001 for each paid unit the invoice sold;
 //  - each invoice line's Qty_in is the Qty_in of the live return lines naming it.
 inline std::vector<std::string> AuditSales(db::Connection& db, TCashLedger& cash) {
     std::vector<std::string> off;
@@ -51,13 +53,16 @@ inline std::vector<std::string> AuditSales(db::Connection& db, TCashLedger& cash
                           paid.Value(r, 1).AsCurrency().ToString() + ", vouchers " +
                           paid.Value(r, 2).AsCurrency().ToString());
     const db::RecordSet headers = db.Query(
-        "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (7, 8, 11) And "
-        "(Trans_type <> 8 Or Deleted = 0)");
+        "Select a.Store_id, a.Trans_type, a.Trans_ID, a.Items_cost, a.TaxAmount, (Select Coalesce(Sum(s.Qty), 0) From "
+        "Trans_b s Where a.Trans_type = 8 And s.Store_id = a.Store_id And s.Trans_type = 7 And s.Trans_id = "
+        "a.Serial_id) From Trans_a a Where a.Trans_type In (7, 8, 11) And (a.Trans_type <> 8 Or a.Deleted = 0)");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         const TSalesTotals lines = SalesLineTotals(db, int16_t(headers.Value(r, 0).AsInt()),
                                                    int16_t(headers.Value(r, 1).AsInt()), headers.Value(r, 2).AsInt());
         const double tax = headers.Value(r, 4).IsNothing() ? 0.0 : headers.Value(r, 4).AsFloat();
-        if (headers.Value(r, 3).AsCurrency() != lines.itemsCost || tax != lines.taxAmount)
+        const Currency rest = headers.Value(r, 3).AsCurrency() - lines.itemsCost;
+        const bool settles = rest >= Currency() && rest < headers.Value(r, 5).AsCurrency() * *Currency::Parse("0.0001");
+        if ((rest != Currency() && !settles) || tax != lines.taxAmount)
             off.push_back("invoice " + headers.Value(r, 2).AsString() + " items cost " +
                           headers.Value(r, 3).AsCurrency().ToString() + ", lines " + lines.itemsCost.ToString());
     }

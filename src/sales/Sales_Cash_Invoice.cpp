@@ -71,7 +71,15 @@ void TSalesCashInvoice::HeaderDefaults() {
     F1("Cust_id").SetValue(Settings().CashCustomer);
 }
 
-bool TSalesCashInvoice::Paid(bool stored) { return FieldAsCurr(F1("Amount"), stored) > Currency(); }
+// Paid is its receipt written, or an amount that covers the net cost; an amount below it is
+// what returns settled, and the rest is still owed.
+bool TSalesCashInvoice::Paid() {
+    if (!HasHeader()) return false;
+    const Currency amount = FieldAsCurr(F1("Amount"), true);
+    if (amount > Currency() && amount >= FieldAsCurr(F1("Net_cost"), true)) return true;
+    return Conn().DCount("Vouchers", "Trans_type = 0 And Source_type = ? And Source_id = ? And Deleted = 0",
+                         {FieldAsInt(F1("Trans_type"), true), FieldAsInt(F1("Trans_ID"), true)}) > 0;
+}
 
 void TSalesCashInvoice::ValidateHeader() {
     CheckHeader(120);
@@ -86,29 +94,32 @@ void TSalesCashInvoice::ValidateHeader() {
 
 void TSalesCashInvoice::UpdateInvoiceLedger() { PostNetCost(); }
 
-// Only Pay writes the amount: its receipt of the whole net cost, on a stored invoice that
-// was unpaid (another user's payment meanwhile is refused by the row's claim).
+// Only Pay writes the amount: its receipt of what is still owed (the net cost less what
+// returns settled), on a stored invoice that was unpaid (another user's payment meanwhile is
+// refused by the row's claim).
 void TSalesCashInvoice::UpdatePayVoucher() {
     if (!paying_) return;
-    if (Paid(true)) Refuse(18);
-    const Currency net = FieldAsCurr(F1("Net_cost"));
-    if (net <= Currency() || Conn().DCount("Trans_b", KeyCondition(""), HeaderKeyValues(true)) == 0) Refuse(20);
+    if (Paid()) Refuse(18);
+    const Currency net = FieldAsCurr(F1("Net_cost")), owed = net - FieldAsCurr(F1("Amount"), true);
+    if (owed <= Currency() || Conn().DCount("Trans_b", KeyCondition(""), HeaderKeyValues(true)) == 0) Refuse(20);
     F1("Amount").SetValue(net);
-    paidReceipt_ = InsertOwnReceipt(net);
+    paidReceipt_ = InsertOwnReceipt(owed);
 }
 
-// A paid invoice never changes; nor one with a returned quantity or posted.
+// A paid invoice never changes; nor one with a returned quantity or posted. Pay alone still
+// takes what was kept of an invoice with returns.
 void TSalesCashInvoice::CheckCanEdit() {
     if (!NewHeaderFlag()) CheckEditPermission(Member().ScreenKey);
     if (!HasHeader()) return;
-    if (db2.Active() && !db2.IsEmpty() && FieldAsCurr(F2("Qty_in"), true) > Currency()) Refuse(16);
+    if (!paying_ && AnyLineReturned()) Refuse(16);
     if (IsDeleted()) Refuse(4);
     if (F1("Posted").AsBoolean()) Refuse(17);
-    if (Paid()) Refuse(18);
+    if (!paying_ && Paid()) Refuse(18);
 }
 
+// Its receipt or what its returns settled keeps it.
 void TSalesCashInvoice::CheckCanDelete() {
-    if (Paid()) Refuse(18);
+    if (Paid() || FieldAsCurr(F1("Amount")) > Currency()) Refuse(18);
 }
 
 void TSalesCashInvoice::Pay() {
@@ -119,7 +130,7 @@ void TSalesCashInvoice::Pay() {
     if (F1("Posted").AsBoolean()) Refuse(17);
     if (Paid()) Refuse(18);
     CheckOpenPermission(Member().ScreenKey);
-    if (!HasLines() || FieldAsCurr(F1("Net_cost")) <= Currency()) Refuse(20);
+    if (!HasLines() || FieldAsCurr(F1("Net_cost")) <= FieldAsCurr(F1("Amount"))) Refuse(20);
     paying_ = true;
     try {
         db1.Edit();

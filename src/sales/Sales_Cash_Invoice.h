@@ -31,7 +31,7 @@ protected:
 
 private:
     static TDocumentMember Describe();
-    bool Paid(bool stored = true);
+    bool Paid();
 
     bool paying_ = false;
     int32_t paidReceipt_ = 0;  // the receipt the last Pay wrote

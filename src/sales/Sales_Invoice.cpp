@@ -340,10 +340,6 @@ void TSalesInvoice::UpdatePayVoucher() {
 
 // ---- guards ----
 
-bool TSalesInvoice::AnyLineReturned() {
-    return db2.Active() && !db2.IsEmpty() && FieldAsCurr(F2("Qty_in"), true) > Currency();
-}
-
 bool TSalesInvoice::VouchersOfInvoice(bool ownToo) {
     std::string where = "Source_type = ? And Source_id = ? And Deleted = 0 And ";
     db::Params values{F1("Trans_type").AsInteger(), FieldAsInt(F1("Trans_ID"))};
@@ -372,8 +368,7 @@ void TSalesInvoice::CheckCanEdit() {
 void TSalesInvoice::CheckCanDelete() {
     if (VouchersOfInvoice(true)) Refuse(18);
     const int32_t number = FieldAsInt(F1("Trans_ID"));
-    if (Conn().DCount("Trans_a", "Trans_type = 8 And Serial_id = ? And Deleted = 0", {number}) > 0 ||
-        Conn().DCount("Trans_b", KeyCondition("") + " And Qty_in > 0", HeaderKeyValues(true)) > 0)
+    if (Conn().DCount("Trans_a", "Trans_type = 8 And Serial_id = ? And Deleted = 0", {number}) > 0 || AnyLineReturned())
         Refuse(18);
 }
 

@@ -59,7 +59,6 @@ private:
     // An invoice of the cash customer left unpaid is paid in full (the setting
     // AutomaticInvoicePayment).
     void SettleCashCustomerInvoice();
-    bool AnyLineReturned();
     // Vouchers of the invoice: of these types, other than the own receipt unless ownToo.
     bool VouchersOfInvoice(bool ownToo);
 

@@ -11,6 +11,7 @@
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
+#include "engine/InvoiceReturns.h"
 #include "engine/Items.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "lib/IntDates.h"
@@ -425,8 +426,8 @@ void TSalesReject::ApplyHeaderChangesToLines() {
 }
 
 void TSalesReject::RecalcTotals() {
-    const Currency items =
-        SalesLineTotals(Conn().Db(), HeaderStore(true), 8, FieldAsInt(F1("Trans_ID"), true)).itemsCost;
+    const Currency items = ReturnItemsCost(Conn().Db(), kSalesReturn, HeaderStore(true),
+                                           FieldAsInt(F1("Trans_ID"), true), FieldAsInt(F1("Serial_id"), true));
     const Currency net = RoundAmount(Settings(), items + FieldAsCurr(F1("Extra_cost")));
     sourceGuard_.Run([&] { PostHeaderTotals({{"Items_cost", items}, {"Net_cost", net}}); });
 }
@@ -468,20 +469,16 @@ bool TSalesReject::CopySourceLine(int32_t rowId) {
     const char* columns[] = {"Store_id", "Item_id",   "Batch_id",  "Exp_date",  "Unit_id",   "Unit_qty",
                              "Qty",      "Bonus_Qty", "ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
     for (size_t c = 0; c < std::size(columns); ++c) F2(columns[c]).SetValue(rs.Value(0, c));
-    F2("Price").SetValue(SourceUnitPrice(rowId));
+    F2("Price").SetValue(SourceLine(rowId).unitValue);
     return true;
 }
 
-// What one unit of the invoice line charged, its share of the header's discount taken off.
-Currency TSalesReject::SourceUnitPrice(const Variant& rowId) {
-    const db::RecordSet rs = Conn().Db().Query(
-        "Select b.Price, b.Disc_a, a.Items_cost, a.Disc_a From Trans_b b Join Trans_a a On a.Store_id = b.Store_id "
-        "And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Store_id = ? And b.Trans_type = ? And "
-        "b.Trans_id = ? And b.Row_id = ?",
-        {HeaderStore(), kInvoice, F1("Serial_id").Value(), rowId});
-    if (rs.Empty()) ErrorAbort(Fx.GetItem(2));
-    return ChargedUnitPrice(CurrencyOf(rs.Value(0, 0)), CurrencyOf(rs.Value(0, 1)), CurrencyOf(rs.Value(0, 2)),
-                            CurrencyOf(rs.Value(0, 3)));
+// The invoice line as the return takes it back; its message when the line is gone.
+TInvoiceLine TSalesReject::SourceLine(const Variant& rowId) {
+    const std::optional<TInvoiceLine> line = InvoiceLineToReturn(
+        Conn().Db(), kSalesReturn, HeaderStore(), FieldAsInt(F1("Serial_id")), rowId.IsNothing() ? 0 : rowId.AsInt());
+    if (!line) ErrorAbort(Fx.GetItem(2));
+    return *line;
 }
 
 // What the invoice's live returns credit, this one at its new net cost, stays within what
@@ -510,14 +507,21 @@ void TSalesReject::PrepareLine() {
     // A negative price would debit the customer through a return.
     if (FieldAsCurr(F2("Price")) < Currency()) Refuse(14);
     const Variant serial = F1("Serial_id").Value();
-    const db::RecordSet source = Conn().Db().Query(
-        "Select Qty, Bonus_Qty From Trans_b Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
-        {HeaderStore(), kInvoice, serial, F2("Return_id").Value()});
-    if (source.Empty()) ErrorAbort(Fx.GetItem(2));
-    if (bonus > CurrencyOf(source.Value(0, 1))) Refuse(120);
-    if (qty > CurrencyOf(source.Value(0, 0))) Refuse(121);
-    // A return gives back at most what the invoice took for the unit.
-    if (FieldAsCurr(F2("Price")) > SourceUnitPrice(F2("Return_id").Value())) Refuse(123);
+    const TInvoiceLine source = SourceLine(F2("Return_id").Value());
+    // Paid and free units over every return of the invoice line.
+    const TReturnedUnits elsewhere = UnitsReturnedElsewhere(
+        Conn().Db(), kSalesReturn, HeaderStore(), FieldAsInt(F1("Serial_id")), FieldAsInt(F2("Return_id")),
+        FieldAsInt(F1("Trans_ID")), db2.State() == TDataSetState::dsInsert ? -1 : FieldAsInt(F2("Row_id"), true));
+    switch (ReturnExcess(source, elsewhere, qty, bonus)) {
+        case TReturnExcess::Bonus:
+            Refuse(120);
+        case TReturnExcess::Paid:
+            Refuse(121);
+        case TReturnExcess::None:
+            break;
+    }
+    // A return gives back at most what the invoice took for the unit, its tax included.
+    if (FieldAsCurr(F2("Price")) > source.unitValue) Refuse(123);
     try {
         F2("Qty_in").SetValue((qty + bonus) * FieldAsCurr(F2("Unit_qty")));
     } catch (const std::overflow_error&) {

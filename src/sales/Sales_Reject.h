@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/DocumentForm.h"
+#include "engine/InvoiceReturns.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -88,7 +89,9 @@ private:
     void AddToInvoiceLine(const Variant& number, const Variant& row, Currency delta);
     // A line of the source invoice copied into the current (new or edited) line.
     bool CopySourceLine(int32_t rowId);
-    Currency SourceUnitPrice(const Variant& rowId);
+    // The invoice line a return line takes back (message 2 when it is gone): its units, what
+    // came back of it and the value it charged for each paid unit.
+    TInvoiceLine SourceLine(const Variant& rowId);
     void CheckWithinInvoice();
 
     int16_t HeaderStore(bool stored = false);

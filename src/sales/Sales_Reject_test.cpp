@@ -10,6 +10,7 @@
 #include "common/Registries.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "sales/SalesTestSupport.h"
+#include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
 
 using namespace tallyra;
@@ -97,6 +98,13 @@ protected:
             .AsCurrency();
     }
     Currency Paid(int invoice) { return Header("Amount", invoice).AsCurrency(); }
+    // A return of an extra cost alone (no line): it settles that much of the invoice.
+    void ReturnExtraCost(int invoice, const std::string& extra) {
+        auto& f = NewReturn(invoice);
+        Type(Ui(), f.xExtra_cost, extra);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+    }
     Currency CustomerCredits() {
         return Db().Scalar("Select Coalesce(Sum(Trans_credits), 0) From Cust_ledger Where Cust_id = 1").AsCurrency();
     }
@@ -131,10 +139,11 @@ TEST_P(SalesRejectTest, EachLineTakesBackAtMostWhatItsInvoiceLineSold) {
     }
     EXPECT_EQ(StockOf("A1"), Currency(380));
 
-    // 5 cartons are 60 pieces; 6 more would pass the 120 sold, 5 do not.
+    // 5 cartons are 60 pieces; 6 more would pass the 10 cartons sold (the paid units of
+    // every return line count), 5 do not.
     EXPECT_EQ(ReturnLine(f, 2, "5"), "");
     EXPECT_EQ(Returned(invoice, 2), Currency(60));
-    EXPECT_EQ(ReturnLine(f, 2, "6"), "Returned quantity greater than selled quantity.");
+    EXPECT_EQ(ReturnLine(f, 2, "6"), "The Quantity Is greater than Bil bill quantity ");
     EXPECT_EQ(Returned(invoice, 2), Currency(60));
     EXPECT_EQ(ReturnLine(f, 2, "5"), "");
     EXPECT_EQ(Returned(invoice, 2), Currency(120));
@@ -215,8 +224,7 @@ TEST_P(SalesRejectTest, TheInvoicePaidAmountAndTheCustomerFollowTheReturn) {
 TEST_P(SalesRejectTest, AnInvoicesOwnReceiptMovesByThePaymentAdded) {
     const int invoice = Sell({{"A1", "10", "", "50"}, {"A6", "10", "", "50"}});
     InvoiceHeader(&TSalesInvoice::xAmount, "200");
-    auto& f = NewReturn(invoice);
-    ASSERT_EQ(ReturnLine(f, 2, "6"), "");
+    ReturnExtraCost(invoice, "300");
     ASSERT_EQ(Paid(invoice), Currency(500));
     auto& inv = Open<TSalesInvoice>();
     Ui().Run([&] { inv.OpenOn(invoice); });
@@ -233,11 +241,10 @@ TEST_P(SalesRejectTest, AnInvoicesOwnReceiptMovesByThePaymentAdded) {
 TEST_P(SalesRejectTest, ThePaidAmountNeverFallsBelowWhatReturnsSettled) {
     const int invoice = Sell({{"A1", "10", "", "50"}, {"A6", "10", "", "50"}});
     InvoiceHeader(&TSalesInvoice::xAmount, "200");
-    auto& f = NewReturn(invoice);
-    ASSERT_EQ(ReturnLine(f, 2, "6"), "");
+    ReturnExtraCost(invoice, "300");
     ASSERT_EQ(Paid(invoice), Currency(500));
-    // The invoice's current line was not returned, so its header can be edited: the own
-    // receipt gives way down to the returns' 300, no further.
+    // No goods came back, so the header can be edited: the own receipt gives way down to the
+    // returns' 300, no further.
     auto& inv = Open<TSalesInvoice>();
     struct Case {
         const char *typed, *message;
@@ -289,7 +296,8 @@ TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
         EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), Currency(c.net));
         ExpectSound();
     }
-    // After a partial return of its second line, a Fill stops there; the first line stays.
+    // After a partial return of its second line, a Fill stops there (the earlier return's
+    // paid unit counts); the first line stays.
     const int invoice = Sell({{"A6", "2", "", "10"}, {"A1", "3", "", "10"}, {"A6", "1", "", "10"}});
     auto& f = NewReturn(invoice);
     ASSERT_EQ(ReturnLine(f, 2, "1"), "");
@@ -298,7 +306,7 @@ TEST_P(SalesRejectTest, FillReturnsEveryLineAndTellsTheDifference) {
     Ui().Click(f.btnSave);
     ASSERT_EQ(TakeMessage(), "");
     Ui().Click(f.btnFill);
-    EXPECT_EQ(TakeMessage(), "Returned quantity greater than selled quantity.");
+    EXPECT_EQ(TakeMessage(), "The Quantity Is greater than Bil bill quantity ");
     Ui().Click(f.btnCancel2);
     EXPECT_EQ(Count("Trans_b", "Trans_type = 8 And Trans_id = ?", {f.CurrentNumber()}), 1);
     EXPECT_EQ(Returned(invoice, 1), Currency(2));
@@ -391,5 +399,125 @@ TEST_P(SalesRejectTest, CreditsNeverExceedWhatTheInvoiceCharged) {
     ASSERT_EQ(ReturnLine(g, 1, "2"), "");
     EXPECT_EQ(Header("Net_cost", g.CurrentNumber(), 8).AsCurrency(), Currency(10));
     EXPECT_EQ(CustomerCredits(), Currency(20));
+    ExpectSound();
+}
+
+// A return credits what the sale charged for the units it takes back: the line's price and
+// tax less its discount and its share of the header's discount, cut at the fourth decimal.
+// Returned whole, at once or a unit at a time, the invoice is settled exactly.
+TEST_P(SalesRejectTest, AWholeReturnSettlesWhatTheInvoiceCharged) {
+    struct Case {
+        const char* name;
+        int taxPercent;
+        ui::TUniEdit TSalesInvoice::*discountBox;
+        const char *discount, *qty, *price, *net;
+        std::vector<const char*> returns;  // the units of each return, in turn
+    };
+    for (const Case& c :
+         {Case{"15 % tax", 15, nullptr, "", "2", "100", "230", {"2"}},
+          Case{"15 % tax, 10 % header discount", 15, &TSalesInvoice::xDisc_b, "10", "2", "100", "207", {"1", "1"}},
+          Case{"a third each", 0, &TSalesInvoice::xDisc_a, "10", "3", "10", "20", {"1", "1", "1"}}}) {
+        SCOPED_TRACE(c.name);
+        Module().SetupData.SalesTax = Currency(c.taxPercent);
+        const int invoice = Sell({{"A6", c.qty, "", c.price}});
+        if (c.discountBox) InvoiceHeader(c.discountBox, c.discount);
+        const Currency net = *Currency::Parse(c.net);
+        ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), net);
+        const Currency owed = CustomerCredits();
+        for (const char* units : c.returns) {
+            auto& f = NewReturn(invoice);
+            ASSERT_EQ(ReturnLine(f, 1, units), "");
+        }
+        EXPECT_EQ(Paid(invoice), net);
+        EXPECT_EQ(CustomerCredits(), owed + net);
+        ExpectSound();
+    }
+}
+
+// Paid and free units of an invoice line come back at most once over all its returns: a
+// second return finds only what the first left, a free unit never goes back as a paid one.
+TEST_P(SalesRejectTest, PaidAndFreeUnitsComeBackOnceOverEveryReturn) {
+    const int invoice = Sell({{"A6", "5", "", "100", "1"}});
+    InvoiceHeader(&TSalesInvoice::xExtra_cost, "100");
+    ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(600));
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 1, "5"), "");
+    const int first = f.CurrentNumber();
+    NewReturn(invoice);
+    EXPECT_EQ(ReturnLine(f, 1, "1"), "The Quantity Is greater than Bil bill quantity ");
+    EXPECT_EQ(ReturnLine(f, 1, "0", "1"), "");
+    EXPECT_EQ(Paid(invoice), Currency(500));
+    // The first return's line lowered frees a paid unit; the free one is gone.
+    Ui().Run([&] { f.OpenOn(first); });
+    TypeCell(Ui(), f, "Qty", "4");
+    ASSERT_EQ(SaveLine(f), "");
+    NewReturn(invoice);
+    EXPECT_EQ(ReturnLine(f, 1, "0", "1"), "The Bonus Quantity greater than Bill bonus quantity");
+    EXPECT_EQ(ReturnLine(f, 1, "1"), "");
+    EXPECT_EQ(Returned(invoice, 1), Currency(6));
+    EXPECT_EQ(Paid(invoice), Currency(500));
+    ExpectSound();
+}
+
+// Goods returned against an invoice freeze it, whichever of its lines is current: a header
+// discount, an extra cost or a new line would reprice what the returns were valued from.
+TEST_P(SalesRejectTest, AnInvoiceWithReturnedGoodsKeepsItsFigures) {
+    const int invoice = Sell({{"A1", "1", "", "100"}, {"A6", "1", "", "100"}});
+    auto& r = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(r, 1, "1"), "");
+    const Currency owed = Cash().CustBalance(1, false, 0, 0);
+    ASSERT_EQ(owed, Currency(100));
+    auto& inv = Open<TSalesInvoice>();
+    const char* const frozen = "Some quantity has been rejected. Can't edit or delete record.";
+    using TBox = ui::TUniEdit TSalesInvoice::*;
+    for (TBox box : std::initializer_list<TBox>{&TSalesInvoice::xDisc_b, &TSalesInvoice::xExtra_cost}) {
+        Ui().Run([&] {
+            inv.OpenOn(invoice);
+            inv.db2.Last();
+        });
+        ASSERT_EQ(inv.db2.FieldByName("Item_id").AsString(), "A6");
+        Type(Ui(), inv.*box, "50");
+        Ui().Click(inv.btnSave);
+        EXPECT_EQ(TakeMessage(), frozen);
+        if (inv.db1.State() == TDataSetState::dsEdit) Ui().Click(inv.btnCancel);
+    }
+    Ui().Click(inv.btnAdd2);
+    EXPECT_EQ(TakeMessage(), frozen);
+    EXPECT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(200));
+    EXPECT_EQ(Cash().CustBalance(1, false, 0, 0), owed);
+    ExpectSound();
+}
+
+// A cash invoice with goods returned is still paid for what was kept: Pay takes what the
+// returns left owing, once.
+TEST_P(SalesRejectTest, ACashInvoiceWithAReturnIsPaidForWhatWasKept) {
+    auto& cash = Open<TSalesCashInvoice>();
+    if (cash.db1.State() != TDataSetState::dsInsert) Ui().Click(cash.btnAdd);
+    Ui().Click(cash.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    for (const char* item : {"A1", "A6"}) {
+        Ui().Click(cash.btnAdd2);
+        TypeCell(Ui(), cash, "Item_id", item);
+        TypeCell(Ui(), cash, "Qty", "1");
+        TypeCell(Ui(), cash, "Price", "100");
+        Ui().Click(cash.btnSave2);
+        ASSERT_EQ(TakeMessage(), "");
+    }
+    const int invoice = cash.CurrentNumber();
+    auto& r = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(r, 1, "1"), "");
+    ASSERT_EQ(Paid(invoice), Currency(100));
+    auto& again = Open<TSalesCashInvoice>();
+    Ui().Run([&] { again.OpenOn(invoice); });
+    Ui().Click(again.btnPay);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Paid(invoice), Currency(200));
+    EXPECT_EQ(
+        Db().Scalar("Select Credits From Vouchers Where Trans_type = 0 And Source_id = ?", {invoice}).AsCurrency(),
+        Currency(100));
+    EXPECT_EQ(Cash().CustBalance(0, false, 0, 0), Currency());
+    Ui().Click(again.btnPay);
+    EXPECT_EQ(TakeMessage(), "Some payments or some items has been rejected. Can't delete.");
+    EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Source_id = ?", {invoice}), 1);
     ExpectSound();
 }

@@ -1,0 +1,80 @@
+#pragma once
+// What a return against an invoice may take back and credit, the same for goods a customer
+// brings back (a sales return, type 8 against a sale of type 7) and goods sent back to a
+// vendor (a purchase return, type 6 against a purchase of type 5). Both keep their invoice
+// in Trans_a / Trans_b: the return's header names it (Serial_id, the same store), each
+// return line names the invoice line it takes back (Return_id, its Row_id).
+//
+//     const auto line = InvoiceLineToReturn(conn.Db(), kSalesReturn, store, invoice, row);
+//     const TReturnedUnits before = UnitsReturnedElsewhere(conn.Db(), kSalesReturn, store, invoice, row,
+//                                                          returnNumber, returnRow);
+//     switch (ReturnExcess(*line, before, paid, bonus)) { ... }   // over every return of the line
+//     price = line->unitValue;                                    // tax in, discounts out
+//     items = ReturnItemsCost(conn.Db(), kSalesReturn, store, returnNumber, invoice);
+//
+// Everything reads through the caller's connection, inside the caller's unit of work.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/DocumentLines.h"
+#include "platform/rtl/Currency.h"
+
+namespace tallyra {
+
+namespace db {
+class Connection;
+}
+
+// The two sides: the invoice's and the return's document types, and the line's unit amount.
+struct TReturnSide {
+    int16_t invoiceType = 0;
+    int16_t returnType = 0;
+    TLineAmount amount = TLineAmount::Price;
+};
+inline constexpr TReturnSide kSalesReturn{7, 8, TLineAmount::Price};
+inline constexpr TReturnSide kPurchaseReturn{5, 6, TLineAmount::Cost};
+
+// What an invoice charged for each paid unit of one of its lines: the line's gross (its tax
+// in, its own discount off: LineGross) shares the invoice's goods charge (its net cost less
+// its extra cost: the header discount and the rounding in) as the line's gross shares the
+// items cost, spread over the line's paid units. Cut, not rounded, at the fourth decimal, so
+// that units returned one by one never give back more than the invoice took; bonus units
+// were charged nothing. 0 for a line without paid units.
+Currency ChargedUnitValue(Currency lineGross, Currency paidQty, Currency itemsCost, Currency goodsCharge);
+
+// A live line of an invoice as a return takes it back.
+struct TInvoiceLine {
+    std::string item;
+    int32_t batch = 0, expiry = 0;
+    int16_t unit = 0;
+    Currency unitQty;
+    Currency qty, bonus;  // the paid and the free units sold or bought, in the line's unit
+    Currency moved;       // the base units the invoice moved (sold out, bought in)
+    Currency returned;    // the base units its returns took back so far
+    Currency unitValue;   // ChargedUnitValue of the line
+};
+std::optional<TInvoiceLine> InvoiceLineToReturn(db::Connection& db, const TReturnSide& side, int16_t storeId,
+                                                int32_t invoice, int32_t row);
+
+// The paid and free units every other live return line of the invoice line took back: a
+// return line being changed leaves its own stored row out (returnRow -1 for a new one).
+struct TReturnedUnits {
+    Currency paid, bonus;
+};
+TReturnedUnits UnitsReturnedElsewhere(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice,
+                                      int32_t invoiceRow, int32_t returnNumber, int32_t returnRow);
+
+// Whether a return line of paid and bonus units would take back, with what the others took,
+// more free or more paid units than the invoice line had: paid and free units are limited
+// apart, so a free unit never goes back as a paid one.
+enum class TReturnExcess { None, Bonus, Paid };
+TReturnExcess ReturnExcess(const TInvoiceLine& line, const TReturnedUnits& elsewhere, Currency paid, Currency bonus);
+
+// A return's Items_cost: its lines' quantity x unit amount; and once every paid unit of the
+// invoice has come back, the return also takes what the cut unit values left of the
+// invoice's goods charge, so that its returns together settle the invoice exactly.
+Currency ReturnItemsCost(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t returnNumber,
+                         int32_t invoice);
+
+}  // namespace tallyra
