@@ -631,7 +631,10 @@ void TPosInvoice::PrintPressed() {
 void TPosInvoice::PrintReceipt(bool atOnce) {
     const int32_t store = HeaderStore(), cashier = FieldAsInt(F1("Cashier_id")), number = FieldAsInt(F1("Trans_id"));
     const db::Params key{store, cashier, number};
-    const Currency due = atOnce && change_ != Currency() ? change_ : FieldAsCurr(F1("Remainder"));
+    // Right after the payment, what is due is the change given back (negative); later, the
+    // sale's remainder.
+    const Currency change = atOnce ? change_ : Currency();
+    const Currency due = change != Currency() ? change : FieldAsCurr(F1("Remainder"));
     const TRecieptInfo& lines = Settings().RecieptInfo;
     const TDocumentPrint print{
         .ScreenKey = "Pos_Invoice",
@@ -650,19 +653,22 @@ void TPosInvoice::PrintReceipt(bool atOnce) {
         .Layout = "443",
         .PrinterIndex = Settings().ReceiptPrinter,
         .Variables =
-            [&lines, due](const TPrintData& data) {
+            [&lines, due, change](const TPrintData& data) {
                 const auto now = DecodeTime(Now());
                 char time[8] = "";
                 if (now) std::snprintf(time, sizeof time, "%02d:%02d", now->hour, now->minute);
-                return TPrintVariables{{"Header1", report::Value::Text(lines.Header1)},
-                                       {"Header2", report::Value::Text(lines.Header2)},
-                                       {"Header3", report::Value::Text(lines.Header3)},
-                                       {"Footer1", report::Value::Text(lines.Footer1)},
-                                       {"Footer2", report::Value::Text(lines.Footer2)},
-                                       {"Footer3", report::Value::Text(lines.Footer3)},
-                                       {"Due", report::Value::Text(due.ToString())},
-                                       {"CasherName", report::Value::Text(data.HeaderField("User_name").AsString())},
-                                       {"PrintTime", report::Value::Text(time)}};
+                return TPrintVariables{
+                    {"Header1", report::Value::Text(lines.Header1)},
+                    {"Header2", report::Value::Text(lines.Header2)},
+                    {"Header3", report::Value::Text(lines.Header3)},
+                    {"Footer1", report::Value::Text(lines.Footer1)},
+                    {"Footer2", report::Value::Text(lines.Footer2)},
+                    {"Footer3", report::Value::Text(lines.Footer3)},
+                    {"Due", report::Value::Money(due)},
+                    // The cash handed over: the sale's cash and the change given back from it.
+                    {"Cash", report::Value::Money(VarAsCurr(data.HeaderField("Amount_Cash")) - change)},
+                    {"CasherName", report::Value::Text(data.HeaderField("User_name").AsString())},
+                    {"PrintTime", report::Value::Text(time)}};
             },
     };
     try {

@@ -13,6 +13,7 @@
 #include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "pos/PosTestSupport.h"
+#include "testing/PrintedFigures.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -309,6 +310,62 @@ TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {
     EXPECT_EQ(line.Value(0, 1).AsInt(), 12);
     EXPECT_EQ(line.Value(0, 2).AsInt(), 20250131);
     EXPECT_EQ(StockOf("A1"), Currency(4));
+    ExpectSound();
+}
+
+// The receipt, in both languages: the shop's name at its head (the firm's, no header line
+// being set), the extra cost, the net, the cash handed over and the card amount only when
+// there is one, and what is due as an amount: the cash and card taken and the change given
+// back (negative) make the net.
+TEST_P(PosInvoiceTest, TheReceiptShowsWhatWasTakenAndWhatIsDueAsAmounts) {
+    Module().SetupData.FirmInfo.FirmName = "Corner Shop";
+    auto& f = SaleOfFive();
+    Ui().SetChecked(f.chkPrint, true);
+    struct Payment {
+        const char *cash, *card;
+        Currency shownCash, shownCard, due;
+    };
+    const Payment payments[] = {{"100", "", Currency(100), Currency(), Currency(-93)},
+                                {"4", "4", Currency(4), Currency(4), Currency(-1)}};
+    bool first = true;
+    for (bool arabic : {true, false}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Ui().Run([&] { Module().SetRTL(arabic); });
+        const char *net = arabic ? "الصافي" : "Net", *cash = arabic ? "نقدي" : "Cash",
+                   *card = arabic ? "بالبطاقة" : "Card", *due = arabic ? "المتبقي" : "Due";
+        for (const Payment& p : payments) {
+            SCOPED_TRACE(std::string(p.cash) + " in cash, " + p.card + " by card");
+            // SaleOfFive scanned the first sale; every next one is scanned the same way.
+            if (!first) {
+                Scan(f, "6001");
+                Scan(f, "A4");
+            }
+            first = false;
+            Ui().Run([&] { f.db1.Edit(); });
+            Type(Ui(), f.xExtra_cost, "2");
+            Pay(f, p.cash, p.card);
+            ASSERT_EQ(TakeMessage(), "");
+            const tallyra::testing::TPrintedPage page = tallyra::testing::ReadPrintedPage(f.pdfReceipt.File());
+            const std::string text = tallyra::testing::PdfText(f.pdfReceipt.File());
+            EXPECT_TRUE(page.Shows("Corner Shop")) << text;
+            EXPECT_EQ(page.Figure(arabic ? "مصاريف إضافية" : "Extra cost"), Currency(2)) << text;
+            EXPECT_EQ(page.Figure(net), Currency(7)) << text;
+            EXPECT_EQ(page.Figure(cash), p.shownCash) << text;
+            EXPECT_EQ(page.Figure(due), p.due) << text;
+            if (p.shownCard == Currency())
+                EXPECT_FALSE(page.Shows(card)) << text;
+            else
+                EXPECT_EQ(page.Figure(card), p.shownCard) << text;
+            EXPECT_EQ(p.shownCash + p.shownCard + p.due, Currency(7));
+        }
+    }
+    // Printed again later, the sale's remainder is due: nothing.
+    Ui().Run([&] { f.OpenOn(1); });
+    Ui().Click(f.btnPrint);
+    EXPECT_EQ(TakeMessage(), "");
+    const tallyra::testing::TPrintedPage again = tallyra::testing::ReadPrintedPage(f.pdfReceipt.File());
+    EXPECT_EQ(again.Figure("Due"), Currency());
+    EXPECT_EQ(again.Figure("Cash"), Currency(7));
     ExpectSound();
 }
 

@@ -255,21 +255,33 @@ void AddAuditVariables(TPrintVariables& variables, const std::array<std::string,
         variables.emplace_back("Audit_" + std::to_string(i + 1), report::Value::Text(captions[i]));
 }
 
+namespace {
+
+report::Value OnlyWords(const std::string& words) {
+    return report::Value::Text(SessionBiText("فقط", "ONLY") + " " + TrimCopy(words));
+}
+
+}  // namespace
+
 std::function<TPrintVariables(const TPrintData&)> VoucherPrintVariables(std::array<std::string, 5> captions,
                                                                         std::string amountColumn) {
     return [captions = std::move(captions), amountColumn = std::move(amountColumn)](const TPrintData& data) {
         TPrintVariables variables;
         AddAuditVariables(variables, captions);
-        variables.emplace_back("_Words", AmountInWords(data.HeaderField(amountColumn).AsCurrency()));
+        // A money voucher names its whole units, with the session's currency names in Arabic.
+        const Currency amount = data.HeaderField(amountColumn).AsCurrency();
+        variables.emplace_back(
+            "_Words", OnlyWords(IsArabicSession()
+                                    ? AmountToArabicWords(amount, ArabicCurrencyNameForms(UniMainModule().SetupData))
+                                    : AmountToEnglishWords(amount)));
         return variables;
     };
 }
 
 report::Value AmountInWords(Currency amount) {
-    const bool arabic = IsArabicSession();
-    std::string words = arabic ? AmountToArabicWords(amount, ArabicCurrencyNameForms(UniMainModule().SetupData))
-                               : AmountToEnglishWords(amount);
-    return report::Value::Text(SessionBiText("فقط", "ONLY") + " " + TrimCopy(words));
+    TCurrency riyal;
+    InitReyalCurrency(riyal);
+    return OnlyWords(AmountToWordsWithCurrency(Variant(amount), IsArabicSession(), riyal));
 }
 
 }  // namespace tallyra

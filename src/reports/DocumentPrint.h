@@ -227,12 +227,12 @@ std::string VoucherPrintSql();
 // caption of an empty one.
 void AddAuditVariables(TPrintVariables& variables, const std::array<std::string, 5>& captions);
 // A money voucher's print variables: "Audit_1".."Audit_5" from the captions, and "_Words"
-// from the voucher's amount column (Credits for a receipt, Debits for a payment voucher).
+// from the voucher's amount column (Credits or Debits): its whole units in words.
 std::function<TPrintVariables(const TPrintData&)> VoucherPrintVariables(std::array<std::string, 5> captions,
                                                                         std::string amountColumn);
-// "_Words": "ONLY" ("فقط" in Arabic), a blank and the words of the amount's integer part
-// in the session's language, with the session's currency names in Arabic; the fraction is
-// not named.
+// "_Words": "ONLY" ("فقط" in Arabic), a blank and the whole amount in words in the
+// session's language: its riyals and its halalas, each with its name (the riyal of
+// InitReyalCurrency). The money vouchers' receipts and payments name whole units only.
 report::Value AmountInWords(Currency amount);
 
 }  // namespace tallyra

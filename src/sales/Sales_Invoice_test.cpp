@@ -11,6 +11,7 @@
 #include "payments/Cust_Pay.h"
 #include "payments/PaymentsTestSupport.h"
 #include "sales/SalesTestSupport.h"
+#include "testing/PrintedFigures.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -621,6 +622,37 @@ TEST_P(SalesInvoiceTest, CustomersAreChosenByCodeNumberOrPickerAndGotoBindsItsTe
     Ui().Run([&] { f.GotoText(f.Member().Goto[1], "C1' Or '1'='1"); });
     EXPECT_EQ(TakeMessage(), "The specified record number not found.");
     EXPECT_EQ(f.CurrentNumber(), 2);
+    ExpectSound();
+}
+
+TEST_P(SalesInvoiceTest, ThePrintCountsTheInvoicesDiscountAmongItsDiscounts) {
+    Receive("A1", 10);
+    auto& f = NewInvoice(1);
+    ASSERT_EQ(AddLine(f, "A1", "3", "", "45.30"), "");
+    Type(Ui(), f.xDisc_b, "10");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(Header("Net_cost", 1).AsCurrency(), *Currency::Parse("122.31"));
+    for (bool arabic : {true, false}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Ui().Run([&] { Module().SetRTL(arabic); });
+        const tallyra::testing::TPrintRun run = tallyra::testing::ClickPrintIn(Session(), f.btnPrint);
+        ASSERT_TRUE(run.printed) << run.message;
+        const tallyra::testing::TPrintedPage page = tallyra::testing::ReadPrintedPage(run.pdf);
+        auto figure = [&](const char* ar, const char* en) {
+            const auto shown = page.Figure(arabic ? ar : en);
+            EXPECT_TRUE(shown) << en << "\n" << run.text;
+            return shown.value_or(Currency());
+        };
+        const Currency items = figure("إجمالي الأصناف", "Items total"), discounts = figure("الخصومات", "Discounts"),
+                       tax = figure("الضريبة", "Tax"), extra = figure("مصاريف إضافية", "Extra cost"),
+                       net = figure("صافي الفاتورة", "Net");
+        EXPECT_EQ(items, *Currency::Parse("135.90"));
+        EXPECT_EQ(discounts, *Currency::Parse("13.59")) << run.text;
+        EXPECT_EQ(net, *Currency::Parse("122.31"));
+        EXPECT_EQ(items - discounts + tax + extra, net) << run.text;
+        EXPECT_EQ(figure("المدفوع", "Paid") + figure("المتبقي", "Remaining"), net);
+    }
     ExpectSound();
 }
 

@@ -1,10 +1,11 @@
-// The box's deposit: an amount of 0 is saved and posts 0, and a number opens the deposit
-// of that number whatever other kinds carry it.
+// The box's deposit: an amount of 0 is saved and posts 0, a number opens the deposit of
+// that number whatever other kinds carry it, and the slip its save prints.
 #include "custody/cash/Custody_Cash_Deposit.h"
 
 #include <gtest/gtest.h>
 
 #include "custody/cash/CustodyDeskTestSupport.h"
+#include "testing/PrintedFigures.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -34,6 +35,35 @@ TEST_P(CashDepositTest, AZeroDepositIsSavedAndANumberOpensItsOwnKind) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->xAsset_name.Text(), "deposited");
     EXPECT_EQ(f->xAmount.Text(), "35");
+}
+
+// A deposit saved prints its slip: in English the firm's phone and fax under English
+// captions, in both languages the custody typed for it and its amount in words.
+TEST_P(CashDepositTest, TheSlipItsSavePrintsSpeaksTheSessionsLanguage) {
+    Module().SetupData.FirmInfo.Phone = "0114567";
+    Module().SetupData.FirmInfo.Fax = "0114568";
+    for (bool arabic : {true, false}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Ui().Run([&] { Module().SetRTL(arabic); });
+        auto* f = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); });
+        ASSERT_NE(f, nullptr);
+        Type(f->xAmount, "1500");
+        Type(f->xAsset_name, "Petty cash Laptop");
+        std::string saved;
+        const std::string text = ShownPdfText(Ui(), [&] { saved = Save(*f); });
+        ASSERT_EQ(saved, "");
+        ASSERT_FALSE(text.empty());
+        // The reader moves an Arabic caption's colon to the other side of it.
+        for (const char* caption : {"هاتف", "فاكس", "Phone:", "Fax:"}) {
+            const bool english = *caption == 'P' || *caption == 'F';
+            EXPECT_EQ(text.find(caption) != std::string::npos, english != arabic) << caption << "\n" << text;
+        }
+        EXPECT_NE(text.find("0114568"), std::string::npos) << text;
+        EXPECT_NE(text.find("Petty cash Laptop"), std::string::npos) << text;
+        EXPECT_EQ(AmountNamedInWords(text), Currency(1500)) << text;
+        EXPECT_NE(text.find(arabic ? "ريال" : "Reyal"), std::string::npos) << text;
+    }
+    ExpectSoundCustody();
 }
 
 TALLYRA_DB_ENGINES(CashDepositTest);
