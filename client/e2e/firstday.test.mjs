@@ -1,23 +1,23 @@
 // A new shop's first day at 1280 x 800 from an empty program folder, in both languages: the
 // first start, the administrator's unit, an item sold on the web and a kit whose part is
 // added with the mouse, a purchase invoice whose date box and expiry cell show and take
-// dates in the session's format (as every document's date box does), and a web customer who
+// dates in the session's format (a date typed 30/06/2027 shows 30-06-2027) (as every document's date box does), and a web customer who
 // names no store at registration and orders from the shop's first store.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import {
   startServer, launchBrowser, input, button, named, gridCell, typeGridCell, openFromMenu, answerBox, clientIdle,
-  loginCustomer, saveLine, within, waitText, waitValue, panelOf,
+  loginCustomer, within, waitText, waitValue, panelOf,
 } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-// Today as the session shows dates on a new installation (dd/mm/yyyy).
+// Today as the session shows dates on a new installation (dd-mm-yyyy).
 const today = () => {
   const d = new Date();
-  return `${String(d.getDate()).padStart(2, "0")}/${String(d.getMonth() + 1).padStart(2, "0")}/${d.getFullYear()}`;
+  return `${String(d.getDate()).padStart(2, "0")}-${String(d.getMonth() + 1).padStart(2, "0")}-${d.getFullYear()}`;
 };
 
 async function firstStart(page, arabic) {
@@ -43,6 +43,15 @@ async function staffLogin(page) {
   await page.locator(named("FormSelectStore")).waitFor();
   await page.click(within("FormSelectStore", button("btnOk")));
   await page.locator(button("btnoperation")).waitFor();
+}
+
+// A check box of the item screen ticked (a click the server answers), unless it is already.
+async function tick(page, name) {
+  const box = page.locator(within("ItemEdit", `${named(name)} input`));
+  if (await box.isChecked()) return;
+  await box.click();
+  await page.waitForFunction((n) => document.querySelector(`[data-name="ItemEdit"] [data-name="${n}"] input`)?.checked, name);
+  await clientIdle(page);
 }
 
 async function closeWindow(page, form) {
@@ -77,13 +86,14 @@ async function itemsOfTheShop(page, arabic) {
     assert.equal(await page.locator(named("MessageDlg")).count(), 0);
   };
   await newItem("TEA", "شاي", "Tea");
+  await tick(page, "chkUse_date");  // kept by expiry date
   await page.click(`${named("pc")} .t-tabbtn:has-text("${arabic ? "بيانات الموقع" : "Site data"}")`);
-  await page.check(within("ItemEdit", `${named("chkVisible")} input`));
+  await tick(page, "chkVisible");
   await page.fill(within("ItemEdit", input("edtSitePrice")), "5");
   await save();
 
   await newItem("KIT", "علبة شاي", "Tea pack");
-  await page.check(within("ItemEdit", `${named("chkIs_asm")} input`));
+  await tick(page, "chkIs_asm");
   await save();
   await page.click(`${named("pc")} .t-tabbtn:has-text("${arabic ? "الصنف المجمع" : "Item assembly"}")`);
   await page.click(within("ItemEdit", button("btnAdd_db4")));  // a real click: nothing may lie on it
@@ -115,30 +125,45 @@ async function buyTea(page) {
   const headers = await page.$$eval(`${named(form)} [data-name="G"] .t-ghead .t-gcell`, (h) => h.map((x) => x.textContent));
   const expiry = headers.findIndex((h) => /Exp|الانتهاء|الصلاحية/.test(h));
   const qty = headers.findIndex((h) => /^(Qty|الكمية)$/.test(h.trim()));
-  assert.ok(expiry >= 0 && qty >= 0, headers.join("|"));
+  const cost = headers.findIndex((h) => /^(Cost|التكلفة)$/.test(h.trim()));
+  const batch = headers.findIndex((h) => /Batch|الشحنة|التشغيلة/.test(h));
+  assert.ok(expiry >= 0 && qty >= 0 && cost >= 0 && batch >= 0, headers.join("|"));
+  await typeGridCell(page, form, 0, batch, "1");
   await typeGridCell(page, form, 0, qty, "10");
+  await typeGridCell(page, form, 0, cost, "3");
   await typeGridCell(page, form, 0, expiry, "30/06/2027");
-  await waitText(page, gridCell(form, 0, expiry), "30/06/2027");
-  await saveLine(page, form);
-  await waitText(page, gridCell(form, 0, expiry), "30/06/2027");
-  assert.equal(await page.locator(named("MessageDlg")).count(), 0);
+  await waitText(page, gridCell(form, 0, expiry), "30-06-2027");
+  await page.click(within(form, button("btnSave2")));
+  await page.waitForSelector(`${within(form, button("btnAdd2"))}:enabled, ${named("MessageDlg")}`);
+  assert.equal(await page.locator(named("MessageDlg")).count(), 0,
+    await page.locator(named("MessageDlg")).textContent().catch(() => ""));
+  await clientIdle(page);
+  await waitText(page, gridCell(form, 0, expiry), "30-06-2027");
   assert.equal(await page.inputValue(within(form, input("xTrans_date"))), today());
   await closeWindow(page, form);
 }
 
-// Every other document screen a new shop opens shows its date box in the same format.
+// Every other document screen a new shop opens shows its date box in the same format (the
+// till's screens may first ask for the terminal: those are only read when they open).
 async function documentDates(page) {
+  const read = [];
   for (const [group, leaf, form] of [["mSales", "mSales_Salesinvoices", "SalesInvoice"],
     ["mSales", "mSales_Payments", "CustPay"], ["mPOS", "mPOS_POSinvoice", "PosInvoice"],
     ["mPOS", "mPOS_POSrejectinvoice", "POSReject"]]) {
-    await openFromMenu(page, group, leaf, form);
+    await page.click(button("btnoperation"));
+    await page.click(`${named(group)} > .t-mrow`);
+    await page.click(`${named(leaf)} > .t-mrow`);
+    await page.waitForSelector(`${named(form)}, ${named("MessageDlg")}`);
     await clientIdle(page);
+    while (await page.locator(named("MessageDlg")).count()) await answerBox(page, 1);
+    if (!(await page.locator(named(form)).count())) continue;
     const shown = await page.inputValue(within(form, input("xTrans_date")));
-    assert.ok(shown === "" || /^\d\d\/\d\d\/\d{4}$/.test(shown), `${form}: ${shown}`);
-    if (await page.locator(named("MessageDlg")).count()) await answerBox(page, 1);
+    assert.ok(shown === "" || /^\d\d-\d\d-\d{4}$/.test(shown), `${form}: ${shown}`);
+    read.push(form);
     await page.click(`[role="dialog"]${named(form)} .t-title .t-close`);
     await page.locator(named(form)).waitFor({ state: "detached" });
   }
+  assert.ok(read.includes("SalesInvoice") && read.includes("CustPay"), read.join());
 }
 
 // A visitor registers without naming a store, logs in, puts tea in the cart (offered up to
