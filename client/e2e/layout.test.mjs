@@ -121,25 +121,27 @@ const coversOf = (page, name, front) => page.evaluate(([formName, isFront]) => {
 }, [name, front]);
 
 // Every page of the window's page controls shown in turn, each checked by `check`; the
-// window ends on the pages it showed first.
+// window ends on the pages it showed first. The strip draws its tabs anew on every change:
+// they are found again by position.
 async function onEveryPage(page, name, check) {
   const faults = [...(await check())];
-  const form = `[role="dialog"][data-name="${name}"]`;
-  const strips = await page.$$(`${form} .t-strip`);
-  for (const strip of strips) {
-    const tabs = await strip.$$(":scope > .t-tabbtn");
-    const first = await strip.$(":scope > .t-tabbtn.t-active");
-    for (const tab of tabs) {
-      if (!(await tab.isVisible()) || !(await tab.isEnabled()) || (await tab.evaluate((t) => t.classList.contains("t-active"))))
-        continue;
-      await tab.click();
-      await page.waitForFunction((t) => t.classList.contains("t-active") || !t.isConnected, tab);
-      await clientIdle(page);
+  const strips = page.locator(`[role="dialog"][data-name="${name}"] .t-strip`);
+  for (let s = 0; s < (await strips.count()); ++s) {
+    const tabs = strips.nth(s).locator(":scope > .t-tabbtn");
+    const first = await tabs.evaluateAll((t) => t.findIndex((b) => b.classList.contains("t-active")));
+    const count = await tabs.count();
+    for (let i = 0; i < count; ++i) {
+      const tab = tabs.nth(i);
+      if (i === first || !(await tab.isVisible()) || !(await tab.isEnabled())) continue;
       const caption = (await tab.textContent()).trim();
+      await tab.click();
+      await page.waitForFunction(([n, si, ti]) => document.querySelectorAll(`[role="dialog"][data-name="${n}"] .t-strip`)[si]
+        ?.querySelectorAll(":scope > .t-tabbtn")[ti]?.classList.contains("t-active"), [name, s, i]);
+      await clientIdle(page);
       faults.push(...(await check()).map((f) => `${f} (page "${caption}")`));
     }
-    if (first && (await first.isVisible())) {
-      await first.click();
+    if (first >= 0 && count > 1) {
+      await tabs.nth(first).click();
       await clientIdle(page);
     }
   }
