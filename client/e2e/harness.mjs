@@ -110,14 +110,26 @@ export const named = (name) => `[data-name="${name}"]`;
 export const input = (name) => `${named(name)} input`;
 export const button = (name) => `${named(name)} button`;
 
-// Cell r, c of a document form's line grid.
-export const gridCell = (form, r, c) => `${named(form)} [data-name="G"] [data-r="${r}"] [data-c="${c}"]`;
+// A selector inside a form.
+export const within = (form, selector) => `${named(form)} ${selector}`;
+// Waits until the element's whole text (trimmed) or its value is the one given.
+export const waitText = (page, selector, text) =>
+  page.waitForFunction(([sel, t]) => document.querySelector(sel)?.textContent?.trim() === t, [selector, text]);
+export const waitValue = (page, selector, value) =>
+  page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v, [selector, value]);
+// The shop's card or cart line (a panel) whose name label reads the text.
+export const panelOf = (page, container, text) =>
+  page.locator(`${named(container)} .t-panel`, { has: page.locator(".t-label", { hasText: new RegExp(`^${text}$`) }) });
 
-// A line grid's cell typed as the user does: a double click opens its editor, Enter stores
-// the text.
-export async function typeGridCell(page, form, r, c, text) {
-  await page.dblclick(gridCell(form, r, c));
-  const editor = `${named(form)} [data-name="G"] .t-geditor`;
+// Cell r, c of a document form's line grid, or of another grid of the form, named `grid`.
+export const gridCell = (form, r, c, grid = "G") =>
+  `${named(form)} [data-name="${grid}"] [data-r="${r}"] [data-c="${c}"]`;
+
+// A line grid's cell (or another grid's) typed as the user does: a double click opens its
+// editor, Enter stores the text.
+export async function typeGridCell(page, form, r, c, text, grid = "G") {
+  await page.dblclick(gridCell(form, r, c, grid));
+  const editor = `${named(form)} [data-name="${grid}"] .t-geditor`;
   await page.fill(editor, text);
   await page.keyboard.press("Enter");
   await page.waitForSelector(editor, { state: "detached" });

@@ -1,10 +1,11 @@
 // Every screen the operations menu reaches, in both languages at 1280 x 800 on the seeded
 // database: no control lies outside its form or the page, and no caption is cut (its text
-// wider than its box). A leaf that answers with a message instead of a screen is checked
-// the same way.
+// wider than its box); on every page of its page controls no control covers another and a
+// click at a button's centre reaches that button. A leaf that answers with a message
+// instead of a screen is checked the same way.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, named, withSeededStaff } from "./harness.mjs";
+import { launchBrowser, button, named, withSeededStaff, clientIdle } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -79,6 +80,87 @@ const faultsOf = (page, name) => page.evaluate((formName) => {
   return faults.map((x) => `${formName}: ${x}`);
 }, name);
 
+// What lies on what in one window: two visible controls, neither inside the other, that
+// share more than a pixel each way, and (front window only) a visible enabled button whose
+// centre a click does not reach (document.elementFromPoint finds another element there).
+const coversOf = (page, name, front) => page.evaluate(([formName, isFront]) => {
+  const form = document.querySelector(`[role="dialog"][data-name="${formName}"]`);
+  if (!form) return [];
+  const body = form.querySelector(".t-body");
+  const shown = (el) => {
+    for (let e = el; e && e !== form; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      if (s.display === "none" || s.visibility === "hidden" || e.hidden) return false;
+    }
+    const r = el.getBoundingClientRect();
+    return r.width > 0 && r.height > 0;
+  };
+  // The part of a control its scrolled or clipping boxes let show.
+  const seen = (el) => {
+    const r = el.getBoundingClientRect();
+    let box = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    for (let e = el.parentElement; e && e !== form; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      if (s.overflowX === "visible" && s.overflowY === "visible") continue;
+      const p = e.getBoundingClientRect();
+      box = { left: Math.max(box.left, p.left), top: Math.max(box.top, p.top),
+        right: Math.min(box.right, p.right), bottom: Math.min(box.bottom, p.bottom) };
+    }
+    return box;
+  };
+  const label = (el) => el.getAttribute("data-name") || el.className;
+  const controls = Array.from(body.querySelectorAll("[data-wid]")).filter(shown)
+    .map((el) => ({ el, box: seen(el) })).filter(({ box }) => box.right - box.left > 1 && box.bottom - box.top > 1);
+  const faults = [];
+  for (let i = 0; i < controls.length; ++i) {
+    for (let j = i + 1; j < controls.length; ++j) {
+      const a = controls[i], b = controls[j];
+      if (a.el.contains(b.el) || b.el.contains(a.el)) continue;
+      const w = Math.min(a.box.right, b.box.right) - Math.max(a.box.left, b.box.left);
+      const h = Math.min(a.box.bottom, b.box.bottom) - Math.max(a.box.top, b.box.top);
+      if (w > 1 && h > 1) faults.push(`${label(a.el)} and ${label(b.el)} lie on each other`);
+    }
+  }
+  if (isFront) {
+    for (const { el, box } of controls) {
+      const b = el.querySelector(":scope > button");
+      if (!el.classList.contains("t-button") || !b || b.disabled) continue;
+      const x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+      const hit = document.elementFromPoint(x, y);
+      if (!hit || !b.contains(hit)) faults.push(`a click on ${label(el)} reaches ${hit ? label(hit.closest("[data-wid]") ?? hit) : "nothing"}`);
+    }
+  }
+  return faults.map((x) => `${formName}: ${x}`);
+}, [name, front]);
+
+// Every page of the window's page controls shown in turn, each checked by `check`; the
+// window ends on the pages it showed first. The strip draws its tabs anew on every change:
+// they are found again by position.
+async function onEveryPage(page, name, check) {
+  const faults = [...(await check())];
+  const strips = page.locator(`[role="dialog"][data-name="${name}"] .t-strip`);
+  for (let s = 0; s < (await strips.count()); ++s) {
+    const tabs = strips.nth(s).locator(":scope > .t-tabbtn");
+    const first = await tabs.evaluateAll((t) => t.findIndex((b) => b.classList.contains("t-active")));
+    const count = await tabs.count();
+    for (let i = 0; i < count; ++i) {
+      const tab = tabs.nth(i);
+      if (i === first || !(await tab.isVisible()) || !(await tab.isEnabled())) continue;
+      const caption = (await tab.textContent()).trim();
+      await tab.click();
+      await page.waitForFunction(([n, si, ti]) => document.querySelectorAll(`[role="dialog"][data-name="${n}"] .t-strip`)[si]
+        ?.querySelectorAll(":scope > .t-tabbtn")[ti]?.classList.contains("t-active"), [name, s, i]);
+      await clientIdle(page);
+      faults.push(...(await check()).map((f) => `${f} (page "${caption}")`));
+    }
+    if (first >= 0 && count > 1) {
+      await tabs.nth(first).click();
+      await clientIdle(page);
+    }
+  }
+  return faults;
+}
+
 // Closes the windows opened after `before`, front first: message boxes by their first
 // button, forms by their title's close button.
 async function closeNew(page, before) {
@@ -107,7 +189,7 @@ for (const arabic of [false, true]) {
         rows.filter((r) => r.offsetParent !== null).map((r) => r.parentElement.getAttribute("data-name"))
           .filter((n) => !n.includes("_")));
       await page.keyboard.press("Escape");
-      const faults = [];
+      const faults = [], covers = [];
       let checked = 0;
       for (const group of groups) {
         if (group === "mReports") continue;  // the catalogue is a screen of its own, below
@@ -124,8 +206,11 @@ for (const arabic of [false, true]) {
           await page.click(row(leaf));
           await page.waitForFunction((b) => Array.from(document.querySelectorAll('[role="dialog"]'))
             .some((el) => !b.includes(el.getAttribute("data-name")) && el.getBoundingClientRect().width > 0), before);
-          for (const name of (await shownWindows(page)).filter((n) => !before.includes(n))) {
+          const opened = (await shownWindows(page)).filter((n) => !before.includes(n));
+          for (const name of opened) {
             faults.push(...(await faultsOf(page, name)).map((f) => `${leaf} → ${f}`));
+            const front = name === opened[opened.length - 1];
+            covers.push(...(await onEveryPage(page, name, () => coversOf(page, name, front))).map((f) => `${leaf} → ${f}`));
             ++checked;
           }
           await closeNew(page, before);
@@ -133,6 +218,7 @@ for (const arabic of [false, true]) {
       }
       assert.ok(checked >= 60, `only ${checked} windows were checked`);
       assert.deepEqual(faults, []);
+      assert.deepEqual(covers, [], "no control covers another, and every button takes its click");
     });
   });
 }

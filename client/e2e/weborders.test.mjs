@@ -6,20 +6,12 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import {
   startServer, launchBrowser, seedWithLayouts, input, button, named, gridCell, clientIdle, loginStaff, openFromMenu,
-  shownPdfText, answerBox, loginCustomer,
+  shownPdfText, answerBox, loginCustomer, within, waitText, waitValue, panelOf,
 } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
-
-const within = (form, selector) => `${named(form)} ${selector}`;
-const waitText = (page, selector, text) =>
-  page.waitForFunction(([sel, t]) => document.querySelector(sel)?.textContent?.trim() === t, [selector, text]);
-const waitValue = (page, selector, value) =>
-  page.waitForFunction(([sel, v]) => document.querySelector(sel)?.value === v, [selector, value]);
-const panelOf = (page, container, text) =>
-  page.locator(`${named(container)} .t-panel`, { has: page.locator(".t-label", { hasText: new RegExp(`^${text}$`) }) });
 
 const answer = answerBox;
 

@@ -3,22 +3,18 @@
 // items, changes a line's unit, removes a line and reads the total.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, seedDatabase, input, button, named, loginCustomer } from "./harness.mjs";
+import {
+  startServer, launchBrowser, seedDatabase, input, button, named, loginCustomer, within, waitText, panelOf,
+} from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const okBox = '[data-name="MessageDlg"] [data-name="btn1"] button';
-const within = (form, selector) => `${named(form)} ${selector}`;
-const waitText = (page, selector, text) =>
-  page.waitForFunction(([sel, t]) => document.querySelector(sel)?.textContent?.trim() === t, [selector, text]);
 // A label of the container whose whole text is the text.
 const label = (page, container, text) =>
   page.locator(`${named(container)} .t-label`, { hasText: new RegExp(`^${text}$`) });
-// The card or cart line (a panel) whose name is the text.
-const panelOf = (page, container, text) =>
-  page.locator(`${named(container)} .t-panel`, { has: page.locator(".t-label", { hasText: new RegExp(`^${text}$`) }) });
 
 async function answerOk(page, text) {
   await page.locator(okBox).waitFor();

@@ -1,5 +1,7 @@
 #include "lib/DataSetSource.h"
 
+#include "lib/Tx11DateField.h"
+
 namespace tallyra {
 
 TDataSetSource::TDataSetSource(Tx60ADODataSet& dataSet) : dataSet_(dataSet) { dataSet_.AddObserver(this); }
@@ -30,18 +32,23 @@ int TDataSetSource::FieldIndex(std::string_view fieldName) const {
     return f ? f->Index() : -1;
 }
 
+namespace {
+// Dates show as texts of their own whatever class the form declared their field with.
+bool OwnText(const TField& f) { return f.HasOwnText() || ShowsDates(f); }
+}  // namespace
+
 Variant TDataSetSource::Value(int row, int field) const {
     TField* f = FieldAt(field);
     const int data = DataRow(row);
     if (!f || data == kNoRow) return {};
     const bool editing = dataSet_.State() == TDataSetState::dsEdit && data == dataSet_.RecNo() - 1;
-    if (data == kInsertedRow || editing) return f->HasOwnText() ? Variant(f->DisplayText()) : f->Value();
-    return f->HasOwnText() ? Variant(dataSet_.RowText(data, field)) : dataSet_.RowValue(data, field);
+    if (data == kInsertedRow || editing) return OwnText(*f) ? Variant(f->DisplayText()) : f->Value();
+    return OwnText(*f) ? Variant(dataSet_.RowText(data, field)) : dataSet_.RowValue(data, field);
 }
 
 std::string TDataSetSource::FieldDisplayFormat(int field) const {
     TField* f = FieldAt(field);
-    return f && !f->HasOwnText() ? f->DisplayFormat : std::string();
+    return f && !OwnText(*f) ? f->DisplayFormat : std::string();
 }
 
 int TDataSetSource::FieldSize(int field) const {

@@ -3,7 +3,8 @@
 // shown and typed in the session's date format (lib/DateTextFormat.h), yyyymmdd accepted
 // too. A dataset makes every integer column named "..._date" one of these when it opens
 // (a form may declare it before, by any name), and every grid, label and edit bound to the
-// column then shows and reads dates:
+// column then shows and reads dates. A plain field a form declares on such a column (to hang
+// its change handler on it) shows and reads dates the same way:
 //
 //     Tx11DateField& db1Trans_date = db1.DeclareField<Tx11DateField>("Trans_date");
 //     db1.Open();
@@ -22,6 +23,17 @@
 #include "platform/rtl/DateTime.h"
 
 namespace tallyra {
+
+// Whether a query's column holds dates: an integer column named "..._date".
+bool IsDateColumn(const db::FieldDef& column);
+// Whether a field shows and reads dates: a date field, or a data field of a date column.
+bool ShowsDates(const TField& field);
+// A date field's text in the session's format; the empty text for Null and for 0 (no date).
+std::string DateFieldText(const TField& field);
+// Stores a date typed into a field: the empty text is told to the user ("Incorrect number.")
+// and makes the field Null; any other text must be a date in the session's format or
+// yyyymmdd, a Hijri date kept as the Gregorian day it names (db::DbError otherwise).
+void SetTypedDateFieldText(TField& field, std::string_view text);
 
 class Tx11DateField : public TField {
 public:
@@ -44,9 +56,6 @@ protected:
     // The empty text is told to the user ("Incorrect number.") and makes the field Null.
     void SetTextValue(std::string_view text) override;
     void CheckColumn(const db::FieldDef& column) const override;
-
-private:
-    int32_t Parse(std::string_view text) const;
 };
 
 }  // namespace tallyra

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/AdoTestFixture.h"
+#include "lib/DataSetSource.h"
 #include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
 
@@ -162,6 +163,41 @@ TEST_P(DateField, DateColumnsAreDatesWithoutADeclaration) {
     plain.Close();
     plain.Open();  // the same columns again: the same field
     EXPECT_EQ(&plain.FieldByName("Due_date"), due);
+}
+
+// A form declares a plain field on a date column to hang its change handler on it: the
+// boxes and cells bound to it still show and take dates, and 0 (no date) shows empty.
+TEST_P(DateField, APlainFieldDeclaredOnADateColumnShowsAndTakesDates) {
+    Run("INSERT INTO Trans (Trans_id, Trans_date, Notes) VALUES (4, 0, 'four')");
+    Tx60ADODataSet lines{&conn};
+    lines.CommandText = "Select t.*, t.Trans_date As Exp_date From Trans t Order By Trans_id";
+    int changes = 0;
+    for (const char* name : {"Trans_date", "Exp_date"})
+        lines.DeclareField<TField>(name).OnChange = [&](TField&) { ++changes; };
+    lines.UpdateTable = "Trans";
+    lines.KeyFields = "Trans_id";
+    TDataSetSource source{lines};
+    lines.Open();
+    for (const char* name : {"Trans_date", "Exp_date"}) {
+        SCOPED_TRACE(name);
+        const int column = source.FieldIndex(name);
+        std::vector<std::string> shown;
+        for (int row = 0; row < source.RecordCount(); ++row) shown.push_back(source.Value(row, column).AsString());
+        EXPECT_EQ(shown, (std::vector<std::string>{"03-07-2019", "01-01-0005", "", ""}));
+        EXPECT_EQ(source.FieldDisplayFormat(column), "");
+        lines.First();
+        EXPECT_EQ(lines.FieldByName(name).Text(), "03-07-2019");
+    }
+    source.SetValue(3, source.FieldIndex("Trans_date"), "30/06/2027");
+    EXPECT_EQ(changes, 1);
+    lines.Post();
+    EXPECT_EQ(Stored(4).AsInt(), 20270630);
+    lines.Edit();
+    EXPECT_THROW(lines.FieldByName("Trans_date").SetText("31/06/2027"), db::DbError);
+    EXPECT_EQ(lines.FieldByName("Trans_date").AsInteger(), 20270630);
+    lines.Cancel();
+    // The other columns keep the plain value and text.
+    EXPECT_TRUE(source.Value(0, source.FieldIndex("Trans_id")).IsNumeric());
 }
 
 TEST_P(DateField, DeclarationsAreCheckedAtOpen) {

@@ -20,18 +20,6 @@ namespace tallyra {
 
 namespace {
 
-// The database keeps every date as the integer yyyymmdd in a column named "..._date": such
-// a column shows and reads dates in every grid, label and box bound to it.
-bool IsDateColumn(const db::FieldDef& def) {
-    constexpr std::string_view suffix = "_date";
-    return (def.type == db::FieldType::Integer || def.type == db::FieldType::Int64) &&
-           def.name.size() > suffix.size() && SameText(def.name.substr(def.name.size() - suffix.size()), suffix);
-}
-
-}  // namespace
-
-namespace {
-
 const Variant kNull = Variant::Null();
 
 std::string QuoteIdent(std::string_view name) {
@@ -278,6 +266,9 @@ void TField::SetValue(const Variant& value) {
 }
 
 std::string TField::GetText(bool displayText) const {
+    // The database keeps every date as the integer yyyymmdd in a column named "..._date":
+    // a plain field a form declared on one shows it as the date field would.
+    if (ShowsDates(*this)) return DateFieldText(*this);
     const Variant& value = Value();
     if (value.IsNothing()) return {};
     if (displayText && !DisplayFormat.empty() && value.IsNumeric())
@@ -294,6 +285,8 @@ std::string TField::TextOf(bool displayText) const {
 void TField::SetText(std::string_view text) {
     if (OnSetText)
         OnSetText(*this, text);
+    else if (ShowsDates(*this))
+        SetTypedDateFieldText(*this, text);
     else
         SetTextValue(text);
 }

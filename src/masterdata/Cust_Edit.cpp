@@ -174,7 +174,7 @@ TCustEdit::TCustEdit(TUniMainModule& module)
     UniDBMemo1.SetBounds(470, 188, 190, 48);
     btnPickLocation.SetBounds(665, 188, 30, 24);
     xEnableLogin.SetBounds(470, 244, 160, 22);
-    pnlLogin.SetBounds(460, 270, 250, 190);
+    pnlLogin.SetBounds(470, 270, 250, 190);  // clear of the address and remarks beside it
     lblUser_name.SetBounds(6, 8, 90, 20);
     xUser_name.SetBounds(100, 6, 140, 24);
     lblUser_pass.SetBounds(6, 40, 90, 20);

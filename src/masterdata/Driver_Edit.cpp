@@ -46,7 +46,7 @@ TDriverEdit::TDriverEdit(TUniMainModule& module)
     PlaceRow(lblDriver_id, xDriver_id, 0, 80);
     PlaceRow(lblDriver_name, xDriver_name, 1);
     PlaceRow(lblRemarks, xRemarks, 2, 300, 80);
-    xIs_active.SetBounds(165, 140, 120, 22);
+    xIs_active.SetBounds(165, 160, 120, 22);  // below the remarks
     Setup.Caption(*this, "  السائقين", "  Drivers")
         .Caption(lblDriver_id, "رقم السائق", "Driver no.")
         .Caption(lblDriver_name, "اسم السائق", "Driver name")

@@ -207,6 +207,8 @@ void TItemEdit::Layout() {
     memDescription.SetBounds(130, 134, 500, 160);
     db3.grid.Align = ui::alTop;
     db3.grid.Height = 150;
+    // After the list's own Add, Delete, Save and Cancel, clear of them.
+    for (ui::TUniButton* pick : {&btnPickAlter, &btnPickAsm}) pick->SetBounds(344, 3, 110, 28);
 
     db2.grid.AddColumn("Unit_id", "#", 50);
     db2.grid.AddColumn(RTL() ? "UnitNameA" : "UnitNameE", "Unit name", 160).ReadOnly = true;

@@ -209,7 +209,7 @@ void TBookEdit::BuildLayout() {
         .Caption(btnClear, "مسح", "Clear")
         .Caption(btnHandedOver, "تم التسليم للعميل", "Delivered to customer")
         .Caption(btnSentBack, "أعاده العميل", "Customer send it back")
-        .Caption(btnDone, "تمت العملية", "Proccess done")
+        .Caption(btnDone, "تمت العملية", "Process done")
         .Caption(btnConvert, "تحويل لفاتورة", "Convert to Inv");
 }
 

@@ -81,7 +81,7 @@ std::vector<SeedRows> LookupSeeds() {
                     {4, "ارسل الى العميل", "Send to Customer"},
                     {5, "تم الايصال الى العميل", "Delivered to customer"},
                     {6, "تم الاعادة من قبل العميل", "Customer send it back"},
-                    {7, "تمت المعاملة", "Proccess done"},
+                    {7, "تمت المعاملة", "Process done"},
                 },
         },
         {

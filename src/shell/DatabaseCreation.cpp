@@ -67,6 +67,15 @@ void AddAdminAccount(Tx11AdoConnection& conn, const TMMConnectionSettings& accou
         db.Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE, Is_Main_store) VALUES (1, ?, ?, 1)",
                    {account.FirstStoreName, account.FirstStoreNameE});
         db.Execute("INSERT INTO Stores_user (User_id, Store_id) VALUES (2, 1)");
+        // The only store sells on the web and is the administrator's default store: a web
+        // customer who names no store at registration buys from it, and the settings
+        // screen shows both, to be changed there.
+        const std::string& storeName = account.FirstStoreName.empty() ? account.FirstStoreNameE : account.FirstStoreName;
+        WriteSettingRow(conn, 253, "WebDStoreNo", Variant("1"), 0);
+        WriteSettingRow(conn, 254, "WebDStoreName", Variant(storeName), 0);
+        WriteSettingRow(conn, 157, "UseDefaultStore", Variant(true), 2);
+        WriteSettingRow(conn, 158, "DStoreNo", Variant("1"), 2);
+        WriteSettingRow(conn, 159, "DStoreName", Variant(storeName), 2);
         WriteSettingRow(conn, 100, "SetupData.FirmInfo.FirmName", Variant(account.FirmName), 0);
         // The item photos' folder, inside the files folder, made with the database.
         const std::filesystem::path data = filesFolder / "Data";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/AppSettings.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/ui/UiTester.h"
 #include "shell/MainForm.h"
@@ -95,6 +96,13 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
               1);
     EXPECT_EQ(m.SetupData.FirmInfo.FirmName, "Noor Trading");
     EXPECT_TRUE(std::filesystem::is_directory(root / "files" / "Data" / "Photos"));
+    // That store is the web shop's and the administrator's default store.
+    EXPECT_EQ(m.SetupData.WebDStoreNo, "1");
+    TAppSetupDataRec admin;
+    LoadSettings(m.Conn, 2, admin, {});
+    EXPECT_TRUE(admin.UseDefaultStore);
+    EXPECT_EQ(admin.DStoreNo, "1");
+    EXPECT_EQ(admin.DStoreName, "المخزن الرئيسي");
 
     // The next operator's page opens on that database without asking again.
     auto next = OpenPage("127.0.0.1");

@@ -143,14 +143,15 @@ void TBookCustomersDeliveryList::BuildLayout() {
     btnClose.Hint = "خروج [ESC]";
     btnClose.Cancel = true;
 
+    // The list, the lines and between them the seven rows of the booking's details.
     G.Align = ui::alTop;
-    G.Height = 220;
+    G.Height = 180;
     G.ReadOnly = true;
     G.SetDataSource(&ds1);
     AddColumns(Setup, G,
                {{"Trans_ID", "رقم الحجز", "Book ID", 80},
                 {rtl ? "Cust_name" : "Cust_nameE", "العميل", "Customer", 200},
-                {"Net_cost", "الصافي", "Net_cost", 100},
+                {"Net_cost", "الصافي", "Net Cost", 100},
                 {rtl ? "DStateNAmea" : "DStateNAmeE", "الحالة", "Order Status", 160},
                 {"EMail", "البريد", "EMail", 160},
                 {"gps_location", "الموقع", "GPS Location", 160},

@@ -175,6 +175,15 @@ TEST_P(DeliveryListTest, StateButtonsChangeWhatTheyShowed) {
     EXPECT_TRUE(testing::Audited(Db()));
 }
 
+// Column titles and states read as words, not as the columns' names or misspelt.
+TEST_P(DeliveryListTest, CaptionsReadAsWords) {
+    for (const auto& column : F().G.Columns()) EXPECT_EQ(column.Title.find('_'), std::string::npos) << column.Title;
+    Find(-1, "", "", "1", "");
+    Ui().Click(F().UniSpeedButton3);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(F().xStateName.Text(), "Process done");
+}
+
 TEST_P(DeliveryListTest, PrintsCurrentAllAndSummary) {
     Find(-1, "", "", "", "15");
     ASSERT_EQ(Listed(), (std::vector<int>{1, 3, 4, 5}));

@@ -144,7 +144,11 @@ void TCartLayOut::BuildLine(TCart& line, int index) {
 
     view.Qty = &view.Panel->Add<ui::TUniComboBox>(name("CombQtyType"));
     view.Qty->SetBounds(500, 60, 50, 22);
-    FillQuantities(*view.Qty, line, LineStock(m, line), true);
+    view.Unavailable = &view.Panel->Add<ui::TUniLabel>(name("lblNone"));
+    view.Unavailable->SetBounds(400, 60, 240, 20);
+    view.Unavailable->FontColor = ui::clMaroon;
+    view.Unavailable->Caption = m.BiText("هذا الصنف غير متوفر فى هذا المخزن", "Not available in this store");
+    FillQuantities(view, line, LineStock(m, line));
     view.Qty->OnChange = [this, combo = view.Qty, store = line.Store_id, item = line.Item_id] {
         CartQtyChange(*combo, store, item);
     };
@@ -162,16 +166,19 @@ void TCartLayOut::BuildLine(TCart& line, int index) {
     lines_.push_back(view);
 }
 
-void TCartLayOut::FillQuantities(ui::TUniComboBox& combo, TCart& line, Currency stock, bool offerZero) {
+void TCartLayOut::FillQuantities(TLine& view, TCart& line, Currency stock) {
     const int64_t available = std::min<int64_t>(WholeUnitsInStock(stock, line.Unit_qty), kMaxOffered);
     std::vector<std::string> items;
-    if (available > 0 || offerZero) items.push_back("0");
-    for (int64_t n = 1; n <= available; ++n) items.push_back(std::to_string(n));
-    combo.SetItems(std::move(items));
+    for (int64_t n = 0; n <= available && available > 0; ++n) items.push_back(std::to_string(n));
+    view.Qty->SetItems(std::move(items));
     // The line never asks for more than the store holds in its unit.
     line.Qty = std::clamp(line.Qty, Currency(), Currency::FromInt64(available));
     line.Qty = Currency::FromInt64(line.Qty.Trunc());
-    combo.SetItemIndex(combo.ItemCount() > 0 ? int(line.Qty.Trunc()) : -1);
+    view.Qty->SetItemIndex(available > 0 ? int(line.Qty.Trunc()) : -1);
+    // A choice of 0 alone would let the line be ordered for nothing: it says why instead.
+    view.Qty->Visible = available > 0;
+    view.QtyCaption->Visible = available > 0;
+    view.Unavailable->Visible = available == 0;
 }
 
 void TCartLayOut::UpdateCartTotal() {
@@ -210,8 +217,8 @@ void TCartLayOut::CartUnitChange(ui::TUniComboBox& sender, int32_t storeId, cons
     line->TaxAmount = TaxOf(settings_, line->Price);
     line->Qty = WholeUnitsInStock(stock, line->Unit_qty) > 0 ? Currency(1) : Currency();
     if (auto* price = dynamic_cast<ui::TUniLabel*>(FindComponent(line->pricecmplbl))) price->Caption = PriceText(*line);
-    if (auto* qty = dynamic_cast<ui::TUniComboBox*>(FindComponent(line->QtycmpName)))
-        FillQuantities(*qty, *line, stock, false);
+    for (TLine& view : lines_)
+        if (view.StoreId == storeId && view.ItemId == itemId) FillQuantities(view, *line, stock);
     UpdateCartTotal();
 }
 

@@ -2,7 +2,8 @@
 // The cart's lines as the cart window shows them, built on a frame registered under the
 // class name "TCartLayOut": per line the item's picture and name (both open the item page),
 // a choice of its sales units, the price with tax, a choice of the quantity (0 up to what
-// the store holds in that unit, at most 5000), the short description and "Remove"; above
+// the store holds in that unit, at most 5000; "Not available in this store" when it holds
+// none), the short description and "Remove"; above
 // them the number of lines and the cart's total. The view is a picture of the session's cart
 // taken when it is built; the unit and quantity choices change the cart's lines in place,
 // and a removal builds it again.
@@ -53,6 +54,8 @@ public:
         ui::TUniLabel* Price = nullptr;
         ui::TUniLabel* QtyCaption = nullptr;
         ui::TUniComboBox* Qty = nullptr;
+        // In the quantity's place while the store holds none of the line's unit.
+        ui::TUniLabel* Unavailable = nullptr;
         ui::TUniLabel* Description = nullptr;
         ui::TUniButton* Remove = nullptr;
     };
@@ -68,10 +71,10 @@ private:
     void BuildLine(TCart& line, int index);
     // The line of the cart with that store and item; null when none.
     TCart* CartLine(int32_t storeId, const std::string& itemId) const;
-    // Fills a quantity choice with "0" up to the whole units the stock allows ("0" alone, or
-    // nothing unless offerZero, when it allows none), selects the line's quantity and keeps
-    // the quantity within them.
-    void FillQuantities(ui::TUniComboBox& combo, TCart& line, Currency stock, bool offerZero);
+    // Fills a line's quantity choice with "0" up to the whole units the stock allows,
+    // selects the line's quantity and keeps the quantity within them; when the stock allows
+    // none, the line says the item is not available in its store instead of offering 0.
+    void FillQuantities(TLine& view, TCart& line, Currency stock);
     std::string PriceText(const TCart& line) const;
 
     TFormSetup Setup{*this};

@@ -58,8 +58,12 @@ TEST_P(CartTest, QuantitiesAreOfferedUpToTheStockInTheLinesUnit) {
     EXPECT_EQ(Line("A1").Unit->Items(), (std::vector<std::string>{"Piece", "Box"}));
     EXPECT_EQ(Line("A1").Unit->Text(), "Piece");
     EXPECT_EQ(Line("A2").Qty->Items().back(), "5000") << "at most 5000 are offered";
-    EXPECT_EQ(Line("A3").Qty->Items(), (std::vector<std::string>{"0"})) << "none in stock";
-    EXPECT_EQ(Line("A3").Qty->ItemIndex(), 0);
+    // None in stock: no choice of 0 alone, the line says so instead.
+    EXPECT_FALSE(Line("A3").Qty->Visible());
+    EXPECT_TRUE(Line("A3").Qty->Items().empty());
+    EXPECT_TRUE(Line("A3").Unavailable->Visible());
+    EXPECT_EQ(Line("A3").Unavailable->Caption(), "Not available in this store");
+    EXPECT_FALSE(Line("A2").Unavailable->Visible());
     EXPECT_EQ(CartLine("A3").Qty, Currency());
     // 2.2 + 5.5, and nothing for the line of none.
     EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  7.7  SAR");
@@ -89,6 +93,8 @@ TEST_P(CartTest, QuantitiesAreOfferedUpToTheStockInTheLinesUnit) {
     Ui().SetItemIndex(*Line("A1").Unit, 1);
     Ui().Change(*Line("A1").Unit);
     EXPECT_EQ(Line("A1").Qty->Items().back(), "3");
+    EXPECT_TRUE(Line("A1").Qty->Visible());
+    EXPECT_FALSE(Line("A1").Unavailable->Visible());
 
     // A choice the list does not hold is refused by the widgets: nothing changes.
     for (ui::TUniComboBox* combo : {Line("A1").Qty, Line("A1").Unit}) {
