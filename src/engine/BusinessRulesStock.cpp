@@ -35,8 +35,10 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
                                            "ABS(COALESCE(s.Qty_book, 0)) >= 0.00005) ORDER BY s.Store_id, s.Item_id",
                                            out);
                      }});
-    // Stock is kept in base units: a line moves its quantity (with its bonus) times the
-    // factor this installation gives its unit, whatever the line recorded as its factor.
+    // Stock is kept in base units: a line that moves stock moves its quantity (with its
+    // bonus) times the factor this installation gives its unit, whatever the line recorded
+    // as its factor. A line that moves nothing (a transfer brought without its postings)
+    // has no base quantity to compare.
     rules.push_back({"line-base-quantity-by-unit-factor", "stock", [](db::Connection& conn, auto& out) {
                          const auto lines = [](const char* table, const char* bonus) {
                              return std::string("SELECT '") + table +
@@ -46,7 +48,8 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
                                     "0) AS base FROM " +
                                     table +
                                     " b JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE "
-                                    "b.Deleted = 0 AND ABS(COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, 0) - "
+                                    "b.Deleted = 0 AND ABS(COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, 0)) >= "
+                                    "0.00005 AND ABS(COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, 0) - "
                                     "(COALESCE(b.Qty, 0) + " +
                                     bonus + ") * u.Qty) >= 0.00005";
                          };

@@ -74,6 +74,7 @@ TEST_P(StockAndMoneyRules, EveryLineMovesItsQuantityTimesItsUnitsFactor) {
     db.Execute(line, {1, 4, 2, 10, 2, 0, 20, 0, 0});  // the exporter's factor
     db.Execute(line, {7, 5, 2, 12, 2, 1, 0, 24, 0});  // the bonus not moved
     db.Execute(line, {1, 6, 2, 10, 2, 0, 20, 0, 1});  // deleted: moves nothing
+    db.Execute(line, {4, 7, 2, 10, 2, 0, 0, 0, 0});   // brought without its postings: moves nothing
     db.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Trans_date, "
                "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (1, 7, 1, 1, 1, 'A', 20240305, 2, 12, 1, 0, 12), "
                "(1, 8, 1, 2, 1, 'A', 20240305, 2, 12, 1, 1, 0)");
