@@ -1,6 +1,8 @@
 // The business rules of the stock documents (see BusinessRuleAudit.h).
 #include "engine/BusinessRuleAudit.h"
 
+#include <string>
+
 namespace tallyra {
 
 void AddStockRules(std::vector<TBusinessRule>& rules) {
@@ -22,6 +24,40 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
                              "0.00005 GROUP BY c.Store_id, c.Trans_id, c.Item_id, c.Batch_id, c.Exp_date, c.counted "
                              "HAVING ABS(SUM(t.Qty_in - t.Qty_out)) >= 0.00005",
                              out);
+                     }});
+    // A kit is its parts: every movement of one moves its parts, so its own rows hold nothing.
+    rules.push_back({"kit-holds-no-stock", "stock", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(conn, "kit-holds-no-stock", {"Items", "Items_stock"},
+                                           "SELECT s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, s.Qty_in, "
+                                           "s.Qty_out, s.Qty_book FROM Items_stock s JOIN Items i ON i.Item_id = "
+                                           "s.Item_id WHERE i.Is_asm <> 0 AND (ABS(COALESCE(s.Qty_in, 0)) >= 0.00005 "
+                                           "OR ABS(COALESCE(s.Qty_out, 0)) >= 0.00005 OR "
+                                           "ABS(COALESCE(s.Qty_book, 0)) >= 0.00005) ORDER BY s.Store_id, s.Item_id",
+                                           out);
+                     }});
+    // Stock is kept in base units: a line that moves stock moves its quantity (with its
+    // bonus) times the factor this installation gives its unit, whatever the line recorded
+    // as its factor. A line that moves nothing (a transfer brought without its postings)
+    // has no base quantity to compare.
+    rules.push_back({"line-base-quantity-by-unit-factor", "stock", [](db::Connection& conn, auto& out) {
+                         const auto lines = [](const char* table, const char* bonus) {
+                             return std::string("SELECT '") + table +
+                                    "' AS lines, b.Store_id, b.Trans_type, b.Trans_id, b.Row_id, b.Item_id, "
+                                    "b.Unit_id, b.Qty, " +
+                                    bonus + " AS bonus, u.Qty AS factor, COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, "
+                                    "0) AS base FROM " +
+                                    table +
+                                    " b JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE "
+                                    "b.Deleted = 0 AND ABS(COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, 0)) >= "
+                                    "0.00005 AND ABS(COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, 0) - "
+                                    "(COALESCE(b.Qty, 0) + " +
+                                    bonus + ") * u.Qty) >= 0.00005";
+                         };
+                         rules::BreachesOf(conn, "line-base-quantity-by-unit-factor",
+                                           {"Trans_b", "Trans_pos_b", "Items_units"},
+                                           lines("Trans_b", "COALESCE(b.Bonus_Qty, 0)") + " UNION ALL " +
+                                               lines("Trans_pos_b", "0") + " ORDER BY 1, 2, 3, 4, 5",
+                                           out);
                      }});
     // The adjustment an adapted stocktaking made stands in the counted month, header and
     // lines alike, as its ledger posting does.

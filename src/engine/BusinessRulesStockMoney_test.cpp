@@ -50,6 +50,38 @@ TEST_P(StockAndMoneyRules, AStocktakingCountedAtTheBalanceAdaptsToNoMovement) {
     ExpectBreaches(rule, {"item_id A1"});
 }
 
+// Kit K's row holds a kit its parts already hold; the plain item's row beside it is sound.
+TEST_P(StockAndMoneyRules, AKitHoldsNoStockOfItsOwn) {
+    db::Connection& db = Conn();
+    db.Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'A', 'A', 1, 0), "
+               "('K', 'K', 'K', 1, 1), ('KB', 'KB', 'KB', 1, 1)");
+    db.Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+               "(1, 'A', 0, 0, 10, 2, 0), (1, 'K', 0, 0, 0, 0, 0), (2, 'K', 0, 0, 1, 0, 0), (1, 'KB', 0, 0, 0, 1, 1)");
+    ExpectBreaches("kit-holds-no-stock", {"store_id 1, item_id KB", "store_id 2, item_id K"});
+}
+
+// A box of 12 this installation keeps: 2 boxes move 24 pieces; a line counted by another
+// factor (20 pieces), a bonus left out, or a till line at the wrong factor break the rule.
+TEST_P(StockAndMoneyRules, EveryLineMovesItsQuantityTimesItsUnitsFactor) {
+    db::Connection& db = Conn();
+    db.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty) VALUES ('A', 1, 1), ('A', 2, 12)");
+    const char* line =
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Bonus_Qty, Qty_in, Qty_out, Deleted) VALUES (1, ?, ?, 1, 'A', 20240305, ?, ?, ?, ?, ?, ?, ?)";
+    db.Execute(line, {1, 1, 2, 12, 2, 0, 24, 0, 0});  // sound
+    db.Execute(line, {5, 2, 2, 12, 2, 1, 36, 0, 0});  // sound, with its bonus box
+    db.Execute(line, {7, 3, 1, 1, 5, 0, 0, 5, 0});    // sound, in pieces
+    db.Execute(line, {1, 4, 2, 10, 2, 0, 20, 0, 0});  // the exporter's factor
+    db.Execute(line, {7, 5, 2, 12, 2, 1, 0, 24, 0});  // the bonus not moved
+    db.Execute(line, {1, 6, 2, 10, 2, 0, 20, 0, 1});  // deleted: moves nothing
+    db.Execute(line, {4, 7, 2, 10, 2, 0, 0, 0, 0});   // brought without its postings: moves nothing
+    db.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Trans_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (1, 7, 1, 1, 1, 'A', 20240305, 2, 12, 1, 0, 12), "
+               "(1, 8, 1, 2, 1, 'A', 20240305, 2, 12, 1, 1, 0)");
+    ExpectBreaches("line-base-quantity-by-unit-factor",
+                   {"trans_type 1, trans_id 4", "trans_type 7, trans_id 5", "lines Trans_pos_b, store_id 1, trans_type 8"});
+}
+
 // January holds 10,000; February pays out 1,000 more than it held.
 TEST_P(StockAndMoneyRules, NoCashBoxOrTillMonthClosesNegative) {
     db::Connection& db = Conn();

@@ -2,6 +2,7 @@
 #include "engine/Stock.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/Messages.h"
 #include "engine/CashLedgerTexts.h"
@@ -170,13 +171,21 @@ std::optional<Currency> TTStock::ItemAmount(const StockKey& key, std::vector<std
         if (rs.Empty()) return Currency();
         return rs.Value(0, 0).AsCurrency() - rs.Value(0, 1).AsCurrency();
     }
-    if (std::find(path.begin(), path.end(), key.item) != path.end()) return std::nullopt;
-    PathStep step(path, key.item);
+    return KitsAllowed(key.item, path, [&](const std::string& part) {
+        return ItemAmount({key.store, part, key.batch, key.exp}, path);
+    });
+}
+
+std::optional<Currency> TTStock::KitsAllowed(
+    const std::string& kit, std::vector<std::string>& path,
+    const std::function<std::optional<Currency>(const std::string&)>& partAmount) {
+    if (std::find(path.begin(), path.end(), kit) != path.end()) return std::nullopt;
+    PathStep step(path, kit);
     std::optional<Currency> smallest;
-    for (const KitPart& part : KitParts(key.item)) {
+    for (const KitPart& part : KitParts(kit)) {
         if (part.qty < Currency()) return Currency();  // a kit with a negative part makes no kits
         if (part.qty == Currency()) continue;          // a part of 0 per kit limits nothing
-        std::optional<Currency> amount = ItemAmount({key.store, part.item, key.batch, key.exp}, path);
+        std::optional<Currency> amount = partAmount(part.item);
         if (!amount) return std::nullopt;
         const Currency quotient = *amount / part.qty;
         if (!smallest || quotient < *smallest) smallest = quotient;

@@ -12,7 +12,8 @@
 //
 // A refused posting returns false and leaves "[tag]" + CRLF + the reason in ErrorMsg, in
 // the session's language; the database is then as it was before the call. A kit (an item
-// with Items.Is_asm) posts its parts: a part that is refused refuses the whole kit.
+// with Items.Is_asm) holds no stock of its own: it posts its parts alone, a part that is
+// refused refusing the whole kit, and its stock is the whole kits its parts allow.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -133,16 +134,18 @@ public:
 
     // Queries. They never raise: a failing read gives 0.
     // Would the row, after receiving Qty_in and issuing Qty_out, still show at least as
-    // much received as issued (a kit: each part, for the issuing types). With showMsg a
+    // much received as issued (a kit: each of its parts). With showMsg a
     // refusal shows the balance and ends the action; a missing row refuses silently.
     bool ValidateItemStock(std::string_view itemId, int32_t storeId, int32_t batchId, int32_t expDate,
                            int32_t transType, Currency qtyIn, Currency qtyOut, bool showMsg);
-    // The item's whole balance in the store, over all batches and expiry dates.
+    // The item's whole balance in the store, over all batches and expiry dates (a kit: the
+    // whole kits its parts allow).
     Currency GetCurItemQty(std::string_view itemId, int32_t storeId);
     // Sold in the store during the last 30 days (invoices and point of sale alike).
     Currency GetLastMonthItemConsumedQty(std::string_view itemId, int32_t storeId);
     // The balance of that batch and expiry date for a date-tracked item when the firm
-    // tracks them and either is given; the item's whole balance in the store otherwise.
+    // tracks them and either is given; the item's whole balance in the store otherwise. A
+    // kit: the whole kits its parts allow, each part counted so.
     Currency GetCurrentQuantity(int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate);
     // Net bonus of a batch over all stores: purchases and sales returns less purchase
     // returns and sales, each sum rounded to whole units.
@@ -284,6 +287,12 @@ private:
     bool IsKit(std::string_view itemId);
     std::vector<KitPart> KitParts(std::string_view itemId);
     std::optional<Currency> ItemAmount(const StockKey& key, std::vector<std::string>& path);
+    // The whole kits the parts allow, each part's amount from partAmount (nullopt: the kit
+    // met again on its own explosion path).
+    std::optional<Currency> KitsAllowed(const std::string& kit, std::vector<std::string>& path,
+                                        const std::function<std::optional<Currency>(const std::string&)>& partAmount);
+    std::optional<Currency> StoreQuantity(int32_t storeId, const std::string& itemId, int32_t batchId,
+                                          int32_t expDate, std::vector<std::string>& path);
     void LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId, Currency qtyIn,
                        Currency qtyOut);
     void PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,

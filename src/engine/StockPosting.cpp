@@ -94,8 +94,9 @@ bool TTStock::Post(Posting kind, const StockKey& key, int16_t unitId, Currency q
     const bool kit = IsKit(key.item);
     if (kit && std::find(path.begin(), path.end(), key.item) != path.end())
         return Refuse(tag, FillEngineText(StockKitCycleText(), key.item));
-    // A kit's own row counts additions only; taking and reserving move its parts alone.
-    if (kind == Posting::Add || !kit) {
+    // A kit holds no stock of its own: every posting moves its parts alone, so a kit that
+    // comes back (a return, a deleted sale) puts back the parts its sale took, once.
+    if (!kit) {
         if (!PostRow(kind, key, qty)) {
             RefuseRow(kind, key);
             return false;

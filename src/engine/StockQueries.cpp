@@ -41,12 +41,12 @@ bool TTStock::ValidateItemStock(std::string_view itemId, int32_t storeId, int32_
         ShowErrorAbort(std::string(kValidateStockTag) + "\r\n" +
                        FillEngineText(StockBalanceText(), code, ItemName(code), amount.ToString()));
     };
-    const bool issuing = transType == 2 || transType == 3 || transType == 6 || transType == 7 || transType == 11;
     try {
-        if (issuing && IsKit(itemId)) {
+        // A kit holds no stock of its own: whatever moves, moves its parts.
+        if (IsKit(itemId)) {
             for (const KitPart& part : KitParts(itemId))
-                if (!ValidateItemStock(part.item, storeId, batchId, expDate, transType, qtyIn, qtyOut * part.qty,
-                                       false))
+                if (!ValidateItemStock(part.item, storeId, batchId, expDate, transType, qtyIn * part.qty,
+                                       qtyOut * part.qty, false))
                     return refuse(itemId, part.item);
             return true;
         }
@@ -63,6 +63,7 @@ bool TTStock::ValidateItemStock(std::string_view itemId, int32_t storeId, int32_
 
 Currency TTStock::GetCurItemQty(std::string_view itemId, int32_t storeId) {
     if (itemId.empty() || !ItemExists(itemId)) return Currency();
+    if (IsKit(itemId)) return GetCurrentQuantity(storeId, itemId, 0, 0);
     return Money(DBStockCon.DLookup("Items_stock", "SUM(Qty_in - Qty_out)", "Store_id = ? AND Item_id = ?",
                                     {Variant(storeId), Variant(itemId)}));
 }
@@ -83,17 +84,27 @@ Currency TTStock::GetLastMonthItemConsumedQty(std::string_view itemId, int32_t s
 Currency TTStock::GetCurrentQuantity(int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate) {
     try {
         if (itemId.empty() || !ItemExists(itemId)) return Currency();
-        std::string criteria = "Store_id = ? AND Item_id = ?";
-        db::Params params{Variant(storeId), Variant(itemId)};
-        if (UseExpireDate() && (batchId != 0 || expDate != 0) &&
-            DBStockCon.DLookup("Items", "Use_Date", "Item_id = ?", {Variant(itemId)}).AsInt() != 0) {
-            if (batchId > 0) criteria += " AND Batch_id = ?", params.push_back(Variant(batchId));
-            if (expDate > 0) criteria += " AND Exp_date = ?", params.push_back(Variant(expDate));
-        }
-        return Money(DBStockCon.Db().Scalar("SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE " + criteria, params));
+        std::vector<std::string> path;
+        return StoreQuantity(storeId, std::string(itemId), batchId, expDate, path).value_or(Currency());
     } catch (const std::exception&) {
         return Currency();
     }
+}
+
+std::optional<Currency> TTStock::StoreQuantity(int32_t storeId, const std::string& itemId, int32_t batchId,
+                                               int32_t expDate, std::vector<std::string>& path) {
+    if (IsKit(itemId))
+        return KitsAllowed(itemId, path, [&](const std::string& part) {
+            return StoreQuantity(storeId, part, batchId, expDate, path);
+        });
+    std::string criteria = "Store_id = ? AND Item_id = ?";
+    db::Params params{Variant(storeId), Variant(itemId)};
+    if (UseExpireDate() && (batchId != 0 || expDate != 0) &&
+        DBStockCon.DLookup("Items", "Use_Date", "Item_id = ?", {Variant(itemId)}).AsInt() != 0) {
+        if (batchId > 0) criteria += " AND Batch_id = ?", params.push_back(Variant(batchId));
+        if (expDate > 0) criteria += " AND Exp_date = ?", params.push_back(Variant(expDate));
+    }
+    return Money(DBStockCon.Db().Scalar("SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE " + criteria, params));
 }
 
 int32_t TTStock::GetLastItemBonus(std::string_view itemId, int32_t batchId, int32_t expDate) {

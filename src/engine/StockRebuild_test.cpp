@@ -45,7 +45,7 @@ protected:
         Save(7, 2, "A", 4);
         Save(9, 3, "A", 3);  // an open booking keeps its reservation
         Save(4, 4, "A", 2, 1, 2);
-        Save(1, 5, "K", 5, 1, 0, 20190205);  // the kit and its parts receive
+        Save(1, 5, "K", 5, 1, 0, 20190205);  // a kit received: its parts receive
         SavePosSale(1, "K", 2);              // a kit sold at the point of sale takes its parts
         Save(1, 6, "B", 7, 1, 0, 20190405);
         Save(7, 7, "B", 1, 1, 0, 20190405);
@@ -96,6 +96,42 @@ TEST_P(StockRebuild, OrphansAndUnitFactors) {
     EXPECT_EQ(Row("A").in, Currency(10));
     EXPECT_EQ(Row("B").in, Currency(24 + 5));
     ASSERT_EQ(stock->RebuildReport.zeroFactorLines.size(), 1u);
+    EXPECT_TRUE(StockAudited(Conn()));
+    // The line left at factor 0 still moves 5 pieces as 5 boxes of 12: the business-rule
+    // audit names it beside the rebuild's report.
+    const std::vector<TBusinessRuleBreach> breaches = AuditBusinessRules(Conn());
+    ASSERT_EQ(breaches.size(), 1u) << DescribeBreaches(breaches);
+    EXPECT_EQ(breaches[0].rule, "line-base-quantity-by-unit-factor");
+    EXPECT_NE(breaches[0].detail.find("trans_id 9, row_id 2"), std::string::npos) << breaches[0].detail;
+}
+
+// Kit K (2 P each) sold, returned and moved to store 2, P received and moved, B received
+// in 2 boxes of 12 and one box sent back: the rebuild finds every row as the postings left
+// it, the kit holding nothing of its own.
+TEST_P(StockRebuild, KitsUnitsTransfersAndReturnsRebuildAsPosted) {
+    Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('B', 2, 12, 0, 0)");
+    const auto inBoxes = [&](int type, int trans, Currency boxes) {
+        Save(type, trans, "B", boxes * Currency(12));
+        Conn().Execute("UPDATE Trans_b SET Unit_id = 2, Unit_qty = 12, Qty = ? WHERE Trans_type = ? AND Trans_id = ?",
+                       {Variant(boxes), Variant(type), Variant(trans)});
+    };
+    inBoxes(1, 1, 2);
+    inBoxes(6, 2, 1);
+    Save(1, 3, "P", 10);
+    Save(7, 4, "K", 1);
+    Save(8, 5, "K", 1);
+    Save(4, 6, "P", 4, 1, 2);
+    Save(4, 7, "K", 1, 1, 2);
+    ASSERT_TRUE(Audited(Conn()));
+    ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
+    EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
+    EXPECT_EQ(Row("B").in, Currency(24));
+    EXPECT_EQ(Row("B").out, Currency(12));
+    EXPECT_EQ(Row("P").in, Currency(12));
+    EXPECT_EQ(Row("P").out, Currency(2 + 4 + 2));
+    EXPECT_EQ(Row("P", 2).in, Currency(6));
+    EXPECT_EQ(Row("K").in + Row("K", 2).in, Currency(0));
+    EXPECT_EQ(stock->GetCurrentQuantity(2, "K", 0, 0), Currency(3));
     EXPECT_TRUE(Audited(Conn()));
 }
 

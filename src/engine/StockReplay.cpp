@@ -27,7 +27,7 @@ void TStockReplay::Post(Move move, int32_t store, const std::string& item, int32
                         std::vector<std::string>& path) {
     const auto kit = kits_.find(item);
     const bool isKit = kit != kits_.end();
-    if (!isKit || move == Move::Receive) {
+    if (!isKit) {
         TStockBalance& row = stock_[{store, item, batch, exp}];
         if (move == Move::Receive) row.qtyIn += qty;
         if (move != Move::Receive) row.qtyOut += qty;

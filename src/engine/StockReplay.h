@@ -12,8 +12,8 @@
 //                     7 Sales; Trans_pos_b type 7
 //   reserved Qty_out: open bookings (type 9 whose header is neither deleted nor posted),
 //                     into Qty_out and Qty_book, and as outflow of the item ledger
-// A kit explodes as the postings do: an addition counts on the kit's row and on its parts
-// (part quantity per kit), taking and reserving on its parts alone. The item ledger counts
+// A kit explodes as the postings do: it holds no stock of its own, every movement counts on
+// its parts alone (part quantity per kit). The item ledger counts
 // each line under its own item and the month of its date; a month opens at the sum of all
 // earlier net movements of its store and item. An adjustment made by adapting a stocktaking
 // counts in the month of its stocktaking (Stock_a.Trans_date), where its posting went.

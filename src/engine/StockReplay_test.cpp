@@ -43,7 +43,7 @@ TEST_P(StockReplayAudit, DocumentsOfEveryKindAgreeWithThePostings) {
     AddPart(c, "K", "B", 1);
     Line(1, 1, 1, "A", 20190105, 20, 0);   // addition
     Line(1, 5, 2, "B", 20190210, 10, 0);   // purchase
-    Line(1, 1, 3, "K", 20190215, 2, 0);    // a kit received: its row and its parts
+    Line(1, 1, 3, "K", 20190215, 2, 0);    // a kit received: its parts
     Line(1, 2, 4, "A", 20190301, 0, 3);    // outlay
     Line(1, 3, 5, "B", 20190302, 1, 2);    // adjustment, both ways
     Line(1, 4, 6, "A", 20190303, 0, 5, 2);  // transfer to store 2
@@ -72,7 +72,7 @@ TEST_P(StockReplayAudit, DocumentsOfEveryKindAgreeWithThePostings) {
     EXPECT_EQ(a.qtyOut, Currency(11));  // 3 + 5 + 2 (kit) + 1 (point of sale)
     EXPECT_EQ(replay.Stock().at({2, "A", kBatch, kExp}).qtyIn, Currency(5));
     EXPECT_EQ(replay.Stock().at({1, "B", kBatch, kExp}).qtyBook, Currency(2));
-    EXPECT_EQ(replay.Stock().at({1, "K", kBatch, kExp}).qtyOut, Currency(0));
+    EXPECT_EQ(replay.Stock().count({1, "K", kBatch, kExp}), 0u);  // a kit holds no stock of its own
     EXPECT_EQ(replay.Ledger().at({1, "A", 2019, 4}).qtyStart, Currency(12));  // the kit counts under its own code
 
     // A posted booking no longer holds stock: the audit names the row and the columns.

@@ -84,7 +84,8 @@ inline LedgerRow ReadLedger(db::Connection& c, int store, const std::string& ite
     return {rs.Value(0, 0).AsCurrency(), rs.Value(0, 1).AsCurrency(), rs.Value(0, 2).AsCurrency(),
             rs.Value(0, 3).AsCurrency(), true};
 }
-// A document line (and its header) of a stock document, as a screen saves it.
+// A document line (and its header) of a stock document, as a screen saves it: in the base
+// unit, its quantity what it moves (an adjustment's both ways).
 inline void AddLine(db::Connection& c, int store, int type, int trans, int row, const std::string& item, int date,
                     Currency in, Currency out, int tstore = 0) {
     if (c.Scalar("SELECT 1 FROM Trans_a WHERE Store_id = ? AND Trans_type = ? AND Trans_ID = ?",
@@ -97,7 +98,7 @@ inline void AddLine(db::Connection& c, int store, int type, int trans, int row, 
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
         "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
         {Variant(store), Variant(type), Variant(trans), Variant(row), Variant(item), Variant(kBatch), Variant(date),
-         Variant(kExp), Variant(in > Currency() ? in : out), Variant(in), Variant(out)});
+         Variant(kExp), Variant(in + out), Variant(in), Variant(out)});
 }
 
 // Adds "the tables differ from the documents" with the list of differences.

@@ -169,8 +169,8 @@ TEST_P(StockEngine, CostOfAnAddition) {
     EXPECT_EQ(c.Scalar("SELECT Cost FROM Items_units WHERE Item_id = 'A'").AsCurrency(), Currency::FromRaw(125000));
 }
 
-// The kit table: add posts the kit's row and its parts; take and reserve the parts only;
-// a refused part refuses the whole kit and leaves every row as it was.
+// The kit table: add, take and reserve post the parts only (a kit holds no stock of its
+// own); a refused part refuses the whole kit and leaves every row as it was.
 TEST_P(StockEngine, KitPostings) {
     db::Connection& c = Conn();
     AddItem(c, "A");
@@ -179,7 +179,7 @@ TEST_P(StockEngine, KitPostings) {
     AddPart(c, "K", "A", 2);
     AddPart(c, "K", "B", 1);
     ASSERT_TRUE(Add("K", 2));
-    EXPECT_EQ(Row("K").in, Currency(2));
+    EXPECT_FALSE(Row("K").exists);
     EXPECT_EQ(Row("A").in, Currency(4));
     EXPECT_EQ(Row("B").in, Currency(2));
     ASSERT_TRUE(Take("K", 2));
@@ -198,6 +198,31 @@ TEST_P(StockEngine, KitPostings) {
     EXPECT_EQ(Row("A").out, Currency(6));  // A's take was undone with the kit
     EXPECT_FALSE(Reserve("K", 1));
     EXPECT_EQ(Row("A").book, Currency(2));
+}
+
+// A kit of 2 A sold and returned: the return puts back the 2 A its sale took, and the kit
+// holds nothing of its own, so nothing counts it twice: its stock, at the till, in the
+// shop and on the purchase screens, is the 5 kits the 10 A allow; a stocktaking's book
+// balance of the kit is 0, so counting none takes no part out.
+TEST_P(StockEngine, AReturnedKitPutsBackItsPartsOnce) {
+    db::Connection& c = Conn();
+    AddItem(c, "A");
+    AddItem(c, "K", true);
+    AddPart(c, "K", "A", 2);
+    SaveDocLine(1, 1, 1, "A", 10);
+    SaveDocLine(7, 2, 1, "K", 1);
+    SaveDocLine(8, 3, 1, "K", 1);
+    EXPECT_EQ(Row("A").in, Currency(12));
+    EXPECT_EQ(Row("A").out, Currency(2));
+    EXPECT_EQ(Row("K").in, Currency(0));
+    EXPECT_EQ(stock->GetCurrentQuantity(1, "K", 0, 0), Currency(5));
+    EXPECT_EQ(stock->GetCurItemQty("K", 1), Currency(5));
+    EXPECT_EQ(stock->GetCurrentItemAmount("K", 1, kBatch, kExp), Currency(5));
+    EXPECT_EQ(stock->Get_Item_Data(1, 0, "K", kBatch, kExp), Currency(0));
+    // Removing the return gives back parts: 1 kit can go, 6 would take A below what it sold.
+    EXPECT_TRUE(stock->ValidateItemStock("K", 1, kBatch, kExp, 8, -1, 0, false));
+    EXPECT_FALSE(stock->ValidateItemStock("K", 1, kBatch, kExp, 8, -6, 0, false));
+    EXPECT_TRUE(Audited(c));
 }
 
 TEST_P(StockEngine, KitCyclesAndOddParts) {

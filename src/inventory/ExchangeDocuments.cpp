@@ -106,8 +106,8 @@ void CheckHeader(TImportRun& run, const pugi::xml_node& t, int64_t store, int64_
 }
 
 // The line values the voucher screen's line save insists on: an item of this installation
-// that is no kit, one of its units with a factor, a quantity of at least 1, a batch and
-// an expiry its columns hold.
+// that is no kit, one of its units with the factor this installation gives it, a quantity
+// of at least 1, a batch and an expiry its columns hold.
 void CheckLine(TImportRun& run, TTStock& items, const pugi::xml_node& r, const std::string& item, int64_t unit,
                Currency unitQty, Currency qty, int64_t batch, int64_t expiry) {
     if (!items.ItemExists(item))
@@ -120,6 +120,17 @@ void CheckLine(TImportRun& run, TTStock& items, const pugi::xml_node& r, const s
         unitQty <= Currency())
         RefuseAt(r, "الوحدة " + std::to_string(unit) + " غير معرفة للصنف \"" + item + "\".",
                  "the unit " + std::to_string(unit) + " is not defined for the item \"" + item + "\".");
+    // Stock is counted by this installation's factor: a line counted by another would post
+    // one quantity now and the rebuild another.
+    const Currency here = run.Query("Select Qty From Items_units Where Item_id = ? And Unit_id = ?", {item, unit})
+                              .Value(0, 0)
+                              .AsCurrency();
+    if (unitQty != here)
+        RefuseAt(r,
+                 "الوحدة " + std::to_string(unit) + " للصنف \"" + item + "\" تساوي " + unitQty.ToString() +
+                     " في الملف و" + here.ToString() + " في هذه المنشأة.",
+                 "the unit " + std::to_string(unit) + " of the item \"" + item + "\" holds " + unitQty.ToString() +
+                     " in the file and " + here.ToString() + " in this installation.");
     if (qty < Currency(1))
         RefuseAt(r, "الكمية " + qty.ToString() + " غير صحيحة.", "the quantity " + qty.ToString() + " is invalid.");
     if (!FitsBatchColumn(batch) || !FitsBatchColumn(expiry))

@@ -198,6 +198,11 @@ TEST_P(ExchangeDocumentsTest, ARefusedTextLeavesTheDatabaseAsItWas) {
          "Element Transfer 2 / R 1: the quantity -3 is invalid."},
         {text(another("", "Item_id=\"A3\" Qty=\"1\" Unit_id=\"1\"")), false,
          "Element Transfer 2 / R 1: the item \"A3\" is a kit, which no voucher holds."},
+        // The exporter keeps A1's carton at 10: this installation counts it by its own 12.
+        {text(R"(<Transfer FromStock="1" trans_date="20240306" Trans_Id="2"><R Row_id="1" Item_id="A1" Batch_ID="0" )"
+              R"(Exp_Date="0" Qty="2" Unit_id="2" Unit_qty="10" Cost="0" Price="0"/></Transfer>)"),
+         false,
+         "Element Transfer 2 / R 1: the unit 2 of the item \"A1\" holds 10 in the file and 12 in this installation."},
         {text(another("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"77\"")), false,
          "Element Transfer 2 / R 1: the unit 77 is not defined for the item \"A1\"."},
         {text(another("", "Item_id=\"A1\" Qty=\"1\" Unit_id=\"1\" Batch_ID=\"4294967303\"")), false,

@@ -139,6 +139,7 @@ private:
     void dbBrCodeBeforePost();
     void db3BeforePost();
     void db4BeforePost();
+    void RefuseRecipeInUse();
     void PricesBeforePost();
     void PickDetailItem(TItemDetailList& list, const char* field);
 

@@ -21,6 +21,15 @@ constexpr const char* kKey = "Item_Edit";
 db::Connection& Db() { return UniMainModule().Conn.Db(); }
 bool Exists(const std::string& sql, const db::Params& values) { return !Db().Query(sql, values).Empty(); }
 
+// Lines converted their quantities with the unit's factor: the factor stays what they took.
+bool UnitHasLines(const std::string& item, int32_t unit) {
+    for (const char* table : {"Trans_b", "Trans_pos_b"})
+        if (Exists(std::string("Select Item_id From ") + table + " Where Item_id = ? And Unit_id = ? Limit 1",
+                   {item, unit}))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void TItemEdit::OpenLists() {
@@ -97,8 +106,10 @@ void TItemEdit::WireDetailChecks() {
     db2.ds.BeforePost = [this](Tx60ADODataSet&) { db2BeforePost(); };
     db2.ds.BeforeDelete = [this](Tx60ADODataSet& ds) {
         if (mode_ != TMode::Browse || !CheckDeletePermission(kKey)) Abort();
-        if (ds.FieldByName("Unit_id").AsInteger() == std::stoi("0" + cbUnit.SelectedValue()))
-            ShowErrorAbort(Fx.GetItem(24), this);
+        const int32_t unit = ds.FieldByName("Unit_id").AsInteger();
+        if (unit == std::stoi("0" + cbUnit.SelectedValue())) ShowErrorAbort(Fx.GetItem(24), this);
+        // Added again, the unit could come back with another factor under the same lines.
+        if (UnitHasLines(code_, unit)) ShowErrorAbort(Fx.GetItem(150), this);
     };
     // Barcodes.
     dbBrCode.ds.OnNewRecord = [this](Tx60ADODataSet& ds) { ds.FieldByName("Item_ID").SetValue(code_); };
@@ -115,6 +126,10 @@ void TItemEdit::WireDetailChecks() {
         ds.FieldByName("Qty").SetValue(Currency::FromInt64(1));
     };
     db4.ds.BeforePost = [this](Tx60ADODataSet&) { db4BeforePost(); };
+    db4.ds.BeforeDelete = [this](Tx60ADODataSet&) {
+        if (mode_ != TMode::Browse || !CheckDeletePermission(kKey)) Abort();
+        RefuseRecipeInUse();
+    };
     // Batch prices: the engine writes the rows, the list edits their prices.
     DBItemsPrices.ds.BeforeInsert = [](Tx60ADODataSet&) { Abort(); };
     DBItemsPrices.ds.BeforePost = [this](Tx60ADODataSet&) { PricesBeforePost(); };
@@ -145,11 +160,7 @@ void TItemEdit::db2BeforePost() {
     const Variant& oldQty = qty.OldValue();
     if (!inserting && !oldQty.IsNothing() && oldQty.AsCurrency() != Currency() &&
         oldQty.AsCurrency() != qty.AsCurrency()) {
-        // Lines already converted their quantities with the old factor.
-        for (const char* table : {"Trans_b", "Trans_pos_b"})
-            if (Exists(std::string("Select Item_id From ") + table + " Where Item_id = ? And Unit_id = ? Limit 1",
-                       {code_, oldUnit}))
-                ShowErrorAbort(Fx.GetItem(150), this);
+        if (UnitHasLines(code_, oldUnit)) ShowErrorAbort(Fx.GetItem(150), this);
     }
 }
 
@@ -181,7 +192,14 @@ void TItemEdit::db3BeforePost() {
         ShowErrorAbort(Fx.GetItem(22), this);
 }
 
+// Documents posted the kit as its parts then were; every reversal and rebuild explodes it
+// by the parts it has now, so they stay what the documents took.
+void TItemEdit::RefuseRecipeInUse() {
+    if (ItemHasStockOrLines(Db(), code_)) ShowErrorAbort(Fx.GetItem(157), this);
+}
+
 void TItemEdit::db4BeforePost() {
+    RefuseRecipeInUse();
     Tx60ADODataSet& ds = db4.ds;
     TField& field = ds.FieldByName("Asm_id");
     const std::string part = UpperAscii(TrimCopy(field.AsString()));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "engine/StockTestSupport.h"
 #include "masterdata/ItemCodesTestSupport.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/Pickers.h"
@@ -258,6 +259,78 @@ TEST_P(ItemEditTest, KitsStayOneLevelDeep) {
     Ui().Click(f.btnSave);
     EXPECT_EQ(LastMessage(), "This item is a part of an assembled item and can't be assembled itself.");
     EXPECT_EQ(Scalar("Select Is_asm From Items Where Item_id = 'T1'"), 0);
+}
+
+// Green tea T1 was received 10 and taken twice by a sale of gift box K1 (2 each), black
+// tea T2 received 10 and sold 4, and T1 received in 2 cartons of 12: what the documents
+// took stays what they took. The kit's parts (their quantity, a row deleted or added), its
+// flag either way, and a carton deleted to come back with another factor are refused with
+// the reason, and the stock and its rebuild still agree with the lines.
+TEST_P(ItemEditTest, WhatDocumentsTookOfAKitOrAUnitCannotChange) {
+    LoginStaff();
+    db::Connection& db = Conn().Db();
+    db.Execute(
+        "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) Values ('K1', 'علبة', 'Gift box', 1, 1), "
+        "('T2', 'شاي أسود', 'Black tea', 1, 0)");
+    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty) Values ('K1', 1, 1), ('T2', 1, 1), ('T1', 2, 12)");
+    db.Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('K1', 'T1', 2)");
+    std::unique_ptr<TTStock> stock = TTStock::CreateUser(Conn());
+    int trans = 0;
+    const auto post = [&](int type, const char* item, int unit, int qty) {
+        const bool in = type == 1;
+        const int factor = unit == 2 ? 12 : 1;
+        const Currency base(qty * factor);
+        db.Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (1, ?, ?, 20240105)",
+                   {type, ++trans});
+        db.Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+            "Qty_in, Qty_out) Values (1, ?, ?, 1, ?, 20240105, ?, ?, ?, ?, ?)",
+            {type, trans, item, unit, factor, qty, in ? base : Currency(), in ? Currency() : base});
+        ASSERT_TRUE(in ? stock->DoAddToStock("1", item, 0, 0, int16_t(unit), factor, base, Currency())
+                       : stock->DoOuTfrxomStock("1", item, 0, 0, int16_t(unit), factor, base))
+            << stock->ErrorMsg;
+        stock->DoUpdateItemLedger("1", item, 2024, 1, in ? base : Currency(), in ? Currency() : base);
+    };
+    post(1, "T1", 1, 10);
+    post(7, "K1", 1, 1);
+    post(1, "T2", 1, 10);
+    post(7, "T2", 1, 4);
+    post(1, "T1", 2, 2);
+    const std::string recipe =
+        "Documents used this assembled item with its present parts: its parts and their quantities can't change.";
+    const std::string flag = "Item has transactions: it can't become an assembled item or stop being one.";
+    auto& f = Open<TItemEdit>();
+    Locate(f, "K1");
+    Ui().ChooseTab(f.pc, f.tsAssembly);
+    Ui().EditCell(f.db4.grid, f.db4.grid.Row(), 2, "3");
+    Ui().Click(f.db4.btnSave);
+    EXPECT_EQ(LastMessage(), recipe);
+    Ui().Click(f.db4.btnCancel);
+    Ui().Click(f.db4.btnDel);
+    EXPECT_EQ(LastMessage(), recipe);
+    AddRow(f.db4, {{0, "T2"}, {2, "1"}});
+    EXPECT_EQ(LastMessage(), recipe);
+    Ui().Click(f.db4.btnCancel);
+    for (const char* item : {"K1", "T2"}) {
+        Locate(f, item);
+        Tick(f.chkIs_asm, item == std::string("T2"));
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(LastMessage(), flag) << item;
+        Ui().Click(f.btnCancel);
+    }
+    Locate(f, "T1");
+    Ui().ChooseTab(f.pc, f.tsUnits);
+    ASSERT_TRUE(f.db2.ds.Locate("Unit_id", Variant(int32_t(2))));
+    Ui().Click(f.db2.btnDel);
+    EXPECT_EQ(LastMessage(), "Item has transactions,Change unit quantity may affect stock in wrong way.");
+    EXPECT_EQ(Scalar("Select Count(*) From Items_asm Where Item_id = 'K1' And Asm_id = 'T1' And Qty = 2"), 1);
+    EXPECT_EQ(Scalar("Select Count(*) From Items_asm"), 1);
+    EXPECT_EQ(Scalar("Select Count(*) From Items Where Is_asm <> 0"), 1);
+    EXPECT_EQ(Scalar("Select Count(*) From Items_units Where Item_id = 'T1' And Unit_id = 2 And Qty = 12"), 1);
+    EXPECT_TRUE(tallyra::testing::Audited(db));
+    ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
+    EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
+    EXPECT_TRUE(tallyra::testing::Audited(db));
 }
 
 TEST_P(ItemEditTest, BarcodesAndAlternatives) {

@@ -292,7 +292,7 @@ TEST_P(MainFormTest, StockFilterTakesTheShopsOrTheCustomersStore) {
     stock("A2", 2, "0.5", "0");  // 0.5: shown
     stock("A3", 2, "0", "2");    // -2: shown
     stock("A1", 1, "4", "0");    // the customer's store
-    // Kits count whole kits from their parts: K1 of two A2 has none, K2 of one A3 has -2.
+    // Kits are not offered, whatever their parts hold: K1 of two A2, K2 of one A3.
     for (auto [kit, part, qty] : {std::tuple{"K1", "A2", "2"}, std::tuple{"K2", "A3", "1"}}) {
         AddItem(kit, std::string("طقم ") + kit, std::string("Kit ") + kit, 3, 1, "1");
         Db().Execute("Update Items Set Is_asm = 1 Where Item_id = ?", {kit});
@@ -300,7 +300,7 @@ TEST_P(MainFormTest, StockFilterTakesTheShopsOrTheCustomersStore) {
                      {kit, part, *Currency::Parse(qty)});
     }
     Search("");
-    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A2", "A3", "K2"}));
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A2", "A3"}));
     Ui().Run([&] { Form().MakeCustLogin(); });
     TryLogin(Module().Form<TCustSecLogin>(), "mona", "Secret1");
     EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1"})) << "after the login, the customer's favourite store";

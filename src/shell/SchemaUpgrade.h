@@ -111,6 +111,10 @@ private:
     // releases handed over counted, so that no end of day counts them again.
     bool EndOfDayTablesReady();
     void AddEndOfDayTables();
+    // Kits hold no stock of their own: the rows earlier releases kept for a kit received or
+    // returned (its parts counted beside it) are emptied, each one logged.
+    bool KitStockRowsReady();
+    void EmptyKitStockRows();
     // The login and registration counts every server process shares.
     bool ThrottleTablesReady();
     void MakeThrottleTables();

@@ -1,12 +1,14 @@
 // Repairs that databases of the current version may still need: other documents' numbers
 // kept in 16-bit columns on the server, name search indexes made with a folding of fewer
-// letter forms, a stock-row delete trigger that logged its row without the store, and the
-// record of the cashiers' ends of day, and the tables of the login and registration counts.
+// letter forms, a stock-row delete trigger that logged its row without the store, the
+// record of the cashiers' ends of day, the tables of the login and registration counts, and
+// kits' stock rows that counted what their parts hold.
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "lib/IntDates.h"
+#include "lib/LibraryDialogs.h"
 #include "lib/SearchText.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/DateTime.h"
@@ -149,6 +151,43 @@ void RecordEarlierHandOvers(db::Connection& db) {
         "Insert Into POS_CheckOut (POS_id, CheckOut_id, Trans_date, Trans_Time, User_id, Draw_id, Amount) Select "
         "POS_id, 1, ?, 0, 0, 0, Sum(Amount) From POS_CheckOut_Lines Group By POS_id",
         {DateToInt(Today())});
+}
+
+constexpr const char* kKitRowsWithStock =
+    "SELECT s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, s.Qty_in, s.Qty_out, s.Qty_book FROM Items_stock s "
+    "JOIN Items i ON i.Item_id = s.Item_id WHERE i.Is_asm <> 0 AND (s.Qty_in <> 0 OR s.Qty_out <> 0 OR "
+    "COALESCE(s.Qty_book, 0) <> 0) ORDER BY s.Store_id, s.Item_id, s.Batch_id, s.Exp_date";
+
+bool TDBUpgrade::KitStockRowsReady() {
+    // A database without stock holds no kit rows to empty.
+    if (!TableExists("Items") || !TableExists("Items_stock")) return true;
+    return conn_.Db().Query(std::string(kKitRowsWithStock) + " LIMIT 1").Empty();
+}
+
+// The parts already hold what such a row counts: a kit received or returned put its parts
+// on their own rows as well. What each row held is logged once the rows are emptied.
+void TDBUpgrade::EmptyKitStockRows() {
+    db::Connection& db = conn_.Db();
+    db::TransactionGuard unit(db);
+    statement_ = kKitRowsWithStock;
+    const db::RecordSet rows = db.Query(kKitRowsWithStock);
+    std::vector<std::string> emptied;
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+        emptied.push_back("Schema upgrade: kit " + rows.Value(r, 1).AsString() + " held stock of its own in store " +
+                      rows.Value(r, 0).AsString() + ", batch " + rows.Value(r, 2).AsString() + ", expiry " +
+                      rows.Value(r, 3).AsString() + " (in " + rows.Value(r, 4).AsCurrency().ToString() + ", out " +
+                      rows.Value(r, 5).AsCurrency().ToString() + ", booked " +
+                      (rows.Value(r, 6).IsNothing() ? Currency() : rows.Value(r, 6).AsCurrency()).ToString() +
+                      "); its parts hold it, the row was emptied.");
+        statement_ = "UPDATE Items_stock SET Qty_in = 0, Qty_out = 0, Qty_book = 0 (kit " +
+                     rows.Value(r, 1).AsString() + ")";
+        db.Execute(
+            "UPDATE Items_stock SET Qty_in = 0, Qty_out = 0, Qty_book = 0 WHERE Store_id = ? AND Item_id = ? AND "
+            "Batch_id = ? AND Exp_date = ?",
+            {rows.Value(r, 0), rows.Value(r, 1), rows.Value(r, 2), rows.Value(r, 3)});
+    }
+    unit.Commit();
+    for (const std::string& line : emptied) WriteDebugLog(line);
 }
 
 // Databases made before the server processes shared their login and registration counts.

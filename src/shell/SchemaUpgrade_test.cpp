@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "engine/BusinessRuleAudit.h"
+#include "engine/StockReplay.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
@@ -22,6 +24,7 @@
 #include "schema/TestCatalogue.h"
 #include "shell/PasswordHash.h"
 #include "testing/DbFixture.h"
+#include "testing/ProgramFolderScope.h"
 
 namespace tallyra {
 namespace {
@@ -500,6 +503,56 @@ TEST_P(SchemaUpgrade, SlipsHandedOverBeforeTheEndsOfDayWereRecordedAreCountedOnc
     EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM POS_CheckOut").AsInt(), 2);
+}
+
+// Kit K (2 A each) was sold and returned in store 1 and received in store 2 by an earlier
+// release, which kept 1 and 3 kits on K's own rows beside the parts: the upgrade empties
+// those rows, logs each, and leaves the parts and the plain item as they were; the stock
+// and business-rule audits then agree with the documents.
+TEST_P(SchemaUpgrade, KitRowsThatCountedTheirPartsAreEmptiedAndLogged) {
+    tallyra::testing::ProgramFolderScope program;
+    schema::CreateSchema(Conn());
+    Conn().ExecuteDirect(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
+    Conn().Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'A', 'A', 1, 0), "
+                   "('K', 'K', 'K', 1, 1)");
+    Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty) VALUES ('A', 1, 1), ('K', 1, 1)");
+    Conn().Execute("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K', 'A', 2)");
+    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 1, 1, 20240105), "
+                   "(1, 7, 1, 20240105), (1, 8, 1, 20240105), (2, 1, 2, 20240105)");
+    Conn().Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_in, Qty_out) VALUES (1, 1, 1, 1, 'A', 20240105, 1, 1, 10, 10, 0), (1, 7, 1, 1, 'K', 20240105, 1, 1, 1, "
+        "0, 1), (1, 8, 1, 1, 'K', 20240105, 1, 1, 1, 1, 0), (2, 1, 2, 1, 'K', 20240105, 1, 1, 3, 3, 0)");
+    Conn().Execute(
+        "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+        "(1, 'A', 0, 0, 12, 2, 0), (1, 'K', 0, 0, 1, 0, 0), (2, 'A', 0, 0, 6, 0, 0), (2, 'K', 0, 0, 3, 0, 0)");
+    Conn().Execute(
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES "
+        "(1, 'A', 2024, 1, 0, 10, 0, 10), (1, 'K', 2024, 1, 0, 1, 1, 0), (2, 'K', 2024, 1, 0, 3, 0, 3)");
+    ASSERT_FALSE(AuditBusinessRules(Conn(), {"kit-holds-no-stock"}).empty());
+    Tx11AdoConnection session;
+    OpenSession(session);
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+    const db::RecordSet rows =
+        Conn().Query("SELECT Store_id, Item_id, Qty_in, Qty_out FROM Items_stock ORDER BY Store_id, Item_id");
+    std::vector<std::string> held;
+    for (size_t r = 0; r < rows.RowCount(); ++r)
+        held.push_back(rows.Value(r, 0).AsString() + rows.Value(r, 1).AsString() + " " +
+                       rows.Value(r, 2).AsCurrency().ToString() + "/" + rows.Value(r, 3).AsCurrency().ToString());
+    EXPECT_EQ(held, (std::vector<std::string>{"1A 12/2", "1K 0/0", "2A 6/0", "2K 0/0"}));
+    std::ifstream in(program / "TallyraWeb.LOG");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("kit K held stock of its own in store 1, batch 0, expiry 0 (in 1, out 0, booked 0)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("kit K held stock of its own in store 2, batch 0, expiry 0 (in 3, out 0, booked 0)"),
+              std::string::npos)
+        << log;
+    const std::vector<TStockDifference> differences = AuditStock(Conn());
+    EXPECT_TRUE(differences.empty()) << DescribeStockDifferences(differences);
+    const auto breaches = AuditBusinessRules(Conn());
+    EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
 }
 
 // Hashing the stored passwords takes a tenth of a second and more per account: another

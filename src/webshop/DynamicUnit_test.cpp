@@ -1,5 +1,6 @@
 #include "webshop/DynamicUnit.h"
 
+#include "lib/Tx60ADODataSet.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopCatalogue.h"
 #include "webshop/ShopTestSupport.h"
@@ -82,6 +83,30 @@ TEST_P(CatalogueTest, OnlyItemsWithStockInTheShopsStoreAreShownWhenAsked) {
     // The customer's favourite store counts once she has logged in.
     LoginCustomer(2);
     EXPECT_EQ(ShownItems(), (std::vector<std::string>{"B4"}));
+}
+
+// Gift box K (2 salt each, priced on the web) with 10 salt received in the shop's store: the
+// kit is offered neither with the stock filter nor without it, its page does not open, and a
+// card shown before it became a kit adds nothing to the cart. Its salt is offered.
+TEST_P(CatalogueTest, AKitIsNotOffered) {
+    SetSetting(253, "WebDStoreNo", "1");
+    AddItem("A1", "ملح", "Salt", "2");
+    AddItem("K", "علبة", "Gift box", "5");
+    Db().Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('K', 'A1', 2)");
+    Receive("A1", 1, 0, "10");
+    LoginCustomer(1);
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1", "K"}));
+    Db().Execute("Update Items Set Is_asm = 1 Where Item_id = 'K'");
+    Ui().Click(*Card("K").AddToCart);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This item is no longer offered."}));
+    EXPECT_TRUE(Module().CartList.Cart.empty());
+    for (const char* onlyInStock : {"False", "True"}) {
+        SetSetting(258, "ShowonlyItemshasStock", onlyInStock);
+        Refresh();
+        EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1"})) << onlyInStock;
+        Ui().Run([&] { EXPECT_TRUE(OpenOfferedItem(Module(), "K")->IsEmpty()); });
+    }
+    EXPECT_TRUE(testing::Audited(Db()));
 }
 
 TEST_P(CatalogueTest, CardsFillTheRowsAndShowTheMainPhotoElseAnother) {

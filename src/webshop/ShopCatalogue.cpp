@@ -5,7 +5,6 @@
 #include "common/ScaledPictures.h"
 #include "common/ShopView.h"
 #include "common/WebCart.h"
-#include "engine/Stock.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Widgets.h"
@@ -28,12 +27,12 @@ const char* const kCatalogueSelect =
 
 namespace {
 
-// Plain items with stock in the store: the sum over all their rows of the store, each
-// batch and expiry date, is not 0 (a negative balance still shows). Asked item by item, in
-// the order of the page: a page reads only the balances of the items up to its last.
+// Items with stock in the store: the sum over all their rows of the store, each batch and
+// expiry date, is not 0 (a negative balance still shows). Asked item by item, in the order
+// of the page: a page reads only the balances of the items up to its last.
 constexpr const char* kHasStock =
-    "((Items.Is_asm <> 0) Or ((Select Round(Sum(s.Qty_in - s.Qty_out), 4) From Items_stock s Where s.Store_id = ? "
-    "And s.Item_id = Items.Item_id) <> 0))";
+    "((Select Round(Sum(s.Qty_in - s.Qty_out), 4) From Items_stock s Where s.Store_id = ? "
+    "And s.Item_id = Items.Item_id) <> 0)";
 
 }  // namespace
 
@@ -47,32 +46,13 @@ int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings) {
 
 std::string OfferedItemsCondition(TUniMainModule& m, const TAppSetupDataRec& settings, const std::string& extra,
                                   db::Params& params) {
-    std::string where = "(Items.Visible_inWebPage <> 0)";
+    // A kit is not offered: it holds no stock of its own, so a web order could reserve none
+    // of it, and its parts are offered as themselves.
+    std::string where = "(Items.Visible_inWebPage <> 0) And (Items.Is_asm = 0)";
     if (!TrimCopy(extra).empty()) where += " And (" + extra + ")";
     if (!settings.ShowonlyItemshasStock) return where;
-    // Kits hold no stock of their own: the whole kits their parts allow, counted by the
-    // engine for the few kits the other conditions leave.
-    const int32_t store = ShopStore(m, settings);
-    std::unique_ptr<TTStock> own;
-    TTStock& stock = m.Stock ? *m.Stock : *(own = TTStock::CreateUser(m.Conn));
-    db::RecordSet kits =
-        // Read by the kit flag's index: a few kits among very many items.
-        m.Conn.Db().Query(
-            "Select Items.Item_id From Items Where " + where + " And (Items.Is_asm > 0 Or Items.Is_asm < 0)", params);
-    std::string emptyKits;
-    db::Params kitIds;
-    for (size_t r = 0; r < kits.RowCount(); ++r) {
-        const std::string id = kits.Value(r, 0).AsString();
-        if (stock.GetCurrentItemAmount(id, store, 0, 0) != Currency()) continue;
-        emptyKits += emptyKits.empty() ? "?" : ", ?";
-        kitIds.push_back(id);
-    }
     where += " And " + std::string(kHasStock);
-    params.push_back(store);
-    if (!kitIds.empty()) {
-        where += " And (Items.Item_id Not In (" + emptyKits + "))";
-        params.insert(params.end(), kitIds.begin(), kitIds.end());
-    }
+    params.push_back(ShopStore(m, settings));
     return where;
 }
 

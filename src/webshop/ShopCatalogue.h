@@ -40,9 +40,9 @@ TAppSetupDataRec ShopSettings(TUniMainModule& m);
 // store when he has one, else the setting WebDStoreNo (0 when it is no number).
 int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings);
 
-// The condition of the items the shop offers now: shown on the web, and, when the settings
-// show only items in stock, holding stock in the shop's store (the sum over all its batches
-// and expiry dates not 0; a kit by the whole kits its parts allow). extra, when not blank,
+// The condition of the items the shop offers now: shown on the web, no kit, and, when the
+// settings show only items in stock, holding stock in the shop's store (the sum over all
+// its batches and expiry dates not 0). extra, when not blank,
 // is added as one more condition, its values already in params; the condition's further
 // values are appended to params in order.
 std::string OfferedItemsCondition(TUniMainModule& m, const TAppSetupDataRec& settings, const std::string& extra,
