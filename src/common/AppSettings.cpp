@@ -1,6 +1,5 @@
 #include "common/AppSettings.h"
 
-#include <atomic>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -323,6 +322,11 @@ constexpr const char* kUpsert =
     "Setting_name = CASE WHEN Settings.Setting_name IS NULL OR Settings.Setting_name = '' "
     "THEN excluded.Setting_name ELSE Settings.Setting_name END";
 
+// Raised in the unit of every write of settings rows; the one row is made by the first.
+constexpr const char* kRaiseVersion =
+    "INSERT INTO Settings_Version (Version_id, Version) VALUES (1, 1) "
+    "ON CONFLICT (Version_id) DO UPDATE SET Version = Settings_Version.Version + 1";
+
 TBiText TooLongText(std::string_view name) {
     return {"قيمة الإعداد \"" + std::string(name) + "\" أطول من " + std::to_string(kSettingValueMax) + " حرفاً.",
             "The value of the setting \"" + std::string(name) + "\" is longer than " +
@@ -395,14 +399,6 @@ void LoadCatalogue(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& re
 
 }  // namespace
 
-namespace {
-
-// Only counts, so that a session's copy of the settings knows it is behind; the values
-// themselves stay with each session.
-std::atomic<uint64_t> settingsWrites{0};
-
-}  // namespace
-
 void LoadSettings(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec, const TSettingsContext& context) {
     LoadCatalogue(conn, userId, rec, context);
 }
@@ -419,43 +415,46 @@ void LoadSettingsFromConnection(Tx11AdoConnection& conn, int32_t userId, TAppSet
     }
 }
 
+std::vector<TSettingWriteFailure> CheckSettings(const TAppSetupDataRec& rec, const TSettingsContext& context) {
+    std::vector<TSettingWriteFailure> failures;
+    for (const Row& row : BuildCatalogue(context.programFolder))
+        if (!row.printer && CharacterCount(StoredText(row.get(rec))) > kSettingValueMax)
+            failures.push_back({row.id, row.name, TooLongText(row.name)});
+    return failures;
+}
+
 std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t userId, const TAppSetupDataRec& rec,
                                                const TSettingsContext& context) {
-    std::vector<TSettingWriteFailure> failures;
-    const std::vector<Row> catalogue = BuildCatalogue(context.programFolder);
-    auto fail = [&](const Row& row, TBiText message) {
-        Log(context, "CopyStreamToFile1:" + message.english);
-        failures.push_back({row.id, row.name, std::move(message)});
-    };
-    try {
-        db::Connection& db = conn.Db();
-        db::TransactionGuard unit(db);
-        for (const Row& row : catalogue) {
-            if (row.printer) continue;
-            const std::string text = StoredText(row.get(rec));
-            if (CharacterCount(text) > kSettingValueMax) {
-                fail(row, TooLongText(row.name));
-                continue;
+    std::vector<TSettingWriteFailure> failures = CheckSettings(rec, context);
+    if (failures.empty()) {
+        try {
+            db::Connection& db = conn.Db();
+            db::TransactionGuard unit(db);
+            for (const Row& row : BuildCatalogue(context.programFolder)) {
+                if (row.printer) continue;
+                try {
+                    db.Execute(kUpsert,
+                               {row.id, row.name, StoredText(row.get(rec)), int(ScopeUser(row.scope, userId))});
+                } catch (const db::DbError& e) {
+                    // The unit rolls back: the rows before this one are not kept either.
+                    failures.push_back({row.id, row.name,
+                                        TBiText{"تعذر حفظ الإعداد " + row.name + ": " + e.what(),
+                                                "The setting " + row.name + " could not be saved: " + e.what()}});
+                    break;
+                }
             }
-            db::TransactionGuard one(db);
-            try {
-                db.Execute(kUpsert, {row.id, row.name, text, int(ScopeUser(row.scope, userId))});
-                one.Commit();
-            } catch (const db::DbError& e) {
-                one.Rollback();
-                fail(row, TBiText{"تعذر حفظ الإعداد " + row.name + ": " + e.what(),
-                                  "The setting " + row.name + " could not be saved: " + e.what()});
+            if (failures.empty()) {
+                db.Execute(kRaiseVersion);
+                unit.Commit();
+                EnsurePhotosFolder(rec.Photos, context);
             }
-            if (row.kind == Kind::DataFolder) EnsurePhotosFolder(rec.Photos, context);
+        } catch (const db::DbError& e) {
+            failures.push_back({0, "Settings",
+                                TBiText{"تعذر حفظ الإعدادات: " + std::string(e.what()),
+                                        "The settings could not be saved: " + std::string(e.what())}});
         }
-        unit.Commit();
-        settingsWrites.fetch_add(1);
-    } catch (const db::DbError& e) {
-        TBiText message{"تعذر حفظ الإعدادات: " + std::string(e.what()),
-                        "The settings could not be saved: " + std::string(e.what())};
-        Log(context, "CopyStreamToFile1:" + message.english);
-        failures.push_back({0, "Settings", std::move(message)});
     }
+    for (const TSettingWriteFailure& failure : failures) Log(context, "CopyStreamToFile1:" + failure.message.english);
     return failures;
 }
 
@@ -478,11 +477,23 @@ void WriteSettingRow(Tx11AdoConnection& conn, int settingId, std::string_view se
                      int32_t userId) {
     const std::string text = StoredText(value);
     if (CharacterCount(text) > kSettingValueMax) throw TBiTextError(TooLongText(settingName));
-    conn.Db().Execute(kUpsert, {settingId, std::string(settingName), text, int(userId)});
-    settingsWrites.fetch_add(1);
+    db::Connection& db = conn.Db();
+    db::TransactionGuard unit(db);
+    db.Execute(kUpsert, {settingId, std::string(settingName), text, int(userId)});
+    db.Execute(kRaiseVersion);
+    unit.Commit();
 }
 
-uint64_t SettingsWritesOfProcess() { return settingsWrites.load(); }
+std::optional<int64_t> StoredSettingsVersion(Tx11AdoConnection& conn) {
+    if (!conn.Connected()) return std::nullopt;
+    try {
+        const Variant version = conn.Db().Scalar("SELECT Version FROM Settings_Version WHERE Version_id = 1");
+        return version.IsNothing() ? 0 : version.AsInt64();
+    } catch (const db::DbError& e) {
+        WriteDebugLog("Settings version: " + std::string(e.what()));
+        return std::nullopt;
+    }
+}
 
 std::vector<TSettingCatalogueEntry> SettingsCatalogue(const std::filesystem::path& programFolder) {
     std::vector<TSettingCatalogueEntry> entries;

@@ -9,13 +9,15 @@
 // another installation's database reads the same.
 //
 // LoadSettings reads every catalogue row into the record and inserts the missing ones
-// with their defaults; SaveSettings writes the record back. Each session holds its own
-// record (the currency word forms included) and loads it on its own connection, so
-// sessions never see each other's values until they load again.
+// with their defaults; SaveSettings writes the record back, whole or not at all. Each
+// session holds its own record (the currency word forms included) and loads it on its own
+// connection, so sessions never see each other's values until they load again; the
+// version row tells a session cheaply when there is something new to load.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,8 +197,13 @@ void LoadSettings(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec
 // folder's "Backup/", and the BackupPath folder is created when missing.
 void LoadSettingsFromConnection(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec,
                                 const TSettingsContext& context);
-// Writes every catalogue row from rec in one unit of work; a row that cannot be written
-// (too long, refused by the database) is logged and reported, the other rows are written.
+// The rows of rec the Settings table cannot hold (a value longer than kSettingValueMax),
+// each with its message; empty when the whole record can be saved.
+std::vector<TSettingWriteFailure> CheckSettings(const TAppSetupDataRec& rec, const TSettingsContext& context);
+// Writes every catalogue row from rec, and raises the settings' version, in one unit of
+// work, or nothing at all: every value is checked (CheckSettings) before the first row is
+// written, and a refusal of the database rolls the whole unit back. The failures are
+// logged and returned; empty when the record was saved.
 std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t userId, const TAppSetupDataRec& rec,
                                                const TSettingsContext& context);
 
@@ -204,15 +211,17 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
 // Null or empty value). Raises db::DbError when the table cannot be read or written.
 Variant ReadSettingOrDefault(Tx11AdoConnection& conn, int settingId, std::string_view settingName,
                              const Variant& pDefault, int32_t userId);
-// Writes one row (inserted when missing; an empty Setting_name gets the name). Raises
-// db::DbError on failure, TBiTextError for a value longer than a setting holds.
+// Writes one row (inserted when missing; an empty Setting_name gets the name) and raises
+// the settings' version, in one unit. Raises db::DbError on failure, TBiTextError for a
+// value longer than a setting holds.
 void WriteSettingRow(Tx11AdoConnection& conn, int settingId, std::string_view settingName, const Variant& value,
                      int32_t userId);
 
-// How many times this process has written settings (SaveSettings, WriteSettingRow): a
-// session that keeps a copy of the shared settings reads them again once this moved on.
-// Another server process's writes are seen by sessions that begin after them.
-uint64_t SettingsWritesOfProcess();
+// The settings' version the database holds (Settings_Version): raised by every save, of
+// this server process or of another sharing the database. A session that keeps a copy of
+// the settings reads it first and reads the settings again only once it moved on. nullopt
+// when it cannot be read.
+std::optional<int64_t> StoredSettingsVersion(Tx11AdoConnection& conn);
 
 // The most characters a Setting_value holds.
 inline constexpr size_t kSettingValueMax = 128;

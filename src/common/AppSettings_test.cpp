@@ -20,8 +20,9 @@ protected:
     void SetUp() override {
         AdoTest::SetUp();
         if (IsSkipped()) return;
-        for (const std::string& s : schema::CreateTableWithIndexes(*schema::FindTable("Settings"), Engine()))
-            conn.Db().ExecuteDirect(s);
+        for (const char* table : {"Settings", "Settings_Version"})
+            for (const std::string& s : schema::CreateTableWithIndexes(*schema::FindTable(table), Engine()))
+                conn.Db().ExecuteDirect(s);
         context.programFolder = program.path();
         std::filesystem::create_directory(program / "Data");  // the default data folder
         context.appLog = [this](const std::string& line) {
@@ -163,11 +164,12 @@ TEST_P(AppSettings, FirstLoadWritesTheStoredFormat) {
     EXPECT_EQ(conn.DCount("Settings", "Setting_id = 125 And User_ID <> 0"), 0);
 }
 
-// The database refuses one row in the middle of a save: that row keeps its stored value and is
-// reported in both languages; the rows before and after it are saved.
-TEST_P(AppSettings, RowTheDatabaseRefusesIsReportedAndTheRestIsSaved) {
+// The database refuses one row in the middle of a save: that row is reported in both
+// languages, and neither the rows before it nor those after it are saved.
+TEST_P(AppSettings, RowTheDatabaseRefusesUndoesTheWholeSave) {
     TAppSetupDataRec rec;
     LoadSettings(conn, 3, rec, context);
+    const std::optional<int64_t> version = StoredSettingsVersion(conn);
     if (IsPostgres()) {
         Run("CREATE FUNCTION refuse_valid_days() RETURNS trigger AS $$ BEGIN "
             "IF NEW.Setting_id = 152 THEN RAISE EXCEPTION 'valid days are locked'; END IF; RETURN NEW; END $$ "
@@ -188,9 +190,10 @@ TEST_P(AppSettings, RowTheDatabaseRefusesIsReportedAndTheRestIsSaved) {
     EXPECT_NE(failures[0].message.english.find("Valid_days"), std::string::npos) << failures[0].message.english;
     EXPECT_NE(failures[0].message.english.find("valid days are locked"), std::string::npos);
     EXPECT_NE(failures[0].message.arabic, failures[0].message.english);
-    EXPECT_EQ(Row(100, 0), Variant("Tallyra Trading"));
+    EXPECT_EQ(Row(100, 0), Variant("إسم المنشأة"));
     EXPECT_EQ(Row(152, 3), Variant("7"));
-    EXPECT_EQ(Row(264, 0), Variant("465"));
+    EXPECT_EQ(Row(264, 0), Variant("587"));
+    EXPECT_EQ(StoredSettingsVersion(conn), version);
     ASSERT_EQ(log.size(), 1u);
 }
 
@@ -301,9 +304,13 @@ TEST_P(AppSettings, TwoSessionsKeepTheirOwnValues) {
     EXPECT_EQ(first.CurrencyNames, kDefaultCurrencyNames);
 }
 
-TEST_P(AppSettings, TooLongValuesAreReportedAndTheRestIsSaved) {
+// Every value is checked before the first row is written: two too long, both reported,
+// nothing saved; the version moves only with a save that was made.
+TEST_P(AppSettings, TooLongValuesAreReportedAndNothingIsSaved) {
     TAppSetupDataRec rec;
     LoadSettings(conn, 3, rec, context);
+    const int64_t version = StoredSettingsVersion(conn).value_or(-1);
+    EXPECT_GE(version, 0);
     std::string exactly128;
     for (int i = 0; i < 128; ++i) exactly128 += "ع";
     rec.FirmInfo.FirmName = exactly128;
@@ -317,15 +324,23 @@ TEST_P(AppSettings, TooLongValuesAreReportedAndTheRestIsSaved) {
     EXPECT_EQ(failures[1].settingId, 262);
     EXPECT_NE(failures[0].message.arabic.find("128"), std::string::npos);
     EXPECT_NE(failures[0].message.english.find("SetupData.FirmInfo.Address"), std::string::npos);
-    EXPECT_EQ(Row(100, 0), Variant(exactly128));
+    EXPECT_EQ(Row(100, 0), Variant("إسم المنشأة"));
     EXPECT_EQ(Row(101, 0), Variant("العنوان"));
     EXPECT_EQ(Row(262, 0), Variant("0"));
-    EXPECT_EQ(Row(152, 3), Variant("30"));
+    EXPECT_EQ(Row(152, 3), Variant("7"));
+    EXPECT_EQ(StoredSettingsVersion(conn), version);
     ASSERT_EQ(log.size(), 2u);
     for (const std::string& line : log) {
         EXPECT_EQ(line.rfind("CopyStreamToFile1:", 0), 0u);
         EXPECT_EQ(line.find("topsecret"), std::string::npos);
     }
+
+    rec.FirmInfo.Address = exactly128;
+    rec.MailSenderPassword = "topsecret";
+    EXPECT_TRUE(SaveSettings(conn, 3, rec, context).empty());
+    EXPECT_EQ(Row(100, 0), Variant(exactly128));
+    EXPECT_EQ(Row(152, 3), Variant("30"));
+    EXPECT_EQ(StoredSettingsVersion(conn), version + 1);
 }
 
 TEST_P(AppSettings, UnreadableTableGivesDefaultsAndNeverRaises) {

@@ -3,10 +3,11 @@
 // in its own memory, so nothing one process keeps to itself can stand in for the database.
 //   - 20 tills (10 per process, each on its own thread) sell while 50 web checkouts (25 per
 //     process) book, all released together: every sale and booking lands once under a
-//     number of its own, the stock falls by exactly what was sold and booked, and the
-//     stock, money, till and business-rule audits are clean.
+//     number no other document of its kind has (the tills' sales are one series, whatever
+//     the till), the stock falls by exactly what was sold and booked, and the stock, money,
+//     till and business-rule audits are clean.
 //   - A login lock taken in one process refuses the other's tries, and settings saved in
-//     one process are read by a new session of the other.
+//     one process are read by the other's sessions: one already open, and a new one.
 // A file database serves one process, so SQLite is skipped.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -297,7 +298,8 @@ TEST_P(TwoProcesses, TillsAndCheckoutsOfBothProcessesLandOnceAndTheAuditsAreClea
     EXPECT_EQ(first.ExitCode(), 0);
     EXPECT_EQ(second.ExitCode(), 0);
 
-    std::set<std::pair<int, int>> sales;
+    // Numbers per document kind: a till sale's number is unique among all tills' sales.
+    std::set<int> sales;
     std::set<int> bookings;
     int saleLines = 0, bookingLines = 0;
     for (const std::string& text : texts) {
@@ -309,7 +311,7 @@ TEST_P(TwoProcesses, TillsAndCheckoutsOfBothProcessesLandOnceAndTheAuditsAreClea
             if (kind == "sale") {
                 int till = 0, number = 0;
                 words >> till >> number;
-                sales.insert({till, number});
+                sales.insert(number);
                 ++saleLines;
             } else if (kind == "booking") {
                 int number = 0;
@@ -330,10 +332,9 @@ TEST_P(TwoProcesses, TillsAndCheckoutsOfBothProcessesLandOnceAndTheAuditsAreClea
 
     auto db = Database().Connect();
     // What the database holds is what the processes said they saved, each once.
-    const db::RecordSet paid =
-        db->Query("Select Cashier_id, Trans_id From Trans_pos_a Where Trans_type = 7 And Amount_Cash = 3");
-    std::set<std::pair<int, int>> stored;
-    for (size_t r = 0; r < paid.RowCount(); ++r) stored.insert({paid.Value(r, 0).AsInt(), paid.Value(r, 1).AsInt()});
+    const db::RecordSet paid = db->Query("Select Trans_id From Trans_pos_a Where Trans_type = 7 And Amount_Cash = 3");
+    std::set<int> stored;
+    for (size_t r = 0; r < paid.RowCount(); ++r) stored.insert(paid.Value(r, 0).AsInt());
     EXPECT_EQ(paid.RowCount(), stored.size());
     EXPECT_EQ(stored, sales);
     EXPECT_EQ(db->Scalar("Select Count(*) From Trans_pos_b Where Trans_type = 7 And Item_id = 'A1'").AsInt(),
@@ -343,6 +344,13 @@ TEST_P(TwoProcesses, TillsAndCheckoutsOfBothProcessesLandOnceAndTheAuditsAreClea
     for (size_t r = 0; r < booked.RowCount(); ++r) storedBookings.insert(booked.Value(r, 0).AsInt());
     EXPECT_EQ(booked.RowCount(), storedBookings.size());
     EXPECT_EQ(storedBookings, bookings);
+    // Nor does any document share its number with another of its kind in the database.
+    for (const char* table : {"Trans_pos_a", "Trans_a"})
+        EXPECT_EQ(db->Scalar("Select Count(*) From (Select Trans_type, Trans_id From " + std::string(table) +
+                             " Group By Trans_type, Trans_id Having Count(*) > 1) twins")
+                      .AsInt(),
+                  0)
+            << table;
 
     // The stock fell by what was sold (one A1 each) and booked (two A4 and one A1 each),
     // no more, no less.
@@ -353,23 +361,21 @@ TEST_P(TwoProcesses, TillsAndCheckoutsOfBothProcessesLandOnceAndTheAuditsAreClea
 
 TEST_P(TwoProcesses, ALoginLockAndSavedSettingsReachTheOtherProcess) {
     // The second process is serving a session that has read the settings before the first
-    // process changes them.
+    // process changes them, and keeps it open.
     StartLine start;
     Child second(&start, [&] {
         std::ostringstream out;
-        {
-            TScreenSession before(Database(), false);
-            Currency tax;
-            before.Ui().Run([&] { tax = before.Module().SharedSettings().SalesTax; });
-            if (tax != Currency())
-                out << "problem the sales tax is set before it was saved\n";
-            start.ReadyAndWait();
-        }
+        TScreenSession before(Database(), false);
+        Currency tax;
+        before.Ui().Run([&] { tax = before.Module().SharedSettings().SalesTax; });
+        if (tax != Currency()) out << "problem the sales tax is set before it was saved\n";
+        start.ReadyAndWait();
+        before.Ui().Run([&] { tax = before.Module().SharedSettings().SalesTax; });
+        if (tax != Currency(7)) out << "problem an open session reads the sales tax as " << tax.ToString() << "\n";
         TScreenSession after(Database(), false);
         const TLoginGate gate =
             TLoginThrottle::Process().Begin(after.Conn().Db(), TLoginKind::Staff, "ali", "10.0.0.9");
         if (gate.Allowed()) out << "problem a locked name and address may try again in another process\n";
-        Currency tax;
         after.Ui().Run([&] { tax = after.Module().SharedSettings().SalesTax; });
         if (tax != Currency(7)) out << "problem a new session reads the sales tax as " << tax.ToString() << "\n";
         return out.str();

@@ -203,6 +203,7 @@ bool TRecieptOptions::ApplyReceiptWidth() {
         ShowMsg(this, SessionBiText("تعذر حفظ تصميم الإيصال.", "The receipt layout could not be saved."));
         return false;
     }
+    const TRecieptInfo before = module_.SetupData.RecieptInfo;
     TRecieptInfo& r = module_.SetupData.RecieptInfo;
     r.rWidth = *width;
     r.Header1 = edHeader1.Text();
@@ -211,7 +212,11 @@ bool TRecieptOptions::ApplyReceiptWidth() {
     r.Footer1 = edFooter1.Text();
     r.Footer2 = edFooter2.Text();
     r.Footer3 = edFooter3.Text();
-    module_.SaveSettings(SessionUserId());
+    // A refused save (its message shown) keeps the screen open and the record as it was.
+    if (!module_.SaveSettings(SessionUserId())) {
+        module_.SetupData.RecieptInfo = before;
+        return false;
+    }
     return true;
 }
 

@@ -40,7 +40,7 @@ TEST_P(SchemaCreation, CatalogueMatchesTheDescriptions) {
         }
     }
     EXPECT_EQ(catalogue.size(), expectedTables);
-    EXPECT_EQ(expectedTables, IsPostgres() ? 116u : 113u);
+    EXPECT_EQ(expectedTables, IsPostgres() ? 117u : 114u);
     EXPECT_EQ(schemaIndexes, 170u);
     EXPECT_EQ(uniqueIndexes, 22u);
 }

@@ -143,6 +143,7 @@ const IndexedTable kTableIndex[] = {
     {114, "Operation_Log", 7},
     {115, "POS_CheckOut", 7},
     {116, "POS_CheckOut_Lines", 5},
+    {117, "Settings_Version", 2},
 };
 
 TEST(SchemaTables, FollowTheTableIndex) {

@@ -73,6 +73,19 @@ std::vector<TableDef> SecurityTables() {
                 },
             .primaryKey = PrimaryKey{{"Setting_id", "Dept_ID", "User_ID"}},
         },
+        // One row counting the saves of the settings, raised in the unit of each save: a server
+        // process compares it with the count its copy was read at, instead of reading every
+        // setting again, and so sees a save made by another process sharing the database.
+        {
+            .ordinal = 117,
+            .name = "Settings_Version",
+            .columns =
+                {
+                    {"Version_id", SMALLINT, NotNull},
+                    {"Version", INTEGER, NotNull, Default(0)},
+                },
+            .primaryKey = PrimaryKey{"PK_Settings_Version", {"Version_id"}},
+        },
         // The catalogue of user lists.
         {
             .ordinal = 5,

@@ -94,7 +94,7 @@ struct Index {
 enum class EngineScope { BothEngines, ServerOnly };
 
 struct TableDef {
-    int ordinal = 0;  // position in the creation script, 1 to 114
+    int ordinal = 0;  // position in the creation script, from 1, without gaps
     std::string name;
     std::vector<Column> columns;
     std::optional<PrimaryKey> primaryKey{};  // none: the table accepts duplicate rows

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <vector>
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
@@ -190,6 +191,26 @@ TAccountOutcome InUnit(Tx11AdoConnection& conn, Work work) {
     return outcome;
 }
 
+// The account whose stores change: the actor's own only with every administration flag,
+// another only when she holds all it holds.
+void CheckStoresAccount(Tx11AdoConnection& conn, db::Connection& db, const TActor& actor, int32_t userId) {
+    db::RecordSet rs = db.Query("Select Features From secUsers Where User_id = ? And User_id > 0", {userId});
+    if (rs.Empty()) Refuse(TAccountRefusal::NotFound);
+    if (userId == actor.Id) {
+        if (actor.Flags != kFlagMask) Refuse(TAccountRefusal::OwnStores);
+        return;
+    }
+    CheckHoldsAllOf(conn, actor, userId, rs.Value(0, 0).IsNothing() ? 0 : rs.Value(0, 0).AsInt());
+}
+
+// Every store handed out or taken back is one allowed to the actor, read inside the unit.
+void CheckStoresHeld(db::Connection& db, const TActor& actor, const std::vector<Variant>& stores) {
+    for (const Variant& store : stores)
+        if (db.Scalar("Select Count(*) From Stores_user Where User_id = ? And Store_id = ?", {actor.Id, store})
+                .AsInt() == 0)
+            Refuse(TAccountRefusal::StoreNotHeld);
+}
+
 }  // namespace
 
 TUserScreenPrivileges StoredRights(Tx11AdoConnection& conn, int32_t userId) {
@@ -208,17 +229,6 @@ TUserScreenPrivileges StoredRights(Tx11AdoConnection& conn, int32_t userId) {
 }
 
 int32_t NewGroupFeatures(const TSessionUser& actor) { return EncodeUserFeatures(actor.UserInfo); }
-
-bool HoldsEveryAdministrationFlag(Tx11AdoConnection& conn, const TSessionUser& session) {
-    if (!session.StaffLoggedIn() || (EncodeUserFeatures(session.UserInfo) & kFlagMask) != kFlagMask) return false;
-    try {
-        const Variant stored = conn.Db().Scalar("Select Features From secUsers Where User_id = ? And Parent_id > 0",
-                                                {session.UserInfo.User_ID});
-        return !stored.IsNothing() && (stored.AsInt() & kFlagMask) == kFlagMask;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& session, const TUserAccount& user) {
     return InUnit(conn, [&](db::Connection& db) {
@@ -349,6 +359,45 @@ TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& sessi
     });
 }
 
+namespace {
+
+// The stores of the account change in one unit, once the actor may change them at all.
+template <class Work>
+TAccountOutcome ChangeStores(Tx11AdoConnection& conn, const TSessionUser& session, int32_t userId, Work work) {
+    return InUnit(conn, [&](db::Connection& db) {
+        const TActor actor = ReadActor(conn, session);
+        CheckStoresAccount(conn, db, actor, userId);
+        work(db, actor);
+        return userId;
+    });
+}
+
+}  // namespace
+
+TAccountOutcome AllowAccountStore(Tx11AdoConnection& conn, const TSessionUser& session, int32_t userId,
+                                  int32_t storeId) {
+    return ChangeStores(conn, session, userId, [&](db::Connection& db, const TActor& actor) {
+        CheckStoresHeld(db, actor, {Variant(storeId)});
+        // Two sessions allowing the same store leave one row and no error.
+        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (?, ?) On Conflict Do Nothing",
+                   {userId, storeId});
+    });
+}
+
+TAccountOutcome WithdrawAccountStores(Tx11AdoConnection& conn, const TSessionUser& session, int32_t userId,
+                                      int32_t storeId) {
+    return ChangeStores(conn, session, userId, [&](db::Connection& db, const TActor& actor) {
+        const std::string which = storeId > 0 ? " And Store_id = ?" : "";
+        db::Params params{userId};
+        if (storeId > 0) params.push_back(storeId);
+        const db::RecordSet rows = db.Query("Select Store_id From Stores_user Where User_id = ?" + which, params);
+        std::vector<Variant> stores;
+        for (size_t r = 0; r < rows.RowCount(); ++r) stores.push_back(rows.Value(r, 0));
+        CheckStoresHeld(db, actor, stores);
+        db.Execute("Delete From Stores_user Where User_id = ?" + which, params);
+    });
+}
+
 std::string AccountRefusalText(TAccountRefusal refusal, bool arabic) {
     auto bi = [arabic](const char* a, const char* e) { return std::string(arabic ? a : e); };
     switch (refusal) {
@@ -378,6 +427,11 @@ std::string AccountRefusalText(TAccountRefusal refusal, bool arabic) {
                       "You can't delete this record it has related data");
         case TAccountRefusal::NotFound:
             return bi("الحساب غير موجود", "The account no longer exists.");
+        case TAccountRefusal::OwnStores:
+            return bi("لا يمكن تعديل مخازنك بنفسك.", "You cannot change your own stores.");
+        case TAccountRefusal::StoreNotHeld:
+            return bi("لا يمكنك منح أو سحب مخزن غير متاح لك.",
+                      "You can only allow or withdraw stores that are allowed to you.");
         case TAccountRefusal::Database:
             return {};
     }

@@ -15,7 +15,8 @@
 // account holds, so a deputy never reaches above herself. An administrator is a user
 // holding every administration flag who may open "Group_Sec" and "User_Details" and whose
 // account has not expired; one must remain. The acting user's flags and rights count only
-// where both the session and the stored account hold them.
+// where both the session and the stored account hold them. The same rule keeps the stores
+// an account may work in: one allows or withdraws only stores allowed to oneself.
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,8 @@ enum class TAccountRefusal {
     HasMembers,         // deleting a group that has users
     OnlyUser,           // deleting the only user
     NotFound,           // the account is gone
+    OwnStores,          // changing one's own stores without every administration flag
+    StoreNotHeld,       // allowing or withdrawing a store not allowed to the actor
     Database            // the database refused; Message holds its text
 };
 
@@ -73,14 +76,21 @@ TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& ac
 // (the log stays as history).
 TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId);
 
+// Allows the store to the account (group or user), in one unit under the lock of secUsers.
+// Refused unless the actor holds the store herself and holds every flag and screen right
+// the account holds; her own account only when she holds every administration flag.
+TAccountOutcome AllowAccountStore(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId,
+                                  int32_t storeId);
+// Withdraws the store from the account, or every store of it when storeId is 0, under the
+// same rule: refused whole when one of them is not the actor's.
+TAccountOutcome WithdrawAccountStores(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId,
+                                      int32_t storeId);
+
 // The stored account's rights as the login reads them: the user's list, or every right on
 // every registered screen when the user has none.
 TUserScreenPrivileges StoredRights(Tx11AdoConnection& conn, int32_t userId);
 // The flags a new group starts with: every flag the creator holds.
 int32_t NewGroupFeatures(const TSessionUser& actor);
-// The logged-in staff user holds all six administration flags, in the session and in the
-// stored account.
-bool HoldsEveryAdministrationFlag(Tx11AdoConnection& conn, const TSessionUser& session);
 
 // The bilingual text of the refusals the editors have no message of their own for.
 std::string AccountRefusalText(TAccountRefusal refusal, bool arabic);

@@ -50,12 +50,17 @@ void TBackupOptions::LoadOptions() {
 }
 
 void TBackupOptions::btnOkClick() {
+    const TAppSetupDataRec before = module_.SetupData;
     TAppSetupDataRec& s = module_.SetupData;
     s.DoBackup = DoBackup.Checked();
     s.BackupPath = BackupPath.Text();
     s.BackupCount = StrToIntDef0(BackupCount.Text());
     s.BackupLastDate = 0;
-    module_.SaveSettings(0);
+    // A refused save (its message shown) keeps the form open and the record as it was.
+    if (!module_.SaveSettings(0)) {
+        module_.SetupData = before;
+        return;
+    }
     SetModalResult(ui::mrOk);
 }
 

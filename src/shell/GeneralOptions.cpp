@@ -13,6 +13,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainModule.h"
 #include "shell/SelectPOS.h"
+#include "shell/SessionConfig.h"
 #include "shell/UserFlagBoxes.h"
 
 namespace tallyra {
@@ -70,7 +71,8 @@ void TGeneralOptions::Layout() {
     };
     column({&FirmName, &Address, &Phone, &Fax}, 150, 10, 400);
     FirmName.MaxLength = 100;
-    Address.MaxLength = 250;
+    // A setting holds at most kSettingValueMax characters: no box takes more.
+    Address.MaxLength = int(kSettingValueMax);
     Phone.MaxLength = Fax.MaxLength = 50;
     column({&Curr[0], &Curr[1], &Curr[2], &Curr[3]}, 150, 10, 200);
     column({&Audit_1[0], &Audit_1[1], &Audit_1[2], &Audit_1[3], &Audit_1[4]}, 150, 10, 200);
@@ -139,7 +141,7 @@ void TGeneralOptions::Layout() {
     Place(txtMessageOrderA, 10, 186, 700);
     Place(lblMessageOrderE, 10, 216, 700, 20);
     Place(txtMessageOrderE, 10, 236, 700);
-    txtMessageOrderA.MaxLength = txtMessageOrderE.MaxLength = 128;
+    txtMessageOrderA.MaxLength = txtMessageOrderE.MaxLength = int(kSettingValueMax);
 
     Place(cAllowMailSender, 10, 10, 200);
     pnl1.SetBounds(10, 40, 500, 200);
@@ -147,6 +149,7 @@ void TGeneralOptions::Layout() {
     column({&lblFrom, &lblHost, &lblPort, &lblPassword, &lblBCC, &lblTo}, 8, 10, 105);
     edtPassword.Password = true;
     edtPort.KeyFilter = ui::TKeyFilter::Digits();
+    for (ui::TUniEdit* e : {&edTUniForm, &edtHost, &edtPassword, &edtBCC, &edtTo}) e->MaxLength = int(kSettingValueMax);
 }
 
 void TGeneralOptions::DeclareTexts() {
@@ -340,17 +343,27 @@ void TGeneralOptions::ChooseStore(ui::TUniEdit& number, ui::TUniEdit& name) {
     });
 }
 
+void TGeneralOptions::Refuse(const std::string& message, ui::TUniControl& focus) {
+    if (auto* page = dynamic_cast<ui::TUniTabSheet*>(focus.Parent())) Pages.SetActivePage(*page);
+    focus.SetFocus();
+    ShowErrorAbort(message, this);
+}
+
+// An empty box, or 0, names no store: accepted only where no store is required.
+bool TGeneralOptions::NamesAStore(const std::string& text, bool required) {
+    const auto number = WholeNumber(TrimCopy(text).empty() ? "0" : text);
+    if (!number) return false;
+    if (*number == 0) return !required;
+    return module_.Conn.DCount("Stores", "Store_id = ?", {*number}) > 0;
+}
+
 void TGeneralOptions::CheckInput() {
-    auto refuse = [this](int message, ui::TUniControl& focus) {
-        if (auto* page = dynamic_cast<ui::TUniTabSheet*>(focus.Parent())) Pages.SetActivePage(*page);
-        focus.SetFocus();
-        ShowErrorAbort(Fx.GetItem(message), this);
-    };
+    auto refuse = [this](int message, ui::TUniControl& focus) { Refuse(Fx.GetItem(message), focus); };
     Tx11AdoConnection& c = module_.Conn;
     if (!UseExpireDate.Checked() && c.DCount("Items_stock", "Batch_id <> 0") > 0) refuse(78, UseExpireDate);
     const auto cash = WholeNumber(CashCustomer.Text());
     if (!cash || (*cash != 0 && c.DCount("Customers", "Cust_id = ?", {*cash}) == 0)) refuse(17, CashCustomer);
-    if (DefStoreName.Checked() && !WholeNumber(StoreNo.Text())) refuse(18, StoreNo);
+    if (!NamesAStore(StoreNo.Text(), DefStoreName.Checked())) refuse(18, StoreNo);
     const auto port = WholeNumber(edtPort.Text());
     if (cAllowMailSender.Checked() && (!port || *port < 1 || *port > 65535)) refuse(90, edtPort);
     const auto tax = WholeNumber(txtSalesTax.Text().empty() ? "0" : txtSalesTax.Text());
@@ -358,6 +371,30 @@ void TGeneralOptions::CheckInput() {
     const auto columns = WholeNumber(xNoOfColumnMainPage.Text());
     if (!columns || *columns < 1) refuse(92, xNoOfColumnMainPage);
     if (chPOS.Checked() && !WholeNumber(edtPOSID.Text())) refuse(93, edtPOSID);
+    if (!NamesAStore(webStoreNo.Text(), false)) refuse(94, webStoreNo);
+}
+
+ui::TUniControl* TGeneralOptions::BoxOfSetting(int settingId) {
+    std::vector<std::pair<int, ui::TUniControl*>> boxes{
+        {100, &FirmName},    {101, &Address},          {102, &Phone},           {103, &Fax},
+        {158, &StoreNo},     {159, &StoreName},        {249, &edtPOSName},      {253, &webStoreNo},
+        {254, &webStoreName}, {261, &edTUniForm},      {262, &edtPassword},     {263, &edtHost},
+        {265, &edtBCC},      {266, &edtTo},            {270, &txtMessageOrderA}, {271, &txtMessageOrderE}};
+    for (size_t i = 0; i < Curr.size(); ++i) boxes.push_back({104 + int(i), &Curr[i]});
+    for (size_t i = 0; i < Audit_1.size(); ++i) {
+        boxes.push_back({127 + int(i), &Audit_1[i]});
+        boxes.push_back({133 + int(i), &Audit_2[i]});
+    }
+    for (const auto& [id, box] : boxes)
+        if (id == settingId) return box;
+    return nullptr;
+}
+
+void TGeneralOptions::CheckLengths(const TAppSetupDataRec& s) {
+    const std::vector<TSettingWriteFailure> tooLong = CheckSettings(s, SessionSettingsContext(module_));
+    if (tooLong.empty()) return;
+    if (ui::TUniControl* box = BoxOfSetting(tooLong.front().settingId)) Refuse(Fx.GetItem(95), *box);
+    ShowErrorAbort(tooLong.front().message.Text(RTL()), this);
 }
 
 // The cash customer and the general vendor rows, inserted on first use and switched on or
@@ -384,10 +421,9 @@ void TGeneralOptions::KeepCashRows(db::Connection& db) {
         db.Execute("Update Vendors Set Is_active = 0 Where Vendor_id = 0");
 }
 
-void TGeneralOptions::btnOkClick() {
-    CheckInput();
-    const TAppSetupDataRec before = module_.SetupData;
-    TAppSetupDataRec& s = module_.SetupData;
+// The record as the boxes have it, over the session's record.
+TAppSetupDataRec TGeneralOptions::TypedSettings() {
+    TAppSetupDataRec s = module_.SetupData;
     s.FirmInfo.FirmName = FirmName.Text();
     s.FirmInfo.Address = Address.Text();
     s.FirmInfo.Phone = Phone.Text();
@@ -439,12 +475,22 @@ void TGeneralOptions::btnOkClick() {
     if (!edtPassword.Text().empty()) s.MailSenderPassword = edtPassword.Text();
     s.MailBCC = edtBCC.Text();
     s.MailCC = edtTo.Text();
+    return s;
+}
+
+void TGeneralOptions::btnOkClick() {
+    CheckInput();
+    const TAppSetupDataRec typed = TypedSettings();
+    CheckLengths(typed);
+    const TAppSetupDataRec before = module_.SetupData;
+    module_.SetupData = typed;
     try {
         db::Connection& db = module_.Conn.Db();
         db::TransactionGuard unit(db);
         KeepCashRows(db);
-        module_.SaveSettings(module_.UserInfo.User_ID);
-        if (s.UsePOS) db.Execute("Update POS Set POS_Serial = '', Is_active = 1 Where POS_id = ?", {s.POSNo});
+        // Nothing of the save stays when a setting was refused (its message is shown).
+        if (!module_.SaveSettings(module_.UserInfo.User_ID)) Abort();
+        if (typed.UsePOS) db.Execute("Update POS Set POS_Serial = '', Is_active = 1 Where POS_id = ?", {typed.POSNo});
         unit.Commit();
     } catch (const SilentAbort&) {
         module_.SetupData = before;

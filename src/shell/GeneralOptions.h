@@ -1,10 +1,12 @@
 #pragma once
 // The general settings of the installation: firm data, currency names, voucher footers,
-// general options, web-shop options and the mail sender. OK checks everything first, then
-// writes the cash customer and general vendor rows, the settings and the chosen terminal's
-// activation in one unit.
+// general options, web-shop options and the mail sender. OK checks everything first (each
+// value fits its setting, each store number names a store), then writes the cash customer
+// and general vendor rows, the settings and the chosen terminal's activation in one unit,
+// all or nothing; a refusal keeps the screen open on the box at fault.
 #include <array>
 
+#include "common/AppSettings.h"
 #include "common/FormSetup.h"
 #include "lib/Tx60MsgHolder.h"
 #include "platform/db/Connection.h"
@@ -108,6 +110,9 @@ public:
                          {92, "عدد الأعمدة فى الصفحة الرئيسية يجب أن يكون 1 على الأقل.",
                           "The number of columns in the main window must be at least 1."},
                          {93, "رقم نقطة البيع غير صحيح.", "Incorrect P.O.S number."},
+                         {94, "رقم مستودع الموقع غير صحيح.", "Incorrect web store number."},
+                         {95, "النص أطول من 128 حرفاً، وهو أكثر ما يحفظه الإعداد.",
+                          "The text is longer than the 128 characters a setting holds."},
                      }};
 
 private:
@@ -115,8 +120,19 @@ private:
     void DeclareTexts();
     void WireEvents();
     void LockFromData();
-    // Each check shows its message with the focus on its box and ends the save.
+    // Shows the message with the focus on the box (its page shown) and ends the save.
+    [[noreturn]] void Refuse(const std::string& message, ui::TUniControl& focus);
+    // Each check shows its message with the focus on its box and ends the save. A store
+    // number must name a store; an empty box or 0 names none, which only a box that must
+    // hold one refuses.
     void CheckInput();
+    bool NamesAStore(const std::string& text, bool required);
+    // The session's record with every box's value in it.
+    TAppSetupDataRec TypedSettings();
+    // Every value of the record fits its setting; the first that does not is refused on
+    // its box (on none, with the setting's own message, when this screen has no box for it).
+    void CheckLengths(const TAppSetupDataRec& s);
+    ui::TUniControl* BoxOfSetting(int settingId);
     void StoreNoChange();
     void ChooseStore(ui::TUniEdit& number, ui::TUniEdit& name);
     void KeepCashRows(db::Connection& db);

@@ -32,19 +32,44 @@ protected:
 };
 
 TEST_P(GeneralOptionsTest, ARefusedSaveChangesNothing) {
+    Conn().Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'م1', 'Store 1')");
     const TAppSetupDataRec before = Stored();
     struct Case {
         const char* name;
         std::function<void(TGeneralOptions&)> input;
         std::string message;
+        std::function<ui::TUniControl&(TGeneralOptions&)> box;  // the box at fault
     };
+    const std::string tooLong = "The text is longer than the 128 characters a setting holds.";
     const Case cases[] = {
         {"default store without number",
          [&](TGeneralOptions& f) {
              Ui().SetChecked(f.DefStoreName, true);
              Ui().SetText(f.StoreNo, "");
          },
-         "Incorrect default Store number."},
+         "Incorrect default Store number.", [](TGeneralOptions& f) -> ui::TUniControl& { return f.StoreNo; }},
+        {"default store naming no store",
+         [&](TGeneralOptions& f) {
+             Ui().SetChecked(f.DefStoreName, true);
+             Ui().SetText(f.StoreNo, "99");
+         },
+         "Incorrect default Store number.", [](TGeneralOptions& f) -> ui::TUniControl& { return f.StoreNo; }},
+        {"unused default store naming no store", [&](TGeneralOptions& f) { Ui().SetText(f.StoreNo, "99"); },
+         "Incorrect default Store number.", [](TGeneralOptions& f) -> ui::TUniControl& { return f.StoreNo; }},
+        {"web store naming no store",
+         [&](TGeneralOptions& f) {
+             Ui().ChooseTab(f.Pages, f.pgWeb);
+             Ui().SetText(f.webStoreNo, "99");
+             Ui().ChooseTab(f.Pages, f.pgGeneral);
+         },
+         "Incorrect web store number.", [](TGeneralOptions& f) -> ui::TUniControl& { return f.webStoreNo; }},
+        // The box takes no more than its setting holds; the save does not rely on that.
+        {"address longer than its setting",
+         [&](TGeneralOptions& f) { Ui().Run([&] { f.Address.Text = std::string(200, 'a'); }); }, tooLong,
+         [](TGeneralOptions& f) -> ui::TUniControl& { return f.Address; }},
+        {"order message longer than its setting",
+         [&](TGeneralOptions& f) { Ui().Run([&] { f.txtMessageOrderE.Text = std::string(129, 'm'); }); }, tooLong,
+         [](TGeneralOptions& f) -> ui::TUniControl& { return f.txtMessageOrderE; }},
         {"port out of range",
          [&](TGeneralOptions& f) {
              Ui().ChooseTab(f.Pages, f.pgMail);
@@ -52,13 +77,14 @@ TEST_P(GeneralOptionsTest, ARefusedSaveChangesNothing) {
              Ui().Change(f.cAllowMailSender);
              Ui().SetText(f.edtPort, "99999");
          },
-         "Incorrect mail port number."},
+         "Incorrect mail port number.", [](TGeneralOptions& f) -> ui::TUniControl& { return f.edtPort; }},
         {"no columns",
          [&](TGeneralOptions& f) {
              Ui().ChooseTab(f.Pages, f.pgWeb);
              Ui().SetText(f.xNoOfColumnMainPage, "0");
          },
-         "The number of columns in the main window must be at least 1."},
+         "The number of columns in the main window must be at least 1.",
+         [](TGeneralOptions& f) -> ui::TUniControl& { return f.xNoOfColumnMainPage; }},
     };
     for (const Case& c : cases) {
         TGeneralOptions& f = Open();
@@ -70,13 +96,29 @@ TEST_P(GeneralOptionsTest, ARefusedSaveChangesNothing) {
         c.input(f);
         Ui().Click(f.btnOk);
         EXPECT_EQ(LastDialog(), c.message) << c.name;
+        // The page of the box at fault is shown.
+        EXPECT_TRUE(c.box(f).Showing()) << c.name;
         Ui().Answer(ui::mrOk);
         EXPECT_TRUE(f.Visible()) << c.name;
         EXPECT_EQ(Int("Select Count(*) From Customers Where Cust_id = 0"), 0) << c.name;
         EXPECT_EQ(Int("Select Count(*) From Vendors Where Vendor_id = 0"), 0) << c.name;
-        EXPECT_EQ(Stored().FirmInfo.FirmName, before.FirmInfo.FirmName) << c.name;
+        const TAppSetupDataRec after = Stored();
+        EXPECT_EQ(after.FirmInfo.FirmName, before.FirmInfo.FirmName) << c.name;
+        EXPECT_EQ(after.FirmInfo.Address, before.FirmInfo.Address) << c.name;
+        EXPECT_EQ(after.DStoreNo, before.DStoreNo) << c.name;
+        EXPECT_EQ(after.WebDStoreNo, before.WebDStoreNo) << c.name;
         Ui().Click(f.btnCancel);
     }
+    // A store that exists is taken, in both boxes.
+    TGeneralOptions& g = Open();
+    Ui().SetChecked(g.DefStoreName, true);
+    Ui().SetText(g.StoreNo, "1");
+    Ui().ChooseTab(g.Pages, g.pgWeb);
+    Ui().SetText(g.webStoreNo, "1");
+    Ui().Click(g.btnOk);
+    ASSERT_TRUE(Ui().Dialogs().empty()) << LastDialog();
+    EXPECT_EQ(Stored().DStoreNo, "1");
+    EXPECT_EQ(Stored().WebDStoreNo, "1");
     // Unchecking "Use expire date" with a stocked batch.
     Conn().Db().Execute(
         "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values (1, 'A', 7, 0, 1, 0)");

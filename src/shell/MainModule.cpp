@@ -172,32 +172,35 @@ TUpgradeResult TUniMainModule::UpgradeSessionDB() {
 }
 
 void TUniMainModule::LoadSettings(int32_t userId) {
-    const uint64_t writes = SettingsWritesOfProcess();
+    // The version is read before the rows: a save landing between the two makes the copy
+    // look older than it is, never newer.
+    const std::optional<int64_t> version = StoredSettingsVersion(Conn);
     tallyra::LoadSettings(Conn, userId, SetupData, SessionSettingsContext(*this));
     ApplyFormatSettings(SetupData.DateSeparator, SetupData.DateFormat);
     // The shared settings were just read: the shop's copy is these.
     if (userId == 0) {
         sharedSettings_ = SetupData;
-        sharedSettingsAt_ = Conn.Connected() ? writes : ~writes;
+        sharedSettingsVersion_ = version;
     }
 }
 
 const TAppSetupDataRec& TUniMainModule::SharedSettings() {
-    const uint64_t writes = SettingsWritesOfProcess();
-    if (!sharedSettings_ || sharedSettingsAt_ != writes) {
+    const std::optional<int64_t> version = StoredSettingsVersion(Conn);
+    // Without a version to compare (no database, or none readable) nothing read is kept.
+    if (!sharedSettings_ || !version || sharedSettingsVersion_ != version) {
         TAppSetupDataRec rec;
         tallyra::LoadSettings(Conn, 0, rec, SessionSettingsContext(*this));
         sharedSettings_ = std::move(rec);
-        // Defaults read without a database are no copy to keep.
-        sharedSettingsAt_ = Conn.Connected() ? writes : ~writes;
+        sharedSettingsVersion_ = version;
     }
     return *sharedSettings_;
 }
 
-void TUniMainModule::SaveSettings(int32_t userId) {
-    for (const TSettingWriteFailure& failure :
-         tallyra::SaveSettings(Conn, userId, SetupData, SessionSettingsContext(*this)))
-        ShowMsg(nullptr, failure.message.Text(RTL()));
+bool TUniMainModule::SaveSettings(int32_t userId) {
+    const std::vector<TSettingWriteFailure> failures =
+        tallyra::SaveSettings(Conn, userId, SetupData, SessionSettingsContext(*this));
+    for (const TSettingWriteFailure& failure : failures) ShowMsg(nullptr, failure.message.Text(RTL()));
+    return failures.empty();
 }
 
 void TUniMainModule::ApplyFormatSettings(std::string_view dateSeparator, std::string_view dateFormat) {

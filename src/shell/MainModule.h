@@ -111,10 +111,13 @@ public:
     // The settings record from the Settings table (userId 0: the shared settings), then
     // the session's formats from its date separator and format.
     void LoadSettings(int32_t userId);
-    // Writes the record back; the rows that could not be written are shown to the user.
-    void SaveSettings(int32_t userId);
+    // Writes the record back, whole or not at all; false, with what could not be written
+    // shown to the user, when nothing was saved.
+    bool SaveSettings(int32_t userId);
     // The shared settings (user 0), whatever user the session's own record is for: read
-    // once for the session, and again after this server wrote settings.
+    // once for the session, and again once the settings' version in the database moved on
+    // (a save by this server process or by another sharing the database); every call
+    // compares the version, one read of one row.
     const TAppSetupDataRec& SharedSettings();
 
     // The session's instance of a screen class (made with this module).
@@ -246,7 +249,7 @@ private:
     std::filesystem::path filesFolder_;
     // The session's copy of the shared settings and the process's settings writes it saw.
     std::optional<TAppSetupDataRec> sharedSettings_;
-    uint64_t sharedSettingsAt_ = 0;
+    std::optional<int64_t> sharedSettingsVersion_;
     struct TLogScope;
     std::unique_ptr<TLogScope> logScope_;
     // The report routines' view of this session, installed around each event.

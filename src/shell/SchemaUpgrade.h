@@ -118,6 +118,9 @@ private:
     // The login and registration counts every server process shares.
     bool ThrottleTablesReady();
     void MakeThrottleTables();
+    // The row the server processes compare to see another's settings save.
+    bool SettingsVersionReady();
+    void MakeSettingsVersion();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 

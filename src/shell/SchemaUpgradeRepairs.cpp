@@ -200,4 +200,9 @@ void TDBUpgrade::MakeThrottleTables() {
     EnsureTable("Throttle_Locks");
 }
 
+// Databases made before the server processes compared a version of the settings.
+bool TDBUpgrade::SettingsVersionReady() { return TableExists("Settings_Version"); }
+
+void TDBUpgrade::MakeSettingsVersion() { EnsureTable("Settings_Version"); }
+
 }  // namespace tallyra

@@ -431,11 +431,11 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
 
 // A current database keeps its version and still gets the 32-bit document numbers (a
 // return against invoice 40,000), search indexes that fold as the searches do, the tables
-// of the login and registration counts and, on the server, a stock-row delete trigger that
+// of the login and registration counts and of the settings' version and, on the server, a stock-row delete trigger that
 // logs the row's store.
 TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     schema::CreateSchema(Conn());
-    for (const char* table : {"Throttle_Tries", "Throttle_Locks"})
+    for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
         Conn().ExecuteDirect(std::string("DROP TABLE ") + table);
     NarrowDocumentNumbers(Conn());
     OlderSearchKeys(Conn());
@@ -455,7 +455,8 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
         "Serial_id, Return_id) VALUES (1, 6, 1, 1, 'A1', 20240101, 1, 1, 40000, 40000)");
     for (const char* index : {"ix_Items_Name_a_search", "ix_Items_Name_e_search"})
         EXPECT_TRUE(FoldsAsSearchesDo(IndexDefinition(Conn(), index))) << IndexDefinition(Conn(), index);
-    for (const char* table : {"Throttle_Tries", "Throttle_Locks"}) EXPECT_TRUE(Conn().TableExists(table)) << table;
+    for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
+        EXPECT_TRUE(Conn().TableExists(table)) << table;
     if (IsServer(Conn())) {
         Conn().Execute(
             "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (3, 'A1', 0, 0, 5)");

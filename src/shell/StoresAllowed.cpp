@@ -9,6 +9,7 @@
 #include "shell/AccountSave.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
+#include "shell/UserFlagBoxes.h"
 
 namespace tallyra {
 namespace {
@@ -88,32 +89,27 @@ int32_t TStoresAllowed::ChosenAccount() {
     // Stores_user keeps the account in a 16-bit column: a larger number is refused, not
     // wrapped onto another account.
     if (account < 1 || account > std::numeric_limits<int16_t>::max()) ShowErrorAbort(Fx.GetItem(2), this);
-    // A deputy may not widen her own reach; an account holding every administration flag
-    // (the first administrator of a new installation) may set its own stores.
-    if (account == module_.UserInfo.User_ID && !HoldsEveryAdministrationFlag(module_.Conn, module_))
-        ShowErrorAbort(Fx.GetItem(1), this);
     return int32_t(account);
 }
 
 void TStoresAllowed::Button_Click(ui::TUniButton& sender) {
+    TAccountOutcome outcome;
     if (&sender == &btnAdd) {
         CheckAddPermission(kStoresAllowedKey);
         const int32_t account = ChosenAccount();
         if (!db2.Active() || db2.IsEmpty()) return;
-        // Two sessions allowing the same store leave one row and no error.
-        ExecMain("Insert Into Stores_user (User_id, Store_id) Values (?, ?) On Conflict Do Nothing",
-                 {account, db2.FieldByName("Store_id").Value()});
+        outcome = AllowAccountStore(module_.Conn, module_, account, db2.FieldByName("Store_id").AsInteger());
     } else if (&sender == &btnDel) {
         CheckDeletePermission(kStoresAllowedKey);
         const int32_t account = ChosenAccount();
         if (!db3.Active() || db3.IsEmpty()) return;
-        ExecMain("Delete From Stores_user Where (User_id = ?) And (Store_id = ?)",
-                 {account, db3.FieldByName("Store_id").Value()});
+        outcome = WithdrawAccountStores(module_.Conn, module_, account, db3.FieldByName("Store_id").AsInteger());
     } else if (&sender == &btnClear) {
         CheckDeletePermission(kStoresAllowedKey);
-        ExecMain("Delete From Stores_user Where User_id = ?", {ChosenAccount()});
+        outcome = WithdrawAccountStores(module_.Conn, module_, ChosenAccount(), 0);
     }
     LoadStores();
+    if (outcome.Refusal != TAccountRefusal::None) ShowErrorAbort(AccountRefusalMessage(outcome, RTL()), this);
 }
 
 void ShowStoresAllowed() {

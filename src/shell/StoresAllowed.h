@@ -1,8 +1,8 @@
 #pragma once
 // The stores each account may work in: the accounts, and for the chosen one the stores not
 // yet allowed and the stores allowed, with Add, Del and Clear. Adding needs the "Add" right
-// on "Stores_Allowed", withdrawing the "Delete" right; only an account holding every
-// administration flag changes its own stores.
+// on "Stores_Allowed", withdrawing the "Delete" right; what may be allowed or withdrawn, and
+// on whose account, is the account service's rule (AccountSave.h).
 #include <memory>
 
 #include "common/FormSetup.h"
@@ -40,13 +40,11 @@ public:
     ui::TUniButton btnClose{*this, "btnClose"};
     Tx60MsgHolder Fx{"Fx",
                      {
-                         {1, "لا يمكن تعديل مخازنك بنفسك.", "You cannot change your own stores."},
                          {2, "رقم المستخدم خارج المدى.", "The account number is out of range."},
                      }};
 
 private:
-    // The chosen account, refused (message, silent abort) when it is the user's own or
-    // cannot be stored.
+    // The chosen account, refused (message, silent abort) when Stores_user cannot hold it.
     int32_t ChosenAccount();
     TUniMainModule& module_;
     TFormSetup Setup{*this};

@@ -28,6 +28,11 @@ protected:
         for (size_t r = 0; r < rs.RowCount(); ++r) out += rs.Value(r, 0).AsString() + " ";
         return out;
     }
+    void Allow(int user, std::initializer_list<int> stores) {
+        for (int s : stores)
+            Conn().Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (?, ?) On Conflict Do Nothing",
+                                {user, s});
+    }
     TStoresAllowed& OpenFor(int user) {
         TStoresAllowed* form = nullptr;
         Ui().Run([&] {
@@ -42,6 +47,7 @@ protected:
 TEST_P(StoresAllowedTest, AddDelClearMoveRows) {
     Seed();
     LoginStaff();
+    Allow(2, {1, 2, 3});
     TStoresAllowed& f = OpenFor(5);
     EXPECT_EQ(f.xUserName.Caption(), "sara");
     EXPECT_EQ(f.db2.RecordCount(), 3);
@@ -80,10 +86,16 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     EXPECT_EQ(Ui().Dialogs().back().Text, "You cannot change your own stores.");
     Ui().Answer(ui::mrOk);
 
-    // An account holding every administration flag (stored and in the session) may.
+    // An account holding every administration flag (stored and in the session) may take back
+    // its own stores, but not widen its reach by one it does not hold.
     Conn().Db().Execute("Update secUsers Set Features = 63 Where User_id = 2");
+    Allow(2, {1, 2});
+    Ui().Run([&] { g.LoadStores(); });
     Ui().Click(g.btnAdd);
-    EXPECT_EQ(Allowed(2), "1 ");
+    EXPECT_EQ(Ui().Dialogs().back().Text, "You can only allow or withdraw stores that are allowed to you.");
+    Ui().Answer(ui::mrOk);
+    Ui().Click(g.btnDel);
+    EXPECT_EQ(Allowed(2), "2 ");
     Ui().Click(g.btnClear);
     EXPECT_EQ(Allowed(2), "");
 
@@ -93,6 +105,53 @@ TEST_P(StoresAllowedTest, OwnStoresAndRightsAreChecked) {
     Ui().Click(h.btnAdd);
     EXPECT_EQ(Ui().Dialogs().back().Text, "The account number is out of range.");
     EXPECT_EQ(Allowed(5), "") << "65541 would wrap to 5";
+}
+
+// A cashier with the screen's rights but no management flag, allowed store 1 alone: he hands
+// out and takes back only store 1, and only on accounts holding nothing he lacks.
+TEST_P(StoresAllowedTest, NobodyReachesAboveHimself) {
+    Seed();
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (3, 1, 'boss', 63)");
+    db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (6, 1, 'omar', 0)");
+    // Ali's stored rights lack Edit on this screen; sara may only open it; omar holds every
+    // right (no list), that Edit included.
+    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, 11), (5, 1, ?, 1)",
+               {std::string(kStoresAllowedKey), std::string(kStoresAllowedKey)});
+    Session().LoginStaff({}, 2, "ali", 1);
+    db.Execute("Update secUsers Set Features = 0 Where User_id In (2, 5)");
+    Allow(3, {1, 2, 3});
+    const std::string notHeld = "You can only allow or withdraw stores that are allowed to you.";
+    const std::string noRight = "You have no premission to do this task";
+    struct Case {
+        const char* name;
+        int account;
+        ui::TUniButton TStoresAllowed::*button;
+        int store;  // the row chosen in the list the button works on
+        int givenBefore;  // a store allowed to the account by hand first; 0 none
+        std::string message;
+        std::string allowedAfter;
+    };
+    const Case cases[] = {
+        {"a store he does not hold", 5, &TStoresAllowed::btnAdd, 2, 0, notHeld, ""},
+        {"the administrator's stores cleared", 3, &TStoresAllowed::btnClear, 1, 0, noRight, "1 2 3 "},
+        {"one of the administrator's stores", 3, &TStoresAllowed::btnDel, 1, 0, noRight, "1 2 3 "},
+        {"an account holding a right he lacks", 6, &TStoresAllowed::btnAdd, 1, 0, noRight, ""},
+        {"his own store to a colleague", 5, &TStoresAllowed::btnAdd, 1, 0, "", "1 "},
+        {"a colleague's store he does not hold", 5, &TStoresAllowed::btnDel, 2, 2, notHeld, "1 2 "},
+        {"a clear taking one he does not hold", 5, &TStoresAllowed::btnClear, 1, 0, notHeld, "1 2 "},
+        {"his own store taken back", 5, &TStoresAllowed::btnDel, 1, 0, "", "2 "},
+    };
+    for (const Case& c : cases) {
+        if (c.givenBefore > 0) Allow(c.account, {c.givenBefore});
+        TStoresAllowed& f = OpenFor(c.account);
+        Ui().Run([&] { (c.button == &TStoresAllowed::btnAdd ? f.db2 : f.db3).Locate("Store_id", Variant(c.store)); });
+        Ui().Click(f.*c.button);
+        EXPECT_EQ(Ui().Dialogs().empty() ? std::string() : Ui().Dialogs().back().Text, c.message) << c.name;
+        while (!Ui().Dialogs().empty()) Ui().Answer(ui::mrOk);
+        EXPECT_EQ(Allowed(c.account), c.allowedAfter) << c.name;
+    }
+    EXPECT_EQ(Allowed(2), "1 ");
 }
 
 TEST_P(StoresAllowedTest, TwoSessionsAllowingOneStoreLeaveOneRow) {

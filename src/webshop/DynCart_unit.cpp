@@ -183,6 +183,9 @@ void TCartLayOut::FillQuantities(TLine& view, TCart& line, Currency stock) {
 
 void TCartLayOut::UpdateCartTotal() {
     TUniMainModule& m = UniMainModule();
+    // The lines' prices with the tax of the settings the total is counted with.
+    for (const TLine& view : lines_)
+        if (const TCart* line = CartLine(view.StoreId, view.ItemId)) view.Price->Caption = PriceText(*line);
     Currency total;
     for (const TCart& line : m.CartList.Cart) total += (line.Price + TaxOf(settings_, line.Price)) * line.Qty;
     if (total_) total_->Caption = m.BiText("التكلفة :", "Total : ") + " " + ShopAmountText(total);
@@ -192,6 +195,8 @@ void TCartLayOut::CartQtyChange(ui::TUniComboBox& sender, int32_t storeId, const
     if (building_) return;
     TCart* line = CartLine(storeId, itemId);
     if (!line) return;
+    // A shop setting saved since the view was built (by any server process) counts now.
+    settings_ = ShopSettings(UniMainModule());
     line->Qty = Currency::Parse(sender.Text()).value_or(Currency());
     UpdateCartTotal();
 }
@@ -201,6 +206,7 @@ void TCartLayOut::CartUnitChange(ui::TUniComboBox& sender, int32_t storeId, cons
     TCart* line = CartLine(storeId, itemId);
     if (!line) return;
     TUniMainModule& m = UniMainModule();
+    settings_ = ShopSettings(m);
     const std::string code = sender.ItemIndex() < 0 ? std::string("-1") : sender.SelectedValue();
     line->Unit_id = int32_t(Currency::Parse(code).value_or(Currency(-1)).Trunc());
     if (line->Unit_id > 0 && !line->Item_id.empty()) {

@@ -28,7 +28,8 @@ public:
 
     // The whole view from the session's cart, after freeing what an earlier build made.
     void BuildCartView();
-    // The total label: the sum of the lines' prices with tax times their quantities.
+    // The total label: the sum of the lines' prices with tax times their quantities; each
+    // line's price shown again with the same tax.
     void UpdateCartTotal();
 
     // Handlers of a line's controls; the line is found again by its store and item, and a

@@ -110,6 +110,33 @@ TEST_P(CartTest, QuantitiesAreOfferedUpToTheStockInTheLinesUnit) {
     EXPECT_EQ(Form().btnCart.Caption(), "Cart (2)");
 }
 
+// The tax saved by another session (of this server or another sharing the database) counts
+// at the open cart's next change, on every line and in the total.
+TEST_P(CartTest, ASavedTaxCountsAtTheCartsNextChange) {
+    SetSetting(250, "SalesTax", "10");
+    AddItem("A2", "فلفل", "Pepper", "5");
+    AddItem("A3", "كمون", "Cumin", "2");
+    Stock("A2", 1, 0, "10");
+    Stock("A3", 1, 0, "10");
+    Refresh();
+    LoginCustomer(1);
+    Add("A2");
+    Add("A3");
+    OpenCart();
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  7.7  SAR");
+    testing::TScreenSession staff(Session(), false);
+    staff.Ui().Run([&] {
+        staff.Module().LoadSettings(0);
+        staff.Module().SetupData.SalesTax = 15;
+        staff.Module().SaveSettings(0);
+    });
+    Ui().SetItemIndex(*Line("A2").Qty, 2);
+    Ui().Change(*Line("A2").Qty);
+    EXPECT_EQ(Line("A2").Price->Caption(), "5.75  SAR");
+    EXPECT_EQ(Line("A3").Price->Caption(), "2.3  SAR");
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  13.8  SAR");
+}
+
 TEST_P(CartTest, RemoveTakesTheItemOutOfEveryStore) {
     AddItem("A1", "ملح", "Salt", "2");
     AddItem("A2", "فلفل", "Pepper", "5");

@@ -33,8 +33,8 @@ extern const char* const kCatalogueSelect;
 
 // The shared settings, kept apart from the session's own record so that a logged-in
 // user's own settings stay as the login left them: read once for the session, and again
-// at the next page after this server saved settings (another server's change shows in
-// the sessions that begin after it).
+// at the next catalogue build or shop event after a save by any server process sharing
+// the database (the settings' version row is compared at each call).
 TAppSetupDataRec ShopSettings(TUniMainModule& m);
 // The store whose stock the shop counts and sells from: the logged-in customer's favourite
 // store when he has one, else the setting WebDStoreNo (0 when it is no number).
