@@ -7,9 +7,9 @@
 //     every 250 ms;
 //   - a sale: three scans, F11 (the cash voucher, the terminal box's posting), the next
 //     sale started; and, apart, the receipt of a paid sale to PDF;
-//   - beside them, the same row changes of a scan written by hand as sqlite3 statements in
-//     one durable unit, and the empty durable commit (x_raw: the scan's median over the
-//     hand-written one's).
+//   - beside them, the same row changes of a scan written by hand in one durable unit, as
+//     sqlite3 statements or through libpq on PostgreSQL, and on SQLite the empty durable
+//     commit (x_raw: the scan's median over the hand-written one's).
 //   - the return side: the sale search's first window over the year (all of a terminal's
 //     sales with something to return, and narrowed to an item); a return line saved (its
 //     stock, the sale line, the totals, the refund voucher and the box) beside the same
@@ -23,6 +23,7 @@
 //     build/bench/pos/bench_pos                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/pos/bench_pos
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <chrono>
 #include <cstdio>
@@ -211,8 +212,64 @@ struct HandWrittenScan {
     sqlite3_stmt *begin, *line, *stock, *ledger, *totals, *commit;
 };
 
+// The same row changes on PostgreSQL by hand through libpq, in one transaction: each
+// statement prepared once, with its values bound, sent and answered on its own.
+class HandWrittenScanPg {
+public:
+    explicit HandWrittenScanPg(const db::ConnectParams& params) {
+        std::vector<const char*> keys, values;
+        for (const auto& [k, v] : params.keywords) {
+            keys.push_back(k.c_str());
+            values.push_back(v.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+        Prepare("line",
+                "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+                "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) VALUES (1, 7, $1, 20, $2, $3, "
+                "0, 20260101, 0, 1, 1, 1, 1, 2, 0)");
+        Prepare("stock",
+                "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 1 AND Item_id = $1 AND Batch_id = 0 "
+                "AND Exp_date = 0");
+        Prepare("ledger",
+                "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND Item_id "
+                "= $1 AND Year_id * 100 + Month_id = $2::int");
+        Prepare("totals",
+                "UPDATE Trans_pos_a SET Items_cost = (SELECT Sum(Qty * Price) FROM Trans_pos_b WHERE Store_id = 1 "
+                "AND Trans_type = 7 AND Cashier_id = 20 AND Trans_id = $1::int) WHERE Store_id = 1 AND Trans_type = "
+                "7 AND Cashier_id = 20 AND Trans_id = $1::int");
+    }
+    ~HandWrittenScanPg() { PQfinish(conn_); }
+    HandWrittenScanPg(const HandWrittenScanPg&) = delete;
+    HandWrittenScanPg& operator=(const HandWrittenScanPg&) = delete;
+
+    void operator()(int sale, int row, const std::string& item, int month) {
+        const std::string saleText = std::to_string(sale), rowText = std::to_string(row),
+                          monthText = std::to_string(month);
+        Run("BEGIN", {});
+        Run("line", {saleText.c_str(), rowText.c_str(), item.c_str()});
+        Run("stock", {item.c_str()});
+        Run("ledger", {item.c_str(), monthText.c_str()});
+        Run("totals", {saleText.c_str()});
+        Run("COMMIT", {});
+    }
+
+private:
+    void Prepare(const char* name, const char* sql) { PQclear(PQprepare(conn_, name, sql, 0, nullptr)); }
+    void Run(const char* name, std::vector<const char*> values) {
+        PGresult* r = values.empty() ? PQexec(conn_, name)
+                                     : PQexecPrepared(conn_, name, int(values.size()), values.data(), nullptr,
+                                                      nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s: %s", name, PQerrorMessage(conn_));
+        PQclear(r);
+    }
+    PGconn* conn_ = nullptr;
+};
+
 // One till: scans (each a sample, paid every 30 so that sales stay of a till's size),
-// then, on SQLite, the hand-written scans and the empty durable commit beside them.
+// then the same row changes by hand on the same engine beside them (sqlite3 or libpq), and
+// on SQLite the empty durable commit.
 void BM_Scan(benchmark::State& state) {
     const bool history = state.range(1) != 0;
     const db::ConnectParams* params = Databases(history).OfEngineArg(state.range(0));
@@ -227,24 +284,31 @@ void BM_Scan(benchmark::State& state) {
             scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); }));
             if (const std::string m = c.Message(); !m.empty()) return state.SkipWithError(m.c_str());
         }
-        if (state.range(0) == 0) {
-            const std::string path = Databases(history).sqliteFile.string();
-            {
-                auto conn = db::Connection::Open(*params);
-                conn->Execute(
-                    "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, "
-                    "Deleted, "
-                    "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
-            }
-            bench::RawSqlite by(path);
-            HandWrittenScan handWritten(by);
-            std::mt19937 rng(11);
+        {
+            auto conn = db::Connection::Open(*params);
+            conn->Execute(
+                "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, "
+                "Deleted, "
+                "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
+        }
+        // The hand-written scans of drawn items on terminal 20's sale 999999.
+        auto scanByHand = [&](auto& handWritten) {
             const int month = TodayIntDate() / 100;
+            std::mt19937 rng(11);
             for (int i = 0; i < kSamples; ++i) {
                 char item[16];
                 std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
                 raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); }));
             }
+        };
+        if (state.range(0) == 1) {
+            HandWrittenScanPg handWritten(*params);
+            scanByHand(handWritten);
+        } else {
+            const std::string path = Databases(history).sqliteFile.string();
+            bench::RawSqlite by(path);
+            HandWrittenScan handWritten(by);
+            scanByHand(handWritten);
             sqlite3_stmt* begin = by.Prepare("BEGIN IMMEDIATE");
             sqlite3_stmt* tick = by.Prepare("UPDATE Bench_tick SET N = N + 1 WHERE Id = 1");
             sqlite3_stmt* commit = by.Prepare("COMMIT");
@@ -256,12 +320,8 @@ void BM_Scan(benchmark::State& state) {
                 }));
         }
     }
-    if (raw.empty()) {
-        Report(state, scans);
-    } else {
-        bench::ReportBesideRaw(state, scans, raw);
-        Report(state, floor, "commit_");
-    }
+    bench::ReportBesideRaw(state, scans, raw);
+    if (!floor.empty()) Report(state, floor, "commit_");
     traffic.Report(state);
 }
 

@@ -55,32 +55,31 @@ void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t month
     }
 }
 
+// Three statements nothing waits for (the lock, the month added to or opened, the later
+// months shifted): on the server they travel with the unit's next statement.
 void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
                             Currency qtyIn, Currency qtyOut) {
     db::Connection& db = DBStockCon.Db();
-    db.LockForUnit("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
+    db.LockForUnitLater("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
     const int month = yearId * 100 + monthId;
     const Variant store{int(storeId)}, item{itemId}, in{qtyIn}, out{qtyOut};
-    const int64_t changed = db.Execute(
-        "UPDATE Items_ledger SET Qty_in = ROUND(Qty_in + ?, 4), Qty_out = ROUND(Qty_out + ?, 4), "
-        "Qty_end = ROUND(Qty_start + Qty_in + ? - Qty_out - ?, 4) "
-        "WHERE Store_id = ? AND Item_id = ? AND Year_id = ? AND Month_id = ?",
-        {in, out, in, out, store, item, Variant(int(yearId)), Variant(int(monthId))});
-    if (changed == 0) {
-        const Variant closing = db.Scalar(
-            "SELECT Qty_end FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id < ? "
-            "ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
-            {store, item, Variant(month)});
-        const Currency start = closing.IsNothing() ? Currency() : closing.AsCurrency();
-        db.Execute(
-            "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {store, item, Variant(int(yearId)), Variant(int(monthId)), Variant(start), in, out,
-             Variant(start + qtyIn - qtyOut)});
-    }
+    // A month not there yet opens at the closing of the item's latest month before it.
+    static constexpr const char* kClosingBefore =
+        "COALESCE((SELECT Qty_end FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id "
+        "< ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0)";
+    db.ExecuteLater(std::string("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, "
+                                "Qty_out, Qty_end) VALUES (?, ?, ?, ?, ") +
+                        kClosingBefore + ", ?, ?, ROUND(" + kClosingBefore +
+                        " + ? - ?, 4)) ON CONFLICT (Store_id, Item_id, Year_id, Month_id) DO UPDATE SET "
+                        "Qty_in = ROUND(Items_ledger.Qty_in + excluded.Qty_in, 4), "
+                        "Qty_out = ROUND(Items_ledger.Qty_out + excluded.Qty_out, 4), "
+                        "Qty_end = ROUND(Items_ledger.Qty_start + Items_ledger.Qty_in + excluded.Qty_in - "
+                        "Items_ledger.Qty_out - excluded.Qty_out, 4)",
+                    {store, item, Variant(int(yearId)), Variant(int(monthId)), store, item, Variant(month), in, out,
+                     store, item, Variant(month), in, out});
     const Currency net = qtyIn - qtyOut;
     if (net != Currency())
-        db.Execute(
+        db.ExecuteLater(
             "UPDATE Items_ledger SET Qty_start = ROUND(Qty_start + ?, 4), Qty_end = ROUND(Qty_end + ?, 4) "
             "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id > ?",
             {Variant(net), Variant(net), store, item, Variant(month)});

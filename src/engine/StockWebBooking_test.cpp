@@ -8,6 +8,7 @@
 #include "engine/Stock.h"
 #include "engine/StockTestSupport.h"
 #include "lib/IntDates.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/DateTime.h"
 
 using namespace tallyra;
@@ -232,6 +233,32 @@ TEST_P(WebBooking, TwoStoresGiveTwoBookings) {
     EXPECT_TRUE(Audited(Conn()));
     ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
     EXPECT_EQ(stock->RebuildReport.rowsWritten, 0);
+}
+
+// A checkout waits for the server at most a fifth more often than its rows written by hand
+// in one unit: the number, each line's batches read, per batch its reservation, ledger
+// month and booking line, then the header, the history row and the commit.
+TEST_P(WebBooking, ACheckoutWaitsForTheServerAboutAsOftenAsItsRowsByHand) {
+    constexpr int kLines = 3, kBatches = 3;
+    TCartList cart;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string item = "W" + std::to_string(i);
+        AddItem(Conn(), item);
+        for (int b = 1; b <= kBatches; ++b) Receive(item, b, 1);
+        cart.Cart.push_back(Line(item, kBatches, 1, 10, 1));
+    }
+    Currency items, tax, net;
+    const db::Traffic before = conn.Db().Sent();
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net), 1);
+    const db::Traffic used = conn.Db().Sent() - before;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9"), kLines * kBatches);
+    const uint64_t byHand = 1 + kLines * (1 + 3 * kBatches) + 3;
+    // The file database answers in-process: there every statement is its own trip.
+    if (IsPostgres()) {
+        EXPECT_LE(used.roundTrips * 5, byHand * 6) << used.roundTrips << " round trips, " << byHand << " by hand";
+    }
+    EXPECT_TRUE(HeadersAddUp());
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 TALLYRA_DB_ENGINES(WebBooking);

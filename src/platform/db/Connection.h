@@ -90,6 +90,12 @@ public:
 
     // Runs one statement; returns the number of rows it changed.
     virtual int64_t Execute(std::string_view sql, const Params& params = {}) = 0;
+    // Runs one statement whose answer nobody reads: neither rows nor the count of rows it
+    // changed. Inside a unit of work PostgreSQL holds it back and sends it ahead of the
+    // unit's next statement, or with its COMMIT, in the same round trip; its failure then
+    // fails that statement and the unit, which rolls back whole. SQLite, which answers
+    // in-process, and any statement outside a unit run at once.
+    virtual void ExecuteLater(std::string_view sql, const Params& params = {}) { Execute(sql, params); }
     // Runs one statement and reads all its rows (also INSERT ... RETURNING).
     virtual RecordSet Query(std::string_view sql, const Params& params = {}) = 0;
     // The first column of the first row; Empty when there is no row.
@@ -110,6 +116,10 @@ public:
     // SQLite: the write unit already holds the database's write lock). Outside a unit
     // it throws DbError, since a lock that ends with the statement protects nothing.
     virtual void LockForUnit(std::string_view key) = 0;
+    // The same lock, taken on the server as the unit's next statement starts and in its
+    // round trip (ExecuteLater): a wait that runs out fails that statement. For a caller
+    // whose next statement is handled as the lock would be.
+    virtual void LockForUnitLater(std::string_view key) { LockForUnit(key); }
 
     // The connection's one quoting routine and its literals (see SqlText.h).
     std::string QuoteText(std::string_view text) const;

@@ -386,6 +386,72 @@ TEST_P(Database, UnitsCostOneRoundTripAStatementAndOneToCommit) {
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T").AsInt(), next - 1);
 }
 
+// Statements whose answer nobody reads wait for the unit's next statement or its commit
+// and travel with it: a unit of such writes costs one round trip on the server. One that
+// fails fails its unit whole; a unit undone drops what it held, and its statements are
+// ready again for the next unit.
+TEST_P(Database, HeldStatementsTravelWithTheNextStatement) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    auto count = [&] { return Conn().Scalar("SELECT COUNT(*) FROM T").AsInt(); };
+    const char* insert = "INSERT INTO T (Id, V) VALUES (?, ?)";
+    const char* scale = "UPDATE T SET V = V * ? WHERE Id = ?";
+    const Traffic sent = Conn().Sent();
+    {
+        TransactionGuard unit(Conn());
+        Conn().LockForUnitLater("t.id");
+        for (int i = 1; i <= 3; ++i) Conn().ExecuteLater(insert, {i, i * 10});
+        TransactionGuard inner(Conn());
+        Conn().ExecuteLater("UPDATE T SET V = V + 1 WHERE Id = ?", {2});
+        inner.Commit();
+        unit.Commit();
+    }
+    if (IsPostgres()) {
+        EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T").AsInt(), 61);
+    {
+        TransactionGuard unit(Conn());
+        Conn().ExecuteLater(insert, {4, 1});
+        EXPECT_EQ(count(), 4);  // the reading statement runs after it
+    }
+    EXPECT_EQ(count(), 3);
+    // A duplicate key: at once on the file database, with the commit on the server.
+    auto failing = [&] {
+        TransactionGuard unit(Conn());
+        Conn().ExecuteLater(insert, {5, 1});
+        Conn().ExecuteLater(insert, {1, 1});
+        Conn().ExecuteLater("UPDATE T SET V = V - ? WHERE Id = ?", {1, 1});
+        unit.Commit();
+    };
+    EXPECT_THROW(failing(), DbError);
+    EXPECT_EQ(count(), 3);
+    // The server then refuses the unit's every statement: each reports the held one's failure.
+    if (IsPostgres()) {
+        TransactionGuard unit(Conn());
+        Conn().ExecuteLater(insert, {1, 1});
+        std::vector<std::string> states;
+        for (int i = 0; i < 2; ++i) try {
+                count();
+            } catch (const DbError& e) {
+                states.push_back(e.SqlState());
+            }
+        EXPECT_EQ(states, std::vector<std::string>(2, "23505"));
+    }
+    {
+        TransactionGuard unit(Conn());
+        Conn().ExecuteLater(scale, {2, 1});
+    }
+    {
+        TransactionGuard unit(Conn());
+        Conn().ExecuteLater(scale, {3, 1});
+        Conn().ExecuteLater("UPDATE T SET V = V - ? WHERE Id = ?", {1, 1});
+        unit.Commit();
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT V FROM T WHERE Id = 1").AsInt(), 29);
+    Conn().ExecuteLater(insert, {6, 6});  // outside a unit it runs at once
+    EXPECT_EQ(count(), 4);
+}
+
 // More statements than the cache keeps, inside one unit: those let go are deallocated
 // along with later statements, never while a failed nested unit waits for its rollback.
 TEST_P(Database, StatementsLetGoLeaveTheUnitWhole) {

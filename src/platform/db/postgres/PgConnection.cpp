@@ -14,6 +14,7 @@ namespace tallyra::db {
 namespace {
 
 constexpr size_t kCacheCapacity = 256;
+constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(hashtextextended(?, 0))";
 // The first object id of user tables; system catalogs have no flag domains.
 constexpr Oid kFirstUserOid = 16384;
 
@@ -221,7 +222,12 @@ void PgConnection::Command(const char* sql) {
     PQclear(PQexec(conn_, sql));
 }
 
-void PgConnection::FailResult(PGresult* result) { Fail(ResultMessage(result, conn_), ResultState(result)); }
+void PgConnection::FailResult(PGresult* result) {
+    const std::string state = ResultState(result);
+    // A unit refused after its held statement failed: that failure is the reason.
+    if (state == "25P02" && heldFailure_) Fail(heldFailure_->first, heldFailure_->second);
+    Fail(ResultMessage(result, conn_), state);
+}
 
 bool PgConnection::TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types,
                               std::string& error, std::string& sqlState) {
@@ -243,14 +249,37 @@ PgConnection::Prepared PgConnection::Describe(std::string_view sql) {
     return p;
 }
 
-std::vector<std::string> PgConnection::TakeHeldBack() {
-    std::vector<std::string> commands = std::exchange(heldBack_, {});
+std::vector<PgConnection::Held> PgConnection::TakeHeldBack() {
+    std::vector<Held> held = std::exchange(heldBack_, {});
     // After the unit's BEGIN, which must come before anything takes a snapshot. A failed
     // unit refuses every command until its rollback: the statements let go stay prepared
     // until then (their names are never reused).
     if (!UnitFailed())
-        for (std::string& c : std::exchange(deallocate_, {})) commands.push_back(std::move(c));
-    return commands;
+        for (std::string& c : std::exchange(deallocate_, {})) held.push_back(Held::Command(std::move(c)));
+    return held;
+}
+
+bool PgConnection::HoldsStatements() const {
+    return std::any_of(heldBack_.begin(), heldBack_.end(), [](const Held& h) { return h.bound; });
+}
+
+void PgConnection::ForgetUnprepared(const std::string& sql, const std::string& name) {
+    const Prepared* cached = cache_.Find(sql);
+    if (!cached || cached->name != name) return;
+    clearing_ = true;
+    cache_.Remove(sql);
+    clearing_ = false;
+}
+
+void PgConnection::DropHeld(std::vector<Held>::iterator from, std::vector<Held>::iterator to) {
+    for (auto h = from; h != to; ++h)
+        if (h->bound && !h->prepare.empty()) ForgetUnprepared(h->text, h->name);
+    heldBack_.erase(from, to);
+}
+
+void PgConnection::FlushHeld() {
+    Answer answer = Pipeline(nullptr, {}, nullptr, {});
+    if (answer.refused) FailResult(answer.result.get());
 }
 
 void PgConnection::SendHeldBack() {
@@ -263,30 +292,59 @@ PGconn* PgConnection::Handle() {
 }
 
 PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::string& freshText,
-                                            const Prepared& statement, const std::vector<const char*>& values) {
-    enum class Step { Command, Prepare, Statement };
+                                            const Prepared* statement, const std::vector<const char*>& values,
+                                            const char* last) {
+    enum class Step { Command, Prepare, HeldPrepare, Held, Statement };
     std::vector<Step> steps;
     // Inside a unit a refused prepare would spoil the whole unit, so it gets a savepoint of
     // its own, in the same pipeline.
     const bool guard = fresh && InTransaction() && !UnitFailed();
     if (!PQenterPipelineMode(conn_)) Fail(TrimCopy(PQerrorMessage(conn_)));
     // Held-back commands go one by one: the extended protocol takes one statement a message.
-    const std::vector<std::string> commands = TakeHeldBack();
+    const std::vector<Held> held = TakeHeldBack();
+    // The held statements prepared in this pipeline, by step: forgotten unless it prepared them.
+    std::vector<const Held*> preparing;
     bool sent = true;
     auto command = [&](const std::string& text) {
         sent = sent && PQsendQueryParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         steps.push_back(Step::Command);
+        preparing.push_back(nullptr);
     };
-    for (const std::string& c : commands) command(c);
+    for (const Held& h : held) {
+        if (!h.bound) {
+            command(h.text);
+            continue;
+        }
+        if (!h.prepare.empty()) {
+            sent = sent && PQsendPrepare(conn_, h.name.c_str(), h.prepare.c_str(), h.paramCount, nullptr);
+            steps.push_back(Step::HeldPrepare);
+            preparing.push_back(&h);
+        }
+        std::vector<const char*> texts;
+        for (size_t i = 0; i < h.values.size(); ++i) texts.push_back(h.nulls[i] ? nullptr : h.values[i].c_str());
+        sent = sent &&
+               PQsendQueryPrepared(conn_, h.name.c_str(), int(texts.size()), texts.data(), nullptr, nullptr, 0);
+        steps.push_back(Step::Held);
+        preparing.push_back(nullptr);
+    }
     if (fresh) {
         if (guard) command("SAVEPOINT tallyra_prepare");
         sent = sent && PQsendPrepare(conn_, fresh->name.c_str(), freshText.c_str(), fresh->paramCount, nullptr);
         steps.push_back(Step::Prepare);
+        preparing.push_back(nullptr);
         if (guard) command("RELEASE SAVEPOINT tallyra_prepare");
     }
-    sent = sent &&
-           PQsendQueryPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
-    steps.push_back(Step::Statement);
+    if (statement) {
+        sent = sent && PQsendQueryPrepared(conn_, statement->name.c_str(), int(values.size()), values.data(), nullptr,
+                                           nullptr, 0);
+        steps.push_back(Step::Statement);
+        preparing.push_back(nullptr);
+    }
+    if (last) {
+        sent = sent && PQsendQueryParams(conn_, last, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        steps.push_back(Step::Statement);
+        preparing.push_back(nullptr);
+    }
     sent = sent && PQpipelineSync(conn_);
     CountSent(steps.size(), 1);
 
@@ -308,10 +366,16 @@ PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::st
     }
     PQexitPipelineMode(conn_);
 
+    // From the first step that failed on, the held statements' prepares did not happen.
+    auto forgetFrom = [&](size_t first) {
+        for (size_t i = first; i < steps.size(); ++i)
+            if (preparing[i]) ForgetUnprepared(preparing[i]->text, preparing[i]->name);
+    };
     Answer answer;
     answer.guarded = guard;
     for (size_t i = 0; i < steps.size(); ++i) {
         if (i >= results.size()) {
+            forgetFrom(i);
             answer.refused = steps[i] != Step::Statement;
             answer.prepareRefused = steps[i] == Step::Prepare;
             if (answer.refused) Fail(TrimCopy(PQerrorMessage(conn_)));
@@ -319,6 +383,11 @@ PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::st
         }
         const ExecStatusType status = PQresultStatus(results[i].get());
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+        if (!ok) {
+            forgetFrom(i);
+            if (steps[i] == Step::Held || steps[i] == Step::HeldPrepare)
+                heldFailure_.emplace(ResultMessage(results[i].get(), conn_), ResultState(results[i].get()));
+        }
         if (steps[i] == Step::Statement || !ok) {
             answer.result = std::move(results[i]);
             answer.refused = steps[i] != Step::Statement;
@@ -393,7 +462,7 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
                 PQexecPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
         } else {
             Answer answer = Pipeline(cached ? nullptr : &fresh, cached ? std::string() : NumberPlaceholders(sql),
-                                     statement, values);
+                                     &statement, values);
             if (answer.prepareRefused) {
                 const std::string error = ResultMessage(answer.result.get(), conn_);
                 const std::string state = ResultState(answer.result.get());
@@ -429,6 +498,40 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
         }
         FailResult(r.get());
     }
+}
+
+void PgConnection::ExecuteLater(std::string_view sql, const Params& params) {
+    if (!InTransaction() || UnitFailed()) {
+        Execute(sql, params);
+        return;
+    }
+    Held held;
+    held.text = std::string(sql);
+    held.bound = true;
+    Prepared* cached = cache_.Find(sql);
+    if (!cached) {
+        Prepared fresh = Describe(sql);
+        // A utility statement cannot run in a pipeline; a statement whose values the server
+        // cannot type is prepared by Run from the values themselves.
+        if (!fresh.plain || fresh.paramCount != int(params.size())) {
+            Execute(sql, params);
+            return;
+        }
+        held.prepare = NumberPlaceholders(sql);
+        cached = &cache_.Insert(sql, std::move(fresh));
+    }
+    if (cached->paramCount != int(params.size()))
+        Fail("The statement takes " + std::to_string(cached->paramCount) + " values but " +
+             std::to_string(params.size()) + " were given");
+    held.name = cached->name;
+    held.paramCount = cached->paramCount;
+    for (const Variant& v : params) {
+        if (v.IsText() && v.AsText().find('\0') != std::string_view::npos)
+            Fail("A text value may not contain a NUL character");
+        held.nulls.push_back(v.IsNothing());
+        held.values.push_back(v.IsNothing() ? std::string() : v.IsText() ? std::string(v.AsText()) : ParamText(v));
+    }
+    heldBack_.push_back(std::move(held));
 }
 
 int64_t PgConnection::Execute(std::string_view sql, const Params& params) {
@@ -549,9 +652,11 @@ RecordSet PgConnection::QueryUnprepared(std::string_view sql, const Params& para
 }
 
 void PgConnection::ExecuteDirect(std::string_view sql) {
+    // Held statements take values, which a text of several statements cannot: they go first.
+    if (HoldsStatements()) FlushHeld();
     // Inside a unit the held-back commands travel ahead of the text, in the same round trip.
     std::string text;
-    for (const std::string& c : TakeHeldBack()) text += c + "; ";
+    for (const Held& c : TakeHeldBack()) text += c.text + "; ";
     if (!InTransaction() && !text.empty()) {
         // Outside a unit only statements let go wait; they go apart, since the statements
         // of one text share a transaction, which VACUUM and the like refuse.
@@ -581,18 +686,28 @@ void PgConnection::BeginOutermost(TxMode mode) {
     // A read unit sees one snapshot for all its statements (a header and its lines read
     // apart would otherwise each see the latest commit); read-only, so it never conflicts.
     // The snapshot is taken by the first statement, not by BEGIN, so BEGIN waits for it.
-    heldBack_.push_back(mode == TxMode::Write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    heldBack_.push_back(
+        Held::Command(mode == TxMode::Write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
 }
 
 namespace {
-// Whether the unit's BEGIN is still held back (nothing of the unit has reached the server).
-bool BeginHeldBack(const std::vector<std::string>& heldBack) {
-    return std::any_of(heldBack.begin(), heldBack.end(), [](const std::string& c) { return c.starts_with("BEGIN"); });
-}
+bool IsCommand(const auto& held, std::string_view text) { return !held.bound && held.text == text; }
 }  // namespace
 
+bool PgConnection::BeginHeldBack() const {
+    return std::any_of(heldBack_.begin(), heldBack_.end(),
+                       [](const Held& h) { return !h.bound && h.text.starts_with("BEGIN"); });
+}
+
 void PgConnection::CommitOutermost() {
-    if (BeginHeldBack(heldBack_)) {
+    if (HoldsStatements()) {
+        // The held statements and the COMMIT in one round trip.
+        Answer answer = Pipeline(nullptr, {}, nullptr, {}, "COMMIT");
+        const ExecStatusType status = answer.result ? PQresultStatus(answer.result.get()) : PGRES_FATAL_ERROR;
+        if (answer.refused || status != PGRES_COMMAND_OK) FailResult(answer.result.get());
+        return;
+    }
+    if (BeginHeldBack()) {
         heldBack_.clear();
         return;
     }
@@ -600,34 +715,36 @@ void PgConnection::CommitOutermost() {
 }
 
 void PgConnection::RollbackOutermost() {
-    if (BeginHeldBack(heldBack_)) {
-        heldBack_.clear();
-        return;
-    }
+    const bool unsent = BeginHeldBack();
     // What was held back belongs to the unit being undone.
-    heldBack_.clear();
-    ExecuteDirect("ROLLBACK");
+    DropHeld(heldBack_.begin(), heldBack_.end());
+    if (!unsent) ExecuteDirect("ROLLBACK");
 }
 
-void PgConnection::BeginNested(const std::string& savepoint) { heldBack_.push_back("SAVEPOINT " + savepoint); }
+void PgConnection::BeginNested(const std::string& savepoint) { heldBack_.push_back(Held::Command("SAVEPOINT " + savepoint)); }
 
 void PgConnection::CommitNested(const std::string& savepoint) {
-    if (!heldBack_.empty() && heldBack_.back() == "SAVEPOINT " + savepoint)
-        heldBack_.pop_back();  // nothing ran inside it
+    // A savepoint not yet sent, with only held statements after it, is not needed: a held
+    // statement that fails fails the whole unit.
+    auto opened = std::find_if(heldBack_.begin(), heldBack_.end(),
+                               [&](const Held& h) { return IsCommand(h, "SAVEPOINT " + savepoint); });
+    if (opened != heldBack_.end() && std::all_of(opened + 1, heldBack_.end(), [](const Held& h) { return h.bound; }))
+        heldBack_.erase(opened);
     else
-        heldBack_.push_back("RELEASE SAVEPOINT " + savepoint);
+        heldBack_.push_back(Held::Command("RELEASE SAVEPOINT " + savepoint));
 }
 
 void PgConnection::RollbackNested(const std::string& savepoint) {
     // Held-back commands after the savepoint (deeper savepoints, their release) are undone
     // with it; when the savepoint itself is held back, nothing of it reached the server.
-    auto opened = std::find(heldBack_.begin(), heldBack_.end(), "SAVEPOINT " + savepoint);
+    auto opened = std::find_if(heldBack_.begin(), heldBack_.end(),
+                               [&](const Held& h) { return IsCommand(h, "SAVEPOINT " + savepoint); });
     const bool sent = opened == heldBack_.end();
     if (sent) {
-        heldBack_.clear();
+        DropHeld(heldBack_.begin(), heldBack_.end());
         ExecuteDirect("ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
     } else {
-        heldBack_.erase(opened, heldBack_.end());
+        DropHeld(opened, heldBack_.end());
     }
 }
 
@@ -635,7 +752,12 @@ bool PgConnection::UnitFailed() const { return PQtransactionStatus(conn_) == PQT
 
 void PgConnection::LockForUnit(std::string_view key) {
     if (!InTransaction()) Fail("A number can only be taken inside a unit of work");
-    Query("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))", {LowerAscii(key)});
+    Query(kAdvisoryLock, {LowerAscii(key)});
+}
+
+void PgConnection::LockForUnitLater(std::string_view key) {
+    if (!InTransaction()) Fail("A number can only be taken inside a unit of work");
+    ExecuteLater(kAdvisoryLock, {LowerAscii(key)});
 }
 
 std::vector<std::string> PgConnection::TableNames() {

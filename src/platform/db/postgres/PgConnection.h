@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,11 +22,13 @@ public:
 
     EngineType Engine() const override { return EngineType::Postgres; }
     int64_t Execute(std::string_view sql, const Params& params = {}) override;
+    void ExecuteLater(std::string_view sql, const Params& params = {}) override;
     RecordSet Query(std::string_view sql, const Params& params = {}) override;
     void ExecuteDirect(std::string_view sql) override;
     std::vector<std::string> TableNames() override;
     std::vector<ColumnInfo> Columns(std::string_view table) override;
     void LockForUnit(std::string_view key) override;
+    void LockForUnitLater(std::string_view key) override;
     size_t CachedStatements() const override { return cache_.Size(); }
     void ClearStatementCache() override;
 
@@ -46,6 +49,7 @@ protected:
     void BeginNested(const std::string& savepoint) override;
     void CommitNested(const std::string& savepoint) override;
     void RollbackNested(const std::string& savepoint) override;
+    void OutermostEnded() noexcept override { heldFailure_.reset(); }
 
 private:
     struct ResultDeleter {
@@ -69,15 +73,42 @@ private:
         bool guarded = false;  // the prepare ran inside its own savepoint
     };
 
+    // A command or statement held back for the unit's next round trip: a command's text, or
+    // a statement's text (its cache key) with its prepared name and values, and the text to
+    // prepare first when the server does not have it yet.
+    struct Held {
+        std::string text;
+        bool bound = false;
+        std::string name, prepare;
+        int paramCount = 0;
+        std::vector<std::string> values;
+        std::vector<bool> nulls;
+        static Held Command(std::string text) {
+            Held h;
+            h.text = std::move(text);
+            return h;
+        }
+    };
+
     Result Run(std::string_view sql, const Params& params);
     Prepared Describe(std::string_view sql);
-    // The held-back commands, a new statement's prepare (when fresh is given) and the
-    // statement's run, sent together and answered in one round trip.
-    Answer Pipeline(const Prepared* fresh, const std::string& freshText, const Prepared& statement,
-                    const std::vector<const char*>& values);
+    // The held-back commands and statements, a new statement's prepare (when fresh is
+    // given) and the statement's run (when given), then the last command (when given),
+    // sent together and answered in one round trip.
+    Answer Pipeline(const Prepared* fresh, const std::string& freshText, const Prepared* statement,
+                    const std::vector<const char*>& values, const char* last = nullptr);
     Prepared& PrepareTyped(std::string_view sql, const Params& params);
-    // The held-back commands, taken.
-    std::vector<std::string> TakeHeldBack();
+    // The held-back commands and statements, taken.
+    std::vector<Held> TakeHeldBack();
+    bool HoldsStatements() const;
+    // Whether the unit's BEGIN is still held back (nothing of the unit has reached the server).
+    bool BeginHeldBack() const;
+    // Held-back entries dropped unsent: statements prepared with them are forgotten.
+    void DropHeld(std::vector<Held>::iterator from, std::vector<Held>::iterator to);
+    // A statement whose prepare never reached the server is no longer cached.
+    void ForgetUnprepared(const std::string& sql, const std::string& name);
+    // Sends the held-back statements (and commands) alone, in one round trip.
+    void FlushHeld();
     void SendHeldBack();
     // The values as libpq takes them: texts kept in texts, a null for NULL.
     std::vector<const char*> ValueTexts(const Params& params, std::vector<std::string>& texts);
@@ -102,9 +133,13 @@ private:
 
     PGconn* conn_ = nullptr;
     // Commands whose answer nothing waits for (a unit's BEGIN, savepoints and their release,
-    // the DEALLOCATE of a statement the cache let go), held back to travel with the next
-    // statement; a unit that sent nothing ends without a word to the server.
-    std::vector<std::string> heldBack_;
+    // the DEALLOCATE of a statement the cache let go) and the unit's statements sent with
+    // ExecuteLater, held back to travel with the next statement; a unit that sent nothing
+    // ends without a word to the server.
+    std::vector<Held> heldBack_;
+    // Why a held statement failed, for the statements its unit then refuses ("current
+    // transaction is aborted") to report instead: (message, SQLSTATE).
+    std::optional<std::pair<std::string, std::string>> heldFailure_;
     std::vector<std::string> deallocate_;
     StatementCache<Prepared> cache_;
     bool clearing_ = false;
