@@ -223,6 +223,9 @@ std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
 // with a message, nothing is half-written.
 std::vector<std::string> RaceRefused(db::Connection&, const TModel& model) { return model.raceBreaches; }
 
+// What no rule of the shop refuses is taken (a deposit of whole units into a box).
+std::vector<std::string> SoundTaken(db::Connection&, const TModel& model) { return model.soundRefused; }
+
 }  // namespace
 
 // A money product as the shop rounds it, figured here on the raw four-decimal values: once,
@@ -372,7 +375,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"boxes-covered", BoxesCovered},     {"returns-within-sale", ReturnsWithinSale},
         {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
         {"race-refused", RaceRefused},       {"money-model", MoneyModel},
-        {"document-arithmetic", DocumentArithmetic},
+        {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
     };
     return checks;
 }

@@ -144,6 +144,8 @@ struct TModel {
     // What two users acting on one thing at once left wrong (both changes kept, the loser
     // not told, a document half-written), as the operation saw it.
     std::vector<std::string> raceBreaches;
+    // What a user did that nothing in the shop's rules could refuse, and was refused.
+    std::vector<std::string> soundRefused;
     // The stores the acting user may use, and the documents each store held before the step.
     std::vector<int> allowedStores;
     std::map<int32_t, int64_t> documentsBefore;
