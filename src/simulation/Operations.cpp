@@ -331,6 +331,8 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     const bool adapted = !adjustment.IsNothing() && adjustment.AsInt() > 0;
     out.accepted = true;
     out.text += adapted ? ", adapted" : ", not adapted";
+    // A sheet of one counted item in the user's own store has nothing to refuse.
+    if (!adapted) shop.Model().soundRefused.push_back(out.text);
     if (adapted) shop.Model().stock[{store, item}] = counted;
     Leave(ui, f, out);
     return out;
