@@ -1,6 +1,7 @@
 // The business rules of the purchasing documents (see BusinessRuleAudit.h).
 #include "engine/BusinessRuleAudit.h"
-#include "engine/DocumentLines.h"
+#include <map>
+#include <tuple>
 
 namespace tallyra {
 
@@ -10,27 +11,49 @@ namespace {
 // as REAL, and fractions summed there carry a tail past the fourth decimal.
 constexpr const char* kAbove = " > 0.00005 + ";
 
-// Each live bought or postponed invoice's Items_cost and TaxAmount are the sums of its lines,
-// each line figured by the one rule a line's Gross shows.
+// What each live bought or postponed invoice's lines add up to, figured here apart from the
+// screens: a line charges its quantity times its cost with its unit's tax (rounded to money
+// first) less its discount, the product rounded once, halves to even; the tax is the
+// quantity times the unit's tax.
+struct TOwnLineSums {
+    Currency items, tax;
+};
+std::map<std::tuple<int, int, int>, TOwnLineSums> InvoiceLineSums(db::Connection& conn) {
+    std::map<std::tuple<int, int, int>, TOwnLineSums> sums;
+    const db::RecordSet lines = conn.Query(
+        "Select b.Store_id, b.Trans_type, b.Trans_id, b.Qty, b.Cost, b.Disc_a, b.TaxAmount From Trans_b b Join "
+        "Trans_a a On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where "
+        "a.Trans_type In (5, 10) And a.Deleted = 0");
+    const auto money = [&](size_t r, int c) { return lines.Value(r, c).IsNothing() ? Currency() : lines.Value(r, c).AsCurrency(); };
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const Currency qty = money(r, 3), cost = money(r, 4), disc = money(r, 5);
+        const Currency unitTax = Currency::FromDouble(lines.Value(r, 6).IsNothing() ? 0.0 : lines.Value(r, 6).AsFloat());
+        TOwnLineSums& sum = sums[{lines.Value(r, 0).AsInt(), lines.Value(r, 1).AsInt(), lines.Value(r, 2).AsInt()}];
+        sum.items += qty * (cost + unitTax - disc);
+        sum.tax += qty * unitTax;
+    }
+    return sums;
+}
+
+// Each live bought or postponed invoice's Items_cost and TaxAmount are the sums of its lines.
 void HeadersEqualTheirLines(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
     const char* rule = "purchase-invoice-header-equals-lines";
     if (!conn.TableExists("Trans_a") || !conn.TableExists("Trans_b")) return;
     const db::RecordSet headers = conn.Query(
         "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (5, 10) And "
         "Deleted = 0 Order By Store_id, Trans_type, Trans_ID");
+    const auto sums = InvoiceLineSums(conn);
     for (size_t r = 0; r < headers.RowCount(); ++r) {
-        const TLineTotals lines =
-            DocumentLineTotals(conn, int16_t(headers.Value(r, 0).AsInt()), int16_t(headers.Value(r, 1).AsInt()),
-                               headers.Value(r, 2).AsInt(), TLineAmount::Cost);
+        const auto at = sums.find({headers.Value(r, 0).AsInt(), headers.Value(r, 1).AsInt(), headers.Value(r, 2).AsInt()});
+        const TOwnLineSums lines = at == sums.end() ? TOwnLineSums{} : at->second;
         const Currency items = headers.Value(r, 3).IsNothing() ? Currency() : headers.Value(r, 3).AsCurrency();
         const Currency tax =
             Currency::FromDouble(headers.Value(r, 4).IsNothing() ? 0.0 : headers.Value(r, 4).AsFloat());
-        if (items == lines.itemsCost && tax == Currency::FromDouble(lines.taxAmount)) continue;
+        if (items == lines.items && tax == lines.tax) continue;
         out.push_back({rule, "store_id " + headers.Value(r, 0).AsString() + ", trans_type " +
                                  headers.Value(r, 1).AsString() + ", trans_id " + headers.Value(r, 2).AsString() +
-                                 ", items_cost " + items.ToString() + ", lines " + lines.itemsCost.ToString() +
-                                 ", taxamount " + tax.ToString() + ", lines tax " +
-                                 Currency::FromDouble(lines.taxAmount).ToString()});
+                                 ", items_cost " + items.ToString() + ", lines " + lines.items.ToString() +
+                                 ", taxamount " + tax.ToString() + ", lines tax " + lines.tax.ToString()});
     }
 }
 

@@ -20,7 +20,7 @@ using ui::TUiTester;
 // actor's own, at times the Hijri one), an amount, saved.
 template <class F>
 TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener,
-                        int custodyBoxSign, bool wholePartEmpties = false) {
+                        int custodyBoxSign, bool wholePartEmpties = false, bool soundIsTaken = false) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
@@ -69,6 +69,10 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
         shop.Model().money.custodyBox += moved;
         shop.Model().custodyByDate[date] += moved;
     }
+    // Money put into the box in whole units on a day of the calendar has nothing to refuse.
+    if (soundIsTaken && !out.accepted && WholeUnits(amount))
+        shop.Model().soundRefused.push_back(std::string(what) + " " + amount + " dated " + std::to_string(date) +
+                                            " was refused");
     out.text += " " + amount + (kept != amount ? " (the box kept \"" + kept + "\")" : "") + " dated " +
                 std::to_string(date) + (hijri ? " (picked in Hijri)" : "") +
                 (out.accepted ? "" : " refused");
@@ -82,7 +86,7 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
 
 TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d) {
     return CustodyVoucher<TCustodyCashDeposit>(shop, a, d, "deposits into the custody box",
-                                               [] { ShowCustodyCashDeposit(0); }, 1);
+                                               [] { ShowCustodyCashDeposit(0); }, 1, false, true);
 }
 TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d) {
     return CustodyVoucher<TCustodyCashDraw>(shop, a, d, "draws from the custody box", [] { ShowCustodyCashDraw(0); }, -1,

@@ -3,6 +3,8 @@
 // ledgers say (nobody posts into a store he may not use, no ledger month outside the
 // Gregorian calendar, no return gives back more than its sale took).
 #include <set>
+#include <string_view>
+#include <tuple>
 
 #include "simulation/ShopWorld.h"
 
@@ -200,11 +202,114 @@ std::vector<std::string> MoneyModel(db::Connection& db, const TModel& model) {
     return out;
 }
 
+// Each live invoice's header holds what its lines charge by the simulator's own arithmetic
+// (see OwnCharges), and no line of an item without VAT carries tax.
+std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
+    std::vector<std::string> out;
+    for (const TChargedKind& k : ChargedKinds())
+        for (const auto& [key, c] : OwnCharges(db, k, &out)) {
+            const std::string what = std::string(k.header) + " " + std::to_string(k.type) + " " +
+                                     std::to_string(std::get<0>(key)) + "/" + std::to_string(std::get<1>(key));
+            if (c.itemsSaid != c.items)
+                out.push_back(what + " should cost " + c.items.ToString() + " for its items, the shop says " +
+                              c.itemsSaid.ToString());
+            else if (k.net && c.netSaid != c.Net())
+                out.push_back(what + " should come to " + c.Net().ToString() + " net, the shop says " + c.netSaid.ToString());
+        }
+    return out;
+}
+
 // Two users on one thing at once: the first one's change stands, the second is refused
 // with a message, nothing is half-written.
 std::vector<std::string> RaceRefused(db::Connection&, const TModel& model) { return model.raceBreaches; }
 
+// What no rule of the shop refuses is taken (a deposit of whole units into a box).
+std::vector<std::string> SoundTaken(db::Connection&, const TModel& model) { return model.soundRefused; }
+
 }  // namespace
+
+// A money product as the shop rounds it, figured here on the raw four-decimal values: once,
+// halves to even.
+Currency Product(Currency a, Currency b) {
+    const __int128 whole = __int128(a.Raw()) * b.Raw();
+    const __int128 scale = 10000;
+    __int128 q = whole / scale, rest = whole % scale;
+    if (rest < 0) rest = -rest;
+    const bool up = rest * 2 > scale || (rest * 2 == scale && q % 2 != 0);
+    if (up) q += whole < 0 ? -1 : 1;
+    return Currency::FromRaw(int64_t(q));
+}
+
+const std::vector<TChargedKind>& ChargedKinds() {
+    static const std::vector<TChargedKind> kinds{
+        {"Trans_a", "Trans_b", "Cost", "Vendor_id", "", 5, true, true},
+        {"Trans_a", "Trans_b", "Price", "Cust_id", "", 7, true, true},
+        {"Trans_pos_a", "Trans_pos_b", "Price", "Cashier_id", " And b.Cashier_id = a.Cashier_id", 7, false, false},
+        {"Trans_a", "Trans_b", "Cost", "Vendor_id", "", 6, true, true},
+        {"Trans_a", "Trans_b", "Price", "Cust_id", "", 8, true, true},
+        {"Trans_pos_a", "Trans_pos_b", "Price", "Cashier_id", " And b.Cashier_id = a.Cashier_id", 8, false, false}};
+    return kinds;
+}
+
+std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, const TChargedKind& k,
+                                                           std::vector<std::string>* breaches) {
+    std::map<std::tuple<int, int, int>, TOwnCharge> charges;
+    if (!db.TableExists(k.header) || !db.TableExists(k.lines)) return charges;
+    const bool tills = k.key[0] != 0;
+    const std::string type = std::to_string(k.type);
+    const auto money = [](const db::RecordSet& rs, size_t r, int c) {
+        return rs.Value(r, c).IsNothing() ? Currency() : rs.Value(r, c).AsCurrency();
+    };
+    const db::RecordSet headers = db.Query(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") +
+                                           ", " + k.party + ", Items_cost, Extra_cost, Disc_a, Net_cost, " +
+                                           (tills ? "0" : "Amount") + " From " + k.header + " Where Trans_type = " + type + " And Deleted = 0");
+    for (size_t r = 0; r < headers.RowCount(); ++r) {
+        TOwnCharge& c = charges[{headers.Value(r, 0).AsInt(), headers.Value(r, 1).AsInt(), headers.Value(r, 2).AsInt()}];
+        c.party = headers.Value(r, 3).IsNothing() ? 0 : headers.Value(r, 3).AsInt();
+        c.itemsSaid = money(headers, r, 4);
+        c.extra = money(headers, r, 5);
+        c.discount = money(headers, r, 6);
+        c.netSaid = money(headers, r, 7);
+        c.paid = money(headers, r, 8);
+    }
+    const db::RecordSet lines = db.Query(
+        std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
+        ", b.Disc_a, b.TaxAmount, i.Has_VAT From " + k.header + " a Join " + k.lines +
+        " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
+        " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const Currency tax =
+            lines.Value(r, 6).IsNothing() ? Currency() : Currency::FromDouble(lines.Value(r, 6).AsFloat());
+        const bool vat = !lines.Value(r, 7).IsNothing() && lines.Value(r, 7).AsInt() != 0;
+        if (!vat && tax != Currency() && breaches)
+            breaches->push_back(std::string(k.lines) + " of " + lines.Value(r, 0).AsString() + "/" +
+                                lines.Value(r, 1).AsString() + ": a line of an item without VAT carries tax " +
+                                tax.ToString());
+        charges[{lines.Value(r, 0).AsInt(), lines.Value(r, 1).AsInt(), lines.Value(r, 2).AsInt()}].items +=
+            Product(money(lines, r, 3), money(lines, r, 4) + (k.tax ? tax : Currency()) - money(lines, r, 5));
+    }
+    return charges;
+}
+
+TOwnCharge OwnCharge(db::Connection& db, const char* header, int type, const std::tuple<int, int, int>& key) {
+    for (const TChargedKind& k : ChargedKinds())
+        if (std::string_view(k.header) == header && k.type == type) {
+            const auto charges = OwnCharges(db, k, nullptr);
+            const auto at = charges.find(key);
+            if (at != charges.end()) return at->second;
+        }
+    return {};
+}
+
+std::map<int32_t, Currency> OwnCredits(db::Connection& db, const char* header, int type) {
+    std::map<int32_t, Currency> credits;
+    for (const TChargedKind& k : ChargedKinds())
+        if (std::string_view(k.header) == header && k.type == type)
+            // A till's return refunds at most what its sale took in, a cap the model does not
+            // follow: there it takes the refund the return's header says.
+            for (const auto& [key, c] : OwnCharges(db, k, nullptr)) credits[c.party] += k.net ? c.Net() : c.netSaid;
+    return credits;
+}
 
 TMoneyModel EngineMoney(db::Connection& db) {
     TMoneyModel m;
@@ -236,17 +341,13 @@ void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, C
 
 TInvoiceMoney InvoiceMoney(db::Connection& db) {
     TInvoiceMoney m;
-    const db::RecordSet rs = db.Query(
-        "Select Trans_type, Case When Trans_type = 7 Then Cust_id Else Vendor_id End, Sum(Net_cost), Sum(Amount) From "
-        "Trans_a Where Trans_type In (5, 7) And Deleted = 0 Group By Trans_type, Case When Trans_type = 7 Then Cust_id "
-        "Else Vendor_id End");
-    for (size_t r = 0; r < rs.RowCount(); ++r) {
-        const bool sale = rs.Value(r, 0).AsInt() == 7;
-        const int32_t party = rs.Value(r, 1).IsNothing() ? 0 : rs.Value(r, 1).AsInt();
-        const Currency net = rs.Value(r, 2).IsNothing() ? Currency() : rs.Value(r, 2).AsCurrency();
-        const Currency paid = rs.Value(r, 3).IsNothing() ? Currency() : rs.Value(r, 3).AsCurrency();
-        (sale ? m.customers : m.vendors)[party] += net - paid;
-        (sale ? m.salesPaid : m.purchasesPaid) += paid;
+    for (const TChargedKind& k : ChargedKinds()) {
+        if (std::string_view(k.header) != "Trans_a" || (k.type != 5 && k.type != 7)) continue;
+        const bool sale = k.type == 7;
+        for (const auto& [key, c] : OwnCharges(db, k, nullptr)) {
+            (sale ? m.customers : m.vendors)[c.party] += c.Net() - c.paid;
+            (sale ? m.salesPaid : m.purchasesPaid) += c.paid;
+        }
     }
     return m;
 }
@@ -254,7 +355,8 @@ TInvoiceMoney InvoiceMoney(db::Connection& db) {
 bool MakesInvoices(const std::string& kind) {
     static const std::set<std::string> kinds{
         "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
-        "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice"};
+        "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
+        "purchase-invoice-change", "sales-invoice-change"};
     return kinds.count(kind) > 0;
 }
 
@@ -266,26 +368,6 @@ void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvo
     if (purchasesInCashBox) money.cashBox -= after.purchasesPaid - before.purchasesPaid;
 }
 
-bool KeepsMoneyModel(const std::string& kind) {
-    static const std::set<std::string> kinds{
-        // The money vouchers, each moving what was typed.
-        "cash-deposit", "cash-draw", "customer-receipt", "vendor-payment", "till-deposit", "till-draw",
-        "custody-deposit", "custody-draw", "custody-outlay", "custody-collect",
-        // The money vouchers changed or deleted, each moving the difference.
-        "voucher-edit", "voucher-delete",
-        // What makes invoices (see MakesInvoices).
-        "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
-        "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
-        // Till sales, each moving what they took in cash, and the returns, each moving what it
-        // credited.
-        "till-sale", "sales-return", "purchase-return", "till-return",
-        // What moves no money.
-        "receive", "issue", "transfer", "stocktake", "adjust", "price-request", "vendor-offer",
-        "offer-to-order", "offer-collection", "asset-entry", "asset-check-out", "asset-check-in", "asset-move",
-        "asset-removal", "web-order", "web-cancel", "web-delivery", "race-web-order"};
-    return kinds.count(kind) > 0;
-}
-
 const std::vector<TModelCheck>& ModelChecks() {
     static const std::vector<TModelCheck> checks{
         {"stock-model", StockModel},         {"booking-model", BookingModel},
@@ -293,6 +375,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"boxes-covered", BoxesCovered},     {"returns-within-sale", ReturnsWithinSale},
         {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
         {"race-refused", RaceRefused},       {"money-model", MoneyModel},
+        {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
     };
     return checks;
 }

@@ -19,8 +19,12 @@
 #include "masterdata/Sales_Select_POS_Item.h"
 #include "payments/Cash_Deposit.h"
 #include "payments/Cash_Draw.h"
+#include "payments/Cust_Adjust.h"
+#include "payments/Cust_Outlay.h"
 #include "payments/Cust_Pay.h"
 #include "payments/PaymentsTestSupport.h"
+#include "payments/Vendor_Adjust.h"
+#include "payments/Vendor_Outlay.h"
 #include "payments/Vendor_Pay.h"
 #include "pos/POS_BOX_CheckOut.h"
 #include "pos/POS_Cash_Deposit.h"
@@ -100,10 +104,18 @@ int64_t Count(db::Connection& db, const std::string& table) {
     return db.Scalar("Select Count(*) From " + table).AsInt64();
 }
 
-// What the lines of a table move in base units, in and out together.
-Currency Moved(db::Connection& db, const std::string& table, const std::string& where) {
-    const Variant v = db.Scalar("Select Sum(Qty_in + Qty_out) From " + table + " Where " + where);
+// What the lines of a table hold in their own units, as the screens kept what was typed
+// (a column expression such as "Qty + Bonus_Qty"). Its change over a line's save is the one
+// number of the line the simulator cannot know beforehand (a fraction typed into a screen of
+// whole units is filtered there); the model takes it to base units by the unit's factor itself.
+Currency Kept(db::Connection& db, const std::string& table, const std::string& column, const std::string& where) {
+    const Variant v = db.Scalar("Select Sum(" + column + ") From " + table + " Where " + where);
     return v.IsNothing() ? Currency() : v.AsCurrency();
+}
+
+Currency UnitFactor(db::Connection& db, const std::string& item, int unit) {
+    const Variant v = db.Scalar("Select Qty From Items_units Where Item_id = ? And Unit_id = ?", {item, unit});
+    return v.IsNothing() || v.AsCurrency() <= Currency() ? Currency(1) : v.AsCurrency();
 }
 
 // ---- inputs drawn to hurt ---------------------------------------------------------------
@@ -281,16 +293,19 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// A stocktaking sheet that counts exactly what the store holds of one item, adapted: the
-// adaptation must move nothing.
+// A stocktaking sheet that counts one item of the store, at times exactly what the store
+// holds, more often a little more or less (found or lost goods), adapted: the store then
+// holds what was counted, whichever way the count differed.
 TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
     const int32_t store = a.spec->store;
     const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
-    const Currency counted = shop.Model().Stock(store, item);
-    out.text = "counts " + counted.ToString() + " of " + item + " in store " + std::to_string(store);
+    const Currency held = shop.Model().Stock(store, item);
+    const Currency counted = held + Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2"}));
+    out.text = "counts " + counted.ToString() + " of " + item + " in store " + std::to_string(store) + " holding " +
+               held.ToString();
     if (counted <= Currency()) {
         out.text += ": nothing to count";
         return out;
@@ -300,6 +315,7 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     const int32_t date = d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
+    const int32_t sheet = f.CurrentNumber();
     const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, counted.ToString(), out, {}, "Stock_b");
     if (!line.taken) {
         out.text += ": line refused";
@@ -310,8 +326,14 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     if (!ui.Dialogs().empty() && ui.Dialogs().back().Text.rfind("Will post StockTaking no.", 0) == 0)
         ui.Answer(ui::mrYes);
     TakeMessages(ui, out);
+    const Variant adjustment = shop.Db().Scalar(
+        "Select V_Serial_id From Stock_a Where Store_id = ? And Trans_id = ?", {int(store), sheet});
+    const bool adapted = !adjustment.IsNothing() && adjustment.AsInt() > 0;
     out.accepted = true;
-    out.text += ", adapted";
+    out.text += adapted ? ", adapted" : ", not adapted";
+    // A sheet of one counted item in the user's own store has nothing to refuse.
+    if (!adapted) shop.Model().soundRefused.push_back(out.text);
+    if (adapted) shop.Model().stock[{store, item}] = counted;
     Leave(ui, f, out);
     return out;
 }
@@ -341,7 +363,7 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
         std::string cost = d.Of(Prices());
         if (cost.empty()) cost = "2";
         const std::string bonus = d.Chance(20) ? "1" : "0";
-        const Currency movedBefore = Moved(db, "Trans_b");
+        const Currency keptBefore = Kept(db, "Trans_b", kBoughtQty, "Trans_type = 5");
         const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
             TypeCell(ui, f, "Cost", cost);
             TypeCell(ui, f, "Bonus_Qty", bonus);
@@ -350,10 +372,19 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
                     (line.taken ? "" : " refused") + ";";
         if (line.taken) {
             out.accepted = true;
-            shop.Model().stock[{docStore, i.item}] += WholeUnits(qty)
-                                                           ? (Qty(qty) + Qty(bonus)) * Currency(line.factor)
-                                                           : Moved(db, "Trans_b") - movedBefore;
+            const Currency kept = WholeUnits(qty) ? Qty(qty) + Qty(bonus)
+                                                  : Kept(db, "Trans_b", kBoughtQty, "Trans_type = 5") - keptBefore;
+            shop.Model().stock[{docStore, i.item}] += kept * Currency(line.factor);
         }
+    }
+    // Now and then paid at once, in part or more than it costs (refused).
+    if (out.accepted && d.Chance(30)) {
+        const std::string paid = d.Of(std::vector<std::string>{"1", "3.3333", "100", "0.0001", "100000"});
+        Type(ui, f.xAmount, paid);
+        ui.Click(f.btnSave);
+        TakeMessages(ui, out);
+        if (Editing(f.db1)) ui.Click(f.btnCancel);
+        out.text += " paid " + paid + ";";
     }
     Leave(ui, f, out);
     return out;
@@ -386,15 +417,15 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         const TItemChoice& i = d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
-        const Currency movedBefore = Moved(db, "Trans_b");
+        const Currency keptBefore = Kept(db, "Trans_b", "Qty", "Trans_type = 7");
         const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
             if (!price.empty()) TypeCell(ui, f, "Price", price);
         });
         out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (line.taken ? "" : " refused") + ";";
         if (line.taken) {
             out.accepted = true;
-            shop.Model().stock[{docStore, i.item}] -=
-                WholeUnits(qty) ? Qty(qty) * Currency(line.factor) : Moved(db, "Trans_b") - movedBefore;
+            const Currency kept = WholeUnits(qty) ? Qty(qty) : Kept(db, "Trans_b", "Qty", "Trans_type = 7") - keptBefore;
+            shop.Model().stock[{docStore, i.item}] -= kept * Currency(line.factor);
         }
     }
     if (d.Chance(40)) {
@@ -528,7 +559,7 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
         const int64_t before = Count(db, "Trans_pos_b");
-        const Currency movedBefore = Moved(db, "Trans_pos_b");
+        const Currency keptBefore = Kept(db, "Trans_pos_b", "Qty", "Trans_type = 7");
         // A new line, never a saved one retyped.
         if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
         TakeMessages(ui, out);
@@ -544,9 +575,10 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
         if (taken) {
             out.accepted = true;
             shop.Model().stock[{store, item == "6001" ? "A1" : item}] -=
-                WholeUnits(qty) ? Qty(qty) : Moved(db, "Trans_pos_b") - movedBefore;
+                WholeUnits(qty) ? Qty(qty) : Kept(db, "Trans_pos_b", "Qty", "Trans_type = 7") - keptBefore;
         }
     }
+    const int32_t sale = f.CurrentNumber();
     const int pay = d.Below(4);
     if (pay == 0) {
         ui.Key(f.G, "F11");
@@ -564,8 +596,20 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
     }
     TakeMessages(ui, out);
     Leave(ui, f, out);
-    // The till's box takes what the sales took in cash; card money stays out of it.
-    MoveBySums(shop.Model().money.tills, cashBefore, TillSalesCash(db), 1);
+    if (pay >= 2) {
+        // The cash typed, as the shop kept it, goes into the till's box.
+        MoveBySums(shop.Model().money.tills, cashBefore, TillSalesCash(db), 1);
+        return out;
+    }
+    // Paid in full: in cash the till's box takes what the sale's lines charge by the
+    // simulator's own arithmetic; by card nothing. Whether the payment was taken is what the
+    // model reads back.
+    const Variant taken = db.Scalar(
+        "Select Amount_Cash + Amount_Credit From Trans_pos_a Where Store_id = ? And Trans_type = 7 And Trans_id = ? "
+        "And Cashier_id = ? And Deleted = 0",
+        {int(store), sale, a.spec->till});
+    if (pay == 0 && !taken.IsNothing() && taken.AsCurrency() > Currency())
+        shop.Model().money.tills[a.spec->till] += OwnCharge(db, "Trans_pos_a", 7, {store, sale, a.spec->till}).Net();
     return out;
 }
 
@@ -630,12 +674,12 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     ui.Click(picker->btnOk);
     TakeMessages(ui, out);
     const std::string item = f.db2.FieldByName("Item_id").AsString();
-    const Currency unit = f.db2.FieldByName("Unit_qty").AsCurrency();
-    const Currency factor = unit > Currency() ? unit : Currency(1);
+    const Currency factor = UnitFactor(db, item, f.db2.FieldByName("Unit_id").AsInteger());
     const std::string& qty = d.Of(Quantities());
     const std::string where = "Trans_type = " + std::to_string(r.type);
     const int64_t before = Count(db, r.table);
-    const Currency movedBefore = Moved(db, r.table, where);
+    const std::string column = std::string(r.table) == "Trans_b" ? kBoughtQty : "Qty";
+    const Currency keptBefore = Kept(db, r.table, column, where);
     TypeCell(ui, f, "Qty", qty);
     // A bonus unit now and then, where the screen has the column.
     const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") && Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
@@ -645,8 +689,9 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     out.text += ": " + qty + (bonus ? " +1 bonus" : "") + " of " + item + typedBefore + (taken ? "" : " refused");
     if (taken) {
         out.accepted = true;
-        const Currency moved = WholeUnits(qty) ? (Qty(qty) + (bonus ? Currency(1) : Currency())) * factor
-                                               : Moved(db, r.table, where) - movedBefore;
+        const Currency moved = (WholeUnits(qty) ? Qty(qty) + (bonus ? Currency(1) : Currency())
+                                                : Kept(db, r.table, column, where) - keptBefore) *
+                               factor;
         shop.Model().stock[{StoreOf(f), item}] += r.intoStock ? moved : -moved;
         if (after) out.text += after();
     }
@@ -690,18 +735,12 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// What live returns of a type credited, by party or till, from their own headers.
-std::map<int32_t, Currency> Returned(db::Connection& db, const char* table, const char* party, int type) {
-    return SumsBy(db, std::string("Select ") + party + ", Sum(Net_cost) From " + table + " Where Trans_type = " +
-                          std::to_string(type) + " And Deleted = 0 Group By " + party);
-}
-
 // A return of a sales invoice's line, at times at a typed price, with an extra cost after.
 // The customer's debt goes down by what his returns credit.
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
     TUiTester& ui = a.session->Ui();
-    const auto before = Returned(shop.Db(), "Trans_a", "Cust_id", 8);
+    const auto before = OwnCredits(shop.Db(), "Trans_a", 8);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
@@ -725,7 +764,7 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
             simulation::TakeMessages(ui, seen);
             return text;
         });
-    MoveBySums(shop.Model().money.customers, before, Returned(shop.Db(), "Trans_a", "Cust_id", 8), -1);
+    MoveBySums(shop.Model().money.customers, before, OwnCredits(shop.Db(), "Trans_a", 8), -1);
     return out;
 }
 
@@ -733,14 +772,14 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
 // What the vendor is owed goes down by what the returns take back.
 TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPurchaseReject>();
-    const auto before = Returned(shop.Db(), "Trans_a", "Vendor_id", 6);
+    const auto before = OwnCredits(shop.Db(), "Trans_a", 6);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"sends back from purchase invoice",
          "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID",
          "PurchaseSelectItem", "Trans_b", 6, false, true},
         nullptr, nullptr);
-    MoveBySums(shop.Model().money.vendors, before, Returned(shop.Db(), "Trans_a", "Vendor_id", 6), 1);
+    MoveBySums(shop.Model().money.vendors, before, OwnCredits(shop.Db(), "Trans_a", 6), 1);
     return out;
 }
 
@@ -749,7 +788,7 @@ TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
 TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPOSReject>();
     TUiTester& ui = a.session->Ui();
-    const auto before = Returned(shop.Db(), "Trans_pos_a", "Cashier_id", 8);
+    const auto before = OwnCredits(shop.Db(), "Trans_pos_a", 8);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xRej_Trans_id,
         {"takes back from till sale",
@@ -761,7 +800,7 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
             return " with extra cost 5";
         },
         nullptr);
-    MoveBySums(shop.Model().money.tills, before, Returned(shop.Db(), "Trans_pos_a", "Cashier_id", 8), -1);
+    MoveBySums(shop.Model().money.tills, before, OwnCredits(shop.Db(), "Trans_pos_a", 8), -1);
     return out;
 }
 
@@ -772,13 +811,22 @@ int64_t LiveVouchers(db::Connection& db) {
            db.Scalar("Select Count(*) From POS_Vouchers Where Deleted = 0").AsInt64();
 }
 
+// A voucher of a screen: the amounts drawn, typed as one amount, or as "debits/credits" on
+// an adjustment (the model moves the party by debits less credits); a party's voucher
+// settles one of its live invoices and is paid in cash, by cheque or by card (only cash
+// moves the box).
 template <class F>
-TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType, const TMoneyMove& move) {
+TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType, const TMoneyMove& move,
+                     bool adjustment = false) {
     TOutcome out;
     auto& s = *a.session;
     const int32_t date = d.Of(Dates());
-    const std::string amount = d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
-    // A party's voucher settles one of its live invoices.
+    const std::string amount =
+        adjustment ? d.Of(std::vector<std::string>{"10/0", "0/3.3333", "250/0", "0/40", "0.0001/0", "5/5", "-3/0"})
+                   : d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
+    const size_t slash = amount.find('/');
+    const Currency moved = slash == std::string::npos ? Qty(amount)
+                                                      : Qty(amount.substr(0, slash)) - Qty(amount.substr(slash + 1));
     int32_t invoice = 0, cust = 0;
     if (invoiceType) {
         const db::RecordSet rs = shop.Db().Query(
@@ -795,21 +843,23 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     }
     const bool party = invoiceType != 0;
     testing::TVoucherDriver v(s.Ui(), s.Open<F>());
+    const int mode = party && !adjustment && v.Form().xPay_mode.Visible ? d.Of(std::vector<int>{0, 0, 1, 2}) : 0;
     v.StartNew();
-    v.Fill(date, cust, invoice, amount);
+    v.Fill(date, cust, invoice, amount, mode);
     const int32_t number = v.Post();
     TakeMessages(s.Ui(), out);
     out.accepted = number > 0;
-    out.text = std::string(what) + " " + amount + (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
+    out.text = std::string(what) + " " + amount + (mode == 1 ? " by cheque" : mode == 2 ? " by card" : "") +
+               (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
-    if (out.accepted) move(shop.Model().money, Qty(amount), cust);
+    if (out.accepted) move(shop.Model().money, moved, cust, mode == 0);
     // Now and then the voucher just saved is deleted.
     if (out.accepted && d.Chance(20)) {
         const int64_t live = LiveVouchers(shop.Db());
         v.Delete();
         TakeMessages(s.Ui(), out);
         const bool deleted = LiveVouchers(shop.Db()) < live;
-        if (deleted) move(shop.Model().money, -Qty(amount), cust);
+        if (deleted) move(shop.Model().money, -moved, cust, mode == 0);
         out.text += deleted ? ", then deleted" : ", its deletion refused";
     }
     if (StillShown(s.Ui(), v.Form()) && Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
@@ -826,6 +876,12 @@ TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) {
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7, VoucherMove(a, false, 0));
 }
+TOutcome CustomerOutlay(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TCustOutlay>(shop, a, d, "pays out to a customer", 7, VoucherMove(a, false, 1));
+}
+TOutcome CustomerAdjustment(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TCustAdjust>(shop, a, d, "adjusts a customer", 7, VoucherMove(a, false, 2), true);
+}
 TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till", 0, VoucherMove(a, true, 3));
 }
@@ -835,9 +891,15 @@ TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5, VoucherMove(a, false, 5));
 }
+TOutcome VendorOutlay(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TVendorOutlay>(shop, a, d, "pays a vendor", 5, VoucherMove(a, false, 6));
+}
+TOutcome VendorAdjustment(TShop& shop, TActor& a, TDraw& d) {
+    return CashVoucher<TVendorAdjust>(shop, a, d, "adjusts a vendor", 5, VoucherMove(a, false, 7), true);
+}
 
 // The cashier's end of day: everything in the till's box drawn and the card slips handed over.
-TOutcome TillEndOfDay(TShop&, TActor& a, TDraw&) {
+TOutcome TillEndOfDay(TShop& shop, TActor& a, TDraw&) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
@@ -850,6 +912,9 @@ TOutcome TillEndOfDay(TShop&, TActor& a, TDraw&) {
     ui.Click(f.btnFullCheckOut);
     TakeMessages(ui, out);
     out.accepted = true;
+    // Whatever cash the box holds leaves it; a box at or below nothing has nothing to draw.
+    Currency& box = shop.Model().money.tills[a.spec->till];
+    if (box > Currency()) box = Currency();
     ui.CloseForm(f);
     TakeMessages(ui, out);
     return out;
@@ -892,6 +957,10 @@ const std::vector<TOperation>& Table() {
         {{"cash-deposit", 2, {0}}, CashDeposit},
         {{"cash-draw", 3, {0}}, CashDraw},
         {{"customer-receipt", 3, {0}}, CustomerReceipt},
+        {{"customer-outlay", 2, {0}}, CustomerOutlay},
+        {{"customer-adjustment", 1, {0}}, CustomerAdjustment},
+        {{"vendor-outlay", 2, {4}}, VendorOutlay},
+        {{"vendor-adjustment", 1, {4}}, VendorAdjustment},
         {{"custody-deposit", 3, {5}}, CustodyDeposit},
         {{"custody-draw", 2, {5}}, CustodyDraw},
         {{"custody-outlay", 3, {5}}, CustodyOutlay},
@@ -910,6 +979,11 @@ const std::vector<TOperation>& Table() {
         {{"offer-collection", 1, {4}}, OfferCollection},
         {{"voucher-edit", 3, {0, 2, 3, 4}}, VoucherEdit},
         {{"voucher-delete", 2, {0, 2, 3, 4}}, VoucherDelete},
+        {{"receive-change", 3, {0, 1}}, ReceiveChange},
+        {{"issue-change", 2, {0, 1}}, IssueChange},
+        {{"transfer-change", 2, {0, 1}}, TransferChange},
+        {{"purchase-invoice-change", 3, {4, 0}}, PurchaseInvoiceChange},
+        {{"sales-invoice-change", 3, {0, 1}}, SalesInvoiceChange},
         {{"asset-entry", 3, {5}}, AssetEntry},
         {{"asset-check-out", 2, {5}}, AssetCheckOut},
         {{"asset-check-in", 2, {5}}, AssetCheckIn},
@@ -925,28 +999,40 @@ const std::vector<TOperation>& Table() {
 TMoneyMove VoucherMove(TActor& a, bool till, int type) {
     if (till) {
         const int32_t box = a.spec->till;
-        if (type == 3) return [box](TMoneyModel& m, Currency x, int32_t) { m.tills[box] += x; };
-        return [box](TMoneyModel& m, Currency x, int32_t) { m.tills[box] -= x; };
+        if (type == 3) return [box](TMoneyModel& m, Currency x, int32_t, bool) { m.tills[box] += x; };
+        return [box](TMoneyModel& m, Currency x, int32_t, bool) { m.tills[box] -= x; };
     }
+    // A vendor's voucher moves the cash box only when purchases affect it.
+    const bool vendorBox = a.session->Module().CashLedger->PurchaseAffectCashBox();
     switch (type) {
         case 3:
-            return [](TMoneyModel& m, Currency x, int32_t) { m.cashBox += x; };
+            return [](TMoneyModel& m, Currency x, int32_t, bool) { m.cashBox += x; };
         case 4:
-            return [](TMoneyModel& m, Currency x, int32_t) { m.cashBox -= x; };
-        case 0:
-            return [](TMoneyModel& m, Currency x, int32_t c) {
+            return [](TMoneyModel& m, Currency x, int32_t, bool) { m.cashBox -= x; };
+        case 0:  // the customer pays: his debt down, the box up
+            return [](TMoneyModel& m, Currency x, int32_t c, bool cash) {
                 m.customers[c] -= x;
-                m.cashBox += x;
+                if (cash) m.cashBox += x;
             };
-        default: {
-            // A vendor's receipt: money the vendor gives back, in the cash box when purchases
-            // affect it.
-            const bool box = a.session->Module().CashLedger->PurchaseAffectCashBox();
-            return [box](TMoneyModel& m, Currency x, int32_t v) {
+        case 1:  // paid out to the customer: his debt up, the box down
+            return [](TMoneyModel& m, Currency x, int32_t c, bool cash) {
+                m.customers[c] += x;
+                if (cash) m.cashBox -= x;
+            };
+        case 2:  // an adjustment of debits less credits, no money moves
+            return [](TMoneyModel& m, Currency x, int32_t c, bool) { m.customers[c] += x; };
+        case 5:  // money the vendor gives back
+            return [vendorBox](TMoneyModel& m, Currency x, int32_t v, bool cash) {
                 m.vendors[v] -= x;
-                if (box) m.cashBox += x;
+                if (cash && vendorBox) m.cashBox += x;
             };
-        }
+        case 6:  // the vendor paid
+            return [vendorBox](TMoneyModel& m, Currency x, int32_t v, bool cash) {
+                m.vendors[v] += x;
+                if (cash && vendorBox) m.cashBox -= x;
+            };
+        default:  // 7: an adjustment of the vendor's debits less credits
+            return [](TMoneyModel& m, Currency x, int32_t v, bool) { m.vendors[v] += x; };
     }
 }
 

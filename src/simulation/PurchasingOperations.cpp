@@ -63,11 +63,12 @@ void ConvertOrder(TShop& shop, TActor& a, TDraw& d, int32_t store, int32_t order
     list.OpenLists();
     std::map<std::string, Currency> receives;
     const db::RecordSet lines =
-        db.Query("Select Item_id, Qty, Unit_qty From Purchase_b Where Store_id = ? And Trans_id = ? And Trans_Type = 1",
+        db.Query("Select Item_id, Qty, Unit_id From Purchase_b Where Store_id = ? And Trans_id = ? And Trans_Type = 1",
                  {store, order});
-    for (size_t r = 0; r < lines.RowCount(); ++r)
-        receives[lines.Value(r, 0).AsString()] +=
-            BoughtQuantity(lines.Value(r, 1).AsCurrency()) * lines.Value(r, 2).AsCurrency();
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const std::string item = lines.Value(r, 0).AsString();
+        receives[item] += BoughtQuantity(lines.Value(r, 1).AsCurrency()) * UnitFactor(db, item, lines.Value(r, 2).AsInt());
+    }
     const int64_t before = PurchaseInvoices(db);
     const std::string book = d.Chance(30) ? d.Of(std::vector<std::string>{"31", "31", "12a"}) : "";
     const bool listed = PostListed(ui, list.List, list.btnPost, order, book, store, out);

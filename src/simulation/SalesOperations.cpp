@@ -25,8 +25,11 @@ int64_t Invoices(db::Connection& db) {
 TItems OfferNeeds(db::Connection& db, int32_t offer) {
     TItems needs;
     const db::RecordSet rs =
-        db.Query("Select Item_id, Sum(Qty * Unit_qty) From Offers_b Where Trans_id = ? Group By Item_id", {offer});
-    for (size_t r = 0; r < rs.RowCount(); ++r) needs[rs.Value(r, 0).AsString()] = rs.Value(r, 1).AsCurrency();
+        db.Query("Select Item_id, Unit_id, Qty From Offers_b Where Trans_id = ?", {offer});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const std::string item = rs.Value(r, 0).AsString();
+        needs[item] += rs.Value(r, 2).AsCurrency() * UnitFactor(db, item, rs.Value(r, 1).AsInt());
+    }
     return needs;
 }
 
@@ -243,9 +246,8 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             }
             const std::string& qty = d.Of(Quantities());
             ui.Run([&] { f.db2.First(); });
-            const Currency factor = f.db2.FieldByName("Unit_qty").AsCurrency();
-            const Currency unit = factor > Currency() ? factor : Currency(1);
             const std::string lineItem = f.db2.FieldByName("Item_id").AsString();
+            const Currency unit = UnitFactor(shop.Db(), lineItem, f.db2.FieldByName("Unit_id").AsInteger());
             const Currency lineBefore = f.db2.FieldByName("Qty").AsCurrency() * unit;
             TypeCell(ui, f, "Qty", qty);
             const size_t seen = out.messages.size();

@@ -271,8 +271,6 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         } catch (const std::exception& e) {
             sim.failure = TFailure{i, "exception", e.what()};
         }
-        // A kind that does not keep the money model leaves it what the engine holds.
-        if (!sim.failure && !KeepsMoneyModel(step.kind)) model.money = EngineMoney(shop.Db());
         sim.described.push_back(std::string(actor.name) + " " + (outcome.text.empty() ? step.kind : outcome.text));
         if (trace) {
             std::fprintf(stderr, "\n%zu. %s\n", i + 1, sim.described.back().c_str());

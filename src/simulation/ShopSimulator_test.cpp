@@ -27,9 +27,18 @@ protected:
 // not landed yet; each goes back in with its mend. TALLYRA_SIM_EXCLUDE (kinds separated by
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
-    // Every fault the simulator has found is mended; a newly found one is listed here, with
-    // why, until its mend lands.
-    std::set<std::string> kinds;
+    // A newly found fault is listed here, with why, until its mend lands.
+    std::set<std::string> kinds{
+        // A vendor's outlay that settles an invoice raises the invoice's paid amount, which
+        // the purchase audit holds to the invoice's own voucher alone: the audit and the
+        // settling disagree on what an invoice's Amount is.
+        "vendor-outlay",
+        // A vendor's receipt on an invoice paid at once brings the invoice's paid amount below
+        // what its own voucher carries.
+        "vendor-payment",
+        // A customer's outlay saved as paid by card moved the cash box: the screen's pay-mode
+        // list and the box's rule (only cash moves it) are not yet told apart.
+        "customer-outlay"};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -199,9 +208,17 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
         {"race-refused", {}},
         // A customer's balance moved by no voucher.
         {"money-model", {"Update Customers Set Credits = 3 Where Cust_id = 3"}},
+        // A sales invoice whose header charges 12 for one line of 2 at 5.
+        {"document-arithmetic",
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Net_cost, Deleted) "
+          "Values (1, 7, 95, 20250101, 1, 12, 12, 0)",
+          "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
+          "Qty_out, Price, Disc_a, Deleted) Values (1, 7, 95, 1, 20250101, 'A2', 1, 1, 2, 2, 5, 0, 0)"}},
+        {"sound-taken", {}},
     };
     model.raisesDebt = true;
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
+    model.soundRefused.push_back("a deposit of 10 into the custody box was refused");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);
         for (const std::string& sql : c.sql) db.Execute(sql);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,9 +47,12 @@ struct TMoneyModel {
     bool operator==(const TMoneyModel&) const = default;
 };
 // What a money voucher of an amount moves in the money model; the party is the customer or
-// vendor it carries.
-using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t party)>;
+// vendor it carries; cash says it was paid in cash (a cheque or a card moves no box).
+using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t party, bool cash)>;
 
+// A money product as the shop rounds it, figured by the simulator on the raw four-decimal
+// values: once, halves to even.
+Currency Product(Currency a, Currency b);
 // The same as the engine keeps it: the parties' balances and the boxes' ledgers.
 TMoneyModel EngineMoney(db::Connection& db);
 // What an operation changed of sums kept by party or till (after less before), added
@@ -56,8 +60,39 @@ TMoneyModel EngineMoney(db::Connection& db);
 void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, Currency>& before,
                 const std::map<int32_t, Currency>& after, int sign);
 
+// What a live invoice charges by the simulator's own arithmetic from what its users typed
+// or were given (each line's quantity, unit amount, discount and tax, the header's extra
+// cost, discount and paid amount), beside what its header says.
+struct TOwnCharge {
+    int32_t party = 0;
+    Currency items;                  // the sum of each line's quantity x (amount + tax - discount)
+    Currency extra, discount, paid;  // the header's, as given
+    Currency itemsSaid, netSaid;     // what the header says, to compare
+    Currency Net() const { return items + extra - discount; }
+};
+// Which documents: the header and line tables, the lines' unit amount (Cost or Price), the
+// party column, the key's extra join (a till's lines by their terminal), the type, whether
+// the line's tax is part of its amount and whether the header has a net cost to check.
+struct TChargedKind {
+    const char *header, *lines, *amount, *party, *key;
+    int type;
+    bool tax, net;
+};
+// Purchase invoices, sales invoices and till sales, and their returns.
+const std::vector<TChargedKind>& ChargedKinds();
+// The live documents of the kind by (store, number, terminal); lines of an item without VAT
+// that carry tax join `breaches` when given.
+std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, const TChargedKind& k,
+                                                           std::vector<std::string>* breaches);
+
+// One live document of the kind by (store, number, terminal); nothing charged when missing.
+TOwnCharge OwnCharge(db::Connection& db, const char* header, int type, const std::tuple<int, int, int>& key);
+// What the live returns of a type in a header table credit, by their party (customer,
+// vendor or till), by the simulator's own arithmetic.
+std::map<int32_t, Currency> OwnCredits(db::Connection& db, const char* header, int type);
+
 // What the live invoices charged less what was paid at once, by customer (sales) and by
-// vendor (purchases), and what was paid at once, from the invoices' own headers.
+// vendor (purchases), and what was paid at once, by the simulator's own arithmetic.
 struct TInvoiceMoney {
     std::map<int32_t, Currency> customers, vendors;
     Currency salesPaid, purchasesPaid;
@@ -72,11 +107,6 @@ bool MakesInvoices(const std::string& kind);
 void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvoiceMoney& after,
                     bool purchasesInCashBox);
 
-// Whether the operations of the kind keep the money model (the money vouchers, and the
-// operations that move no money); after a step of any other kind the model takes the
-// engine's balances as they are.
-bool KeepsMoneyModel(const std::string& kind);
-
 // The web customer and the session she shops in.
 inline constexpr int32_t kWebCustomer = 15;
 inline constexpr int kWebActor = 6;
@@ -87,7 +117,8 @@ struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
     std::map<std::pair<int32_t, std::string>, Currency> stock;
-    // The money the users moved (see KeepsMoneyModel).
+    // The money the users moved: every operation moves it by what its user did, never by
+    // what the engine holds.
     TMoneyModel money;
     // The custody box's movements by their dates, as the custody vouchers moved it; a
     // draw of the whole part of what the box holds on its day draws all of it.
@@ -100,11 +131,21 @@ struct TModel {
     }
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
+    // What the web customer put into her cart and has not ordered yet, item by item in
+    // pieces: the first "add to cart" one, each further one one more while the stock the
+    // store held when the line was made covers it; a quantity chosen in the cart window
+    // that one.
+    struct TCartLine {
+        Currency qty, seen;
+    };
+    std::map<std::string, TCartLine> cart;
     // The web orders made, by store and number.
     std::map<std::pair<int32_t, int32_t>, TWebOrderModel> webOrders;
     // What two users acting on one thing at once left wrong (both changes kept, the loser
     // not told, a document half-written), as the operation saw it.
     std::vector<std::string> raceBreaches;
+    // What a user did that nothing in the shop's rules could refuse, and was refused.
+    std::vector<std::string> soundRefused;
     // The stores the acting user may use, and the documents each store held before the step.
     std::vector<int> allowedStores;
     std::map<int32_t, int64_t> documentsBefore;
@@ -148,8 +189,9 @@ struct TActor {
 };
 
 // The money model's move of a voucher the actor saves on the screen of that kind: the cash
-// box's deposit (3) and draw (4), a customer's receipt (0) and a vendor's (5) in Vouchers;
-// the till's deposit (3) and draw (4) in POS_Vouchers.
+// box's deposit (3) and draw (4), a customer's receipt (0), outlay (1) and adjustment (2),
+// a vendor's receipt (5), payment (6) and adjustment (7) in Vouchers; the till's deposit
+// (3) and draw (4) in POS_Vouchers.
 TMoneyMove VoucherMove(TActor& a, bool till, int type);
 
 // What an operation did: its readable line, and whether the shop took it.
@@ -213,8 +255,12 @@ void CloseIfShown(ui::TUiTester& ui, ui::TUniForm& f, std::vector<std::string>& 
 // The screen given up as the user leaves it: what is being typed cancelled, then closed.
 void Leave(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out);
 int64_t Count(db::Connection& db, const std::string& table);
-// What the lines of a table move in base units, in and out together.
-Currency Moved(db::Connection& db, const std::string& table, const std::string& where = "1 = 1");
+// What the lines of a table matching `where` hold in their own units as the screens kept
+// them (column: "Qty", or kBoughtQty with the bonus units); see Operations.cpp.
+inline constexpr const char* kBoughtQty = "Qty + Coalesce(Bonus_Qty, 0)";
+Currency Kept(db::Connection& db, const std::string& table, const std::string& column, const std::string& where);
+// The base units in one unit of the item, from the item's units (1 for an unknown unit).
+Currency UnitFactor(db::Connection& db, const std::string& item, int unit);
 
 // ---- inputs drawn to hurt -----------------------------------------------------------------
 
@@ -299,6 +345,13 @@ TOutcome OfferCollection(TShop& shop, TActor& a, TDraw& d);
 // Saved money vouchers changed, back-dated or deleted (VoucherOperations.cpp).
 TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d);
 TOutcome VoucherDelete(TShop& shop, TActor& a, TDraw& d);
+// Saved documents opened again: a line retyped or deleted, the document deleted or
+// re-dated (DocumentChanges.cpp).
+TOutcome ReceiveChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome IssueChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome TransferChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome PurchaseInvoiceChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome SalesInvoiceChange(TShop& shop, TActor& a, TDraw& d);
 // The fixed assets (AssetOperations.cpp).
 TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d);

@@ -84,16 +84,18 @@ TVoucherForm* OnLiveVoucher(TShop& shop, TActor& a, TDraw& d, const TVoucherScre
 struct TStoredVoucher {
     Currency amount;
     int32_t party = 0;
+    bool cash = true;
 };
 TStoredVoucher Stored(db::Connection& db, const TVoucherScreen& v, const TActor& a, int32_t number) {
     const char* party = a.spec->till ? "0" : v.type == 0 ? "Cust_id" : v.type == 5 ? "Vendor_id" : "0";
-    std::string sql = std::string("Select Debits + Credits, ") + party + " From " + v.table +
+    std::string sql = std::string("Select Debits + Credits, ") + party + ", " +
+                      (a.spec->till ? "0" : "Coalesce(Pay_mode, 0)") + " From " + v.table +
                       " Where Deleted = 0 And Trans_type = ? And Trans_id = ?";
     if (a.spec->till) sql += " And POS_id = " + std::to_string(a.spec->till);
     const db::RecordSet rs = db.Query(sql, {v.type, number});
     if (rs.Empty()) return {};
     const Variant& partyId = rs.Value(0, 1);
-    return {rs.Value(0, 0).AsCurrency(), partyId.IsNothing() ? 0 : partyId.AsInt()};
+    return {rs.Value(0, 0).AsCurrency(), partyId.IsNothing() ? 0 : partyId.AsInt(), rs.Value(0, 2).AsInt() == 0};
 }
 
 TMoneyMove MoveOf(TActor& a, const TVoucherScreen& v) { return VoucherMove(a, a.spec->till != 0, v.type); }
@@ -129,7 +131,7 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     TakeMessages(ui, out);
     if (!out.accepted) out.text += " refused";
     // The voucher's box and party move by the difference of its amounts.
-    if (out.accepted) MoveOf(a, v)(shop.Model().money, amountNow - was.amount, was.party);
+    if (out.accepted) MoveOf(a, v)(shop.Model().money, amountNow - was.amount, was.party, was.cash);
     Leave(ui, *f, out);
     return out;
 }
@@ -149,7 +151,7 @@ TOutcome VoucherDelete(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = LiveCount(shop.Db(), v, a) < before;
     if (!out.accepted) out.text += " refused";
     // What the voucher moved is taken back.
-    if (out.accepted) MoveOf(a, v)(shop.Model().money, -was.amount, was.party);
+    if (out.accepted) MoveOf(a, v)(shop.Model().money, -was.amount, was.party, was.cash);
     Leave(ui, *f, out);
     return out;
 }

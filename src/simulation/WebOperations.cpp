@@ -116,7 +116,7 @@ TMasterLayOut* ShopPage(TActor& a, TOutcome& out) {
 }
 
 // The item's card's "add to cart" clicked that many times; false when the page offers no card.
-bool AddToCart(TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out) {
+bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out) {
     const auto& cards = page.Cards();
     const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.ItemId == item; });
     if (card == cards.end() || !card->AddToCart) {
@@ -125,6 +125,10 @@ bool AddToCart(TActor& a, TMasterLayOut& page, const std::string& item, int time
     }
     for (int t = 0; t < times; ++t) a.session->Ui().Click(*card->AddToCart);
     TakeMessages(a.session->Ui(), out.messages);
+    const auto made = shop.Model().cart.emplace(item, TModel::TCartLine{Currency(), shop.Model().Stock(a.spec->store, item)});
+    TModel::TCartLine& line = made.first->second;
+    for (int t = 0; t < times; ++t)
+        if (line.qty == Currency() || line.seen >= line.qty + Currency(1)) line.qty += Currency(1);
     out.text += " " + std::to_string(times) + " x " + item + ";";
     return true;
 }
@@ -137,8 +141,9 @@ TCartForm* OpenCart(TActor& a, TOutcome& out) {
 }
 
 // A line's quantity chosen in the cart window: the choice at that index.
-void ChooseQuantity(TActor& a, const TCartLayOut::TLine& line, int index, TOutcome& out) {
+void ChooseQuantity(TShop& shop, TActor& a, const TCartLayOut::TLine& line, int index, TOutcome& out) {
     if (!line.Qty || index < 0 || index >= line.Qty->ItemCount()) return;
+    if (const auto chosen = Currency::Parse(line.Qty->Items()[size_t(index)])) shop.Model().cart[line.ItemId].qty = *chosen;
     a.session->Ui().SetItemIndex(*line.Qty, index);
     a.session->Ui().Change(*line.Qty);
     TakeMessages(a.session->Ui(), out.messages);
@@ -146,7 +151,11 @@ void ChooseQuantity(TActor& a, const TCartLayOut::TLine& line, int index, TOutco
 }
 
 // "Make Order" in the cart window, then in the checkout; the orders it made join the model.
-void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
+// An order books what the cart held (the model's cart, see TModel::cart); the model follows
+// which store took which item from the orders' lines, counting the units from the cart.
+// When two users raced for the units (fromCart false), who won is what the model cannot
+// know: it takes the units the orders booked.
+void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, bool fromCart, TOutcome& out) {
     TUiTester& ui = a.session->Ui();
     ui.Click(cart.btnCart);
     TakeMessages(ui, out.messages);
@@ -162,6 +171,10 @@ void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
     TakeMessages(ui, out.messages);
     if (db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64() > before) {
         out.accepted = true;
+        // A cart asking more than the store holds is booked as far as the stock goes, by a
+        // rule of batches the model does not follow: then it takes what the orders booked.
+        for (const auto& [item, line] : shop.Model().cart)
+            if (line.qty > shop.Model().Stock(a.spec->store, item)) fromCart = false;
         for (const TTStock::TWebBooking& b : pay->Bookings()) {
             TWebOrderModel order;
             order.store = b.store;
@@ -172,13 +185,16 @@ void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
             out.text += " order " + std::to_string(b.number) + " of store " + std::to_string(b.store) + ":";
             for (size_t r = 0; r < lines.RowCount(); ++r) {
                 const std::string item = lines.Value(r, 0).AsString();
-                const Currency qty = lines.Value(r, 1).IsNothing() ? Currency() : lines.Value(r, 1).AsCurrency();
+                const auto in = shop.Model().cart.find(item);
+                const Currency booked = lines.Value(r, 1).IsNothing() ? Currency() : lines.Value(r, 1).AsCurrency();
+                const Currency qty = !fromCart ? booked : in == shop.Model().cart.end() ? Currency() : in->second.qty;
                 order.lines[item] += qty;
                 shop.Model().stock[{b.store, item}] -= qty;
                 out.text += " " + qty.ToString() + " " + item;
             }
             shop.Model().webOrders[{b.store, b.number}] = order;
         }
+        shop.Model().cart.clear();
     } else {
         out.text += " order refused";
     }
@@ -195,7 +211,7 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
     const int picks = 1 + d.Below(3);
     for (int p = 0; p < picks && page; ++p) {
         const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
-        AddToCart(a, *page, item, 1 + d.Below(3), out);
+        AddToCart(shop, a, *page, item, 1 + d.Below(3), out);
     }
     TCartForm* cart = OpenCart(a, out);
     if (!cart) {
@@ -205,9 +221,9 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
     // Now and then a line's quantity chosen in the cart window.
     if (cart->View() && !cart->View()->Lines().empty() && d.Chance(50)) {
         const TCartLayOut::TLine& line = d.Of(cart->View()->Lines());
-        if (line.Qty) ChooseQuantity(a, line, d.Below(line.Qty->ItemCount()), out);
+        if (line.Qty) ChooseQuantity(shop, a, line, d.Below(line.Qty->ItemCount()), out);
     }
-    MakeOrder(shop, a, *cart, out);
+    MakeOrder(shop, a, *cart, true, out);
     return out;
 }
 
@@ -414,12 +430,12 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
     TCartForm* cart = nullptr;
     const auto fillCart = [&] {
         TMasterLayOut* page = ShopPage(customer, out);
-        if (!page || !AddToCart(customer, *page, item, 1, out)) return;
+        if (!page || !AddToCart(shop, customer, *page, item, 1, out)) return;
         cart = OpenCart(customer, out);
         if (!cart || !cart->View()) return;
         for (const TCartLayOut::TLine& line : cart->View()->Lines())
             if (line.ItemId == item && line.StoreId == store && line.Qty)
-                ChooseQuantity(customer, line, line.Qty->ItemCount() - 1, out);
+                ChooseQuantity(shop, customer, line, line.Qty->ItemCount() - 1, out);
     };
     const auto sell = [&] {
         TUiTester& ui = cashier.session->Ui();
@@ -427,22 +443,22 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
         TakeMessages(ui, out.messages);
         db::Connection& db = shop.Db();
         const int64_t before = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64();
-        const Variant movedBefore = db.Scalar("Select Sum(Qty_in + Qty_out) From Trans_pos_b");
         if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
         TakeMessages(ui, out.messages);
         TypeCell(ui, f, "Item_id", item);
         TypeCell(ui, f, "Qty", std::to_string(last));
+        // The price the till offers is the one number of the sale the model cannot know.
+        const Currency price = f.db2.FieldByName("Price").AsCurrency();
         ui.Key(f.G, "F12");
         TakeMessages(ui, out.messages);
         const bool taken = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64() > before;
         if (taken) {
-            const Variant movedAfter = db.Scalar("Select Sum(Qty_in + Qty_out) From Trans_pos_b");
-            shop.Model().stock[{store, item}] -=
-                (movedAfter.IsNothing() ? Currency() : movedAfter.AsCurrency()) -
-                (movedBefore.IsNothing() ? Currency() : movedBefore.AsCurrency());
+            shop.Model().stock[{store, item}] -= Currency(last);
             out.accepted = true;
             ui.Key(f.G, "F11");
             TakeMessages(ui, out.messages);
+            // Paid in cash: the till's box takes what the units cost.
+            shop.Model().money.tills[cashier.spec->till] += Product(Currency(last), price);
         }
         out.text += std::string(" the till sells ") + std::to_string(last) + (taken ? ";" : " refused;");
         if (f.db2.State() == TDataSetState::dsEdit || f.db2.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel2);
@@ -459,7 +475,7 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
         sell();
         fillCart();
     }
-    if (cart) MakeOrder(shop, customer, *cart, out);
+    if (cart) MakeOrder(shop, customer, *cart, false, out);
     const Variant now = shop.Db().Scalar(
         "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
     const Currency left = now.IsNothing() ? Currency() : now.AsCurrency();

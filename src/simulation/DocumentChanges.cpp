@@ -1,0 +1,153 @@
+// Saved documents changed after their first save: a receiving, issue or transfer voucher, a
+// purchase invoice or a credit sales invoice opened again and one of its lines retyped or
+// deleted, the whole document deleted, or its date moved to another month. The model
+// follows what the user did: what the document's lines hold in their own units (the
+// numbers the screen kept), times each unit's factor, before and after the change.
+#include <set>
+
+#include "inventory/Stock_In.h"
+#include "inventory/Stock_Out.h"
+#include "inventory/Stock_Transfer.h"
+#include "purchasing/Purchase_Invoice.h"
+#include "sales/Sales_Invoice.h"
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+namespace {
+
+using ui::TUiTester;
+
+// What a document's live lines hold of each item in base units, the bonus units with them.
+std::map<std::string, Currency> LinesHeld(db::Connection& db, int32_t store, int type, int32_t number) {
+    std::map<std::string, Currency> held;
+    const Variant deleted = db.Scalar("Select Deleted From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
+                                      {store, type, number});
+    if (deleted.IsNothing() || deleted.AsInt() != 0) return held;
+    const db::RecordSet lines = db.Query(
+        "Select Item_id, Unit_id, Qty, Coalesce(Bonus_Qty, 0) From Trans_b Where Store_id = ? And Trans_type = ? And "
+        "Trans_id = ? And Deleted = 0",
+        {store, type, number});
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const std::string item = lines.Value(r, 0).AsString();
+        held[item] += (lines.Value(r, 2).AsCurrency() + lines.Value(r, 3).AsCurrency()) *
+                      UnitFactor(db, item, lines.Value(r, 1).AsInt());
+    }
+    return held;
+}
+
+// A kind of saved document: its type, whether its lines bring stock in (+1) or take it out
+// (-1), and for a transfer the target store that takes what the source gives.
+struct TChangedKind {
+    const char* what;
+    int type;
+    int direction;
+    bool transfer;
+};
+
+template <class F>
+TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k) {
+    TOutcome out;
+    db::Connection& db = shop.Db();
+    TUiTester& ui = a.session->Ui();
+    std::string stores;
+    for (int s : a.spec->stores) stores += (stores.empty() ? "" : ", ") + std::to_string(s);
+    std::string sql = "Select Trans_ID, Store_id From Trans_a Where Trans_type = " + std::to_string(k.type) +
+                      " And Deleted = 0 And Store_id In (" + stores + ")";
+    if (k.type == 7) sql += " And Cust_id > 0";
+    const db::RecordSet docs = db.Query(sql + " Order By Store_id, Trans_ID");
+    out.text = std::string("changes ") + k.what;
+    if (docs.Empty()) {
+        out.text += ": none saved yet";
+        return out;
+    }
+    const size_t row = size_t(d.Below(int(docs.RowCount())));
+    const int32_t number = docs.Value(row, 0).AsInt(), store = docs.Value(row, 1).AsInt();
+    out.text += " " + std::to_string(number) + " of store " + std::to_string(store);
+    const int32_t target =
+        k.transfer ? db.Scalar("Select TStore_id From Trans_a Where Store_id = ? And Trans_type = 4 And Trans_ID = ?",
+                               {store, number})
+                         .AsInt()
+                   : 0;
+    F& f = a.session->Open<F>();
+    TakeMessages(ui, out);
+    if (StoreOf(f) != store && f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
+    ui.Run([&] { f.OpenOn(number); });
+    TakeMessages(ui, out);
+    if (f.CurrentNumber() != number || StoreOf(f) != store) {
+        out.text += ": not found";
+        Leave(ui, f, out);
+        return out;
+    }
+    const auto before = LinesHeld(db, store, k.type, number);
+    const int action = d.Below(10);
+    if (action < 4) {
+        // The first line's quantity retyped.
+        const std::string& qty = d.Of(Quantities());
+        ui.Run([&] { f.db2.First(); });
+        if (f.db2.IsEmpty()) {
+            out.text += ": no line";
+        } else {
+            TypeCell(ui, f, "Qty", qty);
+            ui.Click(f.btnSave2);
+            TakeMessages(ui, out);
+            if (Editing(f.db2)) ui.Click(f.btnCancel2);
+            out.text += ": a line to " + qty;
+        }
+    } else if (action < 6) {
+        ui.Run([&] { f.db2.First(); });
+        ui.Click(f.btnDel2);
+        TakeMessages(ui, out);
+        out.text += ": a line deleted";
+    } else if (action < 8) {
+        ui.Click(f.btnDel);
+        TakeMessages(ui, out);
+        out.text += ": deleted";
+    } else {
+        const int32_t date = d.Of(DrawnDates());
+        const std::string typed = TypedDate(shop, a, d, date);
+        ui.Run([&] { f.db1.Edit(); });
+        Type(ui, f.xTrans_date, typed);
+        ui.Click(f.btnSave);
+        TakeMessages(ui, out);
+        if (Editing(f.db1)) ui.Click(f.btnCancel);
+        out.text += ": dated " + typed;
+    }
+    TakeMessages(ui, out);
+    Leave(ui, f, out);
+    const auto after = LinesHeld(db, store, k.type, number);
+    std::set<std::string> items;
+    for (const auto& [item, q] : before) items.insert(item);
+    for (const auto& [item, q] : after) items.insert(item);
+    for (const std::string& item : items) {
+        const auto b = before.find(item), n = after.find(item);
+        const Currency change = (n == after.end() ? Currency() : n->second) - (b == before.end() ? Currency() : b->second);
+        if (change == Currency()) continue;
+        out.accepted = true;
+        shop.Model().stock[{store, item}] += k.direction > 0 ? change : -change;
+        if (k.transfer) shop.Model().stock[{target, item}] += change;
+    }
+    if (k.type == 7) shop.Model().raisesDebt = true;
+    if (!out.accepted) out.accepted = out.messages.empty();
+    return out;
+}
+
+}  // namespace
+
+TOutcome ReceiveChange(TShop& shop, TActor& a, TDraw& d) {
+    return ChangeDocument<TStockIn>(shop, a, d, {"receiving voucher", 1, 1, false});
+}
+TOutcome IssueChange(TShop& shop, TActor& a, TDraw& d) {
+    return ChangeDocument<TStockOut>(shop, a, d, {"issue voucher", 2, -1, false});
+}
+TOutcome TransferChange(TShop& shop, TActor& a, TDraw& d) {
+    return ChangeDocument<TStockTransfer>(shop, a, d, {"transfer voucher", 4, -1, true});
+}
+TOutcome PurchaseInvoiceChange(TShop& shop, TActor& a, TDraw& d) {
+    return ChangeDocument<TPurchaseInvoice>(shop, a, d, {"purchase invoice", 5, 1, false});
+}
+TOutcome SalesInvoiceChange(TShop& shop, TActor& a, TDraw& d) {
+    return ChangeDocument<TSalesInvoice>(shop, a, d, {"sales invoice", 7, -1, false});
+}
+
+}  // namespace tallyra::simulation
