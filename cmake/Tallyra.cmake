@@ -51,7 +51,7 @@ endfunction()
 # PostgreSQL case side by side: an odd count mixes both engines into every shard, where an
 # even one would put the slower PostgreSQL cases together.
 set(TALLYRA_TEST_SHARDS
-    engine 9 shell 7 reports 7 sales 7 inventory 7 masterdata 5 purchasing 5 webshop 5 simulation 5
+    engine 9 shell 11 reports 7 sales 7 inventory 7 masterdata 5 purchasing 5 webshop 5 simulation 5
     pos 5 payments 3 common 3 screen_gate 3)
 
 # tallyra_add_gtest(NAME EXECUTABLE [TIMEOUT seconds] [PROCESSORS n]): the ctest entries of

@@ -40,18 +40,21 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
     // as its factor. A line that moves nothing (a transfer brought without its postings)
     // has no base quantity to compare.
     rules.push_back({"line-base-quantity-by-unit-factor", "stock", [](db::Connection& conn, auto& out) {
-                         const auto lines = [](const char* table, const char* bonus) {
+                         // A line moves stock one way; the other column counts what came back
+                         // later (a return against an invoice line), so the side that moved is
+                         // the larger of the two.
+                         const std::string qtyIn = "COALESCE(b.Qty_in, 0)", qtyOut = "COALESCE(b.Qty_out, 0)";
+                         const std::string moved =
+                             "(CASE WHEN ABS(" + qtyIn + ") >= ABS(" + qtyOut + ") THEN " + qtyIn + " ELSE " + qtyOut + " END)";
+                         const auto lines = [&](const char* table, const char* bonus) {
                              return std::string("SELECT '") + table +
                                     "' AS lines, b.Store_id, b.Trans_type, b.Trans_id, b.Row_id, b.Item_id, "
                                     "b.Unit_id, b.Qty, " +
-                                    bonus + " AS bonus, u.Qty AS factor, COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, "
-                                    "0) AS base FROM " +
-                                    table +
+                                    bonus + " AS bonus, u.Qty AS factor, " + moved + " AS base FROM " + table +
                                     " b JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE "
-                                    "b.Deleted = 0 AND ABS(COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, 0)) >= "
-                                    "0.00005 AND ABS(COALESCE(b.Qty_in, 0) + COALESCE(b.Qty_out, 0) - "
-                                    "(COALESCE(b.Qty, 0) + " +
-                                    bonus + ") * u.Qty) >= 0.00005";
+                                    "b.Deleted = 0 AND ABS(" +
+                                    moved + ") >= 0.00005 AND ABS(" + moved + " - (COALESCE(b.Qty, 0) + " + bonus +
+                                    ") * u.Qty) >= 0.00005";
                          };
                          rules::BreachesOf(conn, "line-base-quantity-by-unit-factor",
                                            {"Trans_b", "Trans_pos_b", "Items_units"},
