@@ -40,21 +40,25 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
     // as its factor. A line that moves nothing (a transfer brought without its postings)
     // has no base quantity to compare.
     rules.push_back({"line-base-quantity-by-unit-factor", "stock", [](db::Connection& conn, auto& out) {
-                         // A line moves stock one way; the other column counts what came back
-                         // later (a return against an invoice line), so the side that moved is
-                         // the larger of the two.
+                         // An invoice's line moves stock one way and its other column counts
+                         // what came back later (a return against it), so there the side that
+                         // moved is the larger one; a line that moves both ways moved the two
+                         // together. An adjustment (type 3) is typed in base units, its unit
+                         // only labelling the line, so it has no factor to hold it to.
                          const std::string qtyIn = "COALESCE(b.Qty_in, 0)", qtyOut = "COALESCE(b.Qty_out, 0)";
-                         const std::string moved =
+                         const std::string larger =
                              "(CASE WHEN ABS(" + qtyIn + ") >= ABS(" + qtyOut + ") THEN " + qtyIn + " ELSE " + qtyOut + " END)";
+                         const std::string both = "(" + qtyIn + " + " + qtyOut + ")";
                          const auto lines = [&](const char* table, const char* bonus) {
+                             const std::string base = std::string("(COALESCE(b.Qty, 0) + ") + bonus + ") * u.Qty";
                              return std::string("SELECT '") + table +
                                     "' AS lines, b.Store_id, b.Trans_type, b.Trans_id, b.Row_id, b.Item_id, "
                                     "b.Unit_id, b.Qty, " +
-                                    bonus + " AS bonus, u.Qty AS factor, " + moved + " AS base FROM " + table +
+                                    bonus + " AS bonus, u.Qty AS factor, " + both + " AS base FROM " + table +
                                     " b JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE "
-                                    "b.Deleted = 0 AND ABS(" +
-                                    moved + ") >= 0.00005 AND ABS(" + moved + " - (COALESCE(b.Qty, 0) + " + bonus +
-                                    ") * u.Qty) >= 0.00005";
+                                    "b.Deleted = 0 AND b.Trans_type <> 3 AND ABS(" +
+                                    both + ") >= 0.00005 AND ABS(" + both + " - " + base + ") >= 0.00005 AND ABS(" +
+                                    larger + " - " + base + ") >= 0.00005";
                          };
                          rules::BreachesOf(conn, "line-base-quantity-by-unit-factor",
                                            {"Trans_b", "Trans_pos_b", "Items_units"},

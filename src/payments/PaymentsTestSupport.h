@@ -202,7 +202,9 @@ public:
     }
     void Fill(int32_t date, int party, int32_t invoice, const std::string& amount, int payMode = 0,
               const std::string& remarks = "") {
-        Type(f_.xTrans_date, std::to_string(date));
+        // 0 empties the box: a date the calendar lacks is refused as it is typed and the
+        // box keeps the date it held, so only an empty box reaches the save without one.
+        Type(f_.xTrans_date, date == 0 ? std::string() : std::to_string(date));
         if (f_.Kind().Party != TVoucherParty::None) {  // a cash-box voucher has neither
             Party(party);
             Type(f_.xSource_id, std::to_string(invoice));

@@ -154,7 +154,7 @@ TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {
         return [=](TVoucherDriver& v) { v.Fill(date, party, invoice, amount, mode, remarks); };
     };
     const std::vector<Case> cases{
-        {"month 13", 0, with(20251340, 3, 12, "10"), "Incorrect voucher date.", "تاريخ السند غير صحيح."},
+        {"no date", 0, with(0, 3, 12, "10"), "Incorrect voucher date.", "تاريخ السند غير صحيح."},
         {"no customer", 0,
          [](TVoucherDriver& v) {
              v.Type(v.Form().xTrans_date, "20240315");

@@ -104,7 +104,7 @@ TEST_P(POSCashVoucherTest, BadInputAndUncoveredDrawsAreRefusedAndWriteNothing) {
     for (const TCase& c :
          {TCase{false, Today(), "0", "Incorrect amount of money."},
           TCase{false, Today(), "-5", "Incorrect amount of money."},
-          TCase{true, Today(), "0", "Incorrect amount of money."}, TCase{true, 20251340, "10", "Incorrect date."},
+          TCase{true, Today(), "0", "Incorrect amount of money."}, TCase{true, 0, "10", "Incorrect date."},
           TCase{true, Today(), "100.01", kNegativeCash}}) {
         SCOPED_TRACE(std::string(c.isDraw ? "draw " : "deposit ") + c.amount);
         TVoucherDriver& d = c.isDraw ? draw : deposit;

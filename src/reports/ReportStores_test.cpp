@@ -21,8 +21,11 @@ protected:
         db.Execute(
             "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'أ', 'A'), (2, 'ب', 'B'), (3, 'ج', "
             "'C')");
-        // ali (2) works in stores 1 and 3; sara (5) in store 2.
-        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3), (5, 2) On Conflict Do Nothing");
+        // ali (2) works in stores 1 and 3; sara (5) in store 2; the administrator (1) in all
+        // three, so he may withdraw any of them from the others.
+        db.Execute(
+            "Insert Into Stores_user (User_id, Store_id) Values (1, 1), (1, 2), (1, 3), (2, 1), (2, 3), (5, 2) On "
+            "Conflict Do Nothing");
     }
     // What CheckStoresAllowed showed for a typed list: "" when it let the list through.
     static std::string Refusal(TScreenSession& session, const std::string& typed, bool ranges = false) {
