@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/StoresAllowed.h"
 #include "testing/ScreenFixture.h"
 
 using namespace tallyra;
@@ -21,11 +20,8 @@ protected:
         db.Execute(
             "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'أ', 'A'), (2, 'ب', 'B'), (3, 'ج', "
             "'C')");
-        // ali (2) works in stores 1 and 3; sara (5) in store 2; the administrator (1) in all
-        // three, so he may withdraw any of them from the others.
-        db.Execute(
-            "Insert Into Stores_user (User_id, Store_id) Values (1, 1), (1, 2), (1, 3), (2, 1), (2, 3), (5, 2) On "
-            "Conflict Do Nothing");
+        // ali (2) works in stores 1 and 3; sara (5) in store 2.
+        db.Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 1), (2, 3), (5, 2) On Conflict Do Nothing");
     }
     // What CheckStoresAllowed showed for a typed list: "" when it let the list through.
     static std::string Refusal(TScreenSession& session, const std::string& typed, bool ranges = false) {
@@ -108,19 +104,9 @@ TEST_P(ReportStoresTest, StoreWithdrawnByAnotherSessionIsRefusedAtTheNextCheck) 
     LoginStaff();
     EXPECT_EQ(Refusal(Session(), "3"), "");
 
-    TScreenSession admin(Session(), false);
-    admin.LoginStaff({}, 1, "Admins");
-    TStoresAllowed* editor = nullptr;
-    admin.Ui().Run([&] {
-        ShowStoresAllowed();
-        editor = &admin.Module().Form<TStoresAllowed>();
-    });
-    ASSERT_NE(editor, nullptr);
-    admin.Ui().Run([&] {
-        editor->db1.Locate("User_id", Variant(2));
-        editor->db3.Locate("Store_id", Variant(3));
-    });
-    admin.Ui().Click(editor->btnDel);
+    // Store 3 is taken from ali elsewhere (the store rights screen, another server) while
+    // his report form is open.
+    Conn().Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 3");
 
     EXPECT_EQ(Refusal(Session(), "3"), "Store 3 is not one of your stores.");
     EXPECT_EQ(Refusal(Session(), "1"), "");
