@@ -51,8 +51,15 @@ endfunction()
 # PostgreSQL case side by side: an odd count mixes both engines into every shard, where an
 # even one would put the slower PostgreSQL cases together.
 set(TALLYRA_TEST_SHARDS
-    engine 9 shell 11 reports 7 sales 7 inventory 7 masterdata 5 purchasing 5 webshop 5 simulation 5
-    pos 5 payments 3 common 3 screen_gate 3)
+    engine 9 shell 11 reports 13 sales 7 inventory 7 masterdata 5 purchasing 5 webshop 5 simulation 7
+    pos 5 payments 3 common 3 screen_gate 3 custody_cash 3 custody_assets 3)
+
+# Database tests that alone take most of a shard's time: each runs as entries of its own,
+# one per engine (NAME_<test>_Sqlite, NAME_<test>_Postgres), and the folder's shards leave
+# it out, so that one shard does not draw two of them by chance.
+set(TALLYRA_TESTS_ALONE
+    shell SchemaUpgrade.WritersGoOnWhileStoredPasswordsAreHashed
+    shell SchemaUpgrade.EveryOlderVersionEndsLikeANewDatabase)
 
 # tallyra_add_gtest(NAME EXECUTABLE [TIMEOUT seconds] [PROCESSORS n]): the ctest entries of
 # a GoogleTest executable, NAME alone or NAME_1of<n> .. NAME_<n>of<n> (so `ctest -R NAME`
@@ -73,8 +80,31 @@ function(tallyra_add_gtest name executable)
     math(EXPR at "${at} + 1")
     list(GET TALLYRA_TEST_SHARDS ${at} shards)
   endif()
+  set(alone "")
+  set(at 0)
+  list(LENGTH TALLYRA_TESTS_ALONE count)
+  while(at LESS count)
+    list(GET TALLYRA_TESTS_ALONE ${at} folder)
+    math(EXPR at "${at} + 1")
+    list(GET TALLYRA_TESTS_ALONE ${at} test)
+    math(EXPR at "${at} + 1")
+    if(folder STREQUAL name)
+      list(APPEND alone "*${test}/*")
+      string(REGEX REPLACE ".*\\." "" short ${test})
+      foreach(engine Sqlite Postgres)
+        add_test(NAME ${name}_${short}_${engine} COMMAND ${executable} --gtest_brief=1 --gtest_filter=*${test}/${engine}
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name}_${short}_${engine} PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS})
+      endforeach()
+    endif()
+  endwhile()
+  set(rest "")
+  if(alone)
+    list(JOIN alone ":" excluded)
+    set(rest --gtest_filter=-${excluded})
+  endif()
   if(shards EQUAL 1)
-    add_test(NAME ${name} COMMAND ${executable} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${name} COMMAND ${executable} --gtest_brief=1 ${rest} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS})
     return()
   endif()
@@ -82,7 +112,7 @@ function(tallyra_add_gtest name executable)
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
     set(entry ${name}_${number}of${shards})
-    add_test(NAME ${entry} COMMAND ${executable} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${entry} COMMAND ${executable} --gtest_brief=1 ${rest} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${entry} PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS}
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
