@@ -28,17 +28,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    std::set<std::string> kinds{
-        // A vendor's outlay that settles an invoice raises the invoice's paid amount, which
-        // the purchase audit holds to the invoice's own voucher alone: the audit and the
-        // settling disagree on what an invoice's Amount is.
-        "vendor-outlay",
-        // A vendor's receipt on an invoice paid at once brings the invoice's paid amount below
-        // what its own voucher carries.
-        "vendor-payment",
-        // A customer's outlay saved as paid by card moved the cash box: the screen's pay-mode
-        // list and the box's rule (only cash moves it) are not yet told apart.
-        "customer-outlay"};
+    std::set<std::string> kinds{};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -215,10 +205,12 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
           "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
           "Qty_out, Price, Disc_a, Deleted) Values (1, 7, 95, 1, 20250101, 'A2', 1, 1, 2, 2, 5, 0, 0)"}},
         {"sound-taken", {}},
+        {"offered-figures", {}},
     };
     model.raisesDebt = true;
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
     model.soundRefused.push_back("a deposit of 10 into the custody box was refused");
+    model.offeredWrong.push_back("invoice 1 listed as due 5, its own figures leave 4");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);
         for (const std::string& sql : c.sql) db.Execute(sql);
@@ -239,6 +231,11 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
         ADD_FAILURE() << "no check " << name;
         return std::vector<std::string>{};
     };
+    // The seeded cash box's month, and a step that moved customer 1 and vendor 3 in it.
+    TModel& model = shop.Model();
+    model.months[202411].cashBox = Currency(5000);
+    model.stepMonths[202411].customers[1] = Currency();
+    model.stepMonths[202411].vendors[3] = Currency();
     for (const TReportCheck& c : ReportChecks()) EXPECT_TRUE(c.check(shop).empty()) << c.name << " on a new shop";
     struct TCase {
         const char* check;
@@ -259,6 +256,14 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
         {"stock-report",
          "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (2, 'A2', "
          "0, 0, 2.5, 0, 1)"},
+        // A cheque received from customer 1 in the month that no step moved him by.
+        {"statement-months",
+         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Credits, Debits, Pay_mode, Deleted, Posted) "
+         "Values (0, 90, 20241120, 1, 30, 0, 1, 0, 0)"},
+        // Cash put into the box in the month the model moved it by its seed alone.
+        {"cash-book-months",
+         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) Values "
+         "(3, 91, 20241120, 30, 0, 0, 0, 0)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);
