@@ -518,7 +518,6 @@ TEST_P(PurchaseInvoiceTest, OtherVouchersSettleAnInvoicePaidAtOnce) {
     ASSERT_EQ(AddLine(f, "A2", "10", "", "50"), "");  // net cost 500
     ASSERT_EQ(Pay(f, "100"), "");
     const int32_t invoice = f.CurrentNumber();
-    Ui().CloseForm(f);
     const int32_t date = Header("Trans_date", invoice).AsInt();
     struct Case {
         const char* what;
@@ -537,6 +536,12 @@ TEST_P(PurchaseInvoiceTest, OtherVouchersSettleAnInvoicePaidAtOnce) {
         ASSERT_GT(v.Save(date, 3, invoice, c.amount, 0, "settled"), 0) << v.TakeMessage();
         EXPECT_EQ(Header("Amount", invoice).AsCurrency(), c.paid);
         Ui().CloseForm(v.Form());
+        ExpectSound();
+        // Settled by another voucher, the invoice is frozen: its paid amount is not taken
+        // for its own payment again.
+        Ui().Click(f.btnRefresh);
+        EXPECT_EQ(Pay(f, "100"), "Some payments or some items has been rejected. Can't delete or edit.");
+        EXPECT_EQ(Header("Amount", invoice).AsCurrency(), c.paid);
         ExpectSound();
     }
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "common/UniFormCalendar.h"
+#include "custody/cash/Cash_Book.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "reports/AccountStatement.h"
 #include "reports/Rep406_ItemsStock.h"
@@ -288,6 +289,50 @@ std::vector<std::string> CashBookMonths(TShop& shop) {
     return out;
 }
 
+// A figure as the custody cash book shows it: whole units, thousands grouped, empty for
+// nothing; none when it is not a number.
+std::optional<Currency> Shown(const std::string& caption) {
+    std::string digits;
+    for (char c : caption)
+        if (c != ',') digits += c;
+    return digits.empty() ? Currency() : Currency::Parse(digits);
+}
+
+// Whether a figure shown in whole units is the amount, rounded.
+bool ShowsWhole(const std::optional<Currency>& shown, Currency amount) {
+    if (!shown) return false;
+    const Currency off = *shown - amount, half = Currency::FromRaw(5000);
+    return off <= half && off >= -half;
+}
+
+// After a step that moved the custody box, its cash book of each day the custody vouchers
+// are dated shows the box before the day and after it (in whole units) as the model's own
+// movements hold it.
+std::vector<std::string> CustodyCashBook(TShop& shop) {
+    const TModel& model = shop.Model();
+    std::vector<std::string> out;
+    if (!model.custodyStep) return out;
+    TActor& reader = shop.Actor(kMonthReaderActor);
+    TUiTester& ui = reader.session->Ui();
+    auto& book = reader.session->Open<TCashBook>();
+    for (const auto& [day, moved] : model.custodyByDate) {
+        if (day == 0) continue;
+        char typed[16];
+        std::snprintf(typed, sizeof typed, "%02d-%02d-%04d", day % 100, day / 100 % 100, day / 10000);
+        PickDay(ui, reader.session->Module(), book.btnDate, typed);
+        const Currency before = model.CustodyBoxOn(day) - moved, after = model.CustodyBoxOn(day);
+        const std::string shownBefore = book.PrevBalance.Caption(), shownAfter = book.CurrTotal.Caption();
+        if (book.Day() != day || !ShowsWhole(Shown(shownBefore), before) || !ShowsWhole(Shown(shownAfter), after))
+            out.push_back("the custody cash book of " + std::to_string(book.Day()) + " shows the box at \"" +
+                          shownBefore + "\" before the day and \"" + shownAfter + "\"" +
+                          " after it; the model says " + std::to_string(day) + ": " + before.ToString() + " and " +
+                          after.ToString());
+    }
+    std::vector<std::string> seen;
+    TakeMessages(ui, seen);
+    return out;
+}
+
 std::vector<std::string> CustomerStatements(TShop& shop) { return Statements(shop, true); }
 std::vector<std::string> VendorStatements(TShop& shop) { return Statements(shop, false); }
 
@@ -387,6 +432,7 @@ const std::vector<TReportCheck>& ReportChecks() {
         {"stock-report", StockReports},
         {"statement-months", StatementMonths},
         {"cash-book-months", CashBookMonths},
+        {"custody-cash-book", CustodyCashBook},
     };
     return checks;
 }

@@ -270,6 +270,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         const bool makesInvoices = MakesInvoices(step.kind);
         const auto invoicesBefore = makesInvoices ? InvoiceMoneyByMonth(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
         const TMoneyModel moneyBefore = model.money;
+        const std::map<int32_t, Currency> custodyBefore = model.custodyByDate;
         model.stepMonths.clear();
         model.datedThisStep = {};
         model.stepDate = 0;
@@ -279,6 +280,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
             if (makesInvoices)
                 FollowInvoiceMonths(model, invoicesBefore, InvoiceMoneyByMonth(shop.Db()),
                                     shop.Actor(step.actor).session->Module().CashLedger->PurchaseAffectCashBox());
+            model.custodyStep = model.custodyByDate != custodyBefore;
             if (!DateTheRest(model, moneyBefore))
                 sim.failure = TFailure{i, "money-months", "the step moved money on no date the model knows"};
         } catch (const std::exception& e) {

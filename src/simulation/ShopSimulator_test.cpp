@@ -236,6 +236,9 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
     model.months[202411].cashBox = Currency(5000);
     model.stepMonths[202411].customers[1] = Currency();
     model.stepMonths[202411].vendors[3] = Currency();
+    // A step that moved nothing in the custody box on a day.
+    model.custodyByDate[20241120] = Currency();
+    model.custodyStep = true;
     for (const TReportCheck& c : ReportChecks()) EXPECT_TRUE(c.check(shop).empty()) << c.name << " on a new shop";
     struct TCase {
         const char* check;
@@ -264,6 +267,10 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
         {"cash-book-months",
          "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) Values "
          "(3, 91, 20241120, 30, 0, 0, 0, 0)"},
+        // Cash put into the custody box on that day by no voucher the model knows.
+        {"custody-cash-book",
+         "Insert Into cVouchers (Voucher_type, Voucher_id, Voucher_date, Debits, Credits, Pay_method, User_id, "
+         "Deleted) Values (3, 90, 20241120, 0, 30, 0, 7, 0)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);

@@ -186,6 +186,8 @@ struct TModel {
     // What a screen offered the user that the model's own figures disagree with (the due
     // amount an unpaid list gives a voucher).
     std::vector<std::string> offeredWrong;
+    // Whether the step moved the custody box (its cash book is read again).
+    bool custodyStep = false;
 };
 // The money model and its month moved by `move` (applied to what moved alone): a voucher,
 // invoice or return of that date.
