@@ -65,8 +65,8 @@ inline std::vector<std::string> AuditPurchases(db::Connection& db) {
         "(Select Coalesce(Sum(v.Debits), 0) From Vouchers v Where v.Trans_type = 6 And v.Deleted = 0 And v.Trans_id "
         "= a.Voucher_Id And v.Source_type = a.Trans_type And v.Source_id = a.Trans_ID), (Select Coalesce(Sum(o.Debits "
         "- o.Credits), 0) From Vouchers o Where a.Trans_type = 5 And o.Trans_type In (5, 6, 7) And o.Deleted = 0 And "
-        "o.Source_id = a.Trans_ID And Not (o.Trans_type = 6 And o.Trans_id = Coalesce(a.Voucher_Id, 0))) From Trans_a a "
-        "Where a.Trans_type In (5, 10) And a.Deleted = 0");
+        "o.Source_id = a.Trans_ID And Not (o.Trans_type = 6 And o.Trans_id = Coalesce(a.Voucher_Id, 0))) "
+        "From Trans_a a Where a.Trans_type In (5, 10) And a.Deleted = 0");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         const std::string name = "invoice " + headers.Value(r, 2).AsString();
         const TLineTotals lines =

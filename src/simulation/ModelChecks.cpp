@@ -260,9 +260,10 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
     const auto money = [](const db::RecordSet& rs, size_t r, int c) {
         return rs.Value(r, c).IsNothing() ? Currency() : rs.Value(r, c).AsCurrency();
     };
-    const db::RecordSet headers = db.Query(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") +
-                                           ", " + k.party + ", Items_cost, Extra_cost, Disc_a, Net_cost, " +
-                                           (tills ? "0" : "Amount") + ", Trans_date From " + k.header + " Where Trans_type = " + type + " And Deleted = 0");
+    const db::RecordSet headers =
+        db.Query(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") + ", " + k.party +
+                 ", Items_cost, Extra_cost, Disc_a, Net_cost, " + (tills ? "0" : "Amount") + ", Trans_date From " +
+                 k.header + " Where Trans_type = " + type + " And Deleted = 0");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         TOwnCharge& c = charges[{headers.Value(r, 0).AsInt(), headers.Value(r, 1).AsInt(), headers.Value(r, 2).AsInt()}];
         c.party = headers.Value(r, 3).IsNothing() ? 0 : headers.Value(r, 3).AsInt();
@@ -397,33 +398,41 @@ void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel
     AddMoney(model.datedThisStep, moved, 1);
 }
 
-void FollowInvoiceMonths(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
-                         const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox) {
+namespace {
+
+// Each month either figures name, with its figure before and after (empty where missing),
+// moved into that month of the model.
+template <class T>
+void MoveMonths(TModel& model, const std::map<int32_t, T>& before, const std::map<int32_t, T>& after,
+                const std::function<void(TMoneyModel&, const T&, const T&)>& move) {
     std::set<int32_t> months;
     for (const auto& [m, v] : before) months.insert(m);
     for (const auto& [m, v] : after) months.insert(m);
     for (int32_t m : months) {
         const auto was = before.find(m), now = after.find(m);
         MoveDated(model, m * 100 + 1, [&](TMoneyModel& moved) {
-            FollowInvoices(moved, was == before.end() ? TInvoiceMoney{} : was->second,
-                           now == after.end() ? TInvoiceMoney{} : now->second, purchasesInCashBox);
+            move(moved, was == before.end() ? T{} : was->second, now == after.end() ? T{} : now->second);
         });
     }
+}
+
+}  // namespace
+
+void FollowInvoiceMonths(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
+                         const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox) {
+    MoveMonths<TInvoiceMoney>(model, before, after,
+                              [&](TMoneyModel& moved, const TInvoiceMoney& was, const TInvoiceMoney& now) {
+                                  FollowInvoices(moved, was, now, purchasesInCashBox);
+                              });
 }
 
 void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Currency>>& before,
                    const std::map<int32_t, std::map<int32_t, Currency>>& after,
                    std::map<int32_t, Currency> TMoneyModel::*field, int sign) {
-    std::set<int32_t> months;
-    for (const auto& [m, v] : before) months.insert(m);
-    for (const auto& [m, v] : after) months.insert(m);
-    for (int32_t m : months) {
-        const auto was = before.find(m), now = after.find(m);
-        MoveDated(model, m * 100 + 1, [&](TMoneyModel& moved) {
-            MoveBySums(moved.*field, was == before.end() ? std::map<int32_t, Currency>{} : was->second,
-                       now == after.end() ? std::map<int32_t, Currency>{} : now->second, sign);
-        });
-    }
+    using TByParty = std::map<int32_t, Currency>;
+    MoveMonths<TByParty>(model, before, after, [&](TMoneyModel& moved, const TByParty& was, const TByParty& now) {
+        MoveBySums(moved.*field, was, now, sign);
+    });
 }
 
 bool DateTheRest(TModel& model, const TMoneyModel& before) {

@@ -58,8 +58,8 @@ std::optional<TPrintData> Read(TActor& reader, const TDocumentPrint& print) {
 TDocumentPrint ConfirmStatement(TActor& reader, bool customer, const std::string& code, const std::string& from,
                                 const std::string& to, const std::string& what) {
     TUiTester& ui = reader.session->Ui();
-    TAccountStatement& f = customer ? static_cast<TAccountStatement&>(reader.session->Open<TRep430>())
-                                    : reader.session->Open<TRep423>();
+    TAccountStatement& f =
+        customer ? static_cast<TAccountStatement&>(reader.session->Open<TRep430>()) : reader.session->Open<TRep423>();
     ui.SetText(f.Party.Code, code);
     ui.Change(f.Party.Code);
     ui.SetText(f.Dates.DateRange_a, from);
@@ -123,8 +123,8 @@ std::optional<TPrintData> TShop::MonthStatement(bool customer, int32_t party, in
                                      {party});
     const std::string partyCode = code.IsNothing() ? std::string() : code.AsString();
     const auto [from, to] = MonthRange(month);
-    const std::string what =
-        (customer ? "customer statement " : "vendor statement ") + std::to_string(party) + " of " + std::to_string(month);
+    const std::string what = (customer ? "customer statement " : "vendor statement ") + std::to_string(party) + " of " +
+                             std::to_string(month);
     return Read(reader, ConfirmStatement(reader, customer, partyCode, from, to, what));
 }
 
@@ -205,8 +205,7 @@ std::vector<std::string> Statements(TShop& shop, bool customer) {
 struct TMonthFigures {
     Currency opening, moved;
 };
-TMonthFigures MonthFigures(const TModel& model, int32_t month,
-                           const std::function<Currency(const TMoneyModel&)>& of) {
+TMonthFigures MonthFigures(const TModel& model, int32_t month, const std::function<Currency(const TMoneyModel&)>& of) {
     TMonthFigures f;
     for (const auto& [m, money] : model.months) {
         if (m < month) f.opening += of(money);
@@ -256,8 +255,8 @@ std::vector<std::string> StatementMonths(TShop& shop) {
                 const Currency opening = StatementOpening(*data), closing = StatementClosing(*data);
                 if (opening != want.opening || closing != want.opening + want.moved)
                     out.push_back(who + " opens at " + opening.ToString() + " and closes at " + closing.ToString() +
-                                  " (debit less credit); the model's months say " + want.opening.ToString() +
-                                  " and " + (want.opening + want.moved).ToString());
+                                  " (debit less credit); the model's months say " + want.opening.ToString() + " and " +
+                                  (want.opening + want.moved).ToString());
             }
     }
     return out;
@@ -324,9 +323,8 @@ std::vector<std::string> CustodyCashBook(TShop& shop) {
         const std::string shownBefore = book.PrevBalance.Caption(), shownAfter = book.CurrTotal.Caption();
         if (book.Day() != day || !ShowsWhole(Shown(shownBefore), before) || !ShowsWhole(Shown(shownAfter), after))
             out.push_back("the custody cash book of " + std::to_string(book.Day()) + " shows the box at \"" +
-                          shownBefore + "\" before the day and \"" + shownAfter + "\"" +
-                          " after it; the model says " + std::to_string(day) + ": " + before.ToString() + " and " +
-                          after.ToString());
+                          shownBefore + "\" before the day and \"" + shownAfter + "\"" + " after it; the model says " +
+                          std::to_string(day) + ": " + before.ToString() + " and " + after.ToString());
     }
     std::vector<std::string> seen;
     TakeMessages(ui, seen);

@@ -124,6 +124,17 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"custody-draw", 5, {501265234u, 4154194150u, 180989615u, 907743220u, 3419301546u, 80063803u, 1229283216u, 676715463u}},
          },
          TFoundFault::Taken},
+        // Seed 5: a vendor outlay typed on its screen (not picked) on an invoice; the invoice's
+        // next save took the raised paid amount for its own payment and paid it twice. The
+        // outlay names the invoice's kind and the invoice is frozen: the save is refused with
+        // a message (the step's line names the date it tried).
+        {"a vendor outlay typed on its screen freezes its invoice",
+         {
+            {"purchase-invoice", 0, {4172370048u, 2407678586u, 3158352189u, 1426472092u, 675255402u, 3777435086u, 2412707133u, 2827545018u}},
+            {"vendor-outlay", 4, {3491571688u, 3623762958u, 2330435274u, 3774227503u, 1582864178u, 3455194257u, 2504834112u, 2752737736u}},
+            {"purchase-invoice-change", 4, {131447924u, 3901905629u, 3679160408u, 94591276u, 4075564071u, 793459671u, 1568864378u, 1865326968u}},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }
