@@ -425,6 +425,10 @@ void TVoucherForm::CheckPartyAndInvoice() {
     if (Conn().DCount("Trans_a", invoiceKey + " And " + party.key + " = ?", {InvoiceType(), invoice, partyId}) == 0)
         RefuseInvoice(6, invoice);
     if (Conn().DLookup("Trans_a", "Deleted", invoiceKey, {InvoiceType(), invoice}).AsBool()) RefuseInvoice(7, invoice);
+    // The voucher settles that invoice: it names the invoice's kind however the number was
+    // given (typed or picked), so the invoice sees it among the vouchers settling it.
+    if (F1("Source_type").IsNull() || FieldAsInt(F1("Source_type")) != InvoiceType())
+        F1("Source_type").SetValue(InvoiceType());
 }
 
 void TVoucherForm::CheckAmounts() {

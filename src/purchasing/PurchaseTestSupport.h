@@ -54,15 +54,19 @@ inline std::vector<TLedgerJournalEntry> VendorJournalFromDocuments(db::Connectio
 // What the purchase invoices must keep, one line per difference, empty when sound: each
 // header's Items_cost and TaxAmount are its lines' (DocumentLineTotals over the cost); each
 // live line's Qty_in is (Qty + Bonus_Qty) x Unit_qty; each own voucher (Voucher_Id) exists,
-// names the invoice and carries its Amount less its live returns' net cost.
+// names the invoice and carries its Amount less its live returns' net cost and less what the
+// other live vendor vouchers settling a bought invoice moved its Amount by (an outlay up, a
+// receipt down, an adjustment by its debits less credits).
 inline std::vector<std::string> AuditPurchases(db::Connection& db) {
     std::vector<std::string> off;
     const db::RecordSet headers = db.Query(
         "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount, Amount, Voucher_Id, (Select Coalesce(Sum("
         "r.Net_cost), 0) From Trans_a r Where r.Trans_type = 6 And r.Deleted = 0 And r.Serial_id = a.Trans_ID), "
         "(Select Coalesce(Sum(v.Debits), 0) From Vouchers v Where v.Trans_type = 6 And v.Deleted = 0 And v.Trans_id "
-        "= a.Voucher_Id And v.Source_type = a.Trans_type And v.Source_id = a.Trans_ID) From Trans_a a Where "
-        "a.Trans_type In (5, 10) And a.Deleted = 0");
+        "= a.Voucher_Id And v.Source_type = a.Trans_type And v.Source_id = a.Trans_ID), (Select Coalesce(Sum(o.Debits "
+        "- o.Credits), 0) From Vouchers o Where a.Trans_type = 5 And o.Trans_type In (5, 6, 7) And o.Deleted = 0 And "
+        "o.Source_id = a.Trans_ID And Not (o.Trans_type = 6 And o.Trans_id = Coalesce(a.Voucher_Id, 0))) "
+        "From Trans_a a Where a.Trans_type In (5, 10) And a.Deleted = 0");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         const std::string name = "invoice " + headers.Value(r, 2).AsString();
         const TLineTotals lines =
@@ -72,7 +76,8 @@ inline std::vector<std::string> AuditPurchases(db::Connection& db) {
         if (headers.Value(r, 3).AsCurrency() != lines.itemsCost || tax != lines.taxAmount)
             off.push_back(name + " items cost " + headers.Value(r, 3).AsCurrency().ToString() + ", lines " +
                           lines.itemsCost.ToString());
-        Currency share = headers.Value(r, 5).AsCurrency() - headers.Value(r, 7).AsCurrency();
+        Currency share =
+            headers.Value(r, 5).AsCurrency() - headers.Value(r, 7).AsCurrency() - headers.Value(r, 9).AsCurrency();
         if (share < Currency()) share = Currency();
         const Currency voucher = headers.Value(r, 8).AsCurrency();
         if (share != voucher || (share > Currency()) != (headers.Value(r, 6).AsInt() > 0))

@@ -8,6 +8,9 @@
 
 #include "common/AppSettings.h"
 #include "common/Registries.h"
+#include "payments/Vendor_Adjust.h"
+#include "payments/Vendor_Outlay.h"
+#include "payments/Vendor_Pay.h"
 #include "platform/rtl/Text.h"
 #include "purchasing/PurchaseTestSupport.h"
 
@@ -505,6 +508,42 @@ TEST_P(PurchaseInvoiceTest, OtherVouchersAndReturnedQuantitiesFreezeTheInvoice) 
               "Can't edit or delete this record because some of item quantity has been rejected.");
     Db().Execute("Update Trans_b Set Qty_out = 0 Where Trans_type = 5");
     ExpectSound();
+}
+
+// Once paid at once, an invoice may still be settled by the vendor vouchers of the payments
+// screens: an outlay raises its paid amount, a receipt lowers it (below nothing too), an
+// adjustment moves it by its debits less credits, and its own voucher keeps what it paid.
+TEST_P(PurchaseInvoiceTest, OtherVouchersSettleAnInvoicePaidAtOnce) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "10", "", "50"), "");  // net cost 500
+    ASSERT_EQ(Pay(f, "100"), "");
+    const int32_t invoice = f.CurrentNumber();
+    const int32_t date = Header("Trans_date", invoice).AsInt();
+    struct Case {
+        const char* what;
+        std::function<TVoucherForm&()> open;
+        std::string amount;
+        Currency paid;
+    };
+    const std::vector<Case> cases{
+        {"outlay", [&]() -> TVoucherForm& { return Open<TVendorOutlay>(); }, "50", Currency(150)},
+        {"receipt", [&]() -> TVoucherForm& { return Open<TVendorPay>(); }, "250", Currency(-100)},
+        {"adjustment", [&]() -> TVoucherForm& { return Open<TVendorAdjust>(); }, "0/30", Currency(-130)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tallyra::testing::TVoucherDriver v(Ui(), c.open());
+        ASSERT_GT(v.Save(date, 3, invoice, c.amount, 0, "settled"), 0) << v.TakeMessage();
+        EXPECT_EQ(Header("Amount", invoice).AsCurrency(), c.paid);
+        Ui().CloseForm(v.Form());
+        ExpectSound();
+        // Settled by another voucher, the invoice is frozen: its paid amount is not taken
+        // for its own payment again.
+        Ui().Click(f.btnRefresh);
+        EXPECT_EQ(Pay(f, "100"), "Some payments or some items has been rejected. Can't delete or edit.");
+        EXPECT_EQ(Header("Amount", invoice).AsCurrency(), c.paid);
+        ExpectSound();
+    }
 }
 
 TEST_P(PurchaseInvoiceTest, DeletingReversesThroughTheEngineAndReopensTheOrder) {

@@ -260,9 +260,10 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
     const auto money = [](const db::RecordSet& rs, size_t r, int c) {
         return rs.Value(r, c).IsNothing() ? Currency() : rs.Value(r, c).AsCurrency();
     };
-    const db::RecordSet headers = db.Query(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") +
-                                           ", " + k.party + ", Items_cost, Extra_cost, Disc_a, Net_cost, " +
-                                           (tills ? "0" : "Amount") + " From " + k.header + " Where Trans_type = " + type + " And Deleted = 0");
+    const db::RecordSet headers =
+        db.Query(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") + ", " + k.party +
+                 ", Items_cost, Extra_cost, Disc_a, Net_cost, " + (tills ? "0" : "Amount") + ", Trans_date From " +
+                 k.header + " Where Trans_type = " + type + " And Deleted = 0");
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         TOwnCharge& c = charges[{headers.Value(r, 0).AsInt(), headers.Value(r, 1).AsInt(), headers.Value(r, 2).AsInt()}];
         c.party = headers.Value(r, 3).IsNothing() ? 0 : headers.Value(r, 3).AsInt();
@@ -271,6 +272,7 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
         c.discount = money(headers, r, 6);
         c.netSaid = money(headers, r, 7);
         c.paid = money(headers, r, 8);
+        c.date = headers.Value(r, 9).IsNothing() ? 0 : headers.Value(r, 9).AsInt();
     }
     const db::RecordSet lines = db.Query(
         std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
@@ -352,6 +354,104 @@ TInvoiceMoney InvoiceMoney(db::Connection& db) {
     return m;
 }
 
+std::map<int32_t, TInvoiceMoney> InvoiceMoneyByMonth(db::Connection& db) {
+    std::map<int32_t, TInvoiceMoney> months;
+    for (const TChargedKind& k : ChargedKinds()) {
+        if (std::string_view(k.header) != "Trans_a" || (k.type != 5 && k.type != 7)) continue;
+        const bool sale = k.type == 7;
+        for (const auto& [key, c] : OwnCharges(db, k, nullptr)) {
+            TInvoiceMoney& m = months[MonthOf(c.date)];
+            (sale ? m.customers : m.vendors)[c.party] += c.Net() - c.paid;
+            (sale ? m.salesPaid : m.purchasesPaid) += c.paid;
+        }
+    }
+    return months;
+}
+
+std::map<int32_t, std::map<int32_t, Currency>> OwnCreditsByMonth(db::Connection& db, const char* header, int type) {
+    std::map<int32_t, std::map<int32_t, Currency>> months;
+    for (const TChargedKind& k : ChargedKinds())
+        if (std::string_view(k.header) == header && k.type == type)
+            for (const auto& [key, c] : OwnCharges(db, k, nullptr))
+                months[MonthOf(c.date)][c.party] += k.net ? c.Net() : c.netSaid;
+    return months;
+}
+
+void AddMoney(TMoneyModel& into, const TMoneyModel& moved, int sign) {
+    const auto add = [sign](std::map<int32_t, Currency>& to, const std::map<int32_t, Currency>& from) {
+        for (const auto& [k, v] : from) to[k] += sign > 0 ? v : -v;
+    };
+    add(into.customers, moved.customers);
+    add(into.vendors, moved.vendors);
+    into.cashBox += sign > 0 ? moved.cashBox : -moved.cashBox;
+}
+
+void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel&)>& move) {
+    TMoneyModel moved;
+    move(moved);
+    // The tills and the custody box keep their own dates.
+    for (const auto& [till, v] : moved.tills) model.money.tills[till] += v;
+    model.money.custodyBox += moved.custodyBox;
+    AddMoney(model.money, moved, 1);
+    AddMoney(model.months[MonthOf(date)], moved, 1);
+    AddMoney(model.stepMonths[MonthOf(date)], moved, 1);
+    AddMoney(model.datedThisStep, moved, 1);
+}
+
+namespace {
+
+// Each month either figures name, with its figure before and after (empty where missing),
+// moved into that month of the model.
+template <class T>
+void MoveMonths(TModel& model, const std::map<int32_t, T>& before, const std::map<int32_t, T>& after,
+                const std::function<void(TMoneyModel&, const T&, const T&)>& move) {
+    std::set<int32_t> months;
+    for (const auto& [m, v] : before) months.insert(m);
+    for (const auto& [m, v] : after) months.insert(m);
+    for (int32_t m : months) {
+        const auto was = before.find(m), now = after.find(m);
+        MoveDated(model, m * 100 + 1, [&](TMoneyModel& moved) {
+            move(moved, was == before.end() ? T{} : was->second, now == after.end() ? T{} : now->second);
+        });
+    }
+}
+
+}  // namespace
+
+void FollowInvoiceMonths(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
+                         const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox) {
+    MoveMonths<TInvoiceMoney>(model, before, after,
+                              [&](TMoneyModel& moved, const TInvoiceMoney& was, const TInvoiceMoney& now) {
+                                  FollowInvoices(moved, was, now, purchasesInCashBox);
+                              });
+}
+
+void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Currency>>& before,
+                   const std::map<int32_t, std::map<int32_t, Currency>>& after,
+                   std::map<int32_t, Currency> TMoneyModel::*field, int sign) {
+    using TByParty = std::map<int32_t, Currency>;
+    MoveMonths<TByParty>(model, before, after, [&](TMoneyModel& moved, const TByParty& was, const TByParty& now) {
+        MoveBySums(moved.*field, was, now, sign);
+    });
+}
+
+bool DateTheRest(TModel& model, const TMoneyModel& before) {
+    TMoneyModel rest;
+    AddMoney(rest, model.money, 1);
+    AddMoney(rest, before, -1);
+    AddMoney(rest, model.datedThisStep, -1);
+    const auto none = [](const std::map<int32_t, Currency>& m) {
+        for (const auto& [k, v] : m)
+            if (v != Currency()) return false;
+        return true;
+    };
+    if (none(rest.customers) && none(rest.vendors) && rest.cashBox == Currency()) return true;
+    if (!model.stepDate) return false;
+    AddMoney(model.months[MonthOf(model.stepDate)], rest, 1);
+    AddMoney(model.stepMonths[MonthOf(model.stepDate)], rest, 1);
+    return true;
+}
+
 bool MakesInvoices(const std::string& kind) {
     static const std::set<std::string> kinds{
         "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
@@ -368,6 +468,8 @@ void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvo
     if (purchasesInCashBox) money.cashBox -= after.purchasesPaid - before.purchasesPaid;
 }
 
+std::vector<std::string> OfferedFigures(db::Connection&, const TModel& model) { return model.offeredWrong; }
+
 const std::vector<TModelCheck>& ModelChecks() {
     static const std::vector<TModelCheck> checks{
         {"stock-model", StockModel},         {"booking-model", BookingModel},
@@ -376,6 +478,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
         {"race-refused", RaceRefused},       {"money-model", MoneyModel},
         {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
+        {"offered-figures", OfferedFigures},
     };
     return checks;
 }

@@ -740,7 +740,7 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
     TUiTester& ui = a.session->Ui();
-    const auto before = OwnCredits(shop.Db(), "Trans_a", 8);
+    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 8);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
@@ -764,7 +764,7 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
             simulation::TakeMessages(ui, seen);
             return text;
         });
-    MoveBySums(shop.Model().money.customers, before, OwnCredits(shop.Db(), "Trans_a", 8), -1);
+    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 8), &TMoneyModel::customers, -1);
     return out;
 }
 
@@ -772,14 +772,14 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
 // What the vendor is owed goes down by what the returns take back.
 TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPurchaseReject>();
-    const auto before = OwnCredits(shop.Db(), "Trans_a", 6);
+    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 6);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"sends back from purchase invoice",
          "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID",
          "PurchaseSelectItem", "Trans_b", 6, false, true},
         nullptr, nullptr);
-    MoveBySums(shop.Model().money.vendors, before, OwnCredits(shop.Db(), "Trans_a", 6), 1);
+    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 6), &TMoneyModel::vendors, 1);
     return out;
 }
 
@@ -821,6 +821,7 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     TOutcome out;
     auto& s = *a.session;
     const int32_t date = d.Of(Dates());
+    shop.Model().stepDate = date;
     const std::string amount =
         adjustment ? d.Of(std::vector<std::string>{"10/0", "0/3.3333", "250/0", "0/40", "0.0001/0", "5/5", "-3/0"})
                    : d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
@@ -844,22 +845,27 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     const bool party = invoiceType != 0;
     testing::TVoucherDriver v(s.Ui(), s.Open<F>());
     const int mode = party && !adjustment && v.Form().xPay_mode.Visible ? d.Of(std::vector<int>{0, 0, 1, 2}) : 0;
+    // A mode the screen's list does not hold cannot be chosen (the browser may still send
+    // its place): the voucher stays in cash.
+    const std::vector<int>& listed = v.Form().Kind().PayModes;
+    const bool cash = mode == 0 || std::find(listed.begin(), listed.end(), mode) == listed.end();
     v.StartNew();
     v.Fill(date, cust, invoice, amount, mode);
     const int32_t number = v.Post();
     TakeMessages(s.Ui(), out);
     out.accepted = number > 0;
     out.text = std::string(what) + " " + amount + (mode == 1 ? " by cheque" : mode == 2 ? " by card" : "") +
+               (cash && mode != 0 ? " (not listed)" : "") +
                (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
-    if (out.accepted) move(shop.Model().money, moved, cust, mode == 0);
+    if (out.accepted) move(shop.Model().money, moved, cust, cash);
     // Now and then the voucher just saved is deleted.
     if (out.accepted && d.Chance(20)) {
         const int64_t live = LiveVouchers(shop.Db());
         v.Delete();
         TakeMessages(s.Ui(), out);
         const bool deleted = LiveVouchers(shop.Db()) < live;
-        if (deleted) move(shop.Model().money, -moved, cust, mode == 0);
+        if (deleted) move(shop.Model().money, -moved, cust, cash);
         out.text += deleted ? ", then deleted" : ", its deletion refused";
     }
     if (StillShown(s.Ui(), v.Form()) && Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
@@ -965,6 +971,9 @@ const std::vector<TOperation>& Table() {
         {{"custody-draw", 2, {5}}, CustodyDraw},
         {{"custody-outlay", 3, {5}}, CustodyOutlay},
         {{"custody-collect", 2, {5}}, CustodyCollect},
+        // Money and parties: vouchers from the unpaid-invoice lists.
+        {{"pay-unpaid-sales", 2, {0, 1}}, PayFromUnpaidSales},
+        {{"pay-unpaid-purchases", 2, {4}}, PayFromUnpaidPurchases},
         // Documents after their first save, the purchasing chain before the invoice, offers
         // and bookings through their states, the assets.
         {{"adjust", 4, {0, 1}}, StockAdjustment},

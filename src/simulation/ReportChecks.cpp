@@ -6,8 +6,13 @@
 //
 // A report's print is made once per shop (its criteria typed and confirmed by the
 // reader, a user of every store), then read again after each step without rendering it.
+#include <cstdio>
+#include <functional>
 #include <set>
 
+#include "common/UniFormCalendar.h"
+#include "custody/cash/Cash_Book.h"
+#include "masterdata/MasterDataTestSupport.h"
 #include "reports/AccountStatement.h"
 #include "reports/Rep406_ItemsStock.h"
 #include "reports/Rep423_VendorsTrans.h"
@@ -47,6 +52,21 @@ std::optional<TPrintData> Read(TActor& reader, const TDocumentPrint& print) {
     return data;
 }
 
+// The reader's statement of a party (by its code) over a period, confirmed. Every statement
+// the screen made opens at the balance before the period it last confirmed, of the party it
+// last confirmed: over the whole period that is nothing, whichever the party.
+TDocumentPrint ConfirmStatement(TActor& reader, bool customer, const std::string& code, const std::string& from,
+                                const std::string& to, const std::string& what) {
+    TUiTester& ui = reader.session->Ui();
+    TAccountStatement& f =
+        customer ? static_cast<TAccountStatement&>(reader.session->Open<TRep430>()) : reader.session->Open<TRep423>();
+    ui.SetText(f.Party.Code, code);
+    ui.Change(f.Party.Code);
+    ui.SetText(f.Dates.DateRange_a, from);
+    ui.SetText(f.Dates.DateRange_b, to);
+    return Confirmed(reader, f, what);
+}
+
 }  // namespace
 
 void TShop::PrepareReports() {
@@ -61,14 +81,9 @@ void TShop::PrepareReports() {
                               : "Select Vendor_id, Vendor_Code From Vendors Order By Vendor_id");
         for (size_t r = 0; r < parties.RowCount(); ++r) {
             const int32_t party = parties.Value(r, 0).AsInt();
-            TAccountStatement& f = customer ? static_cast<TAccountStatement&>(reader.session->Open<TRep430>())
-                                            : reader.session->Open<TRep423>();
-            ui.SetText(f.Party.Code, parties.Value(r, 1).AsString());
-            ui.Change(f.Party.Code);
-            ui.SetText(f.Dates.DateRange_a, kFrom);
-            ui.SetText(f.Dates.DateRange_b, kTo);
             (customer ? customerStatements_ : vendorStatements_)[party] =
-                Confirmed(reader, f, (customer ? "customer statement " : "vendor statement ") + std::to_string(party));
+                ConfirmStatement(reader, customer, parties.Value(r, 1).AsString(), kFrom, kTo,
+                                 (customer ? "customer statement " : "vendor statement ") + std::to_string(party));
         }
     }
     // The cash book of every date: its date range left unticked.
@@ -87,20 +102,85 @@ void TShop::PrepareReports() {
 
 namespace {
 
-// The closing of a statement, debit less credit: the balance after its last line, or its
-// opening when it has none.
-std::optional<Currency> StatementClosing(TActor& reader, const TDocumentPrint& print) {
-    const std::optional<TPrintData> data = Read(reader, print);
-    if (!data) return std::nullopt;
-    Currency closing;
-    for (const auto& [name, value] : data->Variables) {
-        if (name == "StartDebits") closing += value.AsMoney();
-        if (name == "StartCredits") closing -= value.AsMoney();
+// A month's first and last day as the reader types them (dd-mm-yyyy).
+std::pair<std::string, std::string> MonthRange(int32_t month) {
+    const int year = month / 100, m = month % 100;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = days[m - 1] + (m == 2 && leap ? 1 : 0);
+    char from[16], to[16];
+    std::snprintf(from, sizeof from, "01-%02d-%04d", m, year);
+    std::snprintf(to, sizeof to, "%02d-%02d-%04d", last, m, year);
+    return {from, to};
+}
+
+}  // namespace
+
+std::optional<TPrintData> TShop::MonthStatement(bool customer, int32_t party, int32_t month) {
+    TActor& reader = Actor(kMonthReaderActor);
+    const Variant code = Db().Scalar(customer ? "Select Cust_Code From Customers Where Cust_id = ?"
+                                              : "Select Vendor_Code From Vendors Where Vendor_id = ?",
+                                     {party});
+    const std::string partyCode = code.IsNothing() ? std::string() : code.AsString();
+    const auto [from, to] = MonthRange(month);
+    const std::string what = (customer ? "customer statement " : "vendor statement ") + std::to_string(party) + " of " +
+                             std::to_string(month);
+    return Read(reader, ConfirmStatement(reader, customer, partyCode, from, to, what));
+}
+
+namespace {
+
+// A date chosen with the calendar a date button opens: the day typed into its boxes, OK.
+void PickDay(TUiTester& ui, TUniMainModule& module, ui::TUniButton& button, const std::string& ddmmyyyy) {
+    ui.Click(button);
+    auto* calendar = dynamic_cast<TTUniFormCalendar*>(testing::ShownForm(module, "TUniFormCalendar"));
+    if (!calendar) throw std::runtime_error("no calendar for " + ddmmyyyy);
+    ui.SetText(calendar->edtDay, ddmmyyyy.substr(0, 2));
+    ui.SetText(calendar->edtMonth, ddmmyyyy.substr(3, 2));
+    ui.SetText(calendar->edtYear, ddmmyyyy.substr(6, 4));
+    ui.Click(calendar->btnOk);
+}
+
+}  // namespace
+
+const TDocumentPrint& TShop::MonthCashBook(int32_t month) {
+    if (const auto at = monthCashBooks_.find(month); at != monthCashBooks_.end()) return at->second;
+    TActor& reader = Actor(kReaderActor);
+    TUiTester& ui = reader.session->Ui();
+    auto& book = reader.session->Open<TRep435>();
+    const auto [from, to] = MonthRange(month);
+    ui.SetChecked(book.Dates.C, true);
+    PickDay(ui, reader.session->Module(), book.Dates.btnPickDate_a, from);
+    PickDay(ui, reader.session->Module(), book.Dates.btnPickDate_b, to);
+    return monthCashBooks_[month] = Confirmed(reader, book, "cash book of " + std::to_string(month));
+}
+
+namespace {
+
+// The opening of a statement, debit less credit.
+Currency StatementOpening(const TPrintData& data) {
+    Currency opening;
+    for (const auto& [name, value] : data.Variables) {
+        if (name == "StartDebits") opening += value.AsMoney();
+        if (name == "StartCredits") opening -= value.AsMoney();
     }
-    report::DataSource& lines = data->Source("db1");
+    return opening;
+}
+
+// Its closing: the balance after its last line, or its opening when it has none.
+Currency StatementClosing(const TPrintData& data) {
+    Currency closing = StatementOpening(data);
+    report::DataSource& lines = data.Source("db1");
     for (lines.First(); !lines.Eof(); lines.Next())
         closing = lines.Field("ED").AsMoney() - lines.Field("EC").AsMoney();
     return closing;
+}
+
+// The closing of a statement, debit less credit.
+std::optional<Currency> StatementClosing(TActor& reader, const TDocumentPrint& print) {
+    const std::optional<TPrintData> data = Read(reader, print);
+    if (!data) return std::nullopt;
+    return StatementClosing(*data);
 }
 
 std::vector<std::string> Statements(TShop& shop, bool customer) {
@@ -118,6 +198,136 @@ std::vector<std::string> Statements(TShop& shop, bool customer) {
             out.push_back(who + "'s statement closes at " + closing->ToString() + " (debit less credit), the balance is " +
                           balance.ToString());
     }
+    return out;
+}
+
+// What the model says a party or the cash box held when a month opened and moved in it.
+struct TMonthFigures {
+    Currency opening, moved;
+};
+TMonthFigures MonthFigures(const TModel& model, int32_t month, const std::function<Currency(const TMoneyModel&)>& of) {
+    TMonthFigures f;
+    for (const auto& [m, money] : model.months) {
+        if (m < month) f.opening += of(money);
+        if (m == month) f.moved += of(money);
+    }
+    return f;
+}
+
+// The months the step moved money in, the earliest first: the statements of those months
+// and of every later month the run touched open or close on it.
+int32_t EarliestStepMonth(const TModel& model) {
+    return model.stepMonths.empty() ? 0 : model.stepMonths.begin()->first;
+}
+
+Currency Held(const std::map<int32_t, Currency>& balances, int32_t party) {
+    const auto at = balances.find(party);
+    return at == balances.end() ? Currency() : at->second;
+}
+
+// A party's statement of a month opens at what the model's months before it moved and
+// closes at that plus the month's own.
+std::vector<std::string> StatementMonths(TShop& shop) {
+    const TModel& model = shop.Model();
+    std::vector<std::string> out;
+    for (bool customer : {true, false}) {
+        const auto side = customer ? &TMoneyModel::customers : &TMoneyModel::vendors;
+        // Each party the step moved, in each month it moved it and the next month the run
+        // touched, which opens on it.
+        std::map<int32_t, std::set<int32_t>> parties;
+        for (const auto& [m, money] : model.stepMonths)
+            for (const auto& [party, v] : money.*side) {
+                parties[party].insert(m);
+                if (const auto next = model.months.upper_bound(m); next != model.months.end())
+                    parties[party].insert(next->first);
+            }
+        for (const auto& [party, months] : parties)
+            for (int32_t month : months) {
+                const TMonthFigures want =
+                    MonthFigures(model, month, [&](const TMoneyModel& m) { return Held(m.*side, party); });
+                const std::optional<TPrintData> data = shop.MonthStatement(customer, party, month);
+                const std::string who = std::string(customer ? "customer " : "vendor ") + std::to_string(party) +
+                                        "'s statement of " + std::to_string(month);
+                if (!data) {
+                    out.push_back(who + " could not be read");
+                    continue;
+                }
+                const Currency opening = StatementOpening(*data), closing = StatementClosing(*data);
+                if (opening != want.opening || closing != want.opening + want.moved)
+                    out.push_back(who + " opens at " + opening.ToString() + " and closes at " + closing.ToString() +
+                                  " (debit less credit); the model's months say " + want.opening.ToString() + " and " +
+                                  (want.opening + want.moved).ToString());
+            }
+    }
+    return out;
+}
+
+// The cash book of each month from the step's earliest on lists in cash what the model's
+// month moved in the box.
+std::vector<std::string> CashBookMonths(TShop& shop) {
+    const TModel& model = shop.Model();
+    const int32_t earliest = EarliestStepMonth(model);
+    std::vector<std::string> out;
+    if (!earliest) return out;
+    for (const auto& [month, money] : model.months) {
+        if (month < earliest) continue;
+        const std::optional<TPrintData> data = Read(shop.Actor(kReaderActor), shop.MonthCashBook(month));
+        if (!data) {
+            out.push_back("the cash book of " + std::to_string(month) + " could not be read");
+            continue;
+        }
+        const db::RecordSet& rows = data->Header();
+        Currency listed;
+        for (size_t r = 0; r < rows.RowCount(); ++r)
+            listed +=
+                Amount(rows.Value(r, rows.FieldIndex("Credits"))) - Amount(rows.Value(r, rows.FieldIndex("Debits")));
+        if (listed != money.cashBox)
+            out.push_back("the cash book of " + std::to_string(month) + " lists " + listed.ToString() +
+                          " into the box, the model's month moved " + money.cashBox.ToString());
+    }
+    return out;
+}
+
+// A figure as the custody cash book shows it: whole units, thousands grouped, empty for
+// nothing; none when it is not a number.
+std::optional<Currency> Shown(const std::string& caption) {
+    std::string digits;
+    for (char c : caption)
+        if (c != ',') digits += c;
+    return digits.empty() ? Currency() : Currency::Parse(digits);
+}
+
+// Whether a figure shown in whole units is the amount, rounded.
+bool ShowsWhole(const std::optional<Currency>& shown, Currency amount) {
+    if (!shown) return false;
+    const Currency off = *shown - amount, half = Currency::FromRaw(5000);
+    return off <= half && off >= -half;
+}
+
+// After a step that moved the custody box, its cash book of each day the custody vouchers
+// are dated shows the box before the day and after it (in whole units) as the model's own
+// movements hold it.
+std::vector<std::string> CustodyCashBook(TShop& shop) {
+    const TModel& model = shop.Model();
+    std::vector<std::string> out;
+    if (!model.custodyStep) return out;
+    TActor& reader = shop.Actor(kMonthReaderActor);
+    TUiTester& ui = reader.session->Ui();
+    auto& book = reader.session->Open<TCashBook>();
+    for (const auto& [day, moved] : model.custodyByDate) {
+        if (day == 0) continue;
+        char typed[16];
+        std::snprintf(typed, sizeof typed, "%02d-%02d-%04d", day % 100, day / 100 % 100, day / 10000);
+        PickDay(ui, reader.session->Module(), book.btnDate, typed);
+        const Currency before = model.CustodyBoxOn(day) - moved, after = model.CustodyBoxOn(day);
+        const std::string shownBefore = book.PrevBalance.Caption(), shownAfter = book.CurrTotal.Caption();
+        if (book.Day() != day || !ShowsWhole(Shown(shownBefore), before) || !ShowsWhole(Shown(shownAfter), after))
+            out.push_back("the custody cash book of " + std::to_string(book.Day()) + " shows the box at \"" +
+                          shownBefore + "\" before the day and \"" + shownAfter + "\"" + " after it; the model says " +
+                          std::to_string(day) + ": " + before.ToString() + " and " + after.ToString());
+    }
+    std::vector<std::string> seen;
+    TakeMessages(ui, seen);
     return out;
 }
 
@@ -218,6 +428,9 @@ const std::vector<TReportCheck>& ReportChecks() {
         {"cash-book", CashBook},
         {"till-cash-books", TillCashBooks},
         {"stock-report", StockReports},
+        {"statement-months", StatementMonths},
+        {"cash-book-months", CashBookMonths},
+        {"custody-cash-book", CustodyCashBook},
     };
     return checks;
 }

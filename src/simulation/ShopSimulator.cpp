@@ -24,6 +24,9 @@
 
 namespace tallyra::simulation {
 
+// The day the shop's seeded money is dated: the cash box's first month.
+constexpr int32_t kSeedDate = 20241101;
+
 const std::vector<TActorSpec>& Actors() {
     static const std::vector<TActorSpec> actors{
         {"ali", 2, 1, {1, 3}, 0, false},   // a clerk of stores 1 and 3
@@ -34,6 +37,7 @@ const std::vector<TActorSpec>& Actors() {
         {"nora", 7, 1, {1}, 0, false},    // the custody clerk
         {"mona", 0, 1, {1}, 0, false},    // the web customer, her store 1
         {"lina", 8, 1, {1, 2, 3}, 0, false},  // reads the reports; draws no operation
+        {"rana", 9, 1, {1, 2, 3}, 0, false},  // reads the statements month by month; draws none
     };
     return actors;
 }
@@ -116,9 +120,10 @@ void TShop::Seed() {
         "'Hospitality'), (11, 3, 'نقل', 'Transport')");
     db.Execute(
         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) "
-        "Values (3, 1, 20241101, 5000, 0, 0, 0, 0)");
+        "Values (3, 1, ?, 5000, 0, 0, 0, 0)",
+        {kSeedDate});
     TCashLedger& cash = *actors_.front().session->Module().CashLedger;
-    if (!cash.UpdateCashLedger(20241101, 0, Currency(5000), Currency(), false, false))
+    if (!cash.UpdateCashLedger(kSeedDate, 0, Currency(5000), Currency(), false, false))
         throw std::runtime_error("the cash box's first month: " + cash.ErrorMsg);
 }
 
@@ -251,6 +256,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     shop.Model().hijriDates = options.Allows("hijri-dates");
     shop.Model().money = EngineMoney(shop.Db());
     shop.Model().custodyByDate[0] = shop.Model().money.custodyBox;
+    // The seeded money (the cash box's first month) lies in the seed's month.
+    AddMoney(shop.Model().months[MonthOf(kSeedDate)], shop.Model().money, 1);
     // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
@@ -261,13 +268,21 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         model.documentsBefore = DocumentsPerStore(shop.Db());
         model.raisesDebt = false;
         const bool makesInvoices = MakesInvoices(step.kind);
-        const TInvoiceMoney invoicesBefore = makesInvoices ? InvoiceMoney(shop.Db()) : TInvoiceMoney{};
+        const auto invoicesBefore = makesInvoices ? InvoiceMoneyByMonth(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
+        const TMoneyModel moneyBefore = model.money;
+        const std::map<int32_t, Currency> custodyBefore = model.custodyByDate;
+        model.stepMonths.clear();
+        model.datedThisStep = {};
+        model.stepDate = 0;
         TOutcome outcome;
         try {
             outcome = RunOperation(shop, step);
             if (makesInvoices)
-                FollowInvoices(model.money, invoicesBefore, InvoiceMoney(shop.Db()),
-                               shop.Actor(step.actor).session->Module().CashLedger->PurchaseAffectCashBox());
+                FollowInvoiceMonths(model, invoicesBefore, InvoiceMoneyByMonth(shop.Db()),
+                                    shop.Actor(step.actor).session->Module().CashLedger->PurchaseAffectCashBox());
+            model.custodyStep = model.custodyByDate != custodyBefore;
+            if (!DateTheRest(model, moneyBefore))
+                sim.failure = TFailure{i, "money-months", "the step moved money on no date the model knows"};
         } catch (const std::exception& e) {
             sim.failure = TFailure{i, "exception", e.what()};
         }

@@ -28,17 +28,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    std::set<std::string> kinds{
-        // A vendor's outlay that settles an invoice raises the invoice's paid amount, which
-        // the purchase audit holds to the invoice's own voucher alone: the audit and the
-        // settling disagree on what an invoice's Amount is.
-        "vendor-outlay",
-        // A vendor's receipt on an invoice paid at once brings the invoice's paid amount below
-        // what its own voucher carries.
-        "vendor-payment",
-        // A customer's outlay saved as paid by card moved the cash box: the screen's pay-mode
-        // list and the box's rule (only cash moves it) are not yet told apart.
-        "customer-outlay"};
+    std::set<std::string> kinds{};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -134,6 +124,17 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"custody-draw", 5, {501265234u, 4154194150u, 180989615u, 907743220u, 3419301546u, 80063803u, 1229283216u, 676715463u}},
          },
          TFoundFault::Taken},
+        // Seed 5: a vendor outlay typed on its screen (not picked) on an invoice; the invoice's
+        // next save took the raised paid amount for its own payment and paid it twice. The
+        // outlay names the invoice's kind and the invoice is frozen: the save is refused with
+        // a message (the step's line names the date it tried).
+        {"a vendor outlay typed on its screen freezes its invoice",
+         {
+            {"purchase-invoice", 0, {4172370048u, 2407678586u, 3158352189u, 1426472092u, 675255402u, 3777435086u, 2412707133u, 2827545018u}},
+            {"vendor-outlay", 4, {3491571688u, 3623762958u, 2330435274u, 3774227503u, 1582864178u, 3455194257u, 2504834112u, 2752737736u}},
+            {"purchase-invoice-change", 4, {131447924u, 3901905629u, 3679160408u, 94591276u, 4075564071u, 793459671u, 1568864378u, 1865326968u}},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }
@@ -215,10 +216,12 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
           "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
           "Qty_out, Price, Disc_a, Deleted) Values (1, 7, 95, 1, 20250101, 'A2', 1, 1, 2, 2, 5, 0, 0)"}},
         {"sound-taken", {}},
+        {"offered-figures", {}},
     };
     model.raisesDebt = true;
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
     model.soundRefused.push_back("a deposit of 10 into the custody box was refused");
+    model.offeredWrong.push_back("invoice 1 listed as due 5, its own figures leave 4");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);
         for (const std::string& sql : c.sql) db.Execute(sql);
@@ -239,6 +242,14 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
         ADD_FAILURE() << "no check " << name;
         return std::vector<std::string>{};
     };
+    // The seeded cash box's month, and a step that moved customer 1 and vendor 3 in it.
+    TModel& model = shop.Model();
+    model.months[202411].cashBox = Currency(5000);
+    model.stepMonths[202411].customers[1] = Currency();
+    model.stepMonths[202411].vendors[3] = Currency();
+    // A step that moved nothing in the custody box on a day.
+    model.custodyByDate[20241120] = Currency();
+    model.custodyStep = true;
     for (const TReportCheck& c : ReportChecks()) EXPECT_TRUE(c.check(shop).empty()) << c.name << " on a new shop";
     struct TCase {
         const char* check;
@@ -259,6 +270,18 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
         {"stock-report",
          "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Values (2, 'A2', "
          "0, 0, 2.5, 0, 1)"},
+        // A cheque received from customer 1 in the month that no step moved him by.
+        {"statement-months",
+         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Credits, Debits, Pay_mode, Deleted, Posted) "
+         "Values (0, 90, 20241120, 1, 30, 0, 1, 0, 0)"},
+        // Cash put into the box in the month the model moved it by its seed alone.
+        {"cash-book-months",
+         "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, Posted) Values "
+         "(3, 91, 20241120, 30, 0, 0, 0, 0)"},
+        // Cash put into the custody box on that day by no voucher the model knows.
+        {"custody-cash-book",
+         "Insert Into cVouchers (Voucher_type, Voucher_id, Voucher_date, Debits, Credits, Pay_method, User_id, "
+         "Deleted) Values (3, 90, 20241120, 0, 30, 0, 7, 0)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);

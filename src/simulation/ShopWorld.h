@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -69,6 +70,7 @@ struct TOwnCharge {
     Currency extra, discount, paid;  // the header's, as given
     Currency itemsSaid, netSaid;     // what the header says, to compare
     Currency Net() const { return items + extra - discount; }
+    int32_t date = 0;  // the document's date, as typed or given
 };
 // Which documents: the header and line tables, the lines' unit amount (Cost or Price), the
 // party column, the key's extra join (a till's lines by their terminal), the type, whether
@@ -106,12 +108,24 @@ bool MakesInvoices(const std::string& kind);
 // box when purchases affect it.
 void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvoiceMoney& after,
                     bool purchasesInCashBox);
+// The same by the month (yyyymm) of each invoice's or return's date.
+std::map<int32_t, TInvoiceMoney> InvoiceMoneyByMonth(db::Connection& db);
+std::map<int32_t, std::map<int32_t, Currency>> OwnCreditsByMonth(db::Connection& db, const char* header, int type);
+// The month (yyyymm) of a date.
+inline int32_t MonthOf(int32_t date) { return date / 100; }
+// A money model moved by another (sign 1) or less it (sign -1); the boxes and parties of
+// the month-by-month figures only (the customers, the vendors and the cash box).
+void AddMoney(TMoneyModel& into, const TMoneyModel& moved, int sign);
 
 // The web customer and the session she shops in.
 inline constexpr int32_t kWebCustomer = 15;
 inline constexpr int kWebActor = 6;
 // The reader of the reports, a user of every store who draws no operation.
 inline constexpr int kReaderActor = 7;
+// A second reader, of the statements month by month: a statement's opening follows the
+// party and period its screen last confirmed, so the whole-period statements keep the first
+// reader's screens to themselves.
+inline constexpr int kMonthReaderActor = 8;
 
 struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
@@ -158,7 +172,37 @@ struct TModel {
         auto at = stock.find({store, item});
         return at == stock.end() ? Currency() : at->second;
     }
+    // What the users moved of the customers, the vendors and the cash box in each month
+    // (yyyymm), by the dates they typed or their documents carry; the shop's seeded money
+    // lies in the seed's month. A statement of a month opens at what the months before it
+    // moved.
+    std::map<int32_t, TMoneyModel> months;
+    // What the step moved, by month (its parties name the statements to read again), the
+    // part of it an operation put into months itself, and the date its user typed for the
+    // rest (0 when it typed none).
+    std::map<int32_t, TMoneyModel> stepMonths;
+    TMoneyModel datedThisStep;
+    int32_t stepDate = 0;
+    // What a screen offered the user that the model's own figures disagree with (the due
+    // amount an unpaid list gives a voucher).
+    std::vector<std::string> offeredWrong;
+    // Whether the step moved the custody box (its cash book is read again).
+    bool custodyStep = false;
 };
+// The money model and its month moved by `move` (applied to what moved alone): a voucher,
+// invoice or return of that date.
+void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel&)>& move);
+// The money model followed the invoices month by month, as FollowInvoices follows them.
+void FollowInvoiceMonths(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
+                         const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox);
+// What the step moved beyond what its operation dated itself goes into the month of the
+// date its user typed; false when it moved money and typed no date.
+bool DateTheRest(TModel& model, const TMoneyModel& before);
+// The money model moved month by month by what the returns of a kind credit (by month and
+// party, after less before), added (sign 1) or taken (sign -1) into the parties of `field`.
+void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Currency>>& before,
+                   const std::map<int32_t, std::map<int32_t, Currency>>& after,
+                   std::map<int32_t, Currency> TMoneyModel::*field, int sign);
 
 // The documents and lines each store holds, in every store-keyed document table there is.
 std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db);
@@ -230,6 +274,16 @@ private:
     bool reportsReady_ = false;
     std::map<int32_t, TDocumentPrint> customerStatements_, vendorStatements_, stockReports_;
     TDocumentPrint cashBook_;
+
+public:
+    // A party's statement of one month (yyyymm), confirmed by the second reader and read at
+    // once; the cash book of one month, made the first time it is asked for (see
+    // ReportChecks.cpp).
+    std::optional<TPrintData> MonthStatement(bool customer, int32_t party, int32_t month);
+    const TDocumentPrint& MonthCashBook(int32_t month);
+
+private:
+    std::map<int32_t, TDocumentPrint> monthCashBooks_;
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
@@ -375,5 +429,8 @@ TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceEditInvoice(TShop& shop, TActor& a, TDraw& d);
+// Vouchers started from the unpaid-invoice lists (PartyOperations.cpp).
+TOutcome PayFromUnpaidSales(TShop& shop, TActor& a, TDraw& d);
+TOutcome PayFromUnpaidPurchases(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation

@@ -85,17 +85,19 @@ struct TStoredVoucher {
     Currency amount;
     int32_t party = 0;
     bool cash = true;
+    int32_t date = 0;
 };
 TStoredVoucher Stored(db::Connection& db, const TVoucherScreen& v, const TActor& a, int32_t number) {
     const char* party = a.spec->till ? "0" : v.type == 0 ? "Cust_id" : v.type == 5 ? "Vendor_id" : "0";
     std::string sql = std::string("Select Debits + Credits, ") + party + ", " +
-                      (a.spec->till ? "0" : "Coalesce(Pay_mode, 0)") + " From " + v.table +
+                      (a.spec->till ? "0" : "Coalesce(Pay_mode, 0)") + ", Trans_date From " + v.table +
                       " Where Deleted = 0 And Trans_type = ? And Trans_id = ?";
     if (a.spec->till) sql += " And POS_id = " + std::to_string(a.spec->till);
     const db::RecordSet rs = db.Query(sql, {v.type, number});
     if (rs.Empty()) return {};
     const Variant& partyId = rs.Value(0, 1);
-    return {rs.Value(0, 0).AsCurrency(), partyId.IsNothing() ? 0 : partyId.AsInt(), rs.Value(0, 2).AsInt() == 0};
+    return {rs.Value(0, 0).AsCurrency(), partyId.IsNothing() ? 0 : partyId.AsInt(), rs.Value(0, 2).AsInt() == 0,
+            rs.Value(0, 3).AsInt()};
 }
 
 TMoneyMove MoveOf(TActor& a, const TVoucherScreen& v) { return VoucherMove(a, a.spec->till != 0, v.type); }
@@ -114,6 +116,7 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     testing::TVoucherDriver driver(ui, *f);
     const int change = d.Below(3);
     Currency amountNow = was.amount;
+    int32_t dateNow = was.date;
     if (change != 1) {
         const std::string amount = d.Of(std::vector<std::string>{"1", "3.3333", "40", "600", "0.0001", "-3", "0"});
         driver.Amount(amount);
@@ -123,6 +126,7 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     if (change != 0) {
         const int32_t date = d.Of(DrawnDates());
         driver.Type(f->xTrans_date, std::to_string(date));
+        dateNow = date;
         out.text += " dated " + std::to_string(date);
     }
     TakeMessages(ui, out);
@@ -130,8 +134,13 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = Editing(f->db1) && driver.Post() > 0 && out.messages.size() == seen && !Editing(f->db1);
     TakeMessages(ui, out);
     if (!out.accepted) out.text += " refused";
-    // The voucher's box and party move by the difference of its amounts.
-    if (out.accepted) MoveOf(a, v)(shop.Model().money, amountNow - was.amount, was.party, was.cash);
+    // The voucher's box and party move by the difference of its amounts: its old amount
+    // leaves its old month, its new amount joins the month of its new date.
+    if (out.accepted) {
+        const TMoneyMove move = MoveOf(a, v);
+        MoveDated(shop.Model(), was.date, [&](TMoneyModel& m) { move(m, -was.amount, was.party, was.cash); });
+        MoveDated(shop.Model(), dateNow, [&](TMoneyModel& m) { move(m, amountNow, was.party, was.cash); });
+    }
     Leave(ui, *f, out);
     return out;
 }
@@ -151,7 +160,8 @@ TOutcome VoucherDelete(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = LiveCount(shop.Db(), v, a) < before;
     if (!out.accepted) out.text += " refused";
     // What the voucher moved is taken back.
-    if (out.accepted) MoveOf(a, v)(shop.Model().money, -was.amount, was.party, was.cash);
+    if (out.accepted)
+        MoveDated(shop.Model(), was.date, [&](TMoneyModel& m) { MoveOf(a, v)(m, -was.amount, was.party, was.cash); });
     Leave(ui, *f, out);
     return out;
 }
