@@ -376,6 +376,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
         {"race-refused", RaceRefused},       {"money-model", MoneyModel},
         {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
+        {"sold-terms", SoldTerms},
     };
     return checks;
 }
