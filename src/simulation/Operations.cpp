@@ -992,6 +992,7 @@ const std::vector<TOperation>& Table() {
         {{"pack-receive", 2, {0, 1}}, PackReceive},
         {{"purchase-return-change", 1, {4}}, PurchaseReturnChange},
         {{"sales-return-change", 1, {0, 1}}, SalesReturnChange},
+        {{"offer-deleted-collection", 1, {4}}, OfferDeletedInCollection},
         {{"asset-entry", 3, {5}}, AssetEntry},
         {{"asset-check-out", 2, {5}}, AssetCheckOut},
         {{"asset-check-in", 2, {5}}, AssetCheckIn},

@@ -257,11 +257,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     }
     TSoldLine& line = sold->second;
     TUiTester& ui = a.session->Ui();
-    auto& f = a.session->Open<TSalesReject>();
-    TakeMessages(ui, out);
-    if (f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
-    ui.Run([&] { f.OpenOn(number); });
-    TakeMessages(ui, out);
+    auto& f = OpenOnNumber<TSalesReject>(a, number, out);
     if (f.CurrentNumber() != number || StoreOf(f) != store) {
         out.text += ": not found";
         m.termBreaches.push_back(out.text);

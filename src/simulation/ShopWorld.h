@@ -291,6 +291,18 @@ bool StillShown(ui::TUiTester& ui, const ui::TUniForm& f);
 void CloseIfShown(ui::TUiTester& ui, ui::TUniForm& f, std::vector<std::string>& messages);
 // The screen given up as the user leaves it: what is being typed cancelled, then closed.
 void Leave(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out);
+// The screen of that kind opened on its saved document of that number (a new one it opened on
+// given up); the caller sees from CurrentNumber() whether it was reached.
+template <class F>
+F& OpenOnNumber(TActor& a, int32_t number, TOutcome& out) {
+    auto& f = a.session->template Open<F>();
+    ui::TUiTester& ui = a.session->Ui();
+    TakeMessages(ui, out);
+    if (f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
+    ui.Run([&] { f.OpenOn(number); });
+    TakeMessages(ui, out);
+    return f;
+}
 int64_t Count(db::Connection& db, const std::string& table);
 // What the lines of a table matching `where` hold in their own units as the screens kept
 // them (column: "Qty", or kBoughtQty with the bonus units); see Operations.cpp.
@@ -369,6 +381,9 @@ std::vector<std::string> SoldTerms(db::Connection& db, const TModel& model);
 // goods received in it (MasterDataChanges.cpp).
 TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d);
 TOutcome PackReceive(TShop& shop, TActor& a, TDraw& d);
+// A vendor's offer deleted, then sought in a new collection and ordered from the one that
+// held it (OfferDeletions.cpp).
+TOutcome OfferDeletedInCollection(TShop& shop, TActor& a, TDraw& d);
 
 // The custody desk's operations (their screens' names clash with the money vouchers', so
 // they live in a unit of their own).
