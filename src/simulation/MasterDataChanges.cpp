@@ -22,8 +22,9 @@ inline constexpr int kUnitColumn = 0, kFactorColumn = 2;
 // deleted it since: the one thing here the model cannot know).
 bool PackInUse(db::Connection& db, const TPackModel& pack) {
     for (const auto& [table, store, type, number, row] : pack.lines)
-        if (!db.Query("Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
-                      {store, type, number, row})
+        if (!db.Query(
+                   "Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
+                   {store, type, number, row})
                  .Empty())
             return true;
     return false;
@@ -109,7 +110,8 @@ TOutcome PackReceive(TShop& shop, TActor& a, TDraw& d) {
     const TLineSaved line = SaveNewLine(ui, db, f, {kPackItem, kPackUnit, 1}, qty, out);
     out.text += " " + qty + " of " + m.pack.factor.ToString() + (line.taken ? "" : " refused");
     if (line.taken != (m.pack.factor > Currency()))
-        m.termBreaches.push_back(out.text + (line.taken ? ", taken though A4 has no pack" : ", though nothing refuses it"));
+        m.termBreaches.push_back(out.text +
+                                 (line.taken ? ", taken though A4 has no pack" : ", though nothing refuses it"));
     if (line.taken) {
         out.accepted = true;
         m.stock[{store, kPackItem}] += Qty(qty) * m.pack.factor;

@@ -23,7 +23,8 @@ bool AddOffer(TActor& a, db::Connection& db, TOfferPurchaseCollect& f, int32_t o
     TUiTester& ui = a.session->Ui();
     const int64_t before = Count(db, "Purchase_Offer_Collect_b");
     ui.Click(f.btnAddOffer);
-    if (auto* picker = dynamic_cast<TVendorDatePicker*>(testing::ShownForm(a.session->Module(), "SearchPurchaseOffers")))
+    if (auto* picker =
+            dynamic_cast<TVendorDatePicker*>(testing::ShownForm(a.session->Module(), "SearchPurchaseOffers")))
         ui.Run([&] { picker->SetVendor(vendor); });
     ChooseInPicker(ui, "SearchPurchaseOffers", "Trans_id", offer);
     TakeMessages(ui, out);
@@ -52,7 +53,8 @@ TOutcome OfferDeletedInCollection(TShop& shop, TActor& a, TDraw& d) {
     int32_t collection = 0;
     if (d.Chance(50)) {
         auto& c = a.session->Open<TOfferPurchaseCollect>();
-        if (SaveNewHeader(ui, c, out, nullptr) && AddOffer(a, db, c, offer, vendor, out)) collection = c.CurrentNumber();
+        if (SaveNewHeader(ui, c, out, nullptr) && AddOffer(a, db, c, offer, vendor, out))
+            collection = c.CurrentNumber();
         Leave(ui, c, out);
         out.text += collection ? " collected into " + std::to_string(collection) : " not collected";
     }

@@ -82,20 +82,35 @@ void CompareLine(TModel& m, db::Connection& db, const TLineKey& k, const TSoldLi
 // The header of a document against the net the simulator says it comes to.
 void CompareNet(TModel& m, db::Connection& db, int type, int32_t store, int32_t number, Currency want) {
     const db::RecordSet rs = db.Query(
-        "Select Items_cost, Net_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And Deleted = 0",
+        "Select Items_cost, Net_cost From Trans_a Where Deleted = 0 And Store_id = ? And Trans_type = ? And "
+        "Trans_ID = ?",
         {store, type, number});
     if (rs.Empty()) return;
-    const std::string what = (type == 7 ? "invoice " : "return ") + std::to_string(number) + " of store " +
-                             std::to_string(store);
+    const std::string what =
+        (type == 7 ? "invoice " : "return ") + std::to_string(number) + " of store " + std::to_string(store);
     if (Money(rs.Value(0, 0)) != want || Money(rs.Value(0, 1)) != want)
         m.termBreaches.push_back(what + " should come to " + want.ToString() + ", the shop says " +
                                  Money(rs.Value(0, 0)).ToString() + " for its items and " +
                                  Money(rs.Value(0, 1)).ToString() + " net");
 }
 
+// What the store holds of the item that no booking or web order holds: what a document may
+// take out again. The clerks' bookings count as held whether or not they moved the stock, so
+// this errs low: a refusal it allows is one the shop may rightly make.
+Currency Free(const TModel& m, int32_t store, const std::string& item) {
+    Currency held = m.Stock(store, item);
+    for (const auto& [number, b] : m.bookings)
+        if (b.holds && b.store == store && b.item == item) held -= b.qty;
+    for (const auto& [key, order] : m.webOrders)
+        if (order.holds && order.store == store)
+            if (const auto at = order.lines.find(item); at != order.lines.end()) held -= at->second;
+    return held;
+}
+
 int32_t LastRow(db::Connection& db, int type, int32_t store, int32_t number) {
-    const Variant v = db.Scalar("Select Max(Row_id) From Trans_b Where Store_id = ? And Trans_type = ? And Trans_id = ?",
-                                {store, type, number});
+    const Variant v =
+        db.Scalar("Select Max(Row_id) From Trans_b Where Store_id = ? And Trans_type = ? And Trans_id = ?",
+                  {store, type, number});
     return v.IsNothing() ? 0 : v.AsInt();
 }
 
@@ -139,7 +154,9 @@ TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
         if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
         TakeMessages(ui, out);
         const Currency base = line.qty * line.factor;
-        const bool lacking = base > m.Stock(store, i.item), overDiscounted = line.disc > line.price;
+        // Refused rightly when the store's free units fall short; taken wrongly beyond what it holds.
+        const bool lacking = base > (taken ? m.Stock(store, i.item) : Free(m, store, i.item)),
+                   overDiscounted = line.disc > line.price;
         const std::string said = " " + Describe(i, qty) + " at " + line.price.ToString() + " less " +
                                  line.disc.ToString() + " tax " + line.tax.ToString();
         out.text += said + (taken ? ";" : " refused;");
@@ -212,7 +229,8 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const bool within = q >= Currency(1) && q <= left;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
     if (taken != within)
-        m.termBreaches.push_back(out.text + (taken ? ", taken though more than is left" : ", though nothing refuses it"));
+        m.termBreaches.push_back(out.text +
+                                 (taken ? ", taken though more than is left" : ", though nothing refuses it"));
     if (!taken) {
         Leave(ui, f, out);
         return out;
@@ -265,6 +283,10 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
         return out;
     }
     const Currency room = line.qty - line.returned + r.qty;
+    // Units the return brought in may since be sold or booked: taking them out again is
+    // rightly refused when the store's free units fall short.
+    const Currency free = Free(m, store, line.item);
+    const auto shortOf = [&](Currency q) { return (r.qty - q) * line.factor > free; };
     Currency now = r.qty;
     if (d.Chance(60)) {
         const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(room), Whole(room + Currency(1))});
@@ -279,18 +301,20 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
                    "Trans_type = 8 And Deleted = 0 And Store_id = " + std::to_string(store) +
                        " And Trans_id = " + std::to_string(number));
         out.text += ": its line to " + qty + " with room for " + Whole(room) + (now == q ? "" : " refused");
-        if ((now == q) != (q >= Currency(1) && q <= room) && q != r.qty)
-            m.termBreaches.push_back(out.text + (now == q ? ", taken though more than is left" : ", though nothing refuses it"));
+        if ((now == q) != (q >= Currency(1) && q <= room) && q != r.qty && (now == q || !shortOf(q)))
+            m.termBreaches.push_back(out.text +
+                                     (now == q ? ", taken though more than is left" : ", though nothing refuses it"));
         if (now != q && now != r.qty) m.termBreaches.push_back(out.text + ": the line holds " + now.ToString());
     } else {
         ui.Click(f.btnDel);
         TakeMessages(ui, out);
         Leave(ui, f, out);
-        const Variant deleted =
-            db.Scalar("Select Deleted From Trans_a Where Store_id = ? And Trans_type = 8 And Trans_ID = ?", {store, number});
+        const Variant deleted = db.Scalar(
+            "Select Deleted From Trans_a Where Store_id = ? And Trans_type = 8 And Trans_ID = ?", {store, number});
         now = deleted.IsNothing() || deleted.AsInt() != 0 ? Currency() : r.qty;
         out.text += now == Currency() ? ": deleted" : ": its deletion refused";
-        if (now != Currency()) m.termBreaches.push_back(out.text + " though nothing refuses it");
+        if (now != Currency() && !shortOf(Currency()))
+            m.termBreaches.push_back(out.text + " though nothing refuses it");
     }
     if (now == r.qty) return out;
     out.accepted = true;
