@@ -1,5 +1,5 @@
 // Saved documents changed after their first save: a receiving, issue or transfer voucher, a
-// purchase invoice or a credit sales invoice opened again and one of its lines retyped or
+// purchase invoice, a credit sales invoice or a return of either opened again and one of its lines retyped or
 // deleted, the whole document deleted, or its date moved to another month. The model
 // follows what the user did: what the document's lines hold in their own units (the
 // numbers the screen kept), times each unit's factor, before and after the change.
@@ -9,7 +9,9 @@
 #include "inventory/Stock_Out.h"
 #include "inventory/Stock_Transfer.h"
 #include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Purchase_Reject.h"
 #include "sales/Sales_Invoice.h"
+#include "sales/Sales_Reject.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -148,6 +150,20 @@ TOutcome PurchaseInvoiceChange(TShop& shop, TActor& a, TDraw& d) {
 }
 TOutcome SalesInvoiceChange(TShop& shop, TActor& a, TDraw& d) {
     return ChangeDocument<TSalesInvoice>(shop, a, d, {"sales invoice", 7, -1, false});
+}
+
+// A saved return changed moves the party by what its live returns credit after less before.
+TOutcome PurchaseReturnChange(TShop& shop, TActor& a, TDraw& d) {
+    const auto before = OwnCredits(shop.Db(), "Trans_a", 6);
+    TOutcome out = ChangeDocument<TPurchaseReject>(shop, a, d, {"purchase return", 6, -1, false});
+    MoveBySums(shop.Model().money.vendors, before, OwnCredits(shop.Db(), "Trans_a", 6), 1);
+    return out;
+}
+TOutcome SalesReturnChange(TShop& shop, TActor& a, TDraw& d) {
+    const auto before = OwnCredits(shop.Db(), "Trans_a", 8);
+    TOutcome out = ChangeDocument<TSalesReject>(shop, a, d, {"sales return", 8, 1, false});
+    MoveBySums(shop.Model().money.customers, before, OwnCredits(shop.Db(), "Trans_a", 8), -1);
+    return out;
 }
 
 }  // namespace tallyra::simulation

@@ -479,6 +479,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"race-refused", RaceRefused},       {"money-model", MoneyModel},
         {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
         {"offered-figures", OfferedFigures},
+        {"sold-terms", SoldTerms},
     };
     return checks;
 }

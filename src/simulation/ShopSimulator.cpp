@@ -66,6 +66,7 @@ TShop::TShop(EngineParam engine) : engine_(engine) {
         s.LoginStaff({}, spec.user, spec.name, spec.store);
         s.Module().SetupData.POSNo = spec.till;
         s.Module().SetupData.UseHijri = spec.hijri;
+        s.Module().SetupData.SalesTax = Currency(kSalesTaxPercent);
         testing::InstallShippedLayouts(s);
     }
 }
@@ -79,7 +80,7 @@ db::Connection& TShop::Db() { return actors_.front().session->Conn().Db(); }
 
 // The master rows of the document screens' tests (stores 1 to 3, items A1 to A6, A1 in
 // pieces, cartons of 12 and boxes of 6), customer 1 with a credit limit of 500, customer 3
-// in a discount class, two tills, and the cash box's first month.
+// in a discount class, A4 alone taxed, two tills, and the cash box's first month.
 void TShop::Seed() {
     db::Connection& db = Db();
     testing::SeedMasterData(db);
@@ -91,6 +92,8 @@ void TShop::Seed() {
         "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active, Class_id) Values "
         "(3, 'C3', 'سامي', 'Sami', 1, 1)");
     db.Execute("Update Customers Set Max_credits = 500 Where Cust_id = 1");
+    // A4 alone carries the sales tax.
+    db.Execute("Update Items Set Has_VAT = Case When Item_id = 'A4' Then 1 Else 0 End");
     db.Execute(
         "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (3, 'V3', "
         "'النيل', 'Nile', 1)");

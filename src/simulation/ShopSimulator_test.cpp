@@ -217,11 +217,13 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
           "Qty_out, Price, Disc_a, Deleted) Values (1, 7, 95, 1, 20250101, 'A2', 1, 1, 2, 2, 5, 0, 0)"}},
         {"sound-taken", {}},
         {"offered-figures", {}},
+        {"sold-terms", {}},
     };
     model.raisesDebt = true;
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
     model.soundRefused.push_back("a deposit of 10 into the custody box was refused");
     model.offeredWrong.push_back("invoice 1 listed as due 5, its own figures leave 4");
+    model.termBreaches.push_back("invoice 1 of store 1 row 1 of A4: its tax should be 0.2, the shop says 0");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);
         for (const std::string& sql : c.sql) db.Execute(sql);

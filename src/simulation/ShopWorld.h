@@ -127,6 +127,33 @@ inline constexpr int kReaderActor = 7;
 // reader's screens to themselves.
 inline constexpr int kMonthReaderActor = 8;
 
+// A line sold on known terms: the item, its unit's factor, the units sold and what each
+// was charged by the simulator's own arithmetic (the price, the class discount, the tax),
+// and the units its returns took back.
+struct TSoldLine {
+    std::string item;
+    Currency factor, qty, price, disc, tax, returned;
+    Currency UnitValue() const { return price + tax - disc; }
+};
+// A return the simulator made of one sold line: the line's key and the units it took back.
+struct TReturnMade {
+    std::tuple<int32_t, int32_t, int32_t> line;
+    Currency qty;
+};
+
+// A unit of an item no other operation uses, added on the item's screen: its factor (0
+// while the item has no such unit) and the document lines that took it, by line table,
+// store, type, number and row.
+struct TPackModel {
+    Currency factor;
+    std::vector<std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>> lines;
+};
+
+// The sales tax percent of the simulated shop and whether an item carries it: the
+// simulator's own knowledge of the world it seeded.
+inline constexpr int kSalesTaxPercent = 10;
+bool TaxedItem(const std::string& item);
+
 struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
@@ -167,6 +194,16 @@ struct TModel {
     bool raisesDebt = false;
     // The hurtful inputs the run may draw.
     bool forgedStores = true, hijriDates = true;
+
+    // The lines the simulator sold on terms it knows (see ReturnOperations.cpp), by store,
+    // invoice and row, and the returns it made of them, by store and number.
+    std::map<std::tuple<int32_t, int32_t, int32_t>, TSoldLine> soldLines;
+    std::map<std::pair<int32_t, int32_t>, TReturnMade> returnsMade;
+    // Where a document's lines or header differ from what the simulator's own arithmetic
+    // says of what the user typed (a discount, a tax, a credit), or a sound line was refused.
+    std::vector<std::string> termBreaches;
+    // The pack unit the users gave an item on its screen (see MasterDataChanges.cpp).
+    TPackModel pack;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -308,6 +345,18 @@ bool StillShown(ui::TUiTester& ui, const ui::TUniForm& f);
 void CloseIfShown(ui::TUiTester& ui, ui::TUniForm& f, std::vector<std::string>& messages);
 // The screen given up as the user leaves it: what is being typed cancelled, then closed.
 void Leave(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out);
+// The screen of that kind opened on its saved document of that number (a new one it opened on
+// given up); the caller sees from CurrentNumber() whether it was reached.
+template <class F>
+F& OpenOnNumber(TActor& a, int32_t number, TOutcome& out) {
+    auto& f = a.session->template Open<F>();
+    ui::TUiTester& ui = a.session->Ui();
+    TakeMessages(ui, out);
+    if (f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
+    ui.Run([&] { f.OpenOn(number); });
+    TakeMessages(ui, out);
+    return f;
+}
 int64_t Count(db::Connection& db, const std::string& table);
 // What the lines of a table matching `where` hold in their own units as the screens kept
 // them (column: "Qty", or kBoughtQty with the bonus units); see Operations.cpp.
@@ -376,6 +425,20 @@ int32_t DrawFromList(TActor& a, TDraw& d, TOutcome& out, void (Base::*read)()) {
     return number;
 }
 
+// Sales on known terms and their returns, changed or deleted afterwards (ReturnOperations.cpp);
+// the check of what they found.
+TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d);
+TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d);
+TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d);
+std::vector<std::string> SoldTerms(db::Connection& db, const TModel& model);
+// A unit added to an item, its factor changed or the unit deleted on the item's screen, and
+// goods received in it (MasterDataChanges.cpp).
+TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome PackReceive(TShop& shop, TActor& a, TDraw& d);
+// A vendor's offer deleted, then sought in a new collection and ordered from the one that
+// held it (OfferDeletions.cpp).
+TOutcome OfferDeletedInCollection(TShop& shop, TActor& a, TDraw& d);
+
 // The custody desk's operations (their screens' names clash with the money vouchers', so
 // they live in a unit of their own).
 TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d);
@@ -406,6 +469,8 @@ TOutcome IssueChange(TShop& shop, TActor& a, TDraw& d);
 TOutcome TransferChange(TShop& shop, TActor& a, TDraw& d);
 TOutcome PurchaseInvoiceChange(TShop& shop, TActor& a, TDraw& d);
 TOutcome SalesInvoiceChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome PurchaseReturnChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome SalesReturnChange(TShop& shop, TActor& a, TDraw& d);
 // The fixed assets (AssetOperations.cpp).
 TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d);

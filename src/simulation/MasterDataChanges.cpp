@@ -1,0 +1,126 @@
+// Master data changed after documents used it. A4 gets a pack unit on the item's screen, at
+// a factor the user chooses; goods are received in packs; later the pack's factor is changed
+// or the unit deleted. Lines converted their quantities with the factor they met, so while a
+// line holds the pack the shop refuses both and nothing the documents moved moves; once no
+// line holds it, both are taken and new documents use the new factor.
+#include "inventory/Stock_In.h"
+#include "masterdata/Item_Edit.h"
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+namespace {
+
+using ui::TUiTester;
+
+inline constexpr const char* kPackItem = "A4";
+inline constexpr int kPackUnit = 2;
+// The units grid's columns: the unit, then its factor.
+inline constexpr int kUnitColumn = 0, kFactorColumn = 2;
+
+// Whether a line the simulator put the pack on is still stored (another user may have
+// deleted it since: the one thing here the model cannot know).
+bool PackInUse(db::Connection& db, const TPackModel& pack) {
+    for (const auto& [table, store, type, number, row] : pack.lines)
+        if (!db.Query(
+                   "Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
+                   {store, type, number, row})
+                 .Empty())
+            return true;
+    return false;
+}
+
+// The factor the shop keeps for the pack; 0 without one.
+Currency StoredPack(db::Connection& db) {
+    const Variant v =
+        db.Scalar("Select Qty From Items_units Where Item_id = ? And Unit_id = ?", {kPackItem, kPackUnit});
+    return v.IsNothing() ? Currency() : v.AsCurrency();
+}
+
+}  // namespace
+
+// On the item's screen: the pack added when the item has none, else its factor retyped or the
+// unit deleted. Refused exactly while a line holds the pack.
+TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TItemEdit>();
+    TakeMessages(ui, out);
+    bool found = false;
+    ui.Run([&] { found = f.LocateItem(kPackItem); });
+    if (!found) {
+        out.text = "opens item A4: not found";
+        m.termBreaches.push_back(out.text);
+        CloseIfShown(ui, f, out.messages);
+        return out;
+    }
+    ui.ChooseTab(f.pc, f.tsUnits);
+    const bool used = m.pack.factor > Currency() && PackInUse(db, m.pack);
+    const std::string factor = d.Of(std::vector<std::string>{"4", "10", "24"});
+    Currency want = m.pack.factor;
+    if (m.pack.factor == Currency()) {
+        out.text = "adds a pack of " + factor + " to A4";
+        ui.Click(f.db2.btnAdd);
+        ui.EditCell(f.db2.grid, f.db2.grid.Row(), kUnitColumn, std::to_string(kPackUnit));
+        ui.EditCell(f.db2.grid, f.db2.grid.Row(), kFactorColumn, factor);
+        ui.Click(f.db2.btnSave);
+        want = Qty(factor);
+    } else if (d.Chance(60)) {
+        out.text = "changes A4's pack of " + m.pack.factor.ToString() + " to " + factor;
+        ui.Run([&] { f.db2.ds.Locate("Unit_id", Variant(int32_t(kPackUnit))); });
+        ui.EditCell(f.db2.grid, f.db2.grid.Row(), kFactorColumn, factor);
+        ui.Click(f.db2.btnSave);
+        if (!used) want = Qty(factor);
+    } else {
+        out.text = "deletes A4's pack of " + m.pack.factor.ToString();
+        ui.Run([&] { f.db2.ds.Locate("Unit_id", Variant(int32_t(kPackUnit))); });
+        ui.Click(f.db2.btnDel);
+        if (!used) want = Currency();
+    }
+    TakeMessages(ui, out);
+    if (f.db2.Editing()) ui.Click(f.db2.btnCancel);
+    CloseIfShown(ui, f, out.messages);
+    const Currency kept = StoredPack(db);
+    out.text += used ? " while lines hold it" : "";
+    out.accepted = kept != m.pack.factor;
+    out.text += out.accepted ? "" : " refused";
+    if (kept != want)
+        m.termBreaches.push_back(out.text + ": the pack should be " + want.ToString() + ", the shop keeps " +
+                                 kept.ToString());
+    if (kept == Currency()) m.pack.lines.clear();
+    m.pack.factor = kept == want ? want : m.pack.factor;
+    return out;
+}
+
+// Goods received in packs into the user's own store: in units of the pack's factor as the
+// simulator last saw it set; refused when A4 has no pack.
+TOutcome PackReceive(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TStockIn>();
+    const std::string typed = TypedDate(shop, a, d, d.Of(DrawnDates()));
+    out.text = "receives packs of A4 dated " + typed + ":";
+    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
+    const int32_t store = StoreOf(f), number = f.CurrentNumber();
+    const std::string qty = d.Of(std::vector<std::string>{"1", "2", "3"});
+    const TLineSaved line = SaveNewLine(ui, db, f, {kPackItem, kPackUnit, 1}, qty, out);
+    out.text += " " + qty + " of " + m.pack.factor.ToString() + (line.taken ? "" : " refused");
+    if (line.taken != (m.pack.factor > Currency()))
+        m.termBreaches.push_back(out.text +
+                                 (line.taken ? ", taken though A4 has no pack" : ", though nothing refuses it"));
+    if (line.taken) {
+        out.accepted = true;
+        m.stock[{store, kPackItem}] += Qty(qty) * m.pack.factor;
+        const Variant row = db.Scalar(
+            "Select Max(Row_id) From Trans_b Where Store_id = ? And Trans_type = 1 And Trans_id = ?", {store, number});
+        m.pack.lines.emplace_back("Trans_b", store, 1, number, row.IsNothing() ? 0 : row.AsInt());
+    }
+    Leave(ui, f, out);
+    return out;
+}
+
+}  // namespace tallyra::simulation

@@ -1,0 +1,336 @@
+// Sales on terms the simulator knows, and their returns. A credit invoice of the customer in
+// a discount class, some lines of an item that carries the sales tax: the simulator says
+// by its own arithmetic what each line should charge (the price offered or typed, the
+// class's percent of the price offered, the tax of the price saved) and what each unit
+// given back should credit (what it was charged, its tax with it, however often the line
+// comes back and however the item is priced since); a return of more than was sold and not
+// yet given back is refused, and a saved return retyped or deleted moves what it moved
+// back.
+#include "sales/Sales_Invoice.h"
+#include "sales/Sales_Reject.h"
+#include "simulation/ShopWorld.h"
+
+namespace tallyra::simulation {
+
+bool TaxedItem(const std::string& item) { return item == "A4"; }
+
+namespace {
+
+using ui::TUiTester;
+using TLineKey = std::tuple<int32_t, int32_t, int32_t>;
+
+// The customer sold to, and the discount percent of his class as the seed made it.
+inline constexpr int kClassCustomer = 3;
+inline constexpr int kClassPercent = 5;
+
+// A percent of an amount as the shop rounds money: once, halves to even.
+Currency PercentOf(Currency amount, int percent) { return Product(amount, Currency::FromRaw(int64_t(percent) * 100)); }
+
+Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+Currency Tax(const Variant& v) { return v.IsNothing() ? Currency() : Currency::FromDouble(v.AsFloat()); }
+
+std::string Whole(Currency q) { return std::to_string(q.Trunc()); }
+
+std::string KeyText(const TLineKey& k) {
+    return "invoice " + std::to_string(std::get<1>(k)) + " of store " + std::to_string(std::get<0>(k)) + " row " +
+           std::to_string(std::get<2>(k));
+}
+
+// Whether the sold line is still as the simulator sold it and gave it back: its invoice
+// live and charging no more nor less than its lines, the line's terms unchanged, and its
+// live returns holding the units the simulator's returns took. Another user's change of
+// the invoice or a return of the line made elsewhere leaves terms the model did not follow.
+bool AsSold(db::Connection& db, const TLineKey& k, const TSoldLine& line) {
+    const db::RecordSet rs = db.Query(
+        "Select b.Qty, b.Price, b.Disc_a, b.TaxAmount, a.Items_cost, a.Net_cost - Coalesce(a.Extra_cost, 0), (Select "
+        "Coalesce(Sum(r.Qty + Coalesce(r.Bonus_Qty, 0)), 0) From Trans_b r Join Trans_a h On h.Store_id = r.Store_id "
+        "And h.Trans_type = r.Trans_type And h.Trans_ID = r.Trans_id Where r.Trans_type = 8 And r.Deleted = 0 And "
+        "h.Deleted = 0 And h.Store_id = a.Store_id And h.Serial_id = a.Trans_ID And r.Return_id = b.Row_id) From "
+        "Trans_b b Join Trans_a a On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = "
+        "b.Trans_id Where a.Deleted = 0 And b.Deleted = 0 And b.Trans_type = 7 And b.Store_id = ? And b.Trans_id = ? "
+        "And b.Row_id = ?",
+        {std::get<0>(k), std::get<1>(k), std::get<2>(k)});
+    return !rs.Empty() && Money(rs.Value(0, 0)) == line.qty && Money(rs.Value(0, 1)) == line.price &&
+           Money(rs.Value(0, 2)) == line.disc && Tax(rs.Value(0, 3)) == line.tax &&
+           Money(rs.Value(0, 4)) == Money(rs.Value(0, 5)) && Money(rs.Value(0, 6)) == line.returned;
+}
+
+// The items sold on terms: the taxed item, and A1 in pieces and in cartons of 12.
+const std::vector<TItemChoice>& TermItems() {
+    static const std::vector<TItemChoice> items{{"A4", 1, 1}, {"A4", 1, 1}, {"A1", 1, 1}, {"A1", 2, 12}};
+    return items;
+}
+
+// What the stored sales line holds against what the simulator says it should.
+void CompareLine(TModel& m, db::Connection& db, const TLineKey& k, const TSoldLine& want) {
+    const db::RecordSet rs = db.Query(
+        "Select Qty, Price, Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = 7 And Trans_id = ? And "
+        "Row_id = ?",
+        {std::get<0>(k), std::get<1>(k), std::get<2>(k)});
+    if (rs.Empty()) return;
+    const std::pair<const char*, std::pair<Currency, Currency>> fields[] = {
+        {"quantity", {want.qty, Money(rs.Value(0, 0))}},
+        {"price", {want.price, Money(rs.Value(0, 1))}},
+        {"discount", {want.disc, Money(rs.Value(0, 2))}},
+        {"tax", {want.tax, Tax(rs.Value(0, 3))}}};
+    for (const auto& [what, values] : fields)
+        if (values.first != values.second)
+            m.termBreaches.push_back(KeyText(k) + " of " + want.item + ": its " + what + " should be " +
+                                     values.first.ToString() + ", the shop says " + values.second.ToString());
+}
+
+// The header of a document against the net the simulator says it comes to.
+void CompareNet(TModel& m, db::Connection& db, int type, int32_t store, int32_t number, Currency want) {
+    const db::RecordSet rs = db.Query(
+        "Select Items_cost, Net_cost From Trans_a Where Deleted = 0 And Store_id = ? And Trans_type = ? And "
+        "Trans_ID = ?",
+        {store, type, number});
+    if (rs.Empty()) return;
+    const std::string what =
+        (type == 7 ? "invoice " : "return ") + std::to_string(number) + " of store " + std::to_string(store);
+    if (Money(rs.Value(0, 0)) != want || Money(rs.Value(0, 1)) != want)
+        m.termBreaches.push_back(what + " should come to " + want.ToString() + ", the shop says " +
+                                 Money(rs.Value(0, 0)).ToString() + " for its items and " +
+                                 Money(rs.Value(0, 1)).ToString() + " net");
+}
+
+// What the store holds of the item that no booking or web order holds: what a document may
+// take out again. The clerks' bookings count as held whether or not they moved the stock, so
+// this errs low: a refusal it allows is one the shop may rightly make.
+Currency Free(const TModel& m, int32_t store, const std::string& item) {
+    Currency held = m.Stock(store, item);
+    for (const auto& [number, b] : m.bookings)
+        if (b.holds && b.store == store && b.item == item) held -= b.qty;
+    for (const auto& [key, order] : m.webOrders)
+        if (order.holds && order.store == store)
+            if (const auto at = order.lines.find(item); at != order.lines.end()) held -= at->second;
+    return held;
+}
+
+int32_t LastRow(db::Connection& db, int type, int32_t store, int32_t number) {
+    const Variant v =
+        db.Scalar("Select Max(Row_id) From Trans_b Where Store_id = ? And Trans_type = ? And Trans_id = ?",
+                  {store, type, number});
+    return v.IsNothing() ? 0 : v.AsInt();
+}
+
+}  // namespace
+
+// A credit invoice of the class customer from the user's own store: one to three lines of
+// whole units, the price the screen offers or one typed. A line is refused only when the
+// store lacks the units or the class's discount of the price offered exceeds the price.
+TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TUiTester& ui = a.session->Ui();
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    auto& f = a.session->Open<TSalesInvoice>();
+    out.text = "sells on terms to customer " + std::to_string(kClassCustomer) + ":";
+    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xCust_id, std::to_string(kClassCustomer)); })) return out;
+    m.raisesDebt = true;
+    const int32_t store = StoreOf(f), number = f.CurrentNumber();
+    Currency charged;
+    const int lines = 1 + d.Below(3);
+    for (int l = 0; l < lines; ++l) {
+        const TItemChoice& i = d.Of(TermItems());
+        const std::string qty = d.Of(std::vector<std::string>{"1", "2", "3", "5"});
+        const std::string typed = d.Of(std::vector<std::string>{"", "", "10", "3.3333", "0.0001", "7.5"});
+        const int64_t before = Count(db, "Trans_b");
+        ui.Click(f.btnAdd2);
+        TypeCell(ui, f, "Item_id", i.item);
+        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
+        // The price the screen offers (an earlier sale's, else the unit's) is the one number
+        // of the line the simulator does not follow; the class's discount is of that price.
+        TSoldLine line{i.item, Currency(factor), Qty(qty), Currency(), Currency(), Currency(), Currency()};
+        const Currency offered = f.db2.FieldByName("Price").AsCurrency();
+        line.price = typed.empty() ? offered : Qty(typed);
+        line.disc = PercentOf(offered, kClassPercent);
+        line.tax = TaxedItem(i.item) ? PercentOf(line.price, kSalesTaxPercent) : Currency();
+        if (!typed.empty()) TypeCell(ui, f, "Price", typed);
+        TypeCell(ui, f, "Qty", qty);
+        ui.Click(f.btnSave2);
+        TakeMessages(ui, out);
+        const bool taken = Count(db, "Trans_b") > before;
+        if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
+        TakeMessages(ui, out);
+        const Currency base = line.qty * line.factor;
+        // Refused rightly when the store's free units fall short; taken wrongly beyond what it holds.
+        const bool lacking = base > (taken ? m.Stock(store, i.item) : Free(m, store, i.item)),
+                   overDiscounted = line.disc > line.price;
+        const std::string said = " " + Describe(i, qty) + " at " + line.price.ToString() + " less " +
+                                 line.disc.ToString() + " tax " + line.tax.ToString();
+        out.text += said + (taken ? ";" : " refused;");
+        if (taken == (lacking || overDiscounted))
+            m.termBreaches.push_back("sale of store " + std::to_string(store) + said +
+                                     (taken ? " taken though " + std::string(lacking ? "the store lacks the units"
+                                                                                     : "its discount exceeds its price")
+                                            : " refused though nothing refuses it (" +
+                                                  (out.messages.empty() ? "" : out.messages.back()) + ")"));
+        if (!taken) continue;
+        out.accepted = true;
+        const TLineKey key{store, number, LastRow(db, 7, store, number)};
+        CompareLine(m, db, key, line);
+        m.stock[{store, i.item}] -= base;
+        charged += Product(line.qty, line.UnitValue());
+        m.soldLines[key] = line;
+    }
+    Leave(ui, f, out);
+    if (!out.accepted) return out;
+    CompareNet(m, db, 7, store, number, charged);
+    m.money.customers[kClassCustomer] += charged;
+    return out;
+}
+
+// One line sold on terms given back in the user's own store: one unit, two, what is left
+// of it, or one more than that. The return credits what the units were charged.
+TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    std::vector<TLineKey> keys;
+    for (const auto& [k, line] : m.soldLines)
+        if (std::get<0>(k) == a.spec->store) keys.push_back(k);
+    out.text = "returns on terms";
+    if (keys.empty()) {
+        out.text += ": nothing sold on terms yet";
+        return out;
+    }
+    const TLineKey key = d.Of(keys);
+    TSoldLine& line = m.soldLines[key];
+    out.text += " from " + KeyText(key);
+    if (!AsSold(db, key, line)) {
+        out.text += ": changed since by another user, no longer followed";
+        m.soldLines.erase(key);
+        return out;
+    }
+    const Currency left = line.qty - line.returned;
+    const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(left), Whole(left + Currency(1))});
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TSalesReject>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, f.xSerial_id, std::to_string(std::get<1>(key)));
+    TakeMessages(ui, out);
+    ui.Click(f.btnAdd2);
+    if (!ChooseInPicker(ui, "SalesSelectItem", "Row_id", Variant(std::get<2>(key)))) {
+        TakeMessages(ui, out);
+        out.text += ": the line not offered with " + Whole(left) + " left";
+        if (left > Currency()) m.termBreaches.push_back(out.text);
+        Leave(ui, f, out);
+        return out;
+    }
+    TakeMessages(ui, out);
+    const int64_t before = Count(db, "Trans_b");
+    TypeCell(ui, f, "Qty", qty);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_b") > before;
+    const Currency q = Qty(qty);
+    const bool within = q >= Currency(1) && q <= left;
+    out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
+    if (taken != within)
+        m.termBreaches.push_back(out.text +
+                                 (taken ? ", taken though more than is left" : ", though nothing refuses it"));
+    if (!taken) {
+        Leave(ui, f, out);
+        return out;
+    }
+    out.accepted = true;
+    const int32_t store = StoreOf(f), number = f.CurrentNumber();
+    Leave(ui, f, out);
+    const Currency credit = Product(q, line.UnitValue());
+    CompareNet(m, db, 8, store, number, credit);
+    m.stock[{store, line.item}] += q * line.factor;
+    m.money.customers[kClassCustomer] -= credit;
+    line.returned += q;
+    m.returnsMade[{store, number}] = {key, q};
+    return out;
+}
+
+// A return made on terms opened again: its line retyped to another number of units (within
+// what the sold line has left beside it, else refused) or the whole return deleted.
+TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    std::vector<std::pair<int32_t, int32_t>> made;
+    for (const auto& [k, r] : m.returnsMade)
+        if (k.first == a.spec->store) made.push_back(k);
+    out.text = "changes a return on terms";
+    if (made.empty()) {
+        out.text += ": none made yet";
+        return out;
+    }
+    const auto [store, number] = d.Of(made);
+    TReturnMade& r = m.returnsMade[{store, number}];
+    out.text += " " + std::to_string(number) + " of store " + std::to_string(store);
+    const auto sold = m.soldLines.find(r.line);
+    if (sold == m.soldLines.end() || !AsSold(db, r.line, sold->second) ||
+        Kept(db, "Trans_b", "Qty",
+             "Trans_type = 8 And Deleted = 0 And Store_id = " + std::to_string(store) +
+                 " And Trans_id = " + std::to_string(number)) != r.qty) {
+        out.text += ": changed since by another user, no longer followed";
+        m.returnsMade.erase({store, number});
+        return out;
+    }
+    TSoldLine& line = sold->second;
+    TUiTester& ui = a.session->Ui();
+    auto& f = OpenOnNumber<TSalesReject>(a, number, out);
+    if (f.CurrentNumber() != number || StoreOf(f) != store) {
+        out.text += ": not found";
+        m.termBreaches.push_back(out.text);
+        Leave(ui, f, out);
+        return out;
+    }
+    const Currency room = line.qty - line.returned + r.qty;
+    // Units the return brought in may since be sold or booked: taking them out again is
+    // rightly refused when the store's free units fall short.
+    const Currency free = Free(m, store, line.item);
+    const auto shortOf = [&](Currency q) { return (r.qty - q) * line.factor > free; };
+    Currency now = r.qty;
+    if (d.Chance(60)) {
+        const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(room), Whole(room + Currency(1))});
+        const Currency q = Qty(qty);
+        ui.Run([&] { f.db2.First(); });
+        TypeCell(ui, f, "Qty", qty);
+        ui.Click(f.btnSave2);
+        TakeMessages(ui, out);
+        if (Editing(f.db2)) ui.Click(f.btnCancel2);
+        Leave(ui, f, out);
+        now = Kept(db, "Trans_b", "Qty",
+                   "Trans_type = 8 And Deleted = 0 And Store_id = " + std::to_string(store) +
+                       " And Trans_id = " + std::to_string(number));
+        out.text += ": its line to " + qty + " with room for " + Whole(room) + (now == q ? "" : " refused");
+        if ((now == q) != (q >= Currency(1) && q <= room) && q != r.qty && (now == q || !shortOf(q)))
+            m.termBreaches.push_back(out.text +
+                                     (now == q ? ", taken though more than is left" : ", though nothing refuses it"));
+        if (now != q && now != r.qty) m.termBreaches.push_back(out.text + ": the line holds " + now.ToString());
+    } else {
+        ui.Click(f.btnDel);
+        TakeMessages(ui, out);
+        Leave(ui, f, out);
+        const Variant deleted = db.Scalar(
+            "Select Deleted From Trans_a Where Store_id = ? And Trans_type = 8 And Trans_ID = ?", {store, number});
+        now = deleted.IsNothing() || deleted.AsInt() != 0 ? Currency() : r.qty;
+        out.text += now == Currency() ? ": deleted" : ": its deletion refused";
+        if (now != Currency() && !shortOf(Currency()))
+            m.termBreaches.push_back(out.text + " though nothing refuses it");
+    }
+    if (now == r.qty) return out;
+    out.accepted = true;
+    m.raisesDebt = true;
+    m.stock[{store, line.item}] += (now - r.qty) * line.factor;
+    m.money.customers[kClassCustomer] -= Product(now, line.UnitValue()) - Product(r.qty, line.UnitValue());
+    line.returned += now - r.qty;
+    if (now == Currency()) {
+        m.returnsMade.erase({store, number});
+        return out;
+    }
+    r.qty = now;
+    CompareNet(m, db, 8, store, number, Product(now, line.UnitValue()));
+    return out;
+}
+
+std::vector<std::string> SoldTerms(db::Connection&, const TModel& model) { return model.termBreaches; }
+
+}  // namespace tallyra::simulation
