@@ -16,6 +16,7 @@
 #include "testing/ScreenFixture.h"
 
 namespace tallyra {
+class TStockTaking;
 class TQueryWindowSource;
 class TBookEdit;
 class TDocumentForm;
@@ -132,9 +133,9 @@ struct TModel {
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
     // What the web customer put into her cart and has not ordered yet, item by item in
-    // pieces: the first "add to cart" one, each further one one more while the stock the
-    // store held when the line was made covers it; a quantity chosen in the cart window
-    // that one.
+    // pieces: the first "add to cart" one (none when the store held none), each further one
+    // one more while the stock the store held when the line was made covers it; a quantity
+    // chosen in the cart window that one.
     struct TCartLine {
         Currency qty, seen;
     };
@@ -153,6 +154,10 @@ struct TModel {
     bool raisesDebt = false;
     // The hurtful inputs the run may draw.
     bool forgedStores = true, hijriDates = true;
+
+    // What a screen or a print showed the user that the model says otherwise (a shortfall
+    // the checkout did not tell, a label's price).
+    std::vector<std::string> shownWrong;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -289,6 +294,9 @@ int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql);
 // A new document: its header typed by `header`, saved. False when the shop refused it (the
 // outcome says so and the screen is left).
 bool SaveNewHeader(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::function<void()>& header);
+// "Adapt" on a stocktaking sheet, its question answered Yes; whether the sheet became an
+// adjustment.
+bool AdaptSheet(ui::TUiTester& ui, db::Connection& db, TStockTaking& f, int32_t store, int32_t sheet, TOutcome& out);
 struct TLineSaved {
     bool taken = false;
     int factor = 1;  // the unit's factor the line was typed in
@@ -359,6 +367,15 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
+// The till's discounts, a line changed before the sale is paid, a paid sale taken apart
+// (TillOperations.cpp).
+TOutcome TillDiscount(TShop& shop, TActor& a, TDraw& d);
+TOutcome TillLineEdit(TShop& shop, TActor& a, TDraw& d);
+TOutcome TillDelete(TShop& shop, TActor& a, TDraw& d);
+// A data collector's count read into a stocktaking sheet and adapted (ExchangeOperations.cpp).
+TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d);
+// Goods received and their labels printed from the voucher (LabelOperations.cpp).
+TOutcome LabelPrint(TShop& shop, TActor& a, TDraw& d);
 // The web shop: the customer's order and cancellation, the staff's handling of web orders.
 // A web order the shop no longer holds stock for (cancelled or deleted, by the customer or
 // the staff) gives its units back to the model; nothing for an order the model does not
