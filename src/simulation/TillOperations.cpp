@@ -106,6 +106,17 @@ bool SaveLine(TShop& shop, TActor& a, TPosInvoice& f, int32_t store, const TTill
     return taken;
 }
 
+// A new sale's lines drawn, typed and saved; those the till must take.
+std::vector<TTillLine> SaveLines(TShop& shop, TActor& a, TPosInvoice& f, TDraw& d, int count, bool discounts,
+                                 TOutcome& out) {
+    std::vector<TTillLine> kept;
+    for (int l = 0; l < count; ++l) {
+        const TTillLine line = DrawLine(d, discounts);
+        if (SaveLine(shop, a, f, StoreOf(f), line, out)) kept.push_back(line);
+    }
+    return kept;
+}
+
 // F11: the whole net in cash; the till's box takes the model's net of the lines kept, less
 // the sale's discount.
 void PayInCash(TShop& shop, TActor& a, TPosInvoice& f, const std::vector<TTillLine>& kept, Currency discount,
@@ -129,14 +140,9 @@ TOutcome TillDiscount(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
     TPosInvoice& f = OpenTill(a, out);
-    const int32_t store = StoreOf(f);
     out.text = "sells with discounts at till " + std::to_string(a.spec->till) + ":";
-    std::vector<TTillLine> kept;
     const int lines = 1 + d.Below(3);
-    for (int l = 0; l < lines; ++l) {
-        const TTillLine line = DrawLine(d, true);
-        if (SaveLine(shop, a, f, store, line, out)) kept.push_back(line);
-    }
+    const std::vector<TTillLine> kept = SaveLines(shop, a, f, d, lines, true, out);
     Currency items, discount;
     for (const TTillLine& l : kept) items += l.Charge();
     if (!kept.empty() && d.Chance(60)) {
@@ -171,12 +177,8 @@ TOutcome TillLineEdit(TShop& shop, TActor& a, TDraw& d) {
     TPosInvoice& f = OpenTill(a, out);
     const int32_t store = StoreOf(f);
     out.text = "sells at till " + std::to_string(a.spec->till) + ":";
-    std::vector<TTillLine> kept;
     const int lines = 2 + d.Below(2);
-    for (int l = 0; l < lines; ++l) {
-        const TTillLine line = DrawLine(d, false);
-        if (SaveLine(shop, a, f, store, line, out)) kept.push_back(line);
-    }
+    std::vector<TTillLine> kept = SaveLines(shop, a, f, d, lines, false, out);
     if (kept.empty()) {
         Leave(ui, f, out);
         return out;

@@ -463,8 +463,8 @@ TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d) {
 }
 
 // The customer's cart offers the last units of an item in her store while the cashier of
-// that store sells them at the till; then she makes the order. The order may book only
-// what the till left: no store goes below zero.
+// that store sells them (or one of them) at the till; then she makes the order. The order
+// may book only what the till left, and says what fell short: no store goes below zero.
 TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TActor& customer = shop.Actor(kWebActor);
@@ -473,6 +473,8 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
     const std::string item = d.Of(std::vector<std::string>{"A1", "A4"});
     const Currency held = shop.Model().Stock(store, item);
     const int64_t last = held.Trunc();
+    // The till sells them all, or one of them: the order then falls short by one or less.
+    const int64_t sold = d.Chance(50) ? last : 1;
     out.text = "the last " + std::to_string(last) + " of " + item + " in store " + std::to_string(store) +
                " wanted on the web and at till " + std::to_string(cashier.spec->till) + " (" + a.spec->name +
                " first):";
@@ -499,21 +501,21 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
         if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
         TakeMessages(ui, out.messages);
         TypeCell(ui, f, "Item_id", item);
-        TypeCell(ui, f, "Qty", std::to_string(last));
+        TypeCell(ui, f, "Qty", std::to_string(sold));
         // The price the till offers is the one number of the sale the model cannot know.
         const Currency price = f.db2.FieldByName("Price").AsCurrency();
         ui.Key(f.G, "F12");
         TakeMessages(ui, out.messages);
         const bool taken = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64() > before;
         if (taken) {
-            shop.Model().stock[{store, item}] -= Currency(last);
+            shop.Model().stock[{store, item}] -= Currency(sold);
             out.accepted = true;
             ui.Key(f.G, "F11");
             TakeMessages(ui, out.messages);
             // Paid in cash: the till's box takes what the units cost.
-            shop.Model().money.tills[cashier.spec->till] += Product(Currency(last), price);
+            shop.Model().money.tills[cashier.spec->till] += Product(Currency(sold), price);
         }
-        out.text += std::string(" the till sells ") + std::to_string(last) + (taken ? ";" : " refused;");
+        out.text += std::string(" the till sells ") + std::to_string(sold) + (taken ? ";" : " refused;");
         if (f.db2.State() == TDataSetState::dsEdit || f.db2.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel2);
         if (f.db1.State() == TDataSetState::dsEdit || f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
         TakeMessages(ui, out.messages);
