@@ -1000,6 +1000,7 @@ const std::vector<TOperation>& Table() {
         {{"till-line-edit", 2, {2, 3}}, TillLineEdit},
         {{"till-delete", 1, {2, 3}}, TillDelete},
         {{"collector-import", 2, {0, 1}}, CollectorImport},
+        {{"exchange-file", 1, {0, 1}}, ExchangeFile},
         {{"label-print", 1, {0, 1}}, LabelPrint},
     };
     return table;

@@ -155,8 +155,8 @@ struct TModel {
     // The hurtful inputs the run may draw.
     bool forgedStores = true, hijriDates = true;
 
-    // What a screen or a print showed the user that the model says otherwise (a shortfall
-    // the checkout did not tell, a label's price).
+    // What a screen, a print or a file showed that the model says otherwise (a shortfall the
+    // checkout did not tell, a label's price, what another installation read from a file).
     std::vector<std::string> shownWrong;
 
     Currency Stock(int32_t store, const std::string& item) const {
@@ -164,6 +164,10 @@ struct TModel {
         return at == stock.end() ? Currency() : at->second;
     }
 };
+
+// The master rows of the shop's stores, parties and items with their units (A1 in pieces,
+// cartons of 12 and boxes of 6, the others in pieces), as every installation of it starts.
+void SeedShopItems(db::Connection& db);
 
 // The documents and lines each store holds, in every store-keyed document table there is.
 std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db);
@@ -372,8 +376,10 @@ TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
 TOutcome TillDiscount(TShop& shop, TActor& a, TDraw& d);
 TOutcome TillLineEdit(TShop& shop, TActor& a, TDraw& d);
 TOutcome TillDelete(TShop& shop, TActor& a, TDraw& d);
-// A data collector's count read into a stocktaking sheet and adapted (ExchangeOperations.cpp).
+// A data collector's count read into a stocktaking sheet and adapted, a receiving voucher
+// sent to another installation (ExchangeOperations.cpp).
 TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d);
+TOutcome ExchangeFile(TShop& shop, TActor& a, TDraw& d);
 // Goods received and their labels printed from the voucher (LabelOperations.cpp).
 TOutcome LabelPrint(TShop& shop, TActor& a, TDraw& d);
 // The web shop: the customer's order and cancellation, the staff's handling of web orders.
