@@ -1002,6 +1002,7 @@ const std::vector<TOperation>& Table() {
         {{"collector-import", 2, {0, 1}}, CollectorImport},
         {{"exchange-file", 1, {0, 1}}, ExchangeFile},
         {{"label-print", 1, {0, 1}}, LabelPrint},
+        {{"web-registration", 1, {6}}, WebRegistration},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -158,6 +159,9 @@ struct TModel {
     // What a screen, a print or a file showed that the model says otherwise (a shortfall the
     // checkout did not tell, a label's price, what another installation read from a file).
     std::vector<std::string> shownWrong;
+    // The names visitors registered, and how many registrations the shop kept from them.
+    std::set<std::string> registered;
+    int registrationsKept = 0;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -382,6 +386,8 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d);
 TOutcome ExchangeFile(TShop& shop, TActor& a, TDraw& d);
 // Goods received and their labels printed from the voucher (LabelOperations.cpp).
 TOutcome LabelPrint(TShop& shop, TActor& a, TDraw& d);
+// A visitor registering as a web customer, with or without a store (RegistrationOperations.cpp).
+TOutcome WebRegistration(TShop& shop, TActor& a, TDraw& d);
 // The web shop: the customer's order and cancellation, the staff's handling of web orders.
 // A web order the shop no longer holds stock for (cancelled or deleted, by the customer or
 // the staff) gives its units back to the model; nothing for an order the model does not
