@@ -994,8 +994,8 @@ const std::vector<TOperation>& Table() {
         {{"asset-move", 1, {5}}, AssetMove},
         {{"asset-removal", 1, {5}}, AssetRemoval},
         {{"asset-sale", 1, {5}}, AssetSale},
-        // The till's discounts and changes, the files between installations, labels, the web
-        // shop's registration and item page.
+        // The till's discounts and changes, the files the shop reads and sends, labels, a
+        // visitor's registration.
         {{"till-discount", 3, {2, 3}}, TillDiscount},
         {{"till-line-edit", 2, {2, 3}}, TillLineEdit},
         {{"till-delete", 1, {2, 3}}, TillDelete},
