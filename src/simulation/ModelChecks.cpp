@@ -226,6 +226,9 @@ std::vector<std::string> RaceRefused(db::Connection&, const TModel& model) { ret
 // What no rule of the shop refuses is taken (a deposit of whole units into a box).
 std::vector<std::string> SoundTaken(db::Connection&, const TModel& model) { return model.soundRefused; }
 
+// What the user was shown is what the model says it should be.
+std::vector<std::string> ShownAsModelled(db::Connection&, const TModel& model) { return model.shownWrong; }
+
 }  // namespace
 
 // A money product as the shop rounds it, figured here on the raw four-decimal values: once,
@@ -480,6 +483,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
         {"offered-figures", OfferedFigures},
         {"sold-terms", SoldTerms},
+        {"shown-as-modelled", ShownAsModelled},
     };
     return checks;
 }

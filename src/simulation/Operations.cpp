@@ -218,6 +218,16 @@ TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, cons
     return saved;
 }
 
+bool AdaptSheet(TUiTester& ui, db::Connection& db, TStockTaking& f, int32_t store, int32_t sheet, TOutcome& out) {
+    ui.Click(f.btnadapt);
+    if (!ui.Dialogs().empty() && ui.Dialogs().back().Text.rfind("Will post StockTaking no.", 0) == 0)
+        ui.Answer(ui::mrYes);
+    TakeMessages(ui, out);
+    const Variant adjustment =
+        db.Scalar("Select V_Serial_id From Stock_a Where Store_id = ? And Trans_id = ?", {int(store), sheet});
+    return !adjustment.IsNothing() && adjustment.AsInt() > 0;
+}
+
 namespace {
 
 // ---- stock vouchers ---------------------------------------------------------------------
@@ -322,13 +332,7 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
         Leave(ui, f, out);
         return out;
     }
-    ui.Click(f.btnadapt);
-    if (!ui.Dialogs().empty() && ui.Dialogs().back().Text.rfind("Will post StockTaking no.", 0) == 0)
-        ui.Answer(ui::mrYes);
-    TakeMessages(ui, out);
-    const Variant adjustment = shop.Db().Scalar(
-        "Select V_Serial_id From Stock_a Where Store_id = ? And Trans_id = ?", {int(store), sheet});
-    const bool adapted = !adjustment.IsNothing() && adjustment.AsInt() > 0;
+    const bool adapted = AdaptSheet(ui, shop.Db(), f, store, sheet, out);
     out.accepted = true;
     out.text += adapted ? ", adapted" : ", not adapted";
     // A sheet of one counted item in the user's own store has nothing to refuse.
@@ -1008,6 +1012,15 @@ const std::vector<TOperation>& Table() {
         {{"asset-move", 1, {5}}, AssetMove},
         {{"asset-removal", 1, {5}}, AssetRemoval},
         {{"asset-sale", 1, {5}}, AssetSale},
+        // The till's discounts and changes, the files the shop reads and sends, labels, a
+        // visitor's registration.
+        {{"till-discount", 3, {2, 3}}, TillDiscount},
+        {{"till-line-edit", 2, {2, 3}}, TillLineEdit},
+        {{"till-delete", 1, {2, 3}}, TillDelete},
+        {{"collector-import", 2, {0, 1}}, CollectorImport},
+        {{"exchange-file", 1, {0, 1}}, ExchangeFile},
+        {{"label-print", 1, {0, 1}}, LabelPrint},
+        {{"web-registration", 1, {6}}, WebRegistration},
     };
     return table;
 }

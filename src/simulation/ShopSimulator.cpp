@@ -78,15 +78,19 @@ TShop::~TShop() {
 
 db::Connection& TShop::Db() { return actors_.front().session->Conn().Db(); }
 
+void SeedShopItems(db::Connection& db) {
+    testing::SeedMasterData(db);
+    for (const char* item : {"A2", "A3", "A4", "A5", "A6"})
+        db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 1, 2)", {item});
+    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 3, 6, 12, 18)");
+}
+
 // The master rows of the document screens' tests (stores 1 to 3, items A1 to A6, A1 in
 // pieces, cartons of 12 and boxes of 6), customer 1 with a credit limit of 500, customer 3
 // in a discount class, A4 alone taxed, two tills, and the cash box's first month.
 void TShop::Seed() {
     db::Connection& db = Db();
-    testing::SeedMasterData(db);
-    for (const char* item : {"A2", "A3", "A4", "A5", "A6"})
-        db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 1, 2)", {item});
-    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 3, 6, 12, 18)");
+    SeedShopItems(db);
     db.Execute("Insert Into Cust_class (Class_id, Name_a, Name_e, Disc) Values (1, 'فضية', 'Silver', 5)");
     db.Execute(
         "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active, Class_id) Values "

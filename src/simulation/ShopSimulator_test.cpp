@@ -218,12 +218,14 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
         {"sound-taken", {}},
         {"offered-figures", {}},
         {"sold-terms", {}},
+        {"shown-as-modelled", {}},
     };
     model.raisesDebt = true;
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
     model.soundRefused.push_back("a deposit of 10 into the custody box was refused");
     model.offeredWrong.push_back("invoice 1 listed as due 5, its own figures leave 4");
     model.termBreaches.push_back("invoice 1 of store 1 row 1 of A4: its tax should be 0.2, the shop says 0");
+    model.shownWrong.push_back("a label priced A2 at 3, the price list says 2");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);
         for (const std::string& sql : c.sql) db.Execute(sql);

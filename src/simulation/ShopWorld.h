@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "testing/ScreenFixture.h"
 
 namespace tallyra {
+class TStockTaking;
 class TQueryWindowSource;
 class TBookEdit;
 class TDocumentForm;
@@ -173,9 +175,9 @@ struct TModel {
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
     // What the web customer put into her cart and has not ordered yet, item by item in
-    // pieces: the first "add to cart" one, each further one one more while the stock the
-    // store held when the line was made covers it; a quantity chosen in the cart window
-    // that one.
+    // pieces: the first "add to cart" one (none when the store held none), each further one
+    // one more while the stock the store held when the line was made covers it; a quantity
+    // chosen in the cart window that one.
     struct TCartLine {
         Currency qty, seen;
     };
@@ -204,6 +206,12 @@ struct TModel {
     std::vector<std::string> termBreaches;
     // The pack unit the users gave an item on its screen (see MasterDataChanges.cpp).
     TPackModel pack;
+    // What a screen, a print or a file showed that the model says otherwise (a shortfall the
+    // checkout did not tell, a label's price, what another installation read from a file).
+    std::vector<std::string> shownWrong;
+    // The names visitors registered, and how many registrations the shop kept from them.
+    std::set<std::string> registered;
+    int registrationsKept = 0;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -240,6 +248,10 @@ bool DateTheRest(TModel& model, const TMoneyModel& before);
 void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Currency>>& before,
                    const std::map<int32_t, std::map<int32_t, Currency>>& after,
                    std::map<int32_t, Currency> TMoneyModel::*field, int sign);
+
+// The master rows of the shop's stores, parties and items with their units (A1 in pieces,
+// cartons of 12 and boxes of 6, the others in pieces), as every installation of it starts.
+void SeedShopItems(db::Connection& db);
 
 // The documents and lines each store holds, in every store-keyed document table there is.
 std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db);
@@ -392,6 +404,9 @@ int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql);
 // A new document: its header typed by `header`, saved. False when the shop refused it (the
 // outcome says so and the screen is left).
 bool SaveNewHeader(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::function<void()>& header);
+// "Adapt" on a stocktaking sheet, its question answered Yes; whether the sheet became an
+// adjustment.
+bool AdaptSheet(ui::TUiTester& ui, db::Connection& db, TStockTaking& f, int32_t store, int32_t sheet, TOutcome& out);
 struct TLineSaved {
     bool taken = false;
     int factor = 1;  // the unit's factor the line was typed in
@@ -478,6 +493,19 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
+// The till's discounts, a line changed before the sale is paid, a paid sale taken apart
+// (TillOperations.cpp).
+TOutcome TillDiscount(TShop& shop, TActor& a, TDraw& d);
+TOutcome TillLineEdit(TShop& shop, TActor& a, TDraw& d);
+TOutcome TillDelete(TShop& shop, TActor& a, TDraw& d);
+// A data collector's count read into a stocktaking sheet and adapted, a receiving voucher
+// sent to another installation (ExchangeOperations.cpp).
+TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d);
+TOutcome ExchangeFile(TShop& shop, TActor& a, TDraw& d);
+// Goods received and their labels printed from the voucher (LabelOperations.cpp).
+TOutcome LabelPrint(TShop& shop, TActor& a, TDraw& d);
+// A visitor registering as a web customer, with or without a store (RegistrationOperations.cpp).
+TOutcome WebRegistration(TShop& shop, TActor& a, TDraw& d);
 // The web shop: the customer's order and cancellation, the staff's handling of web orders.
 // A web order the shop no longer holds stock for (cancelled or deleted, by the customer or
 // the staff) gives its units back to the model; nothing for an order the model does not

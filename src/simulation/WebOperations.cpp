@@ -127,17 +127,46 @@ bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& i
     TakeMessages(a.session->Ui(), out.messages);
     const auto made = shop.Model().cart.emplace(item, TModel::TCartLine{Currency(), shop.Model().Stock(a.spec->store, item)});
     TModel::TCartLine& line = made.first->second;
+    // A new line holds one, or none when its store held none; each further click one more
+    // while the stock seen covers it.
     for (int t = 0; t < times; ++t)
-        if (line.qty == Currency() || line.seen >= line.qty + Currency(1)) line.qty += Currency(1);
+        if (made.second && t == 0)
+            line.qty = line.seen == Currency() ? Currency() : Currency(1);
+        else if (line.seen >= line.qty + Currency(1))
+            line.qty += Currency(1);
     out.text += " " + std::to_string(times) + " x " + item + ";";
     return true;
 }
 
-// The cart window as the main form's cart button opens it.
-TCartForm* OpenCart(TActor& a, TOutcome& out) {
+// The cart window as the main form's cart button opens it. It never asks for more of a
+// line than the store holds in whole pieces (at most 5000): the model's lines come down to
+// that as it opens.
+TCartForm* OpenCart(TShop& shop, TActor& a, TOutcome& out) {
+    for (auto& [item, line] : shop.Model().cart) {
+        const int64_t whole = std::clamp<int64_t>(shop.Model().Stock(a.spec->store, item).Trunc(), 0, 5000);
+        line.qty = Currency::FromInt64(std::clamp<int64_t>(line.qty.Trunc(), 0, whole));
+    }
     a.session->Ui().Click(a.session->Module().Form<TMainForm>().btnCart);
     TakeMessages(a.session->Ui(), out.messages);
     return Shown<TCartForm>(a.session->Module());
+}
+
+// The cart window offers each line in pieces as many as its store holds by the model, whole
+// ones, at most 5000, and says a line is not available when the store holds not one.
+void CheckAvailability(TShop& shop, TCartForm& cart) {
+    if (!cart.View()) return;
+    for (const TCartLayOut::TLine& line : cart.View()->Lines()) {
+        if (!line.Qty || (line.Unit && line.Unit->ItemIndex() > 0)) continue;
+        const int64_t whole =
+            std::clamp<int64_t>(shop.Model().Stock(line.StoreId, line.ItemId).Trunc(), 0, 5000);
+        const bool shownNone = line.Unavailable && line.Unavailable->Visible();
+        const std::string most = line.Qty->ItemCount() > 0 ? line.Qty->Items().back() : "0";
+        if (shownNone != (whole == 0) || (whole > 0 && most != std::to_string(whole)))
+            shop.Model().shownWrong.push_back(
+                "the cart offers " + line.ItemId + " of store " + std::to_string(line.StoreId) + " up to " + most +
+                (shownNone ? " as not available" : "") + ", the store holds " +
+                shop.Model().Stock(line.StoreId, line.ItemId).ToString());
+    }
 }
 
 // A line's quantity chosen in the cart window: the choice at that index.
@@ -150,12 +179,22 @@ void ChooseQuantity(TShop& shop, TActor& a, const TCartLayOut::TLine& line, int 
     out.text += " " + line.ItemId + " set to choice " + std::to_string(index) + ";";
 }
 
+// Whether the customer was told what her order could not reserve of an item: the
+// checkout's words, in either language, for so many of so many.
+bool ToldShort(const std::vector<std::string>& messages, Currency booked, Currency wanted) {
+    const std::string english = booked.ToString() + " of " + wanted.ToString() + " reserved";
+    const std::string arabic = "تم حجز " + booked.ToString() + " من " + wanted.ToString();
+    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+        return m.find(english) != std::string::npos || m.find(arabic) != std::string::npos;
+    });
+}
+
 // "Make Order" in the cart window, then in the checkout; the orders it made join the model.
-// An order books what the cart held (the model's cart, see TModel::cart); the model follows
-// which store took which item from the orders' lines, counting the units from the cart.
-// When two users raced for the units (fromCart false), who won is what the model cannot
-// know: it takes the units the orders booked.
-void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, bool fromCart, TOutcome& out) {
+// What the order must book is the model's own decision: each cart line (see TModel::cart)
+// as far as the store holds it by the model, a line short of stock told to the customer,
+// and no order at all when nothing could be booked. The checkout says which number the
+// booking took, the one thing the model cannot know.
+void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
     TUiTester& ui = a.session->Ui();
     ui.Click(cart.btnCart);
     TakeMessages(ui, out.messages);
@@ -165,39 +204,52 @@ void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, bool fromCart, TOutcome&
         out.text += " no checkout";
         return;
     }
+    TModel& model = shop.Model();
+    const int32_t store = a.spec->store;
+    std::map<std::string, Currency> booking;
+    std::vector<std::pair<Currency, Currency>> shortOf;  // booked, wanted
+    for (const auto& [item, line] : model.cart) {
+        if (line.qty <= Currency()) continue;
+        const Currency booked = std::min(line.qty, std::max(model.Stock(store, item), Currency()));
+        if (booked > Currency()) booking[item] = booked;
+        if (booked < line.qty) shortOf.emplace_back(booked, line.qty);
+    }
     db::Connection& db = shop.Db();
     const int64_t before = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64();
+    const size_t seen = out.messages.size();
     ui.Click(pay->btnCart);
     TakeMessages(ui, out.messages);
-    if (db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64() > before) {
+    const std::vector<std::string> told(out.messages.begin() + long(seen), out.messages.end());
+    const bool made = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64() > before;
+    for (const auto& [booked, wanted] : shortOf)
+        if (!ToldShort(told, booked, wanted))
+            model.shownWrong.push_back("the checkout booked " + booked.ToString() + " of " + wanted.ToString() +
+                                       " units of a cart line and did not say so");
+    if (made && !booking.empty()) {
         out.accepted = true;
-        // A cart asking more than the store holds is booked as far as the stock goes, by a
-        // rule of batches the model does not follow: then it takes what the orders booked.
-        for (const auto& [item, line] : shop.Model().cart)
-            if (line.qty > shop.Model().Stock(a.spec->store, item)) fromCart = false;
-        for (const TTStock::TWebBooking& b : pay->Bookings()) {
-            TWebOrderModel order;
-            order.store = b.store;
-            const db::RecordSet lines = db.Query(
-                "Select Item_id, Sum(Qty_in + Qty_out) From Trans_b Where Store_id = ? And Trans_type = 9 And "
-                "Trans_id = ? Group By Item_id Order By Item_id",
-                {b.store, b.number});
-            out.text += " order " + std::to_string(b.number) + " of store " + std::to_string(b.store) + ":";
-            for (size_t r = 0; r < lines.RowCount(); ++r) {
-                const std::string item = lines.Value(r, 0).AsString();
-                const auto in = shop.Model().cart.find(item);
-                const Currency booked = lines.Value(r, 1).IsNothing() ? Currency() : lines.Value(r, 1).AsCurrency();
-                const Currency qty = !fromCart ? booked : in == shop.Model().cart.end() ? Currency() : in->second.qty;
-                order.lines[item] += qty;
-                shop.Model().stock[{b.store, item}] -= qty;
-                out.text += " " + qty.ToString() + " " + item;
-            }
-            shop.Model().webOrders[{b.store, b.number}] = order;
+        const auto& bookings = pay->Bookings();
+        const auto own = std::find_if(bookings.begin(), bookings.end(),
+                                      [&](const TTStock::TWebBooking& b) { return b.store == store; });
+        const int32_t number = own == bookings.end() ? 0 : own->number;
+        TWebOrderModel order;
+        order.store = store;
+        out.text += " order " + std::to_string(number) + " of store " + std::to_string(store) + ":";
+        for (const auto& [item, qty] : booking) {
+            order.lines[item] = qty;
+            model.stock[{store, item}] -= qty;
+            out.text += " " + qty.ToString() + " " + item;
         }
-        shop.Model().cart.clear();
+        model.webOrders[{store, number}] = order;
+    } else if (made || !booking.empty()) {
+        // An order of nothing booked, or a cart the store covers refused: the stock checks
+        // show the first; the second is a refusal no rule gives.
+        if (!made) model.soundRefused.push_back("an order the store covers was refused");
+        out.text += made ? " an order made of nothing in stock" : " order refused";
     } else {
-        out.text += " order refused";
+        // Refused, the cart keeps what it held.
+        out.text += " nothing in stock, order refused";
     }
+    if (made) model.cart.clear();
     ui.CloseForm(*pay);
     TakeMessages(ui, out.messages);
 }
@@ -213,17 +265,18 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
         const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
         AddToCart(shop, a, *page, item, 1 + d.Below(3), out);
     }
-    TCartForm* cart = OpenCart(a, out);
+    TCartForm* cart = OpenCart(shop, a, out);
     if (!cart) {
         out.text += " no cart window";
         return out;
     }
+    CheckAvailability(shop, *cart);
     // Now and then a line's quantity chosen in the cart window.
     if (cart->View() && !cart->View()->Lines().empty() && d.Chance(50)) {
         const TCartLayOut::TLine& line = d.Of(cart->View()->Lines());
         if (line.Qty) ChooseQuantity(shop, a, line, d.Below(line.Qty->ItemCount()), out);
     }
-    MakeOrder(shop, a, *cart, true, out);
+    MakeOrder(shop, a, *cart, out);
     return out;
 }
 
@@ -410,8 +463,8 @@ TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d) {
 }
 
 // The customer's cart offers the last units of an item in her store while the cashier of
-// that store sells them at the till; then she makes the order. The order may book only
-// what the till left: no store goes below zero.
+// that store sells them (or one of them) at the till; then she makes the order. The order
+// may book only what the till left, and says what fell short: no store goes below zero.
 TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TActor& customer = shop.Actor(kWebActor);
@@ -420,6 +473,8 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
     const std::string item = d.Of(std::vector<std::string>{"A1", "A4"});
     const Currency held = shop.Model().Stock(store, item);
     const int64_t last = held.Trunc();
+    // The till sells them all, or one of them: the order then falls short by one or less.
+    const int64_t sold = d.Chance(50) ? last : 1;
     out.text = "the last " + std::to_string(last) + " of " + item + " in store " + std::to_string(store) +
                " wanted on the web and at till " + std::to_string(cashier.spec->till) + " (" + a.spec->name +
                " first):";
@@ -431,7 +486,7 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
     const auto fillCart = [&] {
         TMasterLayOut* page = ShopPage(customer, out);
         if (!page || !AddToCart(shop, customer, *page, item, 1, out)) return;
-        cart = OpenCart(customer, out);
+        cart = OpenCart(shop, customer, out);
         if (!cart || !cart->View()) return;
         for (const TCartLayOut::TLine& line : cart->View()->Lines())
             if (line.ItemId == item && line.StoreId == store && line.Qty)
@@ -446,21 +501,21 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
         if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
         TakeMessages(ui, out.messages);
         TypeCell(ui, f, "Item_id", item);
-        TypeCell(ui, f, "Qty", std::to_string(last));
+        TypeCell(ui, f, "Qty", std::to_string(sold));
         // The price the till offers is the one number of the sale the model cannot know.
         const Currency price = f.db2.FieldByName("Price").AsCurrency();
         ui.Key(f.G, "F12");
         TakeMessages(ui, out.messages);
         const bool taken = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64() > before;
         if (taken) {
-            shop.Model().stock[{store, item}] -= Currency(last);
+            shop.Model().stock[{store, item}] -= Currency(sold);
             out.accepted = true;
             ui.Key(f.G, "F11");
             TakeMessages(ui, out.messages);
             // Paid in cash: the till's box takes what the units cost.
-            shop.Model().money.tills[cashier.spec->till] += Product(Currency(last), price);
+            shop.Model().money.tills[cashier.spec->till] += Product(Currency(sold), price);
         }
-        out.text += std::string(" the till sells ") + std::to_string(last) + (taken ? ";" : " refused;");
+        out.text += std::string(" the till sells ") + std::to_string(sold) + (taken ? ";" : " refused;");
         if (f.db2.State() == TDataSetState::dsEdit || f.db2.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel2);
         if (f.db1.State() == TDataSetState::dsEdit || f.db1.State() == TDataSetState::dsInsert) ui.Click(f.btnCancel);
         TakeMessages(ui, out.messages);
@@ -475,7 +530,7 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
         sell();
         fillCart();
     }
-    if (cart) MakeOrder(shop, customer, *cart, false, out);
+    if (cart) MakeOrder(shop, customer, *cart, out);
     const Variant now = shop.Db().Scalar(
         "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
     const Currency left = now.IsNothing() ? Currency() : now.AsCurrency();
