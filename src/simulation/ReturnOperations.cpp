@@ -114,6 +114,14 @@ int32_t LastRow(db::Connection& db, int type, int32_t store, int32_t number) {
     return v.IsNothing() ? 0 : v.AsInt();
 }
 
+// The date the screen gave a saved document (its user typed none): the month its money
+// lies in, which the model cannot know beforehand.
+int32_t DocumentDate(db::Connection& db, int type, int32_t store, int32_t number) {
+    const Variant v = db.Scalar("Select Trans_date From Trans_a Where Store_id = ? And Trans_type = ? And Trans_id = ?",
+                                {store, type, number});
+    return v.IsNothing() ? 0 : v.AsInt();
+}
+
 }  // namespace
 
 // A credit invoice of the class customer from the user's own store: one to three lines of
@@ -177,6 +185,7 @@ TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
     Leave(ui, f, out);
     if (!out.accepted) return out;
     CompareNet(m, db, 7, store, number, charged);
+    m.stepDate = DocumentDate(db, 7, store, number);
     m.money.customers[kClassCustomer] += charged;
     return out;
 }
@@ -240,6 +249,7 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     Leave(ui, f, out);
     const Currency credit = Product(q, line.UnitValue());
     CompareNet(m, db, 8, store, number, credit);
+    m.stepDate = DocumentDate(db, 8, store, number);
     m.stock[{store, line.item}] += q * line.factor;
     m.money.customers[kClassCustomer] -= credit;
     line.returned += q;
@@ -319,6 +329,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     if (now == r.qty) return out;
     out.accepted = true;
     m.raisesDebt = true;
+    m.stepDate = DocumentDate(db, 8, store, number);
     m.stock[{store, line.item}] += (now - r.qty) * line.factor;
     m.money.customers[kClassCustomer] -= Product(now, line.UnitValue()) - Product(r.qty, line.UnitValue());
     line.returned += now - r.qty;

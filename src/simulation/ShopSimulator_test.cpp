@@ -38,18 +38,22 @@ std::set<std::string> KnownFaults() {
     return kinds;
 }
 
+// A day of 90 steps, every audit and model check after each step; a failure prints its
+// seed, step, check and shrunk steps.
+void ExpectSeededDaySound(EngineParam engine, uint64_t seed) {
+    const TDrawOptions options{KnownFaults()};
+    const TSimulation sim = Simulate(engine, seed, 90, options);
+    EXPECT_FALSE(sim.failure) << Report(engine, sim, options);
+    EXPECT_EQ(sim.stats.steps, 90u);
+}
+
 }  // namespace
 
-// A few hundred steps over several seeds, every audit and model check after each step; a
-// failure prints its seed, step, check and shrunk steps.
-TEST_P(ShopSimulation, SeededDaysStaySound) {
-    const TDrawOptions options{KnownFaults()};
-    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
-        const TSimulation sim = Simulate(GetParam(), seed, 90, options);
-        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-        EXPECT_EQ(sim.stats.steps, 90u);
-    }
-}
+// Four seeded days, each a test of its own so that the days run side by side.
+TEST_P(ShopSimulation, SeededDayOneStaysSound) { ExpectSeededDaySound(GetParam(), 1); }
+TEST_P(ShopSimulation, SeededDayTwoStaysSound) { ExpectSeededDaySound(GetParam(), 2); }
+TEST_P(ShopSimulation, SeededDayThreeStaysSound) { ExpectSeededDaySound(GetParam(), 3); }
+TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(), 4); }
 
 // The faults seeds found, each replayed by the steps it shrank to: every audit and check
 // holds after each step, and the last step is taken or refused as the mend decided.
