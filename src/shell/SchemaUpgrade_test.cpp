@@ -770,6 +770,20 @@ TEST(PasswordHash, HashesVerifyOnlyTheirPassword) {
     EXPECT_FALSE(VerifyPassword(h.substr(0, h.size() - 2), "947"));
 }
 
+// A new hash costs 19 MiB and two passes, written into the hash; a hash of other costs (an
+// earlier release's 64 MiB) still verifies, and is the one marked to be made again.
+TEST(PasswordHash, CostsAreWrittenInTheHashAndOlderCostsStillVerify) {
+    const std::string h = HashPassword("pw");
+    EXPECT_EQ(h.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << h;
+    EXPECT_FALSE(PasswordNeedsRehash(h));
+    const std::string earlier =
+        "$argon2id$v=19$m=65536,t=2,p=1$rQkGxybWS6CoG0p1ixio4g$n5iF6fP5A8U/C3mxetPzDftKye31y08Q+O/sAC85A7o";
+    EXPECT_TRUE(VerifyPassword(earlier, "pw"));
+    EXPECT_FALSE(VerifyPassword(earlier, "pw2"));
+    EXPECT_TRUE(PasswordNeedsRehash(earlier));
+    EXPECT_FALSE(PasswordNeedsRehash(EncodeLetterPairs("pw")));
+}
+
 TALLYRA_DB_ENGINES(SchemaUpgrade);
 
 }  // namespace
