@@ -243,7 +243,8 @@ TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {
             // (which says nothing as it is emptied), by the save.
             const std::string typed = v.TakeMessage();
             s.Ui().Click(form->btnSave);
-            const std::string shown = typed.empty() ? v.TakeMessage() : typed;
+            const std::string saved = v.TakeMessage();
+            const std::string shown = typed.empty() ? saved : typed;
             EXPECT_EQ(shown.rfind(inArabic ? c.arabic : c.english, 0), 0u) << shown;
             EXPECT_EQ(form->db1.State(), TDataSetState::dsInsert);
             EXPECT_EQ(Count("Vouchers"), 1);  // the opening deposit alone
