@@ -3,8 +3,8 @@
 // - BM_VerifyPassword beside BM_LoginUser: a whole staff login (lookup, throttle, check)
 //   should cost little more than its argon2id check.
 // - BM_ParallelLogins: 64 logins at once; hashes and checks run at most one per core, the
-//   others waiting in line, so peak_rss_mib stays near cores x 64 MiB (under 600 MB on the
-//   machines the project runs on).
+//   others waiting in line, so peak_rss_mib stays near cores x 19 MiB, the memory of one
+//   check.
 // - BM_MainPageFirstShow/0 and /2000: a session's first page on an empty catalogue and on
 //   2,000 visible items (one page of cards is built); answer_bytes is the page's first
 //   answer, heap_kib_per_session what each of 20 open sessions holds.

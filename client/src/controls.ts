@@ -260,6 +260,29 @@ class RadioW extends W {
   value(): unknown { return { index: this.inputs.findIndex((r) => r.checked) }; }
 }
 
+// Buttons whose captions are fitted together: every caption is measured in one pass, after
+// every button has been put back to its plain look, so a page of buttons costs the browser
+// one layout rather than one per button (a layout of Arabic captions is dear).
+const fitting = new Set<ButtonW>();
+let fitQueued = false;
+function fitButtons(): void {
+  fitQueued = false;
+  const buttons = [...fitting];
+  fitting.clear();
+  for (const b of buttons) b.unfit();
+  const tight = buttons.map((b) => b.tight());
+  buttons.forEach((b, i) => b.showFit(tight[i]));
+}
+function queueFit(b: ButtonW): void {
+  fitting.add(b);
+  if (!fitQueued) { fitQueued = true; queueMicrotask(fitButtons); }
+}
+const buttonOf = new WeakMap<Element, ButtonW>();
+const resized = new ResizeObserver((entries) => {
+  for (const e of entries) { const b = buttonOf.get(e.target); if (b) fitting.add(b); }
+  fitButtons();
+});
+
 export class ButtonW extends W {
   button!: HTMLButtonElement;
   img?: HTMLImageElement;
@@ -272,16 +295,17 @@ export class ButtonW extends W {
     this.button.appendChild(this.label);
     this.el.appendChild(this.button);
     this.button.addEventListener("click", () => this.press());
-    new ResizeObserver(() => this.fit()).observe(this.el);
+    buttonOf.set(this.el, this);
+    resized.observe(this.el);
   }
   // A toolbar button too narrow for its picture and caption shows the picture alone, the
   // caption as its tooltip, rather than a cut word.
   // A caption alone that is too long for one line takes two, in a smaller type. A caption
   // leaving less than a few pixels of its button counts as too long: another machine's
   // fonts may draw it that much wider, and the button should look alike on both.
-  private fit(): void {
+  unfit(): void { this.button.classList.remove("t-iconly", "t-twolines"); }
+  tight(): boolean {
     const b = this.button;
-    b.classList.remove("t-iconly", "t-twolines");
     const spare = 3;
     const drawn = () => {
       if (b.clientWidth === 0) return false;
@@ -290,8 +314,10 @@ export class ButtonW extends W {
       const s = getComputedStyle(b);
       return range.getBoundingClientRect().width + spare > b.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
     };
-    const over = () => drawn() || b.scrollHeight > b.clientHeight + 1;
-    const tight = !!this.props.caption && over();
+    return !!this.props.caption && (drawn() || b.scrollHeight > b.clientHeight + 1);
+  }
+  showFit(tight: boolean): void {
+    const b = this.button;
     if (tight && this.img) b.classList.add("t-iconly");
     else if (tight) b.classList.add("t-twolines");
     if (tight && this.img) b.title = this.props.caption ?? "";
@@ -314,7 +340,7 @@ export class ButtonW extends W {
         if (!this.img) {
           this.img = document.createElement("img");
           this.img.alt = "";
-          this.img.addEventListener("load", () => this.fit());
+          this.img.addEventListener("load", () => queueFit(this));
           this.button.prepend(this.img);
         }
         this.img.src = "/imgs/" + encodeURIComponent(p.picture);
@@ -325,7 +351,7 @@ export class ButtonW extends W {
     }
     if ("mirror" in c) this.button.classList.toggle("t-mirror", !!p.mirror);
     if ("default" in c) this.button.classList.toggle("t-default", !!p.default);
-    if ("caption" in c || "picture" in c) this.fit();
+    if ("caption" in c || "picture" in c) queueFit(this);
   }
   setDisabled(d: boolean): void { super.setDisabled(d); if (this.button) this.button.disabled = d; }
   focusTarget(): HTMLElement { return this.button; }

@@ -47,9 +47,9 @@ protected:
             EXPECT_EQ(TakeMessage(), "Invalid date value. Type it as dd-mm-yyyy.");
             EXPECT_EQ(f.db1.FieldByName("Trans_date").AsInteger(), 20240305);
         }
-        // A date emptied: the voucher's own refusal at the save.
+        // A date emptied: nothing said as it is emptied, the voucher's own refusal at the save.
         Type(Ui(), f.xTrans_date, "");
-        TakeMessage();
+        EXPECT_EQ(TakeMessage(), "");
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), texts.date);
         EXPECT_EQ(Count("Trans_a", "Trans_type = ?", {type}), headers);

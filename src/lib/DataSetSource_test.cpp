@@ -225,9 +225,9 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
     EXPECT_EQ(Stored("Item_name", 2), Variant("Wing nut"));
     EXPECT_EQ(Stored("Price", 2).AsCurrency(), Currency(2));
 
-    // Clearing a date cell tells the user and clears the date.
+    // Clearing a date cell clears the date, without a word.
     t->EditCell(f->grid, 0, 3, "");
-    EXPECT_EQ(OnlyDialog(), "Incorrect number.");
+    EXPECT_TRUE(t->Dialogs().empty());
     t->SelectCell(f->grid, 1, 1);
     EXPECT_EQ(conn.DCount("Lines", "Line_id = 1 And Trans_date Is Null"), 1);
 

@@ -75,7 +75,7 @@ int32_t ParseIntDateFieldText(std::string_view text);
 struct TIntDateFieldMessages {
     TBiText invalidDate;       // "Invalid date value."
     TBiText invalidHijriDate;  // "Invalid Hijri date."
-    TBiText incorrectNumber;   // "Incorrect number.": an empty text typed into a date column
+    TBiText incorrectNumber;   // "Incorrect number.": a day, month or year box left empty
 };
 const TIntDateFieldMessages& IntDateFieldMessages();
 

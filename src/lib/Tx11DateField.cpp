@@ -2,7 +2,7 @@
 
 #include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
-#include "lib/LibraryDialogs.h"
+#include "lib/Tx11AdoConnection.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra {
@@ -40,14 +40,35 @@ std::string DateFieldText(const TField& field) {
 }
 
 void SetTypedDateFieldText(TField& field, std::string_view text) {
-    if (text.empty()) {
-        // The value is still cleared: the user emptied the box on purpose, and the
-        // message says the box no longer holds a date.
-        ShowError(IntDateFieldMessages().incorrectNumber.Text(field.DataSet().RightToLeft));
-        field.Clear();
+    if (TrimCopy(text).empty()) {
+        // An emptied box is no date, without a word: the save asks for a date it needs.
+        if (EmptyDateOf(field) == TEmptyDate::Zero)
+            field.SetAsInteger(0);
+        else
+            field.Clear();
         return;
     }
     field.SetAsInteger(ParseTypedDate(field, text));
+}
+
+TEmptyDate EmptyDateOf(const TField& field) {
+    const db::FieldDef& def = field.Def();
+    const Tx60ADODataSet& ds = field.DataSet();
+    if (ds.InMemory() || !ds.Connection() || field.FieldKind() != TFieldKind::fkData || def.baseTable.empty() ||
+        def.baseColumn.empty())
+        return TEmptyDate::Null;
+    // Asked only when a date is emptied or left empty, so the catalogue is read then.
+    for (const db::ColumnInfo& column : ds.Connection()->Db().Columns(def.baseTable)) {
+        if (!SameText(column.name, def.baseColumn)) continue;
+        if (!column.notNull) return TEmptyDate::Null;
+        return column.hasDefault ? TEmptyDate::Zero : TEmptyDate::Refused;
+    }
+    return TEmptyDate::Null;
+}
+
+const TBiText& DateNeededText() {
+    static const TBiText text{"من فضلك أدخل التاريخ.", "Please enter the date."};
+    return text;
 }
 
 TDateTime Tx11DateField::AsDateTime() const { return IsNull() ? 0 : IntToDate(AsInteger()); }

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "lib/Tx60ADODataSet.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/DateTime.h"
 
 namespace tallyra {
@@ -30,10 +31,18 @@ bool IsDateColumn(const db::FieldDef& column);
 bool ShowsDates(const TField& field);
 // A date field's text in the session's format; the empty text for Null and for 0 (no date).
 std::string DateFieldText(const TField& field);
-// Stores a date typed into a field: the empty text is told to the user ("Incorrect number.")
-// and makes the field Null; any other text must be a date in the session's format or
-// yyyymmdd, a Hijri date kept as the Gregorian day it names (db::DbError otherwise).
+// Stores a date typed into a field: the empty text stores no date (see EmptyDateOf); any
+// other text must be a date in the session's format or yyyymmdd, a Hijri date kept as the
+// Gregorian day it names (db::DbError otherwise).
 void SetTypedDateFieldText(TField& field, std::string_view text);
+
+// What no date is in a field's column, as the database declares the column: Null where it
+// takes Null (and for a field of no table column), 0 (shown empty) where it is never Null
+// but has a default, and none where it has neither: a save with the date left empty is
+// refused with DateNeededText ("Please enter the date.") before the database sees it.
+enum class TEmptyDate { Null, Zero, Refused };
+TEmptyDate EmptyDateOf(const TField& field);
+const TBiText& DateNeededText();
 
 class Tx11DateField : public TField {
 public:
@@ -53,7 +62,7 @@ public:
 
 protected:
     std::string GetText(bool displayText) const override;
-    // The empty text is told to the user ("Incorrect number.") and makes the field Null.
+    // The empty text stores no date, as SetTypedDateFieldText says.
     void SetTextValue(std::string_view text) override;
     void CheckColumn(const db::FieldDef& column) const override;
 };

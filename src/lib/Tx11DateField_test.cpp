@@ -6,6 +6,7 @@
 #include "lib/DataSetSource.h"
 #include "lib/DateTextFormat.h"
 #include "lib/IntDates.h"
+#include "platform/rtl/Abort.h"
 
 using namespace tallyra;
 
@@ -105,21 +106,42 @@ TEST_P(DateField, ClearingTheDate) {
     EXPECT_TRUE(dialogs.shown.empty());
     ds.Post();
     EXPECT_EQ(conn.DCount("Trans", "Trans_id = 1 And Trans_date Is Null"), 1);
+}
 
-    // Typed: the user is told, in the form's language, and the date is cleared as well.
+// An emptied date box is no date, without a word, stored as its column keeps no date: Null
+// where the column takes Null, 0 where it is never Null but has a default. A column with
+// neither makes the save ask for the date in the user's language and write nothing.
+TEST_P(DateField, AnEmptiedDateBoxIsNoDateAndTheSaveAsksForADateItNeeds) {
+    Run("CREATE TABLE Dated (Id INTEGER PRIMARY KEY, Open_date INTEGER, Exp_date INTEGER NOT NULL DEFAULT 0, "
+        "Due_date INTEGER NOT NULL);"
+        "INSERT INTO Dated (Id, Open_date, Exp_date, Due_date) VALUES (1, 20240101, 20270630, 20240201)");
+    Tx60ADODataSet dated{&conn};
+    dated.CommandText = "Select * From Dated";
+    dated.Open();
     for (bool arabic : {false, true}) {
-        ds.RightToLeft = arabic;
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        dated.RightToLeft = arabic;
         dialogs.shown.clear();
-        ds.Locate("Trans_id", Variant(2));
-        ds.Edit();
-        date.SetText("");
+        dated.Edit();
+        for (const char* name : {"Open_date", "Exp_date", "Due_date"}) dated.FieldByName(name).SetText(" ");
+        EXPECT_TRUE(dialogs.shown.empty());
+        for (const char* name : {"Open_date", "Exp_date", "Due_date"}) EXPECT_EQ(dated.FieldByName(name).Text(), "");
+        EXPECT_TRUE(dated.FieldByName("Open_date").IsNull());
+        EXPECT_EQ(dated.FieldByName("Exp_date").Value(), Variant(0));
+        EXPECT_THROW(dated.Post(), SilentAbort);
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_EQ(dialogs.shown[0].message, IntDateFieldMessages().incorrectNumber.Text(arabic));
-        EXPECT_TRUE(date.IsNull());
-        ds.Cancel();
+        EXPECT_EQ(dialogs.shown[0].message, arabic ? "من فضلك أدخل التاريخ." : "Please enter the date.");
+        EXPECT_EQ(dated.State(), TDataSetState::dsEdit);
+        EXPECT_EQ(conn.DCount("Dated", "Open_date = 20240101 And Exp_date = 20270630 And Due_date = 20240201"), 1);
+        dated.Cancel();
     }
-    EXPECT_EQ(IntDateFieldMessages().incorrectNumber.Text(false), "Incorrect number.");
-    EXPECT_EQ(IntDateFieldMessages().incorrectNumber.Text(true), "الرقم غير صحيح.");
+    dialogs.shown.clear();
+    dated.Edit();
+    for (const char* name : {"Open_date", "Exp_date"}) dated.FieldByName(name).SetText("");
+    dated.FieldByName("Due_date").SetText("30/06/2027");
+    dated.Post();
+    EXPECT_EQ(conn.DCount("Dated", "Open_date Is Null And Exp_date = 0 And Due_date = 20270630"), 1);
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_P(DateField, WritesTheIntegerAndTakesCalendarDays) {

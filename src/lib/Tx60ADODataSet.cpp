@@ -771,10 +771,33 @@ void Tx60ADODataSet::BeginInsert(bool append) {
     Fire(AfterScroll);
 }
 
+namespace {
+
+// A date the written table cannot be without, emptied: the user is asked for the date
+// rather than shown the database's refusal. Only a date made empty since Edit or Insert can
+// be one (a stored row holds its date, a column nobody gave a value is not written), so the
+// column's declaration is read for those alone.
+void RefuseMissingDates(Tx60ADODataSet& ds, const std::vector<bool>& writable, const std::vector<bool>& assigned) {
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField& f = ds.Fields(i);
+        const size_t at = size_t(f.Index());
+        if (!writable[at] || !assigned[at] || !f.IsNull() || !ShowsDates(f) || EmptyDateOf(f) != TEmptyDate::Refused)
+            continue;
+        const TBiText& text = DateNeededText();
+        ShowErrorBoxBiDiThenAbort(text.arabic, text.english, ds.RightToLeft);
+    }
+}
+
+}  // namespace
+
 void Tx60ADODataSet::Post() {
     CheckActive();
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
     Fire(BeforePost);
+    if (!inMemory_) {
+        ResolveUpdateTarget();
+        RefuseMissingDates(*this, writable_, assigned_);
+    }
     const bool inserting = state_ == TDataSetState::dsInsert;
     if (inserting)
         WriteInsert();

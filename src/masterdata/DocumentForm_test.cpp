@@ -105,7 +105,9 @@ TEST_P(DocumentFormTest, ARefusedHeaderSaveWritesNothingAndKeepsTheUsersValues) 
                           Case{"no such day", "1", "20240231", "Invalid date value. Type it as dd-mm-yyyy."},
                           Case{"no such year", "1", "18991231", "Invalid date value. Type it as dd-mm-yyyy."},
                           Case{"letters in a number (hand-made request)", "1", "2024abc",
-                               "Invalid date value. Type it as dd-mm-yyyy."}}) {
+                               "Invalid date value. Type it as dd-mm-yyyy."},
+                          // An emptied box says nothing; the save refuses the missing date.
+                          Case{"no date", "1", "", "Invalid transaction date."}}) {
         SCOPED_TRACE(c.name);
         Type(Ui(), f.xStore_id, c.store);
         Type(Ui(), f.xRemarks, "kept");

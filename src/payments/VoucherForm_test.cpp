@@ -239,13 +239,13 @@ TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {
             });
             TVoucherDriver v(s.Ui(), *form);
             c.fill(v);
-            // Letters are refused as they are typed; an emptied date box says so as it is
-            // emptied, and then the save says why it refuses: the reason is one of the two.
+            // Letters are refused as they are typed; the rest, an emptied date box among them
+            // (which says nothing as it is emptied), by the save.
             const std::string typed = v.TakeMessage();
             s.Ui().Click(form->btnSave);
             const std::string saved = v.TakeMessage();
-            const std::string expected = inArabic ? c.arabic : c.english;
-            EXPECT_TRUE(typed.rfind(expected, 0) == 0 || saved.rfind(expected, 0) == 0) << typed << " / " << saved;
+            const std::string shown = typed.empty() ? saved : typed;
+            EXPECT_EQ(shown.rfind(inArabic ? c.arabic : c.english, 0), 0u) << shown;
             EXPECT_EQ(form->db1.State(), TDataSetState::dsInsert);
             EXPECT_EQ(Count("Vouchers"), 1);  // the opening deposit alone
             EXPECT_EQ(Count("Cust_ledger") + Count("Vendors_ledger"), 0);

@@ -1,9 +1,11 @@
 // The rules every store-bound and dated document shares, driven through each screen that
 // keeps them: a document is saved only into a store its user works in, and every date is
 // stored as the Gregorian day it names, whichever calendar it was typed in.
+#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "common/DateTexts.h"
 #include "common/StoredDates.h"
 #include "engine/BusinessRuleAudit.h"
 #include "engine/LedgerMonths.h"
@@ -162,6 +164,23 @@ TEST_P(DocumentRules, AStoreWithdrawnMeanwhileTakesNoMoreLines) {
     EXPECT_EQ(TakeMessage(), "Store 1 is not one of your stores.");
     EXPECT_EQ(Count("Trans_b", "Trans_type = 1 And Item_id = 'A2'"), 0);
     ExpectSound();
+}
+
+// The documents a new shop's first day opens show their date box as the day the user reads
+// (dd-mm-yyyy), never the stored yyyymmdd.
+TEST_P(DocumentRules, DateBoxesShowDatesAsTheUserReadsThem) {
+    const int32_t t = TodayIntDate();
+    char today[16];
+    std::snprintf(today, sizeof today, "%02d-%02d-%04d", t % 100, t / 100 % 100, t / 10000);
+    const auto dateBox = [&](auto& f, const char* name) {
+        SCOPED_TRACE(name);
+        TakeMessage();
+        EXPECT_EQ(f.xTrans_date.Text(), today);
+    };
+    dateBox(Open<TPurchaseInvoice>(), "purchase invoice");
+    dateBox(Open<TSalesInvoice>(), "sales invoice");
+    dateBox(Till(), "till");
+    dateBox(Open<TPOSReject>(), "till return");
 }
 
 TEST(StoredDates, AHijriDateIsStoredAsTheGregorianDayItNames) {

@@ -110,7 +110,7 @@ TEST_P(POSCashVoucherTest, BadInputAndUncoveredDrawsAreRefusedAndWriteNothing) {
         TVoucherDriver& d = c.isDraw ? draw : deposit;
         d.StartNew();
         d.Fill(c.date, 0, 0, c.amount);
-        d.TakeMessage();  // an emptied date box says so as it is emptied; the save says why it refuses
+        EXPECT_EQ(d.TakeMessage(), "");  // an emptied date box is no date, without a word
         EXPECT_EQ(d.Post(), 0);
         EXPECT_EQ(d.TakeMessage(), c.message);
         EXPECT_EQ(Stored(), before);

@@ -414,6 +414,27 @@ TEST_P(PurchaseInvoiceTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing)
     ExpectSound();
 }
 
+// With expiry dates kept, a dated item's expiry cell shows empty until typed, takes a date
+// typed as the user reads dates and shows it so, and the stock row keeps it as a date.
+TEST_P(PurchaseInvoiceTest, TheExpiryCellShowsAndTakesDatesAsTheUserReadsThem) {
+    Module().SetupData.UseExpireDate = true;
+    Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A6'");
+    auto& f = NewInvoice();
+    const ui::TUiDataSource& cells = *f.G.DataSource();
+    const auto expiry = [&] { return cells.Value(cells.CurrentRow(), cells.FieldIndex("Exp_date")).AsString(); };
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A6");
+    EXPECT_EQ(expiry(), "");
+    TypeCell(Ui(), f, "Batch_id", "1");
+    TypeCell(Ui(), f, "Qty", "2");
+    TypeCell(Ui(), f, "Exp_date", "30/06/2027");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(expiry(), "30-06-2027");
+    EXPECT_EQ(Db().Scalar("Select Exp_date From Items_stock Where Item_id = 'A6'").AsInt(), 20270630);
+    ExpectSound();
+}
+
 TEST_P(PurchaseInvoiceTest, TheAmountPaidIsTheInvoicesOwnOutlayVoucher) {
     for (bool cashMoves : {true, false}) {
         SCOPED_TRACE(cashMoves);

@@ -18,7 +18,15 @@ void InitSodium() {
     });
 }
 
-// An argon2id hash holds 64 MiB while it runs: no more run at once than the machine has
+// The costs of a new hash: argon2id with 19 MiB, two passes and one lane (libsodium's
+// argon2id always runs one), the common baseline for interactive logins. A first start and
+// a login each hash once, well under a tenth of a second on a server. The costs are written
+// into each hash, so hashes made with other costs still verify, and are made again with
+// these at their next login (PasswordNeedsRehash).
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = size_t(19) * 1024 * 1024;
+
+// An argon2id hash holds its memory while it runs: no more run at once than the machine has
 // cores, the others wait their turn in line.
 class THashSlots {
 public:
@@ -62,9 +70,7 @@ std::string HashPassword(std::string_view password) {
     InitSodium();
     const THashSlots::TSlot slot(HashSlots());
     char out[crypto_pwhash_STRBYTES];
-    // The interactive limits keep a login under a tenth of a second on a server.
-    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit, kMemLimit) != 0) {
         throw std::runtime_error("Not enough memory to hash a password");
     }
     return std::string(out);
@@ -76,6 +82,13 @@ bool VerifyPassword(std::string_view storedHash, std::string_view password) {
     const std::string stored(storedHash);  // the library reads a NUL-terminated text
     const THashSlots::TSlot slot(HashSlots());
     return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+}
+
+bool PasswordNeedsRehash(std::string_view storedHash) {
+    if (!IsPasswordHash(storedHash) || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
+    InitSodium();
+    const std::string stored(storedHash);
+    return crypto_pwhash_str_needs_rehash(stored.c_str(), kOpsLimit, kMemLimit) != 0;
 }
 
 bool IsPasswordHash(std::string_view stored) { return stored.rfind("$argon2id$", 0) == 0; }

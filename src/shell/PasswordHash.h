@@ -2,8 +2,8 @@
 // Stored staff and customer passwords (User_pass of secUsers and Customers) are argon2id
 // hashes in libsodium's text form ("$argon2id$v=19$m=...,t=...,p=...$salt$hash"): one-way,
 // salted, and checked in constant time. No routine can turn a stored value back into the
-// password. Each hash or check holds 64 MiB while it runs, so no more run at once than the
-// machine has cores; the others wait in line.
+// password. Each hash or check holds its memory (19 MiB for a new hash) while it runs, so no
+// more run at once than the machine has cores; the others wait in line.
 #include <string>
 #include <string_view>
 
@@ -19,6 +19,11 @@ std::string HashPassword(std::string_view password);
 // True when the stored hash is the hash of this password. A stored value that is no hash
 // (empty, NULL read as "", a letter-pair code) never matches.
 bool VerifyPassword(std::string_view storedHash, std::string_view password);
+
+// Whether a stored hash was made with other costs than a new hash gets (an earlier
+// release's): the login that proves its password stores the password's hash again. False
+// for a value that is no hash.
+bool PasswordNeedsRehash(std::string_view storedHash);
 
 // Whether a stored value is a hash of this kind.
 bool IsPasswordHash(std::string_view stored);

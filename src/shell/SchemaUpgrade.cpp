@@ -235,7 +235,8 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
             DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() && EndOfDayTablesReady() &&
-            ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady()) {
+            ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
+            DeliveryStateNamesReady()) {
             result.outcome = TUpgradeOutcome::Current;
         } else {
             std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
@@ -304,6 +305,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (!ThrottleTablesReady()) MakeThrottleTables();
         if (!KitStockRowsReady()) EmptyKitStockRows();
         if (!SettingsVersionReady()) MakeSettingsVersion();
+        if (!DeliveryStateNamesReady()) SpellDeliveryStateNames();
         statement_ = "Settings row 1";
         if (first > 0) conn_.SaveSetting(1, "Version", Variant(std::string(schema::kSchemaVersion)));
         result.outcome = first > 0 ? TUpgradeOutcome::Upgraded : TUpgradeOutcome::Current;

@@ -121,6 +121,9 @@ private:
     // The row the server processes compare to see another's settings save.
     bool SettingsVersionReady();
     void MakeSettingsVersion();
+    // The delivery state "Process done", seeded misspelt by earlier releases, spelt right.
+    bool DeliveryStateNamesReady();
+    void SpellDeliveryStateNames();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 

@@ -1,8 +1,10 @@
 // Repairs that databases of the current version may still need: other documents' numbers
 // kept in 16-bit columns on the server, name search indexes made with a folding of fewer
 // letter forms, a stock-row delete trigger that logged its row without the store, the
-// record of the cashiers' ends of day, the tables of the login and registration counts, and
-// kits' stock rows that counted what their parts hold.
+// record of the cashiers' ends of day, the tables of the login and registration counts,
+// kits' stock rows that counted what their parts hold, and seeded names spelt wrong.
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -204,5 +206,62 @@ void TDBUpgrade::MakeThrottleTables() {
 bool TDBUpgrade::SettingsVersionReady() { return TableExists("Settings_Version"); }
 
 void TDBUpgrade::MakeSettingsVersion() { EnsureTable("Settings_Version"); }
+
+namespace {
+
+// A seeded lookup name that earlier releases wrote misspelt: the row by its number, and the
+// words it was given. Documents name a delivery state by its number (DeliveryStatus_id, a
+// log's BeforeSate_ID and NextSate_ID) and the lists pick it by number, never by its words,
+// so the words may change under stored rows. A name the shop changed itself is left alone.
+struct TMisspeltSeed {
+    const char* table;
+    const char* keyColumn;
+    int key;
+    const char* column;
+    const char* misspelt;
+};
+
+constexpr TMisspeltSeed kMisspeltSeeds[] = {
+    {"LDeliveryState", "Item_id", 7, "Name_e", "Proccess done"},
+};
+
+// The words a new database receives for the row.
+std::string SeededText(const TMisspeltSeed& seed) {
+    for (const schema::SeedRows* rows : schema::SeedsOf(seed.table)) {
+        const auto column = [&](std::string_view name) {
+            const auto at = std::find_if(rows->columns.begin(), rows->columns.end(),
+                                         [&](const std::string& c) { return SameText(c, name); });
+            return size_t(at - rows->columns.begin());
+        };
+        const size_t key = column(seed.keyColumn), text = column(seed.column);
+        for (const std::vector<Variant>& row : rows->rows)
+            if (key < row.size() && text < row.size() && row[key].AsInt() == seed.key) return row[text].AsString();
+    }
+    throw std::logic_error(std::string("No seeded row ") + seed.table + " " + std::to_string(seed.key));
+}
+
+// The misspelt row, as a statement's condition on its table.
+std::string MisspeltRow(const TMisspeltSeed& seed) {
+    return std::string(" WHERE ") + seed.keyColumn + " = ? AND " + seed.column + " = ?";
+}
+
+}  // namespace
+
+bool TDBUpgrade::DeliveryStateNamesReady() {
+    for (const TMisspeltSeed& seed : kMisspeltSeeds) {
+        if (!TableExists(seed.table)) continue;
+        const std::string sql = std::string("SELECT 1 FROM ") + seed.table + MisspeltRow(seed) + " LIMIT 1";
+        if (!conn_.Db().Query(sql, {seed.key, seed.misspelt}).Empty()) return false;
+    }
+    return true;
+}
+
+void TDBUpgrade::SpellDeliveryStateNames() {
+    for (const TMisspeltSeed& seed : kMisspeltSeeds) {
+        if (!TableExists(seed.table)) continue;
+        statement_ = std::string("UPDATE ") + seed.table + " SET " + seed.column + " = ?" + MisspeltRow(seed);
+        conn_.Db().Execute(statement_, {SeededText(seed), seed.key, seed.misspelt});
+    }
+}
 
 }  // namespace tallyra

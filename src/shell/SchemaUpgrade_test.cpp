@@ -556,6 +556,35 @@ TEST_P(SchemaUpgrade, KitRowsThatCountedTheirPartsAreEmptiedAndLogged) {
     EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
 }
 
+// Earlier releases seeded delivery state 7 as "Proccess done"; bookings name their state by
+// number. A current database gets the name spelt right, its Arabic name and the bookings
+// untouched; a name the shop gave the state itself stays.
+TEST_P(SchemaUpgrade, AMisspeltDeliveryStateNameIsSpeltRight) {
+    schema::CreateSchema(Conn());
+    Conn().ExecuteDirect(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
+    Conn().Execute("UPDATE LDeliveryState SET Name_e = 'Proccess done' WHERE Item_id = 7");
+    Conn().Execute("UPDATE LDeliveryState SET Name_e = 'Sent by van' WHERE Item_id = 4");
+    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, DeliveryStatus_id) VALUES "
+                   "(1, 9, 1, 20240105, 7)");
+    const auto names = [&] {
+        std::vector<std::string> shown;
+        const db::RecordSet rs = Conn().Query("SELECT Name_a, Name_e FROM LDeliveryState ORDER BY Item_id");
+        for (size_t r = 0; r < rs.RowCount(); ++r)
+            shown.push_back(rs.Value(r, 0).AsString() + "/" + rs.Value(r, 1).AsString());
+        return shown;
+    };
+    std::vector<std::string> expected = names();
+    expected[6] = expected[6].substr(0, expected[6].find('/')) + "/Process done";
+    Tx11AdoConnection session;
+    OpenSession(session);
+    const TUpgradeResult result = RunDBUpgrade(session);
+    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(Conn().Scalar("SELECT DeliveryStatus_id FROM Trans_a").AsInt(), 7);
+    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
+}
+
 // Hashing the stored passwords takes a tenth of a second and more per account: another
 // session's writes, with a busy timeout far shorter than the whole conversion, go through
 // while it runs.
@@ -768,6 +797,20 @@ TEST(PasswordHash, HashesVerifyOnlyTheirPassword) {
     EXPECT_FALSE(VerifyPassword(EncodeLetterPairs("947"), "947"));
     EXPECT_FALSE(VerifyPassword("", ""));
     EXPECT_FALSE(VerifyPassword(h.substr(0, h.size() - 2), "947"));
+}
+
+// A new hash costs 19 MiB and two passes, written into the hash; a hash of other costs (an
+// earlier release's 64 MiB) still verifies, and is the one marked to be made again.
+TEST(PasswordHash, CostsAreWrittenInTheHashAndOlderCostsStillVerify) {
+    const std::string h = HashPassword("pw");
+    EXPECT_EQ(h.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << h;
+    EXPECT_FALSE(PasswordNeedsRehash(h));
+    const std::string earlier =
+        "$argon2id$v=19$m=65536,t=2,p=1$rQkGxybWS6CoG0p1ixio4g$n5iF6fP5A8U/C3mxetPzDftKye31y08Q+O/sAC85A7o";
+    EXPECT_TRUE(VerifyPassword(earlier, "pw"));
+    EXPECT_FALSE(VerifyPassword(earlier, "pw2"));
+    EXPECT_TRUE(PasswordNeedsRehash(earlier));
+    EXPECT_FALSE(PasswordNeedsRehash(EncodeLetterPairs("pw")));
 }
 
 TALLYRA_DB_ENGINES(SchemaUpgrade);

@@ -47,6 +47,20 @@ std::string TextOf(const db::RecordSet& rs, std::string_view field) {
     return v.IsNothing() ? std::string() : v.AsString();
 }
 
+// A password whose stored hash was made with an earlier release's costs is hashed again
+// with today's, now that the login holds it. A change of the password another session
+// saved meanwhile is kept; a failure leaves the old hash, which still opens the account.
+void RenewOldHash(Tx11AdoConnection& conn, std::string_view table, const std::string& storedName,
+                  const std::string& storedHash, std::string_view password) {
+    if (!PasswordNeedsRehash(storedHash)) return;
+    try {
+        conn.Db().Execute("Update " + std::string(table) + " Set User_pass = ? Where User_name = ? And User_pass = ?",
+                          {HashPassword(password), storedName, storedHash});
+    } catch (const std::exception& e) {
+        WriteAppLogQuietly("TUserSecurity: the password's hash was not renewed: " + std::string(e.what()));
+    }
+}
+
 // An account whose expiry is switched on is closed from its expiry date on.
 bool AccountExpired(const db::RecordSet& rs) {
     const int32_t expireDate = IntOf(rs, "Expire_date");
@@ -137,7 +151,9 @@ bool TUserSecurity::IsAccountValid(std::string_view pUserName, std::string_view 
                     {std::string(pUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
     const bool match = VerifyPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
-    return usable && match && !AccountExpired(rs);
+    if (!usable || !match || AccountExpired(rs)) return false;
+    RenewOldHash(Conn, "secUsers", std::string(pUserName), TextOf(rs, "User_pass"), pPassword);
+    return true;
 }
 
 bool TUserSecurity::IsCustAccountValid(std::string_view pCustUserName, std::string_view pPassword) {
@@ -147,7 +163,9 @@ bool TUserSecurity::IsCustAccountValid(std::string_view pCustUserName, std::stri
                                    {EncodeLetterPairs(pCustUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
     const bool match = VerifyPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
-    return usable && match;
+    if (!usable || !match) return false;
+    RenewOldHash(Conn, "Customers", EncodeLetterPairs(pCustUserName), TextOf(rs, "User_pass"), pPassword);
+    return true;
 }
 
 void TUserSecurity::GetAccountInfo(std::string_view pUserName, std::string& userGrPerm, std::string& userScrPerm) {

@@ -113,6 +113,41 @@ TEST_P(AccountService, LoginTable) {
     }
 }
 
+// A password an earlier release hashed with other costs opens its account, and the login
+// stores it again with today's; a wrong password changes nothing. Staff and customers alike.
+TEST_P(AccountService, ALoginRenewsAHashOfEarlierCosts) {
+    const std::string earlier =
+        "$argon2id$v=19$m=65536,t=2,p=1$rQkGxybWS6CoG0p1ixio4g$n5iF6fP5A8U/C3mxetPzDftKye31y08Q+O/sAC85A7o";
+    Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (2, 1, 'ali', ?)", {earlier});
+    Db().Execute(
+        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass) Values (15, '15', "
+        "'mona', 'mona', ?, ?)",
+        {EncodeLetterPairs("mona"), earlier});
+    const auto stored = [&](bool customer) {
+        return Db()
+            .Scalar(customer ? "Select User_pass From Customers Where Cust_id = 15"
+                             : "Select User_pass From secUsers Where User_id = 2")
+            .AsString();
+    };
+    for (bool customer : {false, true}) {
+        SCOPED_TRACE(customer ? "customer" : "staff");
+        TUserSecurity security(*conn_, "10.0.0.1", throttle_);
+        const auto login = [&](const char* password) {
+            const std::string name = EncodeTransport(customer ? "mona" : "ali");
+            return customer ? security.Login_CustUser(name, EncodeTransport(password))
+                            : security.Login_User(name, EncodeTransport(password));
+        };
+        EXPECT_FALSE(login("wrong"));
+        EXPECT_EQ(stored(customer), earlier);
+        EXPECT_TRUE(login("pw"));
+        const std::string renewed = stored(customer);
+        EXPECT_EQ(renewed.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << renewed;
+        EXPECT_TRUE(VerifyPassword(renewed, "pw"));
+        EXPECT_TRUE(login("pw"));
+        EXPECT_EQ(stored(customer), renewed);  // today's costs: not hashed again
+    }
+}
+
 TEST_P(AccountService, AccountTexts) {
     SeedAccounts();
     Db().Execute("Update secUsers Set Features = 5 Where User_id = 2");
