@@ -9,7 +9,8 @@
 //     sale started; and, apart, the receipt of a paid sale to PDF;
 //   - beside them, the same row changes of a scan written by hand in one durable unit, as
 //     sqlite3 statements or through libpq on PostgreSQL, and on SQLite the empty durable
-//     commit (x_raw: the scan's median over the hand-written one's).
+//     commit (x_raw: the scan's median over the hand-written one's; on PostgreSQL x_sqlite:
+//     its median over the SQLite scan's of the same run).
 //   - the return side: the sale search's first window over the year (all of a terminal's
 //     sales with something to return, and narrowed to an item); a return line saved (its
 //     stock, the sale line, the totals, the refund voucher and the box) beside the same
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -323,6 +325,12 @@ void BM_Scan(benchmark::State& state) {
     bench::ReportBesideRaw(state, scans, raw);
     if (!floor.empty()) Report(state, floor, "commit_");
     traffic.Report(state);
+    // PostgreSQL's scan over SQLite's of the same run and data (SQLite's runs first).
+    static std::map<bool, double> sqliteMedian;
+    if (state.range(0) == 0)
+        sqliteMedian[history] = state.counters["median_ms"];
+    else if (sqliteMedian.count(history))
+        state.counters["x_sqlite"] = state.counters["median_ms"] / sqliteMedian[history];
 }
 
 // A whole sale: three scans, F11 (voucher, box, next sale); then receipts of paid sales.

@@ -7,7 +7,9 @@
 // Before each checkout (not timed) the first two batches of the cart's items are set to
 // hold one unit each, so every line spans three batches. SQLite runs as the program runs
 // it (WAL, synchronous=FULL). Every checkout is one sample; the counters give its median,
-// p95 and mean in milliseconds, and the statements and round trips of a checkout (Traffic.h).
+// p95 and mean in milliseconds, and the statements and round trips of a checkout (Traffic.h),
+// beside the hand-written rows' (x_raw_trips); the crowd's PostgreSQL p95 over SQLite's of
+// the same run (x_sqlite_p95).
 //
 //     build/bench/webshop/bench_webshop_checkout                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
@@ -190,6 +192,9 @@ void BM_Checkout(benchmark::State& state) {
     bench::ReportBesideRaw(state, engine, raw);
     traffic.Report(state);
     rawTraffic.Report(state, "raw_");
+    // The engine's round trips over the hand-written rows' of one checkout.
+    if (state.counters["raw_trips"] > 0)
+        state.counters["x_raw_trips"] = state.counters["trips"] / state.counters["raw_trips"];
 }
 BENCHMARK(BM_Checkout)->Apply(bench::OnEachEngine)->Iterations(1);
 
@@ -228,6 +233,12 @@ void BM_CheckoutFiftyAtOnce(benchmark::State& state) {
     }
     bench::Report(state, all);
     state.counters["refused"] = refused;
+    // PostgreSQL's p95 over SQLite's of the same run (SQLite's runs first).
+    static double sqliteP95 = 0;
+    if (state.range(0) == 0)
+        sqliteP95 = state.counters["p95_ms"];
+    else if (sqliteP95 > 0)
+        state.counters["x_sqlite_p95"] = state.counters["p95_ms"] / sqliteP95;
 }
 BENCHMARK(BM_CheckoutFiftyAtOnce)->Apply(bench::OnEachEngine)->Iterations(1)->UseRealTime();
 

@@ -6,8 +6,9 @@
 //
 // - BM_FirstPage/<engine>/<stock>: an anonymous session from its start to the first answer,
 //   the page of cards built (stock 1: only items in stock shown). Targets on SQLite: under
-//   150 ms, under 300 ms with the stock filter. BM_FirstPageRawSql: the same count, page and
-//   per-card lookups as hand-written SQL on one connection, for comparison.
+//   150 ms, under 300 ms with the stock filter; x_raw: its median over the same count, page and
+//   per-card lookups as hand-written SQL on one connection, which BM_FirstPageRawSql times
+//   alone.
 // - BM_NextPage and BM_LastPage: one step of the pager, and a jump to the last page.
 // - BM_SessionWithTwelvePhotos: what a visitor's session holds more on a page of twelve
 //   photo cards (session_kib; under 2 MiB): the photos are scaled to the cards and shared.
@@ -190,15 +191,43 @@ TMasterLayOut& ShopOf(ui::TUiTester& t) {
     return dynamic_cast<TMasterLayOut&>(*dynamic_cast<TMainForm&>(*t.Session().MainForm()).ShopFrame());
 }
 
+// The shop's first page read by hand on one connection (the shared settings, the count
+// without the stock condition, the page and each card's photo); the number of cards.
+size_t FirstPageByHand(db::Connection& conn, bool stock) {
+    const std::string where =
+        std::string("Items.Visible_inWebPage <> 0") +
+        (stock ? " AND (SELECT ROUND(SUM(s.Qty_in - s.Qty_out), 4) FROM Items_stock s WHERE s.Store_id = 1 AND "
+                 "s.Item_id = Items.Item_id) <> 0"
+               : "");
+    conn.Query("SELECT Setting_id, User_ID, Setting_value FROM Settings WHERE User_ID IN (0, -1)");
+    // The pager's total is counted only without the stock condition, as the shop does.
+    if (!stock) benchmark::DoNotOptimize(conn.Scalar("SELECT COUNT(*) FROM Items WHERE " + where));
+    db::RecordSet page = conn.Query(
+        "SELECT Items.*, LUnit.Name_a, LUnit.Name_e, Items_units.Price FROM Items LEFT JOIN Items_units ON "
+        "Items.Item_id = Items_units.Item_id AND Items.Unit_id = Items_units.Unit_id LEFT JOIN LUnit ON "
+        "Items_units.Unit_id = LUnit.Item_id WHERE " +
+        where + " ORDER BY Items.Item_id LIMIT 12 OFFSET 0");
+    const size_t cards = std::min<size_t>(page.RowCount(), 12);
+    for (size_t r = 0; r < cards; ++r) {
+        const Variant id = page.Value(r, "Item_id");
+        if (conn.Scalar("SELECT Photo FROM Items_Photos WHERE IMainPhoto = 1 AND Item_ID = ?", {id}).IsNothing())
+            conn.Scalar("SELECT Photo FROM Items_Photos WHERE Item_ID = ?", {id});
+    }
+    return cards;
+}
+
 void BM_FirstPage(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
-    SetStockFilter(params, state.range(1) != 0);
+    const bool stock = state.range(1) != 0;
+    SetStockFilter(params, stock);
     UseDatabase(params);
     size_t cards = 0, answer = 0;
     int n = 0;
+    std::vector<double> pages;
     for (auto _ : state) {
-        std::unique_ptr<ui::TUiTester> t = Visitor(++n);
+        std::unique_ptr<ui::TUiTester> t;
+        pages.push_back(bench::Timed([&] { t = Visitor(++n); }));
         state.PauseTiming();
         cards = ShopOf(*t).Cards().size();
         answer = t->LastAnswer().size();
@@ -207,6 +236,13 @@ void BM_FirstPage(benchmark::State& state) {
     }
     state.counters["cards"] = double(cards);
     state.counters["answer_kib"] = double(answer) / 1024;
+    // Beside the page, the same reads by hand (x_raw: the page's median over theirs).
+    std::unique_ptr<db::Connection> conn = db::Connection::Open(params);
+    std::vector<double> raw;
+    for (int i = 0; i < 20; ++i) raw.push_back(bench::Timed([&] { FirstPageByHand(*conn, stock); }));
+    std::sort(pages.begin(), pages.end());
+    std::sort(raw.begin(), raw.end());
+    state.counters["x_raw"] = pages[pages.size() / 2] / raw[raw.size() / 2];
 }
 BENCHMARK(BM_FirstPage)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -220,30 +256,9 @@ BENCHMARK(BM_FirstPage)
 void BM_FirstPageRawSql(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
-    const bool stock = state.range(1) != 0;
     std::unique_ptr<db::Connection> conn = db::Connection::Open(params);
-    const std::string where =
-        std::string("Items.Visible_inWebPage <> 0") +
-        (stock ? " AND (SELECT ROUND(SUM(s.Qty_in - s.Qty_out), 4) FROM Items_stock s WHERE s.Store_id = 1 AND "
-                 "s.Item_id = Items.Item_id) <> 0"
-               : "");
     size_t cards = 0;
-    for (auto _ : state) {
-        conn->Query("SELECT Setting_id, User_ID, Setting_value FROM Settings WHERE User_ID IN (0, -1)");
-        // The pager's total is counted only without the stock condition, as the shop does.
-        if (!stock) benchmark::DoNotOptimize(conn->Scalar("SELECT COUNT(*) FROM Items WHERE " + where));
-        db::RecordSet page = conn->Query(
-            "SELECT Items.*, LUnit.Name_a, LUnit.Name_e, Items_units.Price FROM Items LEFT JOIN Items_units ON "
-            "Items.Item_id = Items_units.Item_id AND Items.Unit_id = Items_units.Unit_id LEFT JOIN LUnit ON "
-            "Items_units.Unit_id = LUnit.Item_id WHERE " +
-            where + " ORDER BY Items.Item_id LIMIT 12 OFFSET 0");
-        cards = std::min<size_t>(page.RowCount(), 12);
-        for (size_t r = 0; r < cards; ++r) {
-            const Variant id = page.Value(r, "Item_id");
-            if (conn->Scalar("SELECT Photo FROM Items_Photos WHERE IMainPhoto = 1 AND Item_ID = ?", {id}).IsNothing())
-                conn->Scalar("SELECT Photo FROM Items_Photos WHERE Item_ID = ?", {id});
-        }
-    }
+    for (auto _ : state) cards = FirstPageByHand(*conn, state.range(1) != 0);
     state.counters["cards"] = double(cards);
 }
 BENCHMARK(BM_FirstPageRawSql)

@@ -117,6 +117,7 @@
 #include <vector>
 
 #include "common/FormSetup.h"
+#include "common/ItemClaim.h"
 #include "lib/DataSetSource.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -415,6 +416,11 @@ protected:
     virtual void ValidateHeader() {}
     virtual void ValidateLine() {}
     virtual void ValidateExtra() {}
+    // The item a line's save claimed in the open unit, as the claim read it, when it is
+    // the one coded; nullptr otherwise (the checks then read the item themselves).
+    const TClaimedItem* ClaimedItem(std::string_view code) const {
+        return unitOpen_ && claimedItem_ && claimedItem_->code == code ? &*claimedItem_ : nullptr;
+    }
     // The line's number, base quantity and postings, in the member's order: by default
     // ValidateLine, NumberLine, SetBaseQuantity, PostLineToStock.
     virtual void PrepareLine();
@@ -617,10 +623,12 @@ private:
     template <class Body, class Undo>
     void RunUnit(Body&& body, Undo&& undo);
     [[noreturn]] void DbFailure(const db::DbError& error);
-    void ClaimHeader(bool liveOnly = true);
+    void ClaimHeader(bool liveOnly = true, bool forEdit = false);
     void RereadHeader(bool forEdit);
     void ClaimHeaderForRows();
     void CheckStoreAllowed();
+    // Whether the open unit has already found this store among the user's.
+    bool StoreAllowedInUnit(int64_t store) const { return unitOpen_ && store != 0 && store == storeAllowedInUnit_; }
     void CheckRowsMayChange();
     void RereadRow(Tx60ADODataSet& ds, const TDocChildList* extra);
     std::string RowSql(const TDocChildList* extra) const;
@@ -650,6 +658,9 @@ private:
     bool newHeader_ = false;
     bool totals_ = false;
     bool unitOpen_ = false;
+    // The store the open unit found among the user's stores (0: none yet).
+    int64_t storeAllowedInUnit_ = 0;
+    std::optional<TClaimedItem> claimedItem_;
     bool showingDocument_ = false;
     bool closed_ = false;
     bool dropHeaderEdit_ = false;

@@ -54,6 +54,8 @@ void TDocumentForm::RunUnit(Body&& body, Undo&& undo) {
     try {
         db::TransactionGuard unit(db);
         unitOpen_ = true;
+        storeAllowedInUnit_ = 0;
+        claimedItem_.reset();
         TakeUnitLocks();
         body();
         unit.Commit();
@@ -81,14 +83,23 @@ void TDocumentForm::DbFailure(const db::DbError& error) {
 // ---- claims and the stored rows ----
 
 // The header's row, locked for the unit (a row lock on PostgreSQL; SQLite's write unit
-// holds the database). A live document only, unless it is to be dropped anyway.
-void TDocumentForm::ClaimHeader(bool liveOnly) {
+// holds the database), and read again as stored. A live document only, unless it is to be
+// dropped anyway. A header read plainly from its table comes back with the claim itself.
+void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
     const std::string column = member_.DeletedColumn.empty() ? member_.NumberColumn : member_.DeletedColumn;
     std::string sql =
         "Update " + member_.HeaderTable + " Set " + column + " = " + column + " Where " + KeyCondition("");
     if (liveOnly && !member_.DeletedColumn.empty()) sql += " And " + member_.DeletedColumn + " = 0";
     const db::Params key = HeaderKeyValues(true);
-    if (Conn().Db().Execute(sql, key) > 0) return;
+    if (member_.HeaderSelect.empty()) {
+        std::vector<std::string> clashes;
+        if (db1.RereadRecord(sql + " Returning *", key, forEdit ? &clashes : nullptr)) {
+            if (!clashes.empty()) ErrorAbort(ConflictText());
+            return;
+        }
+        // No row claimed, or no header on screen to read it into: asked the plain way.
+    }
+    if (Conn().Db().Execute(sql, key) > 0) return RereadHeader(forEdit);
     if (!liveOnly) Abort();
     const bool exists =
         !Conn().Db().Query("Select 1 From " + member_.HeaderTable + " Where " + KeyCondition(""), key).Empty();
@@ -98,16 +109,19 @@ void TDocumentForm::ClaimHeader(bool liveOnly) {
 // A line's or further row's unit: the header claimed and read again, its guards passed.
 void TDocumentForm::ClaimHeaderForRows() {
     ClaimHeader();
-    RereadHeader(false);
     CheckStoreAllowed();
     CheckRowsMayChange();
 }
 
 // A document is written only into a store its user works in, whatever its store box holds.
+// A unit asks once per store: its header's later save (the line's totals) keeps the store
+// the unit found allowed at its start.
 void TDocumentForm::CheckStoreAllowed() {
     if (member_.StoreColumn.empty()) return;
     const int64_t store[] = {F1(member_.StoreColumn).AsLargeInt()};
+    if (StoreAllowedInUnit(store[0])) return;
     if (const auto refused = FirstStoreNotAllowed(store)) ErrorAbort(StoreNotAllowedText(*refused));
+    if (unitOpen_) storeAllowedInUnit_ = store[0];
 }
 
 void TDocumentForm::CheckRowsMayChange() {
@@ -185,8 +199,7 @@ void TDocumentForm::SaveHeader() {
     RunUnit(
         [&] {
             if (!inserting) {
-                ClaimHeader();
-                RereadHeader(true);
+                ClaimHeader(true, true);
                 CheckCanEdit();
             }
             db1.Post();
@@ -227,7 +240,8 @@ void TDocumentForm::HeaderBeforePost() {
     // A store of the firm that is not the user's is refused before the document's own
     // checks; a number naming no store gets the document's own text first. Either way the
     // store is checked once more after them, as they may set it.
-    if (!member_.StoreColumn.empty() && Conn().DCount("Stores", "Store_id = ?", {F1(member_.StoreColumn).Value()}) > 0)
+    if (!member_.StoreColumn.empty() && !StoreAllowedInUnit(F1(member_.StoreColumn).AsLargeInt()) &&
+        Conn().DCount("Stores", "Store_id = ?", {F1(member_.StoreColumn).Value()}) > 0)
         CheckStoreAllowed();
     ValidateHeader();
     CheckStoreAllowed();
@@ -326,9 +340,10 @@ void TDocumentForm::SaveLine() {
         [&] {
             ClaimHeaderForRows();
             if (!inserting) RereadRow(db2, nullptr);
-            if (!member_.ItemColumn.empty() &&
-                !ClaimItem(Conn().Db(), TrimCopy(F2(member_.ItemColumn).AsString()), TItemClaim::Use))
-                ErrorAbort(ItemMissingText());
+            if (!member_.ItemColumn.empty()) {
+                claimedItem_ = ClaimItemRead(Conn().Db(), TrimCopy(F2(member_.ItemColumn).AsString()), TItemClaim::Use);
+                if (!claimedItem_) ErrorAbort(ItemMissingText());
+            }
             db2.Post();
             LineWritten();
             RecalcTotals();
@@ -340,7 +355,15 @@ void TDocumentForm::SaveLine() {
     const std::vector<Variant> row = LineKeyValues();
     ReadHeader(KeyOfHeader(false));
     ReadLines();
-    db2.Locate(Joined(RowKeyColumns(nullptr)), row);
+    // Back on the saved line without its balance: ShowCurrent reads it once.
+    showingDocument_ = true;
+    try {
+        db2.Locate(Joined(RowKeyColumns(nullptr)), row);
+    } catch (...) {
+        showingDocument_ = false;
+        throw;
+    }
+    showingDocument_ = false;
     ShowCurrent();
     AfterLineSaved();
 }
@@ -507,12 +530,10 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
                 // The member's delete marks the document itself, once: of two deletions the
                 // second is refused by it. The row is locked and read again first.
                 ClaimHeader(false);
-                RereadHeader(false);
                 DeleteDocument();
                 return;
             }
             ClaimHeader();
-            RereadHeader(false);
             CheckCanEdit();
             CheckCanDelete();
             if (HeaderHasRows()) {
@@ -612,7 +633,6 @@ void TDocumentForm::DropEmptyHeader() {
         RunUnit(
             [&] {
                 ClaimHeader(false);
-                RereadHeader(false);
                 if (HeaderHasRows()) return;
                 BeforeDropEmpty();
                 RemoveEmptyHeader();

@@ -14,6 +14,7 @@
 // columns; a change is an update lock); nothing is written, so the item's change log
 // records nothing. On SQLite every unit that writes holds the database's write lock, and
 // the claim only finds the row.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,15 @@ enum class TItemClaim {
 // to a rename the claim waited for). Outside a unit of work it throws db::DbError, since
 // a claim that ends with its statement holds nothing.
 bool ClaimItem(db::Connection& db, std::string_view itemCode, TItemClaim claim);
+
+// What a line's checks ask of its item, read by the claim itself: a line's unit then asks
+// nothing more of the item's row.
+struct TClaimedItem {
+    std::string code;
+    bool canSell = false, canBuy = false, usesDates = false;
+};
+// The same claim, with the item's flags; none when no item has that code.
+std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view itemCode, TItemClaim claim);
 
 // "Incorrect item number." in the session's language.
 std::string ItemMissingText();

@@ -72,7 +72,9 @@ bool KeepsCashPositive(const std::optional<TPair>& closing, bool paysOut, Curren
 
 void TCashLedger::LockCashBox() { Db().LockForUnit(CashBoxAccount().lockKey); }
 
-void TCashLedger::LockPOSCashBox(int16_t POS_id) { Db().LockForUnit(TerminalAccount({}, POS_id).lockKey); }
+// Taken on the server as the unit's next statement starts, in that statement's round trip:
+// a wait that runs out fails that statement, and with it the unit.
+void TCashLedger::LockPOSCashBox(int16_t POS_id) { Db().LockForUnitLater(TerminalAccount({}, POS_id).lockKey); }
 
 void TCashLedger::LockCustomer(int16_t Cust_id) {
     LockCashBox();

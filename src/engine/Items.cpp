@@ -4,6 +4,7 @@
 
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
@@ -253,6 +254,9 @@ bool ChangeTransactionStore(TTStock& stock, const TField& storeField, int16_t tr
 
 namespace {
 
+constexpr std::string_view kNotForSaleA = "هذا الصنف غير متاح للبيع.",
+                           kNotForSaleE = "The specified item is not allowed to sell.";
+
 bool Checked(bool ok, bool showRefusal, std::string_view arabic, std::string_view english) {
     if (!ok && showRefusal) ShowMsg(nullptr, SessionBiText(arabic, english));
     return ok;
@@ -270,11 +274,15 @@ bool ValidateItemField(TTStock& stock, const TField& itemField, bool showRefusal
 
 bool ValidateItemUnit(TTStock& stock, const TField& itemField, const TField& unitField, bool showRefusal) {
     const int32_t unit = FieldAsInt(unitField);
-    if (!Checked(stock.DBStockCon.DCount("LUnit", "Item_id = ?", {Variant(unit)}) > 0, showRefusal,
-                 "رقم الوحدة غير صحيح.", "Incorrect unit no."))
+    // Whether the unit is one at all and whether the item has it, in one read.
+    const db::RecordSet known = stock.DBStockCon.Db().Query(
+        "SELECT (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
+        "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
+        {Variant(unit), Variant(ItemText(itemField, false)), Variant(int(int16_t(unit)))});
+    if (!Checked(known.Value(0, 0).AsInt() > 0, showRefusal, "رقم الوحدة غير صحيح.", "Incorrect unit no."))
         return false;
-    return Checked(stock.IsItemUnit(ItemText(itemField, false), int16_t(unit)), showRefusal,
-                   "الوحدة المختارة غير معرفة للصنف.", "The chosen unit is not defined for this item.");
+    return Checked(known.Value(0, 1).AsInt() > 0, showRefusal, "الوحدة المختارة غير معرفة للصنف.",
+                   "The chosen unit is not defined for this item.");
 }
 
 bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal) {
@@ -283,8 +291,11 @@ bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal) {
 }
 
 bool ValidateCanSell(TTStock& stock, const TField& itemField, bool showRefusal) {
-    return Checked(stock.CanSellItem(ItemText(itemField, false)), showRefusal, "هذا الصنف غير متاح للبيع.",
-                   "The specified item is not allowed to sell.");
+    return Checked(stock.CanSellItem(ItemText(itemField, false)), showRefusal, kNotForSaleA, kNotForSaleE);
+}
+
+bool ValidateCanSell(const TClaimedItem& item, bool showRefusal) {
+    return Checked(item.canSell, showRefusal, kNotForSaleA, kNotForSaleE);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 namespace tallyra {
 
 struct TAppSetupDataRec;
+struct TClaimedItem;
 class TField;
 class TTStock;
 class Tx11AdoConnection;
@@ -93,6 +94,8 @@ bool ValidateItemId(TTStock& stock, std::string_view itemId, bool showRefusal);
 bool ValidateItemUnit(TTStock& stock, const TField& itemField, const TField& unitField, bool showRefusal);
 bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal);
 bool ValidateCanSell(TTStock& stock, const TField& itemField, bool showRefusal);
+// The same check of an item as its line's claim read it (ItemClaim.h).
+bool ValidateCanSell(const TClaimedItem& item, bool showRefusal);
 
 // The item picker of the master-data screens, limited by an SQL condition on Items; it
 // calls onChosen with the code the user picks. The screen layer installs it at start-up

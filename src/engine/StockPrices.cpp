@@ -21,18 +21,29 @@ void TTStock::GetUnitPrices(std::string_view itemId, int16_t unitId, Currency& p
 
 void TTStock::GetItemPrices(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,
                             Currency& purchPrice, Currency& salesPrice) {
+    // The batch's prices and the unit's, in one read; the unit's count only when the batch
+    // has no price of its own (a batch with one price of its own keeps the other at 0).
     try {
+        const Variant item{itemId}, unit{int(unitId)};
         const db::RecordSet rs = DBStockCon.Db().Query(
-            "SELECT Purch_Price, Sales_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? "
-            "AND Exp_Date = ?",
-            {Variant(itemId), Variant(int(unitId)), Variant(int(batchId)), Variant(int(expDate))});
-        purchPrice = rs.Empty() ? Currency() : rs.Value(0, 0).AsCurrency();
-        salesPrice = rs.Empty() ? Currency() : rs.Value(0, 1).AsCurrency();
+            "SELECT (SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
+            "Exp_Date = ?), (SELECT Sales_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? "
+            "AND Exp_Date = ?), (SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?), (SELECT Price FROM "
+            "Items_units WHERE Item_id = ? AND Unit_id = ?)",
+            {item, unit, Variant(int(batchId)), Variant(int(expDate)), item, unit, Variant(int(batchId)),
+             Variant(int(expDate)), item, unit, item, unit});
+        auto price = [&](int column) {
+            return rs.Value(0, column).IsNothing() ? Currency() : rs.Value(0, column).AsCurrency();
+        };
+        purchPrice = price(0);
+        salesPrice = price(1);
+        if (purchPrice == Currency() && salesPrice == Currency()) {
+            purchPrice = price(2);
+            salesPrice = price(3);
+        }
     } catch (const db::DbError&) {
-        return;
+        // A price that cannot be read keeps what the caller holds.
     }
-    // A batch with one price of its own keeps the other at 0.
-    if (purchPrice == Currency() && salesPrice == Currency()) GetUnitPrices(itemId, unitId, purchPrice, salesPrice);
 }
 
 void TTStock::UpdateItemSalesPrice(std::string_view itemId, int16_t unitId, int32_t batchId, int32_t expDate,

@@ -83,7 +83,19 @@ Currency TTStock::GetLastMonthItemConsumedQty(std::string_view itemId, int32_t s
 
 Currency TTStock::GetCurrentQuantity(int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate) {
     try {
-        if (itemId.empty() || !ItemExists(itemId)) return Currency();
+        if (itemId.empty()) return Currency();
+        // The item, whether it is a kit or dated, and its balance in the store over all its
+        // rows, in one read: most items need no more.
+        const db::RecordSet item = DBStockCon.Db().Query(
+            "SELECT Is_asm, Use_Date, (SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = "
+            "Items.Item_id) FROM Items WHERE Item_id = ?",
+            {Variant(storeId), Variant(itemId)});
+        if (item.Empty()) return Currency();
+        auto flag = [&](int column) {
+            return !item.Value(0, column).IsNothing() && item.Value(0, column).AsInt() != 0;
+        };
+        const bool byBatch = UseExpireDate() && (batchId != 0 || expDate != 0) && flag(1);
+        if (!flag(0) && !byBatch) return Money(item.Value(0, 2));
         std::vector<std::string> path;
         return StoreQuantity(storeId, std::string(itemId), batchId, expDate, path).value_or(Currency());
     } catch (const std::exception&) {

@@ -339,7 +339,9 @@ void TPosInvoice::ValidateHeader() {
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) F1("Extra_cost").SetValue(0);
     CheckDiscount();
     const Variant store = F1("Store_id").Value();
-    if (store.IsNothing() || store.AsInt() <= 0 || Conn().DCount("Stores", "Store_id = ?", {store}) == 0) {
+    // A line's unit writing the totals keeps the store the sale was saved with.
+    const bool kept = TotalsFlag() && store == F1("Store_id").OldValue();
+    if (store.IsNothing() || store.AsInt() <= 0 || (!kept && Conn().DCount("Stores", "Store_id = ?", {store}) == 0)) {
         cbStore.SetFocus();
         Refuse(kNoStore);
     }
@@ -359,9 +361,12 @@ void TPosInvoice::ValidateHeader() {
 }
 
 void TPosInvoice::UpdatePayVoucher() {
-    paidSave_ = !TotalsFlag() && Paid(false) &&
-                (FieldAsCurr(F1("Amount_Cash")) != FieldAsCurr(F1("Amount_Cash"), true) ||
-                 FieldAsCurr(F1("Amount_Credit")) != FieldAsCurr(F1("Amount_Credit"), true));
+    const bool amountsKept = FieldAsCurr(F1("Amount_Cash")) == FieldAsCurr(F1("Amount_Cash"), true) &&
+                             FieldAsCurr(F1("Amount_Credit")) == FieldAsCurr(F1("Amount_Credit"), true);
+    paidSave_ = !TotalsFlag() && Paid(false) && !amountsKept;
+    // A line's totals that leave the amounts paid as they were leave their vouchers as the
+    // sale's last save made them.
+    if (TotalsFlag() && amountsKept) return;
     UpdatePosPayVouchers();
 }
 

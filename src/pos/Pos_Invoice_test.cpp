@@ -313,6 +313,46 @@ TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {
     ExpectSound();
 }
 
+// A scan asks the server little: once the code is typed, Enter saves the line with the
+// item and the user's stores read once and its rows sent together. What is read once
+// still follows the firm's changes: a store withdrawn from the user meanwhile refuses the
+// next scan, and a price changed meanwhile is the one charged.
+TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
+    constexpr uint64_t kScanStatements = 26, kScanTrips = 16;
+    Receive("A1", 10);
+    Receive("A4", 10);
+    auto& f = Till();
+    Scan(f, "6001");  // the session's first scan prepares its statements
+    ASSERT_EQ(TakeMessage(), "");
+    for (const char* code : {"A4", "6001", "A4"}) {
+        TypeCell(Ui(), f, "Item_id", code);
+        const db::Traffic before = Db().Sent();
+        Ui().Key(f.G, "Enter");
+        const db::Traffic used = Db().Sent() - before;
+        ASSERT_EQ(TakeMessage(), "") << code;
+        // The file database answers in-process, one statement a trip; the server takes
+        // the unit's statements in few trips.
+        if (Db().Engine() == db::EngineType::Postgres) {
+            EXPECT_LE(used.statements, kScanStatements) << code << ": " << used.statements << " statements";
+            EXPECT_LE(used.roundTrips, kScanTrips) << code << ": " << used.roundTrips << " round trips";
+        }
+    }
+    EXPECT_EQ(Lines(1), 4);
+
+    Db().Execute("Update Items_units Set Price = 7 Where Item_id = 'A4'");
+    Scan(f, "A4");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Db().Scalar("Select Price From Trans_pos_b Where Trans_id = 1 And Row_id = 5").AsCurrency(), Currency(7));
+
+    Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 1");
+    const Currency stock = StockOf("A1");
+    Scan(f, "6001");
+    EXPECT_EQ(TakeMessage(), "Store 1 is not one of your stores.");
+    EXPECT_EQ(Lines(1), 5);
+    EXPECT_EQ(StockOf("A1"), stock);
+    ExpectSound();
+}
+
 // The receipt, in both languages: the shop's name at its head (the firm's, no header line
 // being set), the extra cost, the net, the cash handed over and the card amount only when
 // there is one, and what is due as an amount: the cash and card taken and the change given

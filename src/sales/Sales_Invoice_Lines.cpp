@@ -97,8 +97,9 @@ void TSalesDocument::LineDefaults() {
         F2("TaxAmount").SetValue(0.0);
         F2("TaxPercent").SetValue(Settings().SalesTax.ToDouble());
     }
-    // The cash invoice's customer discount comes with the line.
-    if (!rules_.ClassDiscountOnItem) {
+    // The cash invoice's customer discount comes with the line (a sale to nobody in
+    // particular has none).
+    if (!rules_.ClassDiscountOnItem && !F1("Cust_id").IsNull()) {
         const Currency percent = CustomerClassDiscount(Conn(), FieldAsInt(F1("Cust_id")));
         if (percent > Currency()) lineGuard_.Run([&] { F2("Disc_b").SetValue(percent); });
     }
@@ -257,16 +258,18 @@ void TSalesDocument::PickBatch(std::function<void()> taken) {
 // nothing posted.
 void TSalesDocument::ValidateLine() {
     TTStock& stock = Stock();
-    if (!ValidateItemField(stock, F2("Item_id"), true)) {
+    // The line's claim read its item in this unit: its checks take what the claim read.
+    const TClaimedItem* claimed = ClaimedItem(TrimCopy(F2("Item_id").AsString()));
+    if (!claimed && !ValidateItemField(stock, F2("Item_id"), true)) {
         G.SetCol(0);
         Abort();
     }
-    if (!ValidateCanSell(stock, F2("Item_id"), true)) Abort();
+    if (!(claimed ? ValidateCanSell(*claimed, true) : ValidateCanSell(stock, F2("Item_id"), true))) Abort();
     if (!ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)) {
         if (const int unit = UnitColumnIndex(); unit >= 0) G.SetCol(unit);
         Abort();
     }
-    if (Settings().UseExpireDate && ItemUsesDates(F2("Item_id").AsString())) {
+    if (Settings().UseExpireDate && (claimed ? claimed->usesDates : ItemUsesDates(F2("Item_id").AsString()))) {
         const int32_t batch = FieldAsInt(F2("Batch_id")), expiry = FieldAsInt(F2("Exp_date"));
         if (rules_.ZeroBatchRefused ? (batch <= 0 || expiry <= 0) : (batch < 0 || expiry < 0)) Refuse(11);
     }

@@ -160,10 +160,16 @@ constexpr const char* kKitRowsWithStock =
     "JOIN Items i ON i.Item_id = s.Item_id WHERE i.Is_asm <> 0 AND (s.Qty_in <> 0 OR s.Qty_out <> 0 OR "
     "COALESCE(s.Qty_book, 0) <> 0) ORDER BY s.Store_id, s.Item_id, s.Batch_id, s.Exp_date";
 
+// The same rows asked for from the kits: every session's start asks whether there is one,
+// and the kits are few and found by the Is_asm index, where the stock rows are many.
+constexpr const char* kAnyKitRowWithStock =
+    "SELECT 1 FROM Items i JOIN Items_stock s ON s.Item_id = i.Item_id WHERE (i.Is_asm > 0 OR i.Is_asm < 0) AND "
+    "(s.Qty_in <> 0 OR s.Qty_out <> 0 OR COALESCE(s.Qty_book, 0) <> 0) LIMIT 1";
+
 bool TDBUpgrade::KitStockRowsReady() {
     // A database without stock holds no kit rows to empty.
     if (!TableExists("Items") || !TableExists("Items_stock")) return true;
-    return conn_.Db().Query(std::string(kKitRowsWithStock) + " LIMIT 1").Empty();
+    return conn_.Db().Query(kAnyKitRowWithStock).Empty();
 }
 
 // The parts already hold what such a row counts: a kit received or returned put its parts

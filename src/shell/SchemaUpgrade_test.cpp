@@ -554,6 +554,14 @@ TEST_P(SchemaUpgrade, KitRowsThatCountedTheirPartsAreEmptiedAndLogged) {
     EXPECT_TRUE(differences.empty()) << DescribeStockDifferences(differences);
     const auto breaches = AuditBusinessRules(Conn());
     EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
+    // On a database of the current version, a kit row that holds stock again is still
+    // found as a session starts, and emptied.
+    Conn().Execute("UPDATE Items_stock SET Qty_in = 2 WHERE Store_id = 2 AND Item_id = 'K'");
+    Tx11AdoConnection next;
+    OpenSession(next);
+    RunDBUpgrade(next);
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_in FROM Items_stock WHERE Store_id = 2 AND Item_id = 'K'").AsCurrency(),
+              Currency());
 }
 
 // Earlier releases seeded delivery state 7 as "Proccess done"; bookings name their state by
