@@ -226,6 +226,26 @@ std::vector<std::string> RaceRefused(db::Connection&, const TModel& model) { ret
 // What no rule of the shop refuses is taken (a deposit of whole units into a box).
 std::vector<std::string> SoundTaken(db::Connection&, const TModel& model) { return model.soundRefused; }
 
+// The adjustment a stocktaking's adaptation made takes in the surplus and out the
+// shortage the model figured from what was counted, each as it is, never as the other
+// turned negative.
+std::vector<std::string> AdaptationLines(db::Connection& db, const TModel& model) {
+    std::vector<std::string> out;
+    for (const auto& [key, want] : model.adaptations) {
+        const db::RecordSet moved = db.Query(
+            "Select Round(Coalesce(Sum(Qty_in), 0), 4), Round(Coalesce(Sum(Qty_out), 0), 4) From Trans_b Where "
+            "Trans_type = 3 And Store_id = ? And Trans_id = ? And Item_id = ? And Deleted = 0",
+            {key.first, key.second, want.item});
+        const Currency in = moved.Value(0, 0).AsCurrency(), taken = moved.Value(0, 1).AsCurrency();
+        if (in != want.in || taken != want.out)
+            out.push_back("the adaptation's adjustment " + std::to_string(key.second) + " of store " +
+                          std::to_string(key.first) + " should take in " + want.in.ToString() + " and out " +
+                          want.out.ToString() + " of " + want.item + ", it takes in " + in.ToString() + " and out " +
+                          taken.ToString());
+    }
+    return out;
+}
+
 }  // namespace
 
 // A money product as the shop rounds it, figured here on the raw four-decimal values: once,
@@ -376,6 +396,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
         {"race-refused", RaceRefused},       {"money-model", MoneyModel},
         {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
+        {"adaptation-lines", AdaptationLines},
     };
     return checks;
 }

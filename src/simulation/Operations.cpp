@@ -333,7 +333,11 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     out.text += adapted ? ", adapted" : ", not adapted";
     // A sheet of one counted item in the user's own store has nothing to refuse.
     if (!adapted) shop.Model().soundRefused.push_back(out.text);
-    if (adapted) shop.Model().stock[{store, item}] = counted;
+    if (adapted) {
+        shop.Model().stock[{store, item}] = counted;
+        shop.Model().adaptations[{store, adjustment.AsInt()}] = {item, counted > held ? counted - held : Currency(),
+                                                                 held > counted ? held - counted : Currency()};
+    }
     Leave(ui, f, out);
     return out;
 }

@@ -153,6 +153,15 @@ struct TModel {
     bool raisesDebt = false;
     // The hurtful inputs the run may draw.
     bool forgedStores = true, hijriDates = true;
+    // The adjustment each stocktaking's adaptation made, by store and number: the item it
+    // moves and what it should take in (a surplus counted) and out (a shortage), in base
+    // units. A surplus taken out as a negative shortage leaves the store's balance right
+    // and the adjustment, the item's months and every movement report wrong.
+    struct TAdaptation {
+        std::string item;
+        Currency in, out;
+    };
+    std::map<std::pair<int32_t, int32_t>, TAdaptation> adaptations;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -221,6 +230,8 @@ public:
     const std::map<int32_t, TDocumentPrint>& VendorStatements() const { return vendorStatements_; }
     const TDocumentPrint& CashBookPrint() const { return cashBook_; }
     const std::map<int32_t, TDocumentPrint>& StockReports() const { return stockReports_; }
+    // Each store's stock report by batch, the report's other query.
+    const std::map<int32_t, TDocumentPrint>& DetailedStockReports() const { return detailedStockReports_; }
 
 private:
     void Seed();
@@ -230,6 +241,7 @@ private:
     bool reportsReady_ = false;
     std::map<int32_t, TDocumentPrint> customerStatements_, vendorStatements_, stockReports_;
     TDocumentPrint cashBook_;
+    std::map<int32_t, TDocumentPrint> detailedStockReports_;
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
