@@ -994,6 +994,8 @@ const std::vector<TOperation>& Table() {
         {{"asset-move", 1, {5}}, AssetMove},
         {{"asset-removal", 1, {5}}, AssetRemoval},
         {{"asset-sale", 1, {5}}, AssetSale},
+        // Where a fault of the mutation run hid: limits at the edge of what a box holds.
+        {{"custody-outlay-of-box", 1, {5}}, CustodyOutlayOfBox},
     };
     return table;
 }

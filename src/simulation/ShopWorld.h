@@ -162,6 +162,8 @@ struct TModel {
         Currency in, out;
     };
     std::map<std::pair<int32_t, int32_t>, TAdaptation> adaptations;
+    // What the shop's rules refuse and was taken (an outlay beyond what the box holds).
+    std::vector<std::string> limitsBroken;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -340,6 +342,9 @@ TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
+// An outlay of all the custody box holds on the day, fraction and all: only its whole units
+// may go.
+TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d);
 
 // The adjustment voucher (StockOperations.cpp).
 TOutcome StockAdjustment(TShop& shop, TActor& a, TDraw& d);
