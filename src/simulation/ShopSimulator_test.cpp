@@ -298,9 +298,10 @@ TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {
                 if (steps[i].kind == "issue" && steps[j].kind == "receive" && steps[i].actor == steps[j].actor) return i;
         return std::nullopt;
     };
-    const std::vector<TStep> day = DrawSteps(5, 80);
-    const auto at = failsAt(day);
-    ASSERT_TRUE(at) << "seed 5 draws no such pair";
+    // The first day that draws such a pair: which seed does depends on the table's weights.
+    std::vector<TStep> day;
+    for (uint64_t seed = 5; seed < 100 && !failsAt(day); ++seed) day = DrawSteps(seed, 80);
+    ASSERT_TRUE(failsAt(day)) << "no seed draws such a pair";
     const std::vector<TStep> shrunk = ShrinkSteps(day, failsAt);
     ASSERT_EQ(shrunk.size(), 2u);
     EXPECT_EQ(shrunk[0].kind, "receive");
