@@ -77,7 +77,7 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
         const Currency typed = Currency::Parse(kept).value_or(Currency());
         const Currency held = shop.Model().CustodyBoxOn(date) + typed;
         if (typed > Currency::FromInt64(held.Trunc()))
-            shop.Model().limitsBroken.push_back(std::string(what) + " " + kept + " dated " + std::to_string(date) +
+            shop.Model().rulesBroken.push_back(std::string(what) + " " + kept + " dated " + std::to_string(date) +
                                                 " was taken from a box holding " + held.ToString());
     }
     // Money put into the box in whole units on a day of the calendar has nothing to refuse.

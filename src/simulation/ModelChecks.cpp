@@ -226,8 +226,8 @@ std::vector<std::string> RaceRefused(db::Connection&, const TModel& model) { ret
 // What no rule of the shop refuses is taken (a deposit of whole units into a box).
 std::vector<std::string> SoundTaken(db::Connection&, const TModel& model) { return model.soundRefused; }
 
-// What a rule of the shop refuses is refused (an outlay beyond the box's whole units).
-std::vector<std::string> LimitsKept(db::Connection&, const TModel& model) { return model.limitsBroken; }
+// What the operations saw of the rules the model figures itself holds (see rulesBroken).
+std::vector<std::string> RulesKept(db::Connection&, const TModel& model) { return model.rulesBroken; }
 
 // The adjustment a stocktaking's adaptation made takes in the surplus and out the
 // shortage the model figured from what was counted, each as it is, never as the other
@@ -400,7 +400,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"race-refused", RaceRefused},       {"money-model", MoneyModel},
         {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
         {"adaptation-lines", AdaptationLines},
-        {"limits-kept", LimitsKept},
+        {"rules-kept", RulesKept},
     };
     return checks;
 }

@@ -219,11 +219,11 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
         {"adaptation-lines",
          {"Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
           "Qty_in, Qty_out, Deleted) Values (1, 3, 1, 1, 20250101, 'A1', 1, 1, -2, 0, -2, 0)"}},
-        {"limits-kept", {}},
+        {"rules-kept", {}},
     };
     model.raisesDebt = true;
     model.adaptations[{1, 1}] = {"A1", Currency(2), Currency()};
-    model.limitsBroken.push_back("an outlay of 0.5 was taken from a box holding 0.5");
+    model.rulesBroken.push_back("an outlay of 0.5 was taken from a box holding 0.5");
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
     model.soundRefused.push_back("a deposit of 10 into the custody box was refused");
     for (const TCase& c : cases) {

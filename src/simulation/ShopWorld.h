@@ -162,8 +162,10 @@ struct TModel {
         Currency in, out;
     };
     std::map<std::pair<int32_t, int32_t>, TAdaptation> adaptations;
-    // What the shop's rules refuse and was taken (an outlay beyond what the box holds).
-    std::vector<std::string> limitsBroken;
+    // What an operation saw break a rule the model figures itself: an outlay beyond the
+    // whole units the box holds taken, a straight-line schedule's periods other than the
+    // start less the salvage over the life.
+    std::vector<std::string> rulesBroken;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
