@@ -10,6 +10,7 @@
 # Options:
 #   --seeds N        seeds per mutant and engine (20)
 #   --steps N        steps per seed (500)
+#   --pg-seeds N, --pg-steps N   PostgreSQL's budget, where it differs (the same)
 #   --engine E       sqlite, postgres or both (both); PostgreSQL runs on the cluster
 #                    TALLYRA_PG names, else on a throwaway one this script starts and stops
 #   --jobs N         seeds side by side in each worker (3)
@@ -24,13 +25,15 @@
 # that touches src/simulation/, src/testing/ or an audit is refused.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seeds=20 steps=500 engine=both jobs=3 workers=1 baseline=1 exclude="" table=""
+seeds=20 steps=500 pgSeeds="" pgSteps="" engine=both jobs=3 workers=1 baseline=1 exclude="" table=""
 dir="/tmp/tallyra-mutants-${USER:-$(id -un)}-$(basename "$here")"
 patches=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seeds) seeds="$2"; shift 2 ;;
     --steps) steps="$2"; shift 2 ;;
+    --pg-seeds) pgSeeds="$2"; shift 2 ;;
+    --pg-steps) pgSteps="$2"; shift 2 ;;
     --engine) engine="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --workers) workers="$2"; shift 2 ;;
@@ -38,10 +41,11 @@ while [ $# -gt 0 ]; do
     --table) table="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
     --no-baseline) baseline=0; shift ;;
     --exclude) exclude="$2"; shift 2 ;;
-    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
     *) patches+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
   esac
 done
+pgSeeds=${pgSeeds:-$seeds} pgSteps=${pgSteps:-$steps}
 if [ ${#patches[@]} -eq 0 ]; then
   for p in "$here"/sim-mutants/*.patch; do patches+=("$p"); done
 fi
@@ -107,9 +111,10 @@ build_simulator() {
 # "found CHECK SEED STEP SHRUNK SECONDS" or "missed - - - - SECONDS" and keeps the run's
 # output in LOG.
 run_budget() {
-  local w="$1" eng="$2" log="$3" start end status=0
+  local w="$1" eng="$2" log="$3" start end status=0 n="$seeds" k="$steps"
+  [ "$eng" = postgres ] && n="$pgSeeds" k="$pgSteps"
   start=$(date +%s)
-  (cd "$dir/w$w/build/src/simulation" && ./tallyra-simulate "$seeds" "$steps" --engine "$eng" --jobs "$jobs" \
+  (cd "$dir/w$w/build/src/simulation" && ./tallyra-simulate "$n" "$k" --engine "$eng" --jobs "$jobs" \
     --stop-at-failure ${exclude:+--exclude "$exclude"} >"$log" 2>/dev/null) || status=$?
   end=$(date +%s)
   if [ "$status" = 0 ]; then
@@ -194,7 +199,8 @@ throughput() {
 }
 
 {
-  printf 'budget: %s seeds x %s steps per mutant and engine, %s seeds side by side, a mutant'"'"'s seeds\n' "$seeds" "$steps" "$jobs"
+  printf 'budget: %s seeds x %s steps per mutant on SQLite, %s x %s on PostgreSQL, %s seeds side by side, a mutant'"'"'s seeds\n' \
+    "$seeds" "$steps" "$pgSeeds" "$pgSteps" "$jobs"
   printf 'stopped at the first that fails; HEAD %s%s\n\n' "${head:0:10}" "${exclude:+; left out: $exclude}"
   printf '| mutant | subsystem | engine | result | check | seed | step | shrunk | seconds |\n'
   printf '|---|---|---|---|---|---|---|---|---|\n'
