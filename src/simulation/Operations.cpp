@@ -614,6 +614,19 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
         {int(store), sale, a.spec->till});
     if (pay == 0 && !taken.IsNothing() && taken.AsCurrency() > Currency())
         shop.Model().money.tills[a.spec->till] += OwnCharge(db, "Trans_pos_a", 7, {store, sale, a.spec->till}).Net();
+    // Paid in full by card, the sale says so: all of what its lines charge by card, no cash.
+    if (pay == 1 && !taken.IsNothing() && taken.AsCurrency() > Currency()) {
+        const Currency net = OwnCharge(db, "Trans_pos_a", 7, {store, sale, a.spec->till}).Net();
+        const db::RecordSet paid = db.Query(
+            "Select Amount_Cash, Amount_Credit From Trans_pos_a Where Store_id = ? And Trans_type = 7 And "
+            "Trans_id = ? And Cashier_id = ? And Deleted = 0",
+            {int(store), sale, a.spec->till});
+        const Currency cash = paid.Value(0, 0).AsCurrency(), card = paid.Value(0, 1).AsCurrency();
+        if (cash != Currency() || card != net)
+            shop.Model().rulesBroken.push_back("till sale " + std::to_string(sale) + " paid by card " +
+                                               net.ToString() + " says " + cash.ToString() + " in cash and " +
+                                               card.ToString() + " by card");
+    }
     return out;
 }
 

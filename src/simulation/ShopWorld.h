@@ -164,7 +164,7 @@ struct TModel {
     std::map<std::pair<int32_t, int32_t>, TAdaptation> adaptations;
     // What an operation saw break a rule the model figures itself: an outlay beyond the
     // whole units the box holds taken, a straight-line schedule's periods other than the
-    // start less the salvage over the life.
+    // start less the salvage over the life, a till sale paid by card saying it was cash.
     std::vector<std::string> rulesBroken;
 
     Currency Stock(int32_t store, const std::string& item) const {
