@@ -3,11 +3,14 @@
 // back, moved to another location, pieces of it removed (the schedule re-planned), sold.
 // Each screen is driven as the custody clerk drives it; the asset audit and the business
 // rules run after every step.
+#include <algorithm>
+
 #include "custody/assets/Asset_Edit.h"
 #include "custody/assets/Asset_Remove.h"
 #include "custody/assets/Asset_checkin.h"
 #include "custody/assets/Asset_checkout.h"
 #include "custody/assets/Asset_sell.h"
+#include "custody/assets/Depreciation.h"
 #include "custody/assets/Loc_change.h"
 #include "simulation/ShopWorld.h"
 
@@ -82,6 +85,31 @@ int32_t AssetFor(TShop& shop, TDraw& d, const char* doing, TOutcome& out) {
     return asset;
 }
 
+// A new asset depreciated in a straight line: every period but the last takes the same
+// share of what the clerk typed, the start less the salvage over the life (to the last
+// decimal kept), and there are as many periods as the life.
+void CheckStraightLine(TShop& shop, const std::string& start, const std::string& salvage, const std::string& life) {
+    db::Connection& db = shop.Db();
+    const int32_t asset = db.Scalar("Select Max(Asset_id) From Assets").AsInt();
+    if (db.Scalar("Select Dep_method From Assets Where Asset_id = ?", {asset}).AsInt() != kStraightLine) return;
+    // The screen keeps a start below one unit as one, and a life below one period as one.
+    const Currency cost = std::max(Qty(start), Currency(1));
+    const int periods = std::max(1, std::atoi(life.c_str()));
+    const Currency each = Currency::FromDouble((cost - Qty(salvage)).ToDouble() / periods);
+    const db::RecordSet rows =
+        db.Query("Select Trans_id, Amount From Trans_1 Where Asset_id = ? Order By Trans_id", {asset});
+    const std::string what = "asset " + std::to_string(asset) + " (start " + start + ", salvage " + salvage +
+                             ", life " + life + ")";
+    if (rows.RowCount() != size_t(periods))
+        shop.Model().rulesBroken.push_back(what + " has " + std::to_string(rows.RowCount()) + " periods");
+    for (size_t r = 0; r + 1 < rows.RowCount(); ++r) {
+        const Currency amount = rows.Value(r, 1).AsCurrency();
+        if (amount - each > Currency::FromRaw(1) || each - amount > Currency::FromRaw(1))
+            shop.Model().rulesBroken.push_back(what + " depreciates " + amount.ToString() + " in period " +
+                                               std::to_string(rows.Value(r, 0).AsInt()) + ", not " + each.ToString());
+    }
+}
+
 }  // namespace
 
 // A new asset, or an existing one's depreciation retyped: the schedule is built from what
@@ -128,6 +156,7 @@ TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
     if (d.Chance(50)) Type(ui, f.xDep_date, DrawnDate(shop, a, d));
     const int64_t before = Count(shop.Db(), "Assets");
     out.accepted = SaveRow(ui, f, out) && (!fresh || Count(shop.Db(), "Assets") > before);
+    if (out.accepted && fresh) CheckStraightLine(shop, start, salvage, life);
     out.text += " method " + std::to_string(method) + ", start " + start + ", salvage " + salvage + ", life " + life +
                 (out.accepted ? "" : " refused");
     Close(ui, f, out);

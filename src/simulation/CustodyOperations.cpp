@@ -20,7 +20,8 @@ using ui::TUiTester;
 // actor's own, at times the Hijri one), an amount, saved.
 template <class F>
 TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener,
-                        int custodyBoxSign, bool wholePartEmpties = false, bool soundIsTaken = false) {
+                        int custodyBoxSign, bool wholePartEmpties = false, bool soundIsTaken = false,
+                        bool boxLimited = false, bool wholeBox = false) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
@@ -50,7 +51,9 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
     });
     if (calendar) ui.Click(calendar->btnOk);
     TakeMessages(ui, out.messages);
-    const std::string amount = d.Of(std::vector<std::string>{"10", "100", "130", "3.3333", "0.0001", "1000", "-3"});
+    std::string amount = d.Of(std::vector<std::string>{"10", "100", "130", "3.3333", "0.0001", "1000", "-3"});
+    // All the box holds on the day, fraction and all.
+    if (wholeBox) amount = shop.Model().CustodyBoxOn(date).ToString();
     ui.SetText(f->xAmount, amount);
     ui.Change(f->xAmount);
     const std::string kept = f->xAmount.Text();
@@ -68,6 +71,14 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
         const Currency moved = amount * Currency(custodyBoxSign);
         shop.Model().money.custodyBox += moved;
         shop.Model().custodyByDate[date] += moved;
+    }
+    // The box hands out only the whole units it holds on the voucher's day.
+    if (boxLimited && out.accepted) {
+        const Currency typed = Currency::Parse(kept).value_or(Currency());
+        const Currency held = shop.Model().CustodyBoxOn(date) + typed;
+        if (typed > Currency::FromInt64(held.Trunc()))
+            shop.Model().rulesBroken.push_back(std::string(what) + " " + kept + " dated " + std::to_string(date) +
+                                                " was taken from a box holding " + held.ToString());
     }
     // Money put into the box in whole units on a day of the calendar has nothing to refuse.
     if (soundIsTaken && !out.accepted && WholeUnits(amount))
@@ -96,7 +107,14 @@ TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});
     return CustodyVoucher<TVoucherOutlay>(shop, a, d,
                                           custodian == 7 ? "hands custody to employee 7" : "hands custody to employee 8",
-                                          [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1);
+                                          [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1, false,
+                                          false, true);
+}
+TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d) {
+    const int custodian = d.Of(std::vector<int>{7, 8});
+    return CustodyVoucher<TVoucherOutlay>(
+        shop, a, d, custodian == 7 ? "hands all the box holds to employee 7" : "hands all the box holds to employee 8",
+        [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1, false, false, true, true);
 }
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});

@@ -228,6 +228,28 @@ std::vector<std::string> SoundTaken(db::Connection&, const TModel& model) { retu
 
 // What the user was shown is what the model says it should be.
 std::vector<std::string> ShownAsModelled(db::Connection&, const TModel& model) { return model.shownWrong; }
+// What the operations saw of the rules the model figures itself holds (see rulesBroken).
+std::vector<std::string> RulesKept(db::Connection&, const TModel& model) { return model.rulesBroken; }
+
+// The adjustment a stocktaking's adaptation made takes in the surplus and out the
+// shortage the model figured from what was counted, each as it is, never as the other
+// turned negative.
+std::vector<std::string> AdaptationLines(db::Connection& db, const TModel& model) {
+    std::vector<std::string> out;
+    for (const auto& [key, want] : model.adaptations) {
+        const db::RecordSet moved = db.Query(
+            "Select Round(Coalesce(Sum(Qty_in), 0), 4), Round(Coalesce(Sum(Qty_out), 0), 4) From Trans_b Where "
+            "Trans_type = 3 And Store_id = ? And Trans_id = ? And Item_id = ? And Deleted = 0",
+            {key.first, key.second, want.item});
+        const Currency in = moved.Value(0, 0).AsCurrency(), taken = moved.Value(0, 1).AsCurrency();
+        if (in != want.in || taken != want.out)
+            out.push_back("the adaptation's adjustment " + std::to_string(key.second) + " of store " +
+                          std::to_string(key.first) + " should take in " + want.in.ToString() + " and out " +
+                          want.out.ToString() + " of " + want.item + ", it takes in " + in.ToString() + " and out " +
+                          taken.ToString());
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -484,6 +506,8 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"offered-figures", OfferedFigures},
         {"sold-terms", SoldTerms},
         {"shown-as-modelled", ShownAsModelled},
+        {"adaptation-lines", AdaptationLines},
+        {"rules-kept", RulesKept},
     };
     return checks;
 }

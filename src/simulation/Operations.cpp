@@ -337,7 +337,11 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     out.text += adapted ? ", adapted" : ", not adapted";
     // A sheet of one counted item in the user's own store has nothing to refuse.
     if (!adapted) shop.Model().soundRefused.push_back(out.text);
-    if (adapted) shop.Model().stock[{store, item}] = counted;
+    if (adapted) {
+        shop.Model().stock[{store, item}] = counted;
+        shop.Model().adaptations[{store, adjustment.AsInt()}] = {item, counted > held ? counted - held : Currency(),
+                                                                 held > counted ? held - counted : Currency()};
+    }
     Leave(ui, f, out);
     return out;
 }
@@ -614,6 +618,19 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
         {int(store), sale, a.spec->till});
     if (pay == 0 && !taken.IsNothing() && taken.AsCurrency() > Currency())
         shop.Model().money.tills[a.spec->till] += OwnCharge(db, "Trans_pos_a", 7, {store, sale, a.spec->till}).Net();
+    // Paid in full by card, the sale says so: all of what its lines charge by card, no cash.
+    if (pay == 1 && !taken.IsNothing() && taken.AsCurrency() > Currency()) {
+        const Currency net = OwnCharge(db, "Trans_pos_a", 7, {store, sale, a.spec->till}).Net();
+        const db::RecordSet paid = db.Query(
+            "Select Amount_Cash, Amount_Credit From Trans_pos_a Where Store_id = ? And Trans_type = 7 And "
+            "Trans_id = ? And Cashier_id = ? And Deleted = 0",
+            {int(store), sale, a.spec->till});
+        const Currency cash = paid.Value(0, 0).AsCurrency(), card = paid.Value(0, 1).AsCurrency();
+        if (cash != Currency() || card != net)
+            shop.Model().rulesBroken.push_back("till sale " + std::to_string(sale) + " paid by card " +
+                                               net.ToString() + " says " + cash.ToString() + " in cash and " +
+                                               card.ToString() + " by card");
+    }
     return out;
 }
 
@@ -1021,6 +1038,8 @@ const std::vector<TOperation>& Table() {
         {{"exchange-file", 1, {0, 1}}, ExchangeFile},
         {{"label-print", 1, {0, 1}}, LabelPrint},
         {{"web-registration", 1, {6}}, WebRegistration},
+        // Where a fault of the mutation run hid: limits at the edge of what a box holds.
+        {{"custody-outlay-of-box", 1, {5}}, CustodyOutlayOfBox},
     };
     return table;
 }

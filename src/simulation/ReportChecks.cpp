@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "common/UniFormCalendar.h"
 #include "custody/cash/Cash_Book.h"
@@ -90,14 +91,17 @@ void TShop::PrepareReports() {
     auto& book = reader.session->Open<TRep435>();
     ui.SetChecked(book.Dates.C, false);
     cashBook_ = Confirmed(reader, book, "cash book");
-    for (int32_t store : {1, 2, 3}) {
-        auto& f = reader.session->Open<TRep406>();
-        ui.SetText(f.Store.F1, std::to_string(store));
-        ui.Change(f.Store.F1);
-        ui.SetItemIndex(f.G1, 0);
-        ui.SetChecked(f.C6, true);
-        stockReports_[store] = Confirmed(reader, f, "stock report of store " + std::to_string(store));
-    }
+    // Each store's stock report in totals and by batch, each read by a query of its own.
+    for (int detailed : {0, 1})
+        for (int32_t store : {1, 2, 3}) {
+            auto& f = reader.session->Open<TRep406>();
+            ui.SetText(f.Store.F1, std::to_string(store));
+            ui.Change(f.Store.F1);
+            ui.SetItemIndex(f.G1, detailed);
+            ui.SetChecked(f.C6, true);
+            (detailed ? detailedStockReports_ : stockReports_)[store] =
+                Confirmed(reader, f, "stock report of store " + std::to_string(store));
+        }
 }
 
 namespace {
@@ -387,10 +391,15 @@ std::vector<std::string> StockReports(TShop& shop) {
         if (order.holds)
             for (const auto& [item, qty] : order.lines) booked[{order.store, item}] += qty;
     std::vector<std::string> out;
-    for (const auto& [store, print] : shop.StockReports()) {
-        const std::optional<TPrintData> data = Read(shop.Actor(kReaderActor), print);
+    // The totals and the report by batch, whose rows are summed by item.
+    std::vector<std::tuple<int32_t, const TDocumentPrint*, bool>> reports;
+    for (const auto& [store, print] : shop.StockReports()) reports.emplace_back(store, &print, false);
+    for (const auto& [store, print] : shop.DetailedStockReports()) reports.emplace_back(store, &print, true);
+    for (const auto& [store, print, detailed] : reports) {
+        const std::optional<TPrintData> data = Read(shop.Actor(kReaderActor), *print);
+        const std::string which = detailed ? "stock report by batch" : "stock report";
         if (!data) {
-            out.push_back("the stock report of store " + std::to_string(store) + " could not be read");
+            out.push_back("the " + which + " of store " + std::to_string(store) + " could not be read");
             continue;
         }
         const db::RecordSet& rows = data->Header();
@@ -398,7 +407,7 @@ std::vector<std::string> StockReports(TShop& shop) {
         for (size_t r = 0; r < rows.RowCount(); ++r) {
             auto& [balance, book] = shown[rows.Value(r, rows.FieldIndex("Item_id")).AsString()];
             balance += Amount(rows.Value(r, rows.FieldIndex("Balance")));
-            book += Amount(rows.Value(r, rows.FieldIndex("Total_book")));
+            book += Amount(rows.Value(r, rows.FieldIndex(detailed ? "Qty_book" : "Total_book")));
         }
         std::set<std::string> items;
         for (const auto& [item, v] : shown) items.insert(item);
@@ -411,8 +420,8 @@ std::vector<std::string> StockReports(TShop& shop) {
             const auto b = booked.find({store, item});
             const Currency wantBook = b == booked.end() ? Currency() : b->second;
             if (balance != model.Stock(store, item) || book != wantBook)
-                out.push_back("store " + std::to_string(store) + "'s stock report shows " + balance.ToString() + " of " +
-                              item + " (" + book.ToString() + " booked); the model says " +
+                out.push_back("store " + std::to_string(store) + "'s " + which + " shows " + balance.ToString() +
+                              " of " + item + " (" + book.ToString() + " booked); the model says " +
                               model.Stock(store, item).ToString() + " (" + wantBook.ToString() + " booked)");
         }
     }

@@ -223,8 +223,15 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
         {"offered-figures", {}},
         {"sold-terms", {}},
         {"shown-as-modelled", {}},
+        // A surplus of 2 counted, taken out as a shortage of -2.
+        {"adaptation-lines",
+         {"Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
+          "Qty_in, Qty_out, Deleted) Values (1, 3, 1, 1, 20250101, 'A1', 1, 1, -2, 0, -2, 0)"}},
+        {"rules-kept", {}},
     };
     model.raisesDebt = true;
+    model.adaptations[{1, 1}] = {"A1", Currency(2), Currency()};
+    model.rulesBroken.push_back("an outlay of 0.5 was taken from a box holding 0.5");
     model.raceBreaches.push_back("booking 1 of store 1 became 2 invoices");
     model.soundRefused.push_back("a deposit of 10 into the custody box was refused");
     model.offeredWrong.push_back("invoice 1 listed as due 5, its own figures leave 4");
@@ -322,9 +329,10 @@ TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {
                 if (steps[i].kind == "issue" && steps[j].kind == "receive" && steps[i].actor == steps[j].actor) return i;
         return std::nullopt;
     };
-    const std::vector<TStep> day = DrawSteps(5, 80);
-    const auto at = failsAt(day);
-    ASSERT_TRUE(at) << "seed 5 draws no such pair";
+    // The first day that draws such a pair: which seed does depends on the table's weights.
+    std::vector<TStep> day;
+    for (uint64_t seed = 5; seed < 100 && !failsAt(day); ++seed) day = DrawSteps(seed, 80);
+    ASSERT_TRUE(failsAt(day)) << "no seed draws such a pair";
     const std::vector<TStep> shrunk = ShrinkSteps(day, failsAt);
     ASSERT_EQ(shrunk.size(), 2u);
     EXPECT_EQ(shrunk[0].kind, "receive");

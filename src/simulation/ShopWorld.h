@@ -196,6 +196,19 @@ struct TModel {
     bool raisesDebt = false;
     // The hurtful inputs the run may draw.
     bool forgedStores = true, hijriDates = true;
+    // The adjustment each stocktaking's adaptation made, by store and number: the item it
+    // moves and what it should take in (a surplus counted) and out (a shortage), in base
+    // units. A surplus taken out as a negative shortage leaves the store's balance right
+    // and the adjustment, the item's months and every movement report wrong.
+    struct TAdaptation {
+        std::string item;
+        Currency in, out;
+    };
+    std::map<std::pair<int32_t, int32_t>, TAdaptation> adaptations;
+    // What an operation saw break a rule the model figures itself: an outlay beyond the
+    // whole units the box holds taken, a straight-line schedule's periods other than the
+    // start less the salvage over the life, a till sale paid by card saying it was cash.
+    std::vector<std::string> rulesBroken;
 
     // The lines the simulator sold on terms it knows (see ReturnOperations.cpp), by store,
     // invoice and row, and the returns it made of them, by store and number.
@@ -314,6 +327,8 @@ public:
     const std::map<int32_t, TDocumentPrint>& VendorStatements() const { return vendorStatements_; }
     const TDocumentPrint& CashBookPrint() const { return cashBook_; }
     const std::map<int32_t, TDocumentPrint>& StockReports() const { return stockReports_; }
+    // Each store's stock report by batch, the report's other query.
+    const std::map<int32_t, TDocumentPrint>& DetailedStockReports() const { return detailedStockReports_; }
 
 private:
     void Seed();
@@ -333,6 +348,7 @@ public:
 
 private:
     std::map<int32_t, TDocumentPrint> monthCashBooks_;
+    std::map<int32_t, TDocumentPrint> detailedStockReports_;
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
@@ -460,6 +476,9 @@ TOutcome CustodyDeposit(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d);
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
+// An outlay of all the custody box holds on the day, fraction and all: only its whole units
+// may go.
+TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d);
 
 // The adjustment voucher (StockOperations.cpp).
 TOutcome StockAdjustment(TShop& shop, TActor& a, TDraw& d);

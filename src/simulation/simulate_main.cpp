@@ -1,5 +1,5 @@
 // tallyra-simulate SEEDS STEPS [--engine sqlite|postgres|both] [--first-seed N] [--jobs N]
-//                  [--exclude kind,kind] [--no-shrink]
+//                  [--exclude kind,kind] [--no-shrink] [--stop-at-failure]
 // Runs SEEDS seeded days of STEPS steps on each engine (PostgreSQL when TALLYRA_PG names a
 // cluster), up to N seeds at once (3 unless told), with a progress bar on the terminal,
 // then a summary table (steps per second, operations drawn and accepted, checks run) and, for every
@@ -9,7 +9,10 @@
 // Each seed runs in a process of its own: a seed's day then owns the process's program
 // folder and databases as a single run does, so it replays alike whatever else runs
 // beside it. The child tells its progress and its result to the parent through a pipe.
+// With --stop-at-failure the first seed to fail ends the run: no further seed starts and
+// the seeds still running are stopped (the mutation run wants a find, not every find).
 #include <poll.h>
+#include <signal.h>
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -139,7 +142,7 @@ size_t LastProgress(const std::string& buffer) {
 int main(int argc, char** argv) {
     const char* usage =
         "usage: tallyra-simulate SEEDS STEPS [--engine sqlite|postgres|both] [--first-seed N] [--jobs N] "
-        "[--exclude kind,kind] [--no-shrink]\n";
+        "[--exclude kind,kind] [--no-shrink] [--stop-at-failure]\n";
     if (argc < 3) {
         std::cerr << usage;
         return 2;
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
     std::string engines = "both";
     uint64_t first = 1;
     int jobs = 3;
-    bool shrink = true;
+    bool shrink = true, stopAtFailure = false;
     TDrawOptions options;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -162,6 +165,8 @@ int main(int argc, char** argv) {
             options.excluded = SplitKinds(argv[++i]);
         else if (a == "--no-shrink")
             shrink = false;
+        else if (a == "--stop-at-failure")
+            stopAtFailure = true;
         else {
             std::cerr << "unknown argument " << a << "\n" << usage;
             return 2;
@@ -246,6 +251,15 @@ int main(int argc, char** argv) {
                 if (!r.check.empty()) ++t.failed;
                 results[c.seed] = std::move(r);
                 running.erase(running.begin() + long(i));
+            }
+            if (stopAtFailure && t.failed > 0) {
+                for (TChild& c : running) {
+                    kill(c.pid, SIGKILL);
+                    close(c.fd);
+                    waitpid(c.pid, nullptr, 0);
+                }
+                running.clear();
+                next = first + uint64_t(seeds);
             }
             show();
         }
