@@ -66,7 +66,7 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     const int32_t sheet = f.CurrentNumber();
     ui.Upload(f.UniFileUpload1, "count.txt", file);
     TakeMessages(ui, out);
-    const bool adapted = AdaptSheet(ui, shop.Db(), f, store, sheet, out);
+    const bool adapted = AdaptSheet(ui, shop.Db(), f, store, sheet, out) > 0;
     out.accepted = true;
     out.text += adapted ? " adapted" : " not adapted";
     // A readable file of the user's own store has nothing to refuse; an unreadable one

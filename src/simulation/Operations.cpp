@@ -218,14 +218,14 @@ TLineSaved SaveNewLine(TUiTester& ui, db::Connection& db, TDocumentForm& f, cons
     return saved;
 }
 
-bool AdaptSheet(TUiTester& ui, db::Connection& db, TStockTaking& f, int32_t store, int32_t sheet, TOutcome& out) {
+int32_t AdaptSheet(TUiTester& ui, db::Connection& db, TStockTaking& f, int32_t store, int32_t sheet, TOutcome& out) {
     ui.Click(f.btnadapt);
     if (!ui.Dialogs().empty() && ui.Dialogs().back().Text.rfind("Will post StockTaking no.", 0) == 0)
         ui.Answer(ui::mrYes);
     TakeMessages(ui, out);
     const Variant adjustment =
         db.Scalar("Select V_Serial_id From Stock_a Where Store_id = ? And Trans_id = ?", {int(store), sheet});
-    return !adjustment.IsNothing() && adjustment.AsInt() > 0;
+    return adjustment.IsNothing() || adjustment.AsInt() < 0 ? 0 : adjustment.AsInt();
 }
 
 namespace {
@@ -332,14 +332,15 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
         Leave(ui, f, out);
         return out;
     }
-    const bool adapted = AdaptSheet(ui, shop.Db(), f, store, sheet, out);
+    const int32_t adjustment = AdaptSheet(ui, shop.Db(), f, store, sheet, out);
+    const bool adapted = adjustment > 0;
     out.accepted = true;
     out.text += adapted ? ", adapted" : ", not adapted";
     // A sheet of one counted item in the user's own store has nothing to refuse.
     if (!adapted) shop.Model().soundRefused.push_back(out.text);
     if (adapted) {
         shop.Model().stock[{store, item}] = counted;
-        shop.Model().adaptations[{store, adjustment.AsInt()}] = {item, counted > held ? counted - held : Currency(),
+        shop.Model().adaptations[{store, adjustment}] = {item, counted > held ? counted - held : Currency(),
                                                                  held > counted ? held - counted : Currency()};
     }
     Leave(ui, f, out);

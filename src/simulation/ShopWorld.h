@@ -420,9 +420,9 @@ int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql);
 // A new document: its header typed by `header`, saved. False when the shop refused it (the
 // outcome says so and the screen is left).
 bool SaveNewHeader(ui::TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::function<void()>& header);
-// "Adapt" on a stocktaking sheet, its question answered Yes; whether the sheet became an
-// adjustment.
-bool AdaptSheet(ui::TUiTester& ui, db::Connection& db, TStockTaking& f, int32_t store, int32_t sheet, TOutcome& out);
+// "Adapt" on a stocktaking sheet, its question answered Yes; the number of the adjustment
+// the sheet became (0 when it became none).
+int32_t AdaptSheet(ui::TUiTester& ui, db::Connection& db, TStockTaking& f, int32_t store, int32_t sheet, TOutcome& out);
 struct TLineSaved {
     bool taken = false;
     int factor = 1;  // the unit's factor the line was typed in
