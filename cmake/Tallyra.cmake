@@ -59,7 +59,8 @@ set(TALLYRA_TEST_SHARDS
 # it out, so that one shard does not draw two of them by chance.
 set(TALLYRA_TESTS_ALONE
     shell SchemaUpgrade.WritersGoOnWhileStoredPasswordsAreHashed
-    shell SchemaUpgrade.EveryOlderVersionEndsLikeANewDatabase)
+    shell SchemaUpgrade.EarlierVersionsEndLikeANewDatabase
+    shell SchemaUpgrade.LaterVersionsEndLikeANewDatabase)
 
 # tallyra_add_gtest(NAME EXECUTABLE [TIMEOUT seconds] [PROCESSORS n]): the ctest entries of
 # a GoogleTest executable, NAME alone or NAME_1of<n> .. NAME_<n>of<n> (so `ctest -R NAME`

@@ -320,11 +320,14 @@ void CompareWithNewDatabase(db::Connection& c, const Reference& reference, int f
     EXPECT_EQ(rows, reference.rows);
 }
 
-TEST_P(SchemaUpgrade, EveryOlderVersionEndsLikeANewDatabase) {
-    const Reference& reference = NewDatabase(GetParam());
+// Each of the versions upgraded ends like a new database of today.
+void ExpectVersionsEndLikeANewDatabase(EngineParam engine, size_t from, size_t to) {
+    const Reference& reference = NewDatabase(engine);
     // Versions that lacked the same things end alike: each kind is compared in full once.
     std::set<std::string> comparedKinds;
-    for (const std::string& version : AllOlderVersions()) {
+    const std::vector<std::string> versions = AllOlderVersions();
+    for (size_t at = from; at < std::min(to, versions.size()); ++at) {
+        const std::string& version = versions[at];
         SCOPED_TRACE(version);
         const int first = FirstUpgradeStep(version);
         const bool fiveLine = version.rfind("5.", 0) == 0;
@@ -332,10 +335,10 @@ TEST_P(SchemaUpgrade, EveryOlderVersionEndsLikeANewDatabase) {
             version == "3.0.0" || version == "3.0.1" ? version : std::to_string(first) + (fiveLine ? "b" : "");
         // Hashing passwords takes its time on purpose: once per kind is enough.
         const bool inFull = comparedKinds.insert(kind).second;
-        TestDatabase database(GetParam());
+        TestDatabase database(engine);
         auto c = database.Connect();
         MakeOlderDatabase(*c, version, inFull);
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
 
         Tx11AdoConnection session;
         session.SetConnectParams(database.Params());
@@ -372,6 +375,10 @@ TEST_P(SchemaUpgrade, EveryOlderVersionEndsLikeANewDatabase) {
         EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
     }
 }
+
+// Every older release's database upgraded, in two halves that run side by side.
+TEST_P(SchemaUpgrade, EarlierVersionsEndLikeANewDatabase) { ExpectVersionsEndLikeANewDatabase(GetParam(), 0, 14); }
+TEST_P(SchemaUpgrade, LaterVersionsEndLikeANewDatabase) { ExpectVersionsEndLikeANewDatabase(GetParam(), 14, 99); }
 
 TEST_P(SchemaUpgrade, CurrentOrMissingVersionChangesNothingElse) {
     schema::CreateSchema(Conn());
