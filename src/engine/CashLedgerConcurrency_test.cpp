@@ -1,6 +1,7 @@
 // Sessions on parallel threads, one connection each, posting to the same ledgers at once.
 // Every round starts the sessions together and ends with the ledger audit.
 #include <barrier>
+#include <latch>
 #include <thread>
 
 #include "engine/CashLedgerTestSupport.h"
@@ -139,10 +140,10 @@ TEST_P(LedgerConcurrency, ALockWaitThatRunsOutIsACleanRefusal) {
     EXPECT_EQ(MonthRow("Cash_ledger", std::nullopt, 2024, 3), (TMonthRow{z, z, 100, z, 100, z}));
 }
 
-// Two sessions each post to two customers in opposite order inside their own units: the
-// server breaks the deadlock, the session it gives up gets the clean refusal and rolls its
-// unit back; the other's postings are all kept.
-TEST_P(LedgerConcurrency, ADeadlockTheServerBreaksIsACleanRefusal) {
+// Two sessions each post to two customers in opposite order inside their own units. Every
+// posting takes the cash box's lock before the customer's, so the two units can never hold
+// the customers' locks crosswise: the second waits for the first to end, and both are kept.
+TEST_P(LedgerConcurrency, PostingsToTwoCustomersInOppositeOrderWaitAndAreBothKept) {
     if (!IsPostgres()) GTEST_SKIP() << "the file database runs one writing unit at a time";
     const Currency z;
     for (int round = 0; round < 3; ++round) {
@@ -153,24 +154,32 @@ TEST_P(LedgerConcurrency, ADeadlockTheServerBreaksIsACleanRefusal) {
         SeedMonth("Cash_ledger", std::nullopt, 2024, 3, {});
 
         bool committed[2] = {false, false};
-        std::string text[2];
-        std::barrier firstHeld(2);
+        std::latch firstPosted(1);
         Together([&](int i, TSession& s) {
+            if (i == 1) firstPosted.wait();
             db::TransactionGuard unit(s.conn.Db());
             const int first = i == 0 ? 1 : 2, second = i == 0 ? 2 : 1;
             bool ok = s.ledger.UpdateCustLedger(first, 0, 20240310, 0, 10, z, false);
-            firstHeld.arrive_and_wait();
+            if (i == 0) {
+                firstPosted.count_down();
+                // The other session's first posting is now waiting on this unit's locks.
+                bool waited = false;
+                for (int tries = 0; tries < 2000 && !waited; ++tries) {
+                    waited = s.conn.Db().Scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").AsInt() > 0;
+                    if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                EXPECT_TRUE(waited) << "the other session never waited";
+            }
             ok = ok && s.ledger.UpdateCustLedger(second, 0, 20240310, 0, 10, z, false);
-            text[i] = s.ledger.ErrorMsg;
+            EXPECT_TRUE(ok) << s.ledger.ErrorMsg;
             if (ok) {
                 unit.Commit();
                 committed[i] = true;
             }
         });
-        ASSERT_NE(committed[0], committed[1]);
-        EXPECT_EQ(text[committed[0] ? 1 : 0], kTryAgain);
-        ExpectSoundLedgers(Db(), {.journal = std::vector<TLedgerJournalEntry>{{"Cust_ledger", 1, 2024, 3, 10, z},
-                                                                              {"Cust_ledger", 2, 2024, 3, 10, z}}});
+        EXPECT_TRUE(committed[0] && committed[1]);
+        ExpectSoundLedgers(Db(), {.journal = std::vector<TLedgerJournalEntry>{{"Cust_ledger", 1, 2024, 3, 20, z},
+                                                                              {"Cust_ledger", 2, 2024, 3, 20, z}}});
     }
 }
 
