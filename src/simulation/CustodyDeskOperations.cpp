@@ -255,6 +255,7 @@ struct TTyped {
 // boxes kept.
 struct TSaved {
     bool opened = false, taken = false;
+    bool changed = true;  // the screen held a change to save (nothing the boxes refused alone)
     std::string keptAmount, keptCredits;
 };
 
@@ -314,6 +315,7 @@ TSaved TypeAndSave(TShop& shop, TActor& a, const TDesk& desk, int32_t number, in
     TakeMessages(ui, out);
     saved.keptAmount = f->xAmount.Text();
     saved.keptCredits = f->xCredits.Text();
+    saved.changed = f->db.State() == TDataSetState::dsEdit || f->db.State() == TDataSetState::dsInsert;
     const int64_t before = VouchersOfKind(shop.Db(), desk.kind);
     ui.Click(f->btnSave_db);
     TakeMessages(ui, out);
@@ -491,7 +493,7 @@ TOutcome CustodyChequeDraw(TShop& shop, TActor& a, TDraw& d) {
     const TDesk& desk = d.Chance(50) ? kChequeDraw : kCardDraw;
     TTyped t;
     t.amount = d.Of(std::vector<std::string>{"10", "40", "100", "3.3333", "0", "1"});
-    if (d.Chance(35))
+    if (d.Chance(50))
         t.amount = std::to_string(
             HeldOn(desk.pay == 1 ? shop.Model().custodyChequesByDate : shop.Model().custodyCardsByDate, 20250415)
                 .Trunc());
@@ -597,6 +599,11 @@ TOutcome CustodyVoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     }
     const TSaved saved = TypeAndSave(shop, a, desk, key.second, stored.custodian, t, out);
     if (!saved.opened) return out;
+    // What the boxes refused changed nothing, and there is nothing to save.
+    if (!saved.changed) {
+        out.text += " nothing the screen kept";
+        return out;
+    }
     TCustodyVoucherModel v =
         Typed(desk, saved, t, t.date ? t.date : stored.date, stored.custodian, stored.pay, &stored);
     Judge(shop, desk, key.second, v, &stored, {}, saved, out);
