@@ -2,12 +2,10 @@
 // an employee and collected from him, each dated with the calendar (at times the Hijri one).
 #include <functional>
 
-#include "common/UniFormCalendar.h"
 #include "custody/cash/Custody_Cash_Deposit.h"
 #include "custody/cash/Custody_Cash_Draw.h"
 #include "custody/cash/Voucher_Collect.h"
 #include "custody/cash/Voucher_Outlay.h"
-#include "lib/Hijri.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -21,7 +19,7 @@ using ui::TUiTester;
 template <class F>
 TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, const std::function<void()>& opener,
                         int custodyBoxSign, bool wholePartEmpties = false, bool soundIsTaken = false,
-                        bool boxLimited = false, bool wholeBox = false) {
+                        bool boxLimited = false, bool wholeBox = false, int32_t custodian = 0) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
@@ -39,17 +37,7 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
     }
     const int32_t date = d.Of(DrawnDates());
     const bool hijri = d.Chance(30) && shop.Model().hijriDates;
-    int day = date % 100, month = date / 100 % 100, year = date / 10000;
-    if (hijri) GregorianToHijri(day, month, year);
-    ui.Click(f->btn_Voucher_date);
-    TTUniFormCalendar* calendar = nullptr;
-    ui.Run([&] {
-        calendar = &UniFormCalendar();
-        calendar->HijriMode = hijri;
-        calendar->IntDate = year * 10000 + month * 100 + day;
-        calendar->ShowDate();
-    });
-    if (calendar) ui.Click(calendar->btnOk);
+    PickVoucherDate(ui, *f, date, hijri);
     TakeMessages(ui, out.messages);
     std::string amount = d.Of(std::vector<std::string>{"10", "100", "130", "3.3333", "0.0001", "1000", "-3"});
     // All the box holds on the day, fraction and all.
@@ -68,9 +56,12 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
         Currency amount = Currency::Parse(kept).value_or(Currency());
         const Currency held = shop.Model().CustodyBoxOn(date);
         if (wholePartEmpties && amount == Currency::FromInt64(held.Trunc())) amount = held;
-        const Currency moved = amount * Currency(custodyBoxSign);
-        shop.Model().money.custodyBox += moved;
-        shop.Model().custodyByDate[date] += moved;
+        TCustodyVoucherModel v{
+            .kind = F::Description().VoucherType, .date = date, .debits = {}, .credits = {}, .custodian = custodian};
+        (custodyBoxSign > 0 ? v.credits : v.debits) = amount;
+        const int32_t number =
+            s.Conn().Db().Scalar("Select Max(Voucher_id) From cVouchers Where Voucher_type = ?", {v.kind}).AsInt();
+        PostCustodyVoucher(shop.Model(), number, v, 1);
     }
     // The box hands out only the whole units it holds on the voucher's day.
     if (boxLimited && out.accepted) {
@@ -105,22 +96,21 @@ TOutcome CustodyDraw(TShop& shop, TActor& a, TDraw& d) {
 }
 TOutcome CustodyOutlay(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});
-    return CustodyVoucher<TVoucherOutlay>(shop, a, d,
-                                          custodian == 7 ? "hands custody to employee 7" : "hands custody to employee 8",
-                                          [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1, false,
-                                          false, true);
+    return CustodyVoucher<TVoucherOutlay>(
+        shop, a, d, custodian == 7 ? "hands custody to employee 7" : "hands custody to employee 8",
+        [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1, false, false, true, false, custodian);
 }
 TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});
     return CustodyVoucher<TVoucherOutlay>(
         shop, a, d, custodian == 7 ? "hands all the box holds to employee 7" : "hands all the box holds to employee 8",
-        [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1, false, false, true, true);
+        [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1, false, false, true, true, custodian);
 }
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d) {
     const int custodian = d.Of(std::vector<int>{7, 8});
-    return CustodyVoucher<TVoucherCollect>(shop, a, d,
-                                           custodian == 7 ? "collects custody of employee 7" : "collects custody of employee 8",
-                                           [custodian] { ShowVoucherCollect(0, Currency(custodian)); }, 1);
+    return CustodyVoucher<TVoucherCollect>(
+        shop, a, d, custodian == 7 ? "collects custody of employee 7" : "collects custody of employee 8",
+        [custodian] { ShowVoucherCollect(0, Currency(custodian)); }, 1, false, false, false, false, custodian);
 }
 
 }  // namespace tallyra::simulation

@@ -508,6 +508,7 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"shown-as-modelled", ShownAsModelled},
         {"adaptation-lines", AdaptationLines},
         {"rules-kept", RulesKept},
+        {"custody-ledger-months", CustodyLedgerMonths},
     };
     return checks;
 }

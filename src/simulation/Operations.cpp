@@ -881,6 +881,10 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
                (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
     if (out.accepted) move(shop.Model().money, moved, cust, cash);
+    // The day book lists the cash box's, customers' and vendors' vouchers, not the tills'.
+    const bool dayBook = !v.Form().Kind().PosId;
+    const int type = v.Form().Kind().Type;
+    if (out.accepted && dayBook) NoteDayVoucher(shop.Model(), type, number, TypedDayVoucher(type, date, amount));
     // Now and then the voucher just saved is deleted.
     if (out.accepted && d.Chance(20)) {
         const int64_t live = LiveVouchers(shop.Db());
@@ -888,6 +892,11 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
         TakeMessages(s.Ui(), out);
         const bool deleted = LiveVouchers(shop.Db()) < live;
         if (deleted) move(shop.Model().money, -moved, cust, cash);
+        if (deleted && dayBook) {
+            TDayVoucher gone = TypedDayVoucher(type, date, amount);
+            gone.live = false;
+            NoteDayVoucher(shop.Model(), type, number, gone);
+        }
         out.text += deleted ? ", then deleted" : ", its deletion refused";
     }
     if (StillShown(s.Ui(), v.Form()) && Editing(v.Form().db1)) s.Ui().Click(v.Form().btnCancel);
@@ -996,6 +1005,15 @@ const std::vector<TOperation>& Table() {
         // Money and parties: vouchers from the unpaid-invoice lists.
         {{"pay-unpaid-sales", 2, {0, 1}}, PayFromUnpaidSales},
         {{"pay-unpaid-purchases", 2, {4}}, PayFromUnpaidPurchases},
+        // The custody desk's expense vouchers, adjustments, cheques and card slips, and its
+        // saved vouchers changed.
+        {{"custody-expense-outlay", 2, {5}}, CustodyExpenseOutlay},
+        {{"custody-expense-draw", 1, {5}}, CustodyExpenseDraw},
+        {{"custody-adjustment", 2, {5}}, CustodyAdjustment},
+        {{"custody-adjustment-delete", 1, {5}}, CustodyAdjustmentDelete},
+        {{"custody-collect-by-cheque", 1, {5}}, CustodyCollectByCheque},
+        {{"custody-cheque-draw", 1, {5}}, CustodyChequeDraw},
+        {{"custody-voucher-edit", 2, {5}}, CustodyVoucherEdit},
         // Documents after their first save, the purchasing chain before the invoice, offers
         // and bookings through their states, the assets.
         {{"adjust", 4, {0, 1}}, StockAdjustment},

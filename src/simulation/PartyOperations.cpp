@@ -62,10 +62,11 @@ TOutcome PayListed(TShop& shop, TActor& a, TDraw& d, TVoucherForm& voucher, cons
     const int32_t number = v.Post();
     TakeMessages(ui, out);
     out.accepted = number > 0;
-    if (out.accepted)
+    if (out.accepted) {
         VoucherMove(a, false, type)(shop.Model().money, amount, listed.party, true);
-    else
-        out.text += " refused";
+        NoteDayVoucher(shop.Model(), type, number, TypedDayVoucher(type, date, amount.ToString()));
+    }
+    if (!out.accepted) out.text += " refused";
     if (StillShown(ui, voucher) && Editing(voucher.db1)) ui.Click(voucher.btnCancel);
     CloseIfShown(ui, voucher, out.messages);
     return out;

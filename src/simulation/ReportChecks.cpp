@@ -309,8 +309,8 @@ bool ShowsWhole(const std::optional<Currency>& shown, Currency amount) {
 }
 
 // After a step that moved the custody box, its cash book of each day the custody vouchers
-// are dated shows the box before the day and after it (in whole units) as the model's own
-// movements hold it.
+// are dated shows the box before the day and after it (in whole units), in cash, cheques and
+// card slips and in all, as the model's own movements hold it.
 std::vector<std::string> CustodyCashBook(TShop& shop) {
     const TModel& model = shop.Model();
     std::vector<std::string> out;
@@ -318,17 +318,39 @@ std::vector<std::string> CustodyCashBook(TShop& shop) {
     TActor& reader = shop.Actor(kMonthReaderActor);
     TUiTester& ui = reader.session->Ui();
     auto& book = reader.session->Open<TCashBook>();
-    for (const auto& [day, moved] : model.custodyByDate) {
+    struct TPayRow {
+        const char* what;
+        const std::map<int32_t, Currency>* byDate;
+        ui::TUniLabel *before, *after;
+    };
+    const std::vector<TPayRow> rows{{"cash", &model.custodyByDate, &book.CashPrevBalance, &book.CurrCash},
+                                    {"cheques", &model.custodyChequesByDate, &book.ChecksPrevBalance, &book.CurrChecks},
+                                    {"card slips", &model.custodyCardsByDate, &book.CardsPrevBalance, &book.CurrCredits},
+                                    {"all", nullptr, &book.PrevBalance, &book.CurrTotal}};
+    std::set<int32_t> days;
+    for (const TPayRow& row : rows)
+        if (row.byDate)
+            for (const auto& [day, moved] : *row.byDate) days.insert(day);
+    for (int32_t day : days) {
         if (day == 0) continue;
         char typed[16];
         std::snprintf(typed, sizeof typed, "%02d-%02d-%04d", day % 100, day / 100 % 100, day / 10000);
         PickDay(ui, reader.session->Module(), book.btnDate, typed);
-        const Currency before = model.CustodyBoxOn(day) - moved, after = model.CustodyBoxOn(day);
-        const std::string shownBefore = book.PrevBalance.Caption(), shownAfter = book.CurrTotal.Caption();
-        if (book.Day() != day || !ShowsWhole(Shown(shownBefore), before) || !ShowsWhole(Shown(shownAfter), after))
-            out.push_back("the custody cash book of " + std::to_string(book.Day()) + " shows the box at \"" +
-                          shownBefore + "\" before the day and \"" + shownAfter + "\"" + " after it; the model says " +
-                          std::to_string(day) + ": " + before.ToString() + " and " + after.ToString());
+        Currency allBefore, allAfter;
+        for (const TPayRow& row : rows) {
+            Currency before = allBefore, after = allAfter;
+            if (row.byDate) {
+                before = HeldOn(*row.byDate, day - 1);
+                after = HeldOn(*row.byDate, day);
+                allBefore += before;
+                allAfter += after;
+            }
+            const std::string shownBefore = row.before->Caption(), shownAfter = row.after->Caption();
+            if (book.Day() != day || !ShowsWhole(Shown(shownBefore), before) || !ShowsWhole(Shown(shownAfter), after))
+                out.push_back("the custody cash book of " + std::to_string(book.Day()) + " shows the box's " + row.what +
+                              " at \"" + shownBefore + "\" before the day and \"" + shownAfter + "\" after it; the model says " +
+                              std::to_string(day) + ": " + before.ToString() + " and " + after.ToString());
+        }
     }
     std::vector<std::string> seen;
     TakeMessages(ui, seen);
@@ -440,6 +462,7 @@ const std::vector<TReportCheck>& ReportChecks() {
         {"statement-months", StatementMonths},
         {"cash-book-months", CashBookMonths},
         {"custody-cash-book", CustodyCashBook},
+        {"day-book", DayBook},
     };
     return checks;
 }

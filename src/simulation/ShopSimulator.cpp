@@ -277,8 +277,10 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         const bool makesInvoices = MakesInvoices(step.kind);
         const auto invoicesBefore = makesInvoices ? InvoiceMoneyByMonth(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
         const TMoneyModel moneyBefore = model.money;
-        const std::map<int32_t, Currency> custodyBefore = model.custodyByDate;
+        const auto custodyBefore =
+            std::make_tuple(model.custodyByDate, model.custodyChequesByDate, model.custodyCardsByDate);
         model.stepMonths.clear();
+        model.dayBookDays.clear();
         model.datedThisStep = {};
         model.stepDate = 0;
         TOutcome outcome;
@@ -287,7 +289,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
             if (makesInvoices)
                 FollowInvoiceMonths(model, invoicesBefore, InvoiceMoneyByMonth(shop.Db()),
                                     shop.Actor(step.actor).session->Module().CashLedger->PurchaseAffectCashBox());
-            model.custodyStep = model.custodyByDate != custodyBefore;
+            model.custodyStep = std::make_tuple(model.custodyByDate, model.custodyChequesByDate,
+                                                model.custodyCardsByDate) != custodyBefore;
             if (!DateTheRest(model, moneyBefore))
                 sim.failure = TFailure{i, "money-months", "the step moved money on no date the model knows"};
         } catch (const std::exception& e) {

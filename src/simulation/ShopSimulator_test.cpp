@@ -228,6 +228,10 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
          {"Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
           "Qty_in, Qty_out, Deleted) Values (1, 3, 1, 1, 20250101, 'A1', 1, 1, -2, 0, -2, 0)"}},
         {"rules-kept", {}},
+        // A month of custodian 7's ledger that no voucher moved.
+        {"custody-ledger-months",
+         {"Insert Into cCust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
+          "Trans_credits, End_debits, End_credits) Values (7, 2025, 1, 0, 0, 30, 0, 30, 0)"}},
     };
     model.raisesDebt = true;
     model.adaptations[{1, 1}] = {"A1", Currency(2), Currency()};
@@ -265,6 +269,9 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
     // A step that moved nothing in the custody box on a day.
     model.custodyByDate[20241120] = Currency();
     model.custodyStep = true;
+    // A step that moved the day of the seeded deposit of 5000 (1 November 2024).
+    model.dayVouchers[{3, 1}] = {20241101, Currency(), Currency(5000), true};
+    model.dayBookDays.insert(20241101);
     for (const TReportCheck& c : ReportChecks()) EXPECT_TRUE(c.check(shop).empty()) << c.name << " on a new shop";
     struct TCase {
         const char* check;
@@ -297,6 +304,8 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
         {"custody-cash-book",
          "Insert Into cVouchers (Voucher_type, Voucher_id, Voucher_date, Debits, Credits, Pay_method, User_id, "
          "Deleted) Values (3, 90, 20241120, 0, 30, 0, 7, 0)"},
+        // The seeded deposit moved to the next day behind the model's back.
+        {"day-book", "Update Vouchers Set Trans_date = Trans_date + 1 Where Trans_type = 3 And Trans_id = 1"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.check);

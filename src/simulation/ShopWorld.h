@@ -22,6 +22,7 @@ class TStockTaking;
 class TQueryWindowSource;
 class TBookEdit;
 class TDocumentForm;
+class TCustodyVoucherForm;
 }
 
 namespace tallyra::simulation {
@@ -156,6 +157,33 @@ struct TPackModel {
 inline constexpr int kSalesTaxPercent = 10;
 bool TaxedItem(const std::string& item);
 
+// A custody voucher as its user typed it (see CustodyDeskOperations.cpp): its kind and
+// whether it named an expense type, its date, its debit and credit, its custodian (0 for
+// none) and pay method (0 cash, 1 cheque, 2 card), and whether it is still live.
+struct TCustodyVoucherModel {
+    int32_t kind = 0;
+    bool expense = false;
+    int32_t date = 0;
+    Currency debits, credits;
+    int32_t custodian = 0;
+    int pay = 0;
+    bool live = true;
+};
+// What movements by date hold on a day: the sum of those dated on it or before.
+inline Currency HeldOn(const std::map<int32_t, Currency>& byDate, int32_t day) {
+    Currency held;
+    for (const auto& [date, moved] : byDate)
+        if (date <= day) held += moved;
+    return held;
+}
+// A money voucher of the cash box, a customer or a vendor as its user typed it, as the
+// day book should list it: its date, its debit and credit, and whether it is still live.
+struct TDayVoucher {
+    int32_t date = 0;
+    Currency debits, credits;
+    bool live = true;
+};
+
 struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
@@ -246,6 +274,15 @@ struct TModel {
     std::vector<std::string> offeredWrong;
     // Whether the step moved the custody box (its cash book is read again).
     bool custodyStep = false;
+    // The custody vouchers the users typed, by kind and number; what each custodian holds
+    // (debits less credits) and the box's cheques and card slips, by the vouchers' dates.
+    std::map<std::pair<int32_t, int32_t>, TCustodyVoucherModel> custodyVouchers;
+    std::map<int32_t, std::map<int32_t, Currency>> custodianByDate;
+    std::map<int32_t, Currency> custodyChequesByDate, custodyCardsByDate;
+    // The money vouchers the users typed, by type and number, and the days the step moved
+    // any of them on or off (their day book is read again).
+    std::map<std::pair<int32_t, int32_t>, TDayVoucher> dayVouchers;
+    std::set<int32_t> dayBookDays;
 };
 // The money model and its month moved by `move` (applied to what moved alone): a voucher,
 // invoice or return of that date.
@@ -479,6 +516,30 @@ TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
 // An outlay of all the custody box holds on the day, fraction and all: only its whole units
 // may go.
 TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d);
+// A custody voucher's date picked with its form's calendar button, in the Hijri calendar
+// when asked (CustodyDeskOperations.cpp).
+void PickVoucherDate(ui::TUiTester& ui, TCustodyVoucherForm& f, int32_t date, bool hijri);
+// A custody voucher the shop took, given its number: the model's record of it, and the
+// box's pay method, the custodian and the box's days moved by it (sign 1) or back (-1).
+void PostCustodyVoucher(TModel& model, int32_t number, const TCustodyVoucherModel& v, int sign);
+// The custody desk's expense outlays and draws, adjustments (and their deletion), collects
+// in cheques and card slips, cheque and card draws, and saved vouchers changed.
+TOutcome CustodyExpenseOutlay(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyExpenseDraw(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyAdjustment(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyAdjustmentDelete(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyCollectByCheque(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyChequeDraw(TShop& shop, TActor& a, TDraw& d);
+TOutcome CustodyVoucherEdit(TShop& shop, TActor& a, TDraw& d);
+// A money voucher of the Vouchers table the users saved, changed or deleted, as the day
+// book should list it, its type's amount typed (debits/credits on an adjustment) on the
+// side the type keeps it (DayBookChecks.cpp).
+TDayVoucher TypedDayVoucher(int type, int32_t date, const std::string& amount);
+void NoteDayVoucher(TModel& model, int type, int32_t number, const TDayVoucher& v);
+// The day book of each day the step moved a voucher on or off lists the model's own
+// vouchers of that day; the custody ledgers close each month where the model's do.
+std::vector<std::string> DayBook(TShop& shop);
+std::vector<std::string> CustodyLedgerMonths(db::Connection& db, const TModel& model);
 
 // The adjustment voucher (StockOperations.cpp).
 TOutcome StockAdjustment(TShop& shop, TActor& a, TDraw& d);

@@ -117,8 +117,9 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
     const int change = d.Below(3);
     Currency amountNow = was.amount;
     int32_t dateNow = was.date;
+    std::string amount;
     if (change != 1) {
-        const std::string amount = d.Of(std::vector<std::string>{"1", "3.3333", "40", "600", "0.0001", "-3", "0"});
+        amount = d.Of(std::vector<std::string>{"1", "3.3333", "40", "600", "0.0001", "-3", "0"});
         driver.Amount(amount);
         amountNow = Qty(amount);
         out.text += " to " + amount;
@@ -140,6 +141,13 @@ TOutcome VoucherEdit(TShop& shop, TActor& a, TDraw& d) {
         const TMoneyMove move = MoveOf(a, v);
         MoveDated(shop.Model(), was.date, [&](TMoneyModel& m) { move(m, -was.amount, was.party, was.cash); });
         MoveDated(shop.Model(), dateNow, [&](TMoneyModel& m) { move(m, amountNow, was.party, was.cash); });
+        // A voucher the users typed is listed in the day book as changed.
+        const auto typed = shop.Model().dayVouchers.find({v.type, f->CurrentNumber()});
+        if (std::string_view(v.table) == "Vouchers" && typed != shop.Model().dayVouchers.end()) {
+            TDayVoucher now = amount.empty() ? typed->second : TypedDayVoucher(v.type, dateNow, amount);
+            now.date = dateNow;
+            NoteDayVoucher(shop.Model(), v.type, f->CurrentNumber(), now);
+        }
     }
     Leave(ui, *f, out);
     return out;
@@ -153,7 +161,8 @@ TOutcome VoucherDelete(TShop& shop, TActor& a, TDraw& d) {
     TVoucherForm* f = OnLiveVoucher(shop, a, d, v, out);
     if (!f) return out;
     TUiTester& ui = a.session->Ui();
-    const TStoredVoucher was = Stored(shop.Db(), v, a, f->CurrentNumber());
+    const int32_t number = f->CurrentNumber();
+    const TStoredVoucher was = Stored(shop.Db(), v, a, number);
     const int64_t before = LiveCount(shop.Db(), v, a);
     testing::TVoucherDriver(ui, *f).Delete();
     TakeMessages(ui, out);
@@ -162,6 +171,12 @@ TOutcome VoucherDelete(TShop& shop, TActor& a, TDraw& d) {
     // What the voucher moved is taken back.
     if (out.accepted)
         MoveDated(shop.Model(), was.date, [&](TMoneyModel& m) { MoveOf(a, v)(m, -was.amount, was.party, was.cash); });
+    const auto typed = shop.Model().dayVouchers.find({v.type, number});
+    if (out.accepted && std::string_view(v.table) == "Vouchers" && typed != shop.Model().dayVouchers.end()) {
+        TDayVoucher gone = typed->second;
+        gone.live = false;
+        NoteDayVoucher(shop.Model(), v.type, number, gone);
+    }
     Leave(ui, *f, out);
     return out;
 }
