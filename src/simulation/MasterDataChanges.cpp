@@ -13,22 +13,8 @@ namespace {
 
 using ui::TUiTester;
 
-inline constexpr const char* kPackItem = "A4";
-inline constexpr int kPackUnit = 2;
 // The units grid's columns: the unit, then its factor.
 inline constexpr int kUnitColumn = 0, kFactorColumn = 2;
-
-// Whether a line the simulator put the pack on is still stored (another user may have
-// deleted it since: the one thing here the model cannot know).
-bool PackInUse(db::Connection& db, const TPackModel& pack) {
-    for (const auto& [table, store, type, number, row] : pack.lines)
-        if (!db.Query(
-                   "Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
-                   {store, type, number, row})
-                 .Empty())
-            return true;
-    return false;
-}
 
 // The factor the shop keeps for the pack; 0 without one.
 Currency StoredPack(db::Connection& db) {
@@ -38,6 +24,16 @@ Currency StoredPack(db::Connection& db) {
 }
 
 }  // namespace
+
+bool LinesStored(db::Connection& db, const std::vector<TLineRef>& lines) {
+    for (const auto& [table, store, type, number, row] : lines)
+        if (!db.Query(
+                   "Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
+                   {store, type, number, row})
+                 .Empty())
+            return true;
+    return false;
+}
 
 // On the item's screen: the pack added when the item has none, else its factor retyped or the
 // unit deleted. Refused exactly while a line holds the pack.
@@ -57,7 +53,7 @@ TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
         return out;
     }
     ui.ChooseTab(f.pc, f.tsUnits);
-    const bool used = m.pack.factor > Currency() && PackInUse(db, m.pack);
+    const bool used = m.pack.factor > Currency() && LinesStored(db, m.pack.lines);
     const std::string factor = d.Of(std::vector<std::string>{"4", "10", "24"});
     Currency want = m.pack.factor;
     if (m.pack.factor == Currency()) {
