@@ -1044,7 +1044,7 @@ const std::vector<TOperation>& Table() {
         // Kits, units and prices after documents used them: kits sold beside their parts and
         // their recipes changed, A4 sold in its pack, a unit repriced and the till charging it.
         {{"kit-sale", 2, {0, 1}}, KitSale},
-        {{"kit-recipe-change", 1, {0, 1}}, KitRecipeChange},
+        {{"kit-recipe-change", 2, {0, 1}}, KitRecipeChange},
         {{"pack-sale", 1, {0, 1}}, PackSale},
         {{"reprice", 1, {0, 1}}, Reprice},
         {{"till-sale-at-list-price", 2, {2, 3}}, TillSaleAtListPrice},
