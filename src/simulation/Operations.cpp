@@ -1048,6 +1048,7 @@ const std::vector<TOperation>& Table() {
         {{"pack-sale", 1, {0, 1}}, PackSale},
         {{"reprice", 1, {0, 1}}, Reprice},
         {{"till-sale-at-list-price", 2, {2, 3}}, TillSaleAtListPrice},
+        {{"till-return-at-list-price", 2, {2, 3}}, TillReturnAtListPrice},
         {{"cash-paid-after-return", 1, {0, 1}}, CashPaidAfterReturn},
         {{"web-item-page", 1, {6}}, WebItemPage},
     };

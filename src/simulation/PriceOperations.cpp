@@ -9,6 +9,7 @@
 // and an item's page show the web price the seeding gave an item, else its list price.
 #include "masterdata/Item_Edit.h"
 #include "pos/Pos_Invoice.h"
+#include "pos/Sales_POS_Reject.h"
 #include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Reject.h"
 #include "simulation/ShopWorld.h"
@@ -201,7 +202,101 @@ TOutcome TillSaleAtListPrice(TShop& shop, TActor& a, TDraw& d) {
         if (net > Currency()) m.money.tills[till] += net;
     }
     Leave(ui, f, out);
-    if (!kept.empty()) CompareSale(m, db, store, sale, till, kept);
+    if (kept.empty()) return out;
+    CompareSale(m, db, store, sale, till, kept);
+    const db::RecordSet rows = db.Query(
+        "Select Row_id From Trans_pos_b Where Store_id = ? And Trans_type = 7 And Trans_id = ? And Cashier_id = ? "
+        "Order By Row_id",
+        {store, sale, till});
+    for (size_t l = 0; l < kept.size() && l < rows.RowCount(); ++l)
+        m.tillSold[{store, till, sale, rows.Value(l, 0).AsInt()}] = {kept[l].item, kept[l].qty, kept[l].price,
+                                                                     kept[l].tax, Currency()};
+    return out;
+}
+
+// A line the till sold at the list price given back at the same till: one unit, what is
+// left of it, or one more. Taken exactly within what is left; the return pays back what
+// the units were charged, their tax left out as the sale's net left it out, from the till's
+// box, which must hold it. A sale another return or user changed since is no longer followed.
+TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    const int32_t till = a.spec->till;
+    using TKey = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+    std::vector<TKey> keys;
+    for (const auto& [k, line] : m.tillSold)
+        if (std::get<1>(k) == till) keys.push_back(k);
+    out.text = "takes back at the list price at till " + std::to_string(till);
+    if (keys.empty()) {
+        out.text += ": nothing sold at the list price yet";
+        return out;
+    }
+    const TKey key = d.Of(keys);
+    const auto [store, sameTill, sale, row] = key;
+    TModel::TTillSold& line = m.tillSold[key];
+    out.text += " from sale " + std::to_string(sale) + " row " + std::to_string(row);
+    Currency refunded;
+    for (const auto& [k, l] : m.tillSold)
+        if (std::get<0>(k) == store && std::get<1>(k) == till && std::get<2>(k) == sale)
+            refunded += Product(l.returned, l.price);
+    const db::RecordSet now = db.Query(
+        "Select b.Qty_in, a.AmountRejected From Trans_pos_b b Join Trans_pos_a a On a.Store_id = b.Store_id And "
+        "a.Trans_type = b.Trans_type And a.Cashier_id = b.Cashier_id And a.Trans_id = b.Trans_id Where a.Deleted = 0 "
+        "And b.Store_id = ? And b.Trans_type = 7 And b.Cashier_id = ? And b.Trans_id = ? And b.Row_id = ?",
+        {store, till, sale, row});
+    if (now.Empty() || Money(now.Value(0, 0)) != line.returned || Money(now.Value(0, 1)) != refunded) {
+        out.text += ": changed since by another user, no longer followed";
+        m.tillSold.erase(key);
+        return out;
+    }
+    const Currency left = line.qty - line.returned;
+    const std::string qty =
+        d.Of(std::vector<std::string>{"1", std::to_string(left.Trunc()), std::to_string((left + Currency(1)).Trunc())});
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TPOSReject>();
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, f.xRej_Trans_id, std::to_string(sale));
+    TakeMessages(ui, out);
+    ui.Click(f.btnAdd2);
+    if (!ChooseInPicker(ui, "SalesSelectPOSItem", "Row_id", Variant(row))) {
+        TakeMessages(ui, out);
+        out.text += ": the line not offered with " + left.ToString() + " left";
+        if (left > Currency()) m.termBreaches.push_back(out.text);
+        Leave(ui, f, out);
+        return out;
+    }
+    TakeMessages(ui, out);
+    const int64_t before = Count(db, "Trans_pos_b");
+    TypeCell(ui, f, "Qty", qty);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_pos_b") > before;
+    const int32_t number = f.CurrentNumber(), into = StoreOf(f);
+    Leave(ui, f, out);
+    const Currency q = Qty(qty);
+    out.text += ": " + qty + " of " + line.item + " with " + left.ToString() + " left" + (taken ? "" : " refused");
+    // Rightly refused too when the till's box holds less than the refund (its end of day took the cash).
+    const Currency refund = Product(q, line.price);
+    const bool within = q >= Currency(1) && q <= left, covered = m.money.tills[till] >= refund;
+    if (taken ? !within : within && covered)
+        m.termBreaches.push_back(out.text +
+                                 (taken ? ", taken though more than is left" : ", though nothing refuses it"));
+    if (!taken) return out;
+    out.accepted = true;
+    const db::RecordSet header = db.Query(
+        "Select Items_cost, Net_cost From Trans_pos_a Where Store_id = ? And Trans_type = 8 And Cashier_id = ? And "
+        "Trans_id = ?",
+        {into, till, number});
+    if (header.Empty() || Money(header.Value(0, 0)) != refund || Money(header.Value(0, 1)) != refund)
+        m.termBreaches.push_back(out.text + ": the return should pay back " + refund.ToString() + ", the shop says " +
+                                 (header.Empty() ? std::string("nothing")
+                                                 : Money(header.Value(0, 0)).ToString() + " for its items and " +
+                                                       Money(header.Value(0, 1)).ToString() + " net"));
+    m.stock[{into, line.item}] += q;
+    m.money.tills[till] -= refund;
+    line.returned += q;
     return out;
 }
 

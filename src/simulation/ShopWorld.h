@@ -277,6 +277,13 @@ struct TModel {
     // The price of each item's unit as the seeding and the users on the item's screen set it:
     // what the till charges for a line whose price the cashier leaves alone.
     std::map<std::pair<std::string, int>, Currency> listPrices = SeededPrices();
+    // The till lines sold at the list price (see PriceOperations.cpp), by store, till, sale
+    // and row: what each unit was charged, its tax beside it, and the units given back.
+    struct TTillSold {
+        std::string item;
+        Currency qty, price, tax, returned;
+    };
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, TTillSold> tillSold;
 };
 // A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
 // back on a screen that knows no recipe) moved into its parts by the model's recipe.
@@ -511,6 +518,7 @@ TOutcome PackSale(TShop& shop, TActor& a, TDraw& d);
 // price the cashier leaves alone, its tax as typed, and its return (PriceOperations.cpp).
 TOutcome Reprice(TShop& shop, TActor& a, TDraw& d);
 TOutcome TillSaleAtListPrice(TShop& shop, TActor& a, TDraw& d);
+TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d);
 // A cash invoice left unpaid, given back in part, then paid for what was kept.
 TOutcome CashPaidAfterReturn(TShop& shop, TActor& a, TDraw& d);
 // The web shop's page and an item's page read by the web customer: the items offered (no
