@@ -93,16 +93,10 @@ TOutcome KitRecipeChange(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     const std::string kit = d.Of(std::vector<std::string>{"A3", "A3", "A5"});
     const TRecipe had = m.kits.at(kit);
-    auto& f = a.session->Open<TItemEdit>();
-    TakeMessages(ui, out);
-    bool found = false;
-    ui.Run([&] { found = f.LocateItem(kit); });
-    if (!found) {
-        out.text = "opens kit " + kit + ": not found";
-        m.termBreaches.push_back(out.text);
-        CloseIfShown(ui, f, out.messages);
-        return out;
-    }
+    out.text = "opens kit " + kit;
+    TItemEdit* screen = OpenItemScreen(a, m, kit, out);
+    if (!screen) return out;
+    TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsAssembly);
     const auto linesHold = m.kitLines.find(kit);
     const bool used = linesHold != m.kitLines.end() && LinesStored(db, linesHold->second);

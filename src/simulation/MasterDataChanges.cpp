@@ -35,6 +35,19 @@ bool LinesStored(db::Connection& db, const std::vector<TLineRef>& lines) {
     return false;
 }
 
+TItemEdit* OpenItemScreen(TActor& a, TModel& m, const std::string& item, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TItemEdit>();
+    TakeMessages(ui, out);
+    bool found = false;
+    ui.Run([&] { found = f.LocateItem(item); });
+    if (found) return &f;
+    out.text += ": item " + item + " not found";
+    m.termBreaches.push_back(out.text);
+    CloseIfShown(ui, f, out.messages);
+    return nullptr;
+}
+
 // On the item's screen: the pack added when the item has none, else its factor retyped or the
 // unit deleted. Refused exactly while a line holds the pack.
 TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
@@ -42,16 +55,10 @@ TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
     TUiTester& ui = a.session->Ui();
-    auto& f = a.session->Open<TItemEdit>();
-    TakeMessages(ui, out);
-    bool found = false;
-    ui.Run([&] { found = f.LocateItem(kPackItem); });
-    if (!found) {
-        out.text = "opens item A4: not found";
-        m.termBreaches.push_back(out.text);
-        CloseIfShown(ui, f, out.messages);
-        return out;
-    }
+    out.text = "opens item A4";
+    TItemEdit* screen = OpenItemScreen(a, m, kPackItem, out);
+    if (!screen) return out;
+    TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsUnits);
     const bool used = m.pack.factor > Currency() && LinesStored(db, m.pack.lines);
     const std::string factor = d.Of(std::vector<std::string>{"4", "10", "24"});

@@ -120,16 +120,9 @@ TOutcome Reprice(TShop& shop, TActor& a, TDraw& d) {
     const std::string price = d.Of(std::vector<std::string>{"2.5", "7.5", "3.3333", "0.0001", "10", "-1"});
     const Currency had = m.listPrices[{item, unit}];
     out.text = "reprices " + item + "'s unit " + std::to_string(unit) + " from " + had.ToString() + " to " + price;
-    auto& f = a.session->Open<TItemEdit>();
-    TakeMessages(ui, out);
-    bool found = false;
-    ui.Run([&] { found = f.LocateItem(item); });
-    if (!found) {
-        out.text += ": item not found";
-        m.termBreaches.push_back(out.text);
-        CloseIfShown(ui, f, out.messages);
-        return out;
-    }
+    TItemEdit* screen = OpenItemScreen(a, m, item, out);
+    if (!screen) return out;
+    TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsUnits);
     ui.Run([&] { f.db2.ds.Locate("Unit_id", Variant(int32_t(unit))); });
     ui.EditCell(f.db2.grid, f.db2.grid.Row(), kPriceColumn, price);
@@ -255,12 +248,7 @@ TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d) {
         d.Of(std::vector<std::string>{"1", std::to_string(left.Trunc()), std::to_string((left + Currency(1)).Trunc())});
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TPOSReject>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, f.xRej_Trans_id, std::to_string(sale));
-    TakeMessages(ui, out);
-    ui.Click(f.btnAdd2);
-    if (!ChooseInPicker(ui, "SalesSelectPOSItem", "Row_id", Variant(row))) {
+    if (!PickSoldLine(ui, f, f.xRej_Trans_id, sale, "SalesSelectPOSItem", row, out)) {
         TakeMessages(ui, out);
         out.text += ": the line not offered with " + left.ToString() + " left";
         if (left > Currency()) m.termBreaches.push_back(out.text);
@@ -348,13 +336,8 @@ TOutcome CashPaidAfterReturn(TShop& shop, TActor& a, TDraw& d) {
     m.money.customers[cust] += charged;
     // One unit of the first line given back.
     auto& r = a.session->Open<TSalesReject>();
-    if (r.db1.State() != TDataSetState::dsInsert) ui.Click(r.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, r.xSerial_id, std::to_string(number));
-    TakeMessages(ui, out);
-    ui.Click(r.btnAdd2);
     bool returned = false;
-    if (ChooseInPicker(ui, "SalesSelectItem", "Row_id", Variant(firstRow))) {
+    if (PickSoldLine(ui, r, r.xSerial_id, number, "SalesSelectItem", firstRow, out)) {
         TakeMessages(ui, out);
         const int64_t before = Count(db, "Trans_b");
         TypeCell(ui, r, "Qty", "1");

@@ -248,12 +248,7 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(left), Whole(left + Currency(1))});
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TSalesReject>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, f.xSerial_id, std::to_string(std::get<1>(key)));
-    TakeMessages(ui, out);
-    ui.Click(f.btnAdd2);
-    if (!ChooseInPicker(ui, "SalesSelectItem", "Row_id", Variant(std::get<2>(key)))) {
+    if (!PickSoldLine(ui, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem", std::get<2>(key), out)) {
         TakeMessages(ui, out);
         out.text += ": the line not offered with " + Whole(left) + " left";
         if (left > Currency()) m.termBreaches.push_back(out.text);

@@ -23,6 +23,7 @@ class TQueryWindowSource;
 class TBookEdit;
 class TDocumentForm;
 class TMasterLayOut;
+class TItemEdit;
 }
 
 namespace tallyra::simulation {
@@ -484,6 +485,10 @@ bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::str
 // False when the list does not hold the number.
 bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& post, int32_t number,
                 const std::string& book, int32_t store, TOutcome& out);
+// A new return on its screen: the sale's number typed into its box, "Add" on the lines, the
+// sale's line of that row chosen in the picker; false when the picker does not offer it.
+bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
+                  const std::string& picker, int32_t row, TOutcome& out);
 // The number of a row of the list, drawn; 0 for an empty list.
 int32_t DrawListed(const TQueryWindowSource& list, TDraw& d);
 // The number of a row of a conversion list the actor opens and reads (`read`), drawn, the
@@ -508,6 +513,9 @@ std::vector<std::string> SoldTerms(db::Connection& db, const TModel& model);
 // A unit added to an item, its factor changed or the unit deleted on the item's screen, and
 // goods received in it (MasterDataChanges.cpp).
 TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d);
+// The items screen standing on the item; null (the screen closed, the model told) when it
+// cannot find it.
+TItemEdit* OpenItemScreen(TActor& a, TModel& m, const std::string& item, TOutcome& out);
 TOutcome PackReceive(TShop& shop, TActor& a, TDraw& d);
 // Kits sold beside their parts, a kit's recipe changed on the item's screen, A4 sold in its
 // pack (KitOperations.cpp).
