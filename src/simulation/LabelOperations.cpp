@@ -62,10 +62,8 @@ TOutcome LabelPrint(TShop& shop, TActor& a, TDraw& d) {
         if (!line.taken) continue;
         out.accepted = true;
         shop.Model().stock[{store, i.item}] += Qty(qty) * Currency(line.factor);
-        // The unit's price as the price list holds it, which users may have changed.
-        const Variant price =
-            db.Scalar("Select Price From Items_units Where Item_id = ? And Unit_id = ?", {i.item, line.factor > 1 ? i.unit : 1});
-        expected.push_back({i.item, Qty(qty), price.IsNothing() ? Currency() : price.AsCurrency()});
+        // The unit's price as the seeding or the users' repricing set it.
+        expected.push_back({i.item, Qty(qty), shop.Model().listPrices[{i.item, line.factor > 1 ? i.unit : 1}]});
     }
     if (!out.accepted) {
         Leave(ui, f, out);

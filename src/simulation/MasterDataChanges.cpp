@@ -13,22 +13,8 @@ namespace {
 
 using ui::TUiTester;
 
-inline constexpr const char* kPackItem = "A4";
-inline constexpr int kPackUnit = 2;
 // The units grid's columns: the unit, then its factor.
 inline constexpr int kUnitColumn = 0, kFactorColumn = 2;
-
-// Whether a line the simulator put the pack on is still stored (another user may have
-// deleted it since: the one thing here the model cannot know).
-bool PackInUse(db::Connection& db, const TPackModel& pack) {
-    for (const auto& [table, store, type, number, row] : pack.lines)
-        if (!db.Query(
-                   "Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
-                   {store, type, number, row})
-                 .Empty())
-            return true;
-    return false;
-}
 
 // The factor the shop keeps for the pack; 0 without one.
 Currency StoredPack(db::Connection& db) {
@@ -39,6 +25,29 @@ Currency StoredPack(db::Connection& db) {
 
 }  // namespace
 
+bool LinesStored(db::Connection& db, const std::vector<TLineRef>& lines) {
+    for (const auto& [table, store, type, number, row] : lines)
+        if (!db.Query(
+                   "Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
+                   {store, type, number, row})
+                 .Empty())
+            return true;
+    return false;
+}
+
+TItemEdit* OpenItemScreen(TActor& a, TModel& m, const std::string& item, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TItemEdit>();
+    TakeMessages(ui, out);
+    bool found = false;
+    ui.Run([&] { found = f.LocateItem(item); });
+    if (found) return &f;
+    out.text += ": item " + item + " not found";
+    m.termBreaches.push_back(out.text);
+    CloseIfShown(ui, f, out.messages);
+    return nullptr;
+}
+
 // On the item's screen: the pack added when the item has none, else its factor retyped or the
 // unit deleted. Refused exactly while a line holds the pack.
 TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
@@ -46,18 +55,12 @@ TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
     TUiTester& ui = a.session->Ui();
-    auto& f = a.session->Open<TItemEdit>();
-    TakeMessages(ui, out);
-    bool found = false;
-    ui.Run([&] { found = f.LocateItem(kPackItem); });
-    if (!found) {
-        out.text = "opens item A4: not found";
-        m.termBreaches.push_back(out.text);
-        CloseIfShown(ui, f, out.messages);
-        return out;
-    }
+    out.text = "opens item A4";
+    TItemEdit* screen = OpenItemScreen(a, m, kPackItem, out);
+    if (!screen) return out;
+    TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsUnits);
-    const bool used = m.pack.factor > Currency() && PackInUse(db, m.pack);
+    const bool used = m.pack.factor > Currency() && LinesStored(db, m.pack.lines);
     const std::string factor = d.Of(std::vector<std::string>{"4", "10", "24"});
     Currency want = m.pack.factor;
     if (m.pack.factor == Currency()) {

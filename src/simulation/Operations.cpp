@@ -1059,6 +1059,16 @@ const std::vector<TOperation>& Table() {
         {{"web-registration", 1, {6}}, WebRegistration},
         // Where a fault of the mutation run hid: limits at the edge of what a box holds.
         {{"custody-outlay-of-box", 1, {5}}, CustodyOutlayOfBox},
+        // Kits, units and prices after documents used them: kits sold beside their parts and
+        // their recipes changed, A4 sold in its pack, a unit repriced and the till charging it.
+        {{"kit-sale", 2, {0, 1}}, KitSale},
+        {{"kit-recipe-change", 2, {0, 1}}, KitRecipeChange},
+        {{"pack-sale", 1, {0, 1}}, PackSale},
+        {{"reprice", 1, {0, 1}}, Reprice},
+        {{"till-sale-at-list-price", 2, {2, 3}}, TillSaleAtListPrice},
+        {{"till-return-at-list-price", 2, {2, 3}}, TillReturnAtListPrice},
+        {{"cash-paid-after-return", 1, {0, 1}}, CashPaidAfterReturn},
+        {{"web-item-page", 1, {6}}, WebItemPage},
     };
     return table;
 }
@@ -1118,7 +1128,9 @@ TOutcome RunOperation(TShop& shop, const TStep& step) {
     for (const TOperation& op : Table())
         if (step.kind == op.spec.kind) {
             TDraw draw(step);
-            return op.run(shop, shop.Actor(step.actor), draw);
+            TOutcome out = op.run(shop, shop.Actor(step.actor), draw);
+            FoldKits(shop.Model());
+            return out;
         }
     throw std::invalid_argument("no operation " + step.kind);
 }

@@ -40,4 +40,16 @@ int32_t DrawListed(const TQueryWindowSource& list, TDraw& d) {
     return list.ValueOf(d.Below(list.RecordCount()), "Trans_id").AsInt();
 }
 
+bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
+                  const std::string& picker, int32_t row, TOutcome& out) {
+    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+    TakeMessages(ui, out);
+    Type(ui, saleBox, std::to_string(sale));
+    TakeMessages(ui, out);
+    ui.Click(f.btnAdd2);
+    const bool chosen = ChooseInPicker(ui, picker, "Row_id", Variant(row));
+    TakeMessages(ui, out);
+    return chosen;
+}
+
 }  // namespace tallyra::simulation

@@ -107,6 +107,30 @@ Currency Free(const TModel& m, int32_t store, const std::string& item) {
     return held;
 }
 
+// What `units` of the sold line move in its store, part by part for a kit (the parts it
+// took when it was sold).
+std::map<std::string, Currency> MovedBy(const TSoldLine& line, Currency units) {
+    return Moved(line.item, units * line.factor, line.parts);
+}
+
+// Whether taking `units` of the line out of the store would need more of an item than is free.
+bool Short(const TModel& m, int32_t store, const TSoldLine& line, Currency units) {
+    for (const auto& [item, base] : MovedBy(line, units))
+        if (base > Free(m, store, item)) return true;
+    return false;
+}
+
+void MoveStock(TModel& m, int32_t store, const TSoldLine& line, Currency units) {
+    for (const auto& [item, base] : MovedBy(line, units)) m.stock[{store, item}] += base;
+}
+
+// A line of a kit or in the pack unit, kept where the item's screen looks before it lets a
+// recipe or a factor change.
+void Remember(TModel& m, const TSoldLine& line, const TLineRef& ref) {
+    if (!line.parts.empty()) m.kitLines[line.item].push_back(ref);
+    if (line.item == kPackItem && line.unit == kPackUnit) m.pack.lines.push_back(ref);
+}
+
 int32_t LastRow(db::Connection& db, int type, int32_t store, int32_t number) {
     const Variant v =
         db.Scalar("Select Max(Row_id) From Trans_b Where Store_id = ? And Trans_type = ? And Trans_id = ?",
@@ -125,9 +149,10 @@ int32_t DocumentDate(db::Connection& db, int type, int32_t store, int32_t number
 }  // namespace
 
 // A credit invoice of the class customer from the user's own store: one to three lines of
-// whole units, the price the screen offers or one typed. A line is refused only when the
-// store lacks the units or the class's discount of the price offered exceeds the price.
-TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
+// whole units of the items given, the price the screen offers or one typed. A line is
+// refused only when the store lacks the units (of a kit, the parts) or the class's discount
+// of the price offered exceeds the price.
+TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemChoice>& items) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
     TModel& m = shop.Model();
@@ -140,16 +165,19 @@ TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
     Currency charged;
     const int lines = 1 + d.Below(3);
     for (int l = 0; l < lines; ++l) {
-        const TItemChoice& i = d.Of(TermItems());
+        const TItemChoice& i = d.Of(items);
         const std::string qty = d.Of(std::vector<std::string>{"1", "2", "3", "5"});
         const std::string typed = d.Of(std::vector<std::string>{"", "", "10", "3.3333", "0.0001", "7.5"});
         const int64_t before = Count(db, "Trans_b");
         ui.Click(f.btnAdd2);
         TypeCell(ui, f, "Item_id", i.item);
-        const int factor = TypeCell(ui, f, "Unit_id", std::to_string(i.unit)) ? i.factor : 1;
+        const bool unitTyped = TypeCell(ui, f, "Unit_id", std::to_string(i.unit));
+        const int factor = unitTyped ? i.factor : 1;
         // The price the screen offers (an earlier sale's, else the unit's) is the one number
         // of the line the simulator does not follow; the class's discount is of that price.
-        TSoldLine line{i.item, Currency(factor), Qty(qty), Currency(), Currency(), Currency(), Currency()};
+        TSoldLine line{i.item,     Currency(factor),       Qty(qty), Currency(), Currency(), Currency(),
+                       Currency(), unitTyped ? i.unit : 1, {}};
+        if (const auto kit = m.kits.find(i.item); kit != m.kits.end()) line.parts = kit->second;
         const Currency offered = f.db2.FieldByName("Price").AsCurrency();
         line.price = typed.empty() ? offered : Qty(typed);
         line.disc = PercentOf(offered, kClassPercent);
@@ -161,10 +189,11 @@ TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
         const bool taken = Count(db, "Trans_b") > before;
         if (!taken && Editing(f.db2)) ui.Click(f.btnCancel2);
         TakeMessages(ui, out);
-        const Currency base = line.qty * line.factor;
         // Refused rightly when the store's free units fall short; taken wrongly beyond what it holds.
-        const bool lacking = base > (taken ? m.Stock(store, i.item) : Free(m, store, i.item)),
-                   overDiscounted = line.disc > line.price;
+        bool lacking = false;
+        for (const auto& [item, base] : MovedBy(line, line.qty))
+            lacking = lacking || base > (taken ? m.Stock(store, item) : Free(m, store, item));
+        const bool overDiscounted = line.disc > line.price;
         const std::string said = " " + Describe(i, qty) + " at " + line.price.ToString() + " less " +
                                  line.disc.ToString() + " tax " + line.tax.ToString();
         out.text += said + (taken ? ";" : " refused;");
@@ -178,7 +207,8 @@ TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
         out.accepted = true;
         const TLineKey key{store, number, LastRow(db, 7, store, number)};
         CompareLine(m, db, key, line);
-        m.stock[{store, i.item}] -= base;
+        MoveStock(m, store, line, -line.qty);
+        Remember(m, line, {"Trans_b", store, 7, number, std::get<2>(key)});
         charged += Product(line.qty, line.UnitValue());
         m.soldLines[key] = line;
     }
@@ -189,6 +219,8 @@ TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) {
     m.money.customers[kClassCustomer] += charged;
     return out;
 }
+
+TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) { return SellOnTerms(shop, a, d, TermItems()); }
 
 // One line sold on terms given back in the user's own store: one unit, two, what is left
 // of it, or one more than that. The return credits what the units were charged.
@@ -216,12 +248,7 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(left), Whole(left + Currency(1))});
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TSalesReject>();
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    Type(ui, f.xSerial_id, std::to_string(std::get<1>(key)));
-    TakeMessages(ui, out);
-    ui.Click(f.btnAdd2);
-    if (!ChooseInPicker(ui, "SalesSelectItem", "Row_id", Variant(std::get<2>(key)))) {
+    if (!PickSoldLine(ui, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem", std::get<2>(key), out)) {
         TakeMessages(ui, out);
         out.text += ": the line not offered with " + Whole(left) + " left";
         if (left > Currency()) m.termBreaches.push_back(out.text);
@@ -250,7 +277,8 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const Currency credit = Product(q, line.UnitValue());
     CompareNet(m, db, 8, store, number, credit);
     m.stepDate = DocumentDate(db, 8, store, number);
-    m.stock[{store, line.item}] += q * line.factor;
+    MoveStock(m, store, line, q);
+    Remember(m, line, {"Trans_b", store, 8, number, LastRow(db, 8, store, number)});
     m.money.customers[kClassCustomer] -= credit;
     line.returned += q;
     m.returnsMade[{store, number}] = {key, q};
@@ -295,8 +323,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     const Currency room = line.qty - line.returned + r.qty;
     // Units the return brought in may since be sold or booked: taking them out again is
     // rightly refused when the store's free units fall short.
-    const Currency free = Free(m, store, line.item);
-    const auto shortOf = [&](Currency q) { return (r.qty - q) * line.factor > free; };
+    const auto shortOf = [&](Currency q) { return Short(m, store, line, r.qty - q); };
     Currency now = r.qty;
     if (d.Chance(60)) {
         const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(room), Whole(room + Currency(1))});
@@ -330,7 +357,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = true;
     m.raisesDebt = true;
     m.stepDate = DocumentDate(db, 8, store, number);
-    m.stock[{store, line.item}] += (now - r.qty) * line.factor;
+    MoveStock(m, store, line, now - r.qty);
     m.money.customers[kClassCustomer] -= Product(now, line.UnitValue()) - Product(r.qty, line.UnitValue());
     line.returned += now - r.qty;
     if (now == Currency()) {

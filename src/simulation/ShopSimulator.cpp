@@ -83,6 +83,7 @@ void SeedShopItems(db::Connection& db) {
     for (const char* item : {"A2", "A3", "A4", "A5", "A6"})
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 1, 2)", {item});
     db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 3, 6, 12, 18)");
+    SeedKits(db);
 }
 
 // The master rows of the document screens' tests (stores 1 to 3, items A1 to A6, A1 in

@@ -23,6 +23,8 @@ class TQueryWindowSource;
 class TBookEdit;
 class TDocumentForm;
 class TCustodyVoucherForm;
+class TMasterLayOut;
+class TItemEdit;
 }
 
 namespace tallyra::simulation {
@@ -137,6 +139,10 @@ struct TSoldLine {
     std::string item;
     Currency factor, qty, price, disc, tax, returned;
     Currency UnitValue() const { return price + tax - disc; }
+    // The unit the line was sold in, and for a kit the parts one base unit of it took when
+    // it was sold (empty for an item that is not a kit): its returns give back those parts.
+    int unit = 1;
+    std::map<std::string, Currency> parts;
 };
 // A return the simulator made of one sold line: the line's key and the units it took back.
 struct TReturnMade {
@@ -151,6 +157,25 @@ struct TPackModel {
     Currency factor;
     std::vector<std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>> lines;
 };
+// The item and unit the users give that pack.
+inline constexpr const char* kPackItem = "A4";
+inline constexpr int kPackUnit = 2;
+
+// The parts of a kit and how many of each one kit takes.
+using TRecipe = std::map<std::string, Currency>;
+// A document line the simulator put an item on, by line table, store, type, number and row.
+using TLineRef = std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>;
+// Whether any of the lines is still stored (another user may have deleted it since: the one
+// thing here the model cannot know).
+bool LinesStored(db::Connection& db, const std::vector<TLineRef>& lines);
+// The kits of the shop's seeding and their recipes, and the seeding itself (see KitOperations.cpp).
+const std::map<std::string, TRecipe>& SeededKits();
+void SeedKits(db::Connection& db);
+// What moving base units of an item moves in a store: the item itself, or for a kit its
+// parts by the recipe given (a kit holds no stock of its own).
+std::map<std::string, Currency> Moved(const std::string& item, Currency base, const TRecipe& parts);
+// The price of each item's unit as the shop's seeding set it.
+std::map<std::pair<std::string, int>, Currency> SeededPrices();
 
 // The sales tax percent of the simulated shop and whether an item carries it: the
 // simulator's own knowledge of the world it seeded.
@@ -283,7 +308,24 @@ struct TModel {
     // any of them on or off (their day book is read again).
     std::map<std::pair<int32_t, int32_t>, TDayVoucher> dayVouchers;
     std::set<int32_t> dayBookDays;
+    // Each kit's recipe as the seeding and the users on the item's screen set it, and the
+    // lines the simulator put a kit on: while one is stored, the recipe stays what they took.
+    std::map<std::string, TRecipe> kits = SeededKits();
+    std::map<std::string, std::vector<TLineRef>> kitLines;
+    // The price of each item's unit as the seeding and the users on the item's screen set it:
+    // what the till charges for a line whose price the cashier leaves alone.
+    std::map<std::pair<std::string, int>, Currency> listPrices = SeededPrices();
+    // The till lines sold at the list price (see PriceOperations.cpp), by store, till, sale
+    // and row: what each unit was charged, its tax beside it, and the units given back.
+    struct TTillSold {
+        std::string item;
+        Currency qty, price, tax, returned;
+    };
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, TTillSold> tillSold;
 };
+// A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
+// back on a screen that knows no recipe) moved into its parts by the model's recipe.
+void FoldKits(TModel& model);
 // The money model and its month moved by `move` (applied to what moved alone): a voucher,
 // invoice or return of that date.
 void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel&)>& move);
@@ -480,6 +522,10 @@ bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::str
 // False when the list does not hold the number.
 bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& post, int32_t number,
                 const std::string& book, int32_t store, TOutcome& out);
+// A new return on its screen: the sale's number typed into its box, "Add" on the lines, the
+// sale's line of that row chosen in the picker; false when the picker does not offer it.
+bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
+                  const std::string& picker, int32_t row, TOutcome& out);
 // The number of a row of the list, drawn; 0 for an empty list.
 int32_t DrawListed(const TQueryWindowSource& list, TDraw& d);
 // The number of a row of a conversion list the actor opens and reads (`read`), drawn, the
@@ -496,13 +542,33 @@ int32_t DrawFromList(TActor& a, TDraw& d, TOutcome& out, void (Base::*read)()) {
 // Sales on known terms and their returns, changed or deleted afterwards (ReturnOperations.cpp);
 // the check of what they found.
 TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d);
+// The same sale of the items given (a kit, a unit of a factor the users chose).
+TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemChoice>& items);
 TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d);
 TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d);
 std::vector<std::string> SoldTerms(db::Connection& db, const TModel& model);
 // A unit added to an item, its factor changed or the unit deleted on the item's screen, and
 // goods received in it (MasterDataChanges.cpp).
 TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d);
+// The items screen standing on the item; null (the screen closed, the model told) when it
+// cannot find it.
+TItemEdit* OpenItemScreen(TActor& a, TModel& m, const std::string& item, TOutcome& out);
 TOutcome PackReceive(TShop& shop, TActor& a, TDraw& d);
+// Kits sold beside their parts, a kit's recipe changed on the item's screen, A4 sold in its
+// pack (KitOperations.cpp).
+TOutcome KitSale(TShop& shop, TActor& a, TDraw& d);
+TOutcome KitRecipeChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome PackSale(TShop& shop, TActor& a, TDraw& d);
+// A unit repriced on the item's screen; the till charging the list price of a line whose
+// price the cashier leaves alone, its tax as typed, and its return (PriceOperations.cpp).
+TOutcome Reprice(TShop& shop, TActor& a, TDraw& d);
+TOutcome TillSaleAtListPrice(TShop& shop, TActor& a, TDraw& d);
+TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d);
+// A cash invoice left unpaid, given back in part, then paid for what was kept.
+TOutcome CashPaidAfterReturn(TShop& shop, TActor& a, TDraw& d);
+// The web shop's page and an item's page read by the web customer: the items offered (no
+// kit) and the price each shows.
+TOutcome WebItemPage(TShop& shop, TActor& a, TDraw& d);
 // A vendor's offer deleted, then sought in a new collection and ordered from the one that
 // held it (OfferDeletions.cpp).
 TOutcome OfferDeletedInCollection(TShop& shop, TActor& a, TDraw& d);
@@ -591,6 +657,9 @@ TOutcome WebRegistration(TShop& shop, TActor& a, TDraw& d);
 // the staff) gives its units back to the model; nothing for an order the model does not
 // follow or no longer holds.
 void FollowOrder(TShop& shop, int32_t store, int32_t number);
+// The shop page as the web customer's browser shows it after "Search" with an empty box;
+// null when the shop shows none.
+TMasterLayOut* ShopPage(TActor& a, TOutcome& out);
 TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
 TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d);
 TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d);

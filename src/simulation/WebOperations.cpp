@@ -103,17 +103,17 @@ void FollowOrder(TShop& shop, int32_t store, int32_t number) {
     at->second.holds = false;
 }
 
-namespace {
-
 // The shop page built afresh, as "Search" with an empty box does.
 TMasterLayOut* ShopPage(TActor& a, TOutcome& out) {
-    TUiTester& ui = a.session->Ui();
+    ui::TUiTester& ui = a.session->Ui();
     TMainForm& main = a.session->Module().Form<TMainForm>();
     ui.SetText(main.txtSearch, "");
     ui.Click(main.UniSpeedButton1);
     TakeMessages(ui, out.messages);
     return dynamic_cast<TMasterLayOut*>(main.ShopFrame());
 }
+
+namespace {
 
 // The item's card's "add to cart" clicked that many times; false when the page offers no card.
 bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out) {
@@ -502,8 +502,8 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
         TakeMessages(ui, out.messages);
         TypeCell(ui, f, "Item_id", item);
         TypeCell(ui, f, "Qty", std::to_string(sold));
-        // The price the till offers is the one number of the sale the model cannot know.
-        const Currency price = f.db2.FieldByName("Price").AsCurrency();
+        // The till offers the item's list price, as the seeding or the users' repricing set it.
+        const Currency price = shop.Model().listPrices[{item, 1}];
         ui.Key(f.G, "F12");
         TakeMessages(ui, out.messages);
         const bool taken = db.Scalar("Select Count(*) From Trans_pos_b").AsInt64() > before;
