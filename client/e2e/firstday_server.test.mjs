@@ -73,9 +73,9 @@ async function newServerDatabase(page, database) {
   await box("Create new connection").locator(button("btn6")).click();
   await box("Create new connection").waitFor({ state: "detached" });
   const wizard = "SelectNewConnectionForm";
-  const next = async (page3) => {
+  const next = async (sheet) => {
     await page.click(within(wizard, button("btnNext")));
-    await page.locator(within(wizard, named(page3))).waitFor();
+    await page.locator(within(wizard, named(sheet))).waitFor();
     await clientIdle(page);
   };
   await page.locator(named(wizard)).waitFor();
