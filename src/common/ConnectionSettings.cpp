@@ -61,6 +61,10 @@ TDirectServerLogin DirectServerDefaultLogin(const std::filesystem::path& program
     return login;
 }
 
+bool ServerGivenDirectly(const std::filesystem::path& programIni) {
+    return IniFile(programIni).Read(kConnection, "Host", kNoHost) != kNoHost;
+}
+
 TMMConnectionSettings::TMMConnectionSettings(TConfigFiles files, TBiMessageSink showMsg)
     : files_(std::move(files)), showMsg_(std::move(showMsg)) {}
 

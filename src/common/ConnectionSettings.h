@@ -106,6 +106,10 @@ private:
     TBiMessageSink showMsg_;
 };
 
+// Whether the program ini gives a server directly ("Connection"/"Host"), which then stands
+// for whatever name is asked for.
+bool ServerGivenDirectly(const std::filesystem::path& programIni);
+
 // The file database of a configuration: DataPath/DatabaseName + this extension.
 inline constexpr std::string_view kDatabaseFileExtension = ".db";
 

@@ -14,6 +14,10 @@ bool NeedsFirstStart(TUniMainModule& module) {
     const TConfigFiles files = SessionConfigFiles(module);
     bool isAccess = false;
     if (ReadCurrentDBEngine(files, isAccess)) return false;
+    // A server the program ini names directly is the installation's database even before the
+    // first connect records it: the connect takes it, and offers the connection wizard when
+    // its database cannot be opened. A file database made here would never be used.
+    if (ServerGivenDirectly(files.programIni)) return false;
     return MayConfigureDatabases(files.programIni, module.SetupRequester());
 }
 

@@ -110,6 +110,24 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
     EXPECT_TRUE(next->Dialogs().empty());
 }
 
+// An installation whose program ini names its database server has its database there, made
+// or not: the operator's first page makes no file database beside it, but tries the server
+// and, when the database cannot be opened, offers a new connection.
+TEST_F(FirstStartTest, AServerTheProgramIniNamesIsTheInstallationsDatabase) {
+    IniFile program(Folders().iniFile);
+    program.Write("Connection", "Host", (root / "no-server-here").string());
+    program.Write("Connection", "Data source", "shop");
+    auto t = OpenPage("127.0.0.1");
+    auto& m = t->SessionAs<TUniMainModule>();
+    EXPECT_FALSE(m.Form<TFirstStart>().Visible());
+    EXPECT_FALSE(m.Conn.Connected());
+    EXPECT_FALSE(std::filesystem::exists(root / "files" / "Tallyra.db"));
+    std::vector<std::string> shown;
+    for (const ui::TDialogInfo& d : t->Dialogs()) shown.push_back(d.Text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Error in Datbase Connecttion.", "Create new connection "}));
+    EXPECT_EQ(program.Read("Connection", "DataSource", ""), "shop");
+}
+
 }  // namespace
 
 // The dialog covers the main form's language button: its own switches the language, which

@@ -130,7 +130,9 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     for (const auto& [edit, text] : hints)
         Setup.Text([e = edit](const std::string& t) { e->EmptyText = t; }, text.first, text.second);
 
-    SetClientSize(560, 400);
+    // Tall enough for the longest page (the file database's: its description, three choices
+    // and seven boxes) above the tool bar, so that no box lies on Next or Finish.
+    SetClientSize(560, 480);
     BorderStyle = ui::bsDialog;
     pnlTools.Align = ui::alBottom;
     pnlTools.Height = 40;
