@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
@@ -14,6 +15,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "platform/db/QueryBatch.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 
@@ -539,24 +541,44 @@ db::Params TDocumentForm::HeaderKeyValues(bool stored) {
     return values;
 }
 
-void TDocumentForm::ReadHeader(const TKey& key) {
+void TDocumentForm::ReadHeader(const TKey& key, db::RecordSet* read) {
     db1.Close();
     db1.CommandText = HeaderSql();
     db1.Parameters.clear();
     for (int32_t v : key.values) db1.Parameters.push_back(v);
-    db1.Open();
+    if (read)
+        db1.OpenRead(std::move(*read));
+    else
+        db1.Open();
 }
 
-void TDocumentForm::ReadLines() {
-    if (member_.LineTable.empty()) return;
-    db2.Close();
+size_t TDocumentForm::AddHeaderRead(db::QueryBatch& batch, const TKey& key) const {
+    db::Params values;
+    for (int32_t v : key.values) values.push_back(v);
+    return batch.Add(HeaderSql(), std::move(values));
+}
+
+std::pair<std::string, db::Params> TDocumentForm::LinesQuery() {
     db::Params values = HasHeader() ? HeaderKeyValues() : db::Params(member_.HeaderKey.size(), Variant(0));
     const std::string filter = LinesFilter(values);
-    db2.CommandText = LineSql(nullptr, filter, LinesOrder());
-    db2.Parameters = std::move(values);
+    return {LineSql(nullptr, filter, LinesOrder()), std::move(values)};
+}
+
+size_t TDocumentForm::AddLinesRead(db::QueryBatch& batch) {
+    auto [sql, values] = LinesQuery();
+    return batch.Add(std::move(sql), std::move(values));
+}
+
+void TDocumentForm::ReadLines(db::RecordSet* read) {
+    if (member_.LineTable.empty()) return;
+    db2.Close();
+    std::tie(db2.CommandText, db2.Parameters) = LinesQuery();
     showingDocument_ = true;
     try {
-        db2.Open();
+        if (read)
+            db2.OpenRead(std::move(*read));
+        else
+            db2.Open();
     } catch (...) {
         showingDocument_ = false;
         throw;

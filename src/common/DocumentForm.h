@@ -114,6 +114,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/FormSetup.h"
@@ -128,6 +129,10 @@
 #include "platform/ui/Widgets.h"
 
 namespace tallyra {
+
+namespace db {
+class QueryBatch;
+}
 
 struct TAppSetupDataRec;
 
@@ -344,6 +349,9 @@ public:
     void Last();
     void AddLine();
     void SaveLine();
+    // Saves the line being edited and starts the next one (a scan): the saved line's balance
+    // is not read, as the new line's label takes its place at once.
+    void SaveLineAndAdd();
     void CancelLine();
     void DeleteLineAsked();
     void AddExtra();
@@ -397,6 +405,15 @@ public:
     void PlaceToolButton(ui::TUniControl& button, int slot, int slots = 1);
 
 protected:
+    // The document's lines as the open unit has written them, read once through the query
+    // that shows them (without a member's lines filter): a member's totals add them up from
+    // here, and the screen shows them after a line's save without reading them again. A
+    // line posted or deleted in the unit has them read anew.
+    const db::RecordSet& LinesInUnit();
+    // The open unit saves or deletes a line (TakeUnitLocks may leave out the locks that
+    // only the header's saves need).
+    bool LineUnitOpen() const { return unitOpen_ && lineUnit_; }
+
     // ---- steps; the defaults are what a member without its own does ----
     // As the form is made: the Open right, the grid, OpenData, a new header (or the
     // StartNumber). An exception shows the form's name and its text; the form stays.
@@ -599,8 +616,13 @@ private:
     bool AnyListed() const;  // the list holds a document
     void ShowDocument(int index);
     void ShowCurrent();
-    void ReadHeader(const TKey& key);
-    void ReadLines();
+    // Opened by their queries, or on their rows read already (with a unit's commit).
+    void ReadHeader(const TKey& key, db::RecordSet* read = nullptr);
+    void ReadLines(db::RecordSet* read = nullptr);
+    // The header's and the lines' reads added to a batch, as ReadHeader and ReadLines run them.
+    size_t AddHeaderRead(db::QueryBatch& batch, const TKey& key) const;
+    size_t AddLinesRead(db::QueryBatch& batch);
+    std::pair<std::string, db::Params> LinesQuery();
     void ReadExtra();
     static void LabelFields(Tx60ADODataSet& ds, const ui::TUniDBGrid& grid);
     void CloseForm();
@@ -620,10 +642,17 @@ private:
                         const std::string& order = {}) const;
 
     // Units (DocumentUnits.cpp).
+    // The unit commits with lastReads' queries (the body adds them), in one round trip on
+    // the server.
     template <class Body, class Undo>
-    void RunUnit(Body&& body, Undo&& undo);
+    void RunUnit(Body&& body, Undo&& undo, db::QueryBatch* lastReads = nullptr);
     [[noreturn]] void DbFailure(const db::DbError& error);
     void ClaimHeader(bool liveOnly = true, bool forEdit = false);
+    std::string HeaderClaimSql(bool liveOnly) const;
+    // A line save's claims and reads, sent together (see SaveLine).
+    void ClaimForLine(bool inserting);
+    // The line's unit, batch and expiry date its item's claim reads the prices of.
+    std::optional<TClaimedLine> LineForClaim();
     void RereadHeader(bool forEdit);
     void ClaimHeaderForRows();
     void CheckStoreAllowed();
@@ -661,6 +690,12 @@ private:
     // The store the open unit found among the user's stores (0: none yet).
     int64_t storeAllowedInUnit_ = 0;
     std::optional<TClaimedItem> claimedItem_;
+    // The document's highest line number as the open unit read it with its claim.
+    std::optional<int64_t> highestRowInUnit_;
+    bool lineFollows_ = false;  // SaveLineAndAdd: a new line follows the one being saved
+    bool lineUnit_ = false;     // the unit about to open saves or deletes a line
+    // LinesInUnit's query text and rows.
+    std::optional<std::pair<std::string, db::RecordSet>> linesInUnit_;
     bool showingDocument_ = false;
     bool closed_ = false;
     bool dropHeaderEdit_ = false;

@@ -83,8 +83,7 @@ bool TDocumentForm::ScannedBatchCode() {
     F2(member_.ItemColumn).SetValue(code->itemCode);
     if (TField* batch = db2.FindField(member_.BatchColumn)) batch->SetValue(code->batchId);
     if (TField* expiry = db2.FindField(member_.ExpiryColumn)) expiry->SetValue(code->expiryDate);
-    SaveLine();
-    AddLine();
+    SaveLineAndAdd();
     return true;
 }
 

@@ -4,10 +4,12 @@
 // again; a refusal anywhere rolls the unit back and puts the screen's records back as
 // they were, in edit with the user's values.
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "common/AppSettings.h"
+#include "common/FieldConversions.h"
 #include "common/DocumentForm.h"
 #include "common/ItemClaim.h"
 #include "common/Messages.h"
@@ -16,6 +18,7 @@
 #include "common/StoredDates.h"
 #include "common/UserRights.h"
 #include "platform/db/Conflict.h"
+#include "platform/db/QueryBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -39,6 +42,19 @@ std::string Joined(const std::vector<std::string>& names) {
     return out;
 }
 
+// Runs body with the flag set, and puts the flag back however body ends.
+template <class Body>
+void WithFlag(bool& flag, bool value, Body&& body) {
+    const bool before = std::exchange(flag, value);
+    try {
+        body();
+    } catch (...) {
+        flag = before;
+        throw;
+    }
+    flag = before;
+}
+
 std::string WithNumber(std::string text, std::string_view number) {
     const size_t at = text.find('@');
     if (at != std::string::npos) text.replace(at, 1, number);
@@ -48,7 +64,7 @@ std::string WithNumber(std::string text, std::string_view number) {
 }  // namespace
 
 template <class Body, class Undo>
-void TDocumentForm::RunUnit(Body&& body, Undo&& undo) {
+void TDocumentForm::RunUnit(Body&& body, Undo&& undo, db::QueryBatch* lastReads) {
     if (unitOpen_) throw std::logic_error(Name() + ": a document's unit of work was opened inside another");
     db::Connection& db = Conn().Db();
     try {
@@ -56,9 +72,14 @@ void TDocumentForm::RunUnit(Body&& body, Undo&& undo) {
         unitOpen_ = true;
         storeAllowedInUnit_ = 0;
         claimedItem_.reset();
+        highestRowInUnit_.reset();
+        linesInUnit_.reset();
         TakeUnitLocks();
         body();
-        unit.Commit();
+        if (lastReads)
+            unit.Commit(*lastReads);
+        else
+            unit.Commit();
         unitOpen_ = false;
     } catch (const db::DbError& e) {
         unitOpen_ = totals_ = false;
@@ -85,11 +106,16 @@ void TDocumentForm::DbFailure(const db::DbError& error) {
 // The header's row, locked for the unit (a row lock on PostgreSQL; SQLite's write unit
 // holds the database), and read again as stored. A live document only, unless it is to be
 // dropped anyway. A header read plainly from its table comes back with the claim itself.
-void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
+std::string TDocumentForm::HeaderClaimSql(bool liveOnly) const {
     const std::string column = member_.DeletedColumn.empty() ? member_.NumberColumn : member_.DeletedColumn;
     std::string sql =
         "Update " + member_.HeaderTable + " Set " + column + " = " + column + " Where " + KeyCondition("");
     if (liveOnly && !member_.DeletedColumn.empty()) sql += " And " + member_.DeletedColumn + " = 0";
+    return sql;
+}
+
+void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
+    const std::string sql = HeaderClaimSql(liveOnly);
     const db::Params key = HeaderKeyValues(true);
     if (member_.HeaderSelect.empty()) {
         std::vector<std::string> clashes;
@@ -104,6 +130,93 @@ void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
     const bool exists =
         !Conn().Db().Query("Select 1 From " + member_.HeaderTable + " Where " + KeyCondition(""), key).Empty();
     ErrorAbort(exists ? DeletedText() : Px.GetItem(9));
+}
+
+// A line save's first reads in one batch, sent with the unit's BEGIN and locks: the header
+// claimed and read again, found only in one of the user's stores; the line's item claimed
+// with its unit and prices; the line as stored (an edit); the document's highest line
+// number (a new line), read after the claim so that no other save numbers meanwhile. A
+// claim that finds no header is asked again the plain way, which tells why.
+void TDocumentForm::ClaimForLine(bool inserting) {
+    const bool numbered = inserting && !member_.RowColumn.empty() && F2(member_.RowColumn).AsLargeInt() == 0;
+    const std::string item = member_.ItemColumn.empty() ? std::string() : TrimCopy(F2(member_.ItemColumn).AsString());
+    const std::optional<TClaimedLine> line = LineForClaim();
+    db::QueryBatch reads(Conn().Db());
+    const size_t none = size_t(-1);
+    size_t header = none, stored = none, claim = none, highest = none;
+    // A header read its own way is claimed first, apart; the rest follow it.
+    if (!member_.HeaderSelect.empty()) {
+        ClaimHeader();
+        CheckStoreAllowed();
+    } else {
+        std::string sql = HeaderClaimSql(true);
+        db::Params values = HeaderKeyValues(true);
+        if (!member_.StoreColumn.empty()) {
+            const SqlCondition allowed = AllowedStoresCriteria(member_.StoreColumn);
+            sql += " And " + allowed.text;
+            values.insert(values.end(), allowed.params.begin(), allowed.params.end());
+        }
+        header = reads.Add(sql + " Returning *", std::move(values));
+    }
+    if (!inserting) {
+        db::Params values = HeaderKeyValues(true);
+        for (const std::string& column : RowKeyColumns(nullptr)) values.push_back(F2(column).OldValue());
+        stored = reads.Add(RowSql(nullptr), std::move(values));
+    }
+    if (!item.empty()) {
+        TItemClaimQuery q = ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line);
+        claim = reads.Add(std::move(q.sql), std::move(q.params));
+    }
+    if (numbered)
+        highest = reads.Add(
+            "Select Max(" + member_.RowColumn + ") From " + member_.LineTable + " Where " + KeyCondition(""),
+            HeaderKeyValues(true));
+    reads.Run();
+
+    if (header != none) {
+        if (db1.RereadRecord(reads.Rows(header))) {
+            storeAllowedInUnit_ = member_.StoreColumn.empty() ? 0 : F1(member_.StoreColumn).AsLargeInt();
+        } else {
+            // No header claimed: asked again the plain way, which refuses with the reason.
+            // Claimed after all, what was read beside the first claim is read again under it.
+            ClaimHeader();
+            CheckStoreAllowed();
+            stored = highest = none;
+        }
+    }
+    CheckRowsMayChange();
+    if (!inserting) {
+        std::vector<std::string> clashes;
+        if (stored == none) RereadRow(db2, nullptr);
+        else if (!db2.RereadRecord(reads.Rows(stored), &clashes) || !clashes.empty()) ErrorAbort(ConflictText());
+    }
+    if (!member_.ItemColumn.empty()) {
+        claimedItem_ = claim == none ? std::nullopt : ClaimedItemOf(reads.Rows(claim), item, line);
+        if (!claimedItem_) ErrorAbort(ItemMissingText());
+    }
+    if (highest != none) {
+        const Variant last = reads.Scalar(highest);
+        highestRowInUnit_ = last.IsNothing() ? 0 : last.AsInt64();
+    }
+}
+
+const db::RecordSet& TDocumentForm::LinesInUnit() {
+    if (!unitOpen_) throw std::logic_error(Name() + ": the lines of a unit are read inside it");
+    if (!linesInUnit_) {
+        db::Params values = HeaderKeyValues();
+        std::string sql = LineSql(nullptr, {}, LinesOrder());
+        db::RecordSet rows = Conn().Db().Query(sql, values);
+        linesInUnit_.emplace(std::move(sql), std::move(rows));
+    }
+    return linesInUnit_->second;
+}
+
+std::optional<TClaimedLine> TDocumentForm::LineForClaim() {
+    TField* unit = member_.UnitColumn.empty() ? nullptr : db2.FindField(member_.UnitColumn);
+    if (!unit) return std::nullopt;
+    TField* batch = member_.BatchColumn.empty() ? nullptr : db2.FindField(member_.BatchColumn);
+    TField* expiry = member_.ExpiryColumn.empty() ? nullptr : db2.FindField(member_.ExpiryColumn);
+    return TClaimedLine{FieldAsInt(*unit), batch ? FieldAsInt(*batch) : 0, expiry ? FieldAsInt(*expiry) : 0};
 }
 
 // A line's or further row's unit: the header claimed and read again, its guards passed.
@@ -298,16 +411,14 @@ void TDocumentForm::TakeNumber() {
 
 void TDocumentForm::PostHeaderTotals(const std::vector<std::pair<std::string, Variant>>& totals) {
     if (!unitOpen_) throw std::logic_error(Name() + ": totals are written inside a line's unit");
-    totals_ = true;
-    try {
-        db1.Edit();
-        for (const auto& [column, value] : totals) F1(column).SetValue(value);
-        db1.Post();
-    } catch (...) {
-        totals_ = false;
-        throw;
-    }
-    totals_ = false;
+    // The header was claimed (locked and read again) by the unit, and is read again after it.
+    WithFlag(totals_, true, [&] {
+        WithFlag(db1.WriteLater, true, [&] {
+            db1.Edit();
+            for (const auto& [column, value] : totals) F1(column).SetValue(value);
+            db1.Post();
+        });
+    });
 }
 
 // ---- lines ----
@@ -321,11 +432,16 @@ std::vector<Variant> TDocumentForm::LineKeyValues() {
 void TDocumentForm::NumberLine() {
     if (member_.RowColumn.empty() || F2(member_.RowColumn).AsLargeInt() != 0) return;
     // The header's claim keeps the document's other line saves waiting: the highest number
-    // read here is still the highest when the line is written.
-    const Variant highest = Conn().Db().Scalar(
-        "Select Max(" + member_.RowColumn + ") From " + member_.LineTable + " Where " + KeyCondition(""),
-        HeaderKeyValues(true));
-    const int64_t next = (highest.IsNothing() ? 0 : highest.AsInt64()) + 1;
+    // read here (or with the claim) is still the highest when the line is written.
+    int64_t next = 0;
+    if (unitOpen_ && highestRowInUnit_) {
+        next = *std::exchange(highestRowInUnit_, std::nullopt) + 1;
+    } else {
+        const Variant highest = Conn().Db().Scalar(
+            "Select Max(" + member_.RowColumn + ") From " + member_.LineTable + " Where " + KeyCondition(""),
+            HeaderKeyValues(true));
+        next = (highest.IsNothing() ? 0 : highest.AsInt64()) + 1;
+    }
     const int32_t max = MaxOf(member_.LineTable, member_.RowColumn);
     if (next > max) ErrorAbort(WithNumber(Px.GetItem(6), std::to_string(max)));
     F2(member_.RowColumn).SetValue(int32_t(next));
@@ -336,36 +452,48 @@ void TDocumentForm::SaveLine() {
     const bool inserting = db2.State() == TDataSetState::dsInsert;
     const auto line = db2.TakeEditSnapshot();
     const auto header = db1.TakeEditSnapshot();
+    // The document as the screen shows it next is read with the unit's commit.
+    db::QueryBatch shown(Conn().Db());
+    constexpr size_t kNotRead = size_t(-1);
+    size_t shownHeader = 0, shownLines = kNotRead;
+    WithFlag(lineUnit_, true, [&] {
     RunUnit(
         [&] {
-            ClaimHeaderForRows();
-            if (!inserting) RereadRow(db2, nullptr);
-            if (!member_.ItemColumn.empty()) {
-                claimedItem_ = ClaimItemRead(Conn().Db(), TrimCopy(F2(member_.ItemColumn).AsString()), TItemClaim::Use);
-                if (!claimedItem_) ErrorAbort(ItemMissingText());
-            }
-            db2.Post();
+            ClaimForLine(inserting);
+            // The lines are read again after the unit: the line's row travels with the
+            // unit's next statement.
+            WithFlag(db2.WriteLater, true, [&] { db2.Post(); });
+            linesInUnit_.reset();
             LineWritten();
             RecalcTotals();
+            shownHeader = AddHeaderRead(shown, KeyOfHeader(false));
+            // The lines the totals were added up from are the ones to show, when they are.
+            if (!linesInUnit_ || linesInUnit_->first != LinesQuery().first) shownLines = AddLinesRead(shown);
         },
         [&] {
             db2.RestoreEdit(line);
             db1.RestoreEdit(header);
-        });
+        },
+        &shown);
+    });
     const std::vector<Variant> row = LineKeyValues();
-    ReadHeader(KeyOfHeader(false));
-    ReadLines();
-    // Back on the saved line without its balance: ShowCurrent reads it once.
-    showingDocument_ = true;
-    try {
-        db2.Locate(Joined(RowKeyColumns(nullptr)), row);
-    } catch (...) {
-        showingDocument_ = false;
-        throw;
-    }
-    showingDocument_ = false;
-    ShowCurrent();
+    db::RecordSet headerRows = shown.TakeRows(shownHeader);
+    db::RecordSet lineRows = shownLines == kNotRead ? std::move(linesInUnit_->second) : shown.TakeRows(shownLines);
+    linesInUnit_.reset();
+    ReadHeader(KeyOfHeader(false), &headerRows);
+    ReadLines(&lineRows);
+    // Back on the saved line without its balance: ShowCurrent reads it once, unless a new
+    // line follows, whose label takes its place at once.
+    WithFlag(showingDocument_, true, [&] { db2.Locate(Joined(RowKeyColumns(nullptr)), row); });
+    WithFlag(showingDocument_, lineFollows_, [&] { ShowCurrent(); });
     AfterLineSaved();
+}
+
+void TDocumentForm::SaveLineAndAdd() {
+    WithFlag(lineFollows_, true, [&] { SaveLine(); });
+    AddLine();
+    // No new line after all: the saved one shows its balance.
+    if (!Editing(db2)) GetCurrentQty();
 }
 
 void TDocumentForm::DeleteLineAsked() {
@@ -397,19 +525,22 @@ void TDocumentForm::DeleteLineNow(const std::vector<Variant>& row) {
     if (!db2.Active() || Editing(db2) || !db2.Locate(Joined(RowKeyColumns(nullptr)), row)) return;
     const auto line = db2.TakeEditSnapshot();
     const auto header = db1.TakeEditSnapshot();
-    RunUnit(
-        [&] {
-            ClaimHeaderForRows();
-            RereadRow(db2, nullptr);
-            ReverseLine();
-            db2.Delete();
-            LineWritten();
-            RecalcTotals();
-        },
-        [&] {
-            db2.RestoreEdit(line);
-            db1.RestoreEdit(header);
-        });
+    WithFlag(lineUnit_, true, [&] {
+        RunUnit(
+            [&] {
+                ClaimHeaderForRows();
+                RereadRow(db2, nullptr);
+                ReverseLine();
+                db2.Delete();
+                linesInUnit_.reset();
+                LineWritten();
+                RecalcTotals();
+            },
+            [&] {
+                db2.RestoreEdit(line);
+                db1.RestoreEdit(header);
+            });
+    });
     ReadHeader(KeyOfHeader(false));
     ReadLines();
     ShowCurrent();

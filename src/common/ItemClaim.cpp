@@ -8,16 +8,64 @@ bool ClaimItem(db::Connection& db, std::string_view itemCode, TItemClaim claim) 
     return ClaimItemRead(db, itemCode, claim).has_value();
 }
 
-std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view itemCode, TItemClaim claim) {
+TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode, TItemClaim claim,
+                               const std::optional<TClaimedLine>& line) {
+    TItemClaimQuery q{"Select Can_sell, Can_buy, Use_date", {}};
+    if (line) {
+        // Whether the unit is one at all and the item's, the batch's prices and the unit's.
+        const Variant unit{int(int16_t(line->unitId))};
+        q.sql +=
+            ", (Select Count(*) From LUnit Where Item_id = ?), (Select Count(*) From Items_units Where Item_id = "
+            "Items.Item_id And Unit_id = ?), (Select Purch_Price From Items_prices Where Item_id = Items.Item_id And "
+            "Unit_id = ? And Batch_ID = ? And Exp_Date = ?), (Select Sales_Price From Items_prices Where Item_id = "
+            "Items.Item_id And Unit_id = ? And Batch_ID = ? And Exp_Date = ?), (Select Cost From Items_units Where "
+            "Item_id = Items.Item_id And Unit_id = ?), (Select Price From Items_units Where Item_id = Items.Item_id "
+            "And Unit_id = ?)";
+        const Variant batch{int(line->batchId)}, expiry{int(line->expDate)};
+        q.params = {Variant(int(line->unitId)), unit, unit, batch, expiry, unit, batch, expiry, unit, unit};
+    }
+    q.sql += " From Items Where Item_id = ?";
+    q.params.emplace_back(std::string(itemCode));
+    if (engine == db::EngineType::Postgres) q.sql += claim == TItemClaim::Use ? " For Key Share" : " For Update";
+    return q;
+}
+
+std::optional<TClaimedItem> ClaimedItemOf(const db::RecordSet& row, std::string_view itemCode,
+                                          const std::optional<TClaimedLine>& line) {
+    if (row.Empty()) return std::nullopt;
+    auto number = [&](int column) { return row.Value(0, column).IsNothing() ? 0 : row.Value(0, column).AsInt(); };
+    auto money = [&](int column) {
+        return row.Value(0, column).IsNothing() ? Currency() : row.Value(0, column).AsCurrency();
+    };
+    TClaimedItem item{
+        .code = std::string(itemCode), .canSell = number(0) == 1, .canBuy = number(1) == 1, .usesDates = number(2) != 0};
+    if (line) {
+        item.line = line;
+        item.unitExists = number(3) > 0;
+        item.itemHasUnit = number(4) > 0;
+        item.batchPurchPrice = money(5);
+        item.batchSalesPrice = money(6);
+        item.unitCost = money(7);
+        item.unitPrice = money(8);
+    }
+    return item;
+}
+
+std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view itemCode, TItemClaim claim,
+                                          const std::optional<TClaimedLine>& line) {
     if (!db.InTransaction()) throw db::DbError("An item is claimed inside the unit of work that uses it");
     if (itemCode.empty()) return std::nullopt;
-    std::string sql = "Select Can_sell, Can_buy, Use_date From Items Where Item_id = ?";
-    if (db.Engine() == db::EngineType::Postgres) sql += claim == TItemClaim::Use ? " For Key Share" : " For Update";
-    const db::RecordSet row = db.Query(sql, {std::string(itemCode)});
-    if (row.Empty()) return std::nullopt;
-    auto flag = [&](int column) { return row.Value(0, column).IsNothing() ? 0 : row.Value(0, column).AsInt(); };
-    return TClaimedItem{
-        .code = std::string(itemCode), .canSell = flag(0) == 1, .canBuy = flag(1) == 1, .usesDates = flag(2) != 0};
+    const TItemClaimQuery q = ItemClaimQuery(db.Engine(), itemCode, claim, line);
+    return ClaimedItemOf(db.Query(q.sql, q.params), itemCode, line);
+}
+
+void TClaimedItem::LinePrices(Currency& purchPrice, Currency& salesPrice) const {
+    purchPrice = batchPurchPrice;
+    salesPrice = batchSalesPrice;
+    if (purchPrice == Currency() && salesPrice == Currency()) {
+        purchPrice = unitCost;
+        salesPrice = unitPrice;
+    }
 }
 
 std::string ItemMissingText() { return SessionBiText("رقم الصنف غير صحيح.", "Incorrect item number."); }

@@ -14,11 +14,13 @@
 // columns; a change is an update lock); nothing is written, so the item's change log
 // records nothing. On SQLite every unit that writes holds the database's write lock, and
 // the claim only finds the row.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/db/Connection.h"
+#include "platform/rtl/Currency.h"
 
 namespace tallyra {
 
@@ -32,14 +34,40 @@ enum class TItemClaim {
 // a claim that ends with its statement holds nothing.
 bool ClaimItem(db::Connection& db, std::string_view itemCode, TItemClaim claim);
 
+// The unit, batch and expiry date of the line a claim is taken for.
+struct TClaimedLine {
+    int32_t unitId = 0, batchId = 0, expDate = 0;
+    bool operator==(const TClaimedLine&) const = default;
+};
+
 // What a line's checks ask of its item, read by the claim itself: a line's unit then asks
-// nothing more of the item's row.
+// nothing more of the item's row. Taken for a line, the claim also read the line's unit and
+// prices: whether the unit is one at all and one of the item's, and the prices of the
+// line's batch and of its unit.
 struct TClaimedItem {
     std::string code;
     bool canSell = false, canBuy = false, usesDates = false;
+    std::optional<TClaimedLine> line;
+    bool unitExists = false, itemHasUnit = false;
+    Currency batchPurchPrice, batchSalesPrice, unitCost, unitPrice;
+    // The line's purchase and sales price: its batch's when the batch has one of its own
+    // (a batch with one price of its own keeps the other at 0), else its unit's.
+    void LinePrices(Currency& purchPrice, Currency& salesPrice) const;
 };
-// The same claim, with the item's flags; none when no item has that code.
-std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view itemCode, TItemClaim claim);
+// The same claim, with the item's flags (and the line's unit and prices when a line is
+// given); none when no item has that code.
+std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view itemCode, TItemClaim claim,
+                                          const std::optional<TClaimedLine>& line = std::nullopt);
+// The claim as a query of a batch (db::QueryBatch) sent with the unit's other first reads,
+// and what its rows say. The code is not empty.
+struct TItemClaimQuery {
+    std::string sql;
+    db::Params params;
+};
+TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode, TItemClaim claim,
+                               const std::optional<TClaimedLine>& line);
+std::optional<TClaimedItem> ClaimedItemOf(const db::RecordSet& rows, std::string_view itemCode,
+                                          const std::optional<TClaimedLine>& line);
 
 // "Incorrect item number." in the session's language.
 std::string ItemMissingText();

@@ -122,12 +122,21 @@ TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t tran
         sql += " And Cashier_id = ?";
         key.push_back(int(of.cashierId));
     }
-    const db::RecordSet lines = db.Query(sql + " Order By Row_id", key);
+    return DocumentLineTotals(db.Query(sql + " Order By Row_id", key), of);
+}
+
+TLineTotals DocumentLineTotals(const db::RecordSet& lines, const TLineTotalsOf& of) {
+    const int qtyAt = lines.FieldIndex("Qty"), eachAt = lines.FieldIndex(of.amount == TLineAmount::Cost ? "Cost" : "Price"),
+              discAt = lines.FieldIndex("Disc_a"), taxAt = lines.FieldIndex("TaxAmount");
+    auto value = [&](size_t r, int at) -> const Variant& {
+        static const Variant none = Variant();
+        return at < 0 ? none : lines.Value(r, at);
+    };
     Currency items, tax;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const Currency qty = CurrencyOf(lines.Value(r, 0)), each = CurrencyOf(lines.Value(r, 1)),
-                       disc = CurrencyOf(lines.Value(r, 2));
-        const double lineTax = lines.Value(r, 3).IsNothing() ? 0.0 : lines.Value(r, 3).AsFloat();
+        const Currency qty = CurrencyOf(value(r, qtyAt)), each = CurrencyOf(value(r, eachAt)),
+                       disc = CurrencyOf(value(r, discAt));
+        const double lineTax = value(r, taxAt).IsNothing() ? 0.0 : value(r, taxAt).AsFloat();
         items += LineGross(qty, each, of.taxInItemsCost ? lineTax : 0.0, disc);
         tax += qty * LineUnitTax(lineTax);
     }

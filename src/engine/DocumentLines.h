@@ -26,6 +26,7 @@ class Tx60ADODataSet;
 
 namespace db {
 class Connection;
+class RecordSet;
 }
 
 // The line's base quantity (the column qtyColumn, Qty_in or Qty_out) posted: a new line
@@ -77,5 +78,8 @@ struct TLineTotalsOf {
 };
 TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                                const TLineTotalsOf& of);
+// The same totals of a document's lines read already, by a query whose rows carry Qty, the
+// unit amount (Price or Cost), Disc_a and TaxAmount (of.table and of.cashierId unused).
+TLineTotals DocumentLineTotals(const db::RecordSet& lines, const TLineTotalsOf& of);
 
 }  // namespace tallyra

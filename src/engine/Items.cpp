@@ -272,6 +272,16 @@ bool ValidateItemField(TTStock& stock, const TField& itemField, bool showRefusal
     return ValidateItemId(stock, ItemText(itemField, false), showRefusal);
 }
 
+namespace {
+
+bool UnitChecked(bool unitExists, bool itemHasUnit, bool showRefusal) {
+    if (!Checked(unitExists, showRefusal, "رقم الوحدة غير صحيح.", "Incorrect unit no.")) return false;
+    return Checked(itemHasUnit, showRefusal, "الوحدة المختارة غير معرفة للصنف.",
+                   "The chosen unit is not defined for this item.");
+}
+
+}  // namespace
+
 bool ValidateItemUnit(TTStock& stock, const TField& itemField, const TField& unitField, bool showRefusal) {
     const int32_t unit = FieldAsInt(unitField);
     // Whether the unit is one at all and whether the item has it, in one read.
@@ -279,10 +289,11 @@ bool ValidateItemUnit(TTStock& stock, const TField& itemField, const TField& uni
         "SELECT (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
         "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
         {Variant(unit), Variant(ItemText(itemField, false)), Variant(int(int16_t(unit)))});
-    if (!Checked(known.Value(0, 0).AsInt() > 0, showRefusal, "رقم الوحدة غير صحيح.", "Incorrect unit no."))
-        return false;
-    return Checked(known.Value(0, 1).AsInt() > 0, showRefusal, "الوحدة المختارة غير معرفة للصنف.",
-                   "The chosen unit is not defined for this item.");
+    return UnitChecked(known.Value(0, 0).AsInt() > 0, known.Value(0, 1).AsInt() > 0, showRefusal);
+}
+
+bool ValidateItemUnit(const TClaimedItem& item, bool showRefusal) {
+    return UnitChecked(item.unitExists, item.itemHasUnit, showRefusal);
 }
 
 bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal) {

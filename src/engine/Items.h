@@ -94,8 +94,10 @@ bool ValidateItemId(TTStock& stock, std::string_view itemId, bool showRefusal);
 bool ValidateItemUnit(TTStock& stock, const TField& itemField, const TField& unitField, bool showRefusal);
 bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal);
 bool ValidateCanSell(TTStock& stock, const TField& itemField, bool showRefusal);
-// The same check of an item as its line's claim read it (ItemClaim.h).
+// The same checks of an item as its line's claim read it (ItemClaim.h); the unit's, of a
+// claim taken for the line.
 bool ValidateCanSell(const TClaimedItem& item, bool showRefusal);
+bool ValidateItemUnit(const TClaimedItem& item, bool showRefusal);
 
 // The item picker of the master-data screens, limited by an SQL condition on Items; it
 // calls onChosen with the code the user picks. The screen layer installs it at start-up

@@ -55,8 +55,8 @@ void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t month
     }
 }
 
-// Three statements nothing waits for (the lock, the month added to or opened, the later
-// months shifted): on the server they travel with the unit's next statement.
+// Statements nothing waits for (the lock, the month added to or opened, the later months
+// shifted): on the server they travel with the unit's next statement.
 void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
                             Currency qtyIn, Currency qtyOut) {
     db::Connection& db = DBStockCon.Db();
@@ -67,22 +67,31 @@ void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t ye
     static constexpr const char* kClosingBefore =
         "COALESCE((SELECT Qty_end FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id "
         "< ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0)";
-    db.ExecuteLater(std::string("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, "
-                                "Qty_out, Qty_end) VALUES (?, ?, ?, ?, ") +
-                        kClosingBefore + ", ?, ?, ROUND(" + kClosingBefore +
-                        " + ? - ?, 4)) ON CONFLICT (Store_id, Item_id, Year_id, Month_id) DO UPDATE SET "
-                        "Qty_in = ROUND(Items_ledger.Qty_in + excluded.Qty_in, 4), "
-                        "Qty_out = ROUND(Items_ledger.Qty_out + excluded.Qty_out, 4), "
-                        "Qty_end = ROUND(Items_ledger.Qty_start + Items_ledger.Qty_in + excluded.Qty_in - "
-                        "Items_ledger.Qty_out - excluded.Qty_out, 4)",
-                    {store, item, Variant(int(yearId)), Variant(int(monthId)), store, item, Variant(month), in, out,
-                     store, item, Variant(month), in, out});
+    const std::string opened =
+        std::string("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                    "Qty_end) VALUES (?, ?, ?, ?, ") +
+        kClosingBefore + ", ?, ?, ROUND(" + kClosingBefore +
+        " + ? - ?, 4)) ON CONFLICT (Store_id, Item_id, Year_id, Month_id) DO UPDATE SET "
+        "Qty_in = ROUND(Items_ledger.Qty_in + excluded.Qty_in, 4), "
+        "Qty_out = ROUND(Items_ledger.Qty_out + excluded.Qty_out, 4), "
+        "Qty_end = ROUND(Items_ledger.Qty_start + Items_ledger.Qty_in + excluded.Qty_in - "
+        "Items_ledger.Qty_out - excluded.Qty_out, 4)";
+    db::Params values{store, item, Variant(int(yearId)), Variant(int(monthId)), store, item, Variant(month), in, out,
+                      store, item, Variant(month), in, out};
     const Currency net = qtyIn - qtyOut;
-    if (net != Currency())
-        db.ExecuteLater(
-            "UPDATE Items_ledger SET Qty_start = ROUND(Qty_start + ?, 4), Qty_end = ROUND(Qty_end + ?, 4) "
-            "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id > ?",
-            {Variant(net), Variant(net), store, item, Variant(month)});
+    if (net == Currency()) return db.ExecuteLater(opened, values);
+    static constexpr const char* kShifted =
+        "UPDATE Items_ledger SET Qty_start = ROUND(Qty_start + ?, 4), Qty_end = ROUND(Qty_end + ?, 4) "
+        "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id > ?";
+    const db::Params shiftValues{Variant(net), Variant(net), store, item, Variant(month)};
+    if (db.Engine() == db::EngineType::Postgres) {
+        // One statement on the server: the month and the later months are other rows, and
+        // the later months' shift does not read the month.
+        values.insert(values.end(), shiftValues.begin(), shiftValues.end());
+        return db.ExecuteLater("WITH opened AS (" + opened + ") " + kShifted, values);
+    }
+    db.ExecuteLater(opened, values);
+    db.ExecuteLater(kShifted, shiftValues);
 }
 
 }  // namespace tallyra

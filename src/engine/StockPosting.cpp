@@ -74,6 +74,10 @@ bool TTStock::RunPosting(Posting kind, std::string_view storeText, std::string_v
     const std::optional<int16_t> store = StoreNumberFromText(storeText);
     if (!store) return Refuse(tag, FillEngineText(StockBadStoreText(), storeText));
     try {
+        // Most takes are of an item that is no kit, from a store that holds enough: one
+        // conditional statement, which needs neither a savepoint nor to ask first what the
+        // item is. Anything else (a kit, a short store) takes the full way below.
+        if (kind == Posting::Take && PostRow(kind, {*store, std::string(itemId), batchId, expDate}, qty)) return true;
         db::TransactionGuard unit(DBStockCon.Db());
         std::vector<std::string> path;
         // A refusal anywhere (a kit's later part included) returns before the commit, so
@@ -129,7 +133,8 @@ bool TTStock::PostRow(Posting kind, const StockKey& key, Currency qty) {
         case Posting::Take:
             return db.Execute(
                        "UPDATE Items_stock SET Qty_out = ROUND(Qty_out + ?, 4) WHERE Store_id = ? AND Item_id = ? "
-                       "AND Batch_id = ? AND Exp_date = ? AND ROUND(Qty_in - Qty_out - ?, 4) >= 0",
+                       "AND Batch_id = ? AND Exp_date = ? AND ROUND(Qty_in - Qty_out - ?, 4) >= 0 AND NOT EXISTS "
+                       "(SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND Is_asm <> 0)",
                        keyed({Variant(qty)}, {Variant(qty)})) > 0;
         case Posting::Reserve:
             return db.Execute(

@@ -491,6 +491,12 @@ void Tx60ADODataSet::Open() {
     OpenFrom(connection_->Db().Query(SqlText(), Parameters));
 }
 
+void Tx60ADODataSet::OpenRead(db::RecordSet rows) {
+    if (Active()) return;
+    Fire(BeforeOpen);
+    OpenFrom(std::move(rows));
+}
+
 void Tx60ADODataSet::CreateDataSet(std::vector<db::FieldDef> fields) {
     Close();
     inMemory_ = true;
@@ -928,7 +934,12 @@ void Tx60ADODataSet::RestoreEdit(const TEditSnapshot& s) {
 bool Tx60ADODataSet::RereadRecord(std::string_view sql, const db::Params& params, std::vector<std::string>* clashes) {
     CheckActive();
     if (state_ == TDataSetState::dsInsert || !CurrentRow()) return false;
-    db::RecordSet rs = connection_->Db().Query(sql, params);
+    return RereadRecord(connection_->Db().Query(sql, params), clashes);
+}
+
+bool Tx60ADODataSet::RereadRecord(const db::RecordSet& rs, std::vector<std::string>* clashes) {
+    CheckActive();
+    if (state_ == TDataSetState::dsInsert || !CurrentRow()) return false;
     if (rs.Empty()) return false;
     const bool editing = state_ == TDataSetState::dsEdit;
     Variant* cells = Cells(*CurrentRow());
@@ -1064,6 +1075,8 @@ void Tx60ADODataSet::WriteInsert() {
     }
     std::string sql = "INSERT INTO " + QuoteIdent(targetTable_) +
                       (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + marks + ")");
+    // Its owner reads the row again after the unit: nothing comes back, nothing is waited for.
+    if (WriteLater && db.InTransaction()) return db.ExecuteLater(sql, params);
     if (!returning.empty()) sql += " RETURNING " + returning;
     db::TransactionGuard unit(db);
     db::RecordSet rs = db.Query(sql, params);
@@ -1104,6 +1117,8 @@ void Tx60ADODataSet::WriteUpdate() {
         AddCriterion(where, whereParams, *fields_[size_t(i)], oldValues_[size_t(i)], db.Engine());
     }
     params.insert(params.end(), whereParams.begin(), whereParams.end());
+    // A row its owner holds locked in the unit and read again is there to update.
+    if (WriteLater && db.InTransaction()) return db.ExecuteLater("UPDATE " + QuoteIdent(targetTable_) + " SET " + set + where, params);
     db::TransactionGuard unit(db);
     const int64_t rows = db.Execute("UPDATE " + QuoteIdent(targetTable_) + " SET " + set + where, params);
     if (rows == 0)

@@ -187,6 +187,12 @@ public:
     std::string KeyFields;
     // The owning form's direction, for the guards' bilingual texts.
     bool RightToLeft = false;
+    // Inside a unit of work, Post's write travels with the unit's next statement instead of
+    // waiting for its own answer (db::Connection::ExecuteLater): for a row its owner has
+    // locked and read again in the unit, so that an update cannot miss it, and reads again
+    // after the unit, so that an insert needs none of the stored values back. A failed
+    // write then fails that statement, and the unit with it.
+    bool WriteLater = false;
 
     // Guards, all allowing by default.
     const char* About() const { return "v7.2013-10-25"; }
@@ -210,6 +216,9 @@ public:
 
     // Opening and closing; Open throws db::DbError (the message and the SQL).
     void Open();
+    // Opens on the rows of its CommandText read already (in a batch with other queries),
+    // as Open would.
+    void OpenRead(db::RecordSet rows);
     // Opens the dataset empty on these fields with no table behind it (a list the form
     // keeps for itself): Post and Delete change only the rows in memory, Open after Close
     // starts empty again. Fields added before (AddField) are kept.
@@ -312,6 +321,8 @@ public:
     // The fields assigned in this edit whose stored value is no longer the one the edit
     // started from are named in clashes (another user changed them meanwhile).
     bool RereadRecord(std::string_view sql, const db::Params& params, std::vector<std::string>* clashes = nullptr);
+    // The same, from the rows such a query returned (read in a batch with other queries).
+    bool RereadRecord(const db::RecordSet& rows, std::vector<std::string>* clashes = nullptr);
 
     // Controls bound to the dataset.
     void AddObserver(TDataSetObserver* observer);

@@ -6,6 +6,7 @@
 
 #include "lib/AdoTestFixture.h"
 #include "lib/TextUtils.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 
@@ -238,6 +239,61 @@ TEST_P(DataSet, AppendWritesOnlyAssignedColumnsAndReadsKeysBack) {
     ds.FieldByName("Store_name").SetValue("Late");
     ds.Post();
     EXPECT_EQ(conn.DCount("Stores"), 6);
+}
+
+// Inside a unit, a dataset whose owner holds its row and reads it again afterwards has its
+// writes travel with the unit's next statement: on the server an edit and a new row cost
+// no round trip of their own, and what the unit reads next sees them; a failed write fails
+// the unit whole. Outside a unit the switch changes nothing.
+TEST_P(DataSet, WritesLaterTravelWithTheUnitsNextStatement) {
+    db::Connection& db = conn.Db();
+    ds.Open();
+    ds.WriteLater = true;
+    // The first write learns the table's columns.
+    ds.Edit();
+    ds.FieldByName("Rate").SetValue(0.25);
+    ds.Post();
+    {
+        db::TransactionGuard unit(db);
+        db.Execute("UPDATE Stores SET Rate = 1 WHERE Store_id = 3");  // the unit has begun
+        const db::Traffic before = db.Sent();
+        ds.Locate("Store_id", Variant(2));
+        ds.Edit();
+        ds.FieldByName("Qty").SetValue("7");
+        ds.Post();
+        ds.Append();
+        ds.FieldByName("Store_id").SetValue(9);
+        ds.FieldByName("Store_name").SetValue("West");
+        ds.Post();
+        if (IsPostgres()) {
+            EXPECT_EQ((db.Sent() - before).roundTrips, 0u);
+        }
+        EXPECT_EQ(Stored("Qty", 2).AsCurrency(), Currency(7));
+        EXPECT_EQ(Stored("Store_name", 9), Variant("West"));
+        unit.Commit();
+    }
+    EXPECT_EQ(conn.DCount("Stores"), 4);
+    {
+        db::TransactionGuard unit(db);
+        ds.Append();
+        ds.FieldByName("Store_id").SetValue(1);  // a key another row has
+        ds.FieldByName("Store_name").SetValue("Twice");
+        try {
+            ds.Post();
+            conn.DCount("Stores");
+            unit.Commit();
+            ADD_FAILURE() << "a duplicate key was written";
+        } catch (const db::DbError&) {
+        }
+    }
+    EXPECT_EQ(conn.DCount("Stores"), 4);
+    ds.Cancel();
+    // Outside a unit the row is written at once and read back.
+    ds.Append();
+    ds.FieldByName("Store_name").SetValue("Late");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("Kind").AsInteger(), 7);
+    EXPECT_EQ(conn.DCount("Stores"), 5);
 }
 
 TEST_P(DataSet, DeleteRemovesTheRowAndMovesOn) {

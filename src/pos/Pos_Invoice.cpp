@@ -305,7 +305,11 @@ void TPosInvoice::HeaderDefaults() {
 int64_t TPosInvoice::NextNumber() { return TDocumentForm::NextNumber(); }
 
 // The terminal's box first, as its postings take it; the sale's row comes next.
-void TPosInvoice::TakeUnitLocks() { Cash().LockPOSCashBox(PosNo()); }
+// A line's unit leaves the box alone: a paid sale's lines are refused before anything
+// moves, and an unpaid sale's totals leave its payments at 0.
+void TPosInvoice::TakeUnitLocks() {
+    if (!LineUnitOpen()) Cash().LockPOSCashBox(PosNo());
+}
 
 bool TPosInvoice::Paid(bool stored) {
     return FieldAsCurr(F1("Amount_Cash"), stored) > Currency() || FieldAsCurr(F1("Amount_Credit"), stored) > Currency();
@@ -538,8 +542,9 @@ void TPosInvoice::ItemPriced() {
 // Space or Enter on a typed code: a dated item asks for its batch, which saves the line;
 // any other is saved and the next line started.
 bool TPosInvoice::TypedItemSpace() {
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    if (Settings().UseExpireDate && ItemUsesDates(item)) {
+    // The typed item brought its date flag with its name (ItemUseDate): the line's claim
+    // checks the item itself as the line is saved.
+    if (Settings().UseExpireDate && FieldAsInt(F2("ItemUseDate")) != 0) {
         G.SetCol(2);
         PickBatch([this] {
             if (FieldAsInt(F2("Batch_id")) >= 0) SaveLineAndGoOn();
@@ -551,16 +556,14 @@ bool TPosInvoice::TypedItemSpace() {
 }
 
 void TPosInvoice::SaveLineAndGoOn() {
-    SaveLine();
+    SaveLineAndAdd();
     itemCursorCol_ = -1;
-    AddLine();
     G.SetCol(0);
 }
 
 void TPosInvoice::RecalcTotals() {
-    const int16_t store = HeaderStore(true), cashier = int16_t(FieldAsInt(F1("Cashier_id"), true));
-    const TSalesTotals lines = SalesLineTotals(Conn().Db(), store, 7, FieldAsInt(F1("Trans_id"), true),
-                                               {.table = "Trans_pos_b", .cashierId = cashier, .taxInItemsCost = false});
+    // Its tax stays out of the items cost.
+    const TSalesTotals lines = DocumentLineTotals(LinesInUnit(), {.taxInItemsCost = false});
     Currency discount = FieldAsCurr(F1("Disc_a")), percent = FieldAsCurr(F1("Disc_b"));
     if (lines.itemsCost > Currency()) percent = MulDiv(discount, Currency(100), lines.itemsCost);
     Currency net = lines.itemsCost + FieldAsCurr(F1("Extra_cost")) - discount;

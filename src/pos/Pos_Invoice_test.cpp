@@ -318,7 +318,11 @@ TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {
 // still follows the firm's changes: a store withdrawn from the user meanwhile refuses the
 // next scan, and a price changed meanwhile is the one charged.
 TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
-    constexpr uint64_t kScanStatements = 26, kScanTrips = 16;
+    // The server: the claims and reads in one trip, the stock take, the rows written with
+    // the lines' totals read, the header's totals with the commit. The file database: one
+    // statement a trip.
+    const bool server = Db().Engine() == db::EngineType::Postgres;
+    const uint64_t scanStatements = server ? 12 : 14, scanTrips = server ? 4 : 14;
     Receive("A1", 10);
     Receive("A4", 10);
     auto& f = Till();
@@ -330,12 +334,8 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
         Ui().Key(f.G, "Enter");
         const db::Traffic used = Db().Sent() - before;
         ASSERT_EQ(TakeMessage(), "") << code;
-        // The file database answers in-process, one statement a trip; the server takes
-        // the unit's statements in few trips.
-        if (Db().Engine() == db::EngineType::Postgres) {
-            EXPECT_LE(used.statements, kScanStatements) << code << ": " << used.statements << " statements";
-            EXPECT_LE(used.roundTrips, kScanTrips) << code << ": " << used.roundTrips << " round trips";
-        }
+        EXPECT_LE(used.statements, scanStatements) << code << ": " << used.statements << " statements";
+        EXPECT_LE(used.roundTrips, scanTrips) << code << ": " << used.roundTrips << " round trips";
     }
     EXPECT_EQ(Lines(1), 4);
 

@@ -265,7 +265,9 @@ void TSalesDocument::ValidateLine() {
         Abort();
     }
     if (!(claimed ? ValidateCanSell(*claimed, true) : ValidateCanSell(stock, F2("Item_id"), true))) Abort();
-    if (!ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)) {
+    // The claim, taken for this line, read its unit too.
+    const bool unitClaimed = claimed && claimed->line && claimed->line->unitId == FieldAsInt(F2("Unit_id"));
+    if (!(unitClaimed ? ValidateItemUnit(*claimed, true) : ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true))) {
         if (const int unit = UnitColumnIndex(); unit >= 0) G.SetCol(unit);
         Abort();
     }
@@ -328,8 +330,14 @@ void TSalesDocument::PrepareLine() {
         F2("Qty_out").SetValue(sold * FieldAsCurr(F2("Unit_qty")));
         // The unit's (or batch's) purchase price, so that the profit means something.
         Currency cost, salesPrice;
-        Stock().GetItemPrices(TrimCopy(F2("Item_id").AsString()), int16_t(FieldAsInt(F2("Unit_id"))),
-                              FieldAsInt(F2("Batch_id")), FieldAsInt(F2("Exp_date")), cost, salesPrice);
+        const std::string item = TrimCopy(F2("Item_id").AsString());
+        const TClaimedLine line{int16_t(FieldAsInt(F2("Unit_id"))), FieldAsInt(F2("Batch_id")),
+                                FieldAsInt(F2("Exp_date"))};
+        // The line's claim read its prices when it was taken for this very unit and batch.
+        if (const TClaimedItem* claimed = ClaimedItem(item); claimed && claimed->line == line)
+            claimed->LinePrices(cost, salesPrice);
+        else
+            Stock().GetItemPrices(item, int16_t(line.unitId), line.batchId, line.expDate, cost, salesPrice);
         F2("Cost").SetValue(cost);
         F2("Profit").SetValue((FieldAsCurr(F2("Price")) - cost - FieldAsCurr(F2("Disc_a"))) * qty);
     } catch (const std::overflow_error&) {
@@ -344,8 +352,7 @@ void TSalesDocument::PostLineToStock() { PostDocumentLine(Stock(), db2, "Qty_out
 void TSalesDocument::ReverseLine() { ReverseDocumentLine(Stock(), db2, "Qty_out", true); }
 
 void TSalesDocument::RecalcTotals() {
-    const TSalesTotals totals = SalesLineTotals(
-        Conn().Db(), HeaderStore(true), int16_t(FieldAsInt(F1("Trans_type"), true)), FieldAsInt(F1("Trans_ID"), true));
+    const TSalesTotals totals = DocumentLineTotals(LinesInUnit(), {});
     WriteTotals(totals.itemsCost, rules_.Tax ? totals.taxAmount : 0.0);
 }
 

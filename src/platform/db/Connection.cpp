@@ -82,11 +82,36 @@ std::string Connection::QuoteText(std::string_view text) const { return db::Quot
 std::string Connection::Literal(const Variant& value) const { return SqlLiteral(Engine(), value); }
 
 void Connection::Fail(const std::string& message, std::string sqlState) {
+    NoteFailure(message);
+    throw EngineError(message, std::move(sqlState));
+}
+
+void Connection::NoteFailure(const std::string& message) {
     lastError_ = message;
     // A statement that failed inside a unit spoils that unit: it can only roll back, on
     // both engines alike (PostgreSQL refuses any further statement in it anyway).
     if (depth_ > 0 && (failedLevel_ == 0 || depth_ < failedLevel_)) failedLevel_ = depth_;
-    throw EngineError(message, std::move(sqlState));
+}
+
+void Connection::RunBatch(std::vector<BatchedQuery>& queries) {
+    bool failed = false;
+    for (BatchedQuery& q : queries) {
+        if (q.state != BatchedQuery::State::Waiting) continue;
+        if (failed) {
+            q.state = BatchedQuery::State::NotRun;
+            continue;
+        }
+        try {
+            q.rows = Query(q.sql, q.params);
+            q.state = BatchedQuery::State::Answered;
+        } catch (const DbError& e) {
+            // Fail has recorded it; the answer carries it to whoever reads this query.
+            q.state = BatchedQuery::State::Failed;
+            q.error = e.what();
+            q.sqlState = e.SqlState();
+            failed = true;
+        }
+    }
 }
 
 void Connection::Refuse(const std::string& message) {
@@ -103,7 +128,18 @@ void Connection::BeginUnit(TxMode mode) {
     ++depth_;
 }
 
-void Connection::CommitUnit() {
+void Connection::CommitUnit() { EndUnit(nullptr); }
+
+void Connection::CommitUnitWith(std::vector<BatchedQuery>& reads) { EndUnit(&reads); }
+
+void Connection::CommitOutermostWith(std::vector<BatchedQuery>& reads) {
+    RunBatch(reads);
+    for (const BatchedQuery& q : reads)
+        if (q.state == BatchedQuery::State::Failed) return;
+    CommitOutermost();
+}
+
+void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
     if (depth_ == 0) Refuse("Commit without a unit of work");
     if (failedLevel_ != 0 && failedLevel_ <= depth_) {
         RollbackUnit();
@@ -113,11 +149,24 @@ void Connection::CommitUnit() {
         RollbackUnit();
         Refuse("The unit of work was rolled back: a statement in it had failed");
     }
+    // The unit's last reads that failed end it as a failed statement does.
+    auto readsFailed = [&] {
+        if (reads)
+            for (const BatchedQuery& q : *reads)
+                if (q.state == BatchedQuery::State::Failed) throw EngineError(q.error, q.sqlState);
+    };
     try {
-        if (depth_ == 1)
-            CommitOutermost();
-        else
-            CommitNested("tallyra_unit_" + std::to_string(depth_ - 1));
+        if (reads && depth_ == 1) {
+            CommitOutermostWith(*reads);
+            readsFailed();
+        } else {
+            if (reads) RunBatch(*reads);
+            readsFailed();
+            if (depth_ == 1)
+                CommitOutermost();
+            else
+                CommitNested("tallyra_unit_" + std::to_string(depth_ - 1));
+        }
     } catch (const DbError&) {
         std::string message = lastError_;
         RollbackUnit();

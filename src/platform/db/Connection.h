@@ -71,6 +71,18 @@ struct Traffic {
     }
 };
 
+// One query of a batch (QueryBatch.h) and, once the batch ran, its answer: its rows, or the
+// engine's words and SQLSTATE when it failed, or that it did not run because a query
+// before it failed.
+struct BatchedQuery {
+    enum class State { Waiting, Answered, Failed, NotRun };
+    std::string sql;
+    Params params;
+    State state = State::Waiting;
+    RecordSet rows;
+    std::string error, sqlState;
+};
+
 // Write units lock for writing at once (BEGIN IMMEDIATE on SQLite), so two sessions
 // never both read a value and then both write from it. Read units only read, and every
 // statement in one sees the same committed state (SQLite's snapshot from its first read;
@@ -98,6 +110,14 @@ public:
     virtual void ExecuteLater(std::string_view sql, const Params& params = {}) { Execute(sql, params); }
     // Runs one statement and reads all its rows (also INSERT ... RETURNING).
     virtual RecordSet Query(std::string_view sql, const Params& params = {}) = 0;
+    // Runs the batch's waiting queries in order, each answer written into its entry (see
+    // QueryBatch.h, which is how callers use it). The first that fails ends the batch: the
+    // queries after it are not run, and inside a unit its failure spoils the unit as any
+    // failed statement does. The server takes the batch in one round trip, behind whatever
+    // the unit held back; the file database, which answers in-process, runs them in turn.
+    // A held-back statement of the unit that fails is reported as the first query's
+    // failure, as it would be the next statement's.
+    virtual void RunBatch(std::vector<BatchedQuery>& queries);
     // The first column of the first row; Empty when there is no row.
     Variant Scalar(std::string_view sql, const Params& params = {});
     // Runs a text without parameters and without the statement cache (DDL, settings;
@@ -130,6 +150,10 @@ public:
     bool InTransaction() const { return depth_ > 0; }
     void BeginUnit(TxMode mode);
     void CommitUnit();
+    // Runs the batch's waiting queries as the unit's last statements, then commits it; the
+    // outermost unit's COMMIT travels in the same round trip on the server. A query that
+    // fails rolls the unit back and is thrown (db::EngineError), as a failed commit is.
+    void CommitUnitWith(std::vector<BatchedQuery>& reads);
     void RollbackUnit() noexcept;
 
     const Traffic& Sent() const { return traffic_; }
@@ -151,6 +175,9 @@ protected:
     Connection() = default;
     // Records the message and throws.
     [[noreturn]] void Fail(const std::string& message, std::string sqlState = {});
+    // Records a statement's failure as Fail does (a failure inside a unit spoils it), for an
+    // answer that carries it instead of throwing it.
+    void NoteFailure(const std::string& message);
     // Records the message and throws, without marking the unit as failed.
     [[noreturn]] void Refuse(const std::string& message);
     // Outermost unit: the engine's own BEGIN; true when the engine says the unit failed
@@ -163,6 +190,8 @@ protected:
     // savepoint per level). A backend may hold back those whose answer nothing waits for
     // and send them with its next statement.
     virtual void CommitOutermost() { ExecuteDirect("COMMIT"); }
+    // The queries, then the COMMIT unless one of them failed.
+    virtual void CommitOutermostWith(std::vector<BatchedQuery>& reads);
     virtual void RollbackOutermost() { ExecuteDirect("ROLLBACK"); }
     virtual void BeginNested(const std::string& savepoint) { ExecuteDirect("SAVEPOINT " + savepoint); }
     virtual void CommitNested(const std::string& savepoint) { ExecuteDirect("RELEASE SAVEPOINT " + savepoint); }
@@ -174,6 +203,8 @@ protected:
     Traffic traffic_;
 
 private:
+    void EndUnit(std::vector<BatchedQuery>* reads);
+
     int depth_ = 0;
     int failedLevel_ = 0;  // outermost unit level in which a statement failed, 0 for none
 };

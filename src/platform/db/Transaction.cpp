@@ -16,6 +16,12 @@ void TransactionGuard::Commit() {
     connection_.CommitUnit();
 }
 
+void TransactionGuard::Commit(QueryBatch& lastReads) {
+    if (!active_) throw DbError("The unit of work is already over");
+    active_ = false;
+    connection_.CommitUnitWith(lastReads.queries_);
+}
+
 void TransactionGuard::Rollback() noexcept {
     if (!active_) return;
     active_ = false;

@@ -9,6 +9,7 @@
 //     conn.Execute("UPDATE Items_stock SET Qty_out = Qty_out + ? WHERE ...", {qty});
 //     unit.Commit();
 #include "platform/db/Connection.h"
+#include "platform/db/QueryBatch.h"
 
 namespace tallyra::db {
 
@@ -22,6 +23,10 @@ public:
     // Commits (or releases the savepoint); throws DbError when the engine refuses, in
     // which case the unit has been rolled back.
     void Commit();
+    // Runs the batch's queries as the unit's last statements and commits: on the server the
+    // outermost unit's COMMIT travels with them in one round trip. Their answers are read
+    // from the batch afterwards; a query that fails rolls the unit back and is thrown.
+    void Commit(QueryBatch& lastReads);
     void Rollback() noexcept;
     bool Active() const { return active_; }
 

@@ -222,11 +222,16 @@ void PgConnection::Command(const char* sql) {
     PQclear(PQexec(conn_, sql));
 }
 
-void PgConnection::FailResult(PGresult* result) {
-    const std::string state = ResultState(result);
+std::pair<std::string, std::string> PgConnection::FailureOf(PGresult* result) const {
+    std::string state = ResultState(result);
     // A unit refused after its held statement failed: that failure is the reason.
-    if (state == "25P02" && heldFailure_) Fail(heldFailure_->first, heldFailure_->second);
-    Fail(ResultMessage(result, conn_), state);
+    if (state == "25P02" && heldFailure_) return *heldFailure_;
+    return {ResultMessage(result, conn_), std::move(state)};
+}
+
+void PgConnection::FailResult(PGresult* result) {
+    auto [message, state] = FailureOf(result);
+    Fail(message, std::move(state));
 }
 
 bool PgConnection::TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types,
@@ -278,7 +283,7 @@ void PgConnection::DropHeld(std::vector<Held>::iterator from, std::vector<Held>:
 }
 
 void PgConnection::FlushHeld() {
-    Answer answer = Pipeline(nullptr, {}, nullptr, {});
+    Answer answer = Pipeline({});
     if (answer.refused) FailResult(answer.result.get());
 }
 
@@ -291,59 +296,62 @@ PGconn* PgConnection::Handle() {
     return conn_;
 }
 
-PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::string& freshText,
-                                            const Prepared* statement, const std::vector<const char*>& values,
-                                            const char* last) {
+PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statements, const char* last) {
     enum class Step { Command, Prepare, HeldPrepare, Held, Statement };
     std::vector<Step> steps;
-    // Inside a unit a refused prepare would spoil the whole unit, so it gets a savepoint of
+    // The statement each step belongs to (Answer::kNone for the held-back ones and the last).
+    std::vector<size_t> owner;
+    // Inside a unit a refused prepare would spoil the whole unit, so each gets a savepoint of
     // its own, in the same pipeline.
-    const bool guard = fresh && InTransaction() && !UnitFailed();
+    const bool guard = InTransaction() && !UnitFailed();
     if (!PQenterPipelineMode(conn_)) Fail(TrimCopy(PQerrorMessage(conn_)));
     // Held-back commands go one by one: the extended protocol takes one statement a message.
     const std::vector<Held> held = TakeHeldBack();
     // The held statements prepared in this pipeline, by step: forgotten unless it prepared them.
     std::vector<const Held*> preparing;
     bool sent = true;
-    auto command = [&](const std::string& text) {
+    auto add = [&](Step step, size_t of, const Held* prepared = nullptr) {
+        steps.push_back(step);
+        owner.push_back(of);
+        preparing.push_back(prepared);
+    };
+    auto command = [&](const std::string& text, size_t of) {
         sent = sent && PQsendQueryParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        steps.push_back(Step::Command);
-        preparing.push_back(nullptr);
+        add(Step::Command, of);
     };
     for (const Held& h : held) {
         if (!h.bound) {
-            command(h.text);
+            command(h.text, Answer::kNone);
             continue;
         }
         if (!h.prepare.empty()) {
             sent = sent && PQsendPrepare(conn_, h.name.c_str(), h.prepare.c_str(), h.paramCount, nullptr);
-            steps.push_back(Step::HeldPrepare);
-            preparing.push_back(&h);
+            add(Step::HeldPrepare, Answer::kNone, &h);
         }
         std::vector<const char*> texts;
         for (size_t i = 0; i < h.values.size(); ++i) texts.push_back(h.nulls[i] ? nullptr : h.values[i].c_str());
         sent = sent &&
                PQsendQueryPrepared(conn_, h.name.c_str(), int(texts.size()), texts.data(), nullptr, nullptr, 0);
-        steps.push_back(Step::Held);
-        preparing.push_back(nullptr);
+        add(Step::Held, Answer::kNone);
     }
-    if (fresh) {
-        if (guard) command("SAVEPOINT tallyra_prepare");
-        sent = sent && PQsendPrepare(conn_, fresh->name.c_str(), freshText.c_str(), fresh->paramCount, nullptr);
-        steps.push_back(Step::Prepare);
-        preparing.push_back(nullptr);
-        if (guard) command("RELEASE SAVEPOINT tallyra_prepare");
-    }
-    if (statement) {
-        sent = sent && PQsendQueryPrepared(conn_, statement->name.c_str(), int(values.size()), values.data(), nullptr,
-                                           nullptr, 0);
-        steps.push_back(Step::Statement);
-        preparing.push_back(nullptr);
+    bool anyFresh = false;
+    for (size_t k = 0; k < statements.size(); ++k) {
+        const Sending& s = statements[k];
+        if (s.fresh) {
+            anyFresh = true;
+            if (guard) command("SAVEPOINT tallyra_prepare", k);
+            sent = sent && PQsendPrepare(conn_, s.statement.name.c_str(), s.freshText.c_str(),
+                                         s.statement.paramCount, nullptr);
+            add(Step::Prepare, k);
+            if (guard) command("RELEASE SAVEPOINT tallyra_prepare", k);
+        }
+        sent = sent && PQsendQueryPrepared(conn_, s.statement.name.c_str(), int(s.values.size()), s.values.data(),
+                                           nullptr, nullptr, 0);
+        add(Step::Statement, k);
     }
     if (last) {
         sent = sent && PQsendQueryParams(conn_, last, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        steps.push_back(Step::Statement);
-        preparing.push_back(nullptr);
+        add(Step::Statement, Answer::kNone);
     }
     sent = sent && PQpipelineSync(conn_);
     CountSent(steps.size(), 1);
@@ -372,14 +380,15 @@ PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::st
             if (preparing[i]) ForgetUnprepared(preparing[i]->text, preparing[i]->name);
     };
     Answer answer;
-    answer.guarded = guard;
+    answer.guarded = guard && anyFresh;
     for (size_t i = 0; i < steps.size(); ++i) {
         if (i >= results.size()) {
             forgetFrom(i);
+            answer.failedAt = owner[i];
             answer.refused = steps[i] != Step::Statement;
             answer.prepareRefused = steps[i] == Step::Prepare;
             if (answer.refused) Fail(TrimCopy(PQerrorMessage(conn_)));
-            return answer;  // a null result: the statement failed with the connection
+            return answer;  // no result: the statement failed with the connection
         }
         const ExecStatusType status = PQresultStatus(results[i].get());
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
@@ -387,13 +396,15 @@ PgConnection::Answer PgConnection::Pipeline(const Prepared* fresh, const std::st
             forgetFrom(i);
             if (steps[i] == Step::Held || steps[i] == Step::HeldPrepare)
                 heldFailure_.emplace(ResultMessage(results[i].get(), conn_), ResultState(results[i].get()));
-        }
-        if (steps[i] == Step::Statement || !ok) {
-            answer.result = std::move(results[i]);
+            answer.failedAt = owner[i];
             answer.refused = steps[i] != Step::Statement;
             answer.prepareRefused = steps[i] == Step::Prepare;
-            return answer;
         }
+        if (steps[i] == Step::Statement && owner[i] != Answer::kNone)
+            answer.results.push_back(std::move(results[i]));
+        else if (steps[i] == Step::Statement || !ok)
+            answer.result = std::move(results[i]);
+        if (!ok) return answer;
     }
     return answer;
 }
@@ -461,8 +472,9 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
             r.reset(
                 PQexecPrepared(conn_, statement.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
         } else {
-            Answer answer = Pipeline(cached ? nullptr : &fresh, cached ? std::string() : NumberPlaceholders(sql),
-                                     &statement, values);
+            const std::vector<Sending> one{
+                {statement, !cached, cached ? std::string() : NumberPlaceholders(sql), values}};
+            Answer answer = Pipeline(one);
             if (answer.prepareRefused) {
                 const std::string error = ResultMessage(answer.result.get(), conn_);
                 const std::string state = ResultState(answer.result.get());
@@ -476,7 +488,7 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
                 FailResult(answer.result.get());
             } else {
                 if (!cached) cached = &cache_.Insert(sql, std::move(fresh));
-                r = std::move(answer.result);
+                if (!answer.results.empty()) r = std::move(answer.results.front());
             }
         }
         ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -639,6 +651,88 @@ RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
     return ToRecordSet(r.get());
 }
 
+void PgConnection::RunBatch(std::vector<BatchedQuery>& queries) { SendBatch(queries, false); }
+
+void PgConnection::CommitOutermostWith(std::vector<BatchedQuery>& reads) {
+    if (SendBatch(reads, true)) return;
+    for (const BatchedQuery& q : reads)
+        if (q.state == BatchedQuery::State::Failed) return;
+    CommitOutermost();
+}
+
+bool PgConnection::SendBatch(std::vector<BatchedQuery>& queries, bool commit) {
+    auto inTurn = [&] {
+        Connection::RunBatch(queries);
+        return false;
+    };
+    std::vector<BatchedQuery*> waiting;
+    for (BatchedQuery& q : queries)
+        if (q.state == BatchedQuery::State::Waiting) waiting.push_back(&q);
+    if (waiting.empty()) return false;
+    // A failed unit refuses everything anyway; each query then reports why, in turn.
+    if (InTransaction() && UnitFailed()) return inTurn();
+    std::vector<Sending> sending;
+    std::vector<std::vector<std::string>> texts(waiting.size());
+    for (size_t k = 0; k < waiting.size(); ++k) {
+        const std::string& sql = waiting[k]->sql;
+        Sending s;
+        if (const Prepared* cached = cache_.Find(sql)) {
+            s.statement = *cached;
+        } else {
+            // The same text earlier in the batch is prepared there.
+            size_t same = 0;
+            while (same < k && !(sending[same].fresh && waiting[same]->sql == sql)) ++same;
+            if (same < k) {
+                s.statement = sending[same].statement;
+            } else {
+                s.statement = Describe(sql);
+                // A utility statement refuses to run in a pipeline: the batch runs in turn.
+                if (!s.statement.plain) return inTurn();
+                s.fresh = true;
+                s.freshText = NumberPlaceholders(sql);
+            }
+        }
+        s.values = ValueTexts(waiting[k]->params, texts[k]);
+        sending.push_back(std::move(s));
+    }
+    Answer answer = Pipeline(sending, commit ? "COMMIT" : nullptr);
+    // Where the batch stopped: at the statement that failed, or at the first when a
+    // held-back statement of the unit failed ahead of them.
+    const size_t stop = answer.refused && answer.failedAt == Answer::kNone ? 0
+                                                                            : std::min(answer.failedAt, waiting.size());
+    // The statements whose prepare the server took are kept: those before the stop, and the
+    // one it stopped at when its run failed.
+    const size_t prepared = stop + (stop < waiting.size() && !answer.refused ? 1 : 0);
+    for (size_t k = 0; k < prepared; ++k)
+        if (sending[k].fresh) cache_.Insert(waiting[k]->sql, sending[k].statement);
+    for (size_t k = 0; k < stop; ++k) {
+        waiting[k]->rows = ToRecordSet(answer.results[k].get());
+        waiting[k]->state = BatchedQuery::State::Answered;
+    }
+    if (stop == waiting.size()) {
+        if (!commit) return false;
+        const ExecStatusType status = answer.result ? PQresultStatus(answer.result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK) FailResult(answer.result.get());
+        return true;
+    }
+    if (answer.prepareRefused) {
+        if (answer.guarded) Command("ROLLBACK TO SAVEPOINT tallyra_prepare; RELEASE SAVEPOINT tallyra_prepare");
+        // A value the server cannot type from the text: the rest run in turn, each prepared
+        // with its values' types.
+        if (ResultState(answer.result.get()) == "42P18") return inTurn();
+    }
+    PGresult* refusal = !answer.refused && stop < answer.results.size() ? answer.results[stop].get()
+                                                                         : answer.result.get();
+    auto [message, state] =
+        refusal ? FailureOf(refusal) : std::pair<std::string, std::string>{TrimCopy(PQerrorMessage(conn_)), {}};
+    NoteFailure(message);
+    waiting[stop]->state = BatchedQuery::State::Failed;
+    waiting[stop]->error = std::move(message);
+    waiting[stop]->sqlState = std::move(state);
+    for (size_t k = stop + 1; k < waiting.size(); ++k) waiting[k]->state = BatchedQuery::State::NotRun;
+    return false;
+}
+
 RecordSet PgConnection::QueryUnprepared(std::string_view sql, const Params& params) {
     std::vector<std::string> texts;
     const std::vector<const char*> values = ValueTexts(params, texts);
@@ -702,7 +796,7 @@ bool PgConnection::BeginHeldBack() const {
 void PgConnection::CommitOutermost() {
     if (HoldsStatements()) {
         // The held statements and the COMMIT in one round trip.
-        Answer answer = Pipeline(nullptr, {}, nullptr, {}, "COMMIT");
+        Answer answer = Pipeline({}, "COMMIT");
         const ExecStatusType status = answer.result ? PQresultStatus(answer.result.get()) : PGRES_FATAL_ERROR;
         if (answer.refused || status != PGRES_COMMAND_OK) FailResult(answer.result.get());
         return;

@@ -24,6 +24,7 @@ public:
     int64_t Execute(std::string_view sql, const Params& params = {}) override;
     void ExecuteLater(std::string_view sql, const Params& params = {}) override;
     RecordSet Query(std::string_view sql, const Params& params = {}) override;
+    void RunBatch(std::vector<BatchedQuery>& queries) override;
     void ExecuteDirect(std::string_view sql) override;
     std::vector<std::string> TableNames() override;
     std::vector<ColumnInfo> Columns(std::string_view table) override;
@@ -45,6 +46,7 @@ protected:
     void BeginOutermost(TxMode mode) override;
     bool UnitFailed() const override;
     void CommitOutermost() override;
+    void CommitOutermostWith(std::vector<BatchedQuery>& reads) override;
     void RollbackOutermost() override;
     void BeginNested(const std::string& savepoint) override;
     void CommitNested(const std::string& savepoint) override;
@@ -64,13 +66,24 @@ private:
         // run even outside a unit (a utility statement refuses to run in a pipeline).
         bool plain = false;
     };
-    // A pipeline's outcome: the statement's result, or the first held-back command or
-    // prepare the server refused (the steps after it were not run).
+    // A statement a pipeline runs, prepared in the same pipeline first when fresh.
+    struct Sending {
+        Prepared statement;
+        bool fresh = false;
+        std::string freshText;  // the text the server prepares
+        std::vector<const char*> values;
+    };
+    // A pipeline's outcome: each statement's result in order, up to the first that failed
+    // (its prepare or its run; the steps after it were not run), and the last command's
+    // result or that of the held-back command or prepare the server refused.
     struct Answer {
+        std::vector<Result> results;
         Result result;
-        bool refused = false;
+        static constexpr size_t kNone = size_t(-1);
+        size_t failedAt = kNone;  // the statement that failed
+        bool refused = false;     // a step other than a statement's run failed
         bool prepareRefused = false;
-        bool guarded = false;  // the prepare ran inside its own savepoint
+        bool guarded = false;  // fresh prepares ran inside their own savepoints
     };
 
     // A command or statement held back for the unit's next round trip: a command's text, or
@@ -92,11 +105,14 @@ private:
 
     Result Run(std::string_view sql, const Params& params);
     Prepared Describe(std::string_view sql);
-    // The held-back commands and statements, a new statement's prepare (when fresh is
-    // given) and the statement's run (when given), then the last command (when given),
-    // sent together and answered in one round trip.
-    Answer Pipeline(const Prepared* fresh, const std::string& freshText, const Prepared* statement,
-                    const std::vector<const char*>& values, const char* last = nullptr);
+    // The held-back commands and statements, then each statement (its prepare first when
+    // fresh), then the last command (when given), sent together and answered in one round
+    // trip.
+    Answer Pipeline(const std::vector<Sending>& statements, const char* last = nullptr);
+    // The batch's waiting queries in one pipeline, with the unit's COMMIT after them when
+    // commit is set; true when that COMMIT went and the server took it. Queries the server
+    // cannot take in a pipeline run in turn (without the COMMIT).
+    bool SendBatch(std::vector<BatchedQuery>& queries, bool commit);
     Prepared& PrepareTyped(std::string_view sql, const Params& params);
     // The held-back commands and statements, taken.
     std::vector<Held> TakeHeldBack();
@@ -128,6 +144,9 @@ private:
     const TableInfo* Table(Oid table);
     FieldDef FieldOf(PGresult* result, int column);
     [[noreturn]] void FailResult(PGresult* result);
+    // A failed result's message and SQLSTATE; a unit refused after its held statement
+    // failed reports that failure.
+    std::pair<std::string, std::string> FailureOf(PGresult* result) const;
     // A command whose answer is not read (its failure shows in the next statement's).
     void Command(const char* sql);
 
