@@ -38,7 +38,7 @@ void TStagedRows::Write(db::Connection& db, size_t numberColumn, const Variant& 
             rows_[r][numberColumn] = number;
             values.insert(values.end(), rows_[r].begin(), rows_[r].end());
         }
-        db.Execute(sql, values);
+        db.ExecuteLater(sql, values);
     }
 }
 

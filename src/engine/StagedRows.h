@@ -2,7 +2,8 @@
 // Rows of a new document gathered while its unit posts, and written once its number is
 // known. A unit that numbers a document takes the numbering lock last, after its stock and
 // ledger postings: others numbering the same kind then wait only for these few statements
-// and the commit, not for the whole unit.
+// and the commit, not for the whole unit; on the server the rows, the document's other
+// writes that nothing reads back and the commit go in one round trip.
 //
 //     TStagedRows lines("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Row_id, Qty) VALUES ", 5);
 //     lines.Add({9, store, 0, ++row, qty});          // the number's place left 0
@@ -26,7 +27,8 @@ public:
     bool Empty() const { return rows_.empty(); }
     size_t Count() const { return rows_.size(); }
     // Sets the column at numberColumn of every row to number and writes them, several rows
-    // a statement.
+    // a statement. Nothing waits for their answer: on the server they travel with the
+    // unit's next statement or its commit, and a row refused there fails the unit.
     void Write(db::Connection& db, size_t numberColumn, const Variant& number);
 
 private:

@@ -85,10 +85,13 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
                        Variant(perBaseUnit(rows.Value(r, 4))), Variant(perBaseUnit(rows.Value(r, 5)))});
         }
         const int32_t n = GetNextTransIdOn(DBStockCon, 3, "Trans_a");
-        db.Execute("INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, User_id) VALUES (3, ?, ?, ?, ?)",
-                   {Variant(storeId), Variant(n), Variant(transDate), Variant(userId)});
+        // Others numbering adaptations wait from the number to the commit: what follows is
+        // sent with the commit.
+        db.ExecuteLater(
+            "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Trans_date, User_id) VALUES (3, ?, ?, ?, ?)",
+            {Variant(storeId), Variant(n), Variant(transDate), Variant(userId)});
         lines.Write(db, 2, Variant(n));
-        db.Execute(
+        db.ExecuteLater(
             "UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? WHERE Store_id = ? AND "
             "Trans_id = ?",
             {Variant(n), Variant(storeId), Variant(storeId), Variant(transId)});

@@ -112,21 +112,22 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // Nothing could be reserved: no booking at all, rather than an empty order.
         if (open.empty()) return 0;
         const Currency salesTax = SetupData ? SetupData->SalesTax : Currency();
-        // The numbers last: the bookings' numbers are consecutive, one per store.
+        // The numbers last: the bookings' numbers are consecutive, one per store. Others
+        // booking wait from here to the commit, so what follows is sent with the commit.
         const int32_t first = GetNextTransIdOn(DBStockCon, 9, "Trans_a");
         for (TOpenBooking& b : open) {
             TWebBooking& t = b.totals;
             t.number = first + int32_t(&b - open.data());
             b.lines.Write(db, kLineNumberColumn, Variant(t.number));
             t.netCost = t.itemsCost + t.taxAmount;
-            db.Execute(
+            db.ExecuteLater(
                 "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, "
                 "TaxPercent, Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES "
                 "(9, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, 3)",
                 {Variant(t.store), Variant(t.number), Variant(customerId), Variant(today),
                  Variant(t.taxAmount.ToDouble()), Variant(salesTax.ToDouble()), Variant(t.netCost),
                  Variant(t.itemsCost)});
-            db.Execute(
+            db.ExecuteLater(
                 "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, "
                 "Trans_Time, BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ?, 1, 0, ?, ?, 0, 3, 1)",
                 {Variant(t.store), Variant(t.number), Variant(today), Variant(TimeToInt(now))});

@@ -261,6 +261,31 @@ TEST_P(WebBooking, ACheckoutWaitsForTheServerAboutAsOftenAsItsRowsByHand) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// Others booking wait from a checkout's number to its commit. On the server that is two
+// round trips however many bookings the cart makes: the numbering lock with the highest
+// number, then every row that needs the number with the commit. The file database answers
+// in-process and holds its write lock for the whole unit: there the statements after the
+// number are counted (the highest number, per booking its lines, header and history row,
+// the commit).
+TEST_P(WebBooking, OthersBookingWaitForTwoRoundTripsOfACheckout) {
+    AddItem(Conn(), "A");
+    AddItem(Conn(), "B");
+    Receive("A", 1, 10, 1);
+    Receive("B", 1, 10, 2);
+    TCartList cart{{Line("A", 2, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}};
+    Currency items, tax, net;
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net), 1);
+    const db::Traffic held = conn.SentSinceNumber();
+    if (IsPostgres())
+        EXPECT_LE(held.roundTrips, 2u) << held.statements << " statements";
+    else
+        EXPECT_LE(held.statements, 1u + 2 * 3 + 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Trans_type = 9"), 2);
+    EXPECT_TRUE(HeadersAddUp());
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TALLYRA_DB_ENGINES(WebBooking);
 
 }  // namespace

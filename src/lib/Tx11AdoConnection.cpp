@@ -97,11 +97,21 @@ std::string Tx11AdoConnection::QuoteText(std::string_view text) const { return d
 
 std::string Tx11AdoConnection::Literal(const Variant& value) const { return db::SqlLiteral(params_.engine, value); }
 
+namespace {
+
+// "Select " + field + " From " + table [+ " Where (" + criteria + ")"].
+std::string LookupSql(std::string_view tableName, std::string_view fieldName, std::string_view criteria) {
+    std::string sql = "Select " + std::string(fieldName) + " From " + std::string(tableName);
+    if (!IsBlank(criteria)) sql += " Where (" + std::string(criteria) + ")";
+    return sql;
+}
+
+}  // namespace
+
 Variant Tx11AdoConnection::DLookup(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
                                    const db::Params& params) {
     if (!Connected()) return Variant();
-    std::string sql = "Select " + std::string(fieldName) + " From " + std::string(tableName);
-    if (!IsBlank(criteria)) sql += " Where (" + std::string(criteria) + ")";
+    const std::string sql = LookupSql(tableName, fieldName, criteria);
     Variant result(0);
     try {
         db::RecordSet rs = Db().Query(sql, params);
@@ -204,12 +214,6 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
         ErrorMessage = "Field '" + std::string(fieldName) + "' not found";
         throw db::DbError(ErrorMessage);
     }
-    // Inside a unit of work the number stays ours until the unit ends: the lock is held
-    // by whoever numbers this column within the same criteria, and the row is inserted
-    // before the unit commits. Numbers of another criteria (another document type) are
-    // counted apart, so they need not wait for this one.
-    if (Db().InTransaction()) Db().LockForUnit(NumberingLockKey(tableName, fieldName, criteria, params));
-
     const std::string declared = UpperAscii(column->declaredType);
     const bool variableText =
         column->type == db::FieldType::Text &&
@@ -221,7 +225,22 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
         ShowError("GetNextID error: Unsupported field data type.");
         return Variant();
     }
-    Variant max = DMax(tableName, fieldName, criteria, params);
+    Variant max;
+    if (Db().InTransaction()) {
+        // Inside a unit of work the number stays ours until the unit ends: the lock is held
+        // by whoever numbers this column within the same criteria, and the row is inserted
+        // before the unit commits. Numbers of another criteria (another document type) are
+        // counted apart, so they need not wait for this one. The lock travels with the
+        // reading of the highest number, in its round trip, and a lock that cannot be had
+        // fails that reading, so the unit ends there.
+        Db().LockForUnitLater(NumberingLockKey(tableName, fieldName, criteria, params));
+        numberedAt_ = Db().Sent();
+        max = Db().Scalar(LookupSql(tableName, "Max (" + std::string(fieldName) + ") As The_Max_Value", criteria),
+                          params);
+        if (max.IsNothing()) max = Variant(0);
+    } else {
+        max = DMax(tableName, fieldName, criteria, params);
+    }
     std::string s = max.AsString();
     if (s.empty()) s = "0";
     if (variableText) return Variant(StepLastCharacter(s));

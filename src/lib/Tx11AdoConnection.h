@@ -114,6 +114,11 @@ public:
     // for the last writes and the commit.
     Variant GetNextID(std::string_view tableName, std::string_view fieldName, std::string_view criteria = "",
                       const db::Params& params = {});
+    // What the database connection has sent since GetNextID last took a number inside a
+    // unit, the lock's own round trip included: read once that unit has ended, what others
+    // numbering the same kind waited through. Meaningful on the connection that took the
+    // number (a shared connection may have been given back since).
+    db::Traffic SentSinceNumber() { return Db().Sent() - numberedAt_; }
     // The Arabic or English name column's value as text ("" when nothing is found). A
     // missing column shows an error and ends the action with the silent abort.
     std::string NameLookup(std::string_view tableName, std::string_view criteria, bool rightToLeft,
@@ -154,6 +159,7 @@ private:
     bool open_ = false;
     bool shared_ = false;
     int totalUsers_ = 0;
+    db::Traffic numberedAt_;
     std::vector<Tx60ADODataSet*> dataSets_;
 };
 

@@ -108,10 +108,27 @@ int FirstUpgradeStep(std::string_view storedVersion) {
 
 TDBUpgrade::TDBUpgrade(Tx11AdoConnection& connection) : conn_(connection) {}
 
-bool TDBUpgrade::TableExists(std::string_view table) { return conn_.Db().TableExists(table); }
+bool TDBUpgrade::TableExists(std::string_view table) {
+    if (!tableNames_) tableNames_ = conn_.Db().TableNames();
+    return std::any_of(tableNames_->begin(), tableNames_->end(),
+                       [&](const std::string& name) { return SameText(name, table); });
+}
+
+const std::vector<db::ColumnInfo>& TDBUpgrade::ColumnsOf(std::string_view table) {
+    const std::string key = LowerAscii(table);
+    auto known = columns_.find(key);
+    if (known == columns_.end()) known = columns_.emplace(key, conn_.Db().Columns(table)).first;
+    return known->second;
+}
 
 bool TDBUpgrade::FieldExists(std::string_view table, std::string_view column) {
-    return conn_.Db().ColumnExists(table, column);
+    const std::vector<db::ColumnInfo>& columns = ColumnsOf(table);
+    return std::any_of(columns.begin(), columns.end(), [&](const db::ColumnInfo& c) { return SameText(c.name, column); });
+}
+
+void TDBUpgrade::ForgetCatalogue() {
+    tableNames_.reset();
+    columns_.clear();
 }
 
 bool TDBUpgrade::IndexExists(std::string_view table, std::string_view index) {
@@ -127,6 +144,7 @@ bool TDBUpgrade::IndexExists(std::string_view table, std::string_view index) {
 
 void TDBUpgrade::Execute(const std::string& sql) {
     statement_ = sql;
+    ForgetCatalogue();
     db::Connection& db = conn_.Db();
     db::TransactionGuard unit(db);
     db.ExecuteDirect(sql);
@@ -268,6 +286,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
     TUpgradeResult result;
     bool found = false;
     // Read again under the lock: another session may have finished the work meanwhile.
+    ForgetCatalogue();
     result.storedVersion = ReadStoredVersion(found);
     const int first = found ? FirstUpgradeStep(result.storedVersion) : 0;
     if (first < 0) {

@@ -28,6 +28,8 @@
 //
 // Nothing is shown while the steps run (a browser request waits for them); the result
 // carries the message the session shows.
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +75,9 @@ public:
     TUpgradeResult UpgradeDatabase();
 
     // Existence tests on the connection's catalogue. Names compare without regard to case:
-    // the server keeps unquoted names in lower case.
+    // the server keeps unquoted names in lower case. The table names and a table's columns
+    // are read once and kept until the run changes the schema or takes the upgrade's lock:
+    // every connection asks these, and most find a current database.
     bool TableExists(std::string_view table);
     bool FieldExists(std::string_view table, std::string_view column);
     bool IndexExists(std::string_view table, std::string_view index);
@@ -150,8 +154,13 @@ private:
     std::string ReadStoredVersion(bool& found);
     TUpgradeResult RunLocked();
 
+    const std::vector<db::ColumnInfo>& ColumnsOf(std::string_view table);
+    void ForgetCatalogue();
+
     Tx11AdoConnection& conn_;
     std::string statement_;  // the statement being run, for the failure's message
+    std::optional<std::vector<std::string>> tableNames_;
+    std::map<std::string, std::vector<db::ColumnInfo>> columns_;  // by the table's name in lower case
 };
 
 // The card and cheque slips a database marked handed over before it recorded its ends of

@@ -198,7 +198,7 @@ constexpr const char* kPasswordTables[][2] = {{"secUsers", "User_id"}, {"Custome
 bool TDBUpgrade::PasswordColumnsReady() {
     for (const auto& [table, key] : kPasswordTables) {
         (void)key;
-        for (const db::ColumnInfo& c : conn_.Db().Columns(table)) {
+        for (const db::ColumnInfo& c : ColumnsOf(table)) {
             if (SameText(c.name, "User_pass") && c.size > 0 && c.size < kPasswordColumnWidth) return false;
         }
     }
@@ -260,7 +260,7 @@ void TDBUpgrade::ConvertStoredPasswords() {
     db::Connection& db = conn_.Db();
     for (const auto& [table, keyColumn] : kPasswordTables) {
         const std::string t(table), key(keyColumn);
-        if (!db.ColumnExists(t, "User_pass")) continue;
+        if (!FieldExists(t, "User_pass")) continue;
         statement_ = "reading the stored passwords of " + t;
         db::RecordSet rs = db.Query("SELECT " + key + ", User_pass FROM " + t +
                                     " WHERE User_pass IS NOT NULL AND User_pass NOT LIKE '$argon2id$%'");

@@ -396,7 +396,13 @@ TEST_P(SchemaUpgrade, CurrentOrMissingVersionChangesNothingElse) {
     EXPECT_EQ(row.Value(0, 1).AsString(), "3.0.24");
     EXPECT_EQ(row.Value(0, 2).AsInt(), 0);
 
+    // Every session's connection asks again: the table names and each table's columns are
+    // read once for all the questions (the version, two password tables' columns, the
+    // tables, the indexes, the kit rows, the delivery states, the stored passwords).
+    const db::Traffic before = session.Db().Sent();
     result = RunDBUpgrade(session);
+    const db::Traffic used = session.Db().Sent() - before;
+    EXPECT_LE(used.statements, 12u);
     EXPECT_EQ(result.outcome, TUpgradeOutcome::Current);
     EXPECT_EQ(result.storedVersion, "3.0.24");
     EXPECT_FALSE(Conn().TableExists("Firms"));
