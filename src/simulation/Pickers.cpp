@@ -52,4 +52,21 @@ bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleB
     return chosen;
 }
 
+std::optional<bool> ReturnSoldUnits(TModel& m, ui::TUiTester& ui, db::Connection& db, TDocumentForm& f,
+                                    ui::TUniCustomEdit& saleBox, int32_t sale, const std::string& picker, int32_t row,
+                                    const std::string& table, const std::string& qty, Currency left,
+                                    const std::string& leftText, TOutcome& out) {
+    if (!PickSoldLine(ui, f, saleBox, sale, picker, row, out)) {
+        out.text += ": the line not offered with " + leftText + " left";
+        if (left > Currency()) m.termBreaches.push_back(out.text);
+        Leave(ui, f, out);
+        return std::nullopt;
+    }
+    const int64_t before = Count(db, table);
+    TypeCell(ui, f, "Qty", qty);
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    return Count(db, table) > before;
+}
+
 }  // namespace tallyra::simulation

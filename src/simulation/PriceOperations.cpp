@@ -248,19 +248,10 @@ TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d) {
         d.Of(std::vector<std::string>{"1", std::to_string(left.Trunc()), std::to_string((left + Currency(1)).Trunc())});
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TPOSReject>();
-    if (!PickSoldLine(ui, f, f.xRej_Trans_id, sale, "SalesSelectPOSItem", row, out)) {
-        TakeMessages(ui, out);
-        out.text += ": the line not offered with " + left.ToString() + " left";
-        if (left > Currency()) m.termBreaches.push_back(out.text);
-        Leave(ui, f, out);
-        return out;
-    }
-    TakeMessages(ui, out);
-    const int64_t before = Count(db, "Trans_pos_b");
-    TypeCell(ui, f, "Qty", qty);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_pos_b") > before;
+    const std::optional<bool> saved = ReturnSoldUnits(m, ui, db, f, f.xRej_Trans_id, sale, "SalesSelectPOSItem", row,
+                                                      "Trans_pos_b", qty, left, left.ToString(), out);
+    if (!saved) return out;
+    const bool taken = *saved;
     const int32_t number = f.CurrentNumber(), into = StoreOf(f);
     Leave(ui, f, out);
     const Currency q = Qty(qty);

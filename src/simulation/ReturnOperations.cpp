@@ -248,19 +248,10 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(left), Whole(left + Currency(1))});
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TSalesReject>();
-    if (!PickSoldLine(ui, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem", std::get<2>(key), out)) {
-        TakeMessages(ui, out);
-        out.text += ": the line not offered with " + Whole(left) + " left";
-        if (left > Currency()) m.termBreaches.push_back(out.text);
-        Leave(ui, f, out);
-        return out;
-    }
-    TakeMessages(ui, out);
-    const int64_t before = Count(db, "Trans_b");
-    TypeCell(ui, f, "Qty", qty);
-    ui.Click(f.btnSave2);
-    TakeMessages(ui, out);
-    const bool taken = Count(db, "Trans_b") > before;
+    const std::optional<bool> saved = ReturnSoldUnits(m, ui, db, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem",
+                                                      std::get<2>(key), "Trans_b", qty, left, Whole(left), out);
+    if (!saved) return out;
+    const bool taken = *saved;
     const Currency q = Qty(qty);
     const bool within = q >= Currency(1) && q <= left;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");

@@ -526,6 +526,13 @@ bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& pos
 // sale's line of that row chosen in the picker; false when the picker does not offer it.
 bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
                   const std::string& picker, int32_t row, TOutcome& out);
+// The same line given back: `qty` typed into its units and the line saved. Whether the
+// return kept a new row of `table`; none when the picker did not offer the line, which is
+// then noted (a breach while `left` units are left, shown as `leftText`) and the screen left.
+std::optional<bool> ReturnSoldUnits(TModel& m, ui::TUiTester& ui, db::Connection& db, TDocumentForm& f,
+                                    ui::TUniCustomEdit& saleBox, int32_t sale, const std::string& picker, int32_t row,
+                                    const std::string& table, const std::string& qty, Currency left,
+                                    const std::string& leftText, TOutcome& out);
 // The number of a row of the list, drawn; 0 for an empty list.
 int32_t DrawListed(const TQueryWindowSource& list, TDraw& d);
 // The number of a row of a conversion list the actor opens and reads (`read`), drawn, the
