@@ -34,8 +34,6 @@ void NoteDayVoucher(TModel& model, int type, int32_t number, const TDayVoucher& 
 
 namespace {
 
-Currency Amount(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
-
 // A row of the day book: its debit and credit, empty on a deleted voucher.
 struct TListed {
     Variant debits, credits;

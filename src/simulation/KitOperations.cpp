@@ -52,7 +52,7 @@ TRecipe StoredRecipe(db::Connection& db, const std::string& kit) {
     TRecipe parts;
     const db::RecordSet rs = db.Query("Select Asm_id, Qty From Items_asm Where Item_id = ?", {kit});
     for (size_t r = 0; r < rs.RowCount(); ++r)
-        parts[rs.Value(r, 0).AsString()] = rs.Value(r, 1).IsNothing() ? Currency() : rs.Value(r, 1).AsCurrency();
+        parts[rs.Value(r, 0).AsString()] = Amount(rs.Value(r, 1));
     return parts;
 }
 

@@ -18,9 +18,7 @@ inline constexpr int kUnitColumn = 0, kFactorColumn = 2;
 
 // The factor the shop keeps for the pack; 0 without one.
 Currency StoredPack(db::Connection& db) {
-    const Variant v =
-        db.Scalar("Select Qty From Items_units Where Item_id = ? And Unit_id = ?", {kPackItem, kPackUnit});
-    return v.IsNothing() ? Currency() : v.AsCurrency();
+    return Amount(db.Scalar("Select Qty From Items_units Where Item_id = ? And Unit_id = ?", {kPackItem, kPackUnit}));
 }
 
 }  // namespace

@@ -138,6 +138,10 @@ const std::vector<int32_t>& Dates() { return DrawnDates(); }
 
 Currency Qty(const std::string& text) { return Currency::Parse(text).value_or(Currency()); }
 
+Currency Amount(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+
+Currency FloatAmount(const Variant& v) { return v.IsNothing() ? Currency() : Currency::FromDouble(v.AsFloat()); }
+
 // Screens that sell or buy whole units take digits only: what else a browser sends is
 // rounded or filtered by the screen, so the model takes what the line kept unless the
 // typed text was a whole positive number.

@@ -30,9 +30,8 @@ std::optional<TListedDue> DrawDue(TQueryWindowSource& list, TDraw& d, const char
     const int row = d.Below(list.RecordCount());
     const int32_t number = list.ValueOf(row, "Trans_ID").AsInt();
     if (list.Locate("Trans_ID", Variant(number)) < 0) return std::nullopt;
-    const Variant due = list.Current("Due");
     return TListedDue{list.Current("Store_id").AsInt(), number, list.Current(party).AsInt(),
-                      due.IsNothing() ? Currency() : due.AsCurrency()};
+                      Amount(list.Current("Due"))};
 }
 
 // The voucher the list opened on the invoice: dated, at times lowered to part of the due,
@@ -72,23 +71,31 @@ TOutcome PayListed(TShop& shop, TActor& a, TDraw& d, TVoucherForm& voucher, cons
     return out;
 }
 
+// A voucher started from an unpaid-invoice list: an invoice of the list drawn, the list's
+// button clicked on it, the voucher screen it opens paying it; `none` when the list is empty.
+template <class TVoucher, class TList, class TButton>
+TOutcome PayFromList(TShop& shop, TActor& a, TDraw& d, TOutcome out, TButton TList::*start, const char* party,
+                     const char* none, int voucherType, int invoiceType, const char* what) {
+    TUiTester& ui = a.session->Ui();
+    auto& list = a.session->Open<TList>();
+    const std::optional<TListedDue> listed = DrawDue(list.List, d, party);
+    if (!listed) {
+        out.text = none;
+        CloseIfShown(ui, list, out.messages);
+        return out;
+    }
+    ui.Click(list.*start);
+    TakeMessages(ui, out);
+    CloseIfShown(ui, list, out.messages);
+    return PayListed(shop, a, d, a.session->Open<TVoucher>(), *listed, voucherType, invoiceType, what);
+}
+
 }  // namespace
 
 // A customer's receipt started from the unpaid sales invoices (OK on a drawn invoice).
 TOutcome PayFromUnpaidSales(TShop& shop, TActor& a, TDraw& d) {
-    TOutcome out;
-    TUiTester& ui = a.session->Ui();
-    auto& list = a.session->Open<TNotPaiedSalesForm>();
-    const std::optional<TListedDue> listed = DrawDue(list.List, d, "Cust_id");
-    if (!listed) {
-        out.text = "finds no unpaid sales invoice";
-        CloseIfShown(ui, list, out.messages);
-        return out;
-    }
-    ui.Click(list.btnOk);
-    TakeMessages(ui, out);
-    CloseIfShown(ui, list, out.messages);
-    return PayListed(shop, a, d, a.session->Open<TCustPay>(), *listed, 0, 7, "receives on unpaid sales invoice");
+    return PayFromList<TCustPay>(shop, a, d, {}, &TNotPaiedSalesForm::btnOk, "Cust_id", "finds no unpaid sales invoice",
+                                 0, 7, "receives on unpaid sales invoice");
 }
 
 // A vendor's outlay started from the unpaid purchase invoices (Pay on a drawn invoice).
@@ -97,17 +104,8 @@ TOutcome PayFromUnpaidPurchases(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     ui.Run([] { CallRegisteredProc("SelectNotPaiedPurchaseInvoice"); });
     TakeMessages(ui, out);
-    auto& list = a.session->Open<TNotPaiedPurchaseForm>();
-    const std::optional<TListedDue> listed = DrawDue(list.List, d, "Vendor_id");
-    if (!listed) {
-        out.text = "finds no unpaid purchase invoice";
-        CloseIfShown(ui, list, out.messages);
-        return out;
-    }
-    ui.Click(list.btnPay);
-    TakeMessages(ui, out);
-    CloseIfShown(ui, list, out.messages);
-    return PayListed(shop, a, d, a.session->Open<TVendorOutlay>(), *listed, 6, 5, "pays on unpaid purchase invoice");
+    return PayFromList<TVendorOutlay>(shop, a, d, std::move(out), &TNotPaiedPurchaseForm::btnPay, "Vendor_id",
+                                      "finds no unpaid purchase invoice", 6, 5, "pays on unpaid purchase invoice");
 }
 
 }  // namespace tallyra::simulation

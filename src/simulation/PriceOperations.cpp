@@ -18,6 +18,11 @@
 
 namespace tallyra::simulation {
 
+const std::map<std::string, std::string>& SeededWebPrices() {
+    static const std::map<std::string, std::string> prices{{"A1", "3.3333"}, {"A2", "1.0001"}, {"A4", "0.0001"}};
+    return prices;
+}
+
 std::map<std::pair<std::string, int>, Currency> SeededPrices() {
     std::map<std::pair<std::string, int>, Currency> prices{
         {{"A1", 1}, Currency(3)}, {{"A1", 2}, Currency(36)}, {{"A1", 3}, Currency(18)}};
@@ -33,11 +38,9 @@ using ui::TUiTester;
 inline constexpr int kPriceColumn = 4;
 
 Currency StoredPrice(db::Connection& db, const std::string& item, int unit) {
-    const Variant v = db.Scalar("Select Price From Items_units Where Item_id = ? And Unit_id = ?", {item, unit});
-    return v.IsNothing() ? Currency() : v.AsCurrency();
+    return Amount(db.Scalar("Select Price From Items_units Where Item_id = ? And Unit_id = ?", {item, unit}));
 }
 
-Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : Currency::FromDouble(v.AsFloat()); }
 
 // A till line as the cashier typed it and the model prices it.
 struct TListLine {
@@ -62,8 +65,8 @@ void CompareSale(TModel& m, db::Connection& db, int32_t store, int32_t sale, int
             m.termBreaches.push_back(what + " lacks its line of " + want.item);
             continue;
         }
-        const Currency qty = Money(lines.Value(l, 1)), price = Money(lines.Value(l, 2)),
-                       lineTax = Money(lines.Value(l, 3));
+        const Currency qty = FloatAmount(lines.Value(l, 1)), price = FloatAmount(lines.Value(l, 2)),
+                       lineTax = FloatAmount(lines.Value(l, 3));
         if (lines.Value(l, 0).AsString() != want.item || qty != want.qty || price != want.price || lineTax != want.tax)
             m.termBreaches.push_back(what + " line " + std::to_string(l + 1) + " should be " + want.qty.ToString() +
                                      " " + want.item + " at the list price " + want.price.ToString() + " tax " +
@@ -79,8 +82,8 @@ void CompareSale(TModel& m, db::Connection& db, int32_t store, int32_t sale, int
         m.termBreaches.push_back(what + " is not stored");
         return;
     }
-    const Currency saidItems = Money(header.Value(0, 0)), saidTax = Money(header.Value(0, 1)),
-                   saidNet = Money(header.Value(0, 2)), cash = Money(header.Value(0, 3));
+    const Currency saidItems = FloatAmount(header.Value(0, 0)), saidTax = FloatAmount(header.Value(0, 1)),
+                   saidNet = FloatAmount(header.Value(0, 2)), cash = FloatAmount(header.Value(0, 3));
     if (saidItems != items || saidTax != tax || saidNet != items || cash != items)
         m.termBreaches.push_back(what + " should charge " + items.ToString() + " for its items, tax " + tax.ToString() +
                                  " beside them, and take its net " + items.ToString() + " in cash; the shop says " +
@@ -100,9 +103,8 @@ int32_t LastSalesRow(db::Connection& db, int32_t store, int type, int32_t number
 // unit's list price; the shop's shared settings, which the seeding leaves as they come,
 // add no tax.
 Currency WebShown(TModel& m, const std::string& item) {
-    static const std::map<std::string, std::string> webPrices{{"A1", "3.3333"}, {"A2", "1.0001"}, {"A4", "0.0001"}};
-    const auto web = webPrices.find(item);
-    return web != webPrices.end() ? Qty(web->second) : m.listPrices[{item, 1}];
+    const auto web = SeededWebPrices().find(item);
+    return web != SeededWebPrices().end() ? Qty(web->second) : m.listPrices[{item, 1}];
 }
 
 }  // namespace
@@ -238,7 +240,7 @@ TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d) {
         "a.Trans_type = b.Trans_type And a.Cashier_id = b.Cashier_id And a.Trans_id = b.Trans_id Where a.Deleted = 0 "
         "And b.Store_id = ? And b.Trans_type = 7 And b.Cashier_id = ? And b.Trans_id = ? And b.Row_id = ?",
         {store, till, sale, row});
-    if (now.Empty() || Money(now.Value(0, 0)) != line.returned || Money(now.Value(0, 1)) != refunded) {
+    if (now.Empty() || FloatAmount(now.Value(0, 0)) != line.returned || FloatAmount(now.Value(0, 1)) != refunded) {
         out.text += ": changed since by another user, no longer followed";
         m.tillSold.erase(key);
         return out;
@@ -268,11 +270,11 @@ TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d) {
         "Select Items_cost, Net_cost From Trans_pos_a Where Store_id = ? And Trans_type = 8 And Cashier_id = ? And "
         "Trans_id = ?",
         {into, till, number});
-    if (header.Empty() || Money(header.Value(0, 0)) != refund || Money(header.Value(0, 1)) != refund)
+    if (header.Empty() || FloatAmount(header.Value(0, 0)) != refund || FloatAmount(header.Value(0, 1)) != refund)
         m.termBreaches.push_back(out.text + ": the return should pay back " + refund.ToString() + ", the shop says " +
                                  (header.Empty() ? std::string("nothing")
-                                                 : Money(header.Value(0, 0)).ToString() + " for its items and " +
-                                                       Money(header.Value(0, 1)).ToString() + " net"));
+                                                 : FloatAmount(header.Value(0, 0)).ToString() + " for its items and " +
+                                                       FloatAmount(header.Value(0, 1)).ToString() + " net"));
     m.stock[{into, line.item}] += q;
     m.money.tills[till] -= refund;
     line.returned += q;

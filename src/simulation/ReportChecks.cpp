@@ -45,8 +45,6 @@ TDocumentPrint Confirmed(TActor& reader, TCriteriaReportForm& f, const std::stri
     return f.LastPrint();
 }
 
-Currency Amount(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
-
 std::optional<TPrintData> Read(TActor& reader, const TDocumentPrint& print) {
     std::optional<TPrintData> data;
     reader.session->Ui().Run([&] { data = ReadPrintData(print); });

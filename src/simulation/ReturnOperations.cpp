@@ -26,8 +26,6 @@ inline constexpr int kClassPercent = 5;
 // A percent of an amount as the shop rounds money: once, halves to even.
 Currency PercentOf(Currency amount, int percent) { return Product(amount, Currency::FromRaw(int64_t(percent) * 100)); }
 
-Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
-Currency Tax(const Variant& v) { return v.IsNothing() ? Currency() : Currency::FromDouble(v.AsFloat()); }
 
 std::string Whole(Currency q) { return std::to_string(q.Trunc()); }
 
@@ -50,9 +48,9 @@ bool AsSold(db::Connection& db, const TLineKey& k, const TSoldLine& line) {
         "b.Trans_id Where a.Deleted = 0 And b.Deleted = 0 And b.Trans_type = 7 And b.Store_id = ? And b.Trans_id = ? "
         "And b.Row_id = ?",
         {std::get<0>(k), std::get<1>(k), std::get<2>(k)});
-    return !rs.Empty() && Money(rs.Value(0, 0)) == line.qty && Money(rs.Value(0, 1)) == line.price &&
-           Money(rs.Value(0, 2)) == line.disc && Tax(rs.Value(0, 3)) == line.tax &&
-           Money(rs.Value(0, 4)) == Money(rs.Value(0, 5)) && Money(rs.Value(0, 6)) == line.returned;
+    return !rs.Empty() && Amount(rs.Value(0, 0)) == line.qty && Amount(rs.Value(0, 1)) == line.price &&
+           Amount(rs.Value(0, 2)) == line.disc && FloatAmount(rs.Value(0, 3)) == line.tax &&
+           Amount(rs.Value(0, 4)) == Amount(rs.Value(0, 5)) && Amount(rs.Value(0, 6)) == line.returned;
 }
 
 // The items sold on terms: the taxed item, and A1 in pieces and in cartons of 12.
@@ -69,10 +67,10 @@ void CompareLine(TModel& m, db::Connection& db, const TLineKey& k, const TSoldLi
         {std::get<0>(k), std::get<1>(k), std::get<2>(k)});
     if (rs.Empty()) return;
     const std::pair<const char*, std::pair<Currency, Currency>> fields[] = {
-        {"quantity", {want.qty, Money(rs.Value(0, 0))}},
-        {"price", {want.price, Money(rs.Value(0, 1))}},
-        {"discount", {want.disc, Money(rs.Value(0, 2))}},
-        {"tax", {want.tax, Tax(rs.Value(0, 3))}}};
+        {"quantity", {want.qty, Amount(rs.Value(0, 0))}},
+        {"price", {want.price, Amount(rs.Value(0, 1))}},
+        {"discount", {want.disc, Amount(rs.Value(0, 2))}},
+        {"tax", {want.tax, FloatAmount(rs.Value(0, 3))}}};
     for (const auto& [what, values] : fields)
         if (values.first != values.second)
             m.termBreaches.push_back(KeyText(k) + " of " + want.item + ": its " + what + " should be " +
@@ -88,10 +86,10 @@ void CompareNet(TModel& m, db::Connection& db, int type, int32_t store, int32_t 
     if (rs.Empty()) return;
     const std::string what =
         (type == 7 ? "invoice " : "return ") + std::to_string(number) + " of store " + std::to_string(store);
-    if (Money(rs.Value(0, 0)) != want || Money(rs.Value(0, 1)) != want)
+    if (Amount(rs.Value(0, 0)) != want || Amount(rs.Value(0, 1)) != want)
         m.termBreaches.push_back(what + " should come to " + want.ToString() + ", the shop says " +
-                                 Money(rs.Value(0, 0)).ToString() + " for its items and " +
-                                 Money(rs.Value(0, 1)).ToString() + " net");
+                                 Amount(rs.Value(0, 0)).ToString() + " for its items and " +
+                                 Amount(rs.Value(0, 1)).ToString() + " net");
 }
 
 // What the store holds of the item that no booking or web order holds: what a document may

@@ -104,9 +104,8 @@ void TShop::Seed() {
         "'النيل', 'Nile', 1)");
     testing::SeedTills(db);
     // The items the web shop offers, at awkward prices.
-    db.Execute("Update Items Set Visible_inWebPage = 1, WebSitePrice = 3.3333 Where Item_id = 'A1'");
-    db.Execute("Update Items Set Visible_inWebPage = 1, WebSitePrice = 1.0001 Where Item_id = 'A2'");
-    db.Execute("Update Items Set Visible_inWebPage = 1, WebSitePrice = 0.0001 Where Item_id = 'A4'");
+    for (const auto& [item, price] : SeededWebPrices())
+        db.Execute("Update Items Set Visible_inWebPage = 1, WebSitePrice = " + price + " Where Item_id = ?", {item});
     // The seeded rows give ali stores 1 and 3; every other user his own.
     for (const TActorSpec& a : Actors())
         if (a.user != 2 && a.user != 0)

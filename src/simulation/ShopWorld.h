@@ -176,6 +176,8 @@ void SeedKits(db::Connection& db);
 std::map<std::string, Currency> Moved(const std::string& item, Currency base, const TRecipe& parts);
 // The price of each item's unit as the shop's seeding set it.
 std::map<std::pair<std::string, int>, Currency> SeededPrices();
+// The items the web shop offers and the web prices the seeding gives them, as typed.
+const std::map<std::string, std::string>& SeededWebPrices();
 
 // The sales tax percent of the simulated shop and whether an item carries it: the
 // simulator's own knowledge of the world it seeded.
@@ -484,6 +486,9 @@ const std::vector<TItemChoice>& ItemChoices();
 const std::vector<std::string>& Quantities();
 const std::vector<std::string>& Prices();
 Currency Qty(const std::string& text);
+// A stored amount, nothing for Null: as the column keeps it, or read from a floating column.
+Currency Amount(const Variant& v);
+Currency FloatAmount(const Variant& v);
 // Whether the typed text is a whole positive number (what screens of whole units keep as typed).
 bool WholeUnits(const std::string& text);
 // The day as the actor types it: in the Hijri calendar half the time when that is the
