@@ -6,9 +6,11 @@
 //
 // - BM_FirstPage/<engine>/<stock>: an anonymous session from its start to the first answer,
 //   the page of cards built (stock 1: only items in stock shown). Targets on SQLite: under
-//   150 ms, under 300 ms with the stock filter; x_raw: its median over the same count, page and
-//   per-card lookups as hand-written SQL on one connection, which BM_FirstPageRawSql times
-//   alone.
+//   150 ms, under 300 ms with the stock filter; x_raw: its median over the same reads (the
+//   settings, the groups of the tree, the count, the page and each card's photo) as
+//   hand-written SQL on one connection, which BM_FirstPageRawSql times alone (target: x_raw
+//   within 3 with the stock filter on both engines); stmts and trips: what a visitor's page
+//   sends the database, raw_stmts and raw_trips what the reads by hand send.
 // - BM_NextPage and BM_LastPage: one step of the pager, and a jump to the last page.
 // - BM_SessionWithTwelvePhotos: what a visitor's session holds more on a page of twelve
 //   photo cards (session_kib; under 2 MiB): the photos are scaled to the cards and shared.
@@ -33,6 +35,7 @@
 #include "../Percentiles.h"
 #include "../ShopServer.h"
 #include "../SmallForm.h"
+#include "../Traffic.h"
 #include "engine/Stock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Transaction.h"
@@ -191,15 +194,17 @@ TMasterLayOut& ShopOf(ui::TUiTester& t) {
     return dynamic_cast<TMasterLayOut&>(*dynamic_cast<TMainForm&>(*t.Session().MainForm()).ShopFrame());
 }
 
-// The shop's first page read by hand on one connection (the shared settings, the count
-// without the stock condition, the page and each card's photo); the number of cards.
+// The shop's first page read by hand on one connection (the shared settings, the groups of
+// the page's tree, the count without the stock condition, the page of items the shop offers
+// (no kit) and each card's photo); the number of cards.
 size_t FirstPageByHand(db::Connection& conn, bool stock) {
     const std::string where =
-        std::string("Items.Visible_inWebPage <> 0") +
+        std::string("Items.Visible_inWebPage <> 0 AND Items.Is_asm = 0") +
         (stock ? " AND (SELECT ROUND(SUM(s.Qty_in - s.Qty_out), 4) FROM Items_stock s WHERE s.Store_id = 1 AND "
                  "s.Item_id = Items.Item_id) <> 0"
                : "");
     conn.Query("SELECT Setting_id, User_ID, Setting_value FROM Settings WHERE User_ID IN (0, -1)");
+    conn.Query("SELECT Group_id, Parent_id, Group_name, Group_name_e FROM IGroups ORDER BY Parent_id, Group_id");
     // The pager's total is counted only without the stock condition, as the shop does.
     if (!stock) benchmark::DoNotOptimize(conn.Scalar("SELECT COUNT(*) FROM Items WHERE " + where));
     db::RecordSet page = conn.Query(
@@ -216,19 +221,34 @@ size_t FirstPageByHand(db::Connection& conn, bool stock) {
     return cards;
 }
 
+// What the pool's connection of the database has sent so far: a visitor of this benchmark,
+// the only borrower, is lent the one connection the pool holds idle.
+db::Traffic SentByThePool(const db::ConnectParams& params) {
+    std::unique_ptr<db::Connection> lent = db::ConnectionPool::Process().Acquire(params);
+    const db::Traffic sent = lent->Sent();
+    db::ConnectionPool::Process().Release(params, std::move(lent));
+    return sent;
+}
+
 void BM_FirstPage(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
     const bool stock = state.range(1) != 0;
     SetStockFilter(params, stock);
     UseDatabase(params);
+    db::ConnectionPool::Process().CloseIdle();
     size_t cards = 0, answer = 0;
     int n = 0;
     std::vector<double> pages;
+    bench::TrafficSamples traffic, rawTraffic;
     for (auto _ : state) {
         std::unique_ptr<ui::TUiTester> t;
+        state.PauseTiming();
+        const db::Traffic before = SentByThePool(params);
+        state.ResumeTiming();
         pages.push_back(bench::Timed([&] { t = Visitor(++n); }));
         state.PauseTiming();
+        traffic.Add(SentByThePool(params) - before);
         cards = ShopOf(*t).Cards().size();
         answer = t->LastAnswer().size();
         t.reset();
@@ -239,10 +259,14 @@ void BM_FirstPage(benchmark::State& state) {
     // Beside the page, the same reads by hand (x_raw: the page's median over theirs).
     std::unique_ptr<db::Connection> conn = db::Connection::Open(params);
     std::vector<double> raw;
-    for (int i = 0; i < 20; ++i) raw.push_back(bench::Timed([&] { FirstPageByHand(*conn, stock); }));
+    for (int i = 0; i < 20; ++i) raw.push_back(rawTraffic.Timed(*conn, [&] { FirstPageByHand(*conn, stock); }));
     std::sort(pages.begin(), pages.end());
     std::sort(raw.begin(), raw.end());
     state.counters["x_raw"] = pages[pages.size() / 2] / raw[raw.size() / 2];
+    // What each sends the database: the page's median per visitor (the first visitor's
+    // connection also checks the schema: trips_max), and the reads by hand.
+    traffic.Report(state);
+    rawTraffic.Report(state, "raw_");
 }
 BENCHMARK(BM_FirstPage)
     ->ArgsProduct({{0, 1}, {0, 1}})

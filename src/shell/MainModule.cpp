@@ -181,10 +181,15 @@ void TUniMainModule::LoadSettings(int32_t userId) {
     if (userId == 0) {
         sharedSettings_ = SetupData;
         sharedSettingsVersion_ = version;
+        sharedSettingsCheckedIn_ = events_;
     }
 }
 
 const TAppSetupDataRec& TUniMainModule::SharedSettings() {
+    // What one event builds (a page of cards, the cart) works with one state of the settings.
+    if (sharedSettings_ && sharedSettingsVersion_ && events_ % 2 == 1 && sharedSettingsCheckedIn_ == events_)
+        return *sharedSettings_;
+    sharedSettingsCheckedIn_ = events_;
     const std::optional<int64_t> version = StoredSettingsVersion(Conn);
     // Without a version to compare (no database, or none readable) nothing read is kept.
     if (!sharedSettings_ || !version || sharedSettingsVersion_ != version) {
@@ -199,6 +204,8 @@ const TAppSetupDataRec& TUniMainModule::SharedSettings() {
 bool TUniMainModule::SaveSettings(int32_t userId) {
     const std::vector<TSettingWriteFailure> failures =
         tallyra::SaveSettings(Conn, userId, SetupData, SessionSettingsContext(*this));
+    // The save moved the version on: the shared copy is compared again at its next use.
+    sharedSettingsCheckedIn_ = 0;
     for (const TSettingWriteFailure& failure : failures) ShowMsg(nullptr, failure.message.Text(RTL()));
     return failures.empty();
 }
@@ -359,6 +366,7 @@ Variant TUniMainModule::DMin_1(std::string_view tableName, std::string_view fiel
 // ---- per-thread services while the session's event runs -----------------------------------
 
 void TUniMainModule::EnterEvent() {
+    ++events_;
     previousSink_ = SetThreadDialogSink(this);
     logScope_ = std::make_unique<TLogScope>(filesFolder_);
     if (!reportTools_) reportTools_ = std::make_unique<TDataFrTools>(*this);
@@ -368,6 +376,7 @@ void TUniMainModule::EnterEvent() {
 }
 
 void TUniMainModule::LeaveEvent() {
+    ++events_;
     // A logged-in user keeps the connection; a visitor's goes back to the pool.
     if (StaffLoggedIn() || CustomerLoggedIn())
         Conn.KeepOwnConnection();

@@ -116,8 +116,9 @@ public:
     bool SaveSettings(int32_t userId);
     // The shared settings (user 0), whatever user the session's own record is for: read
     // once for the session, and again once the settings' version in the database moved on
-    // (a save by this server process or by another sharing the database); every call
-    // compares the version, one read of one row.
+    // (a save by this server process or by another sharing the database); the version,
+    // one read of one row, is compared once an event (a save of this session's own
+    // compares it again), and at every call outside events.
     const TAppSetupDataRec& SharedSettings();
 
     // The session's instance of a screen class (made with this module).
@@ -250,6 +251,11 @@ private:
     // The session's copy of the shared settings and the process's settings writes it saw.
     std::optional<TAppSetupDataRec> sharedSettings_;
     std::optional<int64_t> sharedSettingsVersion_;
+    // One more at each event's start and end (odd while one runs), and its value when the
+    // shared settings' version was last compared: within one event the settings are
+    // taken as they were when it first asked.
+    uint64_t events_ = 0;
+    uint64_t sharedSettingsCheckedIn_ = 0;
     struct TLogScope;
     std::unique_ptr<TLogScope> logScope_;
     // The report routines' view of this session, installed around each event.

@@ -57,6 +57,13 @@ std::mutex& ProcessLockFor(const std::string& identity) {
 
 constexpr std::string_view kUpgradeLockKey = "tallyra.schema-upgrade";
 
+// What a connection remembers once it found the database at this program's version with
+// nothing left to mend: a connection lent to one visitor after another asks nothing again.
+const std::string& SchemaCheckedFact() {
+    static const std::string fact = "schema checked at " + std::string(schema::kSchemaVersion);
+    return fact;
+}
+
 TBiText UpgradeFailedText() {
     return {"خطأ أثناء تحديث قاعدة البيانات، وسيعاد التحديث عند الاتصال التالي. برجاء مراجعة مدير النظام.",
             "Error while upgrading the database; the upgrade will be resumed at the next connection. Please tell "
@@ -247,7 +254,15 @@ std::string TDBUpgrade::ReadStoredVersion(bool& found) {
 TUpgradeResult TDBUpgrade::UpgradeDatabase() {
     TUpgradeResult result;
     if (!conn_.Connected()) return result;
+    // Found with nothing to mend: a run that mended something, or could not mend all, is
+    // checked again by the next session.
+    bool ready = false;
     try {
+        if (conn_.Db().Remembers(SchemaCheckedFact())) {
+            result.storedVersion = schema::kSchemaVersion;
+            result.outcome = TUpgradeOutcome::Current;
+            return result;
+        }
         // Most connections find the current version: one read, no lock.
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
@@ -256,6 +271,7 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
             ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
             DeliveryStateNamesReady()) {
             result.outcome = TUpgradeOutcome::Current;
+            ready = true;
         } else {
             std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
             db::Connection& db = conn_.Db();
@@ -273,6 +289,7 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
     if (result.Ok()) {
         try {
             ConvertStoredPasswords();
+            if (ready) conn_.Db().Remember(SchemaCheckedFact());
         } catch (const std::exception& e) {
             // The schema is ready and the session may work; the rows not yet converted are
             // taken up by the next connection.

@@ -30,6 +30,19 @@ Currency CurrencyOf(const db::RecordSet& rs, size_t row, std::string_view field)
     return v.IsNothing() ? Currency() : v.AsCurrency();
 }
 
+// What a card shows of an item: its names, unit, web price, short description and photo. The
+// catalogue's conditions are on Items alone, so the page joins only what the cards show.
+const std::string& CardSelect() {
+    static const std::string select =
+        std::string(
+            "Select Items.Item_id, Items.Name_a, Items.Name_e, Items.Unit_id, Items.WebSitePrice, "
+            "Items.WebSiteShotDesc, LUnit.Name_a AS UnitNameA, LUnit.Name_e AS UnitNameE, ") +
+        kItemPhotoColumns +
+        " From Items Left Join Items_units On (Items.Item_id = Items_units.Item_id) And (Items.Unit_id = "
+        "Items_units.Unit_id) Left Join LUnit On Items_units.Unit_id = LUnit.Item_id";
+    return select;
+}
+
 // A card's panel and name show the pointer over them in light azure.
 constexpr ui::TColor kHoverColor = ui::TColor(0xFFFFF0);
 
@@ -90,9 +103,8 @@ bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t group
             db::Params pageParams = params;
             pageParams.push_back(perPage + 1);
             pageParams.push_back(int64_t(page_) * perPage);
-            db1 = m.Conn.Db().Query(
-                std::string(kCatalogueSelect) + " Where " + where + " Order By Items.Item_id LIMIT ? OFFSET ?",
-                pageParams);
+            db1 = m.Conn.Db().Query(CardSelect() + " Where " + where + " Order By Items.Item_id LIMIT ? OFFSET ?",
+                                    pageParams);
             // A page past the end (items withdrawn meanwhile): the one before it.
             if (db1.RowCount() > 0 || page_ == 0) break;
             --page_;
@@ -186,11 +198,14 @@ void TMasterLayOut::BuildCard(size_t row, int column, int line) {
     card.AddToCart->Hint = card.ItemId;
     card.AddToCart->Caption = m.BiText("اضف الى العربة", "Add to cart");
     card.AddToCart->OnClick = [this, id = card.ItemId] { AddToCartClick(id); };
-    LoadPhoto(card);
+    LoadPhoto(card, row);
     cards_.push_back(card);
 }
 
-void TMasterLayOut::LoadPhoto(TCard& card) { ShowItemPhoto(*card.Photo, ItemPhotoFile(UniMainModule(), card.ItemId)); }
+void TMasterLayOut::LoadPhoto(TCard& card, size_t row) {
+    ShowItemPhoto(*card.Photo,
+                  ItemPhotoFileOf(UniMainModule(), db1.Value(row, "MainPhoto"), db1.Value(row, "AnyPhoto")));
+}
 
 void TMasterLayOut::AddToCartClick(const std::string& itemId) { AddShopItemToCart(itemId); }
 

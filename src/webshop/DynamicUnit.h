@@ -62,7 +62,7 @@ public:
 
 private:
     void BuildCard(size_t row, int column, int line);
-    void LoadPhoto(TCard& card);
+    void LoadPhoto(TCard& card, size_t row);
     // The items of the search and the group that the shop offers.
     std::string CatalogueWhere(db::Params& params);
 

@@ -1,6 +1,7 @@
 #include "webshop/DynamicUnit.h"
 
 #include "lib/Tx60ADODataSet.h"
+#include "platform/db/ConnectionPool.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopCatalogue.h"
 #include "webshop/ShopTestSupport.h"
@@ -238,6 +239,62 @@ TEST_P(CatalogueTest, ThePagesReadTheSettingsOnceAndAgainAfterASave) {
     });
     Refresh();
     EXPECT_EQ(Card("A1").Price->Caption(), "Piece : 12  SAR");
+}
+
+// A visitor's first page, from the session's start to its cards, as the server serves it:
+// the connection borrowed from the pool is checked and the page built in one event. What
+// that costs the database is what every visitor pays, so it is counted: a connection lent
+// before does not check the schema again, the settings are read once, and the cards' rows
+// come with their photos in one statement.
+TEST_P(CatalogueTest, AVisitorsFirstPageAsksTheDatabaseLittle) {
+    SetSetting(258, "ShowonlyItemshasStock", "True");
+    SetSetting(253, "WebDStoreNo", "1");
+    for (int i = 10; i < 23; ++i) {
+        const std::string id = "P" + std::to_string(i);
+        AddItem(id, id, id, "2");
+        Stock(id, 1, 0, "3");
+        // Main photos, other photos only, and none.
+        if (i % 3 == 0) continue;
+        PhotoFile(id + ".gif");
+        Db().Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values (?, 1, ?, ?)",
+                     {id, id + ".gif", i % 3 == 1 ? 1 : 0});
+    }
+    struct Visit {
+        db::Traffic sent;
+        std::vector<std::string> cards, photos;
+    };
+    auto visit = [&] {
+        ui::TUiTester t(std::make_unique<TUniMainModule>(
+            ui::TSessionStart{"10.0.0.7", std::filesystem::path(Module().ServerPath) / "temp" / "visitor"}));
+        auto& m = t.SessionAs<TUniMainModule>();
+        m.Conn.SetShared(true);
+        m.Conn.SetConnectParams(Session().Database().Params());
+        m.Conn.Open();
+        Visit v;
+        t.Run([&] {
+            db::Connection& lent = m.Conn.Db();
+            const db::Traffic before = lent.Sent();
+            m.UpgradeSessionDB();
+            m.Form<TMainForm>().Show();
+            v.sent = lent.Sent() - before;
+        });
+        auto& shop = dynamic_cast<TMasterLayOut&>(*m.Form<TMainForm>().ShopFrame());
+        for (const auto& card : shop.Cards()) {
+            v.cards.push_back(card.ItemId + " " + card.Price->Caption());
+            v.photos.push_back(card.Photo->PictureBytes().empty() ? "" : card.ItemId);
+        }
+        return v;
+    };
+    const Visit first = visit(), second = visit();
+    ASSERT_EQ(first.cards.size(), 12u);
+    EXPECT_EQ(first.cards.front(), "P10 Piece : 2  SAR");
+    EXPECT_EQ(second.cards, first.cards);
+    EXPECT_EQ(second.photos, first.photos);
+    EXPECT_EQ(std::count(first.photos.begin(), first.photos.end(), ""), 4) << "P12, P15, P18 and P21 have none";
+    // The second visitor borrows the connection the first gave back.
+    EXPECT_LE(second.sent.statements, 6u) << "round trips " << second.sent.roundTrips;
+    EXPECT_LE(second.sent.roundTrips, 5u) << "statements " << second.sent.statements;
+    EXPECT_LT(second.sent.statements, first.sent.statements) << "the lent connection checked the schema again";
 }
 
 TALLYRA_DB_ENGINES(CatalogueTest);

@@ -69,12 +69,31 @@ std::filesystem::path ItemPhotoPath(TUniMainModule& m, const std::string& stored
     return std::filesystem::path(m.ServerPath) / "files" / "items" / name;
 }
 
+namespace {
+
+// A stored photo name that names no photo: none, blank or "0".
+bool NamesNoPhoto(const Variant& name) {
+    if (name.IsNothing()) return true;
+    const std::string text = TrimCopy(name.AsString());
+    return text.empty() || text == "0";
+}
+
+}  // namespace
+
+const char* const kItemPhotoColumns =
+    "(Select p.Photo From Items_Photos p Where (p.IMainPhoto = 1) And (p.Item_ID = Items.Item_id) Limit 1) "
+    "As MainPhoto, (Select p.Photo From Items_Photos p Where p.Item_ID = Items.Item_id Limit 1) As AnyPhoto";
+
+std::filesystem::path ItemPhotoFileOf(TUniMainModule& m, const Variant& mainPhoto, const Variant& anyPhoto) {
+    const Variant& name = NamesNoPhoto(mainPhoto) ? anyPhoto : mainPhoto;
+    return name.IsNothing() ? std::filesystem::path() : ItemPhotoPath(m, name.AsString());
+}
+
 std::filesystem::path ItemPhotoFile(TUniMainModule& m, std::string_view itemId) {
     const Variant id{itemId};
-    std::string name = m.Conn.DLookup("Items_Photos", "Photo", "(IMainPhoto = 1) And (Item_ID = ?)", {id}).AsString();
-    if (TrimCopy(name).empty() || TrimCopy(name) == "0")
-        name = m.Conn.DLookup("Items_Photos", "Photo", "Item_ID = ?", {id}).AsString();
-    return ItemPhotoPath(m, name);
+    const Variant main = m.Conn.DLookup("Items_Photos", "Photo", "(IMainPhoto = 1) And (Item_ID = ?)", {id});
+    if (!NamesNoPhoto(main)) return ItemPhotoPath(m, main.AsString());
+    return ItemPhotoPath(m, m.Conn.DLookup("Items_Photos", "Photo", "Item_ID = ?", {id}).AsString());
 }
 
 void ShowItemPhoto(ui::TUniImage& image, const std::filesystem::path& file) {

@@ -55,6 +55,12 @@ std::string ShopAmountText(Currency amount);
 // The item's main photo, else any photo of it, in the program's "files/items" folder; an
 // empty path when it has none (a name of "0" is none) or its name is no plain file name.
 std::filesystem::path ItemPhotoFile(TUniMainModule& m, std::string_view itemId);
+// The names ItemPhotoFile chooses from, as two columns of a query on Items: MainPhoto, the
+// item's main photo, and AnyPhoto, any photo of it (Null when it has none), so that a page
+// of items reads its photos with its rows.
+extern const char* const kItemPhotoColumns;
+// The photo file of one row's MainPhoto and AnyPhoto, chosen as ItemPhotoFile chooses.
+std::filesystem::path ItemPhotoFileOf(TUniMainModule& m, const Variant& mainPhoto, const Variant& anyPhoto);
 // The photo file of that stored name in "files/items"; empty for "", "0" or a name that
 // would lead out of the folder (logged).
 std::filesystem::path ItemPhotoPath(TUniMainModule& m, const std::string& storedName);

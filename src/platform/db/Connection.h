@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,14 @@ public:
         traffic_.roundTrips += roundTrips;
     }
 
+    // What a caller found true of the database through this connection and trusts for as
+    // long as the connection stays open (the schema checked at this program's version), so
+    // that a connection lent to one session after another is not asked the same again.
+    // Nothing is forgotten before the connection closes: keep only what the program itself
+    // never undoes while it runs.
+    void Remember(std::string fact) { facts_.insert(std::move(fact)); }
+    bool Remembers(const std::string& fact) const { return facts_.count(fact) > 0; }
+
     // Message of the most recent failure; overwritten, never cleared.
     const std::string& LastError() const { return lastError_; }
 
@@ -205,6 +214,7 @@ protected:
 private:
     void EndUnit(std::vector<BatchedQuery>* reads);
 
+    std::unordered_set<std::string> facts_;
     int depth_ = 0;
     int failedLevel_ = 0;  // outermost unit level in which a statement failed, 0 for none
 };
