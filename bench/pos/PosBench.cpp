@@ -214,8 +214,10 @@ struct HandWrittenScan {
     sqlite3_stmt *begin, *line, *stock, *ledger, *totals, *commit;
 };
 
-// The same row changes on PostgreSQL by hand through libpq, in one transaction: each
-// statement prepared once, with its values bound, sent and answered on its own.
+// The same row changes on PostgreSQL by hand through libpq, in one transaction, as a
+// careful hand would send them: each statement prepared once, and the unit's BEGIN and its
+// four changes sent together in one pipeline; then COMMIT, once the stock's answer says the
+// store held the unit (ROLLBACK otherwise). Two round trips.
 class HandWrittenScanPg {
 public:
     explicit HandWrittenScanPg(const db::ConnectParams& params) {
@@ -227,13 +229,13 @@ public:
         keys.push_back(nullptr);
         values.push_back(nullptr);
         conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+        Prepare("stock",
+                "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 1 AND Item_id = $1 AND Batch_id = 0 "
+                "AND Exp_date = 0 AND Qty_in - Qty_out >= 1");
         Prepare("line",
                 "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
                 "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) VALUES (1, 7, $1, 20, $2, $3, "
                 "0, 20260101, 0, 1, 1, 1, 1, 2, 0)");
-        Prepare("stock",
-                "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 1 AND Item_id = $1 AND Batch_id = 0 "
-                "AND Exp_date = 0");
         Prepare("ledger",
                 "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND Item_id "
                 "= $1 AND Year_id * 100 + Month_id = $2::int");
@@ -249,22 +251,45 @@ public:
     void operator()(int sale, int row, const std::string& item, int month) {
         const std::string saleText = std::to_string(sale), rowText = std::to_string(row),
                           monthText = std::to_string(month);
-        Run("BEGIN", {});
-        Run("line", {saleText.c_str(), rowText.c_str(), item.c_str()});
-        Run("stock", {item.c_str()});
-        Run("ledger", {item.c_str(), monthText.c_str()});
-        Run("totals", {saleText.c_str()});
-        Run("COMMIT", {});
+        PQenterPipelineMode(conn_);
+        PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        Send("stock", {item.c_str()});
+        Send("line", {saleText.c_str(), rowText.c_str(), item.c_str()});
+        Send("ledger", {item.c_str(), monthText.c_str()});
+        Send("totals", {saleText.c_str()});
+        PQpipelineSync(conn_);
+        // BEGIN's answer, then the stock's: whether the store held the unit.
+        bool held = false;
+        for (int step = 0; PGresult* r = NextResult(); ++step) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) std::fprintf(stderr, "scan by hand: %s", PQerrorMessage(conn_));
+            if (step == 1) held = std::atoi(PQcmdTuples(r)) == 1;
+            PQclear(r);
+        }
+        PQexitPipelineMode(conn_);
+        PQclear(PQexec(conn_, held ? "COMMIT" : "ROLLBACK"));
     }
 
 private:
     void Prepare(const char* name, const char* sql) { PQclear(PQprepare(conn_, name, sql, 0, nullptr)); }
-    void Run(const char* name, std::vector<const char*> values) {
-        PGresult* r = values.empty() ? PQexec(conn_, name)
-                                     : PQexecPrepared(conn_, name, int(values.size()), values.data(), nullptr,
-                                                      nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s: %s", name, PQerrorMessage(conn_));
-        PQclear(r);
+    void Send(const char* name, std::vector<const char*> values) {
+        PQsendQueryPrepared(conn_, name, int(values.size()), values.data(), nullptr, nullptr, 0);
+    }
+    // The pipeline's next statement's result; nullptr once its sync arrives (or nothing more
+    // will: a lost connection).
+    PGresult* NextResult() {
+        for (int nulls = 0; nulls < 2;) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                ++nulls;  // the end of one statement's results
+                continue;
+            }
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                return nullptr;
+            }
+            return r;
+        }
+        return nullptr;
     }
     PGconn* conn_ = nullptr;
 };

@@ -270,6 +270,11 @@ struct TDocumentMember {
     // The list holds every store's live documents; with Show_Del_Document on, the current
     // store's, deleted ones too (the price requests).
     bool EveryStoreUnlessDeletedShown = false;
+    // A line's unit changes the header's row only through the form (its claim read it as
+    // stored, its totals are posted from it): the header the unit leaves is shown as it is,
+    // not read again after the commit. Off for a member whose line postings change the
+    // header's row in SQL (an invoice's amount paid).
+    bool LineUnitWritesHeaderAlone = false;
 };
 
 // A field-change handler that sets a linked field does not run again for it:

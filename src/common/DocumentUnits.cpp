@@ -135,8 +135,9 @@ void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
 // A line save's first reads in one batch, sent with the unit's BEGIN and locks: the header
 // claimed and read again, found only in one of the user's stores; the line's item claimed
 // with its unit and prices; the line as stored (an edit); the document's highest line
-// number (a new line), read after the claim so that no other save numbers meanwhile. A
-// claim that finds no header is asked again the plain way, which tells why.
+// number (a new line), read after the header's claim so that no other save numbers
+// meanwhile, in the item claim's own statement when there is one. A claim that finds no
+// header is asked again the plain way, which tells why.
 void TDocumentForm::ClaimForLine(bool inserting) {
     const bool numbered = inserting && !member_.RowColumn.empty() && F2(member_.RowColumn).AsLargeInt() == 0;
     const std::string item = member_.ItemColumn.empty() ? std::string() : TrimCopy(F2(member_.ItemColumn).AsString());
@@ -163,14 +164,20 @@ void TDocumentForm::ClaimForLine(bool inserting) {
         for (const std::string& column : RowKeyColumns(nullptr)) values.push_back(F2(column).OldValue());
         stored = reads.Add(RowSql(nullptr), std::move(values));
     }
+    // The last line by its number (where the lines' key is indexed, one entry of it).
+    const std::string highestSql = "Select " + member_.RowColumn + " From " + member_.LineTable + " Where " +
+                                   KeyCondition(member_.LineTable) + " Order By " + member_.RowColumn + " Desc Limit 1";
+    int highestInClaim = -1;
     if (!item.empty()) {
-        TItemClaimQuery q = ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line);
+        // A new line's number rides on its item's claim, which comes after the header's.
+        TItemClaimQuery q = numbered ? ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line,
+                                                      "(" + highestSql + ")", HeaderKeyValues(true))
+                                     : ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line);
+        highestInClaim = q.alsoReadAt;
         claim = reads.Add(std::move(q.sql), std::move(q.params));
+    } else if (numbered) {
+        highest = reads.Add(highestSql, HeaderKeyValues(true));
     }
-    if (numbered)
-        highest = reads.Add(
-            "Select Max(" + member_.RowColumn + ") From " + member_.LineTable + " Where " + KeyCondition(""),
-            HeaderKeyValues(true));
     reads.Run();
 
     if (header != none) {
@@ -182,6 +189,7 @@ void TDocumentForm::ClaimForLine(bool inserting) {
             ClaimHeader();
             CheckStoreAllowed();
             stored = highest = none;
+            highestInClaim = -1;
         }
     }
     CheckRowsMayChange();
@@ -194,8 +202,8 @@ void TDocumentForm::ClaimForLine(bool inserting) {
         claimedItem_ = claim == none ? std::nullopt : ClaimedItemOf(reads.Rows(claim), item, line);
         if (!claimedItem_) ErrorAbort(ItemMissingText());
     }
-    if (highest != none) {
-        const Variant last = reads.Scalar(highest);
+    if (highest != none || highestInClaim >= 0) {
+        const Variant last = highest != none ? reads.Scalar(highest) : reads.Rows(claim).Value(0, highestInClaim);
         highestRowInUnit_ = last.IsNothing() ? 0 : last.AsInt64();
     }
 }
@@ -455,7 +463,7 @@ void TDocumentForm::SaveLine() {
     // The document as the screen shows it next is read with the unit's commit.
     db::QueryBatch shown(Conn().Db());
     constexpr size_t kNotRead = size_t(-1);
-    size_t shownHeader = 0, shownLines = kNotRead;
+    size_t shownHeader = kNotRead, shownLines = kNotRead;
     WithFlag(lineUnit_, true, [&] {
     RunUnit(
         [&] {
@@ -466,7 +474,9 @@ void TDocumentForm::SaveLine() {
             linesInUnit_.reset();
             LineWritten();
             RecalcTotals();
-            shownHeader = AddHeaderRead(shown, KeyOfHeader(false));
+            // The header as the unit left it, unless something besides the form wrote it.
+            if (!member_.LineUnitWritesHeaderAlone || Editing(db1))
+                shownHeader = AddHeaderRead(shown, KeyOfHeader(false));
             // The lines the totals were added up from are the ones to show, when they are.
             if (!linesInUnit_ || linesInUnit_->first != LinesQuery().first) shownLines = AddLinesRead(shown);
         },
@@ -477,10 +487,12 @@ void TDocumentForm::SaveLine() {
         &shown);
     });
     const std::vector<Variant> row = LineKeyValues();
-    db::RecordSet headerRows = shown.TakeRows(shownHeader);
     db::RecordSet lineRows = shownLines == kNotRead ? std::move(linesInUnit_->second) : shown.TakeRows(shownLines);
     linesInUnit_.reset();
-    ReadHeader(KeyOfHeader(false), &headerRows);
+    if (shownHeader != kNotRead) {
+        db::RecordSet headerRows = shown.TakeRows(shownHeader);
+        ReadHeader(KeyOfHeader(false), &headerRows);
+    }
     ReadLines(&lineRows);
     // Back on the saved line without its balance: ShowCurrent reads it once, unless a new
     // line follows, whose label takes its place at once.

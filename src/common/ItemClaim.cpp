@@ -9,7 +9,8 @@ bool ClaimItem(db::Connection& db, std::string_view itemCode, TItemClaim claim) 
 }
 
 TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode, TItemClaim claim,
-                               const std::optional<TClaimedLine>& line) {
+                               const std::optional<TClaimedLine>& line, std::string_view alsoRead,
+                               const db::Params& alsoReadValues) {
     TItemClaimQuery q{"Select Can_sell, Can_buy, Use_date", {}};
     if (line) {
         // Whether the unit is one at all and the item's, the batch's prices and the unit's.
@@ -23,6 +24,11 @@ TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode,
             "And Unit_id = ?)";
         const Variant batch{int(line->batchId)}, expiry{int(line->expDate)};
         q.params = {Variant(int(line->unitId)), unit, unit, batch, expiry, unit, batch, expiry, unit, unit};
+    }
+    if (!alsoRead.empty()) {
+        q.alsoReadAt = line ? 9 : 3;
+        q.sql += ", " + std::string(alsoRead);
+        q.params.insert(q.params.end(), alsoReadValues.begin(), alsoReadValues.end());
     }
     q.sql += " From Items Where Item_id = ?";
     q.params.emplace_back(std::string(itemCode));

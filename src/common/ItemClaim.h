@@ -60,12 +60,20 @@ std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view i
                                           const std::optional<TClaimedLine>& line = std::nullopt);
 // The claim as a query of a batch (db::QueryBatch) sent with the unit's other first reads,
 // and what its rows say. The code is not empty.
+//
+// A caller may read one value more in the claim's statement (alsoRead: a scalar subquery,
+// "?" for each of alsoReadValues), found in the claim's row at alsoReadAt. On the server
+// the statement starts after the unit's statements before it have their locks, so what it
+// reads is what those locks hold still (a document's highest line under its header's
+// claim); no row comes back when the item is missing.
 struct TItemClaimQuery {
     std::string sql;
     db::Params params;
+    int alsoReadAt = -1;
 };
 TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode, TItemClaim claim,
-                               const std::optional<TClaimedLine>& line);
+                               const std::optional<TClaimedLine>& line, std::string_view alsoRead = {},
+                               const db::Params& alsoReadValues = {});
 std::optional<TClaimedItem> ClaimedItemOf(const db::RecordSet& rows, std::string_view itemCode,
                                           const std::optional<TClaimedLine>& line);
 

@@ -70,6 +70,9 @@ TDocumentMember TPosInvoice::Describe() {
         "u.Name_a As UnitNameA, u.Name_e As UnitNameE From Trans_pos_b b "
         "Left Join Items i On i.Item_id = b.Item_id Left Join LUnit u On u.Item_id = b.Unit_id";
     m.ConfirmDeleteFx = 0;
+    // A line's unit writes the sale's totals and nothing else of its row: its payments and
+    // their vouchers change only with a header save.
+    m.LineUnitWritesHeaderAlone = true;
     m.Deletion = TDocDeletion::MarkDeleted;
     m.Goto = {
         {TDocGotoKind::Number, "رقم الفاتورة", "Invoice no.", 112, {}, {}, {}, {}},

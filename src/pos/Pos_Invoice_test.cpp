@@ -318,11 +318,12 @@ TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {
 // still follows the firm's changes: a store withdrawn from the user meanwhile refuses the
 // next scan, and a price changed meanwhile is the one charged.
 TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
-    // The server: the claims and reads in one trip, the stock take, the rows written with
-    // the lines' totals read, the header's totals with the commit. The file database: one
+    // The server: the claims and reads in one trip (the line's number read with the item's
+    // claim), the stock take, the rows written with the lines' totals read, the header's
+    // totals with the commit, the header shown as the unit left it. The file database: one
     // statement a trip.
     const bool server = Db().Engine() == db::EngineType::Postgres;
-    const uint64_t scanStatements = server ? 12 : 14, scanTrips = server ? 4 : 14;
+    const uint64_t scanStatements = server ? 10 : 12, scanTrips = server ? 4 : 12;
     Receive("A1", 10);
     Receive("A4", 10);
     auto& f = Till();
@@ -338,6 +339,10 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
         EXPECT_LE(used.roundTrips, scanTrips) << code << ": " << used.roundTrips << " round trips";
     }
     EXPECT_EQ(Lines(1), 4);
+    // The header shows the totals as stored, and the lines their numbers in turn.
+    for (const char* total : {"Items_cost", "Net_cost"})
+        EXPECT_EQ(f.db1.FieldByName(total).AsCurrency(), Sale(total, 1).AsCurrency()) << total;
+    EXPECT_EQ(Db().Scalar("Select Max(Row_id) From Trans_pos_b Where Trans_id = 1").AsInt(), 4);
 
     Db().Execute("Update Items_units Set Price = 7 Where Item_id = 'A4'");
     Scan(f, "A4");
