@@ -36,13 +36,14 @@ void TStagedRows::WriteRows(db::Connection& db, size_t numberColumn, const std::
     std::string tuple = "(";
     for (size_t c = 0; c < width_; ++c) {
         if (c > 0) tuple += ", ";
-        tuple += numberSql && c == numberColumn ? *numberSql : "?";
+        tuple += numberSql && c == numberColumn ? "(SELECT n FROM staged_number)" : "?";
     }
     tuple += ")";
+    const std::string with = numberSql ? "WITH staged_number AS (SELECT " + *numberSql + " AS n) " : "";
     const size_t perStatement = kMostValues / width_;
     for (size_t first = 0; first < rows_.size(); first += perStatement) {
         const size_t last = std::min(rows_.size(), first + perStatement);
-        std::string sql = head_;
+        std::string sql = with + head_;
         db::Params values;
         values.reserve((last - first) * width_);
         for (size_t r = first; r < last; ++r) {

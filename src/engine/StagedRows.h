@@ -34,7 +34,8 @@ public:
     // unit's next statement or its commit, and a row refused there fails the unit.
     void Write(db::Connection& db, size_t numberColumn, const Variant& number);
     // The same with the number computed on the server by numberSql (an SQL expression
-    // without values, TransIdSql), for a unit that numbers its document there.
+    // without values, TransIdSql), for a unit that numbers its document there. The number
+    // is computed once a statement, not once a row: the engine plans and runs it once.
     void Write(db::Connection& db, size_t numberColumn, const std::string& numberSql);
 
 private:
