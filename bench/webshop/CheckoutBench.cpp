@@ -8,9 +8,11 @@
 // hold one unit each, so every line spans three batches. SQLite runs as the program runs
 // it (WAL, synchronous=FULL). Every checkout is one sample; the counters give its median,
 // p95 and mean in milliseconds, and the statements and round trips of a checkout (Traffic.h),
-// beside the hand-written rows' (x_raw_trips), and those from its number to its commit, which
-// every other checkout waits through (held_trips); the crowd's PostgreSQL p95 over SQLite's of
-// the same run (x_sqlite_p95).
+// beside the hand-written rows' (x_raw_trips), those from its number to its commit, which
+// every other checkout waits through (held_trips), and those from its first stock
+// reservation to its commit, which another cart of the same items waits through
+// (stock_held_trips); the crowd's PostgreSQL p95 over SQLite's of the same run
+// (x_sqlite_p95).
 //
 //     build/bench/webshop/bench_webshop_checkout                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
@@ -179,7 +181,7 @@ void BM_Checkout(benchmark::State& state) {
     if (!params) return;
     Customer one(*params, kCustomers);  // items of its own, past the crowd's
     std::vector<double> engine, raw;
-    bench::TrafficSamples traffic, rawTraffic, held;
+    bench::TrafficSamples traffic, rawTraffic, held, stockHeld;
     for (auto _ : state) {
         for (int k = 0; k < kSamples; ++k) {
             one.Refill();
@@ -187,6 +189,7 @@ void BM_Checkout(benchmark::State& state) {
             engine.push_back(traffic.Timed(one.conn.Db(), [&] { ok = one.Checkout(); }));
             if (!ok) state.SkipWithError("a checkout was refused");
             held.Add(one.conn.SentSinceNumber());
+            stockHeld.Add(one.stock->SentSinceReserved());
             one.Refill();
             raw.push_back(rawTraffic.Timed(one.conn.Db(), [&] { one.CheckoutByHand(); }));
         }
@@ -196,6 +199,7 @@ void BM_Checkout(benchmark::State& state) {
     rawTraffic.Report(state, "raw_");
     // What others booking wait through: from the number to the commit (held_trips).
     held.Report(state, "held_");
+    stockHeld.Report(state, "stock_held_");
     // The engine's round trips over the hand-written rows' of one checkout.
     if (state.counters["raw_trips"] > 0)
         state.counters["x_raw_trips"] = state.counters["trips"] / state.counters["raw_trips"];

@@ -86,6 +86,15 @@ int32_t GetNextTransIdOn(Tx11AdoConnection& conn, int16_t transType, std::string
     return conn.GetNextID(table, "Trans_id", "(Trans_type = ?)", {int(transType)}).AsInt();
 }
 
+void LockTransIdOn(Tx11AdoConnection& conn, int16_t transType, std::string_view table) {
+    conn.LockNumbering(table, "Trans_id", "(Trans_type = ?)", {int(transType)});
+}
+
+std::string TransIdSql(int16_t transType, std::string_view table, int step) {
+    return "(SELECT COALESCE(MAX(Trans_id), 0) + " + std::to_string(step) + " FROM " + std::string(table) +
+           " WHERE Trans_type = " + std::to_string(transType) + ")";
+}
+
 bool RecordExistsOn(Tx11AdoConnection& conn, std::string_view table, std::string_view columns,
                     std::string_view criteria, const db::Params& params) {
     std::string sql = "SELECT " + std::string(columns) + " FROM " + std::string(table);

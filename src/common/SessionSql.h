@@ -53,6 +53,14 @@ Currency DSumOn(Tx11AdoConnection& conn, std::string_view table, std::string_vie
 // db::DbError. 0 when the connection is closed.
 int32_t GetNextTransIdOn(Tx11AdoConnection& conn, int16_t transType, std::string_view table);
 
+// For a unit that numbers its documents on the server, in the statements that insert them:
+// inside the unit, the lock GetNextTransIdOn takes for the type, sent with the unit's next
+// statement, so others numbering the type wait only for the unit's last round trip. Then
+// TransIdSql(type, table, 1) in the header's insert is the next number, and
+// TransIdSql(type, table, 0) in the inserts after it is the number that header took.
+void LockTransIdOn(Tx11AdoConnection& conn, int16_t transType, std::string_view table);
+std::string TransIdSql(int16_t transType, std::string_view table, int step);
+
 // Whether "SELECT " + columns + " FROM " + table [+ " WHERE " + criteria] has a row; false
 // on any failure.
 bool RecordExistsOn(Tx11AdoConnection& conn, std::string_view table, std::string_view columns,

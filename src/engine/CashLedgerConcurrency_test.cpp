@@ -186,19 +186,7 @@ TEST_P(LedgerConcurrency, PostingsToTwoCustomersInOppositeOrderWaitAndAreBothKep
 TALLYRA_DB_ENGINES(LedgerConcurrency);
 
 // The whole schema and two more sessions, so that the test ends with both audits.
-class LedgerLockOrder : public TwoSessionsTest {
-protected:
-    // Until another session waits for a lock this one holds (the file database queues
-    // writing units in its own process, where nothing shows).
-    void UntilSomeoneWaits() {
-        if (!IsPostgres()) return;
-        for (int tries = 0; tries < 2000; ++tries) {
-            if (Conn().Scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").AsInt() > 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "the other session never waited";
-    }
-};
+class LedgerLockOrder : public TwoSessionsTest {};
 
 // A voucher's save (its customer posting, then its cash posting, in one unit) while
 // another voucher of the customer is deleted (the cash box, then the customer): both take

@@ -24,19 +24,32 @@ void TStagedRows::Add(db::Params row) {
 }
 
 void TStagedRows::Write(db::Connection& db, size_t numberColumn, const Variant& number) {
+    for (db::Params& row : rows_) row[numberColumn] = number;
+    WriteRows(db, numberColumn, nullptr);
+}
+
+void TStagedRows::Write(db::Connection& db, size_t numberColumn, const std::string& numberSql) {
+    WriteRows(db, numberColumn, &numberSql);
+}
+
+void TStagedRows::WriteRows(db::Connection& db, size_t numberColumn, const std::string* numberSql) {
     std::string tuple = "(";
-    for (size_t c = 0; c < width_; ++c) tuple += c == 0 ? "?" : ", ?";
+    for (size_t c = 0; c < width_; ++c) {
+        if (c > 0) tuple += ", ";
+        tuple += numberSql && c == numberColumn ? "(SELECT n FROM staged_number)" : "?";
+    }
     tuple += ")";
+    const std::string with = numberSql ? "WITH staged_number AS (SELECT " + *numberSql + " AS n) " : "";
     const size_t perStatement = kMostValues / width_;
     for (size_t first = 0; first < rows_.size(); first += perStatement) {
         const size_t last = std::min(rows_.size(), first + perStatement);
-        std::string sql = head_;
+        std::string sql = with + head_;
         db::Params values;
         values.reserve((last - first) * width_);
         for (size_t r = first; r < last; ++r) {
             sql += r == first ? tuple : ", " + tuple;
-            rows_[r][numberColumn] = number;
-            values.insert(values.end(), rows_[r].begin(), rows_[r].end());
+            for (size_t c = 0; c < width_; ++c)
+                if (!numberSql || c != numberColumn) values.push_back(rows_[r][c]);
         }
         db.ExecuteLater(sql, values);
     }

@@ -10,6 +10,9 @@
 //     ... the postings ...
 //     const int32_t n = GetNextTransIdOn(conn, 9, "Trans_a");
 //     lines.Write(db, 2, n);                         // column 2 of every row becomes n
+//
+// or, numbered on the server: LockTransIdOn(conn, 9, "Trans_a"), the header's insert, then
+// lines.Write(db, 2, TransIdSql(9, "Trans_a", 0)).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,8 +33,15 @@ public:
     // a statement. Nothing waits for their answer: on the server they travel with the
     // unit's next statement or its commit, and a row refused there fails the unit.
     void Write(db::Connection& db, size_t numberColumn, const Variant& number);
+    // The same with the number computed on the server by numberSql (an SQL expression
+    // without values, TransIdSql), for a unit that numbers its document there. The number
+    // is computed once a statement, not once a row: the engine plans and runs it once.
+    void Write(db::Connection& db, size_t numberColumn, const std::string& numberSql);
 
 private:
+    // Writes the rows, the column at numberColumn of each as numberSql when given.
+    void WriteRows(db::Connection& db, size_t numberColumn, const std::string* numberSql);
+
     std::string head_;
     size_t width_;
     std::vector<db::Params> rows_;

@@ -25,6 +25,7 @@
 
 #include "engine/StockReplay.h"
 #include "lib/BiTextError.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Types.h"
 #include "platform/rtl/Currency.h"
 
@@ -197,6 +198,9 @@ public:
     int32_t InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
                              Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr,
                              std::vector<TWebBooking>* bookings = nullptr);
+    // What the connection sent from the last checkout's first stock reservation to the end
+    // of its unit: what another cart of the same items waits through.
+    db::Traffic SentSinceReserved() const;
 
     // The stock rebuild: Items_stock and Items_ledger recomputed from the document lines
     // by the replay (StockReplay.h) and only the rows that differ written, in one unit
@@ -228,6 +232,7 @@ public:
     TRebuildReport RebuildReport;
 
 private:
+    db::Traffic reservedAt_;
     enum class Posting { Add, Take, Reserve };
     void RefreshUnitFactors();
     void DeleteOrphanLines();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -56,6 +57,16 @@ protected:
         StockTest::TearDown();
     }
     int NextTrans() { return ++trans_; }
+    // Until another session waits for a lock one holds (the file database queues writing
+    // units in its own process, where nothing shows).
+    void UntilSomeoneWaits() {
+        if (!IsPostgres()) return;
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (Conn().Scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").AsInt() > 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the other session never waited";
+    }
 
     std::unique_ptr<Session> s1, s2;
     int trans_ = 0;

@@ -132,6 +132,62 @@ TEST_P(DocumentConcurrency, ACheckoutWaitingForItsStockKeepsNoOtherCheckoutWaiti
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// A checkout that read the stock before a sale took most of it finds less when it comes
+// to reserve, and books what the sale left, as a checkout after the sale would: two of
+// the three units asked for, one short, nothing negative.
+TEST_P(DocumentConcurrency, ACheckoutBooksWhatASaleLeftWhileItWaited) {
+    if (!IsPostgres()) GTEST_SKIP() << "SQLite's write units take turns on the whole file";
+    AddItem(Conn(), "E");
+    ASSERT_TRUE(s1->SaveLine(1, NextTrans(), "E", 5));
+    const int sale = NextTrans();
+    db::TransactionGuard selling(s2->conn.Db());
+    ASSERT_TRUE(s2->SaveLine(7, sale, "E", 3));
+    int32_t booked = -1;
+    Currency items, tax, net;
+    std::vector<TTStock::TBookingShortfall> shortfalls;
+    std::thread checkout([&] {
+        TCartList cart = OneLineCart("E", 3);
+        EXPECT_NO_THROW(booked = s1->stock->InserWebCustBook(cart, 5, items, tax, net, &shortfalls));
+    });
+    UntilSomeoneWaits();
+    selling.Commit();
+    checkout.join();
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(items, Currency(20));
+    ASSERT_EQ(shortfalls.size(), 1u);
+    EXPECT_EQ(shortfalls[0].booked, Currency(2));
+    EXPECT_EQ(Row("E").out, Currency(5));
+    EXPECT_EQ(Row("E").book, Currency(2));
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// Two carts of the same two items in opposite order, checked out at once: each reserves
+// its rows and posts its ledger months in one order, so neither waits for the other
+// crosswise, and both go through.
+TEST_P(DocumentConcurrency, CartsOfTheSameItemsInOppositeOrderBothGoThrough) {
+    for (const char* item : {"P", "Q"}) {
+        AddItem(Conn(), item);
+        ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 1000));
+    }
+    auto checkout = [](Session& s, const char* first, const char* second) {
+        TCartList cart = OneLineCart(first, 2);
+        cart.Cart.push_back(OneLineCart(second, 2).Cart.front());
+        Currency items, tax, net;
+        try {
+            return s.stock->InserWebCustBook(cart, 5, items, tax, net) > 0;
+        } catch (...) {
+            return false;  // refused
+        }
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        const auto [a, b] = Race([&] { return checkout(*s1, "P", "Q"); }, [&] { return checkout(*s2, "Q", "P"); });
+        EXPECT_TRUE(a && b) << "round " << round;
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
+    }
+    EXPECT_EQ(Row("P").book, Currency(4 * kRounds));
+    EXPECT_EQ(Row("Q").book, Currency(4 * kRounds));
+}
+
 // The numbering lock is the lock of one kind of document: a sales invoice being numbered
 // does not wait for a booking's open unit, another booking does, however its criteria are
 // written.

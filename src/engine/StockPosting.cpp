@@ -137,11 +137,7 @@ bool TTStock::PostRow(Posting kind, const StockKey& key, Currency qty) {
                        "(SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND Is_asm <> 0)",
                        keyed({Variant(qty)}, {Variant(qty)})) > 0;
         case Posting::Reserve:
-            return db.Execute(
-                       "UPDATE Items_stock SET Qty_out = ROUND(Qty_out + ?, 4), Qty_book = ROUND(COALESCE(Qty_book, "
-                       "0) + ?, 4) WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? AND "
-                       "ROUND(Qty_in - Qty_out - ?, 4) >= 0",
-                       keyed({Variant(qty), Variant(qty)}, {Variant(qty)})) > 0;
+            return db.Execute(kReserveRowSql, keyed({Variant(qty), Variant(qty)}, {Variant(qty)})) > 0;
         case Posting::Add:
             break;
     }

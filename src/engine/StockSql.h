@@ -14,6 +14,12 @@ namespace tallyra {
 inline constexpr std::string_view kStockRowWhere =
     "Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";
 
+// A reservation of a stock row: the quantity into Qty_out and Qty_book, only while the row
+// holds it. Values: the quantity twice, the row's key, the quantity.
+inline constexpr std::string_view kReserveRowSql =
+    "UPDATE Items_stock SET Qty_out = ROUND(Qty_out + ?, 4), Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) WHERE "
+    "Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? AND ROUND(Qty_in - Qty_out - ?, 4) >= 0";
+
 inline db::Params StockKeyParams(int16_t store, std::string_view item, int32_t batch, int32_t exp) {
     return {Variant(int(store)), Variant(item), Variant(int(batch)), Variant(int(exp))};
 }

@@ -4,17 +4,29 @@
 // reserved. A booking's header holds its own store's lines only: the stock replay and the
 // deletion join lines to headers by store, so a line under another store's header would
 // be a reservation nobody can see or release.
+//
+// Many customers check out at once, so the unit holds what others wait for as briefly as
+// it can: the batches are read without a lock, every line's rows are reserved together in
+// one order (two carts of the same items never hold rows crosswise), and the ledger months,
+// the booking number and every row that needs it go with the commit, the number computed
+// on the server, so those booking after it wait for that one round trip alone.
 #include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <tuple>
 
 #include "common/AppSettings.h"
 #include "common/Messages.h"
 #include "common/SessionSql.h"
 #include "common/WebCart.h"
+#include "engine/LedgerMonths.h"
 #include "engine/StagedRows.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/db/QueryBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/DateTime.h"
 
@@ -55,6 +67,96 @@ TLineFigures FiguresOf(const TCart& line, Currency factor, Currency portion) {
     return {line.MainUnit_id, Currency(1), portion, line.Price / factor, line.Disc_a / factor, line.TaxAmount / factor};
 }
 
+// A cart line being booked: its base quantity and what is reserved of it so far.
+struct TWantedLine {
+    TCart* line;
+    Currency factor, wanted, booked;
+    bool lost = false;  // a row held less than was read for it: read again
+};
+
+// A line's portion of one stock row.
+struct TPortion {
+    size_t line;  // in the wanted lines
+    int16_t store;
+    std::string item;
+    int32_t batch, exp;
+    Currency qty;
+    bool reserved = false;
+};
+
+auto RowKey(const TPortion& p) { return std::tie(p.store, p.item, p.batch, p.exp); }
+
+// The item's batches in the store that hold stock, oldest first; a kit holds none of its own.
+constexpr const char* kBatchesSql =
+    "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND "
+    "Qty_in > Qty_out AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND "
+    "Is_asm <> 0) ORDER BY Batch_id, Exp_date";
+
+// One round of reservations for the lines named: their batches read together, the portions
+// planned oldest batch first (lines of one item share what a batch holds), then reserved
+// together in the rows' order. A portion its row no longer holds (another session took from
+// it since the read) stays unreserved and marks its line lost. Locked: the batches are read
+// for update, so nothing changes under the round. reservedAt: what the connection had sent
+// before its first reservation.
+void ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std::vector<size_t>& which, bool locked,
+                  std::vector<TPortion>& portions, std::optional<db::Traffic>& reservedAt) {
+    const std::string readSql =
+        std::string(kBatchesSql) + (locked && db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "");
+    db::QueryBatch reads(db);
+    std::vector<size_t> asked;
+    for (size_t i : which)
+        asked.push_back(reads.Add(readSql, {Variant(lines[i].line->Item_id), Variant(lines[i].line->Store_id)}));
+    reads.Run();
+    std::map<std::tuple<int16_t, std::string, int32_t, int32_t>, Currency> held;  // what each row still holds
+    const size_t first = portions.size();
+    for (size_t k = 0; k < which.size(); ++k) {
+        TWantedLine& w = lines[which[k]];
+        w.lost = false;
+        const db::RecordSet& rows = reads.Rows(asked[k]);
+        Currency planned;
+        for (size_t r = 0; r < rows.RowCount() && w.booked + planned < w.wanted; ++r) {
+            TPortion p{which[k],
+                       int16_t(w.line->Store_id),
+                       w.line->Item_id,
+                       rows.Value(r, 0).AsInt(),
+                       rows.Value(r, 1).AsInt(),
+                       Currency()};
+            Currency& left =
+                held.try_emplace({p.store, p.item, p.batch, p.exp}, rows.Value(r, 2).AsCurrency()).first->second;
+            p.qty = std::min(w.wanted - w.booked - planned, left);
+            if (p.qty <= Currency()) continue;
+            left -= p.qty;
+            planned += p.qty;
+            portions.push_back(std::move(p));
+        }
+    }
+    std::vector<size_t> order(portions.size() - first);
+    std::iota(order.begin(), order.end(), first);
+    if (order.empty()) return;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return RowKey(portions[a]) < RowKey(portions[b]); });
+    db::QueryBatch reserve(db);
+    asked.clear();
+    const std::string reserveSql = std::string(kReserveRowSql) + " RETURNING Batch_id";
+    for (size_t i : order) {
+        const TPortion& p = portions[i];
+        db::Params values{Variant(p.qty), Variant(p.qty)};
+        for (Variant& v : StockKeyParams(p.store, p.item, p.batch, p.exp)) values.push_back(std::move(v));
+        values.push_back(Variant(p.qty));
+        asked.push_back(reserve.Add(reserveSql, std::move(values)));
+    }
+    if (!reservedAt) reservedAt = db.Sent();
+    reserve.Run();
+    for (size_t k = 0; k < order.size(); ++k) {
+        TPortion& p = portions[order[k]];
+        p.reserved = reserve.Rows(asked[k]).RowCount() > 0;
+        if (p.reserved)
+            lines[p.line].booked += p.qty;
+        else
+            lines[p.line].lost = true;
+    }
+}
+
 }  // namespace
 
 int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
@@ -63,78 +165,97 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
     itemsCost = taxAmount = netCost = Currency();
     if (cartList.Cart.empty()) return 0;
     db::Connection& db = DBStockCon.Db();
-    std::vector<TBookingShortfall> missing;
     try {
         db::TransactionGuard unit(db);
         const TDateTime now = Now();
         const int32_t today = DateToInt(now);
-        std::vector<TOpenBooking> open;  // in the order their stores first booked a line
+        std::vector<TWantedLine> lines;
+        for (TCart& line : cartList.Cart) {
+            if (line.Qty == Currency()) continue;
+            const Currency factor = line.Unit_qty == Currency() ? Currency(1) : line.Unit_qty;
+            lines.push_back({&line, factor, line.Qty * factor, Currency()});
+        }
+        std::vector<TPortion> portions;
+        std::optional<db::Traffic> reservedAt;
+        std::vector<size_t> all(lines.size());
+        std::iota(all.begin(), all.end(), size_t(0));
+        ReserveRound(db, lines, all, false, portions, reservedAt);
+        // Lines whose rows others took from since they were read are read again, locked:
+        // what they find then stays theirs.
+        std::vector<size_t> lost;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].lost) lost.push_back(i);
+        if (!lost.empty()) ReserveRound(db, lines, lost, true, portions, reservedAt);
+        reservedAt_ = reservedAt.value_or(db.Sent());
+
+        std::vector<TBookingShortfall> missing;
+        for (const TWantedLine& w : lines)
+            if (w.booked < w.wanted) missing.push_back({w.line->Item_id, w.line->Store_id, w.wanted, w.booked});
+        if (shortfalls) *shortfalls = missing;
+
+        // Each line's booking lines in the order of its batches, the bookings in the order
+        // their stores first booked a line.
+        std::stable_sort(portions.begin(), portions.end(), [](const TPortion& a, const TPortion& b) {
+            return std::tie(a.line, a.batch, a.exp) < std::tie(b.line, b.batch, b.exp);
+        });
+        std::vector<TOpenBooking> open;
         auto bookingOf = [&](int32_t store) -> TOpenBooking& {
             for (TOpenBooking& b : open)
                 if (b.totals.store == store) return b;
             open.push_back({{store, 0, {}, {}, {}}, 0});
             return open.back();
         };
-        const std::string forUpdate = db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "";
-        for (TCart& line : cartList.Cart) {
-            if (line.Qty == Currency()) continue;
-            const Currency factor = line.Unit_qty == Currency() ? Currency(1) : line.Unit_qty;
-            const Currency wanted = line.Qty * factor;
-            const db::RecordSet batches = db.Query(
-                "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND "
-                "Qty_in > Qty_out ORDER BY Batch_id, Exp_date" +
-                    forUpdate,
-                {Variant(line.Item_id), Variant(line.Store_id)});
-            const std::string store = std::to_string(line.Store_id);
-            Currency booked;
-            for (size_t r = 0; r < batches.RowCount() && booked < wanted; ++r) {
-                const int32_t batch = batches.Value(r, 0).AsInt(), exp = batches.Value(r, 1).AsInt();
-                const Currency available = batches.Value(r, 2).AsCurrency();
-                const Currency take = std::min(wanted - booked, available);
-                if (!DoReserveStock(store, line.Item_id, batch, exp, int16_t(line.MainUnit_id), Currency(1), take))
-                    continue;
-                PostLedgerDate(store, line.Item_id, today, Currency(), take);
-                line.Cust_ID = customerId;
-                TOpenBooking& booking = bookingOf(line.Store_id);
-                const TLineFigures f = FiguresOf(line, factor, take);
-                booking.lines.Add({Variant(9), Variant(line.Store_id), Variant(0), Variant(today),
-                                   Variant(++booking.lastRow), Variant(line.Item_id), Variant(f.unit),
-                                   Variant(f.unitQty), Variant(f.qty), Variant(take), Variant(batch), Variant(exp),
-                                   Variant(0), Variant(f.price), Variant(f.disc), Variant(f.tax.ToDouble()),
-                                   Variant(line.TaxPercent.ToDouble()), Variant(1)});
-                booking.totals.itemsCost += (f.price - f.disc) * f.qty;
-                booking.totals.taxAmount += f.tax * f.qty;
-                booked += take;
-            }
-            if (booked < wanted) missing.push_back({line.Item_id, line.Store_id, wanted, booked});
+        std::map<std::pair<int16_t, std::string>, Currency> issued;  // per store and item
+        for (const TPortion& p : portions) {
+            if (!p.reserved) continue;
+            const TWantedLine& w = lines[p.line];
+            TCart& line = *w.line;
+            line.Cust_ID = customerId;
+            issued[{p.store, p.item}] += p.qty;
+            TOpenBooking& booking = bookingOf(line.Store_id);
+            const TLineFigures f = FiguresOf(line, w.factor, p.qty);
+            booking.lines.Add({Variant(9), Variant(line.Store_id), Variant(0), Variant(today),
+                               Variant(++booking.lastRow), Variant(line.Item_id), Variant(f.unit), Variant(f.unitQty),
+                               Variant(f.qty), Variant(p.qty), Variant(p.batch), Variant(p.exp), Variant(0),
+                               Variant(f.price), Variant(f.disc), Variant(f.tax.ToDouble()),
+                               Variant(line.TaxPercent.ToDouble()), Variant(1)});
+            booking.totals.itemsCost += (f.price - f.disc) * f.qty;
+            booking.totals.taxAmount += f.tax * f.qty;
         }
-        if (shortfalls) *shortfalls = missing;
         // Nothing could be reserved: no booking at all, rather than an empty order.
         if (open.empty()) return 0;
+        // The ledger months in the rows' order, then the numbers: from here everything
+        // travels with the commit.
+        const ledger::TMonth month = ledger::MonthOfDate(today);
+        for (const auto& [key, qty] : issued) LedgerPosting(key.first, key.second, month.year, month.month, {}, qty);
         const Currency salesTax = SetupData ? SetupData->SalesTax : Currency();
-        // The numbers last: the bookings' numbers are consecutive, one per store. Others
-        // booking wait from here to the commit, so what follows is sent with the commit.
-        const int32_t first = GetNextTransIdOn(DBStockCon, 9, "Trans_a");
+        // The bookings' numbers are consecutive, one per store: each header takes one more
+        // than the highest, and its lines and history row the one it took.
+        LockTransIdOn(DBStockCon, 9, "Trans_a");
+        const std::string taken = TransIdSql(9, "Trans_a", 0);
         for (TOpenBooking& b : open) {
             TWebBooking& t = b.totals;
-            t.number = first + int32_t(&b - open.data());
-            b.lines.Write(db, kLineNumberColumn, Variant(t.number));
             t.netCost = t.itemsCost + t.taxAmount;
             db.ExecuteLater(
                 "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, "
-                "TaxPercent, Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES "
-                "(9, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, 3)",
-                {Variant(t.store), Variant(t.number), Variant(customerId), Variant(today),
-                 Variant(t.taxAmount.ToDouble()), Variant(salesTax.ToDouble()), Variant(t.netCost),
-                 Variant(t.itemsCost)});
+                "TaxPercent, Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, ?, " +
+                    TransIdSql(9, "Trans_a", 1) + ", ?, ?, 0, ?, ?, ?, ?, 1, 3)",
+                {Variant(t.store), Variant(customerId), Variant(today), Variant(t.taxAmount.ToDouble()),
+                 Variant(salesTax.ToDouble()), Variant(t.netCost), Variant(t.itemsCost)});
+            b.lines.Write(db, kLineNumberColumn, taken);
             db.ExecuteLater(
                 "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, "
-                "Trans_Time, BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ?, 1, 0, ?, ?, 0, 3, 1)",
-                {Variant(t.store), Variant(t.number), Variant(today), Variant(TimeToInt(now))});
+                "Trans_Time, BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, " +
+                    taken + ", 1, 0, ?, ?, 0, 3, 1)",
+                {Variant(t.store), Variant(today), Variant(TimeToInt(now))});
         }
-        unit.Commit();
+        db::QueryBatch numbers(db);
+        const size_t last = numbers.Add("SELECT " + taken);
+        unit.Commit(numbers);
+        const int32_t first = numbers.Scalar(last).AsInt() - int32_t(open.size()) + 1;
         if (bookings) bookings->clear();
-        for (const TOpenBooking& b : open) {
+        for (TOpenBooking& b : open) {
+            b.totals.number = first + int32_t(&b - open.data());
             itemsCost += b.totals.itemsCost;
             taxAmount += b.totals.taxAmount;
             netCost += b.totals.netCost;
@@ -148,5 +269,7 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         ShowErrorAbort(ErrorMsg);
     }
 }
+
+db::Traffic TTStock::SentSinceReserved() const { return DBStockCon.Db().Sent() - reservedAt_; }
 
 }  // namespace tallyra

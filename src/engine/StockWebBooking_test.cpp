@@ -51,7 +51,13 @@ protected:
         c.TaxPercent = 15;
         return c;
     }
-    int Count(const char* sql) { return Conn().Scalar(sql).AsInt(); }
+    int Count(const std::string& sql) { return Conn().Scalar(sql).AsInt(); }
+    // A cart of these lines booked for customer 42: the first booking's number.
+    int32_t Book(std::vector<TCart> lines) {
+        TCartList cart{std::move(lines)};
+        Currency items, tax, net;
+        return stock->InserWebCustBook(cart, 42, items, tax, net);
+    }
     // Each header's totals against the sums of its own lines.
     ::testing::AssertionResult HeadersAddUp() {
         const db::RecordSet rs = Conn().Query(
@@ -261,27 +267,61 @@ TEST_P(WebBooking, ACheckoutWaitsForTheServerAboutAsOftenAsItsRowsByHand) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
-// Others booking wait from a checkout's number to its commit. On the server that is two
-// round trips however many bookings the cart makes: the numbering lock with the highest
-// number, then every row that needs the number with the commit. The file database answers
-// in-process and holds its write lock for the whole unit: there the statements after the
-// number are counted (the highest number, per booking its lines, header and history row,
-// the commit).
-TEST_P(WebBooking, OthersBookingWaitForTwoRoundTripsOfACheckout) {
+// Others booking wait from a checkout's number to its commit. On the server that is one
+// round trip however many bookings the cart makes: the numbering lock travels with the
+// commit, and every row that needs the number takes it from the highest one there. The
+// file database answers in-process and holds its write lock for the whole unit: there the
+// statements after the number are counted (per booking its header, lines and history row,
+// the numbers read back, the commit).
+TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     AddItem(Conn(), "A");
     AddItem(Conn(), "B");
     Receive("A", 1, 10, 1);
     Receive("B", 1, 10, 2);
+    // An earlier booking of store 2: the numbers go on from the highest of every store.
+    ASSERT_EQ(Book({Line("B", 1, 1, 7, 0, 0, 2)}), 1);
     TCartList cart{{Line("A", 2, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}};
     Currency items, tax, net;
-    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net), 1);
+    std::vector<TTStock::TWebBooking> bookings;
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 2);
     const db::Traffic held = conn.SentSinceNumber();
     if (IsPostgres())
-        EXPECT_LE(held.roundTrips, 2u) << held.statements << " statements";
+        EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
     else
-        EXPECT_LE(held.statements, 1u + 2 * 3 + 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9"), 2);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Trans_type = 9"), 2);
+        EXPECT_LE(held.statements, 2 * 3 + 2u);
+    ASSERT_EQ(bookings.size(), 2u);
+    EXPECT_EQ(bookings[0].number, 2);
+    EXPECT_EQ(bookings[1].number, 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 1 AND Trans_id = 2"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 2 AND Trans_id = 3"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Trans_type = 9 AND Trans_id IN (2, 3)"), 2);
+    EXPECT_TRUE(HeadersAddUp());
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// Another cart of the same items waits from a checkout's first reservation to its end. On
+// the server that is two round trips however long the cart: every line's reservations
+// together, then the rest of the unit with its commit.
+TEST_P(WebBooking, CartsOfTheSameItemsWaitForTwoRoundTripsOfACheckout) {
+    constexpr int kBatches = 3;
+    int n = 0;
+    for (int lines : {1, 4}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        TCartList cart;
+        for (int i = 0; i < lines; ++i) {
+            const std::string item = "R" + std::to_string(lines) + "_" + std::to_string(i);
+            AddItem(Conn(), item);
+            for (int b = 1; b <= kBatches; ++b) Receive(item, b, 1);
+            cart.Cart.push_back(Line(item, kBatches, 1, 10, 1));
+        }
+        Currency items, tax, net;
+        ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net), ++n);
+        const db::Traffic held = stock->SentSinceReserved();
+        if (IsPostgres()) EXPECT_LE(held.roundTrips, 2u) << held.statements << " statements";
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Trans_id = " + std::to_string(n)),
+                  lines * kBatches);
+        EXPECT_EQ(items, Currency(10 * kBatches * lines));
+    }
     EXPECT_TRUE(HeadersAddUp());
     EXPECT_TRUE(Audited(Conn()));
 }

@@ -233,8 +233,7 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
         // counted apart, so they need not wait for this one. The lock travels with the
         // reading of the highest number, in its round trip, and a lock that cannot be had
         // fails that reading, so the unit ends there.
-        Db().LockForUnitLater(NumberingLockKey(tableName, fieldName, criteria, params));
-        numberedAt_ = Db().Sent();
+        LockNumbering(tableName, fieldName, criteria, params);
         max = Db().Scalar(LookupSql(tableName, "Max (" + std::string(fieldName) + ") As The_Max_Value", criteria),
                           params);
         if (max.IsNothing()) max = Variant(0);
@@ -245,6 +244,16 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
     if (s.empty()) s = "0";
     if (variableText) return Variant(StepLastCharacter(s));
     return Variant(max.AsFloat() + 1.0);
+}
+
+void Tx11AdoConnection::LockNumbering(std::string_view tableName, std::string_view fieldName,
+                                      std::string_view criteria, const db::Params& params) {
+    db::Connection& db = Db();
+    // What is held back now goes ahead of the lock, in the lock's round trip.
+    db::Traffic at = db.Sent();
+    at.statements += db.StatementsHeldBack();
+    db.LockForUnitLater(NumberingLockKey(tableName, fieldName, criteria, params));
+    numberedAt_ = at;
 }
 
 std::string Tx11AdoConnection::NameLookup(std::string_view tableName, std::string_view criteria, bool rightToLeft,

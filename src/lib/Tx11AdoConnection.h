@@ -114,8 +114,16 @@ public:
     // for the last writes and the commit.
     Variant GetNextID(std::string_view tableName, std::string_view fieldName, std::string_view criteria = "",
                       const db::Params& params = {});
-    // What the database connection has sent since GetNextID last took a number inside a
-    // unit, the lock's own round trip included: read once that unit has ended, what others
+    // Inside a unit: the numbering lock GetNextID takes for the column and criteria, sent
+    // with the unit's next statement, without reading the highest number. For a unit whose
+    // inserts compute the number on the server (one more than the highest) under it: others
+    // numbering the same kind then wait only for the unit's last round trip. Outside a unit
+    // it raises db::DbError.
+    void LockNumbering(std::string_view tableName, std::string_view fieldName, std::string_view criteria = "",
+                       const db::Params& params = {});
+    // What the database connection has sent since GetNextID or LockNumbering last took a
+    // number's lock inside a unit, the lock's own round trip included (not what was held back
+    // before the lock, which travels ahead of it): read once that unit has ended, what others
     // numbering the same kind waited through. Meaningful on the connection that took the
     // number (a shared connection may have been given back since).
     db::Traffic SentSinceNumber() { return Db().Sent() - numberedAt_; }

@@ -158,6 +158,9 @@ public:
     void RollbackUnit() noexcept;
 
     const Traffic& Sent() const { return traffic_; }
+    // The statements held back for the next round trip (ExecuteLater, a unit's commands),
+    // which Sent() counts once they go; none where every statement runs at once.
+    virtual uint64_t StatementsHeldBack() const { return 0; }
     // For the layer's readers and writers that talk to the engine themselves.
     void CountSent(uint64_t statements, uint64_t roundTrips) {
         traffic_.statements += statements;

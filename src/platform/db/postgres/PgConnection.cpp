@@ -264,6 +264,14 @@ std::vector<PgConnection::Held> PgConnection::TakeHeldBack() {
     return held;
 }
 
+uint64_t PgConnection::StatementsHeldBack() const {
+    // As Pipeline counts them: a held statement's prepare is a step of its own, and the
+    // statements let go are deallocated with the next round trip of a unit that can.
+    uint64_t steps = UnitFailed() ? 0 : deallocate_.size();
+    for (const Held& h : heldBack_) steps += h.bound && !h.prepare.empty() ? 2 : 1;
+    return steps;
+}
+
 bool PgConnection::HoldsStatements() const {
     return std::any_of(heldBack_.begin(), heldBack_.end(), [](const Held& h) { return h.bound; });
 }
