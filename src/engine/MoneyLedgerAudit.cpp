@@ -3,9 +3,12 @@
 #include <climits>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "engine/LedgerMonths.h"
+#include "platform/db/QueryBatch.h"
+#include "platform/rtl/Text.h"
 
 namespace tallyra {
 
@@ -41,12 +44,15 @@ struct TAuditRow {
     TPair start, trans, end;
 };
 
-std::vector<TAuditRow> ReadLedger(db::Connection& conn, const TLedgerTable& t) {
+std::string LedgerSql(const TLedgerTable& t) {
     const std::string key = t.key ? t.key : "0";
-    db::RecordSet rs = conn.Query("SELECT " + key +
-                                  ", Year_id * 100 + Month_id, Start_debits, Start_credits, Trans_debits, "
-                                  "Trans_credits, End_debits, End_credits FROM " +
-                                  t.table + " ORDER BY 1, 2");
+    return "SELECT " + key +
+           ", Year_id * 100 + Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, "
+           "End_credits FROM " +
+           t.table + " ORDER BY 1, 2";
+}
+
+std::vector<TAuditRow> LedgerRows(const db::RecordSet& rs) {
     std::vector<TAuditRow> rows;
     for (size_t r = 0; r < rs.RowCount(); ++r) {
         auto m = [&](size_t c) { return rs.Value(r, c).AsCurrency(); };
@@ -64,8 +70,7 @@ std::string Where(const TLedgerTable& t, const TAuditRow& row) {
 // whole ledger, however many months and accounts it holds.
 class TCashByDay {
 public:
-    TCashByDay(db::Connection& conn, const std::string& sql) {
-        const db::RecordSet rs = conn.Query(sql);
+    explicit TCashByDay(const db::RecordSet& rs) {
         for (size_t r = 0; r < rs.RowCount(); ++r)
             moved_[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt()}] =
                 (rs.Value(r, 2).IsNothing() ? Currency() : rs.Value(r, 2).AsCurrency()) -
@@ -85,54 +90,59 @@ private:
     std::map<std::pair<int32_t, int32_t>, Currency> moved_;
 };
 
-TCashByDay CashOfVouchers(db::Connection& conn, bool purchases) {
-    return TCashByDay(conn, std::string("SELECT 0, Trans_date, SUM(CASE WHEN Trans_type IN (") +
-                                (purchases ? "0,3,5" : "0,3") +
-                                ") THEN Credits END), SUM(CASE WHEN Trans_type IN (" + (purchases ? "1,4,6,8" : "1,4,8") +
-                                ") THEN Debits END) FROM Vouchers WHERE Trans_date IS NOT NULL AND (Pay_mode = 0 OR "
-                                "Pay_mode IS NULL) AND Deleted = 0 GROUP BY Trans_date");
+std::string CashOfVouchersSql(bool purchases) {
+    return std::string("SELECT 0, Trans_date, SUM(CASE WHEN Trans_type IN (") + (purchases ? "0,3,5" : "0,3") +
+           ") THEN Credits END), SUM(CASE WHEN Trans_type IN (" + (purchases ? "1,4,6,8" : "1,4,8") +
+           ") THEN Debits END) FROM Vouchers WHERE Trans_date IS NOT NULL AND (Pay_mode = 0 OR Pay_mode IS NULL) AND "
+           "Deleted = 0 GROUP BY Trans_date";
 }
 
 // The cash in each terminal's box, from its live cash vouchers.
-TCashByDay PosCashOfVouchers(db::Connection& conn) {
-    return TCashByDay(conn,
-                      "SELECT POS_id, Trans_date, SUM(CASE WHEN Trans_type IN (0, 3) THEN Credits ELSE 0 END), "
-                      "SUM(CASE WHEN Trans_type IN (1, 4) THEN Debits ELSE 0 END) FROM POS_Vouchers WHERE POS_id IS "
-                      "NOT NULL AND Trans_date IS NOT NULL AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 "
-                      "GROUP BY POS_id, Trans_date");
-}
+constexpr const char* kPosCashOfVouchers =
+    "SELECT POS_id, Trans_date, SUM(CASE WHEN Trans_type IN (0, 3) THEN Credits ELSE 0 END), SUM(CASE WHEN "
+    "Trans_type IN (1, 4) THEN Debits ELSE 0 END) FROM POS_Vouchers WHERE POS_id IS NOT NULL AND Trans_date IS NOT "
+    "NULL AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 GROUP BY POS_id, Trans_date";
 
 // The cash in the custody box, from its live cash vouchers.
-TCashByDay CustodyCashOfVouchers(db::Connection& conn) {
-    return TCashByDay(conn,
-                      "SELECT 0, Voucher_date, SUM(Credits), SUM(Debits) FROM cVouchers WHERE Voucher_date IS NOT "
-                      "NULL AND Pay_method = 0 AND Deleted = 0 AND Voucher_type IN (0, 1, 3, 4) GROUP BY Voucher_date");
-}
+constexpr const char* kCustodyCashOfVouchers =
+    "SELECT 0, Voucher_date, SUM(Credits), SUM(Debits) FROM cVouchers WHERE Voucher_date IS NOT NULL AND Pay_method "
+    "= 0 AND Deleted = 0 AND Voucher_type IN (0, 1, 3, 4) GROUP BY Voucher_date";
 
 // Each party's totals in its master table.
-std::map<int32_t, TPair> MasterTotals(db::Connection& conn, const TLedgerTable& t) {
+std::string MasterSql(const TLedgerTable& t) {
+    return "SELECT " + std::string(t.masterKey) + ", Debits, Credits FROM " + t.master + " WHERE " + t.masterKey +
+           " IS NOT NULL";
+}
+std::map<int32_t, TPair> MasterTotals(const db::RecordSet& rs) {
     std::map<int32_t, TPair> totals;
-    const db::RecordSet rs = conn.Query("SELECT " + std::string(t.masterKey) + ", Debits, Credits FROM " + t.master +
-                                        " WHERE " + t.masterKey + " IS NOT NULL");
     for (size_t r = 0; r < rs.RowCount(); ++r)
         totals.emplace(rs.Value(r, 0).AsInt(), TPair{rs.Value(r, 1).AsCurrency(), rs.Value(r, 2).AsCurrency()});
     return totals;
 }
 
 // Each custody month's movements as its live vouchers give them, by account and period.
-std::map<std::pair<int32_t, int32_t>, TPair> CustodyMovements(db::Connection& conn, const TLedgerTable& t) {
-    const std::string sql =
-        t.key ? "SELECT Cust_id, Voucher_date / 100, SUM(Debits), SUM(Credits) FROM cVouchers "
-                "WHERE Deleted = 0 AND Voucher_type IN (0, 1, 2) GROUP BY Cust_id, Voucher_date / 100"
-              : "SELECT 0, Voucher_date / 100, SUM(Credits), SUM(Debits) FROM cVouchers "
-                "WHERE Deleted = 0 AND Pay_method = 0 AND Voucher_type IN (0, 1, 3, 4) GROUP BY Voucher_date / 100";
+std::string CustodyMovementsSql(const TLedgerTable& t) {
+    return t.key ? "SELECT Cust_id, Voucher_date / 100, SUM(Debits), SUM(Credits) FROM cVouchers "
+                   "WHERE Deleted = 0 AND Voucher_type IN (0, 1, 2) GROUP BY Cust_id, Voucher_date / 100"
+                 : "SELECT 0, Voucher_date / 100, SUM(Credits), SUM(Debits) FROM cVouchers "
+                   "WHERE Deleted = 0 AND Pay_method = 0 AND Voucher_type IN (0, 1, 3, 4) GROUP BY Voucher_date / 100";
+}
+std::map<std::pair<int32_t, int32_t>, TPair> CustodyMovements(const db::RecordSet& rs) {
     std::map<std::pair<int32_t, int32_t>, TPair> moves;
-    const db::RecordSet rs = conn.Query(sql);
     for (size_t r = 0; r < rs.RowCount(); ++r)
         moves[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt()}] = {rs.Value(r, 2).AsCurrency(),
                                                                    rs.Value(r, 3).AsCurrency()};
     return moves;
 }
+
+// What the audit reads of one ledger, sent with the other ledgers' reads in one batch: its
+// rows and, where the options ask, its custody movements, the cash its box's vouchers hold,
+// and its parties' totals.
+struct TLedgerReads {
+    const TLedgerTable* table;
+    size_t rows;
+    std::optional<size_t> movements, cash, masters;
+};
 
 }  // namespace
 
@@ -148,21 +158,37 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
             sum.credits += e.credits;
         }
 
+    std::set<std::string> tables;
+    for (const std::string& name : conn.TableNames()) tables.insert(LowerAscii(name));
+    db::QueryBatch batch(conn);
+    std::vector<TLedgerReads> reads;
     for (const TLedgerTable& t : kTables) {
-        if (!conn.TableExists(t.table)) continue;
-        const std::vector<TAuditRow> rows = ReadLedger(conn, t);
+        const auto has = [&](const char* table) { return tables.count(LowerAscii(table)) > 0; };
+        if (!has(t.table)) continue;
+        TLedgerReads& r = reads.emplace_back(TLedgerReads{&t, batch.Add(LedgerSql(t)), {}, {}, {}});
+        // A database without the vouchers' or the parties' table holds none of them.
+        if (t.custody && options.custodyFromVouchers && has("cVouchers")) {
+            r.movements = batch.Add(CustodyMovementsSql(t));
+            if (!t.key) r.cash = batch.Add(kCustodyCashOfVouchers);
+        }
+        if (options.cashFromVouchersOnly && !t.key && !t.custody && has("Vouchers"))
+            r.cash = batch.Add(CashOfVouchersSql(options.purchaseAffectCashBox));
+        if (options.posFromVouchers && t.key && std::string_view(t.table) == "POS_Cash_ledger" && has("POS_Vouchers"))
+            r.cash = batch.Add(kPosCashOfVouchers);
+        if (t.master && has(t.master)) r.masters = batch.Add(MasterSql(t));
+    }
+    batch.Run();
+
+    for (const TLedgerReads& read : reads) {
+        const TLedgerTable& t = *read.table;
+        const std::vector<TAuditRow> rows = LedgerRows(batch.Rows(read.rows));
         const bool fromVouchers = t.custody && options.custodyFromVouchers;
         std::map<std::pair<int32_t, int32_t>, TPair> vouchers;
-        if (fromVouchers) vouchers = CustodyMovements(conn, t);
-        const std::optional<TCashByDay> custodyCash =
-            fromVouchers && !t.key && !rows.empty() ? std::optional(CustodyCashOfVouchers(conn)) : std::nullopt;
-        const std::optional<TCashByDay> cash = options.cashFromVouchersOnly && !t.key && !t.custody && !rows.empty()
-                                                   ? std::optional(CashOfVouchers(conn, options.purchaseAffectCashBox))
-                                                   : std::nullopt;
-        const bool pos = options.posFromVouchers && t.key && std::string_view(t.table) == "POS_Cash_ledger";
-        const std::optional<TCashByDay> posCash =
-            pos && !rows.empty() ? std::optional(PosCashOfVouchers(conn)) : std::nullopt;
-        const std::map<int32_t, TPair> masters = t.master && !rows.empty() ? MasterTotals(conn, t) : std::map<int32_t, TPair>{};
+        if (read.movements) vouchers = CustodyMovements(batch.Rows(*read.movements));
+        const std::optional<TCashByDay> boxCash =
+            read.cash ? std::optional(TCashByDay(batch.Rows(*read.cash))) : std::nullopt;
+        const std::map<int32_t, TPair> masters =
+            read.masters ? MasterTotals(batch.Rows(*read.masters)) : std::map<int32_t, TPair>{};
         for (size_t i = 0; i < rows.size(); ++i) {
             const TAuditRow& row = rows[i];
             const bool first = i == 0 || rows[i - 1].account != row.account;
@@ -186,15 +212,16 @@ std::vector<std::string> AuditMoneyLedgers(db::Connection& conn, const TMoneyAud
                 if (row.trans != want)
                     differ(Where(t, row) + ": moves " + PairText(row.trans) + ", the vouchers " + PairText(want));
                 if (!t.key) {
-                    const Currency cash = custodyCash->UpTo(0, row.period * 100 + 31);
+                    const Currency cash = boxCash ? boxCash->UpTo(0, row.period * 100 + 31) : Currency();
                     if (row.end.debits - row.end.credits != cash)
                         differ(Where(t, row) + ": closes at " + Money(row.end.debits - row.end.credits) +
                                ", the vouchers hold " + Money(cash));
                 }
             }
-            const TCashByDay* boxCash = cash ? &*cash : posCash ? &*posCash : nullptr;
-            if (boxCash) {
-                const Currency held = boxCash->UpTo(t.key ? row.account : 0, row.period * 100 + 31);
+            const bool cashChecked = (options.cashFromVouchersOnly && !t.key && !t.custody) ||
+                                     (options.posFromVouchers && t.key && std::string_view(t.table) == "POS_Cash_ledger");
+            if (cashChecked) {
+                const Currency held = boxCash ? boxCash->UpTo(t.key ? row.account : 0, row.period * 100 + 31) : Currency();
                 if (row.end.debits - row.end.credits != held)
                     differ(Where(t, row) + ": closes at " + Money(row.end.debits - row.end.credits) +
                            ", the vouchers hold " + Money(held));
