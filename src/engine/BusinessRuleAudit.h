@@ -51,9 +51,14 @@ void AddMoneyRules(std::vector<TBusinessRule>& rules);
 void AddCustodyRules(std::vector<TBusinessRule>& rules);
 
 namespace rules {
+// Whether the database holds every table named (a pass of AuditBusinessRules reads its
+// table list once, as it starts).
+bool HasTables(db::Connection& conn, const std::vector<std::string>& tables);
 // Runs a query whose every row is a breach of the rule, when all the tables it names exist;
 // the detail reads each column as "name value" (the name in lower case), joined by commas
-// ("trans_id 7, store_id 1, charged 10, credited 30").
+// ("trans_id 7, store_id 1, charged 10, credited 30"). Within AuditBusinessRules the
+// queries wait and go to the engine together once every rule has run, each query's breaches
+// then put where they would have gone.
 void BreachesOf(db::Connection& conn, const std::string& rule, const std::vector<std::string>& tables,
                 const std::string& sql, std::vector<TBusinessRuleBreach>& out);
 // Paid and free units go back apart, over every live return of an invoice line: neither the

@@ -38,7 +38,7 @@ std::map<std::tuple<int, int, int>, TOwnLineSums> InvoiceLineSums(db::Connection
 // Each live bought or postponed invoice's Items_cost and TaxAmount are the sums of its lines.
 void HeadersEqualTheirLines(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
     const char* rule = "purchase-invoice-header-equals-lines";
-    if (!conn.TableExists("Trans_a") || !conn.TableExists("Trans_b")) return;
+    if (!rules::HasTables(conn, {"Trans_a", "Trans_b"})) return;
     const db::RecordSet headers = conn.Query(
         "Select Store_id, Trans_type, Trans_ID, Items_cost, TaxAmount From Trans_a Where Trans_type In (5, 10) And "
         "Deleted = 0 Order By Store_id, Trans_type, Trans_ID");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/db/QueryBatch.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -16,23 +17,29 @@ using TKey = std::pair<int32_t, std::string>;
 
 std::string KeyText(const TKey& k) { return "store " + std::to_string(k.first) + " item " + k.second; }
 
-// Rows of a query as "name value, ..." lines (each row a breach); nothing when a table is missing.
-std::vector<std::string> Rows(db::Connection& db, const std::vector<std::string>& tables, const std::string& sql) {
+// Rows of queries as "name value, ..." lines (each row a breach), the queries sent together.
+// The shop's database holds the whole schema, so every table they read is there.
+std::vector<std::string> RowsOf(db::Connection& db, const std::vector<std::string>& queries) {
+    db::QueryBatch batch(db);
+    for (const std::string& sql : queries) batch.Add(sql);
+    batch.Run();
     std::vector<std::string> out;
-    for (const std::string& t : tables)
-        if (!db.TableExists(t)) return out;
-    const db::RecordSet rs = db.Query(sql);
-    for (size_t r = 0; r < rs.RowCount(); ++r) {
-        std::string line;
-        for (int c = 0; c < rs.FieldCount(); ++c) {
-            std::string name = rs.Field(c).name;
-            for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-            line += (c ? ", " : "") + name + " " + rs.Value(r, c).AsString();
+    for (size_t q = 0; q < queries.size(); ++q) {
+        const db::RecordSet& rs = batch.Rows(q);
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            std::string line;
+            for (int c = 0; c < rs.FieldCount(); ++c) {
+                std::string name = rs.Field(c).name;
+                for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                line += (c ? ", " : "") + name + " " + rs.Value(r, c).AsString();
+            }
+            out.push_back(line);
         }
-        out.push_back(line);
     }
     return out;
 }
+
+std::vector<std::string> Rows(db::Connection& db, const std::string& sql) { return RowsOf(db, {sql}); }
 
 std::map<TKey, Currency> StockOf(db::Connection& db, const std::string& column) {
     std::map<TKey, Currency> held;
@@ -92,69 +99,55 @@ std::vector<std::string> StoreRights(db::Connection& db, const TModel& model) {
 
 // Every stored date and ledger month is Gregorian.
 std::vector<std::string> GregorianDates(db::Connection& db, const TModel&) {
-    std::vector<std::string> out;
+    std::vector<std::string> queries;
     for (const char* ledger : {"Items_ledger", "Cash_ledger", "Cust_ledger", "Vendors_ledger", "POS_Cash_ledger",
                                "cCash_ledger", "cCust_ledger"})
-        for (const std::string& r :
-             Rows(db, {ledger},
-                  std::string("Select '") + ledger + "' As ledger, Year_id, Month_id From " + ledger +
-                      " Where Year_id < 1900 Or Year_id > 2200"))
-            out.push_back(r);
+        queries.push_back(std::string("Select '") + ledger + "' As ledger, Year_id, Month_id From " + ledger +
+                          " Where Year_id < 1900 Or Year_id > 2200");
     for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
              {"Trans_a", "Trans_date"}, {"Trans_b", "Trans_date"}, {"Vouchers", "Trans_date"},
              {"Trans_pos_a", "Trans_date"}, {"Stock_a", "Trans_date"}})
-        for (const std::string& r :
-             Rows(db, {table},
-                  "Select '" + table + "' As tbl, " + column + " From " + table + " Where " + column +
-                      " <> 0 And (" + column + " < 19000101 Or " + column + " > 22001231)"))
-            out.push_back(r);
-    return out;
+        queries.push_back("Select '" + table + "' As tbl, " + column + " From " + table + " Where " + column +
+                          " <> 0 And (" + column + " < 19000101 Or " + column + " > 22001231)");
+    return RowsOf(db, queries);
 }
 
 // No cash box, till box or custody box closes a month below zero.
 std::vector<std::string> BoxesCovered(db::Connection& db, const TModel&) {
-    std::vector<std::string> out;
+    std::vector<std::string> queries;
     for (const auto& [ledger, key] : std::vector<std::pair<std::string, std::string>>{
              {"Cash_ledger", "0"}, {"POS_Cash_ledger", "POS_id"}, {"cCash_ledger", "0"}})
-        for (const std::string& r :
-             Rows(db, {ledger},
-                  "Select '" + ledger + "' As box, " + key + " As account, Year_id, Month_id, End_debits - End_credits "
-                  "As closes From " + ledger + " Where Round(End_debits - End_credits, 4) < 0"))
-            out.push_back(r);
-    return out;
+        queries.push_back("Select '" + ledger + "' As box, " + key + " As account, Year_id, Month_id, End_debits - "
+                          "End_credits As closes From " + ledger + " Where Round(End_debits - End_credits, 4) < 0");
+    return RowsOf(db, queries);
 }
 
 // A sales invoice's live returns credit at most what it charged, a purchase invoice's take
 // back at most what it cost; a till sale's returns give back at most what it took in, and
 // never leave its cash or card amount negative.
 std::vector<std::string> ReturnsWithinSale(db::Connection& db, const TModel&) {
-    std::vector<std::string> out;
+    std::vector<std::string> queries;
     for (const auto& [invoice, ret] : std::vector<std::pair<int, int>>{{7, 8}, {5, 6}})
-        for (const std::string& r : Rows(
-                 db, {"Trans_a"},
-                 "Select a.Trans_type As type, a.Store_id As store, a.Trans_ID As invoice, a.Net_cost As charged, "
-                 "Sum(r.Net_cost) As returned From Trans_a a Join Trans_a r On r.Trans_type = " +
-                     std::to_string(ret) + " And r.Deleted = 0 And r.Serial_id = a.Trans_ID" +
-                     (invoice == 5 ? " And r.Store_id = a.Store_id" : "") + " Where a.Trans_type = " +
-                     std::to_string(invoice) +
-                     " And a.Deleted = 0 Group By a.Trans_type, a.Store_id, a.Trans_ID, a.Net_cost Having "
-                     "Round(Sum(r.Net_cost) - a.Net_cost, 4) > 0"))
-            out.push_back(r);
+        queries.push_back(
+            "Select a.Trans_type As type, a.Store_id As store, a.Trans_ID As invoice, a.Net_cost As charged, "
+            "Sum(r.Net_cost) As returned From Trans_a a Join Trans_a r On r.Trans_type = " +
+            std::to_string(ret) + " And r.Deleted = 0 And r.Serial_id = a.Trans_ID" +
+            (invoice == 5 ? " And r.Store_id = a.Store_id" : "") + " Where a.Trans_type = " + std::to_string(invoice) +
+            " And a.Deleted = 0 Group By a.Trans_type, a.Store_id, a.Trans_ID, a.Net_cost Having "
+            "Round(Sum(r.Net_cost) - a.Net_cost, 4) > 0");
     // The till refunds in cash what a sale took in by card as well: a sale's cash may go below
     // zero, never its cash and card together.
-    for (const std::string& r :
-         Rows(db, {"Trans_pos_a"},
-              "Select Trans_id As sale, Net_cost, Amount_Cash, Amount_Credit, AmountRejected From Trans_pos_a Where "
-              "Trans_type = 7 And Deleted = 0 And (Round(Amount_Cash + Amount_Credit, 4) < 0 Or Round(Amount_Credit, 4) < "
-              "0 Or Round(AmountRejected - Net_cost, 4) > 0)"))
-        out.push_back(r);
-    return out;
+    queries.push_back(
+        "Select Trans_id As sale, Net_cost, Amount_Cash, Amount_Credit, AmountRejected From Trans_pos_a Where "
+        "Trans_type = 7 And Deleted = 0 And (Round(Amount_Cash + Amount_Credit, 4) < 0 Or Round(Amount_Credit, 4) < "
+        "0 Or Round(AmountRejected - Net_cost, 4) > 0)");
+    return RowsOf(db, queries);
 }
 
 // A purchase invoice's paid amount is what its live vouchers paid plus what its live
 // returns took back, whoever its vendor (the general vendor 0 too).
 std::vector<std::string> PurchasePaid(db::Connection& db, const TModel&) {
-    return Rows(db, {"Trans_a", "Vouchers"},
+    return Rows(db,
                 "Select a.Store_id As store, a.Trans_ID As invoice, a.Vendor_id As vendor, a.Amount As paid, (Select "
                 "Coalesce(Sum(v.Debits - v.Credits), 0) From Vouchers v Where v.Deleted = 0 And v.Source_id = "
                 "a.Trans_ID And v.Trans_type In (5, 6, 7)) As vouchers, (Select Coalesce(Sum(r.Net_cost), 0) From "
@@ -168,7 +161,7 @@ std::vector<std::string> PurchasePaid(db::Connection& db, const TModel&) {
 // After a step that raised a customer's debt, the debt stays within the limit.
 std::vector<std::string> CreditLimit(db::Connection& db, const TModel& model) {
     if (!model.raisesDebt) return {};
-    return Rows(db, {"Customers"},
+    return Rows(db,
                 "Select Cust_id, Max_credits, Debits - Credits As debt From Customers Where Max_credits > 0 And "
                 "Round(Debits - Credits - Max_credits, 4) > 0");
 }
@@ -279,16 +272,24 @@ const std::vector<TChargedKind>& ChargedKinds() {
 std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, const TChargedKind& k,
                                                            std::vector<std::string>* breaches) {
     std::map<std::tuple<int, int, int>, TOwnCharge> charges;
-    if (!db.TableExists(k.header) || !db.TableExists(k.lines)) return charges;
     const bool tills = k.key[0] != 0;
     const std::string type = std::to_string(k.type);
     const auto money = [](const db::RecordSet& rs, size_t r, int c) {
         return rs.Value(r, c).IsNothing() ? Currency() : rs.Value(r, c).AsCurrency();
     };
-    const db::RecordSet headers =
-        db.Query(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") + ", " + k.party +
-                 ", Items_cost, Extra_cost, Disc_a, Net_cost, " + (tills ? "0" : "Amount") + ", Trans_date From " +
-                 k.header + " Where Trans_type = " + type + " And Deleted = 0");
+    // The headers and their lines read together.
+    db::QueryBatch reads(db);
+    const size_t headerRows =
+        reads.Add(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") + ", " + k.party +
+                  ", Items_cost, Extra_cost, Disc_a, Net_cost, " + (tills ? "0" : "Amount") + ", Trans_date From " +
+                  k.header + " Where Trans_type = " + type + " And Deleted = 0");
+    const size_t lineRows = reads.Add(
+        std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
+        ", b.Disc_a, b.TaxAmount, i.Has_VAT From " + k.header + " a Join " + k.lines +
+        " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
+        " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    reads.Run();
+    const db::RecordSet& headers = reads.Rows(headerRows);
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         TOwnCharge& c = charges[{headers.Value(r, 0).AsInt(), headers.Value(r, 1).AsInt(), headers.Value(r, 2).AsInt()}];
         c.party = headers.Value(r, 3).IsNothing() ? 0 : headers.Value(r, 3).AsInt();
@@ -299,11 +300,7 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
         c.paid = money(headers, r, 8);
         c.date = headers.Value(r, 9).IsNothing() ? 0 : headers.Value(r, 9).AsInt();
     }
-    const db::RecordSet lines = db.Query(
-        std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
-        ", b.Disc_a, b.TaxAmount, i.Has_VAT From " + k.header + " a Join " + k.lines +
-        " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
-        " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    const db::RecordSet& lines = reads.Rows(lineRows);
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Currency tax =
             lines.Value(r, 6).IsNothing() ? Currency() : Currency::FromDouble(lines.Value(r, 6).AsFloat());
@@ -340,21 +337,29 @@ std::map<int32_t, Currency> OwnCredits(db::Connection& db, const char* header, i
 
 TMoneyModel EngineMoney(db::Connection& db) {
     TMoneyModel m;
-    const auto byKey = [&](const std::string& sql, std::map<int32_t, Currency>& into) {
-        const db::RecordSet rs = db.Query(sql);
+    db::QueryBatch reads(db);
+    const size_t customers = reads.Add("Select Cust_id, Debits - Credits From Customers");
+    const size_t vendors = reads.Add("Select Vendor_id, Debits - Credits From Vendors");
+    const size_t tills =
+        reads.Add("Select POS_id, Sum(Trans_debits - Trans_credits) From POS_Cash_ledger Group By POS_id");
+    const size_t cashBox = reads.Add("Select Sum(Trans_debits - Trans_credits) From Cash_ledger");
+    const size_t custodyBox = reads.Add("Select Sum(Trans_debits - Trans_credits) From cCash_ledger");
+    reads.Run();
+    const auto byKey = [&](size_t query, std::map<int32_t, Currency>& into) {
+        const db::RecordSet& rs = reads.Rows(query);
         for (size_t r = 0; r < rs.RowCount(); ++r)
             if (!rs.Value(r, 1).IsNothing() && rs.Value(r, 1).AsCurrency() != Currency())
                 into[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
     };
-    const auto sum = [&](const std::string& sql) {
-        const Variant v = db.Scalar(sql);
+    const auto sum = [&](size_t query) {
+        const Variant v = reads.Scalar(query);
         return v.IsNothing() ? Currency() : v.AsCurrency();
     };
-    byKey("Select Cust_id, Debits - Credits From Customers", m.customers);
-    byKey("Select Vendor_id, Debits - Credits From Vendors", m.vendors);
-    byKey("Select POS_id, Sum(Trans_debits - Trans_credits) From POS_Cash_ledger Group By POS_id", m.tills);
-    m.cashBox = sum("Select Sum(Trans_debits - Trans_credits) From Cash_ledger");
-    m.custodyBox = sum("Select Sum(Trans_debits - Trans_credits) From cCash_ledger");
+    byKey(customers, m.customers);
+    byKey(vendors, m.vendors);
+    byKey(tills, m.tills);
+    m.cashBox = sum(cashBox);
+    m.custodyBox = sum(custodyBox);
     return m;
 }
 

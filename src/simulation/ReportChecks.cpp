@@ -185,14 +185,23 @@ std::optional<Currency> StatementClosing(TActor& reader, const TDocumentPrint& p
     return StatementClosing(*data);
 }
 
+Currency Held(const std::map<int32_t, Currency>& balances, int32_t party) {
+    const auto at = balances.find(party);
+    return at == balances.end() ? Currency() : at->second;
+}
+
 std::vector<std::string> Statements(TShop& shop, bool customer) {
     shop.PrepareReports();
     std::vector<std::string> out;
-    const char* sql = customer ? "Select Debits - Credits From Customers Where Cust_id = ?"
-                               : "Select Debits - Credits From Vendors Where Vendor_id = ?";
+    // Every party's balance in one query.
+    std::map<int32_t, Currency> balances;
+    const db::RecordSet rs = shop.Db().Query(customer ? "Select Cust_id, Debits - Credits From Customers"
+                                                      : "Select Vendor_id, Debits - Credits From Vendors");
+    for (size_t r = 0; r < rs.RowCount(); ++r)
+        if (!rs.Value(r, 0).IsNothing()) balances[rs.Value(r, 0).AsInt()] = Amount(rs.Value(r, 1));
     for (const auto& [party, print] : customer ? shop.CustomerStatements() : shop.VendorStatements()) {
         const std::optional<Currency> closing = StatementClosing(shop.Actor(kReaderActor), print);
-        const Currency balance = Amount(shop.Db().Scalar(sql, {party}));
+        const Currency balance = Held(balances, party);
         const std::string who = std::string(customer ? "customer " : "vendor ") + std::to_string(party);
         if (!closing)
             out.push_back(who + ": the statement could not be read");
@@ -220,11 +229,6 @@ TMonthFigures MonthFigures(const TModel& model, int32_t month, const std::functi
 // and of every later month the run touched open or close on it.
 int32_t EarliestStepMonth(const TModel& model) {
     return model.stepMonths.empty() ? 0 : model.stepMonths.begin()->first;
-}
-
-Currency Held(const std::map<int32_t, Currency>& balances, int32_t party) {
-    const auto at = balances.find(party);
-    return at == balances.end() ? Currency() : at->second;
 }
 
 // A party's statement of a month opens at what the model's months before it moved and

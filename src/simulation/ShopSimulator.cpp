@@ -134,15 +134,20 @@ void TShop::Seed() {
         throw std::runtime_error("the cash box's first month: " + cash.ErrorMsg);
 }
 
+// The shop's database holds the whole schema: every document table is there, all counted in
+// one query.
 std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db) {
+    static const std::string sql = [] {
+        std::string text;
+        for (const char* table : {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Stock_a", "Stock_b",
+                                  "Purchase_a", "Purchase_b", "Purchase_a_REQ", "Purchase_b_REQ", "Offers_a", "Offers_b"})
+            text += std::string(text.empty() ? "" : " Union All ") + "Select Store_id, Count(*) From " + table +
+                    " Group By Store_id";
+        return text;
+    }();
     std::map<int32_t, int64_t> counts;
-    for (const char* table : {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Stock_a", "Stock_b", "Purchase_a",
-                              "Purchase_b", "Purchase_a_REQ", "Purchase_b_REQ", "Offers_a", "Offers_b"}) {
-        if (!db.TableExists(table)) continue;
-        const db::RecordSet rs =
-            db.Query(std::string("Select Store_id, Count(*) From ") + table + " Group By Store_id");
-        for (size_t r = 0; r < rs.RowCount(); ++r) counts[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsInt64();
-    }
+    const db::RecordSet rs = db.Query(sql);
+    for (size_t r = 0; r < rs.RowCount(); ++r) counts[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsInt64();
     return counts;
 }
 
