@@ -766,7 +766,7 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
     TUiTester& ui = a.session->Ui();
-    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 8);
+    const auto before = ReturnCreditsByMonth(shop, 8);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
@@ -778,6 +778,9 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
             if (d.Chance(30)) {
                 const std::string price = d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"});
                 TypeCell(ui, f, "Price", price);
+                // The price the return line takes when it is no more than the unit was charged.
+                shop.Model().returnPrices[{StoreOf(f), 8, f.CurrentNumber(), f.db2.FieldByName("Row_id").AsInteger()}] =
+                    Qty(price);
                 ui.Click(f.btnSave2);
                 text += ", priced " + price;
             }
@@ -790,7 +793,7 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
             simulation::TakeMessages(ui, seen);
             return text;
         });
-    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 8), &TMoneyModel::customers, -1);
+    FollowCredits(shop.Model(), before, ReturnCreditsByMonth(shop, 8), &TMoneyModel::customers, -1);
     return out;
 }
 
@@ -798,14 +801,14 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
 // What the vendor is owed goes down by what the returns take back.
 TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPurchaseReject>();
-    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 6);
+    const auto before = ReturnCreditsByMonth(shop, 6);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"sends back from purchase invoice",
          "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID",
          "PurchaseSelectItem", "Trans_b", 6, false, true},
         nullptr, nullptr);
-    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 6), &TMoneyModel::vendors, 1);
+    FollowCredits(shop.Model(), before, ReturnCreditsByMonth(shop, 6), &TMoneyModel::vendors, 1);
     return out;
 }
 
@@ -814,7 +817,7 @@ TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
 TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPOSReject>();
     TUiTester& ui = a.session->Ui();
-    const auto before = OwnCredits(shop.Db(), "Trans_pos_a", 8);
+    const auto before = TillRefunds(shop, true);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xRej_Trans_id,
         {"takes back from till sale",
@@ -826,7 +829,7 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
             return " with extra cost 5";
         },
         nullptr);
-    MoveBySums(shop.Model().money.tills, before, OwnCredits(shop.Db(), "Trans_pos_a", 8), -1);
+    MoveBySums(shop.Model().money.tills, before, TillRefunds(shop, false), -1);
     return out;
 }
 

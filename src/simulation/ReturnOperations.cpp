@@ -247,7 +247,8 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TSalesReject>();
     const std::optional<bool> saved = ReturnSoldUnits(m, ui, db, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem",
-                                                      std::get<2>(key), "Trans_b", qty, left, Whole(left), out);
+                                                      std::get<2>(key), "Trans_b", qty, left, Whole(left), out,
+                                                      line.factor);
     if (!saved) return out;
     const bool taken = *saved;
     const Currency q = Qty(qty);
