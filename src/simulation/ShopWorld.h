@@ -573,6 +573,9 @@ int32_t DrawFromList(TActor& a, TDraw& d, TOutcome& out, void (Base::*read)()) {
     return number;
 }
 
+// What the store holds of the item that no booking or web order holds: what a document may
+// take out again, erring low (ReturnOperations.cpp).
+Currency Free(const TModel& m, int32_t store, const std::string& item);
 // Sales on known terms and their returns, changed or deleted afterwards (ReturnOperations.cpp);
 // the check of what they found.
 TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d);
