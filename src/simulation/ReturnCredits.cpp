@@ -38,6 +38,18 @@ Currency UnitShare(Currency gross, Currency qty, Currency items, Currency charge
     return Currency::FromRaw(int64_t(numerator / denominator));
 }
 
+// Each line's paid units and gross, by row: what each paid unit was charged, the lines
+// sharing the items less the header's discount.
+using TGrossLines = std::map<int32_t, std::pair<Currency, Currency>>;
+std::map<int32_t, Currency> ChargedUnits(const TGrossLines& lines, Currency discount, Currency& charge) {
+    Currency items;
+    for (const auto& [row, line] : lines) items += line.second;
+    charge = items - discount;
+    std::map<int32_t, Currency> units;
+    for (const auto& [row, line] : lines) units[row] = UnitShare(line.second, line.first, items, charge);
+    return units;
+}
+
 TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, int32_t invoice) {
     TInvoiceUnits units;
     const db::RecordSet header = db.Query(
@@ -48,20 +60,15 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
                                              ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
                                              "And Trans_id = ? And Deleted = 0",
                                          {store, invoiceType, invoice});
-    std::map<int32_t, std::pair<Currency, Currency>> gross;  // row -> paid units, gross
-    Currency items;
+    TGrossLines gross;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Currency qty = Amount(lines.Value(r, 1));
-        const Currency g =
-            Product(qty, Amount(lines.Value(r, 2)) + FloatAmount(lines.Value(r, 4)) - Amount(lines.Value(r, 3)));
-        gross[lines.Value(r, 0).AsInt()] = {qty, g};
-        items += g;
+        gross[lines.Value(r, 0).AsInt()] = {
+            qty, Product(qty, Amount(lines.Value(r, 2)) + FloatAmount(lines.Value(r, 4)) - Amount(lines.Value(r, 3)))};
     }
-    units.charge = items - Amount(header.Value(0, 0));
+    units.unitValue = ChargedUnits(gross, Amount(header.Value(0, 0)), units.charge);
     for (const auto& [row, line] : gross) {
-        const Currency value = UnitShare(line.second, line.first, items, units.charge);
-        units.unitValue[row] = value;
-        units.valued += Product(line.first, value);
+        units.valued += Product(line.first, units.unitValue[row]);
         units.bought += line.first;
     }
     return units;
@@ -179,27 +186,22 @@ using TSaleKey = std::tuple<int32_t, int32_t, int32_t>;
 // (its price less its discount; a till leaves the tax out) sharing the sale's items less its
 // header discount, spread over the line's units and cut at the fourth decimal.
 std::map<int32_t, Currency> SaleUnits(db::Connection& db, const TSaleKey& sale) {
-    std::map<int32_t, Currency> units;
     const auto [store, till, number] = sale;
     const db::RecordSet header = db.Query(
         "Select Disc_a From Trans_pos_a Where Store_id = ? And Trans_type = 7 And Cashier_id = ? And Trans_id = ?",
         {store, till, number});
-    if (header.Empty()) return units;
+    if (header.Empty()) return {};
     const db::RecordSet lines = db.Query(
         "Select Row_id, Qty, Price, Disc_a From Trans_pos_b Where Store_id = ? And Trans_type = 7 And Cashier_id = ? "
         "And Trans_id = ?",
         {store, till, number});
-    std::map<int32_t, std::pair<Currency, Currency>> gross;
-    Currency items;
+    TGrossLines gross;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Currency qty = Amount(lines.Value(r, 1));
-        const Currency g = Product(qty, Amount(lines.Value(r, 2)) - Amount(lines.Value(r, 3)));
-        gross[lines.Value(r, 0).AsInt()] = {qty, g};
-        items += g;
+        gross[lines.Value(r, 0).AsInt()] = {qty, Product(qty, Amount(lines.Value(r, 2)) - Amount(lines.Value(r, 3)))};
     }
-    const Currency charge = items - Amount(header.Value(0, 0));
-    for (const auto& [row, line] : gross) units[row] = UnitShare(line.second, line.first, items, charge);
-    return units;
+    Currency charge;
+    return ChargedUnits(gross, Amount(header.Value(0, 0)), charge);
 }
 
 }  // namespace
