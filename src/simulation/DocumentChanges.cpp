@@ -155,15 +155,15 @@ TOutcome SalesInvoiceChange(TShop& shop, TActor& a, TDraw& d) {
 // A saved return changed moves the party by what its live returns credit after less before,
 // in the month each return carries (a return moved to another date leaves its old month).
 TOutcome PurchaseReturnChange(TShop& shop, TActor& a, TDraw& d) {
-    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 6);
+    const auto before = ReturnCreditsByMonth(shop, 6);
     TOutcome out = ChangeDocument<TPurchaseReject>(shop, a, d, {"purchase return", 6, -1, false});
-    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 6), &TMoneyModel::vendors, 1);
+    FollowCredits(shop.Model(), before, ReturnCreditsByMonth(shop, 6), &TMoneyModel::vendors, 1);
     return out;
 }
 TOutcome SalesReturnChange(TShop& shop, TActor& a, TDraw& d) {
-    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 8);
+    const auto before = ReturnCreditsByMonth(shop, 8);
     TOutcome out = ChangeDocument<TSalesReject>(shop, a, d, {"sales return", 8, 1, false});
-    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 8), &TMoneyModel::customers, -1);
+    FollowCredits(shop.Model(), before, ReturnCreditsByMonth(shop, 8), &TMoneyModel::customers, -1);
     return out;
 }
 

@@ -325,16 +325,6 @@ TOwnCharge OwnCharge(db::Connection& db, const char* header, int type, const std
     return {};
 }
 
-std::map<int32_t, Currency> OwnCredits(db::Connection& db, const char* header, int type) {
-    std::map<int32_t, Currency> credits;
-    for (const TChargedKind& k : ChargedKinds())
-        if (std::string_view(k.header) == header && k.type == type)
-            // A till's return refunds at most what its sale took in, a cap the model does not
-            // follow: there it takes the refund the return's header says.
-            for (const auto& [key, c] : OwnCharges(db, k, nullptr)) credits[c.party] += k.net ? c.Net() : c.netSaid;
-    return credits;
-}
-
 TMoneyModel EngineMoney(db::Connection& db) {
     TMoneyModel m;
     db::QueryBatch reads(db);
@@ -395,15 +385,6 @@ std::map<int32_t, TInvoiceMoney> InvoiceMoneyByMonth(db::Connection& db) {
             (sale ? m.salesPaid : m.purchasesPaid) += c.paid;
         }
     }
-    return months;
-}
-
-std::map<int32_t, std::map<int32_t, Currency>> OwnCreditsByMonth(db::Connection& db, const char* header, int type) {
-    std::map<int32_t, std::map<int32_t, Currency>> months;
-    for (const TChargedKind& k : ChargedKinds())
-        if (std::string_view(k.header) == header && k.type == type)
-            for (const auto& [key, c] : OwnCharges(db, k, nullptr))
-                months[MonthOf(c.date)][c.party] += k.net ? c.Net() : c.netSaid;
     return months;
 }
 

@@ -658,10 +658,14 @@ struct TReturnScreen {
 // A return of one line of a drawn source document: the number typed, the line picked in
 // the screen's picker, its quantity typed and whatever `more` types besides (its text
 // joins the line's), saved; then `after` (header amounts) once the line is taken. The
-// model follows what the store took.
+// model follows what the store took. `sound` says, from the source document, its line's row,
+// the item, the unit's factor, the typed quantity and whether a free unit goes with it,
+// whether nothing in the shop's rules may refuse the line.
+using TSoundReturn = std::function<bool(int32_t source, int32_t row, const std::string& item, Currency factor,
+                                        const std::string& qty, bool bonus)>;
 TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::TUniCustomEdit& sourceBox,
                        const TReturnScreen& r, const std::function<std::string()>& more,
-                       const std::function<std::string()>& after) {
+                       const std::function<std::string()>& after, const TSoundReturn& sound = {}) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
     db::Connection& db = shop.Db();
@@ -709,10 +713,14 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     TypeCell(ui, f, "Qty", qty);
     // A bonus unit now and then, where the screen has the column.
     const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") && Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
+    const bool must = sound && sound(source, f.db2.FieldByName("Return_id").AsInteger(), item, factor, qty, bonus);
     ui.Click(f.btnSave2);
     TakeMessages(ui, out);
     const bool taken = Count(db, r.table) > before;
     out.text += ": " + qty + (bonus ? " +1 bonus" : "") + " of " + item + typedBefore + (taken ? "" : " refused");
+    if (must && !taken)
+        shop.Model().soundRefused.push_back(out.text + " though nothing refuses it (" +
+                                            (out.messages.empty() ? "" : out.messages.back()) + ")");
     if (taken) {
         out.accepted = true;
         const Currency moved = (WholeUnits(qty) ? Qty(qty) + (bonus ? Currency(1) : Currency())
@@ -766,7 +774,7 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
     TUiTester& ui = a.session->Ui();
-    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 8);
+    const auto before = ReturnCreditsByMonth(shop, 8);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
@@ -778,6 +786,9 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
             if (d.Chance(30)) {
                 const std::string price = d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"});
                 TypeCell(ui, f, "Price", price);
+                // The price the return line takes when it is no more than the unit was charged.
+                shop.Model().returnPrices[{StoreOf(f), 8, f.CurrentNumber(), f.db2.FieldByName("Row_id").AsInteger()}] =
+                    Qty(price);
                 ui.Click(f.btnSave2);
                 text += ", priced " + price;
             }
@@ -790,7 +801,7 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
             simulation::TakeMessages(ui, seen);
             return text;
         });
-    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 8), &TMoneyModel::customers, -1);
+    FollowCredits(shop.Model(), before, ReturnCreditsByMonth(shop, 8), &TMoneyModel::customers, -1);
     return out;
 }
 
@@ -798,14 +809,34 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
 // What the vendor is owed goes down by what the returns take back.
 TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPurchaseReject>();
-    const auto before = OwnCreditsByMonth(shop.Db(), "Trans_a", 6);
+    const auto before = ReturnCreditsByMonth(shop, 6);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"sends back from purchase invoice",
          "Select Trans_ID From Trans_a Where Trans_type = 5 And Deleted = 0 And Store_id = 1 Order By Trans_ID",
          "PurchaseSelectItem", "Trans_b", 6, false, true},
-        nullptr, nullptr);
-    FollowCredits(shop.Model(), before, OwnCreditsByMonth(shop.Db(), "Trans_a", 6), &TMoneyModel::vendors, 1);
+        nullptr, nullptr,
+        // Whole units within what is left of the line, its paid and free units apart, that
+        // the store holds free: nothing refuses sending them back.
+        [&](int32_t invoice, int32_t row, const std::string& item, Currency factor, const std::string& qty,
+            bool bonus) {
+            db::Connection& db = shop.Db();
+            const db::RecordSet line = db.Query(
+                "Select Qty, Bonus_Qty From Trans_b Where Store_id = 1 And Trans_type = 5 And Trans_id = ? And "
+                "Row_id = ? And Deleted = 0",
+                {invoice, row});
+            if (!WholeUnits(qty) || line.Empty()) return false;
+            const db::RecordSet back = db.Query(
+                "Select Sum(b.Qty), Sum(b.Bonus_Qty) From Trans_b b Join Trans_a a On a.Store_id = b.Store_id And "
+                "a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Trans_type = 6 And b.Deleted = 0 "
+                "And a.Deleted = 0 And a.Store_id = 1 And a.Serial_id = ? And b.Return_id = ?",
+                {invoice, row});
+            const Currency paid = Qty(qty), free = bonus ? Currency(1) : Currency();
+            return paid + Amount(back.Value(0, 0)) <= Amount(line.Value(0, 0)) &&
+                   free + Amount(back.Value(0, 1)) <= Amount(line.Value(0, 1)) &&
+                   Product(paid + free, factor) <= Free(shop.Model(), 1, item);
+        });
+    FollowCredits(shop.Model(), before, ReturnCreditsByMonth(shop, 6), &TMoneyModel::vendors, 1);
     return out;
 }
 
@@ -814,7 +845,7 @@ TOutcome PurchaseReturn(TShop& shop, TActor& a, TDraw& d) {
 TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPOSReject>();
     TUiTester& ui = a.session->Ui();
-    const auto before = OwnCredits(shop.Db(), "Trans_pos_a", 8);
+    const auto before = TillRefunds(shop, true);
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xRej_Trans_id,
         {"takes back from till sale",
@@ -826,7 +857,7 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
             return " with extra cost 5";
         },
         nullptr);
-    MoveBySums(shop.Model().money.tills, before, OwnCredits(shop.Db(), "Trans_pos_a", 8), -1);
+    MoveBySums(shop.Model().money.tills, before, TillRefunds(shop, false), -1);
     return out;
 }
 

@@ -8,13 +8,15 @@
 
 namespace tallyra::simulation {
 
-bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::string& keyField, const Variant& key) {
+bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::string& keyField, const Variant& key,
+                    const std::function<void(TListPickerForm&)>& seen) {
     auto* shown = dynamic_cast<TListPickerForm*>(testing::ShownForm(ui.SessionAs<TUniMainModule>(), picker));
     if (!shown) return false;
     if (shown->List.Locate(keyField, key) < 0) {
         ui.Key(*shown, "Escape");
         return false;
     }
+    if (seen) seen(*shown);
     ui.Key(*shown, "Enter");
     return true;
 }
@@ -41,13 +43,14 @@ int32_t DrawListed(const TQueryWindowSource& list, TDraw& d) {
 }
 
 bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
-                  const std::string& picker, int32_t row, TOutcome& out) {
+                  const std::string& picker, int32_t row, TOutcome& out,
+                  const std::function<void(TListPickerForm&)>& seen) {
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
     Type(ui, saleBox, std::to_string(sale));
     TakeMessages(ui, out);
     ui.Click(f.btnAdd2);
-    const bool chosen = ChooseInPicker(ui, picker, "Row_id", Variant(row));
+    const bool chosen = ChooseInPicker(ui, picker, "Row_id", Variant(row), seen);
     TakeMessages(ui, out);
     return chosen;
 }
@@ -55,8 +58,16 @@ bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleB
 std::optional<bool> ReturnSoldUnits(TModel& m, ui::TUiTester& ui, db::Connection& db, TDocumentForm& f,
                                     ui::TUniCustomEdit& saleBox, int32_t sale, const std::string& picker, int32_t row,
                                     const std::string& table, const std::string& qty, Currency left,
-                                    const std::string& leftText, TOutcome& out) {
-    if (!PickSoldLine(ui, f, saleBox, sale, picker, row, out)) {
+                                    const std::string& leftText, TOutcome& out, Currency factor) {
+    // The picker offers what is left of the line to give back, in base units.
+    const auto seen = [&](TListPickerForm& p) {
+        const Currency offered = Amount(p.List.Current("Q"));
+        if (offered != Product(left, factor))
+            m.shownWrong.push_back("the return picker offers " + offered.ToString() + " of sale " +
+                                   std::to_string(sale) + " row " + std::to_string(row) + " with " +
+                                   Product(left, factor).ToString() + " left to give back");
+    };
+    if (!PickSoldLine(ui, f, saleBox, sale, picker, row, out, seen)) {
         out.text += ": the line not offered with " + leftText + " left";
         if (left > Currency()) m.termBreaches.push_back(out.text);
         Leave(ui, f, out);

@@ -14,6 +14,19 @@ namespace tallyra::simulation {
 
 bool TaxedItem(const std::string& item) { return item == "A4"; }
 
+// What the store holds of the item that no booking or web order holds: what a document may
+// take out again. The clerks' bookings count as held whether or not they moved the stock, so
+// this errs low: a refusal it allows is one the shop may rightly make.
+Currency Free(const TModel& m, int32_t store, const std::string& item) {
+    Currency held = m.Stock(store, item);
+    for (const auto& [number, b] : m.bookings)
+        if (b.holds && b.store == store && b.item == item) held -= b.qty;
+    for (const auto& [key, order] : m.webOrders)
+        if (order.holds && order.store == store)
+            if (const auto at = order.lines.find(item); at != order.lines.end()) held -= at->second;
+    return held;
+}
+
 namespace {
 
 using ui::TUiTester;
@@ -92,18 +105,6 @@ void CompareNet(TModel& m, db::Connection& db, int type, int32_t store, int32_t 
                                  Amount(rs.Value(0, 1)).ToString() + " net");
 }
 
-// What the store holds of the item that no booking or web order holds: what a document may
-// take out again. The clerks' bookings count as held whether or not they moved the stock, so
-// this errs low: a refusal it allows is one the shop may rightly make.
-Currency Free(const TModel& m, int32_t store, const std::string& item) {
-    Currency held = m.Stock(store, item);
-    for (const auto& [number, b] : m.bookings)
-        if (b.holds && b.store == store && b.item == item) held -= b.qty;
-    for (const auto& [key, order] : m.webOrders)
-        if (order.holds && order.store == store)
-            if (const auto at = order.lines.find(item); at != order.lines.end()) held -= at->second;
-    return held;
-}
 
 // What `units` of the sold line move in its store, part by part for a kit (the parts it
 // took when it was sold).
@@ -247,7 +248,8 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TSalesReject>();
     const std::optional<bool> saved = ReturnSoldUnits(m, ui, db, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem",
-                                                      std::get<2>(key), "Trans_b", qty, left, Whole(left), out);
+                                                      std::get<2>(key), "Trans_b", qty, left, Whole(left), out,
+                                                      line.factor);
     if (!saved) return out;
     const bool taken = *saved;
     const Currency q = Qty(qty);

@@ -25,6 +25,7 @@ class TDocumentForm;
 class TCustodyVoucherForm;
 class TMasterLayOut;
 class TItemEdit;
+class TListPickerForm;
 }
 
 namespace tallyra::simulation {
@@ -94,9 +95,6 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
 
 // One live document of the kind by (store, number, terminal); nothing charged when missing.
 TOwnCharge OwnCharge(db::Connection& db, const char* header, int type, const std::tuple<int, int, int>& key);
-// What the live returns of a type in a header table credit, by their party (customer,
-// vendor or till), by the simulator's own arithmetic.
-std::map<int32_t, Currency> OwnCredits(db::Connection& db, const char* header, int type);
 
 // What the live invoices charged less what was paid at once, by customer (sales) and by
 // vendor (purchases), and what was paid at once, by the simulator's own arithmetic.
@@ -115,7 +113,6 @@ void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvo
                     bool purchasesInCashBox);
 // The same by the month (yyyymm) of each invoice's or return's date.
 std::map<int32_t, TInvoiceMoney> InvoiceMoneyByMonth(db::Connection& db);
-std::map<int32_t, std::map<int32_t, Currency>> OwnCreditsByMonth(db::Connection& db, const char* header, int type);
 // The month (yyyymm) of a date.
 inline int32_t MonthOf(int32_t date) { return date / 100; }
 // A money model moved by another (sign 1) or less it (sign -1); the boxes and parties of
@@ -324,6 +321,18 @@ struct TModel {
         Currency qty, price, tax, returned;
     };
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, TTillSold> tillSold;
+    // What each live return against an invoice or a till sale credits by the model's own
+    // arithmetic, by type (a till's -8), store, number and till, with the lines and header it
+    // was figured from (see ReturnCredits.cpp); a price typed on a return line, by store,
+    // type, number and row; what each till sale took in and had not given back before the step.
+    struct TReturnCredit {
+        std::string shape;
+        int32_t party = 0, date = 0;
+        Currency credit;
+    };
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, TReturnCredit> returnCredits;
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, Currency> returnPrices;
+    std::map<std::tuple<int32_t, int32_t, int32_t>, Currency> tillSaleLeft;
 };
 // A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
 // back on a screen that knows no recipe) moved into its parts by the model's recipe.
@@ -342,6 +351,15 @@ bool DateTheRest(TModel& model, const TMoneyModel& before);
 void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Currency>>& before,
                    const std::map<int32_t, std::map<int32_t, Currency>>& after,
                    std::map<int32_t, Currency> TMoneyModel::*field, int sign);
+
+// What the live returns of a type (6 purchase, 8 sales) credit by month and party, by the
+// model's own arithmetic from what the users typed on them and on their invoices
+// (ReturnCredits.cpp); for FollowCredits.
+std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop, int type);
+// What the live returns at the tills refund, by till, the same way: a return pays back its
+// lines at what the sale charged for each unit and its extra cost, never more than the sale
+// took in; `before` reads, ahead of the step, what each sale took in.
+std::map<int32_t, Currency> TillRefunds(TShop& shop, bool before);
 
 // The master rows of the shop's stores, parties and items with their units (A1 in pieces,
 // cartons of 12 and boxes of 6, the others in pieces), as every installation of it starts.
@@ -521,7 +539,9 @@ TLineSaved SaveNewLine(ui::TUiTester& ui, db::Connection& db, TDocumentForm& f, 
 
 // The picker's row of that key chosen with Enter; false (the picker left with Escape) when
 // it is not shown or lists no such row.
-bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::string& keyField, const Variant& key);
+// `seen` reads the row before it is chosen.
+bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::string& keyField, const Variant& key,
+                    const std::function<void(TListPickerForm&)>& seen = {});
 // Post on a conversion list's document of that number: the question answered Yes, the book
 // number's prompt given `book`, the store picker `store`; the messages join the outcome.
 // False when the list does not hold the number.
@@ -530,14 +550,16 @@ bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& pos
 // A new return on its screen: the sale's number typed into its box, "Add" on the lines, the
 // sale's line of that row chosen in the picker; false when the picker does not offer it.
 bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
-                  const std::string& picker, int32_t row, TOutcome& out);
+                  const std::string& picker, int32_t row, TOutcome& out,
+                  const std::function<void(TListPickerForm&)>& seen = {});
 // The same line given back: `qty` typed into its units and the line saved. Whether the
 // return kept a new row of `table`; none when the picker did not offer the line, which is
 // then noted (a breach while `left` units are left, shown as `leftText`) and the screen left.
+// The picker must offer the `left` units, of `factor` base units each, as what is left.
 std::optional<bool> ReturnSoldUnits(TModel& m, ui::TUiTester& ui, db::Connection& db, TDocumentForm& f,
                                     ui::TUniCustomEdit& saleBox, int32_t sale, const std::string& picker, int32_t row,
                                     const std::string& table, const std::string& qty, Currency left,
-                                    const std::string& leftText, TOutcome& out);
+                                    const std::string& leftText, TOutcome& out, Currency factor = Currency(1));
 // The number of a row of the list, drawn; 0 for an empty list.
 int32_t DrawListed(const TQueryWindowSource& list, TDraw& d);
 // The number of a row of a conversion list the actor opens and reads (`read`), drawn, the
@@ -551,6 +573,9 @@ int32_t DrawFromList(TActor& a, TDraw& d, TOutcome& out, void (Base::*read)()) {
     return number;
 }
 
+// What the store holds of the item that no booking or web order holds: what a document may
+// take out again, erring low (ReturnOperations.cpp).
+Currency Free(const TModel& m, int32_t store, const std::string& item);
 // Sales on known terms and their returns, changed or deleted afterwards (ReturnOperations.cpp);
 // the check of what they found.
 TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d);
