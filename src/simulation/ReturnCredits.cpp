@@ -50,6 +50,19 @@ std::map<int32_t, Currency> ChargedUnits(const TGrossLines& lines, Currency disc
     return units;
 }
 
+// Each line's units and gross by row, from rows of (row, quantity, price, discount and, where
+// taxed, the tax per unit): the tax in, the discount off.
+TGrossLines GrossLines(const db::RecordSet& lines, bool taxed) {
+    TGrossLines gross;
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const Currency qty = Amount(lines.Value(r, 1));
+        const Currency tax = taxed ? FloatAmount(lines.Value(r, 4)) : Currency();
+        gross[lines.Value(r, 0).AsInt()] = {qty,
+                                            Product(qty, Amount(lines.Value(r, 2)) + tax - Amount(lines.Value(r, 3)))};
+    }
+    return gross;
+}
+
 TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, int32_t invoice) {
     TInvoiceUnits units;
     const db::RecordSet header = db.Query(
@@ -60,12 +73,7 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
                                              ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
                                              "And Trans_id = ? And Deleted = 0",
                                          {store, invoiceType, invoice});
-    TGrossLines gross;
-    for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const Currency qty = Amount(lines.Value(r, 1));
-        gross[lines.Value(r, 0).AsInt()] = {
-            qty, Product(qty, Amount(lines.Value(r, 2)) + FloatAmount(lines.Value(r, 4)) - Amount(lines.Value(r, 3)))};
-    }
+    const TGrossLines gross = GrossLines(lines, true);
     units.unitValue = ChargedUnits(gross, Amount(header.Value(0, 0)), units.charge);
     for (const auto& [row, line] : gross) {
         units.valued += Product(line.first, units.unitValue[row]);
@@ -195,13 +203,8 @@ std::map<int32_t, Currency> SaleUnits(db::Connection& db, const TSaleKey& sale) 
         "Select Row_id, Qty, Price, Disc_a From Trans_pos_b Where Store_id = ? And Trans_type = 7 And Cashier_id = ? "
         "And Trans_id = ?",
         {store, till, number});
-    TGrossLines gross;
-    for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const Currency qty = Amount(lines.Value(r, 1));
-        gross[lines.Value(r, 0).AsInt()] = {qty, Product(qty, Amount(lines.Value(r, 2)) - Amount(lines.Value(r, 3)))};
-    }
     Currency charge;
-    return ChargedUnits(gross, Amount(header.Value(0, 0)), charge);
+    return ChargedUnits(GrossLines(lines, false), Amount(header.Value(0, 0)), charge);
 }
 
 }  // namespace
