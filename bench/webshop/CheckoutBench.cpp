@@ -18,7 +18,10 @@
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +30,8 @@
 
 #include "../BenchDatabases.h"
 #include "../Percentiles.h"
-#include "../Traffic.h"
 #include "../SmallForm.h"
+#include "../Traffic.h"
 #include "common/AppSettings.h"
 #include "common/WebCart.h"
 #include "engine/Stock.h"
@@ -36,6 +39,7 @@
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Text.h"
 #include "schema/SchemaCreation.h"
 
 using namespace tallyra;
@@ -206,41 +210,123 @@ void BM_Checkout(benchmark::State& state) {
 }
 BENCHMARK(BM_Checkout)->Apply(bench::OnEachEngine)->Iterations(1);
 
-void BM_CheckoutFiftyAtOnce(benchmark::State& state) {
-    const db::ConnectParams* params = ParamsOf(state);
-    if (!params) return;
+// Where the crowd's checkouts wait on the server: every couple of milliseconds, while the
+// crowd runs, each of its sessions is sorted by what pg_stat_activity says it waits on, and
+// the one holding the booking-number lock (pg_locks) by what it does meanwhile. Reported as
+// each kind's share of the sessions' samples (wait_*_pct), the share of samples in which
+// some session held the number lock (number_held_pct), the time one checkout holds it
+// (hold_ms, from that share, the run's length and the checkouts) split by what the holder
+// did (hold_run_ms, hold_flush_ms, hold_other_ms), and the serial floor: the customers
+// times hold_ms, which the last of them waits at the least.
+class ServerWaits {
+public:
+    explicit ServerWaits(const db::ConnectParams& params)
+        : conn_(db::Connection::Open(params)),
+          key_(LowerAscii(NumberingLockKey("Trans_a", "Trans_id", "(Trans_type = ?)", {9}))),
+          thread_([this] { Sample(); }) {}
+    ~ServerWaits() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void Report(benchmark::State& state, double elapsedMs, int checkouts) {
+        Stop();
+        double all = 0;
+        for (const auto& [kind, n] : waits_) all += n;
+        for (const auto& [kind, n] : waits_) state.counters["wait_" + kind + "_pct"] = all > 0 ? 100 * n / all : 0;
+        double held = 0;
+        for (const auto& [kind, n] : holder_) held += n;
+        state.counters["number_held_pct"] = rounds_ > 0 ? 100 * held / rounds_ : 0;
+        const double holdMs = rounds_ > 0 && checkouts > 0 ? held / rounds_ * elapsedMs / checkouts : 0;
+        state.counters["hold_ms"] = holdMs;
+        for (const char* kind : {"run", "flush", "other"})
+            state.counters[std::string("hold_") + kind + "_ms"] = held > 0 ? holdMs * holder_[kind] / held : 0;
+        state.counters["serial_floor_ms"] = holdMs * kCustomers;
+    }
+
+private:
+    void Sample() {
+        // An advisory lock on a 64-bit key shows its high half as classid, its low half as objid.
+        const std::string sql =
+            "SELECT COALESCE(a.wait_event_type, ''), COALESCE(a.wait_event, ''), a.state, EXISTS (SELECT 1 FROM "
+            "pg_locks l WHERE l.pid = a.pid AND l.granted AND l.locktype = 'advisory' AND l.classid::bigint = "
+            "(k.k >> 32) & 4294967295 AND l.objid::bigint = k.k & 4294967295) FROM pg_stat_activity a, (SELECT "
+            "hashtextextended(?, 0) AS k) k WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
+            "AND a.backend_type = 'client backend'";
+        while (!stop_) {
+            const db::RecordSet rows = conn_->Query(sql, {key_});
+            ++rounds_;
+            for (size_t r = 0; r < rows.RowCount(); ++r) {
+                const std::string type = rows.Value(r, 0).AsString(), event = rows.Value(r, 1).AsString();
+                const bool flush = event == "WALSync" || event == "WALWrite" || event == "WALInsert";
+                if (rows.Value(r, 3).AsBool()) ++holder_[type.empty() ? "run" : flush ? "flush" : "other"];
+                std::string kind = type.empty() ? "run" : flush ? "flush" : LowerAscii(type + "_" + event);
+                if (rows.Value(r, 2).AsString() == "idle") kind = "idle";
+                ++waits_[kind];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::unique_ptr<db::Connection> conn_;
+    std::string key_;
+    std::map<std::string, double> waits_, holder_;
+    double rounds_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Each customer checks out kPerCustomer times, all starting together; every checkout is
+// one sample. waits: sample the server meanwhile (PostgreSQL only).
+void RunCrowd(benchmark::State& state, const db::ConnectParams& params, bool waits) {
     std::vector<std::unique_ptr<Customer>> customers;
-    for (int c = 0; c < kCustomers; ++c) customers.push_back(std::make_unique<Customer>(*params, c));
-    std::vector<double> all;
+    for (int c = 0; c < kCustomers; ++c) customers.push_back(std::make_unique<Customer>(params, c));
+    std::vector<double> all, firsts, later;
     int refused = 0;
     for (auto _ : state) {
         std::mutex mutex;
         std::barrier start(kCustomers);
         std::vector<std::thread> threads;
-        for (int c = 0; c < kCustomers; ++c)
-            threads.emplace_back([&, c] {
-                std::vector<double> mine;
-                int lost = 0;
-                start.arrive_and_wait();
-                for (int k = 0; k < kPerCustomer; ++k) {
-                    customers[size_t(c)]->Refill();
-                    bool ok = false;
-                    mine.push_back(bench::Timed([&] {
-                        try {
-                            ok = customers[size_t(c)]->Checkout();
-                        } catch (const std::exception&) {
-                        }
-                    }));
-                    if (!ok) ++lost;
-                }
-                std::lock_guard lock(mutex);
-                all.insert(all.end(), mine.begin(), mine.end());
-                refused += lost;
-            });
-        for (std::thread& t : threads) t.join();
+        std::unique_ptr<ServerWaits> watch;
+        if (waits) watch = std::make_unique<ServerWaits>(params);
+        const double ms = bench::Timed([&] {
+            for (int c = 0; c < kCustomers; ++c)
+                threads.emplace_back([&, c] {
+                    std::vector<double> mine;
+                    int lost = 0;
+                    start.arrive_and_wait();
+                    for (int k = 0; k < kPerCustomer; ++k) {
+                        customers[size_t(c)]->Refill();
+                        bool ok = false;
+                        mine.push_back(bench::Timed([&] {
+                            try {
+                                ok = customers[size_t(c)]->Checkout();
+                            } catch (const std::exception&) {
+                            }
+                        }));
+                        if (!ok) ++lost;
+                    }
+                    std::lock_guard lock(mutex);
+                    all.insert(all.end(), mine.begin(), mine.end());
+                    firsts.push_back(mine.front());
+                    later.insert(later.end(), mine.begin() + 1, mine.end());
+                    refused += lost;
+                });
+            for (std::thread& t : threads) t.join();
+        });
+        if (watch) watch->Report(state, ms, kCustomers * kPerCustomer);
     }
     bench::Report(state, all);
+    // Each customer's first checkout runs on a connection that has prepared nothing yet.
+    state.counters["first_p95_ms"] = bench::P95(firsts);
+    state.counters["later_p95_ms"] = bench::P95(later);
     state.counters["refused"] = refused;
+}
+
+void BM_CheckoutFiftyAtOnce(benchmark::State& state) {
+    const db::ConnectParams* params = ParamsOf(state);
+    if (!params) return;
+    RunCrowd(state, *params, false);
     // PostgreSQL's p95 over SQLite's of the same run (SQLite's runs first).
     static double sqliteP95 = 0;
     if (state.range(0) == 0)
@@ -249,6 +335,15 @@ void BM_CheckoutFiftyAtOnce(benchmark::State& state) {
         state.counters["x_sqlite_p95"] = state.counters["p95_ms"] / sqliteP95;
 }
 BENCHMARK(BM_CheckoutFiftyAtOnce)->Apply(bench::OnEachEngine)->Iterations(1)->UseRealTime();
+
+// The same crowd on PostgreSQL, its waits sampled (the sampling itself takes the server's
+// lock table often, so its times are not the crowd's figures).
+void BM_CheckoutFiftyAtOnceWaits(benchmark::State& state) {
+    const bench::BenchDatabases& d = Databases();
+    if (!d.hasPg) return state.SkipWithError("TALLYRA_PG not set");
+    RunCrowd(state, d.postgres, true);
+}
+BENCHMARK(BM_CheckoutFiftyAtOnceWaits)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -233,6 +233,8 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
         const std::string taken = TransIdSql(9, "Trans_a", 0);
+        db::QueryBatch numbers(db);
+        size_t last = 0;
         for (TOpenBooking& b : open) {
             TWebBooking& t = b.totals;
             t.netCost = t.itemsCost + t.taxAmount;
@@ -243,14 +245,19 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
                 {Variant(t.store), Variant(customerId), Variant(today), Variant(t.taxAmount.ToDouble()),
                  Variant(salesTax.ToDouble()), Variant(t.netCost), Variant(t.itemsCost)});
             b.lines.Write(db, kLineNumberColumn, taken);
-            db.ExecuteLater(
+            const std::string history =
                 "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, "
                 "Trans_Time, BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, " +
-                    taken + ", 1, 0, ?, ?, 0, 3, 1)",
-                {Variant(t.store), Variant(today), Variant(TimeToInt(now))});
+                taken + ", 1, 0, ?, ?, 0, 3, 1)";
+            const db::Params values{Variant(t.store), Variant(today), Variant(TimeToInt(now))};
+            // The last history row, the unit's last write, answers the last number taken, so
+            // nothing reads it again under the lock. A computed answer rather than the
+            // column: the connection then need not look up the table's columns first.
+            if (&b == &open.back())
+                last = numbers.Add(history + " RETURNING Trans_id + 0", values);
+            else
+                db.ExecuteLater(history, values);
         }
-        db::QueryBatch numbers(db);
-        const size_t last = numbers.Add("SELECT " + taken);
         unit.Commit(numbers);
         const int32_t first = numbers.Scalar(last).AsInt() - int32_t(open.size()) + 1;
         if (bookings) bookings->clear();

@@ -270,31 +270,35 @@ TEST_P(WebBooking, ACheckoutWaitsForTheServerAboutAsOftenAsItsRowsByHand) {
 // Others booking wait from a checkout's number to its commit. On the server that is one
 // round trip however many bookings the cart makes: the numbering lock travels with the
 // commit, and every row that needs the number takes it from the highest one there. The
-// file database answers in-process and holds its write lock for the whole unit: there the
-// statements after the number are counted (per booking its header, lines and history row,
-// the numbers read back, the commit).
+// file database answers in-process and holds its write lock for the whole unit. On both
+// the statements after the number are counted: nothing reads the numbers again under the
+// lock, the last history row answers the last one.
 TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     AddItem(Conn(), "A");
     AddItem(Conn(), "B");
     Receive("A", 1, 10, 1);
     Receive("B", 1, 10, 2);
-    // An earlier booking of store 2: the numbers go on from the highest of every store.
-    ASSERT_EQ(Book({Line("B", 1, 1, 7, 0, 0, 2)}), 1);
+    // An earlier cart of both stores (it prepares every statement): the numbers go on from
+    // the highest of every store.
+    ASSERT_EQ(Book({Line("A", 1, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}), 1);
     TCartList cart{{Line("A", 2, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}};
     Currency items, tax, net;
     std::vector<TTStock::TWebBooking> bookings;
-    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 2);
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 3);
     const db::Traffic held = conn.SentSinceNumber();
-    if (IsPostgres())
-        EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
-    else
-        EXPECT_LE(held.statements, 2 * 3 + 2u);
+    // Per booking its header, lines and history row, then the commit; the server counts
+    // the lock's own statement too.
+    EXPECT_LE(held.statements, (IsPostgres() ? 1u : 0u) + 2 * 3 + 1u);
+    if (IsPostgres()) EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
     ASSERT_EQ(bookings.size(), 2u);
-    EXPECT_EQ(bookings[0].number, 2);
-    EXPECT_EQ(bookings[1].number, 3);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 1 AND Trans_id = 2"), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 2 AND Trans_id = 3"), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Trans_type = 9 AND Trans_id IN (2, 3)"), 2);
+    EXPECT_EQ(bookings[0].number, 3);
+    EXPECT_EQ(bookings[1].number, 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 1 AND Trans_id = 3"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Store_id = 2 AND Trans_id = 4"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Trans_type = 9 AND Store_id = 1 AND Trans_id = 3"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Trans_type = 9 AND Store_id = 2 AND Trans_id = 4"),
+              1);
     EXPECT_TRUE(HeadersAddUp());
     EXPECT_TRUE(Audited(Conn()));
 }
