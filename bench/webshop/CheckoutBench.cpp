@@ -12,7 +12,9 @@
 // every other checkout waits through (held_trips), and those from its first stock
 // reservation to its commit, which another cart of the same items waits through
 // (stock_held_trips); the crowd's PostgreSQL p95 over SQLite's of the same run
-// (x_sqlite_p95).
+// (x_sqlite_p95), and the p95 of each customer's first checkout, on a connection that has
+// prepared nothing yet, beside that of the others (first_p95_ms, later_p95_ms). On
+// PostgreSQL the crowd runs once more with the server's waits sampled (ServerWaits).
 //
 //     build/bench/webshop/bench_webshop_checkout                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
