@@ -13,8 +13,9 @@
 // reservation to its commit, which another cart of the same items waits through
 // (stock_held_trips); the crowd's PostgreSQL p95 over SQLite's of the same run
 // (x_sqlite_p95), and the p95 of each customer's first checkout, on a connection that has
-// prepared nothing yet, beside that of the others (first_p95_ms, later_p95_ms). On
-// PostgreSQL the crowd runs once more with the server's waits sampled (ServerWaits).
+// prepared nothing yet, beside that of the others (first_p95_ms, later_p95_ms). The crowd
+// runs again on connections that served a checkout before (Warm), and on PostgreSQL once
+// more with the server's waits sampled (ServerWaits).
 //
 //     build/bench/webshop/bench_webshop_checkout                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
@@ -278,11 +279,24 @@ private:
     std::thread thread_;
 };
 
+// How a crowd runs: on connections that have served a checkout before (as the server's
+// pooled connections mostly have), and with the server's waits sampled (PostgreSQL only).
+struct CrowdRun {
+    bool warm = false, waits = false;
+};
+
 // Each customer checks out kPerCustomer times, all starting together; every checkout is
-// one sample. waits: sample the server meanwhile (PostgreSQL only).
-void RunCrowd(benchmark::State& state, const db::ConnectParams& params, bool waits) {
+// one sample.
+void RunCrowd(benchmark::State& state, const db::ConnectParams& params, CrowdRun how) {
     std::vector<std::unique_ptr<Customer>> customers;
     for (int c = 0; c < kCustomers; ++c) customers.push_back(std::make_unique<Customer>(params, c));
+    // One checkout each, one customer at a time, not timed: the connection has prepared its
+    // statements and the server has read the tables' descriptions for it.
+    if (how.warm)
+        for (const std::unique_ptr<Customer>& c : customers) {
+            c->Refill();
+            if (!c->Checkout()) state.SkipWithError("a checkout was refused");
+        }
     std::vector<double> all, firsts, later;
     int refused = 0;
     for (auto _ : state) {
@@ -290,7 +304,7 @@ void RunCrowd(benchmark::State& state, const db::ConnectParams& params, bool wai
         std::barrier start(kCustomers);
         std::vector<std::thread> threads;
         std::unique_ptr<ServerWaits> watch;
-        if (waits) watch = std::make_unique<ServerWaits>(params);
+        if (how.waits) watch = std::make_unique<ServerWaits>(params);
         const double ms = bench::Timed([&] {
             for (int c = 0; c < kCustomers; ++c)
                 threads.emplace_back([&, c] {
@@ -325,25 +339,39 @@ void RunCrowd(benchmark::State& state, const db::ConnectParams& params, bool wai
     state.counters["refused"] = refused;
 }
 
-void BM_CheckoutFiftyAtOnce(benchmark::State& state) {
+// The crowd on each engine, and PostgreSQL's p95 over SQLite's of the same run (SQLite's
+// runs first).
+void Crowd(benchmark::State& state, CrowdRun how, double& sqliteP95) {
     const db::ConnectParams* params = ParamsOf(state);
     if (!params) return;
-    RunCrowd(state, *params, false);
-    // PostgreSQL's p95 over SQLite's of the same run (SQLite's runs first).
-    static double sqliteP95 = 0;
+    RunCrowd(state, *params, how);
     if (state.range(0) == 0)
         sqliteP95 = state.counters["p95_ms"];
     else if (sqliteP95 > 0)
         state.counters["x_sqlite_p95"] = state.counters["p95_ms"] / sqliteP95;
 }
+
+// Fifty fresh sessions' connections, each customer's first checkout its connection's first.
+void BM_CheckoutFiftyAtOnce(benchmark::State& state) {
+    static double sqliteP95 = 0;
+    Crowd(state, {}, sqliteP95);
+}
 BENCHMARK(BM_CheckoutFiftyAtOnce)->Apply(bench::OnEachEngine)->Iterations(1)->UseRealTime();
 
-// The same crowd on PostgreSQL, its waits sampled (the sampling itself takes the server's
-// lock table often, so its times are not the crowd's figures).
+// The same crowd on connections that have served a checkout: what the server's pooled
+// connections give once each has been used.
+void BM_CheckoutFiftyAtOnceWarm(benchmark::State& state) {
+    static double sqliteP95 = 0;
+    Crowd(state, {.warm = true}, sqliteP95);
+}
+BENCHMARK(BM_CheckoutFiftyAtOnceWarm)->Apply(bench::OnEachEngine)->Iterations(1)->UseRealTime();
+
+// The crowd on PostgreSQL, its waits sampled (the sampling itself takes the server's lock
+// table often, so its times are not the crowd's figures).
 void BM_CheckoutFiftyAtOnceWaits(benchmark::State& state) {
     const bench::BenchDatabases& d = Databases();
     if (!d.hasPg) return state.SkipWithError("TALLYRA_PG not set");
-    RunCrowd(state, d.postgres, true);
+    RunCrowd(state, d.postgres, {.waits = true});
 }
 BENCHMARK(BM_CheckoutFiftyAtOnceWaits)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
