@@ -42,8 +42,16 @@ private:
     // Writes the rows, the column at numberColumn of each as numberSql when given.
     void WriteRows(db::Connection& db, size_t numberColumn, const std::string* numberSql);
 
+    // The same rows as one JSON value, for PostgreSQL: one statement of one value whatever
+    // their number, whose text does not change from one document to the next.
+    void WriteRowsAsJson(db::Connection& db, size_t numberColumn, const std::string* numberSql);
+
     std::string head_;
     size_t width_;
+    // The table and its columns as the head names them, for the JSON form; the table empty
+    // when the head is not the plain "INSERT INTO table (columns) VALUES " it expects.
+    std::string table_;
+    std::vector<std::string> columns_;
     std::vector<db::Params> rows_;
 };
 

@@ -139,6 +139,76 @@ std::string SqlLiteral(EngineType engine, const Variant& value) {
     return "NULL";
 }
 
+std::string ParamText(const Variant& value) {
+    switch (value.kind()) {
+        case Variant::Kind::Bool:
+            return value.AsBool() ? "1" : "0";
+        case Variant::Kind::Float: {
+            double d = value.AsFloat();
+            if (std::isnan(d)) return "NaN";
+            if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+            return FloatToText(d);
+        }
+        case Variant::Kind::Bytes: {
+            const Blob& b = *value.AsBlob();
+            std::string out = "\\x";
+            out.reserve(2 + b.size() * 2);
+            for (uint8_t byte : b) {
+                out += kHex[byte >> 4];
+                out += kHex[byte & 15];
+            }
+            return out;
+        }
+        default:
+            return value.AsString();
+    }
+}
+
+namespace {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string JsonRows(const std::vector<std::string>& columns, const std::vector<std::vector<Variant>>& rows) {
+    std::string out = "[";
+    for (const std::vector<Variant>& row : rows) {
+        if (out.size() > 1) out += ',';
+        out += '{';
+        for (size_t c = 0; c < columns.size() && c < row.size(); ++c) {
+            if (c > 0) out += ',';
+            AppendJsonString(out, columns[c]);
+            out += ':';
+            if (row[c].IsNothing()) {
+                out += "null";
+            } else {
+                if (row[c].IsText() && row[c].AsText().find('\0') != std::string_view::npos)
+                    throw DbError("A text value may not contain a NUL character");
+                AppendJsonString(out, ParamText(row[c]));
+            }
+        }
+        out += '}';
+    }
+    out += ']';
+    return out;
+}
+
 std::vector<std::string> SplitStatements(std::string_view batch) {
     std::vector<std::string> out;
     size_t start = 0;

@@ -20,6 +20,16 @@ std::string QuoteText(std::string_view text);
 // a "." (a float that is not finite gives NULL), quoted text, X'..' or '\x..' blobs.
 std::string SqlLiteral(EngineType engine, const Variant& value);
 
+// The text a bound value travels as to PostgreSQL, which reads it with the column's own
+// input routine: booleans as 1/0, floats in full (NaN, Infinity), blobs as \x.. hex, the
+// rest as the value's own text. Empty and NULL values are sent as no text at all.
+std::string ParamText(const Variant& value);
+
+// A JSON array of objects, one a row, each value under its column's name as ParamText
+// gives it (a JSON string) or null: rows PostgreSQL's json_populate_recordset reads with
+// each column's own input routine, the same as bound values.
+std::string JsonRows(const std::vector<std::string>& columns, const std::vector<std::vector<Variant>>& rows);
+
 // Statements of a ";"-separated batch, trimmed, blank ones left out. A ";" inside a
 // quoted literal, a quoted name or a comment does not split.
 std::vector<std::string> SplitStatements(std::string_view batch);

@@ -125,34 +125,6 @@ void AppendValue(RecordSet& rs, const char* s, int len, FieldType type, Oid oid)
     rs.Emplace(NullValue{});
 }
 
-const char kHex[] = "0123456789abcdef";
-
-// The text a value is sent as; Text values are sent from the Variant itself.
-std::string ParamText(const Variant& v) {
-    switch (v.kind()) {
-        case Variant::Kind::Bool:
-            return v.AsBool() ? "1" : "0";
-        case Variant::Kind::Float: {
-            double d = v.AsFloat();
-            if (std::isnan(d)) return "NaN";
-            if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-            return FloatToText(d);
-        }
-        case Variant::Kind::Bytes: {
-            const Blob& b = *v.AsBlob();
-            std::string out = "\\x";
-            out.reserve(2 + b.size() * 2);
-            for (uint8_t byte : b) {
-                out += kHex[byte >> 4];
-                out += kHex[byte & 15];
-            }
-            return out;
-        }
-        default:
-            return v.AsString();
-    }
-}
-
 // The type a value states for itself, used only when the server cannot infer a
 // parameter's type from the statement ("? IS NULL").
 Oid TypeOfValue(const Variant& v) {
