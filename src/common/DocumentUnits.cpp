@@ -495,8 +495,8 @@ void TDocumentForm::SaveLine() {
     RunUnit(
         [&] {
             ClaimForLine(inserting);
-            // The lines are read again after the unit: the line's row travels with the
-            // unit's next statement.
+            // The line's row travels with the unit's next statement. The lines are read
+            // again after it, unless the claims read them for a line written alone.
             WithFlag(db2.WriteLater, true, [&] { db2.Post(); });
             linesInUnit_.reset();
             if (linesBeforeLine_) linesInUnit_ = WithPostedLine(*std::exchange(linesBeforeLine_, std::nullopt));
