@@ -275,6 +275,12 @@ struct TDocumentMember {
     // not read again after the commit. Off for a member whose line postings change the
     // header's row in SQL (an invoice's amount paid).
     bool LineUnitWritesHeaderAlone = false;
+    // A new line's unit writes the document's lines only through the form: the line's own
+    // row, as the form holds it once posted, with nothing added or changed in SQL. The lines
+    // its totals add up are then read with the unit's claims, before the line is written,
+    // and the saved line is added to them from the form, which spares the unit a round trip
+    // on the server. Only for lines kept in the order of their numbers.
+    bool NewLineWritesItsRowAlone = false;
 };
 
 // A field-change handler that sets a linked field does not run again for it:
@@ -656,6 +662,10 @@ private:
     std::string HeaderClaimSql(bool liveOnly) const;
     // A line save's claims and reads, sent together (see SaveLine).
     void ClaimForLine(bool inserting);
+    // Whether a new line's unit reads the lines before writing it (NewLineWritesItsRowAlone).
+    bool ReadsLinesBeforeNewLine();
+    // The lines read before the new line was written, with the line as the form posted it.
+    std::pair<std::string, db::RecordSet> WithPostedLine(std::pair<std::string, db::RecordSet> before);
     // The line's unit, batch and expiry date its item's claim reads the prices of.
     std::optional<TClaimedLine> LineForClaim();
     void RereadHeader(bool forEdit);
@@ -701,6 +711,8 @@ private:
     bool lineUnit_ = false;     // the unit about to open saves or deletes a line
     // LinesInUnit's query text and rows.
     std::optional<std::pair<std::string, db::RecordSet>> linesInUnit_;
+    // The same, read with a new line's claims before the line was written.
+    std::optional<std::pair<std::string, db::RecordSet>> linesBeforeLine_;
     bool showingDocument_ = false;
     bool closed_ = false;
     bool dropHeaderEdit_ = false;

@@ -74,6 +74,7 @@ void TDocumentForm::RunUnit(Body&& body, Undo&& undo, db::QueryBatch* lastReads)
         claimedItem_.reset();
         highestRowInUnit_.reset();
         linesInUnit_.reset();
+        linesBeforeLine_.reset();
         TakeUnitLocks();
         body();
         if (lastReads)
@@ -144,7 +145,7 @@ void TDocumentForm::ClaimForLine(bool inserting) {
     const std::optional<TClaimedLine> line = LineForClaim();
     db::QueryBatch reads(Conn().Db());
     const size_t none = size_t(-1);
-    size_t header = none, stored = none, claim = none, highest = none;
+    size_t header = none, stored = none, claim = none, highest = none, lines = none;
     // A header read its own way is claimed first, apart; the rest follow it.
     if (!member_.HeaderSelect.empty()) {
         ClaimHeader();
@@ -178,6 +179,13 @@ void TDocumentForm::ClaimForLine(bool inserting) {
     } else if (numbered) {
         highest = reads.Add(highestSql, HeaderKeyValues(true));
     }
+    // The lines so far, under the header's claim, which keeps the document's other line
+    // saves waiting until this unit ends.
+    std::string linesSql;
+    if (inserting && header != none && ReadsLinesBeforeNewLine()) {
+        linesSql = LineSql(nullptr, {}, LinesOrder());
+        lines = reads.Add(linesSql, HeaderKeyValues());
+    }
     reads.Run();
 
     if (header != none) {
@@ -188,10 +196,11 @@ void TDocumentForm::ClaimForLine(bool inserting) {
             // Claimed after all, what was read beside the first claim is read again under it.
             ClaimHeader();
             CheckStoreAllowed();
-            stored = highest = none;
+            stored = highest = lines = none;
             highestInClaim = -1;
         }
     }
+    if (lines != none) linesBeforeLine_.emplace(linesSql, reads.TakeRows(lines));
     CheckRowsMayChange();
     if (!inserting) {
         std::vector<std::string> clashes;
@@ -206,6 +215,24 @@ void TDocumentForm::ClaimForLine(bool inserting) {
         const Variant last = highest != none ? reads.Scalar(highest) : reads.Rows(claim).Value(0, highestInClaim);
         highestRowInUnit_ = last.IsNothing() ? 0 : last.AsInt64();
     }
+}
+
+bool TDocumentForm::ReadsLinesBeforeNewLine() {
+    return member_.NewLineWritesItsRowAlone && !member_.RowColumn.empty() && member_.LineOrder.empty() &&
+           LinesOrder().empty();
+}
+
+// The new line has the highest number, so it comes last; each of its values is the one the
+// form posted, which is what the row holds.
+std::pair<std::string, db::RecordSet> TDocumentForm::WithPostedLine(std::pair<std::string, db::RecordSet> before) {
+    std::vector<db::FieldDef> fields = before.second.Fields();
+    std::vector<Variant> values = before.second.TakeValues();
+    values.reserve(values.size() + fields.size());
+    for (const db::FieldDef& field : fields) {
+        TField* posted = db2.FindField(field.name);
+        values.push_back(posted ? posted->Value() : Variant(NullValue{}));
+    }
+    return {std::move(before.first), db::RecordSet(std::move(fields), std::move(values))};
 }
 
 const db::RecordSet& TDocumentForm::LinesInUnit() {
@@ -468,10 +495,11 @@ void TDocumentForm::SaveLine() {
     RunUnit(
         [&] {
             ClaimForLine(inserting);
-            // The lines are read again after the unit: the line's row travels with the
-            // unit's next statement.
+            // The line's row travels with the unit's next statement. The lines are read
+            // again after it, unless the claims read them for a line written alone.
             WithFlag(db2.WriteLater, true, [&] { db2.Post(); });
             linesInUnit_.reset();
+            if (linesBeforeLine_) linesInUnit_ = WithPostedLine(*std::exchange(linesBeforeLine_, std::nullopt));
             LineWritten();
             RecalcTotals();
             // The header as the unit left it, unless something besides the form wrote it.

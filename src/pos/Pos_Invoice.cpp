@@ -73,6 +73,8 @@ TDocumentMember TPosInvoice::Describe() {
     // A line's unit writes the sale's totals and nothing else of its row: its payments and
     // their vouchers change only with a header save.
     m.LineUnitWritesHeaderAlone = true;
+    // A scanned line is its own row alone: kits post their parts' stock, not lines.
+    m.NewLineWritesItsRowAlone = true;
     m.Deletion = TDocDeletion::MarkDeleted;
     m.Goto = {
         {TDocGotoKind::Number, "رقم الفاتورة", "Invoice no.", 112, {}, {}, {}, {}},

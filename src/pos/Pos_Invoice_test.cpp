@@ -41,6 +41,23 @@ protected:
         if (!card.empty()) Type(Ui(), f.xAmount_Credit, card);
         Ui().Click(f.btnSave);
     }
+    // Every value the grid holds for the sale's stored lines is the one a fresh read of
+    // them gives, of the same kind.
+    void ExpectGridAsStored(TPosInvoice& f) {
+        const db::RecordSet stored = Db().Query(
+            "Select b.*, i.Name_a As ItemNameA, i.Name_e As ItemNameE, i.Use_date As ItemUseDate, u.Name_a As "
+            "UnitNameA, u.Name_e As UnitNameE From Trans_pos_b b Left Join Items i On i.Item_id = b.Item_id Left Join "
+            "LUnit u On u.Item_id = b.Unit_id Where b.Trans_id = ? Order By b.Row_id",
+            {f.CurrentNumber()});
+        ASSERT_GE(size_t(f.db2.RecordCount()), stored.RowCount());
+        for (size_t row = 0; row < stored.RowCount(); ++row)
+            for (int column = 0; column < stored.FieldCount(); ++column) {
+                TField* shown = f.db2.FindField(stored.Field(column).name);
+                ASSERT_NE(shown, nullptr) << stored.Field(column).name;
+                EXPECT_EQ(f.db2.RowValue(int(row), shown->Index()), stored.Value(row, column))
+                    << "line " << row + 1 << ", " << stored.Field(column).name;
+            }
+    }
     static bool Editing(TPosInvoice& f) {
         return f.db1.State() == TDataSetState::dsEdit || f.db1.State() == TDataSetState::dsInsert;
     }
@@ -316,14 +333,15 @@ TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {
 // A scan asks the server little: once the code is typed, Enter saves the line with the
 // item and the user's stores read once and its rows sent together. What is read once
 // still follows the firm's changes: a store withdrawn from the user meanwhile refuses the
-// next scan, and a price changed meanwhile is the one charged.
+// next scan, and a price changed meanwhile is the one charged. The grid shows the lines
+// as stored.
 TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     // The server: the claims and reads in one trip (the line's number read with the item's
-    // claim), the stock take, the rows written with the lines' totals read, the header's
-    // totals with the commit, the header shown as the unit left it. The file database: one
-    // statement a trip.
+    // claim, the sale's lines so far after the header's claim), the stock take, the rows
+    // written with the header's totals and the commit; the header and the lines shown as
+    // the unit left them. The file database: one statement a trip.
     const bool server = Db().Engine() == db::EngineType::Postgres;
-    const uint64_t scanStatements = server ? 10 : 12, scanTrips = server ? 4 : 12;
+    const uint64_t scanStatements = server ? 10 : 12, scanTrips = server ? 3 : 12;
     Receive("A1", 10);
     Receive("A4", 10);
     auto& f = Till();
@@ -343,6 +361,7 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     for (const char* total : {"Items_cost", "Net_cost"})
         EXPECT_EQ(f.db1.FieldByName(total).AsCurrency(), Sale(total, 1).AsCurrency()) << total;
     EXPECT_EQ(Db().Scalar("Select Max(Row_id) From Trans_pos_b Where Trans_id = 1").AsInt(), 4);
+    ExpectGridAsStored(f);
 
     Db().Execute("Update Items_units Set Price = 7 Where Item_id = 'A4'");
     Scan(f, "A4");

@@ -571,6 +571,15 @@ TEST_P(Database, CachedStatementsFollowSchemaChanges) {
     rs = Conn().Query("SELECT * FROM T WHERE Id = ?", {1});
     ASSERT_EQ(rs.FieldCount(), 3);
     EXPECT_EQ(rs.Field(2).type, FieldType::Integer);
+    // The same columns with another type: the statement's rows are read by the new one.
+    if (IsPostgres()) {
+        OpenAnother()->ExecuteDirect("ALTER TABLE T ALTER COLUMN Qty TYPE NUMERIC(19,4)");
+        Conn().Execute("UPDATE T SET Qty = ? WHERE Id = ?", {Currency::Parse("2.5").value(), 1});
+        rs = Conn().Query("SELECT * FROM T WHERE Id = ?", {1});
+        ASSERT_EQ(rs.FieldCount(), 3);
+        EXPECT_EQ(rs.Field(2).type, FieldType::Money);
+        EXPECT_EQ(rs.Value(0, 2).AsCurrency(), Currency::Parse("2.5").value());
+    }
 }
 
 TEST(SqliteDatabase, IsDurableAndWaitsForLocks) {

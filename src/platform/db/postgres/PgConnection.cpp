@@ -422,7 +422,7 @@ std::vector<const char*> PgConnection::ValueTexts(const Params& params, std::vec
     return values;
 }
 
-PgConnection::Result PgConnection::Run(std::string_view sql, const Params& params) {
+PgConnection::Result PgConnection::Run(std::string_view sql, const Params& params, Prepared** ran) {
     std::vector<std::string> converted;
     const std::vector<const char*> values = ValueTexts(params, converted);
     for (int attempt = 0;; ++attempt) {
@@ -473,7 +473,10 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
         }
         ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
-            if (cached->schemaChange) ClearStatementCache();
+            if (cached->schemaChange)
+                ClearStatementCache();
+            else if (ran)
+                *ran = cached;
             return r;
         }
         // A table changed under a cached statement: prepare it again, once, where that
@@ -603,32 +606,49 @@ FieldDef PgConnection::FieldOf(PGresult* result, int column) {
     return f;
 }
 
-RecordSet PgConnection::ToRecordSet(PGresult* result) {
+std::shared_ptr<const PgConnection::Layout> PgConnection::LayoutOf(PGresult* result) {
+    auto layout = std::make_shared<Layout>();
+    const int columns = PQnfields(result);
+    layout->fields.reserve(size_t(columns));
+    layout->oids.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        layout->fields.push_back(FieldOf(result, c));
+        layout->oids.push_back(PQftype(result, c));
+    }
+    return layout;
+}
+
+RecordSet PgConnection::ToRecordSet(PGresult* result, Prepared* statement) {
+    std::shared_ptr<const Layout> layout = statement ? statement->layout : nullptr;
+    if (!layout) {
+        layout = LayoutOf(result);
+        if (statement) statement->layout = layout;
+    }
     const int columns = PQnfields(result);
     const int rows = PQntuples(result);
-    std::vector<FieldDef> fields;
-    std::vector<Oid> oids;
-    for (int c = 0; c < columns; ++c) {
-        fields.push_back(FieldOf(result, c));
-        oids.push_back(PQftype(result, c));
+    // The server refuses to run a statement whose tables changed its columns; a layout that
+    // does not fit is read again all the same rather than trusted.
+    if (size_t(columns) != layout->fields.size()) {
+        layout = LayoutOf(result);
+        if (statement) statement->layout = layout;
     }
-    std::vector<FieldType> types;
-    for (const FieldDef& f : fields) types.push_back(f.type);
-    RecordSet rs(std::move(fields));
+    RecordSet rs(layout->fields);
     rs.Reserve(size_t(rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             if (PQgetisnull(result, r, c))
                 rs.Emplace(NullValue{});
             else
-                AppendValue(rs, PQgetvalue(result, r, c), PQgetlength(result, r, c), types[size_t(c)], oids[size_t(c)]);
+                AppendValue(rs, PQgetvalue(result, r, c), PQgetlength(result, r, c), layout->fields[size_t(c)].type,
+                            layout->oids[size_t(c)]);
         }
     return rs;
 }
 
 RecordSet PgConnection::Query(std::string_view sql, const Params& params) {
-    Result r = Run(sql, params);
-    return ToRecordSet(r.get());
+    Prepared* ran = nullptr;
+    Result r = Run(sql, params, &ran);
+    return ToRecordSet(r.get(), ran);
 }
 
 void PgConnection::RunBatch(std::vector<BatchedQuery>& queries) { SendBatch(queries, false); }
@@ -686,7 +706,7 @@ bool PgConnection::SendBatch(std::vector<BatchedQuery>& queries, bool commit) {
     for (size_t k = 0; k < prepared; ++k)
         if (sending[k].fresh) cache_.Insert(waiting[k]->sql, sending[k].statement);
     for (size_t k = 0; k < stop; ++k) {
-        waiting[k]->rows = ToRecordSet(answer.results[k].get());
+        waiting[k]->rows = ToRecordSet(answer.results[k].get(), cache_.Find(waiting[k]->sql));
         waiting[k]->state = BatchedQuery::State::Answered;
     }
     if (stop == waiting.size()) {

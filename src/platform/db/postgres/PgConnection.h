@@ -59,6 +59,11 @@ private:
         void operator()(PGresult* r) const { PQclear(r); }
     };
     using Result = std::unique_ptr<PGresult, ResultDeleter>;
+    // What a result's columns are: their names, types and origins, as FieldOf reads them.
+    struct Layout {
+        std::vector<FieldDef> fields;
+        std::vector<Oid> oids;
+    };
     struct Prepared {
         std::string name;
         int paramCount = 0;
@@ -66,6 +71,9 @@ private:
         // A query or data change, whose prepare may travel in one pipeline with its first
         // run even outside a unit (a utility statement refuses to run in a pipeline).
         bool plain = false;
+        // Its results' columns, read from its first result: a prepared statement answers with
+        // the same columns every time (the server refuses one whose tables changed them).
+        std::shared_ptr<const Layout> layout;
     };
     // A statement a pipeline runs, prepared in the same pipeline first when fresh.
     struct Sending {
@@ -104,7 +112,8 @@ private:
         }
     };
 
-    Result Run(std::string_view sql, const Params& params);
+    // The statement that ran, when asked for: its cache entry, valid until the cache changes.
+    Result Run(std::string_view sql, const Params& params, Prepared** ran = nullptr);
     Prepared Describe(std::string_view sql);
     // The held-back commands and statements, then each statement (its prepare first when
     // fresh), then the last command (when given), sent together and answered in one round
@@ -131,7 +140,9 @@ private:
     std::vector<const char*> ValueTexts(const Params& params, std::vector<std::string>& texts);
     bool TryPrepare(const std::string& name, const std::string& text, int count, const Oid* types, std::string& error,
                     std::string& sqlState);
-    RecordSet ToRecordSet(PGresult* result);
+    // The result's rows; the statement's layout is read once and kept with it.
+    RecordSet ToRecordSet(PGresult* result, Prepared* statement = nullptr);
+    std::shared_ptr<const Layout> LayoutOf(PGresult* result);
     struct TableInfo {
         struct Column {
             std::string name;
