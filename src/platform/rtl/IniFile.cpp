@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -90,7 +90,9 @@ bool SameFile(const TParsedFile& kept, const struct stat& st) {
 
 bool Settled(const struct stat& st) {
     using namespace std::chrono;
-    const auto at = [](const timespec& t) { return system_clock::time_point(seconds(t.tv_sec) + nanoseconds(t.tv_nsec)); };
+    const auto at = [](const timespec& t) {
+        return system_clock::time_point(seconds(t.tv_sec) + nanoseconds(t.tv_nsec));
+    };
     return system_clock::now() - std::max(at(st.st_mtim), at(st.st_ctim)) > IniFile::kSettleTime;
 }
 
