@@ -5,7 +5,12 @@
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop
 //
 // - BM_FirstPage/<engine>/<stock>: an anonymous session from its start to the first answer,
-//   the page of cards built (stock 1: only items in stock shown). Targets on SQLite: under
+//   the page of cards built (stock 1: only items in stock shown). Timed is the server's work,
+//   from making the session to the last byte of its answer written out as the server sends it
+//   (the answer's tree freed too); the test client's parsing and applying of the answer is the
+//   browser's work and left out. whole_ms and x_raw_whole keep the earlier figure beside it:
+//   the median of a whole visit with the test client applying the answer, timed on a second
+//   visitor in each iteration. Targets on SQLite: under
 //   150 ms, under 300 ms with the stock filter; x_raw: its median over the same reads (the
 //   settings, the groups of the tree, the count, the page and each card's photo) as
 //   hand-written SQL on one connection, which BM_FirstPageRawSql times alone (target: x_raw
@@ -185,10 +190,12 @@ bool Ready(benchmark::State& state) {
     return true;
 }
 
-std::unique_ptr<ui::TUiTester> Visitor(int n) {
-    return std::make_unique<ui::TUiTester>(std::make_unique<TUniMainModule>(
-        ui::TSessionStart{"127.0.0.1", Program().folder / "temp" / ("v" + std::to_string(n))}));
+std::unique_ptr<TUniMainModule> VisitorSession(int n) {
+    return std::make_unique<TUniMainModule>(
+        ui::TSessionStart{"127.0.0.1", Program().folder / "temp" / ("v" + std::to_string(n))});
 }
+
+std::unique_ptr<ui::TUiTester> Visitor(int n) { return std::make_unique<ui::TUiTester>(VisitorSession(n)); }
 
 TMasterLayOut& ShopOf(ui::TUiTester& t) {
     return dynamic_cast<TMasterLayOut&>(*dynamic_cast<TMainForm&>(*t.Session().MainForm()).ShopFrame());
@@ -239,18 +246,27 @@ void BM_FirstPage(benchmark::State& state) {
     db::ConnectionPool::Process().CloseIdle();
     size_t cards = 0, answer = 0;
     int n = 0;
-    std::vector<double> pages;
+    std::vector<double> pages, wholes;
     bench::TrafficSamples traffic, rawTraffic;
     for (auto _ : state) {
-        std::unique_ptr<ui::TUiTester> t;
+        std::unique_ptr<TUniMainModule> session;
+        std::string bytes;
         state.PauseTiming();
         const db::Traffic before = SentByThePool(params);
         state.ResumeTiming();
-        pages.push_back(bench::Timed([&] { t = Visitor(++n); }));
+        // The server's work: the session made and started, and its answer's bytes written.
+        pages.push_back(bench::Timed([&] {
+            session = VisitorSession(++n);
+            bytes = ui::StartSession(*session);
+        }));
         state.PauseTiming();
         traffic.Add(SentByThePool(params) - before);
+        auto t = std::make_unique<ui::TUiTester>(std::move(session), bytes);
         cards = ShopOf(*t).Cards().size();
-        answer = t->LastAnswer().size();
+        answer = bytes.size();
+        t.reset();
+        // The whole visit as the test client sees it, its applying of the answer included.
+        wholes.push_back(bench::Timed([&] { t = Visitor(++n); }));
         t.reset();
         state.ResumeTiming();
     }
@@ -261,8 +277,11 @@ void BM_FirstPage(benchmark::State& state) {
     std::vector<double> raw;
     for (int i = 0; i < 20; ++i) raw.push_back(rawTraffic.Timed(*conn, [&] { FirstPageByHand(*conn, stock); }));
     std::sort(pages.begin(), pages.end());
+    std::sort(wholes.begin(), wholes.end());
     std::sort(raw.begin(), raw.end());
     state.counters["x_raw"] = pages[pages.size() / 2] / raw[raw.size() / 2];
+    state.counters["whole_ms"] = wholes[wholes.size() / 2];
+    state.counters["x_raw_whole"] = wholes[wholes.size() / 2] / raw[raw.size() / 2];
     // What each sends the database: the page's median per visitor (the first visitor's
     // connection also checks the schema: trips_max), and the reads by hand.
     traffic.Report(state);

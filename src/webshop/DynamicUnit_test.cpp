@@ -2,6 +2,9 @@
 
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/ProgramFolders.h"
+#include "testing/SettledFiles.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopCatalogue.h"
 #include "webshop/ShopTestSupport.h"
@@ -261,9 +264,15 @@ TEST_P(CatalogueTest, AVisitorsFirstPageAsksTheDatabaseLittle) {
     }
     struct Visit {
         db::Traffic sent;
+        size_t iniFilesParsed = 0;
         std::vector<std::string> cards, photos;
     };
+    // The program's ini file, as a running server has it and left to rest, so that the first
+    // visitor's parse of it can be kept.
+    IniFile(Folders().iniFile).Write("Port", "HTTP", "8077");
+    testing::WaitUntilSettled(Folders().programFolder);
     auto visit = [&] {
+        const size_t parsed = IniFile::FilesParsed();
         ui::TUiTester t(std::make_unique<TUniMainModule>(
             ui::TSessionStart{"10.0.0.7", std::filesystem::path(Module().ServerPath) / "temp" / "visitor"}));
         auto& m = t.SessionAs<TUniMainModule>();
@@ -278,6 +287,7 @@ TEST_P(CatalogueTest, AVisitorsFirstPageAsksTheDatabaseLittle) {
             m.Form<TMainForm>().Show();
             v.sent = lent.Sent() - before;
         });
+        v.iniFilesParsed = IniFile::FilesParsed() - parsed;
         auto& shop = dynamic_cast<TMasterLayOut&>(*m.Form<TMainForm>().ShopFrame());
         for (const auto& card : shop.Cards()) {
             v.cards.push_back(card.ItemId + " " + card.Price->Caption());
@@ -295,6 +305,8 @@ TEST_P(CatalogueTest, AVisitorsFirstPageAsksTheDatabaseLittle) {
     EXPECT_LE(second.sent.statements, 6u) << "round trips " << second.sent.roundTrips;
     EXPECT_LE(second.sent.roundTrips, 5u) << "statements " << second.sent.statements;
     EXPECT_LT(second.sent.statements, first.sent.statements) << "the lent connection checked the schema again";
+    EXPECT_GT(first.iniFilesParsed, 0u);
+    EXPECT_EQ(second.iniFilesParsed, 0u) << "the second visitor read unchanged ini files again";
 }
 
 TALLYRA_DB_ENGINES(CatalogueTest);

@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/rtl/Text.h"
 
@@ -29,6 +32,8 @@ struct Line {
     std::string key;      // set for key=value lines
     std::string value;
 };
+
+std::atomic<size_t> filesParsed{0};
 
 std::vector<Line> Load(const std::filesystem::path& path) {
     std::vector<Line> lines;
@@ -59,7 +64,65 @@ std::vector<Line> Load(const std::filesystem::path& path) {
         l.section = section;
         lines.push_back(std::move(l));
     }
+    ++filesParsed;
     return lines;
+}
+
+// The files this process has parsed, by path. A file is the one parsed while it is the same
+// file (device and inode) of the same size, modified and changed at the same times; the change
+// time moves at every write, whoever writes, and no one can set it back. A file changed within
+// kSettleTime of the read is not kept (a second change in the same clock tick would keep its
+// times); nor is a missing file.
+struct TParsedFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    std::vector<Line> lines;
+};
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameFile(const TParsedFile& kept, const struct stat& st) {
+    return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == st.st_size &&
+           SameTime(kept.modified, st.st_mtim) && SameTime(kept.changed, st.st_ctim);
+}
+
+bool Settled(const struct stat& st) {
+    using namespace std::chrono;
+    const auto at = [](const timespec& t) {
+        return system_clock::time_point(seconds(t.tv_sec) + nanoseconds(t.tv_nsec));
+    };
+    return system_clock::now() - std::max(at(st.st_mtim), at(st.st_ctim)) > IniFile::kSettleTime;
+}
+
+// Bounded: sessions may read ini files of their own folders, and the server runs for months.
+constexpr size_t kMaxParsedFiles = 64;
+
+std::unordered_map<std::string, TParsedFile>& ParsedFiles() {
+    static std::unordered_map<std::string, TParsedFile> files;
+    return files;
+}
+
+// The file's lines, parsed again only when it changed; the caller holds IniLock.
+const std::vector<Line>& Parsed(const std::filesystem::path& path) {
+    auto& files = ParsedFiles();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        files.erase(path.string());
+        static const std::vector<Line> none;
+        return none;
+    }
+    if (auto it = files.find(path.string()); it != files.end()) {
+        if (SameFile(it->second, st)) return it->second.lines;
+        files.erase(it);
+    }
+    static thread_local std::vector<Line> unsettled;
+    if (!Settled(st)) return unsettled = Load(path);
+    if (files.size() >= kMaxParsedFiles) files.clear();
+    TParsedFile& kept = files[path.string()];
+    kept = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, Load(path)};
+    return kept.lines;
 }
 
 void Save(const std::filesystem::path& path, const std::vector<Line>& lines, bool isPrivate) {
@@ -107,10 +170,11 @@ const Line* Find(const std::vector<Line>& lines, std::string_view section, std::
 
 }  // namespace
 
+size_t IniFile::FilesParsed() { return filesParsed; }
+
 std::string IniFile::Read(std::string_view section, std::string_view key, std::string_view def) const {
     std::lock_guard lock(IniLock());
-    auto lines = Load(path_);
-    const Line* l = Find(lines, section, key);
+    const Line* l = Find(Parsed(path_), section, key);
     return l ? l->value : std::string(def);
 }
 
@@ -132,13 +196,12 @@ long long IniFile::ReadInt(std::string_view section, std::string_view key, long 
 
 bool IniFile::HasKey(std::string_view section, std::string_view key) const {
     std::lock_guard lock(IniLock());
-    auto lines = Load(path_);
-    return Find(lines, section, key) != nullptr;
+    return Find(Parsed(path_), section, key) != nullptr;
 }
 
 bool IniFile::HasSection(std::string_view section) const {
     std::lock_guard lock(IniLock());
-    for (const Line& l : Load(path_))
+    for (const Line& l : Parsed(path_))
         if (l.isHeader && SameText(l.section, section)) return true;
     return false;
 }
@@ -146,7 +209,7 @@ bool IniFile::HasSection(std::string_view section) const {
 std::vector<std::string> IniFile::Sections() const {
     std::lock_guard lock(IniLock());
     std::vector<std::string> out;
-    for (const Line& l : Load(path_))
+    for (const Line& l : Parsed(path_))
         if (l.isHeader) out.push_back(l.section);
     return out;
 }
@@ -154,7 +217,7 @@ std::vector<std::string> IniFile::Sections() const {
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
     std::lock_guard lock(IniLock());
     std::vector<std::string> out;
-    for (const Line& l : Load(path_))
+    for (const Line& l : Parsed(path_))
         if (!l.key.empty() && SameText(l.section, section)) out.push_back(l.key);
     return out;
 }

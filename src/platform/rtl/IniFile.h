@@ -5,6 +5,7 @@
 // Writes hold one process-wide lock and replace the file atomically (write a sibling
 // file, then rename), so two sessions writing different keys never lose either write
 // and a crash never leaves half a file.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ public:
     void WriteNewest(std::string_view section, std::string_view key, std::string_view value, size_t maxKeys) const;
     void EraseSection(std::string_view section) const;
     void DeleteKey(std::string_view section, std::string_view key) const;
+
+    // How many times this process has read a file and parsed it. A read of a file that has not
+    // changed since the process last parsed it is answered from that parse.
+    static size_t FilesParsed();
+    // A file changed less than this long ago is parsed at every read: a file system's clock
+    // ticks coarsely, so a second change within the tick of the first could pass unseen.
+    static constexpr std::chrono::seconds kSettleTime{2};
 
     // Files holding credentials are written readable by their owner only.
     void SetPrivate(bool on) { private_ = on; }

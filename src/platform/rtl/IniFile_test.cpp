@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "testing/SettledFiles.h"
 #include "testing/TempDir.h"
 
 using tallyra::IniFile;
@@ -62,4 +65,51 @@ TEST(IniFile, WriteNewestKeepsTheMostRecentKeys) {
     EXPECT_EQ(ini.Keys("Lang"), (std::vector<std::string>{"d", "B", "e"}));
     EXPECT_EQ(ini.Read("Lang", "b", ""), "0");
     EXPECT_EQ(ini.Read("Port", "HTTP", ""), "8077") << "other sections stay";
+}
+
+TEST(IniFile, AnUnchangedFileIsParsedOnceAndEveryChangeIsSeen) {
+    namespace fs = std::filesystem;
+    tallyra::testing::TempDir dir;
+    const std::string before = "[S]\r\nK=old\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        const char* seen;
+    };
+    const std::vector<Case> cases{
+        {"written by this process", [](const fs::path& p) { IniFile(p).Write("S", "K", "new"); }, "new"},
+        {"rewritten in place by another program, same size and modification time",
+         [](const fs::path& p) {
+             const auto modified = fs::last_write_time(p);
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << "[S]\r\nK=new\r\n";
+             fs::last_write_time(p, modified);
+         },
+         "new"},
+        {"replaced by another program",
+         [](const fs::path& p) {
+             std::ofstream(p.string() + ".next", std::ios::binary) << "[S]\r\nK=newer\r\n";
+             fs::rename(p.string() + ".next", p);
+         },
+         "newer"},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, "gone"},
+    };
+    std::vector<fs::path> files;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        files.push_back(dir / ("f" + std::to_string(i) + ".ini"));
+        std::ofstream(files.back(), std::ios::binary) << before;
+    }
+    tallyra::testing::WaitUntilSettled(dir.path());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const IniFile ini(files[i]);
+        const size_t parsed = IniFile::FilesParsed();
+        EXPECT_EQ(ini.Read("S", "K"), "old");
+        // Another session's reader of the same file.
+        EXPECT_EQ(IniFile(files[i]).Read("s", "k"), "old");
+        EXPECT_TRUE(IniFile(files[i]).HasKey("S", "K"));
+        EXPECT_EQ(IniFile::FilesParsed() - parsed, 1u);
+        cases[i].change(files[i]);
+        EXPECT_EQ(ini.Read("S", "K", "gone"), cases[i].seen);
+        EXPECT_EQ(IniFile(files[i]).Read("S", "K", "gone"), cases[i].seen);
+    }
 }

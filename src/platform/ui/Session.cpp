@@ -531,10 +531,16 @@ json TSessionCore::Answer() {
         TUniControl* c = Find(id);
         if (!c) continue;
         c->touched_ = false;
-        json p = json::object();
+        // A first page creates a few hundred controls: each op is filled in place, and the
+        // description is copied once, into what the browser was sent.
+        json& op = ops.emplace_back(json::object());
+        op["op"] = "new";
+        op["id"] = id;
+        op["t"] = c->type_;
+        op["pa"] = c->parent_ ? c->parent_->id_ : 0;
+        json& p = op["p"] = json::object();
         Describe(*c, p);
-        ops.push_back({{"op", "new"}, {"id", id}, {"t", c->type_}, {"pa", c->parent_ ? c->parent_->id_ : 0}, {"p", p}});
-        sent[id] = std::move(p);
+        sent[id] = p;
     }
     std::vector<json> rowPushes;
     for (int id : std::exchange(touched, {})) {

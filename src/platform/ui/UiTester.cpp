@@ -15,8 +15,17 @@ std::unique_ptr<TUniSession> PlainSession(TSessionStart start, bool arabic) {
     return session;
 }
 
+std::string StartSession(TUniSession& session) {
+    return detail::TSessionCore::Of(session).Start().dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 TUiTester::TUiTester(std::unique_ptr<TUniSession> session) : session_(std::move(session)) {
     Apply(detail::TSessionCore::Of(*session_).Start());
+}
+
+TUiTester::TUiTester(std::unique_ptr<TUniSession> session, const std::string& startAnswer)
+    : session_(std::move(session)) {
+    Apply(json::parse(startAnswer));
 }
 
 TUiTester::~TUiTester() {

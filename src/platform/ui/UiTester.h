@@ -40,10 +40,17 @@ struct TDialogInfo {
 // the session's language or shows its boxes.
 std::unique_ptr<TUniSession> PlainSession(TSessionStart start, bool arabic = false);
 
+// The server's whole work for a browser's first request: the session started and its answer
+// written out as the server sends it. The bytes can start a tester (a benchmark times this
+// much of a visit and leaves the browser's part out).
+std::string StartSession(TUniSession& session);
+
 class TUiTester {
 public:
     // Starts the session as a browser's first request does.
     explicit TUiTester(std::unique_ptr<TUniSession> session);
+    // Takes over a session StartSession started, applying its answer as the browser would.
+    TUiTester(std::unique_ptr<TUniSession> session, const std::string& startAnswer);
     ~TUiTester();
 
     TUniSession& Session() { return *session_; }
