@@ -356,6 +356,13 @@ void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Curr
 // model's own arithmetic from what the users typed on them and on their invoices
 // (ReturnCredits.cpp); for FollowCredits.
 std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop, int type);
+// What an invoice charged (its lines less its discount, with its extra cost) and what its
+// live returns of the type credit together, both by the model's own arithmetic: the shop
+// takes a return only while the credits stay within the charge.
+struct TInvoiceCredits {
+    Currency charged, credited;
+};
+TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice);
 // What the live returns at the tills refund, by till, the same way: a return pays back its
 // lines at what the sale charged for each unit and its extra cost, never more than the sale
 // took in; `before` reads, ahead of the step, what each sale took in.
