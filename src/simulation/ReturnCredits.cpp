@@ -139,6 +139,7 @@ std::map<TReturnKey, TStoredReturn> StoredReturns(db::Connection& db, int type) 
 struct TFiguredReturn {
     int32_t invoice = 0;
     const TModel::TReturnCredit* kept = nullptr;
+    Currency units;  // paid and free units its lines give back
 };
 std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
                                                    std::map<TReturnKey, TInvoiceUnits>& invoices) {
@@ -175,7 +176,9 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
                 credit += units.charge - units.valued;
             kept = {shape, ret.party, ret.date, credit + ret.extra - ret.discount};
         }
-        figured[key] = {ret.invoice, &kept};
+        Currency units;
+        for (const auto& line : ret.lines) units += line.paid + line.bonus;
+        figured[key] = {ret.invoice, &kept, units};
     }
     // Returns no longer live credit nothing and are forgotten.
     for (auto it = m.returnCredits.begin(); it != m.returnCredits.end();)
@@ -200,7 +203,10 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
     std::map<TReturnKey, TInvoiceUnits> invoices;
     TInvoiceCredits out;
     for (const auto& [key, ret] : FigureReturns(shop, type, invoices))
-        if (key.first == store && ret.invoice == invoice) out.credited += ret.kept->credit;
+        if (key.first == store && ret.invoice == invoice) {
+            out.credited += ret.kept->credit;
+            out.returned += ret.units;
+        }
     auto at = invoices.find({store, invoice});
     const TInvoiceUnits units =
         at != invoices.end() ? at->second : InvoiceUnits(shop.Db(), type == 6 ? 5 : 7, store, invoice);

@@ -358,9 +358,11 @@ void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Curr
 std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop, int type);
 // What an invoice charged (its lines less its discount, with its extra cost) and what its
 // live returns of the type credit together, both by the model's own arithmetic: the shop
-// takes a return only while the credits stay within the charge.
+// takes a return only while the credits stay within the charge. And the units those returns
+// give back: an invoice with goods returned keeps its lines, date and figures.
 struct TInvoiceCredits {
     Currency charged, credited;
+    Currency returned;
 };
 TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice);
 // What the live returns at the tills refund, by till, the same way: a return pays back its
