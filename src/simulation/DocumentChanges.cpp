@@ -16,6 +16,27 @@
 
 namespace tallyra::simulation {
 
+// A saved document as the shop keeps it: its header's date, figures and whether it is
+// deleted, and its live lines' quantities and amounts.
+std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t number) {
+    std::string kept;
+    const auto add = [&](const db::RecordSet& rs) {
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            for (int c = 0; c < rs.FieldCount(); ++c) kept += rs.Value(r, c).AsString() + ',';
+            kept += ';';
+        }
+    };
+    add(
+        db.Query("Select Trans_date, Deleted, Extra_cost, Disc_a, Disc_b, Net_cost From Trans_a Where Store_id = ? "
+                 "And Trans_type = ? And Trans_ID = ?",
+                 {store, type, number}));
+    add(
+        db.Query("Select Row_id, Qty, Bonus_Qty, Price, Disc_a From Trans_b Where Store_id = ? And Trans_type = ? "
+                 "And Trans_id = ? And Deleted = 0 Order By Row_id",
+                 {store, type, number}));
+    return kept;
+}
+
 namespace {
 
 using ui::TUiTester;
@@ -36,25 +57,6 @@ std::map<std::string, Currency> LinesHeld(db::Connection& db, int32_t store, int
                       UnitFactor(db, item, lines.Value(r, 1).AsInt());
     }
     return held;
-}
-
-// A saved document as the shop keeps it: its header's date, figures and whether it is
-// deleted, and its live lines' quantities and amounts.
-std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t number) {
-    std::string kept;
-    const auto add = [&](const db::RecordSet& rs) {
-        for (size_t r = 0; r < rs.RowCount(); ++r) {
-            for (int c = 0; c < rs.FieldCount(); ++c) kept += rs.Value(r, c).AsString() + ',';
-            kept += ';';
-        }
-    };
-    add(db.Query("Select Trans_date, Deleted, Extra_cost, Disc_a, Net_cost From Trans_a Where Store_id = ? And "
-                 "Trans_type = ? And Trans_ID = ?",
-                 {store, type, number}));
-    add(db.Query("Select Row_id, Qty, Bonus_Qty, Price, Disc_a From Trans_b Where Store_id = ? And Trans_type = ? And "
-                 "Trans_id = ? And Deleted = 0 Order By Row_id",
-                 {store, type, number}));
-    return kept;
 }
 
 // A kind of saved document: its type, whether its lines bring stock in (+1) or take it out

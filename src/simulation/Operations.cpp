@@ -813,12 +813,12 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
                 Type(ui, f.xExtra_cost, extra);
                 ui.Click(f.btnSave);
                 simulation::TakeMessages(ui, seen);
-                const bool taken = Amount(shop.Db().Scalar(
-                                       "Select Extra_cost From Trans_a Where Store_id = ? And Trans_type = 8 And "
-                                       "Trans_ID = ? And Deleted = 0",
-                                       {store, number})) == Qty(extra);
-                const std::string said = ", extra cost " + extra + " with " + credits.credited.ToString() + " credited of " +
-                                         credits.charged.ToString() + " charged" +
+                const bool taken =
+                    Amount(shop.Db().Scalar("Select Extra_cost From Trans_a Where Store_id = ? And Trans_type = 8 And "
+                                            "Trans_ID = ? And Deleted = 0",
+                                            {store, number})) == Qty(extra);
+                const std::string said = ", extra cost " + extra + " with " + credits.credited.ToString() +
+                                         " credited of " + credits.charged.ToString() + " charged" +
                                          (taken ? "" : " refused (" + (seen.size() > told ? seen.back() : "") + ")");
                 text += said;
                 const std::string which = "return " + std::to_string(number) + " of store " + std::to_string(store);
@@ -1131,6 +1131,8 @@ const std::vector<TOperation>& Table() {
         {{"till-return-at-list-price", 2, {2, 3}}, TillReturnAtListPrice},
         {{"cash-paid-after-return", 1, {0, 1}}, CashPaidAfterReturn},
         {{"web-item-page", 1, {6}}, WebItemPage},
+        // Invoices after goods came back against them: repriced, which the shop refuses.
+        {{"reprice-returned-invoice", 1, {0, 1}}, RepriceReturnedInvoice},
     };
     return table;
 }
