@@ -801,14 +801,17 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
                 // with it, credit no more than the invoice charged, money compared to the
                 // fourth decimal (the shop's settings round no totals): both sides figured by
                 // the model from what was typed, so the answer is decided either way. The box
-                // takes whole amounts only.
-                const std::string extra = d.Of(std::vector<std::string>{"20", "1"});
+                // takes whole amounts only: at times the whole part of the room the invoice
+                // leaves (taken, at its edge when the room is whole) or one more (refused).
                 simulation::TakeMessages(ui, seen);
                 const size_t told = seen.size();
                 const int32_t store = StoreOf(f), number = f.CurrentNumber();
                 const bool decided = !Editing(f.db2) && !Editing(f.db1);
                 const TInvoiceCredits credits =
                     InvoiceCredits(shop, 8, store, f.db1.FieldByName("Serial_id").AsInteger());
+                const int64_t room = std::max<int64_t>(0, (credits.charged - credits.credited).Trunc());
+                const std::string extra =
+                    d.Of(std::vector<std::string>{"20", "1", std::to_string(room), std::to_string(room + 1)});
                 const bool fits = credits.credited + Qty(extra) <= credits.charged;
                 Type(ui, f.xExtra_cost, extra);
                 ui.Click(f.btnSave);
