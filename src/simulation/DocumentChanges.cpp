@@ -16,6 +16,27 @@
 
 namespace tallyra::simulation {
 
+// A saved document as the shop keeps it: its header's date, figures and whether it is
+// deleted, and its live lines' quantities and amounts.
+std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t number) {
+    std::string kept;
+    const auto add = [&](const db::RecordSet& rs) {
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            for (int c = 0; c < rs.FieldCount(); ++c) kept += rs.Value(r, c).AsString() + ',';
+            kept += ';';
+        }
+    };
+    add(
+        db.Query("Select Trans_date, Deleted, Extra_cost, Disc_a, Disc_b, Net_cost From Trans_a Where Store_id = ? "
+                 "And Trans_type = ? And Trans_ID = ?",
+                 {store, type, number}));
+    add(
+        db.Query("Select Row_id, Qty, Bonus_Qty, Price, Disc_a From Trans_b Where Store_id = ? And Trans_type = ? "
+                 "And Trans_id = ? And Deleted = 0 Order By Row_id",
+                 {store, type, number}));
+    return kept;
+}
+
 namespace {
 
 using ui::TUiTester;
@@ -82,6 +103,9 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
         return out;
     }
     const auto before = LinesHeld(db, store, k.type, number);
+    // Goods given back against a sales invoice freeze it: every change of it is refused.
+    const bool frozen = k.type == 7 && InvoiceCredits(shop, 8, store, number).returned > Currency();
+    const std::string keptBefore = frozen ? StoredShape(db, store, k.type, number) : std::string();
     const int action = d.Below(10);
     if (action < 4) {
         // The first line's quantity retyped.
@@ -118,6 +142,8 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
     TakeMessages(ui, out);
     Leave(ui, f, out);
     const auto after = LinesHeld(db, store, k.type, number);
+    if (frozen && StoredShape(db, store, k.type, number) != keptBefore)
+        shop.Model().rulesBroken.push_back(out.text + ", taken though goods were given back against it");
     std::set<std::string> items;
     for (const auto& [item, q] : before) items.insert(item);
     for (const auto& [item, q] : after) items.insert(item);

@@ -783,6 +783,7 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
         nullptr,
         [&]() -> std::string {
             std::string text;
+            std::vector<std::string> seen;
             if (d.Chance(30)) {
                 const std::string price = d.Of(std::vector<std::string>{"50", "0.0001", "3.3333"});
                 TypeCell(ui, f, "Price", price);
@@ -791,13 +792,42 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
                     Qty(price);
                 ui.Click(f.btnSave2);
                 text += ", priced " + price;
+                // A price above what the unit was charged is refused: the line stays as it was.
+                simulation::TakeMessages(ui, seen);
+                if (Editing(f.db2)) ui.Click(f.btnCancel2);
             }
-            if (d.Chance(30)) {
-                Type(ui, f.xExtra_cost, "20");
+            if (d.Chance(50)) {
+                // The shop takes the extra cost while the invoice's live returns, this one
+                // with it, credit no more than the invoice charged, money compared to the
+                // fourth decimal (the shop's settings round no totals): both sides figured by
+                // the model from what was typed, so the answer is decided either way. The box
+                // takes whole amounts only: at times the whole part of the room the invoice
+                // leaves (taken, at its edge when the room is whole) or one more (refused).
+                simulation::TakeMessages(ui, seen);
+                const size_t told = seen.size();
+                const int32_t store = StoreOf(f), number = f.CurrentNumber();
+                const bool decided = !Editing(f.db2) && !Editing(f.db1);
+                const TInvoiceCredits credits =
+                    InvoiceCredits(shop, 8, store, f.db1.FieldByName("Serial_id").AsInteger());
+                const int64_t room = std::max<int64_t>(0, (credits.charged - credits.credited).Trunc());
+                const std::string extra =
+                    d.Of(std::vector<std::string>{"20", "1", std::to_string(room), std::to_string(room + 1)});
+                const bool fits = credits.credited + Qty(extra) <= credits.charged;
+                Type(ui, f.xExtra_cost, extra);
                 ui.Click(f.btnSave);
-                text += ", extra cost 20";
+                simulation::TakeMessages(ui, seen);
+                const bool taken =
+                    Amount(shop.Db().Scalar("Select Extra_cost From Trans_a Where Store_id = ? And Trans_type = 8 And "
+                                            "Trans_ID = ? And Deleted = 0",
+                                            {store, number})) == Qty(extra);
+                const std::string said = ", extra cost " + extra + " with " + credits.credited.ToString() +
+                                         " credited of " + credits.charged.ToString() + " charged" +
+                                         (taken ? "" : " refused (" + (seen.size() > told ? seen.back() : "") + ")");
+                text += said;
+                const std::string which = "return " + std::to_string(number) + " of store " + std::to_string(store);
+                if (decided && taken && !fits) shop.Model().rulesBroken.push_back(which + said + " taken");
+                if (decided && !taken && fits) shop.Model().soundRefused.push_back(which + said);
             }
-            std::vector<std::string> seen;
             simulation::TakeMessages(ui, seen);
             return text;
         });
@@ -1104,6 +1134,8 @@ const std::vector<TOperation>& Table() {
         {{"till-return-at-list-price", 2, {2, 3}}, TillReturnAtListPrice},
         {{"cash-paid-after-return", 1, {0, 1}}, CashPaidAfterReturn},
         {{"web-item-page", 1, {6}}, WebItemPage},
+        // Invoices after goods came back against them: repriced, which the shop refuses.
+        {{"reprice-returned-invoice", 1, {0, 1}}, RepriceReturnedInvoice},
     };
     return table;
 }

@@ -23,7 +23,7 @@ namespace {
 // settles it when every paid unit has come back.
 struct TInvoiceUnits {
     std::map<int32_t, Currency> unitValue;
-    Currency charge, valued, bought;
+    Currency charge, valued, bought, extra;
 };
 
 // gross x charge / (items x qty) on the raw four-decimal values, cut toward zero; without
@@ -66,9 +66,10 @@ TGrossLines GrossLines(const db::RecordSet& lines, bool taxed) {
 TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, int32_t invoice) {
     TInvoiceUnits units;
     const db::RecordSet header = db.Query(
-        "Select Disc_a From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And Deleted = 0",
+        "Select Disc_a, Extra_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And Deleted = 0",
         {store, invoiceType, invoice});
     if (header.Empty()) return units;
+    units.extra = Amount(header.Value(0, 1));
     const db::RecordSet lines = db.Query(std::string("Select Row_id, Qty, ") + (invoiceType == 5 ? "Cost" : "Price") +
                                              ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
                                              "And Trans_id = ? And Deleted = 0",
@@ -133,9 +134,15 @@ std::map<TReturnKey, TStoredReturn> StoredReturns(db::Connection& db, int type) 
     return returns;
 }
 
-}  // namespace
-
-std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop, int type) {
+// What every live return of the type credits by the model's own arithmetic, its kept figure
+// brought up to date, by store and number, with the invoice each gives back to.
+struct TFiguredReturn {
+    int32_t invoice = 0;
+    const TModel::TReturnCredit* kept = nullptr;
+    Currency units;  // paid and free units its lines give back
+};
+std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
+                                                   std::map<TReturnKey, TInvoiceUnits>& invoices) {
     db::Connection& db = shop.Db();
     TModel& m = shop.Model();
     const int invoiceType = type == 6 ? 5 : 7;
@@ -144,8 +151,7 @@ std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop,
     std::map<TReturnKey, Currency> back;
     for (const auto& [key, ret] : returns)
         for (const auto& line : ret.lines) back[{key.first, ret.invoice}] += line.paid;
-    std::map<TReturnKey, TInvoiceUnits> invoices;
-    std::map<int32_t, std::map<int32_t, Currency>> months;
+    std::map<TReturnKey, TFiguredReturn> figured;
     for (const auto& [key, ret] : returns) {
         TModel::TReturnCredit& kept = m.returnCredits[{type, key.first, key.second, 0}];
         const std::string shape = ret.Shape();
@@ -170,7 +176,9 @@ std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop,
                 credit += units.charge - units.valued;
             kept = {shape, ret.party, ret.date, credit + ret.extra - ret.discount};
         }
-        months[MonthOf(kept.date)][kept.party] += kept.credit;
+        Currency units;
+        for (const auto& line : ret.lines) units += line.paid + line.bonus;
+        figured[key] = {ret.invoice, &kept, units};
     }
     // Returns no longer live credit nothing and are forgotten.
     for (auto it = m.returnCredits.begin(); it != m.returnCredits.end();)
@@ -178,7 +186,32 @@ std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop,
             it = m.returnCredits.erase(it);
         else
             ++it;
+    return figured;
+}
+
+}  // namespace
+
+std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop, int type) {
+    std::map<TReturnKey, TInvoiceUnits> invoices;
+    std::map<int32_t, std::map<int32_t, Currency>> months;
+    for (const auto& [key, ret] : FigureReturns(shop, type, invoices))
+        months[MonthOf(ret.kept->date)][ret.kept->party] += ret.kept->credit;
     return months;
+}
+
+TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice) {
+    std::map<TReturnKey, TInvoiceUnits> invoices;
+    TInvoiceCredits out;
+    for (const auto& [key, ret] : FigureReturns(shop, type, invoices))
+        if (key.first == store && ret.invoice == invoice) {
+            out.credited += ret.kept->credit;
+            out.returned += ret.units;
+        }
+    auto at = invoices.find({store, invoice});
+    const TInvoiceUnits units =
+        at != invoices.end() ? at->second : InvoiceUnits(shop.Db(), type == 6 ? 5 : 7, store, invoice);
+    out.charged = std::max(Currency(), units.charge + units.extra);
+    return out;
 }
 
 }  // namespace tallyra::simulation

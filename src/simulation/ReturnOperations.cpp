@@ -247,13 +247,17 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(left), Whole(left + Currency(1))});
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TSalesReject>();
+    // Another return of the invoice may carry an extra cost: the shop refuses what would
+    // credit more than the invoice charged.
+    const TInvoiceCredits credits = InvoiceCredits(shop, 8, std::get<0>(key), std::get<1>(key));
     const std::optional<bool> saved = ReturnSoldUnits(m, ui, db, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem",
                                                       std::get<2>(key), "Trans_b", qty, left, Whole(left), out,
                                                       line.factor);
     if (!saved) return out;
     const bool taken = *saved;
     const Currency q = Qty(qty);
-    const bool within = q >= Currency(1) && q <= left;
+    const bool within =
+        q >= Currency(1) && q <= left && credits.credited + Product(q, line.UnitValue()) <= credits.charged;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
     if (taken != within)
         m.termBreaches.push_back(out.text +
@@ -315,6 +319,10 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     // Units the return brought in may since be sold or booked: taking them out again is
     // rightly refused when the store's free units fall short.
     const auto shortOf = [&](Currency q) { return Short(m, store, line, r.qty - q); };
+    const TInvoiceCredits credits = InvoiceCredits(shop, 8, store, std::get<1>(r.line));
+    const auto fits = [&](Currency q) {
+        return credits.credited - Product(r.qty, line.UnitValue()) + Product(q, line.UnitValue()) <= credits.charged;
+    };
     Currency now = r.qty;
     if (d.Chance(60)) {
         const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(room), Whole(room + Currency(1))});
@@ -329,7 +337,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
                    "Trans_type = 8 And Deleted = 0 And Store_id = " + std::to_string(store) +
                        " And Trans_id = " + std::to_string(number));
         out.text += ": its line to " + qty + " with room for " + Whole(room) + (now == q ? "" : " refused");
-        if ((now == q) != (q >= Currency(1) && q <= room) && q != r.qty && (now == q || !shortOf(q)))
+        if ((now == q) != (q >= Currency(1) && q <= room && fits(q)) && q != r.qty && (now == q || !shortOf(q)))
             m.termBreaches.push_back(out.text +
                                      (now == q ? ", taken though more than is left" : ", though nothing refuses it"));
         if (now != q && now != r.qty) m.termBreaches.push_back(out.text + ": the line holds " + now.ToString());

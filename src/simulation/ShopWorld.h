@@ -356,6 +356,18 @@ void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Curr
 // model's own arithmetic from what the users typed on them and on their invoices
 // (ReturnCredits.cpp); for FollowCredits.
 std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop, int type);
+// What an invoice charged (its lines less its discount, with its extra cost) and what its
+// live returns of the type credit together, both by the model's own arithmetic: the shop
+// takes a return only while the credits stay within the charge. And the units those returns
+// give back: an invoice with goods returned keeps its lines, date and figures.
+struct TInvoiceCredits {
+    Currency charged, credited;
+    Currency returned;
+};
+TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice);
+// A saved document as the shop keeps it (DocumentChanges.cpp): its header's date, figures
+// and whether it is deleted, and its live lines' quantities and amounts, as one text.
+std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t number);
 // What the live returns at the tills refund, by till, the same way: a return pays back its
 // lines at what the sale charged for each unit and its extra cost, never more than the sale
 // took in; `before` reads, ahead of the step, what each sale took in.
@@ -711,5 +723,8 @@ TOutcome RaceEditInvoice(TShop& shop, TActor& a, TDraw& d);
 // Vouchers started from the unpaid-invoice lists (PartyOperations.cpp).
 TOutcome PayFromUnpaidSales(TShop& shop, TActor& a, TDraw& d);
 TOutcome PayFromUnpaidPurchases(TShop& shop, TActor& a, TDraw& d);
+// A credit sales invoice with goods given back against it repriced, which the shop must
+// refuse (ReturnedInvoiceOperations.cpp).
+TOutcome RepriceReturnedInvoice(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation
