@@ -18,14 +18,17 @@
 //     of 2,000 vouchers at one terminal.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Counters: median, p95 and
 // mean in milliseconds; beside them the statements and round trips of each event (trips,
-// stmts: the median per event; Traffic.h). The PostgreSQL half belongs on a cluster that
-// writes as a shop's does: scripts/bench-pg.sh starts one with fsync on.
+// stmts: the median per event; Traffic.h), and on PostgreSQL the write-ahead log each scan
+// and each hand-written scan writes (wal_bytes, raw_wal_bytes: medians). The PostgreSQL
+// half belongs on a cluster that writes as a shop's does: scripts/bench-pg.sh starts one
+// with fsync on.
 //
 //     build/bench/pos/bench_pos                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/pos/bench_pos
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +297,33 @@ private:
     PGconn* conn_ = nullptr;
 };
 
+// The server's write-ahead log written around each sample (not timed), in bytes: what a
+// scan leaves for its commit's flush. Nothing on SQLite.
+class WalWritten {
+public:
+    explicit WalWritten(const db::ConnectParams& params) {
+        if (params.engine == db::EngineType::Postgres) conn_ = db::Connection::Open(params);
+    }
+    template <class F>
+    void Around(F&& f) {
+        if (!conn_) return f();
+        const std::string from = conn_->Scalar("Select pg_current_wal_insert_lsn()::text").AsString();
+        f();
+        bytes_.push_back(double(
+            conn_->Scalar("Select pg_wal_lsn_diff(pg_current_wal_insert_lsn(), ?::pg_lsn)::bigint", {from}).AsInt64()));
+    }
+    // The median bytes a sample as prefix + "wal_bytes".
+    void Report(benchmark::State& state, const std::string& prefix = "") {
+        if (bytes_.empty()) return;
+        std::sort(bytes_.begin(), bytes_.end());
+        state.counters[prefix + "wal_bytes"] = bytes_[bytes_.size() / 2];
+    }
+
+private:
+    std::unique_ptr<db::Connection> conn_;
+    std::vector<double> bytes_;
+};
+
 // One till: scans (each a sample, paid every 30 so that sales stay of a till's size),
 // then the same row changes by hand on the same engine beside them (sqlite3 or libpq), and
 // on SQLite the empty durable commit.
@@ -304,11 +334,12 @@ void BM_Scan(benchmark::State& state) {
     Cashier c(*params, 1, 7);
     std::vector<double> scans, raw, floor;
     bench::TrafficSamples traffic;
+    WalWritten scanWal(*params), rawWal(*params);
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
             if (i % 30 == 29) c.Pay();
             c.Type();
-            scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); }));
+            scanWal.Around([&] { scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); })); });
             if (const std::string m = c.Message(); !m.empty()) return state.SkipWithError(m.c_str());
         }
         {
@@ -325,7 +356,7 @@ void BM_Scan(benchmark::State& state) {
             for (int i = 0; i < kSamples; ++i) {
                 char item[16];
                 std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
-                raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); }));
+                rawWal.Around([&] { raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); })); });
             }
         };
         if (state.range(0) == 1) {
@@ -350,6 +381,8 @@ void BM_Scan(benchmark::State& state) {
     bench::ReportBesideRaw(state, scans, raw);
     if (!floor.empty()) Report(state, floor, "commit_");
     traffic.Report(state);
+    scanWal.Report(state);
+    rawWal.Report(state, "raw_");
     // PostgreSQL's scan over SQLite's of the same run and data (SQLite's runs first).
     static std::map<bool, double> sqliteMedian;
     if (state.range(0) == 0)

@@ -69,8 +69,7 @@
 // Every action that writes is one db::TransactionGuard: the header save, the line save
 // (with RecalcTotals and the header save it makes), the line delete, the document delete
 // and the drop of an empty header on close. Each first claims the header row
-// (UPDATE ... SET Deleted = Deleted WHERE <full key> AND Deleted = 0, a row lock on
-// PostgreSQL), so that of two sessions working on one document one waits for the other,
+// (common/RowClaim.h: by its full key, live, a row lock on PostgreSQL), so that of two sessions working on one document one waits for the other,
 // and reads it again: guards and reversals see the stored row, not the screen's copy, and
 // a change another user made to a value this user changed is refused with the conflict
 // text. A refusal anywhere (an Fx item, the engine, a ledger, the database) rolls the
@@ -659,7 +658,7 @@ private:
     void RunUnit(Body&& body, Undo&& undo, db::QueryBatch* lastReads = nullptr);
     [[noreturn]] void DbFailure(const db::DbError& error);
     void ClaimHeader(bool liveOnly = true, bool forEdit = false);
-    std::string HeaderClaimSql(bool liveOnly) const;
+    std::string HeaderClaimSql(bool liveOnly, std::string_view alsoWhere = {}) const;
     // A line save's claims and reads, sent together (see SaveLine).
     void ClaimForLine(bool inserting);
     // Whether a new line's unit reads the lines before writing it (NewLineWritesItsRowAlone).

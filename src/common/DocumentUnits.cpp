@@ -13,6 +13,7 @@
 #include "common/DocumentForm.h"
 #include "common/ItemClaim.h"
 #include "common/Messages.h"
+#include "common/RowClaim.h"
 #include "common/SessionServices.h"
 #include "common/StoreRights.h"
 #include "common/StoredDates.h"
@@ -104,15 +105,14 @@ void TDocumentForm::DbFailure(const db::DbError& error) {
 
 // ---- claims and the stored rows ----
 
-// The header's row, locked for the unit (a row lock on PostgreSQL; SQLite's write unit
-// holds the database), and read again as stored. A live document only, unless it is to be
-// dropped anyway. A header read plainly from its table comes back with the claim itself.
-std::string TDocumentForm::HeaderClaimSql(bool liveOnly) const {
-    const std::string column = member_.DeletedColumn.empty() ? member_.NumberColumn : member_.DeletedColumn;
-    std::string sql =
-        "Update " + member_.HeaderTable + " Set " + column + " = " + column + " Where " + KeyCondition("");
-    if (liveOnly && !member_.DeletedColumn.empty()) sql += " And " + member_.DeletedColumn + " = 0";
-    return sql;
+// The header's row, claimed for the unit (common/RowClaim.h: a row lock on PostgreSQL that
+// writes nothing; SQLite's write unit holds the database) and read as stored. A live
+// document only, unless it is to be dropped anyway, and meeting alsoWhere when given.
+std::string TDocumentForm::HeaderClaimSql(bool liveOnly, std::string_view alsoWhere) const {
+    std::string condition = KeyCondition("");
+    if (liveOnly && !member_.DeletedColumn.empty()) condition += " And " + member_.DeletedColumn + " = 0";
+    if (!alsoWhere.empty()) condition += " And " + std::string(alsoWhere);
+    return RowClaimSql(Conn().Db().Engine(), "*", member_.HeaderTable, condition);
 }
 
 void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
@@ -120,13 +120,13 @@ void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
     const db::Params key = HeaderKeyValues(true);
     if (member_.HeaderSelect.empty()) {
         std::vector<std::string> clashes;
-        if (db1.RereadRecord(sql + " Returning *", key, forEdit ? &clashes : nullptr)) {
+        if (db1.RereadRecord(sql, key, forEdit ? &clashes : nullptr)) {
             if (!clashes.empty()) ErrorAbort(ConflictText());
             return;
         }
         // No row claimed, or no header on screen to read it into: asked the plain way.
     }
-    if (Conn().Db().Execute(sql, key) > 0) return RereadHeader(forEdit);
+    if (!Conn().Db().Query(sql, key).Empty()) return RereadHeader(forEdit);
     if (!liveOnly) Abort();
     const bool exists =
         !Conn().Db().Query("Select 1 From " + member_.HeaderTable + " Where " + KeyCondition(""), key).Empty();
@@ -151,14 +151,13 @@ void TDocumentForm::ClaimForLine(bool inserting) {
         ClaimHeader();
         CheckStoreAllowed();
     } else {
-        std::string sql = HeaderClaimSql(true);
         db::Params values = HeaderKeyValues(true);
+        SqlCondition allowed;
         if (!member_.StoreColumn.empty()) {
-            const SqlCondition allowed = AllowedStoresCriteria(member_.StoreColumn);
-            sql += " And " + allowed.text;
+            allowed = AllowedStoresCriteria(member_.StoreColumn);
             values.insert(values.end(), allowed.params.begin(), allowed.params.end());
         }
-        header = reads.Add(sql + " Returning *", std::move(values));
+        header = reads.Add(HeaderClaimSql(true, allowed.text), std::move(values));
     }
     if (!inserting) {
         db::Params values = HeaderKeyValues(true);

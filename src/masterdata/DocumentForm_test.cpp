@@ -5,10 +5,13 @@
 // list of a request-shaped member.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "masterdata/DocumentProbeTestSupport.h"
 #include "masterdata/Select_Item.h"
 #include "masterdata/Select_Item_Unit.h"
 #include "masterdata/Select_Vendor.h"
+#include "testing/RowWrites.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -188,6 +191,51 @@ TEST_P(DocumentFormTest, LinesPostTheirBaseQuantityAndTheHeaderKeepsTheTotal) {
     EXPECT_EQ(Conn().Db().Scalar("Select Qty From Trans_b Where Item_id = 'A2'").AsCurrency(), Currency::FromInt64(5));
     Ui().Click(f.btnCancel2);
     Conn().Db().Execute("Update Items_stock Set Qty_out = 0 Where Item_id = 'A2'");
+    ExpectAudits();
+}
+
+// A unit holds its header by claiming it, which writes nothing: a line saved, changed or
+// deleted (each changing the total) writes the header's row once, for its totals.
+TEST_P(DocumentFormTest, ALinesUnitWritesItsHeaderOnlyForItsTotals) {
+    auto& f = Open<TDocumentProbe>();
+    Type(Ui(), f.xTrans_date, "20240305");
+    Ui().Click(f.btnSave);
+    AddLine(Ui(), f, "A1", "3");
+    ASSERT_EQ(TakeMessage(), "");
+    tallyra::testing::RowWrites header(Conn().Db(), "Trans_a");
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        Currency total;
+    };
+    auto cell = [&](const char* field, const char* text) { TypeCell(Ui(), f, field, text); };
+    for (const Step& step : {Step{"a new line",
+                                  [&] {
+                                      Ui().Click(f.btnAdd2);
+                                      cell("Item_id", "A2");
+                                      cell("Qty", "3");
+                                      cell("Cost", "2.5");
+                                      Ui().Click(f.btnSave2);
+                                  },
+                                  Currency::FromDouble(7.5)},
+                             Step{"the line changed",
+                                  [&] {
+                                      cell("Qty", "4");
+                                      Ui().Click(f.btnSave2);
+                                  },
+                                  Currency::FromInt64(10)},
+                             Step{"the line deleted",
+                                  [&] {
+                                      Ui().Click(f.btnDel2);
+                                      Ui().Answer(mrYes);
+                                  },
+                                  Currency()}}) {
+        step.act();
+        ASSERT_EQ(TakeMessage(), "") << step.name;
+        EXPECT_EQ(header.Taken(), 1) << step.name;
+        EXPECT_EQ(f.db1.FieldByName("Items_cost").AsCurrency(), step.total) << step.name;
+    }
+    EXPECT_EQ(Count("Trans_b"), 1);
     ExpectAudits();
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
+#include "common/RowClaim.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerFieldWrappers.h"
@@ -22,8 +23,7 @@ bool IsVendorVoucherType(int32_t voucherType) { return VoucherParty(voucherType)
 bool HasPartyLedger(int32_t voucherType) { return VoucherParty(voucherType) != TVoucherParty::None; }
 
 void LockInvoice(db::Connection& db, int16_t invoiceType, int32_t invoiceId) {
-    db.Execute("Update Trans_a Set Amount = Amount Where Trans_type = ? And Trans_ID = ?",
-               {int(invoiceType), invoiceId});
+    ClaimRows(db, "Trans_a", "Trans_type = ? And Trans_ID = ?", {int(invoiceType), invoiceId});
 }
 
 std::optional<std::string> AddToInvoicePaid(db::Connection& db, int16_t invoiceType, int32_t invoiceId,

@@ -14,6 +14,7 @@
 #include "common/Registries.h"
 #include "pos/PosTestSupport.h"
 #include "testing/PrintedFigures.h"
+#include "testing/RowWrites.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -339,20 +340,24 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     // The server: the claims and reads in one trip (the line's number read with the item's
     // claim, the sale's lines so far after the header's claim), the stock take, the rows
     // written with the header's totals and the commit; the header and the lines shown as
-    // the unit left them. The file database: one statement a trip.
+    // the unit left them. The file database: one statement a trip. On both, the sale's
+    // header is written once a scan, for its totals: its claim only holds it.
     const bool server = Db().Engine() == db::EngineType::Postgres;
     const uint64_t scanStatements = server ? 10 : 12, scanTrips = server ? 3 : 12;
     Receive("A1", 10);
     Receive("A4", 10);
+    tallyra::testing::RowWrites headerWrites(Db(), "Trans_pos_a");
     auto& f = Till();
     Scan(f, "6001");  // the session's first scan prepares its statements
     ASSERT_EQ(TakeMessage(), "");
     for (const char* code : {"A4", "6001", "A4"}) {
         TypeCell(Ui(), f, "Item_id", code);
+        headerWrites.Taken();
         const db::Traffic before = Db().Sent();
         Ui().Key(f.G, "Enter");
         const db::Traffic used = Db().Sent() - before;
         ASSERT_EQ(TakeMessage(), "") << code;
+        EXPECT_EQ(headerWrites.Taken(), 1) << code << ": the sale's header rows written";
         EXPECT_LE(used.statements, scanStatements) << code << ": " << used.statements << " statements";
         EXPECT_LE(used.roundTrips, scanTrips) << code << ": " << used.roundTrips << " round trips";
     }

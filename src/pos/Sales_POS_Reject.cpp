@@ -9,6 +9,7 @@
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/RowClaim.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
@@ -358,10 +359,8 @@ void TPOSReject::TakeUnitLocks() {
     std::sort(sales.begin(), sales.end());
     sales.erase(std::unique(sales.begin(), sales.end()), sales.end());
     for (const auto& [number, store, cashier] : sales)
-        Conn().Db().Execute(
-            "Update Trans_pos_a Set Deleted = Deleted Where Store_id = ? And Trans_type = ? And Cashier_id = ? And "
-            "Trans_id = ?",
-            {store, kSale, cashier, number});
+        ClaimRows(Conn().Db(), "Trans_pos_a", "Store_id = ? And Trans_type = ? And Cashier_id = ? And Trans_id = ?",
+                  {store, kSale, cashier, number});
 }
 
 void TPOSReject::CheckSaleLive() {

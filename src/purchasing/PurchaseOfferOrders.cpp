@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/DateTexts.h"
+#include "common/RowClaim.h"
 #include "engine/Stock.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
@@ -105,10 +106,8 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
         throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
     // The offers' rows held: an offer line deleted meanwhile is either gone before the
     // lines are read or deleted after the orders are written.
-    db.Execute(
-        "Update Purchase_Offers_a Set Deleted = Deleted Where Trans_id In (Select Source_Trans_ID From "
-        "Purchase_Offer_Collect_b Where Trans_id = ?)",
-        {collection});
+    ClaimRows(db, "Purchase_Offers_a",
+              "Trans_id In (Select Source_Trans_ID From Purchase_Offer_Collect_b Where Trans_id = ?)", {collection});
     RefuseRepeatedItem(
         db,
         std::string("Select o.Item_id From ") + kCollectedOfferLines +

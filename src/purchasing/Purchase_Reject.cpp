@@ -11,6 +11,7 @@
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/RowClaim.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
@@ -306,8 +307,7 @@ void TPurchaseReject::ValidateHeader() {
 
 void TPurchaseReject::LockInvoice(int32_t storeId, int32_t number) {
     if (number <= 0) return;
-    Conn().Db().Execute("Update Trans_a Set Deleted = Deleted Where Store_id = ? And Trans_type = 5 And Trans_ID = ?",
-                        {storeId, number});
+    ClaimRows(Conn().Db(), "Trans_a", "Store_id = ? And Trans_type = 5 And Trans_ID = ?", {storeId, number});
 }
 
 // The cash box first, then the invoices the return settles (the stored one and the chosen

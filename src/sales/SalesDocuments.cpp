@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/RowClaim.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
 #include "lib/Tx11AdoConnection.h"
@@ -47,8 +48,8 @@ TLineTax LineTax(Tx11AdoConnection& conn, std::string_view itemId, Currency pric
 }
 
 bool LockSalesDocument(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId) {
-    return db.Execute("Update Trans_a Set Deleted = Deleted Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
-                      {int(storeId), int(transType), transId}) > 0;
+    return ClaimRows(db, "Trans_a", "Store_id = ? And Trans_type = ? And Trans_ID = ?",
+                     {int(storeId), int(transType), transId}) > 0;
 }
 
 TSalesTotals SalesLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId) {
