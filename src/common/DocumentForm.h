@@ -68,13 +68,14 @@
 // -------------
 // Every action that writes is one db::TransactionGuard: the header save, the line save
 // (with RecalcTotals and the header save it makes), the line delete, the document delete
-// and the drop of an empty header on close. Each first claims the header row
-// (common/RowClaim.h: by its full key, live, a row lock on PostgreSQL), so that of two sessions working on one document one waits for the other,
-// and reads it again: guards and reversals see the stored row, not the screen's copy, and
-// a change another user made to a value this user changed is refused with the conflict
-// text. A refusal anywhere (an Fx item, the engine, a ledger, the database) rolls the
-// whole unit back and leaves the header or line in edit with the user's values. No unit
-// stays open across a question: a Yes opens its own unit and checks again.
+// and the drop of an empty header on close. Each first claims the header row by its full
+// key, live (common/RowClaim.h: a row lock on PostgreSQL that writes nothing), so that of
+// two sessions working on one document one waits for the other, and reads it again:
+// guards and reversals see the stored row, not the screen's copy, and a change another
+// user made to a value this user changed is refused with the conflict text. A refusal
+// anywhere (an Fx item, the engine, a ledger, the database) rolls the whole unit back and
+// leaves the header or line in edit with the user's values. No unit stays open across a
+// question: a Yes opens its own unit and checks again.
 //
 // A line save also claims its item (ClaimItem, common/ItemClaim.h), the same claim the
 // items screen takes before it renames or deletes an item.
