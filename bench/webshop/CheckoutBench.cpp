@@ -14,16 +14,19 @@
 // (stock_held_trips); the crowd's PostgreSQL p95 over SQLite's of the same run
 // (x_sqlite_p95), and the p95 of each customer's first checkout, on a connection that has
 // prepared nothing yet, beside that of the others (first_p95_ms, later_p95_ms). The crowd
-// runs again on connections that served a checkout before (Warm), and on PostgreSQL once
-// more with the server's waits sampled (ServerWaits).
+// runs again on connections that served a checkout before (Warm), and on PostgreSQL with
+// the server's waits sampled (ServerWaits), and with each checkout's hold of the number lock
+// stamped beside the commit of a small write (Holds: NumberHolds, FlushProbe).
 //
 //     build/bench/webshop/bench_webshop_checkout                      SQLite only
 //     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop_checkout
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -279,10 +282,147 @@ private:
     std::thread thread_;
 };
 
+// Each crowd checkout's hold of the booking-number lock, stamped on the server: a trigger
+// on the booking header notes the time its row is written (the lock was granted just
+// before, in the same pipeline), a deferred one the time the commit starts; the client
+// notes when the commit returned. Reported: the hold (granted to returned: what the next
+// in the queue waits through), its part before the commit (run_*) and the commit with its
+// flush (commit_*), the holds' sum over the run's span (holds_pct: near 100 when the lock
+// is never free), and the hand-over, from one checkout's commit returning to the next grant
+// (handover_*: the next holder's wake-up; below zero when it was woken before the client
+// heard its commit). PostgreSQL only; the stamps add a few statements under the lock, so
+// the times are not the crowd's figures.
+class NumberHolds {
+public:
+    explicit NumberHolds(const db::ConnectParams& params) : conn_(db::Connection::Open(params)) {
+        conn_->ExecuteDirect(
+            "CREATE OR REPLACE FUNCTION bench_stamp() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+            "set_config(TG_ARGV[0], extract(epoch FROM clock_timestamp())::text, false); RETURN NEW; END $$");
+        conn_->ExecuteDirect(
+            "CREATE TRIGGER bench_granted BEFORE INSERT ON Trans_a FOR EACH ROW EXECUTE FUNCTION "
+            "bench_stamp('bench.granted')");
+        conn_->ExecuteDirect(
+            "CREATE CONSTRAINT TRIGGER bench_committing AFTER INSERT ON Trans_a DEFERRABLE INITIALLY DEFERRED FOR "
+            "EACH ROW EXECUTE FUNCTION bench_stamp('bench.committing')");
+    }
+    ~NumberHolds() {
+        try {
+            conn_->ExecuteDirect("DROP TRIGGER bench_granted ON Trans_a");
+            conn_->ExecuteDirect("DROP TRIGGER bench_committing ON Trans_a");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "could not remove the hold stamps: %s\n", e.what());
+        }
+    }
+    // The stamps' own first-use cost (the trigger language loaded by a new server process)
+    // paid before the crowd, not under the lock.
+    static void Ready(db::Connection& conn) { conn.ExecuteDirect("DO $$ BEGIN END $$"); }
+    static double Now() {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    }
+    // A checkout on conn returned at `returned` (Now()): its stamps, read after it. First:
+    // the connection's first checkout, its holds reported apart too (first_hold_*).
+    void Add(db::Connection& conn, double returned, bool first) {
+        const db::RecordSet rs =
+            conn.Query("SELECT current_setting('bench.granted')::float8, current_setting('bench.committing')::float8");
+        std::lock_guard lock(mutex_);
+        holds_.push_back({rs.Value(0, 0).AsFloat(), rs.Value(0, 1).AsFloat(), returned, first});
+    }
+    void Report(benchmark::State& state) {
+        std::vector<Hold> h = holds_;
+        std::sort(h.begin(), h.end(), [](const Hold& a, const Hold& b) { return a.granted < b.granted; });
+        if (h.empty()) return;
+        std::vector<double> hold, run, commit, handover, firstHold;
+        double sum = 0;
+        for (size_t i = 0; i < h.size(); ++i) {
+            hold.push_back(1000 * (h[i].returned - h[i].granted));
+            if (h[i].first) firstHold.push_back(hold.back());
+            run.push_back(1000 * (h[i].committing - h[i].granted));
+            commit.push_back(1000 * (h[i].returned - h[i].committing));
+            sum += hold.back();
+            if (i > 0) handover.push_back(1000 * (h[i].granted - h[i - 1].returned));
+        }
+        const double span = 1000 * (h.back().returned - h.front().granted);
+        bench::Report(state, hold, "hold_");
+        bench::Report(state, run, "run_");
+        bench::Report(state, commit, "commit_");
+        bench::Report(state, handover, "handover_");
+        if (!firstHold.empty()) bench::Report(state, firstHold, "first_hold_");
+        state.counters["holds_pct"] = span > 0 ? 100 * sum / span : 0;
+        state.counters["span_ms"] = span;
+    }
+
+private:
+    struct Hold {
+        double granted, committing, returned;
+        bool first;
+    };
+    std::unique_ptr<db::Connection> conn_;
+    std::mutex mutex_;
+    std::vector<Hold> holds_;
+};
+
+// The commit of one small write on a connection of its own (a row of a table of its own
+// updated, then COMMIT timed): alone before the crowd, each PostgreSQL commit beside one of
+// the SQLite file's on the same disk (flush_alone_*, flush_alone_sqlite_*), then now and
+// again while the crowd runs (flush_crowd_*); and the server's WAL flushes over the run
+// beside its checkouts (wal_syncs_per_checkout). The label names the server's wal_sync_method.
+class FlushProbe {
+public:
+    FlushProbe(const db::ConnectParams& params, const db::ConnectParams& sqlite) : conn_(db::Connection::Open(params)) {
+        std::unique_ptr<db::Connection> file = db::Connection::Open(sqlite);
+        for (db::Connection* c : {conn_.get(), file.get()}) {
+            c->ExecuteDirect("CREATE TABLE IF NOT EXISTS bench_flush (k int PRIMARY KEY, v int)");
+            c->ExecuteDirect("INSERT INTO bench_flush VALUES (1, 0) ON CONFLICT DO NOTHING");
+        }
+        method_ = conn_->Query("SHOW wal_sync_method").Value(0, 0).AsString();
+        for (int i = 0; i < 50; ++i) {
+            alone_.push_back(OneCommit(*conn_));
+            aloneSqlite_.push_back(OneCommit(*file));
+        }
+        syncs_ = WalSyncs();
+    }
+    ~FlushProbe() { Stop(); }
+    void Start() {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                crowd_.push_back(OneCommit(*conn_));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void Report(benchmark::State& state, int checkouts) {
+        Stop();
+        bench::Report(state, alone_, "flush_alone_");
+        bench::Report(state, aloneSqlite_, "flush_alone_sqlite_");
+        bench::Report(state, crowd_, "flush_crowd_");
+        state.counters["wal_syncs_per_checkout"] = double(WalSyncs() - syncs_) / checkouts;
+        state.SetLabel("wal_sync_method=" + method_);
+    }
+
+private:
+    static double OneCommit(db::Connection& conn) {
+        conn.ExecuteDirect(conn.Engine() == db::EngineType::Postgres ? "BEGIN" : "BEGIN IMMEDIATE");
+        conn.ExecuteDirect("UPDATE bench_flush SET v = v + 1 WHERE k = 1");
+        return bench::Timed([&] { conn.ExecuteDirect("COMMIT"); });
+    }
+    int64_t WalSyncs() { return conn_->Query("SELECT wal_sync FROM pg_stat_wal").Value(0, 0).AsInt64(); }
+
+    std::unique_ptr<db::Connection> conn_;
+    std::string method_;
+    std::vector<double> alone_, aloneSqlite_, crowd_;
+    int64_t syncs_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // How a crowd runs: on connections that have served a checkout before (as the server's
 // pooled connections mostly have), and with the server's waits sampled (PostgreSQL only).
 struct CrowdRun {
-    bool warm = false, waits = false;
+    bool warm = false, waits = false, holds = false;
 };
 
 // Each customer checks out kPerCustomer times, all starting together; every checkout is
@@ -305,6 +445,14 @@ void RunCrowd(benchmark::State& state, const db::ConnectParams& params, CrowdRun
         std::vector<std::thread> threads;
         std::unique_ptr<ServerWaits> watch;
         if (how.waits) watch = std::make_unique<ServerWaits>(params);
+        std::unique_ptr<NumberHolds> holds;
+        std::unique_ptr<FlushProbe> flush;
+        if (how.holds) {
+            holds = std::make_unique<NumberHolds>(params);
+            for (const std::unique_ptr<Customer>& c : customers) NumberHolds::Ready(c->conn.Db());
+            flush = std::make_unique<FlushProbe>(params, Databases().sqlite);
+            flush->Start();
+        }
         const double ms = bench::Timed([&] {
             for (int c = 0; c < kCustomers; ++c)
                 threads.emplace_back([&, c] {
@@ -321,6 +469,8 @@ void RunCrowd(benchmark::State& state, const db::ConnectParams& params, CrowdRun
                             }
                         }));
                         if (!ok) ++lost;
+                        if (holds && ok)
+                            holds->Add(customers[size_t(c)]->conn.Db(), NumberHolds::Now(), k == 0 && !how.warm);
                     }
                     std::lock_guard lock(mutex);
                     all.insert(all.end(), mine.begin(), mine.end());
@@ -331,6 +481,10 @@ void RunCrowd(benchmark::State& state, const db::ConnectParams& params, CrowdRun
             for (std::thread& t : threads) t.join();
         });
         if (watch) watch->Report(state, ms, kCustomers * kPerCustomer);
+        if (holds) {
+            flush->Report(state, kCustomers * kPerCustomer);
+            holds->Report(state);
+        }
     }
     bench::Report(state, all);
     // Each customer's first checkout runs on a connection that has prepared nothing yet.
@@ -374,6 +528,22 @@ void BM_CheckoutFiftyAtOnceWaits(benchmark::State& state) {
     RunCrowd(state, d.postgres, {.waits = true});
 }
 BENCHMARK(BM_CheckoutFiftyAtOnceWaits)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The crowd on PostgreSQL with each checkout's hold of the number lock stamped and a small
+// commit timed beside it (NumberHolds, FlushProbe), on fresh connections (warm:0) and on
+// connections that served a checkout before (warm:1).
+void BM_CheckoutFiftyAtOnceHolds(benchmark::State& state) {
+    const bench::BenchDatabases& d = Databases();
+    if (!d.hasPg) return state.SkipWithError("TALLYRA_PG not set");
+    RunCrowd(state, d.postgres, {.warm = state.range(0) == 1, .holds = true});
+}
+BENCHMARK(BM_CheckoutFiftyAtOnceHolds)
+    ->ArgName("warm")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

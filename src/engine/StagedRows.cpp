@@ -88,16 +88,25 @@ void TStagedRows::WriteRows(db::Connection& db, size_t numberColumn, const std::
 // routine, as it reads a bound value.
 void TStagedRows::WriteRowsAsJson(db::Connection& db, size_t numberColumn, const std::string* numberSql) {
     if (rows_.empty()) return;
-    std::string sql = numberSql ? "WITH staged_number AS (SELECT " + *numberSql + " AS n) " : "";
-    sql += "INSERT INTO " + table_ + " (";
-    std::string picked;
+    if (!numberSql) {
+        auto [sql, rows] = JsonInsert(db, numberColumn, "r." + columns_[numberColumn]);
+        return db.ExecuteLater(sql, {std::move(rows)});
+    }
+    auto [sql, rows] = JsonInsert(db, numberColumn, "(SELECT n FROM staged_number)");
+    db.ExecuteLater("WITH staged_number AS (SELECT " + *numberSql + " AS n) " + sql, {std::move(rows)});
+}
+
+std::pair<std::string, Variant> TStagedRows::JsonInsert(const db::Connection& db, size_t numberColumn,
+                                                        const std::string& numberSql) const {
+    if (db.Engine() != db::EngineType::Postgres || table_.empty()) return {};
+    std::string sql = "INSERT INTO " + table_ + " (", picked;
     for (size_t c = 0; c < width_; ++c) {
         sql += (c > 0 ? ", " : "") + columns_[c];
         picked += c > 0 ? ", " : "";
-        picked += numberSql && c == numberColumn ? "(SELECT n FROM staged_number)" : "r." + columns_[c];
+        picked += c == numberColumn ? numberSql : "r." + columns_[c];
     }
     sql += ") SELECT " + picked + " FROM json_populate_recordset(NULL::" + table_ + ", ?) AS r";
-    db.ExecuteLater(sql, {Variant(db::JsonRows(columns_, rows_))});
+    return {std::move(sql), Variant(db::JsonRows(columns_, rows_))};
 }
 
 }  // namespace tallyra

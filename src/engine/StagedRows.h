@@ -15,6 +15,7 @@
 // lines.Write(db, 2, TransIdSql(9, "Trans_a", 0)).
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -37,6 +38,13 @@ public:
     // without values, TransIdSql), for a unit that numbers its document there. The number
     // is computed once a statement, not once a row: the engine plans and runs it once.
     void Write(db::Connection& db, size_t numberColumn, const std::string& numberSql);
+    // On the server, the rows as the text of one INSERT ... SELECT from one JSON value and
+    // that value, the column at numberColumn of every row numberSql (an SQL expression
+    // without values), for a statement that writes them with other rows (a data-modifying
+    // WITH); the text empty when the head is not the plain "INSERT INTO table (columns)
+    // VALUES ", or on the file database.
+    std::pair<std::string, Variant> JsonInsert(const db::Connection& db, size_t numberColumn,
+                                               const std::string& numberSql) const;
 
 private:
     // Writes the rows, the column at numberColumn of each as numberSql when given.

@@ -233,30 +233,50 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
         const std::string taken = TransIdSql(9, "Trans_a", 0);
+        const std::string header =
+            "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, TaxPercent, "
+            "Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, ?, " +
+            TransIdSql(9, "Trans_a", 1) + ", ?, ?, 0, ?, ?, ?, ?, 1, 3)";
+        const std::string historyHead =
+            "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
+            "BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ";
         db::QueryBatch numbers(db);
         size_t last = 0;
         for (TOpenBooking& b : open) {
             TWebBooking& t = b.totals;
             t.netCost = t.itemsCost + t.taxAmount;
-            db.ExecuteLater(
-                "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, "
-                "TaxPercent, Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, ?, " +
-                    TransIdSql(9, "Trans_a", 1) + ", ?, ?, 0, ?, ?, ?, ?, 1, 3)",
-                {Variant(t.store), Variant(customerId), Variant(today), Variant(t.taxAmount.ToDouble()),
-                 Variant(salesTax.ToDouble()), Variant(t.netCost), Variant(t.itemsCost)});
-            b.lines.Write(db, kLineNumberColumn, taken);
-            const std::string history =
-                "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, "
-                "Trans_Time, BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, " +
-                taken + ", 1, 0, ?, ?, 0, 3, 1)";
-            const db::Params values{Variant(t.store), Variant(today), Variant(TimeToInt(now))};
+            db::Params values{Variant(t.store),
+                              Variant(customerId),
+                              Variant(today),
+                              Variant(t.taxAmount.ToDouble()),
+                              Variant(salesTax.ToDouble()),
+                              Variant(t.netCost),
+                              Variant(t.itemsCost)};
+            const db::Params historyValues{Variant(t.store), Variant(today), Variant(TimeToInt(now))};
             // The last history row, the unit's last write, answers the last number taken, so
             // nothing reads it again under the lock. A computed answer rather than the
             // column: the connection then need not look up the table's columns first.
-            if (&b == &open.back())
-                last = numbers.Add(history + " RETURNING Trans_id + 0", values);
+            const std::string answer = &b == &open.back() ? " RETURNING Trans_id + 0" : "";
+            auto [linesSql, linesValue] = b.lines.JsonInsert(db, kLineNumberColumn, "(SELECT Trans_ID FROM header)");
+            std::string closing;  // the booking's last statement, its history row
+            if (!linesSql.empty()) {
+                // On the server the header, its lines and its history row are one statement:
+                // planned, started and ended once under the lock, the highest number read
+                // once, and every row takes the number the header's insert answers.
+                closing = "WITH header AS (" + header + " RETURNING Trans_ID), lines AS (" + linesSql + ") " +
+                          historyHead + "(SELECT Trans_ID FROM header), 1, 0, ?, ?, 0, 3, 1)" + answer;
+                values.push_back(std::move(linesValue));
+            } else {
+                db.ExecuteLater(header, values);
+                b.lines.Write(db, kLineNumberColumn, taken);
+                closing = historyHead + taken + ", 1, 0, ?, ?, 0, 3, 1)" + answer;
+                values.clear();
+            }
+            values.insert(values.end(), historyValues.begin(), historyValues.end());
+            if (answer.empty())
+                db.ExecuteLater(closing, values);
             else
-                db.ExecuteLater(history, values);
+                last = numbers.Add(closing, values);
         }
         unit.Commit(numbers);
         const int32_t first = numbers.Scalar(last).AsInt() - int32_t(open.size()) + 1;

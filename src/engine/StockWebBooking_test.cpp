@@ -272,7 +272,9 @@ TEST_P(WebBooking, ACheckoutWaitsForTheServerAboutAsOftenAsItsRowsByHand) {
 // commit, and every row that needs the number takes it from the highest one there. The
 // file database answers in-process and holds its write lock for the whole unit. On both
 // the statements after the number are counted: nothing reads the numbers again under the
-// lock, the last history row answers the last one.
+// lock, the last history row answers the last one; on the server each booking's header,
+// lines and history row are one statement, so the server plans and reads the highest
+// number once a booking.
 TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     AddItem(Conn(), "A");
     AddItem(Conn(), "B");
@@ -286,9 +288,9 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     std::vector<TTStock::TWebBooking> bookings;
     ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 3);
     const db::Traffic held = conn.SentSinceNumber();
-    // Per booking its header, lines and history row, then the commit; the server counts
-    // the lock's own statement too.
-    EXPECT_LE(held.statements, (IsPostgres() ? 1u : 0u) + 2 * 3 + 1u);
+    // The file database: per booking its header, lines and history row, then the commit.
+    // The server: the lock, one statement per booking, the commit.
+    EXPECT_LE(held.statements, IsPostgres() ? 1 + 2 + 1u : 2 * 3 + 1u);
     if (IsPostgres()) EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
     ASSERT_EQ(bookings.size(), 2u);
     EXPECT_EQ(bookings[0].number, 3);
