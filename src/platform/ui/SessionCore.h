@@ -54,6 +54,9 @@ public:
     // The three requests of the browser. Each runs inside an event scope and returns the
     // answer: {"ops": [...]}.
     json Start();
+    // The start's answer as the bytes the browser is sent (what Start().dump() gives), written
+    // straight into one buffer; more's members follow "ops" (their names sort after it).
+    std::string StartText(const json& more = json::object());
     json Event(const json& request);
     json Rows(int gridId, int start, int count);
     // An uploaded file: checked against the upload control's size and kinds, stored in
@@ -107,11 +110,17 @@ public:
 
 private:
     void ApplyValues(const json& values);
+    // The session's creation and its main form shown, inside the start's event scope.
+    void StartForms();
     void Settle();
     // Runs OnActivate of the top form when another form than last time is on top; true
     // when it ran.
     bool ActivateTop();
     json Answer();
+    // The ops of the next answer, gathered once and then given either as a tree or as text.
+    struct TAnswerOps;
+    TAnswerOps CollectOps();
+    std::string AnswerText(const json& more);
 
     int nextId = 1;
     std::vector<int> created;

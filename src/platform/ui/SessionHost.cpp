@@ -86,10 +86,15 @@ std::string CookieValue(const Request& req, std::string_view name) {
 
 void NoStore(Response& res) { res.SetHeader("Cache-Control", "no-store"); }
 
-void SendJson(Response& res, int status, const json& body) {
+// An answer already written as JSON text.
+void SendJsonText(Response& res, int status, std::string body) {
     res.status = status;
     NoStore(res);
-    res.SetContent(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+    res.SetContent(std::move(body), "application/json; charset=utf-8");
+}
+
+void SendJson(Response& res, int status, const json& body) {
+    SendJsonText(res, status, body.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // Content-Disposition with an ASCII fallback and the UTF-8 name.
@@ -318,10 +323,10 @@ struct TSessionHost::Impl {
             SendJson(res, 503, {{"error", "busy"}, {"retryAfter", 60}});
             return;
         }
-        json answer;
+        std::string answer;
         try {
             e->session = factory(std::move(start));
-            answer = detail::TSessionCore::Of(*e->session).Start();
+            answer = detail::TSessionCore::Of(*e->session).StartText({{"seq", 0}, {"token", e->token}});
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "tallyra-web: starting a session: %s\n", ex.what());
             if (e->session) End(*e);
@@ -333,11 +338,9 @@ struct TSessionHost::Impl {
             SendJson(res, 500, {{"error", "error"}});
             return;
         }
-        answer["token"] = e->token;
-        answer["seq"] = 0;
         res.SetHeader("Set-Cookie", Cookie(e->id));
         AfterRequest(*e, res);
-        SendJson(res, 200, answer);
+        SendJsonText(res, 200, std::move(answer));
     }
 
     void Event(std::shared_ptr<Call> call) {
