@@ -345,6 +345,17 @@ void TSessionCore::ApplyValues(const json& values) {
 
 json TSessionCore::Event(const json& request) {
     TEventScope scope(owner);
+    RunEvent(request);
+    return Answer();
+}
+
+std::string TSessionCore::EventText(const json& request, const json& more) {
+    TEventScope scope(owner);
+    RunEvent(request);
+    return AnswerText(more);
+}
+
+void TSessionCore::RunEvent(const json& request) {
     if (auto v = request.find("values"); v != request.end()) ApplyValues(*v);
     auto ev = request.find("ev");
     if (ev != request.end() && ev->is_object()) {
@@ -369,7 +380,6 @@ json TSessionCore::Event(const json& request) {
         }
     }
     Settle();
-    return Answer();
 }
 
 json TSessionCore::Rows(int gridId, int first, int count) {

@@ -58,6 +58,8 @@ public:
     // straight into one buffer; more's members follow "ops" (their names sort after it).
     std::string StartText(const json& more = json::object());
     json Event(const json& request);
+    // An event's answer as bytes, as StartText writes the start's.
+    std::string EventText(const json& request, const json& more = json::object());
     json Rows(int gridId, int start, int count);
     // An uploaded file: checked against the upload control's size and kinds, stored in
     // the cache folder under a name of the server's, and handed to the control.
@@ -112,6 +114,8 @@ private:
     void ApplyValues(const json& values);
     // The session's creation and its main form shown, inside the start's event scope.
     void StartForms();
+    // The browser's values and its event, inside the event's scope.
+    void RunEvent(const json& request);
     void Settle();
     // Runs OnActivate of the top form when another form than last time is on top; true
     // when it ran.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/http/WebServer.h"
@@ -355,7 +356,9 @@ struct TSessionHost::Impl {
         int64_t seq = request["seq"].get<int64_t>();
         Enqueue(e, call, [this, e, call, request = std::move(request), seq] {
             std::lock_guard lock(e->mutex);
-            AnswerInOrder(*e, call->response, seq, [&] { return detail::TSessionCore::Of(*e->session).Event(request); });
+            AnswerInOrder(*e, call->response, seq, [&] {
+                return detail::TSessionCore::Of(*e->session).EventText(request, {{"seq", seq}});
+            });
             call->Finish();
         });
     }
@@ -378,10 +381,15 @@ struct TSessionHost::Impl {
             SendJson(res, 409, {{"error", "out of order"}});
             return;
         }
-        json answer = produce();
-        answer["seq"] = seq;
+        // A producer either writes the answer's text with its number or gives its tree.
+        if constexpr (std::is_same_v<decltype(produce()), std::string>) {
+            e.lastAnswer = produce();
+        } else {
+            json answer = produce();
+            answer["seq"] = seq;
+            e.lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+        }
         e.lastSeq = seq;
-        e.lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
         AfterRequest(e, res);
         NoStore(res);
         res.SetContent(e.lastAnswer, "application/json; charset=utf-8");

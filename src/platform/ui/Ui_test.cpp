@@ -146,9 +146,9 @@ TEST_F(UiFixture, AnswersCarryOnlyWhatChanged) {
     EXPECT_TRUE(Ops().empty());
 }
 
-// The start's answer written straight as text is the tree's answer byte for byte (escapes,
-// text that is no UTF-8, Arabic, the members after the ops), and what the browser was sent
-// is kept the same way, so the next answer's changes are the same too.
+// The start's and the events' answers written straight as text are the trees' answers byte
+// for byte (escapes, text that is no UTF-8, Arabic, the members after the ops), and what the
+// browser was sent is kept the same way, so the next answers' changes are the same too.
 TEST(StartAnswer, TextIsTheTreesBytes) {
     class TStartedSession : public TTestSession {
     public:
@@ -180,12 +180,26 @@ TEST(StartAnswer, TextIsTheTreesBytes) {
             tree = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
         ASSERT_NE(s.form, nullptr);
+        // The next event creates a message box and changes the label.
         s.form->edtQty.Text = "7";
-        nextAnswers.push_back(core.Event({{"seq", 1}, {"ev", {{"id", s.form->btnPost.Id()}, {"type", "click"}}}}).dump());
+        const nlohmann::json post = {{"seq", 1}, {"ev", {{"id", s.form->btnPost.Id()}, {"type", "click"}}}};
+        const nlohmann::json ask = {{"seq", 2}, {"ev", {{"id", s.form->btnAsk.Id()}, {"type", "click"}}}};
+        for (const nlohmann::json& request : {post, ask}) {
+            if (asText) {
+                nextAnswers.push_back(core.EventText(request, {{"seq", request["seq"]}}));
+            } else {
+                nlohmann::json answer = core.Event(request);
+                answer["seq"] = request["seq"];
+                nextAnswers.push_back(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            }
+        }
     }
     EXPECT_GT(tree.size(), 1000u);
     EXPECT_EQ(text, tree);
-    EXPECT_EQ(nextAnswers[1], nextAnswers[0]);
+    ASSERT_EQ(nextAnswers.size(), 4u);
+    EXPECT_EQ(nextAnswers[2], nextAnswers[0]);
+    EXPECT_EQ(nextAnswers[3], nextAnswers[1]);
+    EXPECT_NE(nextAnswers[3].find("\"op\":\"new\""), std::string::npos) << nextAnswers[3];
     EXPECT_THROW(detail::TSessionCore::Of(*std::make_unique<TTestSession>(TSessionStart{"10.0.0.5", dir / "x"}))
                      .StartText({{"a", 1}}),
                  std::logic_error)
