@@ -15,7 +15,8 @@
 //   settings, the groups of the tree, the count, the page and each card's photo) as
 //   hand-written SQL on one connection, which BM_FirstPageRawSql times alone (target: x_raw
 //   within 3 with the stock filter on both engines); stmts and trips: what a visitor's page
-//   sends the database, raw_stmts and raw_trips what the reads by hand send.
+//   sends the database, raw_stmts and raw_trips what the reads by hand send; allocs: the
+//   median of the operator new calls of a visitor's timed work (the server's).
 // - BM_NextPage and BM_LastPage: one step of the pager, and a jump to the last page.
 // - BM_SessionWithTwelvePhotos: what a visitor's session holds more on a page of twelve
 //   photo cards (session_kib; under 2 MiB): the photos are scaled to the cards and shared.
@@ -54,6 +55,7 @@
 #include "schema/SchemaCreation.h"
 #include "shell/MainForm.h"
 #include "shell/MainModule.h"
+#include "testing/AllocationCount.h"
 #include "testing/ProgramFolderScope.h"
 #include "webshop/DynamicUnit.h"
 
@@ -246,13 +248,14 @@ void BM_FirstPage(benchmark::State& state) {
     db::ConnectionPool::Process().CloseIdle();
     size_t cards = 0, answer = 0;
     int n = 0;
-    std::vector<double> pages, wholes;
+    std::vector<double> pages, wholes, allocations;
     bench::TrafficSamples traffic, rawTraffic;
     for (auto _ : state) {
         std::unique_ptr<TUniMainModule> session;
         std::string bytes;
         state.PauseTiming();
         const db::Traffic before = SentByThePool(params);
+        const size_t allocated = testing::AllocationsOnThisThread();
         state.ResumeTiming();
         // The server's work: the session made and started, and its answer's bytes written.
         pages.push_back(bench::Timed([&] {
@@ -260,6 +263,7 @@ void BM_FirstPage(benchmark::State& state) {
             bytes = ui::StartSession(*session);
         }));
         state.PauseTiming();
+        allocations.push_back(double(testing::AllocationsOnThisThread() - allocated));
         traffic.Add(SentByThePool(params) - before);
         auto t = std::make_unique<ui::TUiTester>(std::move(session), bytes);
         cards = ShopOf(*t).Cards().size();
@@ -281,6 +285,8 @@ void BM_FirstPage(benchmark::State& state) {
     std::sort(raw.begin(), raw.end());
     state.counters["x_raw"] = pages[pages.size() / 2] / raw[raw.size() / 2];
     state.counters["whole_ms"] = wholes[wholes.size() / 2];
+    std::sort(allocations.begin(), allocations.end());
+    state.counters["allocs"] = allocations[allocations.size() / 2];
     state.counters["x_raw_whole"] = wholes[wholes.size() / 2] / raw[raw.size() / 2];
     // What each sends the database: the page's median per visitor (the first visitor's
     // connection also checks the schema: trips_max), and the reads by hand.

@@ -1,6 +1,8 @@
 #include "common/AppSettings.h"
 
-#include <map>
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -252,6 +254,20 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
     return rows;
 }
 
+// The catalogue depends on the program folder alone (its defaults name folders below it), so
+// every session's loads and saves share the rows built for that folder.
+std::shared_ptr<const std::vector<Row>> Catalogue(const std::filesystem::path& programFolder) {
+    static std::mutex lock;
+    static std::string builtFor;
+    static std::shared_ptr<const std::vector<Row>> rows;
+    std::lock_guard guard(lock);
+    if (!rows || builtFor != programFolder.native()) {
+        rows = std::make_shared<const std::vector<Row>>(BuildCatalogue(programFolder));
+        builtFor = programFolder.native();
+    }
+    return rows;
+}
+
 int32_t ScopeUser(Scope scope, int32_t userId) {
     switch (scope) {
         case Scope::Shared:
@@ -352,14 +368,21 @@ void InsertMissing(db::Connection& db, const std::vector<std::pair<const Row*, i
 }
 
 void LoadCatalogue(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec, const TSettingsContext& context) {
-    const std::vector<Row> catalogue = BuildCatalogue(context.programFolder);
-    std::map<std::pair<int, int32_t>, Variant> stored;
+    const std::shared_ptr<const std::vector<Row>> catalogue = Catalogue(context.programFolder);
+    // The stored rows by (id, user), sorted once and searched per catalogue row; the values
+    // stay in the record set.
+    using Key = std::pair<int, int32_t>;
+    db::RecordSet rs;
+    std::vector<std::pair<Key, const Variant*>> stored;
     bool readable = conn.Connected();
     if (readable) {
         try {
-            db::RecordSet rs = conn.Db().Query(kSelectRows, {int(userId)});
+            rs = conn.Db().Query(kSelectRows, {int(userId)});
+            stored.reserve(rs.RowCount());
             for (size_t i = 0; i < rs.RowCount(); ++i)
-                stored[{rs.Value(i, 0).AsInt(), rs.Value(i, 1).AsInt()}] = rs.Value(i, 2);
+                stored.push_back({{rs.Value(i, 0).AsInt(), rs.Value(i, 1).AsInt()}, &rs.Value(i, 2)});
+            // The table's key holds (id, Dept_ID, user) unique, and the rows read are of one Dept_ID.
+            std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         } catch (const db::DbError& e) {
             WriteDebugLog("ERROR: " + conn.Name + ".OpenSettingsTable\r\n" + e.what());
             readable = false;
@@ -367,18 +390,20 @@ void LoadCatalogue(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& re
     }
 
     std::vector<std::pair<const Row*, int32_t>> missing;
-    for (const Row& row : catalogue) {
+    for (const Row& row : *catalogue) {
         if (row.printer) continue;
         const int32_t user = ScopeUser(row.scope, userId);
-        Variant value = row.def;
+        const Variant* value = &row.def;
         if (readable) {
-            auto found = stored.find({row.id, user});
-            if (found == stored.end())
+            const Key key{row.id, user};
+            auto found = std::lower_bound(stored.begin(), stored.end(), key,
+                                          [](const auto& entry, const Key& k) { return entry.first < k; });
+            if (found == stored.end() || found->first != key)
                 missing.emplace_back(&row, user);
-            else if (!found->second.IsNothing() && !found->second.AsString().empty())
+            else if (!found->second->IsNothing() && !found->second->AsString().empty())
                 value = found->second;
         }
-        std::optional<Variant> converted = Convert(row.kind, value.AsString());
+        std::optional<Variant> converted = Convert(row.kind, value->AsString());
         if (!converted) {
             Log(context, "LoadSettings: setting " + std::to_string(row.id) + " \"" + row.name +
                              "\" holds a value of the wrong type; its default is used.");
@@ -417,7 +442,7 @@ void LoadSettingsFromConnection(Tx11AdoConnection& conn, int32_t userId, TAppSet
 
 std::vector<TSettingWriteFailure> CheckSettings(const TAppSetupDataRec& rec, const TSettingsContext& context) {
     std::vector<TSettingWriteFailure> failures;
-    for (const Row& row : BuildCatalogue(context.programFolder))
+    for (const Row& row : *Catalogue(context.programFolder))
         if (!row.printer && CharacterCount(StoredText(row.get(rec))) > kSettingValueMax)
             failures.push_back({row.id, row.name, TooLongText(row.name)});
     return failures;
@@ -430,7 +455,7 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
         try {
             db::Connection& db = conn.Db();
             db::TransactionGuard unit(db);
-            for (const Row& row : BuildCatalogue(context.programFolder)) {
+            for (const Row& row : *Catalogue(context.programFolder)) {
                 if (row.printer) continue;
                 try {
                     db.Execute(kUpsert,
@@ -497,7 +522,7 @@ std::optional<int64_t> StoredSettingsVersion(Tx11AdoConnection& conn) {
 
 std::vector<TSettingCatalogueEntry> SettingsCatalogue(const std::filesystem::path& programFolder) {
     std::vector<TSettingCatalogueEntry> entries;
-    for (const Row& row : BuildCatalogue(programFolder))
+    for (const Row& row : *Catalogue(programFolder))
         entries.push_back({row.id, row.name, row.scope, row.def, row.printer});
     return entries;
 }

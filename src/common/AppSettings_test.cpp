@@ -114,6 +114,27 @@ TEST_P(AppSettings, EmptyTableGetsEveryRowWithItsDefault) {
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
+// The catalogue's defaults name folders below the program folder: a server moved to another
+// program folder (each test here has one of its own) loads that folder's defaults, and
+// coming back gives the first folder's again.
+TEST_P(AppSettings, DefaultsFollowTheProgramFolder) {
+    tallyra::testing::TempDir other;
+    std::filesystem::create_directory(other / "Data");
+    TSettingsContext moved = context;
+    moved.programFolder = other.path();
+    for (const TSettingsContext* c : {&context, &moved, &context}) {
+        const std::string folder = c->programFolder.string() + "/";
+        conn.Db().Execute("DELETE FROM Settings");
+        TAppSetupDataRec rec;
+        LoadSettings(conn, 0, rec, *c);
+        EXPECT_EQ(rec.BackupPath, folder + "BackUp/");
+        EXPECT_EQ(rec.Photos, folder + "Data/Photos/");
+        EXPECT_EQ(Row(4, 0), Variant(folder + "BackUp/"));
+        for (const TSettingCatalogueEntry& e : SettingsCatalogue(c->programFolder))
+            if (e.settingId == 4) EXPECT_EQ(e.defaultValue, Variant(folder + "BackUp/"));
+    }
+}
+
 // Rows a new table gets, written out here from the stored format rather than taken from the
 // code's own catalogue: id, scope (0 shared, -1 fixed, 7 the user loading), name, value.
 TEST_P(AppSettings, FirstLoadWritesTheStoredFormat) {

@@ -4,6 +4,8 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
+#include "platform/ui/UiTester.h"
+#include "testing/AllocationCount.h"
 #include "testing/SettledFiles.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopCatalogue.h"
@@ -307,6 +309,52 @@ TEST_P(CatalogueTest, AVisitorsFirstPageAsksTheDatabaseLittle) {
     EXPECT_LT(second.sent.statements, first.sent.statements) << "the lent connection checked the schema again";
     EXPECT_GT(first.iniFilesParsed, 0u);
     EXPECT_EQ(second.iniFilesParsed, 0u) << "the second visitor read unchanged ini files again";
+}
+
+// A visitor's first page as the server serves it, from making the session to the bytes of its
+// answer: every visitor pays its allocations, and the small blocks a visitor leaves behind
+// are what the next one's allocator spends its time gathering, so their number is held to a
+// bound. The second visitor is counted: the first also fills the process's shared caches
+// (the scaled photos, the ini files).
+TEST_P(CatalogueTest, AVisitorsFirstPageAllocatesLittle) {
+    SetSetting(258, "ShowonlyItemshasStock", "True");
+    SetSetting(253, "WebDStoreNo", "1");
+    for (int i = 10; i < 23; ++i) {
+        const std::string id = "P" + std::to_string(i);
+        AddItem(id, "صنف " + id, "Item " + id, "2");
+        Stock(id, 1, 0, "3");
+        PhotoFile(id + ".gif");
+        Db().Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values (?, 1, ?, 1)",
+                     {id, id + ".gif"});
+    }
+    const db::ConnectParams params = Session().Database().Params();
+    TUniMainModule::RegisterMainForm([params](TUniMainModule& m) {
+        m.Conn.SetShared(true);
+        m.Conn.SetConnectParams(params);
+        m.Conn.Open();
+        m.UpgradeSessionDB();
+        m.Stock = TTStock::CreateUser(m.Conn);
+        m.Stock->SetupData = &m.SetupData;
+        return std::make_unique<TMainForm>(m);
+    });
+    struct Unregister {
+        ~Unregister() { TUniMainModule::RegisterMainForm({}); }
+    } unregister;
+    const std::filesystem::path temp = std::filesystem::path(Module().ServerPath) / "temp";
+    auto visit = [&](const char* name, size_t& allocations) {
+        const size_t before = testing::AllocationsOnThisThread();
+        auto session = std::make_unique<TUniMainModule>(ui::TSessionStart{"10.0.0.7", temp / name});
+        std::string answer = ui::StartSession(*session);
+        allocations = testing::AllocationsOnThisThread() - before;
+        return std::make_unique<ui::TUiTester>(std::move(session), answer);
+    };
+    size_t first = 0, second = 0;
+    visit("first", first).reset();
+    std::unique_ptr<ui::TUiTester> t = visit("second", second);
+    auto& shop = dynamic_cast<TMasterLayOut&>(*dynamic_cast<TMainForm&>(*t->Session().MainForm()).ShopFrame());
+    ASSERT_EQ(shop.Cards().size(), 12u);
+    EXPECT_EQ(t->ClientDifference(), "") << "the answer shows the page as the server holds it";
+    EXPECT_LE(second, 3600u) << "allocations of a visitor's first page (the first visitor's: " << first << ")";
 }
 
 TALLYRA_DB_ENGINES(CatalogueTest);

@@ -66,7 +66,10 @@ std::filesystem::path ItemPhotoPath(TUniMainModule& m, const std::string& stored
         WriteAppLogQuietly("ShopView:photo name refused: " + name);
         return {};
     }
-    return std::filesystem::path(m.ServerPath) / "files" / "items" / name;
+    // Joined as text and parsed once: every card of every visitor's page comes here.
+    std::string file = m.ServerPath;
+    if (!file.empty() && file.back() != '/') file += '/';
+    return std::filesystem::path(file.append("files/items/").append(name));
 }
 
 namespace {

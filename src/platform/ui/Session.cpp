@@ -1,6 +1,7 @@
 #include "platform/ui/Session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iostream>
 
@@ -298,6 +299,17 @@ void TSessionCore::Describe(TUniControl& c, json& p) const { c.Describe(p); }
 
 json TSessionCore::Start() {
     TEventScope scope(owner);
+    StartForms();
+    return Answer();
+}
+
+std::string TSessionCore::StartText(const json& more) {
+    TEventScope scope(owner);
+    StartForms();
+    return AnswerText(more);
+}
+
+void TSessionCore::StartForms() {
     sessionChanged = true;
     Guard([&] { owner.OnCreate(); });
     Guard([&] {
@@ -308,7 +320,6 @@ json TSessionCore::Start() {
         }
     });
     Settle();
-    return Answer();
 }
 
 void TSessionCore::ApplyValues(const json& values) {
@@ -334,6 +345,17 @@ void TSessionCore::ApplyValues(const json& values) {
 
 json TSessionCore::Event(const json& request) {
     TEventScope scope(owner);
+    RunEvent(request);
+    return Answer();
+}
+
+std::string TSessionCore::EventText(const json& request, const json& more) {
+    TEventScope scope(owner);
+    RunEvent(request);
+    return AnswerText(more);
+}
+
+void TSessionCore::RunEvent(const json& request) {
     if (auto v = request.find("values"); v != request.end()) ApplyValues(*v);
     auto ev = request.find("ev");
     if (ev != request.end() && ev->is_object()) {
@@ -358,7 +380,6 @@ json TSessionCore::Event(const json& request) {
         }
     }
     Settle();
-    return Answer();
 }
 
 json TSessionCore::Rows(int gridId, int first, int count) {
@@ -517,30 +538,41 @@ json Diff(const json& before, const json& after) {
 }
 }  // namespace
 
-json TSessionCore::Answer() {
+// A created control's op: its description is kept apart, so that the text answer can write
+// it and then move it into what the browser was sent, with no copy.
+struct TNewOp {
+    int id;
+    const std::string* type;
+    int parent;
+    json p;
+};
+
+// The ops in the order the browser applies them: the session, removals, new controls, then
+// changes, rows, the extra ops, focus and reload.
+struct TSessionCore::TAnswerOps {
+    std::vector<json> head;
+    std::vector<TNewOp> created;
+    std::vector<json> tail;
+};
+
+TSessionCore::TAnswerOps TSessionCore::CollectOps() {
     for (int id : std::vector<int>(refreshers.begin(), refreshers.end()))
         if (TUniControl* c = Find(id); c && !c->released_) Guard([&] { c->Refresh(); });
 
-    json ops = json::array();
+    TAnswerOps ops;
     if (sessionChanged) {
-        ops.push_back({{"op", "session"}, {"rtl", rtl}, {"theme", theme}});
+        ops.head.push_back({{"op", "session"}, {"rtl", rtl}, {"theme", theme}});
         sessionChanged = false;
     }
-    for (int id : std::exchange(destroyed, {})) ops.push_back({{"op", "del"}, {"id", id}});
-    for (int id : std::exchange(created, {})) {
+    for (int id : std::exchange(destroyed, {})) ops.head.push_back({{"op", "del"}, {"id", id}});
+    std::vector<int> createdIds = std::exchange(created, {});
+    ops.created.reserve(createdIds.size());
+    for (int id : createdIds) {
         TUniControl* c = Find(id);
         if (!c) continue;
         c->touched_ = false;
-        // A first page creates a few hundred controls: each op is filled in place, and the
-        // description is copied once, into what the browser was sent.
-        json& op = ops.emplace_back(json::object());
-        op["op"] = "new";
-        op["id"] = id;
-        op["t"] = c->type_;
-        op["pa"] = c->parent_ ? c->parent_->id_ : 0;
-        json& p = op["p"] = json::object();
-        Describe(*c, p);
-        sent[id] = p;
+        TNewOp& op = ops.created.emplace_back(TNewOp{id, &c->type_, c->parent_ ? c->parent_->id_ : 0, json::object()});
+        Describe(*c, op.p);
     }
     std::vector<json> rowPushes;
     for (int id : std::exchange(touched, {})) {
@@ -556,15 +588,105 @@ json TSessionCore::Answer() {
             Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
             rowPushes.push_back(std::move(rows));
         }
-        if (!changed.empty()) ops.push_back({{"op", "set"}, {"id", id}, {"p", std::move(changed)}});
+        if (!changed.empty()) ops.tail.push_back({{"op", "set"}, {"id", id}, {"p", std::move(changed)}});
         before = std::move(p);
     }
-    for (json& r : rowPushes) ops.push_back(std::move(r));
-    for (json& op : std::exchange(extraOps, {})) ops.push_back(std::move(op));
-    if (focusId && Find(focusId)) ops.push_back({{"op", "focus"}, {"id", focusId}});
+    for (json& r : rowPushes) ops.tail.push_back(std::move(r));
+    for (json& op : std::exchange(extraOps, {})) ops.tail.push_back(std::move(op));
+    if (focusId && Find(focusId)) ops.tail.push_back({{"op", "focus"}, {"id", focusId}});
     focusId = 0;
-    if (restart) ops.push_back({{"op", "reload"}});
+    if (restart) ops.tail.push_back({{"op", "reload"}});
+    return ops;
+}
+
+json TSessionCore::Answer() {
+    TAnswerOps collected = CollectOps();
+    json ops = json::array();
+    for (json& op : collected.head) ops.push_back(std::move(op));
+    for (TNewOp& created : collected.created) {
+        json& op = ops.emplace_back(json::object());
+        op["op"] = "new";
+        op["id"] = created.id;
+        op["t"] = *created.type;
+        op["pa"] = created.parent;
+        op["p"] = created.p;
+        sent[created.id] = std::move(created.p);
+    }
+    for (json& op : collected.tail) ops.push_back(std::move(op));
     return {{"ops", std::move(ops)}};
+}
+
+namespace {
+
+// Appends JSON text to one string as json::dump(-1, ' ', false, replace) writes it: members
+// in the order of their names, no blanks, invalid UTF-8 replaced.
+class TJsonText {
+public:
+    explicit TJsonText(std::string& out)
+        : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                 json::error_handler_t::replace) {}
+    void Value(const json& v) { serializer_.dump(v, false, false, 0); }
+    void Raw(std::string_view text) { out_.append(text); }
+    void Number(int n) {
+        char digits[16];
+        out_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    }
+    // A text that needs no escaping is written as it is; any other goes through the serializer.
+    void Text(const std::string& text) {
+        const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+        if (!plain) return Value(json(text));
+        out_ += '"';
+        out_ += text;
+        out_ += '"';
+    }
+
+private:
+    std::string& out_;
+    nlohmann::detail::serializer<json> serializer_;
+};
+
+}  // namespace
+
+std::string TSessionCore::AnswerText(const json& more) {
+    TAnswerOps ops = CollectOps();
+    std::string out;
+    // About what a control's op takes, so that a first page grows the buffer seldom.
+    out.reserve(256 + 200 * ops.created.size() + 100 * (ops.head.size() + ops.tail.size()));
+    TJsonText text(out);
+    text.Raw("{\"ops\":[");
+    bool first = true;
+    auto next = [&] {
+        if (!first) text.Raw(",");
+        first = false;
+    };
+    for (const json& op : ops.head) next(), text.Value(op);
+    // The members of a new op in the order of their names: id, op, p, pa, t.
+    for (TNewOp& created : ops.created) {
+        next();
+        text.Raw("{\"id\":");
+        text.Number(created.id);
+        text.Raw(",\"op\":\"new\",\"p\":");
+        text.Value(created.p);
+        text.Raw(",\"pa\":");
+        text.Number(created.parent);
+        text.Raw(",\"t\":");
+        text.Text(*created.type);
+        text.Raw("}");
+        sent[created.id] = std::move(created.p);
+    }
+    for (const json& op : ops.tail) next(), text.Value(op);
+    text.Raw("]");
+    for (const auto& [key, value] : more.items()) {
+        if (key <= "ops") throw std::logic_error("an answer's member sorts before its ops: " + key);
+        text.Raw(",");
+        text.Text(key);
+        text.Raw(":");
+        text.Value(value);
+    }
+    text.Raw("}");
+    return out;
 }
 
 std::string CssColor(TColor c) {

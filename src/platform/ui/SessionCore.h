@@ -54,7 +54,12 @@ public:
     // The three requests of the browser. Each runs inside an event scope and returns the
     // answer: {"ops": [...]}.
     json Start();
+    // The start's answer as the bytes the browser is sent (what Start().dump() gives), written
+    // straight into one buffer; more's members follow "ops" (their names sort after it).
+    std::string StartText(const json& more = json::object());
     json Event(const json& request);
+    // An event's answer as bytes, as StartText writes the start's.
+    std::string EventText(const json& request, const json& more = json::object());
     json Rows(int gridId, int start, int count);
     // An uploaded file: checked against the upload control's size and kinds, stored in
     // the cache folder under a name of the server's, and handed to the control.
@@ -107,11 +112,19 @@ public:
 
 private:
     void ApplyValues(const json& values);
+    // The session's creation and its main form shown, inside the start's event scope.
+    void StartForms();
+    // The browser's values and its event, inside the event's scope.
+    void RunEvent(const json& request);
     void Settle();
     // Runs OnActivate of the top form when another form than last time is on top; true
     // when it ran.
     bool ActivateTop();
     json Answer();
+    // The ops of the next answer, gathered once and then given either as a tree or as text.
+    struct TAnswerOps;
+    TAnswerOps CollectOps();
+    std::string AnswerText(const json& more);
 
     int nextId = 1;
     std::vector<int> created;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/http/WebServer.h"
@@ -86,10 +87,15 @@ std::string CookieValue(const Request& req, std::string_view name) {
 
 void NoStore(Response& res) { res.SetHeader("Cache-Control", "no-store"); }
 
-void SendJson(Response& res, int status, const json& body) {
+// An answer already written as JSON text.
+void SendJsonText(Response& res, int status, std::string body) {
     res.status = status;
     NoStore(res);
-    res.SetContent(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+    res.SetContent(std::move(body), "application/json; charset=utf-8");
+}
+
+void SendJson(Response& res, int status, const json& body) {
+    SendJsonText(res, status, body.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // Content-Disposition with an ASCII fallback and the UTF-8 name.
@@ -318,10 +324,10 @@ struct TSessionHost::Impl {
             SendJson(res, 503, {{"error", "busy"}, {"retryAfter", 60}});
             return;
         }
-        json answer;
+        std::string answer;
         try {
             e->session = factory(std::move(start));
-            answer = detail::TSessionCore::Of(*e->session).Start();
+            answer = detail::TSessionCore::Of(*e->session).StartText({{"seq", 0}, {"token", e->token}});
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "tallyra-web: starting a session: %s\n", ex.what());
             if (e->session) End(*e);
@@ -333,11 +339,9 @@ struct TSessionHost::Impl {
             SendJson(res, 500, {{"error", "error"}});
             return;
         }
-        answer["token"] = e->token;
-        answer["seq"] = 0;
         res.SetHeader("Set-Cookie", Cookie(e->id));
         AfterRequest(*e, res);
-        SendJson(res, 200, answer);
+        SendJsonText(res, 200, std::move(answer));
     }
 
     void Event(std::shared_ptr<Call> call) {
@@ -352,7 +356,9 @@ struct TSessionHost::Impl {
         int64_t seq = request["seq"].get<int64_t>();
         Enqueue(e, call, [this, e, call, request = std::move(request), seq] {
             std::lock_guard lock(e->mutex);
-            AnswerInOrder(*e, call->response, seq, [&] { return detail::TSessionCore::Of(*e->session).Event(request); });
+            AnswerInOrder(*e, call->response, seq, [&] {
+                return detail::TSessionCore::Of(*e->session).EventText(request, {{"seq", seq}});
+            });
             call->Finish();
         });
     }
@@ -375,10 +381,15 @@ struct TSessionHost::Impl {
             SendJson(res, 409, {{"error", "out of order"}});
             return;
         }
-        json answer = produce();
-        answer["seq"] = seq;
+        // A producer either writes the answer's text with its number or gives its tree.
+        if constexpr (std::is_same_v<decltype(produce()), std::string>) {
+            e.lastAnswer = produce();
+        } else {
+            json answer = produce();
+            answer["seq"] = seq;
+            e.lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+        }
         e.lastSeq = seq;
-        e.lastAnswer = answer.dump(-1, ' ', false, json::error_handler_t::replace);
         AfterRequest(e, res);
         NoStore(res);
         res.SetContent(e.lastAnswer, "application/json; charset=utf-8");

@@ -16,7 +16,7 @@ std::unique_ptr<TUniSession> PlainSession(TSessionStart start, bool arabic) {
 }
 
 std::string StartSession(TUniSession& session) {
-    return detail::TSessionCore::Of(session).Start().dump(-1, ' ', false, json::error_handler_t::replace);
+    return detail::TSessionCore::Of(session).StartText();
 }
 
 TUiTester::TUiTester(std::unique_ptr<TUniSession> session) : session_(std::move(session)) {

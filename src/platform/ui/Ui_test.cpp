@@ -146,6 +146,66 @@ TEST_F(UiFixture, AnswersCarryOnlyWhatChanged) {
     EXPECT_TRUE(Ops().empty());
 }
 
+// The start's and the events' answers written straight as text are the trees' answers byte
+// for byte (escapes, text that is no UTF-8, Arabic, the members after the ops), and what the
+// browser was sent is kept the same way, so the next answers' changes are the same too.
+TEST(StartAnswer, TextIsTheTreesBytes) {
+    class TStartedSession : public TTestSession {
+    public:
+        using TTestSession::TTestSession;
+        TOrderForm* form = nullptr;
+
+    protected:
+        std::unique_ptr<TUniForm> CreateMainForm() override {
+            auto f = std::make_unique<TOrderForm>(*this);
+            f->lblTotal.Caption = "\"quoted\" \\ tab\t line\n \x01 \xff\xfe broken, أحمد";
+            f->memNote.Visible = false;
+            f->edtQty.Hint = "كمية";
+            form = f.get();
+            return f;
+        }
+    };
+    tallyra::testing::TempDir dir;
+    const nlohmann::json more = {{"seq", 0}, {"token", "0f3a"}};
+    std::string tree, text;
+    std::vector<std::string> nextAnswers;
+    for (bool asText : {false, true}) {
+        TStartedSession s(TSessionStart{"10.0.0.5", dir / (asText ? "text" : "tree")}, true);
+        auto& core = detail::TSessionCore::Of(s);
+        if (asText) {
+            text = core.StartText(more);
+        } else {
+            nlohmann::json answer = core.Start();
+            answer.update(more);
+            tree = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+        ASSERT_NE(s.form, nullptr);
+        // The next event creates a message box and changes the label.
+        s.form->edtQty.Text = "7";
+        const nlohmann::json post = {{"seq", 1}, {"ev", {{"id", s.form->btnPost.Id()}, {"type", "click"}}}};
+        const nlohmann::json ask = {{"seq", 2}, {"ev", {{"id", s.form->btnAsk.Id()}, {"type", "click"}}}};
+        for (const nlohmann::json& request : {post, ask}) {
+            if (asText) {
+                nextAnswers.push_back(core.EventText(request, {{"seq", request["seq"]}}));
+            } else {
+                nlohmann::json answer = core.Event(request);
+                answer["seq"] = request["seq"];
+                nextAnswers.push_back(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            }
+        }
+    }
+    EXPECT_GT(tree.size(), 1000u);
+    EXPECT_EQ(text, tree);
+    ASSERT_EQ(nextAnswers.size(), 4u);
+    EXPECT_EQ(nextAnswers[2], nextAnswers[0]);
+    EXPECT_EQ(nextAnswers[3], nextAnswers[1]);
+    EXPECT_NE(nextAnswers[3].find("\"op\":\"new\""), std::string::npos) << nextAnswers[3];
+    EXPECT_THROW(detail::TSessionCore::Of(*std::make_unique<TTestSession>(TSessionStart{"10.0.0.5", dir / "x"}))
+                     .StartText({{"a", 1}}),
+                 std::logic_error)
+        << "a member that sorts before the ops";
+}
+
 TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
     auto& f = t->Open<TOrderForm>();
     struct Case {
