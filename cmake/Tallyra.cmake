@@ -52,7 +52,8 @@ endfunction()
 # even one would put the slower PostgreSQL cases together.
 set(TALLYRA_TEST_SHARDS
     engine 9 shell 11 reports 13 sales 7 inventory 7 masterdata 5 purchasing 5 webshop 5 simulation 7
-    pos 5 payments 3 common 3 screen_gate 3 custody_cash 3 custody_assets 3)
+    pos 5 payments 3 common 3 screen_gate 3 custody_cash 3 custody_assets 3 custody_reports 3
+    custody_staff 3)
 
 # Database tests that alone take most of a shard's time: each runs as entries of its own,
 # one per engine (NAME_<test>_Sqlite, NAME_<test>_Postgres), and the folder's shards leave
