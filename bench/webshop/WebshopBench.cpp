@@ -57,6 +57,7 @@
 #include "shell/MainModule.h"
 #include "testing/AllocationCount.h"
 #include "testing/ProgramFolderScope.h"
+#include "testing/ServedMainForms.h"
 #include "webshop/DynamicUnit.h"
 
 using namespace tallyra;
@@ -168,21 +169,6 @@ void SetStockFilter(const db::ConnectParams& params, bool onlyInStock) {
     }
 }
 
-// Every session's main form connects to the benchmark's database, as the connection manager
-// does for a visitor: a connection shared with the other visitors, the schema check, the
-// stock engine.
-void UseDatabase(const db::ConnectParams& params) {
-    TUniMainModule::RegisterMainForm([params](TUniMainModule& m) {
-        m.Conn.SetShared(true);
-        m.Conn.SetConnectParams(params);
-        m.Conn.Open();
-        m.UpgradeSessionDB();
-        m.Stock = TTStock::CreateUser(m.Conn);
-        m.Stock->SetupData = &m.SetupData;
-        return std::make_unique<TMainForm>(m);
-    });
-}
-
 bool Ready(benchmark::State& state) {
     if (EngineOf(state) == db::EngineType::Postgres && !Databases().hasPg) {
         state.SkipWithError("TALLYRA_PG is not set");
@@ -244,7 +230,7 @@ void BM_FirstPage(benchmark::State& state) {
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
     const bool stock = state.range(1) != 0;
     SetStockFilter(params, stock);
-    UseDatabase(params);
+    testing::ServeMainFormsOn(params);
     db::ConnectionPool::Process().CloseIdle();
     size_t cards = 0, answer = 0;
     int n = 0;
@@ -322,7 +308,7 @@ void BM_NextPage(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
     SetStockFilter(params, state.range(1) != 0);
-    UseDatabase(params);
+    testing::ServeMainFormsOn(params);
     std::unique_ptr<ui::TUiTester> t = Visitor(0);
     TMasterLayOut& shop = ShopOf(*t);
     for (auto _ : state) t->Click(shop.btnNext);
@@ -339,7 +325,7 @@ void BM_LastPage(benchmark::State& state) {
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
     const bool stock = state.range(1) != 0;
     SetStockFilter(params, stock);
-    UseDatabase(params);
+    testing::ServeMainFormsOn(params);
     // The last page's number: the shop counts no pages while it shows only items in stock.
     const int64_t offered =
         db::Connection::Open(params)
@@ -373,7 +359,7 @@ void BM_SessionWithTwelvePhotos(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
     SetStockFilter(params, false);
-    UseDatabase(params);
+    testing::ServeMainFormsOn(params);
     auto open = [](int n) {
         std::unique_ptr<ui::TUiTester> t = Visitor(n);
         auto& form = dynamic_cast<TMainForm&>(*t->Session().MainForm());
@@ -454,7 +440,7 @@ void BM_Visitors(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
     SetStockFilter(params, false);
-    UseDatabase(params);
+    testing::ServeMainFormsOn(params);
     for (auto _ : state) {
         db::ConnectionPool::Process().CloseIdle();
         db::ConnectionPool::Process().SetLimits({.maxOpen = size_t(http::WebServerOptions{}.threads)});

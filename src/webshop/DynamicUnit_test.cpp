@@ -6,6 +6,7 @@
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/UiTester.h"
 #include "testing/AllocationCount.h"
+#include "testing/ServedMainForms.h"
 #include "testing/SettledFiles.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopCatalogue.h"
@@ -328,15 +329,7 @@ TEST_P(CatalogueTest, AVisitorsFirstPageAllocatesLittle) {
                      {id, id + ".gif"});
     }
     const db::ConnectParams params = Session().Database().Params();
-    TUniMainModule::RegisterMainForm([params](TUniMainModule& m) {
-        m.Conn.SetShared(true);
-        m.Conn.SetConnectParams(params);
-        m.Conn.Open();
-        m.UpgradeSessionDB();
-        m.Stock = TTStock::CreateUser(m.Conn);
-        m.Stock->SetupData = &m.SetupData;
-        return std::make_unique<TMainForm>(m);
-    });
+    testing::ServeMainFormsOn(params);
     struct Unregister {
         ~Unregister() { TUniMainModule::RegisterMainForm({}); }
     } unregister;
