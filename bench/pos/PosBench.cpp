@@ -331,6 +331,10 @@ void BM_Scan(benchmark::State& state) {
     const bool history = state.range(1) != 0;
     const db::ConnectParams* params = Databases(history).OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
+    // The fill leaves the server checkpointing its writes for a while: the scans, which come
+    // first, would share the disk with that checkpoint and the hand-written scans after them
+    // would not. Both start from a finished one.
+    if (params->engine == db::EngineType::Postgres) db::Connection::Open(*params)->ExecuteDirect("CHECKPOINT");
     Cashier c(*params, 1, 7);
     std::vector<double> scans, raw, floor;
     bench::TrafficSamples traffic;
