@@ -134,8 +134,9 @@ void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
 }
 
 // A line save's first reads in one batch, sent with the unit's BEGIN and locks: the header
-// claimed and read again, found only in one of the user's stores; the line's item claimed
-// with its unit and prices; the line as stored (an edit); the document's highest line
+// claimed and read again, found only in one of the user's stores (on the server, taking the
+// item's lock with it); the line's item claimed with its unit and prices; the line as stored
+// (an edit); the document's highest line
 // number (a new line), read after the header's claim so that no other save numbers
 // meanwhile, in the item claim's own statement when there is one. A claim that finds no
 // header is asked again the plain way, which tells why.
@@ -143,9 +144,19 @@ void TDocumentForm::ClaimForLine(bool inserting) {
     const bool numbered = inserting && !member_.RowColumn.empty() && F2(member_.RowColumn).AsLargeInt() == 0;
     const std::string item = member_.ItemColumn.empty() ? std::string() : TrimCopy(F2(member_.ItemColumn).AsString());
     const std::optional<TClaimedLine> line = LineForClaim();
+    // The last line by its number (where the lines' key is indexed, one entry of it).
+    const std::string highestSql = "Select " + member_.RowColumn + " From " + member_.LineTable + " Where " +
+                                   KeyCondition(member_.LineTable) + " Order By " + member_.RowColumn + " Desc Limit 1";
+    // A new line's number rides on its item's claim, which comes after the header's.
+    TItemClaimQuery itemClaim;
+    if (!item.empty())
+        itemClaim = numbered ? ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line, "(" + highestSql + ")",
+                                              HeaderKeyValues(true))
+                             : ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line);
     db::QueryBatch reads(Conn().Db());
     const size_t none = size_t(-1);
     size_t header = none, stored = none, claim = none, highest = none, lines = none;
+    bool itemLockedWithHeader = false;
     // A header read its own way is claimed first, apart; the rest follow it.
     if (!member_.HeaderSelect.empty()) {
         ClaimHeader();
@@ -157,24 +168,25 @@ void TDocumentForm::ClaimForLine(bool inserting) {
             allowed = AllowedStoresCriteria(member_.StoreColumn);
             values.insert(values.end(), allowed.params.begin(), allowed.params.end());
         }
-        header = reads.Add(HeaderClaimSql(true, allowed.text), std::move(values));
+        // On the server the item's lock rides on the header's claim, the statement before
+        // the item's read.
+        std::string condition = allowed.text;
+        if (!itemClaim.lockCondition.empty()) {
+            condition += (condition.empty() ? "" : " And ") + itemClaim.lockCondition;
+            values.insert(values.end(), itemClaim.lockParams.begin(), itemClaim.lockParams.end());
+            itemLockedWithHeader = true;
+        }
+        header = reads.Add(HeaderClaimSql(true, condition), std::move(values));
     }
     if (!inserting) {
         db::Params values = HeaderKeyValues(true);
         for (const std::string& column : RowKeyColumns(nullptr)) values.push_back(F2(column).OldValue());
         stored = reads.Add(RowSql(nullptr), std::move(values));
     }
-    // The last line by its number (where the lines' key is indexed, one entry of it).
-    const std::string highestSql = "Select " + member_.RowColumn + " From " + member_.LineTable + " Where " +
-                                   KeyCondition(member_.LineTable) + " Order By " + member_.RowColumn + " Desc Limit 1";
     int highestInClaim = -1;
     if (!item.empty()) {
-        // A new line's number rides on its item's claim, which comes after the header's.
-        TItemClaimQuery q = numbered ? ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line,
-                                                      "(" + highestSql + ")", HeaderKeyValues(true))
-                                     : ItemClaimQuery(Conn().Db().Engine(), item, TItemClaim::Use, line);
-        highestInClaim = q.alsoReadAt;
-        claim = reads.Add(std::move(q.sql), std::move(q.params));
+        highestInClaim = itemClaim.alsoReadAt;
+        claim = itemLockedWithHeader ? reads.Add(itemClaim.sql, itemClaim.params) : itemClaim.AddTo(reads);
     } else if (numbered) {
         highest = reads.Add(highestSql, HeaderKeyValues(true));
     }
@@ -192,10 +204,11 @@ void TDocumentForm::ClaimForLine(bool inserting) {
             storeAllowedInUnit_ = member_.StoreColumn.empty() ? 0 : F1(member_.StoreColumn).AsLargeInt();
         } else {
             // No header claimed: asked again the plain way, which refuses with the reason.
-            // Claimed after all, what was read beside the first claim is read again under it.
+            // Claimed after all, what was read beside the first claim is read again under it,
+            // the item too, whose lock rode on that claim.
             ClaimHeader();
             CheckStoreAllowed();
-            stored = highest = lines = none;
+            stored = highest = claim = lines = none;
             highestInClaim = -1;
         }
     }
@@ -207,7 +220,9 @@ void TDocumentForm::ClaimForLine(bool inserting) {
         else if (!db2.RereadRecord(reads.Rows(stored), &clashes) || !clashes.empty()) ErrorAbort(ConflictText());
     }
     if (!member_.ItemColumn.empty()) {
-        claimedItem_ = claim == none ? std::nullopt : ClaimedItemOf(reads.Rows(claim), item, line);
+        claimedItem_ = claim != none  ? ClaimedItemOf(reads.Rows(claim), item, line)
+                       : item.empty() ? std::nullopt
+                                      : ClaimItemRead(Conn().Db(), item, TItemClaim::Use, line);
         if (!claimedItem_) ErrorAbort(ItemMissingText());
     }
     if (highest != none || highestInClaim >= 0) {

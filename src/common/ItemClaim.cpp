@@ -4,6 +4,22 @@
 
 namespace tallyra {
 
+namespace {
+
+// Items' locks use the server's two-number advisory locks: the connection's named locks
+// (LockForUnit) use the one-number form, whose keys never meet these. The first number
+// keeps the second form's keys apart for whatever else comes to use it; two codes of one
+// hash only wait for each other now and then.
+constexpr int kItemLocks = 1;
+
+std::string ItemLockCondition(TItemClaim claim) {
+    return std::string("Exists (Select From ") +
+           (claim == TItemClaim::Use ? "pg_advisory_xact_lock_shared(" : "pg_advisory_xact_lock(") +
+           std::to_string(kItemLocks) + ", hashtext(?)))";
+}
+
+}  // namespace
+
 bool ClaimItem(db::Connection& db, std::string_view itemCode, TItemClaim claim) {
     return ClaimItemRead(db, itemCode, claim).has_value();
 }
@@ -11,7 +27,7 @@ bool ClaimItem(db::Connection& db, std::string_view itemCode, TItemClaim claim) 
 TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode, TItemClaim claim,
                                const std::optional<TClaimedLine>& line, std::string_view alsoRead,
                                const db::Params& alsoReadValues) {
-    TItemClaimQuery q{"Select Can_sell, Can_buy, Use_date", {}};
+    TItemClaimQuery q{.sql = "Select Can_sell, Can_buy, Use_date"};
     if (line) {
         // Whether the unit is one at all and the item's, the batch's prices and the unit's.
         const Variant unit{int(int16_t(line->unitId))};
@@ -32,8 +48,18 @@ TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode,
     }
     q.sql += " From Items Where Item_id = ?";
     q.params.emplace_back(std::string(itemCode));
-    if (engine == db::EngineType::Postgres) q.sql += claim == TItemClaim::Use ? " For Key Share" : " For Update";
+    if (engine == db::EngineType::Postgres) {
+        q.lockCondition = ItemLockCondition(claim);
+        q.lockParams = {Variant(std::string(itemCode))};
+        // A change also holds off the item's other writers (its edits) while the code goes.
+        if (claim == TItemClaim::Change) q.sql += " For Update";
+    }
     return q;
+}
+
+size_t TItemClaimQuery::AddTo(db::QueryBatch& batch) const {
+    if (!lockCondition.empty()) batch.Add("Select 1 Where " + lockCondition, lockParams);
+    return batch.Add(sql, params);
 }
 
 std::optional<TClaimedItem> ClaimedItemOf(const db::RecordSet& row, std::string_view itemCode,
@@ -61,8 +87,10 @@ std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view i
                                           const std::optional<TClaimedLine>& line) {
     if (!db.InTransaction()) throw db::DbError("An item is claimed inside the unit of work that uses it");
     if (itemCode.empty()) return std::nullopt;
-    const TItemClaimQuery q = ItemClaimQuery(db.Engine(), itemCode, claim, line);
-    return ClaimedItemOf(db.Query(q.sql, q.params), itemCode, line);
+    db::QueryBatch reads(db);
+    const size_t read = ItemClaimQuery(db.Engine(), itemCode, claim, line).AddTo(reads);
+    reads.Run();
+    return ClaimedItemOf(reads.Rows(read), itemCode, line);
 }
 
 void TClaimedItem::LinePrices(Currency& purchPrice, Currency& salesPrice) const {

@@ -9,17 +9,22 @@
 //     ... write the line ...
 //     unit.Commit();                                     // the claim ends with the unit
 //
-// On PostgreSQL the claim is a row lock on the item's Items row (a use is a key-share lock,
-// so lines of one item never wait for each other, nor for edits of the item's other
-// columns; a change is an update lock); nothing is written, so the item's change log
-// records nothing. On SQLite every unit that writes holds the database's write lock, and
-// the claim only finds the row.
+// On PostgreSQL the claim is a lock on the item's code, held to the unit's end: a use takes
+// it shared, so lines of one item never wait for each other, nor for edits of the item's
+// other columns; a change takes it alone and also locks the item's row for update. A use
+// writes nothing: a row lock would mark the item's row, and the first mark on a page after
+// a checkpoint puts the whole page into the log the commit flushes. The lock is taken by a
+// statement of its own before the read, since a statement sees what was committed when it
+// started: a read that had waited for a rename inside its own statement would still find
+// the old code. On SQLite every unit that writes holds the database's write lock, and the
+// claim only finds the row.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/db/Connection.h"
+#include "platform/db/QueryBatch.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -58,8 +63,8 @@ struct TClaimedItem {
 // given); none when no item has that code.
 std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view itemCode, TItemClaim claim,
                                           const std::optional<TClaimedLine>& line = std::nullopt);
-// The claim as a query of a batch (db::QueryBatch) sent with the unit's other first reads,
-// and what its rows say. The code is not empty.
+// The claim as statements of a batch (db::QueryBatch) sent with the unit's other first
+// reads, and what its rows say. The code is not empty.
 //
 // A caller may read one value more in the claim's statement (alsoRead: a scalar subquery,
 // "?" for each of alsoReadValues), found in the claim's row at alsoReadAt. On the server
@@ -70,6 +75,14 @@ struct TItemClaimQuery {
     std::string sql;
     db::Params params;
     int alsoReadAt = -1;
+    // On the server, the item's lock as a condition ("?" for each of lockParams) that a
+    // statement sent before the read meets, for a caller whose unit sends one anyway (an
+    // uncorrelated condition, met once before the statement reads a row); empty on SQLite.
+    std::string lockCondition;
+    db::Params lockParams;
+    // Adds the lock, as a statement of its own, and the read to the batch; the number of the
+    // read, whose rows ClaimedItemOf reads.
+    size_t AddTo(db::QueryBatch& batch) const;
 };
 TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode, TItemClaim claim,
                                const std::optional<TClaimedLine>& line, std::string_view alsoRead = {},

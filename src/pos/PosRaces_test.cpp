@@ -1,12 +1,17 @@
 // Two tills on one database, their actions released together, several rounds, the stock,
 // money and POS audits after each: sales saved at once on two terminals, the last unit
-// scanned at both, one sale paid from two sessions of its terminal, and a line changed
-// while another session pays the sale.
+// scanned at both, one sale paid from two sessions of its terminal, a line changed while
+// another session pays the sale, and a scan that waits for its item's rename or deletion.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "common/DateTexts.h"
+#include "masterdata/ItemCodes.h"
+#include "platform/db/Transaction.h"
 #include "pos/PosTestSupport.h"
 
 using namespace tallyra;
@@ -30,6 +35,21 @@ protected:
         Other().Ui().Run([&] { theirs.OpenOn(mine.CurrentNumber()); });
         EXPECT_EQ(theirs.CurrentNumber(), mine.CurrentNumber());
         return theirs;
+    }
+    // On the server, until a statement of this test's database waits for a lock, asked on
+    // watcher (a connection no waiting statement uses); at once on the file database, whose
+    // writers wait in turn for its write lock.
+    static void UntilAStatementWaits(db::Connection& watcher) {
+        if (watcher.Engine() != db::EngineType::Postgres) return;
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (watcher
+                    .Scalar("Select Count(*) From pg_locks l Join pg_database d On d.oid = l.database "
+                            "Where Not l.granted And d.datname = current_database()")
+                    .AsInt() > 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the scan never waited";
     }
     // A line of A1 scanned into this session's sale, which the other session then shows.
     TPosInvoice& SaleSharedWithOther(TPosInvoice& mine) {
@@ -137,6 +157,44 @@ TEST_P(PosRaces, ALineChangedWhileTheSaleIsPaidIsRefused) {
             if (f.db2.State() != TDataSetState::dsBrowse) f.db2.Cancel();
             if (f.CurrentNumber() == sale) f.AddHeader();
         });
+    }
+}
+
+// The item's code changed or the item deleted by another session whose unit is still open:
+// the scan waits for it and is refused as for a code that names no item, with no line
+// written under the old code or the new.
+TEST_P(PosRaces, AScanThatWaitedForItsItemToBeRenamedOrDeletedIsRefused) {
+    Receive("A1", 10);
+    Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Can_sell) Values ('D1', 'د', 'D', 1, 1)");
+    // Never posted: a deleted item leaves no document naming it.
+    Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Price) Values ('D1', 1, 1, 5)");
+    struct Case {
+        const char* item;
+        std::function<void(db::Connection&)> change;
+    };
+    const Case cases[] = {
+        {"A1", [](db::Connection& db) { EXPECT_EQ(ChangeItemCode(db, "A1", "A9"), TItemCodeChange::Changed); }},
+        {"D1", [](db::Connection& db) { DeleteItemRows(db, "D1"); }},
+    };
+    auto& f = Till();
+    db::Connection& other = Other().Module().Conn.Db();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        TypeCell(Ui(), f, "Item_id", c.item);
+        ASSERT_EQ(TakeMessage(), "");
+        {
+            db::TransactionGuard change(other);
+            c.change(other);
+            std::thread scan([&] { Ui().Key(f.G, "Enter"); });
+            UntilAStatementWaits(other);
+            change.Commit();
+            scan.join();
+        }
+        EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+        EXPECT_EQ(Count("Trans_pos_b", "Item_id In ('A1', 'A9', 'D1')"), 0);
+        Ui().Key(f.G, "z", false, true);
+        ExpectSound();
+        if (f.db2.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd2);
     }
 }
 
