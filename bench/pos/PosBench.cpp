@@ -7,10 +7,10 @@
 //     every 250 ms;
 //   - a sale: three scans, F11 (the cash voucher, the terminal box's posting), the next
 //     sale started; and, apart, the receipt of a paid sale to PDF;
-//   - beside them, the same row changes of a scan written by hand in one durable unit, as
-//     sqlite3 statements or through libpq on PostgreSQL, and on SQLite the empty durable
-//     commit (x_raw: the scan's median over the hand-written one's; on PostgreSQL x_sqlite:
-//     its median over the SQLite scan's of the same run).
+//   - beside them, taken in turn with the scans, the same row changes of a scan written by
+//     hand in one durable unit, as sqlite3 statements or through libpq on PostgreSQL, and on
+//     SQLite the empty durable commit (x_raw: the scan's median over the hand-written one's;
+//     on PostgreSQL x_sqlite: its median over the SQLite scan's of the same run).
 //   - the return side: the sale search's first window over the year (all of a terminal's
 //     sales with something to return, and narrowed to an item); a return line saved (its
 //     stock, the sale line, the totals, the refund voucher and the box) beside the same
@@ -324,63 +324,65 @@ private:
     std::vector<double> bytes_;
 };
 
-// One till: scans (each a sample, paid every 30 so that sales stay of a till's size),
-// then the same row changes by hand on the same engine beside them (sqlite3 or libpq), and
-// on SQLite the empty durable commit.
+// One till: scans (each a sample, paid every 30 so that sales stay of a till's size), each
+// followed by the same row changes by hand on the same engine (sqlite3 or libpq) and on
+// SQLite by the empty durable commit.
 void BM_Scan(benchmark::State& state) {
     const bool history = state.range(1) != 0;
     const db::ConnectParams* params = Databases(history).OfEngineArg(state.range(0));
     if (!params) return state.SkipWithError("no PostgreSQL cluster (TALLYRA_PG)");
-    // The fill leaves the server checkpointing its writes for a while: the scans, which come
-    // first, would share the disk with that checkpoint and the hand-written scans after them
-    // would not. Both start from a finished one.
+    // The fill leaves the server checkpointing its writes for a while, sharing the disk with
+    // the first part of the run only: every run starts from a finished checkpoint instead.
     if (params->engine == db::EngineType::Postgres) db::Connection::Open(*params)->ExecuteDirect("CHECKPOINT");
     Cashier c(*params, 1, 7);
     std::vector<double> scans, raw, floor;
     bench::TrafficSamples traffic;
     WalWritten scanWal(*params), rawWal(*params);
-    for (auto _ : state) {
+    {
+        auto conn = db::Connection::Open(*params);
+        conn->Execute(
+            "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, "
+            "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
+    }
+    // Each scan, then a hand-written scan of a drawn item on terminal 20's sale 999999 (and
+    // on SQLite an empty durable commit): taken in turn, the two see the machine as it is
+    // in the same moments, however its load changes over the run.
+    auto scanAndByHand = [&](auto& handWritten, auto&& emptyCommit) {
+        const int month = TodayIntDate() / 100;
+        std::mt19937 rng(11);
         for (int i = 0; i < kSamples; ++i) {
             if (i % 30 == 29) c.Pay();
             c.Type();
             scanWal.Around([&] { scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); })); });
-            if (const std::string m = c.Message(); !m.empty()) return state.SkipWithError(m.c_str());
+            if (const std::string m = c.Message(); !m.empty()) return m;
+            char item[16];
+            std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
+            rawWal.Around([&] { raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); })); });
+            emptyCommit();
         }
-        {
-            auto conn = db::Connection::Open(*params);
-            conn->Execute(
-                "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, "
-                "Deleted, "
-                "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
-        }
-        // The hand-written scans of drawn items on terminal 20's sale 999999.
-        auto scanByHand = [&](auto& handWritten) {
-            const int month = TodayIntDate() / 100;
-            std::mt19937 rng(11);
-            for (int i = 0; i < kSamples; ++i) {
-                char item[16];
-                std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
-                rawWal.Around([&] { raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); })); });
-            }
-        };
+        return std::string();
+    };
+    for (auto _ : state) {
+        std::string refused;
         if (state.range(0) == 1) {
             HandWrittenScanPg handWritten(*params);
-            scanByHand(handWritten);
+            refused = scanAndByHand(handWritten, [] {});
         } else {
             const std::string path = Databases(history).sqliteFile.string();
             bench::RawSqlite by(path);
             HandWrittenScan handWritten(by);
-            scanByHand(handWritten);
             sqlite3_stmt* begin = by.Prepare("BEGIN IMMEDIATE");
             sqlite3_stmt* tick = by.Prepare("UPDATE Bench_tick SET N = N + 1 WHERE Id = 1");
             sqlite3_stmt* commit = by.Prepare("COMMIT");
-            for (int i = 0; i < kSamples; ++i)
+            refused = scanAndByHand(handWritten, [&] {
                 floor.push_back(Timed([&] {
                     by.Run(begin);
                     by.Run(tick);
                     by.Run(commit);
                 }));
+            });
         }
+        if (!refused.empty()) return state.SkipWithError(refused.c_str());
     }
     bench::ReportBesideRaw(state, scans, raw);
     if (!floor.empty()) Report(state, floor, "commit_");
