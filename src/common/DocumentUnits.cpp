@@ -136,10 +136,9 @@ void TDocumentForm::ClaimHeader(bool liveOnly, bool forEdit) {
 // A line save's first reads in one batch, sent with the unit's BEGIN and locks: the header
 // claimed and read again, found only in one of the user's stores (on the server, taking the
 // item's lock with it); the line's item claimed with its unit and prices; the line as stored
-// (an edit); the document's highest line
-// number (a new line), read after the header's claim so that no other save numbers
-// meanwhile, in the item claim's own statement when there is one. A claim that finds no
-// header is asked again the plain way, which tells why.
+// (an edit); the document's highest line number (a new line), read after the header's claim
+// so that no other save numbers meanwhile, in the item claim's own statement when there is
+// one. A claim that finds no header is asked again the plain way, which tells why.
 void TDocumentForm::ClaimForLine(bool inserting) {
     const bool numbered = inserting && !member_.RowColumn.empty() && F2(member_.RowColumn).AsLargeInt() == 0;
     const std::string item = member_.ItemColumn.empty() ? std::string() : TrimCopy(F2(member_.ItemColumn).AsString());
