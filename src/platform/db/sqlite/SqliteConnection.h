@@ -49,6 +49,7 @@ protected:
     // A write unit first waits for its turn among the file's writers of this process.
     void BeginOutermost(TxMode mode) override;
     void OutermostEnded() noexcept override;
+    void PrepareStatement(std::string_view sql) override { Prepare(sql); }
 
 private:
     struct Prepared {
