@@ -459,8 +459,9 @@ TEST_P(Database, HeldStatementsTravelWithTheNextStatement) {
 // a statement the engine refuses is refused at once.
 TEST_P(Database, StatementsPreparedAheadRunAsIfRunBefore) {
     Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
-    const char* insert = "WITH last AS (SELECT COALESCE(MAX(Id), 0) AS n FROM T) INSERT INTO T (Id, V) SELECT n + 1, ? "
-                         "FROM last RETURNING Id + 0";
+    const char* insert =
+        "WITH last AS (SELECT COALESCE(MAX(Id), 0) AS n FROM T) INSERT INTO T (Id, V) SELECT n + 1, ? "
+        "FROM last RETURNING Id + 0";
     const size_t cached = Conn().CachedStatements();
     Traffic sent = Conn().Sent();
     for (int i = 0; i < 2; ++i) Conn().PrepareAhead(insert);
