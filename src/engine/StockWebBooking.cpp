@@ -75,7 +75,8 @@ std::pair<std::string, Variant> OneStatementBooking(const db::Connection& db, co
 // The booking statements a cart will run, prepared before its unit takes any lock: a
 // connection's first booking would otherwise be parsed and planned under the number lock,
 // every other customer waiting for that. The answering one always, the other when the
-// cart's lines are of several stores.
+// cart's lines are of several stores. With the first, the lines' columns are read once
+// through their JSON form, whose first use on a connection looks up every column's type.
 void PrepareBookings(db::Connection& db, const TCartList& cart) {
     if (db.InTransaction()) return;  // a caller's unit: prepared where they run
     const TOpenBooking model;
@@ -85,7 +86,9 @@ void PrepareBookings(db::Connection& db, const TCartList& cart) {
     for (bool answers : {true, false}) {
         if (!answers && !severalStores) break;
         const std::string sql = OneStatementBooking(db, model.lines, answers).first;
-        if (!sql.empty()) db.PrepareAhead(sql);
+        if (sql.empty() || !db.PrepareAhead(sql) || !answers) continue;
+        const auto [columnsSql, noRows] = model.lines.JsonColumnsRead(db);
+        db.Scalar(columnsSql, {noRows});
     }
 }
 

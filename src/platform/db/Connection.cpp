@@ -114,9 +114,9 @@ void Connection::RunBatch(std::vector<BatchedQuery>& queries) {
     }
 }
 
-void Connection::PrepareAhead(std::string_view sql) {
+bool Connection::PrepareAhead(std::string_view sql) {
     if (InTransaction()) Refuse("A statement is prepared ahead outside a unit of work only");
-    PrepareStatement(sql);
+    return PrepareStatement(sql);
 }
 
 void Connection::Refuse(const std::string& message) {

@@ -123,10 +123,10 @@ public:
     // holds what others wait for (the numbering lock): the engine parses and plans it now,
     // the server reading the descriptions of the tables it touches into its caches, so its
     // first run under the lock costs what a later one does. Nothing runs; a statement the
-    // connection holds prepared already costs nothing. Outside a unit of work only (a
-    // refused prepare would spoil the unit), and a statement the engine refuses throws
-    // DbError here as its run would.
-    void PrepareAhead(std::string_view sql);
+    // connection holds prepared already costs nothing (false; true when prepared now).
+    // Outside a unit of work only (a refused prepare would spoil the unit), and a statement
+    // the engine refuses throws DbError here as its run would.
+    bool PrepareAhead(std::string_view sql);
     // The first column of the first row; Empty when there is no row.
     Variant Scalar(std::string_view sql, const Params& params = {});
     // Runs a text without parameters and without the statement cache (DDL, settings;
@@ -205,7 +205,7 @@ protected:
     virtual void BeginOutermost(TxMode mode) = 0;
     virtual bool UnitFailed() const { return false; }
     // PrepareAhead's work, outside a unit.
-    virtual void PrepareStatement(std::string_view sql) = 0;
+    virtual bool PrepareStatement(std::string_view sql) = 0;
     // The outermost unit has ended (committed or rolled back).
     virtual void OutermostEnded() noexcept {}
     // The engine's commands that end the outermost unit and open and end nested ones (a

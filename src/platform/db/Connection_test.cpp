@@ -464,7 +464,8 @@ TEST_P(Database, StatementsPreparedAheadRunAsIfRunBefore) {
         "FROM last RETURNING Id + 0";
     const size_t cached = Conn().CachedStatements();
     Traffic sent = Conn().Sent();
-    for (int i = 0; i < 2; ++i) Conn().PrepareAhead(insert);
+    EXPECT_TRUE(Conn().PrepareAhead(insert));
+    EXPECT_FALSE(Conn().PrepareAhead(insert));
     EXPECT_EQ(Conn().CachedStatements(), cached + 1);
     if (IsPostgres()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T").AsInt(), 0);

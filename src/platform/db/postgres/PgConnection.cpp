@@ -393,8 +393,8 @@ std::vector<PgConnection::Result> PgConnection::PipelineResults(bool sent) {
     return results;
 }
 
-void PgConnection::PrepareStatement(std::string_view sql) {
-    if (cache_.Find(sql)) return;
+bool PgConnection::PrepareStatement(std::string_view sql) {
+    if (cache_.Find(sql)) return false;
     Prepared p = Describe(sql);
     if (!p.plain) Refuse("Only a query or a data change is prepared ahead");
     SendHeldBack();  // statements the cache let go: outside a unit, all that waits
@@ -415,6 +415,7 @@ void PgConnection::PrepareStatement(std::string_view sql) {
     cache_.Insert(sql, std::move(p));
     if (results.size() < 2 || PQresultStatus(results[1].get()) != PGRES_TUPLES_OK)
         FailResult(results.size() < 2 ? nullptr : results[1].get());
+    return true;
 }
 
 PgConnection::Prepared& PgConnection::PrepareTyped(std::string_view sql, const Params& params) {

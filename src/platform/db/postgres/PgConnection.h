@@ -53,7 +53,7 @@ protected:
     void CommitNested(const std::string& savepoint) override;
     void RollbackNested(const std::string& savepoint) override;
     void OutermostEnded() noexcept override { heldFailure_.reset(); }
-    void PrepareStatement(std::string_view sql) override;
+    bool PrepareStatement(std::string_view sql) override;
 
 private:
     struct ResultDeleter {
