@@ -109,4 +109,9 @@ std::pair<std::string, Variant> TStagedRows::JsonInsert(const db::Connection& db
     return {std::move(sql), Variant(db::JsonRows(columns_, rows_))};
 }
 
+std::pair<std::string, Variant> TStagedRows::JsonColumnsRead(const db::Connection& db) const {
+    if (db.Engine() != db::EngineType::Postgres || table_.empty()) return {};
+    return {"SELECT COUNT(*) FROM json_populate_recordset(NULL::" + table_ + ", ?)", Variant(std::string("[{}]"))};
+}
+
 }  // namespace tallyra

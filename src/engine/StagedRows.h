@@ -46,6 +46,11 @@ public:
     std::pair<std::string, Variant> JsonInsert(const db::Connection& db, size_t numberColumn,
                                                const std::string& numberSql) const;
 
+    // On the server, a read of one row of nothing but NULLs through the JSON form: the server
+    // looks up the type and the input of every column of the table once for the connection,
+    // so the form's first write there does not. The text empty where JsonInsert's is.
+    std::pair<std::string, Variant> JsonColumnsRead(const db::Connection& db) const;
+
 private:
     // Writes the rows, the column at numberColumn of each as numberSql when given.
     void WriteRows(db::Connection& db, size_t numberColumn, const std::string* numberSql);

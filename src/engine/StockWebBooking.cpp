@@ -46,6 +46,52 @@ struct TOpenBooking {
 };
 constexpr size_t kLineNumberColumn = 2;
 
+// A booking's header, numbered on the server one more than the highest.
+std::string HeaderSql() {
+    return "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, TaxPercent, "
+           "Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, ?, " +
+           TransIdSql(9, "Trans_a", 1) + ", ?, ?, 0, ?, ?, ?, ?, 1, 3)";
+}
+constexpr const char* kHistoryHead =
+    "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
+    "BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ";
+// The last history row, the unit's last write, answers the last number taken, so nothing
+// reads it again under the lock. A computed answer rather than the column: the connection
+// then need not look up the table's columns first.
+std::string AnswerOf(bool answers) { return answers ? " RETURNING Trans_id + 0" : ""; }
+
+// On the server a booking's header, its lines and its history row are one statement:
+// planned, started and ended once under the lock, the highest number read once, and every
+// row takes the number the header's insert answers. Its text and its lines' value; the text
+// empty where the lines have no such form (the file database).
+std::pair<std::string, Variant> OneStatementBooking(const db::Connection& db, const TStagedRows& lines, bool answers) {
+    auto [linesSql, linesValue] = lines.JsonInsert(db, kLineNumberColumn, "(SELECT Trans_ID FROM header)");
+    if (linesSql.empty()) return {};
+    return {"WITH header AS (" + HeaderSql() + " RETURNING Trans_ID), lines AS (" + linesSql + ") " + kHistoryHead +
+                "(SELECT Trans_ID FROM header), 1, 0, ?, ?, 0, 3, 1)" + AnswerOf(answers),
+            std::move(linesValue)};
+}
+
+// The booking statements a cart will run, prepared before its unit takes any lock: a
+// connection's first booking would otherwise be parsed and planned under the number lock,
+// every other customer waiting for that. The answering one always, the other when the
+// cart's lines are of several stores. With the first, the lines' columns are read once
+// through their JSON form, whose first use on a connection looks up every column's type.
+void PrepareBookings(db::Connection& db, const TCartList& cart) {
+    if (db.InTransaction()) return;  // a caller's unit: prepared where they run
+    const TOpenBooking model;
+    const bool severalStores = std::any_of(cart.Cart.begin(), cart.Cart.end(), [&](const TCart& line) {
+        return line.Store_id != cart.Cart.front().Store_id;
+    });
+    for (bool answers : {true, false}) {
+        if (!answers && !severalStores) break;
+        const std::string sql = OneStatementBooking(db, model.lines, answers).first;
+        if (sql.empty() || !db.PrepareAhead(sql) || !answers) continue;
+        const auto [columnsSql, noRows] = model.lines.JsonColumnsRead(db);
+        db.Scalar(columnsSql, {noRows});
+    }
+}
+
 // One booking line's unit, quantity and amounts for a portion of a cart line: the cart's
 // unit when the portion is a whole number of it, else the base unit with the price, the
 // discount and the tax per base unit.
@@ -166,6 +212,7 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
     if (cartList.Cart.empty()) return 0;
     db::Connection& db = DBStockCon.Db();
     try {
+        PrepareBookings(db, cartList);
         db::TransactionGuard unit(db);
         const TDateTime now = Now();
         const int32_t today = DateToInt(now);
@@ -233,13 +280,6 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
         const std::string taken = TransIdSql(9, "Trans_a", 0);
-        const std::string header =
-            "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, Cust_id, Trans_date, User_id, TaxAmount, TaxPercent, "
-            "Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, ?, " +
-            TransIdSql(9, "Trans_a", 1) + ", ?, ?, 0, ?, ?, ?, ?, 1, 3)";
-        const std::string historyHead =
-            "INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
-            "BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ";
         db::QueryBatch numbers(db);
         size_t last = 0;
         for (TOpenBooking& b : open) {
@@ -253,27 +293,19 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
                               Variant(t.netCost),
                               Variant(t.itemsCost)};
             const db::Params historyValues{Variant(t.store), Variant(today), Variant(TimeToInt(now))};
-            // The last history row, the unit's last write, answers the last number taken, so
-            // nothing reads it again under the lock. A computed answer rather than the
-            // column: the connection then need not look up the table's columns first.
-            const std::string answer = &b == &open.back() ? " RETURNING Trans_id + 0" : "";
-            auto [linesSql, linesValue] = b.lines.JsonInsert(db, kLineNumberColumn, "(SELECT Trans_ID FROM header)");
-            std::string closing;  // the booking's last statement, its history row
-            if (!linesSql.empty()) {
-                // On the server the header, its lines and its history row are one statement:
-                // planned, started and ended once under the lock, the highest number read
-                // once, and every row takes the number the header's insert answers.
-                closing = "WITH header AS (" + header + " RETURNING Trans_ID), lines AS (" + linesSql + ") " +
-                          historyHead + "(SELECT Trans_ID FROM header), 1, 0, ?, ?, 0, 3, 1)" + answer;
+            const bool answers = &b == &open.back();
+            // The booking's last statement, its history row.
+            auto [closing, linesValue] = OneStatementBooking(db, b.lines, answers);
+            if (!closing.empty()) {
                 values.push_back(std::move(linesValue));
             } else {
-                db.ExecuteLater(header, values);
+                db.ExecuteLater(HeaderSql(), values);
                 b.lines.Write(db, kLineNumberColumn, taken);
-                closing = historyHead + taken + ", 1, 0, ?, ?, 0, 3, 1)" + answer;
+                closing = kHistoryHead + taken + ", 1, 0, ?, ?, 0, 3, 1)" + AnswerOf(answers);
                 values.clear();
             }
             values.insert(values.end(), historyValues.begin(), historyValues.end());
-            if (answer.empty())
+            if (!answers)
                 db.ExecuteLater(closing, values);
             else
                 last = numbers.Add(closing, values);

@@ -274,15 +274,20 @@ TEST_P(WebBooking, ACheckoutWaitsForTheServerAboutAsOftenAsItsRowsByHand) {
 // the statements after the number are counted: nothing reads the numbers again under the
 // lock, the last history row answers the last one; on the server each booking's header,
 // lines and history row are one statement, so the server plans and reads the highest
-// number once a booking.
+// number once a booking. A connection's first checkout prepares its booking statements
+// before its unit, so even then the server neither parses nor plans them under the lock:
+// only the lock's own statement is new there, prepared before it is taken.
 TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     AddItem(Conn(), "A");
     AddItem(Conn(), "B");
     Receive("A", 1, 10, 1);
     Receive("B", 1, 10, 2);
-    // An earlier cart of both stores (it prepares every statement): the numbers go on from
-    // the highest of every store.
+    // An earlier cart of both stores, the connection's first: the numbers go on from the
+    // highest of every store.
     ASSERT_EQ(Book({Line("A", 1, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}), 1);
+    const db::Traffic first = conn.SentSinceNumber();
+    EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 2 + 1u : 2 * 3 + 1u);
+    if (IsPostgres()) EXPECT_LE(first.roundTrips, 1u) << first.statements << " statements";
     TCartList cart{{Line("A", 2, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}};
     Currency items, tax, net;
     std::vector<TTStock::TWebBooking> bookings;

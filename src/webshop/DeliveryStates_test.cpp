@@ -31,8 +31,14 @@ protected:
     }
 };
 
+// The even rounds race on fresh connections, where each checkout is its connection's first
+// and prepares its booking statements before its unit; the odd ones on used connections.
 TEST_P(WebOrderRaces, TheLastUnitsGoToOneCheckout) {
     for (int round = 0; round < kRounds; ++round) {
+        if (round > 0 && round % 2 == 0) {
+            s1 = std::make_unique<Session>(ConnectParams());
+            s2 = std::make_unique<Session>(ConnectParams());
+        }
         const std::string item = "L" + std::to_string(round);
         AddItem(Conn(), item);
         ASSERT_TRUE(s1->SaveLine(1, NextTrans(), item, 3));

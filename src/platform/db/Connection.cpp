@@ -114,6 +114,11 @@ void Connection::RunBatch(std::vector<BatchedQuery>& queries) {
     }
 }
 
+bool Connection::PrepareAhead(std::string_view sql) {
+    if (InTransaction()) Refuse("A statement is prepared ahead outside a unit of work only");
+    return PrepareStatement(sql);
+}
+
 void Connection::Refuse(const std::string& message) {
     lastError_ = message;
     throw DbError(message);

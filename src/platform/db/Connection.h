@@ -119,6 +119,14 @@ public:
     // A held-back statement of the unit that fails is reported as the first query's
     // failure, as it would be the next statement's.
     virtual void RunBatch(std::vector<BatchedQuery>& queries);
+    // Prepares a statement ahead of its first run, for one that will run while its unit
+    // holds what others wait for (the numbering lock): the engine parses and plans it now,
+    // the server reading the descriptions of the tables it touches into its caches, so its
+    // first run under the lock costs what a later one does. Nothing runs; a statement the
+    // connection holds prepared already costs nothing (false; true when prepared now).
+    // Outside a unit of work only (a refused prepare would spoil the unit), and a statement
+    // the engine refuses throws DbError here as its run would.
+    bool PrepareAhead(std::string_view sql);
     // The first column of the first row; Empty when there is no row.
     Variant Scalar(std::string_view sql, const Params& params = {});
     // Runs a text without parameters and without the statement cache (DDL, settings;
@@ -196,6 +204,8 @@ protected:
     // earlier and can only roll back (PostgreSQL after an error inside it).
     virtual void BeginOutermost(TxMode mode) = 0;
     virtual bool UnitFailed() const { return false; }
+    // PrepareAhead's work, outside a unit.
+    virtual bool PrepareStatement(std::string_view sql) = 0;
     // The outermost unit has ended (committed or rolled back).
     virtual void OutermostEnded() noexcept {}
     // The engine's commands that end the outermost unit and open and end nested ones (a

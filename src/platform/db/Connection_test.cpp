@@ -6,6 +6,7 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/db/QueryBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
 #include "testing/DbFixture.h"
@@ -450,6 +451,48 @@ TEST_P(Database, HeldStatementsTravelWithTheNextStatement) {
     EXPECT_EQ(Conn().Scalar("SELECT V FROM T WHERE Id = 1").AsInt(), 29);
     Conn().ExecuteLater(insert, {6, 6});  // outside a unit it runs at once
     EXPECT_EQ(count(), 4);
+}
+
+// A statement prepared ahead of its unit runs there as one the connection ran before: on
+// the server without a prepare of its own in the unit's round trip. Preparing it costs one
+// round trip, once; nothing of it runs. Inside a unit it is refused and the unit goes on;
+// a statement the engine refuses is refused at once.
+TEST_P(Database, StatementsPreparedAheadRunAsIfRunBefore) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    const char* insert =
+        "WITH last AS (SELECT COALESCE(MAX(Id), 0) AS n FROM T) INSERT INTO T (Id, V) SELECT n + 1, ? "
+        "FROM last RETURNING Id + 0";
+    const size_t cached = Conn().CachedStatements();
+    Traffic sent = Conn().Sent();
+    EXPECT_TRUE(Conn().PrepareAhead(insert));
+    EXPECT_FALSE(Conn().PrepareAhead(insert));
+    EXPECT_EQ(Conn().CachedStatements(), cached + 1);
+    if (IsPostgres()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T").AsInt(), 0);
+    sent = Conn().Sent();
+    {
+        TransactionGuard unit(Conn());
+        QueryBatch last(Conn());
+        const size_t inserted = last.Add(insert, {7});
+        unit.Commit(last);
+        EXPECT_EQ(last.Scalar(inserted).AsInt(), 1);
+    }
+    // BEGIN, the statement and COMMIT in one round trip: no prepare, no savepoint around one.
+    if (IsPostgres()) {
+        EXPECT_EQ((Conn().Sent() - sent).statements, 3u);
+        EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT V FROM T WHERE Id = 1").AsInt(), 7);
+
+    TransactionGuard unit(Conn());
+    Conn().Execute("INSERT INTO T (Id, V) VALUES (2, 2)");
+    EXPECT_THROW(Conn().PrepareAhead("SELECT V FROM T WHERE Id = ?"), DbError);
+    Conn().Execute("INSERT INTO T (Id, V) VALUES (3, 3)");
+    unit.Commit();
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T").AsInt(), 12);
+    const size_t held = Conn().CachedStatements();
+    EXPECT_THROW(Conn().PrepareAhead("SELECT V FROM NoSuchTable WHERE Id = ?"), DbError);
+    EXPECT_EQ(Conn().CachedStatements(), held);
 }
 
 // More statements than the cache keeps, inside one unit: those let go are deallocated

@@ -335,24 +335,7 @@ PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statemen
     }
     sent = sent && PQpipelineSync(conn_);
     CountSent(steps.size(), 1);
-
-    // Each step's result, then the sync's; a lost connection ends the answers early.
-    std::vector<Result> results;
-    for (int nulls = 0; nulls < 2;) {
-        PGresult* r = PQgetResult(conn_);
-        if (!r) {
-            ++nulls;
-            if (PQstatus(conn_) == CONNECTION_BAD || !sent) break;
-            continue;
-        }
-        nulls = 0;
-        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-            PQclear(r);
-            break;
-        }
-        results.emplace_back(r);
-    }
-    PQexitPipelineMode(conn_);
+    std::vector<Result> results = PipelineResults(sent);
 
     // From the first step that failed on, the held statements' prepares did not happen.
     auto forgetFrom = [&](size_t first) {
@@ -387,6 +370,52 @@ PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statemen
         if (!ok) return answer;
     }
     return answer;
+}
+
+std::vector<PgConnection::Result> PgConnection::PipelineResults(bool sent) {
+    // Each step's result, then the sync's; a lost connection ends the answers early.
+    std::vector<Result> results;
+    for (int nulls = 0; nulls < 2;) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            ++nulls;
+            if (PQstatus(conn_) == CONNECTION_BAD || !sent) break;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        results.emplace_back(r);
+    }
+    PQexitPipelineMode(conn_);
+    return results;
+}
+
+bool PgConnection::PrepareStatement(std::string_view sql) {
+    if (cache_.Find(sql)) return false;
+    Prepared p = Describe(sql);
+    if (!p.plain) Refuse("Only a query or a data change is prepared ahead");
+    SendHeldBack();  // statements the cache let go: outside a unit, all that waits
+    const std::string text = NumberPlaceholders(sql);
+    // The prepare, and the statement explained: planned for values of NULL and readied to
+    // run but not run, which reads its tables and their indexes into the server's caches.
+    const std::string explain = "EXPLAIN " + text;
+    const std::vector<const char*> nulls(size_t(p.paramCount), nullptr);
+    if (!PQenterPipelineMode(conn_)) Fail(TrimCopy(PQerrorMessage(conn_)));
+    const bool sent =
+        PQsendPrepare(conn_, p.name.c_str(), text.c_str(), p.paramCount, nullptr) &&
+        PQsendQueryParams(conn_, explain.c_str(), p.paramCount, nullptr, nulls.data(), nullptr, nullptr, 0) &&
+        PQpipelineSync(conn_);
+    CountSent(2, 1);
+    const std::vector<Result> results = PipelineResults(sent);
+    if (results.empty() || PQresultStatus(results[0].get()) != PGRES_COMMAND_OK)
+        FailResult(results.empty() ? nullptr : results[0].get());
+    cache_.Insert(sql, std::move(p));
+    if (results.size() < 2 || PQresultStatus(results[1].get()) != PGRES_TUPLES_OK)
+        FailResult(results.size() < 2 ? nullptr : results[1].get());
+    return true;
 }
 
 PgConnection::Prepared& PgConnection::PrepareTyped(std::string_view sql, const Params& params) {

@@ -53,6 +53,7 @@ protected:
     void CommitNested(const std::string& savepoint) override;
     void RollbackNested(const std::string& savepoint) override;
     void OutermostEnded() noexcept override { heldFailure_.reset(); }
+    bool PrepareStatement(std::string_view sql) override;
 
 private:
     struct ResultDeleter {
@@ -119,6 +120,9 @@ private:
     // fresh), then the last command (when given), sent together and answered in one round
     // trip.
     Answer Pipeline(const std::vector<Sending>& statements, const char* last = nullptr);
+    // A pipeline's results up to its sync, read once its steps are sent (sent: all of them
+    // were), and the pipeline ended.
+    std::vector<Result> PipelineResults(bool sent);
     // The batch's waiting queries in one pipeline, with the unit's COMMIT after them when
     // commit is set; true when that COMMIT went and the server took it. Queries the server
     // cannot take in a pipeline run in turn (without the COMMIT).

@@ -49,6 +49,11 @@ protected:
     // A write unit first waits for its turn among the file's writers of this process.
     void BeginOutermost(TxMode mode) override;
     void OutermostEnded() noexcept override;
+    bool PrepareStatement(std::string_view sql) override {
+        const size_t held = cache_.Size();
+        Prepare(sql);
+        return cache_.Size() != held;
+    }
 
 private:
     struct Prepared {
