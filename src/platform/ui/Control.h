@@ -20,6 +20,7 @@
 
 namespace tallyra::ui {
 
+class TDescription;
 class TUniForm;
 class TUniSession;
 namespace detail {
@@ -88,7 +89,7 @@ protected:
     // Marks the control for the next answer.
     void Touch();
     // The control's properties as the browser needs them; defaults may be left out.
-    virtual void Describe(nlohmann::json& p) const;
+    virtual void Describe(TDescription& p) const;
     // A value the user changed in the browser; false refuses it (the browser gets the
     // server's value back).
     virtual bool ApplyValue(const nlohmann::json& value);
@@ -104,6 +105,7 @@ protected:
     // Registers the control for Refresh before every answer.
     void WantRefresh();
 
+    static void DescribeKeyFilter(TDescription& p, const char* key, const TKeyFilter& filter);
     static void DescribeKeyFilter(nlohmann::json& p, const char* key, const TKeyFilter& filter);
 
 private:
