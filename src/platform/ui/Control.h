@@ -119,6 +119,10 @@ private:
     std::string name_;
     int id_ = 0;
     bool touched_ = false;
+    // What the browser was last sent of this control, as text (empty: nothing it can rely on,
+    // so the next change sends every property); known_: whether it was sent at all.
+    std::string sent_;
+    bool known_ = false;
     bool released_ = false;
     std::vector<TUniControl*> children_;
     std::vector<std::unique_ptr<TUniControl>> owned_;

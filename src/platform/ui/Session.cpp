@@ -165,7 +165,7 @@ void TSessionCore::Register(TUniControl& c) {
 void TSessionCore::Unregister(TUniControl& c) {
     controls.erase(c.id_);
     refreshers.erase(c.id_);
-    if (sent.erase(c.id_)) destroyed.push_back(c.id_);
+    if (c.known_) destroyed.push_back(c.id_);
     if (mainForm == &c) mainForm = nullptr;
     for (auto it = instances.begin(); it != instances.end();)
         it = it->second == &c ? instances.erase(it) : std::next(it);
@@ -343,12 +343,12 @@ void TSessionCore::ApplyValues(const json& values) {
         bool accepted = c->Usable() && !c->ReadOnlyNow() && c->ApplyValue(value);
         if (!accepted) {
             // Refused: the browser gets all the server's values of the control again.
-            if (auto it = sent.find(c->id_); it != sent.end()) it->second.clear();
+            c->sent_.clear();
             Touch(*c);
             continue;
         }
         // Accepted: the browser already shows this value, so it is not echoed back.
-        if (auto it = sent.find(c->id_); it != sent.end()) it->second = DescribeText(*c);
+        if (c->known_) c->sent_ = DescribeText(*c);
     }
 }
 
@@ -553,6 +553,7 @@ json ParsedDescription(const std::string& text) { return text.empty() ? json::ob
 // A created control's op: its description is kept apart, so that the text answer can write
 // it and then move it into what the browser was sent, with no copy.
 struct TNewOp {
+    TUniControl* control;
     int id;
     const std::string* type;
     int parent;
@@ -583,7 +584,7 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         TUniControl* c = Find(id);
         if (!c) continue;
         c->touched_ = false;
-        ops.created.push_back(TNewOp{id, &c->type_, c->parent_ ? c->parent_->id_ : 0, DescribeText(*c)});
+        ops.created.push_back(TNewOp{c, id, &c->type_, c->parent_ ? c->parent_->id_ : 0, DescribeText(*c)});
     }
     std::vector<json> rowPushes;
     for (int id : std::exchange(touched, {})) {
@@ -591,7 +592,8 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         if (!c || !c->touched_) continue;
         c->touched_ = false;
         std::string p = DescribeText(*c);
-        std::string& before = sent[id];
+        std::string& before = c->sent_;
+        c->known_ = true;
         // Most controls touched by an event show what they showed: their texts are the same.
         json changed = p == before ? json::object() : Diff(ParsedDescription(before), ParsedDescription(p));
         if (auto* grid = dynamic_cast<TUniDBGrid*>(c); grid && changed.contains("dv") && grid->windowCount_ > 0) {
@@ -621,7 +623,7 @@ json TSessionCore::Answer() {
         op["t"] = *created.type;
         op["pa"] = created.parent;
         op["p"] = ParsedDescription(created.p);
-        sent[created.id] = std::move(created.p);
+        Sent(*created.control, std::move(created.p));
     }
     for (json& op : collected.tail) ops.push_back(std::move(op));
     return {{"ops", std::move(ops)}};
@@ -685,7 +687,7 @@ std::string TSessionCore::AnswerText(const json& more) {
         text.Raw(",\"t\":");
         text.Text(*created.type);
         text.Raw("}");
-        sent[created.id] = std::move(created.p);
+        Sent(*created.control, std::move(created.p));
     }
     for (const json& op : ops.tail) next(), text.Value(op);
     text.Raw("]");

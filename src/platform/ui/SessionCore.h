@@ -127,14 +127,16 @@ private:
     struct TAnswerOps;
     TAnswerOps CollectOps();
     std::string AnswerText(const json& more);
+    // The control's description as the browser now knows it.
+    static void Sent(TUniControl& c, std::string description) {
+        c.sent_ = std::move(description);
+        c.known_ = true;
+    }
 
     int nextId = 1;
     std::vector<int> created;
     std::vector<int> touched;
     std::vector<int> destroyed;
-    // What the browser was last sent of each control it knows, as text (empty: nothing it
-    // can rely on, so the next change sends every property).
-    std::unordered_map<int, std::string> sent;
     // The room one control's description and its text take, kept for the next control.
     TDescription described;
     std::string describedText;
