@@ -43,6 +43,11 @@ namespace detail {
 void AppendJsonString(std::string& out, std::string_view text) {
     // Most texts need no escaping and are copied as they are; the rest go the library's way.
     for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
         const size_t n = PlainSequence(text.substr(i));
         if (n == 0) {
             out += Dumped(json(std::string(text)));
@@ -57,25 +62,33 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 }  // namespace detail
 
-void TDescription::Put(std::string_view key, Value v) {
-    for (Entry& e : entries_)
-        if (e.key == key) {
-            e.value = std::move(v);
-            return;
-        }
-    entries_.push_back(Entry{key, std::move(v)});
+TDescription::Value& TDescription::At(std::string_view key) {
+    for (size_t i = 0; i < size_; ++i)
+        if (entries_[i].key == key) return entries_[i].value;
+    if (size_ == entries_.size()) entries_.emplace_back();
+    Entry& e = entries_[size_++];
+    e.key = key;
+    return e.value;
 }
 
-bool TDescription::Contains(std::string_view key) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
+void TDescription::PutText(std::string_view key, std::string_view text) {
+    Value& v = At(key);
+    if (auto* kept = std::get_if<std::string>(&v))
+        kept->assign(text);  // into the room an earlier control's text left
+    else
+        v.emplace<std::string>(text);
 }
 
 void TDescription::WriteTo(std::string& out) {
-    // A tree's object keeps its members sorted by name, and so is it dumped.
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    // A tree's object keeps its members sorted by name, and so is it dumped. The entries stay
+    // where they are: their order is sorted, not their values.
+    order_.clear();
+    for (size_t i = 0; i < size_; ++i) order_.push_back(&entries_[i]);
+    std::sort(order_.begin(), order_.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
     out += '{';
     bool first = true;
-    for (const Entry& e : entries_) {
+    for (const Entry* entry : order_) {
+        const Entry& e = *entry;
         if (!first) out += ',';
         first = false;
         detail::AppendJsonString(out, e.key);
@@ -101,7 +114,10 @@ void TDescription::WriteTo(std::string& out) {
 
 json TDescription::ToJson() const {
     json p = json::object();
-    for (const Entry& e : entries_) std::visit([&](const auto& v) { p[std::string(e.key)] = v; }, e.value);
+    for (size_t i = 0; i < size_; ++i) {
+        const Entry& e = entries_[i];
+        std::visit([&](const auto& v) { p[std::string(e.key)] = v; }, e.value);
+    }
     return p;
 }
 

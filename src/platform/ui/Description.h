@@ -33,8 +33,8 @@ public:
                 return Set(uint64_t(v));
         }
         Slot& operator=(double v) { return Set(v); }
-        Slot& operator=(const char* v) { return Set(std::string(v)); }
-        Slot& operator=(std::string v) { return Set(std::move(v)); }
+        Slot& operator=(const char* v) { return SetText(v); }
+        Slot& operator=(const std::string& v) { return SetText(v); }
         Slot& operator=(nlohmann::json v) { return Set(std::move(v)); }
         // Anything else nlohmann::json can hold (lists of texts, numbers).
         template <class T,
@@ -49,7 +49,11 @@ public:
         friend class TDescription;
         Slot(TDescription& d, std::string_view key) : d_(d), key_(key) {}
         Slot& Set(Value v) {
-            d_.Put(key_, std::move(v));
+            d_.At(key_) = std::move(v);
+            return *this;
+        }
+        Slot& SetText(std::string_view text) {
+            d_.PutText(key_, text);
             return *this;
         }
         TDescription& d_;
@@ -57,10 +61,9 @@ public:
     };
 
     Slot operator[](std::string_view key) { return Slot(*this, key); }
-    bool Contains(std::string_view key) const;
-    bool Empty() const { return entries_.empty(); }
-    // Forgets the properties and keeps the room they took, for the next control.
-    void Clear() { entries_.clear(); }
+    // Forgets the properties and keeps the room they took, texts' included, for the next
+    // control: a session describes hundreds of controls one after another.
+    void Clear() { size_ = 0; }
 
     // Appends the object's JSON text to out.
     void WriteTo(std::string& out);
@@ -72,8 +75,12 @@ private:
         std::string_view key;
         Value value;
     };
-    void Put(std::string_view key, Value v);
-    std::vector<Entry> entries_;
+    // The value of the property, a new one when it has none yet.
+    Value& At(std::string_view key);
+    void PutText(std::string_view key, std::string_view text);
+    std::vector<Entry> entries_;  // the first size_ are this control's
+    size_t size_ = 0;
+    std::vector<const Entry*> order_;  // the entries by name, while written
 };
 
 namespace detail {
