@@ -304,6 +304,13 @@ std::string TSessionCore::DescribeText(TUniControl& c) {
     return describedText;
 }
 
+void TSessionCore::Sent(int id, std::string description) {
+    if (TUniControl* c = Find(id)) {
+        c->sent_ = std::move(description);
+        c->known_ = true;
+    }
+}
+
 json TSessionCore::DescribeJson(TUniControl& c) {
     described.Clear();
     c.Describe(described);
@@ -553,7 +560,6 @@ json ParsedDescription(const std::string& text) { return text.empty() ? json::ob
 // A created control's op: its description is kept apart, so that the text answer can write
 // it and then move it into what the browser was sent, with no copy.
 struct TNewOp {
-    TUniControl* control;
     int id;
     const std::string* type;
     int parent;
@@ -584,7 +590,7 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         TUniControl* c = Find(id);
         if (!c) continue;
         c->touched_ = false;
-        ops.created.push_back(TNewOp{c, id, &c->type_, c->parent_ ? c->parent_->id_ : 0, DescribeText(*c)});
+        ops.created.push_back(TNewOp{id, &c->type_, c->parent_ ? c->parent_->id_ : 0, DescribeText(*c)});
     }
     std::vector<json> rowPushes;
     for (int id : std::exchange(touched, {})) {
@@ -623,7 +629,7 @@ json TSessionCore::Answer() {
         op["t"] = *created.type;
         op["pa"] = created.parent;
         op["p"] = ParsedDescription(created.p);
-        Sent(*created.control, std::move(created.p));
+        Sent(created.id, std::move(created.p));
     }
     for (json& op : collected.tail) ops.push_back(std::move(op));
     return {{"ops", std::move(ops)}};
@@ -687,7 +693,7 @@ std::string TSessionCore::AnswerText(const json& more) {
         text.Raw(",\"t\":");
         text.Text(*created.type);
         text.Raw("}");
-        Sent(*created.control, std::move(created.p));
+        Sent(created.id, std::move(created.p));
     }
     for (const json& op : ops.tail) next(), text.Value(op);
     text.Raw("]");

@@ -128,10 +128,7 @@ private:
     TAnswerOps CollectOps();
     std::string AnswerText(const json& more);
     // The control's description as the browser now knows it.
-    static void Sent(TUniControl& c, std::string description) {
-        c.sent_ = std::move(description);
-        c.known_ = true;
-    }
+    void Sent(int id, std::string description);
 
     int nextId = 1;
     std::vector<int> created;
