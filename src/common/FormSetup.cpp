@@ -24,10 +24,6 @@ constexpr ui::TColor kTitleColor = 0xDCE1DC;
 constexpr int kTitleFontSize = 21;  // 16 points in pixels
 constexpr ui::TColor kButtonFace = 0xF0F0F0;
 
-bool ContainsText(std::string_view text, std::string_view part) {
-    return UpperAscii(text).find(UpperAscii(part)) != std::string::npos;
-}
-
 bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
     return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return ContainsText(text, p); });
 }

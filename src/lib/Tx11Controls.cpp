@@ -8,6 +8,7 @@
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/ui/Description.h"
 #include "platform/ui/Form.h"
 
 namespace tallyra {
@@ -37,7 +38,7 @@ void Tx11EditLook::SetEnabledLook(bool enabled) {
     edit_.Color = enabled ? _ColorEnabled : _ColorDisabled;
 }
 
-void Tx11EditLook::DescribeSize(nlohmann::json& p) const {
+void Tx11EditLook::DescribeSize(ui::TDescription& p) const {
     // The step's width whatever the layout gave the box.
     if (int w = FixedSizeWidth(fixedSize_)) p["w"] = w;
     p["h"] = kHeight;
@@ -116,7 +117,7 @@ void Tx11Edit::SetDate(TDateTime value) {
     Text = buffer;
 }
 
-void Tx11Edit::Describe(nlohmann::json& p) const {
+void Tx11Edit::Describe(ui::TDescription& p) const {
     ui::TUniEdit::Describe(p);
     DescribeSize(p);
 }
@@ -127,7 +128,7 @@ Tx11dbEdit::Tx11dbEdit(ui::TUniControl& parent, std::string name)
     SetFixedSize(1);
 }
 
-void Tx11dbEdit::Describe(nlohmann::json& p) const {
+void Tx11dbEdit::Describe(ui::TDescription& p) const {
     ui::TUniEdit::Describe(p);
     DescribeSize(p);
 }

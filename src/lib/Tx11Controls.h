@@ -42,7 +42,7 @@ protected:
     explicit Tx11EditLook(ui::TUniCustomEdit& edit) : edit_(edit) {}
     void SetFixedSize(int fixedSize);
     void SetEnabledLook(bool enabled);
-    void DescribeSize(nlohmann::json& p) const;
+    void DescribeSize(ui::TDescription& p) const;
 
 private:
     ui::TUniCustomEdit& edit_;
@@ -74,7 +74,7 @@ public:
     std::function<void()> OnExit;
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(ui::TDescription& p) const override;
 
 private:
     TxDataEntry dataEntry_ = DeAnything;
@@ -89,7 +89,7 @@ public:
     const std::string& DataField() const { return FieldLink().Field; }
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(ui::TDescription& p) const override;
 };
 
 // A label showing a field of a dataset: _DataField_a in a right-to-left form, _DataField_e

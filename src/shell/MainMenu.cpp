@@ -3,6 +3,7 @@
 #include "shell/MainMenu.h"
 
 #include <cctype>
+#include <iterator>
 
 #include "common/Messages.h"
 #include "common/TreesAndLists.h"
@@ -193,24 +194,26 @@ ui::TUniMenuItem& TMainForm::AddCustomerItem(std::string_view name) {
 }
 
 void TMainForm::BuildMenus() {
+    // The menus are captioned in the session's language as they are made: a form keeps its
+    // language for its life, and every visitor's page builds the staff menu too.
+    const bool rtl = Session().RTL();
+    menuItems_.reserve(std::size(kRows));
     for (ui::TUniControl* c : PopMenuCust.Controls())
         for (const TMenuRow& row : kRows)
             if (row.Group == TMenuGroup::Customer && c->Name() == row.Name) {
                 auto& item = static_cast<ui::TUniMenuItem&>(*c);
-                Setup.Caption(item, row.CaptionA, row.CaptionE);
+                item.Caption = rtl ? row.CaptionA : row.CaptionE;
                 menuItems_.push_back({&row, &item});
             }
     for (const TMenuGroupRow& g : kGroups) {
-        ui::TUniMenuItem& groupItem = Menu.Add(g.CaptionE, "", g.Name);
-        Setup.Caption(groupItem, g.CaptionA, g.CaptionE);
+        ui::TUniMenuItem& groupItem = Menu.Add(rtl ? g.CaptionA : g.CaptionE, "", g.Name);
         if (g.Group == TMenuGroup::Reports) {
             groupItem.OnClick = [this] { mReportsClick(); };
             continue;
         }
         for (const TMenuRow& row : kRows) {
             if (row.Group != g.Group) continue;
-            ui::TUniMenuItem& item = groupItem.Add(row.CaptionE, row.Hint, ItemName(row));
-            Setup.Caption(item, row.CaptionA, row.CaptionE);
+            ui::TUniMenuItem& item = groupItem.Add(rtl ? row.CaptionA : row.CaptionE, row.Hint, ItemName(row));
             item.Visible = !row.Hidden;
             item.OnClick = [this, &row] { MenuItemClick(row); };
             menuItems_.push_back({&row, &item});

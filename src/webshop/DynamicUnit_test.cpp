@@ -347,7 +347,7 @@ TEST_P(CatalogueTest, AVisitorsFirstPageAllocatesLittle) {
     auto& shop = dynamic_cast<TMasterLayOut&>(*dynamic_cast<TMainForm&>(*t->Session().MainForm()).ShopFrame());
     ASSERT_EQ(shop.Cards().size(), 12u);
     EXPECT_EQ(t->ClientDifference(), "") << "the answer shows the page as the server holds it";
-    EXPECT_LE(second, 3600u) << "allocations of a visitor's first page (the first visitor's: " << first << ")";
+    EXPECT_LE(second, 1600u) << "allocations of a visitor's first page (the first visitor's: " << first << ")";
 }
 
 TALLYRA_DB_ENGINES(CatalogueTest);

@@ -1,5 +1,7 @@
 #include "platform/rtl/Text.h"
 
+#include <algorithm>
+
 namespace tallyra {
 
 namespace {
@@ -40,6 +42,12 @@ std::string TrimCopy(std::string_view s) { return TrimLeftCopy(TrimRightCopy(s))
 
 bool StartsWithText(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+bool ContainsText(std::string_view s, std::string_view part) {
+    // Compared in place: set-up asks this of every control's name on every form it builds.
+    const auto same = [](char a, char b) { return UpperChar(a) == UpperChar(b); };
+    return part.empty() || std::search(s.begin(), s.end(), part.begin(), part.end(), same) != s.end();
 }
 
 bool EndsWithText(std::string_view s, std::string_view suffix) {

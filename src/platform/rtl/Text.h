@@ -19,6 +19,8 @@ std::string TrimRightCopy(std::string_view s);
 
 bool StartsWithText(std::string_view s, std::string_view prefix);  // without regard to case
 bool EndsWithText(std::string_view s, std::string_view suffix);
+// Whether part occurs in s, ASCII letters compared without regard to case.
+bool ContainsText(std::string_view s, std::string_view part);
 
 // Invalid UTF-8 bytes become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/Text.h"
+#include "platform/ui/Description.h"
 #include "platform/ui/SessionCore.h"
 
 namespace tallyra::ui {
@@ -88,7 +89,7 @@ void TUniControl::ReleaseChildren() {
     for (auto& child : owned_) child->Release();
 }
 
-void TUniControl::Describe(nlohmann::json& p) const {
+void TUniControl::Describe(TDescription& p) const {
     if (!name_.empty()) p["name"] = name_;
     p["x"] = int(Left);
     p["y"] = int(Top);
@@ -106,7 +107,10 @@ void TUniControl::Describe(nlohmann::json& p) const {
     if (FontBold) p["bold"] = true;
 }
 
-void TUniControl::DescribeKeyFilter(nlohmann::json& p, const char* key, const TKeyFilter& f) {
+namespace {
+// A key filter as the browser reads it, into a description or a grid column's tree.
+template <class Properties>
+void WriteKeyFilter(Properties& p, const char* key, const TKeyFilter& f) {
     switch (f.Kind) {
         case TKeyFilterKind::Any: return;
         case TKeyFilterKind::Digits: p[key] = "digits"; return;
@@ -116,6 +120,11 @@ void TUniControl::DescribeKeyFilter(nlohmann::json& p, const char* key, const TK
         case TKeyFilterKind::NotChars: p[key] = nlohmann::json{{"not", f.Chars}}; return;
     }
 }
+}  // namespace
+
+void TUniControl::DescribeKeyFilter(TDescription& p, const char* key, const TKeyFilter& f) { WriteKeyFilter(p, key, f); }
+
+void TUniControl::DescribeKeyFilter(nlohmann::json& p, const char* key, const TKeyFilter& f) { WriteKeyFilter(p, key, f); }
 
 bool TUniControl::ApplyValue(const nlohmann::json&) { return false; }
 

@@ -20,6 +20,7 @@
 
 namespace tallyra::ui {
 
+class TDescription;
 class TUniForm;
 class TUniSession;
 namespace detail {
@@ -88,7 +89,7 @@ protected:
     // Marks the control for the next answer.
     void Touch();
     // The control's properties as the browser needs them; defaults may be left out.
-    virtual void Describe(nlohmann::json& p) const;
+    virtual void Describe(TDescription& p) const;
     // A value the user changed in the browser; false refuses it (the browser gets the
     // server's value back).
     virtual bool ApplyValue(const nlohmann::json& value);
@@ -104,6 +105,7 @@ protected:
     // Registers the control for Refresh before every answer.
     void WantRefresh();
 
+    static void DescribeKeyFilter(TDescription& p, const char* key, const TKeyFilter& filter);
     static void DescribeKeyFilter(nlohmann::json& p, const char* key, const TKeyFilter& filter);
 
 private:
@@ -117,6 +119,10 @@ private:
     std::string name_;
     int id_ = 0;
     bool touched_ = false;
+    // What the browser was last sent of this control, as text (empty: nothing it can rely on,
+    // so the next change sends every property); known_: whether it was sent at all.
+    std::string sent_;
+    bool known_ = false;
     bool released_ = false;
     std::vector<TUniControl*> children_;
     std::vector<std::unique_ptr<TUniControl>> owned_;

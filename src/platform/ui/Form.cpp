@@ -80,7 +80,7 @@ void TUniForm::SetModalResult(TModalResult result) {
     if (result != mrNone) Close();
 }
 
-void TUniForm::Describe(nlohmann::json& p) const {
+void TUniForm::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["caption"] = Caption();
     if (IsMainForm()) p["main"] = true;
@@ -110,6 +110,6 @@ void TUniForm::HandleEvent(const detail::TUiEvent& event) {
 
 TUniFrame::TUniFrame(TUniControl& parent, std::string name) : TUniControl(parent, "frame", std::move(name)) {}
 
-void TUniFrame::Describe(nlohmann::json& p) const { TUniControl::Describe(p); }
+void TUniFrame::Describe(TDescription& p) const { TUniControl::Describe(p); }
 
 }  // namespace tallyra::ui

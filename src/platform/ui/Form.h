@@ -80,7 +80,7 @@ public:
     TUniMainMenu* Menu() const { return menu_; }
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
 
@@ -103,7 +103,7 @@ public:
     explicit TUniFrame(TUniControl& parent, std::string name = {});
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
 };
 
 }  // namespace tallyra::ui

@@ -118,7 +118,7 @@ void TUniDBGrid::Refresh() {
     Touch();
 }
 
-void TUniDBGrid::Describe(json& p) const {
+void TUniDBGrid::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     json cols = json::array();
     for (const auto& c : columns_) {

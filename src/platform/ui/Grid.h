@@ -88,7 +88,7 @@ public:
     void Invalidate();
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;

@@ -101,7 +101,7 @@ void TUniMap::ClearMarker() {
     Touch();
 }
 
-void TUniMap::Describe(nlohmann::json& p) const {
+void TUniMap::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["lat"] = lat_;
     p["lng"] = lng_;
@@ -111,7 +111,7 @@ void TUniMap::Describe(nlohmann::json& p) const {
     p["attr"] = tiles_.attribution;
     p["noaddr"] = NoAddressText();
     p["nonet"] = NoNetworkText();
-    if (marker_) p["mark"] = {markLat_, markLng_};
+    if (marker_) p["mark"] = nlohmann::json{markLat_, markLng_};
 }
 
 // The view after the user dragged or zoomed the map: {lat, lng, zoom}.

@@ -21,7 +21,7 @@ TUniMenuItem& TUniMenuItem::AddSeparator() {
     return item;
 }
 
-void TUniMenuItem::Describe(nlohmann::json& p) const {
+void TUniMenuItem::Describe(TDescription& p) const {
     // Menus lay themselves out; bounds mean nothing here.
     if (!Name().empty()) p["name"] = Name();
     if (separator_) {

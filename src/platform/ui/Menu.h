@@ -26,7 +26,7 @@ public:
     bool IsLeaf() const { return Controls().empty(); }
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
 

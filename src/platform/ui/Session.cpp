@@ -165,7 +165,7 @@ void TSessionCore::Register(TUniControl& c) {
 void TSessionCore::Unregister(TUniControl& c) {
     controls.erase(c.id_);
     refreshers.erase(c.id_);
-    if (sent.erase(c.id_)) destroyed.push_back(c.id_);
+    if (c.known_) destroyed.push_back(c.id_);
     if (mainForm == &c) mainForm = nullptr;
     for (auto it = instances.begin(); it != instances.end();)
         it = it->second == &c ? instances.erase(it) : std::next(it);
@@ -295,7 +295,27 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
     }
 }
 
-void TSessionCore::Describe(TUniControl& c, json& p) const { c.Describe(p); }
+std::string TSessionCore::DescribeText(TUniControl& c) {
+    described.Clear();
+    c.Describe(described);
+    describedText.clear();
+    described.WriteTo(describedText);
+    // Written into room kept from the last control, and copied out at its own size.
+    return describedText;
+}
+
+void TSessionCore::Sent(int id, std::string description) {
+    if (TUniControl* c = Find(id)) {
+        c->sent_ = std::move(description);
+        c->known_ = true;
+    }
+}
+
+json TSessionCore::DescribeJson(TUniControl& c) {
+    described.Clear();
+    c.Describe(described);
+    return described.ToJson();
+}
 
 json TSessionCore::Start() {
     TEventScope scope(owner);
@@ -330,16 +350,12 @@ void TSessionCore::ApplyValues(const json& values) {
         bool accepted = c->Usable() && !c->ReadOnlyNow() && c->ApplyValue(value);
         if (!accepted) {
             // Refused: the browser gets all the server's values of the control again.
-            if (sent.count(c->id_)) sent[c->id_] = json::object();
+            c->sent_.clear();
             Touch(*c);
             continue;
         }
         // Accepted: the browser already shows this value, so it is not echoed back.
-        if (auto it = sent.find(c->id_); it != sent.end()) {
-            json p = json::object();
-            Describe(*c, p);
-            it->second = std::move(p);
-        }
+        if (c->known_) c->sent_ = DescribeText(*c);
     }
 }
 
@@ -536,6 +552,9 @@ json Diff(const json& before, const json& after) {
         if (!after.contains(key)) changed[key] = nullptr;
     return changed;
 }
+
+// The tree of a description sent as text; nothing sent reads as no property.
+json ParsedDescription(const std::string& text) { return text.empty() ? json::object() : json::parse(text); }
 }  // namespace
 
 // A created control's op: its description is kept apart, so that the text answer can write
@@ -544,7 +563,7 @@ struct TNewOp {
     int id;
     const std::string* type;
     int parent;
-    json p;
+    std::string p;
 };
 
 // The ops in the order the browser applies them: the session, removals, new controls, then
@@ -571,18 +590,18 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         TUniControl* c = Find(id);
         if (!c) continue;
         c->touched_ = false;
-        TNewOp& op = ops.created.emplace_back(TNewOp{id, &c->type_, c->parent_ ? c->parent_->id_ : 0, json::object()});
-        Describe(*c, op.p);
+        ops.created.push_back(TNewOp{id, &c->type_, c->parent_ ? c->parent_->id_ : 0, DescribeText(*c)});
     }
     std::vector<json> rowPushes;
     for (int id : std::exchange(touched, {})) {
         TUniControl* c = Find(id);
         if (!c || !c->touched_) continue;
         c->touched_ = false;
-        json p = json::object();
-        Describe(*c, p);
-        json& before = sent[id];
-        json changed = Diff(before, p);
+        std::string p = DescribeText(*c);
+        std::string& before = c->sent_;
+        c->known_ = true;
+        // Most controls touched by an event show what they showed: their texts are the same.
+        json changed = p == before ? json::object() : Diff(ParsedDescription(before), ParsedDescription(p));
         if (auto* grid = dynamic_cast<TUniDBGrid*>(c); grid && changed.contains("dv") && grid->windowCount_ > 0) {
             json rows = {{"op", "rows"}, {"id", id}};
             Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
@@ -609,8 +628,8 @@ json TSessionCore::Answer() {
         op["id"] = created.id;
         op["t"] = *created.type;
         op["pa"] = created.parent;
-        op["p"] = created.p;
-        sent[created.id] = std::move(created.p);
+        op["p"] = ParsedDescription(created.p);
+        Sent(created.id, std::move(created.p));
     }
     for (json& op : collected.tail) ops.push_back(std::move(op));
     return {{"ops", std::move(ops)}};
@@ -668,13 +687,13 @@ std::string TSessionCore::AnswerText(const json& more) {
         text.Raw("{\"id\":");
         text.Number(created.id);
         text.Raw(",\"op\":\"new\",\"p\":");
-        text.Value(created.p);
+        text.Raw(created.p);
         text.Raw(",\"pa\":");
         text.Number(created.parent);
         text.Raw(",\"t\":");
         text.Text(*created.type);
         text.Raw("}");
-        sent[created.id] = std::move(created.p);
+        Sent(created.id, std::move(created.p));
     }
     for (const json& op : ops.tail) next(), text.Value(op);
     text.Raw("]");

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ui/Description.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/Widgets.h"
 
@@ -107,8 +108,9 @@ public:
     int zCounter = 0;
     bool cacheCreated = false;
 
-    // A control's properties as the browser is sent them.
-    void Describe(TUniControl& c, json& p) const;
+    // A control's properties as the browser is sent them: as text, and as a tree.
+    std::string DescribeText(TUniControl& c);
+    json DescribeJson(TUniControl& c);
 
 private:
     void ApplyValues(const json& values);
@@ -125,12 +127,16 @@ private:
     struct TAnswerOps;
     TAnswerOps CollectOps();
     std::string AnswerText(const json& more);
+    // The control's description as the browser now knows it.
+    void Sent(int id, std::string description);
 
     int nextId = 1;
     std::vector<int> created;
     std::vector<int> touched;
     std::vector<int> destroyed;
-    std::unordered_map<int, json> sent;
+    // The room one control's description and its text take, kept for the next control.
+    TDescription described;
+    std::string describedText;
     std::unordered_set<int> refreshers;
     std::vector<json> extraOps;
     std::vector<std::pair<int, TCloseAction>> closed;

@@ -10,7 +10,7 @@ TUniTrackBar::TUniTrackBar(TUniControl& parent, std::string name) : TUniControl(
     Height = 28;
 }
 
-void TUniTrackBar::Describe(nlohmann::json& p) const {
+void TUniTrackBar::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["min"] = int(Min);
     p["max"] = int(Max);

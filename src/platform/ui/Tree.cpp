@@ -100,7 +100,7 @@ void TUniTreeView::Select(TUniTreeNode* node) {
     Touch();
 }
 
-void TUniTreeView::Describe(nlohmann::json& p) const {
+void TUniTreeView::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["nodes"] = NodesJson(roots_);
     p["sel"] = selected_ ? selected_->Id() : 0;

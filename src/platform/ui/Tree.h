@@ -67,7 +67,7 @@ public:
     std::function<void(TUniTreeNode*)> OnDblClick;
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;

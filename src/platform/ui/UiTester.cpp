@@ -196,8 +196,7 @@ std::string TUiTester::ClientDifference() {
     std::string diff;
     detail::TEventScope scope(*session_);
     for (auto& [id, c] : core.controls) {
-        json p = json::object();
-        core.Describe(*c, p);
+        json p = core.DescribeJson(*c);
         auto it = client_.find(id);
         if (it == client_.end()) {
             diff += "browser lacks " + std::to_string(id) + " " + c->Type() + "\n";

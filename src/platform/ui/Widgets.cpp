@@ -89,7 +89,7 @@ TUniPanel::TUniPanel(TUniControl& parent, std::string name) : TUniControl(parent
 TUniPanel::TUniPanel(TUniControl& parent, std::string_view type, std::string name)
     : TUniControl(parent, type, std::move(name)) {}
 
-void TUniPanel::Describe(json& p) const {
+void TUniPanel::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     if (!Caption->empty()) p["caption"] = Caption();
     if (!Border) p["noborder"] = true;
@@ -123,7 +123,7 @@ void TUniLabel::Refresh() {
     if (link_.Bound()) Caption = LabelText(link_, displayFormat_);
 }
 
-void TUniLabel::Describe(json& p) const {
+void TUniLabel::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["caption"] = Caption();
     if (Alignment != taLeftJustify) p["talign"] = AlignName(Alignment);
@@ -149,7 +149,7 @@ void TUniCustomEdit::Refresh() {
     if (link_.Bound()) Text = FieldText(link_);
 }
 
-void TUniCustomEdit::Describe(json& p) const {
+void TUniCustomEdit::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["text"] = Text();
     if (ReadOnly) p["ro"] = true;
@@ -208,7 +208,7 @@ void TUniCustomEdit::HandleEvent(const TUiEvent& event) {
 
 TUniEdit::TUniEdit(TUniControl& parent, std::string name) : TUniCustomEdit(parent, "edit", std::move(name)) {}
 
-void TUniEdit::Describe(json& p) const {
+void TUniEdit::Describe(TDescription& p) const {
     TUniCustomEdit::Describe(p);
     if (Password) {
         p["password"] = true;
@@ -223,7 +223,7 @@ TUniMemo::TUniMemo(TUniControl& parent, std::string name) : TUniCustomEdit(paren
     Height = 80;
 }
 
-void TUniMemo::Describe(json& p) const {
+void TUniMemo::Describe(TDescription& p) const {
     TUniCustomEdit::Describe(p);
     if (!WordWrap) p["nowrap"] = true;
 }
@@ -294,7 +294,7 @@ void TUniNumberEdit::SetCurrency(Currency value) { Text = value.ToString(); }
 
 TUniDateEdit::TUniDateEdit(TUniControl& parent, std::string name) : TUniControl(parent, "date", std::move(name)) {}
 
-void TUniDateEdit::Describe(json& p) const {
+void TUniDateEdit::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     int32_t d = Date;
     if (d > 0) {
@@ -328,7 +328,7 @@ void TUniDateEdit::HandleEvent(const TUiEvent&) { OnChange(); }
 
 TUniTimeEdit::TUniTimeEdit(TUniControl& parent, std::string name) : TUniControl(parent, "time", std::move(name)) {}
 
-void TUniTimeEdit::Describe(json& p) const {
+void TUniTimeEdit::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     int32_t t = Time;
     if (t >= 0) {
@@ -365,7 +365,7 @@ TUniCheckBox::TUniCheckBox(TUniControl& parent, std::string name) : TUniControl(
     Height = 20;
 }
 
-void TUniCheckBox::Describe(json& p) const {
+void TUniCheckBox::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["caption"] = Caption();
     p["checked"] = bool(Checked);
@@ -442,7 +442,7 @@ bool TUniComboBox::SelectValue(std::string_view value) {
     return false;
 }
 
-void TUniComboBox::Describe(json& p) const {
+void TUniComboBox::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["items"] = items_;
     p["index"] = itemIndex_;
@@ -519,7 +519,7 @@ void TUniDBLookupComboBox::Refresh() {
     }
 }
 
-void TUniDBLookupComboBox::Describe(json& p) const {
+void TUniDBLookupComboBox::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     json items = json::array();
     int selected = -1;
@@ -558,7 +558,7 @@ TUniRadioGroup::TUniRadioGroup(TUniControl& parent, std::string name) : TUniCont
     Height = 60;
 }
 
-void TUniRadioGroup::Describe(json& p) const {
+void TUniRadioGroup::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["caption"] = Caption();
     p["items"] = Items();
@@ -592,7 +592,7 @@ void TUniButton::SetDropdownMenu(TUniPopupMenu* menu) {
     Touch();
 }
 
-void TUniButton::Describe(json& p) const {
+void TUniButton::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["caption"] = Caption();
     if (!Picture->empty()) p["picture"] = Picture();
@@ -657,7 +657,7 @@ void TUniPageControl::SetActivePageIndex(int index) {
 
 bool TUniPageControl::ChildShowing(const TUniControl& child) const { return &child == ActivePage(); }
 
-void TUniPageControl::Describe(json& p) const {
+void TUniPageControl::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     TUniTabSheet* active = ActivePage();
     p["active"] = active ? active->Id() : 0;
@@ -681,7 +681,7 @@ TUniTabSheet::TUniTabSheet(TUniControl& pageControl, std::string name)
     Align = alClient;
 }
 
-void TUniTabSheet::Describe(json& p) const {
+void TUniTabSheet::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["caption"] = Caption();
     if (!TabVisible) p["tabhidden"] = true;
@@ -743,7 +743,7 @@ const std::string& TUniImage::PictureBytes() const {
     return bytes_ ? *bytes_ : none;
 }
 
-void TUniImage::Describe(json& p) const {
+void TUniImage::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     if (bytes_) p["src"] = "/ui/img/" + std::to_string(Id()) + "?v=" + std::to_string(version_);
     p["fit"] = Fit == pfStretch ? "stretch" : Fit == pfProportional ? "contain" : "none";
@@ -778,7 +778,7 @@ void TUniPdfFrame::Clear() {
     Touch();
 }
 
-void TUniPdfFrame::Describe(json& p) const {
+void TUniPdfFrame::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["src"] = url_;
     if (prints_ > 0) p["print"] = prints_;
@@ -801,11 +801,11 @@ void TUniFileUpload::SetTexts(TUploadTexts texts) {
     Touch();
 }
 
-void TUniFileUpload::Describe(json& p) const {
+void TUniFileUpload::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["maxsize"] = uint64_t(MaxFileSize);
     p["ext"] = Extensions();
-    p["texts"] = {{"title", Texts.Title},   {"browse", Texts.Browse},     {"cancel", Texts.Cancel},
+    p["texts"] = json{{"title", Texts.Title},   {"browse", Texts.Browse},     {"cancel", Texts.Cancel},
                   {"nofile", Texts.NoFile}, {"wait", Texts.PleaseWait},   {"processing", Texts.Processing},
                   {"upload", Texts.Upload}, {"error", Texts.UploadError}, {"uploading", Texts.Uploading}};
 }
@@ -815,7 +815,7 @@ TUniProgressBar::TUniProgressBar(TUniControl& parent, std::string name)
     Height = 18;
 }
 
-void TUniProgressBar::Describe(json& p) const {
+void TUniProgressBar::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["min"] = int(Min);
     p["max"] = int(Max);
@@ -834,7 +834,7 @@ void TUniTimer::Start() {
 
 void TUniTimer::Stop() { Enabled = false; }
 
-void TUniTimer::Describe(json& p) const {
+void TUniTimer::Describe(TDescription& p) const {
     TUniControl::Describe(p);
     p["interval"] = int(Interval);
     p["gen"] = generation_;

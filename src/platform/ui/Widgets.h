@@ -36,7 +36,7 @@ public:
 
 protected:
     TUniPanel(TUniControl& parent, std::string_view type, std::string name);
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
 };
@@ -59,7 +59,7 @@ public:
     void BindField(TUiDataSource& source, std::string field, std::string displayFormat = {});
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
     void Refresh() override;
@@ -109,7 +109,7 @@ public:
 protected:
     TUniCustomEdit(TUniControl& parent, std::string_view type, std::string name);
     virtual bool MultiLine() const { return false; }
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
@@ -130,7 +130,7 @@ public:
     Prop<bool> Password{this, false};  // the browser never gets the text of a password box back
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
 };
 
 class TUniMemo : public TUniCustomEdit {
@@ -139,7 +139,7 @@ public:
     Prop<bool> WordWrap{this, true};
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool MultiLine() const override { return true; }
 };
 
@@ -176,7 +176,7 @@ public:
     std::function<void()> OnChange;
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
@@ -192,7 +192,7 @@ public:
     std::function<void()> OnChange;
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
@@ -208,7 +208,7 @@ public:
     std::function<void()> OnClick;  // the user changed Checked
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
@@ -246,7 +246,7 @@ public:
     std::function<void()> OnChange;
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
@@ -275,7 +275,7 @@ public:
     std::function<void()> OnChange;
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
@@ -301,7 +301,7 @@ public:
     std::function<void()> OnClick;  // the user chose another item
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
@@ -328,7 +328,7 @@ public:
     void SetDropdownMenu(TUniPopupMenu* menu);
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
 
@@ -350,7 +350,7 @@ public:
     std::function<void()> OnChange;  // the user chose another page
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
     bool ChildShowing(const TUniControl& child) const override;
@@ -367,7 +367,7 @@ public:
     Prop<bool> TabVisible{this, true};
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
 };
 
 enum TPictureFit { pfNone, pfStretch, pfProportional };
@@ -393,7 +393,7 @@ public:
     const std::string& MimeType() const { return mime_; }
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
 
@@ -417,7 +417,7 @@ public:
     int PrintCount() const { return prints_; }
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
 
 private:
     std::filesystem::path file_;
@@ -450,7 +450,7 @@ public:
     void SetTexts(TUploadTexts texts);
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
 };
 
 class TUniProgressBar : public TUniControl {
@@ -459,7 +459,7 @@ public:
     Prop<int> Min{this, 0}, Max{this, 100}, Position{this, 0};
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
 };
 
 // Fires OnTimer once, Interval milliseconds after it was enabled (and after each new
@@ -475,7 +475,7 @@ public:
     void Stop();
 
 protected:
-    void Describe(nlohmann::json& p) const override;
+    void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
 

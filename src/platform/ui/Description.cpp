@@ -1,0 +1,124 @@
+#include "platform/ui/Description.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tallyra::ui {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Dumped(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// The length of the well-formed UTF-8 sequence at the start of s, or 0. Only what
+// nlohmann::json passes through unchanged counts: no control character, quote or backslash.
+size_t PlainSequence(std::string_view s) {
+    const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+    const auto in = [](unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+    const unsigned b0 = byte(0);
+    if (b0 < 0x80) return b0 >= 0x20 && b0 != '"' && b0 != '\\' ? 1 : 0;
+    if (in(b0, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+    if (in(b0, 0xE0, 0xEF)) {
+        const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+        return in(byte(1), lo, hi) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(b0, 0xF0, 0xF4)) {
+        const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return in(byte(1), lo, hi) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+template <class N>
+void AppendNumber(std::string& out, N n) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+}  // namespace
+
+namespace detail {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    // Most texts need no escaping and are copied as they are; the rest go the library's way.
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
+        const size_t n = PlainSequence(text.substr(i));
+        if (n == 0) {
+            out += Dumped(json(std::string(text)));
+            return;
+        }
+        i += n;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+}  // namespace detail
+
+TDescription::Value& TDescription::At(std::string_view key) {
+    for (size_t i = 0; i < size_; ++i)
+        if (entries_[i].key == key) return entries_[i].value;
+    if (size_ == entries_.size()) entries_.emplace_back();
+    Entry& e = entries_[size_++];
+    e.key = key;
+    return e.value;
+}
+
+void TDescription::PutText(std::string_view key, std::string_view text) {
+    Value& v = At(key);
+    if (auto* kept = std::get_if<std::string>(&v))
+        kept->assign(text);  // into the room an earlier control's text left
+    else
+        v.emplace<std::string>(text);
+}
+
+void TDescription::WriteTo(std::string& out) {
+    // A tree's object keeps its members sorted by name, and so is it dumped. The entries stay
+    // where they are: their order is sorted, not their values.
+    order_.clear();
+    for (size_t i = 0; i < size_; ++i) order_.push_back(&entries_[i]);
+    std::sort(order_.begin(), order_.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+    out += '{';
+    bool first = true;
+    for (const Entry* entry : order_) {
+        const Entry& e = *entry;
+        if (!first) out += ',';
+        first = false;
+        detail::AppendJsonString(out, e.key);
+        out += ':';
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    out += v ? "true" : "false";
+                else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>)
+                    AppendNumber(out, v);
+                else if constexpr (std::is_same_v<T, std::string>)
+                    detail::AppendJsonString(out, v);
+                else if constexpr (std::is_same_v<T, json>)
+                    out += Dumped(v);
+                else
+                    out += Dumped(json(v));
+            },
+            e.value);
+    }
+    out += '}';
+}
+
+json TDescription::ToJson() const {
+    json p = json::object();
+    for (size_t i = 0; i < size_; ++i) {
+        const Entry& e = entries_[i];
+        std::visit([&](const auto& v) { p[std::string(e.key)] = v; }, e.value);
+    }
+    return p;
+}
+
+}  // namespace tallyra::ui

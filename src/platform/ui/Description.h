@@ -1,0 +1,91 @@
+#pragma once
+// A control's properties as the browser is sent them, gathered flat and written straight as
+// JSON text:
+//     p["caption"] = Caption();   if (ReadOnly) p["ro"] = true;   p["items"] = Items();
+// Writing a property twice keeps the last value. The text is what nlohmann::json would dump
+// for the same object (members in the order of their names, no blanks, invalid UTF-8
+// replaced), without building a tree per control: a first page describes hundreds of
+// controls, and every node of a tree was one more allocation for each visitor.
+//
+// Property names are the controls' own literals: a description keeps them as views.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace tallyra::ui {
+
+class TDescription {
+public:
+    using Value = std::variant<bool, int64_t, uint64_t, double, std::string, nlohmann::json>;
+
+    class Slot {
+    public:
+        Slot& operator=(bool v) { return Set(v); }
+        template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
+        Slot& operator=(I v) {
+            if constexpr (std::is_signed_v<I>)
+                return Set(int64_t(v));
+            else
+                return Set(uint64_t(v));
+        }
+        Slot& operator=(double v) { return Set(v); }
+        Slot& operator=(const char* v) { return SetText(v); }
+        Slot& operator=(const std::string& v) { return SetText(v); }
+        Slot& operator=(nlohmann::json v) { return Set(std::move(v)); }
+        // Anything else nlohmann::json can hold (lists of texts, numbers).
+        template <class T,
+                  std::enable_if_t<!std::is_arithmetic_v<std::decay_t<T>> && !std::is_convertible_v<T, std::string> &&
+                                       !std::is_same_v<std::decay_t<T>, nlohmann::json>,
+                                   int> = 0>
+        Slot& operator=(const T& v) {
+            return Set(nlohmann::json(v));
+        }
+
+    private:
+        friend class TDescription;
+        Slot(TDescription& d, std::string_view key) : d_(d), key_(key) {}
+        Slot& Set(Value v) {
+            d_.At(key_) = std::move(v);
+            return *this;
+        }
+        Slot& SetText(std::string_view text) {
+            d_.PutText(key_, text);
+            return *this;
+        }
+        TDescription& d_;
+        std::string_view key_;
+    };
+
+    Slot operator[](std::string_view key) { return Slot(*this, key); }
+    // Forgets the properties and keeps the room they took, texts' included, for the next
+    // control: a session describes hundreds of controls one after another.
+    void Clear() { size_ = 0; }
+
+    // Appends the object's JSON text to out.
+    void WriteTo(std::string& out);
+    // The same object as a tree, for the answers that are still built as one.
+    nlohmann::json ToJson() const;
+
+private:
+    struct Entry {
+        std::string_view key;
+        Value value;
+    };
+    // The value of the property, a new one when it has none yet.
+    Value& At(std::string_view key);
+    void PutText(std::string_view key, std::string_view text);
+    std::vector<Entry> entries_;  // the first size_ are this control's
+    size_t size_ = 0;
+    std::vector<const Entry*> order_;  // the entries by name, while written
+};
+
+namespace detail {
+// Appends a text as nlohmann::json dumps a string (quoted, escaped, invalid UTF-8 replaced).
+void AppendJsonString(std::string& out, std::string_view text);
+}  // namespace detail
+
+}  // namespace tallyra::ui
