@@ -364,7 +364,7 @@ void TDocumentForm::InitForm() {
         UpdateButtons();
     } catch (const SilentAbort&) {
     } catch (const std::exception& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 

@@ -99,8 +99,7 @@ void TDocumentForm::DbFailure(const db::DbError& error) {
     // A key taken meanwhile, or a row changed since it was read: another user's change.
     if (db::IsUniqueViolation(error) || std::string_view(error.what()).starts_with("Row cannot be located"))
         ErrorAbort(ConflictText());
-    ErrorAbort(Name() + ": " + error.what());
-    Abort();
+    ErrorAbort(FailureShown(Name(), error));
 }
 
 // ---- claims and the stored rows ----
@@ -825,7 +824,7 @@ void TDocumentForm::DropEmptyHeader() {
     } catch (const SilentAbort&) {
         // The reason was shown; the header stays.
     } catch (const std::exception& e) {
-        ShowMsg(nullptr, Name() + ": " + e.what());
+        ShowFailure(nullptr, Name(), e);
     }
 }
 

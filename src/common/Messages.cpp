@@ -52,13 +52,15 @@ void ShowMsg(ui::TUniForm* form, std::string_view text) {
 
 void ShowWizardMsg(ui::TUniForm* form, std::string_view text) { ShowMsg(form, text); }
 
+std::string FailureShown(std::string_view where, const std::exception& error) {
+    std::string full = std::string(where) + ": " + error.what();
+    if (!dynamic_cast<const TLogOnlyError*>(&error)) return full;
+    WriteAppLogQuietly(full);
+    return FailureText().Text(IsArabicSession());
+}
+
 void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exception& error) {
-    if (dynamic_cast<const TLogOnlyError*>(&error)) {
-        WriteAppLogQuietly(std::string(where) + ": " + error.what());
-        ShowMsg(form, FailureText().Text(IsArabicSession()));
-        return;
-    }
-    ShowMsg(form, std::string(where) + ": " + error.what());
+    ShowMsg(form, FailureShown(where, error));
 }
 
 void ShowFailureAbort(ui::TUniForm* form, std::string_view where, const std::exception& error) {

@@ -30,9 +30,11 @@ std::string ChangedByAnotherUserText();
 void ShowMsg(ui::TUniForm* form, std::string_view text);
 // The same for the database connection wizard's form.
 void ShowWizardMsg(ui::TUniForm* form, std::string_view text);
-// An error that ended an action, shown to the user: a database's own words (TLogOnlyError)
-// go to the application log under `where` and the user reads the bilingual failure text;
-// any other error is shown as it reads.
+// What the user reads of an error that ended an action: a database's own words
+// (TLogOnlyError) go to the application log under `where` and the user reads the bilingual
+// failure text in the session's language; any other error reads "where: what".
+std::string FailureShown(std::string_view where, const std::exception& error);
+// FailureShown in an error box.
 void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exception& error);
 // ShowFailure, then the silent abort.
 [[noreturn]] void ShowFailureAbort(ui::TUniForm* form, std::string_view where, const std::exception& error);

@@ -108,6 +108,11 @@ std::string LookupSql(std::string_view tableName, std::string_view fieldName, st
 
 }  // namespace
 
+// Inside a unit a failed read is no neutral value: the unit would go on (on the server in a
+// transaction that can only roll back) and could write what the value decided, or end with
+// a refusal that names another cause. The failure ends the unit instead.
+bool Tx11AdoConnection::InUnit() const { return db_ && db_->InTransaction(); }
+
 Variant Tx11AdoConnection::DLookup(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
                                    const db::Params& params) {
     if (!Connected()) return Variant();
@@ -117,6 +122,7 @@ Variant Tx11AdoConnection::DLookup(std::string_view tableName, std::string_view 
         db::RecordSet rs = Db().Query(sql, params);
         if (!rs.Empty() && rs.FieldCount() > 0 && !rs.Value(0, 0).IsNull()) result = rs.Value(0, 0);
     } catch (const std::exception& e) {
+        if (InUnit()) throw;
         ErrorMessage = e.what();
     }
     return result;
@@ -246,8 +252,8 @@ Variant Tx11AdoConnection::GetNextID(std::string_view tableName, std::string_vie
     return Variant(max.AsFloat() + 1.0);
 }
 
-void Tx11AdoConnection::LockNumbering(std::string_view tableName, std::string_view fieldName,
-                                      std::string_view criteria, const db::Params& params) {
+void Tx11AdoConnection::LockNumbering(std::string_view tableName, std::string_view fieldName, std::string_view criteria,
+                                      const db::Params& params) {
     db::Connection& db = Db();
     // What is held back now goes ahead of the lock, in the lock's round trip.
     db::Traffic at = db.Sent();
@@ -305,6 +311,7 @@ std::unique_ptr<Tx60ADODataSet> Tx11AdoConnection::OpenRecordSet(std::string_vie
     try {
         ds->Open();
     } catch (const std::exception& e) {
+        if (InUnit()) throw;
         ErrorMessage = std::string(db_ ? db_->LastError() : e.what()) + "\r\n" + std::string(sql);
         return nullptr;
     }

@@ -10,9 +10,10 @@
 //     Variant name = conn.DLookup("Items", "Name_a", "Item_id = ?", {itemId});
 //     int open = conn.DCount("Trans_a", "Store_id = ? And Posted = 0", {store});
 //
-// Where a literal must be built, QuoteText is the one quoting routine. The lookups never
-// raise: a failure gives a neutral value and keeps the database's message in
-// ErrorMessage. GetNextID, ReadSetting and SaveSetting raise db::DbError.
+// Where a literal must be built, QuoteText is the one quoting routine. Outside a unit of
+// work the lookups and OpenRecordSet never raise: a failure gives a neutral value and keeps
+// the database's message in ErrorMessage. Inside a unit they raise the failure, which ends
+// the unit. GetNextID, ReadSetting and SaveSetting raise db::DbError.
 //
 // Engine code works inside a unit of work on Db() with db::TransactionGuard; GetNextID
 // called inside a unit holds a lock on the numbered column until the unit ends, so two
@@ -161,6 +162,8 @@ private:
     Variant Aggregate(std::string_view expression, std::string_view tableName, std::string_view criteria,
                       const db::Params& params);
     void DoConnect();
+    // A unit of work is open on the connection.
+    bool InUnit() const;
 
     db::ConnectParams params_;
     std::unique_ptr<db::Connection> db_;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "masterdata/DocumentProbeTestSupport.h"
+#include "masterdata/ItemCodesTestSupport.h"
 #include "masterdata/Select_Item.h"
 #include "masterdata/Select_Item_Unit.h"
 #include "masterdata/Select_Vendor.h"
@@ -236,6 +237,23 @@ TEST_P(DocumentFormTest, ALinesUnitWritesItsHeaderOnlyForItsTotals) {
         EXPECT_EQ(f.db1.FieldByName("Items_cost").AsCurrency(), step.total) << step.name;
     }
     EXPECT_EQ(Count("Trans_b"), 1);
+    ExpectAudits();
+}
+
+// A save the database itself refuses in its own words (a failure nobody foresaw): the words
+// go to the program's log, the user reads the plain failure text, and nothing is written.
+TEST_P(DocumentFormTest, TheDatabasesOwnWordsGoToTheLogNotToTheUser) {
+    auto& f = Open<TDocumentProbe>();
+    Type(Ui(), f.xTrans_date, "20240305");
+    AddLine(Ui(), f, "A1", "3");
+    ASSERT_EQ(TakeMessage(), "");
+    tallyra::testing::MakeTableRefuseChanges(Conn().Db(), "Trans_b");
+    AddLine(Ui(), f, "A2", "5");
+    EXPECT_EQ(TakeMessage(), FailureText().english);
+    EXPECT_EQ(f.db2.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(f.db2.FieldByName("Item_id").AsString(), "A2");
+    EXPECT_EQ(Count("Trans_b"), 1);
+    EXPECT_EQ(StockOf("A2"), Currency());
     ExpectAudits();
 }
 

@@ -188,7 +188,7 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT(TUniMainModule& module) : ui::TUniForm(module, 
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 

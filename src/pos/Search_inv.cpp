@@ -175,7 +175,7 @@ void TSearchPOsSalesInvoiceForm::ApplySearch() {
         if (List.RecordCount() > 0) List.SetCurrentRow(0);
     } catch (const db::DbError& e) {
         List.Close();
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     if (IsShown()) G.SetFocus();
 }

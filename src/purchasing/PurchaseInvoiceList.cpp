@@ -146,7 +146,7 @@ void TPurchaseInvoiceList::OpenList() {
         if (List.RecordCount() > 0) List.SetCurrentRow(0);
     } catch (const db::DbError& e) {
         List.Close();
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 

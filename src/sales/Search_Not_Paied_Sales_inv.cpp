@@ -151,7 +151,7 @@ void TNotPaiedSalesForm::OpenList() {
         if (List.RecordCount() > 0) List.SetCurrentRow(0);
     } catch (const db::DbError& e) {
         List.Close();
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 

@@ -58,7 +58,7 @@ void TStoresAllowed::LoadUsers() {
     try {
         OpenQueryMain(db1, "Select * From secUsers Where User_id > 0 Order By User_id", {}, true);
     } catch (const std::exception& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     LoadStores();
 }

@@ -263,7 +263,7 @@ void TBookCustomersDeliveryList::OpenForm() {
         for (size_t r = 0; r < states.RowCount(); ++r)
             cbOrderStatus.AddCodeName(states.Value(r, 0).AsString(), states.Value(r, module_.RTL() ? 1 : 2).AsString());
     } catch (const db::DbError& e) {
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
 }
 

@@ -144,7 +144,7 @@ void TOrderListsEdit::OpenForm() {
     try {
         OpenData();
     } catch (const db::DbError& e) {
-        ShowErrorAbort(Name() + ": " + e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     if (db1.IsEmpty()) {
         // Nothing to follow: the window does not stay open on an empty list.

@@ -71,7 +71,7 @@ TList02::TList02(TUniMainModule& module)
         db.Open(Conn().Db(), "Select Item_id, Name_a, Name_e From L05", {}, "Item_id");
     } catch (const db::DbError& e) {
         db.Close();
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     if (db.RecordCount() > 0) db.SetCurrentRow(0);
     SelectClass(VarAsInt(db.Current("Item_id")));

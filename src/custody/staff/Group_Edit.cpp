@@ -84,7 +84,7 @@ void TGroupEdit::Load() {
         db1.Open(conn.Db(), kEmployees, {0}, "Emp_id");
         db2.Open(conn.Db(), kEmployees, {GroupId}, "Emp_id");
     } catch (const db::DbError& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     for (ui::TUniDBGrid* grid : {&G1, &G2}) {
         grid->ClearSelection();
@@ -104,7 +104,7 @@ void TGroupEdit::Move(const std::string& sql, const db::Params& values) {
     try {
         UniMainModule().Conn.Db().Execute(sql, values);
     } catch (const db::DbError& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     Load();
 }

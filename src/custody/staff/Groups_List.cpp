@@ -117,7 +117,7 @@ void TGroupsList::LoadMembers() {
                  "Emp_id");
     } catch (const db::DbError& e) {
         db2.Close();
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     G2.Invalidate();
 }
@@ -155,7 +155,7 @@ void TGroupsList::UpdateMembership(const std::string& sql, const db::Params& val
     try {
         Conn().Db().Execute(sql, values);
     } catch (const db::DbError& e) {
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     LoadMembers();
 }

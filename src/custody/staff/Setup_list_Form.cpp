@@ -181,7 +181,7 @@ void TSetupList::Prepare() {
         db.Open(Conn().Db(), "Select List_Id, Name_a, Name_e From List_Names Where Is_system = 0", {}, "List_Id");
     } catch (const db::DbError& e) {
         db.Close();
-        ShowMsg(this, Name() + ": " + e.what());
+        ShowFailure(this, Name(), e);
     }
     GLists.Invalidate();
     if (db.RecordCount() > 0 && db.CurrentRow() < 0) db.SetCurrentRow(0);
