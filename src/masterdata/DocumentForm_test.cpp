@@ -50,7 +50,7 @@ TEST_P(DocumentFormTest, OpeningDependsOnTheLoginAndTheOpenRight) {
 TEST_P(DocumentFormTest, AnExceptionWhileOpeningIsShownAndTheFormStays) {
     Conn().Db().ExecuteDirect("Drop Table Purchase_Offers_Vend_Req");  // the vendors cannot be read
     auto& f = Open<TRequestProbe>();
-    EXPECT_EQ(TakeMessage().rfind("RequestProbe: ", 0), 0u);
+    EXPECT_EQ(TakeMessage(), FailureText().english);  // the engine's words go to the log
     EXPECT_EQ(tallyra::testing::ShownForm(Module(), "RequestProbe"), &f);
 }
 
