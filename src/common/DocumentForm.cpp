@@ -71,8 +71,11 @@ public:
     void SetValue(int row, int field, std::string_view text) override {
         if (&DataSet() != &form_.db1 && form_.Editing(form_.db1)) {
             std::vector<Variant> target = KeyOf(row);
+            const bool newLine = target.empty() && DataSet().State() == TDataSetState::dsInsert;
             form_.SaveHeader();
-            if (target.empty() || !DataSet().Locate(DataSet().KeyFields, target)) return;
+            if (newLine ? DataSet().State() != TDataSetState::dsInsert
+                        : target.empty() || !DataSet().Locate(DataSet().KeyFields, target))
+                return;
             row = CurrentRow();
         }
         TDataSetSource::SetValue(row, field, text);
@@ -283,7 +286,7 @@ void TDocumentForm::WireDataSets() {
     };
     db1.BeforeEdit = [this](Tx60ADODataSet&) {
         if (totals_) return;  // the totals of a line's unit: the user's own checks do not apply
-        FinishEdits();
+        FinishEditsKeepingNewLine();
         CheckCanEdit();
     };
     db1.BeforePost = [this](Tx60ADODataSet&) { HeaderBeforePost(); };
@@ -712,6 +715,30 @@ void TDocumentForm::PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines, s
 
 bool TDocumentForm::Editing(const Tx60ADODataSet& ds) const {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+void TDocumentForm::FinishEditsKeepingNewLine() {
+    if (db2.State() == TDataSetState::dsInsert && !db2.Modified()) {
+        if (Editing(db3)) {
+            if (db3.Modified())
+                SaveExtra();
+            else
+                db3.Cancel();
+        }
+        return;
+    }
+    FinishEdits();
+}
+
+void TDocumentForm::NewLineFollowsHeader() {
+    if (db2.State() != TDataSetState::dsInsert || db2.Modified()) return;
+    bool sameHeader = true;
+    for (const std::string& column : member_.HeaderKey)
+        sameHeader = sameHeader && F2(column).AsString() == F1(column).AsString();
+    if (sameHeader) return;
+    db2.Cancel();
+    db2.Append();
+    LineAdded();
 }
 
 void TDocumentForm::FinishEdits() {

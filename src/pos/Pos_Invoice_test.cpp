@@ -439,3 +439,21 @@ TEST_P(PosInvoiceTest, TheReceiptShowsWhatWasTakenAndWhatIsDueAsAmounts) {
 }
 
 TALLYRA_DB_ENGINES(PosInvoiceTest);
+
+// A customer's name typed into the remarks, then an item scanned: the sale keeps both,
+// and the line ready for the scanner stays ready.
+TEST_P(PosInvoiceTest, ARemarkTypedBeforeAScanIsKeptWithTheLine) {
+    Receive("A1", 10);
+    auto& f = Till();
+    const int sale = f.CurrentNumber();
+    Type(Ui(), f.xRemarks, "Ali");
+    Scan(f, "A1");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(sale), 1);
+    EXPECT_EQ(Sale("Remarks", sale).AsString(), "Ali");
+    Scan(f, "A1");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(sale), 2);
+    EXPECT_EQ(StockOf("A1"), Currency(8));
+    ExpectSound();
+}
