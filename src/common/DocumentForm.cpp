@@ -718,16 +718,8 @@ bool TDocumentForm::Editing(const Tx60ADODataSet& ds) const {
 }
 
 void TDocumentForm::FinishEditsKeepingNewLine() {
-    if (db2.State() == TDataSetState::dsInsert && !db2.Modified()) {
-        if (Editing(db3)) {
-            if (db3.Modified())
-                SaveExtra();
-            else
-                db3.Cancel();
-        }
-        return;
-    }
-    FinishEdits();
+    if (db2.State() != TDataSetState::dsInsert || db2.Modified()) FinishLineEdit();
+    FinishExtraEdit();
 }
 
 void TDocumentForm::NewLineFollowsHeader() {
@@ -742,18 +734,24 @@ void TDocumentForm::NewLineFollowsHeader() {
 }
 
 void TDocumentForm::FinishEdits() {
-    if (Editing(db2)) {
-        if (db2.Modified())
-            SaveLine();
-        else
-            db2.Cancel();
-    }
-    if (Editing(db3)) {
-        if (db3.Modified())
-            SaveExtra();
-        else
-            db3.Cancel();
-    }
+    FinishLineEdit();
+    FinishExtraEdit();
+}
+
+void TDocumentForm::FinishLineEdit() {
+    if (!Editing(db2)) return;
+    if (db2.Modified())
+        SaveLine();
+    else
+        db2.Cancel();
+}
+
+void TDocumentForm::FinishExtraEdit() {
+    if (!Editing(db3)) return;
+    if (db3.Modified())
+        SaveExtra();
+    else
+        db3.Cancel();
 }
 
 bool TDocumentForm::LocateRecord(int32_t number) {

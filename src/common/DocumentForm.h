@@ -573,6 +573,9 @@ protected:
     void FinishEditsKeepingNewLine();
     // After the header's save: a new line left waiting takes the header's key again.
     void NewLineFollowsHeader();
+    // FinishEdits' two halves: the line, the further row.
+    void FinishLineEdit();
+    void FinishExtraEdit();
     void SetBaseQuantity();
     // The stored header has lines (or further rows) in the database, whatever the screen
     // shows.
