@@ -1,5 +1,5 @@
 // The till in the real client, in Arabic, from the main menu of the seeded database:
-// P.O.S → فاتورة نقاط البيع, "Print invoice" ticked, three barcodes typed at a scanner's
+// P.O.S → فاتورة نقاط البيع, "Print invoice" ticked, a remark typed, three barcodes typed at a scanner's
 // speed (the second while the first answer is on its way), F11; the browser prints the
 // 80 mm receipt once, and the sale, its stock and the terminal's box are stored. The
 // receipt options open from the settings screen.
@@ -32,6 +32,8 @@ test("Arabic: three barcodes scanned and F11 sell, pay and print the 80 mm recei
     await page.check(`${named("PosInvoice")} ${named("chkPrint")} input`);
     await clientIdle(page);
 
+    // The customer's name typed into the remarks first: the line stays ready for the scanner.
+    await page.fill(`${named("PosInvoice")} ${input("xRemarks")}`, "علي");
     // The scanner: 5 ms a key and Enter, the next code while the last answer is pending.
     await page.click(cell("PosInvoice", 0, 0));
     for (const code of ["6281000000013", "6281000000020", "6281000000013"]) {
@@ -42,6 +44,7 @@ test("Arabic: three barcodes scanned and F11 sell, pay and print the 80 mm recei
       document.querySelector('[data-name="PosInvoice"] [data-name="xItems_cost"] input')?.value === "18");
     await clientIdle(page);
     assert.equal(sql("Select Group_Concat(Item_id) From (Select Item_id From Trans_pos_b Order By Row_id)"), "A3,A2,A3");
+    assert.equal(sql("Select Remarks From Trans_pos_a Where Trans_id = 1"), "علي");
 
     await page.keyboard.press("F11");
     await page.locator(`${named("pdfReceipt")}[data-printed="1"]`).waitFor({ state: "attached" });

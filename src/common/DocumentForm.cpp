@@ -71,8 +71,11 @@ public:
     void SetValue(int row, int field, std::string_view text) override {
         if (&DataSet() != &form_.db1 && form_.Editing(form_.db1)) {
             std::vector<Variant> target = KeyOf(row);
+            const bool newLine = target.empty() && DataSet().State() == TDataSetState::dsInsert;
             form_.SaveHeader();
-            if (target.empty() || !DataSet().Locate(DataSet().KeyFields, target)) return;
+            if (newLine ? DataSet().State() != TDataSetState::dsInsert
+                        : target.empty() || !DataSet().Locate(DataSet().KeyFields, target))
+                return;
             row = CurrentRow();
         }
         TDataSetSource::SetValue(row, field, text);
@@ -283,7 +286,7 @@ void TDocumentForm::WireDataSets() {
     };
     db1.BeforeEdit = [this](Tx60ADODataSet&) {
         if (totals_) return;  // the totals of a line's unit: the user's own checks do not apply
-        FinishEdits();
+        FinishEditsKeepingNewLine();
         CheckCanEdit();
     };
     db1.BeforePost = [this](Tx60ADODataSet&) { HeaderBeforePost(); };
@@ -714,19 +717,41 @@ bool TDocumentForm::Editing(const Tx60ADODataSet& ds) const {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
 
+void TDocumentForm::FinishEditsKeepingNewLine() {
+    if (db2.State() != TDataSetState::dsInsert || db2.Modified()) FinishLineEdit();
+    FinishExtraEdit();
+}
+
+void TDocumentForm::NewLineFollowsHeader() {
+    if (db2.State() != TDataSetState::dsInsert || db2.Modified()) return;
+    bool sameHeader = true;
+    for (const std::string& column : member_.HeaderKey)
+        sameHeader = sameHeader && F2(column).AsString() == F1(column).AsString();
+    if (sameHeader) return;
+    db2.Cancel();
+    db2.Append();
+    LineAdded();
+}
+
 void TDocumentForm::FinishEdits() {
-    if (Editing(db2)) {
-        if (db2.Modified())
-            SaveLine();
-        else
-            db2.Cancel();
-    }
-    if (Editing(db3)) {
-        if (db3.Modified())
-            SaveExtra();
-        else
-            db3.Cancel();
-    }
+    FinishLineEdit();
+    FinishExtraEdit();
+}
+
+void TDocumentForm::FinishLineEdit() {
+    if (!Editing(db2)) return;
+    if (db2.Modified())
+        SaveLine();
+    else
+        db2.Cancel();
+}
+
+void TDocumentForm::FinishExtraEdit() {
+    if (!Editing(db3)) return;
+    if (db3.Modified())
+        SaveExtra();
+    else
+        db3.Cancel();
 }
 
 bool TDocumentForm::LocateRecord(int32_t number) {

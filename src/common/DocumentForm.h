@@ -567,6 +567,15 @@ protected:
     // Saves a line or further row being edited (a new one left unchanged is dropped);
     // then a header being edited is the caller's to save.
     void FinishEdits();
+    // FinishEdits before the header is edited, except that a new line nothing has been
+    // typed into stays: the grid keeps its row for the next scan or typing, which saves
+    // the header first (a header's change never loses the line the user is about to fill).
+    void FinishEditsKeepingNewLine();
+    // After the header's save: a new line left waiting takes the header's key again.
+    void NewLineFollowsHeader();
+    // FinishEdits' two halves: the line, the further row.
+    void FinishLineEdit();
+    void FinishExtraEdit();
     void SetBaseQuantity();
     // The stored header has lines (or further rows) in the database, whatever the screen
     // shows.

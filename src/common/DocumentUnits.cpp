@@ -383,6 +383,7 @@ void TDocumentForm::SaveHeader() {
     }
     StartNumber = CurrentNumber();
     ReadHeader(key);
+    NewLineFollowsHeader();
     // Lines being edited or added wait for the header; they are read again by their own save.
     if (!Editing(db2)) ReadLines();
     if (!Editing(db3)) ReadExtra();

@@ -135,8 +135,8 @@ TEST_P(DocumentRules, AStoreNotTheUsersIsRefusedOnEveryDocument) {
 }
 
 // The till opens on a saved sale of the user's store; its store box forged to another
-// store: neither the header's save nor a new line (which saves the header first) goes
-// through, and nothing is sold from store 2.
+// store: neither the header's save nor an item typed into the waiting new line (which
+// saves the header first) goes through, and nothing is sold from store 2.
 TEST_P(DocumentRules, TheTillSellsNothingFromAStoreNotTheUsers) {
     Receive("A1", 10, 2);
     TPosInvoice& f = Till();
@@ -144,8 +144,10 @@ TEST_P(DocumentRules, TheTillSellsNothingFromAStoreNotTheUsers) {
     Type(Ui(), f.xStore_id, "2");
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "Store 2 is not one of your stores.");
-    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A1");
     EXPECT_EQ(TakeMessage(), "Store 2 is not one of your stores.");
+    Ui().Key(f.G, "Enter");
+    EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(StoreTwo(), before);
     EXPECT_EQ(Count("Trans_pos_b"), 0);
     Ui().Click(f.btnCancel);

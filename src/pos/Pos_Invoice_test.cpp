@@ -439,3 +439,38 @@ TEST_P(PosInvoiceTest, TheReceiptShowsWhatWasTakenAndWhatIsDueAsAmounts) {
 }
 
 TALLYRA_DB_ENGINES(PosInvoiceTest);
+
+// A customer's name typed into the remarks, then an item scanned: the sale keeps both,
+// and the line ready for the scanner stays ready.
+TEST_P(PosInvoiceTest, ARemarkTypedBeforeAScanIsKeptWithTheLine) {
+    Receive("A1", 10);
+    auto& f = Till();
+    const int sale = f.CurrentNumber();
+    Type(Ui(), f.xRemarks, "Ali");
+    Scan(f, "A1");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(sale), 1);
+    EXPECT_EQ(Sale("Remarks", sale).AsString(), "Ali");
+    Scan(f, "A1");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(sale), 2);
+    EXPECT_EQ(StockOf("A1"), Currency(8));
+    ExpectSound();
+}
+
+// The sale moved to another of the user's stores while its new line waits: the scan that
+// follows sells from the sale's new store, under the sale.
+TEST_P(PosInvoiceTest, ALineWaitingWhileTheSaleMovesStoreFollowsTheSale) {
+    Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, 2)");
+    Receive("A1", 10, 2);
+    auto& f = Till();
+    const int sale = f.CurrentNumber();
+    Type(Ui(), f.xStore_id, "2");
+    Scan(f, "A1");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Sale("Store_id", sale).AsInt(), 2);
+    EXPECT_EQ(Count("Trans_pos_b", "Store_id = 2 And Trans_type = 7 And Trans_id = ?", {sale}), 1);
+    EXPECT_EQ(Count("Trans_pos_b"), 1);
+    EXPECT_EQ(StockOf("A1", 2), Currency(9));
+    ExpectSound();
+}
