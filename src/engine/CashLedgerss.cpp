@@ -45,7 +45,7 @@ bool TCashLedger::InUnit(std::string_view errorPrefix, std::optional<bool> arabi
     try {
         end = RunLedgerUnit(Db(), work);
     } catch (const db::DbError& e) {  // the connection is closed
-        end.error = e.what();
+        end.error = FailureShown(errorPrefix, e);
     }
     if (end.refusal) Refuse(*end.refusal, arabic);
     if (!end.error.empty()) ErrorMsg = std::string(errorPrefix) + end.error;

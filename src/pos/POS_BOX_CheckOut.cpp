@@ -305,7 +305,7 @@ void TPOSBOXCheckOUT::MarkInUnit(int32_t drawId) {
 }
 
 void TPOSBOXCheckOUT::ShowUnitFailure(const db::DbError& e) {
-    ShowMsg(this, db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(RTL()) : std::string(e.what()));
+    ShowFailure(this, Name(), e);
 }
 
 bool TPOSBOXCheckOUT::InsertCashDraw(Currency amount, const std::string& remarks) {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "lib/LibraryDialogs.h"
+#include "common/Messages.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
 
@@ -37,7 +37,7 @@ std::optional<Located> Locate(db::Connection& db, std::string_view optionName, i
         }
         return row;
     } catch (const db::DbError& e) {
-        ShowError("OpenOptionsTable: " + std::string(e.what()));
+        ShowFailure(nullptr, "OpenOptionsTable", e);
         return std::nullopt;
     }
 }
