@@ -170,10 +170,13 @@ bool TCustodyCash::InUnit(std::string_view operation, const std::function<bool(d
     try {
         end = RunLedgerUnit(Db(), work);
     } catch (const db::DbError& e) {  // the connection is closed
-        end.error = FailureShown(operation, e);
+        end.error = e.what();
     }
     if (end.refusal) Fail(operation, SessionBiText(end.refusal->arabic, end.refusal->english));
-    if (!end.error.empty()) Fail(operation, end.error);
+    if (!end.error.empty()) {
+        Fail(operation, end.error);  // the database's words to the log
+        lastError_ = FailureText().Text(IsArabicSession());
+    }
     return end.done;
 }
 
@@ -314,11 +317,12 @@ bool TCustodyCash::Exec_1(std::string_view statements, const db::Params& params)
             return true;
         });
     } catch (const db::DbError& e) {  // the connection is closed
-        end.error = FailureShown("Exec_1", e);
+        end.error = e.what();
     }
     if (end.done) return true;
     lastError_ = end.refusal ? SessionBiText(end.refusal->arabic, end.refusal->english) : end.error;
     WriteAppLogQuietly("Exec_1:" + std::to_string(DateToInt(Now())) + ":" + lastError_ + ":" + current);
+    if (!end.refusal) lastError_ = FailureText().Text(IsArabicSession());  // the words stay in the log
     return false;
 }
 

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "common/AppLog.h"
-#include "common/Messages.h"
 #include "common/StoredDates.h"
 #include "engine/CashLedgerTexts.h"
 #include "lib/IntDates.h"
@@ -271,7 +270,7 @@ TUnitEnd RunLedgerUnit(db::Connection& conn, const std::function<bool(db::Connec
         if (db::IsConcurrencyConflict(e))
             end.refusal = TBiText{db::ConcurrencyConflictText(true), db::ConcurrencyConflictText(false)};
         else
-            end.error = FailureShown("RunLedgerUnit", e);
+            end.error = e.what();
     }
     return end;
 }
