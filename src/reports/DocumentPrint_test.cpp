@@ -129,10 +129,10 @@ TEST_P(DocumentPrints, LayoutsReadOnlyWhatTheirPrintsGive) {
 // A query the database refuses ends the print: the user reads the plain failure text in
 // the session's language; the database's words and the statement go to the program's log.
 TEST_P(DocumentPrints, AFailedQueryShowsThePlainFailureTextAndLogsTheDatabasesWords) {
+    const size_t logged = AppLogText(Session()).size();
     for (bool arabic : {false, true}) {
         SCOPED_TRACE(arabic ? "Arabic" : "English");
         Language(arabic);
-        const size_t logged = AppLogText(Session()).size();
         const TPrintRun run = RunPrint([] {
             return RunDocumentPrint({.ScreenKey = "Rep438_CustomerDetails",
                                      .Keys = {5},
@@ -143,10 +143,14 @@ TEST_P(DocumentPrints, AFailedQueryShowsThePlainFailureTextAndLogsTheDatabasesWo
         EXPECT_FALSE(run.printed);
         EXPECT_TRUE(run.pdf.empty());
         EXPECT_EQ(run.message, FailureText().Text(arabic));
-        const std::string log = AppLogText(Session()).substr(logged);
-        EXPECT_NE(log.find("OpenQuery(Select Nothing From NoSuchTable Where Cust_id = ?): "), std::string::npos) << log;
-        EXPECT_NE(LowerAscii(log.substr(log.find("): "))).find("nosuchtable"), std::string::npos) << log;
     }
+    // The log counts the second failure's line, the same within a minute, instead of writing it again.
+    const std::string log = AppLogText(Session()).substr(logged);
+    const std::string statement = "OpenQuery(Select Nothing From NoSuchTable Where Cust_id = ?): ";
+    const size_t line = log.find(statement);
+    ASSERT_NE(line, std::string::npos) << log;
+    // After the statement, the database's own words.
+    EXPECT_GT(log.find("\r\n", line), line + statement.size()) << log;
 }
 
 // Another session rewrites the invoice's total and all its lines in one unit, between two

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DataFrTools.h"
+#include "platform/rtl/BiTextError.h"
 #include "shell/AskForRange.h"
 #include "testing/ScreenFixture.h"
 
@@ -78,6 +79,27 @@ TEST_P(UserLogTest, ClearLogDeletesOnlyThatUsersRangeBothDaysIncluded) {
     EXPECT_EQ(Rows(2), 4);
     EXPECT_EQ(Conn().Db().Scalar("Select Min(Log_date) From secLog Where User_id = 5 And Log_date > 20240101").AsInt(),
               20240120);
+}
+
+// A clear the database fails tells the user so, in plain words, and deletes nothing.
+TEST_P(UserLogTest, AClearTheDatabaseFailsIsShownAndDeletesNothing) {
+    TUserLog& f = Open(5);
+    Ui().Click(f.btnClear);
+    TAskForRangeF* range = nullptr;
+    for (ui::TUniForm* form : Module().ShownForms())
+        if (auto* r = dynamic_cast<TAskForRangeF*>(form)) range = r;
+    ASSERT_NE(range, nullptr);
+    Ui().Run([&] {
+        range->DateFrom = 20240105;
+        range->DateTo = 20240110;
+    });
+    Conn().Db().ExecuteDirect("Alter Table secLog Rename To Gone_table");
+    Ui().Click(range->btnOk);
+    Conn().Db().ExecuteDirect("Alter Table Gone_table Rename To secLog");
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, FailureText().english);
+    Ui().Answer(ui::mrOk);
+    EXPECT_EQ(Rows(5), 4);
 }
 
 TEST_P(UserLogTest, PrintLoadsTheEnglishLayoutAndShowsAReport) {
