@@ -196,7 +196,8 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
             ShowText(WithServerMessage(e.what(), created));
         } else {
             WriteAppLogQuietly("CreateNewSQLServerDatabase(" + name + "): " + e.what());
-            ShowText(TBiText{FailureText().arabic + "\n" + created.arabic, FailureText().english + "\n" + created.english});
+            const TBiText& plain = FailureText();
+            ShowText(TBiText{plain.arabic + "\n" + created.arabic, plain.english + "\n" + created.english});
         }
         return false;
     }
