@@ -451,6 +451,8 @@ std::vector<TSettingWriteFailure> CheckSettings(const TAppSetupDataRec& rec, con
 std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t userId, const TAppSetupDataRec& rec,
                                                const TSettingsContext& context) {
     std::vector<TSettingWriteFailure> failures = CheckSettings(rec, context);
+    // A database's refusal names tables and values: its words go to the log only.
+    std::string databaseWords;
     if (failures.empty()) {
         try {
             db::Connection& db = conn.Db();
@@ -463,8 +465,10 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
                 } catch (const db::DbError& e) {
                     // The unit rolls back: the rows before this one are not kept either.
                     failures.push_back({row.id, row.name,
-                                        TBiText{"تعذر حفظ الإعداد " + row.name + ": " + e.what(),
-                                                "The setting " + row.name + " could not be saved: " + e.what()}});
+                                        TBiText{"تعذر حفظ الإعداد " + row.name + "؛ التفاصيل في سجل البرنامج.",
+                                                "The setting " + row.name +
+                                                    " could not be saved; the details are in the program's log."}});
+                    databaseWords = e.what();
                     break;
                 }
             }
@@ -475,11 +479,13 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
             }
         } catch (const db::DbError& e) {
             failures.push_back({0, "Settings",
-                                TBiText{"تعذر حفظ الإعدادات: " + std::string(e.what()),
-                                        "The settings could not be saved: " + std::string(e.what())}});
+                                TBiText{"تعذر حفظ الإعدادات؛ التفاصيل في سجل البرنامج.",
+                                        "The settings could not be saved; the details are in the program's log."}});
+            databaseWords = e.what();
         }
     }
     for (const TSettingWriteFailure& failure : failures) Log(context, "CopyStreamToFile1:" + failure.message.english);
+    if (!databaseWords.empty()) Log(context, "CopyStreamToFile1:" + databaseWords);
     return failures;
 }
 

@@ -209,13 +209,15 @@ TEST_P(AppSettings, RowTheDatabaseRefusesUndoesTheWholeSave) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].settingId, 152);
     EXPECT_NE(failures[0].message.english.find("Valid_days"), std::string::npos) << failures[0].message.english;
-    EXPECT_NE(failures[0].message.english.find("valid days are locked"), std::string::npos);
+    // The database's words go to the log, not into the message the user reads.
+    EXPECT_EQ(failures[0].message.english.find("valid days are locked"), std::string::npos);
     EXPECT_NE(failures[0].message.arabic, failures[0].message.english);
     EXPECT_EQ(Row(100, 0), Variant("إسم المنشأة"));
     EXPECT_EQ(Row(152, 3), Variant("7"));
     EXPECT_EQ(Row(264, 0), Variant("587"));
     EXPECT_EQ(StoredSettingsVersion(conn), version);
-    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1].find("valid days are locked"), std::string::npos) << log[1];
 }
 
 TEST_P(AppSettings, StoredValuesAndTheirFallBacks) {

@@ -2,6 +2,7 @@
 
 #include "common/AppLog.h"
 #include "lib/LibraryDialogs.h"
+#include "platform/db/Conflict.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
 #include "platform/ui/Dialogs.h"
@@ -53,9 +54,10 @@ void ShowMsg(ui::TUniForm* form, std::string_view text) {
 void ShowWizardMsg(ui::TUniForm* form, std::string_view text) { ShowMsg(form, text); }
 
 std::string FailureShown(std::string_view where, const std::exception& error) {
-    std::string full = std::string(where) + ": " + error.what();
-    if (!dynamic_cast<const TLogOnlyError*>(&error)) return full;
-    WriteAppLogQuietly(full);
+    if (const auto* refusal = dynamic_cast<const TBiTextError*>(&error)) return refusal->Text(IsArabicSession());
+    WriteAppLogQuietly(std::string(where) + ": " + error.what());
+    const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+    if (dbError && db::IsConcurrencyConflict(*dbError)) return db::ConcurrencyConflictText(IsArabicSession());
     return FailureText().Text(IsArabicSession());
 }
 

@@ -30,9 +30,9 @@ std::string ChangedByAnotherUserText();
 void ShowMsg(ui::TUniForm* form, std::string_view text);
 // The same for the database connection wizard's form.
 void ShowWizardMsg(ui::TUniForm* form, std::string_view text);
-// What the user reads of an error that ended an action: a database's own words
-// (TLogOnlyError) go to the application log under `where` and the user reads the bilingual
-// failure text in the session's language; any other error reads "where: what".
+// What the user reads of an error that ended an action: the program's own refusal (TBiTextError) in the
+// session's language; anything else carries a database's or a library's words, which go to the log under
+// `where`, and reads as the bilingual failure text (the try-again text when another session held the rows).
 std::string FailureShown(std::string_view where, const std::exception& error);
 // FailureShown in an error box.
 void ShowFailure(ui::TUniForm* form, std::string_view where, const std::exception& error);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "common/AppLog.h"
+#include "platform/db/Conflict.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
 
@@ -89,6 +92,51 @@ TEST(Messages, ShowMsgNeverFailsAndInfoAbortEnds) {
     EXPECT_TRUE(aborted);
     ASSERT_EQ(t->Dialogs().size(), 1u);
     EXPECT_EQ(t->Dialogs()[0].Type, mtInformation);
+}
+
+// What a user reads of an error that ended an action: the program's own refusal in the
+// session's language; anything else (an engine's words, the database layer's, a library's)
+// only as the plain failure text, its words logged under the action's name; another
+// session's hold on the rows as the one try-again text.
+TEST(Messages, AFailureShowsOnlyTheProgramsOwnWordsAndLogsTheRest) {
+    const TBiText refusal{"الكمية مطلوبة", "Quantity is required."};
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        std::function<std::string(bool arabic)> shown;
+        const char* logged;  // nullptr: nothing logged
+    };
+    const auto plain = [](bool arabic) { return FailureText().Text(arabic); };
+    const Case cases[] = {
+        {"refusal", [&] { throw TBiTextError(refusal); }, [&](bool arabic) { return refusal.Text(arabic); }, nullptr},
+        {"engine", [] { throw db::EngineError("no such table: Trans_b"); }, plain, "Save: no such table: Trans_b"},
+        {"database layer", [] { throw db::DbError("Field 'Qty' not found"); }, plain, "Save: Field 'Qty' not found"},
+        {"library", [] { throw std::runtime_error("stoi"); }, plain, "Save: stoi"},
+        {"conflict", [] { throw db::EngineError("could not serialize access", "40001"); },
+         [](bool arabic) { return db::ConcurrencyConflictText(arabic); }, "Save: could not serialize access"},
+    };
+    for (const Case& c : cases) {
+        for (bool arabic : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (arabic ? " (Arabic)" : " (English)"));
+            tallyra::testing::TempDir dir;
+            auto t = Tester(dir, arabic);
+            std::string shown;
+            std::filesystem::path log;
+            t->Run([&] {
+                TAppLogFolderScope scope(dir.path());
+                log = AppLogFile();
+                try {
+                    c.raise();
+                } catch (const std::exception& e) {
+                    shown = FailureShown("Save", e);
+                }
+            });
+            EXPECT_EQ(shown, c.shown(arabic));
+            std::ifstream in(log, std::ios::binary);
+            const std::string logged((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(logged, c.logged ? std::string(c.logged) + "\r\n" : std::string());
+        }
+    }
 }
 
 TEST(AppLog, AppendsLinesToTheFilesFolderLog) {

@@ -1,5 +1,6 @@
 #include "common/SessionSql.h"
 
+#include "common/Messages.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Abort.h"
@@ -28,7 +29,8 @@ bool Guarded(std::string_view what, Tx60ADODataSet* dataSet, Step step) {
     }
 }
 
-// Opens the dataset on the connection; the database's message on failure.
+// Opens the dataset on the connection. On failure, Message is what the user reads; the
+// database's words and the statement go to the log.
 bool TryOpen(Tx11AdoConnection& conn, Tx60ADODataSet& dataSet, std::string_view sql, const db::Params& params,
              bool readOnly, std::string& message) {
     try {
@@ -42,7 +44,7 @@ bool TryOpen(Tx11AdoConnection& conn, Tx60ADODataSet& dataSet, std::string_view 
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        message = e.what();
+        message = FailureShown("OpenRecordset(" + std::string(sql) + ")", e);
         if (dataSet.Active()) Guarded("Close", &dataSet, [&] { dataSet.Close(); });
         return false;
     }
@@ -116,7 +118,7 @@ std::unique_ptr<Tx60ADODataSet> OpenAdoDataSet(Tx11AdoConnection& conn, std::str
     auto dataSet = NewDataSet(conn, "OpenAdoDataSet");
     std::string message;
     if (TryOpen(conn, *dataSet, sql, params, readOnly, message)) return dataSet;
-    if (showError) Show(showMsg, "OpenRecordset: " + message + "\r\n" + std::string(sql));
+    if (showError) Show(showMsg, message);
     return nullptr;
 }
 
@@ -126,7 +128,7 @@ void OpenQueryOn(Tx11AdoConnection& conn, std::unique_ptr<Tx60ADODataSet>& dataS
     if (!dataSet) dataSet = NewDataSet(conn, keyName);
     std::string message;
     if (TryOpen(conn, *dataSet, sql, params, readOnly, message)) return;
-    Show(showMsg, message + "\r\n" + std::string(sql));
+    Show(showMsg, message);
     dataSet.reset();
 }
 
@@ -135,7 +137,7 @@ bool OpenQueryOn(Tx11AdoConnection& conn, Tx60ADODataSet& dataSet, std::string_v
     if (!conn.Connected()) return false;
     std::string message;
     if (TryOpen(conn, dataSet, sql, params, readOnly, message)) return true;
-    Show(showMsg, message + "\r\n" + std::string(sql));
+    Show(showMsg, message);
     return false;
 }
 
@@ -146,7 +148,7 @@ std::unique_ptr<Tx60ADODataSet> OpenDataSetOn(Tx11AdoConnection& conn, std::uniq
     if (!dataSet) dataSet = NewDataSet(conn, "OpenDataSet");
     std::string message;
     if (TryOpen(conn, *dataSet, sql, params, readOnly, message)) return dataSet;
-    if (showError) Show(showMsg, message + "\r\n" + std::string(sql));
+    if (showError) Show(showMsg, message);
     return nullptr;
 }
 

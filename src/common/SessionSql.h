@@ -66,14 +66,14 @@ std::string TransIdSql(int16_t transType, std::string_view table, int step);
 bool RecordExistsOn(Tx11AdoConnection& conn, std::string_view table, std::string_view columns,
                     std::string_view criteria = "", const db::Params& params = {});
 
-// A new open dataset on the SQL; nullptr on failure, after showing "OpenRecordset: " +
-// the database's message + a line break + the SQL when showError is set.
+// A new open dataset on the SQL; nullptr on failure, after showing the plain failure text
+// when showError is set (the database's words and the statement go to the log).
 std::unique_ptr<Tx60ADODataSet> OpenAdoDataSet(Tx11AdoConnection& conn, std::string_view sql, const db::Params& params,
                                                bool readOnly, bool showError, const TShowMsgSink& showMsg);
 
 // Opens the SQL on the dataset the reference holds (closed first) or on a new one named
-// keyName. On failure shows the database's message + a line break + the SQL and empties
-// the reference. A closed connection does nothing. Never raises.
+// keyName. On failure shows the plain failure text (the words and the statement to the
+// log) and empties the reference. A closed connection does nothing. Never raises.
 void OpenQueryOn(Tx11AdoConnection& conn, std::unique_ptr<Tx60ADODataSet>& dataSet, std::string_view keyName,
                  std::string_view sql, const db::Params& params, bool readOnly, const TShowMsgSink& showMsg);
 // The same for a dataset the form holds itself: false (dataset closed) on failure or when

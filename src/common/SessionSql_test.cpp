@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "common/AppLog.h"
 #include "lib/AdoTestFixture.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/BiTextError.h"
+#include "platform/rtl/Text.h"
+#include "testing/TempDir.h"
 
 using namespace tallyra;
 
@@ -109,8 +114,12 @@ TEST_P(SessionSql, ConcurrentDocumentNumbersNeverCollide) {
     for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], int(i) + 4);  // after the existing 3
 }
 
-TEST_P(SessionSql, OpenersShowTheFailureWithItsSql) {
+// A failure's box reads the plain failure text; the database's words and the statement go
+// to the log.
+TEST_P(SessionSql, OpenersShowThePlainFailureTextAndLogTheStatement) {
     CreateDocs();
+    tallyra::testing::TempDir logFolder;
+    TAppLogFolderScope logScope(logFolder.path());
     std::unique_ptr<Tx60ADODataSet> ds;
     OpenQueryOn(conn, ds, "Docs_Edit", "SELECT * FROM Docs WHERE Store_id = ? ORDER BY Trans_id", {1}, false, showMsg);
     ASSERT_TRUE(ds);
@@ -125,8 +134,12 @@ TEST_P(SessionSql, OpenersShowTheFailureWithItsSql) {
     OpenQueryOn(conn, ds, "Docs_Edit", "SELECT Missing FROM Docs", {}, false, showMsg);
     EXPECT_FALSE(ds);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("\r\nSELECT Missing FROM Docs"), std::string::npos);
-    EXPECT_GT(messages[0].find("\r\n"), 0u);  // the database's message comes first
+    EXPECT_EQ(messages[0], FailureText().english);
+    std::ifstream in(AppLogFile(), std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(logged.find("OpenRecordset(SELECT Missing FROM Docs): "), std::string::npos) << logged;
+    const std::string words = LowerAscii(logged.substr(logged.find("): ")));  // the database's own, after the statement
+    EXPECT_NE(words.find("missing"), std::string::npos) << logged;
 
     Tx60ADODataSet member(&conn);
     EXPECT_TRUE(OpenQueryOn(conn, member, "SELECT * FROM Docs", {}, false, showMsg));
@@ -139,7 +152,7 @@ TEST_P(SessionSql, OpenersShowTheFailureWithItsSql) {
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_FALSE(OpenAdoDataSet(conn, "SELECT * FROM Nope", {}, true, true, showMsg));
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[2].rfind("OpenRecordset: ", 0), 0u);
+    EXPECT_EQ(messages[2], FailureText().english);
 
     auto opened = OpenDataSetOn(conn, nullptr, "SELECT * FROM Docs", {}, false, true, showMsg);
     ASSERT_TRUE(opened);

@@ -7,6 +7,7 @@
 #include "common/SessionServices.h"
 #include "common/UserRights.h"
 #include "lib/AdoTestFixture.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
 
@@ -208,10 +209,13 @@ TEST_P(TreesAndListsDb, LoadersAndFillers) {
     f.combo.SetItemIndex(1);
     EXPECT_EQ(ComboSelectedCode(f.combo), "7");
 
-    // A query that fails shows its message and leaves the items.
+    // A query that fails leaves the items and shows the plain failure text; the database's
+    // words and the statement go to the log.
+    const auto logged = logSize();
     t->Run([&] { FillComboBox(f.combo, "Select Code From NoSuchTable", "Code", "Code", "Code"); });
     EXPECT_EQ(f.combo.ItemCount(), 3);
     ASSERT_EQ(t->Dialogs().size(), 1u);
-    EXPECT_NE(t->Dialogs()[0].Text.find("NoSuchTable"), std::string::npos);
+    EXPECT_EQ(t->Dialogs()[0].Text, FailureText().english);
+    EXPECT_GT(logSize(), logged);
 }
 TALLYRA_DB_ENGINES(TreesAndListsDb);

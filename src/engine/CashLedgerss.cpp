@@ -48,7 +48,12 @@ bool TCashLedger::InUnit(std::string_view errorPrefix, std::optional<bool> arabi
         end.error = e.what();
     }
     if (end.refusal) Refuse(*end.refusal, arabic);
-    if (!end.error.empty()) ErrorMsg = std::string(errorPrefix) + end.error;
+    if (!end.error.empty()) {
+        // The database's words go to the log; the user reads the plain failure text.
+        WriteAppLogQuietly(std::string(errorPrefix) + end.error);
+        Refuse(FailureText(), arabic);
+        ErrorMsg = std::string(errorPrefix) + ErrorMsg;
+    }
     return end.done;
 }
 

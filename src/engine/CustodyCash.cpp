@@ -6,7 +6,6 @@
 #include "engine/LedgerMonths.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
-#include "platform/db/Conflict.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 
@@ -93,12 +92,16 @@ void TCustodyCash::Fail(std::string_view operation, const std::string& text) {
     WriteAppLogQuietly(std::string(operation) + ":" + text);
 }
 
+void TCustodyCash::Fail(std::string_view operation, const std::exception& error) {
+    lastError_ = FailureShown(operation, error);
+}
+
 Currency TCustodyCash::Balance(std::string_view operation, TCustodyPay pay, TCustodyDays days, int32_t day,
                                std::optional<int32_t> user) {
     try {
         return CustodyBoxSums(Db(), pay, days, day, user).Balance();
     } catch (const std::exception& e) {
-        Fail(operation, e.what());
+        Fail(operation, e);
         return {};
     }
 }
@@ -110,7 +113,7 @@ void TCustodyCash::DaySums(std::string_view operation, TCustodyPay pay, int32_t 
         credits = sums.credits;
         debits = sums.debits;
     } catch (const std::exception& e) {
-        Fail(operation, e.what());
+        Fail(operation, e);
     }
 }
 
@@ -170,7 +173,10 @@ bool TCustodyCash::InUnit(std::string_view operation, const std::function<bool(d
         end.error = e.what();
     }
     if (end.refusal) Fail(operation, SessionBiText(end.refusal->arabic, end.refusal->english));
-    if (!end.error.empty()) Fail(operation, end.error);
+    if (!end.error.empty()) {
+        Fail(operation, end.error);  // the database's words to the log
+        lastError_ = FailureText().Text(IsArabicSession());
+    }
     return end.done;
 }
 
@@ -247,7 +253,7 @@ bool TCustodyCash::ReadClosings(int32_t day, bool box, Currency custodian, TClos
             before.custodianMonths = ClosingsFrom(conn, CustodianAccount(before.custodian), before.period);
         return true;
     } catch (const db::DbError& e) {
-        Fail("ReadClosings", db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
+        Fail("ReadClosings", e);
         return false;
     }
 }
@@ -263,7 +269,7 @@ bool TCustodyCash::ClosingsSound(const TClosingsBefore& before) {
     } catch (const TBiTextError& refusal) {
         Fail("ClosingsSound", SessionBiText(refusal.Message().arabic, refusal.Message().english));
     } catch (const db::DbError& e) {
-        Fail("ClosingsSound", db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
+        Fail("ClosingsSound", e);
     }
     return false;
 }
@@ -281,8 +287,7 @@ bool TCustodyCash::LockForVoucher(bool box, Currency custodian) {
         if (*key != 0) conn.LockForUnit(CustodianAccount(*key).lockKey);
         return true;
     } catch (const db::DbError& e) {
-        Fail("LockForVoucher",
-             db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(IsArabicSession()) : e.what());
+        Fail("LockForVoucher", e);
         return false;
     }
 }
@@ -317,6 +322,7 @@ bool TCustodyCash::Exec_1(std::string_view statements, const db::Params& params)
     if (end.done) return true;
     lastError_ = end.refusal ? SessionBiText(end.refusal->arabic, end.refusal->english) : end.error;
     WriteAppLogQuietly("Exec_1:" + std::to_string(DateToInt(Now())) + ":" + lastError_ + ":" + current);
+    if (!end.refusal) lastError_ = FailureText().Text(IsArabicSession());  // the words stay in the log
     return false;
 }
 
@@ -328,7 +334,7 @@ void TCustodyCash::DSum(std::string_view table, std::string_view expression, Var
         const Variant sum = Db().Scalar(sql, params);
         value = sum.IsNothing() ? Variant("0") : sum;
     } catch (const std::exception& e) {
-        Fail("DSum", e.what());
+        Fail("DSum", e);
     }
 }
 
@@ -338,7 +344,7 @@ bool TCustodyCash::GetConnectionType2() {
         bool fileDatabase = false;
         return ReadCurrentDBEngine(configFiles_(), fileDatabase);
     } catch (const std::exception& e) {
-        Fail("GetConnectionType2", e.what());
+        Fail("GetConnectionType2", e);
         return false;
     }
 }

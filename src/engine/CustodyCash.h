@@ -139,6 +139,8 @@ private:
     db::Connection& Db();
     // One failure: LastError := text, one log line "Operation:" + text.
     void Fail(std::string_view operation, const std::string& text);
+    // A failure's own words to the log; the user reads the plain failure text.
+    void Fail(std::string_view operation, const std::exception& error);
     Currency Balance(std::string_view operation, TCustodyPay pay, TCustodyDays days, int32_t day,
                      std::optional<int32_t> user);
     void DaySums(std::string_view operation, TCustodyPay pay, int32_t day, std::optional<int32_t> user,

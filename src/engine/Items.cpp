@@ -348,7 +348,9 @@ void FindItemByBarcode(TItemChosen callback, Tx11AdoConnection& conn, std::strin
                      conn.QuoteText(barcode) + "))",
                  std::move(callback));
     } catch (const db::DbError& e) {
-        if (showPicker) ShowMsg(nullptr, std::string("OpenRecordset: ") + e.what());
+        // Logged either way; only a search the user made shows a box.
+        const std::string shown = FailureShown("FindItemByBarcode", e);
+        if (showPicker) ShowMsg(nullptr, shown);
     }
 }
 

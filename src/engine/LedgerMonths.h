@@ -110,7 +110,7 @@ struct TUnitEnd {
     // Why it was undone: a refusal thrown as TBiTextError, amounts out of the money range,
     // or another session's conflicting work (the one "try again").
     std::optional<TBiText> refusal;
-    // Or the database's message.
+    // Or the database's message (for the log; the user reads the plain failure text).
     std::string error;
 };
 

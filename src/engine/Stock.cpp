@@ -86,7 +86,7 @@ bool TTStock::RefuseDbError(std::string_view tag, const db::DbError& error) {
     if (db::IsConcurrencyConflict(error)) return Refuse(tag, EngineText(StockTryAgainText()));
     // The server's money columns overflow a little later than the engine's arithmetic.
     if (error.SqlState() == "22003") return RefuseOverflow(tag);
-    return Refuse(tag, error.what());
+    return Refuse(tag, FailureShown(tag, error));
 }
 
 bool TTStock::RefuseOverflow(std::string_view tag) { return Refuse(tag, EngineText(ledger::AmountTooLargeText())); }

@@ -1,6 +1,7 @@
 // Item prices per unit and per unit, batch and expiry date, and rescaling the lines of an
 // item's unit when its factor changes.
 #include "common/ItemClaim.h"
+#include "common/Messages.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/Tx11AdoConnection.h"
@@ -154,7 +155,7 @@ bool TTStock::UpdateItemUnitQty(std::string_view itemId, int16_t iuUnitId, Curre
     } catch (const db::DbError& e) {
         return RefuseDbError(kUnitQtyTag, e);
     } catch (const std::exception& e) {
-        return Refuse(kUnitQtyTag, e.what());
+        return Refuse(kUnitQtyTag, FailureShown(kUnitQtyTag, e));
     }
 }
 

@@ -220,7 +220,8 @@ bool TTStock::RecalcItemsStock(bool itemsWithProbOnly) {
     } catch (const db::DbError& e) {
         RebuildReport = {};
         const bool conflict = db::IsConcurrencyConflict(e);
-        ErrorMsg = "Failed to fix\r\n" + (conflict ? EngineText(StockTryAgainText()) : std::string(e.what()));
+        ErrorMsg =
+            "Failed to fix\r\n" + (conflict ? EngineText(StockTryAgainText()) : FailureShown("Failed to fix", e));
         return false;
     }
 }

@@ -409,7 +409,7 @@ void TStockTaking::UniFileUpload1Completed(const ui::TUploadedFile& file) {
     try {
         bytes = FileToMemoryStream(file.Path);
     } catch (const std::exception& e) {
-        ShowErrorAbort(e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     std::error_code gone;
     std::filesystem::remove(file.Path, gone);  // read once; the sheet keeps what it counted
@@ -446,7 +446,7 @@ void TStockTaking::ImportCollectorFile(const std::string& bytes) {
         try {
             for (const std::string& line : import.Log) WriteImportLog(log, line);
         } catch (const std::exception& e) {
-            ErrorAbort(e.what());
+            ErrorAbort(FailureShown(Name(), e));
         }
         processed = import.Processed;
         rejected = import.Rejected;

@@ -296,6 +296,9 @@ bool Tx11AdoConnection::Exec(std::string_view sql, const db::Params& params) {
         }
         return true;
     } catch (const std::exception& e) {
+        // Inside a unit the statements before the failed one stay written: a caller that
+        // read the false and went on would commit them without the rest.
+        if (InUnit()) throw;
         ErrorMessage = e.what();
         return false;
     }

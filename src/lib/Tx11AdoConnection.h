@@ -136,7 +136,7 @@ public:
     // Runs a ";"-separated batch statement by statement (a ";" inside quotes or comments
     // does not split) and stops at the first failure. The "?" of all statements take the
     // params in order. No unit of work of its own: inside the caller's unit it is part of
-    // that unit.
+    // that unit, and a failure there raises, as the lookups do (false outside one).
     bool Exec(std::string_view sql, const db::Params& params = {});
     // An open dataset on the SQL, owned by the caller; nullptr on failure (ErrorMessage:
     // the message, a line break and the SQL) or when the connection is closed.

@@ -8,6 +8,7 @@
 
 #include "lib/AdoTestFixture.h"
 #include "lib/Tx60ADODataSet.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 
 using namespace tallyra;
@@ -165,6 +166,23 @@ TEST_P(AdoConnection, ExecRunsABatchUntilTheFirstFailure) {
     EXPECT_TRUE(conn.Exec("INSERT INTO T VALUES (?, ?); UPDATE T SET Note = ? WHERE Id = ?", {5, "e", "f", 5}));
     EXPECT_EQ(conn.DLookup("T", "Note", "Id = 5"), Variant("f"));
     EXPECT_FALSE(conn.Exec("DELETE FROM T WHERE Id = ?", {}));
+}
+
+// Inside a unit a failed batch raises: a caller that ignored the false and committed would
+// keep the statements before the failed one without the rest.
+TEST_P(AdoConnection, InsideAUnitAFailedBatchRaisesAndTheUnitKeepsNothing) {
+    Run("CREATE TABLE T (Id INTEGER PRIMARY KEY, Note VARCHAR(20))");
+    ASSERT_TRUE(conn.Exec("INSERT INTO T VALUES (1, 'a')"));
+    EXPECT_THROW(
+        {
+            db::TransactionGuard unit(conn.Db());
+            conn.Exec("INSERT INTO T VALUES (2, 'b'); INSERT INTO T VALUES (1, 'dup')");
+            unit.Commit();
+        },
+        db::DbError);
+    EXPECT_FALSE(conn.Db().InTransaction());
+    EXPECT_EQ(conn.DCount("T"), 1);
+    EXPECT_EQ(conn.DLookup("T", "Note", "Id = 1"), Variant("a"));
 }
 
 TEST_P(AdoConnection, RecordSetsAndMetadata) {

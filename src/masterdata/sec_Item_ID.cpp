@@ -4,7 +4,6 @@
 #include "common/Registries.h"
 #include "common/UserRights.h"
 #include "masterdata/ItemCodes.h"
-#include "platform/db/Conflict.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
@@ -63,8 +62,7 @@ void TsecItemID::btnOkClick() {
     try {
         result = ChangeItemCode(UniMainModule().Conn.Db(), current, next);
     } catch (const db::DbError& e) {
-        if (db::IsConcurrencyConflict(e)) ShowErrorAbort(db::ConcurrencyConflictText(RTL()), this);
-        ShowErrorAbort(Fx.GetItem(4) + "\n" + e.what(), this);
+        ShowErrorAbort(Fx.GetItem(4) + "\n" + FailureShown(Name(), e), this);
     }
     switch (result) {
         case TItemCodeChange::Changed:

@@ -304,9 +304,7 @@ void TPOSBOXCheckOUT::MarkInUnit(int32_t drawId) {
     RecordEndOfDay(module_.Conn, PosNo(), drawId, card, CurrentUserId());
 }
 
-void TPOSBOXCheckOUT::ShowUnitFailure(const db::DbError& e) {
-    ShowMsg(this, db::IsConcurrencyConflict(e) ? db::ConcurrencyConflictText(RTL()) : std::string(e.what()));
-}
+void TPOSBOXCheckOUT::ShowUnitFailure(const db::DbError& e) { ShowFailure(this, Name(), e); }
 
 bool TPOSBOXCheckOUT::InsertCashDraw(Currency amount, const std::string& remarks) {
     bool done = false;

@@ -196,7 +196,7 @@ bool TRecieptOptions::ApplyReceiptWidth() {
     try {
         LayoutReceiptPage(rep.EditLayout(), *width, RTL());
     } catch (const std::exception& e) {
-        ShowMsg(this, e.what());
+        ShowFailure(this, Name(), e);
         return false;
     }
     if (!SaveSessionLayout(rep)) {

@@ -126,9 +126,7 @@ bool OpenPrintData(const TDocumentPrint& print, db::Connection& conn, TPrintData
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const std::string sql = current ? current->Sql : std::string();
-        WriteAppLog("OpenQuery(" + sql + "):" + e.what());
-        ShowMsg(nullptr, std::string(e.what()) + "\r\n" + sql);
+        ShowFailure(nullptr, "OpenQuery(" + (current ? current->Sql : std::string()) + ")", e);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/db/Transaction.h"
+#include "platform/rtl/BiTextError.h"
 #include "reports/PrintSeeds.h"
 #include "reports/PrintTestSupport.h"
 #include "reports/Rep413_CollectingReceipt.h"
@@ -17,6 +18,7 @@
 #include "reports/Rep_404.h"
 #include "reports/Rep_407.h"
 #include "reports/Rep_408.h"
+#include "testing/AppLogText.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -124,20 +126,31 @@ TEST_P(DocumentPrints, LayoutsReadOnlyWhatTheirPrintsGive) {
     EXPECT_NE(faults.find("438 (English), Name: no field db.Cust_name"), std::string::npos) << faults;
 }
 
-TEST_P(DocumentPrints, AFailedQueryEndsThePrintWithTheDatabasesMessage) {
-    const TPrintRun run = RunPrint([] {
-        return RunDocumentPrint({.ScreenKey = "Rep438_CustomerDetails",
-                                 .Keys = {5},
-                                 .DataSets = {{"db", "Select * From Customers Where Cust_id = ?", {5}},
-                                              {"db2", "Select Nothing From NoSuchTable Where Cust_id = ?", {5}}},
-                                 .Layout = "438"});
-    });
-    EXPECT_FALSE(run.printed);
-    EXPECT_TRUE(run.pdf.empty());
-    // The database's own words, a line break, the statement.
-    EXPECT_NE(run.message.find("\r\nSelect Nothing From NoSuchTable Where Cust_id = ?"), std::string::npos)
-        << run.message;
-    EXPECT_NE(LowerAscii(run.message).find("nosuchtable"), std::string::npos) << run.message;
+// A query the database refuses ends the print: the user reads the plain failure text in
+// the session's language; the database's words and the statement go to the program's log.
+TEST_P(DocumentPrints, AFailedQueryShowsThePlainFailureTextAndLogsTheDatabasesWords) {
+    const size_t logged = AppLogText(Session()).size();
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Language(arabic);
+        const TPrintRun run = RunPrint([] {
+            return RunDocumentPrint({.ScreenKey = "Rep438_CustomerDetails",
+                                     .Keys = {5},
+                                     .DataSets = {{"db", "Select * From Customers Where Cust_id = ?", {5}},
+                                                  {"db2", "Select Nothing From NoSuchTable Where Cust_id = ?", {5}}},
+                                     .Layout = "438"});
+        });
+        EXPECT_FALSE(run.printed);
+        EXPECT_TRUE(run.pdf.empty());
+        EXPECT_EQ(run.message, FailureText().Text(arabic));
+    }
+    // The log counts the second failure's line, the same within a minute, instead of writing it again.
+    const std::string log = AppLogText(Session()).substr(logged);
+    const std::string statement = "OpenQuery(Select Nothing From NoSuchTable Where Cust_id = ?): ";
+    const size_t line = log.find(statement);
+    ASSERT_NE(line, std::string::npos) << log;
+    // After the statement, the database's own words.
+    EXPECT_GT(log.find("\r\n", line), line + statement.size()) << log;
 }
 
 // Another session rewrites the invoice's total and all its lines in one unit, between two

@@ -1,6 +1,5 @@
 #include "reports/PartyLedger.h"
 
-#include "common/AppLog.h"
 #include "common/Messages.h"
 #include "platform/db/Transaction.h"
 #include "shell/MainModule.h"
@@ -49,8 +48,7 @@ void TPartyLedgerForm::BeforeQuery() {
             ledger.UpdateVendorLedgerRep(year, month);
         unit.Commit();
     } catch (const db::DbError& e) {
-        WriteAppLog("UpdateLedgerRep: " + std::string(e.what()));
-        Refuse(e.what());
+        Refuse(FailureShown("UpdateLedgerRep", e));
     }
 }
 

@@ -11,7 +11,7 @@ void CreateSchema(db::Connection& connection) {
         try {
             connection.ExecuteDirect(statement);
         } catch (const db::DbError& e) {
-            throw db::DbError(std::string(e.what()) + "\n" + statement, e.SqlState());
+            throw db::EngineError(std::string(e.what()) + "\n" + statement, e.SqlState());
         }
     }
     unit.Commit();

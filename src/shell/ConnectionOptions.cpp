@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/Messages.h"
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
@@ -37,7 +38,7 @@ std::optional<Located> Locate(db::Connection& db, std::string_view optionName, i
         }
         return row;
     } catch (const db::DbError& e) {
-        ShowError("OpenOptionsTable: " + std::string(e.what()));
+        ShowError(FailureShown("OpenOptionsTable", e));
         return std::nullopt;
     }
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "lib/AdoTestFixture.h"
+#include "platform/rtl/BiTextError.h"
 #include "schema/SchemaCreation.h"
 
 namespace tallyra {
@@ -71,7 +72,7 @@ TEST_P(ConnOptions, RefusalsLeaveTheValueAsItWas) {
     EXPECT_EQ(value.AsString(), "kept");
     SaveConnOption(conn, "Version", Variant("1"), 0);
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0].message.rfind("OpenOptionsTable: ", 0), 0u) << dialogs.shown[0].message;
+    EXPECT_EQ(dialogs.shown[0].message, FailureText().english);  // the database's words go to the log
 
     conn.Close();
     ReadConnOption(conn, "Version", Variant("0"), value, 0);

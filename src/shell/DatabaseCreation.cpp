@@ -11,6 +11,7 @@
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Text.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
@@ -172,9 +173,11 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
     }
     const db::ConnectParams params = GetSQLConnectParams(login, name);
     Tx11AdoConnection conn;
+    bool opened = false;
     try {
         conn.SetConnectParams(params);
         conn.Open();
+        opened = true;
         BuildNewDatabase(conn, vConnSet, vConnSet.InitUSerData);
         conn.Close();
     } catch (const std::exception& e) {
@@ -186,7 +189,16 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
             WriteDebugLog("CreateNewSQLServerDatabase: the unfinished database " + name +
                            " could not be dropped: " + dropError.what());
         }
-        ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
+        // The server's refusal to connect tells the administrator what to mend; a failure
+        // while building the tables names a statement, and stays in the log.
+        const TBiText& created = ConnectionText(TConnMsg::CreateError);
+        if (!opened) {
+            ShowText(WithServerMessage(e.what(), created));
+        } else {
+            WriteAppLogQuietly("CreateNewSQLServerDatabase(" + name + "): " + e.what());
+            const TBiText& plain = FailureText();
+            ShowText(TBiText{plain.arabic + "\n" + created.arabic, plain.english + "\n" + created.english});
+        }
         return false;
     }
     vConnSet.ConnectionString = DescribeConnectParams(params);

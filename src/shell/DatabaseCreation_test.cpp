@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "lib/TextUtils.h"
+#include "platform/rtl/BiTextError.h"
 #include "shell/ConnectionTestSupport.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
@@ -169,7 +170,8 @@ TEST_P(NewDatabase, FailedCreationLeavesNothing) {
     ASSERT_EQ(box.dialogs.shown.size(), 1u);
     const std::string& shown = box.dialogs.shown[0].message;
     const std::string& text = ConnectionText(TConnMsg::CreateError).arabic;
-    EXPECT_EQ(shown.substr(shown.size() - text.size()), text);
+    // The server's words on the refused row stay in the log.
+    EXPECT_EQ(shown, IsServer() ? FailureText().arabic + "\n" + text : text);
     EXPECT_FALSE(Exists(s));
     if (!IsServer()) {
         EXPECT_TRUE(std::filesystem::is_empty(box.files.filesFolder));

@@ -14,6 +14,7 @@
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
 #include "schema/Schema.h"
@@ -151,8 +152,10 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
 std::string TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, const db::ConnectParams& target,
                                              const TMMConnectionSettings& account) {
     Log("Migration process started");
+    bool opened = false;
     try {
         std::unique_ptr<db::Connection> newDb = db::Connection::Open(target);
+        opened = true;
         // One big unit: a page cache of its own keeps the indexes' pages off the disk until
         // the commit (64 MB, whatever the size of the tables).
         if (newDb->Engine() == db::EngineType::Sqlite) newDb->ExecuteDirect("PRAGMA cache_size = -65536");
@@ -177,7 +180,11 @@ std::string TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, const db::Co
         Log("Filling table " + e.Table() + " Failled");
         return e.what();
     } catch (const std::exception& e) {
-        return e.what();
+        // The server's refusal to connect tells the administrator what to mend; the
+        // database's words on a statement of the copy stay in the log.
+        if (!opened || !dynamic_cast<const TLogOnlyError*>(&e)) return e.what();
+        Log("Migration: " + std::string(e.what()));
+        return FailureText().Text(BiDiMode);
     }
 }
 

@@ -497,7 +497,7 @@ void TGeneralOptions::btnOkClick() {
         throw;
     } catch (const std::exception& e) {
         module_.SetupData = before;
-        ShowErrorAbort(e.what(), this);
+        ShowFailureAbort(this, Name(), e);
     }
     edtPassword.Text = "";
     Close();

@@ -52,7 +52,7 @@ void TGroupsUsersSec::LoadTree() {
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(this, std::string("Exception: ") + e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 

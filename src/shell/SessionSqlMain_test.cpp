@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Transaction.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/ui/UiTester.h"
@@ -80,7 +81,7 @@ TEST_P(SessionHelpers, WorkOnTheSessionsConnection) {
     EXPECT_TRUE(tester->Dialogs().empty());
 }
 
-TEST_P(SessionHelpers, FailuresShowTheMessageWithTheSql) {
+TEST_P(SessionHelpers, FailuresShowThePlainFailureTextWithoutTheSql) {
     tester->Run([&] {
         std::unique_ptr<Tx60ADODataSet> ds;
         OpenQueryMain(ds, "Docs_Edit", "SELECT Nope FROM Docs", {}, false);
@@ -93,11 +94,12 @@ TEST_P(SessionHelpers, FailuresShowTheMessageWithTheSql) {
         EXPECT_THROW(GetNextTransId(5, "Docs"), db::DbError);
     });
     const auto dialogs = tester->Dialogs();
+    // The plain failure text; the database's words and the statement go to the log.
     ASSERT_EQ(dialogs.size(), 3u);
-    EXPECT_NE(dialogs[0].Text.find("\r\nSELECT Nope FROM Docs"), std::string::npos);
-    EXPECT_EQ(dialogs[0].Type, ui::mtError);
-    EXPECT_NE(dialogs[1].Text.find("\r\nSELECT Nope FROM Docs"), std::string::npos);
-    EXPECT_NE(dialogs[2].Text.find("Missing_table"), std::string::npos);
+    for (const auto& box : dialogs) {
+        EXPECT_EQ(box.Text, FailureText().english);
+        EXPECT_EQ(box.Type, ui::mtError);
+    }
 }
 
 TEST_P(SessionHelpers, DatabaseTypeOfTheSessionsConfiguration) {

@@ -1,6 +1,8 @@
 #include "shell/UserFlagBoxes.h"
 
+#include "common/AppLog.h"
 #include "common/UserRights.h"
+#include "platform/rtl/BiTextError.h"
 
 namespace tallyra {
 
@@ -57,7 +59,10 @@ void CloseOnEscape(ui::TUniForm& form) {
 }
 
 std::string AccountRefusalMessage(const TAccountOutcome& outcome, bool arabic) {
-    if (outcome.Refusal == TAccountRefusal::Database) return outcome.Message;
+    if (outcome.Refusal == TAccountRefusal::Database) {
+        WriteAppLogQuietly("AccountSave: " + outcome.Message);
+        return FailureText().Text(arabic);
+    }
     return AccountRefusalText(outcome.Refusal, arabic);
 }
 

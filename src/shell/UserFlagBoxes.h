@@ -37,7 +37,8 @@ public:
 void CloseOnEscape(ui::TUniForm& form);
 
 // The text of a refused account save: the editor's own message where it has one (by
-// refusal), otherwise the service's or the database's.
+// refusal), otherwise the service's; a database failure reads the plain failure text and
+// its words go to the log.
 std::string AccountRefusalMessage(const TAccountOutcome& outcome, bool arabic);
 
 }  // namespace tallyra

@@ -7,6 +7,7 @@
 #include "common/ReportLoading.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "platform/db/Transaction.h"
 #include "shell/AskForRange.h"
 #include "shell/MainModule.h"
 #include "shell/SessionSqlMain.h"
@@ -113,8 +114,13 @@ void TUserLog::ClearLog() {
     const int32_t userId = UserId;
     AskForDateRange([this, userId](TAskForRangeF& range, ui::TModalResult r) {
         if (r != ui::mrOk) return;
-        TUserSecurity security(module_.Conn);
-        security.CLearUserLog(userId, range.DateFrom, range.DateTo);
+        try {
+            db::TransactionGuard unit(module_.Conn.Db());
+            TUserSecurity(module_.Conn).CLearUserLog(userId, range.DateFrom, range.DateTo);
+            unit.Commit();
+        } catch (const std::exception& e) {
+            ShowFailure(this, Name(), e);
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DataFrTools.h"
+#include "platform/rtl/BiTextError.h"
 #include "shell/AskForRange.h"
 #include "testing/ScreenFixture.h"
 
@@ -27,6 +28,19 @@ protected:
     TUserLog& Open(int32_t user) {
         Ui().Run([&] { ShowUserLog(user); });
         return Module().Form<TUserLog>();
+    }
+    // Clear clicked and the range typed in its dialog, which waits for OK.
+    TAskForRangeF& AskToClear(TUserLog& f, int32_t from, int32_t to) {
+        Ui().Click(f.btnClear);
+        TAskForRangeF* range = nullptr;
+        for (ui::TUniForm* form : Module().ShownForms())
+            if (auto* r = dynamic_cast<TAskForRangeF*>(form)) range = r;
+        if (!range) throw std::runtime_error("no range dialog");
+        Ui().Run([&] {
+            range->DateFrom = from;
+            range->DateTo = to;
+        });
+        return *range;
     }
     int32_t Rows(int32_t user) {
         return Conn().Db().Scalar("Select Count(*) From secLog Where User_id = ?", {user}).AsInt();
@@ -64,20 +78,25 @@ TEST_P(UserLogTest, FromAndToBoundTheSearch) {
 
 TEST_P(UserLogTest, ClearLogDeletesOnlyThatUsersRangeBothDaysIncluded) {
     TUserLog& f = Open(5);
-    Ui().Click(f.btnClear);
-    TAskForRangeF* range = nullptr;
-    for (ui::TUniForm* form : Module().ShownForms())
-        if (auto* r = dynamic_cast<TAskForRangeF*>(form)) range = r;
-    ASSERT_NE(range, nullptr);
-    Ui().Run([&] {
-        range->DateFrom = 20240105;
-        range->DateTo = 20240110;
-    });
-    Ui().Click(range->btnOk);
+    TAskForRangeF& range = AskToClear(f, 20240105, 20240110);
+    Ui().Click(range.btnOk);
     EXPECT_EQ(Rows(5), 2);
     EXPECT_EQ(Rows(2), 4);
     EXPECT_EQ(Conn().Db().Scalar("Select Min(Log_date) From secLog Where User_id = 5 And Log_date > 20240101").AsInt(),
               20240120);
+}
+
+// A clear the database fails tells the user so, in plain words, and deletes nothing.
+TEST_P(UserLogTest, AClearTheDatabaseFailsIsShownAndDeletesNothing) {
+    TUserLog& f = Open(5);
+    TAskForRangeF& range = AskToClear(f, 20240105, 20240110);
+    Conn().Db().ExecuteDirect("Alter Table secLog Rename To Gone_table");
+    Ui().Click(range.btnOk);
+    Conn().Db().ExecuteDirect("Alter Table Gone_table Rename To secLog");
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, FailureText().english);
+    Ui().Answer(ui::mrOk);
+    EXPECT_EQ(Rows(5), 4);
 }
 
 TEST_P(UserLogTest, PrintLoadsTheEnglishLayoutAndShowsAReport) {

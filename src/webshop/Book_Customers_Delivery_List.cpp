@@ -355,7 +355,7 @@ void TBookCustomersDeliveryList::OpenLists() {
         db1.First();
     } catch (const db::DbError& e) {
         db1.Close();
-        ShowErrorAbort(std::string(e.what()) + "\n" + db1.CommandText, this);
+        ShowFailureAbort(this, Name(), e);
     }
     db1AfterScroll();
 }
@@ -387,7 +387,7 @@ void TBookCustomersDeliveryList::db1AfterScroll() {
             Coordinate(db1.FieldValue("Storesgps_Latitude")), Coordinate(db1.FieldValue("Storesgps_Longitude")));
         xDistance.Text = Currency::FromDouble(km).ToString();
     } catch (const db::DbError& e) {
-        ShowMsg(this, std::string(e.what()) + "\n" + db2_.CommandText);
+        ShowFailure(this, Name(), e);
     }
 }
 

@@ -160,7 +160,7 @@ void TCartPayment::OpenOrderLines() {
         db2.Open();
     } catch (const db::DbError& e) {
         // The order stands; the customer is told why its lines are not shown.
-        ShowMsg(this, std::string(e.what()) + "\n" + db2.CommandText);
+        ShowFailure(this, Name(), e);
     }
 }
 

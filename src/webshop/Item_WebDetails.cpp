@@ -130,7 +130,7 @@ TItemWebEdit* ItemWebEdit() {
     try {
         return &UniMainModule().Form<TItemWebEdit>();
     } catch (const std::exception& e) {
-        ShowMsg(nullptr, std::string("Item_Edit eRROR :") + e.what());
+        ShowFailure(nullptr, "Item_Edit", e);
         return nullptr;
     }
 }

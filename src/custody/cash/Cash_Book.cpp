@@ -235,7 +235,7 @@ void TCashBook::Refresh() {
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(this, e.what());
+        ShowFailure(this, Name(), e);
     }
 }
 

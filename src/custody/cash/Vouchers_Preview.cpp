@@ -257,7 +257,7 @@ void TVouchersPreview::Find() {
     try {
         List.Open(module_.Conn.Db(), sql, where.params, kListOrder);
     } catch (const db::DbError& e) {
-        ShowMsg(this, std::string(e.what()) + "\r\n" + sql);
+        ShowFailure(this, Name(), e);
     }
     G.Invalidate();
     UpdateButtons();

@@ -202,6 +202,17 @@ bool TSessionCore::Addressable(const TUniControl& c) const { return c.Usable(); 
 void TSessionCore::Showing(TUniForm& f) {
     f.z_ = ++zCounter;
     Touch(f);
+    if (f.modal_) return;
+    // A form shown while a modal one waits (a box raised as the screen was made) goes under
+    // it: the user reads and answers the box before the form can be used.
+    std::vector<TUniForm*> waiting;
+    for (auto& other : forms)
+        if (other.get() != &f && other->Visible && other->modal_) waiting.push_back(other.get());
+    std::sort(waiting.begin(), waiting.end(), [](TUniForm* a, TUniForm* b) { return a->z_ < b->z_; });
+    for (TUniForm* modal : waiting) {
+        modal->z_ = ++zCounter;
+        Touch(*modal);
+    }
 }
 
 void TSessionCore::Closed(TUniForm& f, TCloseAction action) {

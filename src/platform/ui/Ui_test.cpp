@@ -418,6 +418,23 @@ TEST_F(UiFixture, RightToLeftBoxesKeepTheOrderOfDates) {
     }
 }
 
+// A box raised while a screen is made (its data could not be read) stays over the screen
+// shown after it, so the user sees it; a later box goes over both.
+TEST_F(UiFixture, ABoxRaisedWhileAScreenIsMadeStaysOverTheScreen) {
+    t->Run([&] { MessageDlg("The list could not be read.", mtError, {mrOk}); });
+    auto& order = t->Open<TOrderForm>();
+    std::vector<TUniForm*> shown = session->ShownForms();
+    ASSERT_NE(dynamic_cast<detail::TMessageForm*>(shown.back()), nullptr);
+    EXPECT_EQ(shown[shown.size() - 2], &order);
+    EXPECT_EQ(t->ClientDifference(), "");
+    t->Answer(mrOk);
+    t->Run([&] { MessageDlg("Saved.", mtInformation, {mrOk}); });
+    shown = session->ShownForms();
+    ASSERT_NE(dynamic_cast<detail::TMessageForm*>(shown.back()), nullptr);
+    EXPECT_EQ(shown[shown.size() - 2], &order);
+    t->Answer(mrOk);
+}
+
 TEST_F(UiFixture, ModalFormsCallBackAfterClosingAndAreFreedAfterwards) {
     auto& order = t->Open<TOrderForm>();
     TPickerForm* picker = nullptr;
