@@ -11,6 +11,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/MessageForm.h"
 #include "platform/ui/SessionCore.h"
 
 namespace tallyra::ui {
@@ -203,11 +204,13 @@ void TSessionCore::Showing(TUniForm& f) {
     f.z_ = ++zCounter;
     Touch(f);
     if (f.modal_) return;
-    // A form shown while a modal one waits (a box raised as the screen was made) goes under
-    // it: the user reads and answers the box before the form can be used.
+    // A form shown while a message box waits (a box raised as the screen was made) goes
+    // under it: the user reads and answers the box before the form can be used. Other
+    // modal forms (pickers, dialogs) keep the order they were shown in.
     std::vector<TUniForm*> waiting;
     for (auto& other : forms)
-        if (other.get() != &f && other->Visible && other->modal_) waiting.push_back(other.get());
+        if (other.get() != &f && other->Visible && dynamic_cast<const detail::TMessageForm*>(other.get()))
+            waiting.push_back(other.get());
     std::sort(waiting.begin(), waiting.end(), [](TUniForm* a, TUniForm* b) { return a->z_ < b->z_; });
     for (TUniForm* modal : waiting) {
         modal->z_ = ++zCounter;
