@@ -10,7 +10,8 @@
 //   - beside them, taken in turn with the scans, the same row changes of a scan written by
 //     hand in one durable unit, as sqlite3 statements or through libpq on PostgreSQL, and on
 //     SQLite the empty durable commit (x_raw: the scan's median over the hand-written one's;
-//     on PostgreSQL x_sqlite: its median over the SQLite scan's of the same run).
+//     on PostgreSQL x_sqlite: its median over the SQLite scan's of the same run, and
+//     raw_x_sqlite: the hand-written scan's median over it, the floor x_sqlite can reach).
 //   - the return side: the sale search's first window over the year (all of a terminal's
 //     sales with something to return, and narrowed to an item); a return line saved (its
 //     stock, the sale line, the totals, the refund voucher and the box) beside the same
@@ -393,8 +394,11 @@ void BM_Scan(benchmark::State& state) {
     static std::map<bool, double> sqliteMedian;
     if (state.range(0) == 0)
         sqliteMedian[history] = state.counters["median_ms"];
-    else if (sqliteMedian.count(history))
+    else if (sqliteMedian.count(history)) {
         state.counters["x_sqlite"] = state.counters["median_ms"] / sqliteMedian[history];
+        // The floor of x_sqlite on this machine: the hand-written scan's own ratio.
+        state.counters["raw_x_sqlite"] = state.counters["raw_median_ms"] / sqliteMedian[history];
+    }
 }
 
 // A whole sale: three scans, F11 (voucher, box, next sale); then receipts of paid sales.
