@@ -119,12 +119,13 @@ void TCashBook::Arrange() {
     DateName.FontBold = true;
     SelectedUserName.SetBounds(560, 8, 250, 20);
     pnlTools.Align = ui::alRight;
-    pnlTools.Width = 206;
+    // Wide enough for the longest English caption beside its picture on one line.
+    pnlTools.Width = 228;
     int top = 6;
     for (ui::TUniButton* b : {&btnRefresh, &btnPrior, &btnNext, &btnDate, &BtnDeposit, &BtnDraw, &BtnEmpDeposit,
                               &BtnEmpDraw, &btnEmpAdjust, &btnchequeDraw, &btnCardDraw, &btnCashExpenceDraw,
                               &btnExpenceoutlay, &btnUser, &btnFind, &btnPrint, &btnPrintV, &x11SpeedButton1}) {
-        b->SetBounds(6, top, 192, 26);
+        b->SetBounds(6, top, 214, 26);
         top += 29;
     }
     pnlBalances.Align = ui::alBottom;
