@@ -17,7 +17,7 @@
 //     row changes by hand in sqlite3; the end of day's lists and amounts over a busy day
 //     of 2,000 vouchers at one terminal.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Counters: median, p95 and
-// mean in milliseconds; beside them the statements and round trips of each event (trips,
+// mean in milliseconds (and of a scan's own processor time, cpu_); beside them the statements and round trips of each event (trips,
 // stmts: the median per event; Traffic.h), and on PostgreSQL the write-ahead log each scan
 // and each hand-written scan writes (wal_bytes, raw_wal_bytes: medians). The PostgreSQL
 // half belongs on a cluster that writes as a shop's does: scripts/bench-pg.sh starts one
@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -324,6 +325,15 @@ private:
     std::vector<double> bytes_;
 };
 
+// The processor time the calling thread has used, in milliseconds: what a scan costs the
+// program itself, apart from its waits for the database and from the machine's other load
+// (cpu_ counters; on PostgreSQL the libpq calls' own work is in it, the server's is not).
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One till: scans (each a sample, paid every 30 so that sales stay of a till's size), each
 // followed by the same row changes by hand on the same engine (sqlite3 or libpq) and on
 // SQLite by the empty durable commit.
@@ -335,7 +345,7 @@ void BM_Scan(benchmark::State& state) {
     // the first part of the run only: every run starts from a finished checkpoint instead.
     if (params->engine == db::EngineType::Postgres) db::Connection::Open(*params)->ExecuteDirect("CHECKPOINT");
     Cashier c(*params, 1, 7);
-    std::vector<double> scans, raw, floor;
+    std::vector<double> scans, raw, floor, scanCpu;
     bench::TrafficSamples traffic;
     WalWritten scanWal(*params), rawWal(*params);
     {
@@ -353,7 +363,11 @@ void BM_Scan(benchmark::State& state) {
         for (int i = 0; i < kSamples; ++i) {
             if (i % 30 == 29) c.Pay();
             c.Type();
-            scanWal.Around([&] { scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); })); });
+            scanWal.Around([&] {
+                const double cpuFrom = ThreadCpuMs();
+                scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); }));
+                scanCpu.push_back(ThreadCpuMs() - cpuFrom);
+            });
             if (const std::string m = c.Message(); !m.empty()) return m;
             char item[16];
             std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
@@ -386,6 +400,7 @@ void BM_Scan(benchmark::State& state) {
     }
     bench::ReportBesideRaw(state, scans, raw);
     if (!floor.empty()) Report(state, floor, "commit_");
+    Report(state, scanCpu, "cpu_");
     traffic.Report(state);
     scanWal.Report(state);
     rawWal.Report(state, "raw_");
