@@ -17,7 +17,8 @@
 //     row changes by hand in sqlite3; the end of day's lists and amounts over a busy day
 //     of 2,000 vouchers at one terminal.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Counters: median, p95 and
-// mean in milliseconds (and of a scan's own processor time, cpu_); beside them the statements and round trips of each event (trips,
+// mean in milliseconds (and of a scan's own processor time, cpu_; its allocations, the
+// median count); beside them the statements and round trips of each event (trips,
 // stmts: the median per event; Traffic.h), and on PostgreSQL the write-ahead log each scan
 // and each hand-written scan writes (wal_bytes, raw_wal_bytes: medians). The PostgreSQL
 // half belongs on a cluster that writes as a shop's does: scripts/bench-pg.sh starts one
@@ -57,6 +58,7 @@
 #include "pos/Sales_POS_Reject.h"
 #include "pos/Search_inv.h"
 #include "schema/SchemaCreation.h"
+#include "testing/AllocationCount.h"
 #include "shell/MainModule.h"
 
 using namespace tallyra;
@@ -345,7 +347,7 @@ void BM_Scan(benchmark::State& state) {
     // the first part of the run only: every run starts from a finished checkpoint instead.
     if (params->engine == db::EngineType::Postgres) db::Connection::Open(*params)->ExecuteDirect("CHECKPOINT");
     Cashier c(*params, 1, 7);
-    std::vector<double> scans, raw, floor, scanCpu;
+    std::vector<double> scans, raw, floor, scanCpu, scanAllocations;
     bench::TrafficSamples traffic;
     WalWritten scanWal(*params), rawWal(*params);
     {
@@ -365,7 +367,9 @@ void BM_Scan(benchmark::State& state) {
             c.Type();
             scanWal.Around([&] {
                 const double cpuFrom = ThreadCpuMs();
+                const size_t allocatedFrom = testing::AllocationsOnThisThread();
                 scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); }));
+                scanAllocations.push_back(double(testing::AllocationsOnThisThread() - allocatedFrom));
                 scanCpu.push_back(ThreadCpuMs() - cpuFrom);
             });
             if (const std::string m = c.Message(); !m.empty()) return m;
@@ -401,6 +405,8 @@ void BM_Scan(benchmark::State& state) {
     bench::ReportBesideRaw(state, scans, raw);
     if (!floor.empty()) Report(state, floor, "commit_");
     Report(state, scanCpu, "cpu_");
+    std::sort(scanAllocations.begin(), scanAllocations.end());
+    state.counters["allocations"] = scanAllocations[scanAllocations.size() / 2];
     traffic.Report(state);
     scanWal.Report(state);
     rawWal.Report(state, "raw_");
