@@ -46,9 +46,9 @@
 #include "../BenchSession.h"
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
+#include "../SmallForm.h"
 #include "../Together.h"
 #include "../Traffic.h"
-#include "../SmallForm.h"
 #include "common/DateTexts.h"
 #include "masterdata/Sales_Select_POS_Item.h"
 #include "platform/db/Transaction.h"
@@ -58,8 +58,8 @@
 #include "pos/Sales_POS_Reject.h"
 #include "pos/Search_inv.h"
 #include "schema/SchemaCreation.h"
-#include "testing/AllocationCount.h"
 #include "shell/MainModule.h"
+#include "testing/AllocationCount.h"
 
 using namespace tallyra;
 using bench::Report;

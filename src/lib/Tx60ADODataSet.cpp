@@ -346,13 +346,15 @@ TField* Tx60ADODataSet::FindField(std::string_view name) {
     if (fieldsByNameStale_) {
         fieldsByName_.clear();
         fieldsByName_.reserve(fields_.size());
-        for (size_t i = 0; i < fields_.size(); ++i) fieldsByName_.emplace_back(LowerAscii(fields_[i]->FieldName()), int(i));
+        for (size_t i = 0; i < fields_.size(); ++i)
+            fieldsByName_.emplace_back(LowerAscii(fields_[i]->FieldName()), int(i));
         std::stable_sort(fieldsByName_.begin(), fieldsByName_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         fieldsByNameStale_ = false;
     }
-    auto it = std::lower_bound(fieldsByName_.begin(), fieldsByName_.end(), name,
-                               [](const auto& entry, std::string_view n) { return CompareLowered(entry.first, n) < 0; });
+    auto it =
+        std::lower_bound(fieldsByName_.begin(), fieldsByName_.end(), name,
+                         [](const auto& entry, std::string_view n) { return CompareLowered(entry.first, n) < 0; });
     if (it == fieldsByName_.end() || CompareLowered(it->first, name) != 0) return nullptr;
     return fields_[size_t(it->second)].get();
 }

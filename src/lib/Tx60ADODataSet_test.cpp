@@ -581,9 +581,9 @@ TEST(MemoryDataSet, FindsItsFieldsByNameAsTheyStand) {
         const char* name;
         int index;  // -1: no such field
     };
-    for (const Case& c : {Case{"item_id", 0}, Case{"ITEM_ID", 0}, Case{"Qty", 1}, Case{"qty", 1}, Case{"name_A", 2},
-                          Case{"b_a", 3}, Case{"_Z", 5}, Case{"z", 6}, Case{"Item_i", -1}, Case{"Item_idx", -1},
-                          Case{"", -1}, Case{"Nameá", -1}}) {
+    for (const Case& c :
+         {Case{"item_id", 0}, Case{"ITEM_ID", 0}, Case{"Qty", 1}, Case{"qty", 1}, Case{"name_A", 2}, Case{"b_a", 3},
+          Case{"_Z", 5}, Case{"z", 6}, Case{"Item_i", -1}, Case{"Item_idx", -1}, Case{"", -1}, Case{"Nameá", -1}}) {
         const TField* f = list.FindField(c.name);
         EXPECT_EQ(f ? f->Index() : -1, c.index) << c.name;
     }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/SessionCore.h"
-
 #include <functional>
 #include <limits>
+
+#include "platform/ui/SessionCore.h"
 
 namespace tallyra::ui {
 namespace {
@@ -73,7 +73,6 @@ TEST(Description, TextIsTheTreesDump) {
     }
 }
 
-
 // What a control's answer says changed, read from the two texts the session kept, is what
 // comparing their whole trees member by member finds: the same members, the same values.
 TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
@@ -114,8 +113,7 @@ TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
         {"one member changed among nested ones", written(grid(1, "x")), written(grid(2, "x")),
          json{{"dv", 2}, {"rc", 4}}},
         {"nothing changed", written(grid(3, "س")), written(grid(3, "س")), json::object()},
-        {"a member gone, one come, the first and the last",
-         written([](TDescription& p) {
+        {"a member gone, one come, the first and the last", written([](TDescription& p) {
              p["a"] = 1;
              p["m"] = "same";
              p["z"] = true;
@@ -129,8 +127,8 @@ TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
          written([](TDescription& p) { p["a"] = 24.0; }), json::object()},
         {"escaped texts", written([](TDescription& p) { p["t"] = "tab\t \"q\" \\"; }),
          written([](TDescription& p) { p["t"] = "tab\t \"q\" \\ more"; }), json{{"t", "tab\t \"q\" \\ more"}}},
-        {"texts not as the writer leaves them are read as trees", R"({"b": 1,"a":[1, 2]})", R"({"a":[1,2],"c":{"x" : 3}})",
-         nullptr},
+        {"texts not as the writer leaves them are read as trees", R"({"b": 1,"a":[1, 2]})",
+         R"({"a":[1,2],"c":{"x" : 3}})", nullptr},
         {"an escaped name", R"({"a\u0062":1})", R"({"ab":2})", nullptr},
         {"to nothing", written(grid(1, "x")), "", nullptr},
     };
