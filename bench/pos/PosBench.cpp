@@ -18,7 +18,8 @@
 //     row changes by hand in sqlite3; the end of day's lists and amounts over a busy day
 //     of 2,000 vouchers at one terminal.
 // SQLite runs as the program runs it (WAL, synchronous=FULL). Counters: median, p95 and
-// mean in milliseconds; beside them the statements and round trips of each event (trips,
+// mean in milliseconds (and of a scan's own processor time, cpu_; its allocations, the
+// median count); beside them the statements and round trips of each event (trips,
 // stmts: the median per event; Traffic.h), and on PostgreSQL the write-ahead log each scan
 // and each hand-written scan writes (wal_bytes, raw_wal_bytes: medians). The PostgreSQL
 // half belongs on a cluster that writes as a shop's does: scripts/bench-pg.sh starts one
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,9 +47,9 @@
 #include "../BenchSession.h"
 #include "../Percentiles.h"
 #include "../RawSqlite.h"
+#include "../SmallForm.h"
 #include "../Together.h"
 #include "../Traffic.h"
-#include "../SmallForm.h"
 #include "common/DateTexts.h"
 #include "masterdata/Sales_Select_POS_Item.h"
 #include "platform/db/Transaction.h"
@@ -58,6 +60,7 @@
 #include "pos/Search_inv.h"
 #include "schema/SchemaCreation.h"
 #include "shell/MainModule.h"
+#include "testing/AllocationCount.h"
 
 using namespace tallyra;
 using bench::Report;
@@ -325,6 +328,15 @@ private:
     std::vector<double> bytes_;
 };
 
+// The processor time the calling thread has used, in milliseconds: what a scan costs the
+// program itself, apart from its waits for the database and from the machine's other load
+// (cpu_ counters; on PostgreSQL the libpq calls' own work is in it, the server's is not).
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One till: scans (each a sample, paid every 30 so that sales stay of a till's size), each
 // followed by the same row changes by hand on the same engine (sqlite3 or libpq) and on
 // SQLite by the empty durable commit.
@@ -336,7 +348,7 @@ void BM_Scan(benchmark::State& state) {
     // the first part of the run only: every run starts from a finished checkpoint instead.
     if (params->engine == db::EngineType::Postgres) db::Connection::Open(*params)->ExecuteDirect("CHECKPOINT");
     Cashier c(*params, 1, 7);
-    std::vector<double> scans, raw, floor;
+    std::vector<double> scans, raw, floor, scanCpu, scanAllocations;
     bench::TrafficSamples traffic;
     WalWritten scanWal(*params), rawWal(*params);
     {
@@ -354,7 +366,13 @@ void BM_Scan(benchmark::State& state) {
         for (int i = 0; i < kSamples; ++i) {
             if (i % 30 == 29) c.Pay();
             c.Type();
-            scanWal.Around([&] { scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); })); });
+            scanWal.Around([&] {
+                const double cpuFrom = ThreadCpuMs();
+                const size_t allocatedFrom = testing::AllocationsOnThisThread();
+                scans.push_back(traffic.Timed(c.module.Conn.Db(), [&] { c.Enter(); }));
+                scanAllocations.push_back(double(testing::AllocationsOnThisThread() - allocatedFrom));
+                scanCpu.push_back(ThreadCpuMs() - cpuFrom);
+            });
             if (const std::string m = c.Message(); !m.empty()) return m;
             char item[16];
             std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
@@ -387,6 +405,9 @@ void BM_Scan(benchmark::State& state) {
     }
     bench::ReportBesideRaw(state, scans, raw);
     if (!floor.empty()) Report(state, floor, "commit_");
+    Report(state, scanCpu, "cpu_");
+    std::sort(scanAllocations.begin(), scanAllocations.end());
+    state.counters["allocations"] = scanAllocations[scanAllocations.size() / 2];
     traffic.Report(state);
     scanWal.Report(state);
     rawWal.Report(state, "raw_");

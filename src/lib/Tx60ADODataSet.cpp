@@ -330,10 +330,33 @@ void Tx60ADODataSet::SetConnection(Tx11AdoConnection* connection) {
     }
 }
 
+namespace {
+// A name already in lower case against one in any case, as SameText compares them.
+int CompareLowered(std::string_view lowered, std::string_view name) {
+    const size_t common = std::min(lowered.size(), name.size());
+    for (size_t i = 0; i < common; ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] + 32) : name[i];
+        if (lowered[i] != c) return static_cast<unsigned char>(lowered[i]) < static_cast<unsigned char>(c) ? -1 : 1;
+    }
+    return lowered.size() == name.size() ? 0 : lowered.size() < name.size() ? -1 : 1;
+}
+}  // namespace
+
 TField* Tx60ADODataSet::FindField(std::string_view name) {
-    for (auto& f : fields_)
-        if (SameText(f->FieldName(), name)) return f.get();
-    return nullptr;
+    if (fieldsByNameStale_) {
+        fieldsByName_.clear();
+        fieldsByName_.reserve(fields_.size());
+        for (size_t i = 0; i < fields_.size(); ++i)
+            fieldsByName_.emplace_back(LowerAscii(fields_[i]->FieldName()), int(i));
+        std::stable_sort(fieldsByName_.begin(), fieldsByName_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        fieldsByNameStale_ = false;
+    }
+    auto it =
+        std::lower_bound(fieldsByName_.begin(), fieldsByName_.end(), name,
+                         [](const auto& entry, std::string_view n) { return CompareLowered(entry.first, n) < 0; });
+    if (it == fieldsByName_.end() || CompareLowered(it->first, name) != 0) return nullptr;
+    return fields_[size_t(it->second)].get();
 }
 
 TField& Tx60ADODataSet::FieldByName(std::string_view name) {
@@ -349,6 +372,7 @@ TField& Tx60ADODataSet::AddField(std::string_view name, db::FieldType type, TFie
     def.name = std::string(name);
     def.type = type;
     fields_.push_back(std::make_unique<TField>(*this, int(fields_.size()), std::move(def), kind));
+    fieldsByNameStale_ = true;
     return *fields_.back();
 }
 
@@ -358,6 +382,7 @@ void Tx60ADODataSet::AddDeclaredField(std::unique_ptr<TField> field) {
     field->declared_ = true;
     field->index_ = int(fields_.size());
     fields_.push_back(std::move(field));
+    fieldsByNameStale_ = true;
 }
 
 std::string Tx60ADODataSet::RowText(int row, int field, bool displayText) {
@@ -518,6 +543,7 @@ void Tx60ADODataSet::OpenFrom(db::RecordSet rs) {
     // may hold on to a field.
     std::vector<std::unique_ptr<TField>> old = std::move(fields_);
     fields_.clear();
+    fieldsByNameStale_ = true;
     for (int i = 0; i < rs.FieldCount(); ++i) {
         const db::FieldDef& def = rs.Field(i);
         auto reuse = std::find_if(old.begin(), old.end(), [&](const std::unique_ptr<TField>& f) {
@@ -539,6 +565,7 @@ void Tx60ADODataSet::OpenFrom(db::RecordSet rs) {
         if (FindField(f->FieldName())) continue;  // the query now returns a column of that name
         f->index_ = int(fields_.size());
         fields_.push_back(std::move(f));
+        fieldsByNameStale_ = true;
     }
 
     // The record set's values become the rows as they are, one block for all of them; the

@@ -395,6 +395,11 @@ private:
     Tx60DataSetRights* security_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
+    // The fields' names in lower case with their indexes, in order of name (the first of
+    // equal names first): built by the first look-up after the fields change, as screens
+    // look their fields up by name on every event.
+    std::vector<std::pair<std::string, int>> fieldsByName_;
+    bool fieldsByNameStale_ = true;
     std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens
     std::vector<Row> rows_;
     // The values of every row in one block, read in one piece at Open. A posted new row's

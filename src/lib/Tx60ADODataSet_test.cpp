@@ -567,6 +567,37 @@ TALLYRA_DB_ENGINES(DataSet);
 
 }  // namespace
 
+// Fields are found by name without regard to case, the first of two equal names first, and
+// as the dataset's fields stand after each open and each field added.
+TEST(MemoryDataSet, FindsItsFieldsByNameAsTheyStand) {
+    const auto defs = [](std::initializer_list<const char*> names) {
+        std::vector<db::FieldDef> fields;
+        for (const char* name : names) fields.emplace_back().name = name;
+        return fields;
+    };
+    Tx60ADODataSet list;
+    list.CreateDataSet(defs({"Item_id", "qty", "Name_a", "B_a", "QTY", "_z", "Z"}));
+    struct Case {
+        const char* name;
+        int index;  // -1: no such field
+    };
+    for (const Case& c :
+         {Case{"item_id", 0}, Case{"ITEM_ID", 0}, Case{"Qty", 1}, Case{"qty", 1}, Case{"name_A", 2}, Case{"b_a", 3},
+          Case{"_Z", 5}, Case{"z", 6}, Case{"Item_i", -1}, Case{"Item_idx", -1}, Case{"", -1}, Case{"Nameá", -1}}) {
+        const TField* f = list.FindField(c.name);
+        EXPECT_EQ(f ? f->Index() : -1, c.index) << c.name;
+    }
+    list.Close();
+    list.AddField("Total", db::FieldType::Money, TFieldKind::fkCalculated);
+    list.CreateDataSet(defs({"Price", "item_ID"}));
+    EXPECT_EQ(list.FindField("qty"), nullptr);
+    ASSERT_NE(list.FindField("ITEM_ID"), nullptr);
+    EXPECT_EQ(list.FindField("ITEM_ID")->FieldName(), "item_ID");
+    ASSERT_NE(list.FindField("total"), nullptr);
+    EXPECT_TRUE(list.FindField("total")->Calculated());
+    EXPECT_EQ(list.FindField("price")->Index(), 0);
+}
+
 // A list kept in memory: no connection, no table; its rows come and go with the user's
 // posts and deletes, its values are checked against their types, and it starts empty again.
 TEST(MemoryDataSet, KeepsItsRowsWithoutATable) {

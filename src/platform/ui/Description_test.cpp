@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "platform/ui/SessionCore.h"
+
 namespace tallyra::ui {
 namespace {
 
@@ -68,6 +70,72 @@ TEST(Description, TextIsTheTreesDump) {
         std::string text;
         p.WriteTo(text);
         EXPECT_EQ(text, p.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << c.name;
+    }
+}
+
+// What a control's answer says changed, read from the two texts the session kept, is what
+// comparing their whole trees member by member finds: the same members, the same values.
+TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
+    using nlohmann::json;
+    const auto written = [](const std::function<void(TDescription&)>& fill) {
+        TDescription p;
+        fill(p);
+        std::string text;
+        p.WriteTo(text);
+        return text;
+    };
+    const auto treeDiff = [](const std::string& before, const std::string& after) {
+        const json was = before.empty() ? json::object() : json::parse(before);
+        const json is = after.empty() ? json::object() : json::parse(after);
+        json changed = json::object();
+        for (const auto& [key, value] : is.items())
+            if (!was.contains(key) || was.at(key) != value) changed[key] = value;
+        for (const auto& [key, value] : was.items())
+            if (!is.contains(key)) changed[key] = nullptr;
+        return changed;
+    };
+    const auto grid = [](int rows, const char* caption) {
+        return [rows, caption](TDescription& p) {
+            p["caption"] = caption;
+            p["cols"] = json::array({json{{"f", "Item_id"}, {"t", "رقم"}}, json{{"f", "Qty"}, {"t", "a \"b\" , }"}}});
+            p["dv"] = rows;
+            p["rc"] = rows * 2;
+            p["w"] = 400;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::string before, after;
+        json expected;
+    };
+    const Case cases[] = {
+        {"nothing sent before", "", written(grid(1, "x")), nullptr},
+        {"one member changed among nested ones", written(grid(1, "x")), written(grid(2, "x")),
+         json{{"dv", 2}, {"rc", 4}}},
+        {"nothing changed", written(grid(3, "س")), written(grid(3, "س")), json::object()},
+        {"a member gone, one come, the first and the last", written([](TDescription& p) {
+             p["a"] = 1;
+             p["m"] = "same";
+             p["z"] = true;
+         }),
+         written([](TDescription& p) {
+             p["b"] = json::array({1, 2});
+             p["m"] = "same";
+         }),
+         json{{"a", nullptr}, {"b", {1, 2}}, {"z", nullptr}}},
+        {"the same number written otherwise", written([](TDescription& p) { p["a"] = 24; }),
+         written([](TDescription& p) { p["a"] = 24.0; }), json::object()},
+        {"escaped texts", written([](TDescription& p) { p["t"] = "tab\t \"q\" \\"; }),
+         written([](TDescription& p) { p["t"] = "tab\t \"q\" \\ more"; }), json{{"t", "tab\t \"q\" \\ more"}}},
+        {"texts not as the writer leaves them are read as trees", R"({"b": 1,"a":[1, 2]})",
+         R"({"a":[1,2],"c":{"x" : 3}})", nullptr},
+        {"an escaped name", R"({"a\u0062":1})", R"({"ab":2})", nullptr},
+        {"to nothing", written(grid(1, "x")), "", nullptr},
+    };
+    for (const Case& c : cases) {
+        const json expected = c.expected.is_null() ? treeDiff(c.before, c.after) : c.expected;
+        EXPECT_EQ(detail::DescriptionDiff(c.before, c.after), expected) << c.name;
+        EXPECT_EQ(expected, treeDiff(c.before, c.after)) << c.name;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
@@ -569,7 +571,96 @@ json Diff(const json& before, const json& after) {
 
 // The tree of a description sent as text; nothing sent reads as no property.
 json ParsedDescription(const std::string& text) { return text.empty() ? json::object() : json::parse(text); }
+
+// Where the JSON value that starts at `at` ends; npos when the text is not one the
+// description writer leaves (blanks, a cut text).
+size_t ValueEnd(std::string_view text, size_t at) {
+    int depth = 0;
+    for (size_t i = at; i < text.size(); ++i) {
+        switch (text[i]) {
+            case '"':
+                for (++i; i < text.size() && text[i] != '"'; ++i)
+                    if (text[i] == '\\') ++i;
+                if (i >= text.size()) return std::string_view::npos;
+                if (depth == 0) return i + 1;
+                break;
+            case '{':
+            case '[':
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (depth == 0) return i;
+                if (--depth == 0) return i + 1;
+                break;
+            case ',':
+                if (depth == 0) return i;
+                break;
+            case ' ':
+            case '\n':
+            case '\t':
+            case '\r':
+                return std::string_view::npos;
+            default:
+                break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// A description's members as the texts of their names and values, in the order written;
+// nullopt unless the text is an object written as the description writer writes one (no
+// blanks, plain names in increasing order), which the caller then reads as a tree.
+using TMemberTexts = std::vector<std::pair<std::string_view, std::string_view>>;
+std::optional<TMemberTexts> MemberTexts(std::string_view text) {
+    TMemberTexts members;
+    if (text.empty()) return members;
+    if (text.front() != '{') return std::nullopt;
+    size_t i = 1;
+    if (text.substr(i) == "}") return members;
+    while (i < text.size()) {
+        if (text[i] != '"') return std::nullopt;
+        const size_t nameEnd = text.find_first_of("\"\\", i + 1);
+        if (nameEnd == std::string_view::npos || text[nameEnd] != '"') return std::nullopt;
+        const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
+        if (!members.empty() && !(members.back().first < name)) return std::nullopt;
+        if (nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':') return std::nullopt;
+        const size_t valueStart = nameEnd + 2, valueEnd = ValueEnd(text, valueStart);
+        if (valueEnd == std::string_view::npos || valueEnd == valueStart) return std::nullopt;
+        members.emplace_back(name, text.substr(valueStart, valueEnd - valueStart));
+        if (valueEnd >= text.size()) return std::nullopt;
+        if (text[valueEnd] == '}') return valueEnd + 1 == text.size() ? std::optional(members) : std::nullopt;
+        if (text[valueEnd] != ',') return std::nullopt;
+        i = valueEnd + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+// A member whose value's text is the same is the same, and only the members whose texts
+// differ are turned into trees: a control that changed one property costs the parse of
+// that property, not of all it describes.
+json DescriptionDiff(const std::string& before, const std::string& after) {
+    const std::optional<TMemberTexts> was = MemberTexts(before), is = MemberTexts(after);
+    if (!was || !is) return Diff(ParsedDescription(before), ParsedDescription(after));
+    json changed = json::object();
+    size_t w = 0;
+    for (const auto& [name, value] : *is) {
+        for (; w < was->size() && (*was)[w].first < name; ++w) changed[std::string((*was)[w].first)] = nullptr;
+        const bool known = w < was->size() && (*was)[w].first == name;
+        if (!known) {
+            changed[std::string(name)] = json::parse(value);
+            continue;
+        }
+        const std::string_view old = (*was)[w++].second;
+        if (old == value) continue;
+        json now = json::parse(value);
+        if (json::parse(old) != now) changed[std::string(name)] = std::move(now);
+    }
+    for (; w < was->size(); ++w) changed[std::string((*was)[w].first)] = nullptr;
+    return changed;
+}
 
 // A created control's op: its description is kept apart, so that the text answer can write
 // it and then move it into what the browser was sent, with no copy.
@@ -615,7 +706,7 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         std::string& before = c->sent_;
         c->known_ = true;
         // Most controls touched by an event show what they showed: their texts are the same.
-        json changed = p == before ? json::object() : Diff(ParsedDescription(before), ParsedDescription(p));
+        json changed = p == before ? json::object() : DescriptionDiff(before, p);
         if (auto* grid = dynamic_cast<TUniDBGrid*>(c); grid && changed.contains("dv") && grid->windowCount_ > 0) {
             json rows = {{"op", "rows"}, {"id", id}};
             Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });

@@ -22,6 +22,11 @@ namespace tallyra::ui::detail {
 
 using nlohmann::json;
 
+// The members of a control's description that changed between two of its texts as the
+// session sent them, the changed values as trees; removed members become null (the
+// browser's default).
+json DescriptionDiff(const std::string& before, const std::string& after);
+
 struct TUiEvent {
     std::string type;
     const json& args;
