@@ -359,6 +359,14 @@ TField* Tx60ADODataSet::FindField(std::string_view name) {
     return fields_[size_t(it->second)].get();
 }
 
+bool Tx60ADODataSet::IndexNamesTheFields() const {
+    if (fieldsByName_.size() != fields_.size()) return false;
+    return std::all_of(fieldsByName_.begin(), fieldsByName_.end(), [&](const auto& entry) {
+        return size_t(entry.second) < fields_.size() &&
+               CompareLowered(entry.first, fields_[size_t(entry.second)]->FieldName()) == 0;
+    });
+}
+
 TField& Tx60ADODataSet::FieldByName(std::string_view name) {
     if (TField* f = FindField(name)) return *f;
     throw db::DbError("Field '" + std::string(name) + "' not found");
@@ -543,7 +551,7 @@ void Tx60ADODataSet::OpenFrom(db::RecordSet rs) {
     // may hold on to a field.
     std::vector<std::unique_ptr<TField>> old = std::move(fields_);
     fields_.clear();
-    fieldsByNameStale_ = true;
+    const bool indexWasFresh = !std::exchange(fieldsByNameStale_, true);
     for (int i = 0; i < rs.FieldCount(); ++i) {
         const db::FieldDef& def = rs.Field(i);
         auto reuse = std::find_if(old.begin(), old.end(), [&](const std::unique_ptr<TField>& f) {
@@ -562,11 +570,16 @@ void Tx60ADODataSet::OpenFrom(db::RecordSet rs) {
     }
     for (auto& f : old) {
         if (!f || f->FieldKind() == TFieldKind::fkData) continue;
-        if (FindField(f->FieldName())) continue;  // the query now returns a column of that name
+        const bool returned = std::any_of(fields_.begin(), fields_.end(), [&](const std::unique_ptr<TField>& kept) {
+            return SameText(kept->FieldName(), f->FieldName());
+        });
+        if (returned) continue;  // the query now returns a column of that name
         f->index_ = int(fields_.size());
         fields_.push_back(std::move(f));
-        fieldsByNameStale_ = true;
     }
+    // A document's lines are read again after every save with the same columns: their index
+    // by name then stays as it is.
+    fieldsByNameStale_ = !(indexWasFresh && IndexNamesTheFields());
 
     // The record set's values become the rows as they are, one block for all of them; the
     // calculated and internal fields, when there are any, get their room after each row's

@@ -400,6 +400,8 @@ private:
     // look their fields up by name on every event.
     std::vector<std::pair<std::string, int>> fieldsByName_;
     bool fieldsByNameStale_ = true;
+    // Whether fieldsByName_ holds each field's name at its index, as a rebuild would.
+    bool IndexNamesTheFields() const;
     std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens
     std::vector<Row> rows_;
     // The values of every row in one block, read in one piece at Open. A posted new row's

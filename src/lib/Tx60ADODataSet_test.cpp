@@ -598,6 +598,38 @@ TEST(MemoryDataSet, FindsItsFieldsByNameAsTheyStand) {
     EXPECT_EQ(list.FindField("price")->Index(), 0);
 }
 
+// A dataset opened again and again (as a document's lines are after each save) finds each
+// field where the columns of that open put it, whether the columns are the same as before,
+// reordered, renamed, fewer or more: each look-up against the first field of that name in the
+// order the fields stand.
+TEST(MemoryDataSet, FindsItsFieldsByNameAfterEachReopen) {
+    const auto defs = [](const std::vector<std::string>& names) {
+        std::vector<db::FieldDef> fields;
+        for (const std::string& name : names) fields.emplace_back().name = name;
+        return fields;
+    };
+    Tx60ADODataSet list;
+    list.AddField("Total", db::FieldType::Money, TFieldKind::fkCalculated);
+    const std::vector<std::vector<std::string>> opens = {
+        {"Item_id", "Qty", "Price"},  {"Item_id", "Qty", "Price"},     {"ITEM_ID", "qty", "price"},
+        {"Qty", "Item_id", "Price"},  {"Qty", "Item_id", "Cost"},      {"Qty", "Item_id"},
+        {"Qty", "Item_id", "Total"},  {"Qty", "Item_id", "Price"},     {"Qty", "Qty", "Item_id"},
+        {"Qty", "Item_id", "Item_id"}, {"Unit_id", "Qty", "Item_id", "Price"}, {"Unit_id", "Qty", "Item_id", "Price"}};
+    const std::vector<std::string> asked = {"item_id", "QTY", "Price", "cost", "total", "unit_id", "Batch_id"};
+    for (size_t step = 0; step < opens.size(); ++step) {
+        list.CreateDataSet(defs(opens[step]));
+        // The fields as they stand, looked through from the first.
+        for (const std::string& name : asked) {
+            int expected = -1;
+            for (int i = 0; i < list.FieldCount() && expected < 0; ++i)
+                if (SameText(list.Fields(i).FieldName(), name)) expected = i;
+            const TField* f = list.FindField(name);
+            EXPECT_EQ(f ? f->Index() : -1, expected) << "open " << step << ", " << name;
+        }
+        list.Close();
+    }
+}
+
 // A list kept in memory: no connection, no table; its rows come and go with the user's
 // posts and deletes, its values are checked against their types, and it starts empty again.
 TEST(MemoryDataSet, KeepsItsRowsWithoutATable) {
