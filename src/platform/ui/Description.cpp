@@ -79,6 +79,15 @@ void TDescription::PutText(std::string_view key, std::string_view text) {
         v.emplace<std::string>(text);
 }
 
+std::string& TDescription::WrittenText(std::string_view key) {
+    Value& v = At(key);
+    if (auto* kept = std::get_if<TWritten>(&v)) {
+        kept->text.clear();
+        return kept->text;
+    }
+    return v.emplace<TWritten>().text;
+}
+
 void TDescription::WriteTo(std::string& out) {
     // A tree's object keeps its members sorted by name, and so is it dumped. The entries stay
     // where they are: their order is sorted, not their values.
@@ -104,6 +113,8 @@ void TDescription::WriteTo(std::string& out) {
                     detail::AppendJsonString(out, v);
                 else if constexpr (std::is_same_v<T, json>)
                     out += Dumped(v);
+                else if constexpr (std::is_same_v<T, TWritten>)
+                    out += v.text;
                 else
                     out += Dumped(json(v));
             },
@@ -116,7 +127,14 @@ json TDescription::ToJson() const {
     json p = json::object();
     for (size_t i = 0; i < size_; ++i) {
         const Entry& e = entries_[i];
-        std::visit([&](const auto& v) { p[std::string(e.key)] = v; }, e.value);
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TWritten>)
+                    p[std::string(e.key)] = json::parse(v.text);
+                else
+                    p[std::string(e.key)] = v;
+            },
+            e.value);
     }
     return p;
 }

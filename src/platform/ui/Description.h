@@ -20,7 +20,12 @@ namespace tallyra::ui {
 
 class TDescription {
 public:
-    using Value = std::variant<bool, int64_t, uint64_t, double, std::string, nlohmann::json>;
+    // A value already written as JSON text, in the writer's own form (a nested description's
+    // WriteTo): copied into the answer as it is.
+    struct TWritten {
+        std::string text;
+    };
+    using Value = std::variant<bool, int64_t, uint64_t, double, std::string, nlohmann::json, TWritten>;
 
     class Slot {
     public:
@@ -39,7 +44,8 @@ public:
         // Anything else nlohmann::json can hold (lists of texts, numbers).
         template <class T,
                   std::enable_if_t<!std::is_arithmetic_v<std::decay_t<T>> && !std::is_convertible_v<T, std::string> &&
-                                       !std::is_same_v<std::decay_t<T>, nlohmann::json>,
+                                       !std::is_same_v<std::decay_t<T>, nlohmann::json> &&
+                                       !std::is_same_v<std::decay_t<T>, TWritten>,
                                    int> = 0>
         Slot& operator=(const T& v) {
             return Set(nlohmann::json(v));
@@ -61,6 +67,9 @@ public:
     };
 
     Slot operator[](std::string_view key) { return Slot(*this, key); }
+    // The property's room for JSON text the caller writes (a list of nested descriptions),
+    // emptied; it keeps its room for the next control, as texts do.
+    std::string& WrittenText(std::string_view key);
     // Forgets the properties and keeps the room they took, texts' included, for the next
     // control: a session describes hundreds of controls one after another.
     void Clear() { size_ = 0; }

@@ -120,9 +120,15 @@ void TUniDBGrid::Refresh() {
 
 void TUniDBGrid::Describe(TDescription& p) const {
     TUniControl::Describe(p);
-    json cols = json::array();
+    // The columns are written as text, each through a description of its own: a till's grid is
+    // described again after every line, its footer's totals having changed.
+    std::string& cols = p.WrittenText("cols");
+    cols += '[';
     for (const auto& c : columns_) {
-        json col = {{"t", c.Title}, {"w", c.Width}};
+        TDescription& col = columnDescription_;
+        col.Clear();
+        col["t"] = c.Title;
+        col["w"] = c.Width;
         if (c.Alignment != taLeftJustify) col["a"] = c.Alignment == taRightJustify ? "right" : "center";
         if (c.ReadOnly || (source_ && source_->FieldIndex(c.FieldName) < 0)) col["ro"] = true;
         if (!c.Visible) col["hidden"] = true;
@@ -130,9 +136,10 @@ void TUniDBGrid::Describe(TDescription& p) const {
         DescribeKeyFilter(col, "filter", c.KeyFilter);
         if (!c.PickList.empty()) col["pick"] = c.PickList;
         if (!c.Footer.empty()) col["foot"] = c.Footer;
-        cols.push_back(std::move(col));
+        if (&c != &columns_.front()) cols += ',';
+        col.WriteTo(cols);
     }
-    p["cols"] = std::move(cols);
+    cols += ']';
     p["n"] = source_ ? source_->RecordCount() : 0;
     p["dv"] = dataVersion_;
     p["row"] = Row();

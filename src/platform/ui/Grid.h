@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Description.h"
 
 namespace tallyra::ui {
 
@@ -103,6 +104,7 @@ private:
 
     TUiDataSource* source_ = nullptr;
     std::vector<TUniGridColumn> columns_;
+    mutable TDescription columnDescription_;  // room for one column's, reused while described
     int col_ = 0;
     std::vector<int> selected_;
     uint64_t sentStamp_ = 0;

@@ -563,6 +563,74 @@ TEST_F(UiFixture, GridChosenRowsTravelAndAreChecked) {
     EXPECT_EQ(t->Client(f.grid)["sel"], nlohmann::json::array());
 }
 
+// A grid's columns reach the browser as each is set, in every combination a column can take
+// (alignment, read-only by itself or for want of its field, hidden, length, key filter, pick
+// list, footer, texts to escape); a changed footer travels as the columns alone.
+TEST_F(UiFixture, GridColumnsReachTheBrowserAsSet) {
+    using nlohmann::json;
+    struct Case {
+        const char* field;
+        std::function<void(TUniGridColumn&)> set;
+        json expected;  // what the browser reads of the column
+    };
+    const Case cases[] = {
+        {"Item_id", [](TUniGridColumn&) {}, json{{"t", "Item_id"}, {"w", 80}}},
+        {"Name",
+         [](TUniGridColumn& c) {
+             c.Alignment = taRightJustify;
+             c.ReadOnly = true;
+             c.MaxLength = 12;
+             c.KeyFilter = TKeyFilter::Digits();
+         },
+         json{{"t", "Name"}, {"w", 80}, {"a", "right"}, {"ro", true}, {"max", 12}, {"filter", "digits"}}},
+        {"Qty",
+         [](TUniGridColumn& c) {
+             c.Alignment = taCenter;
+             c.Visible = false;
+             c.KeyFilter = TKeyFilter::Only("0123456789.");
+             c.Footer = "١٢٬٥٠ \"q\"";
+         },
+         json{{"t", "Qty"},
+              {"w", 80},
+              {"a", "center"},
+              {"hidden", true},
+              {"filter", {{"only", "0123456789."}}},
+              {"foot", "١٢٬٥٠ \"q\""}}},
+        {"Missing",
+         [](TUniGridColumn& c) {
+             c.Title = "tab\t \\ \xff";
+             c.Width = 0;
+             c.PickList = {"أ", "b \"c\""};
+             c.KeyFilter = TKeyFilter::AllBut("<>");
+         },
+         json{{"t", "tab\t \\ \xff"},
+              {"w", 0},
+              {"ro", true},
+              {"pick", {"أ", "b \"c\""}},
+              {"filter", {{"not", "<>"}}}}},
+        {"Deleted", [](TUniGridColumn& c) { c.KeyFilter = TKeyFilter::Float(); },
+         json{{"t", "Deleted"}, {"w", 80}, {"filter", "float"}}},
+    };
+    const auto dumped = [](const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); };
+    auto& f = t->Open<TPickerForm>();
+    t->Run([&] {
+        f.grid.Columns().clear();
+        for (const Case& c : cases) c.set(f.grid.AddColumn(c.field, c.field));
+    });
+    json expected = json::array();
+    for (const Case& c : cases) expected.push_back(c.expected);
+    // The texts as the browser parses them: invalid UTF-8 comes as the replacement character.
+    EXPECT_EQ(dumped(t->Client(f.grid)["cols"]), dumped(expected));
+
+    t->Run([&] { f.grid.SetFooter(2, "13"); });
+    expected[2]["foot"] = "13";
+    const json ops = Ops();
+    ASSERT_EQ(ops.size(), 1u) << ops.dump();
+    EXPECT_EQ(ops[0]["p"].size(), 1u) << ops.dump();
+    EXPECT_EQ(dumped(ops[0]["p"]["cols"]), dumped(expected));
+    EXPECT_EQ(t->ClientDifference(), "");
+}
+
 // A click selects and clicks, on the selected row too; the arrow keys only select.
 TEST_F(UiFixture, TreeClicksAreNotSelections) {
     struct TForm1 : TUniForm {
