@@ -574,19 +574,24 @@ size_t TDocumentForm::AddLinesRead(db::QueryBatch& batch) {
 
 void TDocumentForm::ReadLines(db::RecordSet* read) {
     if (member_.LineTable.empty()) return;
-    db2.Close();
-    std::tie(db2.CommandText, db2.Parameters) = LinesQuery();
-    showingDocument_ = true;
+    // The buttons are set once for the lines as read, not turned off at the close and on again
+    // at the open: each turn is a button described again in the answer.
+    readingLines_ = true;
     try {
+        db2.Close();
+        std::tie(db2.CommandText, db2.Parameters) = LinesQuery();
+        showingDocument_ = true;
         if (read)
             db2.OpenRead(std::move(*read));
         else
             db2.Open();
     } catch (...) {
-        showingDocument_ = false;
+        showingDocument_ = readingLines_ = false;
+        UpdateButtons();
         throw;
     }
-    showingDocument_ = false;
+    showingDocument_ = readingLines_ = false;
+    UpdateButtons();
     LabelFields(db2, G);
 }
 
@@ -771,21 +776,19 @@ bool TDocumentForm::LocateRecord(int32_t number) {
 }
 
 void TDocumentForm::DataSetEvent(Tx60ADODataSet&, TDataEvent event, TField*) {
-    if (event == TDataEvent::FieldChanged) return;
+    if (event == TDataEvent::FieldChanged || readingLines_) return;
     UpdateButtons();
 }
 
 void TDocumentForm::UpdateButtons() {
-    for (ui::TUniButton* b : {&btnAdd, &btnDel, &btnSave, &btnCancel, &btnFirst, &btnPrior, &btnNext, &btnLast})
-        b->Enabled = false;
-    if (db1.Active()) {
-        const bool editing = Editing(db1);
-        btnSave.Enabled = editing;
-        btnCancel.Enabled = editing;
-        for (ui::TUniButton* b : {&btnDel, &btnAdd, &btnFirst, &btnPrior, &btnNext, &btnLast}) b->Enabled = !editing;
-        if (!editing && !HasHeader()) btnDel.Enabled = false;
-        if (!editing && member_.AddNeedsLines && HasHeader() && !HasLines()) btnAdd.Enabled = false;
-    }
+    // Each button is given its state once: one turned off and on again would be described
+    // again for the browser for nothing.
+    const bool open = db1.Active(), editing = open && Editing(db1), browsing = open && !editing;
+    btnSave.Enabled = editing;
+    btnCancel.Enabled = editing;
+    for (ui::TUniButton* b : {&btnFirst, &btnPrior, &btnNext, &btnLast}) b->Enabled = browsing;
+    btnDel.Enabled = browsing && HasHeader();
+    btnAdd.Enabled = browsing && !(member_.AddNeedsLines && HasHeader() && !HasLines());
     auto childButtons = [this](Tx60ADODataSet& ds, ui::TUniButton& add, ui::TUniButton& del, ui::TUniButton& save,
                                ui::TUniButton& cancel) {
         const bool open = ds.Active();

@@ -723,6 +723,7 @@ private:
     // The same, read with a new line's claims before the line was written.
     std::optional<std::pair<std::string, db::RecordSet>> linesBeforeLine_;
     bool showingDocument_ = false;
+    bool readingLines_ = false;  // the lines' dataset closed and opened again: buttons wait for the end
     bool closed_ = false;
     bool dropHeaderEdit_ = false;
     std::vector<std::unique_ptr<ui::TUniMenuItem>> gotoItems_;
