@@ -351,11 +351,21 @@ TField* Tx60ADODataSet::FindField(std::string_view name) {
         std::stable_sort(fieldsByName_.begin(), fieldsByName_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         fieldsByNameStale_ = false;
+        nameHints_.fill({});
+    }
+    // Screens ask for the same few names, mostly as the same literals, many times an event:
+    // the entry a name's text was last found at is tried first. The hint is only a guess;
+    // the entry's name is compared all the same.
+    TNameHint& hint = nameHints_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % nameHints_.size()];
+    if (hint.text == name.data() && size_t(hint.entry) < fieldsByName_.size()) {
+        const auto& [lowered, index] = fieldsByName_[size_t(hint.entry)];
+        if (CompareLowered(lowered, name) == 0) return fields_[size_t(index)].get();
     }
     auto it =
         std::lower_bound(fieldsByName_.begin(), fieldsByName_.end(), name,
                          [](const auto& entry, std::string_view n) { return CompareLowered(entry.first, n) < 0; });
     if (it == fieldsByName_.end() || CompareLowered(it->first, name) != 0) return nullptr;
+    hint = {name.data(), int(it - fieldsByName_.begin())};
     return fields_[size_t(it->second)].get();
 }
 

@@ -22,6 +22,7 @@
 //
 // The guards (_AllowAdd, _Security, _PostedField, _CheckMode, _ConfirmDel ...) refuse
 // with the silent abort or a bilingual error box, as the data forms expect.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -400,6 +401,12 @@ private:
     // look their fields up by name on every event.
     std::vector<std::pair<std::string, int>> fieldsByName_;
     bool fieldsByNameStale_ = true;
+    // Where in fieldsByName_ a name was last found, by the address of the name's text.
+    struct TNameHint {
+        const char* text = nullptr;
+        int entry = -1;
+    };
+    std::array<TNameHint, 16> nameHints_{};
     // Whether fieldsByName_ holds each field's name at its index, as a rebuild would.
     bool IndexNamesTheFields() const;
     std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens

@@ -600,7 +600,8 @@ TEST(MemoryDataSet, FindsItsFieldsByNameAsTheyStand) {
 
 // A dataset opened again and again (as a document's lines are after each save) finds each
 // field where the columns of that open put it, whether the columns are the same as before,
-// reordered, renamed, fewer or more: each look-up against the first field of that name in the
+// reordered, renamed, fewer or more, and whether a name comes as a literal or in a buffer
+// that held another name before: each look-up against the first field of that name in the
 // order the fields stand.
 TEST(MemoryDataSet, FindsItsFieldsByNameAfterEachReopen) {
     const auto defs = [](const std::vector<std::string>& names) {
@@ -610,12 +611,21 @@ TEST(MemoryDataSet, FindsItsFieldsByNameAfterEachReopen) {
     };
     Tx60ADODataSet list;
     list.AddField("Total", db::FieldType::Money, TFieldKind::fkCalculated);
-    const std::vector<std::vector<std::string>> opens = {
-        {"Item_id", "Qty", "Price"},  {"Item_id", "Qty", "Price"},     {"ITEM_ID", "qty", "price"},
-        {"Qty", "Item_id", "Price"},  {"Qty", "Item_id", "Cost"},      {"Qty", "Item_id"},
-        {"Qty", "Item_id", "Total"},  {"Qty", "Item_id", "Price"},     {"Qty", "Qty", "Item_id"},
-        {"Qty", "Item_id", "Item_id"}, {"Unit_id", "Qty", "Item_id", "Price"}, {"Unit_id", "Qty", "Item_id", "Price"}};
+    const std::vector<std::vector<std::string>> opens = {{"Item_id", "Qty", "Price"},
+                                                         {"Item_id", "Qty", "Price"},
+                                                         {"ITEM_ID", "qty", "price"},
+                                                         {"Qty", "Item_id", "Price"},
+                                                         {"Qty", "Item_id", "Cost"},
+                                                         {"Qty", "Item_id"},
+                                                         {"Qty", "Item_id", "Total"},
+                                                         {"Qty", "Item_id", "Price"},
+                                                         {"Qty", "Qty", "Item_id"},
+                                                         {"Qty", "Item_id", "Item_id"},
+                                                         {"Unit_id", "Qty", "Item_id", "Price"},
+                                                         {"Unit_id", "Qty", "Item_id", "Price"}};
     const std::vector<std::string> asked = {"item_id", "QTY", "Price", "cost", "total", "unit_id", "Batch_id"};
+    std::string buffer;
+    buffer.reserve(32);
     for (size_t step = 0; step < opens.size(); ++step) {
         list.CreateDataSet(defs(opens[step]));
         // The fields as they stand, looked through from the first.
@@ -625,6 +635,10 @@ TEST(MemoryDataSet, FindsItsFieldsByNameAfterEachReopen) {
                 if (SameText(list.Fields(i).FieldName(), name)) expected = i;
             const TField* f = list.FindField(name);
             EXPECT_EQ(f ? f->Index() : -1, expected) << "open " << step << ", " << name;
+            // Names asked through one buffer, the same address holding each name in turn.
+            buffer.assign(name);
+            const TField* again = list.FindField(buffer);
+            EXPECT_EQ(again ? again->Index() : -1, expected) << "open " << step << ", " << name << " in a buffer";
         }
         list.Close();
     }
