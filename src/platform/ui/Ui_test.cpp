@@ -603,11 +603,7 @@ TEST_F(UiFixture, GridColumnsReachTheBrowserAsSet) {
              c.PickList = {"أ", "b \"c\""};
              c.KeyFilter = TKeyFilter::AllBut("<>");
          },
-         json{{"t", "tab\t \\ \xff"},
-              {"w", 0},
-              {"ro", true},
-              {"pick", {"أ", "b \"c\""}},
-              {"filter", {{"not", "<>"}}}}},
+         json{{"t", "tab\t \\ \xff"}, {"w", 0}, {"ro", true}, {"pick", {"أ", "b \"c\""}}, {"filter", {{"not", "<>"}}}}},
         {"Deleted", [](TUniGridColumn& c) { c.KeyFilter = TKeyFilter::Float(); },
          json{{"t", "Deleted"}, {"w", 80}, {"filter", "float"}}},
     };
