@@ -190,7 +190,8 @@ TEST_P(VendorOfferTest, ImportOfARequest) {
     Ui().Run([&] { picker->SetVendor(3); });
     EXPECT_EQ(listed(), (std::vector<int>{}));
     Ui().Key(*picker, "Enter");  // OK on an empty list: 0, nothing happens
-    EXPECT_EQ(picker->Trans_id, 0);
+    // The picker is closed and freed by then: only what it left behind is read.
+    EXPECT_EQ(ShownForm(Module(), "SearchPurchaseOffersRequest"), nullptr);
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(Count("Purchase_Offers_b"), 0);
     Ui().Click(f.btnImport);
