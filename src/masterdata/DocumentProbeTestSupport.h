@@ -76,6 +76,20 @@ protected:
             "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
         return v.IsNothing() ? Currency() : v.AsCurrency();
     }
+    // The line a typed code filled, against the item as the tables hold it now (read apart
+    // from the screen): the item, its unit, the item's names and the unit's.
+    void ExpectLineOfItem(TDocumentForm& f, const std::string& item) {
+        const db::RecordSet held = Conn().Db().Query(
+            "Select i.Unit_id, i.Name_a, i.Name_e, (Select Name_a From LUnit Where Item_id = i.Unit_id), "
+            "(Select Name_e From LUnit Where Item_id = i.Unit_id) From Items i Where i.Item_id = ?",
+            {item});
+        ASSERT_EQ(held.RowCount(), 1u) << item;
+        auto shown = [&](const char* field) { return f.db2.FieldByName(field).Value(); };
+        EXPECT_EQ(shown("Item_id").AsString(), item);
+        EXPECT_EQ(shown("Unit_id").AsInt(), held.Value(0, 0).AsInt());
+        const char* names[] = {"ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(shown(names[n]), held.Value(0, n + 1)) << names[n];
+    }
     // The stock and money audits, both engines: the tables agree with the documents.
     void ExpectAudits() {
         const auto stock = AuditStock(Conn().Db());
