@@ -10,7 +10,6 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <utility>
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
@@ -394,17 +393,6 @@ TEST_P(PosInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
     Receive("A1", 10);
     Receive("A4", 5);
     auto& f = Till();
-    // The session's first code prepares the statement on the server: counted after it.
-    bool prepared = false;
-    auto typeCode = [&](const std::string& code) {
-        const db::Traffic before = Db().Sent();
-        TypeCell(Ui(), f, "Item_id", code);
-        const db::Traffic used = Db().Sent() - before;
-        if (std::exchange(prepared, true)) {
-            EXPECT_EQ(used.statements, 1u) << code;
-            EXPECT_EQ(used.roundTrips, 1u) << code;
-        }
-    };
     auto unitPrice = [&](const std::string& item) {
         return Db()
             .Scalar("Select u.Price From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = "
@@ -425,7 +413,7 @@ TEST_P(PosInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
     };
     for (const TCase& c : {TCase{"6001", "A1"}, TCase{"A4", "A4"}, TCase{"6004", "A4"}}) {
         SCOPED_TRACE(c.code);
-        typeCode(c.code);
+        TypeCodeInOneRead(f, c.code);
         EXPECT_EQ(TakeMessage(), "");
         expectLineOf(c.item);
         Ui().Key(f.G, "Enter");
@@ -433,7 +421,7 @@ TEST_P(PosInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
     }
     // Another user's new price, then the next code.
     Db().Execute("Update Items_units Set Price = 7 Where Item_id = 'A4' And Unit_id = 1");
-    typeCode("A4");
+    TypeCodeInOneRead(f, "A4");
     expectLineOf("A4");
     EXPECT_EQ(f.db2.FieldByName("Price").AsCurrency(), Currency(7));
     EXPECT_EQ(f.lblCurItemLedger.Caption, "3");
@@ -441,7 +429,7 @@ TEST_P(PosInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Db().Scalar("Select Price From Trans_pos_b Where Row_id = 4").AsCurrency(), Currency(7));
 
-    typeCode("ZZZ");
+    TypeCodeInOneRead(f, "ZZZ");
     EXPECT_EQ(TakeMessage(), "Incorrect item number.");
     EXPECT_TRUE(f.db2.FieldByName("ItemNameE").IsNull());
     Ui().Key(f.G, "z", false, true);

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "common/AppSettings.h"
 #include "common/Registries.h"
 #include "payments/Vendor_Adjust.h"
@@ -269,17 +267,9 @@ TEST_P(PurchaseInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
         "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
         "Price, Deleted) Values (2, 7, 90, 1, 'A1', 20240301, 1, 1, 0, 15, 1)");
     auto& f = NewInvoice();
-    // The session's first code prepares the statement on the server: counted after it.
-    bool prepared = false;
     auto typeCode = [&](const std::string& code) {
         Ui().Click(f.btnAdd2);
-        const db::Traffic before = Db().Sent();
-        TypeCell(Ui(), f, "Item_id", code);
-        const db::Traffic used = Db().Sent() - before;
-        if (std::exchange(prepared, true)) {
-            EXPECT_EQ(used.statements, 1u) << code;
-            EXPECT_EQ(used.roundTrips, 1u) << code;
-        }
+        TypeCodeInOneRead(f, code);
     };
     struct TCase {
         const char* item;
