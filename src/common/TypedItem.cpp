@@ -16,7 +16,7 @@ bool Flag(const Variant& v) { return !v.IsNothing() && v.AsInt() != 0; }
 std::string TypedItemSql(const TTypedItemRead& read) {
     std::string sql =
         "SELECT t.Barcodes, t.Item_id, i.Item_id, i.Unit_id, u.Price, u.Qty, u.Cost, i.Use_date, i.Is_asm, "
-        "i.Name_a, i.Name_e, l.Name_a, l.Name_e, "
+        "i.Name_a, i.Name_e, l.Name_a, l.Name_e, l.Item_id, u.Item_id, "
         "(SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = i.Item_id), ";
     sql += read.soldPrice ? "(SELECT MAX(Price) FROM Trans_b WHERE Item_id = i.Item_id AND Unit_id = "
                             "COALESCE(i.Unit_id, 0) AND Trans_type = 7) "
@@ -62,8 +62,10 @@ TTypedItem ReadTypedItem(db::Connection& db, std::string_view code, const TTyped
     typed.isKit = Flag(at(8));
     typed.nameA = at(9);
     typed.nameE = at(10);
-    typed.storeBalance = at(13);
-    typed.soldPrice = CurrencyOf(at(14));
+    typed.unitKnown = !at(13).IsNothing();
+    typed.itemHasUnit = !at(14).IsNothing();
+    typed.storeBalance = at(15);
+    typed.soldPrice = CurrencyOf(at(16));
     return typed;
 }
 

@@ -32,6 +32,8 @@ struct TTypedItem {
     int64_t barcodeItems = 0;  // the items that have the code as a barcode (read with barcodes)
     bool exists = false;       // an item of itemId exists; every fact below is empty without one
     Variant unitId;            // the item's default unit as stored
+    bool unitKnown = false;    // that unit is one at all (LUnit)
+    bool itemHasUnit = false;  // and one of the item's (Items_units)
     Currency unitPrice, unitQty, unitCost;
     Currency soldPrice;  // the highest price of the earlier sales lines in the unit (with soldPrice)
     Variant useDate;

@@ -302,6 +302,10 @@ bool ValidateItemUnit(const TClaimedItem& item, bool showRefusal) {
     return UnitChecked(item.unitExists, item.itemHasUnit, showRefusal);
 }
 
+bool ValidateItemUnit(const TTypedItem& typed, bool showRefusal) {
+    return UnitChecked(typed.unitKnown, typed.itemHasUnit, showRefusal);
+}
+
 bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal) {
     return Checked(stock.CanBuyItem(ItemText(itemField, false)), showRefusal, "هذا الصنف غير متاح للشراء.",
                    "The specified item is not allowed to buy.");

@@ -338,13 +338,25 @@ void TStockVoucher::ItemDefaults(bool fromBarcode) {
 void TStockVoucher::UnitEntered() {
     if (F2("Unit_id").IsNull() || !rules_.UnitSetsFactor) return;
     TTStock& stock = Stock();
-    if (!ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)) Abort();
     const std::string item = TrimCopy(F2("Item_id").AsString());
     const int16_t unit = int16_t(F2("Unit_id").AsInteger());
-    F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {item, int(unit)}));
+    // A typed code's facts answer for its item's default unit.
+    const TTypedItem* typed = HeldTypedItem(item);
+    if (typed && typed->UnitNumber() != unit) typed = nullptr;
+    if (!(typed ? ValidateItemUnit(*typed, true) : ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)))
+        Abort();
+    if (typed)
+        F2("Unit_qty").SetValue(typed->unitQty);
+    else
+        F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {item, int(unit)}));
     if (!rules_.UnitFillsPrices) return;
     Currency cost, price;
-    LookupUnitPrices(stock, item, unit, cost, price);
+    if (typed) {
+        cost = typed->unitCost;
+        price = typed->unitPrice;
+    } else {
+        LookupUnitPrices(stock, item, unit, cost, price);
+    }
     F2("Price").SetValue(price);
     F2("Cost").SetValue(cost);
 }

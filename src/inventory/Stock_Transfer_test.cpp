@@ -99,9 +99,9 @@ TEST_P(StockTransferTest, ALineMovesItsBaseQuantityFromTheSourceToTheTarget) {
     ExpectAudits();
 }
 
-// A code typed into a line, by barcode or by item number, fills it with the item, its unit
-// and the unit's price as the tables hold them (read at once with the code; the check of
-// the unit that follows reads on its own); an unknown code is refused as ever.
+// A code typed into a line, by barcode or by item number, fills it from one read of the
+// server: the item, its unit (checked) and the unit's price as the tables hold them; an
+// unknown code is refused as ever.
 TEST_P(StockTransferTest, ATypedCodeFillsTheLineFromOneRead) {
     Conn().Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A1', '6001')");
     Receive(1, "A1", 20);
@@ -109,7 +109,7 @@ TEST_P(StockTransferTest, ATypedCodeFillsTheLineFromOneRead) {
     for (auto [code, item] : {std::pair{"A2", "A2"}, std::pair{"6001", "A1"}, std::pair{"A1", "A1"}}) {
         SCOPED_TRACE(code);
         Ui().Click(f.btnAdd2);
-        TypeCell(Ui(), f, "Item_id", code);
+        TypeCodeInOneRead(f, code);
         EXPECT_EQ(TakeMessage(), "");
         EXPECT_EQ(f.db2.FieldByName("Item_id").AsString(), item);
         EXPECT_EQ(f.db2.FieldByName("Unit_id").AsInteger(), 1);
