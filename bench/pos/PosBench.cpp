@@ -4,7 +4,8 @@
 //   - a scan to its committed posting: a barcode typed into the grid's item cell and Enter,
 //     in-process through the widget layer, until the line, its stock and item-ledger
 //     postings and the sale's totals are committed; one till alone, and 20 tills scanning
-//     every 250 ms;
+//     every 250 ms; the one till's typed code (the line filled from it) counted apart
+//     (typed_ counters);
 //   - a sale: three scans, F11 (the cash voucher, the terminal box's posting), the next
 //     sale started; and, apart, the receipt of a paid sale to PDF;
 //   - beside them, taken in turn with the scans, the same row changes of a scan written by
@@ -348,8 +349,8 @@ void BM_Scan(benchmark::State& state) {
     // the first part of the run only: every run starts from a finished checkpoint instead.
     if (params->engine == db::EngineType::Postgres) db::Connection::Open(*params)->ExecuteDirect("CHECKPOINT");
     Cashier c(*params, 1, 7);
-    std::vector<double> scans, raw, floor, scanCpu, scanAllocations;
-    bench::TrafficSamples traffic;
+    std::vector<double> scans, raw, floor, scanCpu, scanAllocations, typed;
+    bench::TrafficSamples traffic, typedTraffic;
     WalWritten scanWal(*params), rawWal(*params);
     {
         auto conn = db::Connection::Open(*params);
@@ -365,7 +366,7 @@ void BM_Scan(benchmark::State& state) {
         std::mt19937 rng(11);
         for (int i = 0; i < kSamples; ++i) {
             if (i % 30 == 29) c.Pay();
-            c.Type();
+            typed.push_back(typedTraffic.Timed(c.module.Conn.Db(), [&] { c.Type(); }));
             scanWal.Around([&] {
                 const double cpuFrom = ThreadCpuMs();
                 const size_t allocatedFrom = testing::AllocationsOnThisThread();
@@ -409,6 +410,9 @@ void BM_Scan(benchmark::State& state) {
     std::sort(scanAllocations.begin(), scanAllocations.end());
     state.counters["allocations"] = scanAllocations[scanAllocations.size() / 2];
     traffic.Report(state);
+    // The typed code before each Enter, apart: the line's fill from the code.
+    Report(state, typed, "typed_");
+    typedTraffic.Report(state, "typed_");
     scanWal.Report(state);
     rawWal.Report(state, "raw_");
     // PostgreSQL's scan over SQLite's of the same run and data (SQLite's runs first).

@@ -1028,13 +1028,35 @@ bool TDocumentForm::AnyLineReturned() {
 
 void TDocumentForm::ShowLineNames() {
     const std::string item = TrimCopy(F2("Item_id").AsString());
+    const int32_t unit = F2("Unit_id").IsNull() ? 0 : F2("Unit_id").AsInteger();
+    if (const TTypedItem* typed = HeldTypedItem(item); typed && typed->UnitNumber() == unit) {
+        F2("ItemNameA").SetValue(typed->nameA);
+        F2("ItemNameE").SetValue(typed->nameE);
+        F2("UnitNameA").SetValue(typed->unitNameA);
+        F2("UnitNameE").SetValue(typed->unitNameE);
+        return;
+    }
     const db::RecordSet names = Conn().Db().Query("Select Name_a, Name_e From Items Where Item_id = ?", {item});
     F2("ItemNameA").SetValue(names.Empty() ? Variant() : names.Value(0, 0));
     F2("ItemNameE").SetValue(names.Empty() ? Variant() : names.Value(0, 1));
-    const db::RecordSet units = Conn().Db().Query("Select Name_a, Name_e From LUnit Where Item_id = ?",
-                                                  {F2("Unit_id").IsNull() ? 0 : F2("Unit_id").AsInteger()});
+    const db::RecordSet units = Conn().Db().Query("Select Name_a, Name_e From LUnit Where Item_id = ?", {unit});
     F2("UnitNameA").SetValue(units.Empty() ? Variant() : units.Value(0, 0));
     F2("UnitNameE").SetValue(units.Empty() ? Variant() : units.Value(0, 1));
+}
+
+TDocumentForm::TTypedItemHold::TTypedItemHold(std::optional<TTypedItem>& slot, TTypedItem typed)
+    : slot_(slot), before_(std::move(slot)) {
+    slot_ = std::move(typed);
+}
+
+TDocumentForm::TTypedItemHold::~TTypedItemHold() { slot_ = std::move(before_); }
+
+TDocumentForm::TTypedItemHold TDocumentForm::HoldTypedItem(std::string_view code, const TTypedItemRead& read) {
+    return TTypedItemHold(typedItem_, ReadTypedItem(Conn().Db(), code, read));
+}
+
+const TTypedItem* TDocumentForm::HeldTypedItem(std::string_view itemId) const {
+    return typedItem_ && typedItem_->itemId == itemId ? &*typedItem_ : nullptr;
 }
 
 void TDocumentForm::CheckCanAdd() { CheckAddPermission(member_.ScreenKey); }

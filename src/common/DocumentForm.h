@@ -119,6 +119,7 @@
 
 #include "common/FormSetup.h"
 #include "common/ItemClaim.h"
+#include "common/TypedItem.h"
 #include "lib/DataSetSource.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -562,8 +563,29 @@ protected:
     // Reads the current document's lines again (a new filter or order).
     void ReloadLines();
     // The current line's item and unit names (its ItemNameA/E and UnitNameA/E fields, from
-    // Items and LUnit) shown at once, before the line is read back.
+    // Items and LUnit) shown at once, before the line is read back; from the typed code's
+    // facts when they are held for its item and unit.
     void ShowLineNames();
+    // The facts of a code typed into the line's item cell (common/TypedItem.h), read in one
+    // statement and held while the returned hold lives: the steps of that one event
+    // (ShowLineNames, the line's balance) take them from there instead of reading each
+    // again. Hold them for the typed code's event only, never past it.
+    class TTypedItemHold {
+    public:
+        TTypedItemHold(std::optional<TTypedItem>& slot, TTypedItem typed);
+        TTypedItemHold(const TTypedItemHold&) = delete;
+        TTypedItemHold& operator=(const TTypedItemHold&) = delete;
+        ~TTypedItemHold();
+        const TTypedItem& operator*() const { return *slot_; }
+        const TTypedItem* operator->() const { return &*slot_; }
+
+    private:
+        std::optional<TTypedItem>& slot_;
+        std::optional<TTypedItem> before_;
+    };
+    [[nodiscard]] TTypedItemHold HoldTypedItem(std::string_view code, const TTypedItemRead& read);
+    // The held facts when they are of that item; null otherwise.
+    const TTypedItem* HeldTypedItem(std::string_view itemId) const;
     // Saves a line or further row being edited (a new one left unchanged is dropped);
     // then a header being edited is the caller's to save.
     void FinishEdits();
@@ -714,6 +736,7 @@ private:
     // The store the open unit found among the user's stores (0: none yet).
     int64_t storeAllowedInUnit_ = 0;
     std::optional<TClaimedItem> claimedItem_;
+    std::optional<TTypedItem> typedItem_;  // while a typed code's event runs (HoldTypedItem)
     // The document's highest line number as the open unit read it with its claim.
     std::optional<int64_t> highestRowInUnit_;
     bool lineFollows_ = false;  // SaveLineAndAdd: a new line follows the one being saved

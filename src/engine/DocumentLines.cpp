@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/Messages.h"
+#include "common/TypedItem.h"
 #include "engine/Items.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
@@ -62,15 +63,15 @@ void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string
     PostInOrOut(stock, line, out, -line.FieldByName(qtyColumn).OldValue().AsCurrency(), true);
 }
 
-std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId) {
+std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId, const TTypedItem* typed) {
     const bool editing = line.State() == TDataSetState::dsEdit || line.State() == TDataSetState::dsInsert;
     if (!line.Active() || (line.IsEmpty() && !editing)) return {};
     const std::string item = TrimCopy(line.FieldByName("Item_id").AsString());
     if (item.empty()) return {};
-    return stock
-        .GetCurrentQuantity(storeId, item, line.FieldByName("Batch_id").AsInteger(),
-                            line.FieldByName("Exp_date").AsInteger())
-        .ToString();
+    const int32_t batch = line.FieldByName("Batch_id").AsInteger(), expiry = line.FieldByName("Exp_date").AsInteger();
+    if (typed && typed->itemId == item && typed->storeId == storeId)
+        return stock.GetCurrentQuantity(*typed, batch, expiry).ToString();
+    return stock.GetCurrentQuantity(storeId, item, batch, expiry).ToString();
 }
 
 void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,

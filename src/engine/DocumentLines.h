@@ -22,6 +22,7 @@
 namespace tallyra {
 
 class TTStock;
+struct TTypedItem;
 class Tx60ADODataSet;
 
 namespace db {
@@ -42,8 +43,9 @@ void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, b
 void ReverseDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out);
 // The current line's balance in the store (its item, batch and expiry date, as
 // TTStock::GetCurrentQuantity gives it) as the label under a line grid shows it; empty
-// without a line or an item.
-std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId);
+// without a line or an item. A typed code's facts (common/TypedItem.h) of the line's item
+// and that store give it without a read where they can.
+std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeId, const TTypedItem* typed = nullptr);
 // A saved document's live lines follow its new date: each line's item-ledger movements
 // leave their month for the new date's month, and the lines take the date.
 void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,

@@ -6,6 +6,7 @@
 #include "common/FieldConversions.h"
 #include "common/ItemClaim.h"
 #include "common/Messages.h"
+#include "common/TypedItem.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
@@ -255,7 +256,8 @@ bool ChangeTransactionStore(TTStock& stock, const TField& storeField, int16_t tr
 namespace {
 
 constexpr std::string_view kNotForSaleA = "هذا الصنف غير متاح للبيع.",
-                           kNotForSaleE = "The specified item is not allowed to sell.";
+                           kNotForSaleE = "The specified item is not allowed to sell.",
+                           kIncorrectItemA = "رقم الصنف غير صحيح.", kIncorrectItemE = "Incorrect item number.";
 
 bool Checked(bool ok, bool showRefusal, std::string_view arabic, std::string_view english) {
     if (!ok && showRefusal) ShowMsg(nullptr, SessionBiText(arabic, english));
@@ -265,7 +267,11 @@ bool Checked(bool ok, bool showRefusal, std::string_view arabic, std::string_vie
 }  // namespace
 
 bool ValidateItemId(TTStock& stock, std::string_view itemId, bool showRefusal) {
-    return Checked(stock.ItemExists(itemId), showRefusal, "رقم الصنف غير صحيح.", "Incorrect item number.");
+    return Checked(stock.ItemExists(itemId), showRefusal, kIncorrectItemA, kIncorrectItemE);
+}
+
+bool ValidateItemId(const TTypedItem& typed, bool showRefusal) {
+    return Checked(typed.exists, showRefusal, kIncorrectItemA, kIncorrectItemE);
 }
 
 bool ValidateItemField(TTStock& stock, const TField& itemField, bool showRefusal) {
@@ -294,6 +300,10 @@ bool ValidateItemUnit(TTStock& stock, const TField& itemField, const TField& uni
 
 bool ValidateItemUnit(const TClaimedItem& item, bool showRefusal) {
     return UnitChecked(item.unitExists, item.itemHasUnit, showRefusal);
+}
+
+bool ValidateItemUnit(const TTypedItem& typed, bool showRefusal) {
+    return UnitChecked(typed.unitKnown, typed.itemHasUnit, showRefusal);
 }
 
 bool ValidateCanBuy(TTStock& stock, const TField& itemField, bool showRefusal) {

@@ -16,6 +16,7 @@ namespace tallyra {
 
 struct TAppSetupDataRec;
 struct TClaimedItem;
+struct TTypedItem;
 class TField;
 class TTStock;
 class Tx11AdoConnection;
@@ -98,6 +99,10 @@ bool ValidateCanSell(TTStock& stock, const TField& itemField, bool showRefusal);
 // claim taken for the line.
 bool ValidateCanSell(const TClaimedItem& item, bool showRefusal);
 bool ValidateItemUnit(const TClaimedItem& item, bool showRefusal);
+// The item check of a code typed into a line, as its facts read it (common/TypedItem.h), and
+// the check of the item's default unit.
+bool ValidateItemId(const TTypedItem& typed, bool showRefusal);
+bool ValidateItemUnit(const TTypedItem& typed, bool showRefusal);
 
 // The item picker of the master-data screens, limited by an SQL condition on Items; it
 // calls onChosen with the code the user picks. The screen layer installs it at start-up

@@ -35,6 +35,7 @@ class TCashLedger;
 class TField;
 struct TCartList;
 struct TAppSetupDataRec;
+struct TTypedItem;
 class Tx11AdoConnection;
 
 // Tags that begin the engine's refusal texts (compare these, not the language).
@@ -148,6 +149,10 @@ public:
     // tracks them and either is given; the item's whole balance in the store otherwise. A
     // kit: the whole kits its parts allow, each part counted so.
     Currency GetCurrentQuantity(int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate);
+    // The same of a typed code's item in the store its facts were read for, taken from
+    // those facts where they hold the answer (an item that is neither a kit nor counted by
+    // batch here), read as above otherwise.
+    Currency GetCurrentQuantity(const TTypedItem& typed, int32_t batchId, int32_t expDate);
     // Net bonus of a batch over all stores: purchases and sales returns less purchase
     // returns and sales, each sum rounded to whole units.
     int32_t GetLastItemBonus(std::string_view itemId, int32_t batchId, int32_t expDate);

@@ -5,6 +5,7 @@
 
 #include "common/AppSettings.h"
 #include "common/Messages.h"
+#include "common/TypedItem.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
@@ -101,6 +102,13 @@ Currency TTStock::GetCurrentQuantity(int32_t storeId, std::string_view itemId, i
     } catch (const std::exception&) {
         return Currency();
     }
+}
+
+Currency TTStock::GetCurrentQuantity(const TTypedItem& typed, int32_t batchId, int32_t expDate) {
+    if (!typed.exists) return Currency();
+    const bool byBatch = UseExpireDate() && (batchId != 0 || expDate != 0) && typed.UsesDates();
+    if (!typed.isKit && !byBatch) return Money(typed.storeBalance);
+    return GetCurrentQuantity(typed.storeId, typed.itemId, batchId, expDate);
 }
 
 std::optional<Currency> TTStock::StoreQuantity(int32_t storeId, const std::string& itemId, int32_t batchId,

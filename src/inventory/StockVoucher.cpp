@@ -283,10 +283,16 @@ void TStockVoucher::ItemEntered() {
     if (!Changed(item)) return;
     const std::string text = TrimCopy(item.AsString());
     if (text.empty()) return;
+    // What the code brings to the line, in one read for this event.
+    const TTypedItemHold typed = HoldTypedItem(text, {.barcodes = true, .storeId = HeaderStore()});
+    // A barcode of one item stands for it; a barcode of several asks which.
     std::string found;
-    FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
+    if (typed->barcodeItems > 1)
+        FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
+    else if (typed->barcodeItems == 1)
+        found = typed->itemId;
     if (!found.empty()) item.SetValue(found);
-    if (TField* dated = db2.FindField("ItemUseDate")) dated->SetValue(ItemUsesDates(item.AsString()));
+    if (TField* dated = db2.FindField("ItemUseDate")) dated->SetValue(typed->UsesDates());
     // A scanned "item$batch$yymmdd" is split by Space in the item's cell.
     if (!ParseBatchBarcode(text)) ItemDefaults(!found.empty());
     GetCurrentQty();
@@ -306,12 +312,19 @@ void TStockVoucher::BarcodeItemChosen(const std::string& itemId) {
 void TStockVoucher::ItemDefaults(bool fromBarcode) {
     if (rules_.DefaultsOnlyFromBarcode && !fromBarcode) return;
     TTStock& stock = Stock();
-    if (!ValidateItemField(stock, F2("Item_id"), true)) return;
     const std::string item = TrimCopy(F2("Item_id").AsString());
-    const Variant unit = Conn().DLookup("Items", "Unit_id", "Item_id = ?", {item});
+    // A typed code's facts answer for the item when they are held; a picked item is read.
+    const TTypedItem* typed = HeldTypedItem(item);
+    if (!(typed ? ValidateItemId(*typed, true) : ValidateItemField(stock, F2("Item_id"), true))) return;
+    const Variant unit = typed ? typed->unitId : Conn().DLookup("Items", "Unit_id", "Item_id = ?", {item});
     F2("Unit_id").SetValue(unit);
     Currency cost, price;
-    LookupUnitPrices(stock, item, int16_t(unit.AsInt()), cost, price);
+    if (typed) {
+        cost = typed->unitCost;
+        price = typed->unitPrice;
+    } else {
+        LookupUnitPrices(stock, item, int16_t(unit.AsInt()), cost, price);
+    }
     F2("Price").SetValue(price);
     if (rules_.DefaultsFillCost)
         F2("Cost").SetValue(cost);
@@ -325,13 +338,25 @@ void TStockVoucher::ItemDefaults(bool fromBarcode) {
 void TStockVoucher::UnitEntered() {
     if (F2("Unit_id").IsNull() || !rules_.UnitSetsFactor) return;
     TTStock& stock = Stock();
-    if (!ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)) Abort();
     const std::string item = TrimCopy(F2("Item_id").AsString());
     const int16_t unit = int16_t(F2("Unit_id").AsInteger());
-    F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {item, int(unit)}));
+    // A typed code's facts answer for its item's default unit.
+    const TTypedItem* typed = HeldTypedItem(item);
+    if (typed && typed->UnitNumber() != unit) typed = nullptr;
+    if (!(typed ? ValidateItemUnit(*typed, true) : ValidateItemUnit(stock, F2("Item_id"), F2("Unit_id"), true)))
+        Abort();
+    if (typed)
+        F2("Unit_qty").SetValue(typed->unitQty);
+    else
+        F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {item, int(unit)}));
     if (!rules_.UnitFillsPrices) return;
     Currency cost, price;
-    LookupUnitPrices(stock, item, unit, cost, price);
+    if (typed) {
+        cost = typed->unitCost;
+        price = typed->unitPrice;
+    } else {
+        LookupUnitPrices(stock, item, unit, cost, price);
+    }
     F2("Price").SetValue(price);
     F2("Cost").SetValue(cost);
 }
@@ -443,7 +468,9 @@ void TStockVoucher::RecalcTotals() { ShowTotals(); }
 void TStockVoucher::HeaderShown() { ShowTotals(); }
 
 void TStockVoucher::GetCurrentQty() {
-    if (rules_.ShowsBalance) lblCurItemLedger.Caption = LineBalanceText(Stock(), db2, HeaderStore());
+    if (rules_.ShowsBalance)
+        lblCurItemLedger.Caption =
+            LineBalanceText(Stock(), db2, HeaderStore(), HeldTypedItem(TrimCopy(F2("Item_id").AsString())));
 }
 
 }  // namespace tallyra

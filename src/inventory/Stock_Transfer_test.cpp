@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "inventory/StockVoucherTestSupport.h"
 
 using namespace tallyra;
@@ -94,6 +96,33 @@ TEST_P(StockTransferTest, ALineMovesItsBaseQuantityFromTheSourceToTheTarget) {
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(StockRow(1, "A2").out, Currency());
     EXPECT_EQ(Count("Trans_a", "Trans_type = 4 And Deleted = 1"), 1);
+    ExpectAudits();
+}
+
+// A code typed into a line, by barcode or by item number, fills it from one read of the
+// server: the item, its unit (checked) and the unit's price as the tables hold them; an
+// unknown code is refused as ever.
+TEST_P(StockTransferTest, ATypedCodeFillsTheLineFromOneRead) {
+    Conn().Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A1', '6001')");
+    Receive(1, "A1", 20);
+    auto& f = NewVoucher();
+    for (auto [code, item] : {std::pair{"A2", "A2"}, std::pair{"6001", "A1"}, std::pair{"A1", "A1"}}) {
+        SCOPED_TRACE(code);
+        Ui().Click(f.btnAdd2);
+        TypeCodeInOneRead(f, code);
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(f.db2.FieldByName("Item_id").AsString(), item);
+        EXPECT_EQ(f.db2.FieldByName("Unit_id").AsInteger(), 1);
+        EXPECT_EQ(
+            f.db2.FieldByName("Price").AsCurrency(),
+            Conn().Db().Scalar("Select Price From Items_units Where Item_id = ? And Unit_id = 1", {item}).AsCurrency());
+        Ui().Click(f.btnCancel2);
+    }
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "ZZ9");
+    EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+    Ui().Click(f.btnCancel2);
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 4"), 0);
     ExpectAudits();
 }
 

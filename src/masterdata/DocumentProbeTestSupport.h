@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/AppSettings.h"
 #include "engine/MoneyLedgerAudit.h"
-#include "engine/StockTestSupport.h"
 #include "engine/StockReplay.h"
+#include "engine/StockTestSupport.h"
 #include "masterdata/DocumentProbe.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "testing/Race.h"
@@ -76,6 +77,31 @@ protected:
             "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
         return v.IsNothing() ? Currency() : v.AsCurrency();
     }
+    // A code typed into the current line's item cell, read from the server in one statement
+    // (one on the file database). The session's first code prepares that statement on the
+    // server: its traffic is not counted.
+    void TypeCodeInOneRead(TDocumentForm& f, const std::string& code) {
+        const db::Traffic before = Conn().Db().Sent();
+        TypeCell(Ui(), f, "Item_id", code);
+        const db::Traffic used = Conn().Db().Sent() - before;
+        if (!std::exchange(codeTyped_, true)) return;
+        EXPECT_EQ(used.statements, 1u) << code;
+        EXPECT_EQ(used.roundTrips, 1u) << code;
+    }
+    // The line a typed code filled, against the item as the tables hold it now (read apart
+    // from the screen): the item, its unit, the item's names and the unit's.
+    void ExpectLineOfItem(TDocumentForm& f, const std::string& item) {
+        const db::RecordSet held = Conn().Db().Query(
+            "Select i.Unit_id, i.Name_a, i.Name_e, (Select Name_a From LUnit Where Item_id = i.Unit_id), "
+            "(Select Name_e From LUnit Where Item_id = i.Unit_id) From Items i Where i.Item_id = ?",
+            {item});
+        ASSERT_EQ(held.RowCount(), 1u) << item;
+        auto shown = [&](const char* field) { return f.db2.FieldByName(field).Value(); };
+        EXPECT_EQ(shown("Item_id").AsString(), item);
+        EXPECT_EQ(shown("Unit_id").AsInt(), held.Value(0, 0).AsInt());
+        const char* names[] = {"ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(shown(names[n]), held.Value(0, n + 1)) << names[n];
+    }
     // The stock and money audits, both engines: the tables agree with the documents.
     void ExpectAudits() {
         const auto stock = AuditStock(Conn().Db());
@@ -84,6 +110,9 @@ protected:
         EXPECT_TRUE(money.empty()) << (money.empty() ? "" : money.front());
         EXPECT_TRUE(RulesAudited(Conn().Db()));
     }
+
+private:
+    bool codeTyped_ = false;
 };
 
 }  // namespace tallyra::testing

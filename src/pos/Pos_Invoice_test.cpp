@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "masterdata/Select_Item.h"
 #include "pos/PosTestSupport.h"
 #include "testing/PrintedFigures.h"
 #include "testing/RowWrites.h"
@@ -379,6 +381,79 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     EXPECT_EQ(TakeMessage(), "Store 1 is not one of your stores.");
     EXPECT_EQ(Lines(1), 5);
     EXPECT_EQ(StockOf("A1"), stock);
+    ExpectSound();
+}
+
+// A code typed into the item cell fills the line from one read of the server (one
+// statement on the file database): by barcode or by item number, the item, its unit, the
+// unit's price, the names, the date flag and the store's balance, as the tables hold them
+// at that moment, so a price changed between two codes is the one the next shows. An
+// unknown code is refused as ever, and a barcode two items share opens the picker on them.
+TEST_P(PosInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
+    Receive("A1", 10);
+    Receive("A4", 5);
+    auto& f = Till();
+    auto unitPrice = [&](const std::string& item) {
+        return Db()
+            .Scalar("Select u.Price From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = "
+                    "i.Unit_id Where i.Item_id = ?",
+                    {item})
+            .AsCurrency();
+    };
+    auto expectLineOf = [&](const std::string& item) {
+        ExpectLineOfItem(f, item);
+        EXPECT_EQ(f.db2.FieldByName("Price").AsCurrency(), unitPrice(item));
+        EXPECT_EQ(f.db2.FieldByName("ItemUseDate").AsInteger(),
+                  Db().Scalar("Select Use_date From Items Where Item_id = ?", {item}).AsInt());
+        EXPECT_EQ(f.lblCurItemLedger.Caption, StockOf(item).ToString());
+    };
+    struct TCase {
+        const char* code;
+        const char* item;
+    };
+    for (const TCase& c : {TCase{"6001", "A1"}, TCase{"A4", "A4"}, TCase{"6004", "A4"}}) {
+        SCOPED_TRACE(c.code);
+        TypeCodeInOneRead(f, c.code);
+        EXPECT_EQ(TakeMessage(), "");
+        expectLineOf(c.item);
+        Ui().Key(f.G, "Enter");
+        ASSERT_EQ(TakeMessage(), "");
+    }
+    // Another user's new price, then the next code.
+    Db().Execute("Update Items_units Set Price = 7 Where Item_id = 'A4' And Unit_id = 1");
+    TypeCodeInOneRead(f, "A4");
+    expectLineOf("A4");
+    EXPECT_EQ(f.db2.FieldByName("Price").AsCurrency(), Currency(7));
+    EXPECT_EQ(f.lblCurItemLedger.Caption, "3");
+    Ui().Key(f.G, "Enter");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Db().Scalar("Select Price From Trans_pos_b Where Row_id = 4").AsCurrency(), Currency(7));
+
+    TypeCodeInOneRead(f, "ZZZ");
+    EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+    EXPECT_TRUE(f.db2.FieldByName("ItemNameE").IsNull());
+    Ui().Key(f.G, "z", false, true);
+
+    // A barcode two items share (a database from before barcodes were unique).
+    Db().Execute("Drop Index Item_barcode_Key_2");
+    Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A4', '6001')");
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "6001");
+    TakeMessage();
+    auto* picker = dynamic_cast<TUniFormSelectItem*>(tallyra::testing::ShownForm(Module(), "FormSelectItem"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->List.RecordCount(), 2);
+    std::vector<std::string> listed;
+    for (int r = 0; r < 2; ++r) listed.push_back(picker->List.ValueOf(r, "Item_id").AsString());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"A1", "A4"}));
+    picker->List.Locate("Item_id", Variant("A4"));
+    Ui().Key(*picker, "Enter");
+    expectLineOf("A4");
+    Ui().Key(f.G, "Enter");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(1), 5);
+    EXPECT_EQ(StockOf("A4"), Currency(1));
     ExpectSound();
 }
 

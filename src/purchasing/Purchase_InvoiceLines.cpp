@@ -107,16 +107,17 @@ void TPurchaseInvoice::ItemEntered() {
     if (code.empty()) return;
     // A scanned "item$batch$yymmdd" is split by Space in the item's cell.
     if (ParseBatchBarcode(code)) return;
-    if (!ValidateItemField(Stock(), item, true)) {
+    // What the code brings to the line, in one read for this event.
+    const TTypedItemHold typed = HoldTypedItem(code, {.storeId = HeaderStore(), .soldPrice = true});
+    if (!ValidateItemId(*typed, true)) {
         ShowLineNames();
         return;
     }
-    F2("Unit_id").SetValue(Conn().DLookup("Items", "Unit_id", "Item_id = ?", {code}));
+    F2("Unit_id").SetValue(typed->unitId);
     F2("Batch_id").SetValue(0);
     F2("Exp_date").SetValue(0);
     SetUnitPrices();
-    if (TField* dated = db2.FindField("ItemUseDate"))
-        dated->SetValue(Conn().DLookup("Items", "Use_date", "Item_id = ?", {code}));
+    if (TField* dated = db2.FindField("ItemUseDate")) dated->SetValue(typed->useDate);
     GetCurrentQty();
 }
 
@@ -135,12 +136,21 @@ void TPurchaseInvoice::UnitEntered() {
 void TPurchaseInvoice::SetUnitPrices() {
     const std::string item = TrimCopy(F2("Item_id").AsString());
     const int unit = FieldAsInt(F2("Unit_id"));
-    const db::RecordSet rs =
-        Conn().Db().Query("Select Qty, Cost From Items_units Where Item_id = ? And Unit_id = ?", {item, unit});
-    const Currency factor = rs.Empty() ? Currency() : CurrencyOf(rs.Value(0, 0));
+    Currency factor, cost, price;
+    if (const TTypedItem* typed = HeldTypedItem(item); typed && typed->UnitNumber() == unit) {
+        factor = typed->unitQty;
+        cost = typed->unitCost;
+        price = typed->SalesLinePrice();
+    } else {
+        const db::RecordSet rs =
+            Conn().Db().Query("Select Qty, Cost From Items_units Where Item_id = ? And Unit_id = ?", {item, unit});
+        factor = rs.Empty() ? Currency() : CurrencyOf(rs.Value(0, 0));
+        cost = rs.Empty() ? Currency() : CurrencyOf(rs.Value(0, 1));
+        price = SalesLinePrice(Conn(), item, int16_t(unit));
+    }
     F2("Unit_qty").SetValue(factor > Currency() ? factor : Currency(1));
-    F2("Cost").SetValue(rs.Empty() ? Currency() : CurrencyOf(rs.Value(0, 1)));
-    F2("Price").SetValue(SalesLinePrice(Conn(), item, int16_t(unit)));
+    F2("Cost").SetValue(cost);
+    F2("Price").SetValue(price);
     CostEntered();
     ShowLineNames();
 }
@@ -315,7 +325,17 @@ void TPurchaseInvoice::GetCurrentQty() {
     lblCurItemLedger.Caption = "";
     if (!db2.Active() || (db2.IsEmpty() && !Editing(db2))) return;
     const std::string item = TrimCopy(F2("Item_id").AsString());
-    if (item.empty() || Conn().DCount("Items", "Item_id = ?", {item}) == 0) return;
+    if (item.empty()) return;
+    // The typed code's facts hold the balance over all the store's rows of the item.
+    if (const TTypedItem* typed = HeldTypedItem(item); typed && typed->storeId == HeaderStore()) {
+        const bool byBatch = Settings().UseExpireDate && typed->UsesDates() &&
+                             (FieldAsInt(F2("Batch_id")) > 0 || FieldAsInt(F2("Exp_date")) > 0);
+        if (!byBatch) {
+            if (typed->exists) lblCurItemLedger.Caption = CurrencyOf(typed->storeBalance).ToString();
+            return;
+        }
+    }
+    if (Conn().DCount("Items", "Item_id = ?", {item}) == 0) return;
     std::string where = "Store_id = ? And Item_id = ?";
     db::Params values{int(HeaderStore()), item};
     if (Settings().UseExpireDate && ItemUsesDates(item)) {

@@ -258,6 +258,50 @@ TEST_P(PurchaseInvoiceTest, LinesAddTheirWholeUnitsAndBonusToStock) {
     ExpectSound();
 }
 
+// A code typed into the item cell fills the line from one read of the server (one
+// statement on the file database): the item, its unit's factor and cost, the highest price
+// it sold at in that unit (else the unit's), the names and the store's balance, as the
+// tables hold them at that moment; an unknown code is refused as ever.
+TEST_P(PurchaseInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Price, Deleted) Values (2, 7, 90, 1, 'A1', 20240301, 1, 1, 0, 15, 1)");
+    auto& f = NewInvoice();
+    auto typeCode = [&](const std::string& code) {
+        Ui().Click(f.btnAdd2);
+        TypeCodeInOneRead(f, code);
+    };
+    struct TCase {
+        const char* item;
+        int cost, price, shownBalance;
+    };
+    for (const TCase& c : {TCase{"A1", 2, 15, 0}, TCase{"A2", 1, 2, 0}, TCase{"A1", 2, 15, 3}}) {
+        SCOPED_TRACE(c.item);
+        typeCode(c.item);
+        EXPECT_EQ(TakeMessage(), "");
+        ExpectLineOfItem(f, c.item);
+        EXPECT_EQ(Line(f, "Unit_qty").AsCurrency(), Currency(1));
+        EXPECT_EQ(Line(f, "Cost").AsCurrency(), Currency(c.cost));
+        EXPECT_EQ(Line(f, "Price").AsCurrency(), Currency(c.price));
+        EXPECT_EQ(f.lblCurItemLedger.Caption, Currency(c.shownBalance).ToString());
+        TypeCell(Ui(), f, "Qty", "3");
+        Ui().Click(f.btnSave2);
+        ASSERT_EQ(TakeMessage(), "");
+    }
+    // Another user's new cost, then the next code.
+    Db().Execute("Update Items_units Set Cost = 4 Where Item_id = 'A2' And Unit_id = 1");
+    typeCode("A2");
+    EXPECT_EQ(Line(f, "Cost").AsCurrency(), Currency(4));
+    EXPECT_EQ(f.lblCurItemLedger.Caption, Currency(3).ToString());
+    Ui().Click(f.btnCancel2);
+    typeCode("ZZ9");
+    EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+    Ui().Click(f.btnCancel2);
+    EXPECT_EQ(StockOf("A1"), Currency(6));
+    EXPECT_EQ(StockOf("A2"), Currency(3));
+    ExpectSound();
+}
+
 // What the store has already given out of a line cannot leave with an edit: the engine's
 // refusal ends the save and nothing moves.
 TEST_P(PurchaseInvoiceTest, AnEditTheStockCannotTakeBackIsRefusedAndNothingMoves) {

@@ -110,32 +110,29 @@ void TSalesDocument::ItemEntered() {
     if (!Changed(item)) return;
     std::string code = TrimCopy(item.AsString());
     if (code.empty()) return;
+    // What the code brings to the line, in one read for this event.
+    const TTypedItemHold typed =
+        HoldTypedItem(code, {.barcodes = rules_.Barcodes, .storeId = HeaderStore(), .soldPrice = rules_.EarlierPrices});
     // A scanned barcode stands for its item; a barcode of several items asks which.
-    if (rules_.Barcodes) {
+    if (typed->barcodeItems > 1) {
         std::string found;
         FindItemByBarcode(
             [this](const std::string& chosen) {
                 if (Editing(db2)) F2("Item_id").SetValue(chosen);
             },
             Conn(), code, true, found);
-        if (!found.empty()) {
-            code = TrimCopy(found);
-            item.SetValue(code);
-        }
+    } else if (typed->barcodeItems == 1) {
+        code = TrimCopy(typed->itemId);
+        item.SetValue(code);
     }
     // A scanned "item$batch$yymmdd" is split by Space in the item's cell.
     if (ParseBatchBarcode(code)) return;
-    if (!ValidateItemField(Stock(), item, true)) {
+    if (!ValidateItemId(*typed, true)) {
         ShowLineNames();
         return;
     }
-    const Variant unit = Conn().DLookup("Items", "Unit_id", "Item_id = ?", {code});
-    F2("Unit_id").SetValue(unit);
-    const int16_t unitId = int16_t(unit.AsInt());
-    F2("Price").SetValue(
-        rules_.EarlierPrices
-            ? SalesLinePrice(Conn(), code, unitId)
-            : CurrencyOf(Conn().DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?", {code, int(unitId)})));
+    F2("Unit_id").SetValue(typed->unitId);
+    F2("Price").SetValue(rules_.EarlierPrices ? typed->SalesLinePrice() : typed->unitPrice);
     F2("Qty").SetValue(1);
     F2("Unit_qty").SetValue(1);
     if (rules_.ClassDiscountOnItem) {
@@ -147,8 +144,7 @@ void TSalesDocument::ItemEntered() {
     // The discount percent holds for the new price.
     F2("Disc_a").SetValue(MulDiv(FieldAsCurr(F2("Price")), FieldAsCurr(F2("Disc_b")), Currency(100)));
     TaxFollowsPrice();
-    if (TField* dated = db2.FindField("ItemUseDate"))
-        dated->SetValue(Conn().DLookup("Items", "Use_date", "Item_id = ?", {code}));
+    if (TField* dated = db2.FindField("ItemUseDate")) dated->SetValue(typed->useDate);
     ShowLineNames();
     GetCurrentQty();
     ItemPriced();
@@ -381,6 +377,9 @@ void TSalesDocument::WriteTotals(Currency itemsCost, double taxAmount) {
     headerGuard_.Run([&] { PostHeaderTotals(totals); });
 }
 
-void TSalesDocument::GetCurrentQty() { lblCurItemLedger.Caption = LineBalanceText(Stock(), db2, HeaderStore()); }
+void TSalesDocument::GetCurrentQty() {
+    lblCurItemLedger.Caption =
+        LineBalanceText(Stock(), db2, HeaderStore(), HeldTypedItem(TrimCopy(F2("Item_id").AsString())));
+}
 
 }  // namespace tallyra
