@@ -41,8 +41,10 @@ TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode,
         const Variant batch{int(line->batchId)}, expiry{int(line->expDate)};
         q.params = {Variant(int(line->unitId)), unit, unit, batch, expiry, unit, batch, expiry, unit, unit};
     }
+    // Whether the item is a kit, whose posting moves its parts rather than its own stock.
+    q.sql += ", Is_asm";
     if (!alsoRead.empty()) {
-        q.alsoReadAt = line ? 9 : 3;
+        q.alsoReadAt = line ? 10 : 4;
         q.sql += ", " + std::string(alsoRead);
         q.params.insert(q.params.end(), alsoReadValues.begin(), alsoReadValues.end());
     }
@@ -80,6 +82,7 @@ std::optional<TClaimedItem> ClaimedItemOf(const db::RecordSet& row, std::string_
         item.unitCost = money(7);
         item.unitPrice = money(8);
     }
+    item.isKit = number(line ? 9 : 3) != 0;
     return item;
 }
 

@@ -52,6 +52,9 @@ struct TClaimedLine {
 struct TClaimedItem {
     std::string code;
     bool canSell = false, canBuy = false, usesDates = false;
+    // A kit's postings move its parts, not its own stock (as the claim found it: a take of
+    // the item's own row still asks the row's item again).
+    bool isKit = false;
     std::optional<TClaimedLine> line;
     bool unitExists = false, itemHasUnit = false;
     Currency batchPurchPrice, batchSalesPrice, unitCost, unitPrice;
