@@ -52,8 +52,8 @@ struct TClaimedLine {
 struct TClaimedItem {
     std::string code;
     bool canSell = false, canBuy = false, usesDates = false;
-    // A kit's postings move its parts, not its own stock (as the claim found it: a take of
-    // the item's own row still asks the row's item again).
+    // On the server, whether the item is a kit, whose postings move its parts (a take of its
+    // own row still asks again); the file database, whose takes never wait, reads it not.
     bool isKit = false;
     std::optional<TClaimedLine> line;
     bool unitExists = false, itemHasUnit = false;

@@ -58,9 +58,13 @@ bool IsNoRowFailure(const PGresult* r) {
 }
 
 std::string ChangingRowSql(std::string_view change) {
-    return "WITH tallyra_changed AS (" + std::string(change) +
-           " RETURNING 1) SELECT CAST(CASE WHEN Count(*) > 0 THEN '1' ELSE '" + std::string(kNoRowText) +
-           "' END AS integer) FROM tallyra_changed";
+    constexpr std::string_view head = "WITH tallyra_changed AS (",
+                               count = " RETURNING 1) SELECT CAST(CASE WHEN Count(*) > 0 THEN '1' ELSE '",
+                               tail = "' END AS integer) FROM tallyra_changed";
+    std::string sql;
+    sql.reserve(head.size() + change.size() + count.size() + kNoRowText.size() + tail.size());
+    sql.append(head).append(change).append(count).append(kNoRowText).append(tail);
+    return sql;
 }
 
 int64_t ParseInt(const char* s, int len) {
