@@ -134,8 +134,11 @@ TTStock::TakesAtCommit::~TakesAtCommit() {
 }
 
 bool TTStock::TakeMayWait(std::string_view itemId) {
-    const int depth = DBStockCon.Db().TransactionDepth();
-    return depth > 0 && depth == takesAtCommitDepth_ && !takesAtCommitItem_.empty() && itemId == takesAtCommitItem_;
+    db::Connection& db = DBStockCon.Db();
+    // The file database answers every statement at once: nothing would wait.
+    if (db.Engine() != db::EngineType::Postgres || takesAtCommitItem_.empty()) return false;
+    const int depth = db.TransactionDepth();
+    return depth > 0 && depth == takesAtCommitDepth_ && itemId == takesAtCommitItem_;
 }
 
 bool TTStock::PostRow(Posting kind, const StockKey& key, Currency qty, bool atCommit) {
