@@ -41,8 +41,12 @@ TItemClaimQuery ItemClaimQuery(db::EngineType engine, std::string_view itemCode,
         const Variant batch{int(line->batchId)}, expiry{int(line->expDate)};
         q.params = {Variant(int(line->unitId)), unit, unit, batch, expiry, unit, batch, expiry, unit, unit};
     }
+    // On the server, whether the item is a kit: a take of an item that is none may wait for
+    // the unit's commit. The file database's takes run at once and ask for themselves.
+    const bool readsKit = engine == db::EngineType::Postgres;
+    if (readsKit) q.sql += ", Is_asm";
     if (!alsoRead.empty()) {
-        q.alsoReadAt = line ? 9 : 3;
+        q.alsoReadAt = (line ? 9 : 3) + (readsKit ? 1 : 0);
         q.sql += ", " + std::string(alsoRead);
         q.params.insert(q.params.end(), alsoReadValues.begin(), alsoReadValues.end());
     }
@@ -80,6 +84,7 @@ std::optional<TClaimedItem> ClaimedItemOf(const db::RecordSet& row, std::string_
         item.unitCost = money(7);
         item.unitPrice = money(8);
     }
+    if (const int kit = row.FieldIndex("Is_asm"); kit >= 0) item.isKit = number(kit) != 0;
     return item;
 }
 

@@ -52,6 +52,9 @@ struct TClaimedLine {
 struct TClaimedItem {
     std::string code;
     bool canSell = false, canBuy = false, usesDates = false;
+    // On the server, whether the item is a kit, whose postings move its parts (a take of its
+    // own row still asks again); the file database, whose takes never wait, reads it not.
+    bool isKit = false;
     std::optional<TClaimedLine> line;
     bool unitExists = false, itemHasUnit = false;
     Currency batchPurchPrice, batchSalesPrice, unitCost, unitPrice;

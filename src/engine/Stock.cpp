@@ -83,6 +83,9 @@ bool TTStock::Refuse(std::string_view tag, const std::string& text) {
 }
 
 bool TTStock::RefuseDbError(std::string_view tag, const db::DbError& error) {
+    // A take held back to the commit found its store short: the unit is over, and whoever
+    // handles its failure tells why.
+    if (dynamic_cast<const db::NoRowChanged*>(&error)) throw;
     if (db::IsConcurrencyConflict(error)) return Refuse(tag, EngineText(StockTryAgainText()));
     // The server's money columns overflow a little later than the engine's arithmetic.
     if (error.SqlState() == "22003") return RefuseOverflow(tag);

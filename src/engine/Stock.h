@@ -95,6 +95,24 @@ public:
     // more issued than received. A cost above 0 becomes the unit's Cost.
     bool DoAddToStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
                       int16_t unitId, Currency unitQty, Currency qtyIn, Currency cost);
+    // While one lives, the session's takes of one item that is no kit, in the unit open when
+    // it was made, may wait for that unit's next round trip (db::Connection::
+    // ExecuteLaterChangingRow): a store short of the item then fails the whole unit, and
+    // db::NoRowChanged::Explain tells the refusal, shown as Shown shows it, once the unit
+    // has rolled back. For a caller that shows a refused take and so ends its unit, inside
+    // a unit whose failure is explained (the document form's); takes inside a later unit
+    // (a savepoint a caller may undo alone and go on) run at once.
+    class TakesAtCommit {
+    public:
+        // An empty code: none.
+        TakesAtCommit(TTStock& stock, std::string itemId);
+        ~TakesAtCommit();
+        TakesAtCommit(const TakesAtCommit&) = delete;
+        TakesAtCommit& operator=(const TakesAtCommit&) = delete;
+
+    private:
+        TTStock& stock_;
+    };
     // Takes Qty_out (negative: gives back an earlier issue). No row: "Out of stock".
     bool DoOuTfrxomStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
                          int16_t unitId, Currency unitQty, Currency qtyOut);
@@ -238,6 +256,9 @@ public:
 
 private:
     db::Traffic reservedAt_;
+    // The item whose takes may wait for the commit, and the depth of the unit they wait in.
+    std::string takesAtCommitItem_;
+    int takesAtCommitDepth_ = 0;
     enum class Posting { Add, Take, Reserve };
     void RefreshUnitFactors();
     void DeleteOrphanLines();
@@ -291,7 +312,11 @@ private:
                     int16_t unitId, Currency qty, Currency cost);
     bool Post(Posting kind, const StockKey& key, int16_t unitId, Currency qty, Currency cost,
               std::vector<std::string>& path);
-    bool PostRow(Posting kind, const StockKey& key, Currency qty);
+    // atCommit: a take held back to the unit's next round trip (TakesAtCommit), true unless
+    // it ran at once and changed no row.
+    bool PostRow(Posting kind, const StockKey& key, Currency qty, bool atCommit = false);
+    // Whether a take of the item may wait for the unit's commit (TakesAtCommit).
+    bool TakeMayWait(std::string_view itemId);
     void RefuseRow(Posting kind, const StockKey& key);
     std::string SubGroupsBelow(int16_t parentId, std::vector<int16_t>& path);
     bool IsKit(std::string_view itemId);

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "common/Messages.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "engine/PurchaseOrderDelivery.h"
@@ -77,7 +78,9 @@ bool TTStock::RunPosting(Posting kind, std::string_view storeText, std::string_v
         // Most takes are of an item that is no kit, from a store that holds enough: one
         // conditional statement, which needs neither a savepoint nor to ask first what the
         // item is. Anything else (a kit, a short store) takes the full way below.
-        if (kind == Posting::Take && PostRow(kind, {*store, std::string(itemId), batchId, expDate}, qty)) return true;
+        if (kind == Posting::Take &&
+            PostRow(kind, {*store, std::string(itemId), batchId, expDate}, qty, TakeMayWait(itemId)))
+            return true;
         db::TransactionGuard unit(DBStockCon.Db());
         std::vector<std::string> path;
         // A refusal anywhere (a kit's later part included) returns before the commit, so
@@ -120,7 +123,25 @@ bool TTStock::Post(Posting kind, const StockKey& key, int16_t unitId, Currency q
     return true;
 }
 
-bool TTStock::PostRow(Posting kind, const StockKey& key, Currency qty) {
+TTStock::TakesAtCommit::TakesAtCommit(TTStock& stock, std::string itemId) : stock_(stock) {
+    stock_.takesAtCommitItem_ = std::move(itemId);
+    stock_.takesAtCommitDepth_ = stock_.DBStockCon.Db().TransactionDepth();
+}
+
+TTStock::TakesAtCommit::~TakesAtCommit() {
+    stock_.takesAtCommitItem_.clear();
+    stock_.takesAtCommitDepth_ = 0;
+}
+
+bool TTStock::TakeMayWait(std::string_view itemId) {
+    db::Connection& db = DBStockCon.Db();
+    // The file database answers every statement at once: nothing would wait.
+    if (db.Engine() != db::EngineType::Postgres || takesAtCommitItem_.empty()) return false;
+    const int depth = db.TransactionDepth();
+    return depth > 0 && depth == takesAtCommitDepth_ && itemId == takesAtCommitItem_;
+}
+
+bool TTStock::PostRow(Posting kind, const StockKey& key, Currency qty, bool atCommit) {
     db::Connection& db = DBStockCon.Db();
     db::Params params;
     const auto keyed = [&](std::initializer_list<Variant> before, std::initializer_list<Variant> after) {
@@ -130,12 +151,18 @@ bool TTStock::PostRow(Posting kind, const StockKey& key, Currency qty) {
         return params;
     };
     switch (kind) {
-        case Posting::Take:
-            return db.Execute(
-                       "UPDATE Items_stock SET Qty_out = ROUND(Qty_out + ?, 4) WHERE Store_id = ? AND Item_id = ? "
-                       "AND Batch_id = ? AND Exp_date = ? AND ROUND(Qty_in - Qty_out - ?, 4) >= 0 AND NOT EXISTS "
-                       "(SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND Is_asm <> 0)",
-                       keyed({Variant(qty)}, {Variant(qty)})) > 0;
+        case Posting::Take: {
+            static constexpr std::string_view take =
+                "UPDATE Items_stock SET Qty_out = ROUND(Qty_out + ?, 4) WHERE Store_id = ? AND Item_id = ? "
+                "AND Batch_id = ? AND Exp_date = ? AND ROUND(Qty_in - Qty_out - ?, 4) >= 0 AND NOT EXISTS "
+                "(SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND Is_asm <> 0)";
+            if (!atCommit) return db.Execute(take, keyed({Variant(qty)}, {Variant(qty)})) > 0;
+            // The row is read again for the refusal once the unit is over.
+            return db.ExecuteLaterChangingRow(take, keyed({Variant(qty)}, {Variant(qty)}), [this, key] {
+                RefuseRow(Posting::Take, key);
+                ShowTranslatedError(ErrorMessage());
+            });
+        }
         case Posting::Reserve:
             return db.Execute(kReserveRowSql, keyed({Variant(qty), Variant(qty)}, {Variant(qty)})) > 0;
         case Posting::Add:

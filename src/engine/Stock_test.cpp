@@ -6,6 +6,8 @@
 
 #include "engine/StockTestSupport.h"
 #include "lib/Tx60ADODataSet.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
 
@@ -134,6 +136,69 @@ TEST_P(StockEngine, PostingsAtTheBoundary) {
     EXPECT_EQ(r.book, Currency(0));
     // A success leaves the last refusal's text in place.
     EXPECT_EQ(stock->ErrorMessage().substr(0, kReserveStockTag.size()), kReserveStockTag);
+}
+
+// Takes that may wait for their unit's commit keep the engine's answers. One that fits
+// travels with the unit's next round trip on the server. A short one fails the whole unit
+// there, which rolls back whole and then tells the refusal in the words of a take made at
+// once. A take inside a later unit (a savepoint its caller may undo alone and go on), and
+// any take on the file database, run at once and refuse as ever.
+TEST_P(StockEngine, TakesWaitingForTheCommitKeepTheEnginesAnswers) {
+    db::Connection& c = conn.Db();  // the engine's own connection, whose unit the takes join
+    const bool server = c.Engine() == db::EngineType::Postgres;
+    AddItem(c, "A");
+    SaveDocLine(1, 1, 1, "A", 5);
+    // A sale's line and its take, as a document's unit writes them.
+    auto sell = [&](int row, Currency qty) {
+        db::TransactionGuard unit(c);
+        TTStock::TakesAtCommit atCommit(*stock, "A");
+        AddLine(c, 1, 7, 1, row, "A", 20190310, Currency(), qty);
+        const uint64_t held = c.StatementsHeldBack();
+        if (!Take("A", qty)) return false;
+        // Held back on the server, to travel with the unit's next round trip.
+        EXPECT_EQ(c.StatementsHeldBack() > held, server);
+        stock->DoUpdateItemLedger("1", "A", 2019, 3, 0, qty);
+        unit.Commit();
+        return true;
+    };
+    ASSERT_TRUE(sell(1, 2)) << stock->ErrorMsg;
+    EXPECT_EQ(Row("A").out, Currency(2));
+
+    const std::string balance = "Balance of item (A - Item A ) is (3) disallow operation to be completed. ";
+    stock->ErrorMsg.clear();
+    if (server) {
+        try {
+            sell(2, 4);
+            ADD_FAILURE() << "a short take was committed";
+        } catch (const db::NoRowChanged& e) {
+            EXPECT_EQ(stock->ErrorMsg, "");
+            // Told as a refused take is shown: the message, then the silent abort.
+            EXPECT_THROW(e.Explain(), SilentAbort);
+        }
+    } else {
+        EXPECT_FALSE(sell(2, 4));
+    }
+    EXPECT_EQ(Tag(), kOutFromStockTag);
+    EXPECT_EQ(Reason(), balance);
+    EXPECT_FALSE(c.InTransaction());
+
+    // Inside a later unit the take runs at once: refused there, the outer unit goes on.
+    {
+        db::TransactionGuard unit(c);
+        TTStock::TakesAtCommit atCommit(*stock, "A");
+        {
+            db::TransactionGuard inner(c);
+            EXPECT_FALSE(Take("A", 4));
+        }
+        EXPECT_EQ(Reason(), balance);
+        AddLine(c, 1, 7, 1, 2, "A", 20190310, Currency(), 3);
+        ASSERT_TRUE(Take("A", 3));
+        stock->DoUpdateItemLedger("1", "A", 2019, 3, 0, 3);
+        unit.Commit();
+    }
+    EXPECT_EQ(Row("A").out, Currency(5));
+    EXPECT_EQ(c.Scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 7").AsInt(), 2);
+    EXPECT_TRUE(Audited(c));
 }
 
 TEST_P(StockEngine, BadStoreTextIsRefusedAndWritesNothing) {

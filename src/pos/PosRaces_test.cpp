@@ -100,6 +100,9 @@ TEST_P(PosRaces, TheLastUnitScannedAtTwoTillsIsSoldOnce) {
         Race([&] { Ui().Key(f.G, "Enter"); }, [&] { Other().Ui().Key(g.G, "Enter"); });
         const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
         EXPECT_NE(a.empty(), b.empty()) << a << " / " << b;
+        EXPECT_EQ(a.empty() ? b : a, std::string(kOutFromStockTag) +
+                                         "\r\nBalance of item (A6 - Pepsi 330 ) is (0) disallow operation to be "
+                                         "completed. ");
         // The refused till keeps its typed line; nothing of it was written.
         if (!a.empty()) Ui().Key(f.G, "z", false, true);
         if (!b.empty()) Other().Ui().Key(g.G, "z", false, true);

@@ -333,6 +333,39 @@ TEST_P(PosInvoiceTest, AScannedBatchCodeFillsItsBatchAndSavesTheLine) {
     ExpectSound();
 }
 
+// A kit's scan takes its parts; a short store, an item held only in batches scanned
+// without one, and an item never stocked are refused in the engine's words and leave the
+// sale and the stock as they were (the save of a scan holds its take back to the commit).
+TEST_P(PosInvoiceTest, AScanTakesWhatTheStoreHoldsOrIsRefusedInTheEnginesWords) {
+    Receive("A1", 1);
+    Receive("A6", 3, 1, 12);
+    Db().Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 1)");
+    auto& f = Till();
+    Scan(f, "A3");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(StockOf("A1"), Currency());
+    const std::string tag = std::string(kOutFromStockTag) + "\r\n";
+    const std::string balanceOfA1 =
+        tag + "Balance of item (A1 - Apple juice ) is (0) disallow operation to be completed. ";
+    const std::pair<const char*, std::string> refused[] = {
+        {"A1", balanceOfA1},
+        {"A3", balanceOfA1},  // the kit's part
+        {"A6", tag + "Choose a batch: item (A6 - Pepsi 330) is kept by batches; this store's batches hold (3) of it."},
+        {"A4", tag + "Out of stock for item."},
+    };
+    for (const auto& [code, message] : refused) {
+        SCOPED_TRACE(code);
+        if (f.db2.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd2);
+        Scan(f, code);
+        EXPECT_EQ(TakeMessage(), message);
+        Ui().Key(f, "z", false, true);
+    }
+    EXPECT_EQ(Lines(f.CurrentNumber()), 1);
+    EXPECT_EQ(StockOf("A1"), Currency());
+    EXPECT_EQ(StockOf("A6"), Currency(3));
+    ExpectSound();
+}
+
 // A scan asks the server little: once the code is typed, Enter saves the line with the
 // item and the user's stores read once and its rows sent together. What is read once
 // still follows the firm's changes: a store withdrawn from the user meanwhile refuses the

@@ -343,7 +343,13 @@ void TSalesDocument::PrepareLine() {
     PostLineToStock();
 }
 
-void TSalesDocument::PostLineToStock() { PostDocumentLine(Stock(), db2, "Qty_out", true); }
+void TSalesDocument::PostLineToStock() {
+    // A take of an item the line's claim found no kit may wait for the unit's commit: a
+    // short store refuses the whole save there, and the unit's failure tells it as here.
+    const TClaimedItem* claimed = ClaimedItem(TrimCopy(F2("Item_id").AsString()));
+    TTStock::TakesAtCommit atCommit(Stock(), claimed && !claimed->isKit ? claimed->code : std::string());
+    PostDocumentLine(Stock(), db2, "Qty_out", true);
+}
 
 void TSalesDocument::ReverseLine() { ReverseDocumentLine(Stock(), db2, "Qty_out", true); }
 

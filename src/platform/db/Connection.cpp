@@ -83,7 +83,7 @@ std::string Connection::Literal(const Variant& value) const { return SqlLiteral(
 
 void Connection::Fail(const std::string& message, std::string sqlState) {
     NoteFailure(message);
-    throw EngineError(message, std::move(sqlState));
+    ThrowEngineFailure(message, sqlState, noRowWhyNot_);
 }
 
 void Connection::NoteFailure(const std::string& message) {
@@ -109,6 +109,7 @@ void Connection::RunBatch(std::vector<BatchedQuery>& queries) {
             q.state = BatchedQuery::State::Failed;
             q.error = e.what();
             q.sqlState = e.SqlState();
+            if (const auto* unchanged = dynamic_cast<const NoRowChanged*>(&e)) q.whyNot = unchanged->WhyNot();
             failed = true;
         }
     }
@@ -158,7 +159,7 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
     auto readsFailed = [&] {
         if (reads)
             for (const BatchedQuery& q : *reads)
-                if (q.state == BatchedQuery::State::Failed) throw EngineError(q.error, q.sqlState);
+                if (q.state == BatchedQuery::State::Failed) ThrowEngineFailure(q.error, q.sqlState, q.whyNot);
     };
     try {
         if (reads && depth_ == 1) {
@@ -179,7 +180,10 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
         throw;
     }
     --depth_;
-    if (depth_ == 0) OutermostEnded();
+    if (depth_ == 0) {
+        noRowWhyNot_ = nullptr;
+        OutermostEnded();
+    }
 }
 
 void Connection::RollbackUnit() noexcept {
@@ -197,7 +201,10 @@ void Connection::RollbackUnit() noexcept {
     lastError_ = std::move(keep);
     if (failedLevel_ >= depth_) failedLevel_ = 0;
     --depth_;
-    if (depth_ == 0) OutermostEnded();
+    if (depth_ == 0) {
+        noRowWhyNot_ = nullptr;
+        OutermostEnded();
+    }
 }
 
 }  // namespace tallyra::db

@@ -8,6 +8,7 @@
 // Units of work: see Transaction.h. Every call throws DbError on failure and keeps the
 // message as LastError().
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ struct BatchedQuery {
     State state = State::Waiting;
     RecordSet rows;
     std::string error, sqlState;
+    // A held change that changed no row, reported as this query's failure: its reason.
+    std::function<void()> whyNot;
 };
 
 // Write units lock for writing at once (BEGIN IMMEDIATE on SQLite), so two sessions
@@ -109,6 +112,17 @@ public:
     // fails that statement and the unit, which rolls back whole. SQLite, which answers
     // in-process, and any statement outside a unit run at once.
     virtual void ExecuteLater(std::string_view sql, const Params& params = {}) { Execute(sql, params); }
+    // Runs a data change (an UPDATE, INSERT or DELETE without RETURNING) that is to change
+    // a row, for a caller that reads nothing more of its answer: true when it did. Inside a
+    // unit PostgreSQL holds it back as ExecuteLater does and answers true at once; a change
+    // of no row then fails on the server, and with it the round trip and the unit, thrown as
+    // NoRowChanged carrying whyNot. Hold a change back only where changing no row refuses
+    // the whole unit anyway, never in a part the caller would roll back alone and go on.
+    // SQLite, and any change outside a unit, run at once and answer false for no row.
+    virtual bool ExecuteLaterChangingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) {
+        (void)whyNot;
+        return Execute(sql, params) > 0;
+    }
     // Runs one statement and reads all its rows (also INSERT ... RETURNING).
     virtual RecordSet Query(std::string_view sql, const Params& params = {}) = 0;
     // Runs the batch's waiting queries in order, each answer written into its entry (see
@@ -193,8 +207,12 @@ public:
 
 protected:
     Connection() = default;
-    // Records the message and throws.
+    // Records the message and throws (NoRowChanged for the failure of a held change whose
+    // reason NoteNoRowChanged gave).
     [[noreturn]] void Fail(const std::string& message, std::string sqlState = {});
+    // The reason of the held change that changed no row, until the unit ends.
+    void NoteNoRowChanged(std::function<void()> whyNot) { noRowWhyNot_ = std::move(whyNot); }
+    const std::function<void()>& NoRowWhyNot() const { return noRowWhyNot_; }
     // Records a statement's failure as Fail does (a failure inside a unit spoils it), for an
     // answer that carries it instead of throwing it.
     void NoteFailure(const std::string& message);
@@ -227,6 +245,7 @@ protected:
 private:
     void EndUnit(std::vector<BatchedQuery>* reads);
 
+    std::function<void()> noRowWhyNot_;
     std::unordered_set<std::string> facts_;
     int depth_ = 0;
     int failedLevel_ = 0;  // outermost unit level in which a statement failed, 0 for none

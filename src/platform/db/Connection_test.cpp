@@ -453,6 +453,87 @@ TEST_P(Database, HeldStatementsTravelWithTheNextStatement) {
     EXPECT_EQ(count(), 4);
 }
 
+// A change held back that is to change a row: on the server it answers true at once and
+// goes with the unit's next round trip; changing no row fails that trip and the unit, which
+// rolls back whole, thrown as NoRowChanged with the caller's reason, however the failure
+// comes to light (the commit, a later statement, a batch). Another failure of the change
+// stays what it was. The file database, and any change outside a unit, run it at once and
+// answer whether it changed a row.
+TEST_P(Database, AHeldChangeOfNoRowFailsItsUnitWithTheCallersReason) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    Conn().Execute("INSERT INTO T (Id, V) VALUES (1, 5)");
+    const char* take = "UPDATE T SET V = V - ? WHERE Id = ? AND V >= ?";
+    const char* insert = "INSERT INTO T (Id, V) VALUES (?, ?)";
+    auto value = [&](int id) { return Conn().Scalar("SELECT V FROM T WHERE Id = ?", {id}); };
+    int told = 0;
+    const std::function<void()> why = [&] { ++told; };
+    const Traffic sent = Conn().Sent();
+    {
+        TransactionGuard unit(Conn());
+        EXPECT_TRUE(Conn().ExecuteLaterChangingRow(take, {2, 1, 2}, why));
+        Conn().ExecuteLater(insert, {2, 2});
+        unit.Commit();
+    }
+    if (IsPostgres()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    EXPECT_EQ(value(1).AsInt(), 3);
+    EXPECT_EQ(value(2).AsInt(), 2);
+
+    // Short, found at the commit, at the next statement, or by a batch.
+    enum class Found { Commit, Statement, Batch };
+    for (Found found : {Found::Commit, Found::Statement, Found::Batch}) {
+        SCOPED_TRACE(int(found));
+        told = 0;
+        auto shortTake = [&] {
+            TransactionGuard unit(Conn());
+            Conn().ExecuteLater(insert, {3, 3});
+            if (!Conn().ExecuteLaterChangingRow(take, {9, 1, 9}, why)) return false;
+            if (found == Found::Statement) Conn().Scalar("SELECT COUNT(*) FROM T");
+            if (found == Found::Batch) {
+                QueryBatch reads(Conn());
+                const size_t count = reads.Add("SELECT COUNT(*) FROM T");
+                reads.Run();
+                reads.Rows(count);
+            }
+            Conn().ExecuteLater("UPDATE T SET V = 0 WHERE Id = ?", {2});
+            unit.Commit();
+            return true;
+        };
+        if (IsPostgres()) {
+            try {
+                shortTake();
+                ADD_FAILURE() << "a change of no row was committed";
+            } catch (const NoRowChanged& e) {
+                EXPECT_EQ(e.SqlState(), kNoRowChangedState);
+                EXPECT_FALSE(Conn().InTransaction());
+                e.Explain();
+            }
+        } else {
+            EXPECT_FALSE(shortTake());
+        }
+        EXPECT_EQ(told, IsPostgres() ? 1 : 0);
+        EXPECT_EQ(value(1).AsInt(), 3);
+        EXPECT_EQ(value(2).AsInt(), 2);
+        EXPECT_TRUE(value(3).IsNothing());
+    }
+    // A change that fails of itself reports its own failure.
+    auto duplicate = [&] {
+        TransactionGuard unit(Conn());
+        Conn().ExecuteLaterChangingRow("UPDATE T SET Id = 2 WHERE Id = ?", {1}, why);
+        unit.Commit();
+    };
+    try {
+        duplicate();
+        ADD_FAILURE() << "a duplicate key was committed";
+    } catch (const NoRowChanged&) {
+        ADD_FAILURE() << "a duplicate key reported as no row changed";
+    } catch (const DbError&) {
+    }
+    // Outside a unit it runs at once.
+    EXPECT_FALSE(Conn().ExecuteLaterChangingRow(take, {9, 1, 9}, why));
+    EXPECT_TRUE(Conn().ExecuteLaterChangingRow(take, {1, 1, 1}, why));
+    EXPECT_EQ(value(1).AsInt(), 2);
+}
+
 // A statement prepared ahead of its unit runs there as one the connection ran before: on
 // the server without a prepare of its own in the unit's round trip. Preparing it costs one
 // round trip, once; nothing of it runs. Inside a unit it is refused and the unit goes on;

@@ -24,12 +24,12 @@ const RecordSet& QueryBatch::Rows(size_t query) const {
         case BatchedQuery::State::Answered:
             return q.rows;
         case BatchedQuery::State::Failed:
-            throw EngineError(q.error, q.sqlState);
+            ThrowEngineFailure(q.error, q.sqlState, q.whyNot);
         case BatchedQuery::State::NotRun:
             for (size_t earlier = query; earlier-- > 0;)
                 if (queries_[earlier].state == BatchedQuery::State::Failed)
-                    throw EngineError("Not run, as an earlier query of its batch failed: " + queries_[earlier].error,
-                                      queries_[earlier].sqlState);
+                    ThrowEngineFailure("Not run, as an earlier query of its batch failed: " + queries_[earlier].error,
+                                       queries_[earlier].sqlState, queries_[earlier].whyNot);
             throw DbError("Not run, as an earlier query of its batch failed");
         case BatchedQuery::State::Waiting:
             break;

@@ -48,4 +48,9 @@ const char* FieldTypeName(FieldType type) {
     return "text";
 }
 
+void ThrowEngineFailure(const std::string& message, const std::string& sqlState, const std::function<void()>& whyNot) {
+    if (whyNot && sqlState == kNoRowChangedState) throw NoRowChanged(message, whyNot);
+    throw EngineError(message, sqlState);
+}
+
 }  // namespace tallyra::db

@@ -1,6 +1,7 @@
 #pragma once
 // The vocabulary of the database layer: which engine, which field types, the flag
 // literals and the error every backend throws.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,5 +51,30 @@ class EngineError : public DbError, public TLogOnlyError {
 public:
     using DbError::DbError;
 };
+
+// The SQLSTATE the layer gives a change that was to change a row and changed none.
+inline constexpr std::string_view kNoRowChangedState = "TYR01";
+
+// A change held back to its unit's next round trip that was to change a row changed none
+// (Connection::ExecuteLaterChangingRow), and so failed its unit as a held statement that
+// fails does. Whoever handles the unit's failure calls Explain once the unit has rolled
+// back: the caller's own refusal, told as it would have told it at once.
+class NoRowChanged : public EngineError {
+public:
+    NoRowChanged(const std::string& message, std::function<void()> whyNot)
+        : EngineError(message, std::string(kNoRowChangedState)), whyNot_(std::move(whyNot)) {}
+    void Explain() const {
+        if (whyNot_) whyNot_();
+    }
+    const std::function<void()>& WhyNot() const { return whyNot_; }
+
+private:
+    std::function<void()> whyNot_;
+};
+
+// The error a failure of this state and message is thrown as: NoRowChanged when whyNot
+// is given for a change that changed no row, EngineError otherwise.
+[[noreturn]] void ThrowEngineFailure(const std::string& message, const std::string& sqlState,
+                                     const std::function<void()>& whyNot);
 
 }  // namespace tallyra::db

@@ -15,6 +15,10 @@ namespace {
 
 constexpr size_t kCacheCapacity = 256;
 constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(hashtextextended(?, 0))";
+// A held change that is to change a row counts the rows it changed and fails when none:
+// casting this text to a number is what fails, on the server, in the statement's run (the
+// cast of a value that depends on the count cannot be done ahead when it is planned).
+constexpr std::string_view kNoRowText = "tallyra: no row changed";
 // The first object id of user tables; system catalogs have no flag domains.
 constexpr Oid kFirstUserOid = 16384;
 
@@ -44,6 +48,23 @@ std::string ResultMessage(const PGresult* r, const PGconn* conn) {
 std::string ResultState(const PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     return state ? state : "";
+}
+
+// The failure of a held change that changed no row: its cast refused the text.
+bool IsNoRowFailure(const PGresult* r) {
+    if (ResultState(r) != "22P02") return false;
+    const char* message = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return message && std::string_view(message).find(kNoRowText) != std::string_view::npos;
+}
+
+std::string ChangingRowSql(std::string_view change) {
+    constexpr std::string_view head = "WITH tallyra_changed AS (",
+                               count = " RETURNING 1) SELECT CAST(CASE WHEN Count(*) > 0 THEN '1' ELSE '",
+                               tail = "' END AS integer) FROM tallyra_changed";
+    std::string sql;
+    sql.reserve(head.size() + change.size() + count.size() + kNoRowText.size() + tail.size());
+    sql.append(head).append(change).append(count).append(kNoRowText).append(tail);
+    return sql;
 }
 
 int64_t ParseInt(const char* s, int len) {
@@ -196,8 +217,9 @@ void PgConnection::Command(const char* sql) {
 
 std::pair<std::string, std::string> PgConnection::FailureOf(PGresult* result) const {
     std::string state = ResultState(result);
-    // A unit refused after its held statement failed: that failure is the reason.
-    if (state == "25P02" && heldFailure_) return *heldFailure_;
+    // A unit refused after its held statement failed: that failure is the reason; a held
+    // change that changed no row is told as that.
+    if (heldFailure_ && (state == "25P02" || IsNoRowFailure(result))) return *heldFailure_;
     return {ResultMessage(result, conn_), std::move(state)};
 }
 
@@ -287,13 +309,13 @@ PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statemen
     if (!PQenterPipelineMode(conn_)) Fail(TrimCopy(PQerrorMessage(conn_)));
     // Held-back commands go one by one: the extended protocol takes one statement a message.
     const std::vector<Held> held = TakeHeldBack();
-    // The held statements prepared in this pipeline, by step: forgotten unless it prepared them.
-    std::vector<const Held*> preparing;
+    // The held statement of each step (its prepare or its run), by step.
+    std::vector<const Held*> heldOf;
     bool sent = true;
-    auto add = [&](Step step, size_t of, const Held* prepared = nullptr) {
+    auto add = [&](Step step, size_t of, const Held* entry = nullptr) {
         steps.push_back(step);
         owner.push_back(of);
-        preparing.push_back(prepared);
+        heldOf.push_back(entry);
     };
     auto command = [&](const std::string& text, size_t of) {
         sent = sent && PQsendQueryParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -312,7 +334,7 @@ PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statemen
         for (size_t i = 0; i < h.values.size(); ++i) texts.push_back(h.nulls[i] ? nullptr : h.values[i].c_str());
         sent = sent &&
                PQsendQueryPrepared(conn_, h.name.c_str(), int(texts.size()), texts.data(), nullptr, nullptr, 0);
-        add(Step::Held, Answer::kNone);
+        add(Step::Held, Answer::kNone, &h);
     }
     bool anyFresh = false;
     for (size_t k = 0; k < statements.size(); ++k) {
@@ -340,7 +362,7 @@ PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statemen
     // From the first step that failed on, the held statements' prepares did not happen.
     auto forgetFrom = [&](size_t first) {
         for (size_t i = first; i < steps.size(); ++i)
-            if (preparing[i]) ForgetUnprepared(preparing[i]->text, preparing[i]->name);
+            if (steps[i] == Step::HeldPrepare) ForgetUnprepared(heldOf[i]->text, heldOf[i]->name);
     };
     Answer answer;
     answer.guarded = guard && anyFresh;
@@ -357,8 +379,12 @@ PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statemen
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
         if (!ok) {
             forgetFrom(i);
-            if (steps[i] == Step::Held || steps[i] == Step::HeldPrepare)
+            if (steps[i] == Step::Held && heldOf[i]->whyNot && IsNoRowFailure(results[i].get())) {
+                heldFailure_.emplace("No row changed", std::string(kNoRowChangedState));
+                NoteNoRowChanged(heldOf[i]->whyNot);
+            } else if (steps[i] == Step::Held || steps[i] == Step::HeldPrepare) {
                 heldFailure_.emplace(ResultMessage(results[i].get(), conn_), ResultState(results[i].get()));
+            }
             answer.failedAt = owner[i];
             answer.refused = steps[i] != Step::Statement;
             answer.prepareRefused = steps[i] == Step::Prepare;
@@ -525,22 +551,27 @@ PgConnection::Result PgConnection::Run(std::string_view sql, const Params& param
 }
 
 void PgConnection::ExecuteLater(std::string_view sql, const Params& params) {
-    if (!InTransaction() || UnitFailed()) {
-        Execute(sql, params);
-        return;
-    }
+    if (!HoldBack(sql, params)) Execute(sql, params);
+}
+
+bool PgConnection::ExecuteLaterChangingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) {
+    if (!InTransaction() || UnitFailed() || !HoldBack(ChangingRowSql(sql), params, std::move(whyNot)))
+        return Execute(sql, params) > 0;
+    return true;
+}
+
+bool PgConnection::HoldBack(std::string_view sql, const Params& params, std::function<void()> whyNot) {
+    if (!InTransaction() || UnitFailed()) return false;
     Held held;
     held.text = std::string(sql);
     held.bound = true;
+    held.whyNot = std::move(whyNot);
     Prepared* cached = cache_.Find(sql);
     if (!cached) {
         Prepared fresh = Describe(sql);
         // A utility statement cannot run in a pipeline; a statement whose values the server
         // cannot type is prepared by Run from the values themselves.
-        if (!fresh.plain || fresh.paramCount != int(params.size())) {
-            Execute(sql, params);
-            return;
-        }
+        if (!fresh.plain || fresh.paramCount != int(params.size())) return false;
         held.prepare = NumberPlaceholders(sql);
         cached = &cache_.Insert(sql, std::move(fresh));
     }
@@ -556,6 +587,7 @@ void PgConnection::ExecuteLater(std::string_view sql, const Params& params) {
         held.values.push_back(v.IsNothing() ? std::string() : v.IsText() ? std::string(v.AsText()) : ParamText(v));
     }
     heldBack_.push_back(std::move(held));
+    return true;
 }
 
 int64_t PgConnection::Execute(std::string_view sql, const Params& params) {
@@ -755,6 +787,7 @@ bool PgConnection::SendBatch(std::vector<BatchedQuery>& queries, bool commit) {
     auto [message, state] =
         refusal ? FailureOf(refusal) : std::pair<std::string, std::string>{TrimCopy(PQerrorMessage(conn_)), {}};
     NoteFailure(message);
+    if (state == kNoRowChangedState) waiting[stop]->whyNot = NoRowWhyNot();
     waiting[stop]->state = BatchedQuery::State::Failed;
     waiting[stop]->error = std::move(message);
     waiting[stop]->sqlState = std::move(state);

@@ -4,6 +4,7 @@
 // a double. Flags are SMALLINT columns of the domain "flag" (or boolean columns).
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ public:
     EngineType Engine() const override { return EngineType::Postgres; }
     int64_t Execute(std::string_view sql, const Params& params = {}) override;
     void ExecuteLater(std::string_view sql, const Params& params = {}) override;
+    bool ExecuteLaterChangingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) override;
     RecordSet Query(std::string_view sql, const Params& params = {}) override;
     void RunBatch(std::vector<BatchedQuery>& queries) override;
     void ExecuteDirect(std::string_view sql) override;
@@ -106,6 +108,8 @@ private:
         int paramCount = 0;
         std::vector<std::string> values;
         std::vector<bool> nulls;
+        // A change that is to change a row (ExecuteLaterChangingRow): the reason it did not.
+        std::function<void()> whyNot;
         static Held Command(std::string text) {
             Held h;
             h.text = std::move(text);
@@ -128,6 +132,9 @@ private:
     // cannot take in a pipeline run in turn (without the COMMIT).
     bool SendBatch(std::vector<BatchedQuery>& queries, bool commit);
     Prepared& PrepareTyped(std::string_view sql, const Params& params);
+    // Holds a statement back for the unit's next round trip; false when it cannot be (outside
+    // a unit, in a failed one, a utility statement, values the server cannot type).
+    bool HoldBack(std::string_view sql, const Params& params, std::function<void()> whyNot = {});
     // The held-back commands and statements, taken.
     std::vector<Held> TakeHeldBack();
     bool HoldsStatements() const;
