@@ -743,21 +743,21 @@ void TDocumentForm::FinishEdits() {
     FinishExtraEdit();
 }
 
-void TDocumentForm::FinishLineEdit() {
-    if (!Editing(db2)) return;
-    if (db2.Modified())
-        SaveLine();
+namespace {
+// A row being edited is saved when something was typed into it, else let go.
+template <class Save>
+void SaveOrLetGo(bool editing, Tx60ADODataSet& rows, Save save) {
+    if (!editing) return;
+    if (rows.Modified())
+        save();
     else
-        db2.Cancel();
+        rows.Cancel();
 }
+}  // namespace
 
-void TDocumentForm::FinishExtraEdit() {
-    if (!Editing(db3)) return;
-    if (db3.Modified())
-        SaveExtra();
-    else
-        db3.Cancel();
-}
+void TDocumentForm::FinishLineEdit() { SaveOrLetGo(Editing(db2), db2, [this] { SaveLine(); }); }
+
+void TDocumentForm::FinishExtraEdit() { SaveOrLetGo(Editing(db3), db3, [this] { SaveExtra(); }); }
 
 bool TDocumentForm::LocateRecord(int32_t number) {
     FinishEdits();

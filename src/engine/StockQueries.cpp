@@ -92,23 +92,32 @@ Currency TTStock::GetCurrentQuantity(int32_t storeId, std::string_view itemId, i
             "Items.Item_id) FROM Items WHERE Item_id = ?",
             {Variant(storeId), Variant(itemId)});
         if (item.Empty()) return Currency();
-        auto flag = [&](int column) {
-            return !item.Value(0, column).IsNothing() && item.Value(0, column).AsInt() != 0;
-        };
-        const bool byBatch = UseExpireDate() && (batchId != 0 || expDate != 0) && flag(1);
-        if (!flag(0) && !byBatch) return Money(item.Value(0, 2));
-        std::vector<std::string> path;
-        return StoreQuantity(storeId, std::string(itemId), batchId, expDate, path).value_or(Currency());
+        // The same facts a typed code brings, so that both answer by one rule.
+        TTypedItem read;
+        read.itemId = std::string(itemId);
+        read.exists = true;
+        read.isKit = !item.Value(0, 0).IsNothing() && item.Value(0, 0).AsInt() != 0;
+        read.useDate = item.Value(0, 1);
+        read.storeBalance = item.Value(0, 2);
+        read.storeId = int16_t(storeId);  // stores are numbered as small integers
+        return GetCurrentQuantity(read, batchId, expDate);
     } catch (const std::exception&) {
         return Currency();
     }
 }
 
+// The item's balance over all the store's rows answers, unless the item is a kit or a
+// dated item's batch is asked for.
 Currency TTStock::GetCurrentQuantity(const TTypedItem& typed, int32_t batchId, int32_t expDate) {
-    if (!typed.exists) return Currency();
-    const bool byBatch = UseExpireDate() && (batchId != 0 || expDate != 0) && typed.UsesDates();
-    if (!typed.isKit && !byBatch) return Money(typed.storeBalance);
-    return GetCurrentQuantity(typed.storeId, typed.itemId, batchId, expDate);
+    try {
+        if (!typed.exists) return Currency();
+        const bool byBatch = UseExpireDate() && (batchId != 0 || expDate != 0) && typed.UsesDates();
+        if (!typed.isKit && !byBatch) return Money(typed.storeBalance);
+        std::vector<std::string> path;
+        return StoreQuantity(typed.storeId, typed.itemId, batchId, expDate, path).value_or(Currency());
+    } catch (const std::exception&) {
+        return Currency();
+    }
 }
 
 std::optional<Currency> TTStock::StoreQuantity(int32_t storeId, const std::string& itemId, int32_t batchId,

@@ -23,6 +23,14 @@ namespace tallyra {
 
 namespace {
 
+// The unit's cost and price: a typed code's facts when they are held for this unit, else read.
+void UnitPrices(TTStock& stock, const TTypedItem* typed, const std::string& item, int16_t unit, Currency& cost,
+                Currency& price) {
+    if (!typed) return LookupUnitPrices(stock, item, unit, cost, price);
+    cost = typed->unitCost;
+    price = typed->unitPrice;
+}
+
 constexpr const char* kItemName = "@ItemName";
 constexpr const char* kUnitName = "@UnitName";
 
@@ -319,12 +327,7 @@ void TStockVoucher::ItemDefaults(bool fromBarcode) {
     const Variant unit = typed ? typed->unitId : Conn().DLookup("Items", "Unit_id", "Item_id = ?", {item});
     F2("Unit_id").SetValue(unit);
     Currency cost, price;
-    if (typed) {
-        cost = typed->unitCost;
-        price = typed->unitPrice;
-    } else {
-        LookupUnitPrices(stock, item, int16_t(unit.AsInt()), cost, price);
-    }
+    UnitPrices(stock, typed, item, int16_t(unit.AsInt()), cost, price);
     F2("Price").SetValue(price);
     if (rules_.DefaultsFillCost)
         F2("Cost").SetValue(cost);
@@ -351,12 +354,7 @@ void TStockVoucher::UnitEntered() {
         F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {item, int(unit)}));
     if (!rules_.UnitFillsPrices) return;
     Currency cost, price;
-    if (typed) {
-        cost = typed->unitCost;
-        price = typed->unitPrice;
-    } else {
-        LookupUnitPrices(stock, item, unit, cost, price);
-    }
+    UnitPrices(stock, typed, item, unit, cost, price);
     F2("Price").SetValue(price);
     F2("Cost").SetValue(cost);
 }
