@@ -4,7 +4,8 @@
 // that barcode when one item has it, else the item of that number), whether it exists, its
 // default unit with the unit's price, factor and cost, its names and the unit's names, its
 // date and kit flags, its balance in the document's store and, when asked, the highest
-// price of its earlier sales lines in that unit. The steps that fill the line take these
+// price of its earlier sales lines in that unit, what the store sold of it over the last
+// 30 days, and the class discount of the document's customer. The steps that fill the line take these
 // facts for that one typed code instead of reading each again; they are never kept past
 // the event (or across sessions), so a price or unit another user changed shows at the
 // next code.
@@ -14,6 +15,7 @@
 //     if (!ValidateItemId(typed, true)) ...    // "Incorrect item number." as the item check says it
 //     line.Price = typed.unitPrice;
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,8 @@ struct TTypedItem {
     bool itemHasUnit = false;  // and one of the item's (Items_units)
     Currency unitPrice, unitQty, unitCost;
     Currency soldPrice;  // the highest price of the earlier sales lines in the unit (with soldPrice)
+    Currency lastMonthSales;  // sold in the store over the last 30 days, invoices and till (with lastMonthSales)
+    Currency classDiscount;   // the percent of the customer's class (with customer); 0 without a class
     Variant useDate;
     bool isKit = false;
     Variant nameA, nameE, unitNameA, unitNameE;
@@ -55,7 +59,15 @@ struct TTypedItemRead {
     bool barcodes = false;   // the code may be a barcode of the item
     int16_t storeId = 0;     // the store whose balance is shown
     bool soldPrice = false;  // read the earlier sales price too
+    bool lastMonthSales = false;     // read what the store sold over the last 30 days too
+    std::optional<int32_t> customer;  // read the class discount of that customer too
 };
+
+// The days an item's recent sales are summed over: the 30 days up to today.
+struct TSalesDays {
+    int32_t from = 0, to = 0;
+};
+TSalesDays LastMonthSalesDays();
 
 TTypedItem ReadTypedItem(db::Connection& db, std::string_view code, const TTypedItemRead& read);
 

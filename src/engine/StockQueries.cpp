@@ -8,9 +8,7 @@
 #include "common/TypedItem.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
-#include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
-#include "platform/rtl/DateTime.h"
 
 namespace tallyra {
 
@@ -73,8 +71,8 @@ Currency TTStock::GetCurItemQty(std::string_view itemId, int32_t storeId) {
 // point of sale counts too.
 Currency TTStock::GetLastMonthItemConsumedQty(std::string_view itemId, int32_t storeId) {
     if (itemId.empty() || !ItemExists(itemId)) return Currency();
-    const int32_t to = DateToInt(Now()), from = IncIntDateDays(to, -30);
-    const db::Params params{Variant(storeId), Variant(itemId), Variant(from), Variant(to)};
+    const TSalesDays days = LastMonthSalesDays();
+    const db::Params params{Variant(storeId), Variant(itemId), Variant(days.from), Variant(days.to)};
     const char* criteria =
         "Store_id = ? AND Trans_type = 7 AND Item_id = ? AND Trans_date >= ? AND "
         "Trans_date <= ? AND Deleted = 0";

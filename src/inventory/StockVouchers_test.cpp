@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "inventory/StockVoucherTestSupport.h"
+#include "inventory/Stock_Adjust.h"
+#include "inventory/Stock_Taking.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
 #include "inventory/Stock_Transfer.h"
@@ -114,3 +116,62 @@ TEST_P(StockVoucherBadInput, IsRefusedWithTheVouchersTextAndWritesNothing) {
 }
 
 TALLYRA_DB_ENGINES(StockVoucherBadInput);
+
+// A code typed into an adjustment's or a stocktaking sheet's line, by barcode or by item
+// number, fills it from one read of the server: the item, its unit and the unit's cost and
+// price, as the tables hold them then (read apart here), so a price changed
+// between two codes is the next one's. An unknown code is refused as ever.
+class StockVoucherTypedCode : public tallyra::testing::StockVoucherTest {
+protected:
+    template <class F>
+    void ExpectOneReadPerCode() {
+        auto& f = Open<F>();
+        if (f.HasHeader()) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xTrans_date, "20240305");
+        Ui().Click(f.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+        auto unitFigure = [&](const char* column, const std::string& item) {
+            return Conn()
+                .Db()
+                .Scalar(std::string("Select u.") + column +
+                            " From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = i.Unit_id "
+                            "Where i.Item_id = ?",
+                        {item})
+                .AsCurrency();
+        };
+        auto typeCode = [&](const std::string& code, const std::string& item) {
+            SCOPED_TRACE(code);
+            Ui().Click(f.btnAdd2);
+            TypeCodeInOneRead(f, code);
+            EXPECT_EQ(TakeMessage(), "");
+            EXPECT_EQ(Line(f, "Item_id").AsString(), item);
+            EXPECT_EQ(Line(f, "Unit_id").AsInt(),
+                      Conn().Db().Scalar("Select Unit_id From Items Where Item_id = ?", {item}).AsInt());
+            EXPECT_EQ(Line(f, "Price").AsCurrency(), unitFigure("Price", item));
+            EXPECT_EQ(Line(f, "Cost").AsCurrency(), unitFigure("Cost", item));
+            Ui().Click(f.btnCancel2);
+        };
+        for (auto [code, item] : {std::pair{"6281000000011", "A1"}, std::pair{"A2", "A2"}, std::pair{"A1", "A1"}})
+            typeCode(code, item);
+        Conn().Db().Execute("Update Items_units Set Price = Price + 1, Cost = Cost + 1 Where Item_id = 'A2'");
+        typeCode("A2", "A2");
+        Ui().Click(f.btnAdd2);
+        TypeCodeInOneRead(f, "ZZ9");
+        EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+        Ui().Click(f.btnCancel2);
+        ExpectAudits();
+    }
+};
+
+TEST_P(StockVoucherTypedCode, AdjustmentAndStocktakingFillTheLineFromOneRead) {
+    {
+        SCOPED_TRACE("adjustment");
+        ExpectOneReadPerCode<TStockAdjust>();
+    }
+    {
+        SCOPED_TRACE("stocktaking");
+        ExpectOneReadPerCode<TStockTaking>();
+    }
+}
+
+TALLYRA_DB_ENGINES(StockVoucherTypedCode);

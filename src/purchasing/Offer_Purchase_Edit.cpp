@@ -310,27 +310,34 @@ void TOfferPurchaseEdit::ItemEntered() {
     const Variant stored = F2("Item_id").OldValue();
     if (text.empty() || (!stored.IsNothing() && TrimCopy(stored.AsString()) == text)) return;
     guard_.Run([&] {
+        // What the code brings to the line, in one read for this event.
+        const TTypedItemHold typed = HoldTypedItem(text, {.barcodes = true});
+        // A barcode of one item stands for it; a barcode of several asks which.
         std::string found;
-        FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
-        if (!found.empty() && found != text) F2("Item_id").SetValue(found);
-        ItemDefaults();
+        if (typed->barcodeItems > 1)
+            FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
+        else if (typed->barcodeItems == 1 && typed->itemId != text)
+            F2("Item_id").SetValue(typed->itemId);
+        ItemDefaults(*typed);
     });
 }
 
+// The picked item is an event of its own, with its own read.
 void TOfferPurchaseEdit::BarcodeItemChosen(const std::string& itemId) {
     if (!Editing(db2)) return;
     guard_.Run([&] {
         F2("Item_id").SetValue(itemId);
-        ItemDefaults();
+        const TTypedItemHold typed = HoldTypedItem(itemId, {});
+        ItemDefaults(*typed);
     });
 }
 
-void TOfferPurchaseEdit::ItemDefaults() {
-    if (!ValidateItemField(Stock(), F2("Item_id"), true)) {
+void TOfferPurchaseEdit::ItemDefaults(const TTypedItem& typed) {
+    if (!ValidateItemId(typed, true)) {
         ShowLineNames();
         return;
     }
-    F2("Unit_id").SetValue(Conn().DLookup("Items", "Unit_id", "Item_id = ?", {TrimCopy(F2("Item_id").AsString())}));
+    F2("Unit_id").SetValue(typed.unitId);
     F2("Qty").SetValue(1);
     F2("Unit_qty").SetValue(1);
     ShowLineNames();

@@ -61,7 +61,7 @@ private:
     void ItemEntered();
     void UnitEntered();
     void BarcodeItemChosen(const std::string& itemId);
-    void ItemDefaults();
+    void ItemDefaults(const TTypedItem& typed);
     void LineDiscountFromAmount();
     void LineDiscountFromPercent();
     void HeaderDiscountFromAmount();

@@ -280,4 +280,53 @@ TEST_P(VendorOfferTest, TheDiscountNeverPassesTheGross) {
     ExpectSound();
 }
 
+// A code typed into an offer's line, by barcode or by item number, fills it from one read
+// of the server: the item, its default unit and the names, as the tables hold them then
+// (read apart here), so a default unit changed between two codes is the next one's. An
+// unknown code is refused as ever (the names of the unit its line keeps are read apart); a
+// barcode two items share opens the picker on them.
+TEST_P(VendorOfferTest, ATypedCodeFillsTheLineFromOneRead) {
+    Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A6', '6221000123')");
+    auto& f = NewOffer();
+    struct TCase {
+        const char *code, *item;
+    };
+    for (const TCase& c : {TCase{"6221000123", "A6"}, TCase{"A1", "A1"}, TCase{"A6", "A6"}}) {
+        SCOPED_TRACE(c.code);
+        Ui().Click(f.btnAdd2);
+        TypeCodeInOneRead(f, c.code);
+        EXPECT_EQ(TakeMessage(), "");
+        ExpectLineOfItem(f, c.item);
+        EXPECT_EQ(f.db2.FieldByName("Qty").AsCurrency(), Currency(1));
+        Ui().Click(f.btnCancel2);
+    }
+    // Another user makes cartons A1's own unit, then the next code.
+    Db().Execute("Update Items Set Unit_id = 2 Where Item_id = 'A1'");
+    Ui().Click(f.btnAdd2);
+    TypeCodeInOneRead(f, "A1");
+    ExpectLineOfItem(f, "A1");
+    EXPECT_EQ(f.db2.FieldByName("Unit_id").AsInteger(), 2);
+    TypeCell(Ui(), f, "Cost", "40");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Db().Scalar("Select Unit_id From Purchase_Offers_b Where Item_id = 'A1'").AsInt(), 2);
+
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "ZZ9");
+    EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+    Ui().Click(f.btnCancel2);
+
+    // A barcode two items share (a database from before barcodes were unique).
+    Db().Execute("Drop Index Item_barcode_Key_2");
+    Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', '6221000123')");
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "6221000123");
+    TakeMessage();
+    ChooseInPicker(Ui(), "FormSelectItem", "Item_id", Variant("A2"));
+    ExpectLineOfItem(f, "A2");
+    Ui().Click(f.btnCancel2);
+    EXPECT_EQ(Count("Purchase_Offers_b"), 1);
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(VendorOfferTest);

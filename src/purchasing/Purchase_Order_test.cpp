@@ -9,6 +9,8 @@
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "lib/IntDates.h"
+#include "purchasing/Purchase_Order_Price_Request.h"
 #include "purchasing/PurchaseTestSupport.h"
 
 using namespace tallyra;
@@ -258,6 +260,96 @@ TEST_P(PurchaseOrderTest, OpensFromItsCommandAndPrints) {
     const std::string text = PrintedText([&] { Ui().Click(f->btnPrint); });
     EXPECT_NE(text.find("Apricot"), std::string::npos) << text;
     EXPECT_NE(text.find("20.00"), std::string::npos) << text;
+}
+
+// A code typed into a line, by barcode or by item number, fills it from one read of the
+// server: the item, its unit and names, the store's stock and what it sold over the last 30
+// days at the invoices and the till, as the tables hold them then (read apart here), so a
+// sale between two codes shows at the next. An unknown code is refused as ever (the names
+// of the unit its line keeps are read apart); a barcode two items share opens the picker
+// on them. The price request shares it.
+TEST_P(PurchaseOrderTest, ATypedCodeFillsTheLineFromOneRead) {
+    const int today = TodayIntDate();
+    Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A6', '6221000123')");
+    Db().Execute(
+        "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values (1, 'A6', 0, 0, 40, "
+        "5), (2, 'A6', 0, 0, 100, 0), (1, 'A2', 0, 0, 9, 1)");
+    int row = 0;
+    auto sell = [&](const char* lines, const char* item, int qty, int date, int store = 1) {
+        const bool till = std::string_view(lines) == "Trans_pos_b";
+        Db().Execute(std::string("Insert Into ") + lines + " (Store_id, Trans_type, Trans_id, " +
+                         (till ? "Cashier_id, " : "") +
+                         "Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Qty_out, Deleted) Values (?, 7, 1, " +
+                         (till ? "1, " : "") + "?, ?, ?, 1, 1, ?, ?, 0)",
+                     {store, ++row, item, date, qty, qty});
+    };
+    sell("Trans_b", "A6", 6, today);
+    sell("Trans_pos_b", "A6", 2, IncIntDateDays(today, -30));
+    sell("Trans_b", "A6", 4, IncIntDateDays(today, -31));  // before the 30 days
+    sell("Trans_b", "A6", 3, today, 2);                     // another store's
+    sell("Trans_pos_b", "A2", 1, today);
+    auto expectFigures = [&](TDocumentForm& f, const std::string& item) {
+        const Currency stock =
+            Db().Scalar("Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock Where Store_id = 1 And Item_id = ?",
+                        {item})
+                .AsCurrency();
+        Currency sold;
+        for (const char* lines : {"Trans_b", "Trans_pos_b"})
+            sold += Db().Scalar(std::string("Select Coalesce(Sum(Qty_out - Qty_in), 0) From ") + lines +
+                                    " Where Store_id = 1 And Trans_type = 7 And Deleted = 0 And Item_id = ? And "
+                                    "Trans_date Between ? And ?",
+                                {item, IncIntDateDays(today, -30), today})
+                        .AsCurrency();
+        ExpectLineOfItem(f, item);
+        EXPECT_EQ(f.db2.FieldByName("Unit_qty").AsCurrency(), Currency(1));
+        EXPECT_EQ(f.db2.FieldByName("CurrentItemQty").AsCurrency(), stock);
+        EXPECT_EQ(f.db2.FieldByName("LastMonthSoldItemQty").AsCurrency(), sold);
+    };
+    auto typeCodes = [&](TDocumentForm& f) {
+        for (auto [code, item] : {std::pair{"6221000123", "A6"}, std::pair{"A2", "A2"}, std::pair{"A6", "A6"}}) {
+            SCOPED_TRACE(code);
+            Ui().Click(f.btnAdd2);
+            TypeCodeInOneRead(f, code);
+            EXPECT_EQ(TakeMessage(), "");
+            expectFigures(f, item);
+            Ui().Click(f.btnCancel2);
+        }
+        // Another sale, then the next code.
+        sell("Trans_pos_b", "A6", 5, today);
+        Ui().Click(f.btnAdd2);
+        TypeCodeInOneRead(f, "A6");
+        expectFigures(f, "A6");
+        Ui().Click(f.btnCancel2);
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "ZZ9");
+        EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+        Ui().Click(f.btnCancel2);
+    };
+    {
+        SCOPED_TRACE("order");
+        typeCodes(NewOrder());
+    }
+    {
+        SCOPED_TRACE("price request");
+        auto& f = Open<TPurchaseOrderPriceRequest>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Click(f.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+        typeCodes(f);
+        // A barcode two items share (a database from before barcodes were unique).
+        Db().Execute("Drop Index Item_barcode_Key_2");
+        Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', '6221000123')");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "6221000123");
+        TakeMessage();
+        ChooseInPicker(Ui(), "FormSelectItem", "Item_id", Variant("A2"));
+        expectFigures(f, "A2");
+        TypeCell(Ui(), f, "Qty", "3");
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Db().Scalar("Select LastMonthSoldItemQty From Purchase_b_REQ Where Item_id = 'A2'").AsCurrency(),
+                  Currency(1));
+    }
 }
 
 TALLYRA_DB_ENGINES(PurchaseOrderTest);

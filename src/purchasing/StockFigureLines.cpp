@@ -28,34 +28,42 @@ std::string TStockFigureDocument::LineItem() { return TrimCopy(F2("Item_id").AsS
 void TStockFigureDocument::ItemEntered() {
     const std::string text = LineItem();
     if (text.empty()) return;
+    // What the code brings to the line, in one read for this event.
+    const TTypedItemHold typed = HoldTypedItem(text, FiguresRead(true));
+    // A barcode of one item stands for it; a barcode of several asks which.
     std::string found;
-    FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
-    if (!found.empty() && found != text) F2("Item_id").SetValue(found);
-    ItemDefaults();
+    if (typed->barcodeItems > 1)
+        FindItemByBarcode([this](const std::string& id) { BarcodeItemChosen(id); }, Conn(), text, true, found);
+    else if (typed->barcodeItems == 1 && typed->itemId != text)
+        F2("Item_id").SetValue(typed->itemId);
+    ItemDefaults(*typed);
 }
 
+// The picked item is an event of its own, with its own read.
 void TStockFigureDocument::BarcodeItemChosen(const std::string& itemId) {
     if (!Editing(db2)) return;
     lineGuard_.Run([&] {
         F2("Item_id").SetValue(itemId);
-        ItemDefaults();
+        const TTypedItemHold typed = HoldTypedItem(itemId, FiguresRead(false));
+        ItemDefaults(*typed);
     });
+}
+
+TTypedItemRead TStockFigureDocument::FiguresRead(bool barcodes) {
+    return {.barcodes = barcodes, .storeId = int16_t(FieldAsInt(F1("Store_id"))), .lastMonthSales = true};
 }
 
 // The item's own unit, and what the header's store holds and sold over the last 30 days:
 // taken now, never refreshed afterwards.
-void TStockFigureDocument::ItemDefaults() {
-    TTStock& stock = Stock();
-    if (!ValidateItemField(stock, F2("Item_id"), true)) {
+void TStockFigureDocument::ItemDefaults(const TTypedItem& typed) {
+    if (!ValidateItemId(typed, true)) {
         ShowLineNames();
         return;
     }
-    const std::string item = LineItem();
-    const int32_t store = FieldAsInt(F1("Store_id"));
-    F2("Unit_id").SetValue(Conn().DLookup("Items", "Unit_id", "Item_id = ?", {item}));
+    F2("Unit_id").SetValue(typed.unitId);
     F2("Unit_qty").SetValue(1);
-    F2("CurrentItemQty").SetValue(stock.GetCurItemQty(item, store));
-    F2("LastMonthSoldItemQty").SetValue(stock.GetLastMonthItemConsumedQty(item, store));
+    F2("CurrentItemQty").SetValue(Stock().GetCurrentQuantity(typed, 0, 0));
+    F2("LastMonthSoldItemQty").SetValue(typed.lastMonthSales);
     ShowLineNames();
 }
 

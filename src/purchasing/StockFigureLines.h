@@ -37,7 +37,9 @@ private:
     void ItemEntered();
     void UnitEntered();
     void BarcodeItemChosen(const std::string& itemId);
-    void ItemDefaults();
+    // The facts a line's item brings: its store's figures with them.
+    TTypedItemRead FiguresRead(bool barcodes);
+    void ItemDefaults(const TTypedItem& typed);
 
     TUniMainModule& module_;
     int unitColumn_;

@@ -166,4 +166,73 @@ TEST_P(OfferEditTest, ClosingDropsAnOfferWithoutLinesOfItsOwnStoreOnly) {
     EXPECT_EQ(Count("Offers_a", "Store_id = 2"), 1);
 }
 
+// A code typed into a quote's line fills it from one read of the server: the item, its
+// default unit at that unit's list price, one of it, the class discount of the document's
+// customer, the names and the date flag, as the tables hold them then (read apart here), so
+// a price or a class discount changed between two codes is the next one's. An unknown code
+// is refused as ever. The offer and the booking share it; the line typed last is saved.
+TEST_P(OfferEditTest, ATypedCodeFillsTheLineFromOneRead) {
+    Receive("A1", 10);
+    Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A6'");
+    auto unitPrice = [&](const std::string& item) {
+        return Db()
+            .Scalar("Select u.Price From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = "
+                    "i.Unit_id Where i.Item_id = ?",
+                    {item})
+            .AsCurrency();
+    };
+    auto classDiscount = [&](const std::string& customer) {
+        return Db()
+            .Scalar("Select c.Disc From Customers k Join Cust_class c On c.Class_id = k.Class_id Where k.Cust_Code = ?",
+                    {customer})
+            .AsCurrency();
+    };
+    auto expectLine = [&](TQuoteDocument& f, const std::string& item, const std::string& customer) {
+        ExpectLineOfItem(f, item);
+        auto line = [&](const char* field) { return f.db2.FieldByName(field).AsCurrency(); };
+        EXPECT_EQ(line("Price"), unitPrice(item));
+        EXPECT_EQ(line("Qty"), Currency(1));
+        EXPECT_EQ(line("Unit_qty"), Currency(1));
+        EXPECT_EQ(line("Disc_b"), classDiscount(customer));
+        EXPECT_EQ(line("Disc_a"), MulDiv(unitPrice(item), classDiscount(customer), Currency(100)));
+        if (const TField* dated = f.db2.FindField("ItemUseDate"))
+            EXPECT_EQ(dated->AsInteger(), Db().Scalar("Select Use_date From Items Where Item_id = ?", {item}).AsInt());
+    };
+    auto typeCodes = [&](TQuoteDocument& f) {
+        ASSERT_EQ(NewDocument(f, "C3"), "");
+        for (const char* item : {"A6", "A1", "A6"}) {
+            SCOPED_TRACE(item);
+            Ui().Click(f.btnAdd2);
+            TypeCodeInOneRead(f, item);
+            EXPECT_EQ(TakeMessage(), "");
+            expectLine(f, item, "C3");
+            Ui().Click(f.btnCancel2);
+        }
+        // Another user's new price and class discount, then the next code.
+        Db().Execute("Update Items_units Set Price = Price + 1 Where Item_id = 'A1'");
+        Db().Execute("Update Cust_class Set Disc = Disc + 1 Where Class_id = 1");
+        Ui().Click(f.btnAdd2);
+        TypeCodeInOneRead(f, "A1");
+        expectLine(f, "A1", "C3");
+        TypeCell(Ui(), f, "Qty", "2");
+        EXPECT_EQ(SaveQuoteLine(f), "");
+        Ui().Click(f.btnAdd2);
+        TypeCodeInOneRead(f, "ZZ9");
+        EXPECT_EQ(TakeMessage(), "Incorrect item number.");
+        EXPECT_TRUE(f.db2.FieldByName("ItemNameE").IsNull());
+        Ui().Click(f.btnCancel2);
+    };
+    {
+        SCOPED_TRACE("offer");
+        typeCodes(Open<TOfferEdit>());
+        EXPECT_EQ(Count("Offers_b", "Item_id = 'A1'"), 1);
+    }
+    {
+        SCOPED_TRACE("booking");
+        typeCodes(Open<TBookEdit>());
+        EXPECT_EQ(StockColumn("Qty_book", "A1"), Currency(2));
+    }
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(OfferEditTest);

@@ -289,21 +289,20 @@ void TQuoteDocument::ItemEntered() {
     if (!Changed(item)) return;
     const std::string code = TrimCopy(item.AsString());
     if (code.empty() || ParseBatchBarcode(code)) return;
-    if (!ValidateItemField(Stock(), item, true)) {
+    // What the code brings to the line, in one read for this event.
+    const TTypedItemHold typed =
+        HoldTypedItem(code, {.customer = FieldAsInt(F1("Cust_id"))});
+    if (!ValidateItemId(*typed, true)) {
         ShowLineNames();
         return;
     }
-    const Variant unit = Conn().DLookup("Items", "Unit_id", "Item_id = ?", {code});
-    F2("Unit_id").SetValue(unit);
-    F2("Price").SetValue(CurrencyOf(Conn().DLookup("Items_units", "Price", "Item_id = ? And Unit_id = ?",
-                                                   {code, unit.IsNothing() ? 0 : unit.AsInt()})));
+    F2("Unit_id").SetValue(typed->unitId);
+    F2("Price").SetValue(typed->unitPrice);
     F2("Qty").SetValue(1);
     F2("Unit_qty").SetValue(1);
-    const Currency percent = CustomerClassDiscount(Conn(), FieldAsInt(F1("Cust_id")));
-    F2("Disc_b").SetValue(percent);
-    F2("Disc_a").SetValue(MulDiv(FieldAsCurr(F2("Price")), percent, Currency(100)));
-    if (TField* dated = db2.FindField("ItemUseDate"))
-        dated->SetValue(Conn().DLookup("Items", "Use_date", "Item_id = ?", {code}));
+    F2("Disc_b").SetValue(typed->classDiscount);
+    F2("Disc_a").SetValue(MulDiv(FieldAsCurr(F2("Price")), typed->classDiscount, Currency(100)));
+    if (TField* dated = db2.FindField("ItemUseDate")) dated->SetValue(typed->useDate);
     ShowLineNames();
 }
 
