@@ -130,15 +130,6 @@ protected:
         Type(Ui(), f.xTrans_date, "20240305");
         Ui().Click(f.btnSave);
         ASSERT_EQ(TakeMessage(), "");
-        auto unitFigure = [&](const char* column, const std::string& item) {
-            return Conn()
-                .Db()
-                .Scalar(std::string("Select u.") + column +
-                            " From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = i.Unit_id "
-                            "Where i.Item_id = ?",
-                        {item})
-                .AsCurrency();
-        };
         auto typeCode = [&](const std::string& code, const std::string& item) {
             SCOPED_TRACE(code);
             Ui().Click(f.btnAdd2);
@@ -147,8 +138,8 @@ protected:
             EXPECT_EQ(Line(f, "Item_id").AsString(), item);
             EXPECT_EQ(Line(f, "Unit_id").AsInt(),
                       Conn().Db().Scalar("Select Unit_id From Items Where Item_id = ?", {item}).AsInt());
-            EXPECT_EQ(Line(f, "Price").AsCurrency(), unitFigure("Price", item));
-            EXPECT_EQ(Line(f, "Cost").AsCurrency(), unitFigure("Cost", item));
+            EXPECT_EQ(Line(f, "Price").AsCurrency(), OwnUnitFigure("Price", item));
+            EXPECT_EQ(Line(f, "Cost").AsCurrency(), OwnUnitFigure("Cost", item));
             Ui().Click(f.btnCancel2);
         };
         for (auto [code, item] : {std::pair{"6281000000011", "A1"}, std::pair{"A2", "A2"}, std::pair{"A1", "A1"}})

@@ -102,6 +102,16 @@ protected:
         const char* names[] = {"ItemNameA", "ItemNameE", "UnitNameA", "UnitNameE"};
         for (int n = 0; n < 4; ++n) EXPECT_EQ(shown(names[n]), held.Value(0, n + 1)) << names[n];
     }
+    // A column of the item's own unit (its Items_units row), as the tables hold it now.
+    Currency OwnUnitFigure(const std::string& column, const std::string& item) {
+        return Conn()
+            .Db()
+            .Scalar("Select u." + column +
+                        " From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = i.Unit_id Where "
+                        "i.Item_id = ?",
+                    {item})
+            .AsCurrency();
+    }
     // The stock and money audits, both engines: the tables agree with the documents.
     void ExpectAudits() {
         const auto stock = AuditStock(Conn().Db());

@@ -426,13 +426,7 @@ TEST_P(PosInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
     Receive("A1", 10);
     Receive("A4", 5);
     auto& f = Till();
-    auto unitPrice = [&](const std::string& item) {
-        return Db()
-            .Scalar("Select u.Price From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = "
-                    "i.Unit_id Where i.Item_id = ?",
-                    {item})
-            .AsCurrency();
-    };
+    auto unitPrice = [&](const std::string& item) { return OwnUnitFigure("Price", item); };
     auto expectLineOf = [&](const std::string& item) {
         ExpectLineOfItem(f, item);
         EXPECT_EQ(f.db2.FieldByName("Price").AsCurrency(), unitPrice(item));

@@ -219,6 +219,16 @@ protected:
     Variant Header(const std::string& column, int number, int type = 5) {
         return Db().Scalar("Select " + column + " From Trans_a Where Trans_type = ? And Trans_ID = ?", {type, number});
     }
+    // The barcode given to another item as well (a database from before barcodes were
+    // unique), typed into a new line, and that item chosen in the picker it opens.
+    void TypeSharedBarcode(TDocumentForm& f, const std::string& barcode, const std::string& other) {
+        Db().Execute("Drop Index Item_barcode_Key_2");
+        Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values (?, ?)", {other, barcode});
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", barcode);
+        TakeMessage();
+        ChooseInPicker(Ui(), "FormSelectItem", "Item_id", Variant(other));
+    }
     // The text of the PDF the action showed; "" when it showed none.
     std::string PrintedText(const std::function<void()>& action) { return ShownPdfText(Ui(), action); }
 };

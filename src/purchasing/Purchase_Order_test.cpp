@@ -336,13 +336,8 @@ TEST_P(PurchaseOrderTest, ATypedCodeFillsTheLineFromOneRead) {
         Ui().Click(f.btnSave);
         ASSERT_EQ(TakeMessage(), "");
         typeCodes(f);
-        // A barcode two items share (a database from before barcodes were unique).
-        Db().Execute("Drop Index Item_barcode_Key_2");
-        Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('A2', '6221000123')");
-        Ui().Click(f.btnAdd2);
-        TypeCell(Ui(), f, "Item_id", "6221000123");
-        TakeMessage();
-        ChooseInPicker(Ui(), "FormSelectItem", "Item_id", Variant("A2"));
+        // A barcode two items share: the picker asks which.
+        TypeSharedBarcode(f, "6221000123", "A2");
         expectFigures(f, "A2");
         TypeCell(Ui(), f, "Qty", "3");
         Ui().Click(f.btnSave2);

@@ -174,13 +174,7 @@ TEST_P(OfferEditTest, ClosingDropsAnOfferWithoutLinesOfItsOwnStoreOnly) {
 TEST_P(OfferEditTest, ATypedCodeFillsTheLineFromOneRead) {
     Receive("A1", 10);
     Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A6'");
-    auto unitPrice = [&](const std::string& item) {
-        return Db()
-            .Scalar("Select u.Price From Items i Join Items_units u On u.Item_id = i.Item_id And u.Unit_id = "
-                    "i.Unit_id Where i.Item_id = ?",
-                    {item})
-            .AsCurrency();
-    };
+    auto unitPrice = [&](const std::string& item) { return OwnUnitFigure("Price", item); };
     auto classDiscount = [&](const std::string& customer) {
         return Db()
             .Scalar("Select c.Disc From Customers k Join Cust_class c On c.Class_id = k.Class_id Where k.Cust_Code = ?",
