@@ -12,6 +12,21 @@ Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.As
 
 bool Flag(const Variant& v) { return !v.IsNothing() && v.AsInt() != 0; }
 
+// The days an item's recent sales are summed over: the 30 days up to today.
+struct TSalesDays {
+    int32_t from = 0, to = 0;
+};
+
+TSalesDays LastMonthSalesDays() {
+    const int32_t today = DateToInt(Now());
+    return {IncIntDateDays(today, -30), today};
+}
+
+// A customer's class discount, read alone or beside a typed code.
+constexpr const char* kClassDiscountSql =
+    "SELECT c.Disc FROM Customers k JOIN Cust_class c ON c.Class_id = k.Class_id WHERE k.Cust_id = ? AND "
+    "k.Class_id > 0";
+
 // The item the code names comes first (t): with barcodes, the one item of that barcode,
 // else the code itself; the rest is joined to it, so a missing item gives one row of
 // Nulls. An item's unit that is Null reads as unit 0, as the unit lookups take it. The
@@ -45,9 +60,7 @@ TTypedItemQuery TypedItemQuery(std::string_view code, const TTypedItemRead& read
         q.sql += "NULL, NULL, ";
     }
     if (read.customer) {
-        q.sql +=
-            "(SELECT c.Disc FROM Customers k JOIN Cust_class c ON c.Class_id = k.Class_id WHERE k.Cust_id = ? AND "
-            "k.Class_id > 0) ";
+        q.sql += std::string("(") + kClassDiscountSql + ") ";
         q.params.push_back(Variant(*read.customer));
     } else {
         q.sql += "NULL ";
@@ -65,11 +78,6 @@ TTypedItemQuery TypedItemQuery(std::string_view code, const TTypedItemRead& read
 }
 
 }  // namespace
-
-TSalesDays LastMonthSalesDays() {
-    const int32_t today = DateToInt(Now());
-    return {IncIntDateDays(today, -30), today};
-}
 
 int32_t TTypedItem::UnitNumber() const { return unitId.IsNothing() ? 0 : int32_t(unitId.AsInt()); }
 
@@ -106,6 +114,10 @@ TTypedItem ReadTypedItem(db::Connection& db, std::string_view code, const TTyped
     typed.lastMonthSales = CurrencyOf(at(17)) + CurrencyOf(at(18));
     typed.classDiscount = CurrencyOf(at(19));
     return typed;
+}
+
+Currency ReadClassDiscount(db::Connection& db, int32_t custId) {
+    return CurrencyOf(db.Scalar(kClassDiscountSql, {Variant(custId)}));
 }
 
 }  // namespace tallyra

@@ -5,10 +5,10 @@
 // default unit with the unit's price, factor and cost, its names and the unit's names, its
 // date and kit flags, its balance in the document's store and, when asked, the highest
 // price of its earlier sales lines in that unit, what the store sold of it over the last
-// 30 days, and the class discount of the document's customer. The steps that fill the line take these
-// facts for that one typed code instead of reading each again; they are never kept past
-// the event (or across sessions), so a price or unit another user changed shows at the
-// next code.
+// 30 days, and the class discount of the document's customer. The steps that fill the
+// line take these facts for that one typed code instead of reading each again; they are
+// never kept past the event (or across sessions), so a price or unit another user changed
+// shows at the next code.
 //
 //     const TTypedItem typed = ReadTypedItem(conn.Db(), "6281001", {.barcodes = true, .storeId = 1});
 //     if (typed.barcodeItems > 1) ...          // several items: the picker asks which
@@ -37,7 +37,7 @@ struct TTypedItem {
     bool unitKnown = false;    // that unit is one at all (LUnit)
     bool itemHasUnit = false;  // and one of the item's (Items_units)
     Currency unitPrice, unitQty, unitCost;
-    Currency soldPrice;  // the highest price of the earlier sales lines in the unit (with soldPrice)
+    Currency soldPrice;       // the highest price of the earlier sales lines in the unit (with soldPrice)
     Currency lastMonthSales;  // sold in the store over the last 30 days, invoices and till (with lastMonthSales)
     Currency classDiscount;   // the percent of the customer's class (with customer); 0 without a class
     Variant useDate;
@@ -56,19 +56,17 @@ struct TTypedItem {
 };
 
 struct TTypedItemRead {
-    bool barcodes = false;   // the code may be a barcode of the item
-    int16_t storeId = 0;     // the store whose balance is shown
-    bool soldPrice = false;  // read the earlier sales price too
-    bool lastMonthSales = false;     // read what the store sold over the last 30 days too
+    bool barcodes = false;            // the code may be a barcode of the item
+    int16_t storeId = 0;              // the store whose balance is shown
+    bool soldPrice = false;           // read the earlier sales price too
+    bool lastMonthSales = false;      // read what the store sold over the last 30 days too
     std::optional<int32_t> customer;  // read the class discount of that customer too
 };
 
-// The days an item's recent sales are summed over: the 30 days up to today.
-struct TSalesDays {
-    int32_t from = 0, to = 0;
-};
-TSalesDays LastMonthSalesDays();
-
 TTypedItem ReadTypedItem(db::Connection& db, std::string_view code, const TTypedItemRead& read);
+
+// The percent of the customer's class (its Cust_class's Disc, for a class above 0); 0
+// without one: the same rule the typed code's read follows, read alone.
+Currency ReadClassDiscount(db::Connection& db, int32_t custId);
 
 }  // namespace tallyra

@@ -67,17 +67,16 @@ Currency TTStock::GetCurItemQty(std::string_view itemId, int32_t storeId) {
                                     {Variant(storeId), Variant(itemId)}));
 }
 
-// The invoices and the point of sale are summed apart, so an item sold only at the
-// point of sale counts too.
+// By the rule of a typed code's read (common/TypedItem.h), in one statement.
 Currency TTStock::GetLastMonthItemConsumedQty(std::string_view itemId, int32_t storeId) {
-    if (itemId.empty() || !ItemExists(itemId)) return Currency();
-    const TSalesDays days = LastMonthSalesDays();
-    const db::Params params{Variant(storeId), Variant(itemId), Variant(days.from), Variant(days.to)};
-    const char* criteria =
-        "Store_id = ? AND Trans_type = 7 AND Item_id = ? AND Trans_date >= ? AND "
-        "Trans_date <= ? AND Deleted = 0";
-    return Money(DBStockCon.DLookup("Trans_b", "SUM(Qty_out - Qty_in)", criteria, params)) +
-           Money(DBStockCon.DLookup("Trans_pos_b", "SUM(Qty_out - Qty_in)", criteria, params));
+    try {
+        if (itemId.empty()) return Currency();
+        const TTypedItem item =
+            ReadTypedItem(DBStockCon.Db(), itemId, {.storeId = int16_t(storeId), .lastMonthSales = true});
+        return item.exists ? item.lastMonthSales : Currency();
+    } catch (const std::exception&) {
+        return Currency();
+    }
 }
 
 Currency TTStock::GetCurrentQuantity(int32_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate) {

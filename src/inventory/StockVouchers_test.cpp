@@ -6,9 +6,9 @@
 
 #include "inventory/StockVoucherTestSupport.h"
 #include "inventory/Stock_Adjust.h"
-#include "inventory/Stock_Taking.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
+#include "inventory/Stock_Taking.h"
 #include "inventory/Stock_Transfer.h"
 
 using namespace tallyra;

@@ -10,8 +10,8 @@
 #include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "lib/IntDates.h"
-#include "purchasing/Purchase_Order_Price_Request.h"
 #include "purchasing/PurchaseTestSupport.h"
+#include "purchasing/Purchase_Order_Price_Request.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -286,7 +286,7 @@ TEST_P(PurchaseOrderTest, ATypedCodeFillsTheLineFromOneRead) {
     sell("Trans_b", "A6", 6, today);
     sell("Trans_pos_b", "A6", 2, IncIntDateDays(today, -30));
     sell("Trans_b", "A6", 4, IncIntDateDays(today, -31));  // before the 30 days
-    sell("Trans_b", "A6", 3, today, 2);                     // another store's
+    sell("Trans_b", "A6", 3, today, 2);                    // another store's
     sell("Trans_pos_b", "A2", 1, today);
     auto expectFigures = [&](TDocumentForm& f, const std::string& item) {
         const Currency stock =

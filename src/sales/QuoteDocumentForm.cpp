@@ -290,8 +290,7 @@ void TQuoteDocument::ItemEntered() {
     const std::string code = TrimCopy(item.AsString());
     if (code.empty() || ParseBatchBarcode(code)) return;
     // What the code brings to the line, in one read for this event.
-    const TTypedItemHold typed =
-        HoldTypedItem(code, {.customer = FieldAsInt(F1("Cust_id"))});
+    const TTypedItemHold typed = HoldTypedItem(code, {.customer = FieldAsInt(F1("Cust_id"))});
     if (!ValidateItemId(*typed, true)) {
         ShowLineNames();
         return;

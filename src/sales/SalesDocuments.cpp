@@ -6,18 +6,13 @@
 #include <string>
 
 #include "common/RowClaim.h"
+#include "common/TypedItem.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
 
 namespace tallyra {
-
-namespace {
-
-Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
-
-}  // namespace
 
 int32_t NextSalesInvoiceNumber(Tx11AdoConnection& conn) {
     const Variant next = conn.GetNextID("Trans_a", "Trans_ID", "Trans_type = 7", {});
@@ -35,11 +30,7 @@ int32_t NextSalesInvoiceNumber(Tx11AdoConnection& conn) {
     return int32_t(number);
 }
 
-Currency CustomerClassDiscount(Tx11AdoConnection& conn, int32_t custId) {
-    const Variant cls = conn.DLookup("Customers", "Class_id", "Cust_id = ?", {custId});
-    if (cls.IsNothing() || cls.AsInt() <= 0) return Currency();
-    return CurrencyOf(conn.DLookup("Cust_class", "Disc", "Class_id = ?", {cls.AsInt()}));
-}
+Currency CustomerClassDiscount(Tx11AdoConnection& conn, int32_t custId) { return ReadClassDiscount(conn.Db(), custId); }
 
 TLineTax LineTax(Tx11AdoConnection& conn, std::string_view itemId, Currency price, double percent) {
     const Variant vat = conn.DLookup("Items", "Has_VAT", "Item_id = ?", {std::string(itemId)});
