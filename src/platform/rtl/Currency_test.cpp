@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 using tallyra::Currency;
 
@@ -31,4 +33,35 @@ TEST(Currency, RoundingAndArithmetic) {
     EXPECT_EQ(Currency::FromRaw(-5).ToFixed(2), "0.00");
     EXPECT_THROW(Currency::FromRaw(INT64_MAX) + Currency::FromRaw(1), std::overflow_error);
     EXPECT_THROW(Currency(1) / Currency(), std::domain_error);
+}
+
+// An amount written with 0 to 4 decimals, rounded half away from zero, against the digits
+// printf writes for the amount's whole and fraction taken apart in 128 bits.
+TEST(Currency, FixedTextsAgreeWithPrintfAcrossTheRange) {
+    const auto expected = [](int64_t raw, int decimals) {
+        const int d = decimals < 0 ? 0 : decimals > 4 ? 4 : decimals;
+        __int128 unit = 1, denom = 1;
+        for (int k = d; k < 4; ++k) unit *= 10;
+        for (int k = 0; k < d; ++k) denom *= 10;
+        const __int128 magnitude = raw < 0 ? -__int128(raw) : __int128(raw);
+        const __int128 rounded = (magnitude + unit / 2) / unit;
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%llu", raw < 0 && rounded != 0 ? "-" : "",
+                      static_cast<unsigned long long>(rounded / denom));
+        std::string out = text;
+        if (d > 0) {
+            std::snprintf(text, sizeof text, ".%0*llu", d, static_cast<unsigned long long>(rounded % denom));
+            out += text;
+        }
+        return out;
+    };
+    for (int64_t raw : {int64_t(0), int64_t(1), int64_t(-1), int64_t(4), int64_t(5), int64_t(-5), int64_t(49),
+                        int64_t(50), int64_t(-50), int64_t(4999), int64_t(5000), int64_t(-5000), int64_t(9999),
+                        int64_t(-9999), int64_t(10000), int64_t(-15000), int64_t(25000), int64_t(99995),
+                        int64_t(-99995), int64_t(123456789012345), int64_t(-987654321098765), INT64_MAX,
+                        INT64_MAX - 4999, INT64_MIN, INT64_MIN + 1, INT64_MIN + 5000})
+        for (int decimals = -1; decimals <= 5; ++decimals)
+            EXPECT_EQ(Currency::FromRaw(raw).ToFixed(decimals), expected(raw, decimals)) << raw << " " << decimals;
+    EXPECT_EQ(Currency::FromRaw(INT64_MIN).ToString(), "-922337203685477.5808");
+    EXPECT_EQ(Currency::FromRaw(-120000).ToString(), "-12");
 }
