@@ -46,28 +46,32 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
     while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
     bool negative = false;
     if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    __int128 whole = 0;
+    // Every amount read from the server's rows comes through here, so the digits are taken in
+    // 64 bits: a whole part above this is out of range whatever follows, and below it the
+    // amount in ten-thousandths stays under 2^64.
+    constexpr uint64_t kMostWhole = uint64_t(std::numeric_limits<int64_t>::max()) / uint64_t(Scale);
+    uint64_t whole = 0;
     int digits = 0;
     for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        whole = whole * 10 + (text[i] - '0');
-        if (whole > std::numeric_limits<int64_t>::max()) return std::nullopt;
+        whole = whole * 10 + uint64_t(text[i] - '0');
+        if (whole > kMostWhole) return std::nullopt;
     }
-    __int128 frac = 0;
+    uint64_t frac = 0;
     int fracDigits = 0;
     bool roundUp = false;
     if (i < n && text[i] == '.') {
         for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-            if (fracDigits < 4) { frac = frac * 10 + (text[i] - '0'); ++fracDigits; }
+            if (fracDigits < 4) { frac = frac * 10 + uint64_t(text[i] - '0'); ++fracDigits; }
             else if (fracDigits == 4) { roundUp = text[i] >= '5'; ++fracDigits; }
         }
     }
     if (i != n || digits == 0) return std::nullopt;
     for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
-    __int128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
-    if (negative) raw = -raw;
-    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
-        return std::nullopt;
-    return FromRaw(int64_t(raw));
+    const uint64_t magnitude = whole * uint64_t(Scale) + frac + (roundUp ? 1 : 0);
+    // The lowest amount is one further from zero than the highest.
+    const uint64_t limit = uint64_t(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    if (magnitude > limit) return std::nullopt;
+    return FromRaw(negative ? int64_t(0 - magnitude) : int64_t(magnitude));
 }
 
 int64_t Currency::Round() const { return int64_t(DivRoundEven(raw_, Scale)); }

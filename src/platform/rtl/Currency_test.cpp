@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -64,4 +65,25 @@ TEST(Currency, FixedTextsAgreeWithPrintfAcrossTheRange) {
             EXPECT_EQ(Currency::FromRaw(raw).ToFixed(decimals), expected(raw, decimals)) << raw << " " << decimals;
     EXPECT_EQ(Currency::FromRaw(INT64_MIN).ToString(), "-922337203685477.5808");
     EXPECT_EQ(Currency::FromRaw(-120000).ToString(), "-12");
+}
+
+// Texts at the edges of the range and of the rounding, with the amount each reads as (or none).
+TEST(Currency, ParsesTheWholeRangeAndNothingBeyond) {
+    struct Case { const char* text; std::optional<int64_t> raw; };
+    for (const Case& c : {Case{"922337203685477.5807", INT64_MAX}, Case{"-922337203685477.5808", INT64_MIN},
+                          Case{"922337203685477.5808", std::nullopt}, Case{"-922337203685477.5809", std::nullopt},
+                          Case{"922337203685477.58074", INT64_MAX}, Case{"922337203685477.58075", std::nullopt},
+                          Case{"-922337203685477.58075", INT64_MIN}, Case{"-922337203685477.58079", INT64_MIN},
+                          Case{"922337203685478", std::nullopt}, Case{"-922337203685478", std::nullopt},
+                          Case{"99999999999999999999999", std::nullopt}, Case{"0000000000000000000000012.30", 123000},
+                          Case{"-0", 0}, Case{"-0.00004", 0}, Case{"-0.00005", -1}, Case{"1.234549", 12345},
+                          Case{"1.23455", 12346}, Case{".5", 5000}, Case{"5.", 50000}, Case{"\t-7.25 ", -72500},
+                          Case{".", std::nullopt}, Case{"- 1", std::nullopt}, Case{"1 000", std::nullopt},
+                          Case{"--1", std::nullopt}}) {
+        const std::optional<Currency> v = Currency::Parse(c.text);
+        ASSERT_EQ(v.has_value(), c.raw.has_value()) << c.text;
+        if (v) {
+            EXPECT_EQ(v->Raw(), *c.raw) << c.text;
+        }
+    }
 }
