@@ -351,21 +351,23 @@ TField* Tx60ADODataSet::FindField(std::string_view name) {
         std::stable_sort(fieldsByName_.begin(), fieldsByName_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         fieldsByNameStale_ = false;
-        nameHints_.fill({});
+        for (TNameHint& hint : nameHints_) hint.entry = -1;
     }
     // Screens ask for the same few names, mostly as the same literals, many times an event:
-    // the entry a name's text was last found at is tried first. The hint is only a guess;
-    // the entry's name is compared all the same.
-    TNameHint& hint = nameHints_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % nameHints_.size()];
-    if (hint.text == name.data() && size_t(hint.entry) < fieldsByName_.size()) {
-        const auto& [lowered, index] = fieldsByName_[size_t(hint.entry)];
-        if (CompareLowered(lowered, name) == 0) return fields_[size_t(index)].get();
-    }
+    // the entry a name's text was last found at is tried first. The address is only a guess
+    // (a buffer holds one name after another); the text found there last time must match
+    // byte for byte. Literals lie a few bytes apart: every bit of the address picks the slot.
+    const uint64_t spread = uint64_t(reinterpret_cast<uintptr_t>(name.data())) * 0x9E3779B97F4A7C15ull;
+    TNameHint& hint = nameHints_[size_t(spread >> 32) % nameHints_.size()];
+    if (hint.text == name.data() && hint.entry >= 0 && hint.asked == name)
+        return fields_[size_t(fieldsByName_[size_t(hint.entry)].second)].get();
     auto it =
         std::lower_bound(fieldsByName_.begin(), fieldsByName_.end(), name,
                          [](const auto& entry, std::string_view n) { return CompareLowered(entry.first, n) < 0; });
     if (it == fieldsByName_.end() || CompareLowered(it->first, name) != 0) return nullptr;
-    hint = {name.data(), int(it - fieldsByName_.begin())};
+    hint.text = name.data();
+    hint.asked.assign(name);
+    hint.entry = int(it - fieldsByName_.begin());
     return fields_[size_t(it->second)].get();
 }
 
@@ -474,6 +476,15 @@ void Tx60ADODataSet::Notify(TDataEvent event, TField* field) {
         pendingNotify_ = true;
         return;
     }
+    // An observer told may add or remove observers: those told are the ones there were. A
+    // field's every change tells them, so the usual few are copied without the heap.
+    std::array<TDataSetObserver*, 4> few;
+    if (observers_.size() <= few.size()) {
+        const size_t count = observers_.size();
+        std::copy(observers_.begin(), observers_.end(), few.begin());
+        for (size_t i = 0; i < count; ++i) few[i]->DataSetEvent(*this, event, field);
+        return;
+    }
     for (TDataSetObserver* o : std::vector<TDataSetObserver*>(observers_)) o->DataSetEvent(*this, event, field);
 }
 
@@ -495,12 +506,8 @@ void Tx60ADODataSet::EnableControls() {
 }
 
 void Tx60ADODataSet::CalculateFields(Variant* row) {
-    if (!OnCalcFields) return;
-    bool any = false;
-    for (auto& f : fields_) any = any || f->FieldKind() == TFieldKind::fkCalculated;
-    if (!any) return;
-    for (auto& f : fields_)
-        if (f->FieldKind() == TFieldKind::fkCalculated) row[size_t(f->Index())] = Variant::Null();
+    if (!OnCalcFields || calculatedFields_.empty()) return;
+    for (int field : calculatedFields_) row[size_t(field)] = Variant::Null();
     const TDataSetState saved = state_;
     Variant* savedRow = calcRow_;
     state_ = TDataSetState::dsCalcFields;
@@ -590,6 +597,9 @@ void Tx60ADODataSet::OpenFrom(db::RecordSet rs) {
     // A document's lines are read again after every save with the same columns: their index
     // by name then stays as it is.
     fieldsByNameStale_ = !(indexWasFresh && IndexNamesTheFields());
+    calculatedFields_.clear();
+    for (const auto& f : fields_)
+        if (f->FieldKind() == TFieldKind::fkCalculated) calculatedFields_.push_back(f->Index());
 
     // The record set's values become the rows as they are, one block for all of them; the
     // calculated and internal fields, when there are any, get their room after each row's

@@ -401,15 +401,23 @@ private:
     // look their fields up by name on every event.
     std::vector<std::pair<std::string, int>> fieldsByName_;
     bool fieldsByNameStale_ = true;
-    // Where in fieldsByName_ a name was last found, by the address of the name's text.
+    // Where in fieldsByName_ a name was last found, by the address of the name's text, with
+    // the text as it was asked: the same text at the same address is the same field without
+    // a case-blind comparison. Cleared whenever fieldsByName_ is rebuilt.
     struct TNameHint {
         const char* text = nullptr;
+        std::string asked;
         int entry = -1;
     };
-    std::array<TNameHint, 16> nameHints_{};
+    // A screen asks for a few dozen names through its events; room for each keeps them from
+    // pushing one another out.
+    std::array<TNameHint, 64> nameHints_{};
     // Whether fieldsByName_ holds each field's name at its index, as a rebuild would.
     bool IndexNamesTheFields() const;
     std::vector<std::unique_ptr<TField>> addedFields_;  // declared before Open, kept across opens
+    // The calculated fields' indexes, as each Open leaves the fields: a record is calculated
+    // again after every change of one of its values.
+    std::vector<int> calculatedFields_;
     std::vector<Row> rows_;
     // The values of every row in one block, read in one piece at Open. A posted new row's
     // values are added at the end; a deleted row's stay unused until the next Open.

@@ -611,6 +611,12 @@ TEST(MemoryDataSet, FindsItsFieldsByNameAfterEachReopen) {
     };
     Tx60ADODataSet list;
     list.AddField("Total", db::FieldType::Money, TFieldKind::fkCalculated);
+    // Twice the quantity, while Total is the calculated field and not a column the open read.
+    list.OnCalcFields = [](Tx60ADODataSet& ds) {
+        TField* total = ds.FindField("Total");
+        const TField* qty = ds.FindField("Qty");
+        if (total && total->Calculated() && qty) total->SetValue(qty->AsCurrency() * 2);
+    };
     const std::vector<std::vector<std::string>> opens = {{"Item_id", "Qty", "Price"},
                                                          {"Item_id", "Qty", "Price"},
                                                          {"ITEM_ID", "qty", "price"},
@@ -623,22 +629,37 @@ TEST(MemoryDataSet, FindsItsFieldsByNameAfterEachReopen) {
                                                          {"Qty", "Item_id", "Item_id"},
                                                          {"Unit_id", "Qty", "Item_id", "Price"},
                                                          {"Unit_id", "Qty", "Item_id", "Price"}};
-    const std::vector<std::string> asked = {"item_id", "QTY", "Price", "cost", "total", "unit_id", "Batch_id"};
+    // Names of one length that differ in one letter or only in case, a name's start, the empty
+    // name; and more names than a look-up keeps its last finds for.
+    std::vector<std::string> asked = {"item_id", "QTY",  "Price", "cost",    "total", "unit_id", "Batch_id",
+                                      "Item_iD", "Qtz",  "qty",   "Qty_out", "Qt",    "",        "Unit_ID"};
+    for (int i = 0; i < 80; ++i) asked.push_back(i % 2 ? "QTY" : "price");
     std::string buffer;
     buffer.reserve(32);
     for (size_t step = 0; step < opens.size(); ++step) {
         list.CreateDataSet(defs(opens[step]));
         // The fields as they stand, looked through from the first.
-        for (const std::string& name : asked) {
-            int expected = -1;
-            for (int i = 0; i < list.FieldCount() && expected < 0; ++i)
-                if (SameText(list.Fields(i).FieldName(), name)) expected = i;
-            const TField* f = list.FindField(name);
-            EXPECT_EQ(f ? f->Index() : -1, expected) << "open " << step << ", " << name;
-            // Names asked through one buffer, the same address holding each name in turn.
-            buffer.assign(name);
-            const TField* again = list.FindField(buffer);
-            EXPECT_EQ(again ? again->Index() : -1, expected) << "open " << step << ", " << name << " in a buffer";
+        for (int pass = 0; pass < 2; ++pass)
+            for (const std::string& name : asked) {
+                int expected = -1;
+                for (int i = 0; i < list.FieldCount() && expected < 0; ++i)
+                    if (SameText(list.Fields(i).FieldName(), name)) expected = i;
+                const TField* f = list.FindField(name);
+                EXPECT_EQ(f ? f->Index() : -1, expected) << "open " << step << ", " << name;
+                // Names asked through one buffer, the same address holding each name in turn.
+                buffer.assign(name);
+                const TField* again = list.FindField(buffer);
+                EXPECT_EQ(again ? again->Index() : -1, expected) << "open " << step << ", " << name << " in a buffer";
+            }
+        // The calculated field is calculated, and a column of its name is left as read.
+        list.Append();
+        if (TField* qty = list.FindField("Qty")) qty->SetValue(Currency(3));
+        TField* total = list.FindField("Total");
+        if (total && !total->Calculated()) total->SetValue(Currency(1));
+        list.Post();
+        if (total) {
+            EXPECT_EQ(total->AsCurrency(), Currency(!total->Calculated() ? 1 : list.FindField("Qty") ? 6 : 0))
+                << "open " << step;
         }
         list.Close();
     }

@@ -1,5 +1,6 @@
 #include "platform/rtl/Currency.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -45,28 +46,32 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
     while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
     bool negative = false;
     if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    __int128 whole = 0;
+    // Every amount read from the server's rows comes through here, so the digits are taken in
+    // 64 bits: a whole part above this is out of range whatever follows, and below it the
+    // amount in ten-thousandths stays under 2^64.
+    constexpr uint64_t kMostWhole = uint64_t(std::numeric_limits<int64_t>::max()) / uint64_t(Scale);
+    uint64_t whole = 0;
     int digits = 0;
     for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        whole = whole * 10 + (text[i] - '0');
-        if (whole > std::numeric_limits<int64_t>::max()) return std::nullopt;
+        whole = whole * 10 + uint64_t(text[i] - '0');
+        if (whole > kMostWhole) return std::nullopt;
     }
-    __int128 frac = 0;
+    uint64_t frac = 0;
     int fracDigits = 0;
     bool roundUp = false;
     if (i < n && text[i] == '.') {
         for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-            if (fracDigits < 4) { frac = frac * 10 + (text[i] - '0'); ++fracDigits; }
+            if (fracDigits < 4) { frac = frac * 10 + uint64_t(text[i] - '0'); ++fracDigits; }
             else if (fracDigits == 4) { roundUp = text[i] >= '5'; ++fracDigits; }
         }
     }
     if (i != n || digits == 0) return std::nullopt;
     for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
-    __int128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
-    if (negative) raw = -raw;
-    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
-        return std::nullopt;
-    return FromRaw(int64_t(raw));
+    const uint64_t magnitude = whole * uint64_t(Scale) + frac + (roundUp ? 1 : 0);
+    // The lowest amount is one further from zero than the highest.
+    const uint64_t limit = uint64_t(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    if (magnitude > limit) return std::nullopt;
+    return FromRaw(negative ? int64_t(0 - magnitude) : int64_t(magnitude));
 }
 
 int64_t Currency::Round() const { return int64_t(DivRoundEven(raw_, Scale)); }
@@ -81,26 +86,24 @@ std::string Currency::ToString() const {
 }
 
 std::string Currency::ToFixed(int decimals) const {
-    if (decimals < 0) decimals = 0;
-    if (decimals > 4) decimals = 4;
-    __int128 v = raw_;
-    bool negative = v < 0;
-    if (negative) v = -v;
-    __int128 unit = 1;
-    for (int k = decimals; k < 4; ++k) unit *= 10;
-    v = (v + unit / 2) / unit;  // half away from zero
-    __int128 denom = 1;
-    for (int k = 0; k < decimals; ++k) denom *= 10;
-    __int128 whole = v / denom, frac = v % denom;
-    std::string w;
-    do { w.insert(w.begin(), char('0' + int(whole % 10))); whole /= 10; } while (whole > 0);
-    std::string out = (negative && v != 0 ? "-" : "") + w;
-    if (decimals > 0) {
-        std::string f(decimals, '0');
-        for (int k = decimals - 1; k >= 0; --k) { f[k] = char('0' + int(frac % 10)); frac /= 10; }
-        out += "." + f;
-    }
-    return out;
+    decimals = std::clamp(decimals, 0, 4);
+    // Grids and edits write every amount they show through here, so the digits are taken in
+    // 64 bits and written once. The magnitude is unsigned: the lowest amount has no opposite.
+    static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000};
+    const bool negative = raw_ < 0;
+    const uint64_t magnitude = negative ? 0 - uint64_t(raw_) : uint64_t(raw_);
+    const uint64_t unit = kPowers[4 - decimals];
+    const uint64_t rounded = (magnitude + unit / 2) / unit;  // half away from zero; at most 2^63 + 5000
+    char text[32];
+    char* const end = text + sizeof text;
+    char* at = end;
+    uint64_t rest = rounded;
+    for (int k = 0; k < decimals; ++k, rest /= 10) *--at = char('0' + rest % 10);
+    if (decimals > 0) *--at = '.';
+    do *--at = char('0' + rest % 10);
+    while ((rest /= 10) > 0);
+    if (negative && rounded != 0) *--at = '-';
+    return std::string(at, end);
 }
 
 Currency Currency::operator-() const {

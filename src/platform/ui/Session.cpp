@@ -616,20 +616,24 @@ std::optional<TMemberTexts> MemberTexts(std::string_view text) {
     TMemberTexts members;
     if (text.empty()) return members;
     if (text.front() != '{') return std::nullopt;
+    // Room for a control's usual properties at once: two texts are read on every change.
+    members.reserve(16);
     size_t i = 1;
     if (text.substr(i) == "}") return members;
     while (i < text.size()) {
         if (text[i] != '"') return std::nullopt;
-        const size_t nameEnd = text.find_first_of("\"\\", i + 1);
-        if (nameEnd == std::string_view::npos || text[nameEnd] != '"') return std::nullopt;
+        const size_t nameEnd = text.find('"', i + 1);
+        if (nameEnd == std::string_view::npos) return std::nullopt;
         const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
+        if (name.find('\\') != std::string_view::npos) return std::nullopt;
         if (!members.empty() && !(members.back().first < name)) return std::nullopt;
         if (nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':') return std::nullopt;
         const size_t valueStart = nameEnd + 2, valueEnd = ValueEnd(text, valueStart);
         if (valueEnd == std::string_view::npos || valueEnd == valueStart) return std::nullopt;
         members.emplace_back(name, text.substr(valueStart, valueEnd - valueStart));
         if (valueEnd >= text.size()) return std::nullopt;
-        if (text[valueEnd] == '}') return valueEnd + 1 == text.size() ? std::optional(members) : std::nullopt;
+        if (text[valueEnd] == '}')
+            return valueEnd + 1 == text.size() ? std::optional(std::move(members)) : std::nullopt;
         if (text[valueEnd] != ',') return std::nullopt;
         i = valueEnd + 1;
     }
