@@ -35,11 +35,18 @@ std::vector<std::string> Suffixes(int languageMode, std::vector<std::string> eng
     return arabic ? std::vector<std::string>{""} : english;
 }
 
+// The report's name as the user knows it: whatever folders a caller put before it are the
+// server's business.
+std::string_view ShownReportName(std::string_view name) {
+    const size_t folderEnd = name.find_last_of("/\\");
+    return folderEnd == std::string_view::npos ? name : name.substr(folderEnd + 1);
+}
+
+// The log line names the file with its folder; the user reads which report failed.
 bool Fail(Report& rep, std::string_view name, const std::string& logLine) {
     if (!logLine.empty()) WriteAppLog(logLine);
-    const std::filesystem::path folder = ReportContext().filesFolder / "Reports";
     ShowMsg(nullptr, SessionBiText("لم يمكن تحميل ملف التقرير.", "Can't load report file.") + "\r\n" +
-                         (folder / "").string() + std::string(name));
+                         std::string(ShownReportName(name)));
     rep.Clear();
     return false;
 }

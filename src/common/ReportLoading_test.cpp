@@ -136,8 +136,10 @@ TEST_F(ReportSessionTest, LoadersChooseTheirFiles) {
         if (ok) {
             EXPECT_EQ(rep.GetLayout().title, c.loaded);
         } else {
+            // The report's name in the session's language; its folder only in the log.
             ASSERT_EQ(t->Dialogs().size(), 1u);
-            EXPECT_NE(t->Dialogs()[0].Text.find((dir / "files" / "Reports" / "443").string()), std::string::npos);
+            EXPECT_EQ(t->Dialogs()[0].Text,
+                      std::string(c.arabicSession ? "لم يمكن تحميل ملف التقرير." : "Can't load report file.") + "\r\n443");
         }
         if (std::string(c.loader) == "Ex" || std::string(c.loader) == "Bilingual") {
             EXPECT_EQ(flag, c.flagAfter);
@@ -222,20 +224,28 @@ TEST_F(ReportSessionTest, BadNamesAndBrokenLayoutsAreMissingWithAMessage) {
     std::ofstream(dir / "files" / "Reports" / "bad.fr3")
         << "<report version=\"1\"><page>\n<band kind=\"x\"/></page></report>";
     std::ofstream(dir / "secret.fr3") << "<report version=\"1\"><page/></report>";
-    for (const char* name : {"bad", "../secret", "/etc/passwd", ""}) {
+    // The box names the report without any folder; the server's folders stay in the log.
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {{"bad", "bad"}, {"../secret", "secret"}, {"/etc/passwd", "passwd"}, {"", ""}, {"missing", "missing"}};
+    for (const Case& c : cases) {
         Report rep;
         bool ok = true;
-        Run([&] { ok = LoadReportFile(rep, name, -1); });
-        EXPECT_FALSE(ok) << name;
+        Run([&] { ok = LoadReportFile(rep, c.name, -1); });
+        EXPECT_FALSE(ok) << c.name;
         EXPECT_FALSE(rep.HasLayout());
     }
-    ASSERT_EQ(t->Dialogs().size(), 4u);
-    EXPECT_EQ(t->Dialogs()[0].Text.substr(0, 25), "Can't load report file.\r\n");
+    ASSERT_EQ(t->Dialogs().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(t->Dialogs()[i].Text, std::string("Can't load report file.\r\n") + cases[i].shown);
     std::ifstream log(dir / "files" / "Tallyra.LOG");
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("bad.fr3:2"), std::string::npos) << text.str();  // file and line
     EXPECT_NE(text.str().find("../secret"), std::string::npos);
+    EXPECT_NE(text.str().find((dir / "files" / "Reports" / "missing.fr3").string()), std::string::npos) << text.str();
 }
 
 db::RecordSet UserLogRows(int count) {

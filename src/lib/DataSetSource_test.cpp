@@ -189,6 +189,7 @@ TEST_P(BoundWidgets, TypedValuesPostThroughTheDataSet) {
 TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
     for (bool arabic : {false, true}) {
         SCOPED_TRACE(arabic ? "rtl" : "ltr");
+        t->Session().SetRTL(arabic);
         f->db1.RightToLeft = arabic;
         t->EditCell(f->grid, 0, 2, "abc");
         EXPECT_EQ(OnlyDialog(), arabic ? "القيمة 'abc' ليست رقماً صالحاً للحقل 'Price'."
@@ -200,6 +201,7 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
         EXPECT_EQ(f->db1.State(), TDataSetState::dsBrowse);  // no edit left behind
         EXPECT_EQ(t->Rows(f->grid, 0, 1)[0], (std::vector<std::string>{"001", "Bolt", "1,234.50", "03-07-2019"}));
     }
+    t->Session().SetRTL(false);
     f->db1.RightToLeft = false;
     EXPECT_EQ(Stored("Price", 1).AsCurrency(), *Currency::Parse("1234.5"));
     EXPECT_EQ(Stored("Trans_date", 1).AsInt(), 20190703);

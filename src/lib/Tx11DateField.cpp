@@ -9,16 +9,13 @@ namespace tallyra {
 
 namespace {
 
-// A typed date as the stored yyyymmdd; refusals in the dataset's language.
-int32_t ParseTypedDate(const TField& field, std::string_view text) {
-    try {
-        // A date typed in the Hijri calendar is kept as the Gregorian day it names, as every
-        // date column keeps its dates.
-        const int32_t typed = ParseDateText(text, SessionDateTextFormat());
-        return IsHijriIntDate(typed) ? SwapCalendarIntDate(typed) : typed;
-    } catch (const TBiTextError& refused) {
-        throw db::DbError(refused.Text(field.DataSet().RightToLeft));
-    }
+// A typed date as the stored yyyymmdd; a text that names no day is refused (TBiTextError),
+// told in the session's language wherever it is caught.
+int32_t ParseTypedDate(std::string_view text) {
+    // A date typed in the Hijri calendar is kept as the Gregorian day it names, as every
+    // date column keeps its dates.
+    const int32_t typed = ParseDateText(text, SessionDateTextFormat());
+    return IsHijriIntDate(typed) ? SwapCalendarIntDate(typed) : typed;
 }
 
 }  // namespace
@@ -48,7 +45,7 @@ void SetTypedDateFieldText(TField& field, std::string_view text) {
             field.Clear();
         return;
     }
-    field.SetAsInteger(ParseTypedDate(field, text));
+    field.SetAsInteger(ParseTypedDate(text));
 }
 
 TEmptyDate EmptyDateOf(const TField& field) {
@@ -82,7 +79,7 @@ void Tx11DateField::SetAsString(std::string_view text) {
         Clear();
         return;
     }
-    SetAsInteger(ParseTypedDate(*this, text));
+    SetAsInteger(ParseTypedDate(text));
 }
 
 std::string Tx11DateField::GetText(bool) const { return AsString(); }

@@ -13,7 +13,7 @@
 //     db1Trans_date.SetText("13/9/1445");  // a Hijri date: stores its Gregorian day, 20240322
 //     db1Trans_date.Text();                // "03-07-2019" (separator "-")
 //
-// Typed dates that are no dates are refused with db::DbError in the dataset's language
+// Typed dates that are no dates are refused with the bilingual TBiTextError
 // ("Invalid date value. Type it as dd-mm-yyyy."), as the dataset refuses other bad values.
 #include <cstdint>
 #include <string>

@@ -74,24 +74,22 @@ TEST_P(DateField, TypedTextsAreReadOrRefused) {
         {"2019-07-03", 20190703, nullptr},
     };
     ds.Open();
-    for (bool arabic : {false, true}) {
-        ds.RightToLeft = arabic;
-        for (const Case& c : cases) {
-            for (bool asString : {false, true}) {
-                SCOPED_TRACE(std::string(c.text) + (asString ? " as string" : " as text") + (arabic ? " rtl" : ""));
-                ds.Edit();
-                date.SetAsInteger(19000101);
-                try {
-                    asString ? date.SetAsString(c.text) : date.SetText(c.text);
-                    EXPECT_EQ(c.refusal, nullptr);
-                    EXPECT_EQ(date.Value(), Variant(c.stored));
-                } catch (const db::DbError& e) {
-                    ASSERT_NE(c.refusal, nullptr);
-                    EXPECT_EQ(e.what(), c.refusal->Text(arabic));
-                    EXPECT_EQ(date.Value(), Variant(19000101));  // the value stays
-                }
-                ds.Cancel();
+    for (const Case& c : cases) {
+        for (bool asString : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (asString ? " as string" : " as text"));
+            ds.Edit();
+            date.SetAsInteger(19000101);
+            try {
+                asString ? date.SetAsString(c.text) : date.SetText(c.text);
+                EXPECT_EQ(c.refusal, nullptr);
+                EXPECT_EQ(date.Value(), Variant(c.stored));
+            } catch (const TBiTextError& e) {
+                // Both languages: the session's event guard shows the session's.
+                ASSERT_NE(c.refusal, nullptr);
+                EXPECT_EQ(e.Message(), *c.refusal);
+                EXPECT_EQ(date.Value(), Variant(19000101));  // the value stays
             }
+            ds.Cancel();
         }
     }
     EXPECT_TRUE(dialogs.shown.empty());
@@ -215,7 +213,7 @@ TEST_P(DateField, APlainFieldDeclaredOnADateColumnShowsAndTakesDates) {
     lines.Post();
     EXPECT_EQ(Stored(4).AsInt(), 20270630);
     lines.Edit();
-    EXPECT_THROW(lines.FieldByName("Trans_date").SetText("31/06/2027"), db::DbError);
+    EXPECT_THROW(lines.FieldByName("Trans_date").SetText("31/06/2027"), TBiTextError);
     EXPECT_EQ(lines.FieldByName("Trans_date").AsInteger(), 20270630);
     lines.Cancel();
     // The other columns keep the plain value and text.

@@ -13,6 +13,7 @@
 #include "lib/Tx11DateField.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/DataSource.h"
 
@@ -47,14 +48,13 @@ size_t CodePoints(std::string_view s) {
     return n;
 }
 
-// The user's text did not fit the field: a message in the form's language.
-[[noreturn]] void BadValue(const TField& field, std::string_view text, bool rightToLeft, std::string_view englishKind,
+// The user's text did not fit the field: a refusal of the input, told in the session's language.
+[[noreturn]] void BadValue(const TField& field, std::string_view text, std::string_view englishKind,
                            std::string_view arabicKind) {
-    std::string message = rightToLeft ? "القيمة '" + std::string(text) + "' ليست " + std::string(arabicKind) +
-                                            " للحقل '" + field.DisplayLabel + "'."
-                                      : "'" + std::string(text) + "' is not a valid " + std::string(englishKind) +
-                                            " for field '" + field.DisplayLabel + "'.";
-    throw db::DbError(message);
+    throw TBiTextError({"القيمة '" + std::string(text) + "' ليست " + std::string(arabicKind) + " للحقل '" +
+                            field.DisplayLabel + "'.",
+                        "'" + std::string(text) + "' is not a valid " + std::string(englishKind) + " for field '" +
+                            field.DisplayLabel + "'."});
 }
 
 bool ParseNumber(std::string_view t, double& out) {
@@ -98,7 +98,7 @@ std::string WithoutThousandsSeparators(const std::string& t) {
 }
 
 // A value the user or the code gives a field, in the field's own type.
-Variant ConvertForField(const TField& field, const Variant& value, bool rightToLeft) {
+Variant ConvertForField(const TField& field, const Variant& value) {
     if (value.IsNothing()) return Variant::Null();
     const db::FieldType type = field.DataType();
     const std::optional<std::string_view> text =
@@ -114,19 +114,19 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
             int64_t v = 0;
             if (text) {
                 std::optional<int64_t> whole = ReadInteger(trimmed);
-                if (!whole) BadValue(field, *text, rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                if (!whole) BadValue(field, *text, "integer value", "عدداً صحيحاً صالحاً");
                 v = *whole;
             } else if (value.kind() == Variant::Kind::Float) {
                 double d = value.AsFloat();
                 if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-                    BadValue(field, value.AsString(), rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                    BadValue(field, value.AsString(), "integer value", "عدداً صحيحاً صالحاً");
                 v = int64_t(std::nearbyint(d));
             } else {
                 v = value.AsInt64();
             }
             if (type == db::FieldType::Integer) {
                 if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                    BadValue(field, std::to_string(v), rightToLeft, "integer value", "عدداً صحيحاً صالحاً");
+                    BadValue(field, std::to_string(v), "integer value", "عدداً صحيحاً صالحاً");
                 return Variant(int32_t(v));
             }
             return Variant(v);
@@ -134,7 +134,7 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
         case db::FieldType::Float: {
             if (!text) return Variant(value.AsFloat());
             double d = 0;
-            if (!ParseNumber(trimmed, d)) BadValue(field, *text, rightToLeft, "number", "رقماً صالحاً");
+            if (!ParseNumber(trimmed, d)) BadValue(field, *text, "number", "رقماً صالحاً");
             return Variant(d);
         }
         case db::FieldType::Money: {
@@ -156,22 +156,21 @@ Variant ConvertForField(const TField& field, const Variant& value, bool rightToL
                 }
             } catch (const std::exception&) {
             }
-            BadValue(field, value.AsString(), rightToLeft, "number", "رقماً صالحاً");
+            BadValue(field, value.AsString(), "number", "رقماً صالحاً");
         }
         case db::FieldType::Flag: {
             if (!text) return Variant(value.AsBool());
             bool b = false;
-            if (!ParseFlag(trimmed, b)) BadValue(field, *text, rightToLeft, "Boolean value", "قيمة منطقية صالحة");
+            if (!ParseFlag(trimmed, b)) BadValue(field, *text, "Boolean value", "قيمة منطقية صالحة");
             return Variant(b);
         }
         case db::FieldType::Text: {
             std::string s = value.AsString();
             if (field.Size() > 0 && CodePoints(s) > size_t(field.Size())) {
                 std::string n = std::to_string(field.Size());
-                throw db::DbError(rightToLeft
-                                      ? "النص أطول مما يسمح به الحقل '" + field.DisplayLabel + "' (" + n + " حرفاً)."
-                                      : "The text is longer than field '" + field.DisplayLabel + "' allows (" + n +
-                                            " characters).");
+                throw TBiTextError({"النص أطول مما يسمح به الحقل '" + field.DisplayLabel + "' (" + n + " حرفاً).",
+                                    "The text is longer than field '" + field.DisplayLabel + "' allows (" + n +
+                                        " characters)."});
             }
             return Variant(std::move(s));
         }
@@ -259,7 +258,7 @@ void TField::SetValue(const Variant& value) {
         state != TDataSetState::dsInsert)
         throw db::DbError("Dataset not in edit or insert mode");
     if (ReadOnly && !calculating) throw db::DbError("Field '" + def_.name + "' cannot be modified");
-    owner_.AssignValue(index_, ConvertForField(*this, value, owner_.RightToLeft));
+    owner_.AssignValue(index_, ConvertForField(*this, value));
     if (calculating) return;
     if (OnChange) OnChange(*this);
     owner_.Notify(TDataEvent::FieldChanged, this);

@@ -114,7 +114,7 @@ public:
     // Sets the current record's value, converted to the field's type. The dataset must be
     // in edit or insert state (calculated fields: while calculating, or any time for
     // internal ones). A text that is no number for a numeric field, or longer than the
-    // column allows, throws db::DbError with a message for the user.
+    // column allows, is refused with TBiTextError; a field not settable now throws DbError.
     void SetValue(const Variant& value);
     void Clear() { SetValue(Variant::Null()); }
     void SetAsInteger(int32_t v) { SetValue(Variant(v)); }

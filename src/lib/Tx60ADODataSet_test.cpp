@@ -8,6 +8,7 @@
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Text.h"
 
 using namespace tallyra;
@@ -336,12 +337,14 @@ TEST_P(DataSet, ValuesAreCheckedAgainstTheFieldType) {
         {"Posted", "maybe", "'maybe' is not a valid Boolean value for field 'Posted'."},
         {"Store_name", "Eleven chrs", "The text is longer than field 'Store_name' allows (10 characters)."},
     };
+    // Refusals of the user's input, in both languages: whoever catches them shows the session's.
     for (const Case& c : cases) {
         try {
             ds.FieldByName(c.field).SetValue(c.value);
             ADD_FAILURE() << c.field << " took " << c.value.AsString();
-        } catch (const db::DbError& e) {
-            EXPECT_EQ(LowerAscii(e.what()), LowerAscii(c.message));  // the server folds names to lower case
+        } catch (const TBiTextError& e) {
+            EXPECT_EQ(LowerAscii(e.Message().english), LowerAscii(c.message));  // the server folds names to lower case
+            EXPECT_FALSE(e.Message().arabic.empty());
         }
     }
     EXPECT_FALSE(ds.Modified());                          // nothing was taken
@@ -359,12 +362,12 @@ TEST_P(DataSet, ValuesAreCheckedAgainstTheFieldType) {
     EXPECT_EQ(Stored("Store_name", 1), Variant("عشرة حروف!"));
     EXPECT_EQ(Stored("Kind", 1), Variant(12));
 
-    ds.RightToLeft = true;
     ds.Edit();
     try {
         ds.FieldByName("Kind").SetValue("abc");
-    } catch (const db::DbError& e) {
-        EXPECT_EQ(LowerAscii(e.what()), "القيمة 'abc' ليست عدداً صحيحاً صالحاً للحقل 'kind'.");
+        ADD_FAILURE() << "Kind took abc";
+    } catch (const TBiTextError& e) {
+        EXPECT_EQ(LowerAscii(e.Message().arabic), "القيمة 'abc' ليست عدداً صحيحاً صالحاً للحقل 'kind'.");
     }
 }
 
@@ -683,7 +686,7 @@ TEST(MemoryDataSet, KeepsItsRowsWithoutATable) {
         list.Post();
     }
     list.Append();
-    EXPECT_THROW(list.FieldByName("Qty").SetText("many"), db::DbError);
+    EXPECT_THROW(list.FieldByName("Qty").SetText("many"), TBiTextError);
     list.Cancel();
     EXPECT_EQ(list.RecordCount(), 2);
     list.First();

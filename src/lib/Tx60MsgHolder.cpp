@@ -6,6 +6,8 @@
 
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
+#include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 
 namespace tallyra {
 
@@ -15,6 +17,19 @@ constexpr const char* kEnd = "{$END$}";
 
 std::string NotFound(int32_t id) { return "Item ID (" + std::to_string(id) + ") not found."; }
 std::string OutOfRange(int index) { return "Index (" + std::to_string(index) + ") out of range."; }
+
+// The language the holder's GetItem answers in.
+bool HolderArabic(const Tx60MsgHolder& holder) {
+    return holder.ISintraweb ? holder.IsArabic : ApplicationRightToLeft();
+}
+
+// A message file that cannot be read or written: its path and the reason are for the log;
+// the user reads that the action failed, in the holder's language.
+void ReportFileFailure(const Tx60MsgHolder& holder, std::string_view action, const std::filesystem::path& fileName,
+                       std::string_view reason) {
+    WriteDebugLog(holder.Name + "." + std::string(action) + "(" + fileName.string() + "): " + std::string(reason));
+    ShowErrorBox(FailureText().Text(HolderArabic(holder)));
+}
 }  // namespace
 
 // ---- Tx60MsgHolder ------------------------------------------------------------------------
@@ -38,8 +53,7 @@ std::string Tx60MsgHolder::GetItem(int32_t id) const {
     int i = GetIndex(id);
     if (i < 0) ShowErrorBoxThenAbort(Name + ".GetItem" + kCrLf + NotFound(id));
     const MsgHolderItemRec& r = items_[size_t(i)];
-    bool arabic = ISintraweb ? IsArabic : ApplicationRightToLeft();
-    return arabic ? r.Name_a : r.Name_e;
+    return HolderArabic(*this) ? r.Name_a : r.Name_e;
 }
 
 std::string Tx60MsgHolder::GetStrE(int32_t id) const {
@@ -102,12 +116,15 @@ void Tx60MsgHolder::SaveToFile(const std::filesystem::path& fileName) const {
             out << r.Item_id << kCrLf << text(r.Name_a) << kCrLf << kEnd << kCrLf << text(r.Name_e) << kCrLf << kEnd << kCrLf;
     }
     out.close();
-    if (!out) ShowErrorBox(Name + ".SaveToFile" + kCrLf + "Cannot write " + fileName.string());
+    if (!out) ReportFileFailure(*this, "SaveToFile", fileName, "cannot write the file");
 }
 
 void Tx60MsgHolder::LoadFromFile(const std::filesystem::path& fileName) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(fileName, ec)) ShowErrorBoxThenAbort(Name + ".LoadFromFile" + kCrLf + "File not found.");
+    if (!std::filesystem::is_regular_file(fileName, ec)) {
+        ReportFileFailure(*this, "LoadFromFile", fileName, "file not found");
+        Abort();
+    }
     std::ifstream in(fileName, std::ios::binary);
     Clear();
     auto readLine = [&in](std::string& line) {
@@ -139,7 +156,7 @@ void Tx60MsgHolder::LoadFromFile(const std::filesystem::path& fileName) {
             Add(std::stoi(idLine), std::move(a), std::move(e));
         }
     } catch (const std::exception& ex) {
-        ShowErrorBox(Name + ".LoadFromFile" + kCrLf + ex.what());
+        ReportFileFailure(*this, "LoadFromFile", fileName, ex.what());
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "lib/LibraryDialogs.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
+#include "testing/ProgramFolderScope.h"
 #include "testing/TempDir.h"
 
 using namespace tallyra;
@@ -54,7 +56,6 @@ TEST(Tx60MsgHolder, UnknownIdsAndIndexesShowTheErrorAndAbort) {
         {[&] { Fx.GetStrA(7); }, "TPurchaseInvoice.Fx.GetStrA\r\nItem ID (7) not found."},
         {[&] { Fx.GetItemRec(1); }, "Fx.GetItemRec\r\nIndex (1) out of range."},
         {[&] { Fx.Replace(-1, {}); }, "Fx.Replace\r\nIndex (-1) out of range."},
-        {[&] { Fx.LoadFromFile("/no/such/file"); }, "Fx.LoadFromFile\r\nFile not found."},
     };
     for (auto& c : cases) {
         sink.shown.clear();
@@ -114,14 +115,48 @@ TEST(Tx60MsgHolder, TextFileFormJoinsLinesAndRoundTrips) {
     Tx60MsgHolder empty{"Fx"};
     empty.SaveToFile(dir / "empty.txt");
     EXPECT_EQ(std::filesystem::file_size(dir / "empty.txt"), 0u);
+}
 
-    TAnsweringSink sink;
-    std::ofstream(dir / "short.txt", std::ios::binary) << "3\r\n1\r\na\r\n{$END$}\r\nb\r\n{$END$}\r\n2\r\nc\r\n";
-    Tx60MsgHolder partial{"Fx"};
-    partial.LoadFromFile(dir / "short.txt");  // reported, not aborted; what was read stays
-    EXPECT_EQ(partial.Count(), 1);
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].message.rfind("Fx.LoadFromFile\r\n", 0), 0u);
+// A file that cannot be read or written shows the failure text in the holder's language; the
+// path and the reason stay in the log. A missing file ends the action; a damaged one keeps
+// what was read before the damage.
+TEST(Tx60MsgHolder, FileFailuresShowTheFailureTextAndLogThePath) {
+    tallyra::testing::ProgramFolderScope program;
+    const std::filesystem::path shortFile = program / "short.txt";
+    std::ofstream(shortFile, std::ios::binary) << "3\r\n1\r\na\r\n{$END$}\r\nb\r\n{$END$}\r\n2\r\nc\r\n";
+    std::filesystem::create_directories(program / "folder.txt");
+    struct Case {
+        const char* name;
+        std::function<void(Tx60MsgHolder&)> call;
+        bool aborts;
+        std::vector<int32_t> idsAfter;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"missing", [&](Tx60MsgHolder& h) { h.LoadFromFile(program / "none.txt"); }, true, {9},
+         "Fx.LoadFromFile(" + (program / "none.txt").string() + "): file not found"},
+        {"damaged", [&](Tx60MsgHolder& h) { h.LoadFromFile(shortFile); }, false, {1},
+         "Fx.LoadFromFile(" + shortFile.string() + "): The file ends before item 2 of 3."},
+        {"unwritable", [&](Tx60MsgHolder& h) { h.SaveToFile(program / "folder.txt"); }, false, {9},
+         "Fx.SaveToFile(" + (program / "folder.txt").string() + "): cannot write the file"},
+    };
+    for (const Case& c : cases)
+        for (bool arabic : {false, true}) {
+            TAnsweringSink sink;
+            Tx60MsgHolder h{"Fx", {{9, "تسعة", "nine"}}};
+            h.SetFormLanguage(arabic);
+            if (c.aborts)
+                EXPECT_THROW(c.call(h), SilentAbort) << c.name;
+            else
+                EXPECT_NO_THROW(c.call(h)) << c.name;
+            EXPECT_EQ(Ids(h), c.idsAfter) << c.name;
+            ASSERT_EQ(sink.shown.size(), 1u) << c.name;
+            EXPECT_EQ(sink.shown[0].message, FailureText().Text(arabic)) << c.name;
+            EXPECT_EQ(sink.shown[0].icon, TMsgIcon::Error);
+            std::ifstream log(Folders().libraryLog);
+            const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+        }
 }
 
 TEST(TxBiStrings, DuplicatesFollowTheReplaceAction) {

@@ -30,8 +30,8 @@ private:
 
 // Marks an exception (beside its std::exception base) whose own words are for the log, not
 // for the user: a database engine's message names tables, columns and values, and says
-// nothing a user can act on. The session's event guard writes what() to the log and shows
-// FailureText() instead.
+// nothing a user can act on. A handler that shows other errors' words (the migration) logs
+// these and shows FailureText(), as the session's event guard does for every fault.
 class TLogOnlyError {
 public:
     virtual ~TLogOnlyError() = default;

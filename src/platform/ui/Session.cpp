@@ -298,13 +298,11 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
             owner.LogError(again.what());
         }
     } catch (const std::exception& e) {
-        std::string text = e.what();
-        owner.LogError(text);
+        // A fault, not a refusal: its words (a database's, a library's, the program's own
+        // notes) stay in the log, and the user reads what happened in their language.
+        owner.LogError(e.what());
         try {
-            // A database's own words stay in the log; the user reads what happened in
-            // their language.
-            MessageDlg(dynamic_cast<const TLogOnlyError*>(&e) ? FailureText().Text(owner.RTL()) : text, mtError,
-                       {mrOk});
+            MessageDlg(FailureText().Text(owner.RTL()), mtError, {mrOk});
         } catch (const std::exception& again) {
             owner.LogError(again.what());
         }
@@ -490,7 +488,7 @@ json TSessionCore::Upload(int widgetId, const std::string& fileName, const std::
             std::ofstream out(path, std::ios::binary);
             out.write(bytes.data(), std::streamsize(bytes.size()));
             out.close();
-            if (!out) throw std::runtime_error(upload->Texts.UploadError);
+            if (!out) throw std::runtime_error("cannot write the upload " + path.string());
             TUploadedFile file{path, std::filesystem::path(fileName).filename().string(), ext, bytes.size()};
             if (upload->OnCompleted) upload->OnCompleted(file);
         });

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/rtl/Abort.h"
 #include "platform/ui/MessageForm.h"
 #include "platform/ui/SessionCore.h"
 
@@ -37,9 +38,19 @@ TUiTester::~TUiTester() {
 void TUiTester::Run(const std::function<void()>& action) {
     // A command runs as the handler of an event: the same scope, guard and answer.
     auto& core = detail::TSessionCore::Of(*session_);
+    lastFault_.clear();
     {
         detail::TEventScope scope(*session_);
-        core.Guard(action);
+        core.Guard([&] {
+            try {
+                action();
+            } catch (const SilentAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                lastFault_ = e.what();
+                throw;
+            }
+        });
     }
     Apply(core.Event(json{{"seq", ++seq_}}));
 }

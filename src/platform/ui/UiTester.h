@@ -70,10 +70,13 @@ public:
             form->Show();
         });
         // The event boundary catches what the form's constructor threw, as it does for a
-        // browser; a test must fail here rather than go on with no form.
+        // browser; a test must fail here rather than go on with no form, and says why (the
+        // fault's own words, which the user's box no longer carries).
         if (!form)
             throw std::runtime_error("The form could not be opened" +
-                                     (Dialogs().empty() ? std::string() : ": " + Dialogs().back().Text));
+                                     (!lastFault_.empty()  ? ": " + lastFault_
+                                      : Dialogs().empty() ? std::string()
+                                                          : ": " + Dialogs().back().Text));
         return *form;
     }
 
@@ -136,6 +139,7 @@ private:
     nlohmann::json values_ = nlohmann::json::object();
     std::map<int, nlohmann::json> client_;  // id -> {"t", "pa", "p"}
     std::string lastAnswer_;
+    std::string lastFault_;  // what the last Run's action threw, for the test's own message
     std::vector<std::string> downloads_;
     bool reload_ = false;
     int64_t seq_ = 0;

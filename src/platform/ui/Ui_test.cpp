@@ -49,7 +49,7 @@ public:
             tallyra::Abort();
             ++posts;  // never reached
         };
-        btnThrow.OnClick = [] { throw std::runtime_error("Disk full"); };
+        btnThrow.OnClick = [] { throw std::out_of_range("vector::_M_range_check: __n (which is 3) >= this->size()"); };
         btnDbFail.OnClick = [] {
             struct TEngineWords : std::runtime_error, tallyra::TLogOnlyError {
                 using std::runtime_error::runtime_error;
@@ -323,7 +323,7 @@ TEST_F(UiFixture, NumberBoxesHoldOnlyNumbersTheyCanRead) {
     }
     // Text put there by code that the box cannot read raises instead of giving zero.
     t->Run([&] { f.num.Text = "1e40"; });
-    EXPECT_THROW(f.num.AsCurrency(), std::invalid_argument);
+    EXPECT_THROW(f.num.AsCurrency(), tallyra::TBiTextError);
 }
 
 TEST_F(UiFixture, EventsReachOnlyUsableControlsOfTheTopForm) {
@@ -364,7 +364,7 @@ TEST_F(UiFixture, DialogsCallBackWithTheirResult) {
     EXPECT_EQ(t->ClientDifference(), "");
 }
 
-TEST_F(UiFixture, SilentAbortKeepsTheQueuedMessageAndOtherErrorsAreShown) {
+TEST_F(UiFixture, SilentAbortKeepsTheQueuedMessageAndFaultsShowTheFailureText) {
     auto& f = t->Open<TOrderForm>();
     t->Click(f.btnAbort);
     EXPECT_EQ(f.posts, 0);
@@ -373,22 +373,23 @@ TEST_F(UiFixture, SilentAbortKeepsTheQueuedMessageAndOtherErrorsAreShown) {
     EXPECT_TRUE(session->errors.empty());
     t->Answer(mrOk);
 
-    t->Click(f.btnThrow);
-    ASSERT_EQ(t->Dialogs().size(), 1u);
-    EXPECT_EQ(t->Dialogs()[0].Text, "Disk full");
-    EXPECT_EQ(t->Dialogs()[0].Type, mtError);
-    EXPECT_EQ(session->errors, std::vector<std::string>{"Disk full"});
-    t->Answer(mrOk);
-
-    // A database's own words go to the log; the user reads what happened in their language.
-    for (bool arabic : {false, true}) {
-        Start(arabic);
-        auto& g = t->Open<TOrderForm>();
-        t->Click(g.btnDbFail);
-        ASSERT_EQ(t->Dialogs().size(), 1u);
-        EXPECT_EQ(t->Dialogs()[0].Text, tallyra::FailureText().Text(arabic));
-        EXPECT_EQ(session->errors, std::vector<std::string>{"LIKE or GLOB pattern too complex"});
-    }
+    // A fault's own words (a library's, a database's) go to the log; the user reads that the
+    // action failed, in their language.
+    struct Case {
+        TUniButton TOrderForm::*button;
+        std::string words;
+    };
+    for (const Case& c : {Case{&TOrderForm::btnThrow, "vector::_M_range_check: __n (which is 3) >= this->size()"},
+                          Case{&TOrderForm::btnDbFail, "LIKE or GLOB pattern too complex"}})
+        for (bool arabic : {false, true}) {
+            Start(arabic);
+            auto& g = t->Open<TOrderForm>();
+            t->Click(g.*c.button);
+            ASSERT_EQ(t->Dialogs().size(), 1u) << c.words;
+            EXPECT_EQ(t->Dialogs()[0].Text, tallyra::FailureText().Text(arabic));
+            EXPECT_EQ(t->Dialogs()[0].Type, mtError);
+            EXPECT_EQ(session->errors, std::vector<std::string>{c.words});
+        }
 }
 
 TEST_F(UiFixture, BilingualRefusalShowsInTheSessionsLanguageAndIsNoError) {

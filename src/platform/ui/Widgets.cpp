@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Dialogs.h"
@@ -242,9 +243,12 @@ bool NumberSyntax(const std::string& text, bool allowNegative, bool allowDecimal
     return text != "-" && text != "." && text != "-.";
 }
 
-std::string IncorrectNumber(const TUniControl& c) {
-    return c.Session().RTL() ? "الرقم غير صحيح." : "Incorrect number.";
+const TBiText& IncorrectNumberText() {
+    static const TBiText text{"الرقم غير صحيح.", "Incorrect number."};
+    return text;
 }
+
+std::string IncorrectNumber(const TUniControl& c) { return IncorrectNumberText().Text(c.Session().RTL()); }
 }  // namespace
 
 std::string TUniNumberEdit::KeyFilterRefusal() const { return IncorrectNumber(*this); }
@@ -276,7 +280,7 @@ Currency TUniNumberEdit::AsCurrency() const {
     std::string t = TrimCopy(Text());
     if (t.empty()) return Currency();
     auto c = Currency::Parse(t);
-    if (!c) throw std::invalid_argument(IncorrectNumber(*this));
+    if (!c) throw TBiTextError(IncorrectNumberText());
     return *c;
 }
 

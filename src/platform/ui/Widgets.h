@@ -154,7 +154,7 @@ public:
     Prop<bool> AllowDecimals{this, true};
 
     double Value() const;  // 0 for an empty box
-    // 0 for an empty box; throws std::invalid_argument ("Incorrect number.") for a text
+    // 0 for an empty box; refuses (TBiTextError, "Incorrect number.") a text
     // that is not a number the box can hold.
     Currency AsCurrency() const;
     bool IsBlank() const;
