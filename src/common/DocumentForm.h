@@ -437,8 +437,9 @@ protected:
     // Moves to the document of that number in the list; false after the not-found text.
     virtual bool LocateRecord(int32_t number);
     virtual void UpdateButtons();
-    // Shows the text and ends the action with the silent abort.
-    [[noreturn]] virtual void ErrorAbort(const std::string& text);
+    // Shows the text and ends the action with the silent abort. Not a step a member
+    // replaces: the unit's rollback and every refusal rely on it never returning.
+    [[noreturn]] void ErrorAbort(const std::string& text);
     virtual void HeaderDefaults() {}
     virtual void LineDefaults() {}
     virtual void ExtraDefaults() {}
