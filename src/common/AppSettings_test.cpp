@@ -130,8 +130,11 @@ TEST_P(AppSettings, DefaultsFollowTheProgramFolder) {
         EXPECT_EQ(rec.BackupPath, folder + "BackUp/");
         EXPECT_EQ(rec.Photos, folder + "Data/Photos/");
         EXPECT_EQ(Row(4, 0), Variant(folder + "BackUp/"));
-        for (const TSettingCatalogueEntry& e : SettingsCatalogue(c->programFolder))
-            if (e.settingId == 4) EXPECT_EQ(e.defaultValue, Variant(folder + "BackUp/"));
+        for (const TSettingCatalogueEntry& e : SettingsCatalogue(c->programFolder)) {
+            if (e.settingId == 4) {
+                EXPECT_EQ(e.defaultValue, Variant(folder + "BackUp/"));
+            }
+        }
     }
 }
 

@@ -804,10 +804,7 @@ void TDocumentForm::UpdateButtons() {
 
 void TDocumentForm::ErrorAbort(const std::string& text) { ShowErrorAbort(text, this); }
 
-void TDocumentForm::Refuse(int fx) {
-    ErrorAbort(Fx.GetItem(fx));
-    Abort();  // a member's own ErrorAbort must end the action too
-}
+void TDocumentForm::Refuse(int fx) { ErrorAbort(Fx.GetItem(fx)); }
 
 void TDocumentForm::RefuseHeaderChange(int fx) {
     if (!unitOpen_ || !Editing(db1)) throw std::logic_error(Name() + ": a header change is refused inside its save");

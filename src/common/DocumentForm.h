@@ -167,20 +167,20 @@ enum class TDocGotoKind {
 struct TDocGoto {
     TDocGotoKind Kind = TDocGotoKind::Number;
     std::string CaptionA, CaptionE;
-    int PromptFx = 0;    // the prompt's title (not for Date)
-    std::string Column;  // TextPrefix, ColumnNumber: the header column; PartyPrefix: the party's column
-    std::string PartyTable, PartyKey, HeaderPartyColumn;  // PartyPrefix: Vendors, Vendor_id, Vendor_id
+    int PromptFx = 0;      // the prompt's title (not for Date)
+    std::string Column{};  // TextPrefix, ColumnNumber: the header column; PartyPrefix: the party's column
+    std::string PartyTable{}, PartyKey{}, HeaderPartyColumn{};  // PartyPrefix: Vendors, Vendor_id, Vendor_id
 };
 
 // A further list of the document's rows besides its lines (the vendors a price request is
 // sent to), with its own grid G3 and toolbar Toolbar3. Its rows carry the header's key
 // columns; the table's own key is written back by KeyFields.
 struct TDocChildList {
-    std::string Table;
-    std::string Select;            // up to the Where; "Select * From " + Table when empty
-    std::string Alias;             // of Table in Select, when it joins others
-    std::vector<std::string> Key;  // the table's key columns
-    std::string Order;             // the rows' order (a column of Table)
+    std::string Table{};
+    std::string Select{};            // up to the Where; "Select * From " + Table when empty
+    std::string Alias{};             // of Table in Select, when it joins others
+    std::vector<std::string> Key{};  // the table's key columns
+    std::string Order{};             // the rows' order (a column of Table)
 };
 
 struct TDocumentMember {
@@ -437,8 +437,9 @@ protected:
     // Moves to the document of that number in the list; false after the not-found text.
     virtual bool LocateRecord(int32_t number);
     virtual void UpdateButtons();
-    // Shows the text and ends the action with the silent abort.
-    [[noreturn]] virtual void ErrorAbort(const std::string& text);
+    // Shows the text and ends the action with the silent abort. Not a step a member
+    // replaces: the unit's rollback and every refusal rely on it never returning.
+    [[noreturn]] void ErrorAbort(const std::string& text);
     virtual void HeaderDefaults() {}
     virtual void LineDefaults() {}
     virtual void ExtraDefaults() {}

@@ -55,9 +55,9 @@ struct TClaimedItem {
     // On the server, whether the item is a kit, whose postings move its parts (a take of its
     // own row still asks again); the file database, whose takes never wait, reads it not.
     bool isKit = false;
-    std::optional<TClaimedLine> line;
+    std::optional<TClaimedLine> line{};
     bool unitExists = false, itemHasUnit = false;
-    Currency batchPurchPrice, batchSalesPrice, unitCost, unitPrice;
+    Currency batchPurchPrice{}, batchSalesPrice{}, unitCost{}, unitPrice{};
     // The line's purchase and sales price: its batch's when the batch has one of its own
     // (a batch with one price of its own keeps the other at 0), else its unit's.
     void LinePrices(Currency& purchPrice, Currency& salesPrice) const;
@@ -75,14 +75,14 @@ std::optional<TClaimedItem> ClaimItemRead(db::Connection& db, std::string_view i
 // reads is what those locks hold still (a document's highest line under its header's
 // claim); no row comes back when the item is missing.
 struct TItemClaimQuery {
-    std::string sql;
-    db::Params params;
+    std::string sql{};
+    db::Params params{};
     int alsoReadAt = -1;
     // On the server, the item's lock as a condition ("?" for each of lockParams) that a
     // statement sent before the read meets, for a caller whose unit sends one anyway (an
     // uncorrelated condition, met once before the statement reads a row); empty on SQLite.
-    std::string lockCondition;
-    db::Params lockParams;
+    std::string lockCondition{};
+    db::Params lockParams{};
     // Adds the lock, as a statement of its own, and the read to the batch; the number of the
     // read, whose rows ClaimedItemOf reads.
     size_t AddTo(db::QueryBatch& batch) const;

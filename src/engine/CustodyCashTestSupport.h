@@ -17,7 +17,7 @@ struct TCustodyVoucher {
     int id = 0;  // 0: numbered by the save
     int date = 20240315;
     int cust = 0;
-    Currency debits, credits;
+    Currency debits{}, credits{};
     int pay = 0;
     int user = 1;
     int deleted = 0;

@@ -38,7 +38,7 @@ struct TLedgerJournalEntry {
 
 struct TMoneyAuditOptions {
     // The postings that were made; every row's movements are compared with their sums.
-    std::optional<std::vector<TLedgerJournalEntry>> journal;
+    std::optional<std::vector<TLedgerJournalEntry>> journal{};
     bool cashFromVouchersOnly = false;
     bool purchaseAffectCashBox = true;
     bool custodyFromVouchers = false;

@@ -287,7 +287,9 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     ASSERT_EQ(Book({Line("A", 1, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}), 1);
     const db::Traffic first = conn.SentSinceNumber();
     EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 2 + 1u : 2 * 3 + 1u);
-    if (IsPostgres()) EXPECT_LE(first.roundTrips, 1u) << first.statements << " statements";
+    if (IsPostgres()) {
+        EXPECT_LE(first.roundTrips, 1u) << first.statements << " statements";
+    }
     TCartList cart{{Line("A", 2, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}};
     Currency items, tax, net;
     std::vector<TTStock::TWebBooking> bookings;
@@ -296,7 +298,9 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     // The file database: per booking its header, lines and history row, then the commit.
     // The server: the lock, one statement per booking, the commit.
     EXPECT_LE(held.statements, IsPostgres() ? 1 + 2 + 1u : 2 * 3 + 1u);
-    if (IsPostgres()) EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
+    if (IsPostgres()) {
+        EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
+    }
     ASSERT_EQ(bookings.size(), 2u);
     EXPECT_EQ(bookings[0].number, 3);
     EXPECT_EQ(bookings[1].number, 4);
@@ -328,7 +332,9 @@ TEST_P(WebBooking, CartsOfTheSameItemsWaitForTwoRoundTripsOfACheckout) {
         Currency items, tax, net;
         ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net), ++n);
         const db::Traffic held = stock->SentSinceReserved();
-        if (IsPostgres()) EXPECT_LE(held.roundTrips, 2u) << held.statements << " statements";
+        if (IsPostgres()) {
+            EXPECT_LE(held.roundTrips, 2u) << held.statements << " statements";
+        }
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Trans_id = " + std::to_string(n)),
                   lines * kBatches);
         EXPECT_EQ(items, Currency(10 * kBatches * lines));

@@ -157,9 +157,8 @@ void CheckNotImported(TImportRun& run, const pugi::xml_node& t, int16_t type, in
 // quantity (Qty x Unit_qty) is its Qty_in and is posted to the store's stock and the month
 // of trans_date. Every value is checked before it is written; the first bad one refuses
 // the whole text.
-void ImportDocuments(TImportRun& run, const std::string& xml, int16_t type, bool withTarget, TTStock* stock,
+void ImportDocuments(TImportRun& run, const TXmlReading& doc, int16_t type, bool withTarget, TTStock* stock,
                      std::string& ids) {
-    const TXmlReading doc(xml);
     const pugi::xml_node root = doc.RootNamed("ItemTransfer");
     TTStock items(run.conn);
     bool any = false;
@@ -247,9 +246,10 @@ bool TImportVoucher::Trans_Import_Rec(int16_t Trans_type, const std::string& Xml
     }
     TUniMainModule& m = UniMainModule();
     std::string ids = IdList;
-    const bool ok = RunImport(m.Conn, ErrorMsg, "Trans_Import_Rec", [&](TImportRun& run) {
-        ImportDocuments(run, XmlStr, Trans_type, Trans_type == 4, AddToStock ? m.Stock.get() : nullptr, ids);
-    });
+    const bool ok =
+        RunImport(m.Conn, ErrorMsg, "Trans_Import_Rec", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
+            ImportDocuments(run, doc, Trans_type, Trans_type == 4, AddToStock ? m.Stock.get() : nullptr, ids);
+        });
     if (ok) IdList = ids;
     return ok;
 }
@@ -259,9 +259,10 @@ bool TImportVoucher::ItemTransfer_Import_Rec(Tx11AdoConnection& Conn, const std:
     ErrorMsg.clear();
     if (IsBlank(XmlStr)) return true;
     std::string ids = IdList;
-    const bool ok = RunImport(Conn, ErrorMsg, "ItemTransfer_Import_Rec", [&](TImportRun& run) {
-        ImportDocuments(run, XmlStr, int16_t(IntArgument("Trans_type", Trans_type)), true, nullptr, ids);
-    });
+    const bool ok =
+        RunImport(Conn, ErrorMsg, "ItemTransfer_Import_Rec", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
+            ImportDocuments(run, doc, int16_t(IntArgument("Trans_type", Trans_type)), true, nullptr, ids);
+        });
     if (ok) IdList = ids;
     return ok;
 }

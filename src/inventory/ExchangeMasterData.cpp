@@ -275,8 +275,7 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int32_t, 
 bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr) {
     ErrorMsg.clear();
     if (TrimCopy(XmlStr).empty()) return true;
-    return RunImport(Conn, ErrorMsg, "Import All Items", [&](TImportRun& run) {
-        const TXmlReading doc(XmlStr);
+    return RunImport(Conn, ErrorMsg, "Import All Items", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
         KeepCopyBesideProgram(XmlStr);
         const pugi::xml_node root = doc.RootNamed("ItemsData");
         for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
@@ -305,8 +304,7 @@ std::string TExpVoucher::Stores_Export_Rec_gen(Tx11AdoConnection& Conn) {
 bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::string& XmlStr) {
     ErrorMsg.clear();
     if (TrimCopy(XmlStr).empty()) return true;
-    return RunImport(Conn, ErrorMsg, "Stores_Data_Update", [&](TImportRun& run) {
-        const TXmlReading doc(XmlStr);
+    return RunImport(Conn, ErrorMsg, "Stores_Data_Update", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
         ApplyRows(run, StoresTable(), doc.RootNamed("Stores"));
     });
 }

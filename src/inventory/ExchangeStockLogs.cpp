@@ -214,7 +214,7 @@ bool ReplayLog(Tx11AdoConnection& conn, std::string& errorMsg, const std::string
         errorMsg = ServerOnlyText().Text(IsArabicSession());
         return false;
     }
-    return RunImport(conn, errorMsg, logName, [&](TImportRun& run) { body(run, TXmlReading(xml)); });
+    return RunImport(conn, errorMsg, logName, xml, body);
 }
 
 // One R per log row (its position under idAttr, its statement); the last position written.
@@ -297,31 +297,31 @@ std::string TExpVoucher::ItemsStock_Export_Rec_gen(int16_t Store_ID) {
 bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const std::string& XmlStr) {
     ErrorMsg.clear();
     if (IsBlank(XmlStr)) return true;
-    return RunImport(Conn, ErrorMsg, "ItemsStock_Import_Rec_gen ", [&](TImportRun& run) {
-        const TXmlReading doc(XmlStr);
-        const pugi::xml_node root = doc.RootNamed("Items_stock");
-        const pugi::xml_node first = root.child("R");
-        if (!first) Refuse(NoNodesText());
-        run.at = first;
-        const int64_t store = Int(first, "Store_Id");
-        if (store <= 0)
-            Refuse({"رقم المستودع في النص يجب أن يكون أكبر من صفر (" + std::to_string(store) + ").",
-                    "The text's store number must be above 0 (" + std::to_string(store) + ")."});
-        if (run.Query("Select Count(*) From Stores Where Store_id = ?", {store}).Value(0, 0).AsInt() == 0)
-            Refuse({"المستودع " + std::to_string(store) + " غير موجود في هذه المنشأة.",
-                    "The store " + std::to_string(store) + " is no store of this installation."});
-        // Postings of other sessions wait (or are told to try again) until the store's stock
-        // has been replaced.
-        TTStock(Conn).HoldStockAgainstPostings();
-        run.Exec("Delete From Items_stock Where Store_id = ?", {store});
-        for (pugi::xml_node r = first; r; r = r.next_sibling("R")) {
-            run.at = r;
-            run.Exec(
-                "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                "Values (?, ?, ?, ?, ?, ?, ?)",
-                {store, Key(r, "I"), Int(r, "B"), Int(r, "E"), Money(r, "QI"), Money(r, "QO"), Money(r, "QB")});
-        }
-    });
+    return RunImport(
+        Conn, ErrorMsg, "ItemsStock_Import_Rec_gen ", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
+            const pugi::xml_node root = doc.RootNamed("Items_stock");
+            const pugi::xml_node first = root.child("R");
+            if (!first) Refuse(NoNodesText());
+            run.at = first;
+            const int64_t store = Int(first, "Store_Id");
+            if (store <= 0)
+                Refuse({"رقم المستودع في النص يجب أن يكون أكبر من صفر (" + std::to_string(store) + ").",
+                        "The text's store number must be above 0 (" + std::to_string(store) + ")."});
+            if (run.Query("Select Count(*) From Stores Where Store_id = ?", {store}).Value(0, 0).AsInt() == 0)
+                Refuse({"المستودع " + std::to_string(store) + " غير موجود في هذه المنشأة.",
+                        "The store " + std::to_string(store) + " is no store of this installation."});
+            // Postings of other sessions wait (or are told to try again) until the store's stock
+            // has been replaced.
+            TTStock(Conn).HoldStockAgainstPostings();
+            run.Exec("Delete From Items_stock Where Store_id = ?", {store});
+            for (pugi::xml_node r = first; r; r = r.next_sibling("R")) {
+                run.at = r;
+                run.Exec(
+                    "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                    "Values (?, ?, ?, ?, ?, ?, ?)",
+                    {store, Key(r, "I"), Int(r, "B"), Int(r, "E"), Money(r, "QI"), Money(r, "QO"), Money(r, "QB")});
+            }
+        });
 }
 
 // ---- change logs ----
@@ -416,8 +416,7 @@ std::string TExpVoucher::ItemLacking_Export_Rec_Gen(int16_t Store_ID, int16_t Tr
 bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::string& XmlStr, int32_t) {
     ErrorMsg.clear();
     if (IsBlank(XmlStr)) return true;
-    return RunImport(Conn, ErrorMsg, "ItemLacking_Import Error ", [&](TImportRun& run) {
-        const TXmlReading doc(XmlStr);
+    return RunImport(Conn, ErrorMsg, "ItemLacking_Import Error ", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
         const pugi::xml_node head = doc.RootNamed("LackingRequest").first_child();
         run.at = head;
         const int64_t store = Int(head, "StoreId"), number = Int(head, "Trans_Id");

@@ -233,14 +233,16 @@ db::RecordSet TImportRun::Query(std::string sql, db::Params params) {
     return conn.Db().Query(last.sql, last.params);
 }
 
-bool RunImport(Tx11AdoConnection& conn, std::string& errorMsg, std::string_view logName,
-               const std::function<void(TImportRun&)>& body) {
+bool RunImport(Tx11AdoConnection& conn, std::string& errorMsg, std::string_view logName, const std::string& xml,
+               const std::function<void(TImportRun&, const TXmlReading&)>& body) {
     errorMsg.clear();
     TImportRun run{conn, {}, {}};
+    std::optional<TXmlReading> reading;  // outlives the body: run.at points into it
     std::string logged;
     try {
+        const TXmlReading& doc = reading.emplace(xml);
         db::TransactionGuard unit(conn.Db());
-        body(run);
+        body(run, doc);
         unit.Commit();
         return true;
     } catch (const TBiTextError& e) {

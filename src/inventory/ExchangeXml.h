@@ -104,12 +104,13 @@ struct TStatement {
     std::string Text() const;  // the SQL with its values, for the log only
 };
 
-// Runs a reader's body as one unit of work on conn. The body runs statements through
-// run (which records the last one), and sets `at` to the element it is applying (named in
-// a database refusal).
-// A refusal, a database error or any other exception rolls everything back:
-// errorMsg := the bilingual text, one log line logName + "(" + statement + ") Error :" +
-// message, result false.
+// Reads the text and runs a reader's body on it as one unit of work on conn. The body runs
+// statements through run (which records the last one), and sets `at` to the element it is
+// applying (named in a database refusal). The reading is held here, not by the body, so
+// that `at` still points into it when a failure that unwound the body is worded.
+// A text that is no XML, a refusal, a database error or any other exception rolls
+// everything back: errorMsg := the bilingual text, one log line logName + "(" + statement +
+// ") Error :" + message, result false.
 struct TImportRun {
     Tx11AdoConnection& conn;
     TStatement last;
@@ -117,8 +118,8 @@ struct TImportRun {
     int64_t Exec(std::string sql, db::Params params = {});
     db::RecordSet Query(std::string sql, db::Params params = {});
 };
-bool RunImport(Tx11AdoConnection& conn, std::string& errorMsg, std::string_view logName,
-               const std::function<void(TImportRun&)>& body);
+bool RunImport(Tx11AdoConnection& conn, std::string& errorMsg, std::string_view logName, const std::string& xml,
+               const std::function<void(TImportRun&, const TXmlReading&)>& body);
 
 // Runs an export's body; an exception leaves its message in errorMsg and the text built so
 // far is returned.

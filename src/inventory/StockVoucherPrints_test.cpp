@@ -67,7 +67,9 @@ TEST_P(StockVoucherPrints, ReceivingVoucherSevenOfStoreTwoShowsItsOwnLinesInOrde
         EXPECT_LT(run.text.find(first), run.text.find(second)) << run.text;
         for (const char* other : {"Banana", "مكرونة", "Pepsi", "بيبسي", "Berry kit", "علبة هدية"})
             EXPECT_FALSE(Has(run.text, other)) << other << "\n" << run.text;
-        if (!arabic) EXPECT_TRUE(Has(run.text, "Branch")) << run.text;
+        if (!arabic) {
+            EXPECT_TRUE(Has(run.text, "Branch")) << run.text;
+        }
         EXPECT_TRUE(Has(run.text, "Shelf B")) << run.text;
         // 3 cartons at 24 and 36, 5 pieces at 1.5 and 2.
         EXPECT_TRUE(Has(run.text, "79.50")) << run.text;

@@ -17,8 +17,8 @@ using Codes = std::vector<std::string>;
 
 class SelectItem : public tallyra::testing::MasterDataTest {
 protected:
-    TUniFormSelectItem& Show(uint8_t mask) {
-        Ui().Run([&] { ShowSelectItem({}, mask); });
+    TUniFormSelectItem& Show(uint8_t mask, TSelectItemCallback onClose = {}) {
+        Ui().Run([&] { ShowSelectItem(std::move(onClose), mask); });
         return dynamic_cast<TUniFormSelectItem&>(*ShownForm(Module(), "FormSelectItem"));
     }
     static std::vector<std::string> Listed(TUniFormSelectItem& picker) {
@@ -60,7 +60,9 @@ TEST_P(SelectItem, MasksFilterKitsAndTradeFlags) {
 }
 
 TEST_P(SelectItem, TypingSearchesTheLanguagesNameFoldedAndClearingEmpties) {
-    TUniFormSelectItem& picker = Show(1);
+    std::string chosen;
+    TUniFormSelectItem& picker =
+        Show(1, [&](TUniFormSelectItem& p, TModalResult r) { chosen = r == mrOk ? p.SelectedItemId : "-"; });
     struct Case {
         const char* typed;
         Codes listed;
@@ -74,7 +76,8 @@ TEST_P(SelectItem, TypingSearchesTheLanguagesNameFoldedAndClearingEmpties) {
     EXPECT_TRUE(Ui().Dialogs().empty());
     Typed(picker, "pep");
     Ui().Key(picker, "Enter");
-    EXPECT_EQ(picker.SelectedItemId, "A6");
+    // The picker is closed and freed by then: only what it handed to its caller is read.
+    EXPECT_EQ(chosen, "A6");
 }
 
 TEST_P(SelectItem, ArabicSearchFoldsHamzaAndTaMarbuta) {

@@ -83,8 +83,12 @@ TEST_P(CashBoxRaces, DeletingADepositRacesAWithdrawalThatNeedsIt) {
         EXPECT_EQ(deleted ? draw.TakeMessage() : deposit.TakeMessage(), kNegativeCash);
         ExpectBoxSound();
         // The refused withdrawal stays in edit; the next round types it again.
-        if (drawn) EXPECT_EQ(draw.Delete(), "");
-        if (!deleted) EXPECT_EQ(deposit.Delete(), "");
+        if (drawn) {
+            EXPECT_EQ(draw.Delete(), "");
+        }
+        if (!deleted) {
+            EXPECT_EQ(deposit.Delete(), "");
+        }
         ExpectBoxSound();
     }
 }

@@ -25,6 +25,7 @@
 #include "masterdata/MasterDataTestSupport.h"
 #include "payments/VoucherForm.h"
 #include "platform/ui/UiTester.h"
+#include "testing/FormShown.h"
 #include "testing/Race.h"
 
 namespace tallyra::testing {
@@ -154,9 +155,12 @@ inline void ChooseInPicker(ui::TUiTester& ui, const std::string& pickerName, con
 // A voucher screen driven as the user drives it.
 class TVoucherDriver {
 public:
-    TVoucherDriver(ui::TUiTester& ui, TVoucherForm& form) : ui_(ui), f_(form) {}
+    TVoucherDriver(ui::TUiTester& ui, TVoucherForm& form) : ui_(ui), f_(form), id_(form.Id()) {}
 
     TVoucherForm& Form() { return f_; }
+    // Whether the screen is still shown. A delete or a cancel that leaves its list empty
+    // closes and frees it; after that only this may be asked, nothing of Form() read.
+    bool Shown() const { return FormShown(ui_, id_); }
     ui::TUiTester& Ui() { return ui_; }
     void Type(ui::TUniCustomEdit& edit, const std::string& text) {
         ui_.SetText(edit, text);
@@ -250,6 +254,7 @@ public:
 private:
     ui::TUiTester& ui_;
     TVoucherForm& f_;
+    int id_;
 };
 
 // A screen test of the voucher screens on the seeded rows, every right granted.

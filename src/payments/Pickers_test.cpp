@@ -153,7 +153,9 @@ TEST_P(PaymentPickers, LinesViewShowsADocumentsLines) {
             const auto cells = Ui().Rows(view->G, 0, 1).at(0);
             EXPECT_EQ(cells.back(), c.gross);
             EXPECT_EQ(columns.size(), dated ? 13u : 11u);
-            if (dated) EXPECT_EQ(cells[3], "01-01-2025");
+            if (dated) {
+                EXPECT_EQ(cells[3], "01-01-2025");
+            }
             Ui().Key(*view, "Escape");
             EXPECT_EQ(Shown<TInvoice_details>("Invoice_details"), nullptr);
         }

@@ -520,10 +520,7 @@ void TVoucherForm::CheckCredit(bool deleting) {
         if (!CreditCovers(Cash(), cust, more, RTL())) ErrorAbort(CreditLimitText().Text(RTL()));
 }
 
-void TVoucherForm::RefuseInvoice(int fx, int32_t invoice) {
-    ErrorAbort(WithNumber(Fx.GetItem(fx), invoice));
-    Abort();
-}
+void TVoucherForm::RefuseInvoice(int fx, int32_t invoice) { ErrorAbort(WithNumber(Fx.GetItem(fx), invoice)); }
 
 // Money in (Credits) is a debit of the terminal's box, money out (Debits) a credit.
 bool TVoucherForm::PostToPosBox(bool stored, bool takeBack) {

@@ -105,7 +105,7 @@ TEST_P(Vouchers, SaveEditAndDeletePostEachTypesEffects) {
         EXPECT_EQ(Moves("Cash_ledger", 0, 202404), "0/0");
         EXPECT_EQ(Paid(invoiceType, newInvoice), "0");
         tallyra::testing::ExpectVouchersSound(Db());
-        Ui().CloseForm(v.Form());
+        EXPECT_FALSE(v.Shown());  // its only voucher deleted, the screen closed
     }
 }
 
@@ -136,7 +136,7 @@ TEST_P(Vouchers, AVoucherOfVendorZeroIsListedAndDeletedAsItWasPosted) {
         EXPECT_EQ(Moves("Vendors_ledger", 0, 202403), "0/0");
         EXPECT_EQ(Paid(5, 20), "0");
         tallyra::testing::ExpectVouchersSound(Db());
-        Ui().CloseForm(listed.Form());
+        EXPECT_FALSE(listed.Shown());  // its only voucher deleted, the screen closed
     }
 }
 
@@ -251,7 +251,7 @@ TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {
             EXPECT_EQ(Count("Cust_ledger") + Count("Vendors_ledger"), 0);
             EXPECT_EQ(Count("Cash_ledger"), 1);
             s.Ui().Click(form->btnCancel);
-            s.Ui().CloseForm(*form);
+            EXPECT_FALSE(v.Shown());  // a new voucher cancelled on an empty list closes the screen
         }
     }
     EXPECT_EQ(Paid(7, 12), "900000000000000");

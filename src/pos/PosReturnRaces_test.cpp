@@ -102,9 +102,11 @@ TEST_P(PosReturnRaces, ARefundAndADrawForTheLastCashOneIsRefused) {
         Race([&] { Ui().Click(f.btnSave2); }, [&] { Other().Ui().Click(draw.Form().btnSave); });
         const std::string a = TakeMessage(), b = draw.TakeMessage();
         EXPECT_NE(a.empty(), b.empty()) << a << " / " << b;
-        for (const std::string& refused : {a, b})
-            if (!refused.empty() && refused.find("Another user") == std::string::npos)
+        for (const std::string& refused : {a, b}) {
+            if (!refused.empty() && refused.find("Another user") == std::string::npos) {
                 EXPECT_EQ(refused, kNegativeCash);
+            }
+        }
         // A refused draw stays in edit; the next round types over it.
         Settle(Ui(), f);
         EXPECT_EQ(Box(1, Month()), Currency());

@@ -113,7 +113,9 @@ protected:
         const Currency printedNet = figure(s.net);
         EXPECT_EQ(printedNet, net) << run.text;
         EXPECT_EQ(figure(s.items) - figure(s.discounts) + figure(s.tax) + figure(s.extra), printedNet) << run.text;
-        if (s.paid.Given()) EXPECT_EQ(figure(s.paid) + figure(s.due), printedNet) << run.text;
+        if (s.paid.Given()) {
+            EXPECT_EQ(figure(s.paid) + figure(s.due), printedNet) << run.text;
+        }
     }
 
     // The words of a voucher name the amount printed beside the caption.

@@ -52,7 +52,9 @@ TEST_P(SalesInvoicePrint, InvoiceNineOfEachStoreAndTheCashCustomer) {
         // Customer 0, the cash customer: no area, and no English name.
         EXPECT_EQ(second.text.find("الرياض"), std::string::npos) << second.text;
         EXPECT_EQ(second.text.find("Cash customer"), std::string::npos) << second.text;
-        if (arabic) EXPECT_NE(second.text.find("عميل نقدي"), std::string::npos) << second.text;
+        if (arabic) {
+            EXPECT_NE(second.text.find("عميل نقدي"), std::string::npos) << second.text;
+        }
     }
 }
 

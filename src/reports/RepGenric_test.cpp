@@ -8,9 +8,11 @@
 
 #include "platform/ui/Form.h"
 #include "shell/MainModule.h"
+#include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 
 using namespace tallyra;
+using tallyra::testing::FormShown;
 using tallyra::testing::TScreenRight;
 using tallyra::testing::TScreenSession;
 
@@ -153,16 +155,19 @@ TEST_P(RepGenricTest, ClicksRunTheLeafArrowsOnlyChoose) {
 
 TEST_P(RepGenricTest, ClosingLeavesTheReportFormsOpen) {
     LoginStaff();
+    // A catalogue that closes is freed: only its id is asked about afterwards.
     TRepGenric& f = Catalogue(Session());
+    const int first = f.Id();
     Ui().ClickNode(f.tv1, Node(f, "Items list"));
     Ui().Key(f, "Escape");
-    EXPECT_FALSE(f.Visible());
+    EXPECT_FALSE(FormShown(Ui(), first));
     EXPECT_EQ(CriteriaForms(), 1);
 
     TRepGenric& g = Catalogue(Session());
     EXPECT_TRUE(g.Visible());
+    const int second = g.Id();
     Ui().Click(g.btnClose);
-    EXPECT_FALSE(g.Visible());
+    EXPECT_FALSE(FormShown(Ui(), second));
     EXPECT_EQ(CriteriaForms(), 1);
 }
 

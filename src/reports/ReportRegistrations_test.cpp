@@ -150,7 +150,9 @@ TEST(ReportRegistrations, ScreenKeysTitlesAndCommands) {
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(registered[i]->ScreenNameE, expected[i]->TitleE);
             EXPECT_EQ(registered[i]->ScreenNameA, expected[i]->TitleA);
-            if (*expected[i]->Command) EXPECT_NE(Registries().FindProc(expected[i]->Command), nullptr);
+            if (*expected[i]->Command) {
+                EXPECT_NE(Registries().FindProc(expected[i]->Command), nullptr);
+            }
         }
         // The title by key is the first registered one.
         EXPECT_EQ(ScreenName(row.Key), row.TitleE);

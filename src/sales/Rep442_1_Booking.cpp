@@ -40,8 +40,7 @@ const char* const kLinesSql =
 }  // namespace
 
 TDocumentPrint Rep442_1Print(int32_t storeId, int32_t transId, int32_t customerId) {
-    db::Params header{storeId, transId};
-    if (customerId > 0) header.push_back(customerId);
+    const db::Params header = customerId > 0 ? db::Params{storeId, transId, customerId} : db::Params{storeId, transId};
     return {.ScreenKey = "Rep442_1_Booking_Site",
             .Right = TPrintRight::Shown,
             .Keys = {storeId, transId},

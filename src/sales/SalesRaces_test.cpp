@@ -71,8 +71,12 @@ TEST_P(SalesRaces, TheLastUnitSoldTwiceIsSoldOnce) {
         const bool secondSold = TakeMessage(Other().Ui()).empty();
         EXPECT_NE(firstSold, secondSold);
         // The refused invoice's totals stay as they were.
-        if (!firstSold) EXPECT_EQ(Header("Items_cost", f.CurrentNumber()).AsCurrency(), mine);
-        if (!secondSold) EXPECT_EQ(Header("Items_cost", g.CurrentNumber()).AsCurrency(), hers);
+        if (!firstSold) {
+            EXPECT_EQ(Header("Items_cost", f.CurrentNumber()).AsCurrency(), mine);
+        }
+        if (!secondSold) {
+            EXPECT_EQ(Header("Items_cost", g.CurrentNumber()).AsCurrency(), hers);
+        }
         if (!firstSold) Ui().Click(f.btnCancel2);
         if (!secondSold) Other().Ui().Click(g.btnCancel2);
         EXPECT_EQ(StockOf("A6"), Currency());

@@ -261,10 +261,11 @@ TEST_P(SalesRejectTest, ThePaidAmountNeverFallsBelowWhatReturnsSettled) {
         if (inv.db1.State() == TDataSetState::dsEdit) Ui().Click(inv.btnCancel);
         EXPECT_EQ(Paid(invoice), Currency(c.paid));
         EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Source_id = ? And Deleted = 0", {invoice}), c.receipt ? 1 : 0);
-        if (c.receipt)
+        if (c.receipt) {
             EXPECT_EQ(Db().Scalar("Select Credits From Vouchers Where Trans_type = 0 And Source_id = ?", {invoice})
                           .AsCurrency(),
                       Currency(c.receipt));
+        }
     }
     ExpectSound();
 }

@@ -5,6 +5,7 @@
 #include "shell/GroupsUsersSec.h"
 #include "shell/UserDetails.h"
 #include "shell/UserSecurity.h"
+#include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 
 using namespace tallyra;
@@ -57,9 +58,10 @@ TEST_P(AccountScreensTest, AUserMadeInTheEditorLogsInWithItsRights) {
     Ui().SetChecked(e.cbDeleteAll, false);
     Ui().Change(e.cbDeleteAll);
     const std::string firstKey = e.Rights.at(0).ScreenKey;
+    const int editor = e.Id();  // a save closes and frees the editor
     Ui().Click(e.btnSave);
     ASSERT_TRUE(Ui().Dialogs().empty()) << LastDialog();
-    EXPECT_FALSE(e.Visible());
+    EXPECT_FALSE(FormShown(Ui(), editor));
     EXPECT_NE(m.Tree.FindData(Variant(4)), nullptr) << "the tree was refreshed";
 
     TUserSecurity security(Conn());

@@ -8,9 +8,11 @@
 #include "shell/MainForm.h"
 #include "shell/MainModule.h"
 #include "shell/PasswordHash.h"
+#include "testing/FormShown.h"
 #include "testing/ProgramFolderScope.h"
 
 using namespace tallyra;
+using tallyra::testing::FormShown;
 using ui::TUiTester;
 
 namespace {
@@ -37,6 +39,7 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
     auto& m = t->SessionAs<TUniMainModule>();
     TFirstStart& dialog = m.Form<TFirstStart>();
     ASSERT_TRUE(dialog.Visible());
+    const int dialogId = dialog.Id();  // OK closes and frees the dialog
     const std::string longFirm(129, 'f');
     const std::string longStore(101, 's');
     struct Case {
@@ -72,7 +75,7 @@ TEST_F(FirstStartTest, TheOperatorCreatesTheDefaultDatabaseOnce) {
     t->SetText(dialog.XStoreNameE, "");
     t->Click(dialog.btnOk);
     EXPECT_EQ(t->LastAnswer().find("s3cret"), std::string::npos);
-    EXPECT_FALSE(dialog.Visible());
+    EXPECT_FALSE(FormShown(*t, dialogId));
     ASSERT_TRUE(m.Conn.Connected());
     // The session the first start leaves posts money documents at once, with no new login.
     ASSERT_NE(m.CashLedger, nullptr);

@@ -4,6 +4,7 @@
 
 #include "shell/AppAbout.h"
 #include "shell/BackupOptions.h"
+#include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 
 using namespace tallyra;
@@ -132,10 +133,11 @@ TEST_P(GeneralOptionsTest, ARefusedSaveChangesNothing) {
 TEST_P(GeneralOptionsTest, CashCustomerZeroInsertedDeactivatedReactivated) {
     for (bool use : {true, false, true}) {
         TGeneralOptions& f = Open();
+        const int options = f.Id();  // OK closes and frees the form
         Ui().SetChecked(f.cbUseCashCustomer, use);
         Ui().Click(f.btnOk);
         ASSERT_TRUE(Ui().Dialogs().empty()) << LastDialog();
-        EXPECT_FALSE(f.Visible());
+        EXPECT_FALSE(FormShown(Ui(), options));
         EXPECT_EQ(Int("Select Count(*) From Customers Where Cust_id = 0"), 1);
         EXPECT_EQ(Int("Select IS_Active From Customers Where Cust_id = 0"), use ? 1 : 0);
         EXPECT_EQ(Stored().UseCashCustomer, use);
@@ -211,8 +213,9 @@ TEST_P(GeneralOptionsTest, AboutShowsTheVersion) {
         f = &Module().Form<TAppAbout>();
     });
     EXPECT_EQ(f->LVer.Caption(), "3.0.24");
+    const int about = f->Id();  // Escape closes and frees the form
     Ui().Key(*f, "Escape");
-    EXPECT_FALSE(f->Visible());
+    EXPECT_FALSE(FormShown(Ui(), about));
 }
 
 TALLYRA_DB_ENGINES(GeneralOptionsTest);

@@ -11,6 +11,7 @@
 #include "shell/LoginThrottle.h"
 #include "shell/PasswordHash.h"
 #include "shell/SecLogin.h"
+#include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 #include "webshop/DynamicUnit.h"
 
@@ -93,13 +94,17 @@ protected:
     }
     // Types into the open login dialog and presses Ok.
     void TryLogin(TLoginForm& dialog, const std::string& name, const std::string& password) {
+        const int dialogId = dialog.Id();
         Ui().SetText(dialog.XUserName, name);
         Ui().SetText(dialog.XPassword, password);
         Ui().Click(dialog.btnOk);
         EXPECT_EQ(Ui().LastAnswer().find("$argon2id$"), std::string::npos);
         if (!password.empty()) {
             EXPECT_EQ(Ui().LastAnswer().find(password), std::string::npos);
-            EXPECT_EQ(Ui().Client(dialog.XPassword).dump().find(password), std::string::npos);
+            // A login that succeeded, or the last failure allowed, closed and freed the dialog.
+            if (FormShown(Ui(), dialogId)) {
+                EXPECT_EQ(Ui().Client(dialog.XPassword).dump().find(password), std::string::npos);
+            }
         }
     }
     void AnswerAll() {
@@ -119,13 +124,14 @@ TEST_P(MainFormTest, StaffLoginThreeTriesThenStoreChoice) {
     Ui().Click(Form().btnEmplogin);
     TSecLogin& dialog = Ui().SessionAs<TUniMainModule>().Form<TSecLogin>();
     ASSERT_TRUE(dialog.Visible());
+    const int dialogId = dialog.Id();
     for (int i = 0; i < 3; ++i) {
         TryLogin(dialog, "ali", "wrong" + std::to_string(i));
         ASSERT_FALSE(Ui().Dialogs().empty());
         EXPECT_EQ(Ui().Dialogs().back().Text, "Incorrect user name or password.");
         AnswerAll();
     }
-    EXPECT_FALSE(dialog.Visible()) << "the third failure closes the dialog";
+    EXPECT_FALSE(FormShown(Ui(), dialogId)) << "the third failure closes the dialog";
     EXPECT_EQ(Form().xLogedin.Caption(), "");
     EXPECT_FALSE(Module().StaffLoggedIn());
 

@@ -11,6 +11,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
 #include "shell/MainForm.h"
+#include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 
 using namespace tallyra;
@@ -275,8 +276,9 @@ TEST_P(MainMenuTest, LanguageSwitchRestartsInTheOtherLanguage) {
 
 TEST_P(MainMenuTest, LogOffRestartsAndEndProgramClosesTheMainForm) {
     LoginStaff(1);
+    const int mainForm = Form().Id();  // closed and freed by the command
     Click(Item(TMenuGroup::Items, "End program"));
-    EXPECT_FALSE(Form().Visible()) << "closing the session's main form ends the session";
+    EXPECT_FALSE(FormShown(Ui(), mainForm)) << "closing the session's main form ends the session";
     SetUp();
     LoginStaff(1);
     Click(Item(TMenuGroup::Users, "Log off"));

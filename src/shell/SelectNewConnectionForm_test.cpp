@@ -10,12 +10,14 @@
 #include "shell/MainModule.h"
 #include "shell/PasswordHash.h"
 #include "shell/SessionConfig.h"
+#include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 
 namespace tallyra {
 namespace {
 
 using testing::EngineParam;
+using testing::FormShown;
 
 class Wizard : public ::testing::Test {
 protected:
@@ -29,6 +31,7 @@ protected:
         TOrvinAdoConnection opener(screen.Module().Conn, files, false, TSetupRequester{"10.0.0.9", ""});
         Ui().Run([&] { TSelectNewConnectionForm::Open(opener); });
         auto& f = screen.Module().Form<TSelectNewConnectionForm>();
+        wizard_ = f.Id();
         if (typeAdminPassword && f.Visible()) {
             Ui().SetText(f.Password1, kAdminPassword);
             Ui().SetText(f.Password2, kAdminPassword);
@@ -37,6 +40,10 @@ protected:
     }
     static constexpr const char* kAdminPassword = "chosen at setup";
     ui::TUiTester& Ui() { return screen.Ui(); }
+    // Whether the wizard is still open: a Finish that succeeds, or a refusal that closes
+    // it, frees the form, and then nothing of it may be read.
+    bool WizardShown() { return FormShown(Ui(), wizard_); }
+    int wizard_ = 0;
     std::string LastMessage() { return Ui().Dialogs().empty() ? "" : Ui().Dialogs().back().Text; }
     void Dismiss() {
         while (!Ui().Dialogs().empty()) Ui().Answer(ui::mrOk);
@@ -116,7 +123,7 @@ TEST_F(Wizard, DefaultsPageFlowAndANewFileDatabase) {
 
     Ui().SetText(f.xNewDBName_A, "Shop_1");
     Ui().Click(f.btnFinish);
-    EXPECT_FALSE(f.Visible()) << LastMessage();
+    EXPECT_FALSE(WizardShown()) << LastMessage();
     EXPECT_TRUE(std::filesystem::exists(files.filesFolder / "Shop_1.db"));
     EXPECT_EQ(DataSource(), "Shop_1");
     EXPECT_EQ(IniFile(files.DatabaseIni()).Read("Shop_1", "Description", ""), "TallyraDB");
@@ -163,7 +170,7 @@ TEST_F(Wizard, MigrationChecksTheOldAdministratorAndSavesOnlyOnSuccess) {
     Ui().SetText(f.MigrationAccessAdminPassword2, "secret");
     Ui().Click(f.btnFinish);
     Dismiss();  // "Migration process completed"
-    EXPECT_FALSE(f.Visible());
+    EXPECT_FALSE(WizardShown());
     EXPECT_EQ(DataSource(), "Moved");
     auto moved = db::Connection::Open(db::ConnectParams::Sqlite((files.filesFolder / "Moved.db").string()));
     EXPECT_EQ(moved->Scalar("SELECT Name_e FROM List_Names").AsString(), "Colours");
@@ -185,7 +192,7 @@ TEST_F(Wizard, EveryStepChecksTheGate) {
     Ui().Click(f.btnFinish);
     EXPECT_EQ(LastMessage(), ConnectionText(TConnMsg::NotAllowed).english);
     Dismiss();
-    EXPECT_FALSE(f.Visible());
+    EXPECT_FALSE(WizardShown());
     EXPECT_FALSE(std::filesystem::exists(files.filesFolder / "Shop.db"));
     EXPECT_EQ(DataSource(), "");
     // Nor does it open again.
@@ -238,7 +245,7 @@ TEST_F(Wizard, ServerPagesKeepEntriesAndListDatabases) {
     drop.names.push_back(name);
     Ui().SetText(f.xNewDBName, name);
     Ui().Click(f.btnFinish);
-    EXPECT_FALSE(f.Visible()) << LastMessage();
+    EXPECT_FALSE(WizardShown()) << LastMessage();
     EXPECT_EQ(DataSource(), name);
     EXPECT_EQ(IniFile(files.DatabaseIni()).Read(name, "Description", ""), "Head office");
 }

@@ -5,6 +5,7 @@
 #include "common/DataFrTools.h"
 #include "platform/rtl/BiTextError.h"
 #include "shell/AskForRange.h"
+#include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 
 using namespace tallyra;
@@ -113,12 +114,15 @@ TEST_P(UserLogTest, PrintLoadsTheEnglishLayoutAndShowsAReport) {
     EXPECT_TRUE(shown);
     // A report window closes at once when nobody is logged in.
     Session().Logout();
-    TFormUrlView* view = nullptr;
+    // The window closes and is freed within its own showing: only its id is kept.
+    int view = 0;
     Ui().Run([&] {
-        view = &Module().CreateForm<TFormUrlView>();
-        view->Show();
+        TFormUrlView& shownView = Module().CreateForm<TFormUrlView>();
+        view = shownView.Id();
+        shownView.Show();
     });
-    EXPECT_FALSE(view && view->Visible());
+    EXPECT_NE(view, 0);
+    EXPECT_FALSE(FormShown(Ui(), view));
 }
 
 TALLYRA_DB_ENGINES(UserLogTest);

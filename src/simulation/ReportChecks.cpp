@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 #include "common/UniFormCalendar.h"
@@ -107,10 +108,12 @@ namespace {
 // A month's first and last day as the reader types them (dd-mm-yyyy).
 std::pair<std::string, std::string> MonthRange(int32_t month) {
     const int year = month / 100, m = month % 100;
+    if (m < 1 || m > 12) throw std::invalid_argument("not a month (yyyymm): " + std::to_string(month));
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int last = days[m - 1] + (m == 2 && leap ? 1 : 0);
-    char from[16], to[16];
+    // Room for any year the integer holds, sign and all: the text is never cut short.
+    char from[32], to[32];
     std::snprintf(from, sizeof from, "01-%02d-%04d", m, year);
     std::snprintf(to, sizeof to, "%02d-%02d-%04d", last, m, year);
     return {from, to};

@@ -152,7 +152,9 @@ TEST_P(ShopSimulation, FoundFaultsStayMended) {
         ASSERT_EQ(sim.described.size(), fault.steps.size());
         const bool refused = sim.described.back().find("refused") != std::string::npos;
         EXPECT_EQ(refused, fault.last == TFoundFault::Refused) << sim.described.back();
-        if (fault.accepted) EXPECT_EQ(sim.stats.accepted, *fault.accepted);
+        if (fault.accepted) {
+            EXPECT_EQ(sim.stats.accepted, *fault.accepted);
+        }
     }
 }
 

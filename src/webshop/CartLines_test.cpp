@@ -13,6 +13,7 @@ class CartLinesTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        if (IsSkipped()) return;
         db::Connection& db = Conn().Db();
         db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'م', 'Main'), (4, 'و', 'Web')");
         db.Execute(

@@ -22,10 +22,12 @@ protected:
         });
         return Numbers();
     }
+    // The open picker. Each Listed opens one of its own: the one an OK, a cancel or a
+    // double click closed is freed, so none is kept across them.
+    TAssetSelect& Picker() { return Module().Form<TAssetSelect>(); }
     std::vector<std::string> Numbers() {
-        TAssetSelect& p = Module().Form<TAssetSelect>();
         std::vector<std::string> out;
-        for (const auto& row : Ui().Rows(p.G, 0, 50)) out.push_back(row[0] + ":" + row[2]);
+        for (const auto& row : Ui().Rows(Picker().G, 0, 50)) out.push_back(row[0] + ":" + row[2]);
         return out;
     }
     int32_t result_ = -2;
@@ -39,12 +41,12 @@ TEST_P(AssetSelectTest, FiltersSearchAndChoice) {
     LoginStaff();
     // The check-out and removal screens: available assets only.
     EXPECT_EQ(Listed(0), (std::vector<std::string>{"1:Available", "4:Available"}));
-    TAssetSelect& p = Module().Form<TAssetSelect>();
-    Ui().Click(p.btnCancel);
+    Ui().Click(Picker().btnCancel);
     EXPECT_EQ(result_, -1);
     // The sale screen: available and sold.
     EXPECT_EQ(Listed(-1, "Assets.Status_id = ? Or Assets.Status_id = ?", {0, 2}),
               (std::vector<std::string>{"1:Available", "2:Sold", "4:Available"}));
+    TAssetSelect& p = Picker();
     // Typed text matches inside the description, without letter case; "%" as typed.
     for (auto [typed, rows] : {std::pair{"CH", std::vector<std::string>{"1:Available", "2:Sold"}},
                                std::pair{"%", std::vector<std::string>{"4:Available"}},
@@ -57,7 +59,7 @@ TEST_P(AssetSelectTest, FiltersSearchAndChoice) {
     EXPECT_EQ(result_, 2);
     // An empty list opens all the same; OK hands back no asset.
     EXPECT_EQ(Listed(1), std::vector<std::string>{});
-    Ui().Click(p.btnOk);
+    Ui().Click(Picker().btnOk);
     EXPECT_EQ(result_, 0);
 }
 

@@ -119,7 +119,9 @@ TEST_P(CustodyPrints, MembersChooseTheirLayoutsWordsAndFooterLines) {
         const auto words = chosen.variables.find(c.report == 406 ? "_DebitWords" : "_Words");
         ASSERT_NE(words, chosen.variables.end());
         EXPECT_NE(words->second.find(c.words), std::string::npos) << words->second;
-        if (c.report == 406) EXPECT_EQ(chosen.variables.at("_CreditWords"), "");
+        if (c.report == 406) {
+            EXPECT_EQ(chosen.variables.at("_CreditWords"), "");
+        }
         EXPECT_EQ(chosen.variables.count("Audit_1") ? chosen.variables.at("Audit_1") : "", c.audit1);
         if (*c.audit1) {  // five lines from the first
             const int first = std::stoi(std::string(c.audit1).substr(5));
@@ -211,7 +213,9 @@ TEST_P(CustodyPrints, EveryLayoutPrintsInBothLanguages) {
             EXPECT_EQ(LayoutContractFaults(make, arabic), "");
             const TPrintRun run = RunPrint([&] { return RunDocumentPrint(make()); });
             ASSERT_TRUE(run.printed) << run.message;
-            if (!arabic) EXPECT_NE(run.text.find(english), std::string::npos) << run.text;
+            if (!arabic) {
+                EXPECT_NE(run.text.find(english), std::string::npos) << run.text;
+            }
         }
     }
     // The adjustment in Arabic: its debit in words, no words for its empty credit.

@@ -374,7 +374,9 @@ TEST_P(Database, UnitsCostOneRoundTripAStatementAndOneToCommit) {
         c.action();
         const Traffic used = Conn().Sent() - sent;
         EXPECT_FALSE(Conn().InTransaction()) << c.name;
-        if (IsPostgres()) EXPECT_EQ(used.roundTrips, c.serverTrips) << c.name;
+        if (IsPostgres()) {
+            EXPECT_EQ(used.roundTrips, c.serverTrips) << c.name;
+        }
         EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T").AsInt() - before, c.rowsAdded) << c.name;
     }
     // A parameter the server cannot type refuses the prepare inside the pipeline; the
@@ -474,7 +476,9 @@ TEST_P(Database, AHeldChangeOfNoRowFailsItsUnitWithTheCallersReason) {
         Conn().ExecuteLater(insert, {2, 2});
         unit.Commit();
     }
-    if (IsPostgres()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    if (IsPostgres()) {
+        EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    }
     EXPECT_EQ(value(1).AsInt(), 3);
     EXPECT_EQ(value(2).AsInt(), 2);
 
@@ -548,7 +552,9 @@ TEST_P(Database, StatementsPreparedAheadRunAsIfRunBefore) {
     EXPECT_TRUE(Conn().PrepareAhead(insert));
     EXPECT_FALSE(Conn().PrepareAhead(insert));
     EXPECT_EQ(Conn().CachedStatements(), cached + 1);
-    if (IsPostgres()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    if (IsPostgres()) {
+        EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    }
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T").AsInt(), 0);
     sent = Conn().Sent();
     {
@@ -592,9 +598,10 @@ TEST_P(Database, StatementsLetGoLeaveTheUnitWhole) {
     Conn().Execute("INSERT INTO T VALUES (2, 2)");
     unit.Commit();
     EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T").AsInt(), 3);
-    if (IsPostgres())
+    if (IsPostgres()) {
         EXPECT_LE(Conn().Scalar("SELECT COUNT(*) FROM pg_prepared_statements").AsInt(),
                   int(Conn().CachedStatements()) + 1);
+    }
     // A statement let go just before a read unit: its snapshot's BEGIN still comes first.
     for (int i = 0; i < 300; ++i) Conn().Scalar("SELECT " + std::to_string(i) + " + ?", {1});
     TransactionGuard read(Conn(), TxMode::Read);

@@ -16,6 +16,7 @@ class QueryBatchTest : public tallyra::testing::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        if (IsSkipped()) return;
         Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
         Conn().Execute("INSERT INTO T (Id, V) VALUES (1, 10), (2, 20), (3, 30)");
         // The server's catalog is asked about a table once per connection: not in a batch.

@@ -107,10 +107,8 @@ void TUniControl::Describe(TDescription& p) const {
     if (FontBold) p["bold"] = true;
 }
 
-namespace {
-// A key filter as the browser reads it, into a description or a grid column's tree.
-template <class Properties>
-void WriteKeyFilter(Properties& p, const char* key, const TKeyFilter& f) {
+// A key filter as the browser reads it.
+void TUniControl::DescribeKeyFilter(TDescription& p, const char* key, const TKeyFilter& f) {
     switch (f.Kind) {
         case TKeyFilterKind::Any: return;
         case TKeyFilterKind::Digits: p[key] = "digits"; return;
@@ -120,11 +118,6 @@ void WriteKeyFilter(Properties& p, const char* key, const TKeyFilter& f) {
         case TKeyFilterKind::NotChars: p[key] = nlohmann::json{{"not", f.Chars}}; return;
     }
 }
-}  // namespace
-
-void TUniControl::DescribeKeyFilter(TDescription& p, const char* key, const TKeyFilter& f) { WriteKeyFilter(p, key, f); }
-
-void TUniControl::DescribeKeyFilter(nlohmann::json& p, const char* key, const TKeyFilter& f) { WriteKeyFilter(p, key, f); }
 
 bool TUniControl::ApplyValue(const nlohmann::json&) { return false; }
 

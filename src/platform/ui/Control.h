@@ -106,7 +106,6 @@ protected:
     void WantRefresh();
 
     static void DescribeKeyFilter(TDescription& p, const char* key, const TKeyFilter& filter);
-    static void DescribeKeyFilter(nlohmann::json& p, const char* key, const TKeyFilter& filter);
 
 private:
     friend class detail::TSessionCore;
