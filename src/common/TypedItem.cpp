@@ -65,6 +65,7 @@ TTypedItemQuery TypedItemQuery(std::string_view code, const TTypedItemRead& read
     } else {
         q.sql += "NULL ";
     }
+    q.sql += ", i.Has_VAT ";
     q.sql += read.barcodes ? "FROM (SELECT COUNT(*) AS Barcodes, CASE WHEN COUNT(*) = 1 THEN MIN(Item_ID) ELSE "
                              "CAST(? AS TEXT) END AS Item_id FROM Items_Barcode WHERE Lower(BarCode) = Lower(?)) t "
                            : "FROM (SELECT 0 AS Barcodes, CAST(? AS TEXT) AS Item_id) t ";
@@ -113,6 +114,7 @@ TTypedItem ReadTypedItem(db::Connection& db, std::string_view code, const TTyped
     typed.soldPrice = CurrencyOf(at(16));
     typed.lastMonthSales = CurrencyOf(at(17)) + CurrencyOf(at(18));
     typed.classDiscount = CurrencyOf(at(19));
+    typed.hasVat = Flag(at(20));
     return typed;
 }
 

@@ -3,7 +3,7 @@
 // statement (one round trip on the database server): the item the code names (the item of
 // that barcode when one item has it, else the item of that number), whether it exists, its
 // default unit with the unit's price, factor and cost, its names and the unit's names, its
-// date and kit flags, its balance in the document's store and, when asked, the highest
+// date, kit and tax flags, its balance in the document's store and, when asked, the highest
 // price of its earlier sales lines in that unit, what the store sold of it over the last
 // 30 days, and the class discount of the document's customer. The steps that fill the
 // line take these facts for that one typed code instead of reading each again; they are
@@ -42,6 +42,7 @@ struct TTypedItem {
     Currency classDiscount;   // the percent of the customer's class (with customer); 0 without a class
     Variant useDate;
     bool isKit = false;
+    bool hasVat = false;  // its sales lines carry the sales tax
     Variant nameA, nameE, unitNameA, unitNameE;
     int16_t storeId = 0;
     Variant storeBalance;  // Qty_in - Qty_out over the item's rows in the store; Null without a row
@@ -60,7 +61,7 @@ struct TTypedItemRead {
     int16_t storeId = 0;              // the store whose balance is shown
     bool soldPrice = false;           // read the earlier sales price too
     bool lastMonthSales = false;      // read what the store sold over the last 30 days too
-    std::optional<int32_t> customer;  // read the class discount of that customer too
+    std::optional<int32_t> customer{};  // read the class discount of that customer too
 };
 
 TTypedItem ReadTypedItem(db::Connection& db, std::string_view code, const TTypedItemRead& read);

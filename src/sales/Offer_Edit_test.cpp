@@ -189,8 +189,9 @@ TEST_P(OfferEditTest, ATypedCodeFillsTheLineFromOneRead) {
         EXPECT_EQ(line("Unit_qty"), Currency(1));
         EXPECT_EQ(line("Disc_b"), classDiscount(customer));
         EXPECT_EQ(line("Disc_a"), MulDiv(unitPrice(item), classDiscount(customer), Currency(100)));
-        if (const TField* dated = f.db2.FindField("ItemUseDate"))
+        if (const TField* dated = f.db2.FindField("ItemUseDate")) {
             EXPECT_EQ(dated->AsInteger(), Db().Scalar("Select Use_date From Items Where Item_id = ?", {item}).AsInt());
+        }
     };
     auto typeCodes = [&](TQuoteDocument& f) {
         ASSERT_EQ(NewDocument(f, "C3"), "");

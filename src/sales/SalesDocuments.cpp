@@ -34,7 +34,11 @@ Currency CustomerClassDiscount(Tx11AdoConnection& conn, int32_t custId) { return
 
 TLineTax LineTax(Tx11AdoConnection& conn, std::string_view itemId, Currency price, double percent) {
     const Variant vat = conn.DLookup("Items", "Has_VAT", "Item_id = ?", {std::string(itemId)});
-    if (vat.IsNothing() || !vat.AsBool()) return {};
+    return LineTax(!vat.IsNothing() && vat.AsBool(), price, percent);
+}
+
+TLineTax LineTax(bool hasVat, Currency price, double percent) {
+    if (!hasVat) return {};
     return {price.ToDouble() * percent / 100.0, percent};
 }
 

@@ -49,6 +49,8 @@ struct TLineTax {
     double percent = 0;
 };
 TLineTax LineTax(Tx11AdoConnection& conn, std::string_view itemId, Currency price, double percent);
+// The same for an item whose tax flag the caller already holds.
+TLineTax LineTax(bool hasVat, Currency price, double percent);
 
 // Locks the document's header row (store, type, number) for the caller's unit, before its
 // lines are summed or its payments changed; false when there is no such row.

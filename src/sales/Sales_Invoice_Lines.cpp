@@ -111,8 +111,11 @@ void TSalesDocument::ItemEntered() {
     std::string code = TrimCopy(item.AsString());
     if (code.empty()) return;
     // What the code brings to the line, in one read for this event.
-    const TTypedItemHold typed =
-        HoldTypedItem(code, {.barcodes = rules_.Barcodes, .storeId = HeaderStore(), .soldPrice = rules_.EarlierPrices});
+    // A class discount given per item comes with the same read.
+    std::optional<int32_t> customer;
+    if (rules_.ClassDiscountOnItem) customer = FieldAsInt(F1("Cust_id"));
+    const TTypedItemHold typed = HoldTypedItem(
+        code, {.barcodes = rules_.Barcodes, .storeId = HeaderStore(), .soldPrice = rules_.EarlierPrices, .customer = customer});
     // A scanned barcode stands for its item; a barcode of several items asks which.
     if (typed->barcodeItems > 1) {
         std::string found;
@@ -138,8 +141,7 @@ void TSalesDocument::ItemEntered() {
     if (rules_.ClassDiscountOnItem) {
         F2("Batch_id").SetValue(0);
         F2("Exp_date").SetValue(0);
-        const Currency percent = CustomerClassDiscount(Conn(), FieldAsInt(F1("Cust_id")));
-        if (percent > Currency()) F2("Disc_b").SetValue(percent);
+        if (typed->classDiscount > Currency()) F2("Disc_b").SetValue(typed->classDiscount);
     }
     // The discount percent holds for the new price.
     F2("Disc_a").SetValue(MulDiv(FieldAsCurr(F2("Price")), FieldAsCurr(F2("Disc_b")), Currency(100)));
@@ -190,7 +192,11 @@ void TSalesDocument::TaxFollowsPrice() {
     if (!rules_.Tax) return;
     const Currency price = FieldAsCurr(F2("Price"));
     if (price <= Currency()) return;
-    const TLineTax tax = LineTax(Conn(), TrimCopy(F2("Item_id").AsString()), price, F2("TaxPercent").AsFloat());
+    const std::string item = TrimCopy(F2("Item_id").AsString());
+    const double percent = F2("TaxPercent").AsFloat();
+    // The item's tax flag came with its typed code when it was typed in this event.
+    const TTypedItem* typed = HeldTypedItem(item);
+    const TLineTax tax = typed ? LineTax(typed->hasVat, price, percent) : LineTax(Conn(), item, price, percent);
     F2("TaxAmount").SetValue(tax.amount);
     F2("TaxPercent").SetValue(tax.percent);
 }
@@ -279,7 +285,11 @@ void TSalesDocument::ValidateLine() {
     if (disc < Currency() || disc > price || percent < Currency() || percent > Currency(100)) Refuse(10);
     // The tax is the item's, of the saved price and percent, whatever the grid showed.
     if (rules_.Tax) {
-        const TLineTax tax = LineTax(Conn(), TrimCopy(F2("Item_id").AsString()), price, F2("TaxPercent").AsFloat());
+        const std::string item = TrimCopy(F2("Item_id").AsString());
+    const double percent = F2("TaxPercent").AsFloat();
+    // The item's tax flag came with its typed code when it was typed in this event.
+    const TTypedItem* typed = HeldTypedItem(item);
+    const TLineTax tax = typed ? LineTax(typed->hasVat, price, percent) : LineTax(Conn(), item, price, percent);
         lineGuard_.Run([&] {
             F2("TaxAmount").SetValue(tax.amount);
             F2("TaxPercent").SetValue(tax.percent);

@@ -216,8 +216,14 @@ TEST_P(SalesInvoiceTest, DiscountsPairUpAndTaxFollowsTheItemsVat) {
     Ui().Click(f.btnSave2);
     ASSERT_EQ(TakeMessage(), "");
     // An item without VAT: a typed tax percent is cleared with its amount.
+    // Its class discount and its tax flag come with the item's one read (the session's first
+    // code also looked up what it had not used yet).
     Ui().Click(f.btnAdd2);
+    const db::Traffic before = Db().Sent();
     TypeCell(Ui(), f, "Item_id", "A4");
+    EXPECT_EQ((Db().Sent() - before).statements, 1u);
+    EXPECT_EQ(Line(f, "Disc_b").AsCurrency(), Currency(5));
+    EXPECT_EQ(Line(f, "TaxPercent").AsFloat(), 0);
     TypeCell(Ui(), f, "TaxPercent", "15");
     EXPECT_EQ(Line(f, "TaxPercent").AsFloat(), 0);
     EXPECT_EQ(Line(f, "TaxAmount").AsFloat(), 0);
