@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/DocumentForm.h"
+#include "sales/SalesDocuments.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -166,6 +167,7 @@ private:
     void PriceEntered();
     void LineDiscountPercentEntered();
     void TaxFollowsPrice();
+    TLineTax LineTaxAt(Currency price);
     void CheckCredit();
     void CheckStock();
     Currency DiscountPercent(Currency amount, Currency of);

@@ -188,15 +188,20 @@ void TSalesDocument::LineDiscountPercentEntered() {
     TaxFollowsPrice();
 }
 
+// The line's tax at that price and its percent; the item's tax flag comes with its typed
+// code when it was typed in this event, else it is read.
+TLineTax TSalesDocument::LineTaxAt(Currency price) {
+    const std::string item = TrimCopy(F2("Item_id").AsString());
+    const double percent = F2("TaxPercent").AsFloat();
+    if (const TTypedItem* typed = HeldTypedItem(item)) return LineTax(typed->hasVat, price, percent);
+    return LineTax(Conn(), item, price, percent);
+}
+
 void TSalesDocument::TaxFollowsPrice() {
     if (!rules_.Tax) return;
     const Currency price = FieldAsCurr(F2("Price"));
     if (price <= Currency()) return;
-    const std::string item = TrimCopy(F2("Item_id").AsString());
-    const double percent = F2("TaxPercent").AsFloat();
-    // The item's tax flag came with its typed code when it was typed in this event.
-    const TTypedItem* typed = HeldTypedItem(item);
-    const TLineTax tax = typed ? LineTax(typed->hasVat, price, percent) : LineTax(Conn(), item, price, percent);
+    const TLineTax tax = LineTaxAt(price);
     F2("TaxAmount").SetValue(tax.amount);
     F2("TaxPercent").SetValue(tax.percent);
 }
@@ -285,11 +290,7 @@ void TSalesDocument::ValidateLine() {
     if (disc < Currency() || disc > price || percent < Currency() || percent > Currency(100)) Refuse(10);
     // The tax is the item's, of the saved price and percent, whatever the grid showed.
     if (rules_.Tax) {
-        const std::string item = TrimCopy(F2("Item_id").AsString());
-    const double percent = F2("TaxPercent").AsFloat();
-    // The item's tax flag came with its typed code when it was typed in this event.
-    const TTypedItem* typed = HeldTypedItem(item);
-    const TLineTax tax = typed ? LineTax(typed->hasVat, price, percent) : LineTax(Conn(), item, price, percent);
+        const TLineTax tax = LineTaxAt(price);
         lineGuard_.Run([&] {
             F2("TaxAmount").SetValue(tax.amount);
             F2("TaxPercent").SetValue(tax.percent);
