@@ -201,6 +201,36 @@ TEST_P(StockEngine, TakesWaitingForTheCommitKeepTheEnginesAnswers) {
     EXPECT_TRUE(Audited(c));
 }
 
+// A posting changes an item's balances where they stand: on the server the stock and
+// ledger rows of an item on a page filled by earlier postings stay on that page, which kept
+// room for their new versions, so the unit's log carries no moved row and no new index
+// entries. The file database changes a row where it is.
+TEST_P(StockEngine, PostingsChangeBalancesOnTheirOwnPage) {
+    db::Connection& c = conn.Db();
+    const bool server = c.Engine() == db::EngineType::Postgres;
+    auto item = [](int i) { return "P" + std::to_string(1000 + i); };
+    // Several pages of each table: the first as full as the table fills its pages.
+    for (int i = 0; i < 300; ++i) {
+        AddItem(c, item(i));
+        SaveDocLine(1, 1, i + 1, item(i), 9);
+    }
+    const std::string first = item(0);
+    auto place = [&](const char* table) {
+        const std::string where = std::string(" FROM ") + table + " WHERE Store_id = 1 AND Item_id = ?";
+        return c.Scalar((server ? "SELECT (ctid::text::point)[0]" : "SELECT rowid") + where, {first}).AsInt64();
+    };
+    const int64_t stockPlace = place("Items_stock"), ledgerPlace = place("Items_ledger");
+    if (server) {
+        ASSERT_EQ(stockPlace, 0);
+    }
+    SaveDocLine(7, 1, 1, first, 2);
+    EXPECT_EQ(Row(first).out, Currency(2));
+    EXPECT_EQ(ReadLedger(c, 1, first, 2019, 3).end, Currency(7));
+    EXPECT_EQ(place("Items_stock"), stockPlace);
+    EXPECT_EQ(place("Items_ledger"), ledgerPlace);
+    EXPECT_TRUE(Audited(c));
+}
+
 TEST_P(StockEngine, BadStoreTextIsRefusedAndWritesNothing) {
     AddItem(Conn(), "A");
     for (const char* store : {"", "x", "1.5", "40000", " 1"}) {

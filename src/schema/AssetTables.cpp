@@ -378,6 +378,7 @@ std::vector<TableDef> AssetTables() {
                     {"End_credits", MONEY, Default(0)},
                 },
             .primaryKey = PrimaryKey{"PK_cCASH_LEDGER", {"Year_id", "Month_id"}},
+            .updates = RowUpdates::InPlace,
         },
         // The monthly ledger of each custodian.
         {
@@ -396,6 +397,7 @@ std::vector<TableDef> AssetTables() {
                     {"End_credits", MONEY, Default(0)},
                 },
             .primaryKey = PrimaryKey{"PK_cCUST_LEDGER", {"Cust_id", "Year_id", "Month_id"}},
+            .updates = RowUpdates::InPlace,
         },
     };
 }

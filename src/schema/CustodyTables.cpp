@@ -150,6 +150,7 @@ std::vector<TableDef> CustodyTables() {
                 },
             .primaryKey =
                 PrimaryKey{"PK_Custody_LEDGER", {"Store_id", "Firm_id", "Emp_id", "Custody_id", "Year_id", "Month_id"}},
+            .updates = RowUpdates::InPlace,
         },
         // Custody stock per store, department, employee, item, batch and expiry date.
         {
@@ -169,6 +170,7 @@ std::vector<TableDef> CustodyTables() {
                 },
             .primaryKey =
                 PrimaryKey{"PK_Custody_stock", {"Store_id", "Firm_id", "Emp_id", "Custody_id", "Batch_id", "Exp_date"}},
+            .updates = RowUpdates::InPlace,
         },
         // Custody requests.
         {

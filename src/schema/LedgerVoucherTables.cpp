@@ -29,6 +29,7 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Cash_ledger_Key_1", {"Year_id"}},
                     {"Cash_ledger_Key_2", {"Month_id"}},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // One row per customer and month.
         {
@@ -53,6 +54,7 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Cust_ledger_Key_2", {"Year_id"}},
                     {"Cust_ledger_Key_3", {"Month_id"}},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // One row per month and point-of-sale terminal.
         {
@@ -77,6 +79,7 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"POS_Cash_ledger_Key_2", {"Month_id"}},
                     {"POS_Cash_ledger_Key_3", {"POS_id"}},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // Point-of-sale money vouchers, numbered within terminal and type.
         {
@@ -173,6 +176,7 @@ std::vector<TableDef> LedgerVoucherTables() {
                     // Next number of a point-of-sale document type; headers of lines by type and number.
                     {"ix_Trans_pos_a_Type_ID", {"Trans_type", "Trans_id"}, Plain, IndexOrigin::Tuning},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // Point-of-sale lines.
         {
@@ -235,6 +239,7 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Vendors_ledger_Key_2", {"Year_id"}},
                     {"Vendors_ledger_Key_3", {"Month_id"}},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // Money vouchers, numbered within their type across all stores.
         {

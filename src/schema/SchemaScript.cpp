@@ -84,7 +84,16 @@ std::string CreateTableStatement(const TableDef& table, db::EngineType engine) {
         if (!table.primaryKey->name.empty()) sql += "CONSTRAINT " + table.primaryKey->name + " ";
         sql += "PRIMARY KEY (" + JoinNames(table.primaryKey->columns) + ")";
     }
-    return sql + "\n)";
+    sql += "\n)";
+    if (const std::string fill = PageFillOption(table, engine); !fill.empty()) sql += " WITH (" + fill + ")";
+    return sql;
+}
+
+std::string PageFillOption(const TableDef& table, db::EngineType engine) {
+    // A tenth of each page is room enough for a posting's new row versions between two
+    // clean-ups of the page, and costs a tenth more pages to read.
+    if (engine != db::EngineType::Postgres || table.updates != RowUpdates::InPlace) return {};
+    return "fillfactor=90";
 }
 
 std::string CreateIndexStatement(const TableDef& table, const Index& index, db::EngineType engine) {

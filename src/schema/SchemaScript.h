@@ -26,6 +26,10 @@ std::string EngineColumnType(const SqlType& type, db::EngineType engine);
 std::string ColumnDefinition(const TableDef& table, const Column& column, db::EngineType engine);
 
 std::string CreateTableStatement(const TableDef& table, db::EngineType engine);
+// On the server, the part of each page a table updated in place fills with new rows, as
+// its storage option ("fillfactor=90"); empty for other tables and on the file database,
+// whose pages are rewritten whole at every change anyway.
+std::string PageFillOption(const TableDef& table, db::EngineType engine);
 std::string CreateIndexStatement(const TableDef& table, const Index& index, db::EngineType engine);
 // The table followed by its indexes.
 std::vector<std::string> CreateTableWithIndexes(const TableDef& table, db::EngineType engine);

@@ -85,6 +85,7 @@ std::vector<TableDef> StockTables() {
                     // Whether an item is in use, asked at every move of the items screen.
                     {"ix_Items_ledger_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // Stock per store, item, batch and expiry date, in base units; on hand is Qty_in - Qty_out.
         {
@@ -108,6 +109,7 @@ std::vector<TableDef> StockTables() {
                     // Whether an item is in use, asked at every move of the items screen.
                     {"ix_Items_stock_Item_id", {"Item_id"}, Plain, IndexOrigin::Tuning},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // Stocktaking headers; their numbers are SMALLINT.
         {
@@ -234,6 +236,7 @@ std::vector<TableDef> StockTables() {
                     // Next number of a document type over all stores; payments update an invoice by type and number.
                     {"ix_Trans_a_Type_ID", {"Trans_type", "Trans_ID"}, Plain, IndexOrigin::Tuning},
                 },
+            .updates = RowUpdates::InPlace,
         },
         // The status history of bookings and web orders.
         {

@@ -93,6 +93,13 @@ struct Index {
 // Tables of the server engine only (the change logs written by its triggers).
 enum class EngineScope { BothEngines, ServerOnly };
 
+// How a table's rows change once written: seldom, or in place at every posting (running
+// balances, and the headers whose totals follow each line saved). The server leaves room on
+// each page of the latter, so that an update can stay on its row's page and leave the
+// indexes as they are: it writes a fraction of the log a moved row writes, and the commit
+// waits for less.
+enum class RowUpdates { Seldom, InPlace };
+
 struct TableDef {
     int ordinal = 0;  // position in the creation script, from 1, without gaps
     std::string name;
@@ -100,6 +107,7 @@ struct TableDef {
     std::optional<PrimaryKey> primaryKey{};  // none: the table accepts duplicate rows
     std::vector<Index> indexes{};
     EngineScope scope = EngineScope::BothEngines;
+    RowUpdates updates = RowUpdates::Seldom;
 
     // Column by name without regard to case; null when there is none.
     const Column* FindColumn(std::string_view columnName) const;

@@ -269,7 +269,7 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
             DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() && EndOfDayTablesReady() &&
             ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
-            DeliveryStateNamesReady()) {
+            DeliveryStateNamesReady() && PageFillReady()) {
             result.outcome = TUpgradeOutcome::Current;
             ready = true;
         } else {
@@ -342,6 +342,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (!KitStockRowsReady()) EmptyKitStockRows();
         if (!SettingsVersionReady()) MakeSettingsVersion();
         if (!DeliveryStateNamesReady()) SpellDeliveryStateNames();
+        if (!PageFillReady()) LeaveRoomForUpdates();
         statement_ = "Settings row 1";
         if (first > 0) conn_.SaveSetting(1, "Version", Variant(std::string(schema::kSchemaVersion)));
         result.outcome = first > 0 ? TUpgradeOutcome::Upgraded : TUpgradeOutcome::Current;

@@ -128,6 +128,11 @@ private:
     // The delivery state "Process done", seeded misspelt by earlier releases, spelt right.
     bool DeliveryStateNamesReady();
     void SpellDeliveryStateNames();
+    // On the server, the tables updated in place at every posting leave room on their
+    // pages (schema/TableDef.h). A database made before gets the option: its new pages are
+    // filled so, the pages it has stay as they are until rewritten.
+    bool PageFillReady();
+    void LeaveRoomForUpdates();
     // Stored letter-pair codes become hashes, row by row, outside the upgrade's lock.
     void ConvertStoredPasswords();
 

@@ -2,7 +2,8 @@
 // kept in 16-bit columns on the server, name search indexes made with a folding of fewer
 // letter forms, a stock-row delete trigger that logged its row without the store, the
 // record of the cashiers' ends of day, the tables of the login and registration counts,
-// kits' stock rows that counted what their parts hold, and seeded names spelt wrong.
+// kits' stock rows that counted what their parts hold, seeded names spelt wrong, and on the
+// server the room for updates on the pages of the tables every posting updates.
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -268,6 +269,39 @@ void TDBUpgrade::SpellDeliveryStateNames() {
         statement_ = std::string("UPDATE ") + seed.table + " SET " + seed.column + " = ?" + MisspeltRow(seed);
         conn_.Db().Execute(statement_, {SeededText(seed), seed.key, seed.misspelt});
     }
+}
+
+namespace {
+
+// The tables of the database that lack their page fill option, by name as described.
+std::vector<const schema::TableDef*> TablesWithoutPageFill(db::Connection& db) {
+    std::string names;
+    for (const schema::TableDef& table : schema::Tables())
+        if (!schema::PageFillOption(table, db.Engine()).empty()) names += (names.empty() ? "" : ",") + LowerAscii(table.name);
+    std::vector<const schema::TableDef*> missing;
+    if (names.empty()) return missing;
+    // A table an older release lacks gets the option when it is made.
+    const db::RecordSet rs = db.Query(
+        "SELECT relname, COALESCE(array_to_string(reloptions, ','), '') FROM pg_class WHERE relkind = 'r' AND "
+        "pg_table_is_visible(oid) AND relname = ANY (string_to_array(?, ','))",
+        {names});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const schema::TableDef* table = schema::FindTable(rs.Value(r, 0).AsString());
+        const std::string options = "," + rs.Value(r, 1).AsString() + ",";
+        if (table && options.find("," + schema::PageFillOption(*table, db.Engine()) + ",") == std::string::npos)
+            missing.push_back(table);
+    }
+    return missing;
+}
+
+}  // namespace
+
+bool TDBUpgrade::PageFillReady() { return TablesWithoutPageFill(conn_.Db()).empty(); }
+
+void TDBUpgrade::LeaveRoomForUpdates() {
+    db::Connection& db = conn_.Db();
+    for (const schema::TableDef* table : TablesWithoutPageFill(db))
+        Execute("ALTER TABLE " + table->name + " SET (" + schema::PageFillOption(*table, db.Engine()) + ")");
 }
 
 }  // namespace tallyra

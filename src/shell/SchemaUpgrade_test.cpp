@@ -152,6 +152,27 @@ END
 $b$)");
 }
 
+// The tables updated in place as a database made before their page fill option has them.
+void OlderPageFill(db::Connection& c) {
+    for (const schema::TableDef& t : schema::Tables())
+        if (!schema::PageFillOption(t, c.Engine()).empty()) c.ExecuteDirect("ALTER TABLE " + t.name + " RESET (fillfactor)");
+}
+
+// The tables whose pages keep room for updates (the server's option), and those described
+// so, in lower case.
+std::pair<std::set<std::string>, std::set<std::string>> PageFillFoundAndDescribed(db::Connection& c) {
+    std::set<std::string> found, described;
+    for (const schema::TableDef& t : schema::Tables())
+        if (!schema::PageFillOption(t, c.Engine()).empty()) described.insert(LowerAscii(t.name));
+    if (IsServer(c)) {
+        const db::RecordSet rs = c.Query(
+            "SELECT relname FROM pg_class WHERE relkind = 'r' AND pg_table_is_visible(oid) AND "
+            "'fillfactor=90' = ANY (reloptions)");
+        for (size_t r = 0; r < rs.RowCount(); ++r) found.insert(rs.Value(r, 0).AsString());
+    }
+    return {found, described};
+}
+
 std::string IndexDefinition(db::Connection& c, const std::string& index) {
     return c
         .Scalar(IsServer(c) ? "SELECT indexdef FROM pg_indexes WHERE indexname = lower(?)"
@@ -172,6 +193,7 @@ void MakeOlderDatabase(db::Connection& c, const std::string& version, bool withA
         for (const schema::Index& i : t.indexes)
             if (i.origin == schema::IndexOrigin::Tuning) c.ExecuteDirect("DROP INDEX " + i.name);
     }
+    OlderPageFill(c);
     RecreateWithNarrowPassword(c, "secUsers");
     if (first == 4) RecreateWithNarrowPassword(c, "Customers");
     NarrowDocumentNumbers(c);
@@ -352,6 +374,8 @@ void ExpectVersionsEndLikeANewDatabase(EngineParam engine, size_t from, size_t t
         EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 1").AsString(), "3.0.24");
 
         if (inFull) CompareWithNewDatabase(*c, reference, first);
+        const auto [pageFill, described] = PageFillFoundAndDescribed(*c);
+        EXPECT_EQ(pageFill, described);
 
         // What the rows held is kept: photo names, extra photos of today's shape, passwords
         // (now as hashes).
@@ -398,11 +422,12 @@ TEST_P(SchemaUpgrade, CurrentOrMissingVersionChangesNothingElse) {
 
     // Every session's connection asks again: the table names and each table's columns are
     // read once for all the questions (the version, two password tables' columns, the
-    // tables, the indexes, the kit rows, the delivery states, the stored passwords).
+    // tables, the indexes, the kit rows, the delivery states, the stored passwords, and on
+    // the server the stock log's trigger and the tables' page fill).
     const db::Traffic before = session.Db().Sent();
     result = RunDBUpgrade(session);
     const db::Traffic used = session.Db().Sent() - before;
-    EXPECT_LE(used.statements, 12u);
+    EXPECT_LE(used.statements, IsServer(Conn()) ? 13u : 12u);
     EXPECT_EQ(result.outcome, TUpgradeOutcome::Current);
     EXPECT_EQ(result.storedVersion, "3.0.24");
     EXPECT_FALSE(Conn().TableExists("Firms"));
@@ -444,8 +469,9 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
 
 // A current database keeps its version and still gets the 32-bit document numbers (a
 // return against invoice 40,000), search indexes that fold as the searches do, the tables
-// of the login and registration counts and of the settings' version and, on the server, a stock-row delete trigger that
-// logs the row's store.
+// of the login and registration counts and of the settings' version and, on the server, a
+// stock-row delete trigger that logs the row's store and the room for updates on the pages
+// of the tables every posting updates.
 TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     schema::CreateSchema(Conn());
     for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
@@ -453,6 +479,7 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     NarrowDocumentNumbers(Conn());
     OlderSearchKeys(Conn());
     OlderStockDeleteTrigger(Conn());
+    OlderPageFill(Conn());
     Conn().ExecuteDirect(
         "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
     Tx11AdoConnection session;
@@ -470,6 +497,9 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
         EXPECT_TRUE(FoldsAsSearchesDo(IndexDefinition(Conn(), index))) << IndexDefinition(Conn(), index);
     for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
         EXPECT_TRUE(Conn().TableExists(table)) << table;
+    const auto [pageFill, described] = PageFillFoundAndDescribed(Conn());
+    EXPECT_EQ(pageFill, described);
+    EXPECT_EQ(described.size(), IsServer(Conn()) ? 12u : 0u);
     if (IsServer(Conn())) {
         Conn().Execute(
             "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (3, 'A1', 0, 0, 5)");
