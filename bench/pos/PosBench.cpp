@@ -78,6 +78,10 @@ const int kSales = Sized("TALLYRA_POS_BENCH_SALES", bench::Sized(150000, 1500));
 constexpr int kHistoryTills = 10;
 constexpr int kTills = 20;
 const int kSamples = bench::Sized(300, 5);
+// A till's sale is paid after this many scans; the hand-written scans start a sale of their
+// own as often, numbered from kHandSale.
+constexpr int kScansPerSale = 30;
+constexpr int kHandSale = 990000;
 
 std::string Barcode(int i) { return std::to_string(6200000000000LL + i); }
 
@@ -187,7 +191,7 @@ struct Cashier : bench::BenchSession {
 };
 
 // The row changes of a scan, by hand, in one durable unit: the line, the stock, the item
-// ledger month and the sale's totals (on terminal 20's sale 999999).
+// ledger month and the sale's totals (on terminal 20's sales from kHandSale).
 struct HandWrittenScan {
     explicit HandWrittenScan(bench::RawSqlite& r)
         : raw(r),
@@ -352,20 +356,24 @@ void BM_Scan(benchmark::State& state) {
     std::vector<double> scans, raw, floor, scanCpu, scanAllocations, typed;
     bench::TrafficSamples traffic, typedTraffic;
     WalWritten scanWal(*params), rawWal(*params);
+    // The hand-written scans' sales, one for every 30 scans as the till's: the totals sum a
+    // sale of a till's size, not every line written by hand in the run.
     {
         auto conn = db::Connection::Open(*params);
-        conn->Execute(
-            "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, "
-            "Posted) VALUES (20, 1, 7, 999999, 20260101, 2, 0, 0)");
+        for (int sale = 0; sale <= kSamples / kScansPerSale; ++sale)
+            conn->Execute(
+                "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, "
+                "Posted) VALUES (20, 1, 7, ?, 20260101, 2, 0, 0)",
+                {kHandSale + sale});
     }
-    // Each scan, then a hand-written scan of a drawn item on terminal 20's sale 999999 (and
-    // on SQLite an empty durable commit): taken in turn, the two see the machine as it is
-    // in the same moments, however its load changes over the run.
+    // Each scan, then a hand-written scan of a drawn item on terminal 20's sale (and on
+    // SQLite an empty durable commit): taken in turn, the two see the machine as it is in
+    // the same moments, however its load changes over the run.
     auto scanAndByHand = [&](auto& handWritten, auto&& emptyCommit) {
         const int month = TodayIntDate() / 100;
         std::mt19937 rng(11);
         for (int i = 0; i < kSamples; ++i) {
-            if (i % 30 == 29) c.Pay();
+            if (i % kScansPerSale == kScansPerSale - 1) c.Pay();
             typed.push_back(typedTraffic.Timed(c.module.Conn.Db(), [&] { c.Type(); }));
             scanWal.Around([&] {
                 const double cpuFrom = ThreadCpuMs();
@@ -377,7 +385,8 @@ void BM_Scan(benchmark::State& state) {
             if (const std::string m = c.Message(); !m.empty()) return m;
             char item[16];
             std::snprintf(item, sizeof item, "I%06d", std::uniform_int_distribution<int>(0, kItems - 1)(rng));
-            rawWal.Around([&] { raw.push_back(Timed([&] { handWritten(999999, i + 1, item, month); })); });
+            const int sale = kHandSale + i / kScansPerSale, row = i % kScansPerSale + 1;
+            rawWal.Around([&] { raw.push_back(Timed([&] { handWritten(sale, row, item, month); })); });
             emptyCommit();
         }
         return std::string();
