@@ -22,8 +22,11 @@ db::Connection& Db() { return UniMainModule().Conn.Db(); }
 bool Exists(const std::string& sql, const db::Params& values) { return !Db().Query(sql, values).Empty(); }
 
 // Lines converted their quantities with the unit's factor: the factor stays what they took.
+// Quotations, orders, price requests, vendor offers and imported lines keep the factor they
+// were written with and carry it into the invoice or order made from them, so they count too.
 bool UnitHasLines(const std::string& item, int32_t unit) {
-    for (const char* table : {"Trans_b", "Trans_pos_b"})
+    for (const char* table :
+         {"Trans_b", "Trans_pos_b", "Offers_b", "Purchase_b", "Purchase_b_REQ", "Purchase_Offers_b", "Imported_Data_b"})
         if (Exists(std::string("Select Item_id From ") + table + " Where Item_id = ? And Unit_id = ? Limit 1",
                    {item, unit}))
             return true;

@@ -198,13 +198,24 @@ TEST_P(ItemEditTest, UnitFactorsAndTheBaseUnit) {
     EXPECT_EQ(LastMessage(), "Incorrect measurement unit.");
     Ui().Click(f.db2.btnCancel);
 
-    // A factor that document lines converted with stays.
-    tallyra::testing::InsertItemCodeRow(Conn().Db(), {"Trans_pos_b", "Item_id", false}, "T1", 2);  // unit 2
-    f.db2.ds.Locate("Unit_id", Variant(int32_t(2)));
-    Ui().EditCell(f.db2.grid, f.db2.grid.Row(), 2, "6");
-    Ui().Click(f.db2.btnSave);
-    EXPECT_EQ(LastMessage(), "Item has transactions,Change unit quantity may affect stock in wrong way.");
-    Ui().Click(f.db2.btnCancel);
+    // A factor that document lines converted with, or will carry into the document made
+    // from them, stays; so does the unit, which could come back with another factor.
+    const std::string refused = "Item has transactions,Change unit quantity may affect stock in wrong way.";
+    for (const char* table :
+         {"Trans_pos_b", "Trans_b", "Offers_b", "Purchase_b", "Purchase_b_REQ", "Purchase_Offers_b", "Imported_Data_b"}) {
+        SCOPED_TRACE(table);
+        tallyra::testing::InsertItemCodeRow(Conn().Db(), {table, "Item_id", false}, "T1", 2);
+        Conn().Db().Execute(std::string("Update ") + table + " Set Unit_id = 2 Where Item_id = 'T1'");
+        f.db2.ds.Locate("Unit_id", Variant(int32_t(2)));
+        Ui().EditCell(f.db2.grid, f.db2.grid.Row(), 2, "6");
+        Ui().Click(f.db2.btnSave);
+        EXPECT_EQ(LastMessage(), refused);
+        Ui().Click(f.db2.btnCancel);
+        Ui().Click(f.db2.btnDel);
+        EXPECT_EQ(LastMessage(), refused);
+        Conn().Db().Execute(std::string("Delete From ") + table + " Where Item_id = 'T1'");
+    }
+    EXPECT_EQ(Scalar("Select Qty From Items_units Where Item_id = 'T1' And Unit_id = 2"), 1);
     f.db2.ds.Locate("Unit_id", Variant(int32_t(1)));
     Ui().Click(f.db2.btnDel);
     EXPECT_EQ(LastMessage(), "Can't delete the master measurement unit for the item.");
