@@ -35,6 +35,15 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
                                            "ABS(COALESCE(s.Qty_book, 0)) >= 0.00005) ORDER BY s.Store_id, s.Item_id",
                                            out);
                      }});
+    // Stock is counted in the item's base unit, one piece to one piece: every other factor
+    // is the number of base units in a unit, so the base unit's own factor is 1.
+    rules.push_back({"base-unit-factor-one", "stock", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(conn, "base-unit-factor-one", {"Items", "Items_units"},
+                                           "SELECT i.Item_id, i.Unit_id, u.Qty AS factor FROM Items i JOIN "
+                                           "Items_units u ON u.Item_id = i.Item_id AND u.Unit_id = i.Unit_id WHERE "
+                                           "ABS(COALESCE(u.Qty, 0) - 1) >= 0.00005 ORDER BY i.Item_id",
+                                           out);
+                     }});
     // Stock is kept in base units: a line that moves stock moves its quantity (with its
     // bonus) times the factor this installation gives its unit, whatever the line recorded
     // as its factor. A line that moves nothing (a transfer brought without its postings)

@@ -82,6 +82,17 @@ TEST_P(StockAndMoneyRules, EveryLineMovesItsQuantityTimesItsUnitsFactor) {
                    {"trans_type 1, trans_id 4", "trans_type 7, trans_id 5", "lines Trans_pos_b, store_id 1, trans_type 8"});
 }
 
+// A's base unit counts one piece; B's base unit row says 12, and C's none at all (no row
+// is not this rule's: the unit checks refuse a line in a unit the item lacks).
+TEST_P(StockAndMoneyRules, TheBaseUnitCountsOnePiece) {
+    db::Connection& db = Conn();
+    db.Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('A', 'A', 'A', 1), ('B', 'B', 'B', 2), "
+               "('C', 'C', 'C', 1)");
+    db.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty) VALUES ('A', 1, 1), ('A', 2, 12), ('B', 1, 1), "
+               "('B', 2, 12), ('C', 2, 6)");
+    ExpectBreaches("base-unit-factor-one", {"item_id B"});
+}
+
 // January holds 10,000; February pays out 1,000 more than it held.
 TEST_P(StockAndMoneyRules, NoCashBoxOrTillMonthClosesNegative) {
     db::Connection& db = Conn();

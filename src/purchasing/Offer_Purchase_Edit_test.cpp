@@ -300,8 +300,10 @@ TEST_P(VendorOfferTest, ATypedCodeFillsTheLineFromOneRead) {
         EXPECT_EQ(f.db2.FieldByName("Qty").AsCurrency(), Currency(1));
         Ui().Click(f.btnCancel2);
     }
-    // Another user makes cartons A1's own unit, then the next code.
+    // Another user makes cartons A1's own unit (the items screen gives the base unit the
+    // factor 1), then the next code.
     Db().Execute("Update Items Set Unit_id = 2 Where Item_id = 'A1'");
+    Db().Execute("Update Items_units Set Qty = 1 Where Item_id = 'A1' And Unit_id = 2");
     Ui().Click(f.btnAdd2);
     TypeCodeInOneRead(f, "A1");
     ExpectLineOfItem(f, "A1");
