@@ -152,25 +152,27 @@ END
 $b$)");
 }
 
-// The tables updated in place as a database made before their page fill option has them.
+// The tables every posting updates in place, whose pages keep room for that on the server.
+const std::set<std::string> kRoomForUpdates = {"items_stock",    "items_ledger",  "trans_a",        "trans_pos_a",
+                                               "cash_ledger",    "cust_ledger",   "vendors_ledger", "pos_cash_ledger",
+                                               "custody_ledger", "custody_stock", "ccash_ledger",   "ccust_ledger"};
+
+// Those tables as a database made before their page fill option has them.
 void OlderPageFill(db::Connection& c) {
-    for (const schema::TableDef& t : schema::Tables())
-        if (!schema::PageFillOption(t, c.Engine()).empty()) c.ExecuteDirect("ALTER TABLE " + t.name + " RESET (fillfactor)");
+    if (!IsServer(c)) return;  // the file database has no such option
+    for (const std::string& t : kRoomForUpdates) c.ExecuteDirect("ALTER TABLE " + t + " RESET (fillfactor)");
 }
 
-// The tables whose pages keep room for updates (the server's option), and those described
-// so, in lower case.
-std::pair<std::set<std::string>, std::set<std::string>> PageFillFoundAndDescribed(db::Connection& c) {
-    std::set<std::string> found, described;
-    for (const schema::TableDef& t : schema::Tables())
-        if (!schema::PageFillOption(t, c.Engine()).empty()) described.insert(LowerAscii(t.name));
-    if (IsServer(c)) {
-        const db::RecordSet rs = c.Query(
-            "SELECT relname FROM pg_class WHERE relkind = 'r' AND pg_table_is_visible(oid) AND "
-            "'fillfactor=90' = ANY (reloptions)");
-        for (size_t r = 0; r < rs.RowCount(); ++r) found.insert(rs.Value(r, 0).AsString());
-    }
-    return {found, described};
+// The tables whose pages keep a tenth free for updates, in lower case: kRoomForUpdates on the
+// server, none on the file database.
+std::set<std::string> TablesWithRoomForUpdates(db::Connection& c) {
+    std::set<std::string> found;
+    if (!IsServer(c)) return found;
+    const db::RecordSet rs = c.Query(
+        "SELECT relname FROM pg_class WHERE relkind = 'r' AND pg_table_is_visible(oid) AND "
+        "'fillfactor=90' = ANY (reloptions)");
+    for (size_t r = 0; r < rs.RowCount(); ++r) found.insert(rs.Value(r, 0).AsString());
+    return found;
 }
 
 std::string IndexDefinition(db::Connection& c, const std::string& index) {
@@ -374,8 +376,7 @@ void ExpectVersionsEndLikeANewDatabase(EngineParam engine, size_t from, size_t t
         EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 1").AsString(), "3.0.24");
 
         if (inFull) CompareWithNewDatabase(*c, reference, first);
-        const auto [pageFill, described] = PageFillFoundAndDescribed(*c);
-        EXPECT_EQ(pageFill, described);
+        EXPECT_EQ(TablesWithRoomForUpdates(*c), IsServer(*c) ? kRoomForUpdates : std::set<std::string>{});
 
         // What the rows held is kept: photo names, extra photos of today's shape, passwords
         // (now as hashes).
@@ -497,9 +498,7 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
         EXPECT_TRUE(FoldsAsSearchesDo(IndexDefinition(Conn(), index))) << IndexDefinition(Conn(), index);
     for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
         EXPECT_TRUE(Conn().TableExists(table)) << table;
-    const auto [pageFill, described] = PageFillFoundAndDescribed(Conn());
-    EXPECT_EQ(pageFill, described);
-    EXPECT_EQ(described.size(), IsServer(Conn()) ? 12u : 0u);
+    EXPECT_EQ(TablesWithRoomForUpdates(Conn()), IsServer(Conn()) ? kRoomForUpdates : std::set<std::string>{});
     if (IsServer(Conn())) {
         Conn().Execute(
             "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (3, 'A1', 0, 0, 5)");
@@ -558,12 +557,14 @@ TEST_P(SchemaUpgrade, KitRowsThatCountedTheirPartsAreEmptiedAndLogged) {
     schema::CreateSchema(Conn());
     Conn().ExecuteDirect(
         "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
-    Conn().Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'A', 'A', 1, 0), "
-                   "('K', 'K', 'K', 1, 1)");
+    Conn().Execute(
+        "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'A', 'A', 1, 0), "
+        "('K', 'K', 'K', 1, 1)");
     Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty) VALUES ('A', 1, 1), ('K', 1, 1)");
     Conn().Execute("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K', 'A', 2)");
-    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 1, 1, 20240105), "
-                   "(1, 7, 1, 20240105), (1, 8, 1, 20240105), (2, 1, 2, 20240105)");
+    Conn().Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 1, 1, 20240105), "
+        "(1, 7, 1, 20240105), (1, 8, 1, 20240105), (2, 1, 2, 20240105)");
     Conn().Execute(
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
         "Qty_in, Qty_out) VALUES (1, 1, 1, 1, 'A', 20240105, 1, 1, 10, 10, 0), (1, 7, 1, 1, 'K', 20240105, 1, 1, 1, "
@@ -616,8 +617,9 @@ TEST_P(SchemaUpgrade, AMisspeltDeliveryStateNameIsSpeltRight) {
         "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
     Conn().Execute("UPDATE LDeliveryState SET Name_e = 'Proccess done' WHERE Item_id = 7");
     Conn().Execute("UPDATE LDeliveryState SET Name_e = 'Sent by van' WHERE Item_id = 4");
-    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, DeliveryStatus_id) VALUES "
-                   "(1, 9, 1, 20240105, 7)");
+    Conn().Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, DeliveryStatus_id) VALUES "
+        "(1, 9, 1, 20240105, 7)");
     const auto names = [&] {
         std::vector<std::string> shown;
         const db::RecordSet rs = Conn().Query("SELECT Name_a, Name_e FROM LDeliveryState ORDER BY Item_id");
