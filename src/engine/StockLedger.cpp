@@ -61,12 +61,13 @@ void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t ye
                             Currency qtyIn, Currency qtyOut) {
     db::Connection& db = DBStockCon.Db();
     db.LockForUnitLater("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
-    const int month = yearId * 100 + monthId;
-    const Variant store{int(storeId)}, item{itemId}, in{qtyIn}, out{qtyOut};
+    const Variant store{int(storeId)}, item{itemId}, year{int(yearId)}, month{int(monthId)}, in{qtyIn}, out{qtyOut};
     // A month not there yet opens at the closing of the item's latest month before it.
+    // Months are compared as (year, month) pairs, which the key's index answers by itself:
+    // the month before is the first entry below, and no later month is the common case.
     static constexpr const char* kClosingBefore =
-        "COALESCE((SELECT Qty_end FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id "
-        "< ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0)";
+        "COALESCE((SELECT Qty_end FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND (Year_id, Month_id) < "
+        "(?, ?) ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0)";
     const std::string opened =
         std::string("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
                     "Qty_end) VALUES (?, ?, ?, ?, ") +
@@ -76,14 +77,13 @@ void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t ye
         "Qty_out = ROUND(Items_ledger.Qty_out + excluded.Qty_out, 4), "
         "Qty_end = ROUND(Items_ledger.Qty_start + Items_ledger.Qty_in + excluded.Qty_in - "
         "Items_ledger.Qty_out - excluded.Qty_out, 4)";
-    db::Params values{store, item, Variant(int(yearId)), Variant(int(monthId)), store, item, Variant(month), in, out,
-                      store, item, Variant(month), in, out};
+    db::Params values{store, item, year, month, store, item, year, month, in, out, store, item, year, month, in, out};
     const Currency net = qtyIn - qtyOut;
     if (net == Currency()) return db.ExecuteLater(opened, values);
     static constexpr const char* kShifted =
         "UPDATE Items_ledger SET Qty_start = ROUND(Qty_start + ?, 4), Qty_end = ROUND(Qty_end + ?, 4) "
-        "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id > ?";
-    const db::Params shiftValues{Variant(net), Variant(net), store, item, Variant(month)};
+        "WHERE Store_id = ? AND Item_id = ? AND (Year_id, Month_id) > (?, ?)";
+    const db::Params shiftValues{Variant(net), Variant(net), store, item, year, month};
     if (db.Engine() == db::EngineType::Postgres) {
         // One statement on the server: the month and the later months are other rows, and
         // the later months' shift does not read the month.
