@@ -320,7 +320,8 @@ public:
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     }
     // A checkout on conn returned at `returned` (Now()): its stamps, read after it. First:
-    // the connection's first checkout, its holds reported apart too (first_hold_*).
+    // the connection's first checkout, its holds reported apart too (first_hold_*, split as
+    // first_run_* and first_commit_*).
     void Add(db::Connection& conn, double returned, bool first) {
         const db::RecordSet rs =
             conn.Query("SELECT current_setting('bench.granted')::float8, current_setting('bench.committing')::float8");
@@ -331,13 +332,17 @@ public:
         std::vector<Hold> h = holds_;
         std::sort(h.begin(), h.end(), [](const Hold& a, const Hold& b) { return a.granted < b.granted; });
         if (h.empty()) return;
-        std::vector<double> hold, run, commit, handover, firstHold;
+        std::vector<double> hold, run, commit, handover, firstHold, firstRun, firstCommit;
         double sum = 0;
         for (size_t i = 0; i < h.size(); ++i) {
             hold.push_back(1000 * (h[i].returned - h[i].granted));
-            if (h[i].first) firstHold.push_back(hold.back());
             run.push_back(1000 * (h[i].committing - h[i].granted));
             commit.push_back(1000 * (h[i].returned - h[i].committing));
+            if (h[i].first) {
+                firstHold.push_back(hold.back());
+                firstRun.push_back(run.back());
+                firstCommit.push_back(commit.back());
+            }
             sum += hold.back();
             if (i > 0) handover.push_back(1000 * (h[i].granted - h[i - 1].returned));
         }
@@ -346,7 +351,11 @@ public:
         bench::Report(state, run, "run_");
         bench::Report(state, commit, "commit_");
         bench::Report(state, handover, "handover_");
-        if (!firstHold.empty()) bench::Report(state, firstHold, "first_hold_");
+        if (!firstHold.empty()) {
+            bench::Report(state, firstHold, "first_hold_");
+            bench::Report(state, firstRun, "first_run_");
+            bench::Report(state, firstCommit, "first_commit_");
+        }
         state.counters["holds_pct"] = span > 0 ? 100 * sum / span : 0;
         state.counters["span_ms"] = span;
     }

@@ -279,6 +279,9 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // The bookings' numbers are consecutive, one per store: each header takes one more
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
+        // Under the lock nothing is planned: the bookings run on the plans made when they
+        // were prepared, which their values don't change.
+        db.RunOnPlansMadeAhead();
         const std::string taken = TransIdSql(9, "Trans_a", 0);
         db::QueryBatch numbers(db);
         size_t last = 0;

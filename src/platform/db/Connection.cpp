@@ -120,6 +120,10 @@ bool Connection::PrepareAhead(std::string_view sql) {
     return PrepareStatement(sql);
 }
 
+void Connection::RunOnPlansMadeAhead() {
+    if (!InTransaction()) Refuse("Plans made ahead are kept inside a unit of work only");
+}
+
 void Connection::Refuse(const std::string& message) {
     lastError_ = message;
     throw DbError(message);

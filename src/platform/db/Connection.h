@@ -135,12 +135,20 @@ public:
     virtual void RunBatch(std::vector<BatchedQuery>& queries);
     // Prepares a statement ahead of its first run, for one that will run while its unit
     // holds what others wait for (the numbering lock): the engine parses and plans it now,
-    // the server reading the descriptions of the tables it touches into its caches, so its
-    // first run under the lock costs what a later one does. Nothing runs; a statement the
-    // connection holds prepared already costs nothing (false; true when prepared now).
-    // Outside a unit of work only (a refused prepare would spoil the unit), and a statement
-    // the engine refuses throws DbError here as its run would.
+    // for any values (the plan RunOnPlansMadeAhead keeps), the server reading the
+    // descriptions of the tables it touches into its caches, so its first run under the lock
+    // costs what a later one does. Nothing runs; a statement the connection holds prepared
+    // already costs nothing (false; true when prepared now). Outside a unit of work only (a
+    // refused prepare would spoil the unit), and a statement the engine refuses throws
+    // DbError here as its run would.
     bool PrepareAhead(std::string_view sql);
+    // Inside a unit, once it holds what others wait for: from here to the unit's end each
+    // statement runs on the one plan the engine makes for any of its values (made by
+    // PrepareAhead, else at its first run and kept), not on one made for its values at each
+    // of its first runs. For the statements whose plan their values don't change. The
+    // server takes the setting with the unit's next statement and drops it with the unit;
+    // the file database compiles a statement once anyway. Outside a unit it throws DbError.
+    virtual void RunOnPlansMadeAhead();
     // The first column of the first row; Empty when there is no row.
     Variant Scalar(std::string_view sql, const Params& params = {});
     // Runs a text without parameters and without the statement cache (DDL, settings;

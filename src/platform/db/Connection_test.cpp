@@ -582,6 +582,50 @@ TEST_P(Database, StatementsPreparedAheadRunAsIfRunBefore) {
     EXPECT_EQ(Conn().CachedStatements(), held);
 }
 
+// A unit that keeps the plans made ahead runs its statement prepared ahead on the plan made
+// then, planning nothing (the server counts each prepared statement's plans), in the same
+// round trip; the setting ends with the unit, and the prepare leaves none behind. Outside a
+// unit it is refused on both engines.
+TEST_P(Database, AUnitKeepsThePlansMadeAhead) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    const char* insert =
+        "WITH last AS (SELECT COALESCE(MAX(Id), 0) AS n FROM T) INSERT INTO T (Id, V) SELECT n + 1, ? "
+        "FROM last RETURNING Id + 0";
+    EXPECT_THROW(Conn().RunOnPlansMadeAhead(), DbError);
+    ASSERT_TRUE(Conn().PrepareAhead(insert));
+    auto plans = [&] {
+        const RecordSet rs = Conn().Query(
+            "SELECT generic_plans, custom_plans FROM pg_prepared_statements WHERE statement LIKE 'WITH last AS%'");
+        return std::pair{rs.Value(0, 0).AsInt(), rs.Value(0, 1).AsInt()};
+    };
+    auto mode = [&] { return Conn().Scalar("SELECT current_setting('plan_cache_mode')").AsString(); };
+    if (IsPostgres()) {
+        EXPECT_EQ(plans(), std::pair(1, 0)) << "made when prepared";
+        EXPECT_EQ(mode(), "auto");
+    }
+    for (int v : {7, 8}) {
+        const Traffic sent = Conn().Sent();
+        TransactionGuard unit(Conn());
+        Conn().RunOnPlansMadeAhead();
+        QueryBatch last(Conn());
+        const size_t inserted = last.Add(insert, {v});
+        unit.Commit(last);
+        EXPECT_EQ(last.Scalar(inserted).AsInt(), v - 6);
+        if (IsPostgres()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+    }
+    if (IsPostgres()) {
+        EXPECT_EQ(plans(), std::pair(3, 0));
+        EXPECT_EQ(mode(), "auto");
+    }
+    {
+        TransactionGuard unit(Conn());
+        Conn().Execute(insert, {9});
+        unit.Commit();
+    }
+    if (IsPostgres()) EXPECT_EQ(plans(), std::pair(3, 1)) << "a unit that does not keep them plans for the values";
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T").AsInt(), 24);
+}
+
 // More statements than the cache keeps, inside one unit: those let go are deallocated
 // along with later statements, never while a failed nested unit waits for its rollback.
 TEST_P(Database, StatementsLetGoLeaveTheUnitWhole) {

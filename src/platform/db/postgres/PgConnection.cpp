@@ -15,6 +15,10 @@ namespace {
 
 constexpr size_t kCacheCapacity = 256;
 constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(hashtextextended(?, 0))";
+// Each statement run on its one plan for any values, to the transaction's end: the command,
+// and the same as a query for a pipeline's implicit transaction, which takes no SET LOCAL.
+constexpr const char* kPlansForAnyValues = "SET LOCAL plan_cache_mode = force_generic_plan";
+constexpr const char* kPlansForAnyValuesQuery = "SELECT set_config('plan_cache_mode', 'force_generic_plan', true)";
 // A held change that is to change a row counts the rows it changed and fails when none:
 // casting this text to a number is what fails, on the server, in the statement's run (the
 // cast of a value that depends on the count cannot be done ahead when it is planned).
@@ -425,22 +429,26 @@ bool PgConnection::PrepareStatement(std::string_view sql) {
     if (!p.plain) Refuse("Only a query or a data change is prepared ahead");
     SendHeldBack();  // statements the cache let go: outside a unit, all that waits
     const std::string text = NumberPlaceholders(sql);
-    // The prepare, and the statement explained: planned for values of NULL and readied to
-    // run but not run, which reads its tables and their indexes into the server's caches.
-    const std::string explain = "EXPLAIN " + text;
-    const std::vector<const char*> nulls(size_t(p.paramCount), nullptr);
+    // The prepare, and the prepared statement explained with its plan for any values: that
+    // plan is made and kept with the statement (the setting lasts to the pipeline's end,
+    // which ends its implicit transaction), and readied to run but not run, which reads its
+    // tables and their indexes into the server's caches.
+    std::string explain = "EXPLAIN EXECUTE " + p.name;
+    for (int i = 0; i < p.paramCount; ++i) explain += i == 0 ? "(NULL" : ", NULL";
+    if (p.paramCount > 0) explain += ")";
     if (!PQenterPipelineMode(conn_)) Fail(TrimCopy(PQerrorMessage(conn_)));
-    const bool sent =
-        PQsendPrepare(conn_, p.name.c_str(), text.c_str(), p.paramCount, nullptr) &&
-        PQsendQueryParams(conn_, explain.c_str(), p.paramCount, nullptr, nulls.data(), nullptr, nullptr, 0) &&
-        PQpipelineSync(conn_);
-    CountSent(2, 1);
+    const bool sent = PQsendPrepare(conn_, p.name.c_str(), text.c_str(), p.paramCount, nullptr) &&
+                      PQsendQueryParams(conn_, kPlansForAnyValuesQuery, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQsendQueryParams(conn_, explain.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQpipelineSync(conn_);
+    CountSent(3, 1);
     const std::vector<Result> results = PipelineResults(sent);
     if (results.empty() || PQresultStatus(results[0].get()) != PGRES_COMMAND_OK)
         FailResult(results.empty() ? nullptr : results[0].get());
     cache_.Insert(sql, std::move(p));
-    if (results.size() < 2 || PQresultStatus(results[1].get()) != PGRES_TUPLES_OK)
-        FailResult(results.size() < 2 ? nullptr : results[1].get());
+    for (size_t i = 1; i < 3; ++i)
+        if (results.size() <= i || PQresultStatus(results[i].get()) != PGRES_TUPLES_OK)
+            FailResult(results.size() <= i ? nullptr : results[i].get());
     return true;
 }
 
@@ -914,6 +922,11 @@ void PgConnection::LockForUnit(std::string_view key) {
 void PgConnection::LockForUnitLater(std::string_view key) {
     if (!InTransaction()) Fail("A number can only be taken inside a unit of work");
     ExecuteLater(kAdvisoryLock, {LowerAscii(key)});
+}
+
+void PgConnection::RunOnPlansMadeAhead() {
+    Connection::RunOnPlansMadeAhead();
+    heldBack_.push_back(Held::Command(kPlansForAnyValues));
 }
 
 std::vector<std::string> PgConnection::TableNames() {

@@ -32,6 +32,7 @@ public:
     std::vector<ColumnInfo> Columns(std::string_view table) override;
     void LockForUnit(std::string_view key) override;
     void LockForUnitLater(std::string_view key) override;
+    void RunOnPlansMadeAhead() override;
     uint64_t StatementsHeldBack() const override;
     size_t CachedStatements() const override { return cache_.Size(); }
     void ClearStatementCache() override;
