@@ -205,7 +205,7 @@ struct HandWrittenScan {
               "Exp_date = 0")),
           ledger(raw.Prepare(
               "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND Item_id = "
-              "?1 AND Year_id * 100 + Month_id = ?2")),
+              "?1 AND Year_id = ?2 / 100 AND Month_id = ?2 % 100")),
           totals(raw.Prepare(
               "UPDATE Trans_pos_a SET Items_cost = (SELECT Sum(Qty * Price) FROM Trans_pos_b WHERE Store_id = 1 AND "
               "Trans_type = 7 AND Cashier_id = 20 AND Trans_id = ?1) WHERE Store_id = 1 AND Trans_type = 7 AND "
@@ -250,7 +250,7 @@ public:
                 "0, 20260101, 0, 1, 1, 1, 1, 2, 0)");
         Prepare("ledger",
                 "UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Store_id = 1 AND Item_id "
-                "= $1 AND Year_id * 100 + Month_id = $2::int");
+                "= $1 AND Year_id = $2::int / 100 AND Month_id = $2::int % 100");
         Prepare("totals",
                 "UPDATE Trans_pos_a SET Items_cost = (SELECT Sum(Qty * Price) FROM Trans_pos_b WHERE Store_id = 1 "
                 "AND Trans_type = 7 AND Cashier_id = 20 AND Trans_id = $1::int) WHERE Store_id = 1 AND Trans_type = "
