@@ -272,16 +272,16 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // Nothing could be reserved: no booking at all, rather than an empty order.
         if (open.empty()) return 0;
         // The ledger months in the rows' order, then the numbers: from here everything
-        // travels with the commit.
+        // travels with the commit. Others wait meanwhile (for the rows reserved, and from the
+        // number on for the number), so nothing is planned for its values: every statement
+        // left runs on the plan made for any values (the bookings' made when prepared).
+        db.RunOnPlansMadeAhead();
         const ledger::TMonth month = ledger::MonthOfDate(today);
         for (const auto& [key, qty] : issued) LedgerPosting(key.first, key.second, month.year, month.month, {}, qty);
         const Currency salesTax = SetupData ? SetupData->SalesTax : Currency();
         // The bookings' numbers are consecutive, one per store: each header takes one more
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
-        // Under the lock nothing is planned: the bookings run on the plans made when they
-        // were prepared, which their values don't change.
-        db.RunOnPlansMadeAhead();
         const std::string taken = TransIdSql(9, "Trans_a", 0);
         db::QueryBatch numbers(db);
         size_t last = 0;

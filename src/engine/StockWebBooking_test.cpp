@@ -275,19 +275,29 @@ TEST_P(WebBooking, ACheckoutWaitsForTheServerAboutAsOftenAsItsRowsByHand) {
 // lock, the last history row answers the last one; on the server each booking's header,
 // lines and history row are one statement, so the server plans and reads the highest
 // number once a booking. A connection's first checkout prepares its booking statements
-// before its unit, with the plan they run on under the lock whatever their values, so even
-// then the server neither parses nor plans them there: only the lock's own statement is new
-// there, prepared before it is taken.
+// before its unit, with the plan they run on whatever their values, so even then the server
+// neither parses nor plans them under the lock: only the lock's own statement is new there,
+// prepared before it is taken.
 TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     AddItem(Conn(), "A");
     AddItem(Conn(), "B");
     Receive("A", 1, 10, 1);
     Receive("B", 1, 10, 2);
+    // What the server planned for the values of the statements a checkout sends after its
+    // reservations (the ledger months, the locks, the bookings) on this connection so far.
+    auto plansOfValues = [&] {
+        return conn.Db()
+            .Scalar(
+                "SELECT COALESCE(SUM(custom_plans), 0) FROM pg_prepared_statements WHERE statement LIKE "
+                "'WITH opened%' OR statement LIKE 'WITH header%' OR statement LIKE 'SELECT pg_advisory_xact_lock%'")
+            .AsInt();
+    };
+    const int plannedBefore = IsPostgres() ? plansOfValues() : 0;
     // An earlier cart of both stores, the connection's first: the numbers go on from the
     // highest of every store.
     ASSERT_EQ(Book({Line("A", 1, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}), 1);
     const db::Traffic first = conn.SentSinceNumber();
-    EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 1 + 2 + 1u : 2 * 3 + 1u);
+    EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 2 + 1u : 2 * 3 + 1u);
     if (IsPostgres()) {
         EXPECT_LE(first.roundTrips, 1u) << first.statements << " statements";
     }
@@ -297,8 +307,8 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 3);
     const db::Traffic held = conn.SentSinceNumber();
     // The file database: per booking its header, lines and history row, then the commit.
-    // The server: the lock, the plans kept, one statement per booking, the commit.
-    EXPECT_LE(held.statements, IsPostgres() ? 1 + 1 + 2 + 1u : 2 * 3 + 1u);
+    // The server: the lock, one statement per booking, the commit.
+    EXPECT_LE(held.statements, IsPostgres() ? 1 + 2 + 1u : 2 * 3 + 1u);
     if (IsPostgres()) {
         EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
     }
@@ -311,6 +321,9 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
               1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_A_Action_Log WHERE Trans_type = 9 AND Store_id = 2 AND Trans_id = 4"),
               1);
+    // While others wait for its rows and its number, nothing was planned for its values, even
+    // at the connection's first checkouts: all ran on one plan each, the bookings' made ahead.
+    if (IsPostgres()) EXPECT_EQ(plansOfValues(), plannedBefore);
     EXPECT_TRUE(HeadersAddUp());
     EXPECT_TRUE(Audited(Conn()));
 }
