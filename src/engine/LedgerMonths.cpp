@@ -21,6 +21,13 @@ SqlCondition AccountWhere(const TLedgerAccount& account, const std::string& extr
     return where;
 }
 
+// The account's months before, from or after a period, compared as (year, month) pairs,
+// which the key's index answers by itself where a sum of the two is read row by row.
+SqlCondition MonthsWhere(const TLedgerAccount& account, const char* comparison, int32_t period) {
+    return AccountWhere(account, std::string("(Year_id, Month_id) ") + comparison + " (?, ?)",
+                        {Variant(period / 100), Variant(period % 100)});
+}
+
 // The columns of a month row in the order RowOf reads them; the account column first
 // when the table has one.
 std::string RowColumns(const TLedgerAccount& account) {
@@ -165,7 +172,7 @@ bool MonthExists(db::Connection& conn, const TLedgerAccount& account, TMonth mon
 }
 
 Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int32_t period) {
-    SqlCondition where = AccountWhere(account, "Year_id * 100 + Month_id < ?", {period});
+    SqlCondition where = MonthsWhere(account, "<", period);
     db::RecordSet rs = conn.Query("SELECT End_debits, End_credits FROM " + account.table + " WHERE " + where.text +
                                       " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
                                   where.params);
@@ -176,7 +183,7 @@ Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int3
 TClosings ClosingsFrom(db::Connection& conn, const TLedgerAccount& account, int32_t period) {
     TClosings closings;
     closings[0] = ClosingBefore(conn, account, period);
-    const SqlCondition where = AccountWhere(account, "Year_id * 100 + Month_id >= ?", {period});
+    const SqlCondition where = MonthsWhere(account, ">=", period);
     for (const TRow& row : ReadRows(conn, account, where))
         closings[row.month.Period()] = row.end.debits - row.end.credits;
     return closings;
@@ -218,7 +225,7 @@ TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMont
 
     // Later months keep their movements; their opening and closing pairs move by the amounts.
     if (debits == Currency() && credits == Currency()) return TPostResult::Posted;
-    const SqlCondition later = AccountWhere(account, "Year_id * 100 + Month_id > ?", {month.Period()});
+    const SqlCondition later = MonthsWhere(account, ">", month.Period());
     for (TRow next : ReadRows(conn, account, later)) {
         next.start = Net(next.start.debits + debits, next.start.credits + credits);
         next.end = Net(next.end.debits + debits, next.end.credits + credits);
