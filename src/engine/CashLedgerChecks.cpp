@@ -39,9 +39,7 @@ SqlCondition CashVouchersUpTo(int32_t date, const std::string& types, const SqlC
 std::optional<TPair> ClosingUpTo(db::Connection& conn, const TLedgerAccount& account, int32_t period) {
     std::optional<TPair> found;
     ReadQuietly(conn, "ValidateCashLedger", [&] {
-        SqlCondition where;
-        AppendCriteria(account.rows, where, true);
-        AppendCriteria({"Year_id * 100 + Month_id <= ?", {period}}, where, true);
+        const SqlCondition where = MonthsWhere(account, "<=", period);
         db::RecordSet rs = conn.Query("SELECT End_debits, End_credits FROM " + account.table + " WHERE " + where.text +
                                           " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
                                       where.params);

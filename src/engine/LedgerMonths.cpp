@@ -21,13 +21,6 @@ SqlCondition AccountWhere(const TLedgerAccount& account, const std::string& extr
     return where;
 }
 
-// The account's months before, from or after a period, compared as (year, month) pairs,
-// which the key's index answers by itself where a sum of the two is read row by row.
-SqlCondition MonthsWhere(const TLedgerAccount& account, const char* comparison, int32_t period) {
-    return AccountWhere(account, std::string("(Year_id, Month_id) ") + comparison + " (?, ?)",
-                        {Variant(period / 100), Variant(period % 100)});
-}
-
 // The columns of a month row in the order RowOf reads them; the account column first
 // when the table has one.
 std::string RowColumns(const TLedgerAccount& account) {
@@ -96,6 +89,11 @@ void InsertRow(db::Connection& conn, const TLedgerAccount& account, const TRow& 
 }
 
 }  // namespace
+
+SqlCondition MonthsWhere(const TLedgerAccount& account, const char* comparison, int32_t period) {
+    return AccountWhere(account, std::string("(Year_id, Month_id) ") + comparison + " (?, ?)",
+                        {Variant(period / 100), Variant(period % 100)});
+}
 
 TPair Net(Currency debits, Currency credits) {
     if (debits > credits) return {debits - credits, Currency()};

@@ -73,6 +73,10 @@ TLedgerAccount CustodianAccount(int16_t custId);
 std::optional<int16_t> AccountKey(Currency id);
 
 bool MonthExists(db::Connection& conn, const TLedgerAccount& account, TMonth month);
+// The account's months before, up to, from or after a period ("<", "<=", ">=", ">"),
+// compared as (year, month) pairs, which the key's index answers by itself where a sum of
+// the two is read row by row.
+SqlCondition MonthsWhere(const TLedgerAccount& account, const char* comparison, int32_t period);
 // The closing balance (debits minus credits) of the account's latest month before the
 // period, 0 when there is none.
 Currency ClosingBefore(db::Connection& conn, const TLedgerAccount& account, int32_t period);

@@ -68,9 +68,11 @@ bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleti
     const int32_t from = !before.moves  ? after.period
                          : !after.moves ? before.period
                                         : std::min(before.period, after.period);
+    const ledger::TLedgerAccount box = ledger::CashBoxAccount();
+    const SqlCondition months = ledger::MonthsWhere(box, ">=", from);
     const db::RecordSet rs = cash.DBCashConn->Db().Query(
-        "Select Year_id * 100 + Month_id, End_debits, End_credits From Cash_ledger Where Year_id * 100 + Month_id >= ?",
-        {from});
+        "Select Year_id * 100 + Month_id, End_debits, End_credits From " + box.table + " Where " + months.text,
+        months.params);
     try {
         for (size_t r = 0; r < rs.RowCount(); ++r) {
             const int32_t period = rs.Value(r, 0).AsInt();
