@@ -180,6 +180,9 @@ export class Session {
       target.dispatchEvent(new Event("input", { bubbles: true }));
     } else if (h.key === "Tab") {
       moveFocus(target, h.shift);
+    } else if (target instanceof HTMLButtonElement && (h.key === "Enter" || h.key === " ") && !h.ctrl && !h.alt) {
+      // The answer gave a button the focus (a dialog's OK): Enter typed meanwhile presses it.
+      if (!target.disabled) target.click();
     }
   }
 
