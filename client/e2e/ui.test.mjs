@@ -118,3 +118,14 @@ test("what the user does during a slow answer arrives in order", async () => {
     assert.equal(await page.inputValue(input("edtScan")), "");
   });
 });
+
+test("keys typed during a slow answer act on the control they land on: Space ticks a check box", async () => {
+  await withPage("", async (page) => {
+    await page.click(button("btnSlow"));  // the server takes 800 ms; the button keeps the focus
+    await page.keyboard.press("Tab");     // to the check box beside it
+    await page.keyboard.press(" ");
+    await waitText(page, "chkKeep", "Kept");
+    assert.ok(await page.isChecked('[data-name="chkKeep"] input'));
+    assert.equal(await page.locator(label("lblSlow")).textContent(), "slow done after ");
+  });
+});

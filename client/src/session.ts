@@ -157,8 +157,10 @@ export class Session {
     });
     target.dispatchEvent(ev);
     if (ev.defaultPrevented) return;
-    // What the browser itself would have done with the key.
-    if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) {
+    // What the browser itself would have done with the key. Only boxes that hold a caret
+    // take text (a check box, a date or a file box has none, and editing it would throw and
+    // leave the keys after it unplayed).
+    if (holdsCaret(target)) {
       if (target.readOnly || target.disabled) return;
       const start = target.selectionStart ?? target.value.length;
       const end = target.selectionEnd ?? start;
@@ -180,9 +182,10 @@ export class Session {
       target.dispatchEvent(new Event("input", { bubbles: true }));
     } else if (h.key === "Tab") {
       moveFocus(target, h.shift);
-    } else if (target instanceof HTMLButtonElement && (h.key === "Enter" || h.key === " ") && !h.ctrl && !h.alt) {
-      // The answer gave a button the focus (a dialog's OK): Enter typed meanwhile presses it.
-      if (!target.disabled) target.click();
+    } else if (!h.ctrl && !h.alt && pressedBy(target, h.key)) {
+      // The answer gave a button the focus (a dialog's OK): Enter typed meanwhile presses
+      // it; Space presses a button and ticks a check box or picks a radio button.
+      target.click();
     }
   }
 
@@ -346,6 +349,16 @@ function download(url: string): void {
   document.body.appendChild(a);
   a.click();
   a.remove();
+}
+
+function holdsCaret(el: HTMLElement): el is HTMLInputElement | HTMLTextAreaElement {
+  return el instanceof HTMLTextAreaElement || (el instanceof HTMLInputElement && el.selectionStart !== null);
+}
+
+function pressedBy(el: HTMLElement, key: string): boolean {
+  if (el instanceof HTMLButtonElement) return !el.disabled && (key === "Enter" || key === " ");
+  if (el instanceof HTMLInputElement && (el.type === "checkbox" || el.type === "radio")) return !el.disabled && key === " ";
+  return false;
 }
 
 export function moveFocus(from: HTMLElement, back: boolean): void {

@@ -58,6 +58,9 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             lblSlow.Caption = "slow done after " + lblScans.Caption();
         };
+        chkKeep.SetBounds(140, 74, 110, 20);
+        chkKeep.Caption = "Keep";
+        chkKeep.OnClick = [this] { chkKeep.Caption = chkKeep.Checked ? "Kept" : "Keep"; };
         lblSlow.SetBounds(10, 104, 240, 18);
         lblEdited.SetBounds(10, 130, 240, 18);
         btnMap.SetBounds(10, 156, 120, 28);
@@ -114,6 +117,7 @@ private:
     TUniEdit edtScan{pnlSide, "edtScan"};
     TUniLabel lblScans{pnlSide, "lblScans"};
     TUniButton btnSlow{pnlSide, "btnSlow"};
+    TUniCheckBox chkKeep{pnlSide, "chkKeep"};
     TUniLabel lblSlow{pnlSide, "lblSlow"};
     TUniLabel lblEdited{pnlSide, "lblEdited"};
     TUniButton btnMap{pnlSide, "btnMap"};
