@@ -139,6 +139,21 @@ const boxValue = (page, form, box) => page.inputValue(`${named(form)} [data-name
 const waitBox = (page, form, box, value) => page.waitForFunction(([f, b, v]) =>
   document.querySelector(`[data-name="${f}"] [data-name="${b}"] input`)?.value === v, [form, box, value]);
 
+// Tab back to the lines' "Add" and Enter: the keyboard goes to the new line's first cell.
+async function newLine(page, back = true) {
+  await tabTo(page, "btnAdd2", back);
+  await page.keyboard.press("Enter");
+  await waitFocus(page, "G");
+  await clientIdle(page);
+}
+
+// F12, as "Save [F12]" says: the line is saved.
+async function saveByF12(page, form) {
+  await page.keyboard.press("F12");
+  await page.waitForSelector(`${named(form)} ${named("btnAdd2")} button:enabled`);
+  await clientIdle(page);
+}
+
 async function login(page) {
   await page.locator(named("MainForm")).waitFor();
   await tabTo(page, "btnEmplogin");
@@ -182,10 +197,7 @@ async function purchase(page, arabic) {
   assert.equal(await boxValue(page, form, "xTrans_date"), today);
 
   // Add: the header is saved and the keyboard goes to the new line's first cell.
-  await tabTo(page, "btnAdd2");
-  await page.keyboard.press("Enter");
-  await waitFocus(page, "G");
-  await clientIdle(page);
+  await newLine(page, false);
   const number = Number(await boxValue(page, form, "xTrans_id"));
   assert.ok(number > 0);
   const qty = await column(page, form, "Qty", "الكمية");
@@ -214,17 +226,12 @@ async function purchase(page, arabic) {
   await cellTo(page, form, arabic, cost);
   await typeCell(page, arabicDigits("2"));
   assert.equal(await cellText(page, form, 0, qty), "12");
-  await page.keyboard.press("F12");  // "Save [F12]"
-  await page.waitForSelector(`${named(form)} ${named("btnAdd2")} button:enabled`);
-  await clientIdle(page);
+  await saveByF12(page, form);
   assert.equal(sql(`Select Qty || '/' || Batch_id || '/' || Exp_date From Trans_b Where Trans_type = 5 And Trans_id = ${number} And Item_id = 'A1'`),
     "12/3/20270630");
 
   // Sugar, 1,200 pasted.
-  await tabTo(page, "btnAdd2", true);
-  await page.keyboard.press("Enter");
-  await waitFocus(page, "G");
-  await clientIdle(page);
+  await newLine(page);
   await typeCell(page, "A3");
   await cellTo(page, form, arabic, qty);
   await page.evaluate(() => navigator.clipboard.writeText("1,200"));
@@ -234,16 +241,11 @@ async function purchase(page, arabic) {
   await page.keyboard.press("Enter");
   await clientIdle(page);
   assert.equal(await cellText(page, form, 1, qty), "1200");
-  await page.keyboard.press("F12");
-  await page.waitForSelector(`${named(form)} ${named("btnAdd2")} button:enabled`);
-  await clientIdle(page);
+  await saveByF12(page, form);
 
   // Candy, "2.5" typed into the whole quantity: the point is refused with a word, the keys
   // after it are not taken for digits, and the quantity is typed again.
-  await tabTo(page, "btnAdd2", true);
-  await page.keyboard.press("Enter");
-  await waitFocus(page, "G");
-  await clientIdle(page);
+  await newLine(page);
   await typeCell(page, "A2");
   await cellTo(page, form, arabic, qty);
   await typeKeys(page, "2.5");
@@ -254,9 +256,7 @@ async function purchase(page, arabic) {
   assert.equal(await page.evaluate(() => document.activeElement.value), "2");
   await page.keyboard.press("Control+A");
   await typeCell(page, "3");
-  await page.keyboard.press("F12");
-  await page.waitForSelector(`${named(form)} ${named("btnAdd2")} button:enabled`);
-  await clientIdle(page);
+  await saveByF12(page, form);
   assert.equal(sql(`Select Group_Concat(Item_id || ':' || Qty, ' ') From (Select Item_id, Qty From Trans_b Where Trans_type = 5 And Trans_id = ${number} Order By Row_id)`),
     "A1:12 A3:1200 A2:3");
   assert.equal(sql(`Select Trans_date From Trans_a Where Trans_type = 5 And Trans_id = ${number}`),
@@ -285,37 +285,24 @@ async function sale(page, arabic) {
   await typeKeys(page, "15");  // a code, not a number: typed as it is kept
   await page.keyboard.press("Tab");
   await page.waitForSelector(`${named(form)} ${named("xCust_name")} input:not([value=""])`).catch(() => {});
-  await tabTo(page, "btnAdd2");
-  await page.keyboard.press("Enter");
-  await waitFocus(page, "G");
-  await clientIdle(page);
+  await newLine(page, false);
   const number = Number(await boxValue(page, form, "xTrans_ID").catch(() => boxValue(page, form, "xTrans_id")));
   const qty = await column(page, form, "Qty", "الكمية");
   await typeCell(page, "A3");
   await cellTo(page, form, arabic, qty);
   await typeCell(page, arabicDigits("4"));
-  await page.keyboard.press("F12");
-  await page.waitForSelector(`${named(form)} ${named("btnAdd2")} button:enabled`);
-  await clientIdle(page);
+  await saveByF12(page, form);
   // A second line saved, then deleted with Ctrl+Del; a third added and dropped with Ctrl+Z.
-  await tabTo(page, "btnAdd2", true);
-  await page.keyboard.press("Enter");
-  await waitFocus(page, "G");
-  await clientIdle(page);
+  await newLine(page);
   await typeCell(page, "A2");
   await cellTo(page, form, arabic, qty);
   await typeCell(page, arabicDigits("1"));
-  await page.keyboard.press("F12");
-  await page.waitForSelector(`${named(form)} ${named("btnAdd2")} button:enabled`);
-  await clientIdle(page);
+  await saveByF12(page, form);
   assert.equal(sql(`Select Count(*) From Trans_b Where Trans_type = 7 And Trans_id = ${number}`), "2");
   await page.keyboard.press("Control+Delete");  // "Delete [Ctrl+Del]"
   await page.waitForFunction((f) => !document.querySelector(`[data-name="${f}"] [data-name="G"] [data-r="1"]`), form);
   await clientIdle(page);
-  await tabTo(page, "btnAdd2", true);
-  await page.keyboard.press("Enter");
-  await waitFocus(page, "G");
-  await clientIdle(page);
+  await newLine(page);
   await page.keyboard.press("Control+z");  // "Cancel [Ctrl+Z]"
   await page.waitForFunction((f) => !document.querySelector(`[data-name="${f}"] [data-name="G"] [data-r="1"]`), form);
   await clientIdle(page);

@@ -21,6 +21,9 @@ interface Column { t: string; w: number; a?: string; ro?: boolean; hidden?: bool
 interface Row { dv: number; cells: string[]; style: string; lock: number[] }
 
 const BLOCK = 100;
+// A font that arrives after the titles were measured draws them anew: they are measured again.
+const grids = new Set<GridW>();
+document.fonts?.addEventListener("loadingdone", () => { for (const g of grids) g.remeasure(); });
 
 class GridW extends W {
   head!: HTMLElement;
@@ -63,6 +66,7 @@ class GridW extends W {
     this.view.addEventListener("keydown", (e) => this.onKey(e));
     this.layer.addEventListener("mousedown", (e) => { this.pressed = this.cellAt(e.target) ?? undefined; });
     this.layer.addEventListener("click", (e) => this.onClick(e));
+    grids.add(this);
   }
 
   update(c: Props, first: boolean): void {
@@ -98,8 +102,19 @@ class GridW extends W {
     return widths;
   }
 
+  private measured = "";
+  remeasure(): void {
+    this.measured = "";
+    this.renderHead();
+    this.schedule();
+  }
   private renderHead(): void {
-    this.widths = this.titleWidths();
+    // Measured again only when a title or a width changed (a till's footer changes often).
+    const key = JSON.stringify(this.cols.map((c) => [c.t, c.w]));
+    if (key !== this.measured || this.widths.length !== this.cols.length) {
+      this.widths = this.titleWidths();
+      this.measured = key;
+    }
     const cells = (get: (c: Column) => string) => this.cols.map((c, i) => {
       const d = document.createElement("div");
       d.className = "t-gcell";
@@ -470,7 +485,10 @@ class GridW extends W {
     return !data || data.dv !== this.props.dv;
   }
   focusTarget(): HTMLElement { return this.view; }
-  dispose(): void { if (this.frame) cancelAnimationFrame(this.frame); }
+  dispose(): void {
+    if (this.frame) cancelAnimationFrame(this.frame);
+    grids.delete(this);
+  }
 }
 
 registerWidget("grid", (s, id, t, p) => new GridW(s, id, t, p));

@@ -153,7 +153,7 @@ void TPosInvoice::BuildTill() {
     btnFullCard.SetBounds(904, 120, 140, 28);
     lblNotPaid.SetBounds(470, 124, 160, 22);
     lblPrintWarning.SetBounds(470, 148, 280, 22);
-    PlaceToolButton(btnReject, 0);
+    PlaceToolButton(btnReject, 0, 2);  // "Item Reject" takes two slots in both languages
     pdfReceipt.SetBounds(0, 0, 1, 1);
     pdfReceipt.Visible = false;
 
