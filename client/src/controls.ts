@@ -82,8 +82,12 @@ class EditW extends W {
       pasteInto(this.input, e as ClipboardEvent, this.props.filter as KeyFilter, this.props.num, (t) => this.refused(t)));
   }
   // A character or paste the box's filter dropped: the server tells the user what it takes.
+  // What was typed before it is taken first, as Enter takes it: the message box is about to
+  // take the keyboard, and a text the server has not taken would not outlive it.
   private refused(typed: string): void {
-    if (this.enabled()) this.s.fire(this.id, "refuse", { ch: typed });
+    if (!this.enabled()) return;
+    if (this.props.change && this.s.dirty.has(this.id)) this.s.fire(this.id, "change");
+    this.s.fire(this.id, "refuse", { ch: typed });
   }
   private onKey(e: KeyboardEvent): void {
     const el = this.input;

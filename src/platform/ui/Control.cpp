@@ -244,8 +244,8 @@ std::string KeyFilterRefusalText(const TKeyFilter& filter, std::string_view type
     const std::string shown = wide.size() > 40 ? Utf16ToUtf8(wide.substr(0, 40)) + "..." : std::string(typed);
     // A decimal point where only whole numbers go: said as such, so that "2.5" is never
     // mistaken for 25.
-    if (one && (typed == "." || typed == "\xd9\xab") &&
-        (filter.Kind == TKeyFilterKind::Digits || filter.Kind == TKeyFilterKind::Integer))
+    const bool point = typed.find('.') != std::string_view::npos || typed.find("\xd9\xab") != std::string_view::npos;
+    if (point && (filter.Kind == TKeyFilterKind::Digits || filter.Kind == TKeyFilterKind::Integer))
         return rtl ? "هذا الحقل يقبل الأعداد الصحيحة فقط: لا تُكتب فيه فاصلة عشرية."
                    : "This box takes whole numbers only: a decimal point cannot be typed here.";
     std::string what;
@@ -269,7 +269,7 @@ std::string KeyFilterRefusalText(const TKeyFilter& filter, std::string_view type
             break;
     }
     if (one) return rtl ? "لا يُكتب «" + shown + "» هنا. " + what : "\"" + shown + "\" cannot be typed here. " + what;
-    return rtl ? "لا يؤخذ النص الملصق «" + shown + "». " + what : "The pasted text \"" + shown + "\" cannot be taken. " + what;
+    return rtl ? "لا يؤخذ النص «" + shown + "» هنا. " + what : "The text \"" + shown + "\" cannot be taken here. " + what;
 }
 
 }  // namespace tallyra::ui

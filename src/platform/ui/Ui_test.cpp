@@ -594,7 +594,8 @@ TEST_F(UiFixture, ABoxSaysWhatItRefuses) {
         {false, TKeyFilter::Digits(), ".", "This box takes whole numbers only: a decimal point cannot be typed here."},
         {true, TKeyFilter::Integer(), "٫", "هذا الحقل يقبل الأعداد الصحيحة فقط: لا تُكتب فيه فاصلة عشرية."},
         {false, TKeyFilter::Digits(), "a", "\"a\" cannot be typed here. This box takes the digits 0 to 9 only."},
-        {false, TKeyFilter::Float(), "1,2", "The pasted text \"1,2\" cannot be taken. This box takes a number only."},
+        {false, TKeyFilter::Float(), "1,2", "The text \"1,2\" cannot be taken here. This box takes a number only."},
+        {false, TKeyFilter::Digits(), "2.5", "This box takes whole numbers only: a decimal point cannot be typed here."},
         {true, TKeyFilter::Only("0123456789,-"), "x",
          "لا يُكتب «x» هنا. هذا الحقل يقبل هذه الرموز فقط: 0123456789,-"},
     };
