@@ -229,6 +229,15 @@ std::string TShortcut::Text() const {
     return std::string(Ctrl ? "Ctrl+" : "") + (Alt ? "Alt+" : "") + (Shift ? "Shift+" : "") + Key;
 }
 
+std::string ReadTyped(TTypedAs typed, std::string_view text) {
+    switch (typed) {
+        case TTypedAs::Number: return TypedNumberText(text);
+        case TTypedAs::Digits: return LatinDigits(text);
+        case TTypedAs::Text: break;
+    }
+    return std::string(text);
+}
+
 bool TKeyFilter::TakesNumber() const {
     return Kind == TKeyFilterKind::Digits || Kind == TKeyFilterKind::Integer || Kind == TKeyFilterKind::Float;
 }

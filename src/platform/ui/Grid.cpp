@@ -211,10 +211,7 @@ TTypedAs TUniDBGrid::ColumnTypedAs(const TUniGridColumn& c) const {
 void TUniDBGrid::EditCell(int row, int col, const std::string& typed) {
     const auto& c = columns_[size_t(col)];
     // A number or date typed on an Arabic keyboard, or a pasted "1,200", reads as the number.
-    const TTypedAs reading = ColumnTypedAs(c);
-    const std::string text = reading == TTypedAs::Number   ? TypedNumberText(typed)
-                             : reading == TTypedAs::Digits ? LatinDigits(typed)
-                                                           : typed;
+    const std::string text = ReadTyped(ColumnTypedAs(c), typed);
     if (std::string why = TypedTextRefusal(*this, text, false, c.MaxLength); !why.empty()) {
         MessageDlg(why, mtError, {mrOk});
         return;

@@ -92,6 +92,8 @@ struct TKeyFilter {
 // digits are the digits 0-9 (dates, lists of numbers). Number: also one number, whose
 // thousands separators a paste may bring ("1,200").
 enum class TTypedAs { Text, Digits, Number };
+// A text typed into a box or cell as it is read there (LatinDigits, TypedNumberText).
+std::string ReadTyped(TTypedAs typed, std::string_view text);
 
 // Why a box or cell with this filter does not take `typed` (a character typed, or a text
 // pasted), in the session's language: what the box takes instead.

@@ -62,16 +62,6 @@ bool RefuseTypedText(const TUniControl& c, const std::string& text, bool multiLi
     return true;
 }
 
-// A typed text as the box reads it (TTypedAs).
-std::string ReadTyped(TTypedAs typed, const std::string& text) {
-    switch (typed) {
-        case TTypedAs::Number: return TypedNumberText(text);
-        case TTypedAs::Digits: return LatinDigits(text);
-        case TTypedAs::Text: break;
-    }
-    return text;
-}
-
 const char* AlignName(TTextAlign a) { return a == taRightJustify ? "right" : a == taCenter ? "center" : "left"; }
 
 std::string FieldText(const TFieldLink& link, std::string_view displayFormat = {}) {
