@@ -19,6 +19,7 @@
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/PrintSeeds.h"
 #include "testing/PdfText.h"
+#include "testing/PrintedFigures.h"
 
 using namespace tallyra;
 using tallyra::testing::Money;
@@ -208,6 +209,80 @@ TEST_P(Rep470Test, InTheBoxIsTheBoxAtTheEndOfThePrintedDay) {
     ASSERT_TRUE(now.printed) << now.message;
     EXPECT_NE(now.text.find("160.00"), std::string::npos) << now.text;
     EXPECT_EQ(now.text.find("1,160.00"), std::string::npos) << now.text;
+}
+
+// A user who works in store 1 alone reads the till money of his stores only, as the shift
+// report and the till sales report over the same terminals do: on the form, over every
+// terminal or one typed, and on his terminal's own print.
+TEST_P(Rep470Test, TheCashBookKeepsToTheUsersStores) {
+    // Store 2's till receipts: 500 at terminal 2, and 70 at terminal 1 on another day.
+    for (const TPosVoucherRow& v : {TPosVoucherRow{.pos = 2, .id = 40, .credits = Money("500"), .store = 2},
+                                    TPosVoucherRow{.id = 41, .date = 20240304, .credits = Money("70"), .store = 2}})
+        tallyra::testing::InsertPosVoucher(Db(), v);
+    struct Case {
+        const char* name;
+        std::function<void(TRep470&)> set;
+        Rows rows;
+        const char* inTheBox;
+    };
+    for (const Case& c : {
+             Case{"every terminal", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
+             Case{"terminal 2 typed",
+                  [&](auto& f) {
+                      Ui().SetChecked(f.Cashier.C, true);
+                      Ui().SetText(f.Cashier.F, "2");
+                  },
+                  {"8"},
+                  "7.00"},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto& f = Open<TRep470>();
+        c.set(f);
+        const TPrintRun run = Confirm(f);
+        ASSERT_TRUE(run.printed) << run.message;
+        EXPECT_EQ(Column(f, "Trans_id"), c.rows);
+        EXPECT_EQ(TotalAmount(f), c.inTheBox);
+        EXPECT_EQ(run.text.find("500.00"), std::string::npos) << run.text;
+        Ui().CloseForm(f);
+    }
+    EXPECT_EQ(Read([] { return Rep470TerminalPrint(kDay, kDay); }),
+              (std::pair<Rows, std::string>{{"1", "2", "3", "4"}, "120.00"}));
+    EXPECT_EQ(Total(0, 0, false).ToFixed(2), "164.00");
+    EXPECT_EQ(Total(0, 0, true).ToFixed(2), "160.00");
+    Module().SetupData.POSNo = 2;
+    EXPECT_EQ(Read([] { return Rep470TerminalPrint(kDay, kDay); }), (std::pair<Rows, std::string>{{"8"}, "7.00"}));
+}
+
+// "In the box" is one figure: the form over one terminal and one day prints what that
+// terminal's own print of the day prints, what the box holds at the end of the day, in
+// either language.
+TEST_P(Rep470Test, InTheBoxIsOneFigureOnTheFormAndOnTheTerminalsPrint) {
+    for (bool arabic : {false, true}) {
+        Language(arabic);
+        const char* caption = arabic ? "رصيد الصندوق" : "In the box";
+        // The first day moves 120; the next moves 40 with 120 already in the box.
+        for (const auto& [day, inTheBox] : {std::pair{kDay, "120"}, std::pair{20240306, "160"}}) {
+            SCOPED_TRACE(std::to_string(day) + (arabic ? " Arabic" : " English"));
+            auto& f = Open<TRep470>();
+            Ui().SetChecked(f.Dates.C, true);
+            PickDate(f.Dates.btnPickDate_a, 2024, 3, day % 100);
+            PickDate(f.Dates.btnPickDate_b, 2024, 3, day % 100);
+            Ui().SetChecked(f.Cashier.C, true);
+            Ui().SetText(f.Cashier.F, "1");
+            const TPrintRun form = Confirm(f);
+            Ui().CloseForm(f);
+            ASSERT_TRUE(form.printed) << form.message;
+            const int32_t printed = day;
+            const TPrintRun terminal = RunPrint([printed] { return PrintRep470Period(printed, printed); });
+            ASSERT_TRUE(terminal.printed) << terminal.message;
+            const std::optional<Currency> onForm = tallyra::testing::ReadPrintedPage(form.pdf).Figure(caption);
+            const std::optional<Currency> onTerminal = tallyra::testing::ReadPrintedPage(terminal.pdf).Figure(caption);
+            ASSERT_TRUE(onForm) << form.text;
+            ASSERT_TRUE(onTerminal) << terminal.text;
+            EXPECT_EQ(*onForm, *onTerminal);
+            EXPECT_EQ(*onForm, Money(inTheBox));
+        }
+    }
 }
 
 TEST_P(Rep470Test, RightsOfTheThreePrints) {
