@@ -1,11 +1,13 @@
 // The point of sale's cash book, on both engines: what a box holds (cash in and out, card
 // money still in the box, deleted vouchers and other types left out, an empty pay mode as
 // cash) for the session's terminal, a list of terminals or all, with and without a
-// period; the criteria form's rows, total and refusals; today's print and the period
-// print of the session's terminal, with the right each tests, the form today's print
-// leaves behind, and the roll-paper layout as wide as the receipt; totals that belong to
-// the rows listed while another session adds vouchers between their reads; two cashiers
-// printing at once, each their own box; the PDFs and page models in both languages.
+// period; the criteria form's rows, total and refusals; the user's stores only, on every
+// print; one "In the box" on the form and on the terminal's print of the same days;
+// today's print and the period print of the session's terminal, with the right each tests,
+// the form today's print leaves behind, and the roll-paper layout as wide as the receipt;
+// totals that belong to the rows listed while another session adds vouchers between their
+// reads; two cashiers printing at once, each their own box; the PDFs and page models in
+// both languages.
 #include "reports/Rep470_POS_CashBook.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,27 @@ protected:
             if (name == "TotalAmount") return value.AsMoney().ToFixed(2);
         return "none";
     }
+    // Criteria set on the form, and the vouchers and the total its print then states.
+    struct TListedCase {
+        const char* name;
+        std::function<void(TRep470&)> set;
+        Rows rows;
+        const char* total;
+    };
+    // Each case on a fresh form; Unseen, when given, is printed by none.
+    void ExpectListed(const std::vector<TListedCase>& cases, const char* unseen = nullptr) {
+        for (const TListedCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto& f = Open<TRep470>();
+            c.set(f);
+            const TPrintRun run = Confirm(f);
+            ASSERT_TRUE(run.printed) << run.message;
+            EXPECT_EQ(Column(f, "Trans_id"), c.rows);
+            EXPECT_EQ(TotalAmount(f), c.total);
+            if (unseen) EXPECT_EQ(run.text.find(unseen), std::string::npos) << run.text;
+            Ui().CloseForm(f);
+        }
+    }
 };
 
 }  // namespace
@@ -101,39 +124,24 @@ TEST_P(Rep470Test, WhatTheBoxHolds) {
 }
 
 TEST_P(Rep470Test, TheFormListsItsTerminalsWithTheirTotal) {
-    struct Case {
-        const char* name;
-        std::function<void(TRep470&)> set;
-        Rows rows;
-        const char* total;
-    };
-    for (const Case& c : {
-             Case{"every terminal and date", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
-             Case{"terminals 1 and 3",
-                  [&](auto& f) {
-                      Ui().SetChecked(f.Cashier.C, true);
-                      Ui().SetText(f.Cashier.F, "1,3");
-                  },
-                  {"1", "2", "5", "3", "4", "9"},
-                  "157.00"},
-             Case{"one day",
-                  [&](auto& f) {
-                      Ui().SetChecked(f.Dates.C, true);
-                      PickDate(f.Dates.btnPickDate_a, 2024, 3, 5);
-                      PickDate(f.Dates.btnPickDate_b, 2024, 3, 5);
-                  },
-                  {"1", "2", "3", "4", "8"},
-                  "127.00"},
-         }) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep470>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Trans_id"), c.rows);
-        EXPECT_EQ(TotalAmount(f), c.total);
-        Ui().CloseForm(f);
-    }
+    ExpectListed({
+        {"every terminal and date", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
+        {"terminals 1 and 3",
+         [&](auto& f) {
+             Ui().SetChecked(f.Cashier.C, true);
+             Ui().SetText(f.Cashier.F, "1,3");
+         },
+         {"1", "2", "5", "3", "4", "9"},
+         "157.00"},
+        {"one day",
+         [&](auto& f) {
+             Ui().SetChecked(f.Dates.C, true);
+             PickDate(f.Dates.btnPickDate_a, 2024, 3, 5);
+             PickDate(f.Dates.btnPickDate_b, 2024, 3, 5);
+         },
+         {"1", "2", "3", "4", "8"},
+         "127.00"},
+    });
     ExpectRefusals<TRep470>({
         {"terminals ticked, none typed",
          [&](auto& f) {
@@ -219,32 +227,15 @@ TEST_P(Rep470Test, TheCashBookKeepsToTheUsersStores) {
     for (const TPosVoucherRow& v : {TPosVoucherRow{.pos = 2, .id = 40, .credits = Money("500"), .store = 2},
                                     TPosVoucherRow{.id = 41, .date = 20240304, .credits = Money("70"), .store = 2}})
         tallyra::testing::InsertPosVoucher(Db(), v);
-    struct Case {
-        const char* name;
-        std::function<void(TRep470&)> set;
-        Rows rows;
-        const char* inTheBox;
-    };
-    for (const Case& c : {
-             Case{"every terminal", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
-             Case{"terminal 2 typed",
-                  [&](auto& f) {
-                      Ui().SetChecked(f.Cashier.C, true);
-                      Ui().SetText(f.Cashier.F, "2");
-                  },
-                  {"8"},
-                  "7.00"},
-         }) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep470>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Trans_id"), c.rows);
-        EXPECT_EQ(TotalAmount(f), c.inTheBox);
-        EXPECT_EQ(run.text.find("500.00"), std::string::npos) << run.text;
-        Ui().CloseForm(f);
-    }
+    ExpectListed({{"every terminal", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
+                  {"terminal 2 typed",
+                   [&](auto& f) {
+                       Ui().SetChecked(f.Cashier.C, true);
+                       Ui().SetText(f.Cashier.F, "2");
+                   },
+                   {"8"},
+                   "7.00"}},
+                 "500.00");
     EXPECT_EQ(Read([] { return Rep470TerminalPrint(kDay, kDay); }),
               (std::pair<Rows, std::string>{{"1", "2", "3", "4"}, "120.00"}));
     EXPECT_EQ(Total(0, 0, false).ToFixed(2), "164.00");
