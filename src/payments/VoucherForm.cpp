@@ -382,6 +382,9 @@ void TVoucherForm::HeaderDefaults() {
     if (IsPos()) {
         F1("POS_id").SetValue(kind_.PosId);
         F1("Out_Of_Box").SetValue(false);
+        // The store the terminal stands in, as its sales and returns carry theirs: the cash
+        // book shows a box's money to the users of that store.
+        F1("Store_id").SetValue(module_.CurrStore_id);
     }
     F1("Pay_mode").SetValue(0);
     F1("Credits").SetValue(0);

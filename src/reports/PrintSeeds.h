@@ -184,13 +184,14 @@ struct TPosVoucherRow {
     Variant payMode = 0;
     int outOfBox = 0, deleted = 0;
     int userId = 2;
+    int store = 1;  // the store the terminal took the money in
 };
 
 inline void InsertPosVoucher(db::Connection& db, const TPosVoucherRow& v) {
     db.Execute(
         "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, Out_Of_Box, "
-        "Deleted, User_id) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {v.pos, v.type, v.id, v.date, v.debits, v.credits, v.payMode, v.outOfBox, v.deleted, v.userId});
+        "Deleted, User_id, Store_id) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {v.pos, v.type, v.id, v.date, v.debits, v.credits, v.payMode, v.outOfBox, v.deleted, v.userId, v.store});
 }
 
 // A sales invoice header (type 7); its lines come with InsertInvoiceLine.

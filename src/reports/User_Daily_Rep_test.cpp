@@ -92,6 +92,12 @@ TEST_P(Rep454Test, Refusals) {
          "Incorrect User ID "},
         {"no date", [](auto&) {}, "Please Select Date"},
         {"only the second date", [&](auto& f) { PickDate(f.Dates.btnPickDate_b, 2024, 3, 2); }, "Please Select Date"},
+        // Picked backwards the period would select nothing and print an empty report.
+        {"31 March back to 1 March", [&](auto& f) { PickDays(f, 31, 1); }, "The range starts after it ends."},
+    });
+    Language(true);
+    ExpectRefusals<TRep454>({
+        {"backwards, in Arabic", [&](auto& f) { PickDays(f, 31, 1); }, "تاريخ بداية الفترة بعد تاريخ نهايتها."},
     });
 }
 

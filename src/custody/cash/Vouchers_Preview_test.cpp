@@ -107,6 +107,15 @@ TEST_P(VouchersPreviewTest, FiltersAreBoundAndFindWhatWasTyped) {
     EXPECT_EQ(p.XFromH.Caption(), IntDateToTextByBiDi(SwapCalendarIntDate(20240306)));
     EXPECT_EQ(p.XTo.Caption(), IntDateToTextByBiDi(20240307));
     EXPECT_EQ(Find(p), (std::vector<std::string>{"0/1", "1/2"}));
+
+    // Backwards the dates would find nothing and print an empty list: refused, the list as
+    // it was.
+    PickDate(p.btn_From, 20240320, false);
+    for (ui::TUniButton* button : {&p.btnFind, &p.btnPrintAll}) {
+        Ui().Click(*button);
+        EXPECT_EQ(TakeMessage(), "The range starts after it ends.");
+        EXPECT_EQ(Listed(p), (std::vector<std::string>{"0/1", "1/2"}));
+    }
 }
 
 TEST_P(VouchersPreviewTest, PrintsByKindAndDeletesAnAdjustmentOnceWithItsRight) {
