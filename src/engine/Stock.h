@@ -73,8 +73,8 @@ public:
     int32_t ErrorCode = 0;
     std::unique_ptr<TCashLedger> CashAdm;
     Tx11AdoConnection& DBStockCon;
-    // The session's settings (UseExpireDate, SalesTax); set by the session module. Without
-    // them batches and expiry dates are not tracked.
+    // The session's settings (UseExpireDate); set by the session module. Without them
+    // batches and expiry dates are not tracked.
     const TAppSetupDataRec* SetupData = nullptr;
 
     std::string ErrorMessage() const { return ErrorMsg; }
@@ -210,7 +210,8 @@ public:
     };
     // Books the cart as web bookings of the customer in one unit, one booking per store of
     // the cart's lines (in the order the stores first appear), each with its own number,
-    // header and first history row: each line's base quantity (Qty x Unit_qty) is reserved
+    // header and first history row (the header's tax percent that of its lines, as the
+    // cart carries it): each line's base quantity (Qty x Unit_qty) is reserved
     // over the item's batches in its store, oldest batch first, one booking line per batch.
     // A batch's portion that is a whole number of the cart line's unit is written in that
     // unit at the cart's price; any other in the base unit at the price per base unit. A

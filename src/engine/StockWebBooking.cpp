@@ -39,6 +39,8 @@ namespace {
 struct TOpenBooking {
     TTStock::TWebBooking totals;
     int32_t lastRow = 0;
+    // The tax percent of its lines, which the cart showed them at.
+    Currency taxPercent{};
     TStagedRows lines{
         "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
         "Qty_out, Batch_id, Exp_date, Cost, Price, Disc_a, TaxAmount, TaxPercent, ISWebSite) VALUES ",
@@ -260,6 +262,7 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
             line.Cust_ID = customerId;
             issued[{p.store, p.item}] += p.qty;
             TOpenBooking& booking = bookingOf(line.Store_id);
+            if (booking.lastRow == 0) booking.taxPercent = line.TaxPercent;
             const TLineFigures f = FiguresOf(line, w.factor, p.qty);
             booking.lines.Add({Variant(9), Variant(line.Store_id), Variant(0), Variant(today),
                                Variant(++booking.lastRow), Variant(line.Item_id), Variant(f.unit), Variant(f.unitQty),
@@ -278,7 +281,6 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         db.RunOnPlansMadeAhead();
         const ledger::TMonth month = ledger::MonthOfDate(today);
         for (const auto& [key, qty] : issued) LedgerPosting(key.first, key.second, month.year, month.month, {}, qty);
-        const Currency salesTax = SetupData ? SetupData->SalesTax : Currency();
         // The bookings' numbers are consecutive, one per store: each header takes one more
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
@@ -292,7 +294,7 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
                               Variant(customerId),
                               Variant(today),
                               Variant(t.taxAmount.ToDouble()),
-                              Variant(salesTax.ToDouble()),
+                              Variant(b.taxPercent.ToDouble()),
                               Variant(t.netCost),
                               Variant(t.itemsCost)};
             const db::Params historyValues{Variant(t.store), Variant(today), Variant(TimeToInt(now))};

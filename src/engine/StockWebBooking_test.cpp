@@ -219,8 +219,12 @@ TEST_P(WebBooking, TwoStoresGiveTwoBookings) {
     TCartList cart{{Line("A", 2, 1, 10, 1, 0, 1), Line("A", 3, 1, 10, 1, 0, 2), Line("B", 1, 1, 7, 0, 0, 2)}};
     Currency items, tax, net;
     std::vector<TTStock::TWebBooking> bookings;
+    // The session's own copy of the settings says otherwise: a header takes its lines'
+    // percent, which the cart showed.
+    setup.SalesTax = 20;
     ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 1);
     ASSERT_EQ(bookings.size(), 2u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9 AND TaxPercent = 15"), 2);
     EXPECT_EQ(bookings[0].store, 1);
     EXPECT_EQ(bookings[0].number, 1);
     EXPECT_EQ(bookings[0].itemsCost, Currency(20));

@@ -1034,6 +1034,7 @@ const std::vector<TOperation>& Table() {
     static const std::vector<TOperation> table{
         // The web shop (6 the web customer) and two users on one thing at once.
         {{"web-order", 5, {6}}, WebOrder},
+        {{"web-tax-change", 2, {6}}, WebOrderAcrossTaxChange},
         {{"web-cancel", 2, {6}}, WebCancel},
         {{"web-delivery", 3, {0}}, WebDelivery},
         {{"race-web-order", 2, {6, 0}}, RaceWebOrder},

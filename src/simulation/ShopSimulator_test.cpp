@@ -28,7 +28,12 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    std::set<std::string> kinds{};
+    std::set<std::string> kinds{
+        // A web order carrying tax, converted into an invoice (a booking's conversion from
+        // its screen or the posting list): the invoice's lines drop the tax while its header
+        // and the customer's debit keep it. Only this step books web orders with tax.
+        "web-tax-change",
+    };
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -327,6 +332,20 @@ TEST_P(ShopSimulation, WebOrdersAndRacesStaySound) {
     for (const TOperationSpec& op : Operations())
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
     const TSimulation sim = Simulate(GetParam(), 11, 70, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    for (const std::string& kind : kept) EXPECT_GT(sim.stats.taken.count(kind), 0u) << kind << " never taken";
+}
+
+// The shop's tax saved in another session while the customer's cart is open, among her
+// orders, her cancellations, the item pages and the staff's handling: every order is booked
+// at what her cart showed when she pressed "Make Order", by the model's own arithmetic.
+TEST_P(ShopSimulation, WebOrdersAcrossTaxChangesStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive",      "web-order",      "web-tax-change",  "web-cancel",
+                                     "web-delivery", "race-web-order", "race-last-units", "web-item-page"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 6, 60, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
     for (const std::string& kind : kept) EXPECT_GT(sim.stats.taken.count(kind), 0u) << kind << " never taken";
 }

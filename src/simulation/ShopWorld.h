@@ -176,6 +176,13 @@ std::map<std::pair<std::string, int>, Currency> SeededPrices();
 // The items the web shop offers and the web prices the seeding gives them, as typed.
 const std::map<std::string, std::string>& SeededWebPrices();
 
+// What the web shop asks for an item before tax: the web price the seeding gave it, else its
+// base unit's list price (PriceOperations.cpp); and the tax the shop adds to a price at the
+// shared settings' percent, figured by the model itself.
+struct TModel;
+Currency WebPrice(TModel& m, const std::string& item);
+Currency WebTaxOf(const TModel& m, Currency price);
+
 // The sales tax percent of the simulated shop and whether an item carries it: the
 // simulator's own knowledge of the world it seeded.
 inline constexpr int kSalesTaxPercent = 10;
@@ -234,6 +241,10 @@ struct TModel {
         Currency qty, seen;
     };
     std::map<std::string, TCartLine> cart;
+    // The sales tax the shop's shared settings hold, in percent, as the clerks last saved it:
+    // what the web shop's pages, its cart and its orders add to a price. The seeding leaves
+    // it at none.
+    Currency webTax;
     // The web orders made, by store and number.
     std::map<std::pair<int32_t, int32_t>, TWebOrderModel> webOrders;
     // What two users acting on one thing at once left wrong (both changes kept, the loser
@@ -710,6 +721,9 @@ void FollowOrder(TShop& shop, int32_t store, int32_t number);
 // null when the shop shows none.
 TMasterLayOut* ShopPage(TActor& a, TOutcome& out);
 TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
+// The shop's tax saved by a clerk in another session while the customer's cart is open, and
+// her web order after it, booked at what the cart showed her.
+TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d);
 TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d);
 TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d);
 // The clerk's bookings screen standing on the booking (the new header it opens on given

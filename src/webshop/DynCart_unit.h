@@ -29,7 +29,8 @@ public:
     // The whole view from the session's cart, after freeing what an earlier build made.
     void BuildCartView();
     // The total label: the sum of the lines' prices with tax times their quantities; each
-    // line's price shown again with the same tax.
+    // line takes the tax of the view's settings and its price is shown again with it. The
+    // cart keeps the lines as shown (TCartList::Shown), which is what an order may book.
     void UpdateCartTotal();
 
     // Handlers of a line's controls; the line is found again by its store and item, and a
