@@ -8,11 +8,12 @@
 // (each route's own limit, chunked bodies counted the same way, a deadline, and a minimum
 // rate for large bodies), the number of connections (in total and per peer address) and
 // the idle time of a kept-alive connection. A request cut off for coming too slowly is
-// answered 408 and its connection closed, so the client knows it did not run. Bodies with a Content-Encoding are refused (415); Range is not served (the
-// whole file, 200). The Host header must name this server (HostAllowed), and a POST must
-// come from a page of the same origin. Sockets are waited on, read and written
-// asynchronously by a pool of threads, which also run the handlers: a thread holds a
-// request only while its handler runs, so slow or idle clients hold no thread.
+// answered 408 and its connection closed, so the client knows it did not run. Bodies
+// with a Content-Encoding are refused (415); Range is not served (the whole file, 200).
+// The Host header must name this server (HostAllowed), and a POST must come from a page
+// of the same origin. Sockets are waited on, read and written asynchronously by a pool
+// of threads, which also run the handlers: a thread holds a request only while its
+// handler runs, so slow or idle clients hold no thread.
 //
 // Handlers see only the types of this header; the engine stays inside WebServer.cpp.
 #include <chrono>
