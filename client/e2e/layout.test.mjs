@@ -4,13 +4,14 @@
 // control covers another and a click at a button's centre (and at the front window's close
 // cross) reaches it. A leaf that answers with a message instead of a screen is checked the
 // same way. The connection wizard is walked the same way, page by page and choice by
-// choice (its server database page only with a database server to test on, TALLYRA_PG).
+// choice (its server database page only with a database server to test on, TALLYRA_PG),
+// and so are the windows before the menu: the first start, the logins and the store picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchBrowser, button, named, input, within, withSeededStaff, clientIdle, startServer, clusterKeywords,
-  clusterServerName } from "./harness.mjs";
+  clusterServerName, seedDatabase } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -344,5 +345,45 @@ for (const arabic of [false, true]) {
       await context.close();
       await server.stop();
     }
+  });
+}
+
+for (const arabic of [false, true]) {
+  test(`${arabic ? "Arabic" : "English"}: the windows before the menu fit 1280 x 800`, async () => {
+    const lang = arabic ? "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n" : "";
+    const faults = [];
+    const check = async (page, name) => {
+      await page.locator(named(name)).waitFor();
+      await clientIdle(page);
+      faults.push(...await faultsOf(page, name), ...await coversOf(page, name, true), ...await captionlessOf(page, name));
+    };
+    for (const seeded of [false, true]) {
+      const server = await startServer(lang, undefined, seeded ? seedDatabase : null);
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const page = await context.newPage();
+      try {
+        await page.goto(server.url);
+        if (!seeded) {
+          await check(page, "FirstStart");
+          continue;
+        }
+        await page.locator(named("MainForm")).waitFor();
+        await page.click(button("btnCustLog"));
+        await page.click(`${named("mnuCustLogin")} .t-mrow`);
+        await check(page, "CustSecLogin");
+        await page.click(within("CustSecLogin", ".t-title .t-close"));
+        await page.locator(named("CustSecLogin")).waitFor({ state: "hidden" });
+        await page.click(button("btnEmplogin"));
+        await check(page, "SecLogin");
+        await page.fill(within("SecLogin", input("XUserName")), "ali");
+        await page.fill(within("SecLogin", input("XPassword")), "Secret1");
+        await page.click(within("SecLogin", button("btnOk")));
+        await check(page, "FormSelectStore");
+      } finally {
+        await context.close();
+        await server.stop();
+      }
+    }
+    assert.deepEqual(faults, []);
   });
 }
