@@ -435,6 +435,7 @@ struct TlsServer : LiveServer {
     void Configure(tallyra::http::WebServerOptions& o) override {
         o.certFile = dir / "cert.pem";
         o.keyFile = dir / "key.pem";
+        o.headerTimeout = std::chrono::seconds(2);
         WriteSelfSigned(o.certFile, o.keyFile);
     }
 };
@@ -471,4 +472,24 @@ TEST_F(TlsServer, ServesOverTlsOnAKeptAliveConnection) {
     EXPECT_EQ(echo.result_int(), 200u);
     EXPECT_EQ(echo.body(), "999");
     EXPECT_EQ(server->ConnectionCount(), 1u);
+}
+
+// Over TLS too, a body that never comes is answered 408.
+TEST_F(TlsServer, ABodyThatNeverComesIsAnswered408) {
+    namespace asio = boost::asio;
+    namespace bhttp = boost::beast::http;
+    asio::io_context ioc;
+    asio::ssl::context ctx(asio::ssl::context::tls_client);
+    asio::ssl::stream<asio::ip::tcp::socket> stream(ioc, ctx);
+    stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    stream.handshake(asio::ssl::stream_base::client);
+    const std::string authority = "127.0.0.1:" + std::to_string(port);
+    const std::string head = "POST /echo HTTP/1.1\r\nHost: " + authority + "\r\nOrigin: https://" + authority +
+                             "\r\nContent-Length: 4\r\n\r\n";
+    asio::write(stream, asio::buffer(head));
+    boost::beast::flat_buffer buffer;
+    bhttp::response<bhttp::string_body> res;
+    bhttp::read(stream, buffer, res);
+    EXPECT_EQ(res.result_int(), 408u);
+    EXPECT_FALSE(res.keep_alive());
 }
