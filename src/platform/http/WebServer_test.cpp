@@ -245,10 +245,8 @@ struct DeadlineServer : LiveServer {
     }
 };
 
-// The deadlines as shipped, but for a header deadline short enough to wait out.
-struct PatientServer : LiveServer {
-    void Configure(tallyra::http::WebServerOptions& o) override { o.headerTimeout = std::chrono::seconds(5); }
-};
+// The deadlines as shipped.
+struct PatientServer : LiveServer {};
 
 }  // namespace
 
@@ -372,8 +370,8 @@ TEST_F(PatientServer, ASmallBodyBehindItsHeaderHasTheHeadersTime) {
         never.Send(PostHead(port, "/echo", 4));
         auto start = Clock::now();
         std::string answer;
-        EXPECT_TRUE(never.ClosedWithin(20000, &answer));
-        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4500));
+        EXPECT_TRUE(never.ClosedWithin(30000, &answer));
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(9500));
         EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
         EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
     }
