@@ -442,6 +442,38 @@ TEST_F(UiFixture, ABoxRaisedWhileAScreenIsMadeStaysOverTheScreen) {
     t->Answer(mrOk);
 }
 
+// So does a modal dialog opened while the box waits (a box's answer opens a dialog while an
+// earlier box still stands): the box's buttons are never covered by the dialog.
+TEST_F(UiFixture, ABoxStaysOverAModalDialogShownAfterIt) {
+    auto& order = t->Open<TOrderForm>();
+    TPickerForm* picker = nullptr;
+    t->Run([&] {
+        MessageDlg("The database could not be opened.", mtError, {mrOk});
+        MessageDlg("Create a new connection?", mtConfirmation, {mrYes, mrNo}, [&](TModalResult r) {
+            if (r != mrYes) return;
+            picker = &t->Session().Form<TPickerForm>();
+            picker->ShowModal();
+        });
+    });
+    t->Answer(mrYes);
+    ASSERT_NE(picker, nullptr);
+    std::vector<TUniForm*> shown = session->ShownForms();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], &order);
+    EXPECT_EQ(shown[1], picker);
+    auto* box = dynamic_cast<detail::TMessageForm*>(shown[2]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->ShownText(), "The database could not be opened.");
+    EXPECT_EQ(t->ClientDifference(), "");
+    t->Answer(mrOk);
+    EXPECT_EQ(session->ShownForms().back(), picker);
+    // A box the dialog raises goes over it, as ever.
+    t->Run([&] { MessageDlg("Pick a row.", mtInformation, {mrOk}); });
+    EXPECT_NE(dynamic_cast<detail::TMessageForm*>(session->ShownForms().back()), nullptr);
+    t->Answer(mrOk);
+    EXPECT_EQ(session->ShownForms().back(), picker);
+}
+
 TEST_F(UiFixture, ModalFormsCallBackAfterClosingAndAreFreedAfterwards) {
     auto& order = t->Open<TOrderForm>();
     TPickerForm* picker = nullptr;
