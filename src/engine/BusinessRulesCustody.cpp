@@ -26,6 +26,32 @@ void AddCustodyRules(std::vector<TBusinessRule>& rules) {
     // Nor does a custodian hand back or settle more than he was given: what he holds is
     // his ledger's debits less its credits.
     rules.push_back(NoMonthBelowZero("custody-custodian-month-not-negative", "cCust_ledger", "Cust_id, "));
+    // Nor does a user take out of the box more of a pay method than he put into it, on any
+    // day: his holding of cash, cheques or card payments is what his live vouchers of that
+    // pay method brought in less what they took out, up to the day; the cheque and card
+    // draws move only their own pay method.
+    rules.push_back({"custody-user-holding-not-negative", "custody", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(
+                             conn, "custody-user-holding-not-negative", {"cVouchers"},
+                             "SELECT User_id, Pay_method, Voucher_date, held FROM (SELECT User_id, Pay_method, "
+                             "Voucher_date, SUM(SUM(Credits - Debits)) OVER (PARTITION BY User_id, Pay_method ORDER "
+                             "BY Voucher_date) AS held FROM cVouchers WHERE Deleted = 0 AND (Voucher_type IN (0, 1, "
+                             "3, 4) AND Pay_method IN (0, 1, 2) OR Voucher_type = 9 AND Pay_method = 1 OR "
+                             "Voucher_type = 10 AND Pay_method = 2) GROUP BY User_id, Pay_method, Voucher_date) h "
+                             "WHERE ROUND(held, 4) < 0 ORDER BY User_id, Pay_method, Voucher_date",
+                             out);
+                     }});
+    // No asset is worth less than nothing: its salvage value is not below zero, nor is
+    // any row of its schedule.
+    rules.push_back({"asset-value-not-below-zero", "custody", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(conn, "asset-value-not-below-zero", {"Assets", "Trans_1"},
+                                           "SELECT a.Asset_id, a.Value_salvage AS salvage, MIN(t.Cur_Val) AS lowest "
+                                           "FROM Assets a LEFT JOIN Trans_1 t ON t.Asset_id = a.Asset_id "
+                                           "GROUP BY a.Asset_id, a.Value_salvage "
+                                           "HAVING ROUND(a.Value_salvage, 4) < 0 OR ROUND(MIN(t.Cur_Val), 4) < 0 "
+                                           "ORDER BY a.Asset_id",
+                                           out);
+                     }});
     // A schedule ends at the salvage value of what remains: its last row's value is the
     // asset's salvage value, and without a confirmed removal its total is cost less
     // salvage. A confirmed removal on or after the last period leaves a schedule that has
