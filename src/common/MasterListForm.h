@@ -113,7 +113,7 @@ struct TMasterListMember {
     bool DupNameInfo = true;   // the duplicated name in an information box
     std::vector<TInUseRef> InUse{};
     std::vector<TNamedRow> Names{};  // the rows of other tables the record names
-    int ConfirmDeleteFx = 0;  // a confirmation with this text ("@" = the record), 0: none
+    int ConfirmDeleteFx = 0;         // a confirmation with this text ("@" = the record), 0: none
     bool LastAfterCancel = true;
     std::vector<TGotoItem> Goto{};
     bool Grid = false;                // every record in the grid, no start record

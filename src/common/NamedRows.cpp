@@ -14,8 +14,7 @@ bool NamesNothing(const Variant& value) { return value.IsNothing() || VarAsCurr(
 bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant& value) {
     if (NamesNothing(value)) return !named.Required;
     const Currency key = VarAsCurr(value);
-    if (key.Raw() % Currency::Scale != 0 || key.Trunc() > named.MaxKey || key.Trunc() < -named.MaxKey - 1)
-        return false;
+    if (key.Raw() % Currency::Scale != 0 || key.Trunc() > named.MaxKey || key.Trunc() < -named.MaxKey - 1) return false;
     conn.LockForUnit(named.Table);
     std::string sql = "SELECT 1 FROM " + named.Table + " WHERE " + named.KeyColumn + " = ?";
     db::Params params{Variant(key.Trunc())};

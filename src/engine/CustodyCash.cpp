@@ -65,8 +65,8 @@ TBiText CustodianOverdrawnText(TMonth month) {
 }
 
 TBiText HoldingOverdrawnText(TCustodyPay pay, int32_t day) {
-    static const TBiText kWhat[] = {{"النقد", "cash"}, {"الشيكات", "cheques"},
-                                    {"مدفوعات بطاقات الإئتمان", "card payments"}};
+    static const TBiText kWhat[] = {
+        {"النقد", "cash"}, {"الشيكات", "cheques"}, {"مدفوعات بطاقات الإئتمان", "card payments"}};
     const TBiText& what = kWhat[int(pay)];
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);

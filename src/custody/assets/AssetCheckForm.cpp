@@ -27,8 +27,7 @@ TMasterListMember CheckMember(std::string screenKey, bool opensOnNew, std::vecto
 }  // namespace
 
 TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::string screenKey, bool opensOnNew,
-                                 int closedFx, std::vector<TNamedRow> names,
-                                 std::initializer_list<MsgHolderItemRec> fx)
+                                 int closedFx, std::vector<TNamedRow> names, std::initializer_list<MsgHolderItemRec> fx)
     : TMasterListForm(module, std::move(name), CheckMember(screenKey, opensOnNew, std::move(names)), fx),
       screenKey_(std::move(screenKey)),
       closedFx_(closedFx) {

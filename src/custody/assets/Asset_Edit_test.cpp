@@ -30,17 +30,22 @@ void TypeIn(TScreenSession& s, TUniCustomEdit& edit, const std::string& text) {
     s.Ui().Change(edit);
 }
 
+// The session's asset screen, opened by its command.
+TAssetEdit& OpenEditIn(TScreenSession& s) {
+    TAssetEdit* f = nullptr;
+    s.Ui().Run([&] {
+        ShowAssetEdit();
+        f = &s.Module().Form<TAssetEdit>();
+    });
+    return *f;
+}
+
 class AssetEditTest : public tallyra::testing::AssetTest {
 protected:
     // Chooses the row of a lookup combo whose key is key, as the user picks it.
     void Choose(TUniDBLookupComboBox& combo, int key) { Choose(Ui(), combo, key); }
     static void Choose(TUiTester& ui, TUniDBLookupComboBox& combo, int key) {
-        for (int i = 0; i < 20; ++i) {
-            ui.SetItemIndex(combo, i);
-            ui.Change(combo);
-            if (combo.KeyValue() == std::to_string(key)) return;
-        }
-        FAIL() << "no row " << key << " in " << combo.Name();
+        tallyra::testing::ChooseComboKey(ui, combo, key);
     }
     // The fields of a valid straight-line asset, typed.
     void FillAsset(TAssetEdit& f, const char* name = "Laptop") {
@@ -65,10 +70,7 @@ protected:
             if (f->Name() == name) return true;
         return false;
     }
-    TAssetEdit& OpenEdit() {
-        Ui().Run([] { ShowAssetEdit(); });
-        return Module().Form<TAssetEdit>();
-    }
+    TAssetEdit& OpenEdit() { return OpenEditIn(Session()); }
     std::string AssetRow(int id) {
         db::RecordSet rs = Db().Query(
             "Select Asset_name, Bar_code, Qty, Value_start, Value_salvage, Life_count, Dep_method, Dep_percent, "
@@ -183,11 +185,7 @@ TEST_P(AssetEditTest, RefusedSavesLeaveTheTablesAsTheyWere) {
 TEST_P(AssetEditTest, RefusalsSpeakTheSessionsLanguage) {
     TScreenSession arabic(GetParam(), true);
     arabic.LoginStaff();
-    TAssetEdit* f = nullptr;
-    arabic.Ui().Run([&] {
-        ShowAssetEdit();
-        f = &arabic.Module().Form<TAssetEdit>();
-    });
+    TAssetEdit* f = &OpenEditIn(arabic);
     EXPECT_TRUE(f->RTL());
     TypeIn(arabic, f->xAsset_name, "كرسي");
     arabic.Ui().Click(f->btnSave);
@@ -363,11 +361,7 @@ TEST_P(AssetEditTest, ARowChosenAndDeletedMeanwhileIsNamedAndNothingIsSaved) {
     // In Arabic, in another session on the same books.
     TScreenSession arabic(Session(), true);
     arabic.LoginStaff({}, 3, "omar");
-    TAssetEdit* a = nullptr;
-    arabic.Ui().Run([&] {
-        ShowAssetEdit();
-        a = &arabic.Module().Form<TAssetEdit>();
-    });
+    TAssetEdit* a = &OpenEditIn(arabic);
     arabic.Ui().Click(a->btnAdd);
     TypeIn(arabic, a->xAsset_name, "ماسح");
     Choose(arabic.Ui(), a->cmbLocation, 1);
@@ -429,9 +423,10 @@ TEST_P(AssetEditTest, TheSalvageValueLiesBetweenNothingAndTheInitialValue) {
         const char* message;
     };
     for (const Case& c : {Case{kStraightLine, "-500", negative}, Case{kDecliningBalance, "-500", negative},
-                          Case{kYearsDigits, "-0.01", negative}, Case{kStraightLine, "1000",
-                                                                       "Initial asset value and/or salvage value is "
-                                                                       "incorrect."},
+                          Case{kYearsDigits, "-0.01", negative},
+                          Case{kStraightLine, "1000",
+                               "Initial asset value and/or salvage value is "
+                               "incorrect."},
                           Case{kYearsDigits, "0", ""}, Case{kDecliningBalance, "999.99", ""}}) {
         SCOPED_TRACE(std::to_string(c.method) + " " + c.salvage);
         Ui().ChooseTab(f.Pages, f.pgDepreciation);
@@ -470,7 +465,8 @@ TEST_P(AssetEditTest, InformationRowsFollowTheAssetsClass) {
     TAssetEdit& f = OpenEdit();
     Choose(f.cmbClass, 1);
     Ui().Click(f.btnSave);
-    EXPECT_EQ(TakeMessage(), "This asset has additional information of its class: delete it before changing the class.");
+    EXPECT_EQ(TakeMessage(),
+              "This asset has additional information of its class: delete it before changing the class.");
     EXPECT_EQ(Count("Assets", "Asset_id = 1 And Class_id = 2"), 1);
     Ui().Click(f.btnCancel);
     ASSERT_EQ(f.db2.RecordCount(), 1);
@@ -567,11 +563,7 @@ TEST_P(AssetEditTest, UploadsStorePicturesAsGifAndOtherFilesAsTheyAre) {
 // ---- two sessions ------------------------------------------------------------------------------
 
 void SaveFrom(TScreenSession& s, const std::function<void(TAssetEdit&)>& change, std::string& message) {
-    TAssetEdit* f = nullptr;
-    s.Ui().Run([&] {
-        ShowAssetEdit();
-        f = &s.Module().Form<TAssetEdit>();
-    });
+    TAssetEdit* f = &OpenEditIn(s);
     change(*f);
     s.Ui().Click(f->btnSave);
     auto dialogs = s.Ui().Dialogs();
@@ -668,11 +660,7 @@ TEST_P(AssetEditTest, TwoUploadsToOneAssetGetTwoDocuments) {
     other.LoginStaff({}, 3, "omar");
     // Both screens show the asset without documents; both upload at once.
     auto ready = [](TScreenSession& s) {
-        TAssetEdit* f = nullptr;
-        s.Ui().Run([&] {
-            ShowAssetEdit();
-            f = &s.Module().Form<TAssetEdit>();
-        });
+        TAssetEdit* f = &OpenEditIn(s);
         s.Ui().ChooseTab(f->Pages, f->pgDocuments);
         s.Ui().Click(f->btnDocAddCurrent);
         return f;

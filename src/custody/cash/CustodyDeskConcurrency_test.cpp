@@ -188,7 +188,8 @@ TEST_P(CustodyDeskRaces, AUsersChequesAreTakenOnceWhateverTheDatesAndEdits) {
 // saved: either the outlay is his and he stays, or he is gone and no money names him.
 TEST_P(CustodyDeskRaces, AnOutlayAndItsCustodiansDeletionAtOnce) {
     Other().LoginStaff({}, 3, "sara");
-    Db().Execute("Insert Into Firms (Firm_ID, Firm_Code, Parent_id, Desc_Name_a, Desc_Name_e) Values (1, '01', 0, 'أ', 'A')");
+    Db().Execute(
+        "Insert Into Firms (Firm_ID, Firm_Code, Parent_id, Desc_Name_a, Desc_Name_e) Values (1, '01', 0, 'أ', 'A')");
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         Clear();
@@ -211,7 +212,8 @@ TEST_P(CustodyDeskRaces, AnOutlayAndItsCustodiansDeletionAtOnce) {
         }
         const int employees = Db().Scalar("Select Count(*) From Employees Where Emp_id = ?", {emp}).AsInt();
         EXPECT_EQ(employees, Count("Cust_id = " + std::to_string(emp)));
-        EXPECT_EQ(Db().Scalar("Select Count(*) From cCust_ledger Where Cust_id = ?", {emp}).AsInt() > 0, employees == 1);
+        EXPECT_EQ(Db().Scalar("Select Count(*) From cCust_ledger Where Cust_id = ?", {emp}).AsInt() > 0,
+                  employees == 1);
         ExpectSoundCustody();
     }
 }

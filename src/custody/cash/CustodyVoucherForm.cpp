@@ -41,7 +41,8 @@ bool PostsToCustodian(const TCLVouchers& row) { return row.Voucher_type >= 0 && 
 
 // The rows a voucher names, read again inside its save's unit under the locks their
 // deletions take (the employees, banks and setup lists screens lock their own tables).
-const TNamedRow kCustodian{.Column = "Cust_id", .Table = "Employees", .KeyColumn = "Emp_id", .What = {"الموظف", "employee"}};
+const TNamedRow kCustodian{
+    .Column = "Cust_id", .Table = "Employees", .KeyColumn = "Emp_id", .What = {"الموظف", "employee"}};
 const TNamedRow kBank{
     .Column = "Bank_id", .Table = "Banks", .KeyColumn = "Bank_id", .What = {"البنك", "bank"}, .MaxKey = 32767};
 const TNamedRow kCardType{.Column = "Card_type",
@@ -502,7 +503,8 @@ TCustodyVoucherForm::TLimitAnswer TCustodyVoucherForm::CheckEntry(bool confirmed
         const int32_t type = FieldAsInt(db.FieldByName("ExpenseType"));
         if (type < 1) Refuse(member_.ExpenseFx);
         const Variant name = DLookupMain("Lists", RTL() ? "Name_a" : "Name_e", "List_Id = 11 And Item_Id = ?", {type});
-        if (name.IsNothing()) Refuse(member_.ExpenseFx);  // no such expense type any more
+        // The lookup answers the number 0 for a type that is not there any more.
+        if (!name.IsText()) Refuse(member_.ExpenseFx);
         db.FieldByName("Remarks").SetValue(name.AsString());
     }
     TLimitAnswer answer = TLimitAnswer::Accepted;

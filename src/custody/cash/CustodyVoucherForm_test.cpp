@@ -26,7 +26,36 @@ using namespace tallyra::testing;
 
 namespace {
 
-class CustodyVoucherFormTest : public CustodyDeskTest {};
+class CustodyVoucherFormTest : public CustodyDeskTest {
+protected:
+    void ClearVouchers() {
+        for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
+            Db().Execute(std::string("Delete From ") + table);
+    }
+    // On books of these vouchers alone, a new voucher of the amount and date is saved: the
+    // message ("" for a save), a row only without one, and the audits after.
+    struct TDated {
+        const char* name;
+        std::vector<TSeedVoucher> seeds;
+        std::function<TCustodyVoucherForm*()> open;
+        int32_t date;
+        const char* amount;
+        std::string message;
+    };
+    void SaveDated(const TDated& c) {
+        SCOPED_TRACE(c.name);
+        ClearVouchers();
+        for (const TSeedVoucher& s : c.seeds) Seed(s);
+        TCustodyVoucherForm* f = c.open();
+        ASSERT_NE(f, nullptr);
+        Type(f->xAmount, c.amount);
+        PickDate(f->btn_Voucher_date, c.date, false);
+        EXPECT_EQ(Save(*f), c.message);
+        EXPECT_EQ(Count(), int(c.seeds.size()) + (c.message.empty() ? 1 : 0));
+        if (!c.message.empty()) Ui().Click(f->btnCancel_db);
+        ExpectSoundCustody();
+    }
+};
 
 const char* const kNoRight = "You do not have permission to do this task";
 
@@ -204,53 +233,32 @@ TEST_P(CustodyVoucherFormTest, NoMonthOfTheBoxOrACustodianClosesBelowZero) {
     auto draw = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
     auto collect = [this] { return OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 7); }); };
     const TSeedVoucher deposit{.kind = 3, .date = 20240301, .credits = 100};
-    struct Case {
-        const char* name;
-        std::vector<TSeedVoucher> seeds;
-        std::function<TCustodyVoucherForm*()> open;
-        int32_t date;
-        const char* amount;
-        std::string message;
-    };
-    for (const Case& c : {
-             Case{"an outlay dated before one that took the cash",
-                  {deposit, {.kind = 1, .date = 20240310, .cust = 7, .debits = 100}},
-                  outlay,
-                  20240305,
-                  "100",
-                  box + "2024/3" + below},
-             Case{"an outlay that empties a later month",
-                  {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
-                  outlay,
-                  20240305,
-                  "100",
-                  box + "2024/4" + below},
-             Case{"a draw past the cash", {deposit}, draw, 20240305, "130", box + "2024/3" + below},
-             Case{"a draw of all of it", {deposit}, draw, 20240305, "100", ""},
-             Case{"a collect dated before the custodian was given the money",
-                  {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
-                  collect,
-                  20240305,
-                  "100",
-                  held + "2024/3" + below},
-         }) {
-        SCOPED_TRACE(c.name);
-        for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
-            Db().Execute(std::string("Delete From ") + table);
-        for (const TSeedVoucher& s : c.seeds) Seed(s);
-        TCustodyVoucherForm* f = c.open();
-        ASSERT_NE(f, nullptr);
-        Type(f->xAmount, c.amount);
-        PickDate(f->btn_Voucher_date, c.date, false);
-        EXPECT_EQ(Save(*f), c.message);
-        EXPECT_EQ(Count(), int(c.seeds.size()) + (c.message.empty() ? 1 : 0));
-        if (!c.message.empty()) Ui().Click(f->btnCancel_db);
-        ExpectSoundCustody();
-    }
+    for (const TDated& c : {
+             TDated{"an outlay dated before one that took the cash",
+                    {deposit, {.kind = 1, .date = 20240310, .cust = 7, .debits = 100}},
+                    outlay,
+                    20240305,
+                    "100",
+                    box + "2024/3" + below},
+             TDated{"an outlay that empties a later month",
+                    {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
+                    outlay,
+                    20240305,
+                    "100",
+                    box + "2024/4" + below},
+             TDated{"a draw past the cash", {deposit}, draw, 20240305, "130", box + "2024/3" + below},
+             TDated{"a draw of all of it", {deposit}, draw, 20240305, "100", ""},
+             TDated{"a collect dated before the custodian was given the money",
+                    {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
+                    collect,
+                    20240305,
+                    "100",
+                    held + "2024/3" + below},
+         })
+        SaveDated(c);
 
     // An edit: the deposit lowered below what was handed out after it.
-    for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
-        Db().Execute(std::string("Delete From ") + table);
+    ClearVouchers();
     const int id = Seed(deposit);
     Seed({.kind = 1, .date = 20240310, .cust = 7, .debits = 80});
     auto* edited = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
@@ -304,39 +312,19 @@ TEST_P(CustodyVoucherFormTest, NoUserHoldsLessThanNothingOfAPayMethodOnAnyLaterD
     auto card = [this] { return OpenForm<TCreditcardDraw>([] { ShowCreditCardDraw(0); }); };
     auto outlay = [this] { return OpenForm<TVoucherOutlay>([] { ShowVoucherOutlay(0, 7); }); };
     auto draw = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
-    struct Case {
-        const char* name;
-        std::vector<TSeedVoucher> seeds;
-        std::function<TCustodyVoucherForm*()> open;
-        int32_t date;
-        const char* amount;
-        std::string message;
-    };
-    for (const Case& c : {
-             Case{"a cheque drawn again by a back-dated draw", withDraw(given(1), 1, "650"), cheque, 20240312, "650",
-                  holding("cheques", "2024-03-15")},
-             Case{"a card slip drawn again by a back-dated draw", withDraw(given(2), 2, "650"), card, 20240312, "650",
-                  holding("card payments", "2024-03-15")},
-             Case{"a back-dated cheque draw of what stays with him", withDraw(given(1), 1, "600"), cheque, 20240312,
-                  "50", ""},
-             Case{"an outlay dated before the one that took his cash", cashTaken, outlay, 20240305, "100",
-                  holding("cash", "2024-03-10")},
-             Case{"a cash draw dated before the outlay that took his cash", cashTaken, draw, 20240305, "60",
-                  holding("cash", "2024-03-10")},
-         }) {
-        SCOPED_TRACE(c.name);
-        for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
-            Db().Execute(std::string("Delete From ") + table);
-        for (const TSeedVoucher& s : c.seeds) Seed(s);
-        TCustodyVoucherForm* f = c.open();
-        ASSERT_NE(f, nullptr);
-        Type(f->xAmount, c.amount);
-        PickDate(f->btn_Voucher_date, c.date, false);
-        EXPECT_EQ(Save(*f), c.message);
-        EXPECT_EQ(Count(), int(c.seeds.size()) + (c.message.empty() ? 1 : 0));
-        if (!c.message.empty()) Ui().Click(f->btnCancel_db);
-        ExpectSoundCustody();
-    }
+    for (const TDated& c : {
+             TDated{"a cheque drawn again by a back-dated draw", withDraw(given(1), 1, "650"), cheque, 20240312, "650",
+                    holding("cheques", "2024-03-15")},
+             TDated{"a card slip drawn again by a back-dated draw", withDraw(given(2), 2, "650"), card, 20240312, "650",
+                    holding("card payments", "2024-03-15")},
+             TDated{"a back-dated cheque draw of what stays with him", withDraw(given(1), 1, "600"), cheque, 20240312,
+                    "50", ""},
+             TDated{"an outlay dated before the one that took his cash", cashTaken, outlay, 20240305, "100",
+                    holding("cash", "2024-03-10")},
+             TDated{"a cash draw dated before the outlay that took his cash", cashTaken, draw, 20240305, "60",
+                    holding("cash", "2024-03-10")},
+         })
+        SaveDated(c);
 
     // Edits under a draw: the collecting slip whose cheque was drawn can neither give less
     // nor become cash; the deposit under a later outlay cannot shrink below it.
@@ -347,8 +335,7 @@ TEST_P(CustodyVoucherFormTest, NoUserHoldsLessThanNothingOfAPayMethodOnAnyLaterD
     for (const Edit& e : {Edit{"lowered", [this](TVoucherCollect& f) { Type(f.xAmount, "50"); }},
                           Edit{"made cash", [this](TVoucherCollect& f) { Choose(f.xPay_method, 0); }}}) {
         SCOPED_TRACE(e.name);
-        for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
-            Db().Execute(std::string("Delete From ") + table);
+        ClearVouchers();
         for (const TSeedVoucher& s : withDraw(given(1), 1, "650")) Seed(s);
         auto* f = OpenForm<TVoucherCollect>([] { ShowVoucherCollect(1, 8); });
         ASSERT_NE(f, nullptr);
@@ -359,8 +346,7 @@ TEST_P(CustodyVoucherFormTest, NoUserHoldsLessThanNothingOfAPayMethodOnAnyLaterD
         Ui().Click(f->btnClose);
         ExpectSoundCustody();
     }
-    for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
-        Db().Execute(std::string("Delete From ") + table);
+    ClearVouchers();
     for (const TSeedVoucher& s : cashTaken) Seed(s);
     auto* deposit = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(1); });
     ASSERT_NE(deposit, nullptr);
@@ -376,7 +362,8 @@ TEST_P(CustodyVoucherFormTest, NoUserHoldsLessThanNothingOfAPayMethodOnAnyLaterD
     ASSERT_NE(again, nullptr);
     Type(again->xAmount, "60");
     PickDate(again->btn_Voucher_date, 20240305, false);
-    EXPECT_EQ(Save(*again), "لا يوجد في صندوق العهد ما يكفي من النقد لهذا المستخدم: سيصبح رصيده من النقد بالسالب في 2024-03-10.");
+    EXPECT_EQ(Save(*again),
+              "لا يوجد في صندوق العهد ما يكفي من النقد لهذا المستخدم: سيصبح رصيده من النقد بالسالب في 2024-03-10.");
     EXPECT_EQ(Count(), 3);
 }
 

@@ -25,7 +25,11 @@ TMasterListMember ItemsMember() {
         .InUse = {{"Assets_info", "Item_id"}},
         // The class is read under the classes' lock, which the class's deletion takes too:
         // an item is never left under a class that went meanwhile.
-        .Names = {{.Column = "Class_id", .Table = "L05", .KeyColumn = "Item_id", .Required = true, .Fx = 5,
+        .Names = {{.Column = "Class_id",
+                   .Table = "L05",
+                   .KeyColumn = "Item_id",
+                   .Required = true,
+                   .Fx = 5,
                    .MaxKey = 32767}},
         .ConfirmDeleteFx = 4,
         .Grid = true,

@@ -1,8 +1,8 @@
 #include "custody/staff/Group_Edit.h"
 
 #include "common/MasterListForm.h"
-#include "common/NamedRows.h"
 #include "common/Messages.h"
+#include "common/NamedRows.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
 #include "platform/db/Transaction.h"

@@ -161,36 +161,29 @@ TEST_P(EmpListTest, AChoiceDeletedMeanwhileIsNamedAndNothingIsSaved) {
     LoginStaff();
     TMerevoEmpList* f = OpenList(Session());
     ASSERT_NE(f, nullptr);
-    auto choose = [this](TUniDBLookupComboBox& combo, int key) {
-        for (int i = 0; i < 10; ++i) {
-            Ui().SetItemIndex(combo, i);
-            Ui().Change(combo);
-            if (combo.KeyValue() == std::to_string(key)) return;
-        }
-        FAIL() << "no row " << key << " in " << combo.Name();
-    };
     struct Case {
         TUniDBLookupComboBox* combo;
         int key;
         const char* removal;
         const char* message;
     };
-    for (const Case& c :
-         {Case{&f->cmdbManagedDept, 2, "Delete From Firms Where Firm_id = 2",
-               "The chosen department (no. 2) no longer exists. Choose another."},
-          Case{&f->cmdbManagedGroup, 4, "Delete From Table_02 Where Group_id = 4",
-               "The chosen group (no. 4) no longer exists. Choose another."},
-          Case{&f->XJob_id, 1, "Delete From Lists Where List_Id = 1", "The chosen job (no. 1) no longer exists. Choose another."},
-          Case{&f->X_TAsk_id, 1, "Delete From Lists Where List_Id = 2",
-               "The chosen task (no. 1) no longer exists. Choose another."}}) {
+    for (const Case& c : {Case{&f->cmdbManagedDept, 2, "Delete From Firms Where Firm_id = 2",
+                               "The chosen department (no. 2) no longer exists. Choose another."},
+                          Case{&f->cmdbManagedGroup, 4, "Delete From Table_02 Where Group_id = 4",
+                               "The chosen group (no. 4) no longer exists. Choose another."},
+                          Case{&f->XJob_id, 1, "Delete From Lists Where List_Id = 1",
+                               "The chosen job (no. 1) no longer exists. Choose another."},
+                          Case{&f->X_TAsk_id, 1, "Delete From Lists Where List_Id = 2",
+                               "The chosen task (no. 1) no longer exists. Choose another."}}) {
         SCOPED_TRACE(c.combo->Name());
         Ui().Run([&] { f->JumpTo("2"); });
-        choose(*c.combo, c.key);
+        tallyra::testing::ChooseComboKey(Ui(), *c.combo, c.key);
         Conn().Db().Execute(c.removal);  // on its own screen, in another session
         Ui().Click(f->btnSave);
         EXPECT_EQ(TakeMessage(), c.message);
-        EXPECT_EQ(Count("Employees", "Emp_id = 2 And Coalesce(Manage_Dept_ID, 0) = 0 And Coalesce(Manage_Group_ID, 0) = 0 "
-                                     "And Coalesce(Job_id, 0) = 0 And Coalesce(Task_id, 0) = 0"),
+        EXPECT_EQ(Count("Employees",
+                        "Emp_id = 2 And Coalesce(Manage_Dept_ID, 0) = 0 And Coalesce(Manage_Group_ID, 0) = 0 "
+                        "And Coalesce(Job_id, 0) = 0 And Coalesce(Task_id, 0) = 0"),
                   1);
         Ui().Click(f->btnCancel);
     }
