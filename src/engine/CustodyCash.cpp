@@ -1,5 +1,9 @@
 #include "engine/CustodyCash.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
 #include "common/AppLog.h"
 #include "common/Messages.h"
 #include "engine/CashLedgerTexts.h"
@@ -58,6 +62,54 @@ TBiText BoxOverdrawnText(TMonth month) {
 TBiText CustodianOverdrawnText(TMonth month) {
     return {"لا يوجد لدى الموظف هذا المبلغ من العهدة: سيصبح رصيده في شهر " + month.Text() + " بالسالب.",
             "The employee does not hold that much custody money: month " + month.Text() + " would close below zero."};
+}
+
+TBiText HoldingOverdrawnText(TCustodyPay pay, int32_t day) {
+    static const TBiText kWhat[] = {
+        {"النقد", "cash"}, {"الشيكات", "cheques"}, {"مدفوعات بطاقات الإئتمان", "card payments"}};
+    const TBiText& what = kWhat[int(pay)];
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    return {"لا يوجد في صندوق العهد ما يكفي من " + what.arabic + " لهذا المستخدم: سيصبح رصيده من " + what.arabic +
+                " بالسالب في " + date + ".",
+            "The custody box does not hold enough " + what.english + " for this user: on " + date + " his " +
+                what.english + " would fall below zero."};
+}
+
+// A user's holding of a pay method at the end of the day and of every later day on which
+// his vouchers change it.
+std::map<int32_t, Currency> HoldingFrom(db::Connection& conn, const TCustodyCash::THolder& holder, int32_t day) {
+    std::map<int32_t, Currency> held;
+    Currency running = CustodyBoxSums(conn, holder.pay, TCustodyDays::Before, day, holder.user).Balance();
+    held[day] = running;
+    const db::RecordSet rs = conn.Query(
+        std::string("SELECT Voucher_date, SUM(Credits), SUM(Debits) FROM cVouchers WHERE Voucher_date >= ? AND "
+                    "Pay_method = ? AND Deleted = 0 AND Voucher_type IN (") +
+            KindsOf(holder.pay) + ") AND User_id = ? GROUP BY Voucher_date ORDER BY Voucher_date",
+        {day, int(holder.pay), holder.user});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        running += rs.Value(r, 1).AsCurrency() - rs.Value(r, 2).AsCurrency();
+        held[rs.Value(r, 0).AsInt()] = running;
+    }
+    return held;
+}
+
+// The holding on a day: as it stood after the last day at or before it that changed it.
+Currency HeldOn(const std::map<int32_t, Currency>& held, int32_t day) {
+    auto at = held.upper_bound(day);
+    return at == held.begin() ? Currency() : std::prev(at)->second;
+}
+
+// Throws the refusal when a holding from the day on sank below zero and below what it was.
+void RefuseHoldingSunk(db::Connection& conn, const TCustodyCash::THolder& holder, int32_t day,
+                       const std::map<int32_t, Currency>& before) {
+    const std::map<int32_t, Currency> after = HoldingFrom(conn, holder, day);
+    std::map<int32_t, Currency> days = before;
+    days.insert(after.begin(), after.end());
+    for (const auto& [on, ignored] : days) {
+        const Currency now = HeldOn(after, on);
+        if (now < Currency() && now < HeldOn(before, on)) throw TBiTextError(HoldingOverdrawnText(holder.pay, on));
+    }
 }
 
 // Throws the refusal when the account's months from the period on sank below zero.
@@ -240,7 +292,8 @@ bool TCustodyCash::DeleteVoucher(int32_t voucherType, int32_t voucherId) {
     });
 }
 
-bool TCustodyCash::ReadClosings(int32_t day, bool box, Currency custodian, TClosingsBefore& before) {
+bool TCustodyCash::ReadClosings(int32_t day, bool box, Currency custodian, TClosingsBefore& before,
+                                const std::vector<THolder>& holders) {
     if (const auto refusal = PostingRefusal("ReadClosings", day, &custodian)) {
         Fail("ReadClosings", SessionBiText(refusal->arabic, refusal->english));
         return false;
@@ -251,6 +304,11 @@ bool TCustodyCash::ReadClosings(int32_t day, bool box, Currency custodian, TClos
         if (box) before.boxMonths = ClosingsFrom(conn, CustodyBoxAccount(), before.period);
         if (before.custodian != 0)
             before.custodianMonths = ClosingsFrom(conn, CustodianAccount(before.custodian), before.period);
+        before.day = day;
+        for (const THolder& holder : holders)
+            if (std::none_of(before.holdings.begin(), before.holdings.end(),
+                             [&](const auto& read) { return read.first == holder; }))
+                before.holdings.emplace_back(holder, HoldingFrom(conn, holder, day));
         return true;
     } catch (const db::DbError& e) {
         Fail("ReadClosings", e);
@@ -265,6 +323,7 @@ bool TCustodyCash::ClosingsSound(const TClosingsBefore& before) {
         if (before.custodian != 0)
             RefuseSunk(conn, CustodianAccount(before.custodian), before.period, before.custodianMonths,
                        CustodianOverdrawnText);
+        for (const auto& [holder, held] : before.holdings) RefuseHoldingSunk(conn, holder, before.day, held);
         return true;
     } catch (const TBiTextError& refusal) {
         Fail("ClosingsSound", SessionBiText(refusal.Message().arabic, refusal.Message().english));

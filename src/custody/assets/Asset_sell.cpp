@@ -32,6 +32,13 @@ TMasterListMember SellMember() {
         .ListSql =
             "Select Asset_id, Asset_name, Invoice_2, Cust_id, Status_id, Price, Sell_date From Assets "
             "Where (Status_id = 0 Or Status_id = 2) Order By Asset_id",
+        // The buyer is read again under the lock his deletion takes.
+        .Names = {{.Column = "Cust_id",
+                   .Table = "Customers",
+                   .KeyColumn = "Cust_id",
+                   .Required = true,
+                   .Fx = 3,
+                   .MaxKey = 32767}},
         .LastAfterCancel = false,
         .RequeryAfterSave = true,
         .OpensOnNew = false,
@@ -107,9 +114,6 @@ void TAssetsell::CheckRecord() {
     const int64_t date = F("Sell_date").AsLargeInt();
     if (!IsCalendarIntDate(date)) Refuse(1);
     if (F("Invoice_2").AsLargeInt() < 1) Refuse(2);
-    const int64_t buyer = F("Cust_id").AsLargeInt();
-    if (buyer < 1 || buyer > 32767 || !RecordExistsOn(Conn(), "Customers", "Cust_id", "Cust_id = ?", {buyer}))
-        Refuse(3);
     if (F("Price").AsCurrency() <= Currency()) Refuse(4);
     const int32_t asset = FieldAsInt(F("Asset_id"));
     db::Connection& db = Conn().Db();
