@@ -585,13 +585,22 @@ void TPosInvoice::RecalcTotals() {
 // ---- payment and receipt ----
 
 void TPosInvoice::FullPayment(bool card) {
-    if (!HasHeader() || Paid(false) || Editing(db1)) return;
+    if (!HasHeader() || Paid(true)) return;
     if (Editing(db2)) {
         if (db2.Modified())
             SaveLine();
         else
             CancelLine();
     }
+    // What was typed into the header since the last scan (a remark, an amount) is kept by
+    // the header's own save first; a save that took an amount typed by hand has recorded
+    // that payment and moved the till on, and the key has nothing left to pay.
+    if (Editing(db1)) {
+        const int32_t sale = CurrentNumber();
+        SaveAndMoveOn();
+        if (Editing(db1) || CurrentNumber() != sale) return;
+    }
+    if (Paid(false)) return;
     const Currency net = FieldAsCurr(F1("Net_cost"));
     if (net == Currency() || Conn().DCount("Trans_pos_b", KeyCondition(""), HeaderKeyValues(true)) == 0) return;
     db1.Edit();

@@ -1071,6 +1071,7 @@ const std::vector<TOperation>& Table() {
         // Money and parties: vouchers from the unpaid-invoice lists.
         {{"pay-unpaid-sales", 2, {0, 1}}, PayFromUnpaidSales},
         {{"pay-unpaid-purchases", 2, {4}}, PayFromUnpaidPurchases},
+        {{"race-pay-unpaid", 2, {0, 4}}, RacePayUnpaid},
         // The custody desk's expense vouchers, adjustments, cheques and card slips, and its
         // saved vouchers changed.
         {{"custody-expense-outlay", 2, {5}}, CustodyExpenseOutlay},

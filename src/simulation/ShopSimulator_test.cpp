@@ -144,6 +144,22 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"purchase-invoice-change", 4, {131447924u, 3901905629u, 3679160408u, 94591276u, 4075564071u, 793459671u, 1568864378u, 1865326968u}},
          },
          TFoundFault::Taken},
+        // Seeds 6 and 7: two clerks with the unpaid list open pay the same invoice's due, one
+        // after the other; both payments were kept and the invoice was paid twice. The
+        // second is refused, naming the invoice; the step still pays it once.
+        {"a sales invoice paid from two unpaid lists is paid once",
+         {
+            {"purchase-invoice", 4, {2051053494u, 1028974889u, 2764821282u, 3043055470u, 2363581159u, 2298200510u, 3363927296u, 1512002320u}},
+            {"sales-invoice", 0, {2111024251u, 150229338u, 1702120805u, 3374258252u, 2737951367u, 2537653765u, 3166124938u, 573680881u}},
+            {"race-pay-unpaid", 0, {2745655609u, 553518978u, 1829331248u, 2823767612u, 2878072489u, 592299851u, 682789194u, 525048896u}},
+         },
+         TFoundFault::Taken},
+        {"a purchase invoice paid from two unpaid lists is paid once",
+         {
+            {"purchase-invoice", 0, {2682743656u, 780553139u, 1883896320u, 1020514649u, 3371282120u, 2986156611u, 1034499406u, 3416111144u}},
+            {"race-pay-unpaid", 4, {3111850499u, 1645515759u, 855592235u, 1585361872u, 1333576222u, 3300311303u, 1573835797u, 2549093406u}},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }

@@ -734,9 +734,11 @@ TOutcome RaceWebOrder(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d);
 TOutcome RaceEditInvoice(TShop& shop, TActor& a, TDraw& d);
-// Vouchers started from the unpaid-invoice lists (PartyOperations.cpp).
+// Vouchers started from the unpaid-invoice lists, and two clerks paying the same invoice
+// from them at once (PartyOperations.cpp).
 TOutcome PayFromUnpaidSales(TShop& shop, TActor& a, TDraw& d);
 TOutcome PayFromUnpaidPurchases(TShop& shop, TActor& a, TDraw& d);
+TOutcome RacePayUnpaid(TShop& shop, TActor& a, TDraw& d);
 // A credit sales invoice with goods given back against it repriced, which the shop must
 // refuse (ReturnedInvoiceOperations.cpp).
 TOutcome RepriceReturnedInvoice(TShop& shop, TActor& a, TDraw& d);
