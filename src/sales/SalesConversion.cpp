@@ -135,12 +135,17 @@ public:
     }
 
     // The header's items cost from the lines written, as every sales header keeps it.
-    void WriteTotals(int16_t store, int32_t number) {
-        const TSalesTotals totals = SalesLineTotals(db_, store, kSalesInvoice, number);
+    // The items cost of the lines written. The net cost follows it from the source's items
+    // cost when one is given: lines written in other units than the source had (pieces at
+    // the price per piece) may come to other cents, and an invoice charges what its lines
+    // say.
+    void WriteTotals(THeader& h, std::optional<Currency> sourceItems) {
+        const TSalesTotals totals = SalesLineTotals(db_, h.store, kSalesInvoice, h.number);
+        if (sourceItems) h.netCost += totals.itemsCost - *sourceItems;
         db_.Execute(
-            "Update Trans_a Set Items_cost = ?, TaxAmount = ? Where Store_id = ? And Trans_type = 7 And "
+            "Update Trans_a Set Items_cost = ?, TaxAmount = ?, Net_cost = ? Where Store_id = ? And Trans_type = 7 And "
             "Trans_ID = ?",
-            {totals.itemsCost, totals.taxAmount, int(store), number});
+            {totals.itemsCost, totals.taxAmount, h.netCost, int(h.store), h.number});
     }
 
     void DebitCustomer(int32_t cust, Currency net) {
@@ -164,7 +169,7 @@ public:
 struct TOfferLine {
     std::string item;
     int16_t unit = 0, baseUnit = 0;
-    Currency factor, price, discA, discB;
+    Currency factor, qty, price, discA, discB;
     std::vector<TTStock::TIssuePortion> portions;
 };
 
@@ -188,7 +193,8 @@ std::optional<std::vector<TOfferLine>> PlanOffer(TTStock& stock, db::Connection&
         l.discA = Money(rs.Value(r, 5));
         l.discB = Money(rs.Value(r, 6));
         l.baseUnit = int16_t(Int(rs.Value(r, 7)));
-        auto portions = plan.Take(l.item, Money(rs.Value(r, 3)) * l.factor);
+        l.qty = Money(rs.Value(r, 3));
+        auto portions = plan.Take(l.item, l.qty * l.factor);
         if (!portions) return std::nullopt;
         l.portions = std::move(*portions);
         lines.push_back(std::move(l));
@@ -234,8 +240,8 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
     c.Claim("Offers_a", "Store_id = ? And Trans_id = ?", key);
     c.CheckBook(book, RepeatedBookText());
     const db::RecordSet head = db.Query(
-        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b From Offers_a Where Store_id = ? And Trans_id "
-        "= ?",
+        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b, Items_cost From Offers_a Where Store_id = ? "
+        "And Trans_id = ?",
         key);
     // The rows every line leaves, locked until the unit ends; what they cannot give refuses
     // the whole posting: nothing sold twice, nothing counted that did not leave.
@@ -243,15 +249,19 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
     if (!lines) Refuse(StockNotEnoughText());
     if (lines->empty()) Abort();
 
-    const TConversion::THeader h = c.InsertHeaderFrom(head, store, offer, book, "Offers_a", "Invoice_id");
+    TConversion::THeader h = c.InsertHeaderFrom(head, store, offer, book, "Offers_a", "Invoice_id");
     int32_t row = 0;
     for (const TOfferLine& line : *lines) {
         Currency taken;
-        // One invoice line for each row the line leaves, in the offer's unit when its share
-        // is whole units of it, else in pieces.
+        // One invoice line for each row the line leaves: the offer's line as it is when one
+        // row gives all of it; a share of several rows in the offer's unit when it is whole
+        // units of it, else in pieces.
         for (const TTStock::TIssuePortion& portion : line.portions) {
             const TPortionFigures f =
-                PortionFigures(line.unit, line.baseUnit, line.factor, portion.qty, line.price, line.discA, Currency());
+                line.portions.size() == 1
+                    ? TPortionFigures{line.unit, line.factor, line.qty, line.price, line.discA, Currency()}
+                    : PortionFigures(line.unit, line.baseUnit, line.factor, portion.qty, line.price, line.discA,
+                                     Currency());
             TConversion::TLine l;
             l.row = ++row;
             l.item = line.item;
@@ -270,7 +280,7 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
         }
         if (taken != Currency()) c.Ledger(store, line.item, c.today_, taken);
     }
-    c.WriteTotals(store, h.number);
+    c.WriteTotals(h, Money(head.Value(0, 6)));
     db.Execute("Update Offers_b Set Posted = 1 Where Store_id = ? And Trans_id = ?", key);
     db.Execute("Update Offers_a Set Invoice_id = ? Where Store_id = ? And Trans_id = ?", {h.number, int(store), offer});
     c.DebitCustomer(h.cust, h.netCost);
@@ -296,7 +306,7 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
         key);
     if (lines.Empty()) Abort();
 
-    const TConversion::THeader h = c.InsertHeaderFrom(head, store, booking, book, "Trans_a", "Serial_id");
+    TConversion::THeader h = c.InsertHeaderFrom(head, store, booking, book, "Trans_a", "Serial_id");
     if (fromBookingScreen && Int(head.Value(0, 6)) != 0) {
         AppendBookingStateLog(db, store, booking, int16_t(Int(head.Value(0, 7))), kSentToCustomer, SessionUser(), true);
         db.Execute("Update Trans_a Set DeliveryStatus_id = 4 Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
@@ -327,7 +337,7 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
             c.Ledger(store, l.item, c.today_, l.qtyOut);
         }
     }
-    c.WriteTotals(store, h.number);
+    c.WriteTotals(h, std::nullopt);
     db.Execute("Update Trans_a Set Serial_id = ? Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
                {h.number, int(store), booking});
     c.DebitCustomer(h.cust, h.netCost);

@@ -11,9 +11,10 @@
 //     - an offer's lines leave stock as the engine issues an item without a chosen batch
 //       (TTStock::TIssuePlan): row by row, the rows that expire first first (no expiry date
 //       before any date, then by batch), a kit through its parts, one invoice line per row
-//       key used; a line's share of a row is written in the offer's unit when it is whole
-//       units of it, else in pieces at the price per piece; what the rows cannot give
-//       refuses the whole conversion; the item ledger takes it today;
+//       key used: the offer's line as it is when one row gives all of it, else each row's
+//       share in the offer's unit when it is whole units of it, in pieces at the price per
+//       piece otherwise (the net cost then follows the cents the lines come to); what the
+//       rows cannot give refuses the whole conversion; the item ledger takes it today;
 //     - a booking's lines have their reservation released and the same quantity issued,
 //       each copied into the invoice; the item ledger's outflow, counted in the booking's
 //       month, moves to today's month with the invoice line;
