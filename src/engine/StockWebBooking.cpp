@@ -94,25 +94,9 @@ void PrepareBookings(db::Connection& db, const TCartList& cart) {
     }
 }
 
-// One booking line's unit, quantity and amounts for a portion of a cart line: the cart's
-// unit when the portion is a whole number of it, else the base unit with the price, the
-// discount and the tax per base unit.
-struct TLineFigures {
-    int32_t unit = 0;
-    Currency unitQty, qty, price, disc, tax;
-};
-
-TLineFigures FiguresOf(const TCart& line, Currency factor, Currency portion) {
-    if (factor > Currency(1) && portion.Raw() % factor.Raw() == 0 && line.Unit_id > 0)
-        return {line.Unit_id, factor, portion / factor, line.Price, line.Disc_a, line.TaxAmount};
-    if (factor == Currency(1))
-        return {line.Unit_id > 0 ? line.Unit_id : line.MainUnit_id,
-                factor,
-                portion,
-                line.Price,
-                line.Disc_a,
-                line.TaxAmount};
-    return {line.MainUnit_id, Currency(1), portion, line.Price / factor, line.Disc_a / factor, line.TaxAmount / factor};
+// One booking line's unit, quantity and amounts for a portion of a cart line.
+TPortionFigures FiguresOf(const TCart& line, Currency factor, Currency portion) {
+    return PortionFigures(line.Unit_id, line.MainUnit_id, factor, portion, line.Price, line.Disc_a, line.TaxAmount);
 }
 
 // A cart line being booked: its base quantity and what is reserved of it so far.
@@ -263,7 +247,7 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
             issued[{p.store, p.item}] += p.qty;
             TOpenBooking& booking = bookingOf(line.Store_id);
             if (booking.lastRow == 0) booking.taxPercent = line.TaxPercent;
-            const TLineFigures f = FiguresOf(line, w.factor, p.qty);
+            const TPortionFigures f = FiguresOf(line, w.factor, p.qty);
             booking.lines.Add({Variant(9), Variant(line.Store_id), Variant(0), Variant(today),
                                Variant(++booking.lastRow), Variant(line.Item_id), Variant(f.unit), Variant(f.unitQty),
                                Variant(f.qty), Variant(p.qty), Variant(p.batch), Variant(p.exp), Variant(0),

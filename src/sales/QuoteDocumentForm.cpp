@@ -90,7 +90,9 @@ void TQuoteDocument::BuildHeader() {
         box->MaxLength = 14;
         box->Alignment = ui::taRightJustify;
     }
-    for (ui::TUniEdit* box : {&xExtra_cost, &xDisc_a, &xDisc_b}) box->KeyFilter = ui::TKeyFilter::Digits();
+    // Amounts to four decimals, as every money box takes them; the save refuses what is
+    // below 0.
+    for (ui::TUniEdit* box : {&xExtra_cost, &xDisc_a, &xDisc_b}) box->KeyFilter = ui::TKeyFilter::Float();
     xStore_id.BindField(ds1(), "Store_id");
     xTrans_ID.BindField(ds1(), "Trans_id");
     xTrans_date.BindField(ds1(), "Trans_date");
@@ -228,7 +230,7 @@ void TQuoteDocument::ValidateHeader() {
     CheckParties();
     const Currency items = FieldAsCurr(F1("Items_cost")), percent = FieldAsCurr(F1("Disc_b"));
     if (items <= Currency() && (percent > Currency() || FieldAsCurr(F1("Disc_a")) > Currency(1))) Refuse(6);
-    if (percent < Currency() || percent > Currency(100)) Refuse(6);
+    if (percent < Currency() || percent > Currency(100) || FieldAsCurr(F1("Disc_a")) < Currency()) Refuse(6);
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) {
         if (rules_.ExtraCostRefused) Refuse(7);
         F1("Extra_cost").SetValue(0);

@@ -17,6 +17,7 @@
 #include "payments/Payments.h"
 #include "platform/rtl/Abort.h"
 #include "reports/Rep422_SalesInvoice.h"
+#include "sales/SalesConversion.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
 
@@ -182,6 +183,18 @@ bool TSalesDocument::LinesLocked() {
            F1("Trans_type").AsInteger() == 11;
 }
 
+void TSalesDocument::DeleteDocument() {
+    const int32_t source = FieldAsInt(F1("Serial_id"), true);
+    const bool sale = F1("Trans_type").AsInteger() == 7;
+    TDocumentForm::DeleteDocument();
+    if (!sale) return;
+    try {
+        ReopenConvertedSource(module_, HeaderStore(true), FieldAsInt(F1("Trans_ID"), true), source);
+    } catch (const TBiTextError& e) {
+        ErrorAbort(e.Text(RTL()));
+    }
+}
+
 void TSalesDocument::HeaderShown() {
     const bool lines = HasLines();
     xStore_id.ReadOnly = lines;
@@ -245,7 +258,7 @@ void TSalesDocument::CheckDateAndCommissary() {
 void TSalesDocument::CheckDiscount() {
     const Currency items = FieldAsCurr(F1("Items_cost")), percent = FieldAsCurr(F1("Disc_b"));
     if (items <= Currency() && (percent > Currency() || FieldAsCurr(F1("Disc_a")) > Currency(1))) Refuse(10);
-    if (percent < Currency() || percent > Currency(100)) Refuse(10);
+    if (percent < Currency() || percent > Currency(100) || FieldAsCurr(F1("Disc_a")) < Currency()) Refuse(10);
     // The net cost is the server's figure, never the browser's; a discount beyond what the
     // invoice holds would make it negative.
     const Currency net = NetCostOfHeader();

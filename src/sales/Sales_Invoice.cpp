@@ -31,6 +31,7 @@ const TRegistrar registration([] {
 TSalesRules CreditRules() { return {}; }
 
 constexpr int kBelowReturns = 135;
+constexpr int kNegativeAmount = 136;
 
 }  // namespace
 
@@ -81,6 +82,7 @@ TSalesInvoice::TSalesInvoice(TUniMainModule& m)
               {134, "سيصبح المبلغ المدفوع أكبر من صافي الفاتورة.", "The amount will be greater than the net cost."},
               {kBelowReturns, "لا يمكن أن يقل المبلغ المدفوع عما سددته مرتجعات الفاتورة.",
                "The paid amount cannot be less than what the invoice's returns settled."},
+              {kNegativeAmount, "قيمة المبلغ غير صحيحة.", "Invalid amount value."},
           }) {
     Setup.Caption(*this, "  فواتير المبيعات", "  Sales invoices");
     BuildLayout();
@@ -113,8 +115,9 @@ void TSalesInvoice::BuildLayout() {
         box->MaxLength = 14;
         box->Alignment = ui::taRightJustify;
     }
-    // The paid amount, the extra cost and the header discount are typed as digits.
-    for (ui::TUniEdit* box : {&xAmount, &xExtra_cost, &xDisc_a, &xDisc_b}) box->KeyFilter = ui::TKeyFilter::Digits();
+    // The paid amount, the extra cost and the header discount take amounts to four decimals,
+    // as every money box does; the save refuses what is below 0.
+    for (ui::TUniEdit* box : {&xAmount, &xExtra_cost, &xDisc_a, &xDisc_b}) box->KeyFilter = ui::TKeyFilter::Float();
     xbook_id.BindField(ds1(), "book_id");
     xCust_id.BindField(ds1(), "Cust_id");
     xCust_Code.BindField(ds1(), "Cust_Code");
@@ -254,6 +257,7 @@ void TSalesInvoice::ValidateHeader() {
     if (F1("Cust_id").IsNull() || cust < 0) Refuse(128);
     const bool postponed = F1("Postponed").AsBoolean();
     const Currency amount = FieldAsCurr(F1("Amount"));
+    if (amount < Currency()) Refuse(kNegativeAmount);
     if (cust < 1 && postponed) Refuse(125);
     if (amount > Currency() && postponed) Refuse(130);
     if (amount > Currency()) {

@@ -153,7 +153,9 @@ void TSalesReject::BuildLayout() {
     }
     xSerial_id.MaxLength = 10;
     xSerial_id.KeyFilter = ui::TKeyFilter::Digits();
-    xExtra_cost.KeyFilter = ui::TKeyFilter::Digits();
+    // The extra cost takes amounts to four decimals, as every money box does; the save
+    // refuses one below 0.
+    xExtra_cost.KeyFilter = ui::TKeyFilter::Float();
     xStore_id.BindField(ds1(), "Store_id");
     xStoreName.BindField(ds1(), RTL() ? "StoreNameA" : "StoreNameE");
     xTrans_ID.BindField(ds1(), "Trans_ID");

@@ -355,6 +355,20 @@ TEST_P(SalesRejectTest, TheSourceMustBeALiveInvoiceOfThisStore) {
     ExpectSound();
 }
 
+// The extra cost takes cents, as every money box does.
+TEST_P(SalesRejectTest, TheExtraCostTakesCents) {
+    const int invoice = Sell({{"A1", "2", "", "10"}});
+    auto& f = NewReturn(invoice);
+    Type(Ui(), f.xExtra_cost, "0.25");
+    EXPECT_EQ(TakeMessage(), "");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Extra_cost", f.CurrentNumber(), 8).AsCurrency(), *Currency::Parse("0.25"));
+    EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), *Currency::Parse("0.25"));
+    EXPECT_EQ(Paid(invoice), *Currency::Parse("0.25"));
+    ExpectSound();
+}
+
 TEST_P(SalesRejectTest, OpensFromItsCommandAndPrints) {
     Session().LoginStaff({{"Sales_Reject", false}});
     Ui().Run([] { CallRegisteredProc("SalesReject"); });

@@ -44,8 +44,8 @@ using ui::TUiTester;
 // What a document's live lines hold of each item in base units, the bonus units with them.
 std::map<std::string, Currency> LinesHeld(db::Connection& db, int32_t store, int type, int32_t number) {
     std::map<std::string, Currency> held;
-    const Variant deleted = db.Scalar("Select Deleted From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
-                                      {store, type, number});
+    const Variant deleted = db.Scalar(
+        "Select Deleted From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?", {store, type, number});
     if (deleted.IsNothing() || deleted.AsInt() != 0) return held;
     const db::RecordSet lines = db.Query(
         "Select Item_id, Unit_id, Qty, Coalesce(Bonus_Qty, 0) From Trans_b Where Store_id = ? And Trans_type = ? And "
@@ -149,13 +149,21 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
     for (const auto& [item, q] : after) items.insert(item);
     for (const std::string& item : items) {
         const auto b = before.find(item), n = after.find(item);
-        const Currency change = (n == after.end() ? Currency() : n->second) - (b == before.end() ? Currency() : b->second);
+        const Currency change =
+            (n == after.end() ? Currency() : n->second) - (b == before.end() ? Currency() : b->second);
         if (change == Currency()) continue;
         out.accepted = true;
         shop.Model().stock[{store, item}] += k.direction > 0 ? change : -change;
         if (k.transfer) shop.Model().stock[{target, item}] += change;
     }
-    if (k.type == 7) shop.Model().raisesDebt = true;
+    if (k.type == 7) {
+        shop.Model().raisesDebt = true;
+        // A deleted invoice made from an offer or a booking gives its source back.
+        if (db.Scalar("Select Deleted From Trans_a Where Store_id = ? And Trans_type = 7 And Trans_ID = ?",
+                      {store, number})
+                .AsBool())
+            SourceGivenBack(shop, store, number);
+    }
     if (!out.accepted) out.accepted = out.messages.empty();
     return out;
 }

@@ -24,12 +24,14 @@ Currency StoredPack(db::Connection& db) {
 }  // namespace
 
 bool LinesStored(db::Connection& db, const std::vector<TLineRef>& lines) {
-    for (const auto& [table, store, type, number, row] : lines)
-        if (!db.Query(
-                   "Select 1 From " + table + " Where Store_id = ? And Trans_type = ? And Trans_id = ? And Row_id = ?",
-                   {store, type, number, row})
-                 .Empty())
-            return true;
+    for (const auto& [table, store, type, number, row] : lines) {
+        // A table of one kind of document (the offers' lines) has no type.
+        const bool typed = type >= 0;
+        const std::string sql = "Select 1 From " + table + " Where Store_id = ? And " +
+                                (typed ? "Trans_type = ? And " : "") + "Trans_id = ? And Row_id = ?";
+        const db::Params key = typed ? db::Params{store, type, number, row} : db::Params{store, number, row};
+        if (!db.Query(sql, key).Empty()) return true;
+    }
     return false;
 }
 

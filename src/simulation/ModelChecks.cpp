@@ -104,9 +104,11 @@ std::vector<std::string> GregorianDates(db::Connection& db, const TModel&) {
                                "cCash_ledger", "cCust_ledger"})
         queries.push_back(std::string("Select '") + ledger + "' As ledger, Year_id, Month_id From " + ledger +
                           " Where Year_id < 1900 Or Year_id > 2200");
-    for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
-             {"Trans_a", "Trans_date"}, {"Trans_b", "Trans_date"}, {"Vouchers", "Trans_date"},
-             {"Trans_pos_a", "Trans_date"}, {"Stock_a", "Trans_date"}})
+    for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{{"Trans_a", "Trans_date"},
+                                                                                        {"Trans_b", "Trans_date"},
+                                                                                        {"Vouchers", "Trans_date"},
+                                                                                        {"Trans_pos_a", "Trans_date"},
+                                                                                        {"Stock_a", "Trans_date"}})
         queries.push_back("Select '" + table + "' As tbl, " + column + " From " + table + " Where " + column +
                           " <> 0 And (" + column + " < 19000101 Or " + column + " > 22001231)");
     return RowsOf(db, queries);
@@ -117,8 +119,10 @@ std::vector<std::string> BoxesCovered(db::Connection& db, const TModel&) {
     std::vector<std::string> queries;
     for (const auto& [ledger, key] : std::vector<std::pair<std::string, std::string>>{
              {"Cash_ledger", "0"}, {"POS_Cash_ledger", "POS_id"}, {"cCash_ledger", "0"}})
-        queries.push_back("Select '" + ledger + "' As box, " + key + " As account, Year_id, Month_id, End_debits - "
-                          "End_credits As closes From " + ledger + " Where Round(End_debits - End_credits, 4) < 0");
+        queries.push_back("Select '" + ledger + "' As box, " + key +
+                          " As account, Year_id, Month_id, End_debits - "
+                          "End_credits As closes From " +
+                          ledger + " Where Round(End_debits - End_credits, 4) < 0");
     return RowsOf(db, queries);
 }
 
@@ -207,7 +211,8 @@ std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
                 out.push_back(what + " should cost " + c.items.ToString() + " for its items, the shop says " +
                               c.itemsSaid.ToString());
             else if (k.net && c.netSaid != c.Net())
-                out.push_back(what + " should come to " + c.Net().ToString() + " net, the shop says " + c.netSaid.ToString());
+                out.push_back(what + " should come to " + c.Net().ToString() + " net, the shop says " +
+                              c.netSaid.ToString());
         }
     return out;
 }
@@ -283,15 +288,16 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
         reads.Add(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") + ", " + k.party +
                   ", Items_cost, Extra_cost, Disc_a, Net_cost, " + (tills ? "0" : "Amount") + ", Trans_date From " +
                   k.header + " Where Trans_type = " + type + " And Deleted = 0");
-    const size_t lineRows = reads.Add(
-        std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
-        ", b.Disc_a, b.TaxAmount, i.Has_VAT From " + k.header + " a Join " + k.lines +
-        " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
-        " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    const size_t lineRows =
+        reads.Add(std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." +
+                  k.amount + ", b.Disc_a, b.TaxAmount, i.Has_VAT From " + k.header + " a Join " + k.lines +
+                  " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
+                  " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
     reads.Run();
     const db::RecordSet& headers = reads.Rows(headerRows);
     for (size_t r = 0; r < headers.RowCount(); ++r) {
-        TOwnCharge& c = charges[{headers.Value(r, 0).AsInt(), headers.Value(r, 1).AsInt(), headers.Value(r, 2).AsInt()}];
+        TOwnCharge& c =
+            charges[{headers.Value(r, 0).AsInt(), headers.Value(r, 1).AsInt(), headers.Value(r, 2).AsInt()}];
         c.party = headers.Value(r, 3).IsNothing() ? 0 : headers.Value(r, 3).AsInt();
         c.itemsSaid = money(headers, r, 4);
         c.extra = money(headers, r, 5);
@@ -465,9 +471,11 @@ bool DateTheRest(TModel& model, const TMoneyModel& before) {
 
 bool MakesInvoices(const std::string& kind) {
     static const std::set<std::string> kinds{
-        "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
-        "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
-        "purchase-invoice-change", "sales-invoice-change"};
+        "sales-invoice",        "cash-sales-invoice",   "purchase-invoice",
+        "sales-offer",          "offer-conversion",     "booking",
+        "booking-change",       "purchase-order",       "order-conversion",
+        "race-convert-booking", "race-edit-invoice",    "purchase-invoice-change",
+        "sales-invoice-change", "offer-across-batches", "converted-invoice-delete"};
     return kinds.count(kind) > 0;
 }
 
@@ -483,12 +491,18 @@ std::vector<std::string> OfferedFigures(db::Connection&, const TModel& model) { 
 
 const std::vector<TModelCheck>& ModelChecks() {
     static const std::vector<TModelCheck> checks{
-        {"stock-model", StockModel},         {"booking-model", BookingModel},
-        {"store-rights", StoreRights},       {"gregorian-dates", GregorianDates},
-        {"boxes-covered", BoxesCovered},     {"returns-within-sale", ReturnsWithinSale},
-        {"credit-limit", CreditLimit},       {"purchase-paid", PurchasePaid},
-        {"race-refused", RaceRefused},       {"money-model", MoneyModel},
-        {"document-arithmetic", DocumentArithmetic}, {"sound-taken", SoundTaken},
+        {"stock-model", StockModel},
+        {"booking-model", BookingModel},
+        {"store-rights", StoreRights},
+        {"gregorian-dates", GregorianDates},
+        {"boxes-covered", BoxesCovered},
+        {"returns-within-sale", ReturnsWithinSale},
+        {"credit-limit", CreditLimit},
+        {"purchase-paid", PurchasePaid},
+        {"race-refused", RaceRefused},
+        {"money-model", MoneyModel},
+        {"document-arithmetic", DocumentArithmetic},
+        {"sound-taken", SoundTaken},
         {"offered-figures", OfferedFigures},
         {"sold-terms", SoldTerms},
         {"shown-as-modelled", ShownAsModelled},

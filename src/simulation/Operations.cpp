@@ -69,8 +69,8 @@ void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
 
 bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
     const auto& columns = f.G.Columns();
-    auto at = std::find_if(columns.begin(), columns.end(),
-                           [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
+    auto at =
+        std::find_if(columns.begin(), columns.end(), [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
     if (at == columns.end()) return false;
     ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
     return true;
@@ -123,7 +123,7 @@ Currency UnitFactor(db::Connection& db, const std::string& item, int unit) {
 // A1 in pieces, cartons of 12 and boxes of 6; A2 and A4 in pieces.
 const std::vector<TItemChoice>& ItemChoices() {
     static const std::vector<TItemChoice> items{{"A1", 1, 1}, {"A1", 2, 12}, {"A1", 3, 6}, {"A2", 1, 1},
-                                                {"A4", 1, 1}, {"A4", 1, 1}, {"A1", 1, 1}};
+                                                {"A4", 1, 1}, {"A4", 1, 1},  {"A1", 1, 1}};
     return items;
 }
 const std::vector<std::string>& Quantities() {
@@ -175,7 +175,8 @@ int32_t DrawStore(const TShop& shop, const TActor& a, TDraw& d, bool& forged) {
 }
 
 std::string Describe(const TItemChoice& i, const std::string& qty) {
-    return qty + " " + i.item + (i.factor > 1 ? " (unit " + std::to_string(i.unit) + " of " + std::to_string(i.factor) + ")" : "");
+    return qty + " " + i.item +
+           (i.factor > 1 ? " (unit " + std::to_string(i.unit) + " of " + std::to_string(i.factor) + ")" : "");
 }
 
 // The document's store and number as the form holds them.
@@ -345,7 +346,7 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     if (adapted) {
         shop.Model().stock[{store, item}] = counted;
         shop.Model().adaptations[{store, adjustment}] = {item, counted > held ? counted - held : Currency(),
-                                                                 held > counted ? held - counted : Currency()};
+                                                         held > counted ? held - counted : Currency()};
     }
     Leave(ui, f, out);
     return out;
@@ -434,10 +435,12 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
             if (!price.empty()) TypeCell(ui, f, "Price", price);
         });
-        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (line.taken ? "" : " refused") + ";";
+        out.text +=
+            " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (line.taken ? "" : " refused") + ";";
         if (line.taken) {
             out.accepted = true;
-            const Currency kept = WholeUnits(qty) ? Qty(qty) : Kept(db, "Trans_b", "Qty", "Trans_type = 7") - keptBefore;
+            const Currency kept =
+                WholeUnits(qty) ? Qty(qty) : Kept(db, "Trans_b", "Qty", "Trans_type = 7") - keptBefore;
             shop.Model().stock[{docStore, i.item}] -= kept * Currency(line.factor);
         }
     }
@@ -524,6 +527,7 @@ TOutcome Booking(TShop& shop, TActor& a, TDraw& d) {
         const bool converted = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 7").AsInt64() > invoices;
         out.text += converted ? ", converted" : ", conversion refused";
         if (converted) {
+            NoteBookingConverted(shop, store, number);
             TBookingModel& b = shop.Model().bookings[number];
             // The invoice takes what the booking held; a booking that held nothing (a
             // cancelled one) has nothing to give the invoice.
@@ -632,9 +636,9 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
             {int(store), sale, a.spec->till});
         const Currency cash = paid.Value(0, 0).AsCurrency(), card = paid.Value(0, 1).AsCurrency();
         if (cash != Currency() || card != net)
-            shop.Model().rulesBroken.push_back("till sale " + std::to_string(sale) + " paid by card " +
-                                               net.ToString() + " says " + cash.ToString() + " in cash and " +
-                                               card.ToString() + " by card");
+            shop.Model().rulesBroken.push_back("till sale " + std::to_string(sale) + " paid by card " + net.ToString() +
+                                               " says " + cash.ToString() + " in cash and " + card.ToString() +
+                                               " by card");
     }
     return out;
 }
@@ -712,7 +716,8 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     const Currency keptBefore = Kept(db, r.table, column, where);
     TypeCell(ui, f, "Qty", qty);
     // A bonus unit now and then, where the screen has the column.
-    const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") && Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
+    const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") &&
+                       Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
     const bool must = sound && sound(source, f.db2.FieldByName("Return_id").AsInteger(), item, factor, qty, bonus);
     ui.Click(f.btnSave2);
     TakeMessages(ui, out);
@@ -780,8 +785,7 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
         {"returns from sales invoice",
          "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID",
          "SalesSelectItem", "Trans_b", 8, true, false},
-        nullptr,
-        [&]() -> std::string {
+        nullptr, [&]() -> std::string {
             std::string text;
             std::vector<std::string> seen;
             if (d.Chance(30)) {
@@ -913,14 +917,14 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
         adjustment ? d.Of(std::vector<std::string>{"10/0", "0/3.3333", "250/0", "0/40", "0.0001/0", "5/5", "-3/0"})
                    : d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
     const size_t slash = amount.find('/');
-    const Currency moved = slash == std::string::npos ? Qty(amount)
-                                                      : Qty(amount.substr(0, slash)) - Qty(amount.substr(slash + 1));
+    const Currency moved =
+        slash == std::string::npos ? Qty(amount) : Qty(amount.substr(0, slash)) - Qty(amount.substr(slash + 1));
     int32_t invoice = 0, cust = 0;
     if (invoiceType) {
-        const db::RecordSet rs = shop.Db().Query(
-            std::string("Select Trans_ID, ") + (invoiceType == 7 ? "Cust_id" : "Vendor_id") +
-                " From Trans_a Where Trans_type = ? And Deleted = 0 Order By Store_id, Trans_ID",
-            {invoiceType});
+        const db::RecordSet rs =
+            shop.Db().Query(std::string("Select Trans_ID, ") + (invoiceType == 7 ? "Cust_id" : "Vendor_id") +
+                                " From Trans_a Where Trans_type = ? And Deleted = 0 Order By Store_id, Trans_ID",
+                            {invoiceType});
         if (rs.Empty()) {
             out.text = std::string(what) + ": no invoice yet";
             return out;
@@ -941,7 +945,10 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     const int32_t number = v.Post();
     TakeMessages(s.Ui(), out);
     out.accepted = number > 0;
-    out.text = std::string(what) + " " + amount + (mode == 1 ? " by cheque" : mode == 2 ? " by card" : "") +
+    out.text = std::string(what) + " " + amount +
+               (mode == 1   ? " by cheque"
+                : mode == 2 ? " by card"
+                            : "") +
                (cash && mode != 0 ? " (not listed)" : "") +
                (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
@@ -1086,6 +1093,8 @@ const std::vector<TOperation>& Table() {
         {{"adjust", 4, {0, 1}}, StockAdjustment},
         {{"sales-offer", 3, {0, 1}}, SalesOffer},
         {{"offer-conversion", 2, {0, 1}}, OfferConversion},
+        {{"offer-across-batches", 1, {0, 1}}, OfferAcrossBatches},
+        {{"converted-invoice-delete", 2, {0, 1}}, ConvertedInvoiceDelete},
         {{"booking-change", 5, {0, 1}}, BookingChange},
         {{"purchase-order", 3, {4, 0}}, PurchaseOrder},
         {{"order-conversion", 2, {4, 0}}, OrderConversion},

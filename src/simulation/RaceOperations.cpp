@@ -104,6 +104,7 @@ TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d) {
     if (made > 0) {
         // The invoice takes what the booking held.
         out.accepted = true;
+        NoteBookingConverted(shop, store, number);
         if (auto b = shop.Model().bookings.find(number); b != shop.Model().bookings.end() && b->second.store == store)
             b->second.holds = false;
         if (auto o = shop.Model().webOrders.find({store, number}); o != shop.Model().webOrders.end())
@@ -131,7 +132,8 @@ TOutcome RaceEditInvoice(TShop& shop, TActor& a, TDraw& d) {
         // Invoices that may still be edited: nothing paid on them, nothing returned of them.
         "Select a.Trans_ID From Trans_a a Where a.Store_id = ? And a.Trans_type = 7 And a.Deleted = 0 And "
         "Coalesce(a.Posted, 0) = 0 And Coalesce(a.Amount, 0) = 0 And Not Exists (Select 1 From Trans_a r Where "
-        "r.Trans_type = 8 And r.Deleted = 0 And r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID) Order By a.Trans_ID",
+        "r.Trans_type = 8 And r.Deleted = 0 And r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID) Order By "
+        "a.Trans_ID",
         {store});
     out.text = "edits a sales invoice of store " + std::to_string(store) + " with " + other.spec->name + " at once";
     if (rs.Empty() || other.spec->store != store) {

@@ -29,13 +29,13 @@ constexpr int32_t kSeedDate = 20241101;
 
 const std::vector<TActorSpec>& Actors() {
     static const std::vector<TActorSpec> actors{
-        {"ali", 2, 1, {1, 3}, 0, false},   // a clerk of stores 1 and 3
-        {"sara", 3, 2, {2}, 0, true},      // a clerk of store 2 alone, in the Hijri calendar
-        {"omar", 4, 1, {1}, 1, false},     // the cashier at till 1
-        {"huda", 5, 1, {1}, 2, false},     // the cashier at till 2
-        {"khalid", 6, 1, {1}, 0, false},  // the purchasing clerk
-        {"nora", 7, 1, {1}, 0, false},    // the custody clerk
-        {"mona", 0, 1, {1}, 0, false},    // the web customer, her store 1
+        {"ali", 2, 1, {1, 3}, 0, false},      // a clerk of stores 1 and 3
+        {"sara", 3, 2, {2}, 0, true},         // a clerk of store 2 alone, in the Hijri calendar
+        {"omar", 4, 1, {1}, 1, false},        // the cashier at till 1
+        {"huda", 5, 1, {1}, 2, false},        // the cashier at till 2
+        {"khalid", 6, 1, {1}, 0, false},      // the purchasing clerk
+        {"nora", 7, 1, {1}, 0, false},        // the custody clerk
+        {"mona", 0, 1, {1}, 0, false},        // the web customer, her store 1
         {"lina", 8, 1, {1, 2, 3}, 0, false},  // reads the reports; draws no operation
         {"rana", 9, 1, {1, 2, 3}, 0, false},  // reads the statements month by month; draws none
     };
@@ -83,6 +83,13 @@ void SeedShopItems(db::Connection& db) {
     for (const char* item : {"A2", "A3", "A4", "A5", "A6"})
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 1, 2)", {item});
     db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 3, 6, 12, 18)");
+    db.Execute(
+        "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Can_buy, Can_sell, Visible_inWebPage) Values "
+        "(?, 'تمر', 'Dates', 1, 1, 1, 1, 0)",
+        {kDatedItem});
+    db.Execute(
+        "Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 1, 2), (?, 2, 12, 12, 24)",
+        {kDatedItem, kDatedItem});
     SeedKits(db);
 }
 
@@ -139,8 +146,9 @@ void TShop::Seed() {
 std::map<int32_t, int64_t> DocumentsPerStore(db::Connection& db) {
     static const std::string sql = [] {
         std::string text;
-        for (const char* table : {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Stock_a", "Stock_b",
-                                  "Purchase_a", "Purchase_b", "Purchase_a_REQ", "Purchase_b_REQ", "Offers_a", "Offers_b"})
+        for (const char* table :
+             {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Stock_a", "Stock_b", "Purchase_a", "Purchase_b",
+              "Purchase_a_REQ", "Purchase_b_REQ", "Offers_a", "Offers_b"})
             text += std::string(text.empty() ? "" : " Union All ") + "Select Store_id, Count(*) From " + table +
                     " Group By Store_id";
         return text;
@@ -220,10 +228,10 @@ std::optional<TFailure> Audits(TShop& shop, size_t step, size_t& checks) {
     for (const TStockDifference& d : AuditStock(db)) stock.push_back(DescribeStockDifferences({d}));
     if (auto f = fail("AuditStock", stock)) return f;
     if (auto f = fail("AuditMoneyLedgers", AuditMoneyLedgers(db, {.journal = std::nullopt,
-                                                                   .cashFromVouchersOnly = true,
-                                                                   .purchaseAffectCashBox = cash.PurchaseAffectCashBox(),
-                                                                   .custodyFromVouchers = true,
-                                                                   .posFromVouchers = true})))
+                                                                  .cashFromVouchersOnly = true,
+                                                                  .purchaseAffectCashBox = cash.PurchaseAffectCashBox(),
+                                                                  .custodyFromVouchers = true,
+                                                                  .posFromVouchers = true})))
         return f;
     if (auto f = fail("AuditPurchases", testing::AuditPurchases(db))) return f;
     if (auto f = fail("AuditSales", testing::AuditSales(db, cash))) return f;

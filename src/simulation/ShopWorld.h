@@ -26,7 +26,7 @@ class TCustodyVoucherForm;
 class TMasterLayOut;
 class TItemEdit;
 class TListPickerForm;
-}
+}  // namespace tallyra
 
 namespace tallyra::simulation {
 
@@ -36,6 +36,15 @@ struct TBookingModel {
     std::string item;
     Currency qty;
     bool holds = true;
+};
+
+// An invoice the simulator saw an offer or a booking become: its source, and what the
+// invoice took from the store by item in base units (a kit by its own code), as the model
+// reckoned it from what the users typed on the source.
+struct TConvertedModel {
+    bool booking = false;
+    int32_t source = 0;
+    std::map<std::string, Currency> took;
 };
 
 // A web order the customer made: the base units it booked of each item, and whether it
@@ -154,13 +163,18 @@ struct TPackModel {
     Currency factor;
     std::vector<std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>> lines;
 };
+// An item kept by batches and expiry dates, in pieces and cartons of 12, that only the
+// offers across batches use (see SalesOperations.cpp); the web shop does not show it.
+inline constexpr const char* kDatedItem = "A7";
+
 // The item and unit the users give that pack.
 inline constexpr const char* kPackItem = "A4";
 inline constexpr int kPackUnit = 2;
 
 // The parts of a kit and how many of each one kit takes.
 using TRecipe = std::map<std::string, Currency>;
-// A document line the simulator put an item on, by line table, store, type, number and row.
+// A document line the simulator put an item on, by line table, store, type (-1 for a table
+// of one kind of document), number and row.
 using TLineRef = std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>;
 // Whether any of the lines is still stored (another user may have deleted it since: the one
 // thing here the model cannot know).
@@ -233,6 +247,8 @@ struct TModel {
     }
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
+    // The live invoices made from offers and bookings, by store and number.
+    std::map<std::pair<int32_t, int32_t>, TConvertedModel> converted;
     // What the web customer put into her cart and has not ordered yet, item by item in
     // pieces: the first "add to cart" one (none when the store held none), each further one
     // one more while the stock the store held when the line was made covers it; a quantity
@@ -319,7 +335,8 @@ struct TModel {
     std::map<std::pair<int32_t, int32_t>, TDayVoucher> dayVouchers;
     std::set<int32_t> dayBookDays;
     // Each kit's recipe as the seeding and the users on the item's screen set it, and the
-    // lines the simulator put a kit on: while one is stored, the recipe stays what they took.
+    // lines the simulator put a kit on (an offer's too): while one is stored, the recipe
+    // stays what they took.
     std::map<std::string, TRecipe> kits = SeededKits();
     std::map<std::string, std::vector<TLineRef>> kitLines;
     // The price of each item's unit as the seeding and the users on the item's screen set it:
@@ -385,7 +402,8 @@ std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t num
 std::map<int32_t, Currency> TillRefunds(TShop& shop, bool before);
 
 // The master rows of the shop's stores, parties and items with their units (A1 in pieces,
-// cartons of 12 and boxes of 6, the others in pieces), as every installation of it starts.
+// cartons of 12 and boxes of 6, A7 kept by batches in pieces and cartons of 12, the others
+// in pieces), as every installation of it starts.
 void SeedShopItems(db::Connection& db);
 
 // The documents and lines each store holds, in every store-keyed document table there is.
@@ -673,6 +691,18 @@ TOutcome StockAdjustment(TShop& shop, TActor& a, TDraw& d);
 TOutcome SalesOffer(TShop& shop, TActor& a, TDraw& d);
 TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d);
 TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d);
+// A7 received into two batches, then offered in cartons or pieces and converted: the
+// store's batches together decide. An invoice made from an offer or a booking deleted, its
+// source then listed for conversion again (and at times converted anew).
+TOutcome OfferAcrossBatches(TShop& shop, TActor& a, TDraw& d);
+TOutcome ConvertedInvoiceDelete(TShop& shop, TActor& a, TDraw& d);
+// The booking (store, number) the model follows just became the newest invoice: noted with
+// what it held (call before its holds are cleared).
+void NoteBookingConverted(TShop& shop, int32_t store, int32_t number);
+// The invoice (store, number) made from a source was deleted: the model's source holds its
+// stock again as it did before (a booking or a web order reserves again; an offer holds
+// nothing), and the invoice is no longer followed.
+void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice);
 // The purchasing chain before the invoice (PurchasingOperations.cpp).
 TOutcome PurchaseOrder(TShop& shop, TActor& a, TDraw& d);
 TOutcome OrderConversion(TShop& shop, TActor& a, TDraw& d);
