@@ -136,15 +136,16 @@ protected:
                      {customer ? 7 : 5, id, date, a});
     }
 
-    // The rightmost amount on the last printed line that shows Marker (an English print,
-    // whose last column is its rightmost).
+    // The rightmost amount on the last printed line that shows Marker and an amount (an
+    // English print, whose last column is its rightmost).
     static std::optional<Currency> LastAmountOnLine(const TPrintRun& run, const std::string& marker) {
         std::optional<Currency> found;
         for (const std::string& line : tallyra::testing::PdfLayoutLines(run.pdf)) {
             if (line.find(marker) == std::string::npos) continue;
-            found.reset();
+            std::optional<Currency> last;
             for (const std::string& word : SplitText(line, ' '))
-                if (const auto amount = tallyra::testing::PrintedAmount(word)) found = amount;
+                if (const auto amount = tallyra::testing::PrintedAmount(word)) last = amount;
+            if (last) found = last;
         }
         return found;
     }
@@ -327,9 +328,10 @@ TEST_P(ReportsFaultClasses, SettingsSavedElsewhereHoldAtOnce) {
 }
 
 // Class: one figure, two values. What a customer owes and what the firm owes a vendor,
-// stated by the balances list, the month's ledger and the statement over the same days:
+// stated by the balances list, the month's ledger and the statement over the same days;
+// and a till's sales, stated by the shift report per terminal and again under its lines:
 // one figure each.
-TEST_P(ReportsFaultClasses, AnAccountsBalanceIsOneFigureInEveryReport) {
+TEST_P(ReportsFaultClasses, OneFigureHasOneValueWhereverItIsStated) {
     tallyra::testing::SeedVendors(Db(), {5});
     // April's receipt and outlay are saved before the March movements they follow.
     PostPartyMovement(true, true, 2, 20240403, "10");
@@ -378,6 +380,15 @@ TEST_P(ReportsFaultClasses, AnAccountsBalanceIsOneFigureInEveryReport) {
         EXPECT_EQ(c.customer ? last : -last, c.owed) << "the statement";
         Ui().CloseForm(statement);
     }
+    // Till 1 sold two at 50 less 5 each: 90.
+    tallyra::testing::InsertPosDocument(Db(), {.net = Money("90")});
+    tallyra::testing::InsertPosLine(Db(), {}, 1, "A1", Money("2"), Money("50"), Money("5"));
+    auto& shift = Open<TRep444>();
+    Ui().SetChecked(shift.cDetailed, true);
+    const TPrintRun run = Confirm(shift);
+    ASSERT_TRUE(run.printed) << run.message;
+    EXPECT_EQ(LastAmountOnLine(run, "Till 1"), Money("90")) << run.text;
+    EXPECT_EQ(LastAmountOnLine(run, "Cashier total"), Money("90")) << run.text;
     EXPECT_TRUE(tallyra::testing::Audited(Db()));
 }
 
