@@ -389,6 +389,24 @@ TEST_P(ReportsFaultClasses, OneFigureHasOneValueWhereverItIsStated) {
     ASSERT_TRUE(run.printed) << run.message;
     EXPECT_EQ(LastAmountOnLine(run, "Till 1"), Money("90")) << run.text;
     EXPECT_EQ(LastAmountOnLine(run, "Cashier total"), Money("90")) << run.text;
+    Ui().CloseForm(shift);
+    // What store 1 received of an item: 10 bought, and 4 sent from store 2. The stock
+    // report's totals and its details state it for the same store and item.
+    for (const TStockLine& l : {TStockLine{.type = 1, .store = 1, .trans = 1, .row = 1, .qty = "10", .date = 20240301},
+                                TStockLine{.type = 1, .store = 2, .trans = 2, .row = 1, .qty = "4", .date = 20240301},
+                                TStockLine{.type = 4, .store = 2, .trans = 3, .row = 1, .qty = "4", .date = 20240302,
+                                           .tstore = 1}})
+        tallyra::testing::SaveStockLine(Db(), *Module().Stock, l);
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type == 0 ? "the stock's totals" : "the stock's details");
+        auto& stock = Open<TRep406>();
+        Ui().SetItemIndex(stock.G1, type);
+        ASSERT_TRUE(Confirm(stock).printed);
+        Currency received;
+        for (const std::string& in : Column(stock, "StockIn")) received += *Currency::Parse(in);
+        EXPECT_EQ(received, Money("14"));
+        Ui().CloseForm(stock);
+    }
     EXPECT_TRUE(tallyra::testing::Audited(Db()));
 }
 
