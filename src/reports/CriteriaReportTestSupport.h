@@ -86,7 +86,8 @@ protected:
         for (int i = 0; i < count; ++i)
             Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",
                          {i + 1, names[i][0], names[i][1]});
-        for (int store : users) Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?) On Conflict Do Nothing", {store});
+        for (int store : users)
+            Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?) On Conflict Do Nothing", {store});
     }
 
     // An installation's setting (Fixed scope: PurchaseAffectCashBox 186, CashCustomer 156)

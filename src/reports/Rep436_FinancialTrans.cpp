@@ -24,9 +24,8 @@ SqlCondition SettledInvoices(const TNumbersCriterion& invoices, int type) {
 }  // namespace
 
 std::string TRep436::VoucherTypesSql() {
-    return PurchasesMoveCashBox()
-               ? "Select * From LVType Where Item_id In (0,1,2) Order By Item_id"
-               : "Select * From LVType Where Item_id In (0,1,2,3,4) Order By Item_id";
+    return PurchasesMoveCashBox() ? "Select * From LVType Where Item_id In (0,1,2) Order By Item_id"
+                                  : "Select * From LVType Where Item_id In (0,1,2,3,4) Order By Item_id";
 }
 
 TRep436::TRep436(TUniMainModule& module)

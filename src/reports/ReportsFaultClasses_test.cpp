@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
@@ -92,8 +91,8 @@ protected:
         const Currency a = Money(amount);
         bool posted = false;
         Ui().Run([&] {
-            posted = Module().CashLedger->UpdateCashLedger(date, 0, in ? a : Currency(), in ? Currency() : a, false,
-                                                           false);
+            posted =
+                Module().CashLedger->UpdateCashLedger(date, 0, in ? a : Currency(), in ? Currency() : a, false, false);
         });
         ASSERT_TRUE(posted) << Module().CashLedger->ErrorMessage();
         InsertVoucher(Db(), {.type = type,
@@ -118,22 +117,22 @@ protected:
             TCashLedger& ledger = *Module().CashLedger;
             posted = customer ? ledger.UpdateCustLedger(Currency(5), Currency(5), date, date, debits, credits, false)
                               : ledger.UpdateVendorLedger(5, 5, date, date, debits, credits, false);
-            if (posted && voucher)
-                posted = ledger.UpdateCashLedger(date, 0, credits, debits, false, false);
+            if (posted && voucher) posted = ledger.UpdateCashLedger(date, 0, credits, debits, false, false);
         });
         ASSERT_TRUE(posted) << Module().CashLedger->ErrorMessage();
         if (voucher) {
-            TVoucherRow v{.type = customer ? 0 : 6, .id = id, .date = date, .debits = debits, .credits = credits,
-                          .payMode = 0};
+            TVoucherRow v{
+                .type = customer ? 0 : 6, .id = id, .date = date, .debits = debits, .credits = credits, .payMode = 0};
             (customer ? v.custId : v.vendorId) = 5;
             InsertVoucher(Db(), v);
             return;
         }
-        Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, " +
-                         std::string(customer ? "Cust_id" : "Vendor_id") +
-                         ", Net_cost, Amount, Pay_Method_no, Postponed, Deleted, User_id) Values (1, ?, ?, ?, 5, ?, 0, 1, 0, "
-                         "0, 2)",
-                     {customer ? 7 : 5, id, date, a});
+        Db().Execute(
+            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, " +
+                std::string(customer ? "Cust_id" : "Vendor_id") +
+                ", Net_cost, Amount, Pay_Method_no, Postponed, Deleted, User_id) Values (1, ?, ?, ?, 5, ?, 0, 1, 0, "
+                "0, 2)",
+            {customer ? 7 : 5, id, date, a});
     }
 
     // The rightmost amount on the last printed line that shows Marker and an amount (an
@@ -148,6 +147,15 @@ protected:
             if (last) found = last;
         }
         return found;
+    }
+
+    // OK on a filled form: refused with Refusal, nothing read or printed; the form closed.
+    void ExpectRefused(TCriteriaReportForm& f, const std::string& refusal) {
+        const TPrintRun run = Confirm(f);
+        EXPECT_EQ(run.message, refusal);
+        EXPECT_FALSE(run.printed);
+        EXPECT_EQ(f.LastData().Count(), 0u);
+        Ui().CloseForm(f);
     }
 
     void PickPeriod(TDateCriterion& dates, int32_t from, int32_t to) {
@@ -251,18 +259,14 @@ TEST_P(ReportsFaultClasses, ARowDeletedUnderAnOpenForm) {
              return f;
          },
          "Delete From Stores Where Store_id = 2", "Please, Enter a valid no. for the destination store."},
-        {"the user's own store",
-         [&]() -> TCriteriaReportForm& { return Open<TRep406>(); },
+        {"the user's own store", [&]() -> TCriteriaReportForm& { return Open<TRep406>(); },
          "Delete From Stores_user Where User_id = 2 And Store_id = 1", "Store 1 is not one of your stores."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TCriteriaReportForm& f = c.fill();
         Elsewhere([&](db::Connection& db) { db.Execute(c.deletion); });
-        const TPrintRun run = Confirm(f);
-        EXPECT_EQ(run.message, c.refusal);
-        EXPECT_FALSE(run.printed);
-        Ui().CloseForm(f);
+        ExpectRefused(f, c.refusal);
     }
 }
 
@@ -368,8 +372,7 @@ TEST_P(ReportsFaultClasses, OneFigureHasOneValueWhereverItIsStated) {
         EXPECT_EQ(c.customer ? closing : -closing, c.owed) << "the ledger";
         Ui().CloseForm(ledger);
         // The statement of March and April.
-        TAccountStatement& statement =
-            c.customer ? static_cast<TAccountStatement&>(Open<TRep430>()) : Open<TRep423>();
+        TAccountStatement& statement = c.customer ? static_cast<TAccountStatement&>(Open<TRep430>()) : Open<TRep423>();
         TypeParty(statement.Party, c.customer ? "C5" : "V5");
         TypePeriod(statement.Dates, "01-03-2024", "30-04-2024");
         ASSERT_TRUE(Confirm(statement).printed);
@@ -392,10 +395,10 @@ TEST_P(ReportsFaultClasses, OneFigureHasOneValueWhereverItIsStated) {
     Ui().CloseForm(shift);
     // What store 1 received of an item: 10 bought, and 4 sent from store 2. The stock
     // report's totals and its details state it for the same store and item.
-    for (const TStockLine& l : {TStockLine{.type = 1, .store = 1, .trans = 1, .row = 1, .qty = "10", .date = 20240301},
-                                TStockLine{.type = 1, .store = 2, .trans = 2, .row = 1, .qty = "4", .date = 20240301},
-                                TStockLine{.type = 4, .store = 2, .trans = 3, .row = 1, .qty = "4", .date = 20240302,
-                                           .tstore = 1}})
+    for (const TStockLine& l :
+         {TStockLine{.type = 1, .store = 1, .trans = 1, .row = 1, .qty = "10", .date = 20240301},
+          TStockLine{.type = 1, .store = 2, .trans = 2, .row = 1, .qty = "4", .date = 20240301},
+          TStockLine{.type = 4, .store = 2, .trans = 3, .row = 1, .qty = "4", .date = 20240302, .tstore = 1}})
         tallyra::testing::SaveStockLine(Db(), *Module().Stock, l);
     for (int type : {0, 1}) {
         SCOPED_TRACE(type == 0 ? "the stock's totals" : "the stock's details");
@@ -459,12 +462,8 @@ TEST_P(ReportsFaultClasses, AUserOfOneStoreReadsNothingOfAnother) {
             "Insert Into Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
             "Unit_id, Qty, Price, Deleted) Values (?, 7, ?, ?, 1, 'A1', 20240305, 1, 1, 30, 0)",
             {store, n + 31, store});
-        tallyra::testing::InsertPosVoucher(Db(), {.pos = store,
-                                                  .type = 0,
-                                                  .id = n + 41,
-                                                  .date = 20240305,
-                                                  .credits = Money("30"),
-                                                  .store = store});
+        tallyra::testing::InsertPosVoucher(
+            Db(), {.pos = store, .type = 0, .id = n + 41, .date = 20240305, .credits = Money("30"), .store = store});
     }
     Db().Execute(
         "Insert Into Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Sales_Price, Purch_Price) Values ('A1', 1, 1, "
@@ -707,12 +706,7 @@ TEST_P(ReportsFaultClasses, InputThatMakesNoSenseIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCriteriaReportForm& f = c.fill();
-        const TPrintRun run = Confirm(f);
-        EXPECT_EQ(run.message, c.refusal);
-        EXPECT_FALSE(run.printed);
-        EXPECT_EQ(f.LastData().Count(), 0u);
-        Ui().CloseForm(f);
+        ExpectRefused(c.fill(), c.refusal);
     }
 }
 
@@ -732,8 +726,7 @@ TEST_P(ReportsFaultClasses, TwoSessionsAddOneLedgerMonthOnce) {
         sessions[s]->Ui().SetText(forms[s]->Month.Year_id, "2024");
         sessions[s]->Ui().SetItemIndex(forms[s]->Month.Month_id, 5);
     }
-    tallyra::testing::RunTogether([&] { Ui().Click(forms[0]->btnOk); },
-                                  [&] { Other().Ui().Click(forms[1]->btnOk); });
+    tallyra::testing::RunTogether([&] { Ui().Click(forms[0]->btnOk); }, [&] { Other().Ui().Click(forms[1]->btnOk); });
     for (int s = 0; s < 2; ++s) {
         SCOPED_TRACE(s == 0 ? "ali" : "sara");
         EXPECT_TRUE(sessions[s]->Ui().Dialogs().empty());
