@@ -267,8 +267,8 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
-            DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() && EndOfDayTablesReady() &&
-            ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
+            FoldedKeysReady() && DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() &&
+            EndOfDayTablesReady() && ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
             DeliveryStateNamesReady() && PageFillReady()) {
             result.outcome = TUpgradeOutcome::Current;
             ready = true;
@@ -333,6 +333,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         }
         if (first > 0) EnsureTuningIndexes();
         if (!PasswordColumnsReady()) UpgradePasswordColumns();
+        if (!FoldedKeysReady()) RebuildFoldedKeys();
         if (!CaseFreeKeysReady()) UpgradeCaseFreeKeys();
         if (!DocumentNumbersReady()) WidenDocumentNumbers();
         if (!SearchKeysReady()) UpgradeSearchKeys();

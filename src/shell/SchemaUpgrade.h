@@ -101,6 +101,11 @@ private:
     // keeps an index whose column already holds twins and logs them.
     bool CaseFreeKeysReady();
     void UpgradeCaseFreeKeys();
+    // A file database whose keys on lower() were computed by SQLite's ASCII-only lower()
+    // gets them computed again with every script's capitals folded; a unique key that then
+    // meets twins ("Thé" and "THÉ") goes back to comparing letter case, as above.
+    bool FoldedKeysReady();
+    void RebuildFoldedKeys();
     // Other documents' numbers in 32-bit columns on the server, and name search indexes
     // folding every letter form the searches fold (SchemaUpgradeRepairs.cpp): true when
     // nothing is left to do.
