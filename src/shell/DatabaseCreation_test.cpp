@@ -261,8 +261,9 @@ TEST(ServerDatabase, AttachChecksAndDropRemoves) {
     EXPECT_FALSE(manager.AttachSQLServerDatabase(emptyName, login));
     ours->Execute("UPDATE Settings SET Setting_value = '3.0.12'");
     EXPECT_TRUE(manager.AttachSQLServerDatabase(emptyName, login));
-    EXPECT_EQ(box.Messages(), (std::vector<std::string>{ConnectionText(TConnMsg::NewerDatabase).english,
-                                                        UnknownVersionText("3.0.24 ").english}));
+    EXPECT_EQ(box.Messages(),
+              (std::vector<std::string>{NewerVersionText("3.0.30").english, UnknownVersionText("3.0.24 ").english}));
+    EXPECT_NE(box.Messages()[0].find("\"3.0.30\", this program of version \"3.0.24\""), std::string::npos);
     ours.reset();
     box.dialogs.shown.clear();
 

@@ -706,7 +706,12 @@ TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
         EXPECT_EQ(result.outcome, TUpgradeOutcome::UnknownVersion);
         EXPECT_FALSE(result.Ok());
         EXPECT_NE(result.message.english.find("\"" + version + "\""), std::string::npos);
-        EXPECT_FALSE(result.message.arabic.empty());
+        // A later release's database is told apart from an unknown one by both versions.
+        const bool newer = version == "3.0.25" || version == "5.0.4";
+        EXPECT_EQ(result.message.english.find("\"" + std::string(schema::kSchemaVersion) + "\"") != std::string::npos,
+                  newer)
+            << result.message.english;
+        EXPECT_NE(result.message.arabic.find("\"" + version + "\""), std::string::npos);
         EXPECT_EQ(StoredVersion(), version);
         EXPECT_FALSE(Conn().TableExists("Firms"));
     }
