@@ -111,26 +111,21 @@ protected:
         if (IsServer() && !TestDatabase::Available(EngineParam::Postgres)) GTEST_SKIP() << "TALLYRA_PG is not set";
     }
     bool IsServer() const { return GetParam() == EngineParam::Postgres; }
-    TMMConnectionSettings Target(const std::string& fileName = "Shop") {
+    TMMConnectionSettings Target() {
         TMMConnectionSettings s(box.files);
+        if (IsServer()) {
+            s = testing::OnTheCluster(box.files, testing::NewServerDatabaseName("Tallyra_Kill"));
+            drop.names.push_back(s.DatabaseName);
+        } else {
+            s.EngineType = etAccess;
+            s.DataPath = box.files.filesFolder.string() + "/";
+            s.DatabaseName = "Shop";
+        }
         s.Description = "Killed";
         s.AdminGroupName = "Admins";
         s.AdminUserName = "admin";
         s.AdminUserPass = "typed";
         s.InitUSerData = true;
-        if (IsServer()) {
-            const TServerLogin login = testing::ClusterLogin();
-            s.EngineType = etSQLServer;
-            s.ServerName = login.ServerName;
-            s.SQLUsr = login.SQLUsr;
-            s.SQlpasswrd = login.SQlpasswrd;
-            s.DatabaseName = testing::NewServerDatabaseName("Tallyra_Kill");
-            drop.names.push_back(s.DatabaseName);
-        } else {
-            s.EngineType = etAccess;
-            s.DataPath = box.files.filesFolder.string() + "/";
-            s.DatabaseName = fileName;
-        }
         return s;
     }
     bool Exists(const TMMConnectionSettings& s) {

@@ -23,22 +23,12 @@ using testing::ConnectionSandbox;
 using testing::EngineParam;
 using testing::kOperator;
 using testing::kVisitor;
+using testing::OnTheCluster;
 using testing::TestDatabase;
 
 std::string NewServerName() { return testing::NewServerDatabaseName("Tallyra_New"); }
 
 // A server database of the test cluster, as the wizard describes it.
-TMMConnectionSettings OnTheCluster(const TConfigFiles& files, const std::string& dbName) {
-    const TServerLogin login = testing::ClusterLogin();
-    TMMConnectionSettings s(files);
-    s.EngineType = etSQLServer;
-    s.DatabaseName = dbName;
-    s.ServerName = login.ServerName;
-    s.SQLUsr = login.SQLUsr;
-    s.SQlpasswrd = login.SQlpasswrd;
-    return s;
-}
-
 class NewDatabase : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {

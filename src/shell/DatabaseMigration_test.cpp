@@ -94,22 +94,17 @@ protected:
 
     TMMConnectionSettings Target(const std::string& name = "") {
         TMMConnectionSettings s(box.files);
-        s.Description = "Migrated";
-        s.AdminUserName = "admin";
-        s.AdminUserPass = kNewAdminPassword;
         if (IsServer()) {
-            const TServerLogin login = testing::ClusterLogin();
-            s.EngineType = etSQLServer;
-            s.ServerName = login.ServerName;
-            s.SQLUsr = login.SQLUsr;
-            s.SQlpasswrd = login.SQlpasswrd;
-            s.DatabaseName = name.empty() ? NewServerName() : name;
+            s = testing::OnTheCluster(box.files, name.empty() ? NewServerName() : name);
             drop.names.push_back(s.DatabaseName);
         } else {
             s.EngineType = etAccess;
             s.DataPath = box.files.filesFolder.string() + "/";
             s.DatabaseName = name.empty() ? "Shop" : name;
         }
+        s.Description = "Migrated";
+        s.AdminUserName = "admin";
+        s.AdminUserPass = kNewAdminPassword;
         return s;
     }
     bool Migrate(TOrvinAdoConnection& manager, const TMigrationSource& from, TMMConnectionSettings& to) {

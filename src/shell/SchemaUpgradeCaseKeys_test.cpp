@@ -28,6 +28,12 @@ protected:
         Conn().ExecuteDirect(std::string("DROP INDEX ") + index);
         Conn().ExecuteDirect(std::string("CREATE UNIQUE INDEX ") + index + " ON " + table + " (" + column + ")");
     }
+    static std::string LibraryLog() {
+        std::ifstream log(Folders().libraryLog);
+        std::stringstream text;
+        text << log.rdbuf();
+        return text.str();
+    }
     bool Refused(const std::string& sql) {
         try {
             Conn().Execute(sql);
@@ -60,12 +66,10 @@ TEST_P(SchemaUpgradeCaseKeys, ReplacesCaseSensitiveKeysAndKeepsTwins) {
     // IGroups keeps its old index: the twins stay, and another case still passes.
     EXPECT_FALSE(Refused("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (3, 'tea', 'c')"));
     EXPECT_TRUE(Refused("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (4, 'Tea', 'd')"));
-    std::ifstream log(Folders().libraryLog);
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("IGroups.Group_name holds texts that differ only in letter case: \"tea\" (2)"),
+    const std::string log = LibraryLog();
+    EXPECT_NE(log.find("IGroups.Group_name holds texts that differ only in letter case: \"tea\" (2)"),
               std::string::npos)
-        << text.str();
+        << log;
 
     // Once the twins are gone the next connection finishes the work.
     Conn().Execute("DELETE FROM IGroups WHERE Group_id IN (2, 3)");
@@ -113,12 +117,10 @@ TEST_P(SchemaUpgradeCaseKeys, FileDatabaseKeysAreFoldedAgain) {
     // The groups' twins stay apart; the same spelling is still refused.
     EXPECT_FALSE(Refused("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (3, 'thé', 'c')"));
     EXPECT_TRUE(Refused("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (4, 'THÉ', 'd')"));
-    std::ifstream log(Folders().libraryLog);
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("IGroups.Group_name holds texts that differ only in letter case: \"thé\" (2)"),
+    const std::string log = LibraryLog();
+    EXPECT_NE(log.find("IGroups.Group_name holds texts that differ only in letter case: \"thé\" (2)"),
               std::string::npos)
-        << text.str();
+        << log;
 }
 
 TALLYRA_DB_ENGINES(SchemaUpgradeCaseKeys);
