@@ -200,9 +200,10 @@ TServerWorkDatabase::TServerWorkDatabase(db::Connection& server) : server_(serve
         WriteDebugLog(
             "The database server is built without ICU; a new database takes the cluster's default "
             "collation in place of the Arabic ordering");
-    name_ = std::string(kServerPrefix) + RandomHex(kHexDigits / 2, false);
-    // A new name: nobody holds its lock.
-    TryServerLock(server_, name_);
+    // A new name, whose lock nobody holds (unless its key meets another's by chance).
+    do {
+        name_ = std::string(kServerPrefix) + RandomHex(kHexDigits / 2, false);
+    } while (!TryServerLock(server_, name_));
     try {
         server_.ExecuteDirect(CreateServerDatabaseSql(QuoteServerIdentifier(name_), icu));
     } catch (...) {
