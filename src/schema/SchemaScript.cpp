@@ -4,6 +4,7 @@
 
 #include "lib/SearchText.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/TextFold.h"
 #include "schema/Schema.h"
 #include "schema/ServerObjects.h"
 
@@ -151,6 +152,10 @@ std::vector<std::string> CreationScript(db::EngineType engine) {
     }
     for (const SeedRows& seeds : Seeds()) append(InsertStatements(seeds, engine));
     if (engine == db::EngineType::Postgres) append(ServerFunctionStatements());
+    // The keys on lower() of a new file database are computed by the connection's own
+    // lower(), which folds every script's capitals.
+    if (engine == db::EngineType::Sqlite)
+        script.push_back("PRAGMA user_version = " + std::to_string(db::kFoldedKeysVersion));
     return script;
 }
 

@@ -81,6 +81,19 @@ TBiText UnknownVersionText(std::string_view storedVersion) {
                 "administrator."};
 }
 
+TBiText NewerVersionText(std::string_view storedVersion) {
+    const std::string version = "\"" + std::string(storedVersion) + "\"";
+    const std::string ours = "\"" + std::string(schema::kSchemaVersion) + "\"";
+    return {"إصدار البرنامج أقدم من إصدار قاعدة البيانات ، لايمكن الإستمرار. إصدار قاعدة البيانات " + version +
+                " وإصدار البرنامج " + ours + "، ولم يتم تعديل قاعدة البيانات.",
+            "Program version older than database version, can't continue. The database is of version " + version +
+                ", this program of version " + ours + "; the database was left as it is."};
+}
+
+TBiText RefusedVersionText(std::string_view storedVersion) {
+    return IsNewerVersion(storedVersion) ? NewerVersionText(storedVersion) : UnknownVersionText(storedVersion);
+}
+
 namespace {
 // The three numbers of a version written as releases write it; nothing for anything else.
 std::optional<std::array<unsigned long, 3>> VersionNumbers(std::string_view text) {
@@ -267,8 +280,8 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
-            DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() && EndOfDayTablesReady() &&
-            ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
+            FoldedKeysReady() && DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() &&
+            EndOfDayTablesReady() && ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
             DeliveryStateNamesReady() && PageFillReady()) {
             result.outcome = TUpgradeOutcome::Current;
             ready = true;
@@ -308,7 +321,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
     const int first = found ? FirstUpgradeStep(result.storedVersion) : 0;
     if (first < 0) {
         result.outcome = TUpgradeOutcome::UnknownVersion;
-        result.message = UnknownVersionText(result.storedVersion);
+        result.message = RefusedVersionText(result.storedVersion);
         return result;
     }
     try {
@@ -333,6 +346,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         }
         if (first > 0) EnsureTuningIndexes();
         if (!PasswordColumnsReady()) UpgradePasswordColumns();
+        if (!FoldedKeysReady()) RebuildFoldedKeys();
         if (!CaseFreeKeysReady()) UpgradeCaseFreeKeys();
         if (!DocumentNumbersReady()) WidenDocumentNumbers();
         if (!SearchKeysReady()) UpgradeSearchKeys();

@@ -423,12 +423,13 @@ TEST_P(SchemaUpgrade, CurrentOrMissingVersionChangesNothingElse) {
 
     // Every session's connection asks again: the table names and each table's columns are
     // read once for all the questions (the version, two password tables' columns, the
-    // tables, the indexes, the kit rows, the delivery states, the stored passwords, and on
-    // the server the stock log's trigger and the tables' page fill).
+    // tables, the indexes, the kit rows, the delivery states, the stored passwords, on the
+    // server the stock log's trigger and the tables' page fill, and on the file database the
+    // mark that its keys fold every script).
     const db::Traffic before = session.Db().Sent();
     result = RunDBUpgrade(session);
     const db::Traffic used = session.Db().Sent() - before;
-    EXPECT_LE(used.statements, IsServer(Conn()) ? 13u : 12u);
+    EXPECT_LE(used.statements, 13u);
     EXPECT_EQ(result.outcome, TUpgradeOutcome::Current);
     EXPECT_EQ(result.storedVersion, "3.0.24");
     EXPECT_FALSE(Conn().TableExists("Firms"));
@@ -706,7 +707,12 @@ TEST_P(SchemaUpgrade, UnknownVersionIsReportedAndNothingChanges) {
         EXPECT_EQ(result.outcome, TUpgradeOutcome::UnknownVersion);
         EXPECT_FALSE(result.Ok());
         EXPECT_NE(result.message.english.find("\"" + version + "\""), std::string::npos);
-        EXPECT_FALSE(result.message.arabic.empty());
+        // A later release's database is told apart from an unknown one by both versions.
+        const bool newer = version == "3.0.25" || version == "5.0.4";
+        EXPECT_EQ(result.message.english.find("\"" + std::string(schema::kSchemaVersion) + "\"") != std::string::npos,
+                  newer)
+            << result.message.english;
+        EXPECT_NE(result.message.arabic.find("\"" + version + "\""), std::string::npos);
         EXPECT_EQ(StoredVersion(), version);
         EXPECT_FALSE(Conn().TableExists("Firms"));
     }
