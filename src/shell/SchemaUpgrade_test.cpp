@@ -483,7 +483,9 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
 // return against invoice 40,000), search indexes that fold as the searches do, the tables
 // of the login and registration counts and of the settings' version and, on the server, a
 // stock-row delete trigger that logs the row's store and the room for updates on the pages
-// of the tables every posting updates.
+// of the tables every posting updates; and the catalogue's version with the triggers that
+// raise it and the shop's page indexes, losing the earlier count index that drew the planner
+// away from them (a new offered item then moves the version).
 TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     schema::CreateSchema(Conn());
     for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
@@ -492,6 +494,10 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     OlderSearchKeys(Conn());
     OlderStockDeleteTrigger(Conn());
     OlderPageFill(Conn());
+    OlderCatalogue(Conn());
+    for (const char* index : {"ix_Items_web_page", "ix_Items_web_group"})
+        Conn().ExecuteDirect(std::string("DROP INDEX ") + index);
+    Conn().ExecuteDirect("CREATE INDEX ix_Items_web ON Items (Is_asm, Visible_inWebPage)");
     Conn().ExecuteDirect(
         "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
     Tx11AdoConnection session;
@@ -518,24 +524,6 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
             Conn().Scalar("SELECT SQL_Batch FROM Items_Stock_Log ORDER BY P_Id DESC LIMIT 1").AsString(),
             "Delete from Items_stock where (Item_id = 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)");
     }
-    EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
-}
-
-// A current database made before the shop kept its catalogue's version gets the version, the
-// triggers that raise it and the pages' indexes, and loses the earlier count index that drew
-// the planner away from them; a new offered item then moves the version.
-TEST_P(SchemaUpgrade, ACurrentDatabaseGetsTheCatalogueVersion) {
-    schema::CreateSchema(Conn());
-    OlderCatalogue(Conn());
-    for (const char* index : {"ix_Items_web_page", "ix_Items_web_group"})
-        Conn().ExecuteDirect(std::string("DROP INDEX ") + index);
-    Conn().ExecuteDirect("CREATE INDEX ix_Items_web ON Items (Is_asm, Visible_inWebPage)");
-    Conn().ExecuteDirect(
-        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
-    Tx11AdoConnection session;
-    OpenSession(session);
-    const TUpgradeResult result = RunDBUpgrade(session);
-    EXPECT_EQ(result.outcome, TUpgradeOutcome::Current) << result.error;
     const cat::CatalogueTable items = cat::ReadCatalogue(Conn()).at("items");
     for (const char* index : {"ix_items_web_page", "ix_items_web_group"})
         EXPECT_TRUE(items.indexes.count(index)) << index;
