@@ -113,9 +113,16 @@ int64_t TMasterLayOut::CountItems(const std::string& where, const db::Params& pa
     db::Connection& db = UniMainModule().Conn.Db();
     std::string key = database_ + '\n' + where;
     for (const Variant& v : params) key += '\n' + v.AsString();
-    return TCatalogueCounts::Process().Count(key, db1.Value(0, "CatalogueVersion").AsInt64(), [&] {
-        return db.Scalar("Select Count(*) From Items Where " + where, params).AsInt64();
-    });
+    try {
+        return TCatalogueCounts::Process().Count(key, db1.Value(0, "CatalogueVersion").AsInt64(), [&] {
+            return db.Scalar("Select Count(*) From Items Where " + where, params).AsInt64();
+        });
+    } catch (const std::exception& e) {
+        // The page was read: it shows without its total (the count may have failed in
+        // another session that counted for this one).
+        WriteAppLogQuietly(std::string("ShopView:count: ") + e.what());
+        return -1;
+    }
 }
 
 bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t groupId) {

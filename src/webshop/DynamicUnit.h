@@ -83,7 +83,8 @@ private:
     db::RecordSet ReadRows(const std::string& where, db::Params params, const std::string* after, bool backwards,
                            size_t limit);
     // The number of items of the catalogue's condition, counted at the version its page was
-    // read at, shared by the sessions; -1 when the catalogue is not counted.
+    // read at, shared by the sessions; -1 when the catalogue is not counted or the count
+    // failed (logged).
     int64_t CountItems(const std::string& where, const db::Params& params);
     // The page's number from the first and from the last page after a move, as far as known.
     void TrackPosition(TPageMove move, int pages);
