@@ -12,11 +12,12 @@
 //   the median of a whole visit with the test client applying the answer, timed on a second
 //   visitor in each iteration. Targets on SQLite: under
 //   150 ms, under 300 ms with the stock filter; x_raw: its median over the same reads (the
-//   settings, the groups of the tree and the page's cards with their photos) as hand-written
-//   SQL on one connection, which BM_FirstPageRawSql times alone (target: x_raw within 3 with
-//   the stock filter on both engines); stmts and trips: what a visitor's page sends the
-//   database, raw_stmts and raw_trips what the reads by hand send; allocs: the median of the
-//   operator new calls of a visitor's timed work (the server's).
+//   settings, the groups of the tree, the page and each card's photo; no count, which the
+//   shop takes once for all visitors) as hand-written SQL on one connection, which
+//   BM_FirstPageRawSql times alone (target: x_raw within 3 with the stock filter on both
+//   engines); stmts and trips: what a visitor's page sends the database, raw_stmts and
+//   raw_trips what the reads by hand send; allocs: the median of the operator new calls of a
+//   visitor's timed work (the server's).
 // - BM_Page/<engine>/<scope>/<move>: one move of the pager, timed as the server answers the
 //   click (the event handled and its answer's bytes written; the browser's part left out),
 //   in the whole catalogue (scope 0), with only items in stock (1), in the group of all but
@@ -239,11 +240,29 @@ size_t CardsByHand(db::Connection& conn, TScope scope, const std::string* from =
 }
 
 // The shop's first page read by hand on one connection (the shared settings, the groups of
-// the page's tree, the page's cards); the number of cards.
+// the page's tree, the page of items the shop offers (no kit) and each card's photo); the
+// number of cards. The shop counts its items once for all visitors, not on a visitor's page.
 size_t FirstPageByHand(db::Connection& conn, bool stock) {
+    const std::string where =
+        std::string("Items.Visible_inWebPage <> 0 AND Items.Is_asm = 0") +
+        (stock ? " AND (SELECT ROUND(SUM(s.Qty_in - s.Qty_out), 4) FROM Items_stock s WHERE s.Store_id = 1 AND "
+                 "s.Item_id = Items.Item_id) <> 0"
+               : "");
     conn.Query("SELECT Setting_id, User_ID, Setting_value FROM Settings WHERE User_ID IN (0, -1)");
     conn.Query("SELECT Group_id, Parent_id, Group_name, Group_name_e FROM IGroups ORDER BY Parent_id, Group_id");
-    return std::min<size_t>(CardsByHand(conn, stock ? kInStock : kAll), 12);
+    db::RecordSet page = conn.Query(
+        "SELECT Items.*, LUnit.Name_a, LUnit.Name_e, Items_units.Price FROM Items LEFT JOIN Items_units ON "
+        "Items.Item_id = Items_units.Item_id AND Items.Unit_id = Items_units.Unit_id LEFT JOIN LUnit ON "
+        "Items_units.Unit_id = LUnit.Item_id WHERE " +
+        where + " ORDER BY Items.Item_id" + (conn.Engine() == db::EngineType::Postgres ? " COLLATE \"C\"" : "") +
+        " LIMIT 12");
+    const size_t cards = std::min<size_t>(page.RowCount(), 12);
+    for (size_t r = 0; r < cards; ++r) {
+        const Variant id = page.Value(r, "Item_id");
+        if (conn.Scalar("SELECT Photo FROM Items_Photos WHERE IMainPhoto = 1 AND Item_ID = ?", {id}).IsNothing())
+            conn.Scalar("SELECT Photo FROM Items_Photos WHERE Item_ID = ?", {id});
+    }
+    return cards;
 }
 
 // What the pool's connection of the database has sent so far: a visitor of this benchmark,
@@ -317,7 +336,7 @@ BENCHMARK(BM_FirstPage)
     ->ComputeStatistics("p95", bench::P95)
     ->DisplayAggregatesOnly();
 
-// The same reads by hand: the shared settings, the count, the page and each card's photo.
+// The same reads by hand: the shared settings, the groups, the page and each card's photo.
 void BM_FirstPageRawSql(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
