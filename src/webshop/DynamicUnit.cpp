@@ -110,7 +110,9 @@ int64_t TMasterLayOut::CountItems(const std::string& where, const db::Params& pa
     if (settings_.ShowonlyItemshasStock || !TrimCopy(filter_.Sql).empty()) return -1;
     // No row, no item: nothing to count, and no version read to count at.
     if (db1.Empty()) return 0;
-    db::Connection& db = UniMainModule().Conn.Db();
+    TUniMainModule& m = UniMainModule();
+    db::Connection& db = m.Conn.Db();
+    if (database_.empty()) database_ = db::DatabaseIdentity(m.Conn.ConnectParams());
     std::string key = database_ + '\n' + where;
     for (const Variant& v : params) key += '\n' + v.AsString();
     try {
@@ -146,7 +148,6 @@ bool TMasterLayOut::OpenPage(TPageMove move) {
     settings_ = ShopSettings(m);
     columns_ = settings_.NoOfColumnMainPage;
     if (columns_ < 1) return true;
-    if (database_.empty()) database_ = db::DatabaseIdentity(m.Conn.ConnectParams());
     const size_t perPage = size_t(columns_) * kRowsPerPage;
     try {
         db::Params params;
