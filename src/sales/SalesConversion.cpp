@@ -129,8 +129,8 @@ public:
     void InsertLine(int16_t store, int32_t number, const TLine& l) {
         db_.Execute(
             "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
-            "Qty_out, Price, Disc_a, Disc_b, TaxAmount, TaxPercent, Batch_id, Exp_date) Values (7, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "Qty_out, Price, Disc_a, Disc_b, TaxAmount, TaxPercent, Batch_id, Exp_date) Values (7, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {int(store), number, today_, l.row, l.item, int(l.unit), l.unitQty, l.qty, l.qtyOut, l.price, l.discA,
              l.discB, l.tax, l.taxPercent, l.batch, l.exp});
     }
@@ -315,8 +315,8 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
         key);
     const db::RecordSet lines = db.Query(
         "Select Row_id, Item_id, Unit_id, Unit_qty, Qty, Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, "
-        "Trans_date, TaxAmount, TaxPercent From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? And Deleted = 0 Order By "
-        "Row_id",
+        "Trans_date, TaxAmount, TaxPercent From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? And "
+        "Deleted = 0 Order By Row_id",
         key);
     if (lines.Empty()) Abort();
 

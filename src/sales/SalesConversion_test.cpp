@@ -74,25 +74,12 @@ protected:
         Ui().CloseForm(f);
         return number;
     }
-    int MakeOffer(std::initializer_list<TLine> lines) {
-        auto& f = Open<TOfferEdit>();
-        EXPECT_EQ(NewDocument(f, "C1"), "");
-        for (const TLine& l : lines) EXPECT_EQ(AddQuoteLine(f, l), "") << l.item;
-        const int number = f.CurrentNumber();
-        Ui().CloseForm(f);
-        return number;
-    }
     // "Convert to Inv" on the booking's own screen, answered Yes; the message met.
     std::string ConvertOnItsScreen(int booking) {
         auto& f = Open<TBookEdit>();
         Ui().Run([&] { f.OpenOn(booking); });
         EXPECT_EQ(f.CurrentNumber(), booking);
-        Ui().Click(f.btnConvert);
-        std::string message = "nothing asked";
-        if (!Ui().Dialogs().empty()) {
-            Ui().Answer(mrYes);
-            message = TakeMessage();
-        }
+        const std::string message = ConvertHere(f);
         Ui().CloseForm(f);
         return message;
     }
@@ -142,15 +129,17 @@ TEST_P(SalesConversionTest, TheInvoiceCarriesTheTaxItsSourceBooked) {
     const Currency half = *Currency::Parse("0.5"), fifth = *Currency::Parse("0.2");
     struct Case {
         const char* name;
-        std::function<int()> make;   // the source: its number
+        std::function<int()> make;  // the source: its number
         std::function<std::string(int)> convert;
-        int type;                    // the source's table: 9 a booking, 0 an offer
-        const char* lines;           // the invoice's
-        const char* totals;          // the invoice's items / tax / net
+        int type;            // the source's table: 9 a booking, 0 an offer
+        const char* lines;   // the invoice's
+        const char* totals;  // the invoice's items / tax / net
     };
     const Case cases[] = {
         {"a web order on the bookings' list",
-         [&] { return WebOrder({{"A1", 2, 1, Currency(10), half}, {"A4", 1, 1, Currency(4), fifth}}); },
+         [&] {
+             return WebOrder({{"A1", 2, 1, Currency(10), half}, {"A4", 1, 1, Currency(4), fifth}});
+         },
          [&](int n) { return Convert(Open<TSalesPost2>(), n, ""); }, 9, "2 x 10 + 0.5 (5%), 1 x 4 + 0.2 (5%)",
          "25.2 / 1.2 / 25.2"},
         // 12 pieces in two batches of 6: the carton's 10 and 0.5 spread to the cent over them.
@@ -162,18 +151,18 @@ TEST_P(SalesConversionTest, TheInvoiceCarriesTheTaxItsSourceBooked) {
          },
          [&](int n) { return ConvertOnItsScreen(n); }, 9,
          "6 x 0.8333 + 0.0417 (5%), 2 x 0.8333 + 0.0417 (5%), 4 x 0.8334 + 0.0416 (5%)", "10.5 / 0.5 / 10.5"},
-        {"a clerk's booking with a tax typed on its line",
-         [&] { return StaffBooking("A4", "3", "0.3", "15"); }, [&](int n) { return ConvertOnItsScreen(n); }, 9,
-         "3 x 2 + 0.3 (15%)", "6.9 / 0.9 / 6.9"},
+        {"a clerk's booking with a tax typed on its line", [&] { return StaffBooking("A4", "3", "0.3", "15"); },
+         [&](int n) { return ConvertOnItsScreen(n); }, 9, "3 x 2 + 0.3 (15%)", "6.9 / 0.9 / 6.9"},
         // An offer's lines as a quote that carries tax holds them (the offer screen types none).
         {"an offer with tax, a carton of it across two batches",
          [&] {
              Receive("A6", 6, 1, 3, 20250101);
              Receive("A6", 6, 1, 4, 20250601);
              const int n = MakeOffer({{"A6", "1", "2", "10"}, {"A4", "2"}});
-             Db().Execute("Update Offers_b Set TaxAmount = Case When Item_id = 'A6' Then 0.5 Else 0.3 End, "
-                          "TaxPercent = 5 Where Trans_id = ?",
-                          {n});
+             Db().Execute(
+                 "Update Offers_b Set TaxAmount = Case When Item_id = 'A6' Then 0.5 Else 0.3 End, "
+                 "TaxPercent = 5 Where Trans_id = ?",
+                 {n});
              Db().Execute("Update Offers_a Set TaxAmount = 1.1, Net_cost = Net_cost + 1.1 Where Trans_id = ?", {n});
              return n;
          },
@@ -185,10 +174,9 @@ TEST_P(SalesConversionTest, TheInvoiceCarriesTheTaxItsSourceBooked) {
         SCOPED_TRACE(c.name);
         const int source = c.make();
         ASSERT_GT(source, 0);
-        const Currency sourceNet = c.type == 9 ? Header("Net_cost", source, 9).AsCurrency()
-                                               : Db().Scalar("Select Net_cost From Offers_a Where Trans_id = ?",
-                                                             {source})
-                                                     .AsCurrency();
+        const Currency sourceNet =
+            c.type == 9 ? Header("Net_cost", source, 9).AsCurrency()
+                        : Db().Scalar("Select Net_cost From Offers_a Where Trans_id = ?", {source}).AsCurrency();
         const Currency before = Debited();
         const std::string told = c.convert(source);
         const int invoice = LastInvoice();

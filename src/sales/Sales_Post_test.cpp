@@ -21,15 +21,6 @@ namespace {
 
 class SalesPostTest : public tallyra::testing::QuoteTest {
 protected:
-    // An offer of customer 1 with these lines, saved through its screen; its number.
-    int MakeOffer(std::initializer_list<TLine> lines) {
-        auto& f = Open<TOfferEdit>();
-        EXPECT_EQ(NewDocument(f, "C1"), "");
-        for (const TLine& l : lines) EXPECT_EQ(AddQuoteLine(f, l), "") << l.item;
-        const int number = f.CurrentNumber();
-        Ui().CloseForm(f);
-        return number;
-    }
     std::string ConvertOffer(int offer, const std::string& book = "") {
         return Convert(Open<TSalesPost>(), offer, book);
     }

@@ -299,18 +299,20 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
     // invoice its source names and the item.
     const bool converts = !tills && k.type == 7;
     const size_t sourceRows =
-        converts ? reads.Add(
-                       "Select h.Store_id, h.Serial_id, b.Item_id, b.TaxAmount, b.Unit_qty From Trans_a h Join "
-                       "Trans_b b On b.Store_id = h.Store_id And b.Trans_type = 9 And b.Trans_id = h.Trans_ID Where "
-                       "h.Trans_type = 9 And h.Posted <> 0 And h.Serial_id > 0 And b.Deleted = 0 Union All Select "
-                       "h.Store_id, h.Invoice_id, b.Item_id, b.TaxAmount, b.Unit_qty From Offers_a h Join Offers_b b "
-                       "On b.Store_id = h.Store_id And b.Trans_id = h.Trans_id Where h.Posted <> 0 And h.Invoice_id > 0")
-                 : 0;
+        converts
+            ? reads.Add(
+                  "Select h.Store_id, h.Serial_id, b.Item_id, b.TaxAmount, b.Unit_qty From Trans_a h Join "
+                  "Trans_b b On b.Store_id = h.Store_id And b.Trans_type = 9 And b.Trans_id = h.Trans_ID Where "
+                  "h.Trans_type = 9 And h.Posted <> 0 And h.Serial_id > 0 And b.Deleted = 0 Union All Select "
+                  "h.Store_id, h.Invoice_id, b.Item_id, b.TaxAmount, b.Unit_qty From Offers_a h Join Offers_b b "
+                  "On b.Store_id = h.Store_id And b.Trans_id = h.Trans_id Where h.Posted <> 0 And h.Invoice_id > 0")
+            : 0;
     reads.Run();
     const auto perBaseUnit = [](const db::RecordSet& rs, size_t r, int taxAt) {
-        const Currency tax = rs.Value(r, taxAt).IsNothing() ? Currency() : Currency::FromDouble(rs.Value(r, taxAt).AsFloat());
+        const Currency tax =
+            rs.Value(r, taxAt).IsNothing() ? Currency() : Currency::FromDouble(rs.Value(r, taxAt).AsFloat());
         const Currency factor = rs.Value(r, taxAt + 1).IsNothing() ? Currency() : rs.Value(r, taxAt + 1).AsCurrency();
-        return factor > Currency() ? MulDiv(tax, Currency(1), factor) : tax;
+        return factor > Currency() ? tax / factor : tax;
     };
     std::map<std::tuple<int, int, std::string>, std::vector<Currency>> sourceTax;
     if (converts) {
