@@ -194,6 +194,26 @@ TEST_P(SalesConversionTest, TheInvoiceCarriesTheTaxItsSourceBooked) {
     EXPECT_NE(printed.find("25.20"), std::string::npos) << printed;
 }
 
+// A clerk changes a web order's line on the booking screen: the booking still charges the
+// tax its lines carry, and its invoice charges what the booking came to.
+TEST_P(SalesConversionTest, AWebOrderChangedOnItsScreenKeepsItsTax) {
+    Receive("A1", 50);
+    const int order = WebOrder({{"A1", 2, 1, Currency(10), *Currency::Parse("0.5")}});
+    ASSERT_EQ(Totals(order, 9), "20 / 1 / 21");
+    auto& f = Open<TBookEdit>();
+    Ui().Run([&] { f.OpenOn(order); });
+    ASSERT_EQ(f.CurrentNumber(), order);
+    TypeCell(Ui(), f, "Qty", "3");
+    EXPECT_EQ(SaveQuoteLine(f), "");
+    EXPECT_EQ(Totals(order, 9), "30 / 1.5 / 31.5");
+    EXPECT_EQ(ConvertHere(f), "Items booking record posted to invoice no. (1)");
+    Ui().CloseForm(f);
+    EXPECT_EQ(TaxedLines(1), "3 x 10 + 0.5 (5%)");
+    EXPECT_EQ(Totals(1), "31.5 / 1.5 / 31.5");
+    EXPECT_EQ(Debited(), *Currency::Parse("31.5"));
+    ExpectSound();
+}
+
 // A booking whose invoice was deleted is open again, and its own screen converts it with its
 // number as the book number, though the deleted invoice still holds that number; a live
 // invoice holding it, or a deleted one made from another document, still refuses.
