@@ -269,7 +269,8 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
         std::vector<Currency> qtys;
         for (const TTStock::TIssuePortion& portion : line.portions) qtys.push_back(portion.qty);
         // The invoice lines each row's share is written as: the offer's line as it is when
-        // one row gives all of it, else whole units of it, or pieces to the cent.
+        // one row gives all of it, else whole units of it, or pieces that together come to
+        // the line's own price, discount and tax.
         for (const TPortionLine& written :
              PortionLines({line.unit, line.baseUnit, line.factor, line.qty, line.price, line.discA, line.tax}, qtys)) {
             const TTStock::TIssuePortion& portion = line.portions[written.portion];
