@@ -41,6 +41,13 @@ namespace {
 
 using ui::TUiTester;
 
+// The date a document's header carries; 0 when it is gone.
+int32_t HeaderDate(db::Connection& db, int32_t store, int type, int32_t number) {
+    const Variant v = db.Scalar("Select Trans_date From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
+                                {store, type, number});
+    return v.IsNothing() ? 0 : v.AsInt();
+}
+
 // What a document's live lines hold of each item in base units, the bonus units with them.
 std::map<std::string, Currency> LinesHeld(db::Connection& db, int32_t store, int type, int32_t number) {
     std::map<std::string, Currency> held;
@@ -103,6 +110,7 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
         return out;
     }
     const auto before = LinesHeld(db, store, k.type, number);
+    const int32_t datedBefore = HeaderDate(db, store, k.type, number);
     // Goods given back against a sales invoice freeze it: every change of it is refused.
     const bool frozen = k.type == 7 && InvoiceCredits(shop, 8, store, number).returned > Currency();
     const std::string keptBefore = frozen ? StoredShape(db, store, k.type, number) : std::string();
@@ -142,18 +150,21 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
     TakeMessages(ui, out);
     Leave(ui, f, out);
     const auto after = LinesHeld(db, store, k.type, number);
+    const int32_t datedAfter = HeaderDate(db, store, k.type, number);
     if (frozen && StoredShape(db, store, k.type, number) != keptBefore)
         shop.Model().rulesBroken.push_back(out.text + ", taken though goods were given back against it");
-    std::set<std::string> items;
-    for (const auto& [item, q] : before) items.insert(item);
-    for (const auto& [item, q] : after) items.insert(item);
-    for (const std::string& item : items) {
-        const auto b = before.find(item), n = after.find(item);
-        const Currency change = (n == after.end() ? Currency() : n->second) - (b == before.end() ? Currency() : b->second);
-        if (change == Currency()) continue;
+    // The lines' stock leaves the month of the header's old date and lies in its new one's.
+    if (after != before || datedAfter != datedBefore) {
         out.accepted = true;
-        shop.Model().stock[{store, item}] += k.direction > 0 ? change : -change;
-        if (k.transfer) shop.Model().stock[{target, item}] += change;
+        const auto move = [&](const std::map<std::string, Currency>& lines, int32_t date, int sign) {
+            for (const auto& [item, q] : lines) {
+                const Currency moved = sign * k.direction > 0 ? q : -q;
+                MoveStockOn(shop.Model(), store, item, moved, date);
+                if (k.transfer) MoveStockOn(shop.Model(), target, item, -moved, date);
+            }
+        };
+        move(before, datedBefore, -1);
+        move(after, datedAfter, 1);
     }
     if (k.type == 7) shop.Model().raisesDebt = true;
     if (!out.accepted) out.accepted = out.messages.empty();

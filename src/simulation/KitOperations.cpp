@@ -2,8 +2,9 @@
 // a kit beside its own parts on terms and give it back once or again (ReturnOperations.cpp
 // returns what each kit took when it was sold), sell A4 in the pack the users gave it, and
 // open a kit's parts on the item's screen: a part's number retyped, a part added or removed.
-// Once a line holds the kit, its recipe stays what the line took and every change is
-// refused; before that, a sound change is taken and the next sales take the new parts.
+// Once a line took the kit, its recipe stays what the line took and every change is refused,
+// also after the line is gone (the kit's months in the item ledger stay as that recipe
+// filed them); before that, a sound change is taken and the next sales take the new parts.
 #include "masterdata/Item_Edit.h"
 #include "simulation/ShopWorld.h"
 
@@ -99,7 +100,7 @@ TOutcome KitRecipeChange(TShop& shop, TActor& a, TDraw& d) {
     TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsAssembly);
     const auto linesHold = m.kitLines.find(kit);
-    const bool used = linesHold != m.kitLines.end() && LinesStored(db, linesHold->second);
+    const bool used = linesHold != m.kitLines.end() && !linesHold->second.empty();
     std::vector<std::string> held;
     for (const auto& [part, qty] : had) held.push_back(part);
     const std::string qty = d.Of(std::vector<std::string>{"1", "3", "1.5", "0", "-1"});
@@ -136,7 +137,7 @@ TOutcome KitRecipeChange(TShop& shop, TActor& a, TDraw& d) {
     CloseIfShown(ui, f, out.messages);
     if (used) want = had;
     const TRecipe kept = StoredRecipe(db, kit);
-    out.text += (used ? " while lines hold it" : "") + std::string(kept != had ? "" : " refused");
+    out.text += (used ? " after lines took it" : "") + std::string(kept != had ? "" : " refused");
     out.accepted = kept != had;
     if (kept != want)
         m.termBreaches.push_back(out.text + ": kit " + kit + " should be " + RecipeText(want) + ", the shop keeps " +

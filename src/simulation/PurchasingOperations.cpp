@@ -79,6 +79,8 @@ void ConvertOrder(TShop& shop, TActor& a, TDraw& d, int32_t store, int32_t order
                              : " conversion refused");
     if (converted) {
         out.accepted = true;
+        // The invoice is dated the day it is made, whatever the order's date.
+        shop.Model().stockDate = ModelToday();
         for (const auto& [item, qty] : receives) shop.Model().stock[{store, item}] += qty;
     }
     CloseIfShown(ui, list, out.messages);

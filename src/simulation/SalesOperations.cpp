@@ -53,6 +53,8 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
     if (converted) {
         out.accepted = true;
         shop.Model().raisesDebt = true;
+        // The invoice is dated the day it is made, whatever the offer's date.
+        shop.Model().stockDate = ModelToday();
         for (const auto& [item, qty] : needs) shop.Model().stock[{store, item}] -= qty;
     }
     CloseIfShown(ui, list, out.messages);
