@@ -172,8 +172,8 @@ std::optional<int32_t> SunkMonth(const std::map<int32_t, Currency>& before, cons
     return std::nullopt;
 }
 
-// The first day from `from` on that a change left the box's cheques or card slips below
-// zero and lower than they were: the box hands out of them only what came into it.
+// The first day from `from` on that a change left what the box holds of a pay method below
+// zero and lower than it was: the box hands out only what came into it, on every day.
 std::optional<int32_t> SunkDay(const std::map<int32_t, Currency>& before, const std::map<int32_t, Currency>& after,
                                int32_t from) {
     std::set<int32_t> days{from};
@@ -246,7 +246,8 @@ std::optional<std::string> RightToRefuse(const TModel& model, const TDesk& desk,
     if (desk.kind != 2)
         if (const auto month = SunkMonth(before.cash, after.cash, from))
             return "the box's month " + std::to_string(*month) + " below zero";
-    for (const auto& [what, days] : {std::pair{"cheques", &TBooks::cheques}, std::pair{"card slips", &TBooks::cards}})
+    for (const auto& [what, days] : {std::pair{"cash", &TBooks::cash}, std::pair{"cheques", &TBooks::cheques},
+                                     std::pair{"card slips", &TBooks::cards}})
         if (const auto day = SunkDay(before.*days, after.*days, from))
             return std::string("the box's ") + what + " below zero on " + std::to_string(*day);
     if (v.custodian) {
@@ -641,9 +642,17 @@ TOutcome CustodyVoucherEdit(TShop& shop, TActor& a, TDraw& d) {
         out.text += " nothing: its custodian would hold less than nothing";
         return out;
     }
-    const int change = d.Below(3);
+    // Mostly an amount changed the way no limit minds: more money into the box or the
+    // custodian's hands, less out of it (a collect moves both ways and is left to chance).
+    const bool safe = desk.limit != TDeskLimit::CustodianHolds && d.Chance(50);
+    const int change = safe ? 0 : d.Below(3);
     TTyped t;
-    if (change != 1) {
+    if (safe) {
+        if (desk.either)
+            t.amount = "10", t.credits = "0";
+        else
+            t.amount = desk.credits ? (stored.credits + Currency(10)).ToString() : "1";
+    } else if (change != 1) {
         if (desk.either) {
             const std::string pair = d.Of(std::vector<std::string>{"10/0", "0/3.3333", "0/40", "5/5", "0/0"});
             t.amount = pair.substr(0, pair.find('/'));

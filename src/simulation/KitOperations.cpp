@@ -92,18 +92,26 @@ TOutcome KitRecipeChange(TShop& shop, TActor& a, TDraw& d) {
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
     TUiTester& ui = a.session->Ui();
-    const std::string kit = d.Of(std::vector<std::string>{"A3", "A3", "A5"});
+    // Mostly a kit no line took yet, whose recipe may still change.
+    std::string kit = d.Of(std::vector<std::string>{"A3", "A3", "A5"});
+    const auto usedKit = [&](const std::string& k) {
+        const auto at = m.kitLines.find(k);
+        return at != m.kitLines.end() && !at->second.empty();
+    };
+    if (usedKit(kit) && d.Chance(60))
+        for (const auto& [other, parts] : m.kits)
+            if (!usedKit(other)) kit = other;
     const TRecipe had = m.kits.at(kit);
     out.text = "opens kit " + kit;
     TItemEdit* screen = OpenItemScreen(a, m, kit, out);
     if (!screen) return out;
     TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsAssembly);
-    const auto linesHold = m.kitLines.find(kit);
-    const bool used = linesHold != m.kitLines.end() && !linesHold->second.empty();
+    const bool used = usedKit(kit);
     std::vector<std::string> held;
     for (const auto& [part, qty] : had) held.push_back(part);
-    const std::string qty = d.Of(std::vector<std::string>{"1", "3", "1.5", "0", "-1"});
+    const std::string qty = d.Chance(50) ? d.Of(std::vector<std::string>{"1", "3", "1.5"})
+                                         : d.Of(std::vector<std::string>{"1", "3", "1.5", "0", "-1"});
     const bool sound = Qty(qty) > Currency();
     TRecipe want = had;
     const int action = had.size() > 1 ? d.Below(3) : d.Below(2);

@@ -248,7 +248,9 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     TStockVoucher& f = receive ? static_cast<TStockVoucher&>(s.Open<TStockIn>()) : s.Open<TStockOut>();
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
-    const int32_t date = d.Of(Dates());
+    // An issue mostly of goods the store holds, today, when all it received is in it.
+    const bool held = !receive && !forged && d.Chance(40);
+    const int32_t date = held ? ModelToday() : d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
     out.text = std::string(receive ? "receives into" : "issues from") + " store " + std::to_string(store) +
                (forged ? " (forged)" : "") + " dated " + typed + ":";
@@ -260,8 +262,15 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     const int32_t docStore = StoreOf(f);
     const int lines = 1 + d.Below(3);
     for (int l = 0; l < lines; ++l) {
-        const TItemChoice& i = d.Of(ItemChoices());
-        const std::string& qty = d.Of(Quantities());
+        TItemChoice i = d.Of(ItemChoices());
+        std::string qty = d.Of(Quantities());
+        if (held) {
+            i = {"A2", 1, 1};
+            for (const char* item : {"A1", "A2", "A4"})
+                if (shop.Model().Stock(docStore, item) > shop.Model().Stock(docStore, i.item)) i = {item, 1, 1};
+            const int64_t whole = shop.Model().Stock(docStore, i.item).Trunc();
+            qty = std::to_string(whole < 2 ? 1 : 1 + d.Below(int(std::min<int64_t>(whole, 12))));
+        }
         const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
         out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused") + ";";
         if (line.taken) {

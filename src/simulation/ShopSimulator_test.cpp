@@ -60,6 +60,24 @@ TEST_P(ShopSimulation, SeededDayTwoStaysSound) { ExpectSeededDaySound(GetParam()
 TEST_P(ShopSimulation, SeededDayThreeStaysSound) { ExpectSeededDaySound(GetParam(), 3); }
 TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(), 4); }
 
+// Every kind the simulator draws is taken by the shop in a fair share of its draws: one it
+// nearly always refuses tests that refusal and none of what it would have done. A day drawing
+// each kind in turn, eight times over, the checks after its last step: no kind is taken in
+// fewer than one in ten of its draws. A failure prints each kind's draws and takings; the
+// kind below the floor needs its inputs drawn from what the shop holds, or what it works on
+// brought first (the needs in Operations.cpp).
+TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
+    TDrawOptions options{KnownFaults()};
+    options.evenly = true;
+    options.checkLastOnly = true;
+    int kinds = 0;
+    for (const TOperationSpec& op : Operations()) kinds += options.Allows(op.kind) ? 1 : 0;
+    const int rounds = 8;
+    const TSimulation sim = Simulate(GetParam(), 1, kinds * rounds, options, false);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    EXPECT_EQ(BelowFloor(sim.stats, kAcceptanceFloor, rounds), std::vector<std::string>{}) << AcceptanceTable(sim.stats);
+}
+
 // The faults seeds found, each replayed by the steps it shrank to: every audit and check
 // holds after each step, and the last step is taken or refused as the mend decided.
 struct TFoundFault {
