@@ -99,15 +99,6 @@ void FollowState(TModel& m, int32_t asset, int status) {
     if (const auto at = m.assets.find(asset); at != m.assets.end()) at->second.status = status;
 }
 
-// The shop's answer to a step the model decides, set against the model's: what no rule
-// refuses must be taken, what one refuses must not be.
-void Judge(TModel& m, const std::string& what, bool taken, const std::optional<std::string>& refuse,
-           const TOutcome& out) {
-    if (taken && refuse) m.rulesBroken.push_back(what + " was taken: " + *refuse);
-    if (!taken && !refuse)
-        m.soundRefused.push_back(what + " was refused" + (out.messages.empty() ? "" : ": " + out.messages.back()));
-}
-
 }  // namespace
 
 // A new asset, or an existing one's depreciation retyped: the schedule is built from what
@@ -152,7 +143,7 @@ TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
     if (startTyped) Type(ui, f.xValue_start, start);
     // The salvage value at times at the edge of the start (one unit of money below it, taken;
     // equal to it, refused), the start as the box holds it.
-    std::string salvage = d.Of(std::vector<std::string>{"0", "0", "0", "100", "0.0001", "999.9999"});
+    std::string salvage = d.Of(std::vector<std::string>{"0", "0", "0", "100", "0.0001", "999.9999", "500"});
     if (Editing(f) && d.Chance(25)) {
         const Currency held = std::max(f.DataSet().FieldByName("Value_start").AsCurrency(), Currency(1));
         salvage = (d.Chance(50) ? held : held - Currency::FromRaw(1)).ToString();
@@ -178,7 +169,7 @@ TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
                 typed.start.ToString() + ", salvage " + typed.salvage.ToString() + ", life " +
                 std::to_string(typed.life) + ", percent " + typed.percent.ToString() + (out.accepted ? "" : " refused");
     // An existing asset the model does not follow (none: every asset is entered here) is left alone.
-    if (fresh || known != m.assets.end()) Judge(m, "the asset save (" + out.text + ")", out.accepted, refuse, out);
+    if (fresh || known != m.assets.end()) JudgeAnswer(m, "the asset save (" + out.text + ")", out.accepted, refuse, out);
     if (out.accepted && !refuse) {
         const int32_t id = fresh ? shop.Db().Scalar("Select Max(Asset_id) From Assets").AsInt() : existing;
         m.assets[id] = SavedAsset(typed, fresh ? nullptr : &known->second);
@@ -316,7 +307,7 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
                (confirm ? "" : " unconfirmed") + (out.accepted ? "" : " refused");
     if (known != m.assets.end()) {
         TAssetModel& held = known->second;
-        Judge(m, "the " + out.text, out.accepted, RemovalRefusal(held, removed, day), out);
+        JudgeAnswer(m, "the " + out.text, out.accepted, RemovalRefusal(held, removed, day), out);
         if (out.accepted && confirm) Remove(held, removed, day);
         if (out.accepted && !confirm) held.lastRemoval = std::max(held.lastRemoval, day);
     }

@@ -23,11 +23,9 @@ using ui::TUiTester;
 
 const Currency kTick = Currency::FromRaw(1);  // the least amount of money or stock there is
 
-// What the shop did set against what the model says it must do.
-void Judge(TModel& m, const std::string& what, bool taken, bool sound, const TOutcome& out) {
-    if (taken && !sound) m.rulesBroken.push_back(what + " was taken");
-    if (!taken && sound)
-        m.soundRefused.push_back(what + " was refused" + (out.messages.empty() ? "" : ": " + out.messages.back()));
+// Nothing when the step is sound, else why it must be refused.
+std::optional<std::string> Unless(bool sound, const std::string& why) {
+    return sound ? std::nullopt : std::optional<std::string>(why);
 }
 
 // Of the items given, the one the store holds most of (the first when it holds none).
@@ -82,9 +80,8 @@ TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d) {
     const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, qty.ToString(), out);
     out.accepted = line.taken;
     out.text += line.taken ? " taken" : " refused";
-    Judge(m, "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store) + " holding " +
-                 held.ToString(),
-          line.taken, qty <= held, out);
+    JudgeAnswer(m, "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store), line.taken,
+                Unless(qty <= held, "the store holds " + held.ToString()), out);
     if (line.taken) m.stock[{store, item}] -= qty;
     Leave(ui, f, out);
     return out;
@@ -126,15 +123,16 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
     });
     const bool sound = qty <= held && (edge == 0 || gross <= room);
     out.text += line.taken ? " taken" : " refused";
-    Judge(m, "a sale of " + out.text, line.taken, sound, out);
+    JudgeAnswer(m, "a sale that " + out.text, line.taken,
+                Unless(sound, qty > held ? "the store holds less" : "the customer's credit is short"), out);
     out.accepted = line.taken;
     if (line.taken) m.stock[{store, item}] -= qty;
     if (line.taken && edge == 2) {
         const std::string paid = Whole(gross + (beyond ? Currency(1) : Currency()));
         const bool kept = PayInvoice(ui, db, f, f.xAmount, 7, paid, out);
         out.text += ", paid " + paid + " of " + gross.ToString() + (kept ? "" : " refused");
-        Judge(m, "invoice " + std::to_string(f.CurrentNumber()) + " paid " + paid + " of its net " + gross.ToString(),
-              kept, Qty(paid) <= gross, out);
+        JudgeAnswer(m, "invoice " + std::to_string(f.CurrentNumber()) + " paid " + paid, kept,
+                    Unless(Qty(paid) <= gross, "its net is " + gross.ToString()), out);
     }
     Leave(ui, f, out);
     return out;
@@ -170,7 +168,8 @@ TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     const bool sound = paid <= net && (!fromBox || paid <= m.money.cashBox);
     out.text += " paid " + Whole(paid) + " of " + net.ToString() + (fromBox ? " from a box of " + m.money.cashBox.ToString() : "") +
                 (kept ? "" : " refused");
-    Judge(m, "a purchase of " + net.ToString() + " paid " + Whole(paid), kept, sound, out);
+    JudgeAnswer(m, "a purchase of " + net.ToString() + " paid " + Whole(paid), kept,
+                Unless(sound, paid > net ? "more than its net" : "more than the box holds"), out);
     Leave(ui, f, out);
     return out;
 }
@@ -195,7 +194,7 @@ TOutcome EdgeDraw(TShop& shop, TActor& a, TDraw& d, bool till) {
     out.text = "draws " + amount.ToString() + " from " +
                (till ? "till " + std::to_string(a.spec->till) : std::string("the cash box")) + " holding " +
                held.ToString() + (out.accepted ? "" : " refused");
-    Judge(m, "a draw of " + out.text, out.accepted, amount <= held, out);
+    JudgeAnswer(m, "a step that " + out.text, out.accepted, Unless(amount <= held, "more than the box holds"), out);
     if (out.accepted) {
         VoucherMove(a, till, 4)(m.money, amount, 0, true);
         if (!till) NoteDayVoucher(m, 4, number, TypedDayVoucher(4, today, amount.ToString()));

@@ -68,6 +68,13 @@ void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
     ui.Change(edit);
 }
 
+void JudgeAnswer(TModel& m, const std::string& what, bool taken, const std::optional<std::string>& refuse,
+                 const TOutcome& out) {
+    if (taken && refuse) m.rulesBroken.push_back(what + " was taken: " + *refuse);
+    if (!taken && !refuse)
+        m.soundRefused.push_back(what + " was refused" + (out.messages.empty() ? "" : ": " + out.messages.back()));
+}
+
 bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
     const auto& columns = f.G.Columns();
     auto at = std::find_if(columns.begin(), columns.end(),

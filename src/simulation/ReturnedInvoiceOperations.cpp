@@ -78,10 +78,8 @@ TOutcome RepriceReturnedInvoice(TShop& shop, TActor& a, TDraw& d) {
     const bool kept = StoredShape(db, store, 7, number) == before;
     out.text += kept ? " refused" : " taken";
     out.accepted = !kept;
-    if (!kept && !free) shop.Model().rulesBroken.push_back(out.text + " though goods were given back against it");
-    if (kept && free)
-        shop.Model().soundRefused.push_back(out.text + " though nothing was given back against it" +
-                                            (out.messages.empty() ? "" : ": " + out.messages.back()));
+    JudgeAnswer(shop.Model(), "a step that " + out.text, !kept,
+                free ? std::nullopt : std::optional<std::string>("goods were given back against it"), out);
     return out;
 }
 

@@ -539,6 +539,11 @@ private:
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
 TOutcome RunOperation(TShop& shop, const TStep& step);
 
+// The shop's answer to a step whose answer the model decides, set against the model's: a
+// step no rule refuses (`refuse` empty) must be taken, one a rule refuses (`refuse` says
+// which) must not be; a disagreement either way is noted for the checks.
+void JudgeAnswer(TModel& m, const std::string& what, bool taken, const std::optional<std::string>& refuse,
+                 const TOutcome& out);
 // Every open box answered with its first button; their texts join the messages.
 void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
 // Days around month and year ends, the dates operations draw.
