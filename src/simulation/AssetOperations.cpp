@@ -142,11 +142,13 @@ TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
     const bool startTyped = fresh || d.Chance(50);
     if (startTyped) Type(ui, f.xValue_start, start);
     // The salvage value at times at the edge of the start (one unit of money below it, taken;
-    // equal to it, refused), the start as the box holds it.
+    // equal to it, refused), or half of it, where a declining balance meets it before the
+    // last period; the start as the box holds it.
     std::string salvage = d.Of(std::vector<std::string>{"0", "0", "0", "100", "0.0001", "999.9999", "500"});
-    if (Editing(f) && d.Chance(25)) {
+    if (Editing(f) && d.Chance(35)) {
         const Currency held = std::max(f.DataSet().FieldByName("Value_start").AsCurrency(), Currency(1));
-        salvage = (d.Chance(50) ? held : held - Currency::FromRaw(1)).ToString();
+        salvage = d.Of(std::vector<Currency>{held, held - Currency::FromRaw(1), MulDiv(held, Currency(1), Currency(2))})
+                      .ToString();
     }
     const std::string life = d.Of(std::vector<std::string>{"3", "1", "5", "120", "0", "2", "4"});
     Type(ui, f.xValue_salvage, salvage);
