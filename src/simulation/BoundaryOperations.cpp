@@ -90,8 +90,9 @@ TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d) {
 // A credit invoice of one line at an edge: all the whole units the store holds of an item
 // (sold to the customer without a limit at the price offered, which his class's discount
 // stays within), or one more; one piece sold to customer 1 at what his credit limit
-// leaves, or a unit of money more; or one piece at a whole price within his limit, then
-// paid its whole net, or one more.
+// leaves, or a unit of money more; one piece at a whole price within his limit, then paid
+// its whole net, or one more; or one piece less a discount of all its price, or a unit of
+// money more than its price.
 TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
@@ -100,31 +101,38 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
     const int32_t store = a.spec->store;
     const std::string item = RichestItem(m, store, kSold);
     const Currency held = m.Stock(store, item);
-    const int edge = d.Below(3);  // 0 stock, 1 credit, 2 paid
+    const int edge = d.Below(4);  // 0 stock, 1 credit, 2 paid, 3 discount
     const bool beyond = d.Chance(50);
     const int cust = edge == 0 ? 3 : 1;
     const Currency limit(500);
     const Currency room = std::max(limit - m.money.customers[1], Currency());
-    Currency qty(1), price;
+    Currency qty(1), price, discount;
     if (edge == 0)
         qty = Currency::FromInt64(std::max<int64_t>(held.Trunc(), 1)) + (beyond ? Currency(1) : Currency());
     else if (edge == 1)
         price = room + (beyond ? kTick : Currency());
-    else
+    else if (edge == 2)
         price = Currency::FromInt64(std::min<int64_t>(room.Trunc(), 40));
-    const Currency gross = Product(qty, price);
-    out.text = "sells " + qty.ToString() + " " + item + (edge ? " at " + price.ToString() : "") + " to customer " +
+    else
+        price = Currency(10), discount = price + (beyond ? kTick : Currency());
+    const Currency gross = Product(qty, price - std::min(discount, price));
+    out.text = "sells " + qty.ToString() + " " + item + (edge ? " at " + price.ToString() : "") +
+               (edge == 3 ? " less " + discount.ToString() : "") + " to customer " +
                std::to_string(cust) + " (store holding " + held.ToString() + ", credit left " + room.ToString() + "):";
     auto& f = a.session->Open<TSalesInvoice>();
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xCust_id, std::to_string(cust)); })) return out;
     m.raisesDebt = true;
     const TLineSaved line = SaveNewLine(ui, db, f, {item.c_str(), 1, 1}, Whole(qty), out, [&] {
         if (edge) TypeCell(ui, f, "Price", price.ToString());
+        if (edge == 3) TypeCell(ui, f, "Disc_a", discount.ToString());
     });
-    const bool sound = qty <= held && (edge == 0 || gross <= room);
+    const bool sound = qty <= held && (edge == 0 || gross <= room) && discount <= price;
     out.text += line.taken ? " taken" : " refused";
     JudgeAnswer(m, "a sale that " + out.text, line.taken,
-                Unless(sound, qty > held ? "the store holds less" : "the customer's credit is short"), out);
+                Unless(sound, qty > held           ? "the store holds less"
+                              : discount > price ? "its discount exceeds its price"
+                                                 : "the customer's credit is short"),
+                out);
     out.accepted = line.taken;
     if (line.taken) m.stock[{store, item}] -= qty;
     if (line.taken && edge == 2) {

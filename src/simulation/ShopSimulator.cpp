@@ -281,7 +281,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     shop.Model().custodyByDate[0] = shop.Model().money.custodyBox;
     // The seeded money (the cash box's first month) lies in the seed's month.
     AddMoney(shop.Model().months[MonthOf(kSeedDate)], shop.Model().money, 1);
-    // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
+    // TALLYRA_SIM_TRACE=1 prints every step with its kind, the messages its user met and the
+    // screens it left shown.
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
         const TStep& step = steps[i];
