@@ -118,6 +118,8 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
     if (!converted) return;
     out.accepted = true;
     m.raisesDebt = true;
+    // The invoice is dated the day it is made, whatever the offer's date.
+    m.stockDate = ModelToday();
     const int32_t invoice = LastInvoice(db);
     if (const TItems took = InvoiceTook(db, store, invoice); took != needs)
         m.termBreaches.push_back(out.text + ": invoice " + std::to_string(invoice) + " should take " +
