@@ -164,6 +164,8 @@ void TBookEdit::BuildLayout() {
     btnClearState.SetBounds(315, 124, 34, 24);
     chkWeb.SetBounds(360, 126, 200, 20);
     xSerial_id.ReadOnly = true;
+    // The tax is its lines' (their typed tax, a web order's as the cart showed it).
+    xTaxAmount.ReadOnly = true;
     xSerial_id.BindField(ds1(), "Serial_id");
     xTaxAmount.BindField(ds1(), "TaxAmount");
     xTaxPercent.BindField(ds1(), "TaxPercent");

@@ -6,8 +6,10 @@
 // close after it, and takes a refusal only where the shop's rules refuse: an amount the
 // screen does not take, an outlay beyond the whole units the box holds, a cheque or card
 // slip drawn beyond what the box holds of it, a collect beyond what the custodian holds,
-// a month of the box or of the custodian left below zero.
+// a month of the box or of the custodian left below zero, a day the custodian would hold
+// less than nothing.
 #include <optional>
+#include <set>
 
 #include "common/UniFormCalendar.h"
 #include "custody/cash/Cash_Expence_Draw.h"
@@ -169,6 +171,21 @@ std::optional<int32_t> SunkMonth(const std::map<int32_t, Currency>& before, cons
     return std::nullopt;
 }
 
+// The first day from `from` on that a change left holding less than nothing and less than
+// it held before.
+std::optional<int32_t> SunkDay(const std::map<int32_t, Currency>& before, const std::map<int32_t, Currency>& after,
+                               int32_t from) {
+    std::set<int32_t> days{from};
+    for (const auto* byDate : {&before, &after})
+        for (const auto& [date, moved] : *byDate)
+            if (date >= from) days.insert(date);
+    for (int32_t day : days) {
+        const Currency now = HeldOn(after, day);
+        if (now < Currency() && now < HeldOn(before, day)) return day;
+    }
+    return std::nullopt;
+}
+
 // What the user gave the screen besides the amounts: whether an expense type was chosen and
 // whether a cheque's or card's details were complete.
 struct TGiven {
@@ -234,6 +251,10 @@ std::optional<std::string> RightToRefuse(const TModel& model, const TDesk& desk,
         if (const auto month =
                 SunkMonth(was == before.custodians.end() ? none : was->second, after.custodians[v.custodian], from))
             return "custodian " + std::to_string(v.custodian) + "'s month " + std::to_string(*month) + " below zero";
+        // Nor on any day: he hands back or settles no more than he holds on it.
+        if (const auto day =
+                SunkDay(was == before.custodians.end() ? none : was->second, after.custodians[v.custodian], from))
+            return "custodian " + std::to_string(v.custodian) + " below zero on " + std::to_string(*day);
     }
     return std::nullopt;
 }
@@ -539,18 +560,20 @@ TOutcome CustodyAdjustmentDelete(TShop& shop, TActor& a, TDraw& d) {
     out.accepted =
         shop.Db().Scalar("Select Deleted From cVouchers Where Voucher_type = 2 And Voucher_id = ?", {number}).AsInt() !=
         0;
-    // The deletion is refused only when it leaves a month of the custodian below zero.
+    // The deletion is refused only when it leaves a month of the custodian, or a day, below
+    // zero.
     TBooks after = BooksOf(model);
     Apply(after, stored, -1);
     const auto was = model.custodianByDate.find(stored.custodian);
-    const std::optional<int32_t> sunk =
-        SunkMonth(was == model.custodianByDate.end() ? std::map<int32_t, Currency>{} : was->second,
-                  after.custodians[stored.custodian], stored.date);
+    const std::map<int32_t, Currency> none, &held = was == model.custodianByDate.end() ? none : was->second;
+    const std::optional<int32_t> sunk = SunkMonth(held, after.custodians[stored.custodian], stored.date);
+    const std::optional<int32_t> sunkDay = SunkDay(held, after.custodians[stored.custodian], stored.date);
     out.text += out.accepted ? "" : " refused";
-    if (out.accepted && sunk)
-        model.rulesBroken.push_back(out.text + ": taken though it leaves month " + std::to_string(*sunk) +
+    if (out.accepted && (sunk || sunkDay))
+        model.rulesBroken.push_back(out.text + ": taken though it leaves " +
+                                    (sunk ? "month " + std::to_string(*sunk) : "day " + std::to_string(*sunkDay)) +
                                     " below zero");
-    if (!out.accepted && !sunk)
+    if (!out.accepted && !sunk && !sunkDay)
         model.soundRefused.push_back(out.text + (out.messages.empty() ? std::string() : ": " + out.messages.back()));
     if (out.accepted) PostCustodyVoucher(model, number, stored, -1);
     CloseIfShown(ui, preview, out.messages);

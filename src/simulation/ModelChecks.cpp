@@ -2,6 +2,7 @@
 // what the users did, and the rules a person would state about the shop whatever its
 // ledgers say (nobody posts into a store he may not use, no ledger month outside the
 // Gregorian calendar, no return gives back more than its sale took).
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -288,12 +289,48 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
         reads.Add(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") + ", " + k.party +
                   ", Items_cost, Extra_cost, Disc_a, Net_cost, " + (tills ? "0" : "Amount") + ", Trans_date From " +
                   k.header + " Where Trans_type = " + type + " And Deleted = 0");
-    const size_t lineRows =
-        reads.Add(std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." +
-                  k.amount + ", b.Disc_a, b.TaxAmount, i.Has_VAT From " + k.header + " a Join " + k.lines +
-                  " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
-                  " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    const size_t lineRows = reads.Add(
+        std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
+        ", b.Disc_a, b.TaxAmount, i.Has_VAT, b.Item_id, b.Unit_qty From " + k.header + " a Join " + k.lines +
+        " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
+        " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    // A sales invoice made from an offer or a booking carries the tax its source's lines
+    // booked, whatever its items' VAT: each source line's tax a base unit, by the store, the
+    // invoice its source names and the item.
+    const bool converts = !tills && k.type == 7;
+    const size_t sourceRows =
+        converts
+            ? reads.Add(
+                  "Select h.Store_id, h.Serial_id, b.Item_id, b.TaxAmount, b.Unit_qty From Trans_a h Join "
+                  "Trans_b b On b.Store_id = h.Store_id And b.Trans_type = 9 And b.Trans_id = h.Trans_ID Where "
+                  "h.Trans_type = 9 And h.Posted <> 0 And h.Serial_id > 0 And b.Deleted = 0 Union All Select "
+                  "h.Store_id, h.Invoice_id, b.Item_id, b.TaxAmount, b.Unit_qty From Offers_a h Join Offers_b b "
+                  "On b.Store_id = h.Store_id And b.Trans_id = h.Trans_id Where h.Posted <> 0 And h.Invoice_id > 0")
+            : 0;
     reads.Run();
+    const auto perBaseUnit = [](const db::RecordSet& rs, size_t r, int taxAt) {
+        const Currency tax =
+            rs.Value(r, taxAt).IsNothing() ? Currency() : Currency::FromDouble(rs.Value(r, taxAt).AsFloat());
+        const Currency factor = rs.Value(r, taxAt + 1).IsNothing() ? Currency() : rs.Value(r, taxAt + 1).AsCurrency();
+        return factor > Currency() ? tax / factor : tax;
+    };
+    std::map<std::tuple<int, int, std::string>, std::vector<Currency>> sourceTax;
+    if (converts) {
+        const db::RecordSet& rs = reads.Rows(sourceRows);
+        for (size_t r = 0; r < rs.RowCount(); ++r)
+            sourceTax[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt(), rs.Value(r, 2).AsString()}].push_back(
+                perBaseUnit(rs, r, 3));
+    }
+    // Its source booked that tax, a base unit's within the ten-thousandth a piece's share may
+    // differ by.
+    const auto booked = [&](int store, int invoice, const std::string& item, Currency each) {
+        const auto at = sourceTax.find({store, invoice, item});
+        if (at == sourceTax.end()) return false;
+        return std::any_of(at->second.begin(), at->second.end(), [&](Currency s) {
+            const Currency apart = s > each ? s - each : each - s;
+            return apart <= Currency::FromRaw(1);
+        });
+    };
     const db::RecordSet& headers = reads.Rows(headerRows);
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         TOwnCharge& c =
@@ -311,7 +348,9 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
         const Currency tax =
             lines.Value(r, 6).IsNothing() ? Currency() : Currency::FromDouble(lines.Value(r, 6).AsFloat());
         const bool vat = !lines.Value(r, 7).IsNothing() && lines.Value(r, 7).AsInt() != 0;
-        if (!vat && tax != Currency() && breaches)
+        if (!vat && tax != Currency() && breaches &&
+            !booked(lines.Value(r, 0).AsInt(), lines.Value(r, 1).AsInt(), lines.Value(r, 8).AsString(),
+                    perBaseUnit(lines, r, 6)))
             breaches->push_back(std::string(k.lines) + " of " + lines.Value(r, 0).AsString() + "/" +
                                 lines.Value(r, 1).AsString() + ": a line of an item without VAT carries tax " +
                                 tax.ToString());

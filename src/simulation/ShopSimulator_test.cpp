@@ -29,12 +29,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    std::set<std::string> kinds{
-        // A web order carrying tax, converted into an invoice (a booking's conversion from
-        // its screen or the posting list): the invoice's lines drop the tax while its header
-        // and the customer's debit keep it. Only this step books web orders with tax.
-        "web-tax-change",
-    };
+    std::set<std::string> kinds{};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);

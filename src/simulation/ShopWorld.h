@@ -52,6 +52,8 @@ struct TConvertedModel {
 struct TWebOrderModel {
     int32_t store = 1;
     std::map<std::string, Currency> lines;
+    // Each item's price and tax a piece, as the cart showed them when she ordered.
+    std::map<std::string, std::pair<Currency, Currency>> shown;
     bool holds = true;
 };
 
@@ -98,7 +100,8 @@ struct TChargedKind {
 // Purchase invoices, sales invoices and till sales, and their returns.
 const std::vector<TChargedKind>& ChargedKinds();
 // The live documents of the kind by (store, number, terminal); lines of an item without VAT
-// that carry tax join `breaches` when given.
+// that carry tax join `breaches` when given, but for a sales invoice's line whose offer or
+// booking booked that tax (a web order taxes every item).
 std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, const TChargedKind& k,
                                                            std::vector<std::string>* breaches);
 
