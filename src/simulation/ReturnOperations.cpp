@@ -180,7 +180,8 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
         const Currency offered = f.db2.FieldByName("Price").AsCurrency();
         line.price = typed.empty() ? offered : Qty(typed);
         line.disc = PercentOf(offered, kClassPercent);
-        line.tax = TaxedItem(i.item) ? PercentOf(line.price, kSalesTaxPercent) : Currency();
+        // The firm's tax as the clerks last saved it, which a new line takes as it is saved.
+        line.tax = TaxedItem(i.item) ? WebTaxOf(m, line.price) : Currency();
         if (!typed.empty()) TypeCell(ui, f, "Price", typed);
         TypeCell(ui, f, "Qty", qty);
         ui.Click(f.btnSave2);

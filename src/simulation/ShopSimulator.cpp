@@ -66,7 +66,6 @@ TShop::TShop(EngineParam engine) : engine_(engine) {
         s.LoginStaff({}, spec.user, spec.name, spec.store);
         s.Module().SetupData.POSNo = spec.till;
         s.Module().SetupData.UseHijri = spec.hijri;
-        s.Module().SetupData.SalesTax = Currency(kSalesTaxPercent);
         testing::InstallShippedLayouts(s);
     }
 }

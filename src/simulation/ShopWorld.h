@@ -201,9 +201,8 @@ struct TModel;
 Currency WebPrice(TModel& m, const std::string& item);
 Currency WebTaxOf(const TModel& m, Currency price);
 
-// The sales tax percent of the simulated shop and whether an item carries it: the
+// Whether an item carries the sales tax (at the shop's percent, TModel::webTax): the
 // simulator's own knowledge of the world it seeded.
-inline constexpr int kSalesTaxPercent = 10;
 bool TaxedItem(const std::string& item);
 
 // A custody voucher as its user typed it (see CustodyDeskOperations.cpp): its kind and
@@ -311,8 +310,8 @@ struct TModel {
     };
     std::map<std::string, TCartLine> cart;
     // The sales tax the shop's shared settings hold, in percent, as the clerks last saved it:
-    // what the web shop's pages, its cart and its orders add to a price. The seeding leaves
-    // it at none.
+    // what the web shop's pages, its cart and its orders add to a price, and what a credit
+    // invoice's new line takes. The seeding leaves it at none.
     Currency webTax;
     // The web orders made, by store and number.
     std::map<std::pair<int32_t, int32_t>, TWebOrderModel> webOrders;
