@@ -10,19 +10,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { startServer, launchBrowser, input, button, named, openFromMenu, clientIdle, within, waitText, waitValue }
-  from "./harness.mjs";
+import { startServer, launchBrowser, input, button, named, openFromMenu, clientIdle, within, waitText, waitValue,
+  clusterKeywords, clusterServerName } from "./harness.mjs";
 import { staffLogin, closeWindow, firstUnit, tea, buyTea, documentDates } from "./firstday_walk.mjs";
 
-// The libpq keywords of the test cluster ("host=/tmp/x user=tallyra dbname=postgres").
-function clusterKeywords() {
-  const text = process.env.TALLYRA_PG;
-  if (!text) return null;
-  const keywords = {};
-  for (const m of text.matchAll(/(\w+)\s*=\s*('((?:[^'\\]|\\.)*)'|\S+)/g))
-    keywords[m[1]] = m[3] !== undefined ? m[3].replace(/\\(.)/g, "$1") : m[2];
-  return keywords;
-}
 const cluster = clusterKeywords();
 const skip = cluster ? false : "no PostgreSQL server to test on: TALLYRA_PG is not set";
 
@@ -39,8 +30,7 @@ function letterPairs(text) {
   return out;
 }
 
-// The server as the wizard's server box takes it: host, host:port or a socket folder.
-const serverName = () => cluster.host + (cluster.port ? `:${cluster.port}` : "");
+const serverName = () => clusterServerName(cluster);
 
 // The program ini's part that names the server and the shop's database.
 const serverIni = (database) => [
@@ -67,18 +57,20 @@ after(async () => { await browser?.close(); });
 // The first page cannot open the named database: the operator is told so, takes the offer of
 // a new connection and creates the database in the wizard, its administrator "boss".
 async function newServerDatabase(page, database) {
-  // Both boxes stand at once, the offer on top; its Yes opens the wizard over the error,
-  // which is answered once the wizard is done.
+  // Both boxes stand at once, the offer on top; its Yes opens the wizard under the error,
+  // which is answered before the wizard can be used.
   const box = (text) => page.locator(named("MessageDlg"), { hasText: text });
   await box("Create new connection").locator(button("btn6")).click();
   await box("Create new connection").waitFor({ state: "detached" });
   const wizard = "SelectNewConnectionForm";
+  await page.locator(named(wizard)).waitFor();
+  await box("Error in Datbase Connecttion.").locator(button("btn1")).click();
+  await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
   const next = async (sheet) => {
     await page.click(within(wizard, button("btnNext")));
     await page.locator(within(wizard, named(sheet))).waitFor();
     await clientIdle(page);
   };
-  await page.locator(named(wizard)).waitFor();
   await page.fill(within(wizard, input("UserName")), "boss");
   await page.fill(within(wizard, input("Password1")), "Boss pass 1");
   await page.fill(within(wizard, input("Password2")), "Boss pass 1");
@@ -93,12 +85,10 @@ async function newServerDatabase(page, database) {
   await page.fill(within(wizard, input("XDBDesc")), "Noor Trading");
   await page.click(within(wizard, button("btnFinish")));
   // The wizard closes once the database is made, or a message says why it was not.
-  await page.waitForFunction(() => document.querySelectorAll('[data-name="MessageDlg"]').length > 1 ||
+  await page.waitForFunction(() => document.querySelectorAll('[data-name="MessageDlg"]').length > 0 ||
     !document.querySelector('[data-name="SelectNewConnectionForm"]')?.checkVisibility());
-  assert.equal(await page.locator(named("MessageDlg")).count(), 1,
+  assert.equal(await page.locator(named("MessageDlg")).count(), 0,
     (await page.locator(named("MessageDlg")).allTextContents()).join(" | "));
-  await box("Error in Datbase Connecttion.").locator(button("btn1")).click();
-  await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
 }
 
 // The new database has no store yet: the administrator makes the first one, which is his at

@@ -95,6 +95,20 @@ export async function startServer(extraIni = "", program = exe, prepare = null) 
   };
 }
 
+// The libpq keywords of the test cluster ("host=/tmp/x user=tallyra dbname=postgres"), or
+// null when there is no server to test on (TALLYRA_PG unset).
+export function clusterKeywords() {
+  const text = process.env.TALLYRA_PG;
+  if (!text) return null;
+  const keywords = {};
+  for (const m of text.matchAll(/(\w+)\s*=\s*('((?:[^'\\]|\\.)*)'|\S+)/g))
+    keywords[m[1]] = m[3] !== undefined ? m[3].replace(/\\(.)/g, "$1") : m[2];
+  return keywords;
+}
+
+// The cluster as the connection wizard's server box takes it: host, host:port or a socket folder.
+export const clusterServerName = (cluster) => cluster.host + (cluster.port ? `:${cluster.port}` : "");
+
 export async function launchBrowser() {
   // playwright gives the browser a new empty profile folder of its own.
   return chromium.launch({

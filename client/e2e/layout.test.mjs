@@ -1,12 +1,19 @@
 // Every screen the operations menu reaches, in both languages at 1280 x 800 on the seeded
-// database with a till: no control lies outside its form or the page, and no caption is cut (its text
-// wider than its box, a toolbar button showing its picture without the caption its
-// neighbours show, a grid's column title wider than its column); on every page of its page controls no control covers another and a
-// click at a button's centre reaches that button. A leaf that answers with a message
-// instead of a screen is checked the same way.
+// database with a till: no control lies outside its form or the page, no caption is cut (its
+// text wider than its box, a toolbar button showing its picture without the caption its
+// neighbours show, a grid's column title wider than its column) and no tab is without one;
+// on every page of its page controls no control covers another and a click at a button's
+// centre (and at the front window's close cross) reaches it. A leaf that answers with a
+// message instead of a screen is checked the same way. The connection wizard is walked the
+// same way, page by page and choice by choice (its server database page only with a database
+// server to test on, TALLYRA_PG), and so are the windows before the menu: the first start,
+// the logins and the store picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, button, named, withSeededStaff, clientIdle, seedDatabase } from "./harness.mjs";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { launchBrowser, button, named, input, within, withSeededStaff, clientIdle, startServer, clusterKeywords,
+  clusterServerName, seedDatabase } from "./harness.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -89,6 +96,17 @@ const faultsOf = (page, name) => page.evaluate((formName) => {
         faults.push(`${id}: the title "${cell.textContent.trim()}" is cut`);
     }
   }
+  // A choice drawn past its radio group's frame lies on whatever is below the group.
+  for (const set of form.querySelectorAll(".t-body .t-radio fieldset")) {
+    if (!visible(set)) continue;
+    const frame = set.getBoundingClientRect();
+    const out = Array.from(set.querySelectorAll("label")).find((l) => visible(l) && outside(l.getBoundingClientRect(), frame));
+    if (out) faults.push(`${set.parentElement.getAttribute("data-name")}: "${out.textContent.trim()}" lies outside its group`);
+  }
+  // A tab shown with no caption reads as an empty header.
+  for (const tab of form.querySelectorAll(".t-body .t-strip > .t-tabbtn"))
+    if (visible(tab) && !tab.textContent.trim())
+      faults.push(`${tab.parentElement.parentElement.getAttribute("data-name")} shows a tab without a caption`);
   const f = form.getBoundingClientRect();
   if (outside(f, page)) faults.push(`the window lies outside the page`);
   return faults.map((x) => `${formName}: ${x}`);
@@ -136,6 +154,12 @@ const coversOf = (page, name, front) => page.evaluate(([formName, isFront]) => {
     }
   }
   if (isFront) {
+    const cross = form.querySelector(":scope > .t-title .t-close, .t-title .t-close");
+    if (cross && !cross.hidden && cross.getBoundingClientRect().width > 0) {
+      const r = cross.getBoundingClientRect();
+      const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      if (!hit || !cross.contains(hit)) faults.push(`a click on the close cross reaches ${hit ? label(hit.closest("[data-wid]") ?? hit) : "nothing"}`);
+    }
     for (const { el, box } of controls) {
       const b = el.querySelector(":scope > button");
       if (!el.classList.contains("t-button") || !b || b.disabled) continue;
@@ -250,5 +274,147 @@ for (const arabic of [false, true]) {
       assert.deepEqual(faults, []);
       assert.deepEqual(covers, [], "no control covers another, and every button takes its click");
     }, undefined, (root) => seedDatabase(root, ["--till"]));  // the till's screens open too
+  });
+}
+
+// The boxes of one window with no caption beside them: a visible text box or drop-down with
+// no visible label on its row.
+const captionlessOf = (page, name) => page.evaluate((formName) => {
+  const form = document.querySelector(`[role="dialog"][data-name="${formName}"]`);
+  const shown = (el) => el.checkVisibility() && el.getBoundingClientRect().width > 0;
+  const labels = Array.from(form.querySelectorAll(".t-body .t-label")).filter((l) => shown(l) && l.textContent.trim())
+    .map((l) => l.getBoundingClientRect());
+  const missing = [];
+  for (const box of form.querySelectorAll(".t-body [data-wid]")) {
+    if (!shown(box) || !box.querySelector(':scope > input:not([type="radio"]):not([type="checkbox"]), :scope > select'))
+      continue;
+    const r = box.getBoundingClientRect();
+    if (!labels.some((l) => l.top < r.bottom && l.bottom > r.top && (l.right <= r.left + 1 || l.left >= r.right - 1)))
+      missing.push(`${formName}: ${box.getAttribute("data-name")} has no caption`);
+  }
+  return missing;
+}, name);
+
+// A file database configured in the program folder that cannot be opened: the first page says
+// so and offers a new connection, whose Yes opens the wizard.
+const brokenFileDatabase = (root) => writeFileSync(join(root, "files", "Database.ini"),
+  `[Data Sources]\r\nShop=\r\n[Shop]\r\nDescription=Shop\r\nEngine=1\r\nDataPath=${root}/files/gone/\r\n`);
+
+for (const arabic of [false, true]) {
+  test(`${arabic ? "Arabic" : "English"}: every page of the connection wizard fits 1280 x 800`, async () => {
+    const server = await startServer("[Connection]\r\nDataSource=Shop\r\n" +
+      (arabic ? "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n" : ""), undefined, brokenFileDatabase);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const wizard = "SelectNewConnectionForm";
+    const faults = [];
+    // The wizard as it stands now, named by where the walk has come.
+    const check = async (where) => {
+      await clientIdle(page);
+      const found = [...await faultsOf(page, wizard), ...await coversOf(page, wizard, true),
+        ...await captionlessOf(page, wizard)];
+      faults.push(...found.map((f) => `${where}: ${f}`));
+    };
+    const choose = async (group, index) => {
+      await page.click(within(wizard, `${named(group)} input[data-index="${index}"]`));
+      await page.waitForFunction(([w, g, i]) => document.querySelector(
+        `[data-name="${w}"] [data-name="${g}"] input[data-index="${i}"]`)?.checked, [wizard, group, index]);
+    };
+    const move = async (buttonName, sheet) => {
+      await page.click(within(wizard, button(buttonName)));
+      await page.waitForFunction(([w, s]) => document.querySelector(`[data-name="${w}"] [data-name="${s}"]`)
+        ?.checkVisibility(), [wizard, sheet]);
+    };
+    const uploadShown = () => page.evaluate((w) => Array.from(document.querySelectorAll(`[data-name="${w}"] .t-upload`))
+      .some((u) => u.checkVisibility()), wizard);
+    try {
+      await page.goto(server.url);
+      // The error and the offer stand at once, the offer on top. Its Yes opens the wizard
+      // under the error, which is answered first: its OK and close cross take their clicks.
+      const offer = page.locator(named("MessageDlg")).filter({ has: page.locator(named("btn6")) });
+      await offer.locator(button("btn6")).click();
+      await offer.waitFor({ state: "detached" });
+      await page.locator(named(wizard)).waitFor();
+      await clientIdle(page);
+      assert.deepEqual(await coversOf(page, "MessageDlg", true), [], "the connection error is not covered");
+      await page.locator(named("MessageDlg")).locator(button("btn1")).click();
+      await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
+
+      await check("the engine page");
+      if (await uploadShown()) faults.push("the upload shows on the engine page");
+      await page.fill(within(wizard, input("Password1")), "Boss pass 1");
+      await page.fill(within(wizard, input("Password2")), "Boss pass 1");
+      await move("btnNext", "Page_2");
+      await check("the server page");
+      if (await uploadShown()) faults.push("the upload shows on the server page");
+      await choose("rgAuth", 1);
+      await check("the server page with a login");
+      const cluster = clusterKeywords();
+      if (cluster) {
+        await page.fill(within(wizard, input("CbSqlServersList")), clusterServerName(cluster));
+        await page.fill(within(wizard, input("eUserName")), cluster.user ?? "");
+        await page.fill(within(wizard, input("ePassword")), cluster.password ?? "");
+        await move("btnNext", "Page_3");
+        for (const option of [0, 1, 2]) {
+          await choose("rgDatabase", option);
+          await check(`the server database page, choice ${option + 1}`);
+        }
+        await move("btnPrev", "Page_2");
+      }
+      await move("btnPrev", "Page_1");
+      await choose("rgEngine", 1);
+      await check("the engine page, file database");
+      await move("btnNext", "Page_4");
+      const folder = await page.inputValue(within(wizard, input("xDBPath_A")));
+      if (!folder.endsWith("/files/") || folder.includes("//")) faults.push(`the folder box shows ${folder}`);
+      for (const option of [0, 1, 2]) {
+        await choose("rgDatabase_A", option);
+        await check(`the file database page, choice ${option + 1}`);
+      }
+      assert.deepEqual(faults, []);
+    } finally {
+      await context.close();
+      await server.stop();
+    }
+  });
+}
+
+for (const arabic of [false, true]) {
+  test(`${arabic ? "Arabic" : "English"}: the windows before the menu fit 1280 x 800`, async () => {
+    const lang = arabic ? "[Lang]\r\nRTL_127.0.0.1_0_0_0=1\r\n" : "";
+    const faults = [];
+    const check = async (page, name) => {
+      await page.locator(named(name)).waitFor();
+      await clientIdle(page);
+      faults.push(...await faultsOf(page, name), ...await coversOf(page, name, true), ...await captionlessOf(page, name));
+    };
+    for (const seeded of [false, true]) {
+      const server = await startServer(lang, undefined, seeded ? seedDatabase : null);
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const page = await context.newPage();
+      try {
+        await page.goto(server.url);
+        if (!seeded) {
+          await check(page, "FirstStart");
+          continue;
+        }
+        await page.locator(named("MainForm")).waitFor();
+        await page.click(button("btnCustLog"));
+        await page.click(`${named("mnuCustLogin")} .t-mrow`);
+        await check(page, "CustSecLogin");
+        await page.click(within("CustSecLogin", ".t-title .t-close"));
+        await page.locator(named("CustSecLogin")).waitFor({ state: "hidden" });
+        await page.click(button("btnEmplogin"));
+        await check(page, "SecLogin");
+        await page.fill(within("SecLogin", input("XUserName")), "ali");
+        await page.fill(within("SecLogin", input("XPassword")), "Secret1");
+        await page.click(within("SecLogin", button("btnOk")));
+        await check(page, "FormSelectStore");
+      } finally {
+        await context.close();
+        await server.stop();
+      }
+    }
+    assert.deepEqual(faults, []);
   });
 }

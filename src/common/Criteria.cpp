@@ -1,7 +1,11 @@
 #include "common/Criteria.h"
 
+#include <algorithm>
+
 #include "common/DateCriteria.h"
 #include "common/DateTexts.h"
+#include "common/Messages.h"
+#include "common/StoredDates.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
@@ -64,6 +68,36 @@ int64_t Number(std::string_view entry) {
     return *value;
 }
 
+// Terms joined with " Or " in groups, and the groups again, so that a list of any length
+// nests only a few levels deep: a chain of one "Or" per entry is an expression deeper than
+// an engine parses (SQLite stops at a depth of 1,000).
+constexpr size_t kOrsPerGroup = 32;
+
+SqlCondition JoinedWithOr(std::vector<SqlCondition> terms) {
+    while (terms.size() > kOrsPerGroup) {
+        std::vector<SqlCondition> groups;
+        for (size_t first = 0; first < terms.size(); first += kOrsPerGroup) {
+            SqlCondition group;
+            for (size_t i = first; i < std::min(terms.size(), first + kOrsPerGroup); ++i)
+                AppendCriteria(terms[i], group, false);
+            groups.push_back(std::move(group));
+        }
+        terms = std::move(groups);
+    }
+    SqlCondition where;
+    for (const SqlCondition& term : terms) AppendCriteria(term, where, false);
+    return where;
+}
+
+// The single entries of a list as one term: "Field = x" for one, "Field In (x,y,...)" for
+// more (one term however many, where one "Or" each would nest as deep as the list is long).
+SqlCondition OneOf(const std::string& field, const std::vector<std::string>& values, std::vector<Variant> params) {
+    if (values.size() == 1) return {field + " = " + values.front(), std::move(params)};
+    std::string list;
+    for (const std::string& value : values) list += (list.empty() ? "" : ",") + value;
+    return {field + " In (" + list + ")", std::move(params)};
+}
+
 std::string AliasPrefix(std::string_view alias) { return IsBlank(alias) ? std::string() : std::string(alias) + "."; }
 
 SqlCondition JoinedWithAnd(std::initializer_list<std::string> parts) {
@@ -120,6 +154,8 @@ const TCriteriaMessages& CriteriaMessages() {
         {"يوجد بند فارغ: احذف الفاصلة أو المسافة الزائدة.", "An entry is empty: remove the extra comma or blank."},
         {"المدى غير مكتمل: اكتب قيمة على جانبي \"-\".", "Incomplete range: enter a value on each side of \"-\"."},
         {"التاريخ غير صحيح: ", "Incorrect date: "},
+        {"بداية المدى بعد نهايته.", "The range starts after it ends."},
+        {"تاريخ بداية الفترة بعد تاريخ نهايتها.", "The range starts after it ends."},
     };
     return messages;
 }
@@ -136,9 +172,12 @@ std::vector<TNumberRange> ParseNumberRanges(std::string_view text) {
     std::vector<TNumberRange> ranges;
     for (const std::string& entry : SplitEntries(TrimCopy(text), TDelimiters{' ', ','})) {
         std::string low, high;
-        if (SplitRange(entry, low, high))
+        if (SplitRange(entry, low, high)) {
             ranges.push_back({Number(low), Number(high), true});
-        else
+            // Backwards it would select nothing, and the report would print empty as if
+            // there were nothing to report.
+            if (ranges.back().low > ranges.back().high) throw TCriteriaError(CriteriaMessages().reversedRange);
+        } else
             ranges.push_back({Number(entry), Number(entry), false});
     }
     return ranges;
@@ -146,29 +185,39 @@ std::vector<TNumberRange> ParseNumberRanges(std::string_view text) {
 
 SqlCondition BuildNumberRangeCriteria(std::string_view text, std::string_view fieldName) {
     const std::string field(fieldName);
-    SqlCondition where;
+    std::vector<std::string> singles;
+    std::vector<SqlCondition> terms;
     for (const TNumberRange& r : ParseNumberRanges(text)) {
-        const std::string condition =
-            r.range ? field + " Between " + std::to_string(r.low) + " And " + std::to_string(r.high)
-                    : field + " = " + std::to_string(r.low);
-        AppendCriteria(SqlCondition{condition, {}}, where, false);
+        if (r.range)
+            terms.push_back({field + " Between " + std::to_string(r.low) + " And " + std::to_string(r.high), {}});
+        else
+            singles.push_back(std::to_string(r.low));
     }
-    return where;
+    if (!singles.empty()) terms.insert(terms.begin(), OneOf(field, singles, {}));
+    return JoinedWithOr(std::move(terms));
 }
 
 SqlCondition BuildTextRangeCriteria(std::string_view text, std::string_view fieldName) {
     if (IsBlank(text)) throw TCriteriaError(CriteriaMessages().noData);
     const std::string field(fieldName);
     const std::string compact = ReplaceWithFlags(TrimCopy(text), " ", "", rfReplaceAll);
-    SqlCondition where;
+    std::vector<std::string> marks;
+    std::vector<Variant> singles;
+    std::vector<SqlCondition> terms;
     for (const std::string& entry : SplitEntries(compact, TDelimiters{','})) {
         std::string low, high;
-        if (SplitRange(entry, low, high))
-            AppendCriteria(SqlCondition{"(" + field + " >= ?) And (" + field + " <= ?)", {low, high}}, where, false);
-        else
-            AppendCriteria(SqlCondition{field + " = ?", {entry}}, where, false);
+        if (!SplitRange(entry, low, high)) {
+            marks.push_back("?");
+            singles.push_back(entry);
+            continue;
+        }
+        // Which code comes first is the database's collation's to say, not the user's to
+        // know: a range typed backwards is read the right way round.
+        const std::string inside = "(" + field + " >= ?) And (" + field + " <= ?)";
+        terms.push_back({"(" + inside + ") Or (" + inside + ")", {low, high, high, low}});
     }
-    return where;
+    if (!singles.empty()) terms.insert(terms.begin(), OneOf(field, marks, std::move(singles)));
+    return JoinedWithOr(std::move(terms));
 }
 
 std::vector<int64_t> ParseNumberList(std::string_view text) {
@@ -206,6 +255,12 @@ int32_t ParseCriteriaDate(std::string_view text, const TDateTextFormat& format) 
 
 TDateRange ParseDateRange(std::string_view text, const TDateTextFormat& format) {
     return ParsedRange(text, [&](const std::string& word) { return ParseCriteriaDate(word, format); });
+}
+
+void CheckPeriodOrder(int32_t from, int32_t to, ui::TUniForm* form) {
+    // A day picked in the Hijri calendar is compared as the Gregorian day it is.
+    if (from != 0 && to != 0 && StoredIntDate(from) > StoredIntDate(to))
+        ShowErrorAbort(CriteriaMessages().reversedPeriod.Text(IsArabicSession()), form);
 }
 
 TDateRange ParseDateRange(std::string_view text, bool yearFirst) {

@@ -39,6 +39,8 @@ struct TCriteriaMessages {
     TBiText emptyEntry;       // two separators in a row, or one at the end
     TBiText incompleteRange;  // "5-" or "-9"
     TBiText badDate;          // "Incorrect date: " + the date as typed
+    TBiText reversedRange;    // "The range starts after it ends." (numbers: "5-3")
+    TBiText reversedPeriod;   // the same of two dates
 };
 const TCriteriaMessages& CriteriaMessages();
 
@@ -47,18 +49,24 @@ const TCriteriaMessages& CriteriaMessages();
 void AppendCriteria(const SqlCondition& criterion, SqlCondition& where, bool useAnd);
 
 // Numbers and ranges, separated by blanks or commas: "3 5-9" gives
-// (F = 3) Or (F Between 5 And 9). Blank text or a non-number: "No numbers.".
+// (F = 3) Or (F Between 5 And 9), and the single numbers of a longer list one In list:
+// "3,4 5-9" gives (F In (3,4)) Or (F Between 5 And 9). Lists of any length (the groups a
+// group stands for) nest a few levels deep, never one "Or" per entry. Blank text or a
+// non-number: "No numbers."; a range that starts after it ends ("9-5"): "The range starts
+// after it ends.".
 SqlCondition BuildNumberRangeCriteria(std::string_view text, std::string_view fieldName);
 // Codes and ranges of codes separated by commas, blanks ignored: "X1,A1-A9" gives
-// (F = ?) Or ((F >= ?) And (F <= ?)) with X1, A1, A9 bound. Blank text: "No data entered.".
+// (F = ?) Or (((F >= ?) And (F <= ?)) Or ((F >= ?) And (F <= ?))) with X1, A1, A9, A9, A1
+// bound: a range of codes is read either way round, as the database orders codes. Blank
+// text: "No data entered.".
 SqlCondition BuildTextRangeCriteria(std::string_view text, std::string_view fieldName);
 // Numbers separated by blanks or commas: (F In (1,2,3)). A character other than a digit,
 // blank or comma: "No numbers."; a blank text gives the empty condition.
 SqlCondition BuildNumberListCriteria(std::string_view text, std::string_view fieldName);
 // The numbers of such a list, in the order typed; a blank text gives none.
 std::vector<int64_t> ParseNumberList(std::string_view text);
-// The entries of a list of numbers and ranges, as BuildNumberRangeCriteria reads it; a
-// single number has low = high and is no range.
+// The entries of a list of numbers and ranges, as BuildNumberRangeCriteria reads it (and
+// refuses it); a single number has low = high and is no range.
 struct TNumberRange {
     int64_t low = 0, high = 0;
     bool range = false;

@@ -4,6 +4,7 @@
 
 #include "common/DateCriteria.h"
 #include "lib/IntDates.h"
+#include "testing/DbFixture.h"
 
 using namespace tallyra;
 
@@ -34,7 +35,7 @@ TEST(Criteria, AppendCriteria) {
     AppendCriteria(Sql("Item_id = ?", {"A1"}), where, false);
     EXPECT_EQ(where, Sql("(Deleted=0) And (Posted=0) Or (Item_id = ?)", {"A1"}));
     AppendCriteria(BuildTextRangeCriteria("B1-B9", "Items.Item_id"), where, true);
-    EXPECT_EQ(where.params, (std::vector<Variant>{"A1", "B1", "B9"}));
+    EXPECT_EQ(where.params, (std::vector<Variant>{"A1", "B1", "B9", "B9", "B1"}));
 }
 
 TEST(Criteria, TypedListsAndRanges) {
@@ -48,13 +49,20 @@ TEST(Criteria, TypedListsAndRanges) {
              Case{BuildNumberRangeCriteria, "3,5-9", Sql("(F = 3) Or (F Between 5 And 9)")},
              // Blanks around a comma are typed for ease of reading and belong to it.
              Case{BuildNumberRangeCriteria, "3, 5-9", Sql("(F = 3) Or (F Between 5 And 9)")},
-             Case{BuildNumberRangeCriteria, "3  ,  5", Sql("(F = 3) Or (F = 5)")},
+             // Single numbers make one In list, however many (a group stands for 1,200).
+             Case{BuildNumberRangeCriteria, "3  ,  5", Sql("(F In (3,5))")},
+             Case{BuildNumberRangeCriteria, "9-12 3,5", Sql("(F In (3,5)) Or (F Between 9 And 12)")},
              Case{BuildNumberRangeCriteria, " 7 ", Sql("(F = 7)")},
              Case{BuildNumberRangeCriteria, ",7", Sql("(F = 7)")},
              Case{BuildNumberRangeCriteria, "007", Sql("(F = 7)")},
              Case{BuildNumberRangeCriteria, "1-2-3", Sql("(F Between 1 And 2)")},
-             Case{BuildTextRangeCriteria, "X1,A1-A9", Sql("(F = ?) Or ((F >= ?) And (F <= ?))", {"X1", "A1", "A9"})},
-             Case{BuildTextRangeCriteria, "A 1-A 9", Sql("((F >= ?) And (F <= ?))", {"A1", "A9"})},
+             // A range of codes is read either way round: the database's collation orders them.
+             Case{BuildTextRangeCriteria, "X1,A1-A9",
+                  Sql("(F = ?) Or (((F >= ?) And (F <= ?)) Or ((F >= ?) And (F <= ?)))",
+                      {"X1", "A1", "A9", "A9", "A1"})},
+             Case{BuildTextRangeCriteria, "A 1-A 9",
+                  Sql("(((F >= ?) And (F <= ?)) Or ((F >= ?) And (F <= ?)))", {"A1", "A9", "A9", "A1"})},
+             Case{BuildTextRangeCriteria, "X1,Y2", Sql("(F In (?,?))", {"X1", "Y2"})},
              // A quote stays a value: it never reaches the SQL text.
              Case{BuildTextRangeCriteria, "O'Hara", Sql("(F = ?)", {"O'Hara"})},
              Case{BuildNumberListCriteria, "1 2,3", Sql("(F In (1,2,3))")},
@@ -69,6 +77,7 @@ TEST(Criteria, TypedListsAndRanges) {
 
 TEST(Criteria, TypedInputRefused) {
     const TCriteriaMessages& m = CriteriaMessages();
+    const TBiText kReversed{"بداية المدى بعد نهايته.", "The range starts after it ends."};
     struct Case {
         SqlCondition (*build)(std::string_view, std::string_view);
         const char* text;
@@ -89,6 +98,10 @@ TEST(Criteria, TypedInputRefused) {
              Case{BuildNumberRangeCriteria, "5-", m.incompleteRange},
              Case{BuildNumberRangeCriteria, "-9", m.incompleteRange},
              Case{BuildNumberRangeCriteria, "5--9", m.incompleteRange},
+             // Backwards a range selects nothing: a report would print empty as if there
+             // were nothing to report.
+             Case{BuildNumberRangeCriteria, "3-1", kReversed},
+             Case{BuildNumberRangeCriteria, "1,9-5,12", kReversed},
              Case{BuildTextRangeCriteria, "", m.noData},
              Case{BuildTextRangeCriteria, "  ", m.noData},
              Case{BuildTextRangeCriteria, "A1,,A2", m.emptyEntry},
@@ -187,3 +200,52 @@ TEST(Criteria, BatchBarcodes) {
         EXPECT_FALSE(ParseBatchBarcode(bad)) << bad;
     }
 }
+
+namespace {
+
+// Rows 1 to 3,000 with a number and a code ("C0001"), to read typed lists against.
+class CriteriaOnBothEngines : public tallyra::testing::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        Conn().ExecuteDirect("CREATE TABLE t (id INTEGER, code VARCHAR(10))");
+        Conn().ExecuteDirect(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO t (id, code) SELECT i, 'C' || SUBSTR(CAST(10000 + i AS VARCHAR(5)), 2, 4) FROM n");
+    }
+    int64_t Count(const SqlCondition& where) {
+        return Conn().Scalar("SELECT COUNT(*) FROM t WHERE " + where.text, where.params).AsInt64();
+    }
+    // Entries made of the numbers 1, 1 + Step, ... Count of them: "7" or "7-8" (Span 1).
+    static std::string Typed(int count, int step, int span, const char* prefix = "", int width = 0) {
+        std::string text;
+        const auto write = [&](int n) {
+            std::string digits = std::to_string(n);
+            if (int(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
+            return prefix + digits;
+        };
+        for (int i = 0; i < count; ++i) {
+            const int first = 1 + i * step;
+            text += (text.empty() ? "" : ",") + write(first) + (span ? "-" + write(first + span) : "");
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
+// What a group picker appends for a large group (1,200 group numbers), and as many ranges or
+// codes, is read on both engines: no list nests one "Or" per entry.
+TEST_P(CriteriaOnBothEngines, ListsOfAnyLengthAreRead) {
+    EXPECT_EQ(Count(BuildNumberRangeCriteria(Typed(1200, 2, 0), "id")), 1200);
+    EXPECT_EQ(Count(BuildNumberRangeCriteria(Typed(1200, 2, 0) + "," + Typed(1, 1, 2999), "id")), 3000);
+    EXPECT_EQ(Count(BuildNumberRangeCriteria(Typed(1200, 2, 1), "id")), 2400);
+    EXPECT_EQ(Count(BuildNumberListCriteria(Typed(1200, 2, 0), "id")), 1200);
+    EXPECT_EQ(Count(BuildTextRangeCriteria(Typed(1200, 2, 0, "C", 4), "code")), 1200);
+    EXPECT_EQ(Count(BuildTextRangeCriteria(Typed(1200, 2, 1, "C", 4), "code")), 2400);
+    // A range of codes typed backwards is read the right way round.
+    EXPECT_EQ(Count(BuildTextRangeCriteria("C0010-C0001,C0020", "code")), 11);
+}
+
+TALLYRA_DB_ENGINES(CriteriaOnBothEngines);

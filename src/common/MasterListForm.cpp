@@ -143,6 +143,7 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
         SetDefaults();
     };
     db_.BeforePost = [this](Tx60ADODataSet&) {
+        CheckNamedRows();
         CheckRecord();
         // A key other data names stays as it is, whatever the browser sent.
         TField& key = F(member_.KeyColumn);
@@ -403,6 +404,15 @@ void TMasterListForm::Refuse(int fx, bool info) {
     std::string text = fx ? Fx.GetItem(fx) : SessionBiText("لا يمكن حفظ السجل.", "The record cannot be saved.");
     if (info) ShowInfoAbort(text, this);
     ShowErrorAbort(text, this);
+}
+
+void TMasterListForm::CheckNamedRows() {
+    for (const TNamedRow& named : member_.Names) {
+        const Variant value = F(named.Column).Value();
+        if (NamedRowExists(Conn().Db(), named, value)) continue;
+        if (named.Fx) Refuse(named.Fx);
+        ShowErrorAbort(NamedRowGoneText(named, value).Text(RTL()), this);
+    }
 }
 
 void TMasterListForm::CheckKeyRange(int fx) {

@@ -20,6 +20,10 @@
 // (InUse) is read-only and the record cannot be deleted; the same test runs again inside
 // the deletion's unit.
 //
+// The rows a record names in other tables (Names) are read again inside the save's unit,
+// under each named table's lock, before the member's own checks: a row deleted on its own
+// screen since it was chosen is refused by name, nothing written (common/NamedRows.h).
+//
 // A member whose list is a part of its table (the items of one setup list, the employees
 // of one department) binds the part's values in ListParams; one whose keys are numbered
 // within a column (Item_Id within List_Id) names that column as KeyScope, and the next key,
@@ -38,6 +42,7 @@
 #include <vector>
 
 #include "common/FormSetup.h"
+#include "common/NamedRows.h"
 #include "lib/DataSetSource.h"
 #include "lib/Tx11AdoConnection.h"
 #include "lib/Tx60ADODataSet.h"
@@ -107,7 +112,8 @@ struct TMasterListMember {
     std::string NameColumn{};  // blank and duplicate name checks (the duplicate without case)
     bool DupNameInfo = true;   // the duplicated name in an information box
     std::vector<TInUseRef> InUse{};
-    int ConfirmDeleteFx = 0;  // a confirmation with this text ("@" = the record), 0: none
+    std::vector<TNamedRow> Names{};  // the rows of other tables the record names
+    int ConfirmDeleteFx = 0;         // a confirmation with this text ("@" = the record), 0: none
     bool LastAfterCancel = true;
     std::vector<TGotoItem> Goto{};
     bool Grid = false;                // every record in the grid, no start record
@@ -261,6 +267,9 @@ protected:
     // The key scope's condition ("List_Id = ?") with the current record's value appended;
     // "" without a scope.
     std::string ScopeCondition(db::Params& values);
+    // Every row the record names (the member's Names) still there, or the refusal naming
+    // the first that is gone; inside the save's unit.
+    void CheckNamedRows();
     // Shows the Fx item in the session's language and ends the action.
     [[noreturn]] void Refuse(int fx, bool info = false);
     Tx11AdoConnection& Conn() const;

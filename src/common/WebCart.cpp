@@ -50,6 +50,16 @@ bool AddToCart(TCartList& cart, const TCart& line) {
     return true;
 }
 
+TShownCartLine ShownCartLine(const TCart& line) {
+    return {line.Store_id, line.Item_id, line.Unit_id,   line.Unit_qty,
+            line.Qty,      line.Price,   line.TaxAmount, line.TaxPercent};
+}
+
+bool CartAsShown(const TCartList& cart) {
+    return std::equal(cart.Cart.begin(), cart.Cart.end(), cart.Shown.begin(), cart.Shown.end(),
+                      [](const TCart& line, const TShownCartLine& shown) { return ShownCartLine(line) == shown; });
+}
+
 void RemoveFromCart(TCartList& cart, std::string_view itemId) {
     std::erase_if(cart.Cart, [&](const TCart& line) { return line.Item_id == itemId; });
 }

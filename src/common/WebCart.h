@@ -42,9 +42,26 @@ struct TCart {
     std::string Vendor_name, Vendor_nameE, CountryName_a, CountryName_e;
 };
 
+// A line as the cart window showed it: the figures an order of it books.
+struct TShownCartLine {
+    int32_t Store_id = 0;
+    std::string Item_id;
+    int32_t Unit_id = 0;
+    Currency Unit_qty, Qty, Price, TaxAmount, TaxPercent;
+    bool operator==(const TShownCartLine&) const = default;
+};
+
 struct TCartList {
     std::vector<TCart> Cart;  // in the order lines were added
+    // The lines as the cart window last showed them, in the cart's order; empty until it
+    // did. An order is taken only of a cart that is still what the customer saw.
+    std::vector<TShownCartLine> Shown{};
 };
+
+// What the cart window shows of a line.
+TShownCartLine ShownCartLine(const TCart& line);
+// Whether the cart's lines are, one for one and in order, the lines it last showed.
+bool CartAsShown(const TCartList& cart);
 
 // The first line of that item (exact text) and store; -1 when none.
 int FindCartLine(const TCartList& cart, std::string_view itemId, int32_t storeId);

@@ -13,6 +13,25 @@ void AddMoneyRules(std::vector<TBusinessRule>& rules) {
                                "Cash_ledger WHERE End_debits - End_credits < 0 ORDER BY Year_id, Month_id",
                                out);
          }});
+    // No invoice is paid more than its net cost: what its live vouchers pay towards it (a
+    // sales invoice: its customer vouchers' credits less debits; a purchase invoice: its vendor
+    // vouchers' debits less credits), read from the vouchers themselves, never from the
+    // invoice's Amount, which its returns raise too.
+    rules.push_back(
+        {"invoice-paid-within-net", "money", [](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+             const std::string paid =
+                 "Sum(Case When a.Trans_type = 7 Then Coalesce(v.Credits, 0) - Coalesce(v.Debits, 0) Else "
+                 "Coalesce(v.Debits, 0) - Coalesce(v.Credits, 0) End)";
+             rules::BreachesOf(
+                 conn, "invoice-paid-within-net", {"Trans_a", "Vouchers"},
+                 "SELECT a.Trans_type, a.Trans_ID, a.Store_id, a.Net_cost, " + paid +
+                     " AS paid FROM Trans_a a JOIN Vouchers v ON v.Deleted = 0 AND v.Source_id = a.Trans_ID AND "
+                     "((a.Trans_type = 7 AND v.Trans_type IN (0, 1, 2)) OR (a.Trans_type = 5 AND v.Trans_type IN (5, "
+                     "6, 7))) WHERE a.Trans_type IN (5, 7) AND a.Deleted = 0 GROUP BY a.Trans_type, a.Trans_ID, "
+                     "a.Store_id, a.Net_cost HAVING " +
+                     paid + " > 0.00005 + Coalesce(a.Net_cost, 0) ORDER BY a.Trans_type, a.Trans_ID, a.Store_id",
+                 out);
+         }});
     rules.push_back(
         {"till-month-not-negative", "money", [](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
              rules::BreachesOf(conn, "till-month-not-negative", {"POS_Cash_ledger"},

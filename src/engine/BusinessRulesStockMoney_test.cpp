@@ -106,6 +106,32 @@ TEST_P(StockAndMoneyRules, NoCashBoxOrTillMonthClosesNegative) {
     ExpectBreaches("till-month-not-negative", {"pos_id 2, year_id 2024, month_id 2"});
 }
 
+// What an invoice's live vouchers paid towards it never passes its net cost: a sales invoice
+// by its customer vouchers' credits less debits, a purchase invoice by its vendor vouchers'
+// debits less credits. Its Amount is not read: returns raise it beside the payments.
+TEST_P(StockAndMoneyRules, NoInvoiceIsPaidMoreThanItsNet) {
+    db::Connection& db = Conn();
+    db.Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Amount, Deleted) VALUES "
+        "(1, 7, 12, 20240305, 100, 400, 0), (1, 7, 13, 20240305, 100, 100, 0), (1, 5, 12, 20240305, 50, 50, 0), "
+        "(2, 5, 14, 20240305, 50, 60, 0), (1, 7, 15, 20240305, 10, 0, 1)");
+    const char* voucher =
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_id, Debits, Credits, Deleted) VALUES (?, ?, "
+        "20240305, ?, ?, ?, ?)";
+    struct V {
+        int type, id, invoice;
+        double debits, credits;
+        int deleted;
+    };
+    for (const V& v : {V{0, 1, 12, 0, 80, 0}, V{0, 2, 12, 0, 20, 0}, V{0, 3, 12, 0, 300, 1}, V{0, 4, 13, 0, 70, 0},
+                       V{1, 1, 13, 10, 0, 0}, V{6, 1, 12, 50, 0, 0}, V{5, 1, 12, 0, 5, 0}, V{6, 2, 12, 5, 0, 0},
+                       V{6, 3, 14, 60, 0, 0}, V{0, 5, 15, 0, 20, 0}})
+        db.Execute(voucher, {v.type, v.id, v.invoice, v.debits, v.credits, v.deleted});
+    ExpectBreaches("invoice-paid-within-net", {"trans_type 5, trans_id 14"});
+    db.Execute(voucher, {2, 1, 13, 0, 40.5, 0});
+    ExpectBreaches("invoice-paid-within-net", {"trans_type 5, trans_id 14", "trans_type 7, trans_id 13"});
+}
+
 TALLYRA_DB_ENGINES(StockAndMoneyRules);
 
 }  // namespace

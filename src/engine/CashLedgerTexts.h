@@ -1,6 +1,7 @@
 #pragma once
 // The money-ledger engine's texts, Arabic and English; the operation's language flag
 // chooses (true: Arabic).
+#include <cstdint>
 #include <string>
 
 #include "lib/BiTextError.h"
@@ -44,5 +45,15 @@ inline TBiText BadDateText(const std::string& tag, const std::string& date) {
     return {fill(text.arabic), fill(text.english)};
 }
 inline TBiText AmountTooLargeText() { return {"المبالغ أكبر من أن تُرحّل.", "The amounts are too large to be posted."}; }
+// A voucher (saved, or deleted) that would pay an invoice more than it still owes; owed is
+// what the invoice owes apart from that voucher, as money text.
+inline TBiText InvoiceOverpaidText(int32_t invoice, const std::string& owed) {
+    const auto fill = [&](std::string t) {
+        t.replace(t.find('@'), 1, std::to_string(invoice));
+        return t.replace(t.find('#'), 1, owed);
+    };
+    return {fill("ستُدفع الفاتورة رقم (@) بأكثر من المتبقي عليها (#)."),
+            fill("Invoice number (@) would be paid more than it still owes (#).")};
+}
 
 }  // namespace tallyra::ledger

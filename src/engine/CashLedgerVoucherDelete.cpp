@@ -1,5 +1,7 @@
 // Deleting a money voucher: its postings taken back and the voucher marked deleted, once,
 // in one unit of work.
+#include <algorithm>
+
 #include "common/AppLog.h"
 #include "common/Messages.h"
 #include "engine/CashLedgerTexts.h"
@@ -83,6 +85,27 @@ void UnlinkInvoice(db::Connection& conn, const std::string& table, int32_t invoi
     }
 }
 
+// The voucher's part of its invoice's paid Amount taken back (delta: what the Amount moves
+// by). Taking back an outlay to the customer or a receipt from the vendor raises it: that is
+// refused, in the same statement, when the invoice has been settled since and would be paid
+// more than its net cost.
+void TakeBackFromInvoice(db::Connection& conn, int32_t invoiceType, const Variant& invoice, Currency delta) {
+    if (delta == Currency()) return;
+    const std::string key = " WHERE Trans_type = ? AND Trans_id = ?";
+    db::Params values{delta, invoiceType, invoice};
+    std::string sql = "UPDATE Trans_a SET Amount = ROUND(Amount + ?, 4)" + key;
+    if (delta > Currency()) {
+        sql += " AND Coalesce(Amount, 0) + ? <= Coalesce(Net_cost, 0) + 0.00005";
+        values.push_back(delta);
+    }
+    if (conn.Execute(sql, values) > 0 || delta < Currency()) return;
+    const db::RecordSet rs = conn.Query("SELECT Coalesce(Net_cost, 0) - Coalesce(Amount, 0) FROM Trans_a" + key,
+                                        {invoiceType, invoice});
+    if (rs.Empty()) return;  // no such invoice: nothing was paid towards it
+    const Currency owed = std::max(rs.Value(0, 0).AsCurrency(), Currency());
+    throw TBiTextError(InvoiceOverpaidText(invoice.AsInt(), owed.ToFixed(2)));
+}
+
 }  // namespace
 
 TVoucherParty VoucherParty(int32_t voucherType) {
@@ -129,12 +152,10 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
         const TVoucherParty party = VoucherParty(v.type);
         if (party == TVoucherParty::Vendor && !v.vendorId.IsNothing() && v.vendorId.AsInt() >= 0) {
             if (!UpdateVendorLedger(v.vendorId.AsInt(), 0, v.date, 0, -D, -C, false)) return false;
-            conn.Execute("UPDATE Trans_a SET Amount = ROUND(Amount - ? + ?, 4) WHERE Trans_type = 5 AND Trans_id = ?",
-                         {D, C, v.sourceId});
+            TakeBackFromInvoice(conn, 5, v.sourceId, C - D);
         } else if (party == TVoucherParty::Customer && !v.custId.IsNothing() && v.custId.AsInt() >= 0) {
             if (!UpdateCustLedger(Currency::FromInt64(v.custId.AsInt()), {}, v.date, 0, -D, -C, false)) return false;
-            conn.Execute("UPDATE Trans_a SET Amount = ROUND(Amount + ? - ?, 4) WHERE Trans_type = 7 AND Trans_id = ?",
-                         {D, C, v.sourceId});
+            TakeBackFromInvoice(conn, 7, v.sourceId, D - C);
         }
         // The cash box mirrors the voucher: its credits were the box's debits.
         if (VoucherMovesCashBox(v.type, v.cash, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false))

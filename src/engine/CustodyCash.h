@@ -38,6 +38,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/ConnectionSettings.h"
 #include "platform/db/Connection.h"
@@ -102,14 +104,40 @@ public:
     // box) and of the custodian (when not 0) from the day's month on before it posts, and
     // asks after its postings (its reversals included) whether they are still sound. Not
     // sound: a month from then on closes below zero and lower than it did before; the
-    // refusal names the month. False from either, with LastError, when refused or unread.
+    // refusal names the month.
+    //
+    // Nor does a custodian hand back or settle, on any day, more than he held on it: what he
+    // holds is his collects', outlays' and adjustments' Debits less their Credits up to the
+    // day, whatever the pay method; a save that leaves a day from its own on below zero (and
+    // below what it was) is refused naming the day, and so is the deletion of an adjustment.
+    //
+    // Nor does the box hand a user more of a pay method than he put into it, on any day:
+    // what a user holds of a pay method is the balance above (his vouchers that count for
+    // it) up to the day. The save names the holdings its stored and its new row touch;
+    // they are read from the day on, and not sound when a day from then on (the save's own
+    // or any later one) leaves one below zero and lower than it was; the refusal names the
+    // pay method and the day. Every voucher that counts for a holding takes the box's lock,
+    // so the holdings read under it stay as read until the unit ends.
+    //
+    // False from either, with LastError, when refused or unread.
+    struct THolder {
+        int32_t user = 0;
+        TCustodyPay pay = TCustodyPay::Cash;
+        bool operator==(const THolder&) const = default;
+    };
     struct TClosingsBefore {
         int32_t period = 0;
         bool box = false;
         int16_t custodian = 0;
         std::map<int32_t, Currency> boxMonths, custodianMonths;
+        int32_t day = 0;
+        // What the custodian held at the end of the day and of every later day it changes.
+        std::map<int32_t, Currency> custodianDays;
+        // Each holder's holding at the end of the day and of every later day it changes.
+        std::vector<std::pair<THolder, std::map<int32_t, Currency>>> holdings;
     };
-    bool ReadClosings(int32_t day, bool box, Currency custodian, TClosingsBefore& before);
+    bool ReadClosings(int32_t day, bool box, Currency custodian, TClosingsBefore& before,
+                      const std::vector<THolder>& holders = {});
     bool ClosingsSound(const TClosingsBefore& before);
 
     // Deletes adjustment voucher (kind 2) number voucherId: marks it deleted and reverses

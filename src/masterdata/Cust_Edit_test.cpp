@@ -126,6 +126,17 @@ TEST_P(CustEditTest, RefusedValuesAndTheCashCustomer) {
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(Count("Customers", "Area_id = 1 And Max_period = 0"), 1);
 
+    // Invisible marks would let one name or code look like another: every name and code box
+    // refuses them.
+    for (ui::TUniCustomEdit* box : {&f.xCust_name, &f.xCust_nameE, &f.xCust_Code})
+        for (const char* mark : {"\u200F", "\u061C", "\u200B"}) {
+            const std::string was = box->Text();
+            Type(*box, std::string("زبون") + mark);
+            EXPECT_EQ(TakeMessage(), "The text holds control characters or direction marks that are not allowed.")
+                << box->Name();
+            EXPECT_EQ(box->Text(), was) << box->Name();
+        }
+
     Ui().Run([&] { f.LocateRecord(0); });
     Type(f.xCust_name, "تغيير");
     EXPECT_EQ(TakeMessage(), "You can't delete or edit cash customer.");

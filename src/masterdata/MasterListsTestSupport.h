@@ -1,6 +1,8 @@
 #pragma once
 // The record browsers' screen tests share this fixture: boxes found by name, typing as the
 // browser sends it, the message shown last (every open box answered), row counts.
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -9,6 +11,16 @@
 #include "testing/ScreenFixture.h"
 
 namespace tallyra::testing {
+
+// Chooses the row of a lookup combo whose key is key, as the user picks it.
+inline void ChooseComboKey(ui::TUiTester& ui, ui::TUniDBLookupComboBox& combo, int key) {
+    for (int i = 0; i < 20; ++i) {
+        ui.SetItemIndex(combo, i);
+        ui.Change(combo);
+        if (combo.KeyValue() == std::to_string(key)) return;
+    }
+    ADD_FAILURE() << "no row " << key << " in " << combo.Name();
+}
 
 class MasterListsTest : public ScreenTest {
 protected:

@@ -236,7 +236,7 @@ public:
     static std::string TakeLastMessageOf(ui::TUiTester& ui) {
         auto dialogs = ui.Dialogs();
         std::string text = dialogs.empty() ? "" : dialogs.back().Text;
-        // A box under a picker waits for the picker to close.
+        // Front first, as long as each answer closes a box.
         while (!ui.Dialogs().empty() && ui.Answer(ui.Dialogs().back().Buttons.front()) &&
                ui.Dialogs().size() < dialogs.size()) {
             dialogs = ui.Dialogs();

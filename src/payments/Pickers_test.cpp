@@ -45,14 +45,13 @@ TEST_P(PaymentPickers, PurchaseInvoicePickerListsByItsCallersCondition) {
             });
             auto* picker = Shown<TUniFormVendorInvoice>("FormVendorInvoice");
             ASSERT_NE(picker, nullptr);
-            const auto boxes = Ui().Dialogs();
-            EXPECT_EQ(boxes.empty() ? "" : boxes.back().Text, c.listed.empty() ? "No records." : "");
+            // An empty list says so over the picker, and is answered before the picker is used.
+            EXPECT_EQ(TakeMessage(), c.listed.empty() ? "No records." : "");
             ASSERT_EQ(picker->List.RecordCount(), int(c.listed.size()));
             for (size_t i = 0; i < c.listed.size(); ++i)
                 EXPECT_EQ(picker->List.ValueOf(int(i), "Trans_id").AsInt(), c.listed[i]);
             Ui().Key(*picker, ok ? "Enter" : "Escape");
             EXPECT_EQ(Shown<TUniFormVendorInvoice>("FormVendorInvoice"), nullptr);
-            TakeMessage();
             EXPECT_EQ(chosen, ok ? (c.listed.empty() ? 0 : c.listed[0]) : -1);
         }
     }

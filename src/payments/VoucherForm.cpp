@@ -10,6 +10,7 @@
 #include "common/StoredDates.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
+#include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
 #include "engine/CreditLimit.h"
 #include "engine/LedgerFieldWrappers.h"
@@ -382,6 +383,9 @@ void TVoucherForm::HeaderDefaults() {
     if (IsPos()) {
         F1("POS_id").SetValue(kind_.PosId);
         F1("Out_Of_Box").SetValue(false);
+        // The store the terminal stands in, as its sales and returns carry theirs: the cash
+        // book shows a box's money to the users of that store.
+        F1("Store_id").SetValue(module_.CurrStore_id);
     }
     F1("Pay_mode").SetValue(0);
     F1("Credits").SetValue(0);
@@ -408,6 +412,7 @@ void TVoucherForm::ValidateHeader() {
     if (!IsValidIntDate(FieldAsInt(F1("Trans_date")))) Refuse(kind_.FxItems.Date);
     if (HasParty()) CheckPartyAndInvoice();
     CheckAmounts();
+    if (HasParty()) CheckInvoiceOwes();
     CheckPayMode();
     CheckCash();
     CheckCredit(false);
@@ -444,6 +449,35 @@ void TVoucherForm::CheckAmounts() {
     // The amount lies in one column; the other stays 0.
     const char* other = kind_.Amount == TVoucherAmount::Credits ? "Debits" : "Credits";
     if (FieldAsCurr(F1(other)) != Currency() || F1(other).IsNull()) F1(other).SetValue(0);
+}
+
+// What the voucher (as stored, or as it stands) pays towards its invoice: a customer's
+// credits less debits, a vendor's debits less credits.
+Currency TVoucherForm::PaidTowardsInvoice(bool stored) {
+    const Currency debits = FieldAsCurr(F1("Debits"), stored), credits = FieldAsCurr(F1("Credits"), stored);
+    return IsCustomer(kind_) ? credits - debits : debits - credits;
+}
+
+// A voucher pays its invoice at most what the invoice still owes, read under the invoice's
+// lock that the unit took first: of two users paying the same due amount at once, the
+// second finds nothing left. Only what the save adds to the invoice is held to it (an edit
+// of the remarks of a voucher whose invoice returns settled since passes).
+void TVoucherForm::CheckInvoiceOwes() {
+    const int32_t invoice = FieldAsInt(F1("Source_id"));
+    const bool sameInvoice = db1.State() == TDataSetState::dsEdit && FieldAsInt(F1("Source_id"), true) == invoice;
+    const Currency stored = sameInvoice ? PaidTowardsInvoice(true) : Currency();
+    const Currency added = PaidTowardsInvoice(false) - stored;
+    if (added <= Currency()) return;
+    const db::RecordSet rs =
+        Conn().Db().Query("Select Coalesce(Net_cost, 0) - Coalesce(Amount, 0) From Trans_a Where Trans_type = ? And "
+                          "Trans_ID = ?",
+                          {InvoiceType(), invoice});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const Currency owed = rs.Value(r, 0).AsCurrency();
+        if (added <= owed) continue;
+        (amountColumn_.empty() ? xCredits : xAmount).SetFocus();
+        ErrorAbort(ledger::InvoiceOverpaidText(invoice, std::max(owed + stored, Currency()).ToFixed(2)).Text(RTL()));
+    }
 }
 
 void TVoucherForm::CheckPayMode() {

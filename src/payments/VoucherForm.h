@@ -17,7 +17,8 @@
 //
 // What every voucher screen does:
 //  - Save, in one unit: the checks in order (date, party, the party's invoice and that it
-//    is not deleted, the amounts, cheque or card data), the cash check of the types that
+//    is not deleted, the amounts, what the save adds to the invoice's paid amount within what
+//    it still owes, cheque or card data), the cash check of the types that
 //    have one, the number, the stored voucher's effects taken back, the row written, its
 //    new effects posted (VoucherPostings.h). A refusal anywhere, the ledger engine's
 //    included, shows its text and undoes the whole unit; the voucher stays in edit with the
@@ -194,6 +195,8 @@ private:
     int16_t InvoiceType() const;
     void CheckPartyAndInvoice();
     void CheckAmounts();
+    Currency PaidTowardsInvoice(bool stored);
+    void CheckInvoiceOwes();
     void CheckPayMode();
     void CheckCash();
     // A customer's debt raised by the save (deleting: by the deletion) stays within his limit.

@@ -202,11 +202,13 @@ TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {
          "Either amount of debits or credits incorrect.", "مبلغ المدين أو الدائن غير صحيح."},
         {"adjustment without remarks", 2, with(20240315, 3, 12, "5/0"), "Please enter adjustment remark",
          "من فضلك أدخل بيان التسوية"},
-        {"an amount past the money range", 0, with(20240315, 3, 12, "90000000000000"),
+        {"an amount past the money range", 5, with(20240315, 3, 12, "90000000000000"),
          "The amounts are too large to be posted.", "المبالغ أكبر من أن تُرحّل."},
     };
-    // Invoice 12 already holds nearly the largest amount a ledger takes.
-    Db().Execute("Update Trans_a Set Amount = 900000000000000 Where Trans_type = 7 And Trans_ID = 12");
+    // Purchase invoice 12 already holds nearly the lowest amount a ledger takes: money back
+    // from the vendor lowers it past that. (A payment never gets there: it is held to what
+    // the invoice still owes.)
+    Db().Execute("Update Trans_a Set Amount = -900000000000000 Where Trans_type = 5 And Trans_ID = 12");
     tallyra::testing::TScreenSession arabic(Session(), true);
     arabic.LoginStaff();
     for (bool inArabic : {false, true}) {
@@ -254,8 +256,77 @@ TEST_P(Vouchers, BadInputIsRefusedWithItsTextAndWritesNothing) {
             EXPECT_FALSE(v.Shown());  // a new voucher cancelled on an empty list closes the screen
         }
     }
-    EXPECT_EQ(Paid(7, 12), "900000000000000");
+    EXPECT_EQ(Paid(5, 12), "-900000000000000");
     EXPECT_EQ(Count("Trans_a", "Amount <> 0"), 1);
+}
+
+// Each voucher that pays towards an invoice pays at most what the invoice still owes (1,000
+// less 700 paid): a hundredth of a halala more is refused, naming the invoice and what it
+// owes, and writes nothing; the rest settles it. An edit of a voucher of the settled invoice
+// that adds nothing to it (its remarks) passes; one that raises it is refused.
+TEST_P(Vouchers, AVoucherPaysItsInvoiceAtMostWhatItStillOwes) {
+    struct Case {
+        const char* name;
+        int type, party, invoice;
+        const char *first, *over, *rest, *raised;  // "d/c" for adjustments
+    };
+    const std::vector<Case> cases{
+        {"customer receipt", 0, 3, 12, "700", "300.0001", "300", "700.0001"},
+        {"customer credit adjustment", 2, 4, 14, "0/700", "0/300.0001", "0/300", "0/700.0001"},
+        {"vendor outlay", 6, 3, 12, "700", "300.0001", "300", "700.0001"},
+        {"vendor debit adjustment", 7, 4, 15, "700/0", "300.0001/0", "300/0", "700.0001/0"},
+    };
+    const auto refusal = [](int invoice, const char* owed) {
+        return "Invoice number (" + std::to_string(invoice) + ") would be paid more than it still owes (" + owed + ").";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int invoiceType = InvoiceTypeOf(c.type);
+        TVoucherDriver v = ScreenOfType(c.type);
+        ASSERT_GT(v.Save(20240315, c.party, c.invoice, c.first, 0, "first"), 0) << v.TakeMessage();
+        const int32_t first = v.Form().CurrentNumber();
+        EXPECT_EQ(v.Save(20240316, c.party, c.invoice, c.over, 0, "over"), 0);
+        EXPECT_EQ(v.TakeMessage(), refusal(c.invoice, "300.00"));
+        EXPECT_EQ(Paid(invoiceType, c.invoice), "700");
+        Ui().Click(v.Form().btnCancel);
+        ASSERT_GT(v.Save(20240316, c.party, c.invoice, c.rest, 0, "rest"), 0) << v.TakeMessage();
+        EXPECT_EQ(Paid(invoiceType, c.invoice), "1000");
+
+        Ui().Run([&] { v.Form().OpenOn(first); });
+        v.Type(v.Form().xRemarks, "noted");
+        Ui().Click(v.Form().btnSave);
+        EXPECT_EQ(v.TakeMessage(), "");
+        v.Fill(20240315, c.party, c.invoice, c.raised, 0, "noted");
+        Ui().Click(v.Form().btnSave);
+        EXPECT_EQ(v.TakeMessage(), refusal(c.invoice, "700.00"));
+        Ui().Click(v.Form().btnCancel);
+        EXPECT_EQ(Paid(invoiceType, c.invoice), "1000");
+        EXPECT_EQ(Count("Vouchers", "Trans_type = ? And Deleted = 0", {c.type}), 2);
+        tallyra::testing::ExpectVouchersSound(Db());
+    }
+}
+
+// A voucher that lowered what an invoice was paid (a refund to the customer, money back from
+// the vendor) cannot be deleted once the invoice is settled again: the deletion would pay it
+// twice over. Refused with the invoice's number, nothing taken back.
+TEST_P(Vouchers, DeletingAVoucherNeverPaysItsInvoiceBeyondItsNet) {
+    struct Case {
+        const char* name;
+        int pays, lowers;
+    };
+    for (const Case& c : {Case{"customer outlay", 0, 1}, Case{"vendor receipt", 6, 5}}) {
+        SCOPED_TRACE(c.name);
+        const int invoiceType = InvoiceTypeOf(c.pays);
+        TVoucherDriver pay = ScreenOfType(c.pays);
+        ASSERT_GT(pay.Save(20240315, 3, 12, "1000"), 0) << pay.TakeMessage();
+        TVoucherDriver lower = ScreenOfType(c.lowers);
+        ASSERT_GT(lower.Save(20240316, 3, 12, "100"), 0) << lower.TakeMessage();
+        ASSERT_GT(pay.Save(20240317, 3, 12, "100"), 0) << pay.TakeMessage();
+        EXPECT_EQ(lower.Delete(), "Invoice number (12) would be paid more than it still owes (0.00).");
+        EXPECT_EQ(Count("Vouchers", "Trans_type = ? And Deleted = 0", {c.lowers}), 1);
+        EXPECT_EQ(Paid(invoiceType, 12), "1000");
+        tallyra::testing::ExpectVouchersSound(Db());
+    }
 }
 
 TALLYRA_DB_ENGINES(Vouchers);

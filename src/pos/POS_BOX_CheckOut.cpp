@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/AppSettings.h"
+#include "common/DateCriteria.h"
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
@@ -250,6 +251,7 @@ void TPOSBOXCheckOUT::OpenList(TQueryWindowSource& list, bool cash) {
 }
 
 void TPOSBOXCheckOUT::OpenData() {
+    CheckPeriodOrder(from_, to_, this);
     OpenList(CashList, true);
     OpenList(CardList, false);
     RefreshCashBalance();
@@ -288,9 +290,10 @@ bool TPOSBOXCheckOUT::DrawInUnit(Currency amount, const std::string& remarks, in
     module_.Conn.Db().Execute(
         "Insert Into POS_Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_type, Source_id, Debits, Credits, "
         "Pay_mode, Check_id, Check_date, Check_bank, Bank_id, Card_type, Remarks, User_id, Deleted, Out_Of_Box, "
-        "Posted, "
-        "Collect_id, POS_id) Values (4, ?, ?, Null, Null, Null, ?, 0, 0, 0, 0, 0, Null, Null, ?, ?, 0, 0, 0, Null, ?)",
-        {number, today, amount, remarks, CurrentUserId(), int(pos)});
+        "Posted, Collect_id, POS_id, Store_id) Values (4, ?, ?, Null, Null, Null, ?, 0, 0, 0, 0, 0, Null, Null, ?, ?, "
+        "0, 0, 0, Null, ?, ?)",
+        // The store the terminal stands in, as every voucher of its box carries it.
+        {number, today, amount, remarks, CurrentUserId(), int(pos), module_.CurrStore_id});
     if (drawn) *drawn = number;
     return true;
 }
@@ -333,6 +336,7 @@ void TPOSBOXCheckOUT::CashDraw() {
 }
 
 void TPOSBOXCheckOUT::FullCheckOut() {
+    CheckPeriodOrder(from_, to_, this);
     const std::string remarks =
         SessionBiText("إجمالي المسحوب النقدي في نهاية اليوم", "Total Cash Draw at the end of day");
     try {
@@ -354,6 +358,8 @@ void TPOSBOXCheckOUT::FullCheckOut() {
 }
 
 void TPOSBOXCheckOUT::MarkOutOfBox() {
+    // Backwards the period would hand nothing over and say nothing.
+    CheckPeriodOrder(from_, to_, this);
     try {
         db::TransactionGuard unit(module_.Conn.Db());
         module_.CashLedger->LockPOSCashBox(PosNo());
@@ -389,7 +395,10 @@ void TPOSBOXCheckOUT::ToggleOutOfBox() {
     RefreshCashBalance();
 }
 
-void TPOSBOXCheckOUT::Print() { PrintRep470Period(from_, to_); }
+void TPOSBOXCheckOUT::Print() {
+    CheckPeriodOrder(from_, to_, this);
+    PrintRep470Period(from_, to_);
+}
 
 void OpenPOSBoxCheckOut() {
     TUniMainModule& m = UniMainModule();

@@ -8,11 +8,16 @@
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "lib/IntDates.h"
+#include "pos/POS_Cash_Deposit.h"
+#include "pos/POS_Cash_Draw.h"
 #include "pos/PosReturnTestSupport.h"
+#include "reports/Rep470_POS_CashBook.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
 using tallyra::testing::ShownForm;
+using tallyra::testing::TVoucherDriver;
 
 namespace {
 
@@ -28,7 +33,7 @@ protected:
         const bool in = type == 3;
         Db().Execute(
             "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits, Deleted, "
-            "Out_Of_Box, Posted) Values (1, ?, ?, ?, 0, ?, ?, 0, 0, 0)",
+            "Out_Of_Box, Posted, Store_id) Values (1, ?, ?, ?, 0, ?, ?, 0, 0, 0, 1)",
             {type, number, TodayIntDate(), in ? 0 : amount, in ? amount : 0});
         ASSERT_TRUE(Cash().POSDoUpdateCashLedger(int16_t(TodayIntDate() / 10000), int16_t(Month() % 100),
                                                  Currency(in ? amount : 0), Currency(in ? 0 : amount), false,
@@ -221,6 +226,76 @@ TEST_P(POSCheckOutTest, F10PrintsTheTerminalsCashBookOfThePeriod) {
     auto& f = CheckOut();
     const std::string pdf = PrintedText([&] { Ui().Key(f.GCash, "F10"); });
     EXPECT_NE(pdf.find("70.00"), std::string::npos) << pdf;
+    // A period picked backwards would list, hand over and print nothing as if there were
+    // nothing: refused, nothing drawn, marked or printed.
+    Ui().Run([&] { f.SetFrom(IncIntDateDays(TodayIntDate(), 1)); });
+    for (const char* key : {"F7", "F10", "F11", "F12"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(PrintedText([&] { Ui().Key(f.GCash, key); }), "");
+        EXPECT_EQ(TakeMessage(), "The range starts after it ends.");
+    }
+    EXPECT_EQ(Draws(), 0);
+    EXPECT_EQ(f.CashList.RecordCount(), 1);
+    ExpectSound();
+}
+
+// A cashier who works in store 1 alone reads his stores' till money on the cash book, as
+// the shift report and the till sales report show him: a colleague's sales and deposit at
+// the next till, in store 2, are not his. What his till took in, his deposit, his draw and
+// his end of day's draw are his store's, so the box he emptied prints empty.
+TEST_P(POSCheckOutTest, TheCashBookKeepsToTheCashiersStores) {
+    Receive("A1", 100, 2);
+    const auto voucher = [&](auto* screen, const char* amount) {
+        TVoucherDriver driver(Ui(), *screen);
+        ASSERT_EQ(driver.Save(TodayIntDate(), 0, 0, amount), 1) << driver.TakeMessage();
+        Ui().CloseForm(driver.Form());
+    };
+    // sara, in store 2, sells 500 at till 2 and puts 100 into its box.
+    Session().LoginStaff({}, 3, "sara", 2);
+    Module().SetupData.POSNo = 2;
+    Sell({{"A1", "10", "50"}});
+    voucher(&Open<TPOSCashDeposit>(), "100");
+    // She logs off: her till closes with its new sale.
+    Ui().CloseForm(Till());
+    // ali, in store 1, sells 70 at till 1, puts 30 in and draws 20.
+    Session().LoginStaff();
+    Module().SetupData.POSNo = 1;
+    Sell({{"A1", "2", "35"}});
+    voucher(&Open<TPOSCashDeposit>(), "30");
+    voucher(&Open<TPOSCashDraw>(), "20");
+
+    // The cash book over every till, then till 2 typed: ali's store's vouchers and box.
+    const auto cashBook = [&](const char* tills) {
+        auto& f = Open<TRep470>();
+        f.KeepRows = true;
+        Ui().SetChecked(f.Cashier.C, *tills != 0);
+        Ui().SetText(f.Cashier.F, tills);
+        Ui().Click(f.btnOk);
+        EXPECT_EQ(TakeMessage(), "");
+        std::string read;
+        const db::RecordSet& rows = f.LastData().Rows("dbx");
+        for (size_t r = 0; r < rows.RowCount(); ++r)
+            read += rows.Value(r, rows.FieldIndex("Store_id")).AsString() + "/" +
+                    rows.Value(r, rows.FieldIndex("Trans_type")).AsString() + " ";
+        for (const auto& [name, value] : f.LastVariables())
+            if (name == "TotalAmount") read += "box " + value.AsMoney().ToFixed(2);
+        for (ui::TUniForm* shown : Module().ShownForms())
+            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+        Ui().CloseForm(f);
+        return read;
+    };
+    EXPECT_EQ(cashBook(""), "1/0 1/3 1/4 box 80.00");
+    EXPECT_EQ(cashBook("2"), "box 0.00");
+
+    // His end of day draws the 80 his box holds; the book then shows it empty.
+    auto& f = CheckOut();
+    EXPECT_EQ(f.xBalance.Text(), "80.00");
+    Ui().Key(f.GCash, "F11");
+    ASSERT_EQ(TakeMessage(), "");
+    Ui().CloseForm(f);
+    EXPECT_EQ(cashBook("1"), "1/0 1/3 1/4 1/4 box 0.00");
+    EXPECT_EQ(Count("POS_Vouchers", "Store_id Is Null"), 0);
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(POSCheckOutTest);

@@ -50,9 +50,9 @@ protected:
         TSalesSelectPOSItem* picker = LinePicker();
         if (!picker) return "no line picker: " + TakeMessage();
         if (picker->List.Locate("Row_id", Variant(row)) < 0) {
+            TakeMessage();  // an empty list said so over the picker as it opened
             Ui().Click(picker->btnCancel);
             Ui().Click(f.btnCancel2);
-            TakeMessage();  // an empty list said so as it opened
             return "not offered";
         }
         Ui().Click(picker->btnOk);

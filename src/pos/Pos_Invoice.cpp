@@ -19,11 +19,11 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "pos/PosCash.h"
+#include "pos/PosStation.h"
 #include "pos/Sales_POS_Reject.h"
 #include "reports/DocumentPrint.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
-#include "pos/PosStation.h"
 
 namespace tallyra {
 
@@ -352,6 +352,10 @@ void TPosInvoice::CheckCanEdit() {
 }
 
 void TPosInvoice::ValidateHeader() {
+    if (!TotalsFlag() && !TaxInRange(0, F1("TaxPercent").IsNull() ? 0.0 : F1("TaxPercent").AsFloat())) {
+        xTaxPercent.SetFocus();
+        ErrorAbort(TaxOutOfRangeText().Text(RTL()));
+    }
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) F1("Extra_cost").SetValue(0);
     CheckDiscount();
     const Variant store = F1("Store_id").Value();
@@ -592,13 +596,22 @@ void TPosInvoice::RecalcTotals() {
 // ---- payment and receipt ----
 
 void TPosInvoice::FullPayment(bool card) {
-    if (!HasHeader() || Paid(false) || Editing(db1)) return;
+    if (!HasHeader() || Paid(true)) return;
     if (Editing(db2)) {
         if (db2.Modified())
             SaveLine();
         else
             CancelLine();
     }
+    // What was typed into the header since the last scan (a remark, an amount) is kept by
+    // the header's own save first; a save that took an amount typed by hand has recorded
+    // that payment and moved the till on, and the key has nothing left to pay.
+    if (Editing(db1)) {
+        const int32_t sale = CurrentNumber();
+        SaveAndMoveOn();
+        if (Editing(db1) || CurrentNumber() != sale) return;
+    }
+    if (Paid(false)) return;
     const Currency net = FieldAsCurr(F1("Net_cost"));
     if (net == Currency() || Conn().DCount("Trans_pos_b", KeyCondition(""), HeaderKeyValues(true)) == 0) return;
     db1.Edit();
@@ -655,7 +668,7 @@ void TPosInvoice::PrintReceipt(bool atOnce) {
     // sale's remainder.
     const Currency change = atOnce ? change_ : Currency();
     const Currency due = change != Currency() ? change : FieldAsCurr(F1("Remainder"));
-    const TRecieptInfo& lines = Settings().RecieptInfo;
+    const TRecieptInfo lines = FirmSettings().RecieptInfo;
     const TDocumentPrint print{
         .ScreenKey = "Pos_Invoice",
         .Right = TPrintRight::Silent,

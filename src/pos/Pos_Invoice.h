@@ -45,7 +45,8 @@ public:
     ui::TUniPdfFrame pdfReceipt{*this, "pdfReceipt"};
 
     // F11 / F9: the whole net paid in cash or by card, when the sale has lines, a net and
-    // no payment yet; the save prints and starts the next sale.
+    // no payment yet; the save prints and starts the next sale. A header being edited (a
+    // remark typed after the scans) is saved first.
     void FullPayment(bool card);
     // Saves the header being edited; a save that recorded a payment prints the receipt
     // (when ticked) and starts the next sale.

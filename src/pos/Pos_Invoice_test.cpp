@@ -566,6 +566,30 @@ TEST_P(PosInvoiceTest, ARemarkTypedBeforeAScanIsKeptWithTheLine) {
     ExpectSound();
 }
 
+// A remark typed after the scans, then a payment key at once: the key saves the remark and
+// pays the whole net, and the till moves on to the next sale.
+TEST_P(PosInvoiceTest, APaymentKeyAfterARemarkSavesItAndPays) {
+    Receive("A1", 10);
+    auto& f = Till();
+    for (const char* key : {"F11", "F9"}) {
+        SCOPED_TRACE(key);
+        const int sale = f.CurrentNumber();
+        Scan(f, "A1");
+        ASSERT_EQ(TakeMessage(), "");
+        Type(Ui(), f.xRemarks, std::string("paid by ") + key);
+        Ui().Key(f, key);  // from the remarks box the key reaches the form
+        EXPECT_EQ(TakeMessage(), "");
+        const Currency net = Sale("Net_cost", sale).AsCurrency();
+        EXPECT_GT(net, Currency());
+        EXPECT_EQ(Sale(std::string(key) == "F11" ? "Amount_Cash" : "Amount_Credit", sale).AsCurrency(), net);
+        EXPECT_EQ(Sale("Remarks", sale).AsString(), std::string("paid by ") + key);
+        EXPECT_EQ(Count("POS_Vouchers", "Source_id = ? And Deleted = 0", {sale}), 1);
+        EXPECT_NE(f.CurrentNumber(), sale);
+    }
+    EXPECT_EQ(StockOf("A1"), Currency(8));
+    ExpectSound();
+}
+
 // The sale moved to another of the user's stores while its new line waits: the scan that
 // follows sells from the sale's new store, under the sale.
 TEST_P(PosInvoiceTest, ALineWaitingWhileTheSaleMovesStoreFollowsTheSale) {

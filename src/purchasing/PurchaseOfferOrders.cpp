@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/CollectedOfferLines.h"
 #include "common/DateTexts.h"
 #include "common/RowClaim.h"
 #include "engine/Stock.h"
@@ -40,11 +41,15 @@ void RefuseRepeatedItem(db::Connection& db, const std::string& sql, int32_t sour
         {ReplaceWithFlags(arabic, "@", item, rfReplaceAll), ReplaceWithFlags(english, "@", item, rfReplaceAll)});
 }
 
-}  // namespace
+// Converted with nothing ordered, the source would be frozen for no order at all.
+TBiText NothingToOrderText(bool collection) {
+    if (collection)
+        return {"لا يوجد ما يطلب: التجميعة لا تحمل سطراً مسعراً من عرض غير ملغي.",
+                "Nothing to order: the collection holds no priced line of an offer that is not deleted."};
+    return {"لا يوجد ما يطلب: العرض لا يحمل سطراً مسعراً.", "Nothing to order: the offer holds no priced line."};
+}
 
-const char* const kCollectedOfferLines =
-    "Purchase_Offer_Collect_b c Inner Join Purchase_Offers_b o On o.Trans_id = c.Source_Trans_ID And o.Row_id = "
-    "c.SourceRow_ID Inner Join Purchase_Offers_a oa On oa.Trans_id = o.Trans_id And oa.Deleted = 0";
+}  // namespace
 
 int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user) {
     db::Connection& db = conn.Db();
@@ -55,16 +60,17 @@ int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t off
                             "This offer is no longer open: it was converted or deleted."});
     if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
         throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
-    RefuseRepeatedItem(db,
-                       "Select Item_id From Purchase_Offers_b Where Trans_id = ? Group By Item_id Having Count(*) > 1 "
-                       "Order By Item_id",
+    // Its priced lines alone are ordered: a line imported from a request and never priced
+    // would be an order line of nothing.
+    const std::string quoted = std::string(" From Purchase_Offers_b o Where o.Trans_id = ? And ") + kQuotedOfferLine;
+    RefuseRepeatedItem(db, "Select o.Item_id" + quoted + " Group By o.Item_id Having Count(*) > 1 Order By o.Item_id",
                        offer, "العرض يذكر الصنف (@) أكثر من مرة، وطلب الشراء يحمل كل صنف مرة واحدة.",
                        "The offer quotes item (@) more than once; an order holds each item once.");
     const Variant vendor = db.Scalar("Select Vendor_ID From Purchase_Offers_a Where Trans_id = ?", {offer});
-    const db::RecordSet lines = db.Query(
-        "Select Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a From Purchase_Offers_b Where Trans_id = ? Order By "
-        "Row_id",
-        {offer});
+    const db::RecordSet lines =
+        db.Query("Select o.Item_id, o.Qty, o.Unit_id, o.Unit_qty, o.Cost, o.Disc_a" + quoted + " Order By o.Row_id",
+                 {offer});
+    if (lines.Empty()) throw TBiTextError(NothingToOrderText(false));
     const int32_t order = NextOrderNumber(conn);
     const int32_t today = TodayIntDate();
     // The remark is stored data: the same Arabic text whatever the session's language.
@@ -108,17 +114,19 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
     // lines are read or deleted after the orders are written.
     ClaimRows(db, "Purchase_Offers_a",
               "Trans_id In (Select Source_Trans_ID From Purchase_Offer_Collect_b Where Trans_id = ?)", {collection});
+    const std::string quoted = std::string(" Where c.Trans_id = ? And ") + kQuotedOfferLine;
     RefuseRepeatedItem(
         db,
-        std::string("Select o.Item_id From ") + kCollectedOfferLines +
-            " Where c.Trans_id = ? Group By c.Vendor_id, o.Item_id Having Count(*) > 1 Order By o.Item_id",
+        std::string("Select o.Item_id From ") + kCollectedOfferLines + quoted +
+            " Group By c.Vendor_id, o.Item_id Having Count(*) > 1 Order By o.Item_id",
         collection, "التجميعة تحمل الصنف (@) أكثر من مرة لمورد واحد، وطلب الشراء يحمل كل صنف مرة واحدة.",
         "The collection holds item (@) more than once for one vendor; an order holds each item once.");
     const db::RecordSet lines =
         db.Query(std::string("Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty, c.Row_id From ") +
-                     kCollectedOfferLines +
-                     " Where c.Trans_id = ? Order By c.Vendor_id, o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
+                     kCollectedOfferLines + quoted +
+                     " Order By c.Vendor_id, o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
                  {collection});
+    if (lines.Empty()) throw TBiTextError(NothingToOrderText(true));
     const int32_t today = TodayIntDate();
     std::vector<int32_t> orders;
     for (size_t r = 0; r < lines.RowCount();) {

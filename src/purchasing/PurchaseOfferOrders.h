@@ -15,22 +15,19 @@ class TTStock;
 class Tx11AdoConnection;
 
 // The offer as a new purchase order of the store (type 1, numbered over the order table):
-// today's date, the offer's vendor, the remark naming the offer, its lines in order as
-// rows 1, 2, 3 ... with the offer's quantity (no bonus), unit and factor, the cost less the
-// discount amount, and the store's stock and last-30-days figures; the offer marked
-// converted with the order. The order's number.
+// today's date, the offer's vendor, the remark naming the offer, its priced lines
+// (common/CollectedOfferLines.h) in order as rows 1, 2, 3 ... with the offer's quantity (no
+// bonus), unit and factor, the cost less the discount amount, and the store's stock and
+// last-30-days figures; the offer marked converted with the order. An offer without a priced
+// line is refused. The order's number.
 int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user);
-
-// A collection's lines ("c") joined to the offer lines they name ("o") of offers not
-// deleted: a line whose offer line is gone, or whose offer was deleted since it was added,
-// neither competes in the comparison nor is ordered.
-extern const char* const kCollectedOfferLines;
 
 // The collection's lines as purchase orders of the store, one per vendor in the order of
 // the vendors' numbers, each numbered over the order table and naming the collection: the
-// offer line's item, quantity (no bonus), unit and factor, no cost. Only the lines of
-// kCollectedOfferLines are ordered (a vendor left with none gets no order); they are marked
-// with their order and the collection converted. The orders' numbers.
+// offer line's item, quantity (no bonus), unit and factor, no cost. Only the priced lines
+// of live offers are ordered (common/CollectedOfferLines.h; a vendor left with none gets no
+// order); they are marked with their order and the collection converted. A collection with
+// no such line is refused. The orders' numbers.
 std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t collection, int32_t store, int32_t user);
 
 // The list of orders as the collection's message shows it: "(12 )(13 )".

@@ -1,13 +1,17 @@
 // Two users of the purchase invoice on one database, their actions released together, several
 // rounds, the stock, money (with the documents' journal) and purchase audits after each:
 // lines added to one invoice at once, new invoices in two stores (and one book number typed
-// in both), a delete against a line save and an amount change, and one invoice paid twice.
+// in both), a delete against a line save and an amount change, one invoice paid twice, and
+// one invoice paid from the unpaid list open in both sessions.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "common/Registries.h"
+#include "payments/Vendor_Outlay.h"
 #include "purchasing/PurchaseTestSupport.h"
 #include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Search_Not_Paied_purch_inv.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -172,6 +176,41 @@ TEST_P(PurchaseRaces, AnInvoicePaidTwiceHasOneVoucher) {
             if (form->db1.State() == TDataSetState::dsEdit) ui->Click(form->btnCancel);
         ExpectSound();
         Other().Ui().CloseForm(g);
+    }
+}
+
+// Both users have the unpaid list open on the same invoice and pay its due amount with an
+// outlay: the first outlay settles it, the second is refused naming the invoice, and
+// nothing of it is written.
+TEST_P(PurchaseRaces, AnInvoicePaidFromTwoUnpaidListsIsPaidOnce) {
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const int invoice = 40 + round;
+        tallyra::testing::SeedPurchaseInvoice(Stock(), Cash(), 1, 5, invoice, 3, 20240301,
+                                              {{"A2", Currency(5), Currency(10)}});
+        // The outlay each list opens for the invoice's due amount.
+        auto outlayFromList = [invoice](tallyra::testing::TScreenSession& s) -> TVendorOutlay* {
+            s.Ui().Run([] { CallRegisteredProc("SelectNotPaiedPurchaseInvoice"); });
+            auto* list =
+                dynamic_cast<TNotPaiedPurchaseForm*>(tallyra::testing::ShownForm(s.Module(), "NotPaiedPurchaseForm"));
+            if (!list || list->List.Locate("Trans_ID", invoice) < 0) return nullptr;
+            s.Ui().Click(list->btnPay);
+            return dynamic_cast<TVendorOutlay*>(tallyra::testing::ShownForm(s.Module(), "VendorOutlay"));
+        };
+        TVendorOutlay* mine = outlayFromList(Session());
+        TVendorOutlay* hers = outlayFromList(Other());
+        ASSERT_TRUE(mine && hers);
+        ASSERT_EQ(mine->db1.FieldByName("Debits").AsCurrency(), Currency(50));
+        ASSERT_EQ(hers->db1.FieldByName("Debits").AsCurrency(), Currency(50));
+        Race([&] { Ui().Click(mine->btnSave); }, [&] { Other().Ui().Click(hers->btnSave); });
+        const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
+        EXPECT_TRUE(a.empty() != b.empty()) << a << " / " << b;
+        EXPECT_EQ(a + b, "Invoice number (" + std::to_string(invoice) + ") would be paid more than it still owes (0.00).");
+        EXPECT_EQ(Count("Vouchers", "Trans_type = 6 And Deleted = 0 And Source_id = ?", {invoice}), 1);
+        EXPECT_EQ(Header("Amount", invoice).AsCurrency(), Currency(50));
+        for (auto [ui, form] : {std::pair{&Ui(), mine}, std::pair{&Other().Ui(), hers}})
+            if (form->db1.State() != TDataSetState::dsBrowse) ui->Click(form->btnCancel);
+        ExpectSound();
     }
 }
 

@@ -2,6 +2,7 @@
 // orders made from what is left.
 #include "purchasing/Purchase_Offer_Collect.h"
 
+#include "common/CollectedOfferLines.h"
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
@@ -36,12 +37,13 @@ constexpr const char* kLinesOrder = "o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id
 }  // namespace
 
 int64_t DeleteDearerLines(db::Connection& db, int32_t collection) {
-    // The lines of live offers in their order (item, unit, unit cost), each compared with the
-    // first of its item and unit; one delete of the row numbers just read (never text from
-    // the user).
-    const db::RecordSet rs = db.Query(std::string("Select c.Row_id, o.Item_id, o.Unit_id, o.Item_Cost From ") +
-                                          kCollectedOfferLines + " Where c.Trans_id = ? Order By " + kLinesOrder,
-                                      {collection});
+    // The priced lines of live offers in their order (item, unit, unit cost), each compared
+    // with the first of its item and unit; one delete of the row numbers just read (never
+    // text from the user).
+    const db::RecordSet rs =
+        db.Query(std::string("Select c.Row_id, o.Item_id, o.Unit_id, o.Item_Cost From ") + kCollectedOfferLines +
+                     " Where c.Trans_id = ? And " + kQuotedOfferLine + " Order By " + kLinesOrder,
+                 {collection});
     std::string dearer, item;
     int32_t unit = 0;
     Currency cheapest;
@@ -79,9 +81,9 @@ TDocumentMember TOfferPurchaseCollect::Describe() {
             "o.Disc_a, o.Disc_b, o.Item_Cost, i.Name_a As ItemNameA, i.Name_e As ItemNameE, u.Name_a As "
             "UnitNameA, u.Name_e As UnitNameE, v.") +
         (arabic ? "Vendor_name" : "Vendor_nameE") +
-        " As VendorName From Purchase_Offer_Collect_b c Left Join Purchase_Offers_b o On o.Trans_id = "
-        "c.Source_Trans_ID And o.Row_id = c.SourceRow_ID Left Join Items i On i.Item_id = o.Item_id Left Join LUnit "
-        "u On u.Item_id = o.Unit_id Left Join Vendors v On v.Vendor_id = c.Vendor_id And c.Vendor_id > 0";
+        " As VendorName From " + kCollectedOfferLines +
+        " Left Join Items i On i.Item_id = o.Item_id Left Join LUnit u On u.Item_id = o.Unit_id Left Join Vendors v "
+        "On v.Vendor_id = c.Vendor_id And c.Vendor_id > 0";
     m.LineOrder = kLinesOrder;
     m.ItemColumn.clear();  // lines are references, never typed
     m.UnitColumn.clear();

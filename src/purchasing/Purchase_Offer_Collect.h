@@ -50,9 +50,10 @@ private:
 };
 
 // Removes, in one statement, every line of the collection whose offer line costs more
-// (Item_Cost, an unpriced line 0) than the cheapest line of the same item and unit; lines
-// of one item in different units are never compared, and a line of a deleted offer (or of a
-// gone offer line) neither competes nor is removed. The number of lines removed.
+// (Item_Cost) than the cheapest line of the same item and unit; lines of one item in
+// different units are never compared. Only priced lines of live offers compete
+// (common/CollectedOfferLines.h): an unpriced line, a line of a deleted offer or of a gone
+// offer line neither competes nor is removed. The number of lines removed.
 int64_t DeleteDearerLines(db::Connection& db, int32_t collection);
 
 // The session's collection screen on a new collection, after the Open right.

@@ -75,7 +75,8 @@ protected:
 }  // namespace
 
 // "Delete highest cost" keeps every line at the lowest unit cost of its item and unit (ties
-// stay), never compares units, and counts an unpriced line (imported, cost 0) the cheapest.
+// stay) and never compares units; a line never priced (imported from a request: quantity or
+// cost 0) is no quote: it neither wins nor goes.
 TEST_P(OfferCollectTest, DeleteHighestCostKeepsTheCheapestOfEachItemAndUnit) {
     struct Case {
         const char* name;
@@ -89,12 +90,15 @@ TEST_P(OfferCollectTest, DeleteHighestCostKeepsTheCheapestOfEachItemAndUnit) {
         {"units are never compared",
          {{"A1", Currency(1), Money("3.75")}, {"A1", Currency(1), Currency(40), {}, {}, 2, Currency(12)}},
          "A1 3.75 3, A1 40 3"},
-        {"an unpriced line is the cheapest",
+        {"an unpriced line neither wins nor goes",
          {{"A2", Currency(1), Currency(4)},
           {"A2", Currency(), Currency()},
           {"A2", Currency(1), Money("3.75")},
           {"A6", Currency(1), Currency(9)}},
-         "A2 0 3, A6 9 3"},
+         "A2 0 3, A2 3.75 3, A6 9 3"},
+        {"a price without a quantity is no quote",
+         {{"A2", Currency(), Currency(2)}, {"A2", Currency(1), Currency(3)}, {"A2", Currency(1), Currency(5)}},
+         "A2 0 3, A2 3 3"},
     };
     auto& f = Open<TOfferPurchaseCollect>();
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -199,9 +203,11 @@ TEST_P(OfferCollectTest, ADeletedOfferNeitherCompetesNorIsOrdered) {
     auto& f = Open<TOfferPurchaseCollect>();
     Ui().Run([&] { f.OpenOn(7); });
     ASSERT_EQ(f.CurrentNumber(), 7);
+    // The grid shows the quotes that compete and are ordered: the live offers' alone.
+    EXPECT_EQ(Lines(f), "A1 40 3, A2 4 3");
     Ui().Click(f.btnDeleteHighest);
     EXPECT_EQ(TakeMessage(), "");
-    EXPECT_EQ(Lines(f), "A1 5 1, A1 40 3, A2 3.75 1, A2 4 3");
+    EXPECT_EQ(Lines(f), "A1 40 3, A2 4 3");
     Ui().Run([&] { f.MakeOrders(1); });
     EXPECT_EQ(TakeMessage(), "Convert completed to purchase orders number :\n(1 )");
     EXPECT_EQ(Count("Purchase_a"), 1);
@@ -210,6 +216,35 @@ TEST_P(OfferCollectTest, ADeletedOfferNeitherCompetesNorIsOrdered) {
     // Only the lines ordered carry the order.
     EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Trans_id = 7 And Invoice_id = 1"), 2);
     EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Trans_id = 7 And Coalesce(Invoice_id, 0) = 0"), 2);
+    ExpectSound();
+}
+
+// A vendor whose lines were never priced gets no order, and the priced quote of another
+// vendor is ordered whatever those lines say; a collection with no priced line of a live
+// offer is refused and stays open, nothing written.
+TEST_P(OfferCollectTest, UnpricedLinesAreNeverOrdered) {
+    SeedOffer(Db(), 1, 3, {{"A2", Currency(10), Currency(4)}});
+    SeedOffer(Db(), 2, 1, {{"A2", Currency(), Currency()}, {"A1", Currency(), Currency(5)}});
+    SeedCollection(Db(), 8, {1, 2});
+    SeedCollection(Db(), 9, {2});
+    auto& f = Open<TOfferPurchaseCollect>();
+    Ui().Run([&] { f.OpenOn(8); });
+    ASSERT_EQ(f.CurrentNumber(), 8);
+    Ui().Click(f.btnDeleteHighest);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(f), "A1 0 1, A2 0 1, A2 4 3");
+    EXPECT_EQ(CreateOrder(f, 1, mrYes), "Convert completed to purchase orders number :\n(1 )");
+    EXPECT_EQ(Count("Purchase_a"), 1);
+    EXPECT_EQ(Db().Scalar("Select Vendor_id From Purchase_a Where Trans_id = 1").AsInt(), 3);
+    EXPECT_EQ(OrderLines(Db(), 1, 1), "1 A2 10 0");
+    EXPECT_EQ(Count("Purchase_b", "Qty <= 0"), 0);
+
+    Ui().Run([&] { f.OpenOn(9); });
+    ASSERT_EQ(f.CurrentNumber(), 9);
+    EXPECT_EQ(CreateOrder(f, 1, mrYes),
+              "Nothing to order: the collection holds no priced line of an offer that is not deleted.");
+    EXPECT_EQ(Count("Purchase_a"), 1);
+    EXPECT_EQ(Count("Purchase_Offer_Collect_a", "Trans_id = 9 And Posted = 0"), 1);
     ExpectSound();
 }
 

@@ -131,4 +131,23 @@ TEST_P(OfferPostTest, TheOfferPickersFilter) {
     EXPECT_EQ(chosen, 4);
 }
 
+// An offer imported from a request and priced in part orders its priced lines alone; one
+// priced nowhere is refused and stays open, nothing written.
+TEST_P(OfferPostTest, OnlyPricedLinesAreOrdered) {
+    SeedOffer(Db(), 7, 3,
+              {{"A2", Currency(), Currency()}, {"A6", Currency(4), Currency(3)}, {"A1", Currency(2), Currency()}});
+    SeedOffer(Db(), 8, 3, {{"A2", Currency(), Currency(5)}});
+    Ui().Run([] { CallRegisteredProc("PurchOfferPosttoOrder"); });
+    auto* f = dynamic_cast<TPurchaseOfferPosttoOrder*>(ShownForm(Module(), "PurchaseOfferPosttoOrder"));
+    ASSERT_NE(f, nullptr);
+    Ui().Run([&] { EXPECT_EQ(f->PostOfferToOrder(7, 1), 1); });
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(OrderLines(Db(), 1, 1), "1 A6 4 3");
+    Ui().Run([&] { EXPECT_EQ(f->PostOfferToOrder(8, 1), 0); });
+    EXPECT_EQ(TakeMessage(), "Nothing to order: the offer holds no priced line.");
+    EXPECT_EQ(Count("Purchase_a"), 1);
+    EXPECT_EQ(Count("Purchase_Offers_a", "Trans_id = 8 And Posted = 0"), 1);
+    ExpectSound();
+}
+
 TALLYRA_DB_ENGINES(OfferPostTest);

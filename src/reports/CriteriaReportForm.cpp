@@ -171,6 +171,12 @@ void TCriteriaReportForm::Refuse(std::string_view message, ui::TUniControl* focu
     ShowErrorAbort(message, this);
 }
 
+void TCriteriaReportForm::CheckRangeOrder(bool reversed, bool dates, ui::TUniControl* focus) {
+    if (!reversed) return;
+    const TCriteriaMessages& m = CriteriaMessages();
+    Refuse((dates ? m.reversedPeriod : m.reversedRange).Text(RTL()), focus);
+}
+
 TPrintDataSet TCriteriaReportForm::WhereQuery(std::string_view select, const SqlCondition& where,
                                               std::string_view tail) {
     std::string sql(select);
@@ -216,6 +222,7 @@ void TCriteriaReportForm::Confirm() {
     SqlCondition where;
     try {
         CheckCriteria();
+        for (const std::function<void()>& check : rangeChecks_) check();
         where = BuildCondition();
     } catch (const TCriteriaError& e) {
         Refuse(e.Text(RTL()));
@@ -416,6 +423,9 @@ TDateCriterion::TDateCriterion(TCriteriaReportForm& form, const std::string& n, 
     btnPickDate_b.OnClick = [this] { Pick(BoundB, DateRange_b); };
     btnClearDate_a.OnClick = [this] { Clear(BoundA, DateRange_a); };
     btnClearDate_b.OnClick = [this] { Clear(BoundB, DateRange_b); };
+    form.AddRangeCheck([this] {
+        if (C.Checked) CheckOrder();
+    });
     form.Texts()
         .Caption(C, captionA, captionE)
         .Caption(lblDates, captionA, captionE)
@@ -458,12 +468,11 @@ void TDateCriterion::Check(std::string_view missing) {
 }
 
 void TDateCriterion::CheckOrder() {
-    // A range the wrong way round would select nothing and print an empty report as if
-    // nothing had happened.
+    // A bound not picked is the member's to refuse (or to read as the one day picked).
+    if (entry_ == TEntry::Picked && (BoundA == 0 || BoundB == 0)) return;
     const TDateRange range = Range();
-    if (range.fromDate > range.toDate)
-        form_.Refuse(SessionBiText("تاريخ بداية الفترة بعد تاريخ نهايتها.", "The range starts after it ends."),
-                     entry_ == TEntry::Typed ? static_cast<ui::TUniControl*>(&DateRange_a) : &btnPickDate_a);
+    form_.CheckRangeOrder(range.fromDate > range.toDate, true,
+                          entry_ == TEntry::Typed ? static_cast<ui::TUniControl*>(&DateRange_a) : &btnPickDate_a);
 }
 
 void TDateCriterion::StartToday() {
@@ -727,6 +736,19 @@ std::string TMonthCriterion::MonthAndYear(bool rightToLeft) const {
     return GregorianMonthName(Month(), rightToLeft) + " " + Year_id.Text();
 }
 
+namespace {
+
+// A bound: nullopt when blank, the amount, or no value at all when it is no amount.
+std::optional<std::optional<Currency>> AmountBound(const ui::TUniEdit& edit) {
+    const std::string text = TrimCopy(edit.Text());
+    if (text.empty()) return std::optional<Currency>();
+    std::optional<Currency> amount = Currency::Parse(text);
+    if (!amount) return std::nullopt;
+    return amount;
+}
+
+}  // namespace
+
 TAmountRangeCriterion::TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName,
                                              const std::string& toName, std::string captionA, std::string captionE)
     : lblRange(form.pnlCriteria, "lblRange"),
@@ -743,30 +765,19 @@ TAmountRangeCriterion::TAmountRangeCriterion(TCriteriaReportForm& form, const st
     Row(lblTo, kValueLeft + 196, top + 3, 34);
     Row(To, kValueLeft + 232, top, 120);
     From.KeyFilter = To.KeyFilter = ui::TKeyFilter::Only("0123456789.-");
+    form.AddRangeCheck([this] {
+        const auto from = AmountBound(From), to = AmountBound(To);
+        form_.CheckRangeOrder(from && to && *from && *to && **from > **to, false, &From);
+    });
     form.Texts()
         .Caption(lblRange, std::move(captionA), std::move(captionE))
         .Caption(lblFrom, "من", "From")
         .Caption(lblTo, "إلى", "To");
 }
 
-namespace {
-
-// A bound: nullopt when blank, the amount, or no value at all when it is no amount.
-std::optional<std::optional<Currency>> AmountBound(const ui::TUniEdit& edit) {
-    const std::string text = TrimCopy(edit.Text());
-    if (text.empty()) return std::optional<Currency>();
-    std::optional<Currency> amount = Currency::Parse(text);
-    if (!amount) return std::nullopt;
-    return amount;
-}
-
-}  // namespace
-
 void TAmountRangeCriterion::Check(std::string_view message) {
-    const auto from = AmountBound(From), to = AmountBound(To);
-    if (!from) form_.Refuse(message, &From);
-    if (!to) form_.Refuse(message, &To);
-    if (*from && *to && **from > **to) form_.Refuse(message, &From);
+    if (!AmountBound(From)) form_.Refuse(message, &From);
+    if (!AmountBound(To)) form_.Refuse(message, &To);
 }
 
 SqlCondition TAmountRangeCriterion::Criteria(std::string_view expression) const {
@@ -801,9 +812,16 @@ void TCodeCriterion::Check(std::string_view message) {
 
 std::optional<int32_t> TCodeCriterion::Code() const {
     if (Blank()) return std::nullopt;
-    std::optional<int32_t> code = ReadInteger32(TrimCopy(ExtractToken(TrimCopy(Combo.Text()), ":")));
+    const std::string typed = TrimCopy(ExtractToken(TrimCopy(Combo.Text()), ":"));
+    std::optional<int32_t> code = ReadInteger32(typed);
     if (!code) throw TCriteriaError(CriteriaMessages().noNumbers);
-    return code;
+    // A number typed that no entry has would select nothing, and the report would print
+    // empty as if there were nothing to report.
+    for (const std::string& item : Combo.Items())
+        if (ReadInteger32(TrimCopy(ExtractToken(item, ":"))) == code) return code;
+    const std::string number = std::to_string(*code) + ".";
+    throw TCriteriaError(TBiText{"اختر بندا من القائمة: لا يوجد بند بالرقم " + number,
+                                 "Choose an entry of the list: none has the number " + number});
 }
 
 SqlCondition TCodeCriterion::Criteria(std::string_view column) const {
@@ -1117,6 +1135,14 @@ void TAnyStoreCriterion::Pick() {
     });
 }
 
+void TAnyStoreCriterion::Check(std::string_view message) {
+    TListCriterion::Check(message);
+    if (!C.Checked) return;
+    // A number no store has would select nothing, as if nothing had gone there.
+    const std::optional<int32_t> store = ReadInteger32(TrimCopy(F.Text()));
+    if (!store || UniMainModule().Conn.DCount("Stores", "Store_id = ?", {*store}) == 0) form_.Refuse(message, &F);
+}
+
 SqlCondition TAnyStoreCriterion::Criteria(std::string_view column) const {
     if (!C.Checked) return {};
     const std::optional<int32_t> store = ReadInteger32(TrimCopy(F.Text()));
@@ -1127,7 +1153,7 @@ SqlCondition TAnyStoreCriterion::Criteria(std::string_view column) const {
 // One typed date.
 
 TOneDateCriterion::TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName,
-                                     std::string captionA, std::string captionE)
+                                     std::string captionA, std::string captionE, const TOneDateCriterion* endsAt)
     : lblDate(form.pnlCriteria, "lbl" + editName),
       Edit(form.pnlCriteria, std::move(editName)),
       btnPick(form.pnlCriteria, std::move(buttonName)),
@@ -1139,6 +1165,11 @@ TOneDateCriterion::TOneDateCriterion(TCriteriaReportForm& form, std::string edit
     Row(btnPick, kButtonLeft, top, kButtonWidth);
     form.Texts().Caption(lblDate, std::move(captionA), std::move(captionE)).Caption(btnPick, "...", "...");
     btnPick.OnClick = [this] { PickDateInto(form_, Edit); };
+    if (endsAt)
+        form.AddRangeCheck([this, endsAt] {
+            const int32_t from = Date(), to = endsAt->Date();
+            form_.CheckRangeOrder(from != 0 && to != 0 && from > to, true, &Edit);
+        });
 }
 
 bool TOneDateCriterion::Blank() const { return IsBlank(Edit.Text()); }

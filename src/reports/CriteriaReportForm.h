@@ -69,7 +69,13 @@
 //    day of the Gregorian calendar the documents are stored in. A ticked range without
 //    both bounds is refused. Reports that read typed dates take TEntry::Typed
 //    (ParseDateRange, in the session's date format as every date box reads it).
-//  - OK: the member's checks (CheckCriteria), the condition (BuildCondition; the builders'
+//  - Ranges: one that starts after it ends would select nothing and print an empty report
+//    as if there were nothing to report. Every range is refused so with "The range starts
+//    after it ends.": a period and a range of amounts by the frame itself after the
+//    member's checks (the blocks register their check, AddRangeCheck), two dates on rows
+//    of their own when the later one names the earlier (TOneDateCriterion's EndsAt), and a
+//    typed range of numbers by the builder. A range of codes is read either way round.
+//  - OK: the member's checks (CheckCriteria), the blocks' range checks, the condition (BuildCondition; the builders'
 //    bilingual refusals end the click), the member's writes before it reads
 //    (BeforeQuery), the query (ReportQuery, then MoreQueries and AlsoRead, and what
 //    Compose makes of them, all in one read unit), the layout (LayoutName) with the firm
@@ -158,6 +164,12 @@ public:
     void SpaceClicks(ui::TUniCustomEdit& edit, std::function<void()> click);
     // A refusal of the member's or a block's check: the message, the focus, the silent abort.
     [[noreturn]] void Refuse(std::string_view message, ui::TUniControl* focus = nullptr);
+    // For the blocks: a check of the block's range, run at every OK after the member's
+    // checks, so that no member can leave it out.
+    void AddRangeCheck(std::function<void()> check) { rangeChecks_.push_back(std::move(check)); }
+    // The one refusal of a range that starts after it ends (Reversed): "The range starts
+    // after it ends.", in Arabic the words of a period when Dates; the focus on Focus.
+    void CheckRangeOrder(bool reversed, bool dates, ui::TUniControl* focus);
     void SetStoreCriterion(TStoreCriterion* store) { store_ = store; }
 
     ui::TUniPanel pnlCriteria{*this, "pnlCriteria"};
@@ -212,6 +224,7 @@ protected:
 private:
     std::string screenKey_;
     TStoreCriterion* store_ = nullptr;
+    std::vector<std::function<void()>> rangeChecks_;
     int rowTop_ = 4, rowBottom_ = 4, rowLeft_ = 0;
     bool finished_ = false;
     TDocumentPrint lastPrint_;
@@ -518,7 +531,7 @@ class TAmountRangeCriterion {
 public:
     TAmountRangeCriterion(TCriteriaReportForm& form, const std::string& fromName, const std::string& toName,
                           std::string captionA, std::string captionE);
-    // A bound that is no amount, or From above To: Message.
+    // A bound that is no amount: Message. From above To is refused by the frame.
     void Check(std::string_view message);
     // "(Expression >= from)" and "(Expression <= to)" for the bounds given, bound.
     SqlCondition Criteria(std::string_view expression) const;
@@ -533,7 +546,8 @@ private:
 // A code chosen from a table's "code: name" list (FillComboBoxLang in the session's
 // language), or typed: a label and the combo. No choice means every code. The code is the
 // text before the ":" (ExtractToken), bound into the condition; one that is no integer is
-// refused with "No numbers.".
+// refused with "No numbers.", and one that no entry of the list has with "Choose an entry
+// of the list: none has the number 9.".
 class TCodeCriterion {
 public:
     TCodeCriterion(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
@@ -542,7 +556,7 @@ public:
     bool Blank() const;
     // Blank: Message.
     void Check(std::string_view message);
-    // The code; nullopt when blank; TCriteriaError when it is no integer.
+    // The code; nullopt when blank; TCriteriaError when it is no integer or no entry's.
     std::optional<int32_t> Code() const;
     // "Column = ?" with the code, blank when no code is chosen.
     SqlCondition Criteria(std::string_view column) const;
@@ -688,6 +702,8 @@ class TAnyStoreCriterion : public TListCriterion {
 public:
     TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit, std::string captionA,
                        std::string captionE);
+    // Ticked and blank, or a number no store has: Message.
+    void Check(std::string_view message);
     // "Column = store" when ticked, blank otherwise.
     SqlCondition Criteria(std::string_view column) const;
 
@@ -699,11 +715,12 @@ protected:
 // One date on a row of its own: a label, the edit it is typed into (the calendar button
 // writes there too) and the calendar button, read in the session's date format
 // (ParseCriteriaDate). A Hijri date is the same day of the Gregorian calendar the documents
-// are stored in.
+// are stored in. The first date of a range names its last (EndsAt): when both are given,
+// one after the other is refused.
 class TOneDateCriterion {
 public:
     TOneDateCriterion(TCriteriaReportForm& form, std::string editName, std::string buttonName, std::string captionA,
-                      std::string captionE);
+                      std::string captionE, const TOneDateCriterion* endsAt = nullptr);
     bool Blank() const;
     // Blank: Message.
     void Check(std::string_view message);

@@ -92,6 +92,29 @@ protected:
     std::string LayoutName() override { return "402"; }
 };
 
+// A member that checks nothing of its own: the frame still checks its ranges.
+class TUncheckedProbe : public TCriteriaReportForm {
+public:
+    explicit TUncheckedProbe(TUniMainModule& module)
+        : TCriteriaReportForm(module, "UncheckedProbe", "Probe_Report", "تجربة", "Probe") {
+        FinishCreate();
+    }
+    TDateCriterion Dates{*this, "3", "خلال فترة", "Date range"};
+    TAmountRangeCriterion Amounts{*this, "F6", "F7", "حدود المبلغ", "Amount range"};
+
+protected:
+    SqlCondition BuildCondition() override {
+        SqlCondition where;
+        AppendCriteria(Dates.Criteria("Trans_date"), where, true);
+        AppendCriteria(Amounts.Criteria("Net_cost"), where, true);
+        return where;
+    }
+    TPrintDataSet ReportQuery(const SqlCondition& where) override {
+        return WhereQuery("Select * From Trans_a", where, " Order By Trans_id");
+    }
+    std::string LayoutName() override { return "402"; }
+};
+
 class CriteriaFrame : public tallyra::testing::CriteriaReportTest {
 protected:
     void SetUp() override {
@@ -161,6 +184,35 @@ TEST_P(CriteriaFrame, ChecksComeInTheMembersOrderThenTheBuildersAndARefusalOpens
     // Store 2's document 4 is not the user's; the others of March by vendor 5.
     EXPECT_EQ(Column(f, "Trans_ID"), (std::vector<std::string>{"1", "5"}));
     EXPECT_EQ(f.LastLayout(), "402");
+}
+
+// A range the wrong way round would select nothing and print an empty report as if there
+// were nothing to report: the frame refuses it on every member, whether or not the member
+// checks its criteria, and reads one the right way round.
+TEST_P(CriteriaFrame, RangesThatStartAfterTheyEndAreRefusedOnEveryMember) {
+    ExpectRefusals<TUncheckedProbe>({
+        {"a period picked backwards",
+         [&](auto& f) {
+             Ui().SetChecked(f.Dates.C, true);
+             PickDate(f.Dates.btnPickDate_a, 2024, 3, 31);
+             PickDate(f.Dates.btnPickDate_b, 2024, 3, 1);
+         },
+         "The range starts after it ends."},
+        {"amounts backwards",
+         [&](auto& f) {
+             Ui().SetText(f.Amounts.From, "50");
+             Ui().SetText(f.Amounts.To, "10");
+         },
+         "The range starts after it ends."},
+    });
+    auto& f = Open<TUncheckedProbe>();
+    Ui().SetChecked(f.Dates.C, true);
+    PickDate(f.Dates.btnPickDate_a, 2024, 3, 1);
+    PickDate(f.Dates.btnPickDate_b, 2024, 3, 31);
+    Ui().SetText(f.Amounts.To, "10");
+    const TPrintRun run = Confirm(f);
+    ASSERT_TRUE(run.printed) << run.message;
+    EXPECT_EQ(Sorted(Column(f, "Trans_ID")), (std::vector<std::string>{"1", "2", "4", "5", "6"}));
 }
 
 TEST_P(CriteriaFrame, PickersAppendByTheListRuleAndAGroupStandsForTheGroupsBelowIt) {

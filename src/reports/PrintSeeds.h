@@ -168,12 +168,13 @@ inline void InsertPosDocument(db::Connection& db, const TPosDocRow& d) {
          d.rejId ? d.cashier : 0, d.rejId});
 }
 
+// Disc: the line's discount off each unit's price.
 inline void InsertPosLine(db::Connection& db, const TPosDocRow& d, int row, const char* item, Currency qty,
-                          Currency price) {
+                          Currency price, Currency disc = Currency()) {
     db.Execute(
         "Insert Into Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
-        "Qty, Price, Deleted) Values (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)",
-        {d.store, d.type, d.id, d.cashier, row, item, d.date, qty, price, d.deleted});
+        "Qty, Price, Disc_a, Deleted) Values (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?)",
+        {d.store, d.type, d.id, d.cashier, row, item, d.date, qty, price, disc, d.deleted});
 }
 
 // A money voucher of a terminal's box.
@@ -184,13 +185,14 @@ struct TPosVoucherRow {
     Variant payMode = 0;
     int outOfBox = 0, deleted = 0;
     int userId = 2;
+    int store = 1;  // the store the terminal took the money in
 };
 
 inline void InsertPosVoucher(db::Connection& db, const TPosVoucherRow& v) {
     db.Execute(
         "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, Out_Of_Box, "
-        "Deleted, User_id) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {v.pos, v.type, v.id, v.date, v.debits, v.credits, v.payMode, v.outOfBox, v.deleted, v.userId});
+        "Deleted, User_id, Store_id) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {v.pos, v.type, v.id, v.date, v.debits, v.credits, v.payMode, v.outOfBox, v.deleted, v.userId, v.store});
 }
 
 // A sales invoice header (type 7); its lines come with InsertInvoiceLine.

@@ -83,4 +83,15 @@ TEST_P(PurchaseOfferPrints, RequestOfferAndCollection) {
     }
 }
 
+// The collection's print lists the quotes its screen compares and orders: an offer deleted
+// since it was collected is gone from it, as from the grid.
+TEST_P(PurchaseOfferPrints, TheCollectionLeavesADeletedOfferOut) {
+    Db().Execute("Update Purchase_Offers_a Set Deleted = 1 Where Trans_id = 4");
+    const TPrintRun run = RunPrint([] { return PrintRep464(3); });
+    ASSERT_TRUE(run.printed) << run.message;
+    EXPECT_NE(run.text.find("V7"), std::string::npos) << run.text;
+    EXPECT_NE(run.text.find("40.00"), std::string::npos) << run.text;
+    for (const char* gone : {"V5", "3.7500", "50.00"}) EXPECT_EQ(run.text.find(gone), std::string::npos) << gone;
+}
+
 TALLYRA_DB_ENGINES(PurchaseOfferPrints);

@@ -107,6 +107,27 @@ TEST_P(Rep402Test, EachSetOfCriteriaSelectsItsDocuments) {
     }
 }
 
+// A store range or a period typed backwards would select nothing and print an empty report
+// as if there were no purchases: refused.
+TEST_P(Rep402Test, RangesTypedBackwardsAreRefused) {
+    ExpectRefusals<TRep402>({
+        {"stores 3 back to 1", [&](auto& f) { Ui().SetText(f.Store.F1, "3-1"); }, "The range starts after it ends."},
+        {"a store, then a range backwards", [&](auto& f) { Ui().SetText(f.Store.F1, "1,5-3"); },
+         "The range starts after it ends."},
+        {"a period backwards",
+         [&](auto& f) {
+             Ui().SetChecked(f.Dates.C, true);
+             PickDate(f.Dates.btnPickDate_a, 2024, 3, 9);
+             PickDate(f.Dates.btnPickDate_b, 2024, 3, 1);
+         },
+         "The range starts after it ends."},
+    });
+    Language(true);
+    ExpectRefusals<TRep402>({
+        {"stores backwards, in Arabic", [&](auto& f) { Ui().SetText(f.Store.F1, "3-1"); }, "بداية المدى بعد نهايته."},
+    });
+}
+
 TEST_P(Rep402Test, AVendorRemovedMeanwhileIsRefused) {
     auto& f = Open<TRep402>();
     Ui().SetChecked(f.Vendor.C, true);

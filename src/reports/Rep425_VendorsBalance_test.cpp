@@ -84,7 +84,7 @@ TEST_P(Rep425Test, Refusals) {
         {"no status", [&](F f) { Ui().SetItemIndex(f.Status.Combo, -1); }, "Please specify records status."},
         {"no balance type", [&](F f) { Ui().SetItemIndex(f.Balance.Combo, -1); }, "Please specify balance type."},
         {"a bound that is no number", [&](F f) { Range(f, "1-2", ""); }, "Incorrect Balance Range."},
-        {"from above to", [&](F f) { Range(f, "600", "100"); }, "Incorrect Balance Range."},
+        {"from above to", [&](F f) { Range(f, "600", "100"); }, "The range starts after it ends."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,7 +66,7 @@ TEST_P(Rep433Test, TheConditionOfPicksAndOfTheFirstItems) {
     PickCustomer(f, 7);
     ASSERT_TRUE(Confirm(f).printed);
     const std::string sql = f.LastPrint().DataSets.at(0).Sql;
-    EXPECT_NE(sql.find(" Where ((Cust_id = 3) Or (Cust_id = 7)) Order By"), std::string::npos) << sql;
+    EXPECT_NE(sql.find(" Where ((Cust_id In (3,7))) Order By"), std::string::npos) << sql;
 }
 
 TEST_P(Rep433Test, Refusals) {

@@ -17,7 +17,7 @@ public:
     TGroupCriterion Group{*this, "3"};                           // C3 F3 B3 GroupName
     TPartyCriterion Vendor{*this, "4", "موردون محددون", "Specific vendor(s)", VendorParty(), true};
     TOneDateCriterion DateTo{*this, "DateRange", "btnPickDate", "إلى تاريخ", "To"};
-    TOneDateCriterion DateFrom{*this, "txtDateFrom", "btnPickDateFrom", "من تاريخ", "From Date"};
+    TOneDateCriterion DateFrom{*this, "txtDateFrom", "btnPickDateFrom", "من تاريخ", "From Date", &DateTo};
 
     Tx60MsgHolder Fx{"Fx",
                      {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Text.h"
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/PrintSeeds.h"
 
@@ -97,6 +98,14 @@ TEST_P(Rep459Test, StockOnHandExpiringInTheWindow) {
              Ui().SetText(f.Item.F, "A2-A3");
          },
          {"A3/5", "A2/4"}},
+        // Codes have no order the user could be sure of: a range typed backwards is read
+        // the right way round.
+        {"items typed backwards",
+         [&](auto& f) {
+             Ui().SetChecked(f.Item.C, true);
+             Ui().SetText(f.Item.F, "A3-A2");
+         },
+         {"A3/5", "A2/4"}},
         {"a group",
          [&](auto& f) {
              Ui().SetChecked(f.Group.C, true);
@@ -171,6 +180,24 @@ TEST_P(Rep459Test, PicksFollowTheListRulesAndNamesAreLookedUpAgain) {
     EXPECT_EQ(f.Item.Name.Text(), "Fresh milk");
 }
 
+// A large group picked stands for its 1,200 groups below it, and the report reads them all
+// on both engines.
+TEST_P(Rep459Test, AGroupOfTwelveHundredGroupsPrints) {
+    Db().ExecuteDirect(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1299) "
+        "INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) SELECT i, 'ف' || i, 'G' || i, 20 FROM n");
+    Db().Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (20, 'جملة', 'Bulk', 0)");
+    Db().Execute("Update Items Set Group_id = 1250 Where Item_id = 'A3'");
+    auto& f = Open<TRep459>();
+    Ui().SetText(f.DateTo.Edit, "31-08-2024");
+    Ui().SetChecked(f.Group.C, true);
+    PickGroup(f.Group, 20);
+    EXPECT_EQ(SplitText(f.Group.F.Text(), ',').size(), 1200u);
+    const TPrintRun run = Confirm(f);
+    ASSERT_TRUE(run.printed) << run.message;
+    EXPECT_EQ(Stock(f), (Rows{"A3/5"}));
+}
+
 TEST_P(Rep459Test, Refusals) {
     const auto to = [&](auto& f) { Ui().SetText(f.DateTo.Edit, "31-08-2024"); };
     ExpectRefusals<TRep459>({
@@ -193,6 +220,19 @@ TEST_P(Rep459Test, Refusals) {
              Ui().SetText(f.DateFrom.Edit, "2024-13-01");
          },
          "Incorrect date: 2024-13-01. Type it as dd-mm-yyyy."},
+        {"from after to",
+         [&](auto& f) {
+             to(f);
+             Ui().SetText(f.DateFrom.Edit, "01-09-2024");
+         },
+         "The range starts after it ends."},
+        {"groups typed backwards",
+         [&](auto& f) {
+             to(f);
+             Ui().SetChecked(f.Group.C, true);
+             Ui().SetText(f.Group.F, "9-2");
+         },
+         "The range starts after it ends."},
     });
     Language(true);
     ExpectRefusals<TRep459>({

@@ -6,6 +6,7 @@
 #include "common/UserRights.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/DateTime.h"
+#include "reports/ReportStores.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -23,8 +24,13 @@ const TRegistrar registration([] {
     RegisterReportEntry("PrintRep470", kScreenKey, [] { PrintRep470Today(); });
 });
 
-// The vouchers a cash book lists and counts: not deleted, of the box's own types.
-SqlCondition BoxVouchers() { return {"(POS_Vouchers.Deleted = 0) And (POS_Vouchers.Trans_type In (0,1,3,4))", {}}; }
+// The vouchers a cash book lists and counts: not deleted, of the box's own types, taken in
+// the user's stores (as the shift report and the till sales report keep to them).
+SqlCondition BoxVouchers() {
+    SqlCondition where{"(POS_Vouchers.Deleted = 0) And (POS_Vouchers.Trans_type In (0,1,3,4))", {}};
+    AppendCriteria(AllowedStoresCriteria("POS_Vouchers.Store_id"), where, true);
+    return where;
+}
 
 SqlCondition SessionTerminal() { return {"POS_Vouchers.POS_id = ?", {UniMainModule().SetupData.POSNo}}; }
 
@@ -57,9 +63,6 @@ TPrintDataSet CashBookRows(const SqlCondition& where) {
             where.params};
 }
 
-// Dated on or before To: what a box holds at the end of that day.
-SqlCondition UpTo(int32_t to) { return {"POS_Vouchers.Trans_date <= ?", {to}}; }
-
 // One row, TotalAmount: cash in less out, and card and cheque money still in the box.
 TPrintDataSet CashBookTotalQuery(const SqlCondition& dates, const SqlCondition& terminals) {
     SqlCondition where = BoxVouchers();
@@ -73,6 +76,14 @@ TPrintDataSet CashBookTotalQuery(const SqlCondition& dates, const SqlCondition& 
             "From POS_Vouchers Where " +
                 where.text,
             where.params};
+}
+
+// "In the box", the one figure every print of the cash book states: what the boxes of the
+// terminals hold at the end of Day, every earlier voucher counted and none dated after it
+// (Day 0: every voucher).
+TPrintDataSet InTheBox(int32_t day, const SqlCondition& terminals) {
+    return CashBookTotalQuery(day == 0 ? SqlCondition() : SqlCondition{"POS_Vouchers.Trans_date <= ?", {day}},
+                              terminals);
 }
 
 Currency TotalOf(const TPrintData& data) {
@@ -100,9 +111,7 @@ TDocumentPrint Rep470TerminalPrint(int32_t from, int32_t to) {
     const std::string dateName = PeriodName(from, to);
     return {.ScreenKey = kScreenKey,
             .Right = TPrintRight::Caller,
-            // "In the box" is the box at the end of the printed day: every earlier
-            // voucher counts, none dated after it.
-            .DataSets = {CashBookRows(where), CashBookTotalQuery(UpTo(to), SessionTerminal())},
+            .DataSets = {CashBookRows(where), InTheBox(to, SessionTerminal())},
             .Layout = roll ? "470_1" : "470",
             .PrinterIndex = roll ? setup.ReceiptPrinter : setup.DefaultPrinter,
             .Loader = roll ? TLayoutLoader::Paged : TLayoutLoader::Report,
@@ -138,8 +147,7 @@ SqlCondition TRep470::BuildCondition() {
 TPrintDataSet TRep470::ReportQuery(const SqlCondition& where) { return CashBookRows(where); }
 
 std::vector<TPrintDataSet> TRep470::MoreQueries(const SqlCondition&) {
-    const TDateRange range = Dates.Ticked() ? Dates.Range() : TDateRange{};
-    return {CashBookTotalQuery(Period(range.fromDate, range.toDate), Terminals())};
+    return {InTheBox(Dates.Ticked() ? Dates.Range().toDate : 0, Terminals())};
 }
 
 void TRep470::AddVariables(TPrintVariables& variables) {

@@ -1,11 +1,13 @@
 #pragma once
 // The point of sale's cash book: the money vouchers of the terminals' boxes (customer
-// receipts and outlays, deposits and draws: types 0, 1, 3, 4) that are not deleted, by
-// terminal and pay method, with what the box holds (TotalAmount). It prints three ways:
-// from its criteria form (the command "PrintRep470"), at once for today's vouchers of the
-// session's terminal (the catalogue's leaf), and for a period of that terminal from the
-// cashier's end of day. A print's rows and its total are read in one read unit, so the
-// total always belongs to the rows listed.
+// receipts and outlays, deposits and draws: types 0, 1, 3, 4) that are not deleted and were
+// taken in the user's stores, by terminal and pay method, with what the box holds at the
+// end of the last day printed ("In the box", TotalAmount). It prints three ways: from its
+// criteria form (the command "PrintRep470"), at once for today's vouchers of the session's
+// terminal (the catalogue's leaf), and for a period of that terminal from the cashier's
+// end of day; over the same terminal and days the three state the same figure. A print's
+// rows and its total are read in one read unit, so the total always belongs to the rows
+// listed.
 #include <cstdint>
 
 #include "lib/Tx60MsgHolder.h"
@@ -64,9 +66,9 @@ bool PrintRep470Today();
 bool PrintRep470Period(int32_t from, int32_t to);
 // What the boxes hold: cash (an empty pay mode is cash) received less paid out, and card
 // and cheque money not yet taken out of the box at a check-out, over the undeleted
-// vouchers of types 0, 1, 3 and 4 dated From to To (From 0: all dates). Own: the
-// session's terminal; otherwise the terminals of the session's cash book form (see
-// TRep470::CashBookTotal).
+// vouchers of types 0, 1, 3 and 4 of the user's stores dated From to To (From 0: all
+// dates). Own: the session's terminal; otherwise the terminals of the session's cash book
+// form (see TRep470::CashBookTotal).
 Currency CashBookTotal(int32_t from, int32_t to, bool own);
 
 }  // namespace tallyra

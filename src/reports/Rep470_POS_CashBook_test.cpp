@@ -1,11 +1,13 @@
 // The point of sale's cash book, on both engines: what a box holds (cash in and out, card
 // money still in the box, deleted vouchers and other types left out, an empty pay mode as
 // cash) for the session's terminal, a list of terminals or all, with and without a
-// period; the criteria form's rows, total and refusals; today's print and the period
-// print of the session's terminal, with the right each tests, the form today's print
-// leaves behind, and the roll-paper layout as wide as the receipt; totals that belong to
-// the rows listed while another session adds vouchers between their reads; two cashiers
-// printing at once, each their own box; the PDFs and page models in both languages.
+// period; the criteria form's rows, total and refusals; the user's stores only, on every
+// print; one "In the box" on the form and on the terminal's print of the same days;
+// today's print and the period print of the session's terminal, with the right each tests,
+// the form today's print leaves behind, and the roll-paper layout as wide as the receipt;
+// totals that belong to the rows listed while another session adds vouchers between their
+// reads; two cashiers printing at once, each their own box; the PDFs and page models in
+// both languages.
 #include "reports/Rep470_POS_CashBook.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "reports/CriteriaReportTestSupport.h"
 #include "reports/PrintSeeds.h"
 #include "testing/PdfText.h"
+#include "testing/PrintedFigures.h"
 
 using namespace tallyra;
 using tallyra::testing::Money;
@@ -76,6 +79,27 @@ protected:
             if (name == "TotalAmount") return value.AsMoney().ToFixed(2);
         return "none";
     }
+    // Criteria set on the form, and the vouchers and the total its print then states.
+    struct TListedCase {
+        const char* name;
+        std::function<void(TRep470&)> set;
+        Rows rows;
+        const char* total;
+    };
+    // Each case on a fresh form; Unseen, when given, is printed by none.
+    void ExpectListed(const std::vector<TListedCase>& cases, const char* unseen = nullptr) {
+        for (const TListedCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto& f = Open<TRep470>();
+            c.set(f);
+            const TPrintRun run = Confirm(f);
+            ASSERT_TRUE(run.printed) << run.message;
+            EXPECT_EQ(Column(f, "Trans_id"), c.rows);
+            EXPECT_EQ(TotalAmount(f), c.total);
+            if (unseen) EXPECT_EQ(run.text.find(unseen), std::string::npos) << run.text;
+            Ui().CloseForm(f);
+        }
+    }
 };
 
 }  // namespace
@@ -100,39 +124,24 @@ TEST_P(Rep470Test, WhatTheBoxHolds) {
 }
 
 TEST_P(Rep470Test, TheFormListsItsTerminalsWithTheirTotal) {
-    struct Case {
-        const char* name;
-        std::function<void(TRep470&)> set;
-        Rows rows;
-        const char* total;
-    };
-    for (const Case& c : {
-             Case{"every terminal and date", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
-             Case{"terminals 1 and 3",
-                  [&](auto& f) {
-                      Ui().SetChecked(f.Cashier.C, true);
-                      Ui().SetText(f.Cashier.F, "1,3");
-                  },
-                  {"1", "2", "5", "3", "4", "9"},
-                  "157.00"},
-             Case{"one day",
-                  [&](auto& f) {
-                      Ui().SetChecked(f.Dates.C, true);
-                      PickDate(f.Dates.btnPickDate_a, 2024, 3, 5);
-                      PickDate(f.Dates.btnPickDate_b, 2024, 3, 5);
-                  },
-                  {"1", "2", "3", "4", "8"},
-                  "127.00"},
-         }) {
-        SCOPED_TRACE(c.name);
-        auto& f = Open<TRep470>();
-        c.set(f);
-        const TPrintRun run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, "Trans_id"), c.rows);
-        EXPECT_EQ(TotalAmount(f), c.total);
-        Ui().CloseForm(f);
-    }
+    ExpectListed({
+        {"every terminal and date", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
+        {"terminals 1 and 3",
+         [&](auto& f) {
+             Ui().SetChecked(f.Cashier.C, true);
+             Ui().SetText(f.Cashier.F, "1,3");
+         },
+         {"1", "2", "5", "3", "4", "9"},
+         "157.00"},
+        {"one day",
+         [&](auto& f) {
+             Ui().SetChecked(f.Dates.C, true);
+             PickDate(f.Dates.btnPickDate_a, 2024, 3, 5);
+             PickDate(f.Dates.btnPickDate_b, 2024, 3, 5);
+         },
+         {"1", "2", "3", "4", "8"},
+         "127.00"},
+    });
     ExpectRefusals<TRep470>({
         {"terminals ticked, none typed",
          [&](auto& f) {
@@ -208,6 +217,63 @@ TEST_P(Rep470Test, InTheBoxIsTheBoxAtTheEndOfThePrintedDay) {
     ASSERT_TRUE(now.printed) << now.message;
     EXPECT_NE(now.text.find("160.00"), std::string::npos) << now.text;
     EXPECT_EQ(now.text.find("1,160.00"), std::string::npos) << now.text;
+}
+
+// A user who works in store 1 alone reads the till money of his stores only, as the shift
+// report and the till sales report over the same terminals do: on the form, over every
+// terminal or one typed, and on his terminal's own print.
+TEST_P(Rep470Test, TheCashBookKeepsToTheUsersStores) {
+    // Store 2's till receipts: 500 at terminal 2, and 70 at terminal 1 on another day.
+    for (const TPosVoucherRow& v : {TPosVoucherRow{.pos = 2, .id = 40, .credits = Money("500"), .store = 2},
+                                    TPosVoucherRow{.id = 41, .date = 20240304, .credits = Money("70"), .store = 2}})
+        tallyra::testing::InsertPosVoucher(Db(), v);
+    ExpectListed({{"every terminal", [](auto&) {}, {"1", "2", "5", "3", "4", "8", "9"}, "164.00"},
+                  {"terminal 2 typed",
+                   [&](auto& f) {
+                       Ui().SetChecked(f.Cashier.C, true);
+                       Ui().SetText(f.Cashier.F, "2");
+                   },
+                   {"8"},
+                   "7.00"}},
+                 "500.00");
+    EXPECT_EQ(Read([] { return Rep470TerminalPrint(kDay, kDay); }),
+              (std::pair<Rows, std::string>{{"1", "2", "3", "4"}, "120.00"}));
+    EXPECT_EQ(Total(0, 0, false).ToFixed(2), "164.00");
+    EXPECT_EQ(Total(0, 0, true).ToFixed(2), "160.00");
+    Module().SetupData.POSNo = 2;
+    EXPECT_EQ(Read([] { return Rep470TerminalPrint(kDay, kDay); }), (std::pair<Rows, std::string>{{"8"}, "7.00"}));
+}
+
+// "In the box" is one figure: the form over one terminal and one day prints what that
+// terminal's own print of the day prints, what the box holds at the end of the day, in
+// either language.
+TEST_P(Rep470Test, InTheBoxIsOneFigureOnTheFormAndOnTheTerminalsPrint) {
+    for (bool arabic : {false, true}) {
+        Language(arabic);
+        const char* caption = arabic ? "رصيد الصندوق" : "In the box";
+        // The first day moves 120; the next moves 40 with 120 already in the box.
+        for (const auto& [day, inTheBox] : {std::pair{kDay, "120"}, std::pair{20240306, "160"}}) {
+            SCOPED_TRACE(std::to_string(day) + (arabic ? " Arabic" : " English"));
+            auto& f = Open<TRep470>();
+            Ui().SetChecked(f.Dates.C, true);
+            PickDate(f.Dates.btnPickDate_a, 2024, 3, day % 100);
+            PickDate(f.Dates.btnPickDate_b, 2024, 3, day % 100);
+            Ui().SetChecked(f.Cashier.C, true);
+            Ui().SetText(f.Cashier.F, "1");
+            const TPrintRun form = Confirm(f);
+            Ui().CloseForm(f);
+            ASSERT_TRUE(form.printed) << form.message;
+            const int32_t printed = day;
+            const TPrintRun terminal = RunPrint([printed] { return PrintRep470Period(printed, printed); });
+            ASSERT_TRUE(terminal.printed) << terminal.message;
+            const std::optional<Currency> onForm = tallyra::testing::ReadPrintedPage(form.pdf).Figure(caption);
+            const std::optional<Currency> onTerminal = tallyra::testing::ReadPrintedPage(terminal.pdf).Figure(caption);
+            ASSERT_TRUE(onForm) << form.text;
+            ASSERT_TRUE(onTerminal) << terminal.text;
+            EXPECT_EQ(*onForm, *onTerminal);
+            EXPECT_EQ(*onForm, Money(inTheBox));
+        }
+    }
 }
 
 TEST_P(Rep470Test, RightsOfTheThreePrints) {

@@ -31,12 +31,13 @@
 //   Offers_a.Store_id       429 sales offers
 //   Trans_pos_a.Store_id    444 shift report (its lines by Trans_pos_b.Store_id), 453
 //                           point-of-sale sales and returns
+//   POS_Vouchers.Store_id   470 the terminals' cash book (every box voucher carries the
+//                           store the terminal took or paid the money in)
 //
 // Reports that read no store: the lists of master data (400 areas, 403 items, 405
 // commissaries, 417 vendors, 427 drivers, 428 customers), the money reports over
 // Customers, Vendors, Vouchers and the monthly ledgers (424, 425, 426, 431, 433, 434, 435,
-// 436, 446, 454, and the vouchers of the statements 423 and 430), and the point-of-sale
-// boxes, which are kept per terminal (470 cash book).
+// 436, 446, 454, and the vouchers of the statements 423 and 430).
 #include <cstdint>
 #include <span>
 #include <string_view>

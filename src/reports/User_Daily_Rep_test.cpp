@@ -24,7 +24,7 @@ protected:
         SeedCustomers();
         tallyra::testing::SeedCashVouchers(Db());
         Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (3, 1, 'huda')");
-        Module().SetupData.PurchaseAffectCashBox = false;
+        SavePurchaseAffectCashBox(false);
     }
     void PickDays(TRep454& f, int from, int to) {
         PickDate(f.Dates.btnPickDate_a, 2024, 3, from);
@@ -50,7 +50,7 @@ TEST_P(Rep454Test, EachUsersVouchersOfTheDays) {
             {"the first date alone is that day", [&](auto& f) { PickDays(f, 2, 0); }, {"2"}},
             {"vendor slips move the box",
              [&](auto& f) {
-                 Module().SetupData.PurchaseAffectCashBox = true;
+                 SavePurchaseAffectCashBox(true);
                  PickDays(f, 1, 31);
              },
              {"1", "2", "4", "5", "9", "3", "6", "10"}},
@@ -92,6 +92,12 @@ TEST_P(Rep454Test, Refusals) {
          "Incorrect User ID "},
         {"no date", [](auto&) {}, "Please Select Date"},
         {"only the second date", [&](auto& f) { PickDate(f.Dates.btnPickDate_b, 2024, 3, 2); }, "Please Select Date"},
+        // Picked backwards the period would select nothing and print an empty report.
+        {"31 March back to 1 March", [&](auto& f) { PickDays(f, 31, 1); }, "The range starts after it ends."},
+    });
+    Language(true);
+    ExpectRefusals<TRep454>({
+        {"backwards, in Arabic", [&](auto& f) { PickDays(f, 31, 1); }, "تاريخ بداية الفترة بعد تاريخ نهايتها."},
     });
 }
 

@@ -1,17 +1,22 @@
 // Two users of the sales invoices on one database, their actions released together, several
 // rounds, the stock, money and sales audits after each: the last unit sold twice, lines
 // added to one invoice at once, a line saved while the invoice is deleted, new invoices in
-// two stores, two sales against one credit limit, and one cash invoice paid twice.
+// two stores, two sales against one credit limit, one cash invoice paid twice, and one
+// invoice paid from the unpaid list open in both sessions.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "common/Registries.h"
+#include "payments/Cust_Pay.h"
 #include "sales/SalesTestSupport.h"
 #include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
+#include "sales/Search_Not_Paied_Sales_inv.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
+using tallyra::testing::ShownForm;
 using tallyra::testing::TScreenSession;
 
 namespace {
@@ -208,6 +213,43 @@ TEST_P(SalesRaces, ACashInvoicePaidTwiceHasOneReceipt) {
         EXPECT_EQ(Header("Amount", f.CurrentNumber()).AsCurrency(), Currency(6));
         ExpectSound();
         Other().Ui().CloseForm(g);
+    }
+}
+
+// Both users have the unpaid list open on the same invoice and take its receipt for the due
+// amount: the first receipt settles it, the second is refused naming the invoice, and
+// nothing of it is written.
+TEST_P(SalesRaces, AnInvoicePaidFromTwoUnpaidListsIsPaidOnce) {
+    Receive("A6", 100);
+    auto& inv = Open<TSalesInvoice>();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        NewInvoice(Ui(), inv, 1);
+        TypeLine(Ui(), inv, "A6", "5", "100");
+        Ui().Click(inv.btnSave2);
+        ASSERT_EQ(TakeMessage(), "");
+        const int invoice = inv.CurrentNumber();
+        const Currency net = Header("Net_cost", invoice).AsCurrency();
+        // The receipt each list starts for the invoice's due amount.
+        auto receiptFromList = [invoice](TScreenSession& s) -> TCustPay* {
+            s.Ui().Run([] { CallRegisteredProc("SelectNotPaiedSalesInvoice"); });
+            auto* list = dynamic_cast<TNotPaiedSalesForm*>(ShownForm(s.Module(), "NotPaiedSalesForm"));
+            if (!list || list->List.Locate("Trans_ID", invoice) < 0) return nullptr;
+            s.Ui().Click(list->btnOk);
+            return dynamic_cast<TCustPay*>(ShownForm(s.Module(), "CustPay"));
+        };
+        TCustPay* mine = receiptFromList(Session());
+        TCustPay* hers = receiptFromList(Other());
+        ASSERT_TRUE(mine && hers);
+        ASSERT_EQ(mine->db1.FieldByName("Credits").AsCurrency(), net);
+        ASSERT_EQ(hers->db1.FieldByName("Credits").AsCurrency(), net);
+        Race([&] { Ui().Click(mine->btnSave); }, [&] { Other().Ui().Click(hers->btnSave); });
+        EXPECT_EQ(OneRefused(), "Invoice number (" + std::to_string(invoice) + ") would be paid more than it still owes (0.00).");
+        EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Deleted = 0 And Source_id = ?", {invoice}), 1);
+        EXPECT_EQ(Header("Amount", invoice).AsCurrency(), net);
+        for (auto [ui, form] : {std::pair{&Ui(), mine}, std::pair{&Other().Ui(), hers}})
+            if (form->db1.State() != TDataSetState::dsBrowse) ui->Click(form->btnCancel);
+        ExpectSound();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/AskForRange.h"
 
+#include "common/DateCriteria.h"
 #include "common/DateTexts.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
@@ -23,7 +24,11 @@ TAskForRangeF::TAskForRangeF(ui::TUniSession& session) : ui::TUniForm(session, "
     xDateTo.ReadOnly = true;
     btnFrom.OnClick = [this] { PickDate(DateFrom, xDateFrom); };
     btnTo.OnClick = [this] { PickDate(DateTo, xDateTo); };
-    btnOk.OnClick = [this] { SetModalResult(ui::mrOk); };
+    btnOk.OnClick = [this] {
+        // Backwards the range would clear nothing, and the dialog would close as if it had.
+        CheckPeriodOrder(DateFrom, DateTo, this);
+        SetModalResult(ui::mrOk);
+    };
     btnCancel.OnClick = [this] { SetModalResult(ui::mrCancel); };
     Setup.Caption(*this, "الفترة", "Date range")
         .Caption(lblFrom, "من :", "From")

@@ -10,6 +10,7 @@
 #include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
 #include "shell/SessionConfig.h"
+#include "shell/WorkDatabases.h"
 
 namespace tallyra {
 namespace {
@@ -108,70 +109,81 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
         .Text([this](const std::string& t) { rgDatabase_A.Items = SplitText(t, '|'); },
               "إنشاء قاعدة بيانات جديدة|اختيار قاعدة بيانات موجودة|نقل قاعدة بيانات قديمة",
               "Create New Database|Choose Existed Database|Migrate an older database");
-    const std::pair<ui::TUniEdit*, std::pair<const char*, const char*>> hints[] = {
-        {&UserName, {"اسم المستخدم", "User name"}},
-        {&Password1, {"كلمة المرور", "Password"}},
-        {&Password2, {"تأكيد كلمة المرور", "Confirm password"}},
-        {&CbSqlServersList, {"اسم الخادم", "Server (host, host:port or socket folder)"}},
-        {&eUserName, {"اسم المستخدم", "User Name"}},
-        {&ePassword, {"كلمة السر", "Password"}},
-        {&xNewDBName, {"اسم قاعدة البيانات", "Database Name"}},
-        {&MAccessAdminUserName, {"اسم مدير النظام", "Admin User name"}},
-        {&MigrationAccessAdminPassword, {"كلمة مرور مدير النظام", "Admin Password"}},
-        {&MigrationSQLDBName, {"اسم قاعدة بيانات الخادم", "Server Database Name"}},
-        {&XDBDesc, {"وصف قاعدة البيانات", "Database Description"}},
-        {&XDBDesc_A, {"وصف قاعدة البيانات", "Database Description"}},
-        {&xNewDBName_A, {"اسم قاعدة البيانات", "Database Name"}},
-        {&xDBPath_A, {"مسار قاعدة البيانات", "Database Path"}},
-        {&MAccessAdminUserName2, {"اسم مدير النظام", "Admin User name"}},
-        {&MigrationAccessAdminPassword2, {"كلمة مرور مدير النظام", "Admin Password"}},
-        {&xNewDBName_A_2, {"اسم قاعدة البيانات الجديدة", "New Db Name"}},
-    };
-    for (const auto& [edit, text] : hints)
-        Setup.Text([e = edit](const std::string& t) { e->EmptyText = t; }, text.first, text.second);
+    Setup.Text([this](const std::string& t) { CbSqlServersList.EmptyText = t; },
+               "العنوان، أو العنوان:المنفذ، أو مجلد المقبس", "host, host:port or socket folder");
 
-    // Tall enough for the longest page (the file database's: its description, three choices
-    // and seven boxes) above the tool bar, so that no box lies on Next or Finish.
-    SetClientSize(560, 480);
+    // Every page is a heading, its choices, and rows of a caption beside its box, laid out
+    // from the top of the page down; the upload sits on the pages that list database files,
+    // in a row of its own. Tall enough for the longest page (the file database's) above the
+    // tool bar.
+    SetClientSize(620, 520);
     BorderStyle = ui::bsDialog;
     pnlTools.Align = ui::alBottom;
     pnlTools.Height = 40;
     btnPrev.SetBounds(8, 6, 90, 28);
-    btnCancel.SetBounds(250, 6, 90, 28);
-    btnNext.SetBounds(350, 6, 90, 28);
-    btnFinish.SetBounds(450, 6, 90, 28);
+    btnCancel.SetBounds(412, 6, 90, 28);
+    // Next and Finish take turns in one place.
+    btnNext.SetBounds(512, 6, 90, 28);
+    btnFinish.SetBounds(512, 6, 90, 28);
     pgCntr.Align = ui::alClient;
-    int y = 8;
-    auto place = [&y](ui::TUniControl& c, int height = 28) {
-        c.SetBounds(16, y, 520, height);
-        y += height + 6;
+    int y = 0;
+    auto place = [&y](ui::TUniControl& c, int height) {
+        c.SetBounds(16, y, 580, height);
+        y += height + 8;
     };
-    for (ui::TUniLabel* l : {&lblPage1, &lblPage2, &lblPage3, &lblPage4}) l->SetBounds(16, 8, 520, 22);
-    y = 36;
-    place(rgEngine, 70);
+    auto row = [this, &y](ui::TUniControl& box, const char* arabic, const char* english) {
+        auto& caption = *captions_.emplace_back(std::make_unique<ui::TUniLabel>(*box.Parent(), "lbl" + box.Name()));
+        caption.SetBounds(16, y + 4, 196, 20);
+        Setup.Caption(caption, arabic, english);
+        box.SetBounds(216, y, 380, 28);
+        y += 34;
+    };
+    struct Heading {
+        ui::TUniTabSheet& page;
+        ui::TUniLabel& label;
+        const char *tabArabic, *tabEnglish;
+    };
+    for (const Heading& h : {Heading{Page_1, lblPage1, "نوع قاعدة البيانات", "Database engine"},
+                             Heading{Page_2, lblPage2, "الخادم", "Database server"},
+                             Heading{Page_3, lblPage3, "قاعدة بيانات الخادم", "Server database"},
+                             Heading{Page_4, lblPage4, "قاعدة بيانات الملف", "File database"}}) {
+        h.label.SetBounds(16, 10, 580, 22);
+        Setup.Text([p = &h.page](const std::string& t) { p->Caption = t; }, h.tabArabic, h.tabEnglish);
+    }
+    y = 40;
+    place(rgEngine, 56);
     AdminGroup.Visible = false;
     place(lblAdmin, 22);
-    for (ui::TUniEdit* e : {&UserName, &Password1, &Password2}) place(*e);
+    row(UserName, "اسم المستخدم", "User name");
+    row(Password1, "كلمة المرور", "Password");
+    row(Password2, "تأكيد كلمة المرور", "Confirm password");
     UserName.MaxLength = 50;
-    y = 36;
-    place(CbSqlServersList);
-    place(rgAuth, 60);
-    place(eUserName);
-    place(ePassword);
-    y = 36;
-    place(rgDatabase, 80);
-    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
-             &xNewDBName, &ExistingSQLDbName, &MigrationDBAccessName, &MAccessAdminUserName,
-             &MigrationAccessAdminPassword, &MigrationSQLDBName, &XDBDesc})
-        place(*c);
-    y = 36;
-    place(XDBDesc_A);
-    place(rgDatabase_A, 80);
-    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
-             &xNewDBName_A, &xDBPath_A, &ExistedAccessDBName, &MigrationDBAccessName2, &MAccessAdminUserName2,
-             &MigrationAccessAdminPassword2, &xNewDBName_A_2})
-        place(*c);
-    UploadDB.SetBounds(16, 330, 300, 28);
+    y = 40;
+    row(CbSqlServersList, "اسم الخادم", "Server Name");
+    place(rgAuth, 56);
+    row(eUserName, "اسم المستخدم", "User Name");
+    row(ePassword, "كلمة السر", "Password");
+    y = 40;
+    place(rgDatabase, 76);
+    row(xNewDBName, "اسم قاعدة البيانات", "Database Name");
+    row(ExistingSQLDbName, "قاعدة البيانات الموجودة", "Existing database");
+    row(MigrationDBAccessName, "ملف قاعدة البيانات القديمة", "Old database file");
+    row(UploadDB, "رفع ملف قاعدة بيانات", "Upload a database file");
+    row(MAccessAdminUserName, "اسم مدير النظام", "Admin User name");
+    row(MigrationAccessAdminPassword, "كلمة مرور مدير النظام", "Admin Password");
+    row(MigrationSQLDBName, "اسم قاعدة بيانات الخادم", "Server Database Name");
+    row(XDBDesc, "وصف قاعدة البيانات", "Database Description");
+    y = 40;
+    row(XDBDesc_A, "وصف قاعدة البيانات", "Database Description");
+    place(rgDatabase_A, 76);
+    row(xNewDBName_A, "اسم قاعدة البيانات", "Database Name");
+    row(xDBPath_A, "مسار قاعدة البيانات", "Database Path");
+    row(ExistedAccessDBName, "ملف قاعدة البيانات", "Database file");
+    row(MigrationDBAccessName2, "ملف قاعدة البيانات القديمة", "Old database file");
+    row(UploadDB_A, "رفع ملف قاعدة بيانات", "Upload a database file");
+    row(MAccessAdminUserName2, "اسم مدير النظام", "Admin User name");
+    row(MigrationAccessAdminPassword2, "كلمة مرور مدير النظام", "Admin Password");
+    row(xNewDBName_A_2, "اسم قاعدة البيانات الجديدة", "New Db Name");
     for (ui::TUniEdit* e :
          {&Password1, &Password2, &ePassword, &MigrationAccessAdminPassword, &MigrationAccessAdminPassword2})
         e->Password = true;
@@ -190,19 +202,21 @@ TSelectNewConnectionForm::TSelectNewConnectionForm(TUniMainModule& module)
     rgAuth.OnClick = [this] { rbWinAuthClick(); };
     rgDatabase.OnClick = [this] { rbNewDBClick(); };
     rgDatabase_A.OnClick = [this] { rbAccessCLick(); };
-    UploadDB.Extensions = std::vector<std::string>(std::begin(kDatabaseFileTypes), std::end(kDatabaseFileTypes));
-    UploadDB.MaxFileSize = uint64_t(
-        IniFile(files.programIni).ReadInt("DatabaseSetup", "MaxUploadMB", kDefaultUploadMB) * 1024 * 1024);
-    UploadDB.OnCompleted = [this](const ui::TUploadedFile& file) {
-        if (!StillAllowed()) return;
-        // A name of the server's choosing, kept inside the files folder.
-        const std::filesystem::path target =
-            filesFolder_ / ("Uploaded_" + RandomHex(8) + file.Extension);
-        std::error_code ec;
-        std::filesystem::copy_file(file.Path, target, ec);
-        if (ec) WriteDebugLog("Connection wizard upload: " + ec.message());
-        FillFileLists();
-    };
+    const uint64_t maxUpload =
+        uint64_t(IniFile(files.programIni).ReadInt("DatabaseSetup", "MaxUploadMB", kDefaultUploadMB) * 1024 * 1024);
+    for (ui::TUniFileUpload* upload : {&UploadDB, &UploadDB_A}) {
+        upload->Extensions = std::vector<std::string>(std::begin(kDatabaseFileTypes), std::end(kDatabaseFileTypes));
+        upload->MaxFileSize = maxUpload;
+        upload->OnCompleted = [this](const ui::TUploadedFile& file) {
+            if (!StillAllowed()) return;
+            // A name of the server's choosing, kept inside the files folder.
+            const std::filesystem::path target = filesFolder_ / ("Uploaded_" + RandomHex(8) + file.Extension);
+            std::error_code ec;
+            std::filesystem::copy_file(file.Path, target, ec);
+            if (ec) WriteDebugLog("Connection wizard upload: " + ec.message());
+            FillFileLists();
+        };
+    }
     InitUniForm(*this, Setup, ui::bsDialog);
     UniFormCreate();
 }
@@ -284,7 +298,8 @@ void TSelectNewConnectionForm::NextClick() {
         if (rgEngine.ItemIndex == kFileEngine) {
             rgDatabase_A.ItemIndex = kNewDatabase;
             rbAccessCLick();
-            xDBPath_A.Text = filesFolder_.string() + "/";
+            // The folder with one trailing delimiter, whether or not its name has one.
+            xDBPath_A.Text = (filesFolder_ / "").lexically_normal().string();
             FillFileLists();
             ShowPage(Page_4);
         } else {
@@ -337,8 +352,9 @@ void TSelectNewConnectionForm::rbNewDBClick() {
     ExistingSQLDbName.SetText("");
     xNewDBName.Enabled = option == kNewDatabase;
     ExistingSQLDbName.Enabled = option == kExistingDatabase;
-    for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
-             &MigrationDBAccessName, &MAccessAdminUserName, &MigrationAccessAdminPassword, &MigrationSQLDBName})
+    for (ui::TUniControl* c :
+         std::initializer_list<ui::TUniControl*>{&MigrationDBAccessName, &UploadDB, &MAccessAdminUserName,
+                                                 &MigrationAccessAdminPassword, &MigrationSQLDBName})
         c->Enabled = option == kMigration;
     if (option == kExistingDatabase) FillServerDatabases();
     if (option == kMigration) FillFileLists();
@@ -352,6 +368,7 @@ void TSelectNewConnectionForm::rbAccessCLick() {
     MAccessAdminUserName2.Text = "admin";
     xNewDBName_A.Enabled = option == kNewDatabase;
     ExistedAccessDBName.Enabled = option == kExistingDatabase;
+    UploadDB_A.Enabled = option != kNewDatabase;
     for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{
              &MigrationDBAccessName2, &MAccessAdminUserName2, &MigrationAccessAdminPassword2, &xNewDBName_A_2})
         c->Enabled = option == kMigration;
@@ -365,9 +382,8 @@ std::vector<std::string> TSelectNewConnectionForm::DatabaseFiles() const {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (it.depth() > 2) it.disable_recursion_pending();
         if (it->is_symlink() || !it->is_regular_file() || !IsDatabaseFile(it->path())) continue;
-        const std::string name = it->path().filename().string();
-        // Work files of migrations under way.
-        if (name.rfind(".migrating-", 0) == 0 || name.rfind("migrating-", 0) == 0) continue;
+        // Databases under way, or left by a build that was killed.
+        if (IsWorkFile(it->path())) continue;
         out.push_back(std::filesystem::relative(it->path(), filesFolder_).generic_string());
     }
     std::sort(out.begin(), out.end());

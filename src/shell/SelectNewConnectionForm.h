@@ -86,6 +86,7 @@ public:
     ui::TUniEdit MAccessAdminUserName{Page_3, "MAccessAdminUserName"};
     ui::TUniEdit MigrationAccessAdminPassword{Page_3, "MigrationAccessAdminPassword"};
     ui::TUniEdit MigrationSQLDBName{Page_3, "MigrationSQLDBName"};
+    ui::TUniFileUpload UploadDB{Page_3, "UploadDB"};  // puts an old database file into the list
     ui::TUniEdit XDBDesc{Page_3, "XDBDesc"};
     // 4: the file database.
     ui::TUniTabSheet Page_4{pgCntr, "Page_4"};
@@ -99,8 +100,7 @@ public:
     ui::TUniEdit MAccessAdminUserName2{Page_4, "MAccessAdminUserName2"};
     ui::TUniEdit MigrationAccessAdminPassword2{Page_4, "MigrationAccessAdminPassword2"};
     ui::TUniEdit xNewDBName_A_2{Page_4, "xNewDBName_A_2"};
-    // Putting a database file into the files folder.
-    ui::TUniFileUpload UploadDB{*this, "UploadDB"};
+    ui::TUniFileUpload UploadDB_A{Page_4, "UploadDB_A"};  // puts a database file into the lists
 
     // Handlers.
     void Button_Click(ui::TUniButton& sender);
@@ -135,6 +135,7 @@ private:
     std::filesystem::path filesFolder_;
     std::unique_ptr<TMMConnectionSettings> settings_;
     std::unique_ptr<TOrvinAdoConnection> manager_;
+    std::vector<std::unique_ptr<ui::TUniLabel>> captions_;  // the boxes' captions, beside them
 };
 
 }  // namespace tallyra

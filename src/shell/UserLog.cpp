@@ -2,6 +2,7 @@
 
 #include "common/AppLog.h"
 #include "common/DataFrTools.h"
+#include "common/DateCriteria.h"
 #include "common/Messages.h"
 #include "common/ReportDataSet.h"
 #include "common/ReportLoading.h"
@@ -72,6 +73,7 @@ void TUserLog::Search() {
     // A blank box is no bound: the widest range stands in for it.
     const int32_t from = xDateFrom.Text().empty() ? 0 : DateFrom;
     const int32_t to = xDateTo.Text().empty() ? 99991231 : DateTo;
+    CheckPeriodOrder(from, to, this);
     OpenQueryMain(db,
                   "Select secLog.Log_date, secLog.Log_time, secLog.User_id, secLog.OP_Remarks, secLog.Sec_ID, "
                   "secUsers.User_name From secLog Inner Join secUsers On (secLog.User_id = secUsers.User_id) "

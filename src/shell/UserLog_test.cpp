@@ -87,6 +87,31 @@ TEST_P(UserLogTest, ClearLogDeletesOnlyThatUsersRangeBothDaysIncluded) {
               20240120);
 }
 
+// A range picked backwards would find nothing, or clear nothing while the dialog closed as
+// if it had: refused, the list and the log as they were, the dialog still open.
+TEST_P(UserLogTest, RangesPickedBackwardsAreRefused) {
+    TUserLog& f = Open(5);
+    Ui().Run([&] {
+        f.DateFrom = 20240110;
+        f.DateTo = 20240105;
+        f.xDateFrom.Text = "20240110";
+        f.xDateTo.Text = "20240105";
+    });
+    Ui().Click(f.btnSearch);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, "The range starts after it ends.");
+    Ui().Answer(ui::mrOk);
+    EXPECT_EQ(f.db.RecordCount(), 4);
+
+    TAskForRangeF& range = AskToClear(f, 20240110, 20240105);
+    Ui().Click(range.btnOk);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs()[0].Text, "The range starts after it ends.");
+    Ui().Answer(ui::mrOk);
+    EXPECT_TRUE(FormShown(Ui(), range.Id()));
+    EXPECT_EQ(Rows(5), 4);
+}
+
 // A clear the database fails tells the user so, in plain words, and deletes nothing.
 TEST_P(UserLogTest, AClearTheDatabaseFailsIsShownAndDeletesNothing) {
     TUserLog& f = Open(5);

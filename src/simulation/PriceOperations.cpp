@@ -6,7 +6,8 @@
 // the sale is paid in cash. Sales on terms made before a repricing are given back at what
 // they were charged (ReturnOperations.cpp). A cash invoice left unpaid, given back in part
 // and then paid takes in what it charged less what the return credited. The web shop's page
-// and an item's page show the web price the seeding gave an item, else its list price.
+// and an item's page show the web price the seeding gave an item, else its list price, and the
+// tax the shared settings add to it.
 #include "masterdata/Item_Edit.h"
 #include "pos/Pos_Invoice.h"
 #include "pos/Sales_POS_Reject.h"
@@ -99,15 +100,14 @@ int32_t LastSalesRow(db::Connection& db, int32_t store, int type, int32_t number
     return v.IsNothing() ? 0 : v.AsInt();
 }
 
-// What the web shop shows an item for: the web price the seeding gave it, else its base
-// unit's list price; the shop's shared settings, which the seeding leaves as they come,
-// add no tax.
-Currency WebShown(TModel& m, const std::string& item) {
+}  // namespace
+
+Currency WebPrice(TModel& m, const std::string& item) {
     const auto web = SeededWebPrices().find(item);
     return web != SeededWebPrices().end() ? Qty(web->second) : m.listPrices[{item, 1}];
 }
 
-}  // namespace
+Currency WebTaxOf(const TModel& m, Currency price) { return Product(price, m.webTax / Currency(100)); }
 
 // On the item's screen, a unit's price retyped: taken unless below nothing.
 TOutcome Reprice(TShop& shop, TActor& a, TDraw& d) {
@@ -395,7 +395,8 @@ TOutcome WebItemPage(TShop& shop, TActor& a, TDraw& d) {
     std::set<std::string> offered;
     for (const TMasterLayOut::TCard& card : page->Cards()) {
         offered.insert(card.ItemId);
-        const Currency want = WebShown(m, card.ItemId);
+        const Currency price = WebPrice(m, card.ItemId);
+        const Currency want = price + WebTaxOf(m, price);
         const std::string caption = card.Price ? card.Price->Caption() : std::string();
         if (card.UnitPrice + card.Tax != want || caption.find(" : " + want.ToString() + "  ") == std::string::npos)
             m.shownWrong.push_back("the shop's card of " + card.ItemId + " shows \"" + caption + "\", the model says " +
@@ -420,11 +421,11 @@ TOutcome WebItemPage(TShop& shop, TActor& a, TDraw& d) {
         return out;
     }
     const std::string caption = itemPage->Price_.Caption();
-    const Currency want = WebShown(m, item);
+    const Currency want = WebPrice(m, item), tax = WebTaxOf(m, want);
     if (caption.find(" " + want.ToString() + " : ") == std::string::npos ||
-        caption.find(" " + Currency().ToString() + "   ") == std::string::npos)
+        caption.find(" " + tax.ToString() + "   ") == std::string::npos)
         m.shownWrong.push_back("the page of " + item + " shows \"" + caption + "\", the model says " + want.ToString() +
-                               " and no tax");
+                               " and a tax of " + tax.ToString());
     CloseIfShown(ui, *itemPage, out.messages);
     return out;
 }

@@ -4,6 +4,7 @@
 // bookings screen. Each keeps the model of what the stores and the orders hold from what
 // the shop accepted: an order holds the base units its lines booked until it is cancelled.
 #include <algorithm>
+#include <functional>
 
 #include "common/DocumentForm.h"
 #include "masterdata/MasterDataTestSupport.h"
@@ -138,17 +139,33 @@ bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& i
     return true;
 }
 
-// The cart window as the main form's cart button opens it. It never asks for more of a
-// line than the store holds in whole pieces (at most 5000): the model's lines come down to
-// that as it opens.
-TCartForm* OpenCart(TShop& shop, TActor& a, TOutcome& out) {
+// The cart window never asks for more of a line than the store holds in whole pieces (at
+// most 5000): the model's lines come down to that each time it shows the cart.
+void CartShown(TShop& shop, TActor& a) {
     for (auto& [item, line] : shop.Model().cart) {
         const int64_t whole = std::clamp<int64_t>(shop.Model().Stock(a.spec->store, item).Trunc(), 0, 5000);
         line.qty = Currency::FromInt64(std::clamp<int64_t>(line.qty.Trunc(), 0, whole));
     }
+}
+
+// The cart window as the main form's cart button opens it.
+TCartForm* OpenCart(TShop& shop, TActor& a, TOutcome& out) {
+    CartShown(shop, a);
     a.session->Ui().Click(a.session->Module().Form<TMainForm>().btnCart);
     TakeMessages(a.session->Ui(), out.messages);
     return Shown<TCartForm>(a.session->Module());
+}
+
+// What the cart comes to by the model: each line's pieces at the web price and the tax the
+// shop's settings add to it.
+Currency ModelCartTotal(TShop& shop) {
+    TModel& m = shop.Model();
+    Currency total;
+    for (const auto& [item, line] : m.cart) {
+        const Currency price = WebPrice(m, item);
+        total += Product(line.qty, price + WebTaxOf(m, price));
+    }
+    return total;
 }
 
 // The cart window offers each line in pieces as many as its store holds by the model, whole
@@ -189,23 +206,111 @@ bool ToldShort(const std::vector<std::string>& messages, Currency booked, Curren
     });
 }
 
+// "Make Order" in the cart window, pressed while it shows the cart: an order made from the
+// press books what it showed. A cart changed since it was shown (the shop's tax saved
+// meanwhile) is shown afresh and refused; the customer reads it and presses again. The
+// checkout she reached, and in shown the cart's total at her last press; null when she
+// reached none.
+TCartPayment* PressCartOrder(TShop& shop, TActor& a, TOutcome& out, std::string& shown) {
+    TUiTester& ui = a.session->Ui();
+    for (int press = 0; press < 2; ++press) {
+        TCartForm* cart = Shown<TCartForm>(a.session->Module());
+        if (!cart) break;
+        if (press > 0) {
+            out.text += " the cart was shown afresh;";
+            CartShown(shop, a);
+        }
+        shown = cart->View() && cart->View()->TotalLabel() ? cart->View()->TotalLabel()->Caption() : std::string();
+        ui.Click(cart->btnCart);
+        TakeMessages(ui, out.messages);
+        if (!Shown<TCartForm>(a.session->Module())) break;
+    }
+    if (TCartForm* cart = Shown<TCartForm>(a.session->Module())) ui.CloseForm(*cart);
+    return Shown<TCartPayment>(a.session->Module());
+}
+
+// The order booked what the cart showed, by the model's own arithmetic: the total the cart
+// showed at the press is the model's cart at the web prices and the shop's tax, and the
+// booking's lines and header carry the pieces booked at those prices and that tax.
+void CheckBookedAsShown(TShop& shop, int32_t store, int32_t number, const std::string& shown, Currency cartTotal,
+                        const std::map<std::string, Currency>& booked) {
+    TModel& m = shop.Model();
+    const std::string order = "web order " + std::to_string(number) + " of store " + std::to_string(store);
+    if (shown.find(" " + cartTotal.ToString() + "  ") == std::string::npos)
+        m.shownWrong.push_back("the cart showed \"" + shown + "\" when " + order + " was made, the model says " +
+                               cartTotal.ToString());
+    Currency items, tax;
+    for (const auto& [item, qty] : booked) {
+        const Currency price = WebPrice(m, item);
+        items += Product(qty, price);
+        tax += Product(qty, WebTaxOf(m, price));
+    }
+    db::Connection& db = shop.Db();
+    const db::RecordSet header = db.Query(
+        "Select Items_cost, TaxAmount, TaxPercent, Net_cost From Trans_a Where Trans_type = 9 And Store_id = ? And "
+        "Trans_ID = ?",
+        {store, number});
+    const auto figure = [&](size_t column) { return Currency::FromDouble(header.Value(0, column).AsFloat()); };
+    if (header.Empty() || figure(0) != items || figure(1) != tax || figure(2) != m.webTax || figure(3) != items + tax)
+        m.shownWrong.push_back(order + " was booked at " +
+                               (header.Empty() ? std::string("nothing")
+                                               : figure(0).ToString() + " + tax " + figure(1).ToString() + " (" +
+                                                     figure(2).ToString() + "%) = " + figure(3).ToString()) +
+                               ", the cart showed " + items.ToString() + " + tax " + tax.ToString() + " (" +
+                               m.webTax.ToString() + "%)");
+    const db::RecordSet lines = db.Query(
+        "Select Item_id, TaxAmount, TaxPercent, Unit_qty From Trans_b Where Trans_type = 9 And Store_id = ? And "
+        "Trans_id = ?",
+        {store, number});
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const std::string item = lines.Value(r, 0).AsString();
+        const Currency lineTax = Currency::FromDouble(lines.Value(r, 1).AsFloat());
+        const Currency percent = Currency::FromDouble(lines.Value(r, 2).AsFloat());
+        const Currency want = WebTaxOf(m, WebPrice(m, item));
+        if (lineTax != want || percent != m.webTax)
+            m.shownWrong.push_back(order + " books " + item + " with a tax of " + lineTax.ToString() + " (" +
+                                   percent.ToString() + "%), the cart showed " + want.ToString() + " (" +
+                                   m.webTax.ToString() + "%)");
+    }
+}
+
 // "Make Order" in the cart window, then in the checkout; the orders it made join the model.
 // What the order must book is the model's own decision: each cart line (see TModel::cart)
 // as far as the store holds it by the model, a line short of stock told to the customer,
 // and no order at all when nothing could be booked. The checkout says which number the
-// booking took, the one thing the model cannot know.
-void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
+// booking took, the one thing the model cannot know. atCheckout runs once the checkout is
+// open, before its "Make Order".
+void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()>& atCheckout = {}) {
     TUiTester& ui = a.session->Ui();
-    ui.Click(cart.btnCart);
-    TakeMessages(ui, out.messages);
-    if (Shown<TCartForm>(a.session->Module())) ui.CloseForm(cart);
-    auto* pay = Shown<TCartPayment>(a.session->Module());
+    std::string shown;
+    TCartPayment* pay = PressCartOrder(shop, a, out, shown);
     if (!pay) {
         out.text += " no checkout";
         return;
     }
+    if (atCheckout) atCheckout();
     TModel& model = shop.Model();
     const int32_t store = a.spec->store;
+    db::Connection& db = shop.Db();
+    const auto orders = [&] { return db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64(); };
+    const int64_t before = orders();
+    size_t seen = out.messages.size();
+    ui.Click(pay->btnCart);
+    TakeMessages(ui, out.messages);
+    // A cart changed since the cart window showed it is shown again rather than booked: she
+    // reads it and orders again.
+    if (orders() == before && Shown<TCartForm>(a.session->Module())) {
+        out.text += " the checkout showed the cart afresh;";
+        CartShown(shop, a);
+        pay = PressCartOrder(shop, a, out, shown);
+        if (!pay) {
+            out.text += " no checkout";
+            return;
+        }
+        seen = out.messages.size();
+        ui.Click(pay->btnCart);
+        TakeMessages(ui, out.messages);
+    }
     std::map<std::string, Currency> booking;
     std::vector<std::pair<Currency, Currency>> shortOf;  // booked, wanted
     for (const auto& [item, line] : model.cart) {
@@ -214,13 +319,8 @@ void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
         if (booked > Currency()) booking[item] = booked;
         if (booked < line.qty) shortOf.emplace_back(booked, line.qty);
     }
-    db::Connection& db = shop.Db();
-    const int64_t before = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64();
-    const size_t seen = out.messages.size();
-    ui.Click(pay->btnCart);
-    TakeMessages(ui, out.messages);
     const std::vector<std::string> told(out.messages.begin() + long(seen), out.messages.end());
-    const bool made = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64() > before;
+    const bool made = orders() > before;
     for (const auto& [booked, wanted] : shortOf)
         if (!ToldShort(told, booked, wanted))
             model.shownWrong.push_back("the checkout booked " + booked.ToString() + " of " + wanted.ToString() +
@@ -231,11 +331,14 @@ void MakeOrder(TShop& shop, TActor& a, TCartForm& cart, TOutcome& out) {
         const auto own = std::find_if(bookings.begin(), bookings.end(),
                                       [&](const TTStock::TWebBooking& b) { return b.store == store; });
         const int32_t number = own == bookings.end() ? 0 : own->number;
+        CheckBookedAsShown(shop, store, number, shown, ModelCartTotal(shop), booking);
         TWebOrderModel order;
         order.store = store;
         out.text += " order " + std::to_string(number) + " of store " + std::to_string(store) + ":";
         for (const auto& [item, qty] : booking) {
             order.lines[item] = qty;
+            const Currency price = WebPrice(model, item);
+            order.shown[item] = {price, WebTaxOf(model, price)};
             model.stock[{store, item}] -= qty;
             out.text += " " + qty.ToString() + " " + item;
         }
@@ -276,7 +379,39 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
         const TCartLayOut::TLine& line = d.Of(cart->View()->Lines());
         if (line.Qty) ChooseQuantity(shop, a, line, d.Below(line.Qty->ItemCount()), out);
     }
-    MakeOrder(shop, a, *cart, out);
+    MakeOrder(shop, a, out);
+    return out;
+}
+
+TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    const Currency percent = *Currency::Parse(d.Of(std::vector<std::string>{"0", "5", "7.5", "12.5", "15"}));
+    static const char* const moments[] = {"before her cart window opens", "while her cart window shows the cart",
+                                          "once she went on to the checkout"};
+    const int when = d.Below(3);
+    out.text = "the shop's tax saved as " + percent.ToString() + "% in another session " + moments[when] + ";";
+    const auto saveTax = [&] {
+        testing::TScreenSession clerk(*a.session, false);
+        clerk.Ui().Run([&] {
+            clerk.Module().LoadSettings(0);
+            clerk.Module().SetupData.SalesTax = percent;
+            clerk.Module().SaveSettings(0);
+        });
+        shop.Model().webTax = percent;
+    };
+    TMasterLayOut* page = ShopPage(a, out);
+    const int picks = 1 + d.Below(2);
+    for (int p = 0; p < picks && page; ++p)
+        AddToCart(shop, a, *page, d.Of(std::vector<std::string>{"A1", "A2", "A4"}), 1 + d.Below(2), out);
+    if (when == 0) saveTax();
+    TCartForm* cart = OpenCart(shop, a, out);
+    if (!cart) {
+        out.text += " no cart window";
+        return out;
+    }
+    CheckAvailability(shop, *cart);
+    if (when == 1) saveTax();
+    MakeOrder(shop, a, out, when == 2 ? std::function<void()>(saveTax) : std::function<void()>());
     return out;
 }
 
@@ -530,7 +665,7 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
         sell();
         fillCart();
     }
-    if (cart) MakeOrder(shop, customer, *cart, out);
+    if (cart) MakeOrder(shop, customer, out);
     const Variant now = shop.Db().Scalar(
         "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ?", {store, item});
     const Currency left = now.IsNothing() ? Currency() : now.AsCurrency();

@@ -30,7 +30,9 @@ std::string Text(Tx60ADODataSet& row, std::string_view field) { return TrimCopy(
 void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     if (!items.Locate("Item_ID", Variant(line.Item_id))) return;
     TUniMainModule& m = UniMainModule();
-    const TAppSetupDataRec& settings = m.SetupData;
+    // The shared settings as saved now, not the session's copy of them: another session may
+    // have changed the tax or the shop's store since this one began.
+    const TAppSetupDataRec settings = ShopSettings(m);
     line.Cust_ID = m.UserInfo.User_ID;
     line.cmpType.clear();
     line.UnitcmpName.clear(), line.QtycmpName.clear(), line.pricecmplbl.clear();
@@ -58,8 +60,7 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     line.Pur_Off_Store_id = line.Pur_Off_Trans_id = line.Pur_Off_Trans_Type = 0;
     line.Deleted = false;
     line.Serial_id = line.Return_id = 0;
-    line.TaxAmount = TaxOf(settings, line.Price);
-    line.TaxPercent = settings.SalesTax;
+    TaxCartLine(line, settings);
     line.Name_a = Text(items, "Name_a"), line.Name_e = Text(items, "Name_e");
     line.Group_id = FieldAsInt(items.FieldByName("Group_id"));
     line.WebSiteShotDesc = Text(items, "WebSiteShotDesc");
@@ -71,6 +72,19 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     // The stock on hand over all batches; a session without its engine sees none.
     line.CurrentQty = m.Stock ? m.Stock->GetCurrentQuantity(line.Store_id, line.Item_id, 0, 0) : Currency();
     if (line.CurrentQty == Currency()) line.Qty = Currency();
+}
+
+void RepriceCartLine(TCart& line, const TAppSetupDataRec& settings) {
+    TUniMainModule& m = UniMainModule();
+    line.WebSitePrice = VarAsCurr(m.Conn.DLookup("Items", "WebSitePrice", "Item_id = ?", {Variant(line.Item_id)}));
+    line.Price = GetUnitSalesPrice(m.Conn, line.Item_id, int16_t(line.Unit_id), line.Unit_qty, line.MainUnit_id,
+                                   line.WebSitePrice);
+    TaxCartLine(line, settings);
+}
+
+void TaxCartLine(TCart& line, const TAppSetupDataRec& settings) {
+    line.TaxAmount = TaxOf(settings, line.Price);
+    line.TaxPercent = settings.SalesTax;
 }
 
 }  // namespace tallyra

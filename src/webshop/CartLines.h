@@ -12,13 +12,24 @@
 namespace tallyra {
 
 class Tx60ADODataSet;
+struct TAppSetupDataRec;
 
 // Locates the row whose Item_ID equals the line's Item_id (exact text) and fills the line
-// from it and the session (customer, store, settings, stock); a dataset without the item
+// from it and the session (customer, store, stock) and the shop's settings as they are saved
+// now (ShopSettings: the store and the tax); a dataset without the item
 // leaves the line unchanged. The item dataset carries the item's columns (Name_a, Name_e,
 // Group_id, Unit_id, WebSitePrice, WebSiteShotDesc, WebSiteDescription) and the names
 // joined to it (Group_name, Group_name_E, UnitNameA, UnitNameE, Vendor_name, Vendor_nameE,
 // CountryName_a, CountryName_e).
 void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items);
+
+// The line's unit factor and price as the shop asks them now (the item's web price and the
+// chosen unit's factor as saved, which staff may have changed since the line was added),
+// and its tax by these settings.
+void RepriceCartLine(TCart& line, const TAppSetupDataRec& settings);
+
+// The line's tax by these settings: its amount on the line's price and the percent beside
+// it, as the cart shows them and the order books them.
+void TaxCartLine(TCart& line, const TAppSetupDataRec& settings);
 
 }  // namespace tallyra

@@ -1,5 +1,6 @@
 #include "webshop/CartLines.h"
 
+#include "common/AppSettings.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/Tx60ADODataSet.h"
@@ -27,8 +28,12 @@ protected:
             "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
             "Values (1, 'A1', 7, 20251231, 10, 3, 0), (1, 'A1', 8, 20261231, 2, 0, 0)");
         Module().Stock = TTStock::CreateUser(Conn());
-        Module().SetupData.SalesTax = Currency(15);
-        Module().SetupData.WebDStoreNo = " 4 ";
+        // The shop's settings are the shared ones as saved; the session's own copy, read when
+        // it began, is older.
+        WriteSettingRow(Conn(), 250, "SalesTax", Variant(15), 0);
+        WriteSettingRow(Conn(), 253, "WebDStoreNo", Variant(" 4 "), 0);
+        Module().SetupData.SalesTax = Currency(10);
+        Module().SetupData.WebDStoreNo = "1";
         items_ = std::make_unique<Tx60ADODataSet>(&Conn());
         items_->CommandText =
             "Select Items.Item_ID, Items.Name_a, Items.Name_e, Items.Group_id, Items.Unit_id, Items.WebSitePrice, "

@@ -1,12 +1,16 @@
 #include "webshop/Cart_Form.h"
 
+#include <algorithm>
+
 #include "common/AppLog.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/ShopView.h"
 #include "platform/ui/FrameRegistry.h"
 #include "shell/MainModule.h"
+#include "webshop/CartLines.h"
 #include "webshop/DynCart_unit.h"
+#include "webshop/ShopCatalogue.h"
 
 namespace tallyra {
 namespace {
@@ -66,10 +70,47 @@ void TCartForm::btnCartClick() {
         if (TShopHost* host = SessionShopHost()) host->MakeCustLogin();
         return;
     }
+    ConfirmCartAsShown(module_);
     CallRegisteredProc(kCheckoutCommand);
     Close();
 }
 
 void ShowCartList() { UniMainModule().Form<TCartForm>().ShowModal(); }
+
+TCartForm* ShownCartForm(TUniMainModule& module) {
+    for (ui::TUniForm* form : module.ShownForms())
+        if (auto* cart = dynamic_cast<TCartForm*>(form)) return cart;
+    return nullptr;
+}
+
+void ConfirmCartAsShown(TUniMainModule& module) {
+    TCartList& cart = module.CartList;
+    std::vector<std::string> items;
+    for (const TCart& line : cart.Cart) items.push_back(line.Item_id);
+    std::string refusal;
+    // An item deleted or withdrawn meanwhile is named as the cart showed it.
+    for (const std::string& gone : ItemsNoLongerOffered(module, items)) {
+        const TCart& line =
+            *std::find_if(cart.Cart.begin(), cart.Cart.end(), [&](const TCart& l) { return l.Item_id == gone; });
+        const std::string name = module.BiText(line.Name_a, line.Name_e);
+        const std::string shown = name.empty() ? gone : name;
+        refusal += module.BiText("الصنف " + shown + " لم يعد معروضاً وتم حذفه من العربة.",
+                                 shown + " is no longer offered and was taken out of your cart.") +
+                   "\n";
+        RemoveFromCart(cart, gone);
+    }
+    const TAppSetupDataRec settings = ShopSettings(module);
+    // Prices, unit factors and the tax as saved now: a cart shown with others is shown again.
+    for (TCart& line : cart.Cart) RepriceCartLine(line, settings);
+    if (refusal.empty() && CartAsShown(cart)) return;
+    if (TShopHost* host = SessionShopHost()) host->UpdateCartCaption();
+    if (TCartForm* shown = ShownCartForm(module))
+        shown->FillCart();
+    else
+        ShowCartList();
+    ShowErrorAbort(refusal + module.BiText("تغيرت عربة التسوق منذ عرضها: راجعها ثم اضغط \"اتمام الطلب\" مرة أخرى.",
+                                           "Your cart has changed since it was shown: check it and press \"Make "
+                                           "Order\" again."));
+}
 
 }  // namespace tallyra

@@ -37,5 +37,14 @@ private:
 
 // The command "CartListInvoice": the session's cart window, shown modally.
 void ShowCartList();
+// The session's cart window while it is shown; null when it is not.
+TCartForm* ShownCartForm(TUniMainModule& module);
+
+// What an order may take: the cart as the cart window last showed it. The lines whose items
+// the shop no longer offers leave the cart, and every line takes its tax by the shop's
+// settings as saved now (another session or server may have changed them since the cart was
+// shown). When the cart is then not what was shown, the cart window shows it as it now
+// stands and the order is refused with what changed (the message, then the silent abort).
+void ConfirmCartAsShown(TUniMainModule& module);
 
 }  // namespace tallyra

@@ -16,6 +16,8 @@
 #include "platform/rtl/Text.h"
 #include "sales/Rep442_1_Booking.h"
 #include "shell/MainModule.h"
+#include "webshop/Cart_Form.h"
+#include "webshop/ShopCatalogue.h"
 
 namespace tallyra {
 
@@ -168,6 +170,8 @@ void TCartPayment::btnCartClick() {
     if (!module_.CustomerLoggedIn()) return;
     TCartList& cart = module_.CartList;
     if (cart.Cart.empty()) ShowErrorAbort(module_.BiText("العربة فارغة.", "The cart is empty."), this);
+    // Booked is what the cart window showed, at the tax as saved now.
+    ConfirmCartAsShown(module_);
     const int32_t customer = module_.UserInfo.User_ID;
     Currency items, tax, net;
     std::vector<TTStock::TBookingShortfall> shortfalls;
@@ -195,13 +199,14 @@ void TCartPayment::btnCartClick() {
     xItems_cost.Text = items.ToString();
     xTax_Amount.Text = tax.ToString();
     xNet_cost.Text = net.ToString();
-    cart.Cart.clear();
+    cart = TCartList{};
     if (TShopHost* host = SessionShopHost()) host->UpdateCartCaption();
     UniLabel4.Caption = RTL() ? "انتظار الاجراء" : "Waiting- Processing";
     btnPrint.Enabled = true;
     OpenOrderLines();
 
-    const TAppSetupDataRec& settings = module_.SetupData;
+    // The mail and the order message as the shop's settings say now, as the cart's tax.
+    const TAppSetupDataRec settings = ShopSettings(module_);
     const Variant email = module_.Conn.DLookup("Customers", "EMail", "Cust_id = ?", {customer});
     const std::string to = email.IsNothing() ? std::string() : email.AsString();
     const std::string subject = module_.BiText("طلب شراء", "Purchase Order");

@@ -8,6 +8,7 @@
 #include "lib/TextUtils.h"
 #include "platform/mail/SmtpListener.h"
 #include "reports/PrintTestSupport.h"
+#include "webshop/Item_WebDetails.h"
 #include "webshop/ShopTestSupport.h"
 
 namespace tallyra {
@@ -32,17 +33,18 @@ protected:
         Ui().Run([&] { Form().RefreshShopView(); });
         Db().Execute("Update Customers Set EMail = 'mona@example.com' Where Cust_id = 15");
     }
-    void Add(const std::string& item) { Ui().Click(*Card(item).AddToCart); }
-    TCartPayment& Checkout() {
-        Ui().Run([] { ShowCartPayment(); });
-        return Module().Form<TCartPayment>();
+    void SaveTaxElsewhere(int percent) {
+        SaveSettingElsewhere([&](TAppSetupDataRec& s) { s.SalesTax = Currency(percent); });
     }
+    // The shop's mail settings as the staff save them.
     void MailTo(int port, bool on = true) {
-        Module().SetupData.AllowMailSender = on;
-        Module().SetupData.MailSenderAdress = "shop@example.com";
-        Module().SetupData.MailSenderPassword = "";
-        Module().SetupData.MailHost = "127.0.0.1";
-        Module().SetupData.MailPort = port;
+        SaveSettingElsewhere([&](TAppSetupDataRec& s) {
+            s.AllowMailSender = on;
+            s.MailSenderAdress = "shop@example.com";
+            s.MailSenderPassword = "";
+            s.MailHost = "127.0.0.1";
+            s.MailPort = port;
+        });
     }
     int Count(const char* sql) { return Db().Scalar(sql).AsInt(); }
 };
@@ -112,13 +114,13 @@ TEST_P(CheckoutTest, MailFailuresNeverStopTheOrder) {
 TEST_P(CheckoutTest, NothingReservedKeepsTheCartAndSaysWhatIsShort) {
     Add("A2");
     Add("A2");
+    TCartPayment& f = Checkout();
     // Another customer books all of store 1's pepper meanwhile.
     TCart line = Module().CartList.Cart.front();
     line.Qty = 8;
     TCartList other{{line}};
     Currency items, tax, net;
     ASSERT_EQ(Module().Stock->InserWebCustBook(other, 16, items, tax, net), 1);
-    TCartPayment& f = Checkout();
     Ui().Click(f.btnCart);
     EXPECT_EQ(TakeMessages(),
               (std::vector<std::string>{"None of the items could be reserved.\nPepper: 0 of 2 reserved."}));
@@ -144,6 +146,147 @@ TEST_P(CheckoutTest, TwoStoresTwoBookingsEachPrintedFromItsStore) {
     EXPECT_EQ(f.db2.RecordCount(), 2);
     const std::string text = testing::ShownPdfText(Ui(), [&] { Ui().Click(f.btnPrint); });
     EXPECT_NE(text.find("Second"), std::string::npos) << text;  // the last booking, of store 2
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// The customer's session read 15 % when it began; staff save 5 % in another session. The cart
+// shows every line at 5 %, the line added before the save, the line added after it and a line
+// whose unit changed, and the order is booked at what the cart showed: the lines' tax and
+// percent and the header's.
+TEST_P(CheckoutTest, BookedAtTheTaxTheCartShowed) {
+    SetSetting(250, "SalesTax", "15");
+    Add("A2");  // 5
+    SaveTaxElsewhere(5);
+    Add("A1");  // 2, then a box of 12 at 24
+    OpenCart();
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  7.35  SAR");
+    Ui().SetItemIndex(*Line("A1").Unit, 1);
+    Ui().Change(*Line("A1").Unit);
+    EXPECT_EQ(Line("A1").Price->Caption(), "25.2  SAR");
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  30.45  SAR");
+    Ui().Click(Module().Form<TCartForm>().btnCart);
+    TCartPayment& f = Module().Form<TCartPayment>();
+    Ui().Click(f.btnCart);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your order will be delivered to you within two hours"}));
+    ASSERT_EQ(f.BookingNumber(), 1);
+    EXPECT_EQ(Header(1), (std::vector<Currency>{29, *Currency::Parse("1.45"), 5, *Currency::Parse("30.45")}));
+    EXPECT_EQ(BookedLines(1), (std::vector<std::string>{"A2 1 5 0.25 5", "A1 1 24 1.2 5"}));
+    EXPECT_EQ(f.xTax_Amount.Text(), "1.45");
+    EXPECT_EQ(f.xNet_cost.Text(), "30.45");
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// A tax saved while the cart window is open, or after its "Make Order" while the checkout is
+// open: the order is refused, the cart window shows the cart at the new tax, and the order
+// made after it is booked at what it then showed.
+TEST_P(CheckoutTest, ATaxSavedAfterTheCartWasShownIsShownBeforeItIsBooked) {
+    const std::string changed = "Your cart has changed since it was shown: check it and press \"Make Order\" again.";
+    SetSetting(250, "SalesTax", "15");
+    Add("A2");
+    TCartForm& cart = OpenCart();
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  5.75  SAR");
+    SaveTaxElsewhere(20);
+    Ui().Click(cart.btnCart);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{changed}));
+    ASSERT_TRUE(Showing(cart));
+    EXPECT_FALSE(Showing(Module().Form<TCartPayment>()));
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  6  SAR");
+
+    Ui().Click(cart.btnCart);
+    TCartPayment& f = Module().Form<TCartPayment>();
+    ASSERT_TRUE(Showing(f));
+    SaveTaxElsewhere(10);
+    Ui().Click(f.btnCart);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{changed}));
+    EXPECT_EQ(Count("Select Count(*) From Trans_a Where Trans_type = 9"), 0);
+    EXPECT_EQ(f.BookingNumber(), 0);
+    ASSERT_TRUE(Showing(Module().Form<TCartForm>())) << "the cart is shown again";
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  5.5  SAR");
+
+    Ui().Click(Module().Form<TCartForm>().btnCart);
+    Ui().Click(f.btnCart);
+    TakeMessages();
+    ASSERT_EQ(f.BookingNumber(), 1);
+    EXPECT_EQ(Header(1), (std::vector<Currency>{5, *Currency::Parse("0.5"), 10, *Currency::Parse("5.5")}));
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// From the open cart the customer opens an item's page and adds the item again: the cart
+// shows the new quantity at once, and the order books what it shows. A line added while the
+// checkout is open is shown before anything is booked.
+TEST_P(CheckoutTest, AnAddFromTheItemPageIsShownInTheOpenCart) {
+    SetSetting(250, "SalesTax", "15");
+    Add("A2");
+    TCartForm& cart = OpenCart();
+    Ui().Click(*Line("A2").Name);
+    TItemWebEdit& page = Module().Form<TItemWebEdit>();
+    ASSERT_TRUE(Showing(page));
+    Ui().Click(page.btnCart);
+    Ui().CloseForm(page);
+    EXPECT_EQ(Line("A2").Qty->ItemIndex(), 2);
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  11.5  SAR");
+
+    Ui().Click(cart.btnCart);
+    TCartPayment& f = Module().Form<TCartPayment>();
+    Add("A1");
+    Ui().Click(f.btnCart);
+    EXPECT_EQ(TakeMessages(),
+              (std::vector<std::string>{
+                  "Your cart has changed since it was shown: check it and press \"Make Order\" again."}));
+    EXPECT_EQ(Count("Select Count(*) From Trans_a Where Trans_type = 9"), 0);
+    EXPECT_EQ(View().Lines().size(), 2u);
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  13.8  SAR");
+
+    Ui().Click(Module().Form<TCartForm>().btnCart);
+    Ui().Click(f.btnCart);
+    TakeMessages();
+    ASSERT_EQ(f.BookingNumber(), 1);
+    EXPECT_EQ(BookedLines(1), (std::vector<std::string>{"A2 2 5 0.75 15", "A1 1 2 0.3 15"}));
+    EXPECT_EQ(f.xNet_cost.Text(), "13.8");
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// An item withdrawn from the web or deleted after it went into the cart is taken out of it,
+// with a message, before anything is booked; the order of the rest books the rest.
+TEST_P(CheckoutTest, AnItemNoLongerOfferedIsTakenOutBeforeTheOrder) {
+    struct Case {
+        const char* name;
+        const char* change;
+        bool atCheckout;  // after the cart's "Make Order", at the checkout's
+    } cases[] = {{"withdrawn from the web", "Update Items Set Visible_inWebPage = 0 Where Item_id = 'A2'", false},
+                 {"deleted", "Delete From Items Where Item_id = 'A2'", true}};
+    int orders = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute("Update Items Set Visible_inWebPage = 1 Where Item_id = 'A2'");
+        Refresh();
+        Add("A1");
+        Add("A2");
+        TCartForm* cart = &OpenCart();
+        TCartPayment* f = nullptr;
+        if (c.atCheckout) {
+            Ui().Click(cart->btnCart);
+            f = &Module().Form<TCartPayment>();
+        }
+        Db().Execute(c.change);
+        Ui().Click(c.atCheckout ? f->btnCart : cart->btnCart);
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{
+                                      "Pepper is no longer offered and was taken out of your cart.\nYour cart has "
+                                      "changed since it was shown: check it and press \"Make Order\" again."}));
+        EXPECT_EQ(Count("Select Count(*) From Trans_a Where Trans_type = 9"), orders);
+        cart = &Module().Form<TCartForm>();
+        ASSERT_TRUE(Showing(*cart));
+        ASSERT_EQ(View().Lines().size(), 1u);
+        EXPECT_EQ(View().Lines()[0].ItemId, "A1");
+        EXPECT_EQ(Form().btnCart.Caption(), "Cart (1)");
+        Ui().Click(cart->btnCart);
+        f = &Module().Form<TCartPayment>();
+        Ui().Click(f->btnCart);
+        TakeMessages();
+        ASSERT_EQ(f->BookingNumber(), ++orders);
+        EXPECT_EQ(BookedLines(orders), (std::vector<std::string>{"A1 1 2 0 0"}));
+        Ui().CloseForm(*f);
+    }
     EXPECT_TRUE(testing::Audited(Db()));
 }
 

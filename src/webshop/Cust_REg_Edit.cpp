@@ -9,6 +9,7 @@
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "common/UserRights.h"
 #include "lib/IntDates.h"
+#include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Select_Area.h"
 #include "platform/db/Transaction.h"
@@ -62,6 +63,13 @@ bool SameStored(const Variant& a, const Variant& b) {
 // Whether a row meets the condition; a database error ends the save (its unit rolls back).
 bool RowExists(db::Connection& db, const std::string& where, const db::Params& params) {
     return db.Scalar("Select Count(*) From Customers Where " + where, params).AsInt64() > 0;
+}
+
+// Whether a row holds the same key or name (SameKeyCondition: letter case aside).
+bool SameValueExists(db::Connection& db, std::string_view column, const Variant& value) {
+    db::Params values;
+    const std::string where = SameKeyCondition(column, value, values);
+    return RowExists(db, where, values);
 }
 
 bool PhoneText(const std::string& text) {
@@ -326,7 +334,10 @@ void TCustREgEdit::dbBeforePost() {
     const std::string stored = inserting ? std::string() : db_.FieldByName("User_pass").OldValue().AsString();
     // Both password boxes left empty on a saved account keep its password.
     const bool keepsPassword = password.empty() && xConfirm.Text().empty() && IsPasswordHash(stored);
-    // 2. to 4. The name and the e-mail.
+    // 2. to 4. The name and the e-mail. Names are kept trimmed, as the customers screen keeps
+    // them, so a blank typed around a taken name does not make it another.
+    for (TField* f : {&name, &nameE})
+        if (!f->IsNull()) f->SetValue(TrimCopy(f->AsString()));
     if (Blank(name) && Blank(nameE)) Refuse(2, &xCust_name);
     // One address only: the mail layer would send to every address of a list.
     if (Blank(email) || !IsSingleMailAddress(TrimCopy(email.AsString()))) Refuse(kBadEmail, &xEMail);
@@ -344,10 +355,11 @@ void TCustREgEdit::dbBeforePost() {
         code.SetValue(code.OldValue());
         Refuse(79);
     }
-    // 6. to 9.
+    // 6. to 9. A code and a name are taken whatever their letter case, as on the customers
+    // screen.
     if (Changed("Cust_id") && RowExists(db, "Cust_id = ?", {key.Value()})) Refuse(3);
-    if (Changed("Cust_Code") && RowExists(db, "Lower(Cust_Code) = Lower(?)", {code.Value()})) Refuse(78);
-    if (Changed("Cust_name") && RowExists(db, "Cust_name = ?", {name.Value()})) {
+    if (Changed("Cust_Code") && SameValueExists(db, "Cust_Code", code.Value())) Refuse(78);
+    if (Changed("Cust_name") && SameValueExists(db, "Cust_name", name.Value())) {
         xCust_name.SetFocus();
         ShowInfoAbort(Fx.GetItem(4), this);
     }

@@ -9,6 +9,7 @@
 #include "masterdata/Select_Area.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
+#include "platform/rtl/Text.h"
 #include "shell/PasswordHash.h"
 #include "webshop/ShopTestSupport.h"
 
@@ -159,6 +160,43 @@ TEST_P(RegistrationTest, ChecksRefuseInTheirOrderAndWriteNothing) {
     Ui().Click(f.btnSave);
     EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{"Incorrect store number."}));
     EXPECT_EQ(Customers(), before);
+}
+
+// A taken name typed with blanks around it or in another letter case is the name taken, as
+// on the staff's customers screen, and a name is kept trimmed. Invisible marks, which would
+// make one name look like another, are refused by the name and login boxes themselves.
+TEST_P(RegistrationTest, ANameIsTakenWhateverItsBlanksCaseOrInvisibleMarks) {
+    Db().Execute("Update Customers Set Cust_name = 'Mona Ali' Where Cust_id = 15");
+    const int before = Customers();
+    for (const char* name : {" Mona Ali", "Mona Ali  ", "MONA ALI", "mona ali"}) {
+        TEntries e;
+        e.name = name;
+        TCustREgEdit& f = Open();
+        Fill(Ui(), f, e);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{"Customer name already exists in another record."}))
+            << "[" << name << "]";
+        EXPECT_EQ(Customers(), before) << name;
+        Ui().Click(f.btnCancel);
+    }
+    TCustREgEdit& f = Open();
+    for (ui::TUniCustomEdit* box : {&f.xCust_name, &f.xUser_name})
+        for (const char* mark :
+             {"\u200F", "\u200E", "\u061C", "\u200B", "\u200C", "\u200D", "\u2060", "\uFEFF", "\u00AD"}) {
+            Type(Ui(), *box, std::string("Mona") + mark + " Ali");
+            EXPECT_EQ(Messages(Ui()),
+                      (std::vector<std::string>{
+                          "The text holds control characters or direction marks that are not allowed."}))
+                << box->Name() << " U+" << std::hex << int(Utf8ToUtf16(mark)[0]);
+            EXPECT_EQ(box->Text(), "") << box->Name();
+        }
+    TEntries e;
+    e.name = "  Sara Ali ";
+    Fill(Ui(), f, e);
+    Ui().Click(f.btnSave);
+    Messages(Ui());
+    EXPECT_EQ(Db().Scalar("Select Cust_name || '|' || Cust_nameE From Customers Where Cust_id = 16").AsString(),
+              "Sara Ali|Sara Ali");
 }
 
 TEST_P(RegistrationTest, BoxesRefuseWhatTheColumnsCannotHold) {

@@ -10,6 +10,7 @@
 #include "engine/Stock.h"
 #include "platform/ui/FrameRegistry.h"
 #include "shell/MainModule.h"
+#include "webshop/CartLines.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopCatalogue.h"
 
@@ -49,9 +50,7 @@ TCart* TCartLayOut::CartLine(int32_t storeId, const std::string& itemId) const {
     return at < 0 ? nullptr : &cart.Cart[size_t(at)];
 }
 
-std::string TCartLayOut::PriceText(const TCart& line) const {
-    return ShopAmountText(line.Price + TaxOf(settings_, line.Price));
-}
+std::string TCartLayOut::PriceText(const TCart& line) const { return ShopAmountText(line.Price + line.TaxAmount); }
 
 void TCartLayOut::BuildCartView() {
     TUniMainModule& m = UniMainModule();
@@ -83,6 +82,9 @@ void TCartLayOut::BuildCartView() {
                          "Shopping cart is currently empty Add items to your cart and view them here before you "
                          "checkout.")
               : m.BiText("عــربــة التســـوق ", "Shopping Cart  ") + "(" + std::to_string(count) + ")";
+    // Each line at the price and unit factor the shop asks now, whatever they were when the
+    // line was added.
+    for (TCart& line : cart.Cart) RepriceCartLine(line, settings_);
     for (int j = 0; j < count; ++j) BuildLine(cart.Cart[size_t(j)], j);
     UpdateCartTotal();
     InitUniFrame(*this, Setup);
@@ -134,6 +136,7 @@ void TCartLayOut::BuildLine(TCart& line, int index) {
     view.Price = &view.Panel->Add<ui::TUniLabel>(name("lb2"));
     view.Price->SetBounds(300, 60, 100, 20);
     view.Price->Alignment = ui::taCenter;
+    TaxCartLine(line, settings_);
     view.Price->Caption = PriceText(line);
     line.pricecmplbl = view.Price->Name();
 
@@ -183,11 +186,18 @@ void TCartLayOut::FillQuantities(TLine& view, TCart& line, Currency stock) {
 
 void TCartLayOut::UpdateCartTotal() {
     TUniMainModule& m = UniMainModule();
-    // The lines' prices with the tax of the settings the total is counted with.
-    for (const TLine& view : lines_)
-        if (const TCart* line = CartLine(view.StoreId, view.ItemId)) view.Price->Caption = PriceText(*line);
+    TCartList& cart = m.CartList;
+    // Every line shown takes the tax of the settings the view counts with, and the cart keeps
+    // what the view shows: an order books these figures or is refused.
+    cart.Shown.clear();
     Currency total;
-    for (const TCart& line : m.CartList.Cart) total += (line.Price + TaxOf(settings_, line.Price)) * line.Qty;
+    for (const TLine& view : lines_)
+        if (TCart* line = CartLine(view.StoreId, view.ItemId)) {
+            TaxCartLine(*line, settings_);
+            view.Price->Caption = PriceText(*line);
+            total += (line->Price + line->TaxAmount) * line->Qty;
+            cart.Shown.push_back(ShownCartLine(*line));
+        }
     if (total_) total_->Caption = m.BiText("التكلفة :", "Total : ") + " " + ShopAmountText(total);
 }
 
@@ -220,7 +230,7 @@ void TCartLayOut::CartUnitChange(ui::TUniComboBox& sender, int32_t storeId, cons
     line->Price = GetUnitSalesPrice(m.Conn, line->Item_id, int16_t(line->Unit_id), line->Unit_qty, line->MainUnit_id,
                                     line->WebSitePrice);
     // The booking takes the line's tax with its price: both are of the chosen unit.
-    line->TaxAmount = TaxOf(settings_, line->Price);
+    TaxCartLine(*line, settings_);
     line->Qty = WholeUnitsInStock(stock, line->Unit_qty) > 0 ? Currency(1) : Currency();
     if (auto* price = dynamic_cast<ui::TUniLabel*>(FindComponent(line->pricecmplbl))) price->Caption = PriceText(*line);
     for (TLine& view : lines_)

@@ -5,7 +5,7 @@
 // the store holds in that unit, at most 5000; "Not available in this store" when it holds
 // none), the short description and "Remove"; above
 // them the number of lines and the cart's total. The view is a picture of the session's cart
-// taken when it is built; the unit and quantity choices change the cart's lines in place,
+// taken when it is built, each line priced as the shop asks now; the unit and quantity choices change the cart's lines in place,
 // and a removal builds it again.
 #include <cstdint>
 #include <string>
@@ -29,7 +29,8 @@ public:
     // The whole view from the session's cart, after freeing what an earlier build made.
     void BuildCartView();
     // The total label: the sum of the lines' prices with tax times their quantities; each
-    // line's price shown again with the same tax.
+    // line takes the tax of the view's settings and its price is shown again with it. The
+    // cart keeps the lines as shown (TCartList::Shown), which is what an order may book.
     void UpdateCartTotal();
 
     // Handlers of a line's controls; the line is found again by its store and item, and a

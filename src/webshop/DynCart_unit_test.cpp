@@ -11,26 +11,7 @@ namespace {
 
 using testing::ShopTest;
 
-class CartTest : public ShopTest {
-protected:
-    // The cart window as the cart button opens it.
-    TCartForm& OpenCart() {
-        Ui().Click(Form().btnCart);
-        TCartForm& cart = Module().Form<TCartForm>();
-        EXPECT_TRUE(Showing(cart));
-        return cart;
-    }
-    TCartLayOut& View() { return *Module().Form<TCartForm>().View(); }
-    const TCartLayOut::TLine& Line(const std::string& item, int32_t store = 1) {
-        for (const auto& line : View().Lines())
-            if (line.ItemId == item && line.StoreId == store) return line;
-        throw std::runtime_error("no line of " + item);
-    }
-    TCart& CartLine(const std::string& item, int32_t store = 1) {
-        return Module().CartList.Cart[size_t(FindCartLine(Module().CartList, item, store))];
-    }
-    void Add(const std::string& item) { Ui().Click(*Card(item).AddToCart); }
-};
+class CartTest : public ShopTest {};
 
 TEST_P(CartTest, AnEmptyCartSaysSoAndTotalsNothing) {
     TCartForm& cart = OpenCart();

@@ -1,5 +1,7 @@
 #include "webshop/ShopCatalogue.h"
 
+#include <algorithm>
+
 #include "common/AppLog.h"
 #include "common/Messages.h"
 #include "common/ScaledPictures.h"
@@ -11,6 +13,7 @@
 #include "shell/MainModule.h"
 #include "shell/SessionConfig.h"
 #include "webshop/CartLines.h"
+#include "webshop/Cart_Form.h"
 
 namespace tallyra {
 
@@ -26,6 +29,10 @@ const char* const kCatalogueSelect =
     "Left Join LCountry On Items.Country_Of_Origin_id = LCountry.Item_id";
 
 namespace {
+
+// An item the shop offers, whatever its stock. A kit is not offered: it holds no stock of
+// its own, so a web order could reserve none of it, and its parts are offered as themselves.
+constexpr const char* kOfferedOnTheWeb = "(Items.Visible_inWebPage <> 0) And (Items.Is_asm = 0)";
 
 // Items with stock in the store: the sum over all their rows of the store, each batch and
 // expiry date, is not 0 (a negative balance still shows). Asked item by item, in the order
@@ -46,9 +53,7 @@ int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings) {
 
 std::string OfferedItemsCondition(TUniMainModule& m, const TAppSetupDataRec& settings, const std::string& extra,
                                   db::Params& params) {
-    // A kit is not offered: it holds no stock of its own, so a web order could reserve none
-    // of it, and its parts are offered as themselves.
-    std::string where = "(Items.Visible_inWebPage <> 0) And (Items.Is_asm = 0)";
+    std::string where = kOfferedOnTheWeb;
     if (!TrimCopy(extra).empty()) where += " And (" + extra + ")";
     if (!settings.ShowonlyItemshasStock) return where;
     where += " And " + std::string(kHasStock);
@@ -121,6 +126,25 @@ std::unique_ptr<Tx60ADODataSet> OpenOfferedItem(TUniMainModule& m, const std::st
     return row;
 }
 
+std::vector<std::string> ItemsNoLongerOffered(TUniMainModule& m, const std::vector<std::string>& itemIds) {
+    if (itemIds.empty()) return {};
+    std::string list;
+    db::Params values;
+    for (const std::string& id : itemIds) {
+        list += list.empty() ? "?" : ", ?";
+        values.emplace_back(id);
+    }
+    const db::RecordSet offered = m.Conn.Db().Query(
+        "Select Items.Item_id From Items Where Items.Item_id In (" + list + ") And " + kOfferedOnTheWeb, values);
+    std::vector<std::string> gone;
+    for (const std::string& id : itemIds) {
+        bool found = false;
+        for (size_t r = 0; r < offered.RowCount() && !found; ++r) found = offered.Value(r, 0).AsString() == id;
+        if (!found && std::find(gone.begin(), gone.end(), id) == gone.end()) gone.push_back(id);
+    }
+    return gone;
+}
+
 void AddShopItemToCart(const std::string& itemId) {
     TUniMainModule& m = UniMainModule();
     TShopHost* host = SessionShopHost();
@@ -131,6 +155,8 @@ void AddShopItemToCart(const std::string& itemId) {
     FillCartLineFromItem(line, *row);
     AddToCart(m.CartList, line);
     if (host) host->UpdateCartCaption();
+    // An item page opened from the cart adds behind the cart window: it shows the change now.
+    if (TCartForm* cart = ShownCartForm(m)) cart->FillCart();
 }
 
 }  // namespace tallyra

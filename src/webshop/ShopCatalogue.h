@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/AppSettings.h"
 #include "platform/db/Connection.h"
@@ -71,11 +72,16 @@ void ShowItemPhoto(ui::TUniImage& image, const std::filesystem::path& file);
 // The item as the shop offers it now (one row of kCatalogueSelect), for the cart line; an
 // empty dataset when the item is gone or no longer offered.
 std::unique_ptr<Tx60ADODataSet> OpenOfferedItem(TUniMainModule& m, const std::string& itemId);
+// Of these item codes, those the shop no longer offers (deleted, withdrawn from the web, or
+// made a kit), whatever their stock, each once in the order given.
+std::vector<std::string> ItemsNoLongerOffered(TUniMainModule& m, const std::vector<std::string>& itemIds);
+
 // Puts one of the item into the session's cart as the catalogue and the item page do:
 // the item is read again (a card or page may be older than a change to it), the line
 // filled from it and added, and the main form's cart caption counts the lines. An item
 // gone or no longer offered leaves the cart as it was and says "This item is no longer
-// offered."; without a logged-in customer the customer login opens instead.
+// offered."; without a logged-in customer the customer login opens instead. A cart window
+// then shown shows the cart afresh.
 void AddShopItemToCart(const std::string& itemId);
 
 }  // namespace tallyra

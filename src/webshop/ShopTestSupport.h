@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@
 #include "shell/CustSecLogin.h"
 #include "shell/MainForm.h"
 #include "testing/ScreenFixture.h"
+#include "webshop/Cart_Form.h"
+#include "webshop/Cart_Payment.h"
+#include "webshop/DynCart_unit.h"
 #include "webshop/DynamicUnit.h"
 
 namespace tallyra::testing {
@@ -117,6 +121,16 @@ protected:
                      {id, name, value});
         Ui().Run([&] { Module().LoadSettings(0); });
     }
+    // A shared setting changed and saved by another session sharing the database (a staff
+    // user's settings screen, of this server or of another).
+    void SaveSettingElsewhere(const std::function<void(TAppSetupDataRec&)>& change) {
+        TScreenSession staff(Session(), false);
+        staff.Ui().Run([&] {
+            staff.Module().LoadSettings(0);
+            change(staff.Module().SetupData);
+            staff.Module().SaveSettings(0);
+        });
+    }
     // The smallest GIF there is, as the photo of that name in the program's "files/items".
     void PhotoFile(const std::string& name) {
         const std::filesystem::path items = std::filesystem::path(Module().ServerPath) / "files" / "items";
@@ -146,6 +160,59 @@ protected:
         session_->LoginCustomer(15, "mona", store);
         Ui().Run([&] { Form().RefreshShopView(); });
     }
+    // The cart window as the main form's cart button opens it, and its lines.
+    TCartForm& OpenCart() {
+        Ui().Click(Form().btnCart);
+        TCartForm& cart = Module().Form<TCartForm>();
+        EXPECT_TRUE(Showing(cart));
+        return cart;
+    }
+    TCartLayOut& View() { return *Module().Form<TCartForm>().View(); }
+    const TCartLayOut::TLine& Line(const std::string& item, int32_t store = 1) {
+        for (const auto& line : View().Lines())
+            if (line.ItemId == item && line.StoreId == store) return line;
+        throw std::runtime_error("no line of " + item);
+    }
+    TCart& CartLine(const std::string& item, int32_t store = 1) {
+        const int at = FindCartLine(Module().CartList, item, store);
+        if (at < 0) throw std::runtime_error("no cart line of " + item);
+        return Module().CartList.Cart[size_t(at)];
+    }
+    // The checkout as the customer reaches it: the cart window shows the cart, and its
+    // "Make Order" goes on.
+    TCartPayment& Checkout() {
+        Ui().Click(OpenCart().btnCart);
+        TCartPayment& f = Module().Form<TCartPayment>();
+        EXPECT_TRUE(Showing(f));
+        return f;
+    }
+    // A booking's header figures: items cost, tax, tax percent, net cost.
+    std::vector<Currency> Header(int32_t number, int32_t store = 1) {
+        const db::RecordSet rs = Db().Query(
+            "Select Items_cost, TaxAmount, TaxPercent, Net_cost From Trans_a Where Trans_type = 9 And Store_id = ? "
+            "And Trans_ID = ?",
+            {store, number});
+        if (rs.Empty()) return {};
+        std::vector<Currency> figures;
+        for (size_t c = 0; c < 4; ++c) figures.push_back(Currency::FromDouble(rs.Value(0, c).AsFloat()));
+        return figures;
+    }
+    // Each line of a booking as item, quantity, price, tax, tax percent.
+    std::vector<std::string> BookedLines(int32_t number, int32_t store = 1) {
+        const db::RecordSet rs = Db().Query(
+            "Select Item_id, Qty, Price, TaxAmount, TaxPercent From Trans_b Where Trans_type = 9 And Store_id = ? "
+            "And Trans_id = ? Order By Row_id",
+            {store, number});
+        std::vector<std::string> lines;
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            std::string line = rs.Value(r, 0).AsString();
+            for (size_t c = 1; c < 5; ++c) line += " " + Currency::FromDouble(rs.Value(r, c).AsFloat()).ToString();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // The item's card's "Add to cart" on the shop page.
+    void Add(const std::string& item) { Ui().Click(*Card(item).AddToCart); }
     // The texts of the open message boxes, which are answered.
     std::vector<std::string> TakeMessages() {
         std::vector<std::string> texts;

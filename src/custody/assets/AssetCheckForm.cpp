@@ -12,12 +12,13 @@ namespace tallyra {
 
 namespace {
 
-TMasterListMember CheckMember(std::string screenKey, bool opensOnNew) {
+TMasterListMember CheckMember(std::string screenKey, bool opensOnNew, std::vector<TNamedRow> names) {
     return {
         .ScreenKey = std::move(screenKey),
         .Table = "Trans_3",
         .KeyColumn = "Trans_id",
         .ListSql = "Select * From Trans_3 Order By Trans_id",
+        .Names = std::move(names),
         .ConfirmDeleteFx = 9,
         .OpensOnNew = opensOnNew,
     };
@@ -26,8 +27,8 @@ TMasterListMember CheckMember(std::string screenKey, bool opensOnNew) {
 }  // namespace
 
 TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::string screenKey, bool opensOnNew,
-                                 int closedFx, std::initializer_list<MsgHolderItemRec> fx)
-    : TMasterListForm(module, std::move(name), CheckMember(screenKey, opensOnNew), fx),
+                                 int closedFx, std::vector<TNamedRow> names, std::initializer_list<MsgHolderItemRec> fx)
+    : TMasterListForm(module, std::move(name), CheckMember(screenKey, opensOnNew, std::move(names)), fx),
       screenKey_(std::move(screenKey)),
       closedFx_(closedFx) {
     SetClientSize(680, 330);

@@ -11,6 +11,7 @@
 // date) is neither edited nor deleted.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/MasterListForm.h"
 
@@ -38,9 +39,10 @@ public:
     ui::TUniButton btnDate_in{pnlData, "btnDate_in"};
 
 protected:
-    // closedFx: the refusal of a closed row's edit or deletion.
+    // closedFx: the refusal of a closed row's edit or deletion; names: the rows a saved row
+    // names besides its asset (TMasterListMember::Names).
     TAssetCheckForm(TUniMainModule& module, std::string name, std::string screenKey, bool opensOnNew, int closedFx,
-                    std::initializer_list<MsgHolderItemRec> fx);
+                    std::vector<TNamedRow> names, std::initializer_list<MsgHolderItemRec> fx);
 
     // The stored check-in date of the row, under the asset's lock; refuses a row another
     // session deleted meanwhile.

@@ -70,12 +70,7 @@ protected:
 
     // Chooses the row of a lookup combo whose key is key, as the user picks it.
     static void ChooseKey(TScreenSession& s, ui::TUniDBLookupComboBox& combo, int key) {
-        for (int i = 0; i < 20; ++i) {
-            s.Ui().SetItemIndex(combo, i);
-            s.Ui().Change(combo);
-            if (combo.KeyValue() == std::to_string(key)) return;
-        }
-        FAIL() << "no row " << key << " in " << combo.Name();
+        ChooseComboKey(s.Ui(), combo, key);
     }
 
     // Runs the actions on threads of their own, let go together.

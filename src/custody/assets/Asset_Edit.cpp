@@ -52,6 +52,26 @@ TMasterListMember AssetsMember() {
         .DupNumberFx = 17,
         .InUseFx = 8,
         .NotFoundFx = 6,
+        .Names = {{.Column = "Location_id",
+                   .Table = "L04",
+                   .KeyColumn = "Item_id",
+                   .What = {"الموقع", "location"},
+                   .MaxKey = 32767},
+                  {.Column = "Class_id",
+                   .Table = "L05",
+                   .KeyColumn = "Item_id",
+                   .What = {"التصنيف", "class"},
+                   .MaxKey = 32767},
+                  {.Column = "Maker_id",
+                   .Table = "Makers",
+                   .KeyColumn = "Maker_id",
+                   .What = {"المصنّع", "manufacturer"},
+                   .MaxKey = 32767},
+                  {.Column = "Dealer_id",
+                   .Table = "Dealers",
+                   .KeyColumn = "Dealer_id",
+                   .What = {"المورد", "dealer"},
+                   .MaxKey = 32767}},
         .ConfirmDeleteFx = 9,
         .LastAfterCancel = false,
         .OpensOnNew = false,
@@ -125,6 +145,9 @@ TAssetEdit::TAssetEdit(TUniMainModule& module)
               {27, "تعذر تخزين المستند.", "The document could not be stored."},
               {28, "تعذر عرض المستند.", "The document could not be shown."},
               {29, "لا يوجد ملف لهذا المستند.", "This document has no file."},
+              {30, "للأصل معلومات إضافية خاصة بتصنيفه: احذفها قبل تغيير التصنيف.",
+               "This asset has additional information of its class: delete it before changing the class."},
+              {31, "القيمة النهائية لا يمكن أن تكون أقل من صفر.", "The salvage value cannot be below zero."},
           }),
       db2(&module.Conn),
       db3(&module.Conn),
@@ -492,6 +515,17 @@ void TAssetEdit::CheckRecord() {
         savedFrom_ = stored;
         Conn().Db().LockForUnit(AssetLock(stored));
         CheckStoredState(stored);
+        // The information rows are items of the asset's class: a new class waits until the
+        // old one's are deleted, rather than keep rows no item of the asset names (read
+        // under the asset's lock, which an information row's save takes too).
+        if (Changed("Class_id") &&
+            !Conn()
+                 .Db()
+                 .Query("Select 1 From Assets_info i Where i.Asset_id = ? And Not Exists (Select 1 From L02 Where "
+                        "L02.Item_id = i.Item_id And L02.Class_id = ?) Limit 1",
+                        {stored, FieldAsInt(F("Class_id"))})
+                 .Empty())
+            Refuse(30);
     }
     CheckKeyRange(16);
     CheckDuplicateKey(17);
@@ -500,6 +534,7 @@ void TAssetEdit::CheckRecord() {
     if (F("Qty").AsCurrency() < Currency(1)) SetField("Qty", Currency(1));
     if (F("Value_start").AsCurrency() < Currency(1)) SetField("Value_start", Currency(1));
     if (F("Value_salvage").AsCurrency() >= F("Value_start").AsCurrency()) Refuse(3);
+    if (F("Value_salvage").AsCurrency() < Currency()) Refuse(31);
     if (F("Life_count").AsLargeInt() < 1) SetField("Life_count", 1);
     if (F("Life_count").AsLargeInt() > 32767) Refuse(21);
     const int method = FieldAsInt(F("Dep_method")), unit = FieldAsInt(F("Life_unit"));
@@ -693,7 +728,17 @@ void TAssetEdit::SaveInfo() {
     auto before = db2.TakeEditSnapshot();
     try {
         db::TransactionGuard unit(Conn().Db());
-        Conn().Db().LockForUnit(AssetLock(CurrentAsset()));
+        const int32_t asset = CurrentAsset();
+        Conn().Db().LockForUnit(AssetLock(asset));
+        // The item read again: still there, and of the asset's class as it is stored now.
+        const TNamedRow item{.Column = "Item_id",
+                             .Table = "L02",
+                             .KeyColumn = "Item_id",
+                             .Scope = "Class_id = (Select Class_id From Assets Where Asset_id = ?)",
+                             .ScopeValues = {asset},
+                             .Required = true,
+                             .MaxKey = 32767};
+        if (!NamedRowExists(Conn().Db(), item, db2.FieldByName("Item_id").Value())) Refuse(4);
         db2.Post();
         unit.Commit();
     } catch (const db::DbError& e) {

@@ -11,8 +11,12 @@
 
 #include "common/DataFrTools.h"
 #include "custody/assets/AssetTestSupport.h"
+#include "custody/reports/List04.h"
 #include "custody/staff/Ask_For.h"
+#include "engine/BusinessRuleAudit.h"
+#include "masterdata/MasterDataTestSupport.h"
 #include "platform/image/Image.h"
+#include "testing/Race.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -26,17 +30,22 @@ void TypeIn(TScreenSession& s, TUniCustomEdit& edit, const std::string& text) {
     s.Ui().Change(edit);
 }
 
+// The session's asset screen, opened by its command.
+TAssetEdit& OpenEditIn(TScreenSession& s) {
+    TAssetEdit* f = nullptr;
+    s.Ui().Run([&] {
+        ShowAssetEdit();
+        f = &s.Module().Form<TAssetEdit>();
+    });
+    return *f;
+}
+
 class AssetEditTest : public tallyra::testing::AssetTest {
 protected:
     // Chooses the row of a lookup combo whose key is key, as the user picks it.
     void Choose(TUniDBLookupComboBox& combo, int key) { Choose(Ui(), combo, key); }
     static void Choose(TUiTester& ui, TUniDBLookupComboBox& combo, int key) {
-        for (int i = 0; i < 20; ++i) {
-            ui.SetItemIndex(combo, i);
-            ui.Change(combo);
-            if (combo.KeyValue() == std::to_string(key)) return;
-        }
-        FAIL() << "no row " << key << " in " << combo.Name();
+        tallyra::testing::ChooseComboKey(ui, combo, key);
     }
     // The fields of a valid straight-line asset, typed.
     void FillAsset(TAssetEdit& f, const char* name = "Laptop") {
@@ -61,10 +70,7 @@ protected:
             if (f->Name() == name) return true;
         return false;
     }
-    TAssetEdit& OpenEdit() {
-        Ui().Run([] { ShowAssetEdit(); });
-        return Module().Form<TAssetEdit>();
-    }
+    TAssetEdit& OpenEdit() { return OpenEditIn(Session()); }
     std::string AssetRow(int id) {
         db::RecordSet rs = Db().Query(
             "Select Asset_name, Bar_code, Qty, Value_start, Value_salvage, Life_count, Dep_method, Dep_percent, "
@@ -179,11 +185,7 @@ TEST_P(AssetEditTest, RefusedSavesLeaveTheTablesAsTheyWere) {
 TEST_P(AssetEditTest, RefusalsSpeakTheSessionsLanguage) {
     TScreenSession arabic(GetParam(), true);
     arabic.LoginStaff();
-    TAssetEdit* f = nullptr;
-    arabic.Ui().Run([&] {
-        ShowAssetEdit();
-        f = &arabic.Module().Form<TAssetEdit>();
-    });
+    TAssetEdit* f = &OpenEditIn(arabic);
     EXPECT_TRUE(f->RTL());
     TypeIn(arabic, f->xAsset_name, "كرسي");
     arabic.Ui().Click(f->btnSave);
@@ -310,6 +312,189 @@ TEST_P(AssetEditTest, AdditionalInformationOfTheClassesItems) {
     Ui().Click(f.btnCancel);
 }
 
+// A location, class, maker or dealer chosen for an asset and deleted on its own screen
+// before the save: the save names it and writes nothing.
+TEST_P(AssetEditTest, ARowChosenAndDeletedMeanwhileIsNamedAndNothingIsSaved) {
+    AddAsset(1, {});
+    Build(1);
+    LoginStaff();
+    TAssetEdit& f = OpenEdit();
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        const char* removal;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"location", [&] { Choose(f.cmbLocation, 2); }, "Delete From L04 Where Item_id = 2",
+                  "The chosen location (no. 2) no longer exists. Choose another."},
+             Case{"class", [&] { Choose(f.cmbClass, 1); }, "Delete From L05 Where Item_id = 1",
+                  "The chosen class (no. 1) no longer exists. Choose another."},
+             Case{"maker",
+                  [&] {
+                      OnPageOf(f, f.cmbMaker);
+                      Choose(f.cmbMaker, 2);
+                  },
+                  "Delete From Makers Where Maker_id = 2",
+                  "The chosen manufacturer (no. 2) no longer exists. Choose another."},
+             Case{"dealer",
+                  [&] {
+                      OnPageOf(f, f.cmbDealer);
+                      Choose(f.cmbDealer, 2);
+                  },
+                  "Delete From Dealers Where Dealer_id = 2",
+                  "The chosen dealer (no. 2) no longer exists. Choose another."},
+         }) {
+        SCOPED_TRACE(c.name);
+        Ui().Click(f.btnAdd);
+        FillAsset(f, "Scanner");
+        c.choose();
+        Db().Execute(c.removal);  // on its own screen, in another session
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(Count("Assets"), 1);
+        EXPECT_EQ(Count("Trans_1", "Asset_id <> 1"), 0);
+        Ui().Click(f.btnCancel);
+    }
+    ExpectAudited();
+
+    // In Arabic, in another session on the same books.
+    TScreenSession arabic(Session(), true);
+    arabic.LoginStaff({}, 3, "omar");
+    TAssetEdit* a = &OpenEditIn(arabic);
+    arabic.Ui().Click(a->btnAdd);
+    TypeIn(arabic, a->xAsset_name, "ماسح");
+    Choose(arabic.Ui(), a->cmbLocation, 1);
+    Db().Execute("Delete From L04 Where Item_id = 1");
+    arabic.Ui().Click(a->btnSave);
+    ASSERT_FALSE(arabic.Ui().Dialogs().empty());
+    EXPECT_EQ(arabic.Ui().Dialogs().back().Text, "السجل المختار (الموقع رقم 1) لم يعد موجوداً. اختر غيره.");
+}
+
+// A location deleted on its screen while an asset is saved into it: one of the two wins,
+// and no asset stands in a location that is gone.
+TEST_P(AssetEditTest, AnAssetSavedWhileItsLocationIsDeleted) {
+    AddAsset(1, {});
+    Build(1);
+    LoginStaff();
+    TScreenSession other(Session(), false);
+    other.LoginStaff({}, 3, "omar");
+    for (int location = 10; location < 16; ++location)
+        Db().Execute("Insert Into L04 (Item_id, Name_a, Name_e, Parent_id) Values (?, ?, ?, 0)",
+                     {location, "م" + std::to_string(location), "L" + std::to_string(location)});
+    TAssetEdit& f = OpenEdit();
+    TList04* tree = nullptr;
+    other.Ui().Run([&] {
+        ShowList04();
+        tree = &other.Module().Form<TList04>();
+    });
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const int location = 10 + round;
+        other.Ui().Run([&] {
+            tree->Load();
+            tree->Tree.Choose(location);
+        });
+        Ui().Click(f.btnAdd);
+        FillAsset(f, "Racing");
+        Choose(f.cmbLocation, location);
+        tallyra::testing::RunTogether([&] { Ui().Click(f.btnSave); }, [&] { other.Ui().Click(tree->btnDel); });
+        const std::string saved = TakeMessage();
+        tallyra::testing::TakeLastMessage(other);
+        if (!saved.empty()) Ui().Click(f.btnCancel);
+        EXPECT_EQ(Count("Assets", "Not Exists (Select 1 From L04 Where L04.Item_id = Assets.Location_id)"), 0);
+        EXPECT_EQ(Count("L04", "Item_id = " + std::to_string(location)),
+                  Count("Assets", "Location_id = " + std::to_string(location)));
+    }
+    ExpectAudited();
+}
+
+// The salvage value is what the asset is worth at the end: never below nothing, never the
+// whole value; no schedule takes an asset below zero.
+TEST_P(AssetEditTest, TheSalvageValueLiesBetweenNothingAndTheInitialValue) {
+    AddAsset(1, {});
+    Build(1);
+    LoginStaff();
+    TAssetEdit& f = OpenEdit();
+    const char* negative = "The salvage value cannot be below zero.";
+    struct Case {
+        int method;
+        const char* salvage;
+        const char* message;
+    };
+    for (const Case& c : {Case{kStraightLine, "-500", negative}, Case{kDecliningBalance, "-500", negative},
+                          Case{kYearsDigits, "-0.01", negative},
+                          Case{kStraightLine, "1000",
+                               "Initial asset value and/or salvage value is "
+                               "incorrect."},
+                          Case{kYearsDigits, "0", ""}, Case{kDecliningBalance, "999.99", ""}}) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + c.salvage);
+        Ui().ChooseTab(f.Pages, f.pgDepreciation);
+        Choose(f.cmbDep_method, c.method);
+        Type(f.xValue_start, "1000");
+        Type(f.xLife_count, "4");
+        Type(f.xValue_salvage, c.salvage);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), c.message);
+        if (*c.message) {
+            EXPECT_EQ(Count("Assets", "Asset_id = 1 And Value_salvage >= 0"), 1);
+            Ui().Click(f.btnCancel);
+        } else {
+            EXPECT_EQ(Count("Assets", "Asset_id = 1 And Value_salvage = " + std::string(c.salvage)), 1);
+        }
+        EXPECT_EQ(Count("Trans_1", "Cur_Val < 0"), 0);
+        EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db(), {"asset-value-not-below-zero"})), "");
+    }
+    ExpectAudited();
+
+    // Books written below zero before: the audit names them.
+    Db().Execute("Update Assets Set Value_salvage = -500, Dep_method = 1, Life_count = 4 Where Asset_id = 1");
+    Build(1);
+    const std::string found = DescribeBreaches(AuditBusinessRules(Db(), {"asset-value-not-below-zero"}));
+    EXPECT_NE(found.find("asset-value-not-below-zero: asset_id 1"), std::string::npos) << found;
+}
+
+// The information rows are the class's items: a class change waits until the old class's
+// information is deleted, and an information row is saved only for an item of the asset's
+// class as stored, which is still there.
+TEST_P(AssetEditTest, InformationRowsFollowTheAssetsClass) {
+    AddAsset(1, {});  // class 2: items 1 and 2
+    Build(1);
+    Db().Execute("Insert Into Assets_info (Asset_id, Item_id, Info) Values (1, 1, 'Core i7')");
+    LoginStaff();
+    TAssetEdit& f = OpenEdit();
+    Choose(f.cmbClass, 1);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(),
+              "This asset has additional information of its class: delete it before changing the class.");
+    EXPECT_EQ(Count("Assets", "Asset_id = 1 And Class_id = 2"), 1);
+    Ui().Click(f.btnCancel);
+    ASSERT_EQ(f.db2.RecordCount(), 1);
+    Ui().Click(f.btnDel_db2);
+    Ui().Answer(mrYes);
+    Choose(f.cmbClass, 1);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Assets", "Asset_id = 1 And Class_id = 1"), 1);
+
+    // Another session moves the asset back to class 2 while this one adds an item of class
+    // 1 (item 3); then an item of the right class that another session deleted.
+    Ui().Click(f.btnAdd_db2);
+    Ui().EditCell(f.G2, 0, 0, "Colour");
+    Ui().EditCell(f.G2, 0, 1, "Oak");
+    Db().Execute("Update Assets Set Class_id = 2 Where Asset_id = 1");
+    Ui().Click(f.btnSave_db2);
+    EXPECT_EQ(TakeMessage(), "Incorrect item for additional information.");
+    EXPECT_EQ(Count("Assets_info"), 0);
+    Db().Execute("Update Assets Set Class_id = 1 Where Asset_id = 1");
+    Db().Execute("Delete From L02 Where Item_id = 3");
+    Ui().Click(f.btnSave_db2);
+    EXPECT_EQ(TakeMessage(), "Incorrect item for additional information.");
+    EXPECT_EQ(Count("Assets_info"), 0);
+    Ui().Click(f.btnCancel_db2);
+    ExpectAudited();
+}
+
 // ---- documents -----------------------------------------------------------------------------
 
 std::string JpegBytes() {
@@ -378,11 +563,7 @@ TEST_P(AssetEditTest, UploadsStorePicturesAsGifAndOtherFilesAsTheyAre) {
 // ---- two sessions ------------------------------------------------------------------------------
 
 void SaveFrom(TScreenSession& s, const std::function<void(TAssetEdit&)>& change, std::string& message) {
-    TAssetEdit* f = nullptr;
-    s.Ui().Run([&] {
-        ShowAssetEdit();
-        f = &s.Module().Form<TAssetEdit>();
-    });
+    TAssetEdit* f = &OpenEditIn(s);
     change(*f);
     s.Ui().Click(f->btnSave);
     auto dialogs = s.Ui().Dialogs();
@@ -479,11 +660,7 @@ TEST_P(AssetEditTest, TwoUploadsToOneAssetGetTwoDocuments) {
     other.LoginStaff({}, 3, "omar");
     // Both screens show the asset without documents; both upload at once.
     auto ready = [](TScreenSession& s) {
-        TAssetEdit* f = nullptr;
-        s.Ui().Run([&] {
-            ShowAssetEdit();
-            f = &s.Module().Form<TAssetEdit>();
-        });
+        TAssetEdit* f = &OpenEditIn(s);
         s.Ui().ChooseTab(f->Pages, f->pgDocuments);
         s.Ui().Click(f->btnDocAddCurrent);
         return f;

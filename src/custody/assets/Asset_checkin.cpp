@@ -25,7 +25,7 @@ const TRegistrar registration([] {
 }  // namespace
 
 TAssetcheckin::TAssetcheckin(TUniMainModule& module)
-    : TAssetCheckForm(module, "Assetcheckin", kScreenKey, false, 6,
+    : TAssetCheckForm(module, "Assetcheckin", kScreenKey, false, 6, {},
                       {
                           {3, "سيتم استلام الاصل (@)", "Confirm Asset (@) check in"},
                           {4, "تاريخ العودة قبل تاريخ الخروج", "Check in can't be prior check out date"},

@@ -29,6 +29,8 @@ const TRegistrar registration([] {
 
 TAssetcheckout::TAssetcheckout(TUniMainModule& module)
     : TAssetCheckForm(module, "Assetcheckout", kScreenKey, true, 1,
+                      // The employee is read again under the lock his deletion takes.
+                      {{.Column = "Emp_id", .Table = "Employees", .KeyColumn = "Emp_id", .Required = true, .Fx = 3}},
                       {
                           {1, "لا يمكن الغاء او تعديل هذة الحركة", "Edit or delete not permitted"},
                           {2, "التاريخ غير صحيح", "Invalid date"},
@@ -88,8 +90,6 @@ void TAssetcheckout::CheckRecord() {
     db::Connection& db = Conn().Db();
     const int64_t date = F("Date_out").AsLargeInt();
     if (!IsCalendarIntDate(date)) Refuse(2);
-    const Currency emp = F("Emp_id").AsCurrency();
-    if (emp < Currency(1) || !RecordExistsOn(Conn(), "Employees", "Emp_id", "Emp_id = ?", {emp})) Refuse(3);
     const int64_t asset = F("Asset_id").AsLargeInt();
     if (asset < 1 || asset > 32767 || !RecordExistsOn(Conn(), "Assets", "Asset_id", "Asset_id = ?", {asset})) Refuse(4);
     // The number is the table's next one, whatever the browser sent.

@@ -1,5 +1,6 @@
 #include "custody/assets/Asset_sell.h"
 
+#include "common/DateTexts.h"
 #include "common/FieldConversions.h"
 #include "common/FormSetup.h"
 #include "common/Messages.h"
@@ -32,6 +33,13 @@ TMasterListMember SellMember() {
         .ListSql =
             "Select Asset_id, Asset_name, Invoice_2, Cust_id, Status_id, Price, Sell_date From Assets "
             "Where (Status_id = 0 Or Status_id = 2) Order By Asset_id",
+        // The buyer is read again under the lock his deletion takes.
+        .Names = {{.Column = "Cust_id",
+                   .Table = "Customers",
+                   .KeyColumn = "Cust_id",
+                   .Required = true,
+                   .Fx = 3,
+                   .MaxKey = 32767}},
         .LastAfterCancel = false,
         .RequeryAfterSave = true,
         .OpensOnNew = false,
@@ -47,6 +55,9 @@ TAssetsell::TAssetsell(TUniMainModule& module)
                           {2, "رقم الفاتورة غير صحيح", "Invalid invoice no "},
                           {3, "قم باختيار الجهة", "pease select customer"},
                           {4, "السعر غير صحيح", "Invalid price"},
+                          {5, "تحرك الأصل بعد هذا التاريخ (@): لا يسبق البيع آخر استلام للأصل أو استبعاد منه.",
+                           "The asset moved after that date (@): a sale cannot come before its last check-in or "
+                           "removal."},
                       }) {
     SetClientSize(620, 300);
     Setup.Caption(*this, "بيع اصل", "Sell asset");
@@ -107,14 +118,18 @@ void TAssetsell::CheckRecord() {
     const int64_t date = F("Sell_date").AsLargeInt();
     if (!IsCalendarIntDate(date)) Refuse(1);
     if (F("Invoice_2").AsLargeInt() < 1) Refuse(2);
-    const int64_t buyer = F("Cust_id").AsLargeInt();
-    if (buyer < 1 || buyer > 32767 || !RecordExistsOn(Conn(), "Customers", "Cust_id", "Cust_id = ?", {buyer}))
-        Refuse(3);
     if (F("Price").AsCurrency() <= Currency()) Refuse(4);
     const int32_t asset = FieldAsInt(F("Asset_id"));
     db::Connection& db = Conn().Db();
     db.LockForUnit(AssetLock(asset));
     if (!ClaimAsset(db, asset, {0, 2}, 2)) ShowErrorAbort(AssetNoLongerAvailableText(), this);
+    // A sale ends the asset's life here: nothing it went through may come after it. Read
+    // under the asset's lock, so no check-out or removal of it moves meanwhile.
+    if (const int32_t moved = LastMovementDay(db, asset); moved > date) {
+        std::string text = Fx.GetItem(5);
+        text.replace(text.find('@'), 1, IntDateToText(moved, RTL()));
+        ShowErrorAbort(text, this);
+    }
 }
 
 void TAssetsell::RecordChanged(TDataEvent) {

@@ -30,6 +30,7 @@ TMasterListMember LocMember() {
         .Table = "Assets",
         .KeyColumn = "Asset_id",
         .ListSql = "Select Asset_name, Asset_id, Location_id From Assets Where Status_id = 0 Order By Asset_id",
+        .Names = {{.Column = "Location_id", .Table = "L04", .KeyColumn = "Item_id", .Fx = 4, .MaxKey = 32767}},
         .LastAfterCancel = false,
         .OpensOnNew = false,
         .RefreshKeepsRecord = true,
@@ -87,7 +88,7 @@ void TLocChange::CheckRecord() {
     KeepStored(DataSet(), {"Asset_id", "Asset_name"});
     if (!Changed("Location_id")) return;  // the same location: nothing is written
     const int32_t asset = FieldAsInt(F("Asset_id")), location = FieldAsInt(F("Location_id"));
-    if (!RecordExistsOn(Conn(), "L04", "Item_id", "Item_id = ?", {location})) Refuse(4);
+    if (location < 1) Refuse(4);  // a location that is there: read again with the record's names
     db::Connection& db = Conn().Db();
     db.LockForUnit(AssetLock(asset));
     if (!ClaimAsset(db, asset, {0}, 0)) ShowErrorAbort(AssetNoLongerAvailableText(), this);

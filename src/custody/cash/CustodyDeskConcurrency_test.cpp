@@ -14,6 +14,7 @@
 #include "custody/cash/Voucher_Expence_Outlay.h"
 #include "custody/cash/Voucher_Outlay.h"
 #include "custody/cash/Vouchers_Preview.h"
+#include "custody/staff/Merevo_Emp_List.h"
 #include "testing/Race.h"
 
 using namespace tallyra;
@@ -133,6 +134,86 @@ TEST_P(CustodyDeskRaces, ACustodiansLastMoneyAndAUsersLastChequesAreTakenOnce) {
             EXPECT_EQ(Loser(SaveBoth(mine, theirs), mine, theirs), "Not enough cheque to draw.");
             EXPECT_EQ(Count("Voucher_type = 9"), 1);
         }
+        ExpectSoundCustody();
+    }
+}
+
+TEST_P(CustodyDeskRaces, AUsersChequesAreTakenOnceWhateverTheDatesAndEdits) {
+    Other().LoginStaff({}, 2, "ali");  // the same user: the cheques are his
+    const std::string notEnough = "Not enough cheque to draw.";
+    const std::string fallsBelow =
+        "The custody box does not hold enough cheques for this user: on 2024-03-15 his cheques would fall below zero.";
+    auto cheque = [this](TScreenSession& s, int32_t date) -> TCustodyVoucherForm& {
+        auto& f = OpenIn<TChequeDraw>(s, [] { ShowChequeDraw(0); });
+        TypeIn(s, f.xAmount, "650");
+        s.Ui().Click(f.btn_Voucher_date);
+        TTUniFormCalendar* calendar = nullptr;
+        s.Ui().Run([&] {
+            calendar = &UniFormCalendar();
+            calendar->IntDate = date;
+            calendar->ShowDate();
+        });
+        s.Ui().Click(calendar->btnOk);
+        return f;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        Clear();
+        // Custodian 8 gave his custody back by cheque on 10 March.
+        Seed({.kind = 2, .date = 20240301, .cust = 8, .debits = 650});
+        const int slip = Seed({.kind = 0, .date = 20240310, .cust = 8, .credits = 650, .pay = 1});
+        {
+            // A draw on the 15th and a back-dated one on the 12th.
+            auto& mine = cheque(Session(), 20240315);
+            auto& theirs = cheque(Other(), 20240312);
+            const std::string lost = Loser(SaveBoth(mine, theirs), mine, theirs);
+            EXPECT_TRUE(lost == notEnough || lost == fallsBelow) << lost;
+            EXPECT_EQ(Count("Voucher_type = 9"), 1);
+        }
+        Db().Execute("Delete From cVouchers Where Voucher_type = 9");
+        {
+            // The slip that brought the cheque lowered while the cheque is drawn.
+            auto& mine = OpenIn<TVoucherCollect>(Session(), [slip] { ShowVoucherCollect(slip, 8); });
+            TypeIn(Session(), mine.xAmount, "50");
+            auto& theirs = cheque(Other(), 20240315);
+            const std::string lost = Loser(SaveBoth(mine, theirs), mine, theirs);
+            EXPECT_TRUE(lost == notEnough || lost == fallsBelow) << lost;
+            EXPECT_EQ(Count("Voucher_type = 9") == 1, Stored("Credits", 0, slip) == Currency(650));
+        }
+        ExpectSoundCustody();
+    }
+}
+
+// The custodian chosen on an outlay deleted on the employees screen as the outlay is
+// saved: either the outlay is his and he stays, or he is gone and no money names him.
+TEST_P(CustodyDeskRaces, AnOutlayAndItsCustodiansDeletionAtOnce) {
+    Other().LoginStaff({}, 3, "sara");
+    Db().Execute(
+        "Insert Into Firms (Firm_ID, Firm_Code, Parent_id, Desc_Name_a, Desc_Name_e) Values (1, '01', 0, 'أ', 'A')");
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        Clear();
+        Seed({.kind = 3, .credits = 1000});
+        const int emp = 20 + round;
+        Db().Execute("Insert Into Employees (Emp_id, Emp_Code, Firm_id, Name_a, Name_e) Values (?, ?, 1, 'ع', 'E')",
+                     {emp, std::to_string(emp)});
+        auto& outlay = OpenIn<TVoucherOutlay>(Session(), [emp] { ShowVoucherOutlay(0, emp); });
+        TypeIn(Session(), outlay.xAmount, "10");
+        auto& list = OpenIn<TMerevoEmpList>(Other(), [] { ShowEmpList(); });
+        Other().Ui().Run([&] { list.GoToEmployee(Variant(emp)); });
+        Other().Ui().Click(list.btnDel);
+        ASSERT_EQ(Other().Ui().Dialogs().size(), 1u);
+        RunTogether([&] { Ui().Click(outlay.btnSave_db); }, [&] { Other().Ui().Answer(ui::mrYes); });
+        const std::string saved = TakeMessageOf(Ui());
+        TakeMessageOf(Other().Ui());
+        if (!saved.empty()) {
+            EXPECT_EQ(saved, "The chosen employee (no. " + std::to_string(emp) + ") no longer exists. Choose another.");
+            Ui().Click(outlay.btnClose);
+        }
+        const int employees = Db().Scalar("Select Count(*) From Employees Where Emp_id = ?", {emp}).AsInt();
+        EXPECT_EQ(employees, Count("Cust_id = " + std::to_string(emp)));
+        EXPECT_EQ(Db().Scalar("Select Count(*) From cCust_ledger Where Cust_id = ?", {emp}).AsInt() > 0,
+                  employees == 1);
         ExpectSoundCustody();
     }
 }

@@ -6,6 +6,7 @@
 #include "common/FieldConversions.h"
 #include "common/MasterListForm.h"
 #include "common/Messages.h"
+#include "common/NamedRows.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
 #include "custody/cash/Cash_Book.h"
@@ -37,6 +38,23 @@ bool PostsToBox(const TCLVouchers& row) {
     return row.Pay_method == 0 && row.Voucher_type <= 4 && row.Voucher_type != 2;
 }
 bool PostsToCustodian(const TCLVouchers& row) { return row.Voucher_type >= 0 && row.Voucher_type <= 2; }
+
+// The rows a voucher names, read again inside its save's unit under the locks their
+// deletions take (the employees, banks and setup lists screens lock their own tables).
+const TNamedRow kCustodian{
+    .Column = "Cust_id", .Table = "Employees", .KeyColumn = "Emp_id", .What = {"الموظف", "employee"}};
+const TNamedRow kBank{
+    .Column = "Bank_id", .Table = "Banks", .KeyColumn = "Bank_id", .What = {"البنك", "bank"}, .MaxKey = 32767};
+const TNamedRow kCardType{.Column = "Card_type",
+                          .Table = "Lists",
+                          .KeyColumn = "Item_Id",
+                          .What = {"نوع البطاقة", "card type"},
+                          .Scope = "List_Id = 10"};
+const TNamedRow kExpenseType{.Column = "ExpenseType",
+                             .Table = "Lists",
+                             .KeyColumn = "Item_Id",
+                             .What = {"نوع المصروفات", "expense type"},
+                             .Scope = "List_Id = 11"};
 
 std::string MaskedDate(const Variant& value) {
     if (value.IsNothing() || value.AsInt() <= 0) return {};
@@ -485,7 +503,8 @@ TCustodyVoucherForm::TLimitAnswer TCustodyVoucherForm::CheckEntry(bool confirmed
         const int32_t type = FieldAsInt(db.FieldByName("ExpenseType"));
         if (type < 1) Refuse(member_.ExpenseFx);
         const Variant name = DLookupMain("Lists", RTL() ? "Name_a" : "Name_e", "List_Id = 11 And Item_Id = ?", {type});
-        if (name.IsNothing()) Refuse(member_.ExpenseFx);  // no such expense type any more
+        // The lookup answers the number 0 for a type that is not there any more.
+        if (!name.IsText()) Refuse(member_.ExpenseFx);
         db.FieldByName("Remarks").SetValue(name.AsString());
     }
     TLimitAnswer answer = TLimitAnswer::Accepted;
@@ -535,6 +554,21 @@ TCustodyVoucherForm::TLimitAnswer TCustodyVoucherForm::CheckLimit(bool confirmed
     return TLimitAnswer::Accepted;
 }
 
+void TCustodyVoucherForm::CheckNamedRows() {
+    const int pay = FieldAsInt(db.FieldByName("Pay_method"));
+    auto check = [this](const TNamedRow& named, int fx) {
+        const Variant value = db.FieldByName(named.Column).Value();
+        if (NamedRowExists(module_.Conn.Db(), named, value)) return;
+        if (fx) Refuse(fx);
+        ShowErrorAbort(NamedRowGoneText(named, value).Text(RTL()), this);
+    };
+    if (member_.Custodian) check(kCustodian, 0);
+    // The bank and the card type count only for the pay method they belong to.
+    if (member_.PayMethods && pay == 1) check(kBank, 0);
+    if (member_.PayMethods && pay == 2) check(kCardType, 0);
+    if (member_.ExpenseTypes) check(kExpenseType, member_.ExpenseFx);
+}
+
 TCLVouchers TCustodyVoucherForm::ReadStoredRow() {
     Tx60ADODataSet stored(&module_.Conn);
     stored.CommandText = "Select * From cVouchers Where Voucher_type = ? And Voucher_id = ?";
@@ -570,6 +604,7 @@ TCustodyVoucherForm::TLimitAnswer TCustodyVoucherForm::WriteVoucher(bool confirm
                 .SetValue(GetNextIDMain("cVouchers", "Voucher_id", "Voucher_type = ?", {int(member_.VoucherType)}));
         const Currency custodian = member_.Custodian ? Custodian() : Currency();
         if (!module_.LockForVoucher(member_.VoucherType != 2, custodian)) ShowErrorAbort(module_.LastError, this);
+        CheckNamedRows();
         std::optional<TCLVouchers> stored;
         if (!isNew) stored = ReadStoredRow();
         if (CheckLimit(confirmed, stored ? &*stored : nullptr, true) == TLimitAnswer::Confirm)
@@ -578,8 +613,15 @@ TCustodyVoucherForm::TLimitAnswer TCustodyVoucherForm::WriteVoucher(bool confirm
         // below zero afterwards, from the earlier of the old and the new date on.
         int32_t from = FieldAsInt(db.FieldByName("Voucher_date"));
         if (stored && stored->Voucher_date < from) from = stored->Voucher_date;
+        // The holdings of the users whose pay methods the stored row and the new one move.
+        std::vector<TCustodyCash::THolder> holders;
+        auto holds = [&holders](int32_t kind, int32_t pay, int32_t user) {
+            if (pay >= 0 && pay <= 2 && CountsFor(TCustodyPay(pay), kind)) holders.push_back({user, TCustodyPay(pay)});
+        };
+        if (stored && !stored->Deleted) holds(stored->Voucher_type, stored->Pay_method, stored->User_ID);
+        holds(member_.VoucherType, FieldAsInt(db.FieldByName("Pay_method")), VoucherUser());
         TCustodyCash::TClosingsBefore before;
-        if (!module_.CustodyCash.ReadClosings(from, member_.VoucherType != 2, custodian, before))
+        if (!module_.CustodyCash.ReadClosings(from, member_.VoucherType != 2, custodian, before, holders))
             ShowErrorAbort(module_.LastError, this);
         if (stored) Post(*stored, -1);
         writing_ = true;

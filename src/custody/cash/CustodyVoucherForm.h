@@ -19,9 +19,13 @@
 // highest of its kind), the box's and the custodian's locks (LockForVoucher), the limits
 // checked again under those locks, an edited voucher's stored row read again and its
 // postings reversed, the row, and the new postings, after which no month of the box or
-// the custodian may close below zero (TCustodyCash::ClosingsSound). A refusal anywhere
-// rolls the whole unit back and leaves the entry as it was typed. After the commit the cash book shows
-// the voucher, the form closes and the voucher prints (a print that fails keeps the save).
+// the custodian may close below zero, nor may the custodian hold less than nothing, or any
+// user less than nothing of a pay method, on any day from the voucher's on
+// (TCustodyCash::ClosingsSound). The custodian,
+// bank, card type and expense type the voucher names are read again inside the unit:
+// one deleted since it was chosen is refused by name. A refusal anywhere rolls the whole
+// unit back and leaves the entry as it was typed. After the commit the cash book shows the
+// voucher, the form closes and the voucher prints (a print that fails keeps the save).
 //
 // The postings are one rule for every kind: the custodian's ledger takes the row's Debits
 // and Credits (kinds 0, 1 and 2); the box's ledger takes a cash row's Credits in and
@@ -204,6 +208,9 @@ private:
     // apply: the draws' whole-part rule changes the amount (inside the save's unit).
     TLimitAnswer CheckLimit(bool confirmed, const TCLVouchers* stored, bool apply);
     TLimitAnswer WriteVoucher(bool confirmed);
+    // The custodian, bank, card type and expense type the entry names still there, inside
+    // the save's unit; refused by name otherwise.
+    void CheckNamedRows();
     TCLVouchers ReadStoredRow();
     void Post(const TCLVouchers& row, int sign);
     void AfterSaved();

@@ -26,7 +26,36 @@ using namespace tallyra::testing;
 
 namespace {
 
-class CustodyVoucherFormTest : public CustodyDeskTest {};
+class CustodyVoucherFormTest : public CustodyDeskTest {
+protected:
+    void ClearVouchers() {
+        for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
+            Db().Execute(std::string("Delete From ") + table);
+    }
+    // On books of these vouchers alone, a new voucher of the amount and date is saved: the
+    // message ("" for a save), a row only without one, and the audits after.
+    struct TDated {
+        const char* name;
+        std::vector<TSeedVoucher> seeds;
+        std::function<TCustodyVoucherForm*()> open;
+        int32_t date;
+        const char* amount;
+        std::string message;
+    };
+    void SaveDated(const TDated& c) {
+        SCOPED_TRACE(c.name);
+        ClearVouchers();
+        for (const TSeedVoucher& s : c.seeds) Seed(s);
+        TCustodyVoucherForm* f = c.open();
+        ASSERT_NE(f, nullptr);
+        Type(f->xAmount, c.amount);
+        PickDate(f->btn_Voucher_date, c.date, false);
+        EXPECT_EQ(Save(*f), c.message);
+        EXPECT_EQ(Count(), int(c.seeds.size()) + (c.message.empty() ? 1 : 0));
+        if (!c.message.empty()) Ui().Click(f->btnCancel_db);
+        ExpectSoundCustody();
+    }
+};
 
 const char* const kNoRight = "You do not have permission to do this task";
 
@@ -204,53 +233,32 @@ TEST_P(CustodyVoucherFormTest, NoMonthOfTheBoxOrACustodianClosesBelowZero) {
     auto draw = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
     auto collect = [this] { return OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 7); }); };
     const TSeedVoucher deposit{.kind = 3, .date = 20240301, .credits = 100};
-    struct Case {
-        const char* name;
-        std::vector<TSeedVoucher> seeds;
-        std::function<TCustodyVoucherForm*()> open;
-        int32_t date;
-        const char* amount;
-        std::string message;
-    };
-    for (const Case& c : {
-             Case{"an outlay dated before one that took the cash",
-                  {deposit, {.kind = 1, .date = 20240310, .cust = 7, .debits = 100}},
-                  outlay,
-                  20240305,
-                  "100",
-                  box + "2024/3" + below},
-             Case{"an outlay that empties a later month",
-                  {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
-                  outlay,
-                  20240305,
-                  "100",
-                  box + "2024/4" + below},
-             Case{"a draw past the cash", {deposit}, draw, 20240305, "130", box + "2024/3" + below},
-             Case{"a draw of all of it", {deposit}, draw, 20240305, "100", ""},
-             Case{"a collect dated before the custodian was given the money",
-                  {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
-                  collect,
-                  20240305,
-                  "100",
-                  held + "2024/3" + below},
-         }) {
-        SCOPED_TRACE(c.name);
-        for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
-            Db().Execute(std::string("Delete From ") + table);
-        for (const TSeedVoucher& s : c.seeds) Seed(s);
-        TCustodyVoucherForm* f = c.open();
-        ASSERT_NE(f, nullptr);
-        Type(f->xAmount, c.amount);
-        PickDate(f->btn_Voucher_date, c.date, false);
-        EXPECT_EQ(Save(*f), c.message);
-        EXPECT_EQ(Count(), int(c.seeds.size()) + (c.message.empty() ? 1 : 0));
-        if (!c.message.empty()) Ui().Click(f->btnCancel_db);
-        ExpectSoundCustody();
-    }
+    for (const TDated& c : {
+             TDated{"an outlay dated before one that took the cash",
+                    {deposit, {.kind = 1, .date = 20240310, .cust = 7, .debits = 100}},
+                    outlay,
+                    20240305,
+                    "100",
+                    box + "2024/3" + below},
+             TDated{"an outlay that empties a later month",
+                    {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
+                    outlay,
+                    20240305,
+                    "100",
+                    box + "2024/4" + below},
+             TDated{"a draw past the cash", {deposit}, draw, 20240305, "130", box + "2024/3" + below},
+             TDated{"a draw of all of it", {deposit}, draw, 20240305, "100", ""},
+             TDated{"a collect dated before the custodian was given the money",
+                    {deposit, {.kind = 1, .date = 20240410, .cust = 7, .debits = 100}},
+                    collect,
+                    20240305,
+                    "100",
+                    held + "2024/3" + below},
+         })
+        SaveDated(c);
 
     // An edit: the deposit lowered below what was handed out after it.
-    for (const char* table : {"cVouchers", "cCash_ledger", "cCust_ledger"})
-        Db().Execute(std::string("Delete From ") + table);
+    ClearVouchers();
     const int id = Seed(deposit);
     Seed({.kind = 1, .date = 20240310, .cust = 7, .debits = 80});
     auto* edited = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
@@ -275,6 +283,176 @@ TEST_P(CustodyVoucherFormTest, NoMonthOfTheBoxOrACustodianClosesBelowZero) {
     EXPECT_EQ(error, held + "2024/3" + below);
     EXPECT_EQ(Stored("Deleted", 2, adjustment), Currency());
     ExpectSoundCustody();
+}
+
+// What a user holds of each pay method is what he put into the box less what he took out;
+// no save or edit takes it below nothing on any day from the voucher's on, whatever the
+// member's own limit up to its date says and whatever other users hold.
+TEST_P(CustodyVoucherFormTest, NoUserHoldsLessThanNothingOfAPayMethodOnAnyLaterDay) {
+    auto holding = [](const char* what, const char* day) {
+        return std::string("The custody box does not hold enough ") + what + " for this user: on " + day + " his " +
+               what + " would fall below zero.";
+    };
+    // Custodian 8 held custody and gave it back on 10 March by cheque (or card); the user
+    // drew that cheque out of the box on 15 March.
+    auto given = [](int pay) {
+        return std::vector<TSeedVoucher>{{.kind = 2, .date = 20240301, .cust = 8, .debits = 650},
+                                         {.kind = 0, .date = 20240310, .cust = 8, .credits = 650, .pay = pay}};
+    };
+    auto withDraw = [](std::vector<TSeedVoucher> seeds, int pay, const char* amount) {
+        seeds.push_back({.kind = pay == 1 ? 9 : 10, .date = 20240315, .debits = Cur(amount), .pay = pay});
+        return seeds;
+    };
+    // The user's 100 in cash handed to custodian 7 on 10 March; another user's 500 in the
+    // box keeps every month of it above zero.
+    const std::vector<TSeedVoucher> cashTaken{{.kind = 3, .date = 20240301, .credits = 100},
+                                              {.kind = 3, .date = 20240301, .credits = 500, .user = 3},
+                                              {.kind = 1, .date = 20240310, .cust = 7, .debits = 100}};
+    auto cheque = [this] { return OpenForm<TChequeDraw>([] { ShowChequeDraw(0); }); };
+    auto card = [this] { return OpenForm<TCreditcardDraw>([] { ShowCreditCardDraw(0); }); };
+    auto outlay = [this] { return OpenForm<TVoucherOutlay>([] { ShowVoucherOutlay(0, 7); }); };
+    auto draw = [this] { return OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); }); };
+    for (const TDated& c : {
+             TDated{"a cheque drawn again by a back-dated draw", withDraw(given(1), 1, "650"), cheque, 20240312, "650",
+                    holding("cheques", "2024-03-15")},
+             TDated{"a card slip drawn again by a back-dated draw", withDraw(given(2), 2, "650"), card, 20240312, "650",
+                    holding("card payments", "2024-03-15")},
+             TDated{"a back-dated cheque draw of what stays with him", withDraw(given(1), 1, "600"), cheque, 20240312,
+                    "50", ""},
+             TDated{"an outlay dated before the one that took his cash", cashTaken, outlay, 20240305, "100",
+                    holding("cash", "2024-03-10")},
+             TDated{"a cash draw dated before the outlay that took his cash", cashTaken, draw, 20240305, "60",
+                    holding("cash", "2024-03-10")},
+         })
+        SaveDated(c);
+
+    // Edits under a draw: the collecting slip whose cheque was drawn can neither give less
+    // nor become cash; the deposit under a later outlay cannot shrink below it.
+    struct Edit {
+        const char* name;
+        std::function<void(TVoucherCollect&)> change;
+    };
+    for (const Edit& e : {Edit{"lowered", [this](TVoucherCollect& f) { Type(f.xAmount, "50"); }},
+                          Edit{"made cash", [this](TVoucherCollect& f) { Choose(f.xPay_method, 0); }}}) {
+        SCOPED_TRACE(e.name);
+        ClearVouchers();
+        for (const TSeedVoucher& s : withDraw(given(1), 1, "650")) Seed(s);
+        auto* f = OpenForm<TVoucherCollect>([] { ShowVoucherCollect(1, 8); });
+        ASSERT_NE(f, nullptr);
+        e.change(*f);
+        EXPECT_EQ(Save(*f), holding("cheques", "2024-03-15"));
+        EXPECT_EQ(Stored("Credits", 0, 1), Currency(650));
+        EXPECT_EQ(Stored("Pay_method", 0, 1), Currency(1));
+        Ui().Click(f->btnClose);
+        ExpectSoundCustody();
+    }
+    ClearVouchers();
+    for (const TSeedVoucher& s : cashTaken) Seed(s);
+    auto* deposit = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(1); });
+    ASSERT_NE(deposit, nullptr);
+    Type(deposit->xAmount, "40");
+    EXPECT_EQ(Save(*deposit), holding("cash", "2024-03-10"));
+    EXPECT_EQ(Stored("Credits", 3, 1), Currency(100));
+    Ui().Click(deposit->btnClose);
+    ExpectSoundCustody();
+
+    // The refusal in Arabic.
+    Language(true);
+    auto* again = OpenForm<TCustodyCashDraw>([] { ShowCustodyCashDraw(0); });
+    ASSERT_NE(again, nullptr);
+    Type(again->xAmount, "60");
+    PickDate(again->btn_Voucher_date, 20240305, false);
+    EXPECT_EQ(Save(*again),
+              "لا يوجد في صندوق العهد ما يكفي من النقد لهذا المستخدم: سيصبح رصيده من النقد بالسالب في 2024-03-10.");
+    EXPECT_EQ(Count(), 3);
+}
+
+// The custodian, bank, card type or expense type chosen and then deleted on its own screen
+// before the save: the save names it and writes nothing, so no custody money belongs to
+// an employee the register no longer has.
+TEST_P(CustodyVoucherFormTest, ARowChosenAndDeletedMeanwhileIsNamedAndNothingIsSaved) {
+    Seed({.kind = 3, .date = 20240301, .credits = 1000});
+    Seed({.kind = 2, .date = 20240301, .cust = 8, .debits = 100});
+    Db().Execute("Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (9, 'E9', 'ندى', 'Nada')");
+    auto outlay = [this] { return OpenForm<TVoucherOutlay>([] { ShowVoucherOutlay(0, 0); }); };
+    auto adjust = [this] { return OpenForm<TVoucherAdjust>([] { ShowVoucherAdjust(0, 0); }); };
+    auto collect = [this] { return OpenForm<TVoucherCollect>([] { ShowVoucherCollect(0, 8); }); };
+    auto expense = [this] { return OpenForm<TVoucherExpenceOutlay>([] { ShowVoucherExpenceOutlay(0, 8); }); };
+    struct Case {
+        const char* name;
+        std::function<TCustodyVoucherForm*()> open;
+        std::function<void(TCustodyVoucherForm&)> choose;
+        const char* removal;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"the outlay's custodian", outlay, [this](TCustodyVoucherForm& f) { ChooseCustodian(f, "sal"); },
+                  "Delete From Employees Where Emp_id = 7",
+                  "The chosen employee (no. 7) no longer exists. Choose another."},
+             Case{"the adjustment's custodian", adjust, [this](TCustodyVoucherForm& f) { ChooseCustodian(f, "nad"); },
+                  "Delete From Employees Where Emp_id = 9",
+                  "The chosen employee (no. 9) no longer exists. Choose another."},
+             Case{"the cheque's bank", collect,
+                  [this](TCustodyVoucherForm& f) {
+                      Choose(f.xPay_method, 1);
+                      Type(f.xCheck_id, "CH-9");
+                      PickDate(f.btn_Check_date, 20240420, false);
+                      Choose(f.xBank_id, 1);
+                  },
+                  "Delete From Banks Where Bank_id = 2", "The chosen bank (no. 2) no longer exists. Choose another."},
+             Case{"the card's type", collect,
+                  [this](TCustodyVoucherForm& f) {
+                      Choose(f.xPay_method, 2);
+                      Type(f.xCheck_id, "4111");
+                      Choose(f.xCard_type, 0);
+                  },
+                  "Delete From Lists Where List_Id = 10 And Item_Id = 1",
+                  "The chosen card type (no. 1) no longer exists. Choose another."},
+             Case{"the expense type", expense, [this](TCustodyVoucherForm& f) { Choose(f.xExpenseType, 1); },
+                  "Delete From Lists Where List_Id = 11 And Item_Id = 3", "Invalid expence type."},
+         }) {
+        SCOPED_TRACE(c.name);
+        TCustodyVoucherForm* f = c.open();
+        ASSERT_NE(f, nullptr);
+        Type(f->xAmount, "10");
+        c.choose(*f);
+        const int before = Count();
+        Db().Execute(c.removal);  // on its own screen, in another session
+        EXPECT_EQ(Save(*f), c.message);
+        EXPECT_EQ(Count(), before);
+        EXPECT_TRUE(Shown(f));
+        Ui().Click(f->btnCancel_db);
+        ExpectSoundCustody();
+    }
+
+    // In Arabic.
+    Db().Execute("Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (7, 'E7', 'سالم', 'Salem')");
+    Language(true);
+    TCustodyVoucherForm* f = outlay();
+    ASSERT_NE(f, nullptr);
+    Type(f->xAmount, "10");
+    ChooseCustodian(*f, "سال");
+    Db().Execute("Delete From Employees Where Emp_id = 7");
+    EXPECT_EQ(Save(*f), "السجل المختار (الموظف رقم 7) لم يعد موجوداً. اختر غيره.");
+    EXPECT_EQ(Count("Voucher_type = 1"), 0);
+}
+
+TEST_P(CustodyVoucherFormTest, TheAuditNamesAUsersHoldingBelowZero) {
+    // User 2 took out in cash on the 15th what he put in on the 10th and more; user 3's
+    // cheques held on the 12th were drawn twice by the 20th; a deleted draw counts nothing.
+    Db().Execute(
+        "Insert Into cVouchers (Voucher_type, Voucher_id, Voucher_date, Cust_id, Debits, Credits, Pay_method, User_id, "
+        "Deleted) Values (3, 1, 20240310, 0, 0, 100, 0, 2, 0), (4, 1, 20240315, 0, 130, 0, 0, 2, 0), "
+        "(4, 2, 20240316, 0, 30, 0, 0, 2, 1), (0, 1, 20240312, 8, 0, 650, 1, 3, 0), "
+        "(9, 1, 20240313, 0, 650, 0, 1, 3, 0), (9, 2, 20240320, 0, 650, 0, 1, 3, 0), "
+        "(0, 2, 20240312, 8, 0, 70, 2, 3, 0)");
+    const std::string found = DescribeBreaches(AuditBusinessRules(Db(), {"custody-user-holding-not-negative"}));
+    for (const char* text : {"custody-user-holding-not-negative: user_id 2, pay_method 0, voucher_date 20240315",
+                             "custody-user-holding-not-negative: user_id 3, pay_method 1, voucher_date 20240320"})
+        EXPECT_NE(found.find(text), std::string::npos) << text << "\n" << found;
+    EXPECT_EQ(found.find("20240316"), std::string::npos) << found;
+    EXPECT_EQ(found.find("pay_method 2"), std::string::npos) << found;
+    EXPECT_EQ(found.find("20240313"), std::string::npos) << found;
 }
 
 TEST_P(CustodyVoucherFormTest, TheAuditNamesABoxOrCustodianMonthBelowZero) {

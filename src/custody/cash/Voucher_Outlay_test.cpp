@@ -41,6 +41,7 @@ TEST_P(VoucherOutlayTest, TheBoxsCashOfTheUserBoundsTheOutlay) {
         const char* typed;
         const char* message;
     };
+    // Older books may show a user who drew more cash than he put in; put straight after.
     for (const Case& c : {
              Case{"whole units of the cash", Cur("250.75"), {}, 2, "251", "Money paid must not exceeds 250."},
              Case{"all of it", Cur("250.75"), {}, 2, "250", ""},
@@ -58,6 +59,7 @@ TEST_P(VoucherOutlayTest, TheBoxsCashOfTheUserBoundsTheOutlay) {
         EXPECT_EQ(Save(f), c.message);
         EXPECT_EQ(Count("Voucher_type = 1"), *c.message ? 0 : 1);
         if (*c.message) Ui().Click(f.btnCancel_db);
+        if (c.drawn > Currency()) Seed({.kind = 3, .credits = c.drawn});
         ExpectSoundCustody();
     }
 }
@@ -93,6 +95,9 @@ TEST_P(VoucherOutlayTest, AnEditIsBoundedWithoutItselfAndPostsFromItsStoredRow) 
 
 TEST_P(VoucherOutlayTest, ChequesNeedTheirDetailsAndCardsNoType) {
     Seed({.kind = 3, .credits = 1000});
+    // The card payment handed out is one the user holds: custodian 8 gave it back.
+    Seed({.kind = 2, .cust = 8, .debits = 100});
+    Seed({.kind = 0, .cust = 8, .credits = 100, .pay = 2});
     TVoucherOutlay& f = Open();
     Type(f.xAmount, "100");
     Choose(f.xPay_method, 1);

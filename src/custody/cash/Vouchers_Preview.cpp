@@ -1,5 +1,6 @@
 #include "custody/cash/Vouchers_Preview.h"
 
+#include "common/DateCriteria.h"
 #include "common/DateTexts.h"
 #include "common/FieldConversions.h"
 #include "common/MasterListForm.h"
@@ -252,6 +253,7 @@ SqlCondition TVouchersPreview::Filter(bool listPrint) const {
 }
 
 void TVouchersPreview::Find() {
+    CheckPeriodOrder(from_, to_, this);
     const SqlCondition where = Filter(false);
     const std::string sql = std::string(kListSql) + " Where " + where.text;
     try {
@@ -309,7 +311,10 @@ void TVouchersPreview::PrintSelected() {
                               VarAsInt(List.Current("ExpenseType")) != 0, false);
 }
 
-void TVouchersPreview::PrintList() { PrintRepCL_432(Filter(true), selectedUser_); }
+void TVouchersPreview::PrintList() {
+    CheckPeriodOrder(from_, to_, this);
+    PrintRepCL_432(Filter(true), selectedUser_);
+}
 
 void TVouchersPreview::DeleteSelected() {
     if (!List.Active() || List.CurrentRow() < 0 || VarAsInt(List.Current("Voucher_type")) != 2) return;

@@ -107,9 +107,21 @@ TEST_P(VouchersPreviewTest, FiltersAreBoundAndFindWhatWasTyped) {
     EXPECT_EQ(p.XFromH.Caption(), IntDateToTextByBiDi(SwapCalendarIntDate(20240306)));
     EXPECT_EQ(p.XTo.Caption(), IntDateToTextByBiDi(20240307));
     EXPECT_EQ(Find(p), (std::vector<std::string>{"0/1", "1/2"}));
+
+    // Backwards the dates would find nothing and print an empty list: refused, the list as
+    // it was.
+    PickDate(p.btn_From, 20240320, false);
+    for (ui::TUniButton* button : {&p.btnFind, &p.btnPrintAll}) {
+        Ui().Click(*button);
+        EXPECT_EQ(TakeMessage(), "The range starts after it ends.");
+        EXPECT_EQ(Listed(p), (std::vector<std::string>{"0/1", "1/2"}));
+    }
 }
 
 TEST_P(VouchersPreviewTest, PrintsByKindAndDeletesAnAdjustmentOnceWithItsRight) {
+    // The cheque drawn is one the user holds: custodian 8 gave it back.
+    Seed({.kind = 2, .date = 20240301, .cust = 8, .debits = 5});
+    Seed({.kind = 0, .date = 20240301, .cust = 8, .credits = 5, .pay = 1});
     Seed({.kind = 9, .date = 20240301, .debits = 5, .pay = 1});
     const int adjustment = Seed({.kind = 2, .date = 20240302, .cust = 7, .credits = 30});
     LoginStaff({{"CLVouchers_Preview", true, true, true, true},
@@ -117,7 +129,7 @@ TEST_P(VouchersPreviewTest, PrintsByKindAndDeletesAnAdjustmentOnceWithItsRight) 
                 {"Rep_406"},
                 {"CLRep_413"}});
     TVouchersPreview& p = OpenPreview();
-    EXPECT_EQ(Find(p), (std::vector<std::string>{"2/1", "9/1"}));
+    EXPECT_EQ(Find(p), (std::vector<std::string>{"2/2", "9/1", "2/1", "0/1"}));
     // A cheque draw prints nothing here and cannot be deleted.
     Select(p, 1);
     EXPECT_FALSE(p.btnDelete.Enabled());
@@ -139,7 +151,7 @@ TEST_P(VouchersPreviewTest, PrintsByKindAndDeletesAnAdjustmentOnceWithItsRight) 
     EXPECT_EQ(Ui().Dialogs()[0].Text, "This voucher will be deleted No  " + std::to_string(adjustment));
     Ui().Answer(ui::mrYes);
     EXPECT_EQ(TakeMessage(), "");
-    EXPECT_EQ(Listed(p), (std::vector<std::string>{"9/1"}));  // the list is read again
+    EXPECT_EQ(Listed(p), (std::vector<std::string>{"9/1", "2/1", "0/1"}));  // the list is read again
     EXPECT_EQ(Count("Deleted = 1"), 1);
     EXPECT_EQ(Moves(7, 2024, 3), std::make_pair(Currency(), Currency()));
     ExpectSoundCustody();

@@ -23,6 +23,14 @@ TMasterListMember ItemsMember() {
         .KeyColumn = "Item_id",
         .InUseFx = 2,
         .InUse = {{"Assets_info", "Item_id"}},
+        // The class is read under the classes' lock, which the class's deletion takes too:
+        // an item is never left under a class that went meanwhile.
+        .Names = {{.Column = "Class_id",
+                   .Table = "L05",
+                   .KeyColumn = "Item_id",
+                   .Required = true,
+                   .Fx = 5,
+                   .MaxKey = 32767}},
         .ConfirmDeleteFx = 4,
         .Grid = true,
         .OpensOnNew = false,
@@ -92,10 +100,6 @@ void TList02::SetDefaults() {
 void TList02::CheckRecord() {
     CheckNamePair("Name_a", "Name_e", 1);
     CheckKeyRange(2);
-    // The class is read under the classes' lock, which the class's deletion takes too: an
-    // item is never left under a class that went meanwhile.
-    Conn().Db().LockForUnit("L05");
-    if (!RecordExistsOn(Conn(), "L05", "Item_id", "Item_id = ?", {F("Class_id").Value()})) Refuse(5);
 }
 
 void TList02::CheckDeletion() {

@@ -158,6 +158,13 @@ void TDepTree::CheckDeletion() {
         Refuse(100);
 }
 
+void TDepTree::BeforeDeleteInUnit(const Variant& key) {
+    // Whoever managed the department manages none of it any more, as a deleted group's
+    // manager manages no group; the employees' saves read the department under the lock
+    // this deletion holds.
+    Conn().Db().Execute("Update Employees Set Manage_Dept_ID = 0 Where Manage_Dept_ID = ?", {key});
+}
+
 std::string TDepTree::ConfirmText() { return TrimCopy(VarCurrText(F("Firm_id").Value())); }
 
 void TDepTree::cmbDepartmentChange() {

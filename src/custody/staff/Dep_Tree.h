@@ -57,6 +57,7 @@ protected:
     void SetDefaults() override;
     void CheckRecord() override;
     void CheckDeletion() override;
+    void BeforeDeleteInUnit(const Variant& key) override;
     std::string ConfirmText() override;
     void RecordChanged(TDataEvent event) override;
     void AfterSave() override { Load(); }

@@ -128,6 +128,26 @@ TEST_P(DepTreeTest, DepartmentsWithBranchesOrEmployeesAreKept) {
     EXPECT_EQ(f.Firms.Items().size(), 2u);  // the tree read again: two main departments
 }
 
+// A department an employee of another department manages goes; he manages none of it any
+// more, as a deleted group's manager manages no group.
+TEST_P(DepTreeTest, ADeletedDepartmentLeavesNoOneManagingIt) {
+    tallyra::testing::SeedDepartments(Conn().Db());
+    tallyra::testing::AddEmployee(Conn().Db(), 7, "سالم", "Salem", 1);
+    tallyra::testing::AddEmployee(Conn().Db(), 8, "منى", "Mona", 1);
+    Conn().Db().Execute("Update Employees Set IsManager = 1, Manage_Dept_ID = 2 Where Emp_id = 7");
+    Conn().Db().Execute("Update Employees Set IsManager = 1, Manage_Dept_ID = 1 Where Emp_id = 8");
+    LoginStaff();
+    TDepTree& f = OpenTree(Session());
+    Ui().Run([&] { f.FirmsChange(2); });
+    Ui().Click(f.btnDel);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Firms", "Firm_id = 2"), 0);
+    EXPECT_EQ(Count("Employees", "Emp_id = 7 And Manage_Dept_ID = 0"), 1);
+    EXPECT_EQ(Count("Employees", "Emp_id = 8 And Manage_Dept_ID = 1"), 1);
+}
+
 TEST_P(DepTreeTest, TwoSessionsAddingAtOnceGetTwoNumbers) {
     TScreenSession other(Session(), false);
     LoginStaff();

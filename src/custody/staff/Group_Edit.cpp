@@ -2,8 +2,10 @@
 
 #include "common/MasterListForm.h"
 #include "common/Messages.h"
+#include "common/NamedRows.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
+#include "platform/db/Transaction.h"
 #include "shell/MainModule.h"
 
 namespace tallyra {
@@ -99,13 +101,28 @@ std::vector<Variant> TGroupEdit::ChosenEmployees(ui::TUniDBGrid& grid, TQueryWin
     return ids;
 }
 
-void TGroupEdit::Move(const std::string& sql, const db::Params& values) {
-    RequireScreenRight("Group_Edit", "Edit");
+void ChangeMembership(ui::TUniForm& form, const std::string& sql, const db::Params& values, int32_t into) {
+    const TNamedRow group{.Column = "Group_id",
+                          .Table = "Table_02",
+                          .KeyColumn = "Group_id",
+                          .What = {"المجموعة", "group"},
+                          .Required = true,
+                          .MaxKey = 32767};
+    db::Connection& db = UniMainModule().Conn.Db();
     try {
-        UniMainModule().Conn.Db().Execute(sql, values);
+        db::TransactionGuard unit(db);
+        if (into != 0 && !NamedRowExists(db, group, Variant(into)))
+            ShowErrorAbort(NamedRowGoneText(group, Variant(into)).Text(form.RTL()), &form);
+        db.Execute(sql, values);
+        unit.Commit();
     } catch (const db::DbError& e) {
-        ShowFailure(this, Name(), e);
+        ShowFailure(&form, form.Name(), e);
     }
+}
+
+void TGroupEdit::Move(const std::string& sql, const db::Params& values, int32_t into) {
+    RequireScreenRight("Group_Edit", "Edit");
+    ChangeMembership(*this, sql, values, into);
     Load();
 }
 
@@ -116,12 +133,12 @@ void TGroupEdit::btn_AddClick() {
     // Only employees still without a group: a choice made on a list another user has
     // changed since moves nobody out of his group.
     std::string where = EmployeesIn(ids, values) + " And Group_id = 0";
-    Move("Update Employees Set Group_id = ? Where " + where, values);
+    Move("Update Employees Set Group_id = ? Where " + where, values, GroupId);
 }
 
 void TGroupEdit::btn_AddAllClick() {
     if (GroupId <= 0) return;
-    Move("Update Employees Set Group_id = ? Where Group_id = 0", {GroupId});
+    Move("Update Employees Set Group_id = ? Where Group_id = 0", {GroupId}, GroupId);
 }
 
 void TGroupEdit::btn_DelClick() {
@@ -130,10 +147,10 @@ void TGroupEdit::btn_DelClick() {
     db::Params values;
     std::string where = EmployeesIn(ids, values) + " And Group_id = ?";
     values.push_back(GroupId);
-    Move("Update Employees Set Group_id = 0 Where " + where, values);
+    Move("Update Employees Set Group_id = 0 Where " + where, values, 0);
 }
 
-void TGroupEdit::btn_DelAllClick() { Move("Update Employees Set Group_id = 0 Where Group_id = ?", {GroupId}); }
+void TGroupEdit::btn_DelAllClick() { Move("Update Employees Set Group_id = 0 Where Group_id = ?", {GroupId}, 0); }
 
 void ShowGroupEdit(int32_t groupId) {
     if (!HasPermission("Group_Edit", "Open")) return;

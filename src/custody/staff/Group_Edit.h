@@ -45,13 +45,20 @@ private:
     // The Emp_id of the chosen rows, or of the current row when none is chosen; empty for
     // an empty list.
     std::vector<Variant> ChosenEmployees(ui::TUniDBGrid& grid, TQueryWindowSource& list);
-    // Runs one membership statement after the Edit right, then reads both lists again.
-    void Move(const std::string& sql, const db::Params& values);
+    // Runs one membership statement after the Edit right, then reads both lists again;
+    // into: the group it puts employees into, 0 when it takes them out.
+    void Move(const std::string& sql, const db::Params& values, int32_t into);
     TFormSetup Setup{*this};
 };
 
 // Shows the members screen of a group; without the Open right of "Group_Edit" nothing.
 void ShowGroupEdit(int32_t groupId);
+
+// Runs one membership statement in a unit of its own, a failure shown on the form. One
+// that puts employees into a group (into, not 0) first reads the group again under the
+// groups' lock, which the group's deletion takes too: nobody joins a group deleted
+// meanwhile; that is refused by name.
+void ChangeMembership(ui::TUniForm& form, const std::string& sql, const db::Params& values, int32_t into);
 
 // "Emp_id In (?, ?, ?)" with the numbers appended to Values; the numbers are bound.
 std::string EmployeesIn(const std::vector<Variant>& empIds, db::Params& values);

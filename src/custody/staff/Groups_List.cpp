@@ -150,13 +150,9 @@ void TGroupsList::BeforeDeleteInUnit(const Variant& key) {
     Conn().Db().Execute("Update Employees Set Manage_Group_ID = 0 Where Manage_Group_ID = ?", {key});
 }
 
-void TGroupsList::UpdateMembership(const std::string& sql, const db::Params& values) {
+void TGroupsList::UpdateMembership(const std::string& sql, const db::Params& values, int32_t into) {
     RequireScreenRight("Groups_List", "Edit");
-    try {
-        Conn().Db().Execute(sql, values);
-    } catch (const db::DbError& e) {
-        ShowFailure(this, Name(), e);
-    }
+    ChangeMembership(*this, sql, values, into);
     LoadMembers();
 }
 
@@ -164,19 +160,19 @@ void TGroupsList::AddMember(const std::string& chosenEmpId) {
     Currency emp = VarAsCurr(Variant(chosenEmpId));
     int32_t group = CurrentGroup();
     if (emp != Currency() && group > 0)
-        UpdateMembership("Update Employees Set Group_id = ? Where Emp_id = ?", {group, Variant(emp)});
+        UpdateMembership("Update Employees Set Group_id = ? Where Emp_id = ?", {group, Variant(emp)}, group);
     else
         LoadMembers();
 }
 
 void TGroupsList::RemoveMember() {
     if (db2.RecordCount() == 0 || db2.CurrentRow() < 0) return;
-    UpdateMembership("Update Employees Set Group_id = 0 Where Emp_id = ?", {db2.Current("Emp_id")});
+    UpdateMembership("Update Employees Set Group_id = 0 Where Emp_id = ?", {db2.Current("Emp_id")}, 0);
 }
 
 void TGroupsList::RemoveAllMembers() {
     if (db2.RecordCount() == 0) return;
-    UpdateMembership("Update Employees Set Group_id = 0 Where Group_id = ?", {membersOf_});
+    UpdateMembership("Update Employees Set Group_id = 0 Where Group_id = ?", {membersOf_}, 0);
 }
 
 void TGroupsList::JumpToMember(const std::string& typedNumber) {

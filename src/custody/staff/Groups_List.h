@@ -54,8 +54,9 @@ protected:
     void RecordChanged(TDataEvent event) override;
 
 private:
-    // Runs one membership statement after the Edit right of the groups screen.
-    void UpdateMembership(const std::string& sql, const db::Params& values);
+    // Runs one membership statement after the Edit right of the groups screen; into: the
+    // group it puts an employee into, 0 when it takes members out.
+    void UpdateMembership(const std::string& sql, const db::Params& values, int32_t into);
     Variant renumberedFrom_;  // the group's number before the save that changes it
     int32_t membersOf_ = -1;  // the group whose members db2 holds
 };

@@ -122,6 +122,28 @@ TEST_P(GroupsTest, ADeletedGroupLeavesNoMembersAndARenumberedOneTakesThem) {
     EXPECT_EQ(f.db2.RecordCount(), 0);
 }
 
+// A group deleted on the groups screen while its members screen is open takes no one in.
+TEST_P(GroupsTest, NoOneJoinsAGroupDeletedMeanwhile) {
+    tallyra::testing::SeedDepartments(Conn().Db());
+    tallyra::testing::SeedEmployees(Conn().Db());
+    Conn().Db().Execute("Insert Into Table_02 (Group_id, Name_a, Name_e) Values (1, 'أ', 'A'), (2, 'ب', 'B')");
+    LoginStaff();
+    TGroupsList& f = OpenGroups();
+    Ui().Run([&] { f.DataSet().Locate("Group_id", Variant(2)); });
+    Ui().Click(f.btn_Emps);
+    auto& edit = Module().Form<TGroupEdit>();
+    Conn().Db().Execute("Delete From Table_02 Where Group_id = 2");  // in another session
+    Ui().Key(edit, "F4", true);
+    EXPECT_EQ(TakeMessage(), "The chosen group (no. 2) no longer exists. Choose another.");
+    Ui().SelectRows(edit.G1, {0});
+    Ui().Click(edit.btn_Add);
+    EXPECT_EQ(TakeMessage(), "The chosen group (no. 2) no longer exists. Choose another.");
+    Ui().Click(edit.btn_Close);
+    Ui().Run([&] { f.AddMember("3"); });
+    EXPECT_EQ(TakeMessage(), "The chosen group (no. 2) no longer exists. Choose another.");
+    EXPECT_EQ(Count("Employees", "Group_id = 2"), 0);
+}
+
 TEST_P(GroupsTest, MembershipNeedsTheEditRight) {
     tallyra::testing::SeedDepartments(Conn().Db());
     tallyra::testing::SeedEmployees(Conn().Db());

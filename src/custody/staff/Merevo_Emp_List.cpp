@@ -1,5 +1,6 @@
 #include "custody/staff/Merevo_Emp_List.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "common/CustodyTrees.h"
@@ -35,6 +36,32 @@ TMasterListMember EmployeesMember() {
         // Custody vouchers, the custodian ledger and asset check-outs name the employee by
         // his number: he keeps it, and stays.
         .InUse = {{"CVouchers", "Cust_id"}, {"cCust_ledger", "Cust_id", 32767}, {"Trans_3", "Emp_id"}},
+        // His department, the department and group he manages and his job, task and
+        // nationality are read again under the locks their deletions take: no employee is
+        // left in or over a department, or with a group or list item, that went meanwhile.
+        .Names =
+            {{.Column = "Firm_id", .Table = "Firms", .KeyColumn = "Firm_id", .Required = true, .Fx = 112},
+             {.Column = "Manage_Dept_ID", .Table = "Firms", .KeyColumn = "Firm_id", .What = {"القسم", "department"}},
+             {.Column = "Manage_Group_ID",
+              .Table = "Table_02",
+              .KeyColumn = "Group_id",
+              .What = {"المجموعة", "group"},
+              .MaxKey = 32767},
+             {.Column = "Job_id",
+              .Table = "Lists",
+              .KeyColumn = "Item_Id",
+              .What = {"الوظيفة", "job"},
+              .Scope = "List_Id = 1"},
+             {.Column = "Task_id",
+              .Table = "Lists",
+              .KeyColumn = "Item_Id",
+              .What = {"المهمة", "task"},
+              .Scope = "List_Id = 2"},
+             {.Column = "National_id",
+              .Table = "LNational",
+              .KeyColumn = "National_id",
+              .What = {"الجنسية", "nationality"},
+              .MaxKey = 32767}},
         .ConfirmDeleteFx = 113,
         .LastAfterCancel = false,
         .RequeryAfterSave = true,
@@ -71,6 +98,8 @@ TMerevoEmpList::TMerevoEmpList(TUniMainModule& module)
               {111, "رقم الموظف غير صحيح", "Incorrect employee no."},
               {112, "القسم غير موجود.", "The department does not exist."},
               {113, "حذف هذا السجل ", "Delete this record"},
+              {114, "سجلات العهدة ما زالت تحمل هذا الرقم لموظف سابق: اختر رقماً آخر.",
+               "Custody records still name a former employee by this number: choose another."},
           }) {
     SetClientSize(1040, 640);
     KeyPreview = true;
@@ -220,7 +249,7 @@ void TMerevoEmpList::SetDefaults() {
     SetField("Firm_id", department_);
     SetField("IsManager", false);
     SetField("Is_Active", true);
-    proposedId_ = Variant(NextKey());
+    proposedId_ = Variant(NextNumber());
     SetField("Emp_id", proposedId_);
     SetField("Emp_Code", VarCurrText(proposedId_));
     xEmp_id.SetFocus();
@@ -234,7 +263,7 @@ void TMerevoEmpList::CheckRecord() {
     if (inserting && !proposedId_.IsNothing() && VarAsCurr(key.Value()) == VarAsCurr(proposedId_) &&
         RecordExistsOn(Conn(), "Employees", "Emp_id", "Emp_id = ?", {key.Value()})) {
         bool codeFollows = F("Emp_Code").AsString() == VarCurrText(proposedId_);
-        key.SetValue(NextKey());
+        key.SetValue(NextNumber());
         if (codeFollows) SetField("Emp_Code", VarCurrText(key.Value()));
     }
     if (key.IsNull() || FieldAsCurr(key) < Currency(1)) Refuse(111);
@@ -242,10 +271,22 @@ void TMerevoEmpList::CheckRecord() {
     if (IsBlank(F("Emp_Code").AsString())) SetField("Emp_Code", VarCurrText(key.Value()));
     CheckKeyRange(111);
     CheckDuplicateKey(107);
-    // The department is read under its lock, so a deletion of it waits for this save or
-    // this save sees it gone: no employee is left without a department.
-    Conn().Db().LockForUnit("Firms");
-    if (!RecordExistsOn(Conn(), "Firms", "Firm_id", "Firm_id = ?", {F("Firm_id").Value()})) Refuse(112);
+    // Custody money or an asset check-out that still names a number (of an employee who
+    // went in older books) would become the new holder's.
+    if (Changed("Emp_id") && IsKeyInUse(key.Value())) Refuse(114);
+}
+
+int32_t TMerevoEmpList::NextNumber() {
+    // Past the numbers custody records name too, so a new employee never takes over money
+    // or assets that belong to one the register no longer has.
+    int64_t next = NextKey();
+    db::Connection& db = Conn().Db();
+    for (const TInUseRef& ref : Member().InUse) {
+        if (!TableExists(ref.Table)) continue;
+        const Variant highest = db.Scalar("Select Max(" + ref.Column + ") From " + ref.Table);
+        if (!highest.IsNothing()) next = std::max<int64_t>(next, VarAsCurr(highest).Trunc() + 1);
+    }
+    return int32_t(std::min<int64_t>(next, std::numeric_limits<int32_t>::max()));  // the save refuses past MaxKey
 }
 
 void TMerevoEmpList::AfterSaveInUnit() {

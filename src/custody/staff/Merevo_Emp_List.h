@@ -82,6 +82,8 @@ protected:
 
 private:
     void SetupLookups();
+    // One more than the highest number of the register and of the custody records.
+    int32_t NextNumber();
     bool AttendanceTable(const char* table);
     int32_t department_ = 0;
     Variant proposedId_;  // the number a new employee was given

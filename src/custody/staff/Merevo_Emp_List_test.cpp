@@ -149,6 +149,83 @@ TEST_P(EmpListTest, EmployeesCustodyNamesKeepTheirNumber) {
     EXPECT_EQ(Count("Employees", "Emp_id = 1"), 0);
 }
 
+// A managed department or group, a job or a task chosen and deleted on its own screen
+// before the save: the save names it and writes nothing.
+TEST_P(EmpListTest, AChoiceDeletedMeanwhileIsNamedAndNothingIsSaved) {
+    tallyra::testing::SeedDepartments(Conn().Db());
+    tallyra::testing::SeedEmployees(Conn().Db());
+    Conn().Db().Execute("Insert Into Table_02 (Group_id, Name_a, Name_e) Values (4, 'السائقون', 'Drivers')");
+    Conn().Db().Execute(
+        "Insert Into Lists (List_Id, Item_Id, Name_a, Name_e) Values (1, 1, 'محاسب', 'Accountant'), (2, 1, 'تدقيق', "
+        "'Audit')");
+    LoginStaff();
+    TMerevoEmpList* f = OpenList(Session());
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        TUniDBLookupComboBox* combo;
+        int key;
+        const char* removal;
+        const char* message;
+    };
+    for (const Case& c : {Case{&f->cmdbManagedDept, 2, "Delete From Firms Where Firm_id = 2",
+                               "The chosen department (no. 2) no longer exists. Choose another."},
+                          Case{&f->cmdbManagedGroup, 4, "Delete From Table_02 Where Group_id = 4",
+                               "The chosen group (no. 4) no longer exists. Choose another."},
+                          Case{&f->XJob_id, 1, "Delete From Lists Where List_Id = 1",
+                               "The chosen job (no. 1) no longer exists. Choose another."},
+                          Case{&f->X_TAsk_id, 1, "Delete From Lists Where List_Id = 2",
+                               "The chosen task (no. 1) no longer exists. Choose another."}}) {
+        SCOPED_TRACE(c.combo->Name());
+        Ui().Run([&] { f->JumpTo("2"); });
+        tallyra::testing::ChooseComboKey(Ui(), *c.combo, c.key);
+        Conn().Db().Execute(c.removal);  // on its own screen, in another session
+        Ui().Click(f->btnSave);
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(Count("Employees",
+                        "Emp_id = 2 And Coalesce(Manage_Dept_ID, 0) = 0 And Coalesce(Manage_Group_ID, 0) = 0 "
+                        "And Coalesce(Job_id, 0) = 0 And Coalesce(Task_id, 0) = 0"),
+                  1);
+        Ui().Click(f->btnCancel);
+    }
+}
+
+// Custody money that names a number the register no longer has (from older books): the
+// number is never given to a new employee, proposed or typed.
+TEST_P(EmpListTest, ANumberCustodyMoneyStillNamesIsNotGivenAgain) {
+    tallyra::testing::SeedDepartments(Conn().Db());
+    tallyra::testing::SeedEmployees(Conn().Db());
+    Conn().Db().Execute(
+        "Insert Into cVouchers (Voucher_type, Voucher_id, Voucher_date, Cust_id, Debits, Credits, Pay_method, User_id, "
+        "Deleted) Values (1, 1, 20240310, 20, 100, 0, 0, 2, 0)");
+    Conn().Db().Execute("Insert Into cCust_ledger (Cust_id, Year_id, Month_id) Values (21, 2024, 3)");
+    LoginStaff();
+    TMerevoEmpList* f = OpenList(Session());
+    ASSERT_NE(f, nullptr);
+    Ui().Click(f->btnAdd);
+    EXPECT_EQ(f->xEmp_id.Text(), "22");
+    for (const char* typed : {"20", "21"}) {
+        Type(f->xEmp_id, typed);
+        Type(f->xName_a, "جديد");
+        Ui().Click(f->btnSave);
+        EXPECT_EQ(TakeMessage(), "Custody records still name a former employee by this number: choose another.")
+            << typed;
+    }
+    EXPECT_EQ(Count("Employees", "Emp_id In (20, 21)"), 0);
+    // An employee renumbered onto it is refused the same way.
+    Ui().Click(f->btnCancel);
+    Ui().Run([&] { f->JumpTo("17"); });
+    Type(f->xEmp_id, "20");
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "Custody records still name a former employee by this number: choose another.");
+    EXPECT_EQ(Count("Employees", "Emp_id = 17"), 1);
+    Ui().Click(f->btnCancel);
+    Ui().Click(f->btnAdd);
+    Type(f->xName_a, "جديد");
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Employees", "Emp_id = 22"), 1);
+}
+
 // Two sessions adding employees get two numbers; a department deleted while an employee is
 // saved into it: one of the two wins, and no employee is left without a department.
 // An employee numbered past what the custody ledgers hold (from older books) is asked

@@ -107,14 +107,31 @@ AsyncHandler Synchronous(Handler h) {
 struct Watched {
     static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
     std::atomic<int64_t> deadline{kNever};
+    // A request that has begun to arrive is answered 408 when it comes too slowly, rather
+    // than dropped: the client must be able to tell that it did not run. Only the reading
+    // side of its socket is shut then, and `late` tells the connection why its read ended.
+    std::atomic<bool> answerIfLate{false};
+    std::atomic<bool> late{false};
     int fd = -1;
 
     static int64_t Now() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void ExpiresAfter(std::chrono::nanoseconds wait) { deadline.store(Now() + wait.count(), std::memory_order_relaxed); }
+    void ExpiresAt(int64_t when, bool answer = false) {
+        late.store(false, std::memory_order_relaxed);
+        answerIfLate.store(answer, std::memory_order_relaxed);
+        deadline.store(when, std::memory_order_relaxed);
+    }
+    void ExpiresAfter(std::chrono::nanoseconds wait, bool answer = false) { ExpiresAt(Now() + wait.count(), answer); }
     void ExpiresNever() { deadline.store(kNever, std::memory_order_relaxed); }
+    // The deadline has passed: ends what the connection waits for.
+    void Expire() {
+        const bool answer = answerIfLate.load(std::memory_order_relaxed);
+        ExpiresNever();
+        if (answer) late.store(true, std::memory_order_relaxed);
+        ::shutdown(fd, answer ? SHUT_RD : SHUT_RDWR);
+    }
 };
 
 // How often the deadlines are looked at: they hold to within this.
@@ -336,7 +353,7 @@ private:
     void ReadHeader() {
         if (!Feed()) return;
         if (parser_->is_header_done()) return HeaderDone();
-        ExpiresAfter(opt_.headerTimeout);
+        ExpiresAfter(opt_.headerTimeout, true);
         bhttp::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->Failed(ec);
             self->HeaderDone();
@@ -402,10 +419,13 @@ private:
         ReadBody(limit);
     }
 
-    // The body must keep a minimum rate from its first second on: each arrival moves the
-    // deadline to the moment by which the bytes so far would have come at that rate, so a
-    // client that declares a large body and then sends nothing, or trickles it, is cut off
-    // within about a second of falling behind, whatever length it declared.
+    // A small body costs no more than a header does, and has as long to come: a client may
+    // well send it in a second write, a moment behind. A large one holds a share of the
+    // server's body budget, so it must keep a minimum rate from its first second on: each
+    // arrival moves the deadline to the moment by which the bytes so far would have come
+    // at that rate, so a client that declares a large body and then sends nothing, or
+    // trickles it, gives its share back within about a second of falling behind, whatever
+    // length it declared.
     void ReadBody(size_t) {
         parser_->eager(true);
         if (!Feed()) return;
@@ -415,9 +435,13 @@ private:
         ReadMoreBody();
     }
     void ReadMoreBody() {
-        const int64_t perByte = 1'000'000'000 / int64_t(std::max<size_t>(1, opt_.minBodyBytesPerSecond));
-        deadline.store(bodyStart_ + std::chrono::nanoseconds(opt_.bodyGrace).count() + int64_t(bodyReceived_) * perByte,
-                       std::memory_order_relaxed);
+        if (reserved_ == 0) {
+            ExpiresAt(bodyStart_ + std::chrono::nanoseconds(opt_.headerTimeout).count(), true);
+        } else {
+            const int64_t perByte = 1'000'000'000 / int64_t(std::max<size_t>(1, opt_.minBodyBytesPerSecond));
+            ExpiresAt(bodyStart_ + std::chrono::nanoseconds(opt_.bodyGrace).count() + int64_t(bodyReceived_) * perByte,
+                      true);
+        }
         bhttp::async_read_some(stream_, buffer_, *parser_,
                                [self = this->shared_from_this()](beast::error_code ec, size_t n) {
                                    if (ec == bhttp::error::body_limit) return self->Refuse(413, "Request too large");
@@ -591,6 +615,8 @@ private:
     }
 
     void Failed(beast::error_code ec) {
+        // Cut off for coming too slowly: the request did not run, and the client is told.
+        if (late.exchange(false, std::memory_order_relaxed) && parser_) return Refuse(408, "Request timed out");
         if (ec == bhttp::error::header_limit) return Refuse(431, "Request header too large");
         if (ec == bhttp::error::body_limit) return Refuse(413, "Request too large");
         if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted ||
@@ -694,10 +720,7 @@ void WebServer::Impl::Sweep() {
         {
             std::lock_guard lock(watchLock);
             for (Watched* w : watched)
-                if (w->deadline.load(std::memory_order_relaxed) <= now) {
-                    w->ExpiresNever();
-                    ::shutdown(w->fd, SHUT_RDWR);
-                }
+                if (w->deadline.load(std::memory_order_relaxed) <= now) w->Expire();
         }
         Sweep();
     });

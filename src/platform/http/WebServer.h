@@ -5,13 +5,15 @@
 //
 // The server faces the internet, so every request is bounded before a handler sees it:
 // the request line and headers (16 KB, and a deadline for the whole header), the body
-// (each route's own limit, chunked bodies counted the same way, a minimum rate), the
-// number of connections (in total and per peer address) and the idle time of a kept-alive
-// connection. Bodies with a Content-Encoding are refused (415); Range is not served (the
-// whole file, 200). The Host header must name this server (HostAllowed), and a POST must
-// come from a page of the same origin. Sockets are waited on, read and written
-// asynchronously by a pool of threads, which also run the handlers: a thread holds a
-// request only while its handler runs, so slow or idle clients hold no thread.
+// (each route's own limit, chunked bodies counted the same way, a deadline, and a minimum
+// rate for large bodies), the number of connections (in total and per peer address) and
+// the idle time of a kept-alive connection. A request cut off for coming too slowly is
+// answered 408 and its connection closed, so the client knows it did not run. Bodies
+// with a Content-Encoding are refused (415); Range is not served (the whole file, 200).
+// The Host header must name this server (HostAllowed), and a POST must come from a page
+// of the same origin. Sockets are waited on, read and written asynchronously by a pool
+// of threads, which also run the handlers: a thread holds a request only while its
+// handler runs, so slow or idle clients hold no thread.
 //
 // Handlers see only the types of this header; the engine stays inside WebServer.cpp.
 #include <chrono>
@@ -108,10 +110,13 @@ struct WebServerOptions {
 
     size_t maxHeaderBytes = 16 * 1024;
     size_t defaultBodyBytes = 64 * 1024;  // for routes that name no limit
-    std::chrono::seconds headerTimeout{10};   // from the first byte to the header's end
+    // From the first byte to the header's end; a body within defaultBodyBytes has as long
+    // again, from the header's end to its own.
+    std::chrono::seconds headerTimeout{10};
     std::chrono::seconds idleTimeout{60};     // a kept-alive connection waiting for a request
-    // A body must arrive at this rate on average from its first second on: by any moment
-    // bodyGrace + n / rate after it began, n bytes of it have come, or it is cut off.
+    // A larger body (it holds a share of the body budget) must arrive at this rate on
+    // average from its first second on: by any moment bodyGrace + n / rate after it began,
+    // n bytes of it have come, or it is cut off.
     size_t minBodyBytesPerSecond = 16 * 1024;
     std::chrono::seconds bodyGrace{1};
     std::chrono::seconds writeTimeout{60};

@@ -241,8 +241,12 @@ struct DeadlineServer : LiveServer {
         o.headerTimeout = std::chrono::seconds(1);
         o.idleTimeout = std::chrono::seconds(1);
         o.minBodyBytesPerSecond = 500;
+        o.defaultBodyBytes = 100;  // the echo's bodies are large ones, held to the rate
     }
 };
+
+// The deadlines as shipped.
+struct PatientServer : LiveServer {};
 
 }  // namespace
 
@@ -259,11 +263,13 @@ TEST_F(DeadlineServer, ClosesIdleAndTricklingConnections) {
         RawSocket slow(port);
         slow.Send("GET / HTTP/1.1\r\n");
         bool closed = false;
+        std::string answer;
         for (int i = 0; i < 40 && !closed; ++i) {
             ::send(slow.fd, "X", 1, MSG_NOSIGNAL);
-            closed = slow.ClosedWithin(250);
+            closed = slow.ClosedWithin(250, &answer);
         }
         EXPECT_TRUE(closed) << "a header trickled in was not cut off";
+        EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
     }
     {
         // Kept alive after an answer, then idle.
@@ -292,10 +298,10 @@ struct ShareServer : BudgetServer {
     }
 };
 
-std::string PostHead(int port, const char* path, size_t length) {
+std::string PostHead(int port, const char* path, size_t length, std::string_view extra = {}) {
     return std::string("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
            "\r\nOrigin: http://127.0.0.1:" + std::to_string(port) + "\r\nContent-Length: " + std::to_string(length) +
-           "\r\n\r\n";
+           "\r\n" + std::string(extra) + "\r\n";
 }
 
 }  // namespace
@@ -320,12 +326,15 @@ TEST_F(DeadlineServer, ABodyMustKeepItsRateFromItsFirstSecond) {
     using Clock = std::chrono::steady_clock;
     {
         // A declared body that never comes is cut off after about a second, not after the
-        // time its whole length would take.
+        // time its whole length would take, and the client is told why.
         RawSocket silent(port);
         silent.Send(PostHead(port, "/echo", 1000));
         auto start = Clock::now();
-        EXPECT_TRUE(silent.ClosedWithin(5000));
+        std::string answer;
+        EXPECT_TRUE(silent.ClosedWithin(5000, &answer));
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+        EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
     }
     {
         // Sent at a fair rate, a body is read whole.
@@ -338,6 +347,33 @@ TEST_F(DeadlineServer, ABodyMustKeepItsRateFromItsFirstSecond) {
         std::string answer;
         steady.ClosedWithin(1000, &answer);
         EXPECT_NE(answer.find("\r\n\r\n1000"), std::string::npos) << answer;
+    }
+}
+
+// A small body sent in a second write, a moment behind its header (a busy network, a
+// client that writes twice), is read and answered; one that never comes is answered 408
+// at the header's deadline, so the client knows its request did not run.
+TEST_F(PatientServer, ASmallBodyBehindItsHeaderHasTheHeadersTime) {
+    using Clock = std::chrono::steady_clock;
+    {
+        RawSocket late(port);
+        late.Send(PostHead(port, "/echo", 4, "Connection: close\r\n"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::send(late.fd, "abcd", 4, MSG_NOSIGNAL);
+        std::string answer;
+        EXPECT_TRUE(late.ClosedWithin(10000, &answer));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+        EXPECT_TRUE(answer.ends_with("\r\n\r\n4")) << answer;
+    }
+    {
+        RawSocket never(port);
+        never.Send(PostHead(port, "/echo", 4));
+        auto start = Clock::now();
+        std::string answer;
+        EXPECT_TRUE(never.ClosedWithin(30000, &answer));
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(9500));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+        EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
     }
 }
 
@@ -397,6 +433,7 @@ struct TlsServer : LiveServer {
     void Configure(tallyra::http::WebServerOptions& o) override {
         o.certFile = dir / "cert.pem";
         o.keyFile = dir / "key.pem";
+        o.headerTimeout = std::chrono::seconds(2);
         WriteSelfSigned(o.certFile, o.keyFile);
     }
 };
@@ -433,4 +470,24 @@ TEST_F(TlsServer, ServesOverTlsOnAKeptAliveConnection) {
     EXPECT_EQ(echo.result_int(), 200u);
     EXPECT_EQ(echo.body(), "999");
     EXPECT_EQ(server->ConnectionCount(), 1u);
+}
+
+// Over TLS too, a body that never comes is answered 408.
+TEST_F(TlsServer, ABodyThatNeverComesIsAnswered408) {
+    namespace asio = boost::asio;
+    namespace bhttp = boost::beast::http;
+    asio::io_context ioc;
+    asio::ssl::context ctx(asio::ssl::context::tls_client);
+    asio::ssl::stream<asio::ip::tcp::socket> stream(ioc, ctx);
+    stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    stream.handshake(asio::ssl::stream_base::client);
+    const std::string authority = "127.0.0.1:" + std::to_string(port);
+    const std::string head = "POST /echo HTTP/1.1\r\nHost: " + authority + "\r\nOrigin: https://" + authority +
+                             "\r\nContent-Length: 4\r\n\r\n";
+    asio::write(stream, asio::buffer(head));
+    boost::beast::flat_buffer buffer;
+    bhttp::response<bhttp::string_body> res;
+    bhttp::read(stream, buffer, res);
+    EXPECT_EQ(res.result_int(), 408u);
+    EXPECT_FALSE(res.keep_alive());
 }

@@ -121,16 +121,30 @@ size_t CharacterCount(std::string_view s) {
     return n;
 }
 
+namespace {
+
+// Embeddings, overrides and isolates reorder what follows them: no text may hold them.
+bool ReordersText(char16_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// Marks that show nothing themselves: the direction marks, the zero-width spaces, joiners
+// and word joiner, the invisible operators, the soft hyphen and the byte order mark. Running
+// text may need them; a name or a code holding one looks like another that does not.
+bool ShowsNothing(char16_t c) {
+    return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0x206A && c <= 0x206F) || c == 0xFEFF;
+}
+
+}  // namespace
+
 bool HasHiddenControls(std::string_view s, bool lineBreaks) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
+    for (const char byte : s) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 0x20 && !(lineBreaks && (c == '\n' || c == '\r' || c == '\t'))) return true;
-        // U+202A..U+202E are E2 80 AA..AE, U+2066..U+2069 are E2 81 A6..A9 in UTF-8.
-        if (c == 0xE2 && i + 2 < s.size()) {
-            const auto b = static_cast<unsigned char>(s[i + 1]), d = static_cast<unsigned char>(s[i + 2]);
-            if ((b == 0x80 && d >= 0xAA && d <= 0xAE) || (b == 0x81 && d >= 0xA6 && d <= 0xA9)) return true;
-        }
     }
+    // Every character looked for lies in the BMP; none is ASCII.
+    if (std::all_of(s.begin(), s.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) return false;
+    for (const char16_t c : Utf8ToUtf16(s))
+        if (ReordersText(c) || (!lineBreaks && ShowsNothing(c))) return true;
     return false;
 }
 

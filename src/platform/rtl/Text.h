@@ -35,7 +35,11 @@ std::vector<std::string> SplitText(std::string_view s, char sep);
 
 // True when a text holds a C0 control character (but for line breaks and tabs when
 // lineBreaks is set) or a bidirectional embedding, override or isolate (U+202A to U+202E,
-// U+2066 to U+2069): characters that make a name show as something it is not.
+// U+2066 to U+2069): characters that make a name show as something it is not. A text of one
+// line (a name, a code, a number: lineBreaks not set) may not hold the marks that show
+// nothing either (the direction marks U+200E, U+200F and U+061C, the zero-width characters
+// U+200B to U+200D, U+2060 and U+FEFF, the soft hyphen and the invisible operators), which
+// would let two names that read the same differ.
 bool HasHiddenControls(std::string_view s, bool lineBreaks);
 
 // Typed numbers and dates. An Arabic or Persian keyboard types the digits U+0660..U+0669 and

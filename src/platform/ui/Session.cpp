@@ -206,10 +206,12 @@ bool TSessionCore::Addressable(const TUniControl& c) const { return c.Usable(); 
 void TSessionCore::Showing(TUniForm& f) {
     f.z_ = ++zCounter;
     Touch(f);
-    if (f.modal_) return;
-    // A form shown while a message box waits (a box raised as the screen was made) goes
-    // under it: the user reads and answers the box before the form can be used. Other
-    // modal forms (pickers, dialogs) keep the order they were shown in.
+    // A form shown while a message box waits goes under it, a modal dialog as well as a
+    // screen (a box raised as the screen was made; a dialog opened by the answer to one box
+    // while an earlier box still stands): the user reads and answers the box before the
+    // form can be used, and the box's buttons are never covered. A later box goes over the
+    // earlier ones; other modal forms (pickers, dialogs) keep the order they were shown in.
+    if (dynamic_cast<const detail::TMessageForm*>(&f)) return;
     std::vector<TUniForm*> waiting;
     for (auto& other : forms)
         if (other.get() != &f && other->Visible && dynamic_cast<const detail::TMessageForm*>(other.get()))

@@ -225,10 +225,16 @@ TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
         {"a line break in one line", [] {}, &f.edtName, "a\nb", "أحمدع", "control characters"},
         {"right-to-left override", [] {}, &f.edtName, "gpj\u202Eexe", "أحمدع", "direction marks"},
         {"an isolate", [] {}, &f.edtName, "a\u2066b", "أحمدع", "direction marks"},
+        {"a right-to-left mark", [] {}, &f.edtName, "a\u200Fb", "أحمدع", "direction marks"},
+        {"an Arabic letter mark", [] {}, &f.edtName, "\u061Cab", "أحمدع", "direction marks"},
+        {"a zero-width space", [] {}, &f.edtName, "ab\u200B", "أحمدع", "direction marks"},
+        {"a byte order mark", [] {}, &f.edtName, "\uFEFFab", "أحمدع", "direction marks"},
         {"a memo keeps lines and tabs", [] {}, &f.memNote, "one\r\n\ttwo", "one\r\n\ttwo", nullptr},
         {"but no other control", [] {}, &f.memNote, "x\x7f\x01", "one\r\n\ttwo", "control characters"},
         {"nor an override", [] {}, &f.memNote, "\u202Dx", "one\r\n\ttwo", "direction marks"},
-        {"a memo's own bound", [] {}, &f.memNote, std::string(kMemoMaxLength + 1, 'x'), "one\r\n\ttwo", "65536"},
+        {"a memo keeps the marks of running text", [] {}, &f.memNote, "نص\u200F 12\u200C", "نص\u200F 12\u200C",
+         nullptr},
+        {"a memo's own bound", [] {}, &f.memNote, std::string(kMemoMaxLength + 1, 'x'), "نص\u200F 12\u200C", "65536"},
         {"letters in a digits box", [] {}, &f.edtQty, "12a", "", "characters this box does not take"},
         {"read-only", [&] { t->Run([&] { f.edtQty.ReadOnly = true; }); }, &f.edtQty, "5", "", nullptr},
         {"disabled parent",
@@ -436,6 +442,38 @@ TEST_F(UiFixture, ABoxRaisedWhileAScreenIsMadeStaysOverTheScreen) {
     ASSERT_NE(dynamic_cast<detail::TMessageForm*>(shown.back()), nullptr);
     EXPECT_EQ(shown[shown.size() - 2], &order);
     t->Answer(mrOk);
+}
+
+// So does a modal dialog opened while the box waits (a box's answer opens a dialog while an
+// earlier box still stands): the box's buttons are never covered by the dialog.
+TEST_F(UiFixture, ABoxStaysOverAModalDialogShownAfterIt) {
+    auto& order = t->Open<TOrderForm>();
+    TPickerForm* picker = nullptr;
+    t->Run([&] {
+        MessageDlg("The database could not be opened.", mtError, {mrOk});
+        MessageDlg("Create a new connection?", mtConfirmation, {mrYes, mrNo}, [&](TModalResult r) {
+            if (r != mrYes) return;
+            picker = &t->Session().Form<TPickerForm>();
+            picker->ShowModal();
+        });
+    });
+    t->Answer(mrYes);
+    ASSERT_NE(picker, nullptr);
+    std::vector<TUniForm*> shown = session->ShownForms();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], &order);
+    EXPECT_EQ(shown[1], picker);
+    auto* box = dynamic_cast<detail::TMessageForm*>(shown[2]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->ShownText(), "The database could not be opened.");
+    EXPECT_EQ(t->ClientDifference(), "");
+    t->Answer(mrOk);
+    EXPECT_EQ(session->ShownForms().back(), picker);
+    // A box the dialog raises goes over it, as ever.
+    t->Run([&] { MessageDlg("Pick a row.", mtInformation, {mrOk}); });
+    EXPECT_NE(dynamic_cast<detail::TMessageForm*>(session->ShownForms().back()), nullptr);
+    t->Answer(mrOk);
+    EXPECT_EQ(session->ShownForms().back(), picker);
 }
 
 TEST_F(UiFixture, ModalFormsCallBackAfterClosingAndAreFreedAfterwards) {

@@ -72,7 +72,9 @@ private:
 
 // Why a text typed into control c cannot be taken, in the session's language; empty when it
 // can: control characters (but for line breaks and tabs in a multi-line box), bidirectional
-// overrides and isolates, or more than maxLength UTF-16 code units (0: no limit).
+// overrides and isolates, in a box of one line the marks that show nothing (direction marks,
+// zero-width characters; HasHiddenControls), or more than maxLength UTF-16 code units (0: no
+// limit).
 std::string TypedTextRefusal(const TUniControl& c, const std::string& text, bool multiLine, int maxLength);
 
 // Tells the user that the box or cell c, with this filter, did not take what was typed or
@@ -85,7 +87,9 @@ inline constexpr int kMemoMaxLength = 65536;
 // The common part of the boxes that take typed text. A text the browser sends is refused
 // with a message in the session's language when it is longer than the box takes, or holds
 // control characters (a memo keeps line breaks and tabs) or the bidirectional overrides and
-// isolates, which would let a name show as something it is not.
+// isolates, which would let a name show as something it is not; a box of one line refuses
+// the invisible direction marks and zero-width characters as well, so that no two names or
+// codes differ by what nobody sees.
 class TUniCustomEdit : public TUniControl {
 public:
     Prop<std::string> Text{this};

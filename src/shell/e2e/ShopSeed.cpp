@@ -224,8 +224,8 @@ void SeedCash(db::Connection& db) {
         "0, 3)");
     const int32_t today = DateToInt(Today());
     db.Execute(
-        "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Pay_mode, Out_Of_Box, User_id) "
-        "Values (1, 3, 1, ?, 42.5, 0, 0, 3), (1, 0, 2, ?, 10, 2, 0, 3)",
+        "Insert Into POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Pay_mode, Out_Of_Box, User_id, "
+        "Store_id) Values (1, 3, 1, ?, 42.5, 0, 0, 3, 1), (1, 0, 2, ?, 10, 2, 0, 3, 1)",
         {today, today});
 }
 
