@@ -1,11 +1,13 @@
 // Every screen the operations menu reaches, in both languages at 1280 x 800 on the seeded
-// database: no control lies outside its form or the page, no caption is cut (its text
-// wider than its box) and no tab is without one; on every page of its page controls no
-// control covers another and a click at a button's centre (and at the front window's close
-// cross) reaches it. A leaf that answers with a message instead of a screen is checked the
-// same way. The connection wizard is walked the same way, page by page and choice by
-// choice (its server database page only with a database server to test on, TALLYRA_PG),
-// and so are the windows before the menu: the first start, the logins and the store picker.
+// database with a till: no control lies outside its form or the page, no caption is cut (its
+// text wider than its box, a toolbar button showing its picture without the caption its
+// neighbours show, a grid's column title wider than its column) and no tab is without one;
+// on every page of its page controls no control covers another and a click at a button's
+// centre (and at the front window's close cross) reaches it. A leaf that answers with a
+// message instead of a screen is checked the same way. The connection wizard is walked the
+// same way, page by page and choice by choice (its server database page only with a database
+// server to test on, TALLYRA_PG), and so are the windows before the menu: the first start,
+// the logins and the store picker.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
@@ -79,6 +81,19 @@ const faultsOf = (page, name) => page.evaluate((formName) => {
       const target = el.querySelector(":scope > button") ?? captioned;
       if (target.textContent.trim() && getComputedStyle(target).overflowX !== "visible" && tight(target))
         faults.push(`${id}: "${target.textContent.trim()}" is cut`);
+      // A button too narrow for its caption beside its picture shows the picture alone: in a
+      // toolbar whose other buttons show their captions, its caption is cut ("Prior" showing
+      // only its arrow). A toolbar of pictures alone is drawn so on purpose.
+      else if (target.classList.contains("t-iconly") && target.textContent.trim() &&
+        Array.from(el.parentElement.querySelectorAll(":scope > .t-button > button"))
+          .some((b) => b.querySelector("img") && !b.classList.contains("t-iconly") && b.textContent.trim() && visible(b)))
+        faults.push(`${id}: "${target.textContent.trim()}" shows only its picture`);
+    }
+    // A grid's column titles: each whole in its column.
+    for (const cell of el.matches(".t-grid") ? el.querySelectorAll(":scope > .t-ghead .t-gcell") : []) {
+      if (!visible(cell) || !cell.textContent.trim()) continue;
+      if (cell.scrollWidth > cell.clientWidth + 1 || tight(cell))
+        faults.push(`${id}: the title "${cell.textContent.trim()}" is cut`);
     }
   }
   // A choice drawn past its radio group's frame lies on whatever is below the group.
@@ -185,20 +200,36 @@ async function onEveryPage(page, name, check) {
 }
 
 // Closes the windows opened after `before`, front first: message boxes by their first
-// button, forms by their title's close button.
+// button, forms by their title's close button. A form that answers its close with a message
+// (a new till return without a store) has its new record cancelled before it is closed again.
 async function closeNew(page, before) {
-  for (let guard = 0; guard < 10; ++guard) {
+  const refused = new Set();
+  for (let guard = 0; guard < 12; ++guard) {
     const now = await shownWindows(page);
     const extra = now.filter((n) => !before.includes(n));
     if (!extra.length) return;
     const front = extra[extra.length - 1];
     const box = page.locator(`[role="dialog"][data-name="${front}"]`).last();
-    if (front === "MessageDlg") await box.locator("button").last().click();
-    else await box.locator(".t-title .t-close").click();
-    await page.waitForFunction(([n, count]) =>
+    if (front === "MessageDlg") {
+      await box.locator("button").last().click();
+    } else {
+      const cancel = box.locator(`[data-name="btnCancel"] button:enabled`);
+      if (refused.has(front) && await cancel.count()) {
+        refused.delete(front);
+        await cancel.first().click();
+        await clientIdle(page);
+        continue;  // the cancel may have closed the window itself
+      }
+      refused.add(front);
+      await box.locator(".t-title .t-close").click();
+    }
+    const boxes = now.filter((n) => n === "MessageDlg").length;
+    await page.waitForFunction(([n, count, messages]) =>
       document.querySelectorAll(`[role="dialog"][data-name="${n}"]`).length < count ||
-      Array.from(document.querySelectorAll(`[role="dialog"][data-name="${n}"]`)).every((e) => getComputedStyle(e).display === "none"),
-      [front, now.filter((n) => n === front).length]);
+      Array.from(document.querySelectorAll(`[role="dialog"][data-name="${n}"]`)).every((e) => getComputedStyle(e).display === "none") ||
+      document.querySelectorAll('[role="dialog"][data-name="MessageDlg"]').length > messages,
+      [front, now.filter((n) => n === front).length, boxes]);
+    await clientIdle(page);
   }
 }
 
@@ -242,7 +273,7 @@ for (const arabic of [false, true]) {
       assert.ok(checked >= 60, `only ${checked} windows were checked`);
       assert.deepEqual(faults, []);
       assert.deepEqual(covers, [], "no control covers another, and every button takes its click");
-    });
+    }, undefined, (root) => seedDatabase(root, ["--till"]));  // the till's screens open too
   });
 }
 

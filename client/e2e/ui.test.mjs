@@ -66,10 +66,16 @@ test("a grid of 5,000 rows scrolls to its end and edits a cell", async () => {
     await page.keyboard.press("Enter");
     await waitText(page, "lblEdited", "row 4994 col 1: Renamed");
     await page.waitForFunction(() => document.querySelector('[data-name="grid"] [data-r="4994"] [data-c="1"]')?.textContent === "Renamed");
-    // The quantity column takes numbers only.
+    // The quantity column takes numbers only: a letter is refused with a word, which Enter
+    // answers, and the cell's editor, still holding the 7, takes the keyboard back.
     const qty = page.locator('[data-name="grid"] [data-r="4994"] [data-c="2"]');
     await qty.click();
     await page.keyboard.type("7x");
+    await page.locator('[data-name="MessageDlg"]').waitFor();
+    assert.match(await page.textContent('[data-name="MessageDlg"] [data-name="lblText"]'), /"x" cannot be typed here/);
+    await page.keyboard.press("Enter");
+    await page.locator('[data-name="MessageDlg"]').waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.activeElement?.matches('[data-name="grid"] .t-geditor'));
     await page.keyboard.press("Enter");
     await waitText(page, "lblEdited", "row 4994 col 2: 7");
 

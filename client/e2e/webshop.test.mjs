@@ -55,7 +55,14 @@ test("a visitor registers, logs in and fills the cart (Arabic)", async () => {
     // taken when the box is left.
     await page.selectOption(within("CustREgEdit", `${named("xStoreN")} select`), { label: "المخزن الرئيسي" });
     await page.fill(reg("xCust_name"), "سارة علي");
-    await page.locator(reg("xPhone_1")).pressSequentially("050-123ab4567");  // the box takes digits and "-" only
+    // The box takes digits and "-" only: a letter is refused with a word, which Enter
+    // answers, and the box, holding what was typed before it, has the keyboard again.
+    await page.locator(reg("xPhone_1")).pressSequentially("050-123a");
+    await page.locator(named("MessageDlg")).waitFor();
+    await page.keyboard.press("Enter");
+    await page.locator(named("MessageDlg")).waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.activeElement?.closest('[data-name="xPhone_1"]'));
+    await page.keyboard.type("4567");
     assert.equal(await page.inputValue(reg("xPhone_1")), "050-1234567");
     await page.fill(reg("xEMail"), "sara@example.com");
     await page.fill(reg("xUser_name"), "sara");

@@ -1,6 +1,6 @@
 // The everyday controls: panels, labels, text boxes, check and combo boxes, radio groups,
 // buttons, tab pages, pictures, the PDF frame, upload, progress bar, timer.
-import { acceptsChar, acceptsText, isCommandKey, isPrintable, keyArgs, type KeyFilter } from "./keys";
+import { digitsOnInput, isCommandKey, isPrintable, keyArgs, pasteInto, typeKey, type KeyFilter } from "./keys";
 import { registerWidget, type Props, type Session } from "./session";
 import { TAB_STRIP, W, text, textAlign } from "./widget";
 
@@ -71,14 +71,23 @@ class EditW extends W {
     // reads right in an English form, and a Latin code right in an Arabic one.
     if (this.type !== "number" && !this.props.password) this.input.dir = "auto";
     this.el.appendChild(this.input);
-    this.input.addEventListener("input", () => this.s.markDirty(this.id));
+    this.input.addEventListener("input", () => {
+      digitsOnInput(this.input, this.props.num);
+      this.s.markDirty(this.id);
+    });
     this.input.addEventListener("change", () => { if (this.props.change) this.s.fire(this.id, "change"); });
     this.input.addEventListener("blur", () => { if (this.props.exit && this.enabled()) this.s.fire(this.id, "exit"); });
     this.input.addEventListener("keydown", (e) => this.onKey(e as KeyboardEvent));
-    this.input.addEventListener("paste", (e) => {
-      const pasted = (e as ClipboardEvent).clipboardData?.getData("text") ?? "";
-      if (!acceptsText(this.props.filter as KeyFilter, pasted)) e.preventDefault();
-    });
+    this.input.addEventListener("paste", (e) =>
+      pasteInto(this.input, e as ClipboardEvent, this.props.filter as KeyFilter, this.props.num, (t) => this.refused(t)));
+  }
+  // A character or paste the box's filter dropped: the server tells the user what it takes.
+  // What was typed before it is taken first, as Enter takes it: the message box is about to
+  // take the keyboard, and a text the server has not taken would not outlive it.
+  private refused(typed: string): void {
+    if (!this.enabled()) return;
+    if (this.props.change && this.s.dirty.has(this.id)) this.s.fire(this.id, "change");
+    this.s.fire(this.id, "refuse", { ch: typed });
   }
   private onKey(e: KeyboardEvent): void {
     const el = this.input;
@@ -90,8 +99,7 @@ class EditW extends W {
       return;
     }
     if (isPrintable(e)) {
-      const start = el.selectionStart ?? el.value.length, end = el.selectionEnd ?? start;
-      if (!acceptsChar(this.props.filter as KeyFilter, e.key, el.value, start, end)) e.preventDefault();
+      typeKey(el, e, this.props.filter as KeyFilter, this.props.num, (t) => this.refused(t));
       return;
     }
     if (e.key === "Enter" && this.props.change && el instanceof HTMLInputElement && this.s.dirty.has(this.id)) {
@@ -263,21 +271,39 @@ class RadioW extends W {
 // Buttons whose captions are fitted together: every caption is measured in one pass, after
 // every button has been put back to its plain look, so a page of buttons costs the browser
 // one layout rather than one per button (a layout of Arabic captions is dear).
+//
+// The buttons with pictures of one toolbar (one parent) are fitted as one: when a caption
+// does not fit beside its picture, the toolbar's captions are all set closer in a smaller
+// type; when one still does not fit, the toolbar shows its pictures alone. A toolbar never
+// shows one button's picture without its caption among captioned neighbours ("Prior"
+// showing only its arrow).
 const fitting = new Set<ButtonW>();
 let fitQueued = false;
 function fitButtons(): void {
   fitQueued = false;
-  const buttons = [...fitting];
+  const buttons = new Set<ButtonW>();
+  for (const b of fitting) for (const x of b.toolbar()) buttons.add(x);
   fitting.clear();
   for (const b of buttons) b.unfit();
-  const tight = buttons.map((b) => b.tight());
-  buttons.forEach((b, i) => b.showFit(tight[i]));
+  const tight = new Set([...buttons].filter((b) => b.tight()));
+  const bars = new Map<W | undefined, ButtonW[]>();
+  for (const b of buttons) if (b.img) bars.set(b.parent, [...(bars.get(b.parent) ?? []), b]);
+  const squeezed = [...bars.values()].filter((bar) => bar.some((b) => tight.has(b)));
+  for (const bar of squeezed) for (const b of bar) b.squeeze();
+  const pictureOnly = new Set(squeezed.filter((bar) => bar.some((b) => b.tight())).flat());
+  for (const b of buttons) b.showFit(b.img ? pictureOnly.has(b) : tight.has(b));
 }
 function queueFit(b: ButtonW): void {
   fitting.add(b);
   if (!fitQueued) { fitQueued = true; queueMicrotask(fitButtons); }
 }
 const buttonOf = new WeakMap<Element, ButtonW>();
+// A font that arrives after the captions were measured draws them anew: they are fitted again.
+const shownButtons = new Set<ButtonW>();
+document.fonts?.addEventListener("loadingdone", () => {
+  for (const b of shownButtons) fitting.add(b);
+  fitButtons();
+});
 const resized = new ResizeObserver((entries) => {
   for (const e of entries) { const b = buttonOf.get(e.target); if (b) fitting.add(b); }
   fitButtons();
@@ -294,16 +320,26 @@ export class ButtonW extends W {
     this.label = document.createElement("span");
     this.button.appendChild(this.label);
     this.el.appendChild(this.button);
-    this.button.addEventListener("click", () => this.press());
+    // A click the keyboard made (Enter or Space) carries no count.
+    this.button.addEventListener("click", (e) => this.press(e.detail === 0));
     buttonOf.set(this.el, this);
     resized.observe(this.el);
+    shownButtons.add(this);
   }
-  // A toolbar button too narrow for its picture and caption shows the picture alone, the
-  // caption as its tooltip, rather than a cut word.
+  dispose(): void { shownButtons.delete(this); }
+  // A toolbar button too narrow for its picture and caption sets them closer in a smaller
+  // type; failing that it shows the picture alone, the caption as its tooltip, rather than
+  // a cut word.
   // A caption alone that is too long for one line takes two, in a smaller type. A caption
   // leaving less than a few pixels of its button counts as too long: another machine's
   // fonts may draw it that much wider, and the button should look alike on both.
-  unfit(): void { this.button.classList.remove("t-iconly", "t-twolines"); }
+  unfit(): void { this.button.classList.remove("t-iconly", "t-twolines", "t-squeezed"); }
+  squeeze(): void { this.button.classList.add("t-squeezed"); }
+  // The buttons fitted with this one: its toolbar's buttons with pictures, or itself.
+  toolbar(): ButtonW[] {
+    if (!this.img || !this.parent) return [this];
+    return this.parent.children.filter((c): c is ButtonW => c instanceof ButtonW && !!c.img);
+  }
   tight(): boolean {
     const b = this.button;
     const spare = 3;
@@ -323,11 +359,11 @@ export class ButtonW extends W {
     if (tight && this.img) b.title = this.props.caption ?? "";
     else b.removeAttribute("title");
   }
-  press(): void {
+  press(byKey = false): void {
     if (!this.enabled() || this.props.hidden) return;
     if (this.props.dropdown) {
-      const menu = this.s.widgets.get(this.props.dropdown) as unknown as { popup(at: HTMLElement): void } | undefined;
-      menu?.popup(this.button);
+      const menu = this.s.widgets.get(this.props.dropdown) as unknown as { popup(at: HTMLElement, byKey: boolean): void } | undefined;
+      menu?.popup(this.button, byKey);
       return;
     }
     this.s.fire(this.id, "click");
@@ -417,8 +453,20 @@ class PdfW extends W {
   build(): void {
     this.frame = document.createElement("iframe");
     this.frame.title = "document";
+    // The document's viewer keeps every key it has the focus for (Enter, Escape): Tab
+    // passes it by, and a click into it gives the focus back to its window, so that the
+    // window's keys still work; the mouse scrolls and zooms the document all the same.
+    this.frame.tabIndex = -1;
     this.el.appendChild(this.frame);
+    this.frame.addEventListener("load", () => this.giveFocusBack());
+    framed.add(this);
   }
+  giveFocusBack(): void {
+    if (document.activeElement !== this.frame) return;
+    const form = this.s.formOf(this.el) as unknown as { restoreFocus(): void } | undefined;
+    form?.restoreFocus();
+  }
+  dispose(): void { framed.delete(this); }
   update(c: Props): void {
     // A print request: the new file is loaded, then printed once (a kiosk-printing
     // browser prints without its dialog).
@@ -434,6 +482,10 @@ class PdfW extends W {
     if ("src" in c) { if (this.props.src) this.frame.src = this.props.src; else this.frame.removeAttribute("src"); }
   }
 }
+
+// The window loses the keyboard to a document frame clicked into.
+const framed = new Set<PdfW>();
+window.addEventListener("blur", () => setTimeout(() => { for (const f of framed) f.giveFocusBack(); }, 0));
 
 class UploadW extends W {
   file!: HTMLInputElement;

@@ -1,6 +1,7 @@
 // Forms: the main form fills the page; the others are windows with a title bar, moved by
 // dragging the title, sized at the corner, stacked by their order, modal ones over a mask.
-import { isCommandKey, keyArgs } from "./keys";
+import { firstBox, nextStop, takesFocus } from "./focus";
+import { isCommandKey, keyArgs, shortcutOf } from "./keys";
 import { registerWidget, type Props, type Session } from "./session";
 import { MENU_BAR, TITLE_BAR, W, text } from "./widget";
 
@@ -13,6 +14,9 @@ export class FormW extends W {
   mask?: HTMLElement;
   moved = false;
   private resizeObserver?: ResizeObserver;
+  // Where the keyboard last was in this form, to go back to when a window over it closes.
+  private lastFocus?: HTMLElement;
+  private lastFocusOwner?: W;
 
   build(): void {
     const main = !!this.props.main;
@@ -41,6 +45,27 @@ export class FormW extends W {
       this.resizeObserver.observe(this.el);
     }
     this.el.addEventListener("keydown", (e) => this.onKey(e));
+    this.el.addEventListener("focusin", (e) => {
+      const target = e.target as HTMLElement;
+      if (this.s.formOf(target) !== this) return;
+      this.lastFocus = target;
+      this.lastFocusOwner = this.s.ownerOf(target);
+    });
+  }
+
+  // The focus given to the form itself (a form shown, a new document): its first box.
+  focus(): void { firstBox(this)?.focus(); }
+
+  // Back to where the keyboard was when a window over this form took it: the same element,
+  // else its control (a grid whose cell editor is gone), else the first box.
+  restoreFocus(): void {
+    if (takesFocus(this.lastFocus ?? null)) { this.lastFocus!.focus(); return; }
+    const owner = this.lastFocusOwner;
+    if (owner && owner !== this && this.s.widgets.get(owner.id) === owner) {
+      const target = owner.focusTarget();
+      if (takesFocus(target)) { target!.focus(); return; }
+    }
+    this.focus();
   }
 
   container(): HTMLElement { return this.body; }
@@ -112,6 +137,15 @@ export class FormW extends W {
     if (e.defaultPrevented || !this.enabled()) return;
     const target = e.target as HTMLElement;
     const inText = target instanceof HTMLTextAreaElement;
+    const plain = !e.ctrlKey && !e.altKey && !e.metaKey;
+    // Enter and Space on a button press it, and Space ticks a check box: the browser's own
+    // doing, which no key handling of the form takes away.
+    if (plain && (e.key === "Enter" || e.key === " ") && pressable(target, e.key)) return;
+    if (e.key === "Tab" && !e.ctrlKey && !e.altKey) {
+      const next = nextStop(this, target, e.shiftKey);
+      if (next) { e.preventDefault(); next.focus(); }
+      return;
+    }
     if (e.key === "Enter" && !inText && !(target instanceof HTMLButtonElement)) {
       const btn = this.findButton("default");
       if (btn) { e.preventDefault(); btn.press(); return; }
@@ -120,7 +154,12 @@ export class FormW extends W {
       const btn = this.findButton("cancel");
       if (btn) { e.preventDefault(); btn.press(); return; }
     }
-    if (this.props.keys && isCommandKey(e, target instanceof HTMLInputElement || inText)) {
+    const inBox = target instanceof HTMLInputElement || inText;
+    // The keys the form's buttons name ("Save [F12]") go to the form, which presses the
+    // button unless its own key handling takes them; a text box keeps its editing keys.
+    const named = (this.props.sc as string[] | undefined)?.includes(shortcutOf(e)) &&
+      !(inBox && e.ctrlKey && !e.altKey && "acvxyzACVXYZ".includes(e.key));
+    if ((this.props.keys && isCommandKey(e, inBox)) || named) {
       e.preventDefault();
       this.s.fire(this.id, "key", keyArgs(e));
     }
@@ -179,6 +218,11 @@ export class FormW extends W {
 }
 
 export interface ButtonLike { press(): void }
+
+function pressable(el: HTMLElement, key: string): boolean {
+  if (el instanceof HTMLButtonElement || el instanceof HTMLSelectElement) return true;
+  return key === " " && el instanceof HTMLInputElement && (el.type === "checkbox" || el.type === "radio");
+}
 
 registerWidget("form", (s, id, t, p) => new FormW(s, id, t, p));
 registerWidget("frame", (s, id, t, p) => new W(s, id, t, p));

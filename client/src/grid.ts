@@ -12,14 +12,18 @@
 // A grid that allows several chosen rows (multi) keeps them in props.sel: Ctrl+click adds or
 // removes a row, Shift+click adds the rows from the current one, a plain click chooses its
 // row alone; they travel to the server with the next event.
-import { acceptsChar, isCommandKey, isPrintable, keyArgs, type KeyFilter } from "./keys";
+import { acceptsChar, digitsOnInput, isCommandKey, isPrintable, keyArgs, latinDigits, pasteInto, typeKey, type KeyFilter,
+  type TypedAs } from "./keys";
 import { registerWidget, type Op, type Props } from "./session";
 import { W, text, textAlign } from "./widget";
 
-interface Column { t: string; w: number; a?: string; ro?: boolean; hidden?: boolean; max?: number; filter?: KeyFilter; pick?: string[]; foot?: string }
+interface Column { t: string; w: number; a?: string; ro?: boolean; hidden?: boolean; max?: number; filter?: KeyFilter; num?: TypedAs; pick?: string[]; foot?: string }
 interface Row { dv: number; cells: string[]; style: string; lock: number[] }
 
 const BLOCK = 100;
+// A font that arrives after the titles were measured draws them anew: they are measured again.
+const grids = new Set<GridW>();
+document.fonts?.addEventListener("loadingdone", () => { for (const g of grids) g.remeasure(); });
 
 class GridW extends W {
   head!: HTMLElement;
@@ -36,6 +40,9 @@ class GridW extends W {
   private pendingEdit?: { row: number; col: number };
   // The cell under the last mouse press, for a click whose target was redrawn meanwhile.
   private pressed?: { row: number; col: number };
+  // A key the editor refused is being told: the message box takes the keyboard, and the
+  // editor waits, with what was typed, for it to come back.
+  private editorWaits = false;
 
   get cols(): Column[] { return this.props.cols ?? []; }
   get rh(): number { return this.props.rh ?? 24; }
@@ -59,6 +66,7 @@ class GridW extends W {
     this.view.addEventListener("keydown", (e) => this.onKey(e));
     this.layer.addEventListener("mousedown", (e) => { this.pressed = this.cellAt(e.target) ?? undefined; });
     this.layer.addEventListener("click", (e) => this.onClick(e));
+    grids.add(this);
   }
 
   update(c: Props, first: boolean): void {
@@ -71,17 +79,52 @@ class GridW extends W {
     this.schedule();
   }
 
-  private renderHead(): void {
-    const cells = (get: (c: Column) => string) => this.cols.map((c) => {
+  // Each column as wide as the server set it, and never narrower than its title: a title is
+  // never cut to "Tax amo...".
+  private widths: number[] = [];
+  private titleWidths(): number[] {
+    // Measured as the header draws them: in a header row of their own, outside the page's
+    // layout (a window not shown yet has none).
+    const probe = document.createElement("div");
+    probe.className = "t-ghead t-gprobe";
+    probe.dir = this.rtl() ? "rtl" : "ltr";
+    const cells = this.cols.map((c) => {
       const d = document.createElement("div");
       d.className = "t-gcell";
-      d.style.width = c.w + "px";
+      text(d, c.t);
+      return d;
+    });
+    probe.append(...cells);
+    document.body.appendChild(probe);
+    // A few pixels to spare: another machine's fonts may draw the title that much wider.
+    const widths = this.cols.map((c, i) => Math.max(c.w, c.t ? Math.ceil(cells[i].getBoundingClientRect().width) + 4 : 0));
+    probe.remove();
+    return widths;
+  }
+
+  private measured = "";
+  remeasure(): void {
+    this.measured = "";
+    this.renderHead();
+    this.schedule();
+  }
+  private renderHead(): void {
+    // Measured again only when a title or a width changed (a till's footer changes often).
+    const key = JSON.stringify(this.cols.map((c) => [c.t, c.w]));
+    if (key !== this.measured || this.widths.length !== this.cols.length) {
+      this.widths = this.titleWidths();
+      this.measured = key;
+    }
+    const cells = (get: (c: Column) => string) => this.cols.map((c, i) => {
+      const d = document.createElement("div");
+      d.className = "t-gcell";
+      d.style.width = this.widths[i] + "px";
       d.style.textAlign = textAlign(c.a);
       d.hidden = !!c.hidden;
       text(d, get(c));
       return d;
     });
-    const total = this.cols.reduce((s, c) => s + (c.hidden ? 0 : c.w), 0);
+    const total = this.cols.reduce((s, c, i) => s + (c.hidden ? 0 : this.widths[i]), 0);
     const row = (items: HTMLElement[]) => { const r = document.createElement("div"); r.className = "t-grow"; r.style.width = total + "px"; r.append(...items); return r; };
     this.head.replaceChildren(row(cells((c) => c.t)));
     this.foot.replaceChildren(row(cells((c) => c.foot ?? "")));
@@ -149,7 +192,7 @@ class GridW extends W {
       // A cell's text takes its direction from its content, as the text boxes do.
       if (!d) { d = document.createElement("div"); d.dataset.c = String(i); d.dir = "auto"; row.appendChild(d); }
       d.className = "t-gcell" + (r === this.props.row && i === this.props.col ? " t-curcell" : "");
-      d.style.width = c.w + "px";
+      d.style.width = (this.widths[i] ?? c.w) + "px";
       d.style.textAlign = this.cellAlign(c.a);
       d.hidden = !!c.hidden;
       const value = data ? data.cells[i] ?? "" : "";
@@ -255,16 +298,18 @@ class GridW extends W {
       input.dir = "auto";
       input.value = first !== undefined ? first : original;
       if (col.max) input.maxLength = col.max;
+      const refused = (t: string) => { this.editorWaits = true; this.refused(c, t); };
       input.addEventListener("keydown", (e) => {
-        if (isPrintable(e)) {
-          const s = input.selectionStart ?? input.value.length, t = input.selectionEnd ?? s;
-          if (!acceptsChar(col.filter, e.key, input.value, s, t)) e.preventDefault();
-        }
+        if (isPrintable(e)) typeKey(input, e, col.filter, col.num, refused);
       });
+      input.addEventListener("paste", (e) => pasteInto(input, e, col.filter, col.num, refused));
+      input.addEventListener("focus", () => { this.editorWaits = false; });
+      input.addEventListener("input", () => digitsOnInput(input, col.num));
       el = input;
     }
     el.className = "t-geditor";
-    el.addEventListener("blur", () => { if (this.editor?.el === el) this.commit(); });
+    // Leaving the editor stores its text; the keyboard stays where it went (a message box).
+    el.addEventListener("blur", () => { if (this.editor?.el === el && !this.editorWaits) this.commit(false); });
     this.scrollToRow(r);
     this.render();
     const cell = this.cellEl(r, c);
@@ -277,7 +322,12 @@ class GridW extends W {
     return true;
   }
 
-  private commit(): void {
+  // A character or paste a column's filter dropped: the server tells the user what it takes.
+  private refused(col: number, typed: string): void {
+    if (this.enabled()) this.s.fire(this.id, "refuse", { row: this.props.row ?? 0, col, ch: typed });
+  }
+
+  private commit(refocus = true): void {
     const ed = this.editor;
     if (!ed) return;
     this.editor = undefined;
@@ -289,7 +339,7 @@ class GridW extends W {
     }
     ed.el.remove();
     this.render();
-    this.view.focus();
+    if (refocus) this.view.focus();
   }
 
   private cancelEdit(): void {
@@ -382,6 +432,12 @@ class GridW extends W {
       this.moveTo(e.key === "Home" ? 0 : (this.props.n ?? 1) - 1, c);
       return;
     }
+    // F2 edits the cell where it stands, whatever keys the grid's screen takes itself.
+    if (e.key === "F2" && !e.ctrlKey && !e.altKey && !e.shiftKey && this.beginEdit()) {
+      e.preventDefault();
+      e.stopPropagation();
+      return;
+    }
     if (e.key === "Enter" && this.props.picker) {
       e.preventDefault();
       e.stopPropagation();
@@ -400,10 +456,13 @@ class GridW extends W {
     }
     if (isPrintable(e) && this.editable(r, c)) {
       const col = this.cols[c];
-      if (!col.pick?.length && acceptsChar(col.filter, e.key, "", 0, 0)) {
-        e.preventDefault();
-        this.beginEdit(e.key);
-      }
+      if (col.pick?.length) return;
+      // Typing into a cell begins its edit with the key (a digit of an Arabic keyboard as
+      // the digit it stands for).
+      const ch = col.num ? latinDigits(e.key) : e.key;
+      e.preventDefault();
+      if (acceptsChar(col.filter, ch, "", 0, 0)) this.beginEdit(ch);
+      else this.refused(c, e.key);
     } else if (isPrintable(e) && this.editableColumn(c) && this.awaitingRows()) {
       e.preventDefault();
       this.s.holdForRows(e);
@@ -426,7 +485,10 @@ class GridW extends W {
     return !data || data.dv !== this.props.dv;
   }
   focusTarget(): HTMLElement { return this.view; }
-  dispose(): void { if (this.frame) cancelAnimationFrame(this.frame); }
+  dispose(): void {
+    if (this.frame) cancelAnimationFrame(this.frame);
+    grids.delete(this);
+  }
 }
 
 registerWidget("grid", (s, id, t, p) => new GridW(s, id, t, p));

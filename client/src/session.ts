@@ -2,6 +2,7 @@
 // the order the user made them, and applying the answers. While an answer is awaited the
 // user's keys and clicks are held and played back afterwards, so nothing typed or scanned
 // during a slow answer is lost or reordered.
+import { nextStop } from "./focus";
 import type { W } from "./widget";
 
 export type Props = Record<string, any>;
@@ -174,14 +175,14 @@ export class Session {
       } else if (h.key === "Enter" && target instanceof HTMLTextAreaElement) {
         target.setRangeText("\n", start, end, "end");
       } else if (h.key === "Tab") {
-        moveFocus(target, h.shift);
+        this.moveFocus(target, h.shift);
         return;
       } else {
         return;
       }
       target.dispatchEvent(new Event("input", { bubbles: true }));
     } else if (h.key === "Tab") {
-      moveFocus(target, h.shift);
+      this.moveFocus(target, h.shift);
     } else if (!h.ctrl && !h.alt && pressedBy(target, h.key)) {
       // The answer gave a button the focus (a dialog's OK): Enter typed meanwhile presses
       // it; Space presses a button and ticks a check box or picks a radio button.
@@ -210,6 +211,19 @@ export class Session {
         if (replay) this.held.push({ kind: "mouse", replay });
       }, true);
     }
+  }
+
+  // Tab from an element, in its form's reading order.
+  private moveFocus(from: HTMLElement, back: boolean): void {
+    const form = this.formOf(from);
+    if (form) nextStop(form, from, back)?.focus();
+  }
+
+  // The form (the window) an element lies in.
+  formOf(node: Node | null): W | undefined {
+    let w = this.ownerOf(node);
+    while (w?.parent) w = w.parent;
+    return w?.type === "form" ? w : undefined;
   }
 
   ownerOf(node: Node | null): W | undefined {
@@ -271,10 +285,20 @@ export class Session {
 
   apply(answer: Answer): void {
     let focus: number | undefined;
+    const shownNow = new Set<number>();
     for (const op of answer.ops ?? []) {
       switch (op.op) {
-        case "new": this.create(op); break;
-        case "set": this.widgets.get(op.id)?.set(op.p); break;
+        case "new":
+          this.create(op);
+          if (op.t === "form" && !op.p?.hidden) shownNow.add(op.id);
+          break;
+        case "set": {
+          const w = this.widgets.get(op.id);
+          const wasHidden = w?.type === "form" && !!w.props.hidden;
+          w?.set(op.p);
+          if (wasHidden && !w!.props.hidden) shownNow.add(op.id);
+          break;
+        }
         case "del": this.widgets.get(op.id)?.destroy(); break;
         case "rows": this.widgets.get(op.id)?.rows(op); break;
         case "focus": focus = op.id; break;
@@ -285,7 +309,34 @@ export class Session {
       }
     }
     this.layoutNow();
-    if (focus !== undefined) this.widgets.get(focus)?.focus();
+    this.settleFocus(focus, shownNow);
+  }
+
+  // After an answer the keyboard is where the next key belongs: where the server put it;
+  // in a window just shown, its first box; back where it was in the window below when the
+  // one over it closed (a message box, a picker), rather than nowhere.
+  private settleFocus(focus: number | undefined, shownNow: Set<number>): void {
+    const asked = focus !== undefined ? this.widgets.get(focus) : undefined;
+    if (asked) { asked.focus(); return; }
+    const top = this.topForm() as (W & { restoreFocus(): void }) | undefined;
+    if (!top) return;
+    const active = document.activeElement;
+    if (active instanceof Node && top.el.contains(active)) return;
+    // The page's own form is no window: it keeps the browser's focus as it starts.
+    if (shownNow.has(top.id)) { if (!top.props.main) top.focus(); return; }
+    const activeForm = this.formOf(active);
+    const lost = !active || active === document.body || (activeForm && (activeForm.props.hidden || !activeForm.el.isConnected));
+    const covered = activeForm && activeForm !== top && top.props.modal;
+    if (lost || covered) top.restoreFocus();
+  }
+
+  // The window in front: the shown form highest in the stack (the page's own form last).
+  private topForm(): W | undefined {
+    let top: W | undefined;
+    const rank = (w: W) => (w.props.main ? -1 : w.props.z ?? 0);
+    for (const w of this.widgets.values())
+      if (!w.parent && w.type === "form" && !w.props.hidden && (!top || rank(w) >= rank(top))) top = w;
+    return top;
   }
 
   private create(op: Op): void {
@@ -361,11 +412,3 @@ function pressedBy(el: HTMLElement, key: string): boolean {
   return false;
 }
 
-export function moveFocus(from: HTMLElement, back: boolean): void {
-  const scope = from.closest(".t-form") ?? document.body;
-  const all = Array.from(scope.querySelectorAll<HTMLElement>("input,textarea,select,button,[tabindex='0']"))
-    .filter((el) => !(el as HTMLInputElement).disabled && el.offsetParent !== null);
-  const i = all.indexOf(from);
-  const next = all[(i + (back ? -1 : 1) + all.length) % all.length];
-  next?.focus();
-}

@@ -236,7 +236,14 @@ void TDocumentForm::BuildLayout() {
     btnPrint.OnClick = [this] { PrintDocument(); };
     btnRefresh.OnClick = [this] { Refresh(); };
     btnClose.OnClick = [this] { Close(); };
-    btnAdd2.OnClick = [this] { AddLine(); };
+    btnAdd2.OnClick = [this] {
+        AddLine();
+        // The new line is filled in from its first cell: the keyboard goes there.
+        if (Editing(db2)) {
+            G.SetCol(0);
+            G.SetFocus();
+        }
+    };
     btnDel2.OnClick = [this] { DeleteLineAsked(); };
     btnSave2.OnClick = [this] { SaveLine(); };
     btnCancel2.OnClick = [this] { CancelLine(); };
@@ -839,6 +846,12 @@ void TDocumentForm::StartNewHeader() {
     ReadLines();
     ReadExtra();
     ShowCurrent();
+    // The keyboard starts where a new document is filled in (a member's own step may put it
+    // elsewhere): its first box, or its lines (a till's scan box).
+    if (member_.StartsInLines && G.Visible)
+        G.SetFocus();
+    else
+        FocusFirstBox();
     HeaderAdded();
 }
 

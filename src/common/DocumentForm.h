@@ -282,6 +282,9 @@ struct TDocumentMember {
     // and the saved line is added to them from the form, which spares the unit a round trip
     // on the server. Only for lines kept in the order of their numbers.
     bool NewLineWritesItsRowAlone = false;
+    // A new document starts with the keyboard in its lines (a till's scan box) rather than
+    // in its first header box.
+    bool StartsInLines = false;
 };
 
 // A field-change handler that sets a linked field does not run again for it:

@@ -9,8 +9,10 @@ TRecordTree::TRecordTree(TMasterListForm& form, ui::TUniTreeView& tree) : form_(
     form.KeyPreview = true;
     form.OnKeyDown = [this](ui::TKeyEvent& key) {
         if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt &&
-            form_.DataSet().State() == TDataSetState::dsBrowse)
+            form_.DataSet().State() == TDataSetState::dsBrowse) {
+            key.Handled = true;
             form_.Close();
+        }
     };
     tree.OnChange = [this](ui::TUniTreeNode* node) {
         if (node) Choose(node->Data().AsInt());

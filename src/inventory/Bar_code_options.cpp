@@ -52,7 +52,7 @@ constexpr std::array<int, 30> kDefaults = {100, 45, 3,  3, 30, 30, 23, 3,  30, 3
 
 // A label size: a decimal number of millimetres above 0.
 std::optional<Currency> ReadLabelSize(const std::string& text) {
-    const std::optional<Currency> mm = Currency::Parse(TrimCopy(text));
+    const std::optional<Currency> mm = Currency::Parse(TypedNumberText(text));
     if (!mm || *mm <= Currency() || *mm > Currency(kMaxMm)) return std::nullopt;
     return mm;
 }

@@ -56,6 +56,21 @@ int TDataSetSource::FieldSize(int field) const {
     return f ? f->Def().size : 0;
 }
 
+ui::TTypedAs TDataSetSource::FieldTypedAs(int field) const {
+    const TField* f = FieldAt(field);
+    if (!f) return ui::TTypedAs::Text;
+    if (ShowsDates(*f)) return ui::TTypedAs::Digits;
+    switch (f->DataType()) {
+        case db::FieldType::Integer:
+        case db::FieldType::Int64:
+        case db::FieldType::Float:
+        case db::FieldType::Money:
+            return ui::TTypedAs::Number;
+        default:
+            return ui::TTypedAs::Text;
+    }
+}
+
 int TDataSetSource::CurrentRow() const { return RecordCount() > 0 ? dataSet_.RecNo() - 1 : -1; }
 
 void TDataSetSource::SetCurrentRow(int row) {

@@ -48,6 +48,7 @@ public:
     uint64_t ChangeStamp() const override { return stamp_; }
     std::string FieldDisplayFormat(int field) const override;
     int FieldSize(int field) const override;
+    ui::TTypedAs FieldTypedAs(int field) const override;
 
 private:
     static constexpr int kNoRow = -1;

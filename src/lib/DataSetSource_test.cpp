@@ -233,9 +233,9 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
     t->SelectCell(f->grid, 1, 1);
     EXPECT_EQ(conn.DCount("Lines", "Line_id = 1 And Trans_date Is Null"), 1);
 
-    // Letters never reach a date column.
+    // Letters never reach a date column: the user is told what it takes.
     t->EditCell(f->grid, 1, 3, "3-July-2019");
-    EXPECT_TRUE(t->Dialogs().empty());
+    EXPECT_NE(OnlyDialog().find("This box takes only these characters: "), std::string::npos);
     EXPECT_EQ(f->db1.State(), TDataSetState::dsBrowse);
 
     // The dataset's guards end the edit silently.
@@ -245,6 +245,60 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
     EXPECT_EQ(f->db1.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(Stored("Item_name", 2), Variant("Wing nut"));
     EXPECT_EQ(t->Rows(f->grid, 1, 1)[0][1], "Wing nut");
+}
+
+// A number or a date typed on an Arabic keyboard, or a number pasted as grids show it, is
+// stored as the number or date typed, in a cell and in a box alike; a text column keeps the
+// digits it was given.
+TEST_P(BoundWidgets, NumbersAndDatesTypedInAnyDigitsAreStoredAsTyped) {
+    struct Case {
+        const char* typed;
+        const char* column;
+        Variant stored;
+    } cases[] = {
+        {"١٢", "Price", Variant(Currency(12))},
+        {"۶۴", "Price", Variant(Currency(64))},
+        {"٢٫٥", "Price", Variant(*Currency::Parse("2.5"))},
+        {"1,200", "Price", Variant(Currency(1200))},
+        {"١٬٢٠٠", "Price", Variant(Currency(1200))},
+        {"1,234.56", "Price", Variant(*Currency::Parse("1234.56"))},
+        {"١٤-١٢-٢٠٢٦", "Trans_date", Variant(20261214)},
+        {"۳/۷/۲۰۱۹", "Trans_date", Variant(20190703)},
+        {"٣", "Store_id", Variant(3)},
+        {"بند ١٢", "Item_name", Variant("بند ١٢")},
+    };
+    const auto col = [&](std::string_view column) {
+        for (size_t c = 0; c < f->grid.Columns().size(); ++c)
+            if (SameText(f->grid.Columns()[c].FieldName, column)) return int(c);
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (const int column = col(c.column); column >= 0) {
+            t->EditCell(f->grid, 2, column, c.typed);
+        } else {
+            // The store has no cell: its value is typed as the form's code would take it.
+            t->Run([&] { f->ds1.SetValue(2, f->ds1.FieldIndex(c.column), c.typed); });
+        }
+        t->SelectCell(f->grid, 0, 1);
+        EXPECT_TRUE(t->Dialogs().empty()) << (t->Dialogs().empty() ? "" : OnlyDialog());
+        const Variant stored = Stored(c.column, 3);
+        if (c.stored.IsText())
+            EXPECT_EQ(stored.AsString(), c.stored.AsString());
+        else if (std::string_view(c.column) == "Price")
+            EXPECT_EQ(stored.AsCurrency(), c.stored.AsCurrency());
+        else
+            EXPECT_EQ(stored.AsInt(), c.stored.AsInt());
+    }
+    // The date box bound to the date column reads the same way, and shows the date back in
+    // the digits it shows every date in.
+    t->SetText(f->edtDate, "١-١-١٤٤٠");
+    t->Change(f->edtDate);
+    t->Run([&] { f->db1.Post(); });
+    EXPECT_TRUE(t->Dialogs().empty());
+    EXPECT_EQ(Stored("Trans_date", 1).AsInt(), 20180911);
+    EXPECT_EQ(t->Client(f->edtDate).value("text", ""), "11-09-2018");
+    EXPECT_EQ(t->ClientDifference(), "");
 }
 
 TEST_P(BoundWidgets, TypedTextKeepsToItsColumnAndHoldsNoHiddenCharacters) {

@@ -7,6 +7,7 @@
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Text.h"
 
 namespace tallyra {
 
@@ -90,7 +91,8 @@ std::string FormatDateText(int32_t value, const TDateTextFormat& format) {
 }
 
 int32_t ParseDateText(std::string_view text, const TDateTextFormat& format) {
-    std::string typed(text);
+    // A date typed on an Arabic keyboard (١٤-١٢-٢٠٢٦) is the same date.
+    std::string typed = LatinDigits(text);
     while (!typed.empty() && typed.front() == ' ') typed.erase(typed.begin());
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     // yyyymmdd, as the database keeps it.

@@ -2,10 +2,16 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
+
+#include "platform/rtl/Text.h"
 
 namespace tallyra {
 
-std::optional<int64_t> ReadInteger(std::string_view text) {
+std::optional<int64_t> ReadInteger(std::string_view typed) {
+    // Digits typed on an Arabic keyboard are the same digits.
+    const std::string latin = LatinDigits(typed);
+    std::string_view text = latin;
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         negative = text[0] == '-';

@@ -1,6 +1,7 @@
 #pragma once
-// Strict reading of a typed whole number: an optional sign and decimal digits, nothing
-// else (no blanks, no hexadecimal), within 64 bits. Callers trim first where blanks
+// Strict reading of a typed whole number: an optional sign and decimal digits (Arabic-Indic
+// and Persian digits read as theirs, LatinDigits), nothing else (no blanks, no
+// hexadecimal), within 64 bits. Callers trim first where blanks
 // around the number are acceptable.
 #include <cstdint>
 #include <optional>

@@ -69,7 +69,7 @@ bool IsFieldBlank(const TField& field) { return IsBlank(field.Text()); }
 int32_t StrToIntDef0(std::string_view s) { return ReadInteger32(TrimCopy(s)).value_or(0); }
 
 double StrToFloatDef0(std::string_view s) {
-    std::string t = TrimCopy(s);
+    std::string t = TrimCopy(LatinDigits(s));
     std::string_view v = t;
     if (!v.empty() && v[0] == '+') v.remove_prefix(1);
     double out = 0;

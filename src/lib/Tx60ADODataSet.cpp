@@ -75,28 +75,6 @@ bool ParseFlag(std::string_view t, bool& out) {
     return false;
 }
 
-// A number as grids and labels show it ("1,234.50") reads back as the number: thousands
-// separators are dropped when they group the whole part correctly, and only then.
-std::string WithoutThousandsSeparators(const std::string& t) {
-    size_t start = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-    size_t end = t.find('.', start);
-    if (end == std::string::npos) end = t.size();
-    if (t.find(',', start) >= end) return t;
-    size_t firstComma = t.find(',', start);
-    if (firstComma == start || firstComma - start > 3) return t;
-    for (size_t i = firstComma; i < end; i += 4) {
-        if (t[i] != ',' || i + 4 > end) return t;
-        for (size_t k = i + 1; k < i + 4; ++k)
-            if (t[k] < '0' || t[k] > '9') return t;
-    }
-    for (size_t k = start; k < firstComma; ++k)
-        if (t[k] < '0' || t[k] > '9') return t;
-    std::string out;
-    for (size_t i = 0; i < t.size(); ++i)
-        if (!(i < end && t[i] == ',')) out += t[i];
-    return out;
-}
-
 // A value the user or the code gives a field, in the field's own type.
 Variant ConvertForField(const TField& field, const Variant& value) {
     if (value.IsNothing()) return Variant::Null();
@@ -104,9 +82,11 @@ Variant ConvertForField(const TField& field, const Variant& value) {
     const std::optional<std::string_view> text =
         value.IsText() ? std::optional<std::string_view>(value.AsText()) : std::nullopt;
     std::string trimmed = text ? TrimCopy(*text) : std::string();
+    // A number typed in Arabic-Indic digits, or pasted as grids show it ("1,234.50"), reads
+    // as the number.
     if (text && (type == db::FieldType::Integer || type == db::FieldType::Int64 || type == db::FieldType::Float ||
                  type == db::FieldType::Money))
-        trimmed = WithoutThousandsSeparators(trimmed);
+        trimmed = TypedNumberText(trimmed);
     if (text && trimmed.empty() && type != db::FieldType::Text && type != db::FieldType::Blob) return Variant::Null();
     switch (type) {
         case db::FieldType::Integer:

@@ -96,6 +96,7 @@ TAreaTree::TAreaTree(TUniMainModule& module) : ui::TUniForm(module, "AreaTree") 
     btnClose.OnClick = [this] { Close(); };
     OnKeyDown = [this](ui::TKeyEvent& key) {
         bool plain = !key.Shift && !key.Ctrl && !key.Alt;
+        key.Handled = true;
         if (key.Is("F4") && !key.Ctrl && !key.Alt)
             key.Shift ? btnRoot.OnClick() : btnAdd.OnClick();
         else if (key.Ctrl && key.Is("Delete"))
@@ -106,6 +107,8 @@ TAreaTree::TAreaTree(TUniMainModule& module) : ui::TUniForm(module, "AreaTree") 
             btnFind.OnClick();
         else if (plain && key.Is("Escape"))
             Close();
+        else
+            key.Handled = false;
     };
 }
 

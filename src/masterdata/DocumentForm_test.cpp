@@ -391,6 +391,45 @@ TEST_P(DocumentFormTest, ButtonsFollowTheStates) {
     EXPECT_EQ(enabled(), "1100110011");
 }
 
+// The keys the line toolbar's captions name work in the grid ("Save [F12]", "Cancel
+// [Ctrl+Z]", "Delete [Ctrl+Del]"), and the keyboard goes where the next key belongs: a new
+// document's first box, a new line's first cell.
+TEST_P(DocumentFormTest, TheLinesKeysWorkAndTheKeyboardGoesWhereTheNextKeyBelongs) {
+    auto& f = Open<TDocumentProbe>();
+    const auto focused = [&] {
+        const nlohmann::json answer = nlohmann::json::parse(Ui().LastAnswer());
+        int id = 0;
+        for (const auto& op : answer["ops"])
+            if (op["op"] == "focus") id = op["id"];
+        return id;
+    };
+    EXPECT_EQ(focused(), f.Id());  // the form's first box, as the browser reads the form
+    Ui().Click(f.btnSave);
+    Ui().SelectCell(f.G, 0, 2);
+    Ui().Click(f.btnAdd2);
+    EXPECT_EQ(focused(), f.G.Id());
+    EXPECT_EQ(f.G.Col(), 0);
+    TypeCell(Ui(), f, "Item_id", "A2");
+    TypeCell(Ui(), f, "Qty", "3");
+    Ui().Key(f.G, "F12");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Trans_b", "Item_id = 'A2' And Qty = 3"), 1);
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A4");
+    Ui().Key(f.G, "Z", true, true);
+    EXPECT_EQ(f.db2.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Count("Trans_b"), 1);
+    Ui().Key(f.G, "Delete", false, true);
+    ASSERT_FALSE(Ui().Dialogs().empty());  // the line's question
+    Ui().Answer(mrYes);
+    EXPECT_EQ(Count("Trans_b", "Deleted = 0"), 0);
+    EXPECT_EQ(StockOf("A2"), Currency());
+    ExpectAudits();
+    // Add: the new document's first box.
+    Ui().Click(f.btnAdd);
+    EXPECT_EQ(focused(), f.Id());
+}
+
 TEST_P(DocumentFormTest, SpaceOpensThePickersAndAScannedBatchCodeFillsTheLine) {
     Module().SetupData.UseExpireDate = true;
     auto& f = Open<TDocumentProbe>();

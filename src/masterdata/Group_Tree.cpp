@@ -101,10 +101,13 @@ TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree
     OnKeyDown = [this](ui::TKeyEvent& key) {
         bool plain = !key.Shift && !key.Ctrl && !key.Alt;
         if (pnlEdit.Visible()) {
+            // The edit panel's keys are its own: the tree's shortcuts wait until it closes.
+            key.Handled = true;
             if (plain && key.Is("Enter")) btnOkClick();
             if (plain && key.Is("Escape")) pnlEdit.Visible = false;
             return;
         }
+        key.Handled = true;
         if (key.Is("F4") && !key.Ctrl && !key.Alt)
             key.Shift ? btnAddMainClick() : btnAddClick();
         else if (key.Ctrl && key.Is("Delete"))
@@ -115,6 +118,8 @@ TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree
             btnFindClick();
         else if (plain && key.Is("Escape"))
             Close();
+        else
+            key.Handled = false;
     };
 }
 

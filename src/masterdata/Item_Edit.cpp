@@ -371,10 +371,13 @@ void TItemEdit::WireEvents() {
     chkMainPhoto.OnClick = [this] { SetMainPhoto(chkMainPhoto.Checked()); };
     btnDelPhoto.OnClick = [this] { DeletePhoto(); };
     OnKeyDown = [this](ui::TKeyEvent& k) {
+        k.Handled = true;
         if (k.Is("F12") && mode_ != TMode::Browse)
             btnSaveClick();
         else if (k.Is("Escape") && !k.Shift && !k.Ctrl && !k.Alt)
             mode_ != TMode::Browse ? btnCancelClick() : Close();
+        else
+            k.Handled = false;
     };
 }
 

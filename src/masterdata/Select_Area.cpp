@@ -34,9 +34,8 @@ TUniFormSelectArea::TUniFormSelectArea(TUniMainModule& module) : ui::TUniForm(mo
             schema::TextWidth("Areas", "Area_name"));
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Shift || key.Ctrl || key.Alt) return;
-        if (key.Is("Enter")) btnOkClick();
-        if (key.Is("Escape")) Close();
+        OkCancelKey(
+            key, [this] { btnOkClick(); }, [this] { Close(); });
     };
 }
 

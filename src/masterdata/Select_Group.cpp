@@ -43,9 +43,8 @@ TUniFormSelectGroup::TUniFormSelectGroup(TUniMainModule& module) : ui::TUniForm(
             schema::TextWidth("IGroups", "Group_name"));
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Shift || key.Ctrl || key.Alt) return;
-        if (key.Is("Enter")) btnOkClick();
-        if (key.Is("Escape")) Close();
+        OkCancelKey(
+            key, [this] { btnOkClick(); }, [this] { Close(); });
     };
 }
 

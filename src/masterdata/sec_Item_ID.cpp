@@ -46,7 +46,9 @@ TsecItemID::TsecItemID(TUniMainModule& module) : ui::TUniForm(module, "secItemID
     btnOk.OnClick = [this] { btnOkClick(); };
     KeyPreview = true;
     OnKeyDown = [this](ui::TKeyEvent& k) {
-        if (k.Is("F12")) btnOkClick();
+        if (!k.Is("F12")) return;
+        k.Handled = true;
+        btnOkClick();
     };
 }
 

@@ -1,5 +1,6 @@
 #include "pos/Pos_Invoice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 #include <utility>
@@ -75,6 +76,8 @@ TDocumentMember TPosInvoice::Describe() {
     m.LineUnitWritesHeaderAlone = true;
     // A scanned line is its own row alone: kits post their parts' stock, not lines.
     m.NewLineWritesItsRowAlone = true;
+    // Every sale starts at the scan box: the scanner's first code goes into the lines.
+    m.StartsInLines = true;
     m.Deletion = TDocDeletion::MarkDeleted;
     m.Goto = {
         {TDocGotoKind::Number, "رقم الفاتورة", "Invoice no.", 112, {}, {}, {}, {}},
@@ -150,7 +153,7 @@ void TPosInvoice::BuildTill() {
     btnFullCard.SetBounds(904, 120, 140, 28);
     lblNotPaid.SetBounds(470, 124, 160, 22);
     lblPrintWarning.SetBounds(470, 148, 280, 22);
-    PlaceToolButton(btnReject, 0);
+    PlaceToolButton(btnReject, 0, 2);  // "Item Reject" takes two slots in both languages
     pdfReceipt.SetBounds(0, 0, 1, 1);
     pdfReceipt.Visible = false;
 
@@ -187,13 +190,17 @@ void TPosInvoice::BuildTill() {
         f.OnChange = [this](TField&) { ShowHeaderState(); };
     }
 
-    // The grid's columns as the till names them.
-    for (const auto& [field, titleA, titleE] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"Item_id", "كود الصنف", "Item code"},
-             {"TaxAmount", "قيمة الضريبة", "Tax amount"},
-             {"TaxPercent", "الضريبة %", "Tax %"}})
+    // The grid's columns as the till names them, each wide enough for its title.
+    for (const auto& [field, titleA, titleE, width] :
+         std::initializer_list<std::tuple<const char*, const char*, const char*, int>>{
+             {"Item_id", "كود الصنف", "Item code", 90},
+             {"TaxAmount", "قيمة الضريبة", "Tax amount", 100},
+             {"TaxPercent", "الضريبة %", "Tax %", 70}})
         for (size_t c = 0; c < G.Columns().size(); ++c)
-            if (SameText(G.Columns()[c].FieldName, field)) Setup.Column(G, int(c), titleA, titleE);
+            if (SameText(G.Columns()[c].FieldName, field)) {
+                G.Column(int(c)).Width = std::max(G.Columns()[c].Width, width);
+                Setup.Column(G, int(c), titleA, titleE);
+            }
 
     Setup.Caption(lblNumber, "رقم الفاتورة", "Bill No")
         .Caption(lblDate, "التاريخ ", "Date ")

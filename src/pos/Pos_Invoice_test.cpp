@@ -256,6 +256,12 @@ TEST_P(PosInvoiceTest, KeysDoWhatTheirCaptionsSay) {
     Ui().Run([&] { f.db1.Edit(); });
     Type(Ui(), f.xAmount_Cash, "6");
     Ui().Key(f.xAmount_Cash, "Enter");
+    // The next customer's first scan goes into the next sale's line, not the cash box.
+    const nlohmann::json answer = nlohmann::json::parse(Ui().LastAnswer());
+    int focused = 0;
+    for (const auto& op : answer["ops"])
+        if (op["op"] == "focus") focused = op["id"];
+    EXPECT_EQ(focused, f.G.Id());
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(Sale("Amount_Cash", 1).AsCurrency(), Currency(6));
     EXPECT_EQ(f.CurrentNumber(), 2);

@@ -175,7 +175,9 @@ TEST_P(SalesInvoiceTest, LinesArePricedRoundedAndTakenOutWithTheirBonus) {
         EXPECT_EQ(Line(f, "Qty_out").AsInt(), saved);
     }
     TypeCell(Ui(), f, "Qty", "2.5");
-    EXPECT_EQ(Line(f, "Qty").AsInt(), 4);  // the grid takes no point
+    // The grid takes no point, and says so.
+    EXPECT_EQ(TakeMessage(), "This box takes whole numbers only: a decimal point cannot be typed here.");
+    EXPECT_EQ(Line(f, "Qty").AsInt(), 4);
     // Two cartons of 12 with one free carton: 36 pieces leave the store.
     ASSERT_EQ(AddLine(f, "A1", "2", "2", "", "1"), "");
     EXPECT_EQ(Line(f, "Unit_qty").AsInt(), 12);

@@ -80,7 +80,12 @@ bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const s
     auto at =
         std::find_if(columns.begin(), columns.end(), [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
     if (at == columns.end()) return false;
-    ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
+    // The browser keeps a cell to its filter as the keys come: it refuses the first key the
+    // cell does not take (and says so), and the cell holds what was typed before it ("2.5" in
+    // a cell of whole units holds 2).
+    std::string kept = text;
+    while (!kept.empty() && !at->KeyFilter.Accepts(kept)) kept.pop_back();
+    ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), kept);
     return true;
 }
 

@@ -101,7 +101,9 @@ const std::vector<TFoundFault>& FoundFaults() {
          },
          TFoundFault::Refused,
          2},
-        // Seed 107: a customer's receipt lowered after his sales took him past his limit.
+        // Seed 107: a customer's receipt lowered after his sales took him past his limit
+        // (its sales drawn again since cells of whole units keep what was typed before a
+        // refused key: 250 paid 100, then 15 and 250 paid 1; the receipt of 100 lowered to 1).
         {"a lowered receipt keeps the customer within his limit",
          {
              {"receive",
@@ -109,7 +111,7 @@ const std::vector<TFoundFault>& FoundFaults() {
               {2345195018u, 1228236046u, 3093570699u, 2090842786u, 642700397u, 600816901u, 1942584370u, 4057700004u}},
              {"sales-invoice",
               0,
-              {3004642775u, 1832308212u, 1965168964u, 1567403254u, 3689947443u, 758763017u, 117801885u, 2943932620u}},
+              {343931958u, 1792548507u, 1631820051u, 590375237u, 3286108163u, 1390924533u, 1049945530u, 562637827u}},
              {"receive",
               1,
               {1585054295u, 1672045685u, 1694282639u, 431591796u, 1089690093u, 1041309306u, 2709912548u, 3810752752u}},
@@ -121,10 +123,10 @@ const std::vector<TFoundFault>& FoundFaults() {
               {315224723u, 1154261729u, 3436679000u, 1986232876u, 1507716915u, 3874774287u, 2349483770u, 4224489770u}},
              {"sales-invoice",
               1,
-              {2098298291u, 1840572035u, 723437669u, 1986522452u, 2845116916u, 653125244u, 3728044356u, 3928690383u}},
+              {1715676960u, 134064888u, 1717788620u, 3992480205u, 867265385u, 1765022866u, 1993280075u, 736860410u}},
              {"voucher-edit",
               4,
-              {2332085162u, 2559085264u, 662651250u, 17806097u, 3688638749u, 3179369237u, 3077136841u, 4114865030u}},
+              {3411353658u, 255203232u, 3461781555u, 2026961405u, 3450817066u, 3456848200u, 672149136u, 2492992646u}},
          },
          TFoundFault::Refused},
         // Seed 5: a custody deposit of 3.3333 sent to a box of whole units. The box keeps

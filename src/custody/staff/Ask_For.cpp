@@ -1,10 +1,11 @@
 #include "custody/staff/Ask_For.h"
 
-#include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "common/Messages.h"
 #include "common/UserRights.h"
+#include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Session.h"
@@ -36,12 +37,13 @@ TUniFormAskFor* ShowPrompt(const std::string& caption, const std::string& prompt
 }  // namespace
 
 bool ParseWholeNumber(const std::string& text, int64_t& number) {
-    std::string t = TrimCopy(text);
-    const char* first = t.data();
-    const char* last = t.data() + t.size();
-    if (first != last && *first == '+') return false;
-    auto [end, error] = std::from_chars(first, last, number);
-    return error == std::errc() && end == last && first != last;
+    const std::string t = TrimCopy(text);
+    if (!t.empty() && t.front() == '+') return false;
+    // Read as every typed number is (digits of an Arabic keyboard included).
+    const std::optional<int64_t> read = ReadInteger(t);
+    if (!read) return false;
+    number = *read;
+    return true;
 }
 
 TUniFormAskFor::TUniFormAskFor(ui::TUniSession& session) : ui::TUniForm(session, "UniFormAskFor") {

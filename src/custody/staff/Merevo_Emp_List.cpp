@@ -198,8 +198,10 @@ TMerevoEmpList::TMerevoEmpList(TUniMainModule& module)
         if (node) SelectDepartment(node->Data().AsInt());
     };
     OnKeyDown = [this](ui::TKeyEvent& key) {
-        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt && DataSet().State() == TDataSetState::dsBrowse)
+        if (key.Is("Escape") && !key.Shift && !key.Ctrl && !key.Alt && DataSet().State() == TDataSetState::dsBrowse) {
+            key.Handled = true;
             Close();
+        }
     };
     // The first department in code order is shown first.
     try {

@@ -159,4 +159,55 @@ std::vector<std::string> SplitText(std::string_view s, char sep) {
     return out;
 }
 
+std::string LatinDigits(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // U+0660..U+066C are D9 A0..AC, U+06F0..U+06F9 are DB B0..B9 in UTF-8.
+        if ((c == 0xD9 || c == 0xDB) && i + 1 < text.size()) {
+            const auto d = static_cast<unsigned char>(text[i + 1]);
+            if (c == 0xD9 && d >= 0xA0 && d <= 0xA9) {
+                out += char('0' + (d - 0xA0));
+                ++i;
+                continue;
+            }
+            if (c == 0xD9 && (d == 0xAB || d == 0xAC)) {
+                out += d == 0xAB ? kDecimalPoint : kThousandsSeparator;
+                ++i;
+                continue;
+            }
+            if (c == 0xDB && d >= 0xB0 && d <= 0xB9) {
+                out += char('0' + (d - 0xB0));
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string TypedNumberText(std::string_view text) {
+    const std::string t = TrimCopy(LatinDigits(text));
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t start = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    const size_t end = std::min(t.find(kDecimalPoint, start), t.size());
+    const size_t first = t.find(kThousandsSeparator, start);
+    if (first >= end || first == start || first - start > 3) return t;
+    for (size_t k = start; k < first; ++k)
+        if (!digit(t[k])) return t;
+    // Every group after the first holds three digits, up to the point or the end.
+    for (size_t i = first; i < end; i += 4) {
+        if (t[i] != kThousandsSeparator || i + 4 > end) return t;
+        for (size_t k = i + 1; k < i + 4; ++k)
+            if (!digit(t[k])) return t;
+    }
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i)
+        if (i >= end || t[i] != kThousandsSeparator) out += t[i];
+    return out;
+}
+
 }  // namespace tallyra

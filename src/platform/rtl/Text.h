@@ -42,4 +42,17 @@ std::vector<std::string> SplitText(std::string_view s, char sep);
 // would let two names that read the same differ.
 bool HasHiddenControls(std::string_view s, bool lineBreaks);
 
+// Typed numbers and dates. An Arabic or Persian keyboard types the digits U+0660..U+0669 and
+// U+06F0..U+06F9, and the Arabic decimal and thousands separators U+066B and U+066C: read
+// as 0-9, "." and ",", so that a number or a date reads the same whichever digits it was
+// typed in. The rest of the text is left as it is.
+std::string LatinDigits(std::string_view text);
+// The separators numbers are shown with ("1,234.50"); a typed or pasted number may hold them.
+inline constexpr char kThousandsSeparator = ',';
+inline constexpr char kDecimalPoint = '.';
+// A typed number as it is to be read: LatinDigits, blanks around it dropped, and thousands
+// separators dropped when they group the whole part correctly ("1,200" is 1200; "1,2" and
+// "12,00" stay as they are, to be refused as no number).
+std::string TypedNumberText(std::string_view text);
+
 }  // namespace tallyra

@@ -1,6 +1,7 @@
 #include "platform/ui/Control.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/rtl/Text.h"
 #include "platform/ui/Description.h"
@@ -181,6 +182,103 @@ bool TKeyFilter::Accepts(std::string_view text) const {
             return std::none_of(s.begin(), s.end(), [&](char16_t c) { return chars.find(c) != std::u16string::npos; });
     }
     return true;
+}
+
+std::optional<TShortcut> TShortcut::Named(std::string_view text) {
+    const size_t open = text.rfind('[');
+    if (open == std::string_view::npos) return std::nullopt;
+    const size_t close = text.find(']', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    TShortcut shortcut;
+    std::string_view rest = text.substr(open + 1, close - open - 1);
+    for (;;) {
+        const size_t plus = rest.find('+');
+        if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
+        const std::string modifier = TrimCopy(rest.substr(0, plus));
+        if (SameText(modifier, "Ctrl")) shortcut.Ctrl = true;
+        else if (SameText(modifier, "Alt")) shortcut.Alt = true;
+        else if (SameText(modifier, "Shift")) shortcut.Shift = true;
+        else return std::nullopt;
+        rest.remove_prefix(plus + 1);
+    }
+    const std::string key = TrimCopy(rest);
+    static const std::pair<const char*, const char*> names[] = {
+        {"Del", "Delete"}, {"Delete", "Delete"}, {"Esc", "Escape"}, {"Escape", "Escape"}, {"Enter", "Enter"},
+        {"Ins", "Insert"}, {"Insert", "Insert"}, {"Home", "Home"},  {"End", "End"},       {"Tab", "Tab"}};
+    for (const auto& [name, browser] : names)
+        if (SameText(key, name)) {
+            shortcut.Key = browser;
+            return shortcut;
+        }
+    if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
+        shortcut.Key = std::string(1, char(std::tolower(static_cast<unsigned char>(key[0]))));
+        return shortcut;
+    }
+    if (TKeyEvent::CodeOf(key) >= 112 && TKeyEvent::CodeOf(key) <= 135) {
+        shortcut.Key = "F" + key.substr(1);
+        return shortcut;
+    }
+    return std::nullopt;
+}
+
+bool TShortcut::Matches(const TKeyEvent& key) const {
+    return key.Is(Key) && key.Ctrl == Ctrl && key.Alt == Alt && (key.Shift == Shift || Key.size() == 1);
+}
+
+std::string TShortcut::Text() const {
+    return std::string(Ctrl ? "Ctrl+" : "") + (Alt ? "Alt+" : "") + (Shift ? "Shift+" : "") + Key;
+}
+
+std::string ReadTyped(TTypedAs typed, std::string_view text) {
+    switch (typed) {
+        case TTypedAs::Number: return TypedNumberText(text);
+        case TTypedAs::Digits: return LatinDigits(text);
+        case TTypedAs::Text: break;
+    }
+    return std::string(text);
+}
+
+bool TKeyFilter::TakesNumber() const {
+    return Kind == TKeyFilterKind::Digits || Kind == TKeyFilterKind::Integer || Kind == TKeyFilterKind::Float;
+}
+
+bool TKeyFilter::TakesDigits() const {
+    return TakesNumber() || (Kind == TKeyFilterKind::Chars && Chars.find_first_of("0123456789") != std::string::npos);
+}
+
+std::string KeyFilterRefusalText(const TKeyFilter& filter, std::string_view typed, bool rtl) {
+    const bool one = CharacterCount(typed) == 1;
+    // A long paste is named by its beginning.
+    const std::u16string wide = Utf8ToUtf16(typed);
+    const std::string shown = wide.size() > 40 ? Utf16ToUtf8(wide.substr(0, 40)) + "..." : std::string(typed);
+    // A decimal point where only whole numbers go: said as such, so that "2.5" is never
+    // mistaken for 25.
+    const bool point = typed.find('.') != std::string_view::npos || typed.find("\xd9\xab") != std::string_view::npos;
+    if (point && (filter.Kind == TKeyFilterKind::Digits || filter.Kind == TKeyFilterKind::Integer))
+        return rtl ? "هذا الحقل يقبل الأعداد الصحيحة فقط: لا تُكتب فيه فاصلة عشرية."
+                   : "This box takes whole numbers only: a decimal point cannot be typed here.";
+    std::string what;
+    switch (filter.Kind) {
+        case TKeyFilterKind::Digits:
+            what = rtl ? "هذا الحقل يقبل الأرقام من 0 إلى 9 فقط." : "This box takes the digits 0 to 9 only.";
+            break;
+        case TKeyFilterKind::Integer:
+            what = rtl ? "هذا الحقل يقبل عدداً صحيحاً فقط." : "This box takes a whole number only.";
+            break;
+        case TKeyFilterKind::Float:
+            what = rtl ? "هذا الحقل يقبل رقماً فقط." : "This box takes a number only.";
+            break;
+        case TKeyFilterKind::Chars:
+            what = rtl ? "هذا الحقل يقبل هذه الرموز فقط: " + filter.Chars
+                       : "This box takes only these characters: " + filter.Chars;
+            break;
+        case TKeyFilterKind::NotChars:
+        case TKeyFilterKind::Any:
+            what = rtl ? "هذا الحقل لا يقبل الرموز: " + filter.Chars : "This box does not take the characters: " + filter.Chars;
+            break;
+    }
+    if (one) return rtl ? "لا يُكتب «" + shown + "» هنا. " + what : "\"" + shown + "\" cannot be typed here. " + what;
+    return rtl ? "لا يؤخذ النص «" + shown + "» هنا. " + what : "The text \"" + shown + "\" cannot be taken here. " + what;
 }
 
 }  // namespace tallyra::ui

@@ -96,6 +96,10 @@ protected:
     // An event from the browser, after it was checked that the control may receive it.
     virtual void HandleEvent(const detail::TUiEvent& event);
     virtual bool HandlesEvent(std::string_view type) const;
+    // A key event, after the form's key preview left it; the grid names its row and column.
+    // A handler that acts on the key sets Handled, else a button whose caption names the
+    // key is pressed (TUniForm::PressShortcut).
+    virtual void KeyDown(TKeyEvent& key) {}
     // Runs before each answer: data-bound controls read their data again here.
     virtual void Refresh() {}
     // Whether a child is showing while this control is (a tab control shows one page).
@@ -104,6 +108,9 @@ protected:
     virtual bool ReadOnlyNow() const { return false; }
     // Registers the control for Refresh before every answer.
     void WantRefresh();
+    // From ApplyValue: the value was taken in another form than the browser sent (digits
+    // typed on an Arabic keyboard), so the browser is sent it back.
+    void EchoValue() { echo_ = true; }
 
     static void DescribeKeyFilter(TDescription& p, const char* key, const TKeyFilter& filter);
 
@@ -123,6 +130,7 @@ private:
     std::string sent_;
     bool known_ = false;
     bool released_ = false;
+    bool echo_ = false;
     std::vector<TUniControl*> children_;
     std::vector<std::unique_ptr<TUniControl>> owned_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Types.h"
 
 namespace tallyra::ui {
 
@@ -31,6 +32,8 @@ public:
     virtual std::string FieldDisplayFormat(int field) const { return {}; }
     // The most characters the field's column takes (VARCHAR(n)); 0 when it sets no limit.
     virtual int FieldSize(int field) const { return 0; }
+    // What text typed into the field is read as: a number, a date (digits), or text.
+    virtual TTypedAs FieldTypedAs(int field) const { return TTypedAs::Text; }
     // Changes whenever rows, values or the row count change, so that the widgets showing the
     // data know to send it again.
     virtual uint64_t ChangeStamp() const = 0;

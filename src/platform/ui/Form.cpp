@@ -1,9 +1,26 @@
 #include "platform/ui/Form.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "platform/ui/Menu.h"
+#include "platform/ui/Widgets.h"
 #include "platform/ui/SessionCore.h"
 
 namespace tallyra::ui {
+
+namespace {
+// Visits the buttons on a control, in creation order, until visit returns true.
+bool ForEachButton(const TUniControl& control, const std::function<bool(TUniButton&)>& visit) {
+    for (TUniControl* child : control.Controls()) {
+        if (auto* button = dynamic_cast<TUniButton*>(child); button && visit(*button)) return true;
+        if (dynamic_cast<TUniForm*>(child)) continue;
+        if (ForEachButton(*child, visit)) return true;
+    }
+    return false;
+}
+}  // namespace
 
 TUniForm::TUniForm(TUniSession& session, std::string name) : TUniControl(session, "form", std::move(name)) {
     Visible = false;
@@ -93,7 +110,33 @@ void TUniForm::Describe(TDescription& p) const {
     if (!CloseButton) p["noclose"] = true;
     if (menu_) p["menu"] = menu_->Id();
     if (OnKeyDown && KeyPreview) p["keys"] = true;
+    // The keys the form's buttons name, which the browser sends to the form.
+    std::vector<std::string> shortcuts;
+    ForEachButton(*this, [&](TUniButton& b) {
+        if (auto named = b.Shortcut()) {
+            std::string text = named->Text();
+            if (std::find(shortcuts.begin(), shortcuts.end(), text) == shortcuts.end()) shortcuts.push_back(std::move(text));
+        }
+        return false;
+    });
+    if (!shortcuts.empty()) p["sc"] = shortcuts;
 }
+
+bool TUniForm::PressShortcut(const TKeyEvent& key) {
+    TUniButton* pressed = nullptr;
+    ForEachButton(*this, [&](TUniButton& b) {
+        if (!b.Usable()) return false;
+        const auto named = b.Shortcut();
+        if (!named || !named->Matches(key)) return false;
+        pressed = &b;
+        return true;
+    });
+    if (!pressed) return false;
+    pressed->Click();
+    return true;
+}
+
+void TUniForm::FocusFirstBox() { SetFocus(); }
 
 bool TUniForm::HandlesEvent(std::string_view type) const { return type == "close" || type == "key" || type == "front"; }
 
@@ -102,10 +145,11 @@ void TUniForm::HandleEvent(const detail::TUiEvent& event) {
         if (CloseButton) Close();
     } else if (event.type == "front") {
         BringToFront();
-    } else if (event.type == "key") {
-        TKeyEvent key = event.Key();
-        if (OnKeyDown && KeyPreview) OnKeyDown(key);
     }
+}
+
+void TUniForm::KeyDown(TKeyEvent& key) {
+    if (OnKeyDown && KeyPreview) OnKeyDown(key);
 }
 
 TUniFrame::TUniFrame(TUniControl& parent, std::string name) : TUniControl(parent, "frame", std::move(name)) {}

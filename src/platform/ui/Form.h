@@ -73,6 +73,13 @@ public:
     // Any result other than mrNone closes the form.
     void SetModalResult(TModalResult result);
 
+    // Presses the usable button whose caption (or hint) names the key ("Save [F12]"), the
+    // first in creation order; false when there is none. Keys no handler took come here, so
+    // that every key a caption names works on its form.
+    bool PressShortcut(const TKeyEvent& key);
+    // Puts the browser's focus on the form's first box in reading order (a new document).
+    void FocusFirstBox();
+
     bool IsModal() const { return modal_; }
     bool IsShown() const { return shown_; }
     bool IsMainForm() const;
@@ -83,6 +90,7 @@ protected:
     void Describe(TDescription& p) const override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
+    void KeyDown(TKeyEvent& key) override;
 
 private:
     friend class detail::TSessionCore;

@@ -134,6 +134,7 @@ void TUniDBGrid::Describe(TDescription& p) const {
         if (!c.Visible) col["hidden"] = true;
         if (c.MaxLength > 0) col["max"] = c.MaxLength;
         DescribeKeyFilter(col, "filter", c.KeyFilter);
+        if (const TTypedAs typed = ColumnTypedAs(c); typed != TTypedAs::Text) col["num"] = typed == TTypedAs::Number ? 2 : 1;
         if (!c.PickList.empty()) col["pick"] = c.PickList;
         if (!c.Footer.empty()) col["foot"] = c.Footer;
         if (&c != &columns_.front()) cols += ',';
@@ -199,13 +200,26 @@ bool TUniDBGrid::CellEditable(int row, int col) const {
     return !(CellReadOnly && CellReadOnly(row, col));
 }
 
-void TUniDBGrid::EditCell(int row, int col, const std::string& text) {
+TTypedAs TUniDBGrid::ColumnTypedAs(const TUniGridColumn& c) const {
+    if (c.KeyFilter.TakesNumber()) return TTypedAs::Number;
+    if (source_)
+        if (int field = source_->FieldIndex(c.FieldName); field >= 0)
+            if (TTypedAs typed = source_->FieldTypedAs(field); typed != TTypedAs::Text) return typed;
+    return c.KeyFilter.TakesDigits() ? TTypedAs::Digits : TTypedAs::Text;
+}
+
+void TUniDBGrid::EditCell(int row, int col, const std::string& typed) {
     const auto& c = columns_[size_t(col)];
+    // A number or date typed on an Arabic keyboard, or a pasted "1,200", reads as the number.
+    const std::string text = ReadTyped(ColumnTypedAs(c), typed);
     if (std::string why = TypedTextRefusal(*this, text, false, c.MaxLength); !why.empty()) {
         MessageDlg(why, mtError, {mrOk});
         return;
     }
-    if (!c.KeyFilter.Accepts(text)) return;
+    if (!c.KeyFilter.Accepts(text)) {
+        SayRefused(*this, c.KeyFilter, typed);
+        return;
+    }
     if (!c.PickList.empty() && std::find(c.PickList.begin(), c.PickList.end(), text) == c.PickList.end()) return;
     if (source_->CurrentRow() != row) source_->SetCurrentRow(row);
     col_ = col;
@@ -241,8 +255,18 @@ bool TUniDBGrid::ApplyValue(const json& value) {
     return true;
 }
 
+void TUniDBGrid::KeyDown(TKeyEvent& key) {
+    if (!source_) return;
+    // The column the key was pressed in travels with it.
+    if (key.Col >= 0 && key.Col < int(columns_.size())) col_ = key.Col;
+    if (!OnKeyDown) return;
+    key.Row = Row();
+    key.Col = col_;
+    OnKeyDown(key);
+}
+
 bool TUniDBGrid::HandlesEvent(std::string_view type) const {
-    return type == "select" || type == "edit" || type == "dblclick" || (type == "key" && OnKeyDown);
+    return type == "select" || type == "edit" || type == "dblclick" || type == "refuse" || (type == "key" && OnKeyDown);
 }
 
 void TUniDBGrid::HandleEvent(const detail::TUiEvent& event) {
@@ -250,13 +274,12 @@ void TUniDBGrid::HandleEvent(const detail::TUiEvent& event) {
     int n = source_->RecordCount();
     int row = event.Int("row"), col = event.Int("col", col_);
     if (col >= 0 && col < int(columns_.size())) col_ = col;
-    if (event.type == "key") {
-        TKeyEvent key = event.Key();
-        key.Row = Row();
-        key.Col = col_;
-        OnKeyDown(key);
+    if (event.type == "refuse") {
+        // A character (or a paste) the browser dropped in a cell of this column.
+        if (col >= 0 && col < int(columns_.size())) SayRefused(*this, columns_[size_t(col)].KeyFilter, event.Text("ch"));
         return;
     }
+
     if (row < 0 || row >= n) return;
     if (event.type == "select") {
         bool changed = row != source_->CurrentRow();

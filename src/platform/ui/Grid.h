@@ -93,11 +93,13 @@ protected:
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
+    void KeyDown(TKeyEvent& key) override;
     void Refresh() override;
 
 private:
     friend class detail::TSessionCore;
     bool CellEditable(int row, int col) const;
+    TTypedAs ColumnTypedAs(const TUniGridColumn& column) const;
     void EditCell(int row, int col, const std::string& text);
     // Rows [start, start + count) as the browser shows them.
     void WriteRows(nlohmann::json& op, int start, int count);

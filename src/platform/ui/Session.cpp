@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
@@ -364,7 +365,7 @@ void TSessionCore::ApplyValues(const json& values) {
         TUniControl* c = Find(std::atoi(key.c_str()));
         if (!c || !value.is_object()) continue;
         bool accepted = c->Usable() && !c->ReadOnlyNow() && c->ApplyValue(value);
-        if (!accepted) {
+        if (!accepted || std::exchange(c->echo_, false)) {
             // Refused: the browser gets all the server's values of the control again.
             c->sent_.clear();
             Touch(*c);
@@ -398,12 +399,16 @@ void TSessionCore::RunEvent(const json& request) {
             TUiEvent event{type, *ev};
             Guard([&] {
                 if (type == "key") {
+                    TKeyEvent key = event.Key();
                     TUniForm& form = c->OwnerForm();
                     if (&form != c && form.KeyPreview && form.OnKeyDown) {
-                        TKeyEvent key = event.Key();
                         form.OnKeyDown(key);
                         if (key.Handled) return;
                     }
+                    c->KeyDown(key);
+                    // A key no handler took presses the button whose caption names it.
+                    if (!key.Handled) form.PressShortcut(key);
+                    return;
                 }
                 c->HandleEvent(event);
             });

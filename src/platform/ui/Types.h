@@ -2,6 +2,7 @@
 // Small types shared by the widgets: alignment, anchors, colours, dialog results, keys and
 // key filters.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,20 @@ struct TKeyEvent {
     static int CodeOf(std::string_view key);
 };
 
+// A key with its modifiers, as a caption names it: "[F12]", "[Ctrl+Del]", "[ESC]".
+struct TShortcut {
+    std::string Key;  // the browser's key name: "F12", "Delete", "Escape", "z"
+    bool Shift = false, Ctrl = false, Alt = false;
+
+    // The shortcut a text names in brackets, the last such ("Cancel [Ctrl+Z]"); none when
+    // the brackets hold no key.
+    static std::optional<TShortcut> Named(std::string_view text);
+    bool Matches(const TKeyEvent& key) const;
+    // As the browser compares it: "Ctrl+Delete", "F12", "Ctrl+z".
+    std::string Text() const;
+    bool operator==(const TShortcut&) const = default;
+};
+
 // Which characters a text box accepts. The browser drops other keys as they are typed and
 // the server checks the whole text again before taking it.
 enum class TKeyFilterKind {
@@ -65,7 +80,23 @@ struct TKeyFilter {
 
     // True when the whole text could have been typed through the filter.
     bool Accepts(std::string_view text) const;
+    // The filter takes one number (digits, a whole number, a decimal number): a pasted
+    // thousands separator is dropped.
+    bool TakesNumber() const;
+    // The filter takes digits (a number, or a list of numbers such as "1,5-9").
+    bool TakesDigits() const;
     bool operator==(const TKeyFilter&) const = default;
 };
+
+// What the text typed into a box or cell is read as. Digits: Arabic-Indic and Persian
+// digits are the digits 0-9 (dates, lists of numbers). Number: also one number, whose
+// thousands separators a paste may bring ("1,200").
+enum class TTypedAs { Text, Digits, Number };
+// A text typed into a box or cell as it is read there (LatinDigits, TypedNumberText).
+std::string ReadTyped(TTypedAs typed, std::string_view text);
+
+// Why a box or cell with this filter does not take `typed` (a character typed, or a text
+// pasted), in the session's language: what the box takes instead.
+std::string KeyFilterRefusalText(const TKeyFilter& filter, std::string_view typed, bool rtl);
 
 }  // namespace tallyra::ui

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <tuple>
 
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
@@ -537,6 +539,149 @@ TEST_F(UiFixture, KeyPreviewAndControlKeys) {
     EXPECT_TRUE(t->Session().ShownForms().empty());
 }
 
+// Every key a button's caption names ("Save [F12]") presses that button on its form, from
+// whichever control the key comes, unless a handler took the key first; a button that
+// cannot be used is not pressed.
+TEST_F(UiFixture, KeysNamedByCaptionsPressTheirButtons) {
+    struct TLinesForm : TUniForm {
+        explicit TLinesForm(TUniSession& s) : TUniForm(s, "Lines") {
+            data.SetFields({"Qty"});
+            data.AppendRow({Variant(1)});
+            grid.SetDataSource(&data);
+            grid.AddColumn("Qty", "Qty");
+            grid.OnKeyDown = [this](TKeyEvent& k) {
+                if (k.Is("Space")) ++spaces, k.Handled = true;
+            };
+            btnSave.Caption = "Save [F12]";
+            btnDel.Caption = "Delete [Ctrl+Del]";
+            btnUndo.Caption = "Cancel [Ctrl+Z]";
+            btnClose.Hint = "خروج [ESC]";
+            btnPrint.Caption = "Print [F10]";
+            for (auto [button, count] : {std::pair{&btnSave, &saves}, {&btnDel, &deletes}, {&btnUndo, &undos},
+                                         {&btnClose, &closes}, {&btnPrint, &prints}})
+                button->OnClick = [count = count] { ++*count; };
+        }
+        int saves = 0, deletes = 0, undos = 0, closes = 0, prints = 0, spaces = 0;
+        TMemoryDataSource data;
+        TUniDBGrid grid{*this, "grid"};
+        TUniEdit edt{*this, "edt"};
+        TUniPanel bar{*this, "bar"};
+        TUniButton btnSave{bar, "btnSave"}, btnDel{bar, "btnDel"}, btnUndo{bar, "btnUndo"}, btnClose{bar, "btnClose"},
+            btnPrint{bar, "btnPrint"};
+    };
+    auto& f = t->Open<TLinesForm>();
+    // The browser learns which keys to send the form.
+    EXPECT_EQ(t->Client(f).value("sc", nlohmann::json()),
+              (nlohmann::json{"F12", "Ctrl+Delete", "Ctrl+z", "Escape", "F10"}));
+    t->Key(f.grid, "F12");
+    t->Key(f.grid, "Delete", false, true);
+    t->Key(f.grid, "Z", true, true);  // Shift does not change a letter's key
+    t->Key(f, "Escape");
+    t->Key(f.grid, "Space");          // the grid's own
+    EXPECT_EQ(std::tuple(f.saves, f.deletes, f.undos, f.closes, f.spaces), std::tuple(1, 1, 1, 1, 1));
+    t->Key(f.grid, "Delete");         // without Ctrl it names nothing
+    t->Key(f.grid, "F11");
+    EXPECT_EQ(std::tuple(f.saves, f.deletes), std::tuple(1, 1));
+    // A button that cannot be used now stays unpressed.
+    t->Run([&] { f.btnPrint.Enabled = false; });
+    t->Key(f.grid, "F10");
+    t->Run([&] { f.btnPrint.Enabled = true, f.bar.Visible = false; });
+    t->Key(f.grid, "F10");
+    EXPECT_EQ(f.prints, 0);
+    // A form's own handling of a key comes first, and alone.
+    t->Run([&] {
+        f.bar.Visible = true;
+        f.KeyPreview = true;
+        f.OnKeyDown = [&](TKeyEvent& k) {
+            if (k.Is("F12")) k.Handled = true;
+        };
+    });
+    t->Key(f, "F12");  // a box without a key handler of its own leaves its keys to the form
+    t->Key(f, "F10");
+    EXPECT_EQ(std::tuple(f.saves, f.prints), std::tuple(1, 1));
+
+    struct Case {
+        const char* caption;
+        std::optional<TShortcut> named;
+    } cases[] = {
+        {"Save[F12]", TShortcut{"F12"}},
+        {"حذف [Ctrl+Del]", TShortcut{"Delete", false, true}},
+        {"Add main group [Shift+F4]", TShortcut{"F4", true}},
+        {"Edit [Ctrl+E]", TShortcut{"e", false, true}},
+        {"إهمال [ESC]", TShortcut{"Escape"}},
+        {"OK [Enter]", TShortcut{"Enter"}},
+        {"Add", std::nullopt},
+        {"[Tab order]", std::nullopt},
+        {"[Meta+X]", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TShortcut::Named(c.caption), c.named) << c.caption;
+}
+
+// A character (or a paste) a box or a cell does not take is refused with a word of what it
+// takes, in the session's language: a decimal point in a box of whole numbers is never
+// dropped quietly to make 2.5 read 25.
+TEST_F(UiFixture, ABoxSaysWhatItRefuses) {
+    auto& f = t->Open<TPickerForm>();
+    t->Run([&] { f.grid.Column(2).KeyFilter = TKeyFilter::Digits(); });
+    struct Case {
+        bool arabic;
+        TKeyFilter filter;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {false, TKeyFilter::Digits(), ".", "This box takes whole numbers only: a decimal point cannot be typed here."},
+        {true, TKeyFilter::Integer(), "٫", "هذا الحقل يقبل الأعداد الصحيحة فقط: لا تُكتب فيه فاصلة عشرية."},
+        {false, TKeyFilter::Digits(), "a", "\"a\" cannot be typed here. This box takes the digits 0 to 9 only."},
+        {false, TKeyFilter::Float(), "1,2", "The text \"1,2\" cannot be taken here. This box takes a number only."},
+        {false, TKeyFilter::Digits(), "2.5", "This box takes whole numbers only: a decimal point cannot be typed here."},
+        {true, TKeyFilter::Only("0123456789,-"), "x",
+         "لا يُكتب «x» هنا. هذا الحقل يقبل هذه الرموز فقط: 0123456789,-"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyFilterRefusalText(c.filter, c.typed, c.arabic), c.told) << c.typed;
+
+    // The browser's word that it dropped a key reaches the user as a message box.
+    t->Send(f.grid, "refuse", {{"row", 0}, {"col", 2}, {"ch", "."}});
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Text, "This box takes whole numbers only: a decimal point cannot be typed here.");
+    t->Answer(mrOk);
+    auto& order = t->Open<TOrderForm>();
+    t->Send(order.edtQty, "refuse", {{"ch", "-"}});
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Text, "\"-\" cannot be typed here. This box takes the digits 0 to 9 only.");
+    t->Answer(mrOk);
+}
+
+// Digits typed on an Arabic keyboard are the digits 0-9 in every box that reads digits: the
+// box keeps them so (and the browser is shown what was kept), a text box keeps them as typed.
+TEST_F(UiFixture, BoxesThatReadDigitsReadThoseOfEveryKeyboard) {
+    auto& f = t->Open<TOrderForm>();
+    EXPECT_EQ(t->Client(f.edtQty).value("num", 0), 2);  // a number: pasted separators dropped
+    EXPECT_FALSE(t->Client(f.edtName).contains("num"));
+    struct Case {
+        TUniCustomEdit* box;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {&f.edtQty, "١٢", "12"},
+        {&f.edtQty, "۶۴", "64"},
+        {&f.edtQty, "1,200", "1200"},
+        {&f.edtName, "١٢", "١٢"},
+    };
+    for (const Case& c : cases) {
+        t->SetText(*c.box, c.typed);
+        t->Click(f.btnPost);
+        EXPECT_EQ(c.box->Text(), c.kept) << c.typed;
+        EXPECT_TRUE(t->Dialogs().empty()) << c.typed;
+        EXPECT_EQ(t->ClientDifference(), "") << c.typed;
+        EXPECT_EQ(t->Client(*c.box).value("text", ""), c.kept) << c.typed;
+    }
+    auto& p = t->Open<TPickerForm>();
+    t->Run([&] { p.grid.Column(2).KeyFilter = TKeyFilter::Digits(); });
+    EXPECT_EQ(t->Client(p.grid)["cols"][2].value("num", 0), 2);
+    t->EditCell(p.grid, 1, 2, "١٬٢٠٠");
+    EXPECT_EQ(p.data.Get(1, "Qty").AsString(), "1200");
+}
+
 TEST_F(UiFixture, GridSendsRowWindowsAndChecksEdits) {
     auto& f = t->Open<TPickerForm>();
     EXPECT_EQ(t->Client(f.grid)["n"], 5000);
@@ -621,7 +766,8 @@ TEST_F(UiFixture, GridColumnsReachTheBrowserAsSet) {
              c.MaxLength = 12;
              c.KeyFilter = TKeyFilter::Digits();
          },
-         json{{"t", "Name"}, {"w", 80}, {"a", "right"}, {"ro", true}, {"max", 12}, {"filter", "digits"}}},
+         // A column of digits reads an Arabic keyboard's (num 2: one number; 1: digits).
+         json{{"t", "Name"}, {"w", 80}, {"a", "right"}, {"ro", true}, {"max", 12}, {"filter", "digits"}, {"num", 2}}},
         {"Qty",
          [](TUniGridColumn& c) {
              c.Alignment = taCenter;
@@ -634,6 +780,7 @@ TEST_F(UiFixture, GridColumnsReachTheBrowserAsSet) {
               {"a", "center"},
               {"hidden", true},
               {"filter", {{"only", "0123456789."}}},
+              {"num", 1},
               {"foot", "١٢٬٥٠ \"q\""}}},
         {"Missing",
          [](TUniGridColumn& c) {
@@ -644,7 +791,7 @@ TEST_F(UiFixture, GridColumnsReachTheBrowserAsSet) {
          },
          json{{"t", "tab\t \\ \xff"}, {"w", 0}, {"ro", true}, {"pick", {"أ", "b \"c\""}}, {"filter", {{"not", "<>"}}}}},
         {"Deleted", [](TUniGridColumn& c) { c.KeyFilter = TKeyFilter::Float(); },
-         json{{"t", "Deleted"}, {"w", 80}, {"filter", "float"}}},
+         json{{"t", "Deleted"}, {"w", 80}, {"filter", "float"}, {"num", 2}}},
     };
     const auto dumped = [](const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); };
     auto& f = t->Open<TPickerForm>();

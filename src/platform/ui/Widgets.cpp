@@ -30,6 +30,11 @@ std::string TypedTextRefusal(const TUniControl& c, const std::string& text, bool
     return {};
 }
 
+void SayRefused(const TUniControl& c, const TKeyFilter& filter, const std::string& typed) {
+    if (typed.empty() || !c.Usable()) return;
+    MessageDlg(KeyFilterRefusalText(filter, typed, c.Session().RTL()), mtError, {mrOk});
+}
+
 namespace {
 
 std::string ValueText(const json& v, const char* key) {
@@ -162,6 +167,15 @@ void TUniCustomEdit::Describe(TDescription& p) const {
     if (OnExit) p["exit"] = true;
     if (OnKeyDown) p["keys"] = true;
     if (SpaceIsKey) p["spc"] = true;
+    if (const TTypedAs typed = TypedAs(); typed != TTypedAs::Text) p["num"] = typed == TTypedAs::Number ? 2 : 1;
+}
+
+TTypedAs TUniCustomEdit::TypedAs() const {
+    if (KeyFilter->TakesNumber()) return TTypedAs::Number;
+    if (link_.Bound())
+        if (int field = link_.Source->FieldIndex(link_.Field); field >= 0)
+            if (TTypedAs typed = link_.Source->FieldTypedAs(field); typed != TTypedAs::Text) return typed;
+    return KeyFilter->TakesDigits() ? TTypedAs::Digits : TTypedAs::Text;
 }
 
 int TUniCustomEdit::EffectiveMaxLength() const {
@@ -174,7 +188,8 @@ int TUniCustomEdit::EffectiveMaxLength() const {
 
 bool TUniCustomEdit::ApplyValue(const json& value) {
     if (!HasString(value, "text")) return false;
-    std::string text = ValueText(value, "text");
+    std::string text = ReadTyped(TypedAs(), ValueText(value, "text"));
+    if (text != ValueText(value, "text")) EchoValue();
     if (RefuseTypedText(*this, text, MultiLine(), EffectiveMaxLength())) return false;
     if (!TextFits(text, 0, KeyFilter)) {
         // The browser keeps to the filter: a request not made by our page is told why.
@@ -192,19 +207,24 @@ std::string TUniCustomEdit::KeyFilterRefusal() const {
 }
 
 bool TUniCustomEdit::HandlesEvent(std::string_view type) const {
-    return type == "change" || (type == "exit" && OnExit) || (type == "key" && OnKeyDown);
+    return type == "change" || type == "refuse" || (type == "exit" && OnExit) || (type == "key" && OnKeyDown);
 }
 
 void TUniCustomEdit::HandleEvent(const TUiEvent& event) {
-    if (event.type == "change") {
+    if (event.type == "refuse") {
+        // The browser dropped a character (or a paste) the box does not take: the user is
+        // told what it takes, rather than left to find the number changed.
+        SayRefused(*this, KeyFilter, event.Text("ch"));
+    } else if (event.type == "change") {
         StoreFieldText(link_, Text);
         if (OnChange) OnChange();
     } else if (event.type == "exit") {
         OnExit();
-    } else if (event.type == "key") {
-        TKeyEvent key = event.Key();
-        OnKeyDown(key);
     }
+}
+
+void TUniCustomEdit::KeyDown(TKeyEvent& key) {
+    if (OnKeyDown) OnKeyDown(key);
 }
 
 TUniEdit::TUniEdit(TUniControl& parent, std::string name) : TUniCustomEdit(parent, "edit", std::move(name)) {}
@@ -608,10 +628,17 @@ void TUniButton::Describe(TDescription& p) const {
 
 bool TUniButton::HandlesEvent(std::string_view type) const { return type == "click" && !dropdown_; }
 
-void TUniButton::HandleEvent(const TUiEvent&) {
+void TUniButton::HandleEvent(const TUiEvent&) { Click(); }
+
+void TUniButton::Click() {
     TModalResult result = ModalResult;
     if (OnClick) OnClick();
     if (result != mrNone) OwnerForm().SetModalResult(result);
+}
+
+std::optional<TShortcut> TUniButton::Shortcut() const {
+    if (auto named = TShortcut::Named(Caption())) return named;
+    return TShortcut::Named(Hint());
 }
 
 // ---- tab pages ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ private:
 // limit).
 std::string TypedTextRefusal(const TUniControl& c, const std::string& text, bool multiLine, int maxLength);
 
+// Tells the user that the box or cell c, with this filter, did not take what was typed or
+// pasted (KeyFilterRefusalText), while c can still be worked in.
+void SayRefused(const TUniControl& c, const TKeyFilter& filter, const std::string& typed);
+
 // The most a memo takes when neither its MaxLength nor its field's width says less.
 inline constexpr int kMemoMaxLength = 65536;
 
@@ -109,6 +114,10 @@ public:
     const TFieldLink& FieldLink() const { return link_; }
     // The limit in force: MaxLength, else the bound field's width, else none (a memo's own).
     int EffectiveMaxLength() const;
+    // What the typed text is read as: a number (a number box, a numeric filter or field), a
+    // date or a list of numbers (digits), or text. The browser and the server read the
+    // digits of an Arabic keyboard as 0-9 in every box that reads digits.
+    virtual TTypedAs TypedAs() const;
 
 protected:
     TUniCustomEdit(TUniControl& parent, std::string_view type, std::string name);
@@ -117,6 +126,7 @@ protected:
     bool ApplyValue(const nlohmann::json& value) override;
     void HandleEvent(const detail::TUiEvent& event) override;
     bool HandlesEvent(std::string_view type) const override;
+    void KeyDown(TKeyEvent& key) override;
     void Refresh() override;
     bool ReadOnlyNow() const override { return ReadOnly; }
     // Whether a text the browser sent is acceptable beyond length and key filter.
@@ -153,6 +163,7 @@ protected:
 class TUniNumberEdit : public TUniCustomEdit {
 public:
     explicit TUniNumberEdit(TUniControl& parent, std::string name = {});
+    TTypedAs TypedAs() const override { return TTypedAs::Number; }
     Prop<int> DecimalPrecision{this, 2};
     Prop<bool> AllowNegative{this, true};
     Prop<bool> AllowDecimals{this, true};
@@ -330,6 +341,11 @@ public:
 
     // A menu dropped down under the button when it is clicked (OnClick does not run).
     void SetDropdownMenu(TUniPopupMenu* menu);
+    // Does what a click does (OnClick, then ModalResult).
+    void Click();
+    // The key the caption or the hint names in brackets ("Save [F12]", "Delete [Ctrl+Del]",
+    // "خروج [ESC]"): pressing it on the form presses the button. None when they name none.
+    std::optional<TShortcut> Shortcut() const;
 
 protected:
     void Describe(TDescription& p) const override;
