@@ -55,6 +55,15 @@ protected:
         if (Editing(f.db2)) Ui().Click(f.btnCancel2);
         return message;
     }
+    // A new line of the item, quantity and unit cost typed and saved; the message.
+    std::string AddLine(TDocumentForm& f, const std::string& item, const std::string& qty, const std::string& cost) {
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", item);
+        TypeCell(Ui(), f, "Qty", qty);
+        TypeCell(Ui(), f, "Cost", cost);
+        Ui().Click(f.btnSave2);
+        return TakeMessage();
+    }
     // The confirmed delete of the current line or document; the message.
     std::string DeleteConfirmed(TUniButton& button) {
         Ui().Click(button);
@@ -227,12 +236,7 @@ TEST_P(PurchasingFaultClasses, SourcesFollowWhatWasMadeFromThem) {
              Ui().Click(f.btnSave);
              ASSERT_EQ(TakeMessage(), "");
              const int32_t invoice = f.CurrentNumber();
-             Ui().Click(f.btnAdd2);
-             TypeCell(Ui(), f, "Item_id", "A2");
-             TypeCell(Ui(), f, "Qty", "10");
-             TypeCell(Ui(), f, "Cost", "5");
-             Ui().Click(f.btnSave2);
-             ASSERT_EQ(TakeMessage(), "");
+             ASSERT_EQ(AddLine(f, "A2", "10", "5"), "");
              ASSERT_EQ(SaveHeaderWith(f, "Amount", 20), "");
              const int32_t own = Header("Voucher_Id", invoice).AsInt();
              ASSERT_GT(own, 0);
@@ -416,12 +420,7 @@ TEST_P(PurchasingFaultClasses, KitsAndUnitsOnEveryPath) {
     Ui().Run([&] { offer.db1.FieldByName("Vendor_ID").SetValue(3); });
     Ui().Click(offer.btnSave);
     ASSERT_EQ(TakeMessage(), "");
-    Ui().Click(offer.btnAdd2);
-    TypeCell(Ui(), offer, "Item_id", "A5");
-    TypeCell(Ui(), offer, "Qty", "2");
-    TypeCell(Ui(), offer, "Cost", "5");
-    Ui().Click(offer.btnSave2);
-    EXPECT_EQ(TakeMessage(), "Can't add an assembled Item.");
+    EXPECT_EQ(AddLine(offer, "A5", "2", "5"), "Can't add an assembled Item.");
     Ui().Click(offer.btnCancel2);
     Ui().Click(offer.btnClose);
     EXPECT_EQ(Count("Purchase_Offers_b", "Item_id = 'A5'"), 0);
