@@ -606,7 +606,7 @@ void TVoucherForm::UpdateInvoiceLedger() {
     if (db1.State() != TDataSetState::dsEdit) return;  // a new voucher has nothing to take back
     if (const auto refused = PostVoucherEffects(Cash(), db1, true)) ErrorAbort(*refused);
     // An invoice's own payment (a sales invoice's receipt, a purchase invoice's outlay) moved
-    // to another invoice is no longer the one it left calls its own, as when it is deleted.
+    // to another invoice: the invoice it left calls it its own no longer, as after its delete.
     TField &source = F1("Source_id"), &sourceType = F1("Source_type");
     if ((kind_.Type == 0 || kind_.Type == 6) &&
         !(source.Value() == source.OldValue() && sourceType.Value() == sourceType.OldValue()))
