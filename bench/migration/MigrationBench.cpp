@@ -108,7 +108,7 @@ void CreateTransB(PGconn* pg) {
 struct CopyPhase {
     std::chrono::steady_clock::time_point start, end;
     void Watch(TOrvinAdoConnection& manager) {
-        manager.MigrationLogObserver = [this](const std::string& line) {
+        manager.LogObserver = [this](const std::string& line) {
             if (line == "Start Filling table Trans_b") start = std::chrono::steady_clock::now();
             if (line == "Verifying table Trans_b") end = std::chrono::steady_clock::now();
         };

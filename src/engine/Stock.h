@@ -16,6 +16,7 @@
 // refused refusing the whole kit, and its stock is the whole kits its parts allow.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -120,6 +121,48 @@ public:
     // and ledger, all or nothing.
     bool StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
     bool OStockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
+
+    // One part of a kit: its item and how many one kit takes.
+    struct KitPart {
+        std::string item;
+        Currency qty;
+    };
+
+    // An issue of an item for which no batch was chosen (an offer becoming an invoice):
+    // Qty base units leave the store's stock rows, the first to expire first (a row
+    // without an expiry date before every dated one, then by batch), as much from each as
+    // it holds. A kit leaves through its parts, at one batch and expiry date for each
+    // portion, as every posting of a kit does: its portion at a row key is as many kits as
+    // every part holds there (whole kits, or what is left of the issue when that fits).
+    struct TIssuePortion {
+        int32_t batch = 0, exp = 0;
+        Currency qty;  // base units of the item; of a kit, kits
+    };
+    // Issues planned one after another over one store: each counts what the plans before
+    // it took from a row, so an item on several lines, or a part sold beside its kit, is
+    // never counted twice. The plan only reads; each portion is then taken with
+    // DoOuTfrxomStock, whose conditional take is the last word.
+    class TIssuePlan {
+    public:
+        // lock: on the server the rows read are locked to the end of the caller's unit, so
+        // that what the plan counts on stays there until it is taken.
+        TIssuePlan(TTStock& stock, int16_t storeId, bool lock);
+        // The portions of qty base units of the item; nullopt, with nothing counted, when
+        // the rows cannot give all of it (a kit without parts gives nothing).
+        std::optional<std::vector<TIssuePortion>> Take(const std::string& itemId, Currency qty);
+
+    private:
+        struct TRow {
+            int32_t batch = 0, exp = 0;
+            Currency left;
+        };
+        std::vector<TRow>& RowsOf(const std::string& itemId);
+        bool TakeKit(const std::vector<KitPart>& parts, Currency qty, std::vector<TIssuePortion>& portions);
+        TTStock& stock_;
+        int16_t store_;
+        bool lock_;
+        std::map<std::string, std::vector<TRow>> rows_;  // each item's rows, as the plans left them
+    };
 
     // Reserves Qty (into Qty_out and Qty_book); a negative Qty releases.
     bool DoReserveStock(std::string_view storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
@@ -290,10 +333,6 @@ private:
         int32_t batch = 0;
         int32_t exp = 0;
     };
-    struct KitPart {
-        std::string item;
-        Currency qty;
-    };
 
     // The readers of an open document line's fields (old values with UseOldValues).
     bool AddToStockFromFields(const TField& storeId, const TField& itemId, const TField& batchId, const TField& expDate,
@@ -330,8 +369,8 @@ private:
     // met again on its own explosion path).
     std::optional<Currency> KitsAllowed(const std::string& kit, std::vector<std::string>& path,
                                         const std::function<std::optional<Currency>(const std::string&)>& partAmount);
-    std::optional<Currency> StoreQuantity(int32_t storeId, const std::string& itemId, int32_t batchId,
-                                          int32_t expDate, std::vector<std::string>& path);
+    std::optional<Currency> StoreQuantity(int32_t storeId, const std::string& itemId, int32_t batchId, int32_t expDate,
+                                          std::vector<std::string>& path);
     void LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId, Currency qtyIn,
                        Currency qtyOut);
     void PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
@@ -372,6 +411,29 @@ TBiText StocktakingPostedText();
 TBiText StocktakingMissingText();
 // What the menu tells the user before a rebuild starts.
 TBiText StockRebuildNoticeText();
+
+// A line sold in a unit of `factor` base units (qty of that unit; price, discount and tax
+// per unit), leaving the store in portions of base units (one per stock row the issue
+// used), as the document lines that carry it are written. One portion holding all of it
+// is the line as it is. Otherwise a portion that is whole units of the line's unit stays in
+// that unit, and the others go in the base unit with each amount per piece to four
+// decimals; what that rounding lost or added over the pieces goes back a ten-thousandth to
+// a piece, on the last pieces. Every piece is then charged the line's own amount per piece
+// rounded down or up, and the portions come to exactly what the line charges for the base
+// units they hold. A portion may so be written as up to four lines.
+struct TLineFigures {
+    int32_t unit = 0, baseUnit = 0;
+    Currency factor, qty, price, disc, tax;
+};
+struct TPortionFigures {
+    int32_t unit = 0;
+    Currency unitQty, qty, price, disc, tax;
+};
+struct TPortionLine {
+    size_t portion = 0;  // the index of the portion it carries
+    TPortionFigures figures;
+};
+std::vector<TPortionLine> PortionLines(const TLineFigures& line, const std::vector<Currency>& portions);
 
 // The 16-bit store number a decimal text names; nullopt for anything else.
 std::optional<int16_t> StoreNumberFromText(std::string_view text);

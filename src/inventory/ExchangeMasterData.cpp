@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "common/AppLog.h"
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "inventory/ExchangeXml.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "lib/Tx11AdoConnection.h"
+#include "masterdata/ItemCodes.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
 
@@ -219,6 +221,32 @@ int64_t ApplyRows(TImportRun& run, const TTableDef& t, const pugi::xml_node& par
     return rows;
 }
 
+// Documents moved a kit as its flag and parts then were: a text changes neither once rows
+// hold the item, as the items screen refuses. The item is held still from the check to the
+// end of the import, so no line of it is saved in between.
+void CheckKitsHeld(TImportRun& run, const TTableDef& t, const pugi::xml_node& section) {
+    const bool recipe = std::string_view(t.table) == "Items_asm";
+    if (!recipe && std::string_view(t.table) != "Items") return;
+    db::Connection& db = run.conn.Db();
+    for (pugi::xml_node r = section.first_child(); r; r = r.next_sibling()) {
+        if (r.type() != pugi::node_element) continue;
+        run.at = r;
+        const std::string item = Key(r, "I");
+        bool changes = false;
+        if (recipe) {
+            const db::RecordSet rs =
+                run.Query("Select Qty From Items_asm Where Item_id = ? And Asm_id = ?", {item, Key(r, "A")});
+            changes = rs.Empty() || rs.Value(0, 0).AsCurrency() != Money(r, "Q");
+        } else {
+            const db::RecordSet rs = run.Query("Select Is_asm From Items Where Item_id = ?", {item});
+            changes = !rs.Empty() && rs.Value(0, 0).AsBool() != (Flag(r, "Ia") != 0);
+        }
+        if (!changes) continue;
+        ClaimItem(db, item, TItemClaim::Change);
+        if (KitFrozen(db, item)) throw TBiTextError(recipe ? KitRecipeFrozenText() : KitFlagFrozenText());
+    }
+}
+
 const TTableDef* SectionByName(std::string_view tn) {
     for (const TTableDef& t : Sections())
         if (tn == t.table) return &t;
@@ -284,6 +312,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
             if (!t) continue;  // a table this installation does not take
             if (!t->readWithoutCount && std::string_view(s.attribute("RN").value()) == "0") continue;
             run.at = s;
+            CheckKitsHeld(run, *t, s);
             const int64_t rows = ApplyRows(run, *t, s);
             WriteAppLogQuietly("Import All Items (" + std::string(t->table) + "): " + std::to_string(rows) + " rows");
         }

@@ -155,6 +155,60 @@ TEST_P(ExchangeMasterDataTest, StoresAreUpdatedOrAddedKeepingPhoneAndContact) {
                                         "3|Repairs||null|null|0"}));
 }
 
+// Documents moved a kit as its flag and recipe then were: once lines (or stock) hold an
+// item, the text may not make it a kit or a plain item, nor change a kit's parts, as the
+// items screen refuses; the whole text is refused with the items screen's words. A text
+// that repeats what the item has, or changes an item nothing holds, is taken.
+TEST_P(ExchangeMasterDataTest, ASoldKitKeepsItsFlagAndRecipe) {
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 2)");
+    db.Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A5', 'A1', 1)");
+    db.Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (1, 7, 1, 20240301)");
+    for (const char* item : {"A3", "A6"})
+        db.Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+            "Qty_out) Values (1, 7, 1, ?, ?, 20240301, 1, 1, 1, 1)",
+            {item == std::string("A3") ? 1 : 2, item});
+    const auto text = [](const std::string& section) {
+        return R"(<ItemsData><Units TN="LUnit"><R I="1" a="حبة" e="Piece"/></Units>)" + section + "</ItemsData>";
+    };
+    const auto item = [](const char* code, const char* kit) {
+        return std::string(R"(<Items TN="Items" RN="1"><R I=")") + code +
+               R"(" a="س" e="S" G="Null" U="1" UD="0" Ia=")" + kit + R"(" Cb="-1" Cs="-1" C="Null"/></Items>)";
+    };
+    const auto part = [](const char* kit, const char* part, const char* qty) {
+        return std::string(R"(<Items_asm TN="Items_asm" RN="1"><R I=")") + kit + R"(" A=")" + part + R"(" Q=")" + qty +
+               R"("/></Items_asm>)";
+    };
+    const std::string recipe =
+        "Documents used this assembled item with its present parts: its parts and their quantities can't change.";
+    const std::string flag = "Item has transactions: it can't become an assembled item or stop being one.";
+    struct Case {
+        const char* name;
+        std::string section;
+        std::string refusal;
+    };
+    for (const Case& c :
+         {Case{"a sold kit's part retyped", part("A3", "A1", "3"), recipe},
+          Case{"a part added to a sold kit", part("A3", "A2", "1"), recipe},
+          Case{"a sold kit made plain", item("A3", "0"), flag}, Case{"a sold item made a kit", item("A6", "-1"), flag},
+          Case{"a sold kit as it is", item("A3", "-1") + part("A3", "A1", "2"), ""},
+          Case{"an unsold kit's part retyped", part("A5", "A1", "4"), ""}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = Rows(db, "Select Item_id, Asm_id, Qty From Items_asm Order By 1, 2");
+        const std::vector<std::string> flags = Rows(db, "Select Item_id, Is_asm From Items Order By 1");
+        TImportVoucher imp;
+        EXPECT_EQ(imp.Items_Data_Import_All(Conn(), text(c.section)), c.refusal.empty());
+        EXPECT_EQ(imp.ErrorMsg, c.refusal);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(Rows(db, "Select Item_id, Asm_id, Qty From Items_asm Order By 1, 2"), before);
+            EXPECT_EQ(Rows(db, "Select Item_id, Is_asm From Items Order By 1"), flags);
+        }
+    }
+    EXPECT_EQ(Count("Items_asm", "Item_id = 'A5' And Qty = 4"), 1);
+    EXPECT_EQ(Count("Items_asm", "Item_id = 'A3' And Qty = 2"), 1);
+}
+
 class ExchangeMasterDataRaceTest : public tallyra::testing::WithSecondUser<ExchangeMasterDataTest> {};
 
 // One unit waits for the other; the import is whole or absent.

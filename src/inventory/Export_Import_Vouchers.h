@@ -100,7 +100,8 @@ public:
     bool Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr);
     bool Stores_Data_Update(Tx11AdoConnection& Conn, const std::string& XmlStr);
     // Units, groups, items, barcodes, units of items, prices, kit parts, alternatives; the
-    // text is also kept beside the program.
+    // text is also kept beside the program. A kit's flag and parts change only as the items
+    // screen lets them: once rows hold the item, a text that changes either is refused.
     bool Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr);
     // Replays the item log's statements; the last position goes to the Options row
     // "Items_Log_P_ID" of user -1 in the same unit.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib/TextUtils.h"
+#include "platform/db/TextFold.h"
 
 namespace tallyra {
 
@@ -26,9 +27,7 @@ constexpr std::string_view kAfterEveryCharacter = "\xF4\x8F\xBF\xBF";  // U+10FF
 }  // namespace
 
 std::string FoldSearchText(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    std::string folded = db::FoldCase(text);
     for (const auto& [from, to] : kArabicForms) folded = ReplaceWithFlags(folded, from, to, rfReplaceAll);
     return folded;
 }

@@ -22,7 +22,8 @@
 // LIKE pattern with StarPattern and SearchLikeCondition: "Ah*" finds names beginning with
 // "ah", while "%" and "_" are searched as typed.
 //
-// Text compared for equality or uniqueness (names, codes, barcodes) uses lower() alone:
+// Text compared for equality or uniqueness (names, codes, barcodes) uses lower() alone,
+// which folds every script's capitals on both engines (platform/db/TextFold.h):
 // SameKeyCondition.
 #include <string>
 #include <string_view>
@@ -32,9 +33,8 @@
 
 namespace tallyra {
 
-// The folded text: ASCII letters in lower case, the Arabic forms unified. PostgreSQL's
-// lower() also folds other scripts' capitals, which is why searches fold the typed text
-// in SQL too rather than binding this text.
+// The folded text: letters in lower case as lower() folds them on both engines
+// (db::FoldCase), the Arabic forms unified; what the SQL folding gives for the same text.
 std::string FoldSearchText(std::string_view text);
 
 // The folding as a SQL expression over a column or expression, the same text on both

@@ -15,7 +15,7 @@ TEST(SearchText, FoldsCaseAndArabicLetterForms) {
     };
     for (const Case& c : {Case{"Pepsi 330", "pepsi 330"}, Case{"أحمد", "احمد"}, Case{"إبراهيم", "ابراهيم"},
                           Case{"آمنة", "امنه"}, Case{"عـــلبة", "علبه"}, Case{"مصطفى", "مصطفي"}, Case{"على", "علي"},
-                          Case{"O'Brien 50%", "o'brien 50%"}, Case{"", ""}}) {
+                          Case{"O'Brien 50%", "o'brien 50%"}, Case{"CAFÉ Crème", "café crème"}, Case{"", ""}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FoldSearchText(c.text), c.folded);
     }
@@ -26,7 +26,7 @@ class SearchTextSql : public tallyra::testing::DbTest {};
 TEST_P(SearchTextSql, SqlFoldingMatchesAndPrefixesAreRanges) {
     Conn().ExecuteDirect("CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(100))");
     const std::vector<std::string> names{"أحمد علي",   "احمد سالم", "Pepsi 330", "Pepsi 250", "O'Brien",
-                                         "100% juice", "علبة تمر",  "PEPSI MAX", "مصطفى"};
+                                         "100% juice", "علبة تمر",  "PEPSI MAX", "مصطفى",     "CAFÉ CRÈME"};
     for (size_t i = 0; i < names.size(); ++i)
         Conn().Execute("INSERT INTO names (id, name) VALUES (?, ?)", {int(i + 1), names[i]});
     for (const std::string& n : names)
@@ -38,7 +38,7 @@ TEST_P(SearchTextSql, SqlFoldingMatchesAndPrefixesAreRanges) {
     };
     for (const Case& c :
          {Case{"احمد", 2}, Case{"أحمد ع", 1}, Case{"pepsi", 3}, Case{"Pepsi 3", 1}, Case{"o'", 1}, Case{"100%", 1},
-          Case{"%", 0}, Case{"علبه", 1}, Case{"_", 0}, Case{"مصطفي", 1}, Case{"احمد على", 1}}) {
+          Case{"%", 0}, Case{"علبه", 1}, Case{"_", 0}, Case{"مصطفي", 1}, Case{"احمد على", 1}, Case{"café c", 1}}) {
         SCOPED_TRACE(c.typed);
         db::Params values;
         std::string where = SearchPrefixCondition(Conn().Engine(), "name", c.typed, values);

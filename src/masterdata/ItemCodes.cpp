@@ -68,6 +68,18 @@ bool ItemHasStockOrLines(db::Connection& db, std::string_view code) {
     return false;
 }
 
+bool KitFrozen(db::Connection& db, std::string_view code) { return ItemHasStockOrLines(db, code); }
+
+TBiText KitRecipeFrozenText() {
+    return {"استخدمت المستندات هذا الصنف المجمع بمكوناته الحالية، فلا يمكن تغيير مكوناته أو كمياتها.",
+            "Documents used this assembled item with its present parts: its parts and their quantities can't change."};
+}
+
+TBiText KitFlagFrozenText() {
+    return {"للصنف حركات، فلا يمكن جعله صنفا مجمعا ولا إلغاء كونه صنفا مجمعا.",
+            "Item has transactions: it can't become an assembled item or stop being one."};
+}
+
 bool ItemHasTransactions(db::Connection& db, std::string_view code) {
     for (const char* table : {"Trans_b", "Trans_pos_b"})
         if (Holds(db, {table, "Item_id", false}, code)) return true;

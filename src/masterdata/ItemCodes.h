@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/Connection.h"
+#include "platform/rtl/BiTextError.h"
 
 namespace tallyra {
 
@@ -39,6 +40,13 @@ const std::vector<TItemCodeColumn>& ItemCodeColumns();
 bool IsItemInUse(db::Connection& db, std::string_view code);
 // Stock rows, ledger rows or lines of any document name the item (kit membership aside).
 bool ItemHasStockOrLines(db::Connection& db, std::string_view code);
+// A kit's flag and its parts (Items_asm) are frozen once stock, ledger or document rows
+// hold the item: documents moved it as its flag and parts then were, and every reversal and
+// rebuild explodes it by what it has now. Whether the item is so held, and the refusals of
+// a changed recipe and of a changed flag, in both languages.
+bool KitFrozen(db::Connection& db, std::string_view code);
+TBiText KitRecipeFrozenText();
+TBiText KitFlagFrozenText();
 // Stock-document or point-of-sale lines name the item.
 bool ItemHasTransactions(db::Connection& db, std::string_view code);
 // Any of the item-code columns holds the code (a deleted item's leftovers included).

@@ -123,10 +123,8 @@ TItemEdit::TItemEdit(TUniMainModule& module)
              {154, "الملف ليس صورة JPEG أو PNG أو GIF.", "The file is not a JPEG, PNG or GIF picture."},
              {155, "حجم الصورة أكبر من 10,485,760 بايت.", "The picture is larger than 10,485,760 bytes."},
              {156, "تعذر حفظ ملف الصورة، لم يحفظ شيء.", "The picture file could not be stored; nothing was saved."},
-             {157, "استخدمت المستندات هذا الصنف المجمع بمكوناته الحالية، فلا يمكن تغيير مكوناته أو كمياتها.",
-              "Documents used this assembled item with its present parts: its parts and their quantities can't change."},
-             {158, "للصنف حركات، فلا يمكن جعله صنفا مجمعا ولا إلغاء كونه صنفا مجمعا.",
-              "Item has transactions: it can't become an assembled item or stop being one."},
+             {157, KitRecipeFrozenText().arabic, KitRecipeFrozenText().english},
+             {158, KitFlagFrozenText().arabic, KitFlagFrozenText().english},
          }) {
     StaffGate(*this);
     Layout();
@@ -598,7 +596,7 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
                 ShowErrorAbort(Fx.GetItem(145), this);
             // Documents took a kit's parts, or the item itself, as the flag then said: the
             // stock they moved and every rebuild of it read the flag as it was.
-            if (old.Value(0, 1).AsBool() != chkIs_asm.Checked() && ItemHasStockOrLines(db, code_))
+            if (old.Value(0, 1).AsBool() != chkIs_asm.Checked() && KitFrozen(db, code_))
                 ShowErrorAbort(Fx.GetItem(158), this);
             // Kits stay one level deep: a part cannot become a kit.
             if (!old.Value(0, 1).AsBool() && chkIs_asm.Checked() &&

@@ -198,7 +198,7 @@ void TItemEdit::db3BeforePost() {
 // Documents posted the kit as its parts then were; every reversal and rebuild explodes it
 // by the parts it has now, so they stay what the documents took.
 void TItemEdit::RefuseRecipeInUse() {
-    if (ItemHasStockOrLines(Db(), code_)) ShowErrorAbort(Fx.GetItem(157), this);
+    if (KitFrozen(Db(), code_)) ShowErrorAbort(Fx.GetItem(157), this);
 }
 
 void TItemEdit::db4BeforePost() {

@@ -139,6 +139,7 @@ TEST_P(ItemEditTest, AFailingBarcodeRowLeavesNothingAndTheItemInEdit) {
 TEST_P(ItemEditTest, RefusedSavesStoreNothingAndKeepTheInput) {
     LoginStaff();
     Conn().Db().Execute("Insert Into Items_Barcode (Item_ID, BarCode) Values ('T1', 'SCAN1')");
+    Conn().Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('C1', 'قهوة', 'CAFÉ CRÈME', 1)");
     auto& f = Open<TItemEdit>();
     struct Case {
         const char* code;
@@ -157,6 +158,7 @@ TEST_P(ItemEditTest, RefusedSavesStoreNothingAndKeepTheInput) {
              Case{"scan1", "X1", "", "", "", true, "This Barcode used with another item."},
              Case{"N2", "", "", "", "", true, "Please enter Arabic or English item name."},
              Case{"N2", "GREEN TEA", "", "", "", true, "Item name is repeated."},
+             Case{"N2", "café crème", "", "", "", true, "Item name is repeated."},
              Case{"N2", "X1", "", "", "", false, "Please enter measurement unit."},
              Case{"N2", "X1", "9", "", "", true, "Incorrect group number."},
              Case{"N2", "X1", "1", "", "", true, "Can't add item under main category."},
@@ -177,7 +179,7 @@ TEST_P(ItemEditTest, RefusedSavesStoreNothingAndKeepTheInput) {
         EXPECT_EQ(f.edtName_e.Text(), c.nameE);
         Ui().Click(f.btnCancel);
     }
-    EXPECT_EQ(Scalar("Select Count(*) From Items"), 1);
+    EXPECT_EQ(Scalar("Select Count(*) From Items"), 2);
     EXPECT_EQ(Scalar("Select Count(*) From Items_units"), 1);
 }
 

@@ -125,8 +125,7 @@ TPurchaseInvoice::TPurchaseInvoice(TUniMainModule& m)
               // The server's own checks of what the screen's boxes already hold back.
               {200, "لا يمكن تغيير التاريخ أو المورد أو رقم الدفتر، الفاتورة لها أصناف.",
                "Changing the date, the vendor or the book number is not allowed, the invoice has items."},
-              {201, "المبلغ المدفوع يجب أن يكون عدداً صحيحاً غير سالب.",
-               "The paid amount must be a whole number, not negative."},
+              {201, "المبلغ المدفوع لا يكون سالباً.", "The paid amount must not be negative."},
               {202, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist, can't pay this invoice."},
           }),
       module_(m) {
@@ -202,8 +201,9 @@ void TPurchaseInvoice::BuildLayout() {
         box->MaxLength = 14;
         box->Alignment = ui::taRightJustify;
     }
-    // The paid amount is typed as digits (the server checks it again).
-    xAmount.KeyFilter = ui::TKeyFilter::Digits();
+    // The paid amount takes amounts to four decimals, as every money box does; the save
+    // refuses one below 0.
+    xAmount.KeyFilter = ui::TKeyFilter::Float();
     xStore_id.BindField(ds1(), "Store_id");
     xTrans_id.BindField(ds1(), "Trans_ID");
     xBook_Id.BindField(ds1(), "book_id");
@@ -404,7 +404,7 @@ void TPurchaseInvoice::ValidateHeader() {
     // when the save changes it, and the net cost against it when the net cost falls.
     const Currency amount = FieldAsCurr(F1("Amount"));
     const bool amountChanged = !stored || Changed(F1("Amount"));
-    if (amountChanged && (amount < Currency() || amount != Currency::FromInt64(amount.Trunc()))) Refuse(201);
+    if (amountChanged && amount < Currency()) Refuse(201);
     if (amountChanged && amount > Currency() && !lines && !TotalsFlag()) Refuse(202);
     const bool netFell = !stored || FieldAsCurr(F1("Net_cost")) < FieldAsCurr(F1("Net_cost"), true);
     if ((amountChanged || netFell) && amount > Currency() && amount > FieldAsCurr(F1("Net_cost"))) Refuse(126);

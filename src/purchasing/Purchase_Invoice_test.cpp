@@ -447,10 +447,9 @@ TEST_P(PurchaseInvoiceTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing)
     EXPECT_EQ(AddLine(f, "A6", "1"), "Either batch number or expire date incorrect.");
     Ui().Click(f.btnCancel2);
     Module().SetupData.UseExpireDate = false;
-    // Amounts: above the net cost, negative, with decimals.
+    // Amounts: above the net cost, negative.
     for (auto [amount, message] : {std::pair{"51", "The amount greater than bill net cost."},
-                                   std::pair{"-5", "The paid amount must be a whole number, not negative."},
-                                   std::pair{"10.5", "The paid amount must be a whole number, not negative."}}) {
+                                   std::pair{"-5", "The paid amount must not be negative."}}) {
         SCOPED_TRACE(amount);
         EXPECT_EQ(Pay(f, amount), message);
         EXPECT_EQ(Snapshot(), before);
@@ -476,6 +475,21 @@ TEST_P(PurchaseInvoiceTest, TheExpiryCellShowsAndTakesDatesAsTheUserReadsThem) {
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(expiry(), "30-06-2027");
     EXPECT_EQ(Db().Scalar("Select Exp_date From Items_stock Where Item_id = 'A6'").AsInt(), 20270630);
+    ExpectSound();
+}
+
+// The paid amount takes cents, as every money box does: an invoice whose net cost has
+// cents is paid in full in its own box.
+TEST_P(PurchaseInvoiceTest, ThePaidAmountTakesCents) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "5", "", "2.5"), "");
+    ASSERT_EQ(Header("Net_cost", f.CurrentNumber()).AsCurrency(), *Currency::Parse("12.5"));
+    Type(Ui(), f.xAmount, "12.5");
+    EXPECT_EQ(TakeMessage(), "");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Amount", f.CurrentNumber()).AsCurrency(), *Currency::Parse("12.5"));
+    EXPECT_EQ(Owed(3), Currency());
     ExpectSound();
 }
 

@@ -416,10 +416,10 @@ TEST_P(PurchaseRejectTest, AReturnsExtraCostNeverLocksItsInvoice) {
     EXPECT_EQ(Header("Remarks", 21).AsString(), "checked");
     Ui().Run([&] {
         f.db1.Edit();
-        f.db1.FieldByName("Amount").SetValue(*Currency::Parse("9.5"));
+        f.db1.FieldByName("Amount").SetValue(*Currency::Parse("-1"));
     });
     Ui().Click(f.btnSave);
-    EXPECT_EQ(TakeMessage(), "The paid amount must be a whole number, not negative.");
+    EXPECT_EQ(TakeMessage(), "The paid amount must not be negative.");
     Ui().Click(f.btnCancel);
     EXPECT_EQ(Settled(21), *Currency::Parse("7.5"));
     ExpectSound();

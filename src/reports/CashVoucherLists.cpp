@@ -5,10 +5,10 @@
 
 namespace tallyra {
 
+bool PurchasesMoveCashBox() { return UniMainModule().SharedSettings().PurchaseAffectCashBox; }
+
 SqlCondition CashBoxTypesCriteria() {
-    return {UniMainModule().SetupData.PurchaseAffectCashBox ? "Vouchers.Trans_type Not In (7,2)"
-                                                            : "Vouchers.Trans_type Not In (2,5,6,7)",
-            {}};
+    return {PurchasesMoveCashBox() ? "Vouchers.Trans_type Not In (7,2)" : "Vouchers.Trans_type Not In (2,5,6,7)", {}};
 }
 
 std::string VoucherListSelect() {

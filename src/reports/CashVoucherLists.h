@@ -8,8 +8,12 @@
 
 namespace tallyra {
 
+// Whether vendor slips move the cash box: the installation's setting PurchaseAffectCashBox
+// as saved now, which the box's postings follow, not the session's copy from its login.
+bool PurchasesMoveCashBox();
+
 // The types the cash box moves by: never the customer and vendor levelings (2 and 7),
-// and the vendor slips (5 and 6) only when the setting PurchaseAffectCashBox is on.
+// and the vendor slips (5 and 6) only when PurchasesMoveCashBox.
 SqlCondition CashBoxTypesCriteria();
 
 // "Select ... From Vouchers Left Join ...": every column of Vouchers, then TypeNameA and

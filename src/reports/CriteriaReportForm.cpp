@@ -812,9 +812,16 @@ void TCodeCriterion::Check(std::string_view message) {
 
 std::optional<int32_t> TCodeCriterion::Code() const {
     if (Blank()) return std::nullopt;
-    std::optional<int32_t> code = ReadInteger32(TrimCopy(ExtractToken(TrimCopy(Combo.Text()), ":")));
+    const std::string typed = TrimCopy(ExtractToken(TrimCopy(Combo.Text()), ":"));
+    std::optional<int32_t> code = ReadInteger32(typed);
     if (!code) throw TCriteriaError(CriteriaMessages().noNumbers);
-    return code;
+    // A number typed that no entry has would select nothing, and the report would print
+    // empty as if there were nothing to report.
+    for (const std::string& item : Combo.Items())
+        if (ReadInteger32(TrimCopy(ExtractToken(item, ":"))) == code) return code;
+    const std::string number = std::to_string(*code) + ".";
+    throw TCriteriaError(TBiText{"اختر بندا من القائمة: لا يوجد بند بالرقم " + number,
+                                 "Choose an entry of the list: none has the number " + number});
 }
 
 SqlCondition TCodeCriterion::Criteria(std::string_view column) const {
@@ -1126,6 +1133,14 @@ void TAnyStoreCriterion::Pick() {
         Append(std::to_string(picker.SelectedStoreId),
                SessionName(picker.SelectedStoreName, picker.SelectedStoreNameE));
     });
+}
+
+void TAnyStoreCriterion::Check(std::string_view message) {
+    TListCriterion::Check(message);
+    if (!C.Checked) return;
+    // A number no store has would select nothing, as if nothing had gone there.
+    const std::optional<int32_t> store = ReadInteger32(TrimCopy(F.Text()));
+    if (!store || UniMainModule().Conn.DCount("Stores", "Store_id = ?", {*store}) == 0) form_.Refuse(message, &F);
 }
 
 SqlCondition TAnyStoreCriterion::Criteria(std::string_view column) const {

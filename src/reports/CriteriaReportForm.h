@@ -546,7 +546,8 @@ private:
 // A code chosen from a table's "code: name" list (FillComboBoxLang in the session's
 // language), or typed: a label and the combo. No choice means every code. The code is the
 // text before the ":" (ExtractToken), bound into the condition; one that is no integer is
-// refused with "No numbers.".
+// refused with "No numbers.", and one that no entry of the list has with "Choose an entry
+// of the list: none has the number 9.".
 class TCodeCriterion {
 public:
     TCodeCriterion(TCriteriaReportForm& form, std::string name, std::string captionA, std::string captionE,
@@ -555,7 +556,7 @@ public:
     bool Blank() const;
     // Blank: Message.
     void Check(std::string_view message);
-    // The code; nullopt when blank; TCriteriaError when it is no integer.
+    // The code; nullopt when blank; TCriteriaError when it is no integer or no entry's.
     std::optional<int32_t> Code() const;
     // "Column = ?" with the code, blank when no code is chosen.
     SqlCondition Criteria(std::string_view column) const;
@@ -701,6 +702,8 @@ class TAnyStoreCriterion : public TListCriterion {
 public:
     TAnyStoreCriterion(TCriteriaReportForm& form, const std::string& n, std::string nameEdit, std::string captionA,
                        std::string captionE);
+    // Ticked and blank, or a number no store has: Message.
+    void Check(std::string_view message);
     // "Column = store" when ticked, blank otherwise.
     SqlCondition Criteria(std::string_view column) const;
 

@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/AppSettings.h"
 #include "common/DataFrTools.h"
 #include "common/ListPicker.h"
 #include "common/TreesAndLists.h"
@@ -85,8 +86,16 @@ protected:
         for (int i = 0; i < count; ++i)
             Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",
                          {i + 1, names[i][0], names[i][1]});
-        for (int store : users) Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?) On Conflict Do Nothing", {store});
+        for (int store : users)
+            Db().Execute("Insert Into Stores_user (User_id, Store_id) Values (2, ?) On Conflict Do Nothing", {store});
     }
+
+    // An installation's setting (Fixed scope: PurchaseAffectCashBox 186, CashCustomer 156)
+    // saved as the settings screen saves it; the reports read these as saved.
+    void SaveInstallationSetting(int settingId, const char* name, const Variant& value) {
+        Ui().Run([&] { WriteSettingRow(Module().Conn, settingId, name, value, -1); });
+    }
+    void SavePurchaseAffectCashBox(bool on) { SaveInstallationSetting(186, "PurchaseAffectCashBox", Variant(on)); }
 
     // The cash customer 0 ("C0"), and customers 5 ("C5", Omar O'Hara) and 7 ("C7", Sara).
     void SeedCustomers() {

@@ -18,6 +18,7 @@
 #include "reports/Rep422_SalesInvoice.h"
 #include "reports/Rep437_PInvoice.h"
 #include "reports/Rep451_ReturnPOSInvoice.h"
+#include "sales/Rep442_1_Booking.h"
 #include "sales/Rep450_ReturnInvoice.h"
 #include "testing/PrintedFigures.h"
 
@@ -45,6 +46,12 @@ const TSummary kInvoice{.items = {"إجمالي الأصناف", "Items total"},
                         .net = {"صافي الفاتورة", "Net"},
                         .paid = {"المدفوع", "Paid"},
                         .due = {"المتبقي", "Remaining"}};
+// A booking, a customer's or one the web shop booked: its tax stands apart from its items.
+const TSummary kBooking{.items = kInvoice.items,
+                        .discounts = kInvoice.discounts,
+                        .tax = kInvoice.tax,
+                        .extra = kInvoice.extra,
+                        .net = {"الصافي", "Net"}};
 const TSummary kReturn{.items = {"إجمالي الأصناف", "Items total"},
                        .extra = {"مصاريف إضافية", "Extra cost"},
                        .net = {"صافي المرتجع", "Net"}};
@@ -148,6 +155,15 @@ TEST_P(DocumentPrintsAddUp, InvoicesAndReturns) {
                                       .extra = "15",
                                       .paid = "100"});
     const Currency salesReturn = Insert({.type = 8, .id = 4, .lines = {{"A1", "1", "20", "1.25"}}, .extra = "3"});
+    // A customer's booking with a discount on its line and on the whole, and an extra cost.
+    const Currency booking =
+        Insert({.type = 9, .id = 6, .lines = {{"A1", "3", "45.30", "1.30"}}, .headerDisc = "10", .extra = "5"});
+    // A web order as the checkout books it: its items at their prices less their discounts,
+    // their tax beside them, and the net the customer pays.
+    const Currency webOrder =
+        Insert({.type = 9, .id = 7, .lines = {{"A1", "2", "50", "2.50", "7.50"}, {"A2", "1", "10", "0", "1.50"}}});
+    Db().Execute(
+        "Update Trans_a Set Items_cost = Items_cost - TaxAmount, ISWebSite = 1 Where Trans_type = 9 And Trans_ID = 7");
     // A till's return of 2 x 12.75 with an extra charge.
     Db().Execute(
         "Insert Into Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, "
@@ -173,6 +189,14 @@ TEST_P(DocumentPrintsAddUp, InvoicesAndReturns) {
         {
             SCOPED_TRACE("sales return");
             ExpectAddsUp(RunPrint([] { return PrintRep450(1, 4); }), kReturn, arabic, salesReturn);
+        }
+        {
+            SCOPED_TRACE("a customer's booking");
+            ExpectAddsUp(RunPrint([] { return PrintRep442_1(1, 6); }), kBooking, arabic, booking);
+        }
+        {
+            SCOPED_TRACE("a web order");
+            ExpectAddsUp(RunPrint([] { return PrintRep442_1(1, 7); }), kBooking, arabic, webOrder);
         }
         {
             SCOPED_TRACE("till return");

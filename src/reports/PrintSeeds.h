@@ -168,12 +168,13 @@ inline void InsertPosDocument(db::Connection& db, const TPosDocRow& d) {
          d.rejId ? d.cashier : 0, d.rejId});
 }
 
+// Disc: the line's discount off each unit's price.
 inline void InsertPosLine(db::Connection& db, const TPosDocRow& d, int row, const char* item, Currency qty,
-                          Currency price) {
+                          Currency price, Currency disc = Currency()) {
     db.Execute(
         "Insert Into Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
-        "Qty, Price, Deleted) Values (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)",
-        {d.store, d.type, d.id, d.cashier, row, item, d.date, qty, price, d.deleted});
+        "Qty, Price, Disc_a, Deleted) Values (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?)",
+        {d.store, d.type, d.id, d.cashier, row, item, d.date, qty, price, disc, d.deleted});
 }
 
 // A money voucher of a terminal's box.

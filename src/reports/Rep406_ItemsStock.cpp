@@ -30,6 +30,19 @@ constexpr const char* kItemJoins =
     "Left Join LUnit On LUnit.Item_id = Items.Unit_id "
     "Left Join Items_units On Items_units.Item_id = Items.Item_id And Items_units.Unit_id = Items.Unit_id ";
 
+// The undeleted transfers from other stores into the store ("?"), by the lines of their
+// source store, summed per Keys (the item, or the item, batch and expiry date) as
+// TransferIn: "Received" counts them in the totals as in the details.
+std::string TransfersIn(const std::string& keys) {
+    return "Left Join (Select " + keys +
+           ", Sum(Trans_b.Qty_out) As TransferIn "
+           "From Trans_b Join Trans_a On Trans_a.Store_id = Trans_b.Store_id "
+           "And Trans_a.Trans_type = Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id "
+           "Where Trans_b.Trans_type = 4 And Trans_b.Deleted = 0 And Trans_a.TStore_id = ? "
+           "Group By " +
+           keys + ") K ";
+}
+
 std::string SessionColumns(bool arabic) {
     return std::string(arabic ? "Items.Name_a" : "Items.Name_e") + " As ItemName, " +
            (arabic ? "IGroups.Group_name" : "IGroups.Group_name_e") + " As GroupName, " +
@@ -45,19 +58,21 @@ std::string TotalsSql(bool arabic) {
            "Round(Sum(Items_stock.Qty_book), 4) As Total_book, "
            "Round(Sum(Items_stock.Qty_in - Items_stock.Qty_out), 4) As Balance, Items.Unit_id, "
            "LUnit.Name_a As UnitnameA, LUnit.Name_E As UnitnameE, Round(Coalesce(M.StockOut, 0), 4) As StockOut, "
-           "Round(Coalesce(M.PurReject, 0), 4) As PurReject, Round(Coalesce(M.StockIn, 0), 4) As StockIn, "
+           "Round(Coalesce(M.PurReject, 0), 4) As PurReject, "
+           "Round(Coalesce(M.StockIn, 0) + Coalesce(K.TransferIn, 0), 4) As StockIn, "
            "Round(Coalesce(M.SalesReject, 0), 4) As SalesReject, Items_units.Cost, Items_units.Price "
            "From Items_stock " +
            std::string(kItemJoins) + "Left Join (Select Trans_b.Store_id, Trans_b.Item_id, " + kMovements +
            " From Trans_b Where Trans_b.Deleted = 0 And Trans_b.Store_id = ? "
            "Group By Trans_b.Store_id, Trans_b.Item_id) M "
-           "On M.Store_id = Items_stock.Store_id And M.Item_id = Items_stock.Item_id";
+           "On M.Store_id = Items_stock.Store_id And M.Item_id = Items_stock.Item_id " +
+           TransfersIn("Trans_b.Item_id") + "On K.Item_id = Items_stock.Item_id And Items_stock.Store_id = ?";
 }
 
 constexpr const char* kTotalsGroupBy =
     " Group By Items_stock.Store_id, Items.Group_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, "
     "IGroups.Group_name, IGroups.Group_name_e, Items.Unit_id, LUnit.Name_a, LUnit.Name_e, M.StockOut, M.PurReject, "
-    "M.StockIn, M.SalesReject, Items_units.Cost, Items_units.Price, Items.Qty_order";
+    "M.StockIn, K.TransferIn, M.SalesReject, Items_units.Cost, Items_units.Price, Items.Qty_order";
 
 // Per stock row (batch and expiry date) of the store, with the point-of-sale movements,
 // the transfers into the store and the prices of the batch.
@@ -94,13 +109,8 @@ std::string DetailedSql(bool arabic) {
            "From Trans_pos_b Where Trans_pos_b.Deleted = 0 And Trans_pos_b.Store_id = ? "
            "Group By Trans_pos_b.Store_id, Trans_pos_b.Item_id, Trans_pos_b.Batch_id, Trans_pos_b.Exp_date) P "
            "On P.Store_id = Items_stock.Store_id And P.Item_id = Items_stock.Item_id "
-           "And P.Batch_id = Items_stock.Batch_id And P.Exp_date = Items_stock.Exp_date "
-           // Transfers from other stores into this one, by the lines of their source store.
-           "Left Join (Select Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, Sum(Trans_b.Qty_out) As TransferIn "
-           "From Trans_b Join Trans_a On Trans_a.Store_id = Trans_b.Store_id "
-           "And Trans_a.Trans_type = Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id "
-           "Where Trans_b.Trans_type = 4 And Trans_b.Deleted = 0 And Trans_a.TStore_id = ? "
-           "Group By Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date) K "
+           "And P.Batch_id = Items_stock.Batch_id And P.Exp_date = Items_stock.Exp_date " +
+           TransfersIn("Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date") +
            "On K.Item_id = Items_stock.Item_id And K.Batch_id = Items_stock.Batch_id "
            "And K.Exp_date = Items_stock.Exp_date And Items_stock.Store_id = ?";
 }
@@ -160,7 +170,7 @@ TPrintDataSet TRep406::ReportQuery(const SqlCondition& where) {
         if (C8.Checked)
             sql += " Having Round(Sum(Items_stock.Qty_in - Items_stock.Qty_out), 4) <= Coalesce(Items.Qty_order, 0)";
         sql += order;
-        params = {store};
+        params = {store, store, store};
     }
     params.insert(params.end(), where.params.begin(), where.params.end());
     return {"dbx", sql, params};

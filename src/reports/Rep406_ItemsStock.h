@@ -1,8 +1,9 @@
 #pragma once
 // The current stock of one store: per item ("Totals") or per batch and expiry date
-// ("Detailed"), with the movement totals by kind, optionally grouped by item group, in the
-// base unit or in a unit of one item, and optionally only the items at or under their
-// reorder quantity.
+// ("Detailed"), with the movement totals by kind ("Received" counts the transfers from
+// other stores in both, so totals and details state one figure), optionally grouped by
+// item group, in the base unit or in a unit of one item, and optionally only the items at
+// or under their reorder quantity.
 #include "lib/Tx60MsgHolder.h"
 #include "platform/rtl/Currency.h"
 #include "reports/CriteriaReportForm.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The cash book: the cash vouchers of the box that are not deleted, in a period or all of
-// them, with a running balance. Vouchers without a pay mode count as cash; which types
-// move the box follows the setting PurchaseAffectCashBox.
+// them, with the box's running balance: a period opens with what the box held at its start
+// ("Opening": every earlier voucher the book counts), so each line's balance is the box's
+// after it. Vouchers without a pay mode count as cash; which types move the box follows the
+// setting PurchaseAffectCashBox as saved now.
 #include "lib/Tx60MsgHolder.h"
 #include "reports/CriteriaReportForm.h"
 
@@ -19,7 +21,13 @@ protected:
     void CheckCriteria() override;
     SqlCondition BuildCondition() override;
     TPrintDataSet ReportQuery(const SqlCondition& where) override;
+    // The box before the period, in the rows' read unit.
+    std::vector<TPrintDataSet> MoreQueries(const SqlCondition& where) override;
+    void Compose(TPrintData& data) override;
     std::string LayoutName() override { return "435"; }
+
+private:
+    int32_t from_ = 0;  // the period's first day at the last confirm; 0 for every day
 };
 
 // The catalogue's entry: the right tested silently, then the session's form.

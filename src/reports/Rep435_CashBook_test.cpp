@@ -27,14 +27,14 @@ protected:
 }  // namespace
 
 TEST_P(Rep435Test, ListsTheBoxsCashVouchers) {
-    auto purchases = [&](bool on) { return [this, on](auto&) { Module().SetupData.PurchaseAffectCashBox = on; }; };
+    auto purchases = [&](bool on) { return [this, on](auto&) { SavePurchaseAffectCashBox(on); }; };
     ExpectRows<TRep435>(
         {
             {"vendor slips left out", purchases(false), {"1", "2", "3", "4"}},
             {"vendor slips move the box", purchases(true), {"1", "2", "3", "4", "5", "6"}},
             {"a period",
              [&](auto& f) {
-                 Module().SetupData.PurchaseAffectCashBox = true;
+                 SavePurchaseAffectCashBox(true);
                  Ui().SetChecked(f.Dates.C, true);
                  PickDate(f.Dates.btnPickDate_a, 2024, 3, 2);
                  PickDate(f.Dates.btnPickDate_b, 2024, 3, 5);
@@ -58,7 +58,7 @@ TEST_P(Rep435Test, ListsTheBoxsCashVouchers) {
 TEST_P(Rep435Test, PrintsInBothLanguages) {
     // 100 in, 30 out, 50 in, 20 out: a balance of 100.
     ExpectPrints<TRep435>(
-        "435", [&](auto&) { Module().SetupData.PurchaseAffectCashBox = false; },
+        "435", [&](auto&) { SavePurchaseAffectCashBox(false); },
         [](bool arabic) -> std::vector<std::string> {
             return {arabic ? "يومية الصندوق" : "Cash book",
                     arabic ? "عمر الحربي" : "Omar O'Hara",

@@ -24,14 +24,13 @@ SqlCondition SettledInvoices(const TNumbersCriterion& invoices, int type) {
 }  // namespace
 
 std::string TRep436::VoucherTypesSql() {
-    return UniMainModule().SetupData.PurchaseAffectCashBox
-               ? "Select * From LVType Where Item_id In (0,1,2) Order By Item_id"
-               : "Select * From LVType Where Item_id In (0,1,2,3,4) Order By Item_id";
+    return PurchasesMoveCashBox() ? "Select * From LVType Where Item_id In (0,1,2) Order By Item_id"
+                                  : "Select * From LVType Where Item_id In (0,1,2,3,4) Order By Item_id";
 }
 
 TRep436::TRep436(TUniMainModule& module)
     : TCriteriaReportForm(module, "Rep436", "Rep436_FinancialTrans", "  الحركات المالية", "  Financial transaction"),
-      vendors_(module.SetupData.PurchaseAffectCashBox) {
+      vendors_(PurchasesMoveCashBox()) {
     Setup.Holder(Fx);
     if (!vendors_)
         for (ui::TUniControl* c : std::initializer_list<ui::TUniControl*>{&Vendor.C, &Vendor.Code, &Vendor.B,
@@ -64,8 +63,9 @@ SqlCondition TRep436::BuildCondition() {
     AppendCriteria(invoices, where, true);
     AppendCriteria(Trans.Criteria("Vouchers.Trans_id"), where, true);
     AppendCriteria(Status.Criteria("Vouchers.Deleted"), where, true);
+    // The setting as saved now: another session may have changed it since the form opened.
     if (VType.Blank()) {
-        if (!vendors_) AppendCriteria({"Vouchers.Trans_type In (0,1,2,3,4)", {}}, where, true);
+        if (!PurchasesMoveCashBox()) AppendCriteria({"Vouchers.Trans_type In (0,1,2,3,4)", {}}, where, true);
     } else {
         AppendCriteria(VType.Criteria("Vouchers.Trans_type"), where, true);
     }

@@ -23,7 +23,7 @@ protected:
         if (IsSkipped()) return;
         SeedCustomers();
         tallyra::testing::SeedCashVouchers(Db());
-        Module().SetupData.PurchaseAffectCashBox = true;
+        SavePurchaseAffectCashBox(true);
     }
     void PickCustomer(TRep436& f, int id) {
         Ui().SetChecked(f.Customer.C, true);
@@ -86,7 +86,7 @@ TEST_P(Rep436Test, EachCriterionSelectsItsVouchers) {
 }
 
 TEST_P(Rep436Test, WithoutPurchasesInTheBoxOnlyTypesZeroToFour) {
-    Module().SetupData.PurchaseAffectCashBox = false;
+    SavePurchaseAffectCashBox(false);
     ExpectRows<TRep436>(
         {
             {"nothing chosen", [](auto&) {}, {"1", "2", "3", "4", "7", "9", "10", "11"}},
@@ -100,7 +100,7 @@ TEST_P(Rep436Test, WithoutPurchasesInTheBoxOnlyTypesZeroToFour) {
     EXPECT_FALSE(f.Purchases.F.Visible);
     Ui().CloseForm(f);
 
-    Module().SetupData.PurchaseAffectCashBox = true;
+    SavePurchaseAffectCashBox(true);
     auto& g = Open<TRep436>();
     EXPECT_EQ(g.VType.Combo.Items().size(), 3u);
     EXPECT_TRUE(g.Vendor.C.Visible);

@@ -57,22 +57,34 @@ std::vector<TPrintDataSet> TRep444::MoreQueries(const SqlCondition&) {
     // The lines of the documents the totals count: their header is not deleted either.
     SqlCondition where = Condition("Trans_pos_b");
     AppendCriteria({"Trans_pos_a.Deleted = 0", {}}, where, true);
-    TPrintDataSet lines = WhereQuery(
-        std::string("Select POS.POS_name, Trans_pos_b.Price, Trans_pos_b.Qty, Trans_pos_b.Cashier_id, Items.Item_id, "
-                    "Items.Name_a, Items.Name_e, ") +
-            (IsArabicSession() ? "Items.Name_a" : "Items.Name_e") +
-            " As ItemName, Trans_pos_b.Trans_type "
-            "From Trans_pos_b "
-            "Inner Join Trans_pos_a On Trans_pos_a.Store_id = Trans_pos_b.Store_id "
-            "And Trans_pos_a.Trans_type = Trans_pos_b.Trans_type And Trans_pos_a.Cashier_id = Trans_pos_b.Cashier_id "
-            "And Trans_pos_a.Trans_id = Trans_pos_b.Trans_id "
-            "Inner Join POS On POS.POS_id = Trans_pos_b.Cashier_id "
-            "Inner Join Items On Items.Item_id = Trans_pos_b.Item_id",
-        where,
-        " Order By Trans_pos_b.Cashier_id, Trans_pos_b.Trans_type, Trans_pos_b.Trans_id, Trans_pos_b.Store_id, "
-        "Trans_pos_b.Row_id");
-    lines.Name = "dby";
-    return {std::move(lines)};
+    // A line is worth its price less its own discount; the sale's discount and extra cost
+    // belong to the whole sale. Under its lines each terminal's total is the terminal's net
+    // as the totals state it, read from the same documents.
+    const SqlCondition headers = Condition("Trans_pos_a");
+    db::Params params = headers.params;
+    params.insert(params.end(), where.params.begin(), where.params.end());
+    return {{"dby",
+             std::string("Select POS.POS_name, Trans_pos_b.Price, Trans_pos_b.Qty, Trans_pos_b.Cashier_id, "
+                         "Items.Item_id, Items.Name_a, Items.Name_e, ") +
+                 (IsArabicSession() ? "Items.Name_a" : "Items.Name_e") +
+                 " As ItemName, Trans_pos_b.Trans_type, Round((Trans_pos_b.Price - Coalesce(Trans_pos_b.Disc_a, 0)) "
+                 "* Trans_pos_b.Qty, 4) As LineValue, T.TerminalNet "
+                 "From Trans_pos_b "
+                 "Inner Join Trans_pos_a On Trans_pos_a.Store_id = Trans_pos_b.Store_id "
+                 "And Trans_pos_a.Trans_type = Trans_pos_b.Trans_type "
+                 "And Trans_pos_a.Cashier_id = Trans_pos_b.Cashier_id And Trans_pos_a.Trans_id = Trans_pos_b.Trans_id "
+                 "Inner Join POS On POS.POS_id = Trans_pos_b.Cashier_id "
+                 "Inner Join Items On Items.Item_id = Trans_pos_b.Item_id "
+                 "Left Join (Select Trans_pos_a.Cashier_id, Trans_pos_a.Trans_type, "
+                 "Round(Sum(Trans_pos_a.Net_cost), 4) As TerminalNet From Trans_pos_a Where " +
+                 headers.text +
+                 " Group By Trans_pos_a.Cashier_id, Trans_pos_a.Trans_type) T "
+                 "On T.Cashier_id = Trans_pos_b.Cashier_id And T.Trans_type = Trans_pos_b.Trans_type "
+                 "Where " +
+                 where.text +
+                 " Order By Trans_pos_b.Cashier_id, Trans_pos_b.Trans_type, Trans_pos_b.Trans_id, "
+                 "Trans_pos_b.Store_id, Trans_pos_b.Row_id",
+             params}};
 }
 
 void TRep444::AddVariables(TPrintVariables& variables) {

@@ -1,8 +1,10 @@
 #pragma once
 // The point of sale's shift (end of day) report: for a period and a set of terminals, the
 // sales or the returns of the user's stores that are not deleted, totalled per terminal
-// and kind ("dbx"), and in the detailed layout each terminal's lines item by item ("dby").
-// Totals and lines are read in one read unit, so they always agree.
+// and kind ("dbx"), and in the detailed layout each terminal's lines item by item ("dby":
+// each at its price less its own discount, LineValue, with the terminal's net beside it,
+// TerminalNet). Totals and lines are read in one read unit, so they always agree, and a
+// terminal's total is one figure wherever the report states it.
 #include "lib/Tx60MsgHolder.h"
 #include "reports/CriteriaReportForm.h"
 

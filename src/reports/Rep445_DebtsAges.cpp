@@ -47,7 +47,8 @@ TPrintDataSet TRep445::Query() const {
     // Deleted invoices were taken off the customer's ledger, so they are no debt.
     const SqlCondition stores = AllowedStoresCriteria("Trans_a.Store_id");
     params.insert(params.end(), stores.params.begin(), stores.params.end());
-    params.push_back(UniMainModule().SetupData.CashCustomer);
+    // The installation's cash customer as saved now.
+    params.push_back(UniMainModule().SharedSettings().CashCustomer);
     const std::string sql =
         std::string("Select Customers.Cust_id, Customers.Cust_Code, Customers.Cust_name, Customers.Cust_nameE, ") +
         (IsArabicSession() ? "Customers.Cust_name" : "Customers.Cust_nameE") + " As CustName, " + columns + "Round(" +

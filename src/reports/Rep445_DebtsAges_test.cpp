@@ -97,7 +97,7 @@ TEST_P(Rep445Test, BucketsCountUnpaidSalesInvoicesOfTheUsersStores) {
     EXPECT_EQ(Buckets(IncIntDateDays(kToday, 1))[1],
               with("5", {"-15.00", "140.00", "0.00", "0.00", "0.00", "90.00", "215.00"}));
     // Another cash customer: customer 0 is listed, 5 is not.
-    Module().SetupData.CashCustomer = 5;
+    SaveInstallationSetting(156, "CashCustomer", Variant(5));
     const auto rows = Buckets(kToday);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0], "0");

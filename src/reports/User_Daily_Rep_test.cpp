@@ -24,7 +24,7 @@ protected:
         SeedCustomers();
         tallyra::testing::SeedCashVouchers(Db());
         Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (3, 1, 'huda')");
-        Module().SetupData.PurchaseAffectCashBox = false;
+        SavePurchaseAffectCashBox(false);
     }
     void PickDays(TRep454& f, int from, int to) {
         PickDate(f.Dates.btnPickDate_a, 2024, 3, from);
@@ -50,7 +50,7 @@ TEST_P(Rep454Test, EachUsersVouchersOfTheDays) {
             {"the first date alone is that day", [&](auto& f) { PickDays(f, 2, 0); }, {"2"}},
             {"vendor slips move the box",
              [&](auto& f) {
-                 Module().SetupData.PurchaseAffectCashBox = true;
+                 SavePurchaseAffectCashBox(true);
                  PickDays(f, 1, 31);
              },
              {"1", "2", "4", "5", "9", "3", "6", "10"}},

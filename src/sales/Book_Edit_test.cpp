@@ -11,6 +11,7 @@
 #include "sales/Offer_Edit.h"
 #include "sales/QuoteTestSupport.h"
 #include "sales/SalesConversion.h"
+#include "sales/Sales_Invoice.h"
 #include "sales/Sales_Post_2.h"
 
 using namespace tallyra;
@@ -53,13 +54,6 @@ protected:
             text += (text.empty() ? "" : " ") + rs.Value(r, 0).AsString() + ":" + rs.Value(r, 1).AsString() + ">" +
                     rs.Value(r, 2).AsString();
         return text;
-    }
-    // "Convert to Inv" answered Yes; the messages met.
-    std::string ConvertHere(TBookEdit& f) {
-        Ui().Click(f.btnConvert);
-        if (Ui().Dialogs().empty()) return "nothing asked";
-        Ui().Answer(mrYes);
-        return TakeMessage();
     }
     Currency Booked(const std::string& item = "A1") { return StockColumn("Qty_book", item); }
 };
@@ -296,6 +290,39 @@ TEST_P(BookEditTest, TheConversionScreenKeepsAWebOrdersStateAndRefusesADeletedBo
     Ui().Run([&] { EXPECT_THROW(PostBookingToInvoice(Module(), 1, gone, 0, false), TBiTextError); });
     EXPECT_EQ(Booked(), Currency());
     EXPECT_EQ(StockOf("A1"), Currency(96));
+    ExpectSound();
+}
+
+// The invoice a booking became, deleted, gives the booking back as it was before: posted no
+// more, its reservation held again (in its own month's ledger), listed for conversion and
+// converted anew; all in the deletion's unit.
+TEST_P(BookEditTest, DeletingItsInvoiceReservesTheBookingAgain) {
+    auto& f = Open<TBookEdit>();
+    const int number = MakeBooking(f, {{"A1", "2", "2"}}, "20240305");
+    Ui().CloseForm(f);
+    const Currency out = StockColumn("Qty_out", "A1");
+    auto& post = Open<TSalesPost2>();
+    ASSERT_EQ(Convert(post, number, ""), "Items booking record posted to invoice no. (1)");
+    ASSERT_EQ(Booked(), Currency());
+    auto& invoice = Open<TSalesInvoice>();
+    Ui().Run([&] { invoice.OpenOn(1); });
+    ASSERT_EQ(invoice.CurrentNumber(), 1);
+    Ui().Click(invoice.btnDel);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(), "");
+    Ui().CloseForm(invoice);
+    EXPECT_TRUE(Header("Deleted", 1).AsBool());
+    EXPECT_FALSE(Header("Posted", number, 9).AsBool());
+    EXPECT_EQ(Header("Serial_id", number, 9).AsInt(), 0);
+    EXPECT_EQ(Booked(), Currency(24));
+    EXPECT_EQ(StockColumn("Qty_out", "A1"), out);
+    EXPECT_EQ(LedgerOut("A1", 202403), Currency(24));
+    EXPECT_EQ(LedgerOut("A1", TodayIntDate() / 100), Currency());
+    ExpectSound();
+    EXPECT_EQ(Convert(post, number, "5"), "Items booking record posted to invoice no. (2)");
+    EXPECT_EQ(Header("Serial_id", number, 9).AsInt(), 2);
+    EXPECT_EQ(Booked(), Currency());
+    EXPECT_EQ(StockColumn("Qty_out", "A1"), out);
     ExpectSound();
 }
 

@@ -86,7 +86,6 @@ TEST_P(OfferEditTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing) {
     // Without lines a discount of more than 1 is refused; percents outside 0 to 100 always.
     EXPECT_EQ(SaveHeaderWith(f, f.xDisc_a, "2"), "Invalid discount percentage or amount.");
     ASSERT_EQ(AddQuoteLine(f, {"A6", "1", "", "10"}), "");
-    // (A minus sign is not taken by the amount boxes at all.)
     EXPECT_EQ(SaveHeaderWith(f, f.xDisc_b, "101"), "Invalid discount percentage or amount.");
     struct Case {
         TLine line;
@@ -111,6 +110,21 @@ TEST_P(OfferEditTest, BadInputIsRefusedInTheUsersLanguageAndWritesNothing) {
     auto& g = arabic.Open<TOfferEdit>();
     arabic.Ui().Click(g.btnSave);
     EXPECT_EQ(TakeMessage(arabic.Ui()), "رقم العميل غير صحيح.");
+}
+
+// The header's money boxes take cents, as every money box does; below 0 is refused.
+TEST_P(OfferEditTest, TheHeadersMoneyBoxesTakeCents) {
+    auto& f = Open<TOfferEdit>();
+    ASSERT_EQ(NewDocument(f, "C1"), "");
+    const int number = f.CurrentNumber();
+    ASSERT_EQ(AddQuoteLine(f, {"A6", "5", "", "2.95"}), "");
+    EXPECT_EQ(SaveHeaderWith(f, f.xExtra_cost, "0.25"), "");
+    EXPECT_EQ(SaveHeaderWith(f, f.xDisc_a, "2.5"), "");
+    EXPECT_EQ(Offer("Net_cost", number).AsCurrency(), *Currency::Parse("12.5"));
+    EXPECT_EQ(SaveHeaderWith(f, f.xDisc_b, "12.5"), "");
+    EXPECT_EQ(Offer("Disc_a", number).AsCurrency(), *Currency::Parse("1.8438"));
+    EXPECT_EQ(SaveHeaderWith(f, f.xDisc_a, "-1"), "Invalid discount percentage or amount.");
+    EXPECT_EQ(Offer("Disc_a", number).AsCurrency(), *Currency::Parse("1.8438"));
 }
 
 TEST_P(OfferEditTest, DeletingMarksTheOfferAndAConvertedOneIsFrozen) {

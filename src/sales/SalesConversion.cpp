@@ -1,8 +1,6 @@
 #include "sales/SalesConversion.h"
 
 #include <charconv>
-#include <cmath>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +30,7 @@ constexpr int16_t kSalesInvoice = 7;
 
 Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
 int32_t Int(const Variant& v) { return v.IsNothing() ? 0 : v.AsInt(); }
+double Float(const Variant& v) { return v.IsNothing() ? 0.0 : v.AsFloat(); }
 
 [[noreturn]] void Refuse(const TBiText& text) { throw TBiTextError(text); }
 
@@ -57,8 +56,15 @@ public:
         cash_.LockCashBox();
     }
 
-    void CheckBook(double book, const TBiText& repeated) {
-        if (book != 0 && conn_.DCount("Trans_a", "Trans_type = 7 And book_id = ?", {book}) > 0) Refuse(repeated);
+    // The book number is another invoice's, deleted ones too; but an invoice this very
+    // source became and that was deleted since gives its number back to the source's next
+    // invoice.
+    void CheckBook(double book, const TBiText& repeated, int16_t store, int32_t source) {
+        if (book != 0 && conn_.DCount("Trans_a",
+                                      "Trans_type = 7 And book_id = ? And Not (Deleted <> 0 And Store_id = ? And "
+                                      "Serial_id = ?)",
+                                      {book, int(store), source}) > 0)
+            Refuse(repeated);
     }
 
     // The claim: the source is posted here, once; no row means it is gone or converted.
@@ -117,14 +123,16 @@ public:
         std::string item;
         int16_t unit = 0;
         Currency unitQty, qty, qtyOut, price, discA, discB;
+        double tax = 0, taxPercent = 0;  // per unit, as the source booked it
         int32_t batch = 0, exp = 0;
     };
     void InsertLine(int16_t store, int32_t number, const TLine& l) {
         db_.Execute(
             "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
-            "Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date) Values (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "Qty_out, Price, Disc_a, Disc_b, TaxAmount, TaxPercent, Batch_id, Exp_date) Values (7, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {int(store), number, today_, l.row, l.item, int(l.unit), l.unitQty, l.qty, l.qtyOut, l.price, l.discA,
-             l.discB, l.batch, l.exp});
+             l.discB, l.tax, l.taxPercent, l.batch, l.exp});
     }
 
     void Out(int16_t store, const TLine& l) {
@@ -132,17 +140,21 @@ public:
             RefuseWith(stock_.ErrorMsg);
     }
     void Ledger(int16_t store, const std::string& item, int32_t date, Currency out) {
-        stock_.DoUpdateItemLedger(std::to_string(store), item, ledger::MonthOfDate(date).year, ledger::MonthOfDate(date).month,
-                                  Currency(), out);
+        stock_.DoUpdateItemLedger(std::to_string(store), item, ledger::MonthOfDate(date).year,
+                                  ledger::MonthOfDate(date).month, Currency(), out);
     }
 
-    // The header's items cost from the lines written, as every sales header keeps it.
-    void WriteTotals(int16_t store, int32_t number) {
-        const TSalesTotals totals = SalesLineTotals(db_, store, kSalesInvoice, number);
+    // The header's items cost and tax from the lines written, as every sales header keeps
+    // them (the tax counted in the items cost), and its net cost from those with the source's
+    // extra cost and discount: an invoice charges what its lines say, which is what its
+    // source came to, tax included.
+    void WriteTotals(THeader& h) {
+        const TSalesTotals totals = SalesLineTotals(db_, h.store, kSalesInvoice, h.number);
+        h.netCost = totals.itemsCost + h.extraCost - h.discA;
         db_.Execute(
-            "Update Trans_a Set Items_cost = ?, TaxAmount = ? Where Store_id = ? And Trans_type = 7 And "
+            "Update Trans_a Set Items_cost = ?, TaxAmount = ?, Net_cost = ? Where Store_id = ? And Trans_type = 7 And "
             "Trans_ID = ?",
-            {totals.itemsCost, totals.taxAmount, int(store), number});
+            {totals.itemsCost, totals.taxAmount, h.netCost, int(h.store), h.number});
     }
 
     void DebitCustomer(int32_t cust, Currency net) {
@@ -162,29 +174,45 @@ public:
     const int32_t today_;
 };
 
-std::string ForUpdate(db::Connection& db) { return db.Engine() == db::EngineType::Postgres ? " For Update" : ""; }
+// An offer's line with the rows its base quantity leaves.
+struct TOfferLine {
+    std::string item;
+    int16_t unit = 0, baseUnit = 0;
+    Currency factor, qty, price, discA, discB, tax;
+    double taxPercent = 0;
+    std::vector<TTStock::TIssuePortion> portions;
+};
 
-// Each item's base quantity over the offer's lines.
-std::map<std::string, Currency> OfferNeeds(db::Connection& db, int16_t store, int32_t offer) {
-    std::map<std::string, Currency> needs;
-    const db::RecordSet lines = db.Query(
-        "Select Item_id, Qty, Unit_qty From Offers_b Where Store_id = ? And Trans_id = ?", {int(store), offer});
-    for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const Currency factor = Money(lines.Value(r, 2)) > Currency() ? Money(lines.Value(r, 2)) : Currency(1);
-        needs[UpperAscii(TrimCopy(lines.Value(r, 0).AsString()))] += Money(lines.Value(r, 1)) * factor;
+// The offer's lines, in order, each planned over the store's rows after the lines before it
+// (an item on several lines, a kit's part sold beside it, counted once); nullopt when the
+// rows cannot give a line all it asks.
+std::optional<std::vector<TOfferLine>> PlanOffer(TTStock& stock, db::Connection& db, int16_t store, int32_t offer,
+                                                 bool lock) {
+    const db::RecordSet rs = db.Query(
+        "Select b.Item_id, b.Unit_id, b.Unit_qty, b.Qty, b.Price, b.Disc_a, b.Disc_b, i.Unit_id, b.TaxAmount, "
+        "b.TaxPercent From Offers_b b Left Join Items i On i.Item_id = b.Item_id Where b.Store_id = ? And b.Trans_id "
+        "= ? Order By b.Row_id",
+        {int(store), offer});
+    TTStock::TIssuePlan plan(stock, store, lock);
+    std::vector<TOfferLine> lines;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        TOfferLine l;
+        l.item = UpperAscii(TrimCopy(rs.Value(r, 0).AsString()));
+        l.unit = int16_t(Int(rs.Value(r, 1)));
+        l.factor = Money(rs.Value(r, 2)) > Currency() ? Money(rs.Value(r, 2)) : Currency(1);
+        l.price = Money(rs.Value(r, 4));
+        l.discA = Money(rs.Value(r, 5));
+        l.discB = Money(rs.Value(r, 6));
+        l.baseUnit = int16_t(Int(rs.Value(r, 7)));
+        l.tax = Currency::FromDouble(Float(rs.Value(r, 8)));
+        l.taxPercent = Float(rs.Value(r, 9));
+        l.qty = Money(rs.Value(r, 3));
+        auto portions = plan.Take(l.item, l.qty * l.factor);
+        if (!portions) return std::nullopt;
+        l.portions = std::move(*portions);
+        lines.push_back(std::move(l));
     }
-    return needs;
-}
-
-bool StockSuffices(db::Connection& db, int16_t store, const std::map<std::string, Currency>& needs) {
-    for (const auto& [item, need] : needs) {
-        if (need == Currency()) continue;
-        const Variant held = db.Scalar(
-            "Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = ? And Item_id = ? And Qty_in > Qty_out",
-            {int(store), item});
-        if (held.IsNothing() || need > held.AsCurrency()) return false;
-    }
-    return true;
+    return lines;
 }
 
 }  // namespace
@@ -213,7 +241,7 @@ TBiText NumberTooLargeText() {
 }
 
 bool OfferStockSuffices(TUniMainModule& m, int16_t store, int32_t offer) {
-    return StockSuffices(m.Conn.Db(), store, OfferNeeds(m.Conn.Db(), store, offer));
+    return PlanOffer(SalesStock(m, "SalesConversion"), m.Conn.Db(), store, offer, false).has_value();
 }
 
 int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, double book) {
@@ -223,66 +251,51 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
     // is told it was converted, not that its number is taken (by the invoice it became).
     const db::Params key{int(store), offer};
     c.Claim("Offers_a", "Store_id = ? And Trans_id = ?", key);
-    c.CheckBook(book, RepeatedBookText());
+    c.CheckBook(book, RepeatedBookText(), store, offer);
     const db::RecordSet head = db.Query(
-        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b From Offers_a Where Store_id = ? And Trans_id "
-        "= ?",
+        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b From Offers_a Where Store_id = ? "
+        "And Trans_id = ?",
         key);
-    const db::RecordSet lines = db.Query(
-        "Select Item_id, Unit_id, Unit_qty, Qty, Price, Disc_a, Disc_b From Offers_b Where Store_id = ? And "
-        "Trans_id = ? Order By Row_id",
-        key);
-    if (lines.Empty()) Abort();
-    // One item on several lines is checked once, for all of them.
-    if (!StockSuffices(db, store, OfferNeeds(db, store, offer))) Refuse(StockNotEnoughText());
+    // The rows every line leaves, locked until the unit ends; what they cannot give refuses
+    // the whole posting: nothing sold twice, nothing counted that did not leave.
+    const std::optional<std::vector<TOfferLine>> lines = PlanOffer(c.stock_, db, store, offer, true);
+    if (!lines) Refuse(StockNotEnoughText());
+    if (lines->empty()) Abort();
 
-    const TConversion::THeader h = c.InsertHeaderFrom(head, store, offer, book, "Offers_a", "Invoice_id");
-
+    TConversion::THeader h = c.InsertHeaderFrom(head, store, offer, book, "Offers_a", "Invoice_id");
     int32_t row = 0;
-    for (size_t r = 0; r < lines.RowCount(); ++r) {
-        TConversion::TLine l;
-        l.item = UpperAscii(TrimCopy(lines.Value(r, 0).AsString()));
-        l.unit = int16_t(Int(lines.Value(r, 1)));
-        l.unitQty = Money(lines.Value(r, 2)) > Currency() ? Money(lines.Value(r, 2)) : Currency(1);
-        l.price = Money(lines.Value(r, 4));
-        l.discA = Money(lines.Value(r, 5));
-        l.discB = Money(lines.Value(r, 6));
-        const bool whole = l.unitQty != Currency(1);
-        // The line's units still to take, row by row, those that expire first first.
-        Currency remaining = Money(lines.Value(r, 3));
-        if (remaining == Currency()) continue;
-        const db::RecordSet rows = db.Query(
-            "Select Batch_id, Exp_date, Qty_in - Qty_out From Items_stock Where Store_id = ? And Item_id = ? And "
-            "Qty_in > Qty_out Order By Exp_date, Batch_id" +
-                ForUpdate(db),
-            {int(store), l.item});
+    for (const TOfferLine& line : *lines) {
         Currency taken;
-        for (size_t s = 0; s < rows.RowCount() && remaining > Currency(); ++s) {
-            const Currency available = Money(rows.Value(s, 2));
-            // A unit of more pieces than one leaves a row only whole (the last fraction of
-            // a line as it is, when the row holds it).
-            Currency units =
-                whole ? Currency::FromInt64(int64_t(std::floor((available / l.unitQty).ToDouble()))) : available;
-            if (units > remaining) units = remaining;
-            if (whole && units == Currency() && remaining < Currency(1) && remaining * l.unitQty <= available)
-                units = remaining;
-            if (units <= Currency()) continue;
+        std::vector<Currency> qtys;
+        for (const TTStock::TIssuePortion& portion : line.portions) qtys.push_back(portion.qty);
+        // The invoice lines each row's share is written as: the offer's line as it is when
+        // one row gives all of it, else whole units of it, or pieces that together come to
+        // the line's own price, discount and tax.
+        for (const TPortionLine& written :
+             PortionLines({line.unit, line.baseUnit, line.factor, line.qty, line.price, line.discA, line.tax}, qtys)) {
+            const TTStock::TIssuePortion& portion = line.portions[written.portion];
+            const TPortionFigures& f = written.figures;
+            TConversion::TLine l;
             l.row = ++row;
-            l.batch = Int(rows.Value(s, 0));
-            l.exp = Int(rows.Value(s, 1));
-            l.qty = units;
-            l.qtyOut = units * l.unitQty;
+            l.item = line.item;
+            l.unit = int16_t(f.unit);
+            l.unitQty = f.unitQty;
+            l.qty = f.qty;
+            l.qtyOut = f.qty * f.unitQty;
+            l.price = f.price;
+            l.discA = f.disc;
+            l.discB = line.discB;
+            l.tax = f.tax.ToDouble();
+            l.taxPercent = line.taxPercent;
+            l.batch = portion.batch;
+            l.exp = portion.exp;
             c.Out(store, l);
             c.InsertLine(store, h.number, l);
             taken += l.qtyOut;
-            remaining -= units;
         }
-        // What the rows could not give refuses the posting: nothing sold twice, nothing
-        // counted that did not leave.
-        if (remaining > Currency()) Refuse(StockNotEnoughText());
-        c.Ledger(store, l.item, c.today_, taken);
+        if (taken != Currency()) c.Ledger(store, line.item, c.today_, taken);
     }
-    c.WriteTotals(store, h.number);
+    c.WriteTotals(h);
     db.Execute("Update Offers_b Set Posted = 1 Where Store_id = ? And Trans_id = ?", key);
     db.Execute("Update Offers_a Set Invoice_id = ? Where Store_id = ? And Trans_id = ?", {h.number, int(store), offer});
     c.DebitCustomer(h.cust, h.netCost);
@@ -296,19 +309,19 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
     // Claimed first, as an offer is: a second conversion is told the booking was converted.
     const db::Params key{int(store), booking};
     c.Claim("Trans_a", "Store_id = ? And Trans_type = 9 And Trans_ID = ?", key);
-    c.CheckBook(book, RepeatedBookingBookText());
+    c.CheckBook(book, RepeatedBookingBookText(), store, booking);
     const db::RecordSet head = db.Query(
         "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b, ISWebSite, DeliveryStatus_id From Trans_a "
         "Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
         key);
     const db::RecordSet lines = db.Query(
         "Select Row_id, Item_id, Unit_id, Unit_qty, Qty, Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, "
-        "Trans_date From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? And Deleted = 0 Order By "
-        "Row_id",
+        "Trans_date, TaxAmount, TaxPercent From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? And "
+        "Deleted = 0 Order By Row_id",
         key);
     if (lines.Empty()) Abort();
 
-    const TConversion::THeader h = c.InsertHeaderFrom(head, store, booking, book, "Trans_a", "Serial_id");
+    TConversion::THeader h = c.InsertHeaderFrom(head, store, booking, book, "Trans_a", "Serial_id");
     if (fromBookingScreen && Int(head.Value(0, 6)) != 0) {
         AppendBookingStateLog(db, store, booking, int16_t(Int(head.Value(0, 7))), kSentToCustomer, SessionUser(), true);
         db.Execute("Update Trans_a Set DeliveryStatus_id = 4 Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
@@ -327,6 +340,8 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
         l.discB = Money(lines.Value(r, 8));
         l.batch = Int(lines.Value(r, 9));
         l.exp = Int(lines.Value(r, 10));
+        l.tax = Float(lines.Value(r, 12));
+        l.taxPercent = Float(lines.Value(r, 13));
         // The reservation becomes the issue: released, then taken out.
         if (!c.stock_.DoReserveStock(std::to_string(store), l.item, l.batch, l.exp, l.unit, l.unitQty, -l.qtyOut))
             RefuseWith(c.stock_.ErrorMsg);
@@ -339,12 +354,44 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
             c.Ledger(store, l.item, c.today_, l.qtyOut);
         }
     }
-    c.WriteTotals(store, h.number);
+    c.WriteTotals(h);
     db.Execute("Update Trans_a Set Serial_id = ? Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
                {h.number, int(store), booking});
     c.DebitCustomer(h.cust, h.netCost);
     c.Commit();
     return h.number;
+}
+
+void ReopenConvertedSource(TUniMainModule& m, int16_t store, int32_t invoice, int32_t source) {
+    if (source <= 0) return;
+    db::Connection& db = m.Conn.Db();
+    const db::Params links{int(store), source, invoice};
+    if (db.Execute("Update Offers_a Set Posted = 0, Invoice_id = 0 Where Store_id = ? And Trans_id = ? And "
+                   "Invoice_id = ? And Posted <> 0",
+                   links) > 0) {
+        db.Execute("Update Offers_b Set Posted = 0 Where Store_id = ? And Trans_id = ?", {int(store), source});
+        return;
+    }
+    if (db.Execute("Update Trans_a Set Posted = 0, Serial_id = 0 Where Store_id = ? And Trans_type = 9 And Trans_ID = "
+                   "? And Serial_id = ? And Posted <> 0",
+                   links) == 0)
+        return;
+    // The booking holds its goods again: the invoice just gave them back to the same rows.
+    TTStock& stock = SalesStock(m, "SalesConversion");
+    const db::RecordSet lines = db.Query(
+        "Select Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_out, Trans_date From Trans_b Where Store_id = ? "
+        "And Trans_type = 9 And Trans_id = ? And Deleted = 0 Order By Row_id",
+        {int(store), source});
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const std::string item = TrimCopy(lines.Value(r, 0).AsString());
+        const Currency qty = Money(lines.Value(r, 5));
+        if (!stock.DoReserveStock(std::to_string(store), item, Int(lines.Value(r, 1)), Int(lines.Value(r, 2)),
+                                  int16_t(Int(lines.Value(r, 3))), Money(lines.Value(r, 4)), qty))
+            RefuseWith(stock.ErrorMsg);
+        const ledger::TMonth month = ledger::MonthOfDate(Int(lines.Value(r, 6)));
+        if (qty != Currency())
+            stock.DoUpdateItemLedger(std::to_string(store), item, month.year, month.month, Currency(), qty);
+    }
 }
 
 }  // namespace tallyra

@@ -9,6 +9,7 @@
 #include "common/TreesAndLists.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
+#include "engine/InvoiceReturns.h"
 #include "engine/Items.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/Stock.h"
@@ -17,6 +18,7 @@
 #include "payments/Payments.h"
 #include "platform/rtl/Abort.h"
 #include "reports/Rep422_SalesInvoice.h"
+#include "sales/SalesConversion.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
 
@@ -182,6 +184,18 @@ bool TSalesDocument::LinesLocked() {
            F1("Trans_type").AsInteger() == 11;
 }
 
+void TSalesDocument::DeleteDocument() {
+    const int32_t source = FieldAsInt(F1("Serial_id"), true);
+    const bool sale = F1("Trans_type").AsInteger() == 7;
+    TDocumentForm::DeleteDocument();
+    if (!sale) return;
+    try {
+        ReopenConvertedSource(module_, HeaderStore(true), FieldAsInt(F1("Trans_ID"), true), source);
+    } catch (const TBiTextError& e) {
+        ErrorAbort(e.Text(RTL()));
+    }
+}
+
 void TSalesDocument::HeaderShown() {
     const bool lines = HasLines();
     xStore_id.ReadOnly = lines;
@@ -197,7 +211,7 @@ Currency TSalesDocument::DiscountPercent(Currency amount, Currency of) { return 
 
 Currency TSalesDocument::NetCostOfHeader() {
     const Currency net = FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a"));
-    return rules_.RoundNetCost ? RoundAmount(Settings(), net) : net;
+    return rules_.RoundNetCost ? RoundAmount(FirmSettings(), net) : net;
 }
 
 // The header discount's percent and amount follow each other over the items cost, and the
@@ -238,6 +252,14 @@ void TSalesDocument::CheckDateAndCommissary() {
         xTrans_date.SetFocus();
         Refuse(6);
     }
+    // A return takes back what the invoice sold by then: the invoice keeps a day on or
+    // before its returns'.
+    if (db1.State() == TDataSetState::dsEdit && date != FieldAsInt(F1("Trans_date"), true) &&
+        FieldAsInt(F1("Trans_type"), true) == 7 &&
+        ReturnDatedBefore(Conn().Db(), kSalesReturn, HeaderStore(true), FieldAsInt(F1("Trans_ID"), true), date)) {
+        xTrans_date.SetFocus();
+        ErrorAbort(InvoiceAfterReturnText().Text(RTL()));
+    }
     const int32_t rep = FieldAsInt(F1("Comm_id"));
     if (rep > 0 && !Conn().DLookup("Commissary", "Is_Active", "Comm_id = ?", {rep}).AsBool()) Refuse(9);
 }
@@ -245,7 +267,7 @@ void TSalesDocument::CheckDateAndCommissary() {
 void TSalesDocument::CheckDiscount() {
     const Currency items = FieldAsCurr(F1("Items_cost")), percent = FieldAsCurr(F1("Disc_b"));
     if (items <= Currency() && (percent > Currency() || FieldAsCurr(F1("Disc_a")) > Currency(1))) Refuse(10);
-    if (percent < Currency() || percent > Currency(100)) Refuse(10);
+    if (percent < Currency() || percent > Currency(100) || FieldAsCurr(F1("Disc_a")) < Currency()) Refuse(10);
     // The net cost is the server's figure, never the browser's; a discount beyond what the
     // invoice holds would make it negative.
     const Currency net = NetCostOfHeader();

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "common/DocumentForm.h"
-#include "sales/SalesDocuments.h"
 #include "platform/rtl/Currency.h"
+#include "sales/SalesDocuments.h"
 
 namespace tallyra {
 
@@ -128,6 +128,9 @@ protected:
     void ApplyHeaderChangesToLines() override;
     void HeaderShown() override;
     bool LinesLocked() override;
+    // Through the engine; an invoice made from an offer or a booking gives it back, open
+    // for conversion again, in the same unit.
+    void DeleteDocument() override;
     // The member's boxes that follow the invoice's state (lines, net cost), after every show.
     virtual void ShowHeaderState() {}
 

@@ -3,6 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
+#include "common/NamedRows.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
@@ -31,6 +32,7 @@ const TRegistrar registration([] {
 TSalesRules CreditRules() { return {}; }
 
 constexpr int kBelowReturns = 135;
+constexpr int kNegativeAmount = 136;
 
 }  // namespace
 
@@ -81,6 +83,7 @@ TSalesInvoice::TSalesInvoice(TUniMainModule& m)
               {134, "سيصبح المبلغ المدفوع أكبر من صافي الفاتورة.", "The amount will be greater than the net cost."},
               {kBelowReturns, "لا يمكن أن يقل المبلغ المدفوع عما سددته مرتجعات الفاتورة.",
                "The paid amount cannot be less than what the invoice's returns settled."},
+              {kNegativeAmount, "قيمة المبلغ غير صحيحة.", "Invalid amount value."},
           }) {
     Setup.Caption(*this, "  فواتير المبيعات", "  Sales invoices");
     BuildLayout();
@@ -113,8 +116,9 @@ void TSalesInvoice::BuildLayout() {
         box->MaxLength = 14;
         box->Alignment = ui::taRightJustify;
     }
-    // The paid amount, the extra cost and the header discount are typed as digits.
-    for (ui::TUniEdit* box : {&xAmount, &xExtra_cost, &xDisc_a, &xDisc_b}) box->KeyFilter = ui::TKeyFilter::Digits();
+    // The paid amount, the extra cost and the header discount take amounts to four decimals,
+    // as every money box does; the save refuses what is below 0.
+    for (ui::TUniEdit* box : {&xAmount, &xExtra_cost, &xDisc_a, &xDisc_b}) box->KeyFilter = ui::TKeyFilter::Float();
     xbook_id.BindField(ds1(), "book_id");
     xCust_id.BindField(ds1(), "Cust_id");
     xCust_Code.BindField(ds1(), "Cust_Code");
@@ -243,6 +247,10 @@ void TSalesInvoice::PickCustomer() {
 // ---- the header's save ----
 
 void TSalesInvoice::ValidateHeader() {
+    if (!TotalsFlag() && !TaxInRange(0, F1("TaxPercent").IsNull() ? 0.0 : F1("TaxPercent").AsFloat())) {
+        xTaxPercent.SetFocus();
+        ErrorAbort(TaxOutOfRangeText().Text(RTL()));
+    }
     if (!TotalsFlag()) ApplyHeaderTaxPercent();
     if (F1("Amount").IsNull()) F1("Amount").SetValue(0);
     CheckCustomerCode();
@@ -254,6 +262,7 @@ void TSalesInvoice::ValidateHeader() {
     if (F1("Cust_id").IsNull() || cust < 0) Refuse(128);
     const bool postponed = F1("Postponed").AsBoolean();
     const Currency amount = FieldAsCurr(F1("Amount"));
+    if (amount < Currency()) Refuse(kNegativeAmount);
     if (cust < 1 && postponed) Refuse(125);
     if (amount > Currency() && postponed) Refuse(130);
     if (amount > Currency()) {
@@ -262,6 +271,16 @@ void TSalesInvoice::ValidateHeader() {
         if (stored && !(F1("Cust_id").OldValue() == F1("Cust_id").Value())) Refuse(133);
     }
     if (FieldAsCurr(F1("Net_cost")) < amount) Refuse(132);
+    // A driver another user deleted since it was chosen is not written.
+    const TNamedRow driver{.Column = "Driver_id",
+                           .Table = "Drivers",
+                           .KeyColumn = "Driver_id",
+                           .What = {"السائق", "driver"},
+                           .MaxKey = INT16_MAX};
+    if (!NamedRowExists(Conn().Db(), driver, F1("Driver_id").Value())) {
+        cbDriver.SetFocus();
+        ErrorAbort(NamedRowGoneText(driver, F1("Driver_id").Value()).Text(RTL()));
+    }
     // What the invoice's returns settled stays paid: below it the invoice would owe again
     // what its returns credited, and no own receipt is there to lower.
     if (db1.State() == TDataSetState::dsEdit && amount < FieldAsCurr(F1("Amount"), true)) {

@@ -193,7 +193,7 @@ TEST_P(SalesInvoiceTest, DiscountsPairUpAndTaxFollowsTheItemsVat) {
     Receive("A1", 10);
     Receive("A4", 10);
     Db().Execute("Update Items Set Has_VAT = 0 Where Item_id = 'A4'");
-    Module().SetupData.SalesTax = Currency(15);
+    SaveFirmSetting(250, "SalesTax", Currency(15));
     auto& f = NewInvoice(3);
     // The customer's class gives its 5 % with the item.
     Ui().Click(f.btnAdd2);
@@ -435,7 +435,7 @@ TEST_P(SalesInvoiceTest, ALoweredReceiptMustNotOverdrawALaterMonth) {
 
 TEST_P(SalesInvoiceTest, NetCostRoundsByTheSettingsAndTheHeaderDiscountIsChecked) {
     Receive("A1", 10);
-    Module().SetupData.UseTotalsAproxHieghtHalf = true;
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
     auto& f = NewInvoice(1);
     ASSERT_EQ(AddLine(f, "A1", "1", "", "10.2"), "");
     EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), *Currency::Parse("10.5"));
@@ -461,6 +461,51 @@ TEST_P(SalesInvoiceTest, NetCostRoundsByTheSettingsAndTheHeaderDiscountIsChecked
         EXPECT_EQ(TakeMessage(), refusal);
     }
     Ui().Click(g.btnCancel);
+    ExpectSound();
+}
+
+// The header's money boxes take amounts with cents, as every money box does: an invoice
+// whose net cost has cents is paid in full in its own box. What is below 0 is refused by the
+// save with a message, nothing written.
+TEST_P(SalesInvoiceTest, TheHeadersMoneyBoxesTakeCents) {
+    Receive("A1", 10);
+    auto& f = NewInvoice(1);
+    ASSERT_EQ(AddLine(f, "A1", "5", "", "2.95"), "");
+    ASSERT_EQ(Header("Items_cost", 1).AsCurrency(), *Currency::Parse("14.75"));
+    const int month = TodayIntDate() / 100;
+    for (auto [box, text] : {std::pair{&f.xExtra_cost, "0.25"}, std::pair{&f.xDisc_a, "2.5"}}) {
+        SCOPED_TRACE(text);
+        Type(Ui(), *box, text);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+    }
+    EXPECT_EQ(Header("Extra_cost", 1).AsCurrency(), *Currency::Parse("0.25"));
+    EXPECT_EQ(Header("Disc_a", 1).AsCurrency(), *Currency::Parse("2.5"));
+    EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), *Currency::Parse("12.5"));
+    EXPECT_EQ(Pay(f, "12.5"), "");
+    EXPECT_EQ(Header("Amount", 1).AsCurrency(), *Currency::Parse("12.5"));
+    EXPECT_EQ(f.xRemainder.Caption(), "0.00");
+    EXPECT_EQ(Moves("Cust_ledger", 1, month), "12.5/12.5");
+    EXPECT_EQ(Moves("Cash_ledger", 0, month), "12.5/0");
+    // The percent box takes a fraction too; the amount follows it.
+    Type(Ui(), f.xDisc_b, "10.5");
+    EXPECT_EQ(Pay(f, "10"), "");
+    EXPECT_EQ(Header("Disc_a", 1).AsCurrency(), *Currency::Parse("1.5488"));
+    const std::string before =
+        Db().Scalar("Select Amount || '/' || Extra_cost || '/' || Disc_a From Trans_a Where Trans_ID = 1").AsString();
+    for (auto [box, text, message] : {std::tuple{&f.xAmount, "-1", "Invalid amount value."},
+                                      std::tuple{&f.xExtra_cost, "-0.5", "Invalid extra cost value."},
+                                      std::tuple{&f.xDisc_a, "-2", "Invalid discount percentage or amount."}}) {
+        SCOPED_TRACE(text);
+        Type(Ui(), *box, text);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), message);
+        if (Editing(f)) Ui().Click(f.btnCancel);
+    }
+    EXPECT_EQ(
+        Db().Scalar("Select Amount || '/' || Extra_cost || '/' || Disc_a From Trans_a Where Trans_ID = 1").AsString(),
+        before);
     ExpectSound();
 }
 

@@ -51,6 +51,18 @@ inline TServerLogin ClusterLogin() {
     return login;
 }
 
+// Settings of a database dbName on the test cluster, with its login.
+inline TMMConnectionSettings OnTheCluster(const TConfigFiles& files, const std::string& dbName) {
+    const TServerLogin login = ClusterLogin();
+    TMMConnectionSettings s(files);
+    s.EngineType = etSQLServer;
+    s.DatabaseName = dbName;
+    s.ServerName = login.ServerName;
+    s.SQLUsr = login.SQLUsr;
+    s.SQlpasswrd = login.SQlpasswrd;
+    return s;
+}
+
 // A server database name no other test of any process takes.
 inline std::string NewServerDatabaseName(std::string_view prefix) {
     static std::atomic<int> n{0};

@@ -1,11 +1,5 @@
 // Creating, attaching and dropping databases: the operator's tools of the connection
 // manager, used by the connection wizard.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "common/AppLog.h"
 #include "common/AppSettings.h"
 #include "lib/LibraryDialogs.h"
@@ -13,10 +7,11 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Text.h"
-#include "shell/OrvinAdoConnection.h"
-#include "shell/PasswordHash.h"
 #include "schema/Schema.h"
 #include "schema/SchemaCreation.h"
+#include "shell/OrvinAdoConnection.h"
+#include "shell/PasswordHash.h"
+#include "shell/WorkDatabases.h"
 
 namespace tallyra {
 
@@ -36,13 +31,13 @@ TBiText WithServerMessage(const std::string& message, const TBiText& text) {
     return {message + text.arabic, message + text.english};
 }
 
-// A new file database: the file itself and what SQLite may have left beside it.
-void RemoveDatabaseFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file.string() + suffix, ec);
-}
-
 }  // namespace
+
+TBiText ServerDatabaseExistsText(std::string_view name) {
+    const std::string quoted = "\"" + std::string(name) + "\"";
+    return {"قاعدة البيانات " + quoted + " موجودة على الخادم بالفعل.",
+            "The database " + quoted + " already exists on the server."};
+}
 
 bool ServerHasIcu(db::Connection& server) {
     return server.Scalar("SELECT COUNT(*) FROM pg_collation WHERE collprovider = 'i'").AsInt() > 0;
@@ -97,6 +92,7 @@ void TOrvinAdoConnection::BuildNewDatabase(Tx11AdoConnection& conn, const TMMCon
                                            bool withAccount) {
     db::TransactionGuard unit(conn.Db());
     schema::CreateSchema(conn.Db());
+    Log("Database " + vConnSet.DatabaseName + ": the tables are made");
     if (withAccount) AddAdminAccount(conn, vConnSet, files_.filesFolder);
     unit.Commit();
 }
@@ -112,35 +108,38 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
         ShowText(TConnMsg::CreateError);
         return false;
     }
-    const std::filesystem::path file =
-        std::filesystem::path(vConnSet.DataPath) / (vConnSet.DatabaseName + std::string(kDatabaseFileExtension));
-    // Taking the name exclusively: an existing file, or one another session is creating at
-    // this moment, is never replaced. Only the service's user may read the data.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST) {
-            ShowText(TConnMsg::FileExists);
-        } else {
-            WriteDebugLog("CreateNewAccessDatabase(" + file.string() + "): " + std::strerror(error));
-            ShowText(TConnMsg::CreateError);
-        }
+    const std::filesystem::path folder(vConnSet.DataPath);
+    const std::filesystem::path file = folder / (vConnSet.DatabaseName + std::string(kDatabaseFileExtension));
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        ShowText(TConnMsg::FileExists);
         return false;
     }
-    ::close(fd);
-    Tx11AdoConnection conn;
+    // What a creation or migration killed half-way left in the folder goes first; an
+    // existing database, or one another session is creating at this moment, is never
+    // replaced: the work file takes the name only when whole, and only a free name.
+    for (const std::string& stale : RemoveStaleWorkFiles(folder))
+        Log("CreateNewAccessDatabase: the unfinished file " + stale + " was removed");
     try {
-        conn.SetConnectParams(db::ConnectParams::Sqlite(file.string()));
-        conn.Open();
-        BuildNewDatabase(conn, vConnSet, true);
-        conn.Close();
+        TWorkFile work = TWorkFile::Create(folder, "creating");
+        Log("Creating database " + file.string());
+        {
+            Tx11AdoConnection conn;
+            conn.SetConnectParams(db::ConnectParams::Sqlite(work.Path().string()));
+            conn.Open();
+            BuildNewDatabase(conn, vConnSet, true);
+            conn.Close();
+        }
+        if (!work.Commit(file)) {
+            ShowText(TConnMsg::FileExists);
+            return false;
+        }
     } catch (const std::exception& e) {
         WriteDebugLog("CreateNewAccessDatabase(" + file.string() + "): " + e.what());
-        conn.Close();
-        RemoveDatabaseFile(file);
         ShowText(TConnMsg::CreateError);
         return false;
     }
+    Log("Database " + file.string() + " created");
     vConnSet.ConnectionString = file.string();
     return true;
 }
@@ -158,40 +157,43 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
         ShowText(TConnMsg::CreateError);
         return false;
     }
-    const std::string quoted = QuoteServerIdentifier(name);
+    const TBiText& created = ConnectionText(TConnMsg::CreateError);
+    std::unique_ptr<TServerWorkDatabase> work;
     try {
-        const bool icu = ServerHasIcu(server->Db());
-        if (!icu)
-            WriteDebugLog("CreateNewSQLServerDatabase(" + name +
-                          "): the server is built without ICU; the database takes the cluster's default collation "
-                          "in place of the Arabic ordering");
-        server->Db().ExecuteDirect(CreateServerDatabaseSql(quoted, icu));
+        if (ServerDatabaseExists(server->Db(), name)) {
+            const TBiText taken = ServerDatabaseExistsText(name);
+            ShowText(TBiText{taken.arabic + "\n" + created.arabic, taken.english + "\n" + created.english});
+            return false;
+        }
+        work = std::make_unique<TServerWorkDatabase>(server->Db());
     } catch (const std::exception& e) {
         WriteDebugLog("CreateNewSQLServerDatabase(" + name + "): " + e.what());
-        ShowText(WithServerMessage(e.what(), ConnectionText(TConnMsg::CreateError)));
+        ShowText(WithServerMessage(e.what(), created));
         return false;
     }
-    const db::ConnectParams params = GetSQLConnectParams(login, name);
-    Tx11AdoConnection conn;
+    Log("Creating database " + name + " as " + work->Name());
     bool opened = false;
     try {
-        conn.SetConnectParams(params);
-        conn.Open();
-        opened = true;
-        BuildNewDatabase(conn, vConnSet, vConnSet.InitUSerData);
-        conn.Close();
+        {
+            Tx11AdoConnection conn;
+            conn.SetConnectParams(GetSQLConnectParams(login, work->Name()));
+            conn.Open();
+            opened = true;
+            BuildNewDatabase(conn, vConnSet, vConnSet.InitUSerData);
+            conn.Close();
+        }
+        // Another operator's database may have taken the name meanwhile: it stays as it is.
+        if (!work->Commit(name)) {
+            work.reset();
+            const TBiText taken = ServerDatabaseExistsText(name);
+            ShowText(TBiText{taken.arabic + "\n" + created.arabic, taken.english + "\n" + created.english});
+            return false;
+        }
     } catch (const std::exception& e) {
         WriteDebugLog("CreateNewSQLServerDatabase(" + name + "): " + e.what());
-        conn.Close();
-        try {
-            server->Db().ExecuteDirect("DROP DATABASE " + quoted);
-        } catch (const std::exception& dropError) {
-            WriteDebugLog("CreateNewSQLServerDatabase: the unfinished database " + name +
-                           " could not be dropped: " + dropError.what());
-        }
+        work.reset();
         // The server's refusal to connect tells the administrator what to mend; a failure
         // while building the tables names a statement, and stays in the log.
-        const TBiText& created = ConnectionText(TConnMsg::CreateError);
         if (!opened) {
             ShowText(WithServerMessage(e.what(), created));
         } else {
@@ -201,7 +203,8 @@ bool TOrvinAdoConnection::CreateNewSQLServerDatabase(TMMConnectionSettings& vCon
         }
         return false;
     }
-    vConnSet.ConnectionString = DescribeConnectParams(params);
+    Log("Database " + name + " created");
+    vConnSet.ConnectionString = DescribeConnectParams(GetSQLConnectParams(login, name));
     return true;
 }
 

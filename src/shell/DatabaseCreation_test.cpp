@@ -23,22 +23,12 @@ using testing::ConnectionSandbox;
 using testing::EngineParam;
 using testing::kOperator;
 using testing::kVisitor;
+using testing::OnTheCluster;
 using testing::TestDatabase;
 
 std::string NewServerName() { return testing::NewServerDatabaseName("Tallyra_New"); }
 
 // A server database of the test cluster, as the wizard describes it.
-TMMConnectionSettings OnTheCluster(const TConfigFiles& files, const std::string& dbName) {
-    const TServerLogin login = testing::ClusterLogin();
-    TMMConnectionSettings s(files);
-    s.EngineType = etSQLServer;
-    s.DatabaseName = dbName;
-    s.ServerName = login.ServerName;
-    s.SQLUsr = login.SQLUsr;
-    s.SQlpasswrd = login.SQlpasswrd;
-    return s;
-}
-
 class NewDatabase : public ::testing::TestWithParam<EngineParam> {
 protected:
     void SetUp() override {
@@ -85,7 +75,7 @@ TEST_P(NewDatabase, HasTheSchemaTheAdministratorAndTheFirstSettings) {
     ASSERT_TRUE(Create(manager, s)) << ::testing::PrintToString(box.Messages());
     EXPECT_TRUE(box.dialogs.shown.empty());
     auto c = Open(s);
-    EXPECT_EQ(c->TableNames().size(), IsServer() ? 117u : 114u);
+    EXPECT_EQ(c->TableNames().size(), IsServer() ? 118u : 115u);
     db::RecordSet users =
         c->Query("SELECT User_id, Parent_id, User_name, User_pass, Features FROM secUsers ORDER BY 1");
     ASSERT_EQ(users.RowCount(), 2u);
@@ -261,8 +251,9 @@ TEST(ServerDatabase, AttachChecksAndDropRemoves) {
     EXPECT_FALSE(manager.AttachSQLServerDatabase(emptyName, login));
     ours->Execute("UPDATE Settings SET Setting_value = '3.0.12'");
     EXPECT_TRUE(manager.AttachSQLServerDatabase(emptyName, login));
-    EXPECT_EQ(box.Messages(), (std::vector<std::string>{ConnectionText(TConnMsg::NewerDatabase).english,
-                                                        UnknownVersionText("3.0.24 ").english}));
+    EXPECT_EQ(box.Messages(),
+              (std::vector<std::string>{NewerVersionText("3.0.30").english, UnknownVersionText("3.0.24 ").english}));
+    EXPECT_NE(box.Messages()[0].find("\"3.0.30\", this program of version \"3.0.24\""), std::string::npos);
     ours.reset();
     box.dialogs.shown.clear();
 

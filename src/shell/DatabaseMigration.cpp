@@ -1,13 +1,9 @@
 // Migrating an older database into a new one of the current schema: the connection
 // manager's migrations, the rebuilding of the accounts and the check of the old
 // administrator. The copying itself is MigrationCopy.h.
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "common/AppLog.h"
 #include "common/AppSettings.h"
@@ -24,28 +20,10 @@
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
 #include "shell/SchemaUpgrade.h"
+#include "shell/WorkDatabases.h"
 
 namespace tallyra {
 namespace {
-
-thread_local const TOrvinAdoConnection* tLogging = nullptr;
-
-// A line of the application log; the manager's observer (tests) sees it too.
-void Log(const std::string& line) {
-    try {
-        WriteAppLog(line);
-    } catch (const std::exception& e) {
-        WriteDebugLog("Migration: " + line + " (" + e.what() + ")");
-    }
-    if (tLogging && tLogging->MigrationLogObserver) tLogging->MigrationLogObserver(line);
-}
-
-// Routes the migration's log lines to this manager's observer while it runs.
-struct LoggingFor {
-    const TOrvinAdoConnection* previous;
-    explicit LoggingFor(const TOrvinAdoConnection& m) : previous(tLogging) { tLogging = &m; }
-    ~LoggingFor() { tLogging = previous; }
-};
 
 void ShowInformation(const TBiText& text, bool rightToLeft) {
     if (LibraryDialogSink* sink = ThreadDialogSink()) {
@@ -54,23 +32,6 @@ void ShowInformation(const TBiText& text, bool rightToLeft) {
         sink->ShowDialog(std::move(form), nullptr);
     }
 }
-
-// A file database and what SQLite may have left beside it.
-void RemoveDatabaseFiles(const std::filesystem::path& file) {
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file.string() + suffix, ec);
-}
-
-// Deletes a file when the migration leaves, whatever way it leaves.
-struct RemoveOnExit {
-    std::filesystem::path file;
-    ~RemoveOnExit() {
-        if (file.empty()) return;
-        Log("Deleting Temp Access file started");
-        RemoveDatabaseFiles(file);
-        Log("Deleting Temp Access file Completed");
-    }
-};
 
 bool IsSqliteFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -98,10 +59,64 @@ bool StoredPasswordMatches(const std::string& stored, std::string_view password)
            SecretsEqual(TrimCopy(stored), TrimCopy(password));
 }
 
+// The version the old database names: its Settings row 1 (the shared row first); "" when
+// it names none. Older releases' Settings tables may lack the user and department columns.
+std::string StoredVersionOf(db::Connection& old) {
+    std::string settings;
+    for (const std::string& t : old.TableNames())
+        if (SameText(t, "Settings")) settings = t;
+    if (settings.empty()) return {};
+    bool perUser = false;
+    for (const db::ColumnInfo& c : old.Columns(settings)) perUser = perUser || SameText(c.name, "User_ID");
+    return old
+        .Scalar("SELECT Setting_value FROM " + settings + " WHERE Setting_id = 1" +
+                (perUser ? " ORDER BY CASE WHEN User_ID = 0 THEN 0 ELSE 1 END" : "") + " LIMIT 1")
+        .AsString();
+}
+
+// The names a migration told apart, as the operator reads them at its end.
+TBiText RenamedTwinsText(const std::vector<TTableCopyResult>& tables) {
+    constexpr size_t kShown = 20;
+    std::string lines;
+    size_t count = 0;
+    for (const TTableCopyResult& t : tables) {
+        for (const TRenamedTwin& r : t.renamed) {
+            if (++count <= kShown)
+                lines += "\n" + t.table + "." + r.column + ": \"" + r.from + "\" -> \"" + r.to + "\"";
+        }
+    }
+    if (count == 0) return {};
+    const std::string more = count > kShown ? std::to_string(count - kShown) : "";
+    return {"\nأسماء لا تختلف إلا في حالة الأحرف، ميّزت بلاحقة:" + lines +
+                (more.empty() ? "" : "\nو" + more + " غيرها في سجل البرنامج."),
+            "\nNames that differed only in letter case were told apart:" + lines +
+                (more.empty() ? "" : "\nand " + more + " more in the application log.")};
+}
+
 }  // namespace
 
+struct TOrvinAdoConnection::TWorkingCopy {
+    const TOrvinAdoConnection& manager;
+    std::optional<TWorkFile> file;
+    ~TWorkingCopy() {
+        if (!file) return;
+        manager.Log("Deleting Temp Access file started");
+        file.reset();
+        manager.Log("Deleting Temp Access file Completed");
+    }
+};
+
+void TOrvinAdoConnection::Log(const std::string& line) const {
+    try {
+        WriteAppLog(line);
+    } catch (const std::exception& e) {
+        WriteDebugLog("Migration: " + line + " (" + e.what() + ")");
+    }
+    if (LogObserver) LogObserver(line);
+}
+
 std::unique_ptr<db::Connection> TOrvinAdoConnection::OpenMigrationSource(const TMigrationSource& source,
-                                                                         std::filesystem::path& workingCopy) {
+                                                                         TWorkingCopy& workingCopy) {
     try {
         if (source.file.empty()) {
             db::ConnectParams params = GetSQLConnectParams(source.server, source.databaseName);
@@ -113,16 +128,44 @@ std::unique_ptr<db::Connection> TOrvinAdoConnection::OpenMigrationSource(const T
             params.mustExist = true;
             return db::Connection::Open(params);
         }
-        // An Access file is read once into a working copy that only this migration knows.
-        workingCopy = files_.filesFolder / ("migrating-" + RandomHex(16, false) + ".db");
-        ConvertAccessFile(source.file, workingCopy);
-        db::ConnectParams params = db::ConnectParams::Sqlite(workingCopy.string());
+        // An Access file is read once into a working copy that only this migration knows;
+        // the copies of migrations that were killed go first.
+        for (const std::string& stale : RemoveStaleWorkFiles(files_.filesFolder))
+            Log("Migration: the unfinished file " + stale + " was removed");
+        workingCopy.file.emplace(TWorkFile::Create(files_.filesFolder, "reading"));
+        ConvertAccessFile(source.file, workingCopy.file->Path());
+        db::ConnectParams params = db::ConnectParams::Sqlite(workingCopy.file->Path().string());
         params.mustExist = true;
         return db::Connection::Open(params);
     } catch (const std::exception& e) {
         Log("Migration: the old database cannot be opened: " + std::string(e.what()));
         return nullptr;
     }
+}
+
+std::unique_ptr<db::Connection> TOrvinAdoConnection::OpenAcceptedSource(const TMigrationSource& source,
+                                                                        TWorkingCopy& workingCopy) {
+    std::unique_ptr<db::Connection> oldDb = OpenMigrationSource(source, workingCopy);
+    if (!oldDb) {
+        ShowText(TConnMsg::OldDatabaseUnreadable);
+        return nullptr;
+    }
+    try {
+        // A later release's tables and columns have no place here: it is refused whole,
+        // before anything is made.
+        const std::string version = StoredVersionOf(*oldDb);
+        if (IsNewerVersion(version)) {
+            Log("Migration: the old database is of version " + version + ", newer than this program's " +
+                std::string(schema::kSchemaVersion));
+            ShowText(NewerVersionText(version));
+            return nullptr;
+        }
+    } catch (const std::exception& e) {
+        Log("Migration: the old database's version cannot be read: " + std::string(e.what()));
+        ShowText(TConnMsg::OldDatabaseUnreadable);
+        return nullptr;
+    }
+    return oldDb;
 }
 
 void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection& newDb,
@@ -135,7 +178,7 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
         for (const std::string& statement : schema::LogTriggerStatements())
             if (statement.rfind("DROP TRIGGER", 0) == 0) newDb.ExecuteDirect(statement);
     }
-    TMigrationCopier copier(oldDb, newDb, [](const std::string& line) { Log(line); });
+    TMigrationCopier copier(oldDb, newDb, [this](const std::string& line) { Log(line); });
     lastMigration_ = copier.CopyAll();
     // An older database handed slips over without recording its ends of day.
     if (!oldDb.TableExists("POS_CheckOut_Lines")) RecordEarlierHandOvers(newDb);
@@ -150,8 +193,9 @@ void TOrvinAdoConnection::FillNewDatabase(db::Connection& oldDb, db::Connection&
 }
 
 std::string TOrvinAdoConnection::MigrateInto(db::Connection& oldDb, const db::ConnectParams& target,
-                                             const TMMConnectionSettings& account) {
+                                             std::string_view building, const TMMConnectionSettings& account) {
     Log("Migration process started");
+    Log("Migration: the new database " + account.DatabaseName + " is built as " + std::string(building));
     bool opened = false;
     try {
         std::unique_ptr<db::Connection> newDb = db::Connection::Open(target);
@@ -288,10 +332,8 @@ void TOrvinAdoConnection::FixMigratedDB(db::Connection& oldDb, db::Connection& n
 TAdminCheck TOrvinAdoConnection::CheckMigrationAdmin(const TMigrationSource& source, std::string_view userName,
                                                      std::string_view password) {
     if (!MayConfigure()) return TAdminCheck::Unreadable;
-    std::filesystem::path workingCopy;
-    RemoveOnExit copy;
-    std::unique_ptr<db::Connection> oldDb = OpenMigrationSource(source, workingCopy);
-    copy.file = workingCopy;
+    TWorkingCopy copy{*this, {}};
+    std::unique_ptr<db::Connection> oldDb = OpenMigrationSource(source, copy);
     if (!oldDb) return TAdminCheck::Unreadable;
     const std::string name = TrimCopy(userName);
     try {
@@ -323,8 +365,13 @@ TAdminCheck TOrvinAdoConnection::CheckMigrationAdmin(const TMigrationSource& sou
     return TAdminCheck::Ok;
 }
 
+void TOrvinAdoConnection::ReportMigrationCompleted() {
+    const TBiText& done = ConnectionText(TConnMsg::MigrationCompleted);
+    const TBiText renamed = RenamedTwinsText(lastMigration_);
+    ShowInformation({done.arabic + renamed.arabic, done.english + renamed.english}, BiDiMode);
+}
+
 bool TOrvinAdoConnection::MigrateAccessToSQL(TMMConnectionSettings& vConnSet, const TMigrationSource& source) {
-    const LoggingFor logging(*this);
     if (RefuseUnlessAllowed()) return false;
     lastMigration_.clear();
     const std::string name = vConnSet.DatabaseName;
@@ -332,14 +379,9 @@ bool TOrvinAdoConnection::MigrateAccessToSQL(TMMConnectionSettings& vConnSet, co
         ShowText(TConnMsg::BadServerDatabaseName);
         return false;
     }
-    std::filesystem::path workingCopy;
-    RemoveOnExit copy;
-    std::unique_ptr<db::Connection> oldDb = OpenMigrationSource(source, workingCopy);
-    copy.file = workingCopy;
-    if (!oldDb) {
-        ShowText(TConnMsg::OldDatabaseUnreadable);
-        return false;
-    }
+    TWorkingCopy copy{*this, {}};
+    std::unique_ptr<db::Connection> oldDb = OpenAcceptedSource(source, copy);
+    if (!oldDb) return false;
     vConnSet.InitUSerData = false;
     const TServerLogin login = TServerLogin::Of(vConnSet);
     std::unique_ptr<Tx11AdoConnection> server = GetSQLADOConnection(login, kServerMaintenanceDatabase);
@@ -347,31 +389,47 @@ bool TOrvinAdoConnection::MigrateAccessToSQL(TMMConnectionSettings& vConnSet, co
         ShowText(TConnMsg::NewDatabaseUnreachable);
         return false;
     }
+    std::unique_ptr<TServerWorkDatabase> work;
     try {
-        // A name another operator took first is refused here, and that database untouched.
-        server->Db().ExecuteDirect(CreateServerDatabaseSql(QuoteServerIdentifier(name), ServerHasIcu(server->Db())));
+        // A name taken already is refused, and that database untouched.
+        if (ServerDatabaseExists(server->Db(), name)) {
+            Log("MigrateAccessToSQL(" + name + "): the name is taken");
+            ShowText(ServerDatabaseExistsText(name));
+            return false;
+        }
+        work = std::make_unique<TServerWorkDatabase>(server->Db());
     } catch (const std::exception& e) {
         Log("MigrateAccessToSQL(" + name + "): " + e.what());
         const TBiText& text = ConnectionText(TConnMsg::NewDatabaseUnreachable);
         ShowText(TBiText{std::string(e.what()) + "\n" + text.arabic, std::string(e.what()) + "\n" + text.english});
         return false;
     }
-    server.reset();
-    const db::ConnectParams params = GetSQLConnectParams(login, name);
-    if (const std::string failure = MigrateInto(*oldDb, params, vConnSet); !failure.empty()) {
+    std::string failure = MigrateInto(*oldDb, GetSQLConnectParams(login, work->Name()), work->Name(), vConnSet);
+    try {
+        // Another operator's database may have taken the name meanwhile: it stays as it is.
+        if (failure.empty() && !work->Commit(name)) {
+            lastMigration_.clear();
+            Log("Process of migration failed");
+            work.reset();
+            ShowText(ServerDatabaseExistsText(name));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        failure = "The new database cannot take its name: " + std::string(e.what());
+    }
+    if (!failure.empty()) {
         Log("Droping SQL Database started");
-        DropSQLDB(name, login);
+        work.reset();
         ReportMigrationFailure(failure);
         return false;
     }
-    vConnSet.ConnectionString = DescribeConnectParams(params);
-    ShowInformation(ConnectionText(TConnMsg::MigrationCompleted), BiDiMode);
+    vConnSet.ConnectionString = DescribeConnectParams(GetSQLConnectParams(login, name));
+    ReportMigrationCompleted();
     Log("Migration process completed");
     return true;
 }
 
 bool TOrvinAdoConnection::MigrateAccessToNewAccess(const TMigrationSource& source, TMMConnectionSettings& vConnSet) {
-    const LoggingFor logging(*this);
     if (RefuseUnlessAllowed()) return false;
     lastMigration_.clear();
     if (auto refusal = vConnSet.CheckStorable()) {
@@ -388,46 +446,43 @@ bool TOrvinAdoConnection::MigrateAccessToNewAccess(const TMigrationSource& sourc
         ShowText(TConnMsg::FileExists);
         return false;
     }
-    std::filesystem::path workingCopy;
-    RemoveOnExit copy;
-    std::unique_ptr<db::Connection> oldDb = OpenMigrationSource(source, workingCopy);
-    copy.file = workingCopy;
-    if (!oldDb) {
-        ShowText(TConnMsg::OldDatabaseUnreadable);
-        return false;
-    }
+    TWorkingCopy copy{*this, {}};
+    std::unique_ptr<db::Connection> oldDb = OpenAcceptedSource(source, copy);
+    if (!oldDb) return false;
     vConnSet.InitUSerData = false;
-    // Built under a name of its own in the target folder; only a finished, verified database
-    // takes the real name.
-    const std::filesystem::path building = folder / (".migrating-" + RandomHex(16, false) + ".db");
-    const int fd = ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log("MigrateAccessToNewAccess(" + building.string() + "): " + std::strerror(errno));
+    // Built under a work name of its own in the target folder; only a finished, verified
+    // database takes the real name. What killed migrations left there goes first.
+    for (const std::string& stale : RemoveStaleWorkFiles(folder))
+        Log("MigrateAccessToNewAccess: the unfinished file " + stale + " was removed");
+    std::optional<TWorkFile> building;
+    try {
+        building.emplace(TWorkFile::Create(folder, "migrating"));
+    } catch (const std::exception& e) {
+        Log("MigrateAccessToNewAccess(" + folder.string() + "): " + e.what());
         ShowText(TConnMsg::NewDatabaseUnreachable);
         return false;
     }
-    ::close(fd);
-    std::string failure = MigrateInto(*oldDb, db::ConnectParams::Sqlite(building.string()), vConnSet);
-    // Never over a file that appeared meanwhile (another operator's migration).
-    if (failure.empty() && ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
-        const int error = errno;
-        RemoveDatabaseFiles(building);
-        lastMigration_.clear();
-        if (error == EEXIST) {
+    std::string failure = MigrateInto(*oldDb, db::ConnectParams::Sqlite(building->Path().string()),
+                                      building->Path().filename().string(), vConnSet);
+    try {
+        // Never over a file that appeared meanwhile (another operator's migration).
+        if (failure.empty() && !building->Commit(file)) {
+            lastMigration_.clear();
             Log("Process of migration failed");
             ShowText(TConnMsg::FileExists);
             return false;
         }
-        failure = "The new database cannot take its name: " + std::string(std::strerror(error));
+    } catch (const std::exception& e) {
+        failure = "The new database cannot take its name: " + std::string(e.what());
     }
     if (!failure.empty()) {
-        RemoveDatabaseFiles(building);
+        building.reset();
         ReportMigrationFailure(failure);
         return false;
     }
     vConnSet.ConnectionString = file.string();
     Log("Migration process completed");
-    ShowInformation(ConnectionText(TConnMsg::MigrationCompleted), BiDiMode);
+    ReportMigrationCompleted();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/ConnectionTestSupport.h"
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
+#include "shell/SchemaUpgrade.h"
 
 namespace tallyra {
 namespace {
@@ -93,22 +94,17 @@ protected:
 
     TMMConnectionSettings Target(const std::string& name = "") {
         TMMConnectionSettings s(box.files);
-        s.Description = "Migrated";
-        s.AdminUserName = "admin";
-        s.AdminUserPass = kNewAdminPassword;
         if (IsServer()) {
-            const TServerLogin login = testing::ClusterLogin();
-            s.EngineType = etSQLServer;
-            s.ServerName = login.ServerName;
-            s.SQLUsr = login.SQLUsr;
-            s.SQlpasswrd = login.SQlpasswrd;
-            s.DatabaseName = name.empty() ? NewServerName() : name;
+            s = testing::OnTheCluster(box.files, name.empty() ? NewServerName() : name);
             drop.names.push_back(s.DatabaseName);
         } else {
             s.EngineType = etAccess;
             s.DataPath = box.files.filesFolder.string() + "/";
             s.DatabaseName = name.empty() ? "Shop" : name;
         }
+        s.Description = "Migrated";
+        s.AdminUserName = "admin";
+        s.AdminUserPass = kNewAdminPassword;
         return s;
     }
     bool Migrate(TOrvinAdoConnection& manager, const TMigrationSource& from, TMMConnectionSettings& to) {
@@ -128,7 +124,7 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(box.files.filesFolder)) {
             const std::string n = e.path().filename().string();
             if (n == keep || n.rfind(keep + "-", 0) == 0 || n == "Tallyra.LOG") continue;
-            if (n.find(".db") != std::string::npos) out.push_back(n);
+            if (n.find(".db") != std::string::npos || n.find(".lock") != std::string::npos) out.push_back(n);
         }
         return out;
     }
@@ -151,7 +147,7 @@ TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
         TMMConnectionSettings s = Target(IsServer() ? "" : (from == EngineParam::Sqlite ? "FromFile" : "FromServer"));
         TOrvinAdoConnection manager(session, box.files, false, kOperator);
         std::vector<std::string> log;
-        manager.MigrationLogObserver = [&log](const std::string& line) { log.push_back(line); };
+        manager.LogObserver = [&log](const std::string& line) { log.push_back(line); };
         ASSERT_TRUE(Migrate(manager, old.Source(), s)) << ::testing::PrintToString(box.Messages());
         EXPECT_EQ(log.front(), "Migration process started");
         EXPECT_EQ(log.back(), "Migration process completed");
@@ -195,7 +191,8 @@ TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
                   schema::kSchemaVersion);
         EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 2").AsString(), "دكان");
         if (IsServer()) {
-            EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM pg_trigger WHERE NOT tgisinternal").AsInt(), 27);
+            // The change logs' and the catalogue version's.
+            EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM pg_trigger WHERE NOT tgisinternal").AsInt(), 27 + 2);
         }
         EXPECT_LE(StrayFiles(s.DatabaseName + ".db").size(), 1u) << ::testing::PrintToString(StrayFiles());
         EXPECT_FALSE(s.ConnectionString.empty());
@@ -248,7 +245,7 @@ TEST_P(Migration, RefusedValueOrThirdTableLeavesNothing) {
         TMMConnectionSettings s = Target();
         TOrvinAdoConnection manager(session, box.files, false, kOperator);
         std::vector<std::string> log;
-        manager.MigrationLogObserver = [&log](const std::string& line) { log.push_back(line); };
+        manager.LogObserver = [&log](const std::string& line) { log.push_back(line); };
         box.dialogs.shown.clear();
         EXPECT_FALSE(Migrate(manager, old.Source(), s));
         ASSERT_EQ(box.dialogs.shown.size(), 1u);
@@ -270,7 +267,7 @@ TEST_P(Migration, SnapshotHoldsWhileASessionWritesToTheOldDatabase) {
     auto writer = old.database.Connect();
     TMMConnectionSettings s = Target();
     TOrvinAdoConnection manager(session, box.files, false, kOperator);
-    manager.MigrationLogObserver = [&](const std::string& line) {
+    manager.LogObserver = [&](const std::string& line) {
         if (line != "Start Filling table Trans_b") return;
         db::TransactionGuard unit(*writer);
         writer->Execute("INSERT INTO Trans_b (STORE_ID, TRANS_TYPE, Trans_id, Row_id, Item_id) VALUES (5, 1, 1, 1, 'N')");
@@ -365,6 +362,99 @@ TEST_P(Migration, VerificationCatchesATableThatDiffersFromWhatWasCopied) {
     // Settings copies and verifies.
     const TTableCopyResult settings = copier.CopyTable(*schema::FindTable("Settings"), copier.SourceTable("SETTINGS"));
     EXPECT_EQ(settings.rows, 2);
+}
+
+// A later release's database (its version above ours, a table and a column we do not know)
+// is refused before anything is made, the message naming both versions; from either engine.
+TEST_P(Migration, ALaterReleasesDatabaseIsRefusedAndNothingMade) {
+    for (EngineParam from : Sources()) {
+        SCOPED_TRACE(from == EngineParam::Sqlite ? "from a file" : "from a server");
+        OldDatabase old(from);
+        old.conn->Execute("UPDATE Settings SET Setting_value = '3.0.31' WHERE Setting_id = 1");
+        old.conn->ExecuteDirect("CREATE TABLE Loyalty_Points (Cust_id INTEGER, Points INTEGER)");
+        old.conn->Execute("INSERT INTO Loyalty_Points VALUES (1, 50)");
+        old.conn->ExecuteDirect("ALTER TABLE List_Names ADD Colour VARCHAR(10)");
+        TMMConnectionSettings s = Target();
+        TOrvinAdoConnection manager(session, box.files, false, kOperator);
+        box.dialogs.shown.clear();
+        EXPECT_FALSE(Migrate(manager, old.Source(), s));
+        EXPECT_EQ(box.Messages(), std::vector<std::string>{NewerVersionText("3.0.31").english});
+        EXPECT_NE(box.Messages().at(0).find("\"3.0.31\", this program of version \"3.0.24\""), std::string::npos);
+        EXPECT_FALSE(Exists(s));
+        EXPECT_TRUE(StrayFiles().empty()) << ::testing::PrintToString(StrayFiles());
+        EXPECT_TRUE(manager.LastMigration().empty());
+        EXPECT_EQ(old.conn->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 1").AsString(), "3.0.31");
+    }
+}
+
+// A 3.0.1 database kept each item's picture in Items.Photo, where the photo's file name is
+// now: the pictures are left out, as the upgrade of such a database leaves them out, and
+// the migration finishes with everything else.
+TEST_P(Migration, PicturesOfAnOldItemsTableAreLeftOut) {
+    OldDatabase old(EngineParam::Sqlite);
+    old.conn->Execute("UPDATE Settings SET Setting_value = '3.0.1' WHERE Setting_id = 1");
+    old.conn->ExecuteDirect(
+        "CREATE TABLE Items (Item_id VARCHAR(15) PRIMARY KEY, Name_a VARCHAR(100), "
+        "Name_e VARCHAR(100), Unit_id SMALLINT, Photo IMAGE)");
+    old.conn->Execute("INSERT INTO Items VALUES ('A1', 'شاي', 'Tea', 1, ?), ('A2', 'بن', 'Coffee', 1, NULL)",
+                      {Blob{0x47, 0x49, 0x46, 0x38, 0x39}});
+    TMMConnectionSettings s = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    std::vector<std::string> log;
+    manager.LogObserver = [&log](const std::string& line) { log.push_back(line); };
+    ASSERT_TRUE(Migrate(manager, old.Source(), s)) << ::testing::PrintToString(box.Messages());
+    const auto items = std::find_if(manager.LastMigration().begin(), manager.LastMigration().end(),
+                                    [](const TTableCopyResult& t) { return t.table == "Items"; });
+    ASSERT_NE(items, manager.LastMigration().end());
+    EXPECT_EQ(items->rows, 2);
+    EXPECT_EQ(items->binaryLeftOut, std::vector<std::string>{"Photo"});
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Table Items: columns left out, they hold binary data where the new table keeps text: Photo"),
+              log.end());
+    auto c = Open(s);
+    EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Items WHERE Photo IS NULL").AsInt(), 2);
+    EXPECT_EQ(c->Scalar("SELECT Name_e FROM Items WHERE Item_id = 'A1'").AsString(), "Tea");
+}
+
+// Names an older file database told apart only by the case of an accented letter are the
+// same name to the new database's keys: the later of each pair arrives with a suffix, is
+// listed at the end, and the migration finishes. A twin at the column's full width is cut
+// to make room for its suffix.
+TEST_P(Migration, TwinsThatDifferOnlyInCaseAreToldApart) {
+    OldDatabase old(EngineParam::Sqlite);
+    old.conn->ExecuteDirect(
+        "CREATE TABLE Items (Item_id VARCHAR(15) PRIMARY KEY, Name_a VARCHAR(100), "
+        "Name_e VARCHAR(100), Unit_id SMALLINT)");
+    old.conn->ExecuteDirect(
+        "CREATE TABLE Customers (Cust_id SMALLINT PRIMARY KEY, Cust_Code VARCHAR(100), "
+        "Cust_name VARCHAR(100), Cust_nameE VARCHAR(100))");
+    const std::string wide = "É" + std::string(99, 'x');
+    old.conn->Execute(
+        "INSERT INTO Items VALUES ('A1', 'قهوة', 'CAFÉ CRÈME', 1), ('A2', 'قهوة بالحليب', 'café crème', 1), "
+        "('A3', 'شاي', 'Tea', 1)");
+    old.conn->Execute(
+        "INSERT INTO Customers VALUES (1, 'É1', 'أ', 'A'), (2, 'é1', 'ب', 'B'), (3, ?, 'ج', 'C'), "
+        "(4, ?, 'د', 'D')",
+        {wide, "é" + std::string(99, 'x')});
+    TMMConnectionSettings s = Target();
+    TOrvinAdoConnection manager(session, box.files, false, kOperator);
+    ASSERT_TRUE(Migrate(manager, old.Source(), s)) << ::testing::PrintToString(box.Messages());
+    auto c = Open(s);
+    EXPECT_EQ(c->Scalar("SELECT Name_e FROM Items WHERE Item_id = 'A2'").AsString(), "café crème (2)");
+    EXPECT_EQ(c->Scalar("SELECT Name_e FROM Items WHERE Item_id = 'A1'").AsString(), "CAFÉ CRÈME");
+    EXPECT_EQ(c->Scalar("SELECT Cust_Code FROM Customers WHERE Cust_id = 2").AsString(), "é1 (2)");
+    const std::string cut = c->Scalar("SELECT Cust_Code FROM Customers WHERE Cust_id = 4").AsString();
+    EXPECT_EQ(cut, "é" + std::string(95, 'x') + " (2)");
+    // Each pair is listed where the operator reads the migration's end.
+    ASSERT_EQ(box.dialogs.shown.size(), 1u);
+    const std::string shown = box.dialogs.shown[0].message;
+    EXPECT_EQ(shown.rfind("Migration process completed", 0), 0u) << shown;
+    for (const std::string& pair : {std::string("Items.Name_e: \"café crème\" -> \"café crème (2)\""),
+                                    std::string("Customers.Cust_Code: \"é1\" -> \"é1 (2)\"")})
+        EXPECT_NE(shown.find(pair), std::string::npos) << shown;
+    size_t renamed = 0;
+    for (const TTableCopyResult& t : manager.LastMigration()) renamed += t.renamed.size();
+    EXPECT_EQ(renamed, 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Migration, ::testing::Values(EngineParam::Sqlite, EngineParam::Postgres),

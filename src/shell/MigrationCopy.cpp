@@ -10,6 +10,7 @@
 #include "lib/TextUtils.h"
 #include "platform/db/RowReader.h"
 #include "platform/db/TableWriter.h"
+#include "platform/db/TextFold.h"
 #include "platform/rtl/Text.h"
 #include "schema/Schema.h"
 
@@ -239,7 +240,29 @@ std::string Joined(const std::vector<std::string>& names) {
     return out;
 }
 
+// The text cut to at most n characters.
+std::string FirstCodePoints(const std::string& text, size_t n) {
+    size_t at = 0;
+    for (size_t count = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (count++ == n) break;
+    }
+    return text.substr(0, at);
+}
+
 }  // namespace
+
+std::optional<std::string> TNameTwins::TellApart(const std::string& text) {
+    if (taken_.insert(db::FoldCase(text)).second) return std::nullopt;
+    for (int n = 2;; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        std::string base = text;
+        if (width_ > 0 && CodePoints(text) + suffix.size() > size_t(width_))
+            base = FirstCodePoints(text, size_t(width_) > suffix.size() ? size_t(width_) - suffix.size() : 0);
+        std::string candidate = base + suffix;
+        if (taken_.insert(db::FoldCase(candidate)).second) return candidate;
+    }
+}
 
 std::optional<Variant> ConvertForColumn(const Variant& stored, const schema::Column& column, std::string& reason) {
     if (stored.IsNothing()) return Variant::Null();
@@ -305,6 +328,10 @@ TTableCopyResult TMigrationCopier::CopyTable(const schema::TableDef& table, cons
             result.sourceOnly.push_back(c.name);
             continue;
         }
+        if (c.type == db::FieldType::Blob && IsTextKind(target->type.kind)) {
+            result.binaryLeftOut.push_back(c.name);
+            continue;
+        }
         columns.push_back(target);
         sourceNames.push_back(c.name);
         targetNames.push_back(target->name);
@@ -313,6 +340,16 @@ TTableCopyResult TMigrationCopier::CopyTable(const schema::TableDef& table, cons
     if (!result.sourceOnly.empty())
         log_("Table " + table.name + ": columns not copied, the new table has none of that name: " +
              Joined(result.sourceOnly));
+    if (!result.binaryLeftOut.empty())
+        log_("Table " + table.name + ": columns left out, they hold binary data where the new table keeps text: " +
+             Joined(result.binaryLeftOut));
+    // The columns of the new table's keys on lower(): their twins are told apart.
+    std::vector<std::optional<TNameTwins>> twins(columns.size());
+    for (const schema::Index& index : table.indexes) {
+        if (!index.unique() || index.key != schema::IndexKey::Lower || index.columns.size() != 1) continue;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (SameText(columns[i]->name, index.columns.front())) twins[i].emplace(columns[i]->type.length);
+    }
     log_("Start Filling table " + table.name);
     target_.Execute("DELETE FROM " + table.name);
     if (columns.empty()) {
@@ -360,6 +397,15 @@ TTableCopyResult TMigrationCopier::CopyTable(const schema::TableDef& table, cons
                     throw TMigrationError(table.name, "Table " + table.name + ", row (" + keyText(rows.Row()) +
                                                           "), column " + targetNames[i] + ": the value " +
                                                           Shown(rows.Value(int(i))) + " " + reason);
+                }
+                if (twins[i] && v->IsText()) {
+                    const std::string text(v->AsText());
+                    if (std::optional<std::string> apart = twins[i]->TellApart(text)) {
+                        result.renamed.push_back({targetNames[i], keyText(rows.Row()), text, *apart});
+                        log_("Table " + table.name + ", row (" + result.renamed.back().key + "), column " +
+                             targetNames[i] + ": \"" + text + "\" is told apart from its twin as \"" + *apart + "\"");
+                        *v = Variant(*apart);
+                    }
                 }
                 out[i] = std::move(*v);
                 copied.Add(out[i]);

@@ -7,9 +7,10 @@
 #include "lib/TextUtils.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
+#include "schema/Schema.h"
 #include "shell/FileDatabaseClaim.h"
 #include "shell/SchemaUpgrade.h"
-#include "schema/Schema.h"
+#include "shell/WorkDatabases.h"
 
 namespace tallyra {
 namespace {
@@ -60,9 +61,6 @@ const TBiText& ConnectionText(TConnMsg id) {
           "The database name may hold only English letters, digits and the underscore, begins with a letter and "
           "has at most 63 characters."}},
         {TConnMsg::NotOurDatabase, {"قاعدة البيانات لاتخص البرنامج.", "Database doesn't belong to this program."}},
-        {TConnMsg::NewerDatabase,
-         {"إصدار البرنامج أقدم من إصدار قاعدة البيانات ، لايمكن الإستمرار.",
-          "Program version older than database version, can't continue."}},
         {TConnMsg::MigrationCompleted, {"تمت عملية نقل البيانات  بنجاح ", "Migration process completed"}},
         {TConnMsg::MigrationFailed,
          {"خطأ عند تحويل قاعدة البيانات، سيتم حذف البيانات المرحلة.",
@@ -113,6 +111,10 @@ void TOrvinAdoConnection::RegisterConnectionWizard(WizardOpener opener) {
 
 void TOrvinAdoConnection::CreateNewConn() {
     if (RefuseUnlessAllowed()) return;
+    // What creations and migrations killed half-way left in the files folder, whose files
+    // nobody would ever open, goes before the operator starts another.
+    for (const std::string& stale : RemoveStaleWorkFiles(files_.filesFolder))
+        Log("CreateNewConn: the unfinished file " + stale + " was removed");
     WizardOpener opener;
     {
         std::lock_guard<std::mutex> lock(WizardLock());
@@ -294,10 +296,8 @@ bool TOrvinAdoConnection::ValidateApplicationDatabase(Tx11AdoConnection& conn) {
         if (version.IsEmpty() || FirstUpgradeStep(stored) >= 0) return true;
         if (IsBlank(stored))
             ShowText(TConnMsg::NotOurDatabase);
-        else if (IsNewerVersion(stored))
-            ShowText(TConnMsg::NewerDatabase);
         else
-            ShowText(UnknownVersionText(stored));
+            ShowText(RefusedVersionText(stored));
         return false;
     } catch (const std::exception& e) {
         WriteDebugLog("ValidateApplicationDatabase: " + std::string(e.what()));

@@ -47,11 +47,10 @@ enum class TConnMsg {
     FileExists,
     BadServerDatabaseName,
     NotOurDatabase,
-    NewerDatabase,
-    MigrationCompleted,     // a migration ended well
-    MigrationFailed,        // a migration failed: nothing of it is kept
-    OldDatabaseUnreadable,  // the database to migrate from cannot be opened
-    NewDatabaseUnreachable, // the database to migrate into cannot be made or opened
+    MigrationCompleted,      // a migration ended well
+    MigrationFailed,         // a migration failed: nothing of it is kept
+    OldDatabaseUnreadable,   // the database to migrate from cannot be opened
+    NewDatabaseUnreachable,  // the database to migrate into cannot be made or opened
 };
 const TBiText& ConnectionText(TConnMsg id);
 
@@ -149,14 +148,17 @@ public:
 
     // A new file database DataPath/DatabaseName.db (never over an existing file) with the
     // whole schema, the first administrator group and user (AdminGroupName, AdminUserName,
-    // AdminUserPass) and the first settings rows, in one unit of work. On any failure the
-    // file is deleted and "Error While Creating Database." is shown. ConnectionString
-    // becomes the file's path.
+    // AdminUserPass) and the first settings rows, in one unit of work, built under a work
+    // name and renamed when whole (WorkDatabases.h); what a killed build left in the folder
+    // is removed first. On any failure nothing stays and "Error While Creating Database." is
+    // shown. ConnectionString becomes the file's path.
     bool CreateNewAccessDatabase(TMMConnectionSettings& vConnSet);
     // A new server database DatabaseName (UTF-8, Arabic ordering) on the server of
     // vConnSet, with the schema and, when InitUSerData is set, the administrator account
-    // and settings rows, in one unit. On any failure the new database is dropped again and
-    // the server's message with "Error While Creating Database." is shown.
+    // and settings rows, in one unit, built under a work name and renamed when whole; what
+    // a killed build left on the server is dropped first. On any failure the work database
+    // is dropped again and the server's message with "Error While Creating Database." is
+    // shown.
     bool CreateNewSQLServerDatabase(TMMConnectionSettings& vConnSet);
     // Takes an existing server database: it must open and hold this program's schema.
     bool AttachSQLServerDatabase(std::string_view DatabaseName, const TServerLogin& login);
@@ -167,13 +169,15 @@ public:
 
     // The old database into a new server database DatabaseName on the server of vConnSet.
     // All or nothing: the schema, the rows, the users and the change-log triggers are made
-    // in one unit of work on the new database, each table verified before the commit; on any
-    // failure the unit is rolled back and the new database dropped. ConnectionString becomes
-    // the new database's on success.
+    // in one unit of work on a work database, each table verified before the commit, and the
+    // work database takes the name when whole; on any failure it is dropped. A database
+    // newer than this program is refused before anything is made. Names the new keys take
+    // for the same (CAFÉ and café) are told apart and listed when it ends. ConnectionString
+    // becomes the new database's on success.
     bool MigrateAccessToSQL(TMMConnectionSettings& vConnSet, const TMigrationSource& source);
     // The old database into a new file database DataPath/DatabaseName.db: built under a
-    // temporary name in that folder and renamed into place after the commit, never over an
-    // existing file; on any failure the temporary file is deleted.
+    // work name in that folder and renamed into place after the commit, never over an
+    // existing file; on any failure the work file is deleted. Otherwise as above.
     bool MigrateAccessToNewAccess(const TMigrationSource& source, TMMConnectionSettings& vConnSet);
     // Rebuilds the accounts of the new database (inside the caller's unit) from the old
     // database's: old-style sec_Users rows under a new administrators group whose id and
@@ -189,8 +193,11 @@ public:
     // old database without accounts passes (the operator's right to configure is the check).
     TAdminCheck CheckMigrationAdmin(const TMigrationSource& source, std::string_view userName,
                                     std::string_view password);
-    // Sees every line a migration writes to the application log, in order (tests).
-    std::function<void(const std::string&)> MigrationLogObserver;
+    // Writes a line of a creation's or a migration's progress to the application log.
+    void Log(const std::string& line) const;
+    // Sees every line a creation or a migration writes to the application log, in order
+    // (tests).
+    std::function<void(const std::string&)> LogObserver;
     // The tables the last migration copied, with their row counts and checksums.
     const std::vector<TTableCopyResult>& LastMigration() const { return lastMigration_; }
 
@@ -205,18 +212,25 @@ private:
     // The schema, the account and the settings rows on a new, empty database.
     void BuildNewDatabase(Tx11AdoConnection& conn, const TMMConnectionSettings& vConnSet, bool withAccount);
 
-    // Opens the old database for reading inside one snapshot; an Access file becomes a
-    // working copy first (DatabaseMigration.cpp). nullptr when it cannot be read.
-    std::unique_ptr<db::Connection> OpenMigrationSource(const TMigrationSource& source,
-                                                        std::filesystem::path& workingCopy);
+    // The old database's working copy, removed when the migration leaves.
+    struct TWorkingCopy;
+    // Opens the old database for reading; an Access file becomes a working copy first
+    // (DatabaseMigration.cpp). nullptr when it cannot be read.
+    std::unique_ptr<db::Connection> OpenMigrationSource(const TMigrationSource& source, TWorkingCopy& workingCopy);
+    // The old database when the migration may read it; the refusal shown otherwise (it
+    // cannot be read, or it is a later release's).
+    std::unique_ptr<db::Connection> OpenAcceptedSource(const TMigrationSource& source, TWorkingCopy& workingCopy);
     // The schema, the rows, the accounts and (server) the change-log triggers, inside the
     // caller's unit on the new database.
     void FillNewDatabase(db::Connection& oldDb, db::Connection& newDb, const TMMConnectionSettings& account);
-    // Opens the new database and fills it in one unit of work over one snapshot of the old
-    // one, committed only when every table verified; the failure's text, "" on success.
-    std::string MigrateInto(db::Connection& oldDb, const db::ConnectParams& target,
+    // Opens the new database (built under the work name building) and fills it in one unit
+    // of work over one snapshot of the old one, committed only when every table verified;
+    // the failure's text, "" on success.
+    std::string MigrateInto(db::Connection& oldDb, const db::ConnectParams& target, std::string_view building,
                             const TMMConnectionSettings& account);
     void ReportMigrationFailure(const std::string& failure);
+    // "Migration process completed", with the names told apart.
+    void ReportMigrationCompleted();
 
     Tx11AdoConnection& session_;
     TConfigFiles files_;
@@ -230,6 +244,9 @@ bool ServerHasIcu(db::Connection& server);
 // The statement that makes a new server database (the name already quoted): UTF-8, and the
 // Arabic ordering of ICU when the server has it, else the cluster's default collation.
 std::string CreateServerDatabaseSql(std::string_view quotedName, bool withIcu);
+
+// That a database of that name is there already.
+TBiText ServerDatabaseExistsText(std::string_view name);
 
 // What a connection reaches, without its password: the file's path, or the server's
 // keywords ("host=... dbname=... user=..."). Kept as ConnectionString.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,18 +31,6 @@ const std::vector<StepEntry>& StepEntries() {
         {4, {"3.0.19", "3.0.20", "3.0.21", "3.0.22", "3.0.23"}},
     };
     return entries;
-}
-
-// Who the database is, whichever session connects to it: the file's own path, or the
-// server's address and database name.
-std::string DatabaseIdentity(const db::ConnectParams& params) {
-    if (params.engine == db::EngineType::Sqlite) {
-        std::error_code ec;
-        std::filesystem::path canonical = std::filesystem::weakly_canonical(params.path, ec);
-        return "file:" + (ec ? params.path : canonical.string());
-    }
-    return "server:" + params.Keyword("host") + "|" + params.Keyword("hostaddr") + "|" + params.Keyword("port") + "|" +
-           params.Keyword("dbname");
 }
 
 std::mutex& ProcessLockFor(const std::string& identity) {
@@ -79,6 +66,19 @@ TBiText UnknownVersionText(std::string_view storedVersion) {
             "The database's version \"" + version +
                 "\" is unknown to this program; the database was left as it is. Please tell the system "
                 "administrator."};
+}
+
+TBiText NewerVersionText(std::string_view storedVersion) {
+    const std::string version = "\"" + std::string(storedVersion) + "\"";
+    const std::string ours = "\"" + std::string(schema::kSchemaVersion) + "\"";
+    return {"إصدار البرنامج أقدم من إصدار قاعدة البيانات ، لايمكن الإستمرار. إصدار قاعدة البيانات " + version +
+                " وإصدار البرنامج " + ours + "، ولم يتم تعديل قاعدة البيانات.",
+            "Program version older than database version, can't continue. The database is of version " + version +
+                ", this program of version " + ours + "; the database was left as it is."};
+}
+
+TBiText RefusedVersionText(std::string_view storedVersion) {
+    return IsNewerVersion(storedVersion) ? NewerVersionText(storedVersion) : UnknownVersionText(storedVersion);
 }
 
 namespace {
@@ -267,13 +267,14 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
-            DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() && EndOfDayTablesReady() &&
-            ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
+            FoldedKeysReady() && DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() &&
+            EndOfDayTablesReady() && ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
+            CatalogueVersionReady() &&
             DeliveryStateNamesReady() && PageFillReady()) {
             result.outcome = TUpgradeOutcome::Current;
             ready = true;
         } else {
-            std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
+            std::lock_guard<std::mutex> processLock(ProcessLockFor(db::DatabaseIdentity(conn_.ConnectParams())));
             db::Connection& db = conn_.Db();
             db::TransactionGuard unit(db);
             db.LockForUnit(kUpgradeLockKey);
@@ -308,7 +309,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
     const int first = found ? FirstUpgradeStep(result.storedVersion) : 0;
     if (first < 0) {
         result.outcome = TUpgradeOutcome::UnknownVersion;
-        result.message = UnknownVersionText(result.storedVersion);
+        result.message = RefusedVersionText(result.storedVersion);
         return result;
     }
     try {
@@ -333,6 +334,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         }
         if (first > 0) EnsureTuningIndexes();
         if (!PasswordColumnsReady()) UpgradePasswordColumns();
+        if (!FoldedKeysReady()) RebuildFoldedKeys();
         if (!CaseFreeKeysReady()) UpgradeCaseFreeKeys();
         if (!DocumentNumbersReady()) WidenDocumentNumbers();
         if (!SearchKeysReady()) UpgradeSearchKeys();
@@ -341,6 +343,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (!ThrottleTablesReady()) MakeThrottleTables();
         if (!KitStockRowsReady()) EmptyKitStockRows();
         if (!SettingsVersionReady()) MakeSettingsVersion();
+        if (!CatalogueVersionReady()) MakeCatalogueVersion();
         if (!DeliveryStateNamesReady()) SpellDeliveryStateNames();
         if (!PageFillReady()) LeaveRoomForUpdates();
         statement_ = "Settings row 1";

@@ -11,7 +11,8 @@
 //     step 4  from 3.0.19 .. 3.0.23 (and after 3)    employees, custody, assets, custody cash
 //
 // Versions are whole texts compared exactly. A version in none of the lists (a newer
-// release's, a mistyped one) is reported and left as it is: nothing is changed.
+// release's, a mistyped one) is reported, naming both versions where it is a later
+// release's, and left as it is: nothing is changed.
 //
 // Every addition tests first whether its table, column or index is there, so a run that
 // stopped half-way is resumed by the next connection. A failing statement ends the run:
@@ -66,6 +67,10 @@ int FirstUpgradeStep(std::string_view storedVersion);
 bool IsNewerVersion(std::string_view storedVersion);
 // The refusal of a stored version this program does not know (garbage, a blank too many).
 TBiText UnknownVersionText(std::string_view storedVersion);
+// The refusal of a later release's database, naming its version and this program's.
+TBiText NewerVersionText(std::string_view storedVersion);
+// The refusal of a stored version in none of the lists: a later release's or unknown.
+TBiText RefusedVersionText(std::string_view storedVersion);
 
 class TDBUpgrade {
 public:
@@ -101,6 +106,11 @@ private:
     // keeps an index whose column already holds twins and logs them.
     bool CaseFreeKeysReady();
     void UpgradeCaseFreeKeys();
+    // A file database whose keys on lower() were computed by SQLite's ASCII-only lower()
+    // gets them computed again with every script's capitals folded; a unique key that then
+    // meets twins ("Thé" and "THÉ") goes back to comparing letter case, as above.
+    bool FoldedKeysReady();
+    void RebuildFoldedKeys();
     // Other documents' numbers in 32-bit columns on the server, and name search indexes
     // folding every letter form the searches fold (SchemaUpgradeRepairs.cpp): true when
     // nothing is left to do.
@@ -125,6 +135,10 @@ private:
     // The row the server processes compare to see another's settings save.
     bool SettingsVersionReady();
     void MakeSettingsVersion();
+    // The catalogue's version with the triggers on Items that raise it, and the indexes the
+    // shop's pages are read by.
+    bool CatalogueVersionReady();
+    void MakeCatalogueVersion();
     // The delivery state "Process done", seeded misspelt by earlier releases, spelt right.
     bool DeliveryStateNamesReady();
     void SpellDeliveryStateNames();

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "lib/LibraryDialogs.h"
-#include "shell/SchemaUpgrade.h"
+#include "platform/db/TextFold.h"
+#include "platform/rtl/Text.h"
 #include "schema/Schema.h"
 #include "schema/SchemaScript.h"
+#include "shell/SchemaUpgrade.h"
 
 namespace tallyra {
 
@@ -82,6 +84,40 @@ void TDBUpgrade::UpgradeCaseFreeKeys() {
         Execute("DROP INDEX " + name);
         Execute(schema::CreateIndexStatement(*key.table, *key.index, db.Engine()));
     }
+}
+
+bool TDBUpgrade::FoldedKeysReady() {
+    db::Connection& db = conn_.Db();
+    return db.Engine() != db::EngineType::Sqlite || db.Scalar("PRAGMA user_version").AsInt() >= db::kFoldedKeysVersion;
+}
+
+void TDBUpgrade::RebuildFoldedKeys() {
+    db::Connection& db = conn_.Db();
+    db::RecordSet indexes =
+        db.Query("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(sql) LIKE '%lower(%'");
+    const std::vector<TCaseFreeKey> keys = CaseFreeKeys(db.Engine());
+    for (size_t r = 0; r < indexes.RowCount(); ++r) {
+        const std::string name = indexes.Value(r, 0).AsString();
+        const TCaseFreeKey* key = nullptr;
+        for (const TCaseFreeKey& k : keys)
+            if (SameText(k.index->name, name)) key = &k;
+        if (key) {
+            const std::string& column = key->index->columns.front();
+            statement_ = "twins of " + key->table->name + "." + column;
+            // Read past the key itself, whose entries are what is being mended.
+            if (db.Scalar("SELECT COUNT(*) FROM (SELECT 1 FROM " + key->table->name + " NOT INDEXED WHERE " + column +
+                          " IS NOT NULL GROUP BY lower(" + column + ") HAVING COUNT(*) > 1) twins")
+                    .AsInt() > 0) {
+                // Back to the key an older database with twins has: UpgradeCaseFreeKeys names
+                // them, and folds the key once they differ.
+                Execute("DROP INDEX " + name);
+                Execute("CREATE UNIQUE INDEX " + name + " ON " + key->table->name + " (" + column + ")");
+                continue;
+            }
+        }
+        Execute("REINDEX " + name);
+    }
+    Execute("PRAGMA user_version = " + std::to_string(db::kFoldedKeysVersion));
 }
 
 }  // namespace tallyra

@@ -10,6 +10,7 @@
 #include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
 #include "shell/SessionConfig.h"
+#include "shell/WorkDatabases.h"
 
 namespace tallyra {
 namespace {
@@ -381,9 +382,8 @@ std::vector<std::string> TSelectNewConnectionForm::DatabaseFiles() const {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (it.depth() > 2) it.disable_recursion_pending();
         if (it->is_symlink() || !it->is_regular_file() || !IsDatabaseFile(it->path())) continue;
-        const std::string name = it->path().filename().string();
-        // Work files of migrations under way.
-        if (name.rfind(".migrating-", 0) == 0 || name.rfind("migrating-", 0) == 0) continue;
+        // Databases under way, or left by a build that was killed.
+        if (IsWorkFile(it->path())) continue;
         out.push_back(std::filesystem::relative(it->path(), filesFolder_).generic_string());
     }
     std::sort(out.begin(), out.end());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "common/DocumentForm.h"
 #include "common/Registries.h"
@@ -67,10 +68,17 @@ void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
     ui.Change(edit);
 }
 
+void JudgeAnswer(TModel& m, const std::string& what, bool taken, const std::optional<std::string>& refuse,
+                 const TOutcome& out) {
+    if (taken && refuse) m.rulesBroken.push_back(what + " was taken: " + *refuse);
+    if (!taken && !refuse)
+        m.soundRefused.push_back(what + " was refused" + (out.messages.empty() ? "" : ": " + out.messages.back()));
+}
+
 bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
     const auto& columns = f.G.Columns();
-    auto at = std::find_if(columns.begin(), columns.end(),
-                           [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
+    auto at =
+        std::find_if(columns.begin(), columns.end(), [&](const ui::TUniGridColumn& c) { return c.FieldName == field; });
     if (at == columns.end()) return false;
     ui.EditCell(f.G, std::max(f.db2.RecNo() - 1, 0), int(at - columns.begin()), text);
     return true;
@@ -123,7 +131,7 @@ Currency UnitFactor(db::Connection& db, const std::string& item, int unit) {
 // A1 in pieces, cartons of 12 and boxes of 6; A2 and A4 in pieces.
 const std::vector<TItemChoice>& ItemChoices() {
     static const std::vector<TItemChoice> items{{"A1", 1, 1}, {"A1", 2, 12}, {"A1", 3, 6}, {"A2", 1, 1},
-                                                {"A4", 1, 1}, {"A4", 1, 1}, {"A1", 1, 1}};
+                                                {"A4", 1, 1}, {"A4", 1, 1},  {"A1", 1, 1}};
     return items;
 }
 const std::vector<std::string>& Quantities() {
@@ -175,7 +183,8 @@ int32_t DrawStore(const TShop& shop, const TActor& a, TDraw& d, bool& forged) {
 }
 
 std::string Describe(const TItemChoice& i, const std::string& qty) {
-    return qty + " " + i.item + (i.factor > 1 ? " (unit " + std::to_string(i.unit) + " of " + std::to_string(i.factor) + ")" : "");
+    return qty + " " + i.item +
+           (i.factor > 1 ? " (unit " + std::to_string(i.unit) + " of " + std::to_string(i.factor) + ")" : "");
 }
 
 // The document's store and number as the form holds them.
@@ -196,7 +205,10 @@ bool SaveNewHeader(TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::fu
     if (header) header();
     ui.Click(f.btnSave);
     TakeMessages(ui, out);
-    if (!Editing(f.db1) && f.CurrentNumber() > 0) return true;
+    if (!Editing(f.db1) && f.CurrentNumber() > 0) {
+        if (const TField* date = f.db1.FindField("Trans_date")) out.documentDate = date->AsInteger();
+        return true;
+    }
     out.text += " header refused";
     Leave(ui, f, out);
     return false;
@@ -244,7 +256,9 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     TStockVoucher& f = receive ? static_cast<TStockVoucher&>(s.Open<TStockIn>()) : s.Open<TStockOut>();
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
-    const int32_t date = d.Of(Dates());
+    // An issue mostly of goods the store holds, today, when all it received is in it.
+    const bool held = !receive && !forged && d.Chance(40);
+    const int32_t date = held ? ModelToday() : d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
     out.text = std::string(receive ? "receives into" : "issues from") + " store " + std::to_string(store) +
                (forged ? " (forged)" : "") + " dated " + typed + ":";
@@ -256,8 +270,15 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     const int32_t docStore = StoreOf(f);
     const int lines = 1 + d.Below(3);
     for (int l = 0; l < lines; ++l) {
-        const TItemChoice& i = d.Of(ItemChoices());
-        const std::string& qty = d.Of(Quantities());
+        TItemChoice i = d.Of(ItemChoices());
+        std::string qty = d.Of(Quantities());
+        if (held) {
+            i = {"A2", 1, 1};
+            for (const char* item : {"A1", "A2", "A4"})
+                if (shop.Model().Stock(docStore, item) > shop.Model().Stock(docStore, i.item)) i = {item, 1, 1};
+            const int64_t whole = shop.Model().Stock(docStore, i.item).Trunc();
+            qty = std::to_string(whole < 2 ? 1 : 1 + d.Below(int(std::min<int64_t>(whole, 12))));
+        }
         const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
         out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused") + ";";
         if (line.taken) {
@@ -282,7 +303,9 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     const int32_t store = DrawStore(shop, a, d, forged);
     int32_t target = 1 + d.Below(3);
     if (target == store) target = store % 3 + 1;
-    const int32_t date = d.Of(Dates());
+    // Mostly goods the store holds, moved today when all it received is in it.
+    const bool held = !forged && d.Chance(60);
+    const int32_t date = held ? ModelToday() : d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
     out.text = "moves from store " + std::to_string(store) + (forged ? " (forged)" : "") + " to store " +
                std::to_string(target) + " dated " + typed + ":";
@@ -293,8 +316,15 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
         }))
         return out;
     const int32_t from = StoreOf(f), to = f.db1.FieldByName("TStore_id").AsInteger();
-    const TItemChoice& i = d.Of(ItemChoices());
-    const std::string& qty = d.Of(Quantities());
+    TItemChoice i = d.Of(ItemChoices());
+    std::string qty = d.Of(Quantities());
+    if (held) {
+        for (const char* item : {"A1", "A2", "A4"})
+            if (shop.Model().Stock(from, item) > shop.Model().Stock(from, i.item)) i = {item, 1, 1};
+        i = {i.item, 1, 1};
+        const int64_t whole = shop.Model().Stock(from, i.item).Trunc();
+        qty = std::to_string(whole < 2 ? 1 : 1 + d.Below(int(std::min<int64_t>(whole, 40))));
+    }
     const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
     out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused");
     if (line.taken) {
@@ -345,7 +375,7 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     if (adapted) {
         shop.Model().stock[{store, item}] = counted;
         shop.Model().adaptations[{store, adjustment}] = {item, counted > held ? counted - held : Currency(),
-                                                                 held > counted ? held - counted : Currency()};
+                                                         held > counted ? held - counted : Currency()};
     }
     Leave(ui, f, out);
     return out;
@@ -434,10 +464,12 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
         const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
             if (!price.empty()) TypeCell(ui, f, "Price", price);
         });
-        out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (line.taken ? "" : " refused") + ";";
+        out.text +=
+            " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (line.taken ? "" : " refused") + ";";
         if (line.taken) {
             out.accepted = true;
-            const Currency kept = WholeUnits(qty) ? Qty(qty) : Kept(db, "Trans_b", "Qty", "Trans_type = 7") - keptBefore;
+            const Currency kept =
+                WholeUnits(qty) ? Qty(qty) : Kept(db, "Trans_b", "Qty", "Trans_type = 7") - keptBefore;
             shop.Model().stock[{docStore, i.item}] -= kept * Currency(line.factor);
         }
     }
@@ -524,6 +556,7 @@ TOutcome Booking(TShop& shop, TActor& a, TDraw& d) {
         const bool converted = db.Scalar("Select Count(*) From Trans_a Where Trans_type = 7").AsInt64() > invoices;
         out.text += converted ? ", converted" : ", conversion refused";
         if (converted) {
+            NoteBookingConverted(shop, store, number);
             TBookingModel& b = shop.Model().bookings[number];
             // The invoice takes what the booking held; a booking that held nothing (a
             // cancelled one) has nothing to give the invoice.
@@ -632,9 +665,9 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
             {int(store), sale, a.spec->till});
         const Currency cash = paid.Value(0, 0).AsCurrency(), card = paid.Value(0, 1).AsCurrency();
         if (cash != Currency() || card != net)
-            shop.Model().rulesBroken.push_back("till sale " + std::to_string(sale) + " paid by card " +
-                                               net.ToString() + " says " + cash.ToString() + " in cash and " +
-                                               card.ToString() + " by card");
+            shop.Model().rulesBroken.push_back("till sale " + std::to_string(sale) + " paid by card " + net.ToString() +
+                                               " says " + cash.ToString() + " in cash and " + card.ToString() +
+                                               " by card");
     }
     return out;
 }
@@ -647,7 +680,7 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
 // stock back (sales) or sends it out (purchases).
 struct TReturnScreen {
     const char* what;
-    const char* sources;
+    std::string sources;
     const char* picker;
     const char* table;
     int type;
@@ -696,6 +729,7 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     if (!picker || picker->List.RecordCount() == 0) {
         if (picker) ui.Click(picker->btnCancel);
         TakeMessages(ui, out);
+        LeaveEmptyPicker(ui, r.picker, out);
         out.text += ": no line offered";
         Leave(ui, f, out);
         return out;
@@ -705,14 +739,16 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     TakeMessages(ui, out);
     const std::string item = f.db2.FieldByName("Item_id").AsString();
     const Currency factor = UnitFactor(db, item, f.db2.FieldByName("Unit_id").AsInteger());
-    const std::string& qty = d.Of(Quantities());
+    // Mostly one unit given back, which the line holds unless all of it came back already.
+    const std::string qty = d.Chance(50) ? std::string("1") : d.Of(Quantities());
     const std::string where = "Trans_type = " + std::to_string(r.type);
     const int64_t before = Count(db, r.table);
     const std::string column = std::string(r.table) == "Trans_b" ? kBoughtQty : "Qty";
     const Currency keptBefore = Kept(db, r.table, column, where);
     TypeCell(ui, f, "Qty", qty);
     // A bonus unit now and then, where the screen has the column.
-    const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") && Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
+    const bool bonus = TypeCell(ui, f, "Bonus_Qty", d.Chance(20) ? "1" : "0") &&
+                       Qty(f.db2.FieldByName("Bonus_Qty").AsString()) > Currency();
     const bool must = sound && sound(source, f.db2.FieldByName("Return_id").AsInteger(), item, factor, qty, bonus);
     ui.Click(f.btnSave2);
     TakeMessages(ui, out);
@@ -778,10 +814,10 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
-         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID",
+         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 And Store_id = " +
+             std::to_string(a.spec->store) + " Order By Trans_ID",
          "SalesSelectItem", "Trans_b", 8, true, false},
-        nullptr,
-        [&]() -> std::string {
+        nullptr, [&]() -> std::string {
             std::string text;
             std::vector<std::string> seen;
             if (d.Chance(30)) {
@@ -879,7 +915,9 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xRej_Trans_id,
         {"takes back from till sale",
-         "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id",
+         // The till's own sales: a return is made at the till that sold.
+         "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 And Cashier_id = " +
+             std::to_string(a.spec->till) + " And Store_id = " + std::to_string(a.spec->store) + " Order By Trans_id",
          "SalesSelectPOSItem", "Trans_pos_b", 8, true, false},
         [&]() -> std::string {
             if (!d.Chance(30)) return "";
@@ -902,25 +940,33 @@ int64_t LiveVouchers(db::Connection& db) {
 // an adjustment (the model moves the party by debits less credits); a party's voucher
 // settles one of its live invoices and is paid in cash, by cheque or by card (only cash
 // moves the box).
+// A draw (`box` the money the model says its box holds) is mostly of what the box holds,
+// dated today when everything it took in is in it; an adjustment mostly carries the remark
+// its screen asks for.
 template <class F>
 TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType, const TMoneyMove& move,
-                     bool adjustment = false) {
+                     bool adjustment = false, const Currency* box = nullptr) {
     TOutcome out;
     auto& s = *a.session;
-    const int32_t date = d.Of(Dates());
+    const bool fromBox = box && *box >= Currency(1) && d.Chance(60);
+    const int32_t date = fromBox ? ModelToday() : d.Of(Dates());
     shop.Model().stepDate = date;
-    const std::string amount =
+    std::string amount =
         adjustment ? d.Of(std::vector<std::string>{"10/0", "0/3.3333", "250/0", "0/40", "0.0001/0", "5/5", "-3/0"})
                    : d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
+    if (fromBox) amount = std::to_string(d.Chance(50) ? box->Trunc() : 1 + d.Below(int(std::min<int64_t>(box->Trunc(), 500))));
+    // A party's voucher mostly of a little, which the invoice it settles still owes.
+    if (invoiceType && !adjustment && d.Chance(40)) amount = "1";
+    const std::string remark = adjustment && d.Chance(85) ? "corrected" : "";
     const size_t slash = amount.find('/');
-    const Currency moved = slash == std::string::npos ? Qty(amount)
-                                                      : Qty(amount.substr(0, slash)) - Qty(amount.substr(slash + 1));
+    const Currency moved =
+        slash == std::string::npos ? Qty(amount) : Qty(amount.substr(0, slash)) - Qty(amount.substr(slash + 1));
     int32_t invoice = 0, cust = 0;
     if (invoiceType) {
-        const db::RecordSet rs = shop.Db().Query(
-            std::string("Select Trans_ID, ") + (invoiceType == 7 ? "Cust_id" : "Vendor_id") +
-                " From Trans_a Where Trans_type = ? And Deleted = 0 Order By Store_id, Trans_ID",
-            {invoiceType});
+        const db::RecordSet rs =
+            shop.Db().Query(std::string("Select Trans_ID, ") + (invoiceType == 7 ? "Cust_id" : "Vendor_id") +
+                                " From Trans_a Where Trans_type = ? And Deleted = 0 Order By Store_id, Trans_ID",
+                            {invoiceType});
         if (rs.Empty()) {
             out.text = std::string(what) + ": no invoice yet";
             return out;
@@ -937,11 +983,14 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     const std::vector<int>& listed = v.Form().Kind().PayModes;
     const bool cash = mode == 0 || std::find(listed.begin(), listed.end(), mode) == listed.end();
     v.StartNew();
-    v.Fill(date, cust, invoice, amount, mode);
+    v.Fill(date, cust, invoice, amount, mode, remark);
     const int32_t number = v.Post();
     TakeMessages(s.Ui(), out);
     out.accepted = number > 0;
-    out.text = std::string(what) + " " + amount + (mode == 1 ? " by cheque" : mode == 2 ? " by card" : "") +
+    out.text = std::string(what) + " " + amount +
+               (mode == 1   ? " by cheque"
+                : mode == 2 ? " by card"
+                            : "") +
                (cash && mode != 0 ? " (not listed)" : "") +
                (party ? " on invoice " + std::to_string(invoice) + " of " + std::to_string(cust) : "") + " dated " +
                std::to_string(date) + (out.accepted ? "" : " refused");
@@ -973,7 +1022,7 @@ TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TCashDeposit>(shop, a, d, "deposits", 0, VoucherMove(a, false, 3));
 }
 TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, VoucherMove(a, false, 4));
+    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, VoucherMove(a, false, 4), false, &shop.Model().money.cashBox);
 }
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7, VoucherMove(a, false, 0));
@@ -988,7 +1037,8 @@ TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till", 0, VoucherMove(a, true, 3));
 }
 TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0, VoucherMove(a, true, 4));
+    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0, VoucherMove(a, true, 4), false,
+                                     &shop.Model().money.tills[a.spec->till]);
 }
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5, VoucherMove(a, false, 5));
@@ -1086,6 +1136,8 @@ const std::vector<TOperation>& Table() {
         {{"adjust", 4, {0, 1}}, StockAdjustment},
         {{"sales-offer", 3, {0, 1}}, SalesOffer},
         {{"offer-conversion", 2, {0, 1}}, OfferConversion},
+        {{"offer-across-batches", 1, {0, 1}}, OfferAcrossBatches},
+        {{"converted-invoice-delete", 2, {0, 1}}, ConvertedInvoiceDelete},
         {{"booking-change", 5, {0, 1}}, BookingChange},
         {{"purchase-order", 3, {4, 0}}, PurchaseOrder},
         {{"order-conversion", 2, {4, 0}}, OrderConversion},
@@ -1138,8 +1190,176 @@ const std::vector<TOperation>& Table() {
         {{"web-item-page", 1, {6}}, WebItemPage},
         // Invoices after goods came back against them: repriced, which the shop refuses.
         {{"reprice-returned-invoice", 1, {0, 1}}, RepriceReturnedInvoice},
+        // Inputs at the edges of the rules, the answer decided by the model.
+        {{"edge-issue", 2, {0, 1}}, EdgeIssue},
+        {{"edge-sale", 3, {0, 1}}, EdgeSale},
+        {{"edge-purchase-paid", 1, {4}}, EdgePurchasePaid},
+        {{"edge-cash-draw", 1, {0}}, EdgeCashDraw},
+        {{"edge-till-draw", 1, {2, 3}}, EdgeTillDraw},
     };
     return table;
+}
+
+// What an operation needs the shop to hold before it has anything to do, and the operation
+// that brings it: while the shop lacks it, the step runs that one first (by the same user
+// when he may), so that no kind is drawn again and again to find nothing to work on and be
+// refused for it. The steps stay as drawn: what runs first is decided from the model as it
+// stands, so a day replays alike.
+struct TNeed {
+    const char* kind;
+    const char* first;
+    std::function<bool(TShop&, const TActor&)> met;
+};
+
+using TMet = std::function<bool(TShop&, const TActor&)>;
+
+Currency HeldByAny(const std::map<int32_t, std::map<int32_t, Currency>>& byCustodian) {
+    Currency most;
+    for (const auto& [custodian, days] : byCustodian) {
+        Currency held;
+        for (const auto& [date, moved] : days) held += moved;
+        most = std::max(most, held);
+    }
+    return most;
+}
+// The model holds something of what the predicate asks.
+TMet Holds(std::function<bool(const TModel&, const TActor&)> test) {
+    return [test](TShop& shop, const TActor& a) { return test(shop.Model(), a); };
+}
+// Whether the actor's store holds a whole unit of any of the items.
+TMet StoreHolds(std::vector<std::string> items) {
+    return Holds([items](const TModel& m, const TActor& a) {
+        for (const std::string& item : items)
+            if (m.Stock(a.spec->store, item) >= Currency(1)) return true;
+        return false;
+    });
+}
+// Whether the query, given the actor's store and till, lists anything.
+TMet Lists(std::string sql) {
+    return [sql](TShop& shop, const TActor& a) {
+        return !shop.Db().Query(sql, {a.spec->store, a.spec->till}).Empty();
+    };
+}
+// Whether an asset is available of at least that many pieces.
+TMet AnAsset(Currency pieces) {
+    return Holds([pieces](const TModel& m, const TActor&) {
+        for (const auto& [id, asset] : m.assets)
+            if (asset.status == 0 && asset.qty >= pieces) return true;
+        return false;
+    });
+}
+const std::string kDocuments = "Select 1 From Trans_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0 ";
+
+const std::vector<TNeed>& Needs() {
+    static const std::vector<TNeed> needs{
+        // The custody desk: money in the box, with a custodian, cheques and card slips.
+        {"custody-cheque-draw", "custody-collect-by-cheque", Holds([](const TModel& m, const TActor&) {
+             return HeldOn(m.custodyChequesByDate, DrawnDates().back()) >= Currency(1) ||
+                    HeldOn(m.custodyCardsByDate, DrawnDates().back()) >= Currency(1);
+         })},
+        {"custody-collect-by-cheque", "custody-outlay",
+         Holds([](const TModel& m, const TActor&) { return HeldByAny(m.custodianByDate) >= Currency(1); })},
+        {"custody-collect", "custody-outlay",
+         Holds([](const TModel& m, const TActor&) { return HeldByAny(m.custodianByDate) >= Currency(1); })},
+        {"custody-adjustment-delete", "custody-adjustment", Holds([](const TModel& m, const TActor&) {
+             for (const auto& [key, v] : m.custodyVouchers)
+                 if (key.first == 2 && v.live) return true;
+             return false;
+         })},
+        {"custody-outlay", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-expense-outlay", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-outlay-of-box", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-draw", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-expense-draw", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        // Boxes with money in them.
+        {"till-draw", "till-deposit", Holds([](const TModel& m, const TActor& a) {
+             const auto at = m.money.tills.find(a.spec->till);
+             return at != m.money.tills.end() && at->second >= Currency(1);
+         })},
+        {"edge-till-draw", "till-deposit", Holds([](const TModel& m, const TActor& a) {
+             const auto at = m.money.tills.find(a.spec->till);
+             return at != m.money.tills.end() && at->second >= Currency(1);
+         })},
+        {"edge-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
+        // Goods in the store to issue, sell and count.
+        {"edge-issue", "receive", StoreHolds({"A1", "A2", "A4", "A6"})},
+        {"edge-sale", "receive", StoreHolds({"A1", "A6"})},
+        {"sale-on-terms", "receive", StoreHolds({"A1", "A4"})},
+        {"kit-sale", "receive", StoreHolds({"A1", "A2"})},
+        {"till-discount", "receive", StoreHolds({"A1", "A4"})},
+        {"transfer", "receive", StoreHolds({"A1", "A2", "A4"})},
+        // Documents to change, return, convert or pay.
+        {"receive-change", "receive", Lists(kDocuments + "And Trans_type = 1")},
+        {"issue-change", "issue", Lists(kDocuments + "And Trans_type = 2")},
+        {"transfer-change", "transfer", Lists(kDocuments + "And Trans_type = 4")},
+        {"sales-invoice-change", "sales-invoice", Lists(kDocuments + "And Trans_type = 7 And Cust_id > 0")},
+        {"sales-return", "sale-on-terms", Lists(kDocuments + "And Trans_type = 7")},
+        {"sales-return-change", "sales-return", Lists(kDocuments + "And Trans_type = 8")},
+        {"purchase-return", "purchase-invoice", Lists("Select 1 From Trans_a Where Deleted = 0 And Trans_type = 5 And "
+                                                      "Store_id = 1 And ? >= 0 And ? >= 0")},
+        {"purchase-return-change", "purchase-return", Lists(kDocuments + "And Trans_type = 6")},
+        {"return-on-terms", "sale-on-terms", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [key, line] : m.soldLines)
+                 if (std::get<0>(key) == a.spec->store && line.returned < line.qty) return true;
+             return false;
+         })},
+        {"return-change", "return-on-terms", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [key, made] : m.returnsMade)
+                 if (key.first == a.spec->store) return true;
+             return false;
+         })},
+        {"reprice-returned-invoice", "return-on-terms",
+         Lists("Select 1 From Trans_a a Join Trans_a r On r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID And "
+               "r.Trans_type = 8 And r.Deleted = 0 Where a.Trans_type = 7 And a.Deleted = 0 And a.Cust_id > 0 And "
+               "a.Store_id = ? And ? >= 0")},
+        {"booking-change", "booking", Lists(kDocuments + "And Trans_type = 9")},
+        {"offer-conversion", "sales-offer",
+         Lists("Select 1 From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0")},
+        {"order-conversion", "purchase-order",
+         Lists("Select 1 From Purchase_a Where Deleted = 0 And Posted = 0 And Trans_Type = 1 And Store_id = ? And ? >= 0")},
+        {"offer-deleted-collection", "vendor-offer",
+         Lists("Select 1 From Purchase_Offers_a a Where a.Deleted = 0 And a.Posted = 0 And ? >= 0 And ? >= 0 And "
+               "Exists (Select 1 From Purchase_Offers_b b Where b.Trans_id = a.Trans_id)")},
+        {"till-return", "till-sale",
+         Lists("Select 1 From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 And Store_id = ? And "
+               "Cashier_id = ?")},
+        {"till-return-at-list-price", "till-sale-at-list-price", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [key, line] : m.tillSold)
+                 if (std::get<1>(key) == a.spec->till && line.returned < line.qty) return true;
+             return false;
+         })},
+        {"pack-sale", "pack-unit-change",
+         Holds([](const TModel& m, const TActor&) { return m.pack.factor > Currency(); })},
+        // The fixed assets: one to work on, one checked out.
+        {"asset-check-out", "asset-entry", AnAsset(Currency(1))},
+        {"asset-move", "asset-entry", AnAsset(Currency(1))},
+        {"asset-removal", "asset-entry", AnAsset(Currency(2))},
+        {"asset-sale", "asset-entry", AnAsset(Currency(1))},
+        {"asset-check-in", "asset-check-out", Holds([](const TModel& m, const TActor&) {
+             for (const auto& [id, asset] : m.assets)
+                 if (asset.status == 1) return true;
+             return false;
+         })},
+        {"race-convert-booking", "booking", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [number, b] : m.bookings)
+                 if (b.store == a.spec->store && b.holds) return true;
+             for (const auto& [key, order] : m.webOrders)
+                 if (key.first == a.spec->store && order.holds) return true;
+             return false;
+         })},
+        {"offer-to-order", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And ? "
+                                                 ">= 0 And ? >= 0")},
+        {"offer-collection", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And "
+                                                   "? >= 0 And ? >= 0")},
+        // The web shop's goods to order, and its orders to cancel and deliver.
+        {"web-order", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"web-tax-change", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"web-cancel", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
+                                          "And Cust_id = 15 And ? >= 0 And ? >= 0")},
+        {"web-delivery", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
+                                            "And Cust_id = 15 And ? >= 0 And ? >= 0")},
+    };
+    return needs;
 }
 
 }  // namespace
@@ -1193,15 +1413,70 @@ const std::vector<TOperationSpec>& Operations() {
     return specs;
 }
 
-TOutcome RunOperation(TShop& shop, const TStep& step) {
+namespace {
+
+const TOperation& OperationOf(const std::string& kind) {
     for (const TOperation& op : Table())
-        if (step.kind == op.spec.kind) {
-            TDraw draw(step);
-            TOutcome out = op.run(shop, shop.Actor(step.actor), draw);
-            FoldKits(shop.Model());
-            return out;
+        if (kind == op.spec.kind) return op;
+    throw std::invalid_argument("no operation " + kind);
+}
+
+TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& draw, int depth);
+
+// An operation run to bring what the drawn one needs, within its step: what it moves of the
+// stock and of the money lies in the months of its own dates, apart from what the drawn one
+// moves afterwards (as RunSteps dates a step's).
+TOutcome RunBrought(TShop& shop, const std::string& kind, int actor, TDraw& draw, int depth) {
+    TModel& m = shop.Model();
+    const auto stockBefore = m.stock;
+    const auto stockDatedBefore = std::exchange(m.stockDatedThisStep, {});
+    const int32_t stockDateBefore = std::exchange(m.stockDate, 0);
+    const TMoneyModel moneyBefore = m.money, datedBefore = std::exchange(m.datedThisStep, {});
+    const int32_t stepDateBefore = std::exchange(m.stepDate, 0);
+    TOutcome brought = RunWithNeeds(shop, kind, actor, draw, depth);
+    DateTheStock(m, stockBefore, brought.documentDate);
+    for (const auto& [k, v] : stockDatedBefore) m.stockDatedThisStep[k] += v;
+    m.stockDate = stockDateBefore;
+    // DateTheRest dates what the operation moved beyond what it dated itself; all of it then
+    // counts as dated for the rest of the step.
+    if (!DateTheRest(m, moneyBefore))
+        throw std::runtime_error(kind + " moved money on no date the model knows");
+    m.datedThisStep = datedBefore;
+    AddMoney(m.datedThisStep, m.money, 1);
+    AddMoney(m.datedThisStep, moneyBefore, -1);
+    m.stepDate = stepDateBefore;
+    return brought;
+}
+
+// The operation of the kind by the actor (or one who may do it), what it needs brought first.
+TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& draw, int depth) {
+    const TOperation& op = OperationOf(kind);
+    std::string first;
+    for (const TNeed& need : Needs())
+        if (kind == need.kind && depth < 4 && !need.met(shop, shop.Actor(actor))) {
+            const TOperation& bring = OperationOf(need.first);
+            const auto& may = bring.spec.actors;
+            const int by = std::find(may.begin(), may.end(), actor) != may.end() ? actor : may.front();
+            const TOutcome brought = RunBrought(shop, need.first, by, draw, depth + 1);
+            first = brought.text + (brought.accepted ? "" : " (not taken)") + "; then ";
         }
-    throw std::invalid_argument("no operation " + step.kind);
+    // The money model follows what the operation itself changed of the invoices' money.
+    const bool invoices = MakesInvoices(kind);
+    const auto invoicesBefore = invoices ? InvoiceMoneyByMonth(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
+    TOutcome out = op.run(shop, shop.Actor(actor), draw);
+    if (invoices)
+        FollowInvoiceMonths(shop.Model(), invoicesBefore, InvoiceMoneyByMonth(shop.Db()),
+                            shop.Actor(actor).session->Module().CashLedger->PurchaseAffectCashBox());
+    FoldKits(shop.Model());
+    out.text = first + (out.text.empty() ? kind : out.text);
+    return out;
+}
+
+}  // namespace
+
+TOutcome RunOperation(TShop& shop, const TStep& step) {
+    TDraw draw(step);
+    return RunWithNeeds(shop, step.kind, step.actor, draw, 0);
 }
 
 }  // namespace tallyra::simulation

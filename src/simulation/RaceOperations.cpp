@@ -60,11 +60,23 @@ TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d) {
     TActor& other = shop.Actor(&a == &shop.Actor(0) ? 4 : 0);
     const int32_t store = a.spec->store;
     // The store's bookings that still hold their stock: the clerks' and the web orders.
+    // The booking's screen gives the invoice the booking's number for its book number, which
+    // no other invoice may carry: mostly a booking whose number none carries yet.
+    const bool freeBook = d.Chance(70);
     std::vector<int32_t> open;
-    for (const auto& [number, b] : shop.Model().bookings)
-        if (b.store == store && b.holds) open.push_back(number);
-    for (const auto& [key, order] : shop.Model().webOrders)
-        if (key.first == store && order.holds) open.push_back(key.second);
+    const auto add = [&](int32_t number, bool any) {
+        if (any || !freeBook || shop.Db()
+                             .Query("Select 1 From Trans_a Where Trans_type = 7 And Book_Id = ?", {double(number)})
+                             .Empty())
+            open.push_back(number);
+    };
+    for (bool any : {false, true}) {
+        if (!open.empty()) break;
+        for (const auto& [number, b] : shop.Model().bookings)
+            if (b.store == store && b.holds) add(number, any);
+        for (const auto& [key, order] : shop.Model().webOrders)
+            if (key.first == store && order.holds) add(key.second, any);
+    }
     out.text = "converts a booking of store " + std::to_string(store) + " with " + other.spec->name + " at once";
     if (open.empty() || other.spec->store != store) {
         out.text += ": none open";
@@ -104,6 +116,7 @@ TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d) {
     if (made > 0) {
         // The invoice takes what the booking held.
         out.accepted = true;
+        NoteBookingConverted(shop, store, number);
         if (auto b = shop.Model().bookings.find(number); b != shop.Model().bookings.end() && b->second.store == store)
             b->second.holds = false;
         if (auto o = shop.Model().webOrders.find({store, number}); o != shop.Model().webOrders.end())
@@ -131,7 +144,8 @@ TOutcome RaceEditInvoice(TShop& shop, TActor& a, TDraw& d) {
         // Invoices that may still be edited: nothing paid on them, nothing returned of them.
         "Select a.Trans_ID From Trans_a a Where a.Store_id = ? And a.Trans_type = 7 And a.Deleted = 0 And "
         "Coalesce(a.Posted, 0) = 0 And Coalesce(a.Amount, 0) = 0 And Not Exists (Select 1 From Trans_a r Where "
-        "r.Trans_type = 8 And r.Deleted = 0 And r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID) Order By a.Trans_ID",
+        "r.Trans_type = 8 And r.Deleted = 0 And r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID) Order By "
+        "a.Trans_ID",
         {store});
     out.text = "edits a sales invoice of store " + std::to_string(store) + " with " + other.spec->name + " at once";
     if (rs.Empty() || other.spec->store != store) {

@@ -1,11 +1,17 @@
-// The sales offers and the bookings after their first save: offers typed and converted into
-// invoices on the offer posting list; bookings taken through their delivery states by the
-// state buttons, the state box or its clearing, cancelled, deleted, their line changed, and
-// converted from their own screen or the bookings' posting list. The model follows what
-// each store holds and what each booking still reserves.
+// The sales offers and the bookings after their first save: offers typed (kits and cartons
+// among their lines) and converted into invoices on the offer posting list, an item kept by
+// batches offered in cartons across its batches; bookings taken through their delivery
+// states by the state buttons, the state box or its clearing, cancelled, deleted, their line
+// changed, and converted from their own screen or the bookings' posting list; an invoice
+// made from either deleted, its source then open for conversion again. The model follows
+// what each store holds, what each booking still reserves and which invoice each source
+// became, and decides by its own reckoning whether the store holds what an offer asks.
+#include "inventory/Stock_In.h"
 #include "sales/Book_Edit.h"
 #include "sales/BookingStates.h"
 #include "sales/Offer_Edit.h"
+#include "sales/SalesConversion.h"
+#include "sales/Sales_Invoice.h"
 #include "sales/Sales_Post.h"
 #include "sales/Sales_Post_2.h"
 #include "simulation/ShopWorld.h"
@@ -24,8 +30,7 @@ int64_t Invoices(db::Connection& db) {
 // What the offer's lines ask of each item in base units: what its conversion must issue.
 TItems OfferNeeds(db::Connection& db, int32_t offer) {
     TItems needs;
-    const db::RecordSet rs =
-        db.Query("Select Item_id, Unit_id, Qty From Offers_b Where Trans_id = ?", {offer});
+    const db::RecordSet rs = db.Query("Select Item_id, Unit_id, Qty From Offers_b Where Trans_id = ?", {offer});
     for (size_t r = 0; r < rs.RowCount(); ++r) {
         const std::string item = rs.Value(r, 0).AsString();
         needs[item] += rs.Value(r, 2).AsCurrency() * UnitFactor(db, item, rs.Value(r, 1).AsInt());
@@ -33,16 +38,70 @@ TItems OfferNeeds(db::Connection& db, int32_t offer) {
     return needs;
 }
 
-// The offer converted on the offer posting list (a book number now and then); the model
-// issues what its lines asked for when the shop made the invoice.
+int32_t LastInvoice(db::Connection& db) {
+    const Variant v = db.Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 7");
+    return v.IsNothing() ? 0 : v.AsInt();
+}
+
+// Whether the store holds what the offer asks, by the model's own reckoning: each item's
+// base units (a kit's by its recipe) against what the model says the store holds, whichever
+// batches hold it.
+bool ModelCovers(const TModel& m, int32_t store, const TItems& needs) {
+    TItems parts;
+    for (const auto& [item, qty] : needs) {
+        const auto kit = m.kits.find(item);
+        for (const auto& [part, base] : Moved(item, qty, kit == m.kits.end() ? TRecipe{} : kit->second))
+            parts[part] += base;
+    }
+    for (const auto& [item, qty] : parts)
+        if (qty > m.Stock(store, item)) return false;
+    return true;
+}
+
+// What an invoice's lines took of each item in base units: each line's units as the shop
+// wrote them, times its unit's factor.
+TItems InvoiceTook(db::Connection& db, int32_t store, int32_t invoice) {
+    TItems took;
+    const db::RecordSet rs = db.Query(
+        "Select Item_id, Unit_id, Qty From Trans_b Where Store_id = ? And Trans_type = 7 And Trans_id = ? And "
+        "Deleted = 0",
+        {store, invoice});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const std::string item = rs.Value(r, 0).AsString();
+        took[item] += rs.Value(r, 2).AsCurrency() * UnitFactor(db, item, rs.Value(r, 1).AsInt());
+    }
+    return took;
+}
+
+bool StockRefusal(const std::vector<std::string>& messages) {
+    const TBiText text = StockNotEnoughText();
+    for (const std::string& m : messages)
+        if (m == text.english || m == text.arabic) return true;
+    return false;
+}
+
+std::string ItemsText(const TItems& items) {
+    std::string text;
+    for (const auto& [item, qty] : items) text += (text.empty() ? "" : " ") + qty.ToString() + " " + item;
+    return text.empty() ? "nothing" : text;
+}
+
+// The offer converted on the offer posting list (a book number now and then). The model
+// says beforehand whether the store holds what its lines ask (kits by their recipes, an
+// item's batches together): an offer the store covers is never refused for its stock, nor
+// one it does not cover converted. The invoice's lines carry what the lines asked, in base
+// units; the model issues that and notes the invoice.
 void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out) {
     TUiTester& ui = a.session->Ui();
     db::Connection& db = shop.Db();
+    TModel& m = shop.Model();
     auto& list = a.session->Open<TSalesPost>();
     list.OpenList();
     const int32_t store = db.Scalar("Select Store_id From Offers_a Where Trans_id = ?", {offer}).AsInt();
     const TItems needs = OfferNeeds(db, offer);
+    const bool covers = ModelCovers(m, store, needs);
     const int64_t before = Invoices(db);
+    const size_t seen = out.messages.size();
     const std::string book = d.Chance(30) ? d.Of(std::vector<std::string>{"12", "12", "abc", "-1"}) : "";
     const bool listed = PostListed(ui, list.List, list.btnPost, offer, book, store, out);
     const bool converted = Invoices(db) > before;
@@ -50,12 +109,23 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
                 (!listed     ? " not listed"
                  : converted ? " converted"
                              : " conversion refused");
-    if (converted) {
-        out.accepted = true;
-        shop.Model().raisesDebt = true;
-        for (const auto& [item, qty] : needs) shop.Model().stock[{store, item}] -= qty;
-    }
     CloseIfShown(ui, list, out.messages);
+    if (converted && !covers)
+        m.termBreaches.push_back(out.text + " though the store holds less than " + ItemsText(needs));
+    if (!converted && covers &&
+        StockRefusal(std::vector<std::string>(out.messages.begin() + std::ptrdiff_t(seen), out.messages.end())))
+        m.soundRefused.push_back(out.text + " for its stock, though the store holds " + ItemsText(needs));
+    if (!converted) return;
+    out.accepted = true;
+    m.raisesDebt = true;
+    // The invoice is dated the day it is made, whatever the offer's date.
+    m.stockDate = ModelToday();
+    const int32_t invoice = LastInvoice(db);
+    if (const TItems took = InvoiceTook(db, store, invoice); took != needs)
+        m.termBreaches.push_back(out.text + ": invoice " + std::to_string(invoice) + " should take " +
+                                 ItemsText(needs) + ", its lines take " + ItemsText(took));
+    for (const auto& [item, qty] : needs) m.stock[{store, item}] -= qty;
+    m.converted[{store, invoice}] = {false, offer, needs};
 }
 
 // A quote line: the item, its unit set as the unit picker sets it, the quantity and at times
@@ -84,9 +154,28 @@ TBookingModel* Booked(TShop& shop, int32_t number) {
 
 // A booking turned into an invoice: what it reserved is sold, its stock stays gone.
 void Converted(TShop& shop, int32_t store, int32_t number) {
+    NoteBookingConverted(shop, store, number);
     if (TBookingModel* b = Booked(shop, number)) b->holds = false;
     if (auto o = shop.Model().webOrders.find({store, number}); o != shop.Model().webOrders.end())
         o->second.holds = false;
+}
+
+// The bookings' posting list converts the booking, with a book number now and then.
+void ConvertBookingOnList(TShop& shop, TActor& a, TDraw& d, int32_t store, int32_t number, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    db::Connection& db = shop.Db();
+    auto& list = a.session->Open<TSalesPost2>();
+    list.OpenList();
+    const int64_t before = Invoices(db);
+    const std::string book = d.Chance(30) ? d.Of(std::vector<std::string>{"12", "abc"}) : "";
+    const bool listed = PostListed(ui, list.List, list.btnPost, number, book, store, out);
+    const bool converted = Invoices(db) > before;
+    out.text += !listed ? ": not listed" : converted ? ": converted on the list" : ": conversion refused";
+    if (converted) {
+        out.accepted = shop.Model().raisesDebt = true;
+        Converted(shop, store, number);
+    }
+    CloseIfShown(ui, list, out.messages);
 }
 
 // The booking gives what it reserved back to its store (cancelled or deleted).
@@ -134,13 +223,24 @@ TOutcome SalesOffer(TShop& shop, TActor& a, TDraw& d) {
         return out;
     const int32_t offer = f.CurrentNumber();
     const int lines = 1 + d.Below(2);
+    // A kit now and then (A5 is not sold), beside the items in pieces, cartons and boxes.
+    static const std::vector<TItemChoice> kits{{"A3", 1, 1}, {"A3", 1, 1}, {"A5", 1, 1}};
     for (int l = 0; l < lines; ++l) {
-        const TItemChoice& i = d.Of(ItemChoices());
+        const TItemChoice& i = d.Chance(25) ? d.Of(kits) : d.Of(ItemChoices());
         const std::string& qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
         const bool taken = SaveQuoteLine(ui, shop.Db(), f, i, qty, price, "Offers_b", out);
         out.text += " " + Describe(i, qty) + (price.empty() ? "" : " at " + price) + (taken ? "" : " refused") + ";";
         out.accepted = out.accepted || taken;
+        // A kit on a line: its recipe stays what the line names.
+        if (taken && shop.Model().kits.count(i.item)) {
+            const int32_t store = StoreOf(f);
+            const int32_t row =
+                shop.Db()
+                    .Scalar("Select Max(Row_id) From Offers_b Where Store_id = ? And Trans_id = ?", {store, offer})
+                    .AsInt();
+            shop.Model().kitLines[i.item].push_back({"Offers_b", store, -1, offer, row});
+        }
     }
     Leave(ui, f, out);
     if (out.accepted && d.Chance(40)) ConvertOffer(shop, a, d, offer, out);
@@ -180,19 +280,7 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
     }
     const int action = d.Below(7);
     if (action == 6) {
-        // The bookings' posting list, with a book number now and then.
-        auto& list = s.Open<TSalesPost2>();
-        list.OpenList();
-        const int64_t before = Invoices(db);
-        const std::string book = d.Chance(30) ? d.Of(std::vector<std::string>{"12", "abc"}) : "";
-        const bool listed = PostListed(ui, list.List, list.btnPost, number, book, store, out);
-        const bool converted = Invoices(db) > before;
-        out.text += !listed ? ": not listed" : converted ? ": converted on the list" : ": conversion refused";
-        if (converted) {
-            out.accepted = shop.Model().raisesDebt = true;
-            Converted(shop, store, number);
-        }
-        CloseIfShown(ui, list, out.messages);
+        ConvertBookingOnList(shop, a, d, store, number, out);
         return out;
     }
     auto& f = s.Open<TBookEdit>();
@@ -298,6 +386,167 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
     // cancellation does.
     if (out.accepted) FollowOrder(shop, store, number);
     Leave(ui, f, out);
+    return out;
+}
+
+namespace {
+
+// A web order's invoice charges each item what the cart showed her when she ordered: its
+// pieces at the price and the tax a piece she saw, by the model's own arithmetic, whatever
+// the item's VAT flag.
+void CheckWebOrderCharged(TShop& shop, const TWebOrderModel& order, int32_t store, int32_t number, int32_t invoice) {
+    TModel& m = shop.Model();
+    TItems price, tax;
+    const db::RecordSet rs = shop.Db().Query(
+        "Select Item_id, Qty, Price, TaxAmount From Trans_b Where Store_id = ? And Trans_type = 7 And Trans_id = ? "
+        "And Deleted = 0",
+        {store, invoice});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const Currency qty = rs.Value(r, 1).AsCurrency();
+        price[rs.Value(r, 0).AsString()] += Product(qty, rs.Value(r, 2).AsCurrency());
+        tax[rs.Value(r, 0).AsString()] +=
+            Product(qty, rs.Value(r, 3).IsNothing() ? Currency() : Currency::FromDouble(rs.Value(r, 3).AsFloat()));
+    }
+    for (const auto& [item, qty] : order.lines) {
+        const auto shown = order.shown.find(item);
+        if (shown == order.shown.end()) continue;
+        const Currency wantPrice = Product(qty, shown->second.first), wantTax = Product(qty, shown->second.second);
+        if (price[item] != wantPrice || tax[item] != wantTax)
+            m.termBreaches.push_back("web order " + std::to_string(number) + " of store " + std::to_string(store) +
+                                     " became invoice " + std::to_string(invoice) + " charging " + item + " " +
+                                     price[item].ToString() + " + tax " + tax[item].ToString() + ", the cart showed " +
+                                     wantPrice.ToString() + " + tax " + wantTax.ToString());
+    }
+}
+
+}  // namespace
+
+void NoteBookingConverted(TShop& shop, int32_t store, int32_t number) {
+    TModel& m = shop.Model();
+    TItems held;
+    const int32_t invoice = LastInvoice(shop.Db());
+    if (const auto b = m.bookings.find(number); b != m.bookings.end() && b->second.store == store && b->second.holds)
+        held[b->second.item] += b->second.qty;
+    if (const auto o = m.webOrders.find({store, number}); o != m.webOrders.end() && o->second.holds) {
+        for (const auto& [item, qty] : o->second.lines) held[item] += qty;
+        CheckWebOrderCharged(shop, o->second, store, number, invoice);
+    }
+    m.converted[{store, invoice}] = {true, number, held};
+}
+
+void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice) {
+    TModel& m = shop.Model();
+    const auto at = m.converted.find({store, invoice});
+    if (at == m.converted.end()) return;
+    const TConvertedModel made = at->second;
+    m.converted.erase(at);
+    if (!made.booking) return;
+    // The booking reserves again what it held before it became the invoice.
+    if (const auto b = m.bookings.find(made.source); b != m.bookings.end() && b->second.store == store) {
+        m.stock[{store, b->second.item}] -= b->second.qty;
+        b->second.holds = true;
+    }
+    if (const auto o = m.webOrders.find({store, made.source}); o != m.webOrders.end()) {
+        for (const auto& [item, qty] : o->second.lines) m.stock[{store, item}] -= qty;
+        o->second.holds = true;
+    }
+}
+
+// A7 received into two batches on the receiving voucher (a few pieces each), then an offer
+// of it, mostly in cartons of 12, converted on the offer posting list: a carton the batches
+// hold only together converts, in pieces from each.
+TOutcome OfferAcrossBatches(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    auto& s = *a.session;
+    TUiTester& ui = s.Ui();
+    db::Connection& db = shop.Db();
+    auto& in = s.Open<TStockIn>();
+    out.text = std::string("receives ") + kDatedItem + " by batches:";
+    if (!SaveNewHeader(ui, in, out, nullptr)) return out;
+    const int32_t store = StoreOf(in);
+    for (int l = 0; l < 2; ++l) {
+        const std::string qty = d.Of(std::vector<std::string>{"4", "6", "7", "11"});
+        const std::string batch = std::to_string(1 + d.Below(3));
+        const std::string expiry = d.Of(std::vector<std::string>{"31/01/2027", "30/06/2027", "31/12/2027"});
+        const TLineSaved line = SaveNewLine(ui, db, in, {kDatedItem, 1, 1}, qty, out, [&] {
+            TypeCell(ui, in, "Batch_id", batch);
+            TypeCell(ui, in, "Exp_date", expiry);
+        });
+        out.text += " " + qty + " in batch " + batch + " to " + expiry + (line.taken ? ";" : " refused;");
+        if (line.taken) {
+            out.accepted = true;
+            shop.Model().stock[{store, kDatedItem}] += Qty(qty);
+        }
+    }
+    Leave(ui, in, out);
+    auto& f = s.Open<TOfferEdit>();
+    out.text += " offers to C3:";
+    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xCust_Code, "C3"); })) return out;
+    const int32_t offer = f.CurrentNumber();
+    const TItemChoice i = d.Chance(70) ? TItemChoice{kDatedItem, 2, 12} : TItemChoice{kDatedItem, 1, 1};
+    const std::string qty = d.Of(std::vector<std::string>{"1", "1", "2", "13"});
+    const bool taken = SaveQuoteLine(ui, db, f, i, qty, "", "Offers_b", out);
+    out.text += " " + Describe(i, qty) + (taken ? "" : " refused") + ";";
+    Leave(ui, f, out);
+    if (taken) ConvertOffer(shop, a, d, offer, out);
+    return out;
+}
+
+// One of the invoices the model saw an offer or a booking become, in the actor's store,
+// deleted on the credit invoices' screen. Once deleted, its goods are back and the source
+// holds again what it held before (a booking reserves again); the source is listed for
+// conversion again, and now and then converted anew.
+TOutcome ConvertedInvoiceDelete(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    TUiTester& ui = a.session->Ui();
+    std::vector<std::pair<int32_t, int32_t>> made;
+    for (const auto& [key, c] : m.converted)
+        if (key.first == a.spec->store) made.push_back(key);
+    out.text = "deletes an invoice made from an offer or a booking";
+    if (made.empty()) {
+        out.text += ": none";
+        return out;
+    }
+    const auto [store, invoice] = d.Of(made);
+    const TConvertedModel source = m.converted.at({store, invoice});
+    const std::string what = std::string(source.booking ? "booking " : "offer ") + std::to_string(source.source);
+    out.text = "deletes invoice " + std::to_string(invoice) + " made from " + what;
+    auto& f = OpenOnNumber<TSalesInvoice>(a, invoice, out);
+    if (f.CurrentNumber() != invoice) {
+        out.text += ": not found";
+        Leave(ui, f, out);
+        return out;
+    }
+    ui.Click(f.btnDel);
+    TakeMessages(ui, out);
+    Leave(ui, f, out);
+    const bool deleted = db.Scalar("Select Deleted From Trans_a Where Store_id = ? And Trans_type = 7 And Trans_ID = ?",
+                                   {store, invoice})
+                             .AsBool();
+    out.text += deleted ? ": deleted" : ": deletion refused";
+    if (!deleted) return out;
+    out.accepted = true;
+    m.raisesDebt = true;
+    for (const auto& [item, qty] : source.took) m.stock[{store, item}] += qty;
+    SourceGivenBack(shop, store, invoice);
+    // Its source is listed for conversion again, and at times converted anew.
+    auto& list = source.booking ? static_cast<TSalesPostForm&>(a.session->Open<TSalesPost2>())
+                                : static_cast<TSalesPostForm&>(a.session->Open<TSalesPost>());
+    list.OpenList();
+    const bool listed = list.List.Locate("Trans_id", Variant(source.source)) >= 0;
+    CloseIfShown(ui, list, out.messages);
+    if (!listed) {
+        m.termBreaches.push_back(out.text + ", but " + what + " is not listed for conversion again");
+        return out;
+    }
+    if (!d.Chance(50)) return out;
+    out.text += ", then converts it again";
+    if (source.booking)
+        ConvertBookingOnList(shop, a, d, store, source.source, out);
+    else
+        ConvertOffer(shop, a, d, source.source, out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -28,12 +29,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    std::set<std::string> kinds{
-        // A web order carrying tax, converted into an invoice (a booking's conversion from
-        // its screen or the posting list): the invoice's lines drop the tax while its header
-        // and the customer's debit keep it. Only this step books web orders with tax.
-        "web-tax-change",
-    };
+    std::set<std::string> kinds{};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -60,6 +56,24 @@ TEST_P(ShopSimulation, SeededDayTwoStaysSound) { ExpectSeededDaySound(GetParam()
 TEST_P(ShopSimulation, SeededDayThreeStaysSound) { ExpectSeededDaySound(GetParam(), 3); }
 TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(), 4); }
 
+// Every kind the simulator draws is taken by the shop in a fair share of its draws: one it
+// nearly always refuses tests that refusal and none of what it would have done. A day drawing
+// each kind in turn, eight times over, the checks after its last step: no kind is taken in
+// fewer than one in ten of its draws. A failure prints each kind's draws and takings; the
+// kind below the floor needs its inputs drawn from what the shop holds, or what it works on
+// brought first (the needs in Operations.cpp).
+TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
+    TDrawOptions options{KnownFaults()};
+    options.evenly = true;
+    options.checkLastOnly = true;
+    int kinds = 0;
+    for (const TOperationSpec& op : Operations()) kinds += options.Allows(op.kind) ? 1 : 0;
+    const int rounds = 8;
+    const TSimulation sim = Simulate(GetParam(), 1, kinds * rounds, options, false);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    EXPECT_EQ(BelowFloor(sim.stats, kAcceptanceFloor, rounds), std::vector<std::string>{}) << AcceptanceTable(sim.stats);
+}
+
 // The faults seeds found, each replayed by the steps it shrank to: every audit and check
 // holds after each step, and the last step is taken or refused as the mend decided.
 struct TFoundFault {
@@ -75,41 +89,63 @@ const std::vector<TFoundFault>& FoundFaults() {
         // back-dated draw is refused.
         {"a back-dated till draw leaves no later month below zero",
          {
-            {"till-deposit", 2, {2721121800u, 3817634900u, 619990149u, 2060383664u, 254860702u, 1650056232u, 2484997292u, 1460672093u}},
-            {"till-draw", 2, {2517517039u, 2040997184u, 567845651u, 2234016221u, 1055442528u, 3525884298u, 110242830u, 1706630855u}},
-            {"till-draw", 2, {2089744985u, 911821902u, 3554531127u, 3539553868u, 2785401103u, 3655625756u, 4128929312u, 2500259493u}},
+             {"till-deposit",
+              2,
+              {2721121800u, 3817634900u, 619990149u, 2060383664u, 254860702u, 1650056232u, 2484997292u, 1460672093u}},
+             {"till-draw",
+              2,
+              {2517517039u, 2040997184u, 567845651u, 2234016221u, 1055442528u, 3525884298u, 110242830u, 1706630855u}},
+             {"till-draw",
+              2,
+              {2089744985u, 911821902u, 3554531127u, 3539553868u, 2785401103u, 3655625756u, 4128929312u, 2500259493u}},
          },
          TFoundFault::Refused,
          2},
         // Seed 107: a customer's receipt lowered after his sales took him past his limit.
         {"a lowered receipt keeps the customer within his limit",
          {
-            {"receive", 4, {2345195018u, 1228236046u, 3093570699u, 2090842786u, 642700397u, 600816901u, 1942584370u, 4057700004u}},
-            {"sales-invoice", 0, {3004642775u, 1832308212u, 1965168964u, 1567403254u, 3689947443u, 758763017u, 117801885u, 2943932620u}},
-            {"receive", 1, {1585054295u, 1672045685u, 1694282639u, 431591796u, 1089690093u, 1041309306u, 2709912548u, 3810752752u}},
-            {"receive", 1, {509623577u, 2535695420u, 2531606170u, 269287066u, 196506980u, 3822523437u, 657045024u, 357682079u}},
-            {"sales-invoice", 1, {315224723u, 1154261729u, 3436679000u, 1986232876u, 1507716915u, 3874774287u, 2349483770u, 4224489770u}},
-            {"sales-invoice", 1, {2098298291u, 1840572035u, 723437669u, 1986522452u, 2845116916u, 653125244u, 3728044356u, 3928690383u}},
-            {"voucher-edit", 4, {2332085162u, 2559085264u, 662651250u, 17806097u, 3688638749u, 3179369237u, 3077136841u, 4114865030u}},
+             {"receive",
+              4,
+              {2345195018u, 1228236046u, 3093570699u, 2090842786u, 642700397u, 600816901u, 1942584370u, 4057700004u}},
+             {"sales-invoice",
+              0,
+              {3004642775u, 1832308212u, 1965168964u, 1567403254u, 3689947443u, 758763017u, 117801885u, 2943932620u}},
+             {"receive",
+              1,
+              {1585054295u, 1672045685u, 1694282639u, 431591796u, 1089690093u, 1041309306u, 2709912548u, 3810752752u}},
+             {"receive",
+              1,
+              {509623577u, 2535695420u, 2531606170u, 269287066u, 196506980u, 3822523437u, 657045024u, 357682079u}},
+             {"sales-invoice",
+              1,
+              {315224723u, 1154261729u, 3436679000u, 1986232876u, 1507716915u, 3874774287u, 2349483770u, 4224489770u}},
+             {"sales-invoice",
+              1,
+              {2098298291u, 1840572035u, 723437669u, 1986522452u, 2845116916u, 653125244u, 3728044356u, 3928690383u}},
+             {"voucher-edit",
+              4,
+              {2332085162u, 2559085264u, 662651250u, 17806097u, 3688638749u, 3179369237u, 3077136841u, 4114865030u}},
          },
          TFoundFault::Refused},
         // Seed 5: a custody deposit of 3.3333 sent to a box of whole units. The box keeps
         // nothing of it; the clerk is told "Incorrect number." and nothing is saved.
         {"a custody deposit of fractions is refused with a message",
          {
-            {"custody-deposit", 5, {2830938123u, 2446290501u, 2705900172u, 2004717357u, 102549938u, 3096634001u, 1517610793u, 3866959458u}},
+             {"custody-deposit",
+              5,
+              {2830938123u, 2446290501u, 2705900172u, 2004717357u, 102549938u, 3096634001u, 1517610793u, 3866959458u}},
          },
          TFoundFault::Refused},
         // Seed 21: two removals from one asset periods apart. The second re-plans from the
-        // value the first left, and the asset audit reads the rows between them from that value.
+        // value the first left, and the asset audit reads the rows between them from that
+        // value; the model figures both re-plans itself. (The steps that once showed it were
+        // drawn again when the removals came to be drawn on the asset's own days.)
         {"removals periods apart keep the schedule audited",
          {
-            {"asset-entry", 5, {1365684584u, 3224967726u, 1912340001u, 3620212119u, 2291475398u, 1651139910u, 4169582011u, 2915905930u}},
-            {"asset-entry", 5, {3033855312u, 3920418442u, 1855263400u, 3740030817u, 4180765008u, 2544325759u, 441671737u, 1785502879u}},
-            {"asset-entry", 5, {478840397u, 17625879u, 3232487362u, 1910080184u, 1046422651u, 3134651003u, 1191408632u, 2434262681u}},
-            {"asset-entry", 5, {2332003728u, 3435258508u, 3442627170u, 564212390u, 1116808577u, 2826482336u, 2250197880u, 420244920u}},
-            {"asset-removal", 5, {3260327266u, 2977714504u, 1481104184u, 2340355993u, 3460316683u, 3884111146u, 201833231u, 2659841508u}},
-            {"asset-removal", 5, {444768117u, 950100205u, 2651670218u, 2494720991u, 536172461u, 1059065500u, 1311421015u, 3856140340u}},
+            {"asset-entry", 5, {3150861975u, 1625698166u, 4204757934u, 3685878061u, 2343056496u, 519807300u, 702641360u, 2987100972u}},
+            {"asset-entry", 5, {2801581819u, 4242783768u, 1763461795u, 2996643360u, 3907241188u, 1824022262u, 1800806214u, 3467597962u}},
+            {"asset-removal", 5, {3986416317u, 3809961154u, 2569773157u, 1595100485u, 610874449u, 4055638909u, 3390761900u, 2382600474u}},
+            {"asset-removal", 5, {4184900268u, 308369034u, 3616486922u, 3122093456u, 4207468950u, 143794204u, 2183534495u, 4189784743u}},
          },
          TFoundFault::Taken},
         // Seed 78: 0.0001 collected into the custody box, then a draw of 130 when the box
@@ -117,20 +153,48 @@ const std::vector<TFoundFault>& FoundFaults() {
         // it, so the draw empties that day's box; the model had drawn 130 alone.
         {"a custody draw of the whole part of the box empties it",
          {
-            {"custody-deposit", 5, {29509901u, 2292756095u, 2034358460u, 2400592213u, 3143536745u, 1184983042u, 868822292u, 3350932669u}},
-            {"custody-deposit", 5, {356935339u, 1831608414u, 2152511571u, 3957676010u, 3673702277u, 288603066u, 2408689905u, 1028185671u}},
-            {"custody-deposit", 5, {3082520092u, 2332021674u, 2490541844u, 1614020504u, 2762120316u, 3003713097u, 58165368u, 4129242491u}},
-            {"custody-deposit", 5, {3159551230u, 2617508163u, 196909371u, 1283934920u, 4190337297u, 2581953773u, 29745986u, 3070164304u}},
-            {"custody-outlay", 5, {1201393918u, 4224518004u, 3045704996u, 2838666973u, 2545746405u, 1657695448u, 297304315u, 1135197765u}},
-            {"custody-outlay", 5, {2230470852u, 2207087892u, 4260796989u, 3511094867u, 1159398073u, 2965003627u, 1236336253u, 2844070896u}},
-            {"custody-deposit", 5, {4250932993u, 4160508518u, 2086288611u, 4229083760u, 1944892817u, 1489132993u, 518998574u, 993308678u}},
-            {"custody-draw", 5, {3194005071u, 2355581363u, 3214163731u, 1923991529u, 1553035037u, 3511671924u, 1969863727u, 174288097u}},
-            {"custody-outlay", 5, {2277574864u, 1965922461u, 1835761033u, 3778147618u, 3051966849u, 3574402925u, 1690142331u, 4023650290u}},
-            {"custody-collect", 5, {2448506040u, 229593373u, 1835605813u, 1187541471u, 855521380u, 45678074u, 4194204910u, 1923360355u}},
-            {"custody-deposit", 5, {1102330051u, 3950814204u, 1455703453u, 1509411374u, 247387070u, 2724897122u, 1369771417u, 3914644086u}},
-            {"custody-draw", 5, {188547933u, 3690100188u, 2649157345u, 2589783624u, 3499610394u, 3952704140u, 1490809458u, 3641717677u}},
-            {"custody-deposit", 5, {3121759951u, 1739192694u, 2265646763u, 1065072440u, 2794834049u, 3014728985u, 1705393407u, 2221089921u}},
-            {"custody-draw", 5, {501265234u, 4154194150u, 180989615u, 907743220u, 3419301546u, 80063803u, 1229283216u, 676715463u}},
+             {"custody-deposit",
+              5,
+              {29509901u, 2292756095u, 2034358460u, 2400592213u, 3143536745u, 1184983042u, 868822292u, 3350932669u}},
+             {"custody-deposit",
+              5,
+              {356935339u, 1831608414u, 2152511571u, 3957676010u, 3673702277u, 288603066u, 2408689905u, 1028185671u}},
+             {"custody-deposit",
+              5,
+              {3082520092u, 2332021674u, 2490541844u, 1614020504u, 2762120316u, 3003713097u, 58165368u, 4129242491u}},
+             {"custody-deposit",
+              5,
+              {3159551230u, 2617508163u, 196909371u, 1283934920u, 4190337297u, 2581953773u, 29745986u, 3070164304u}},
+             {"custody-outlay",
+              5,
+              {1201393918u, 4224518004u, 3045704996u, 2838666973u, 2545746405u, 1657695448u, 297304315u, 1135197765u}},
+             {"custody-outlay",
+              5,
+              {2230470852u, 2207087892u, 4260796989u, 3511094867u, 1159398073u, 2965003627u, 1236336253u, 2844070896u}},
+             {"custody-deposit",
+              5,
+              {4250932993u, 4160508518u, 2086288611u, 4229083760u, 1944892817u, 1489132993u, 518998574u, 993308678u}},
+             {"custody-draw",
+              5,
+              {3194005071u, 2355581363u, 3214163731u, 1923991529u, 1553035037u, 3511671924u, 1969863727u, 174288097u}},
+             {"custody-outlay",
+              5,
+              {2277574864u, 1965922461u, 1835761033u, 3778147618u, 3051966849u, 3574402925u, 1690142331u, 4023650290u}},
+             {"custody-collect",
+              5,
+              {2448506040u, 229593373u, 1835605813u, 1187541471u, 855521380u, 45678074u, 4194204910u, 1923360355u}},
+             {"custody-deposit",
+              5,
+              {1102330051u, 3950814204u, 1455703453u, 1509411374u, 247387070u, 2724897122u, 1369771417u, 3914644086u}},
+             {"custody-draw",
+              5,
+              {188547933u, 3690100188u, 2649157345u, 2589783624u, 3499610394u, 3952704140u, 1490809458u, 3641717677u}},
+             {"custody-deposit",
+              5,
+              {3121759951u, 1739192694u, 2265646763u, 1065072440u, 2794834049u, 3014728985u, 1705393407u, 2221089921u}},
+             {"custody-draw",
+              5,
+              {501265234u, 4154194150u, 180989615u, 907743220u, 3419301546u, 80063803u, 1229283216u, 676715463u}},
          },
          TFoundFault::Taken},
         // Seed 5: a vendor outlay typed on its screen (not picked) on an invoice; the invoice's
@@ -139,9 +203,15 @@ const std::vector<TFoundFault>& FoundFaults() {
         // a message (the step's line names the date it tried).
         {"a vendor outlay typed on its screen freezes its invoice",
          {
-            {"purchase-invoice", 0, {4172370048u, 2407678586u, 3158352189u, 1426472092u, 675255402u, 3777435086u, 2412707133u, 2827545018u}},
-            {"vendor-outlay", 4, {3491571688u, 3623762958u, 2330435274u, 3774227503u, 1582864178u, 3455194257u, 2504834112u, 2752737736u}},
-            {"purchase-invoice-change", 4, {131447924u, 3901905629u, 3679160408u, 94591276u, 4075564071u, 793459671u, 1568864378u, 1865326968u}},
+             {"purchase-invoice",
+              0,
+              {4172370048u, 2407678586u, 3158352189u, 1426472092u, 675255402u, 3777435086u, 2412707133u, 2827545018u}},
+             {"vendor-outlay",
+              4,
+              {3491571688u, 3623762958u, 2330435274u, 3774227503u, 1582864178u, 3455194257u, 2504834112u, 2752737736u}},
+             {"purchase-invoice-change",
+              4,
+              {131447924u, 3901905629u, 3679160408u, 94591276u, 4075564071u, 793459671u, 1568864378u, 1865326968u}},
          },
          TFoundFault::Taken},
         // Seeds 6 and 7: two clerks with the unpaid list open pay the same invoice's due, one
@@ -255,7 +325,28 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
         {"custody-ledger-months",
          {"Insert Into cCust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
           "Trans_credits, End_debits, End_credits) Values (7, 2025, 1, 0, 0, 30, 0, 30, 0)"}},
+        // A double declining balance asset stored with straight-line periods.
+        {"asset-schedules",
+         {"Insert Into Assets (Asset_id, Asset_name, Location_id, Qty, Value_start, Value_salvage, Life_count, "
+          "Life_unit, Dep_method, Dep_percent, Dep_date, Status_id, Locked) Values (1, 'Van', 1, 1, 1000, 0, 3, 3, 2, "
+          "0, 20250101, 0, 0)",
+          "Insert Into Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val, Posted) Values (1, 1, "
+          "20260101, 333.3333, 333.3333, 666.6667, 0), (1, 2, 20270101, 333.3333, 666.6666, 333.3334, 0), (1, 3, "
+          "20280101, 333.3334, 1000, 0, 0)"}},
+        // Goods the model received in January booked in February.
+        {"stock-months",
+         {"Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+          "Values (1, 'A2', 2025, 2, 0, 4, 0, 4)"}},
+        // An invoice moved to February whose line kept its January date.
+        {"line-dates",
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) Values (1, 1, 96, 20250201, 0)",
+          "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
+          "Qty_in, Qty_out, Deleted) Values (1, 1, 96, 1, 20250101, 'A2', 1, 1, 4, 4, 0, 0)"}},
     };
+    model.assets[1] = SavedAsset({.qty = Currency(1), .start = Currency(1000), .salvage = Currency(), .percent = {},
+                                  .life = 3, .unit = 3, .method = 2, .purchase = 20250101, .depDate = 20250101},
+                                 nullptr);
+    model.stockMonths[{1, "A2", 202501}] = Currency(4);
     model.raisesDebt = true;
     model.adaptations[{1, 1}] = {"A1", Currency(2), Currency()};
     model.rulesBroken.push_back("an outlay of 0.5 was taken from a box holding 0.5");
@@ -343,8 +434,15 @@ TEST_P(ShopSimulation, EveryReportCheckCatchesItsRuleBroken) {
 // each kind was taken by the shop at least once.
 TEST_P(ShopSimulation, WebOrdersAndRacesStaySound) {
     TDrawOptions options;
-    const std::set<std::string> kept{"receive", "booking", "web-order", "web-cancel", "web-delivery", "race-web-order",
-                                     "race-convert-booking", "race-last-units", "till-sale"};
+    const std::set<std::string> kept{"receive",
+                                     "booking",
+                                     "web-order",
+                                     "web-cancel",
+                                     "web-delivery",
+                                     "race-web-order",
+                                     "race-convert-booking",
+                                     "race-last-units",
+                                     "till-sale"};
     for (const TOperationSpec& op : Operations())
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
     const TSimulation sim = Simulate(GetParam(), 11, 70, options);
@@ -366,13 +464,37 @@ TEST_P(ShopSimulation, WebOrdersAcrossTaxChangesStaySound) {
     for (const std::string& kind : kept) EXPECT_GT(sim.stats.taken.count(kind), 0u) << kind << " never taken";
 }
 
+// Offers of kits and cartons (A7's across its batches) converted, and invoices made from
+// offers and bookings deleted, their sources then converted anew: every check holds, and the
+// day draws each of these at least once.
+TEST_P(ShopSimulation, ConversionsAndTheirDeletionsStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{
+        "receive",        "sales-offer",          "offer-conversion",         "booking",
+        "booking-change", "offer-across-batches", "converted-invoice-delete", "sales-invoice-change"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 11, 90, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    EXPECT_TRUE(drawn({" A3", " converted"})) << "no kit converted";
+    EXPECT_TRUE(drawn({"A7 (unit 2 of 12)", " converted"})) << "no carton converted across batches";
+    EXPECT_TRUE(drawn({"deletes invoice", ": deleted, then converts it again"})) << "no source converted anew";
+}
+
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue
 // that follows a receipt of the same actor, so two steps remain.
 TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {
     const TFailsAt failsAt = [](const std::vector<TStep>& steps) -> std::optional<size_t> {
         for (size_t i = 0; i < steps.size(); ++i)
             for (size_t j = 0; j < i; ++j)
-                if (steps[i].kind == "issue" && steps[j].kind == "receive" && steps[i].actor == steps[j].actor) return i;
+                if (steps[i].kind == "issue" && steps[j].kind == "receive" && steps[i].actor == steps[j].actor)
+                    return i;
         return std::nullopt;
     };
     // The first day that draws such a pair: which seed does depends on the table's weights.
@@ -405,3 +527,4 @@ TEST(ShopSimulationShrink, TheReportListsTheShrunkStepsAndATestCase) {
 }
 
 TALLYRA_DB_ENGINES(ShopSimulation);
+

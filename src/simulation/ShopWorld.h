@@ -26,7 +26,7 @@ class TCustodyVoucherForm;
 class TMasterLayOut;
 class TItemEdit;
 class TListPickerForm;
-}
+}  // namespace tallyra
 
 namespace tallyra::simulation {
 
@@ -38,11 +38,22 @@ struct TBookingModel {
     bool holds = true;
 };
 
+// An invoice the simulator saw an offer or a booking become: its source, and what the
+// invoice took from the store by item in base units (a kit by its own code), as the model
+// reckoned it from what the users typed on the source.
+struct TConvertedModel {
+    bool booking = false;
+    int32_t source = 0;
+    std::map<std::string, Currency> took;
+};
+
 // A web order the customer made: the base units it booked of each item, and whether it
 // should still hold them.
 struct TWebOrderModel {
     int32_t store = 1;
     std::map<std::string, Currency> lines;
+    // Each item's price and tax a piece, as the cart showed them when she ordered.
+    std::map<std::string, std::pair<Currency, Currency>> shown;
     bool holds = true;
 };
 
@@ -89,7 +100,8 @@ struct TChargedKind {
 // Purchase invoices, sales invoices and till sales, and their returns.
 const std::vector<TChargedKind>& ChargedKinds();
 // The live documents of the kind by (store, number, terminal); lines of an item without VAT
-// that carry tax join `breaches` when given.
+// that carry tax join `breaches` when given, but for a sales invoice's line whose offer or
+// booking booked that tax (a web order taxes every item).
 std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, const TChargedKind& k,
                                                            std::vector<std::string>* breaches);
 
@@ -153,14 +165,20 @@ struct TReturnMade {
 struct TPackModel {
     Currency factor;
     std::vector<std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>> lines;
+    Currency box;  // the factor of A4's box unit, which no document takes (0 while it has none)
 };
-// The item and unit the users give that pack.
+// An item kept by batches and expiry dates, in pieces and cartons of 12, that only the
+// offers across batches use (see SalesOperations.cpp); the web shop does not show it.
+inline constexpr const char* kDatedItem = "A7";
+
+// The item and unit the users give that pack, and the box unit beside it.
 inline constexpr const char* kPackItem = "A4";
-inline constexpr int kPackUnit = 2;
+inline constexpr int kPackUnit = 2, kBoxUnit = 3;
 
 // The parts of a kit and how many of each one kit takes.
 using TRecipe = std::map<std::string, Currency>;
-// A document line the simulator put an item on, by line table, store, type, number and row.
+// A document line the simulator put an item on, by line table, store, type (-1 for a table
+// of one kind of document), number and row.
 using TLineRef = std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>;
 // Whether any of the lines is still stored (another user may have deleted it since: the one
 // thing here the model cannot know).
@@ -183,9 +201,8 @@ struct TModel;
 Currency WebPrice(TModel& m, const std::string& item);
 Currency WebTaxOf(const TModel& m, Currency price);
 
-// The sales tax percent of the simulated shop and whether an item carries it: the
+// Whether an item carries the sales tax (at the shop's percent, TModel::webTax): the
 // simulator's own knowledge of the world it seeded.
-inline constexpr int kSalesTaxPercent = 10;
 bool TaxedItem(const std::string& item);
 
 // A custody voucher as its user typed it (see CustodyDeskOperations.cpp): its kind and
@@ -215,10 +232,59 @@ struct TDayVoucher {
     bool live = true;
 };
 
+// A fixed asset as the model keeps it (AssetModel.cpp): its fields as the asset screen's
+// save keeps what the clerk typed, its state as the asset screens left it, the removals
+// stored against it, and the depreciation schedule the model figures itself.
+struct TAssetRowModel {
+    int n = 0;
+    int32_t date = 0;
+    Currency amount, total, value;
+    bool operator==(const TAssetRowModel&) const = default;
+};
+struct TAssetModel {
+    Currency qty, start, salvage, percent;
+    int life = 1, unit = 3, method = 0;
+    int32_t depDate = 0;  // the day the periods count from
+    int status = 0;       // 0 available, 1 checked out, 2 sold, 3 scrapped
+    bool locked = false;
+    int32_t lastRemoval = 0;                         // the latest removal's date, confirmed or not
+    std::vector<std::pair<int, Currency>> removals;  // confirmed re-plans: position, quantity
+    std::vector<TAssetRowModel> rows;
+};
+// The asset screen's fields as its boxes hold them when the clerk saves.
+struct TAssetTyped {
+    Currency qty, start, salvage, percent;
+    int life = 1, unit = 3, method = 0;
+    int32_t purchase = 0, depDate = 0;
+};
+// Why the asset screen must refuse to save those fields, or nothing.
+std::optional<std::string> AssetRefusal(const TAssetTyped& t);
+// The asset the save makes of them (an existing one's state kept), its schedule planned.
+TAssetModel SavedAsset(const TAssetTyped& t, const TAssetModel* was);
+// Why a removal of `removed` pieces dated `date` must be refused, or nothing; a confirmed
+// removal taken: the asset's quantity, salvage value, lock and schedule after it.
+std::optional<std::string> RemovalRefusal(const TAssetModel& a, Currency removed, int32_t date);
+void Remove(TAssetModel& a, Currency removed, int32_t date);
+// The date one life unit (day, week, month, year) later; a day past a shorter month's end
+// is clipped to it. And today, by the model's own clock.
+int32_t NextPeriod(int32_t date, int unit);
+int32_t ModelToday();
+// The date that many days later (earlier when negative).
+int32_t AddDays(int32_t date, int days);
+std::vector<std::string> AssetSchedules(db::Connection& db, const TModel& model);
+
 struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
     std::map<std::pair<int32_t, std::string>, Currency> stock;
+    // The same moved month by month (store, item, yyyymm): each movement in the month of
+    // its document's header date. An operation names the date of the document it moved
+    // stock in (stockDate; none: today's, the date a new document takes), or moves stock of
+    // several dates itself (MoveStockOn), as a re-dated document moves its lines' stock from
+    // its old month into its new one.
+    std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockMonths;
+    int32_t stockDate = 0;
+    std::map<std::pair<int32_t, std::string>, Currency> stockDatedThisStep;
     // The money the users moved: every operation moves it by what its user did, never by
     // what the engine holds.
     TMoneyModel money;
@@ -233,6 +299,8 @@ struct TModel {
     }
     // The bookings made, by number.
     std::map<int32_t, TBookingModel> bookings;
+    // The live invoices made from offers and bookings, by store and number.
+    std::map<std::pair<int32_t, int32_t>, TConvertedModel> converted;
     // What the web customer put into her cart and has not ordered yet, item by item in
     // pieces: the first "add to cart" one (none when the store held none), each further one
     // one more while the stock the store held when the line was made covers it; a quantity
@@ -242,8 +310,8 @@ struct TModel {
     };
     std::map<std::string, TCartLine> cart;
     // The sales tax the shop's shared settings hold, in percent, as the clerks last saved it:
-    // what the web shop's pages, its cart and its orders add to a price. The seeding leaves
-    // it at none.
+    // what the web shop's pages, its cart and its orders add to a price, and what a credit
+    // invoice's new line takes. The seeding leaves it at none.
     Currency webTax;
     // The web orders made, by store and number.
     std::map<std::pair<int32_t, int32_t>, TWebOrderModel> webOrders;
@@ -288,6 +356,8 @@ struct TModel {
     // The names visitors registered, and how many registrations the shop kept from them.
     std::set<std::string> registered;
     int registrationsKept = 0;
+    // The fixed assets the custody clerk entered, by number (see AssetModel.cpp).
+    std::map<int32_t, TAssetModel> assets;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -319,7 +389,8 @@ struct TModel {
     std::map<std::pair<int32_t, int32_t>, TDayVoucher> dayVouchers;
     std::set<int32_t> dayBookDays;
     // Each kit's recipe as the seeding and the users on the item's screen set it, and the
-    // lines the simulator put a kit on: while one is stored, the recipe stays what they took.
+    // lines the simulator put a kit on (an offer's too): while one is stored, the recipe
+    // stays what they took.
     std::map<std::string, TRecipe> kits = SeededKits();
     std::map<std::string, std::vector<TLineRef>> kitLines;
     // The price of each item's unit as the seeding and the users on the item's screen set it:
@@ -345,6 +416,14 @@ struct TModel {
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, Currency> returnPrices;
     std::map<std::tuple<int32_t, int32_t, int32_t>, Currency> tillSaleLeft;
 };
+// Base units of an item (a kit's parts by its recipe) moved in a store by a document
+// dated `date`: the stock and its month.
+void MoveStockOn(TModel& model, int32_t store, const std::string& item, Currency qty, int32_t date);
+// What the step moved of the stock beyond what its operation dated itself goes into the
+// month of stockDate, else of the new document it saved, else today's; `before` is the
+// stock ahead of the step.
+void DateTheStock(TModel& model, const std::map<std::pair<int32_t, std::string>, Currency>& before,
+                  int32_t documentDate);
 // A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
 // back on a screen that knows no recipe) moved into its parts by the model's recipe.
 void FoldKits(TModel& model);
@@ -385,7 +464,8 @@ std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t num
 std::map<int32_t, Currency> TillRefunds(TShop& shop, bool before);
 
 // The master rows of the shop's stores, parties and items with their units (A1 in pieces,
-// cartons of 12 and boxes of 6, the others in pieces), as every installation of it starts.
+// cartons of 12 and boxes of 6, A7 kept by batches in pieces and cartons of 12, the others
+// in pieces), as every installation of it starts.
 void SeedShopItems(db::Connection& db);
 
 // The documents and lines each store holds, in every store-keyed document table there is.
@@ -427,6 +507,9 @@ struct TOutcome {
     std::string text;
     bool accepted = false;
     std::vector<std::string> messages;  // every message box the user met
+    // The header date of the new document the step saved (SaveNewHeader): the month its
+    // stock lies in, unless the operation dated its stock itself (0: today's).
+    int32_t documentDate = 0;
 };
 
 class TShop {
@@ -476,6 +559,11 @@ private:
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
 TOutcome RunOperation(TShop& shop, const TStep& step);
 
+// The shop's answer to a step whose answer the model decides, set against the model's: a
+// step no rule refuses (`refuse` empty) must be taken, one a rule refuses (`refuse` says
+// which) must not be; a disagreement either way is noted for the checks.
+void JudgeAnswer(TModel& m, const std::string& what, bool taken, const std::optional<std::string>& refuse,
+                 const TOutcome& out);
 // Every open box answered with its first button; their texts join the messages.
 void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
 // Days around month and year ends, the dates operations draw.
@@ -570,6 +658,9 @@ bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::str
 // False when the list does not hold the number.
 bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& post, int32_t number,
                 const std::string& book, int32_t store, TOutcome& out);
+// A picker with nothing to offer says so first and opens afterwards, empty: left with
+// Escape, as the user leaves it, when it is shown.
+void LeaveEmptyPicker(ui::TUiTester& ui, const std::string& picker, TOutcome& out);
 // A new return on its screen: the sale's number typed into its box, "Add" on the lines, the
 // sale's line of that row chosen in the picker; false when the picker does not offer it.
 bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
@@ -642,6 +733,8 @@ TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
 // An outlay of all the custody box holds on the day, fraction and all: only its whole units
 // may go.
 TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d);
+// What a custodian holds of the custody money, by the model's books.
+Currency CustodianHolds(const TModel& m, int32_t custodian);
 // A custody voucher's date picked with its form's calendar button, in the Hijri calendar
 // when asked (CustodyDeskOperations.cpp).
 void PickVoucherDate(ui::TUiTester& ui, TCustodyVoucherForm& f, int32_t date, bool hijri);
@@ -673,6 +766,18 @@ TOutcome StockAdjustment(TShop& shop, TActor& a, TDraw& d);
 TOutcome SalesOffer(TShop& shop, TActor& a, TDraw& d);
 TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d);
 TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d);
+// A7 received into two batches, then offered in cartons or pieces and converted: the
+// store's batches together decide. An invoice made from an offer or a booking deleted, its
+// source then listed for conversion again (and at times converted anew).
+TOutcome OfferAcrossBatches(TShop& shop, TActor& a, TDraw& d);
+TOutcome ConvertedInvoiceDelete(TShop& shop, TActor& a, TDraw& d);
+// The booking (store, number) the model follows just became the newest invoice: noted with
+// what it held (call before its holds are cleared).
+void NoteBookingConverted(TShop& shop, int32_t store, int32_t number);
+// The invoice (store, number) made from a source was deleted: the model's source holds its
+// stock again as it did before (a booking or a web order reserves again; an offer holds
+// nothing), and the invoice is no longer followed.
+void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice);
 // The purchasing chain before the invoice (PurchasingOperations.cpp).
 TOutcome PurchaseOrder(TShop& shop, TActor& a, TDraw& d);
 TOutcome OrderConversion(TShop& shop, TActor& a, TDraw& d);
@@ -742,5 +847,13 @@ TOutcome RacePayUnpaid(TShop& shop, TActor& a, TDraw& d);
 // A credit sales invoice with goods given back against it repriced, which the shop must
 // refuse (ReturnedInvoiceOperations.cpp).
 TOutcome RepriceReturnedInvoice(TShop& shop, TActor& a, TDraw& d);
+// Inputs at the edges of the shop's rules, the answer decided by the model
+// (BoundaryOperations.cpp): the stock issued or sold, the credit limit, an invoice's paid
+// amount, the cash box and a till's box drawn.
+TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgeCashDraw(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgeTillDraw(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/db/SqlText.h"
+#include "platform/db/sqlite/SqliteCaseFunctions.h"
 #include "platform/db/sqlite/SqliteDateFunctions.h"
 #include "platform/rtl/Text.h"
 
@@ -175,6 +176,7 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
     try {
         // Report SQL calls the server's date functions; here they are the program's own.
         if (!RegisterSqliteDateFunctions(db_)) FailHere("date functions");
+        if (!RegisterSqliteCaseFunctions(db_)) FailHere("lower and upper");
         ExecuteDirect("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
     } catch (...) {
         sqlite3_close(db_);
