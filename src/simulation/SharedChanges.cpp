@@ -83,42 +83,26 @@ struct TChoosingForm {
     std::function<TDocumentForm&(TActor&, const std::string& code, TOutcome&)> open;
 };
 
+// The new document's screen of that kind, the party's code typed into its box.
 template <class F>
-F& OpenNew(TActor& a, TOutcome& out) {
-    TUiTester& ui = a.session->Ui();
-    F& f = a.session->Open<F>();
-    TakeMessages(ui, out);
-    if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
-    TakeMessages(ui, out);
-    return f;
+std::function<TDocumentForm&(TActor&, const std::string&, TOutcome&)> TypedInto(ui::TUniEdit F::*box) {
+    return [box](TActor& a, const std::string& code, TOutcome& out) -> TDocumentForm& {
+        TUiTester& ui = a.session->Ui();
+        F& f = a.session->Open<F>();
+        TakeMessages(ui, out);
+        if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
+        TakeMessages(ui, out);
+        Type(ui, f.*box, code);
+        return f;
+    };
 }
 
 const std::vector<TChoosingForm>& ChoosingForms() {
     static const std::vector<TChoosingForm> forms{
-        {"a credit sales invoice", &kCustomer, "Trans_a",
-         [](TActor& a, const std::string& code, TOutcome& out) -> TDocumentForm& {
-             auto& f = OpenNew<TSalesInvoice>(a, out);
-             Type(a.session->Ui(), f.xCust_Code, code);
-             return f;
-         }},
-        {"a sales offer", &kCustomer, "Offers_a",
-         [](TActor& a, const std::string& code, TOutcome& out) -> TDocumentForm& {
-             auto& f = OpenNew<TOfferEdit>(a, out);
-             Type(a.session->Ui(), f.xCust_Code, code);
-             return f;
-         }},
-        {"a booking", &kCustomer, "Trans_a",
-         [](TActor& a, const std::string& code, TOutcome& out) -> TDocumentForm& {
-             auto& f = OpenNew<TBookEdit>(a, out);
-             Type(a.session->Ui(), f.xCust_Code, code);
-             return f;
-         }},
-        {"a purchase invoice", &kVendor, "Trans_a",
-         [](TActor& a, const std::string& code, TOutcome& out) -> TDocumentForm& {
-             auto& f = OpenNew<TPurchaseInvoice>(a, out);
-             Type(a.session->Ui(), f.xVendor_code, code);
-             return f;
-         }},
+        {"a credit sales invoice", &kCustomer, "Trans_a", TypedInto<TSalesInvoice>(&TSalesInvoice::xCust_Code)},
+        {"a sales offer", &kCustomer, "Offers_a", TypedInto<TOfferEdit>(&TOfferEdit::xCust_Code)},
+        {"a booking", &kCustomer, "Trans_a", TypedInto<TBookEdit>(&TBookEdit::xCust_Code)},
+        {"a purchase invoice", &kVendor, "Trans_a", TypedInto<TPurchaseInvoice>(&TPurchaseInvoice::xVendor_code)},
     };
     return forms;
 }
