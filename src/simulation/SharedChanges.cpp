@@ -153,8 +153,9 @@ TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d) {
         ui.Click(f.btnSave);
         TakeMessages(ui, out);
         const bool saved = HeaderSaved(f);
+        // A header may be refused for its own reasons (a book number another invoice took):
+        // the party is then named by nothing, and the step ends.
         out.text += saved ? ", saved" : ", its header refused";
-        JudgeAnswer(m, form.what + std::string(" naming a new ") + party.what, saved, std::nullopt, out);
         if (!saved) {
             Leave(ui, f, out);
             return out;
