@@ -55,20 +55,29 @@ TChildNotes RunChild(const std::function<void(const std::function<void(const std
     TChildNotes notes;
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
+    // A program that neither ends nor writes for two minutes is stuck: it is killed, and said so.
+    bool stuck = false;
+    for (pollfd ready{fds[0], POLLIN, 0};;) {
+        const int polled = ::poll(&ready, 1, 120000);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) {
+            stuck = true;
+            ::kill(pid, SIGKILL);
             break;
         }
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         text.append(buffer, size_t(n));
     }
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    notes.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    notes.killed = !stuck && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) notes.lines.push_back(line);
+    if (stuck) notes.lines.push_back("stuck");
     if (!notes.killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         notes.lines.push_back("failed " + std::to_string(status));
     return notes;
