@@ -101,9 +101,9 @@ TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d) {
     static const std::vector<TItemChoice> items{{"A1", 1, 1}, {"A1", 2, 12}, {"A2", 1, 1}, {"A4", 1, 1}};
     const TItemChoice& i = d.Of(items);
     const std::string qty = d.Of(std::vector<std::string>{"1", "2", "5", "12"});
-    // The writing statements a line's save gives inside its units number a dozen or two;
-    // a kill past the last lets the save end.
-    const int killAt = 1 + d.Below(24);
+    // A received line's save gives four writing statements inside its unit (the store's row,
+    // the month's, the later months', the line's); a kill past the last lets the save end.
+    const int killAt = 1 + d.Below(6);
     out.text = "a second program receives " + Describe(i, qty) + ", killed at the " + std::to_string(killAt) +
                "th writing statement of a unit:";
     const TActorSpec& spec = *a.spec;
@@ -118,8 +118,10 @@ TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d) {
         note("header " + std::to_string(StoreOf(f)) + " " + std::to_string(f.CurrentNumber()) + " " +
              std::to_string(f.db1.FieldByName("Trans_date").AsInteger()));
         int seen = 0;
-        db::StatementWatch watch([&](db::Connection& c) {
-            if (c.InTransaction() && ++seen == killAt) ::raise(SIGKILL);
+        db::StatementWatch watch([&](db::Connection& c, std::string_view sql) {
+            if (!c.InTransaction() || ++seen != killAt) return;
+            note("at " + std::string(sql.substr(0, 40)));
+            ::raise(SIGKILL);
         });
         const TLineSaved line = SaveNewLine(ui, program.Conn().Db(), f, i, qty, inChild);
         note(std::string("line ") + (line.taken ? "taken " : "refused ") + std::to_string(line.factor));
@@ -152,7 +154,9 @@ TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d) {
     }
     if (notes.killed) {
         // Killed inside a unit: nothing of the line is kept.
-        out.text += ", killed while its line was saved";
+        std::string at;
+        Noted(notes, "at ", &at);
+        out.text += ", killed while its line was saved, before " + at + "...";
         const Variant kept = shop.Db().Scalar(
             "Select Count(*) From Trans_b Where Store_id = ? And Trans_type = 1 And Trans_ID = ?", {store, number});
         if (!kept.IsNothing() && kept.AsInt64() != 0)

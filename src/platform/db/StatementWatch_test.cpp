@@ -25,7 +25,7 @@ TEST_P(Watched, HearsThisThreadsWritesAsTheyAreGiven) {
     Conn().ExecuteDirect("CREATE TABLE Watched (Id INTEGER PRIMARY KEY, Qty INTEGER)");
     std::vector<bool> inUnit;
     {
-        StatementWatch watch([&](Connection& c) { inUnit.push_back(c.InTransaction()); });
+        StatementWatch watch([&](Connection& c, std::string_view) { inUnit.push_back(c.InTransaction()); });
         Conn().Execute("INSERT INTO Watched VALUES (?, ?)", {1, 5});
         Conn().Query("SELECT Qty FROM Watched");
         {
@@ -47,7 +47,7 @@ TEST_P(Watched, AUnitStoppedHalfwayLeavesNothing) {
     Conn().ExecuteDirect("CREATE TABLE Watched (Id INTEGER PRIMARY KEY, Qty INTEGER)");
     int seen = 0;
     try {
-        StatementWatch watch([&](Connection& c) {
+        StatementWatch watch([&](Connection& c, std::string_view) {
             if (c.InTransaction() && ++seen == 2) throw std::runtime_error("stopped");
         });
         TransactionGuard unit(Conn());

@@ -286,7 +286,7 @@ void SqliteConnection::Bind(sqlite3_stmt* stmt, const Params& params, std::strin
 }
 
 int64_t SqliteConnection::Execute(std::string_view sql, const Params& params) {
-    StatementWatch::Writing(*this);
+    StatementWatch::Writing(*this, sql);
     CountSent(1, 1);
     sqlite3_stmt* stmt = Prepare(sql).stmt;
     Bind(stmt, params, sql);
