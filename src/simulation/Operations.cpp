@@ -1204,6 +1204,12 @@ const std::vector<TOperation>& Table() {
         {{"edge-purchase-paid", 1, {4}}, EdgePurchasePaid},
         {{"edge-cash-draw", 1, {0}}, EdgeCashDraw},
         {{"edge-till-draw", 1, {2, 3}}, EdgeTillDraw},
+        // Another session's change under an open screen: a chosen row deleted, a shared
+        // setting or price saved.
+        {{"deleted-under-form", 2, {0, 1, 4}}, RowDeletedUnderForm},
+        {{"setting-changed-under-form", 2, {0, 1, 2, 3}}, SettingChangedUnderForm},
+        // A program killed in the middle of a unit of work.
+        {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
     };
     return table;
 }
@@ -1362,6 +1368,7 @@ const std::vector<TNeed>& Needs() {
         // The web shop's goods to order, and its orders to cancel and deliver.
         {"web-order", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"web-tax-change", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"setting-changed-under-form", "receive", StoreHolds({"A1", "A4"})},
         {"web-cancel", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
                                           "And Cust_id = 15 And ? >= 0 And ? >= 0")},
         {"web-delivery", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "

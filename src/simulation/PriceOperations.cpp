@@ -146,7 +146,9 @@ TOutcome Reprice(TShop& shop, TActor& a, TDraw& d) {
 // One or two lines typed at the till with their price left alone (the taxed item's tax now
 // and then typed per unit), paid in full in cash. A line is taken when the store holds its
 // units.
-TOutcome TillSaleAtListPrice(TShop& shop, TActor& a, TDraw& d) {
+TOutcome TillSaleAtListPrice(TShop& shop, TActor& a, TDraw& d) { return TillSellAtListPrice(shop, a, d, {}); }
+
+TOutcome TillSellAtListPrice(TShop& shop, TActor& a, TDraw& d, const std::function<void(TOutcome&)>& midway) {
     TOutcome out;
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
@@ -155,6 +157,7 @@ TOutcome TillSaleAtListPrice(TShop& shop, TActor& a, TDraw& d) {
     TakeMessages(ui, out);
     const int32_t store = StoreOf(f), till = a.spec->till;
     out.text = "sells at the list price at till " + std::to_string(till) + ":";
+    if (midway) midway(out);
     std::vector<TListLine> kept;
     const int lines = 1 + d.Below(2);
     for (int l = 0; l < lines; ++l) {

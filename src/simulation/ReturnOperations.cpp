@@ -151,7 +151,8 @@ int32_t DocumentDate(db::Connection& db, int type, int32_t store, int32_t number
 // whole units of the items given, the price the screen offers or one typed. A line is
 // refused only when the store lacks the units (of a kit, the parts) or the class's discount
 // of the price offered exceeds the price.
-TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemChoice>& items) {
+TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemChoice>& items,
+                     const std::function<void(TOutcome&)>& midway) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
     TModel& m = shop.Model();
@@ -161,6 +162,7 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xCust_id, std::to_string(kClassCustomer)); })) return out;
     m.raisesDebt = true;
     const int32_t store = StoreOf(f), number = f.CurrentNumber();
+    if (midway) midway(out);
     Currency charged;
     const int lines = 1 + d.Below(3);
     for (int l = 0; l < lines; ++l) {
@@ -221,6 +223,10 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
 }
 
 TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d) { return SellOnTerms(shop, a, d, TermItems()); }
+
+TOutcome SaleOnTermsWhile(TShop& shop, TActor& a, TDraw& d, const std::function<void(TOutcome&)>& midway) {
+    return SellOnTerms(shop, a, d, TermItems(), midway);
+}
 
 // One line sold on terms given back in the user's own store: one unit, two, what is left
 // of it, or one more than that. The return credits what the units were charged.

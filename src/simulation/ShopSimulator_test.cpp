@@ -466,6 +466,30 @@ TEST_P(ShopSimulation, WebOrdersAcrossTaxChangesStaySound) {
     for (const std::string& kind : kept) EXPECT_GT(sim.stats.taken.count(kind), 0u) << kind << " never taken";
 }
 
+// Other sessions under an open screen, and a program killed halfway through a save: a party
+// chosen on a new document deleted before the save (refused, nothing written) or after the
+// header named it (the deletion refused), the tax or a list price saved while a sale is open,
+// a receiving line's save killed inside its unit or left to end. Every check holds after each
+// step, and the day reaches each of these shapes.
+TEST_P(ShopSimulation, ChangesUnderOpenScreensAndKillsStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "sale-on-terms", "till-sale-at-list-price", "deleted-under-form",
+                                     "setting-changed-under-form", "kill-mid-save"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 8, 60, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::string& part) {
+        return std::any_of(sim.described.begin(), sim.described.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    for (const char* shape : {"deleted meanwhile by another user; then its save refused",
+                              "its deletion by another user refused", "% by another user meanwhile",
+                              " while ali reprices", "killed while its line was saved",
+                              "its line saved before the kill point"})
+        EXPECT_TRUE(drawn(shape)) << "never reached: " << shape;
+}
+
 // Offers of kits and cartons (A7's across its batches) converted, and invoices made from
 // offers and bookings deleted, their sources then converted anew: every check holds, and the
 // day draws each of these at least once.

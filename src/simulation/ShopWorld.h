@@ -693,8 +693,13 @@ Currency Free(const TModel& m, int32_t store, const std::string& item);
 // Sales on known terms and their returns, changed or deleted afterwards (ReturnOperations.cpp);
 // the check of what they found.
 TOutcome SaleOnTerms(TShop& shop, TActor& a, TDraw& d);
-// The same sale of the items given (a kit, a unit of a factor the users chose).
-TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemChoice>& items);
+// The same sale of the items given (a kit, a unit of a factor the users chose); midway runs
+// once the header is saved, before the first line (another session changing what the
+// lines take meanwhile).
+TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemChoice>& items,
+                     const std::function<void(TOutcome&)>& midway = {});
+// A sale on terms of its usual items, midway run once its header is saved.
+TOutcome SaleOnTermsWhile(TShop& shop, TActor& a, TDraw& d, const std::function<void(TOutcome&)>& midway);
 TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d);
 TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d);
 std::vector<std::string> SoldTerms(db::Connection& db, const TModel& model);
@@ -714,6 +719,8 @@ TOutcome PackSale(TShop& shop, TActor& a, TDraw& d);
 // price the cashier leaves alone, its tax as typed, and its return (PriceOperations.cpp).
 TOutcome Reprice(TShop& shop, TActor& a, TDraw& d);
 TOutcome TillSaleAtListPrice(TShop& shop, TActor& a, TDraw& d);
+// The same, midway run once the till's screen is open, before the first line.
+TOutcome TillSellAtListPrice(TShop& shop, TActor& a, TDraw& d, const std::function<void(TOutcome&)>& midway);
 TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d);
 // A cash invoice left unpaid, given back in part, then paid for what was kept.
 TOutcome CashPaidAfterReturn(TShop& shop, TActor& a, TDraw& d);
@@ -829,6 +836,9 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
 // The shop's tax saved by a clerk in another session while the customer's cart is open, and
 // her web order after it, booked at what the cart showed her.
 TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d);
+// The shop's tax saved as that percent by a clerk in a session of his own beside the actor's
+// (the actor's session keeps whatever copy it read at its login).
+void SaveTaxElsewhere(TShop& shop, TActor& a, Currency percent);
 TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d);
 TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d);
 // The clerk's bookings screen standing on the booking (the new header it opens on given
@@ -855,5 +865,13 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgeCashDraw(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgeTillDraw(TShop& shop, TActor& a, TDraw& d);
+// What another session changes under an open screen (SharedChanges.cpp): a party the form
+// chose deleted on its own screen before the save; the firm's tax or a list price saved
+// while a credit invoice or a till sale is open.
+TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d);
+TOutcome SettingChangedUnderForm(TShop& shop, TActor& a, TDraw& d);
+// A second program on the shop's database killed at a drawn writing statement of a unit
+// while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
+TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation

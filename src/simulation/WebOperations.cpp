@@ -383,6 +383,16 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+void SaveTaxElsewhere(TShop& shop, TActor& a, Currency percent) {
+    testing::TScreenSession clerk(*a.session, false);
+    clerk.Ui().Run([&] {
+        clerk.Module().LoadSettings(0);
+        clerk.Module().SetupData.SalesTax = percent;
+        clerk.Module().SaveSettings(0);
+    });
+    shop.Model().webTax = percent;
+}
+
 TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     const Currency percent = *Currency::Parse(d.Of(std::vector<std::string>{"0", "5", "7.5", "12.5", "15"}));
@@ -390,15 +400,7 @@ TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d) {
                                           "once she went on to the checkout"};
     const int when = d.Below(3);
     out.text = "the shop's tax saved as " + percent.ToString() + "% in another session " + moments[when] + ";";
-    const auto saveTax = [&] {
-        testing::TScreenSession clerk(*a.session, false);
-        clerk.Ui().Run([&] {
-            clerk.Module().LoadSettings(0);
-            clerk.Module().SetupData.SalesTax = percent;
-            clerk.Module().SaveSettings(0);
-        });
-        shop.Model().webTax = percent;
-    };
+    const auto saveTax = [&] { SaveTaxElsewhere(shop, a, percent); };
     TMasterLayOut* page = ShopPage(a, out);
     const int picks = 1 + d.Below(2);
     for (int p = 0; p < picks && page; ++p)

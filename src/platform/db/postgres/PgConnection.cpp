@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/db/SqlText.h"
+#include "platform/db/StatementWatch.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra::db {
@@ -594,11 +595,13 @@ bool PgConnection::HoldBack(std::string_view sql, const Params& params, std::fun
         held.nulls.push_back(v.IsNothing());
         held.values.push_back(v.IsNothing() ? std::string() : v.IsText() ? std::string(v.AsText()) : ParamText(v));
     }
+    StatementWatch::Writing(*this, sql);
     heldBack_.push_back(std::move(held));
     return true;
 }
 
 int64_t PgConnection::Execute(std::string_view sql, const Params& params) {
+    StatementWatch::Writing(*this, sql);
     Result r = Run(sql, params);
     const char* tuples = PQcmdTuples(r.get());
     return tuples && *tuples ? ParseInt(tuples, int(strlen(tuples))) : 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/db/SqlText.h"
+#include "platform/db/StatementWatch.h"
 #include "platform/db/sqlite/SqliteCaseFunctions.h"
 #include "platform/db/sqlite/SqliteDateFunctions.h"
 #include "platform/rtl/Text.h"
@@ -285,6 +286,7 @@ void SqliteConnection::Bind(sqlite3_stmt* stmt, const Params& params, std::strin
 }
 
 int64_t SqliteConnection::Execute(std::string_view sql, const Params& params) {
+    StatementWatch::Writing(*this, sql);
     CountSent(1, 1);
     sqlite3_stmt* stmt = Prepare(sql).stmt;
     Bind(stmt, params, sql);
