@@ -34,6 +34,15 @@ void AddCustodyRules(std::vector<TBusinessRule>& rules) {
     // Nor does a custodian hand back or settle more than he was given: what he holds is
     // his ledger's debits less its credits.
     rules.push_back(NoMonthBelowZero("custody-custodian-month-not-negative", "cCust_ledger", "Cust_id, "));
+    // Nor, on any day, does he hand back or settle more than he held on it: what he holds on
+    // a day is his live collects', outlays' and adjustments' debits less their credits up to
+    // it, whatever the pay method.
+    rules.push_back(
+        QueryRule("custody-custodian-holding-not-negative", {"cVouchers"},
+                  "SELECT Cust_id, Voucher_date, held FROM (SELECT Cust_id, Voucher_date, "
+                  "SUM(SUM(Debits - Credits)) OVER (PARTITION BY Cust_id ORDER BY Voucher_date) AS held FROM cVouchers "
+                  "WHERE Deleted = 0 AND Voucher_type IN (0, 1, 2) AND Cust_id <> 0 GROUP BY Cust_id, Voucher_date) h "
+                  "WHERE ROUND(held, 4) < 0 ORDER BY Cust_id, Voucher_date"));
     // Nor does a user take out of the box more of a pay method than he put into it, on any
     // day: his holding of cash, cheques or card payments is what his live vouchers of that
     // pay method brought in less what they took out, up to the day; the cheque and card
@@ -67,6 +76,14 @@ void AddCustodyRules(std::vector<TBusinessRule>& rules) {
         "AND (ROUND(t.Cur_Val - a.Value_salvage, 4) <> 0 OR (ROUND(a.Value_start - t.Total - a.Value_salvage, 4) <> 0 "
         "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0))) "
         "ORDER BY a.Asset_id"));
+    // A sale ends an asset's life: none of its check-outs, check-ins or confirmed removals is
+    // dated after the day it was sold.
+    rules.push_back(QueryRule(
+        "asset-sold-after-its-moves", {"Assets", "Trans_3", "Trans_4"},
+        "SELECT a.Asset_id, a.Sell_date, m.last_move FROM Assets a JOIN (SELECT Asset_id, MAX(d) AS last_move FROM "
+        "(SELECT Asset_id, Date_out AS d FROM Trans_3 UNION ALL SELECT Asset_id, Date_in FROM Trans_3 UNION ALL "
+        "SELECT Asset_id, Trans_Date FROM Trans_4 WHERE Locked <> 0) x GROUP BY Asset_id) m ON m.Asset_id = "
+        "a.Asset_id WHERE a.Status_id = 2 AND m.last_move > a.Sell_date ORDER BY a.Asset_id"));
     // An asset is with one employee at a time: no two of its check-outs share a day. A
     // check-out runs from its day to its check-in (open: for good); a hand-over on the day
     // of a check-in is no overlap.

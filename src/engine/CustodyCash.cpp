@@ -64,34 +64,60 @@ TBiText CustodianOverdrawnText(TMonth month) {
             "The employee does not hold that much custody money: month " + month.Text() + " would close below zero."};
 }
 
+std::string DayText(int32_t day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    return date;
+}
+
 TBiText HoldingOverdrawnText(TCustodyPay pay, int32_t day) {
     static const TBiText kWhat[] = {
         {"النقد", "cash"}, {"الشيكات", "cheques"}, {"مدفوعات بطاقات الإئتمان", "card payments"}};
     const TBiText& what = kWhat[int(pay)];
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    const std::string date = DayText(day);
     return {"لا يوجد في صندوق العهد ما يكفي من " + what.arabic + " لهذا المستخدم: سيصبح رصيده من " + what.arabic +
                 " بالسالب في " + date + ".",
             "The custody box does not hold enough " + what.english + " for this user: on " + date + " his " +
                 what.english + " would fall below zero."};
 }
+TBiText CustodianDayOverdrawnText(int32_t day) {
+    const std::string date = DayText(day);
+    return {"لا يوجد لدى الموظف هذا المبلغ من العهدة في " + date + ": سيصبح ما لديه من العهدة بالسالب.",
+            "The employee does not hold that much custody money on " + date + ": what he holds would fall below zero."};
+}
+
+// A running balance of the live vouchers the condition takes, at the end of the day and of
+// every later day on which they change it. creditsIn: a voucher's credits raise it (what a
+// user put into the box); otherwise its debits do (what the box handed a custodian).
+std::map<int32_t, Currency> RunningFrom(db::Connection& conn, const std::string& condition, db::Params values,
+                                        int32_t day, bool creditsIn) {
+    const std::string sums = "SUM(Credits), SUM(Debits) FROM cVouchers WHERE Deleted = 0 AND " + condition;
+    values.push_back(day);
+    const db::RecordSet opening = conn.Query("SELECT " + sums + " AND Voucher_date < ?", values);
+    const Currency sign(creditsIn ? 1 : -1);
+    Currency running = (opening.Value(0, 0).AsCurrency() - opening.Value(0, 1).AsCurrency()) * sign;
+    std::map<int32_t, Currency> held{{day, running}};
+    const db::RecordSet rs = conn.Query(
+        "SELECT Voucher_date, " + sums + " AND Voucher_date >= ? GROUP BY Voucher_date ORDER BY Voucher_date", values);
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        running += (rs.Value(r, 1).AsCurrency() - rs.Value(r, 2).AsCurrency()) * sign;
+        held[rs.Value(r, 0).AsInt()] = running;
+    }
+    return held;
+}
 
 // A user's holding of a pay method at the end of the day and of every later day on which
 // his vouchers change it.
 std::map<int32_t, Currency> HoldingFrom(db::Connection& conn, const TCustodyCash::THolder& holder, int32_t day) {
-    std::map<int32_t, Currency> held;
-    Currency running = CustodyBoxSums(conn, holder.pay, TCustodyDays::Before, day, holder.user).Balance();
-    held[day] = running;
-    const db::RecordSet rs = conn.Query(
-        std::string("SELECT Voucher_date, SUM(Credits), SUM(Debits) FROM cVouchers WHERE Voucher_date >= ? AND "
-                    "Pay_method = ? AND Deleted = 0 AND Voucher_type IN (") +
-            KindsOf(holder.pay) + ") AND User_id = ? GROUP BY Voucher_date ORDER BY Voucher_date",
-        {day, int(holder.pay), holder.user});
-    for (size_t r = 0; r < rs.RowCount(); ++r) {
-        running += rs.Value(r, 1).AsCurrency() - rs.Value(r, 2).AsCurrency();
-        held[rs.Value(r, 0).AsInt()] = running;
-    }
-    return held;
+    return RunningFrom(conn,
+                       std::string("Pay_method = ? AND Voucher_type IN (") + KindsOf(holder.pay) + ") AND User_id = ?",
+                       {int(holder.pay), holder.user}, day, true);
+}
+
+// What a custodian holds, whatever the pay method, at the end of the day and of every later
+// day on which his collects, outlays and adjustments change it.
+std::map<int32_t, Currency> CustodianHeldFrom(db::Connection& conn, int16_t custodian, int32_t day) {
+    return RunningFrom(conn, "Voucher_type IN (0, 1, 2) AND Cust_id = ?", {int(custodian)}, day, false);
 }
 
 // The holding on a day: as it stood after the last day at or before it that changed it.
@@ -100,16 +126,28 @@ Currency HeldOn(const std::map<int32_t, Currency>& held, int32_t day) {
     return at == held.begin() ? Currency() : std::prev(at)->second;
 }
 
-// Throws the refusal when a holding from the day on sank below zero and below what it was.
-void RefuseHoldingSunk(db::Connection& conn, const TCustodyCash::THolder& holder, int32_t day,
-                       const std::map<int32_t, Currency>& before) {
-    const std::map<int32_t, Currency> after = HoldingFrom(conn, holder, day);
+// The first day of either reading on which the holding after sank below zero and below
+// what it was before.
+std::optional<int32_t> DaySunk(const std::map<int32_t, Currency>& before, const std::map<int32_t, Currency>& after) {
     std::map<int32_t, Currency> days = before;
     days.insert(after.begin(), after.end());
     for (const auto& [on, ignored] : days) {
         const Currency now = HeldOn(after, on);
-        if (now < Currency() && now < HeldOn(before, on)) throw TBiTextError(HoldingOverdrawnText(holder.pay, on));
+        if (now < Currency() && now < HeldOn(before, on)) return on;
     }
+    return std::nullopt;
+}
+
+// Throws the refusal when a holding from the day on sank below zero and below what it was.
+void RefuseHoldingSunk(db::Connection& conn, const TCustodyCash::THolder& holder, int32_t day,
+                       const std::map<int32_t, Currency>& before) {
+    if (const auto on = DaySunk(before, HoldingFrom(conn, holder, day)))
+        throw TBiTextError(HoldingOverdrawnText(holder.pay, *on));
+}
+void RefuseCustodianSunk(db::Connection& conn, int16_t custodian, int32_t day,
+                         const std::map<int32_t, Currency>& before) {
+    if (const auto on = DaySunk(before, CustodianHeldFrom(conn, custodian, day)))
+        throw TBiTextError(CustodianDayOverdrawnText(*on));
 }
 
 // Throws the refusal when the account's months from the period on sank below zero.
@@ -263,14 +301,17 @@ bool TCustodyCash::DeleteVoucher(int32_t voucherType, int32_t voucherId) {
     return InUnit("DeleteVoucher", [&](db::Connection& conn) {
         if (voucherType != 2) throw TBiTextError(UnknownVoucherText("[DeleteVoucher]"));
         // The custodian's lock is taken before the row is claimed, as a voucher's save takes
-        // its locks before it writes its row; the row is read again once claimed, since an
-        // edit may have changed it meanwhile.
+        // its locks before it writes its row; the row is read again under it, since an edit
+        // may have changed it meanwhile, and then stays as read: every save of his vouchers
+        // takes his lock.
         TLedgerAccount account;
+        int16_t custodian = 0;
         auto lockCustodian = [&](const db::RecordSet& row) {
-            const Currency custodian = row.Value(0, 0).AsCurrency();
-            if (const auto refusal = PostingRefusal("DeleteVoucher", row.Value(0, 1).AsInt(), &custodian))
+            const Currency number = row.Value(0, 0).AsCurrency();
+            if (const auto refusal = PostingRefusal("DeleteVoucher", row.Value(0, 1).AsInt(), &number))
                 throw TBiTextError(*refusal);
-            account = CustodianAccount(*AccountKey(custodian));
+            custodian = *AccountKey(number);
+            account = CustodianAccount(custodian);
             conn.LockForUnit(account.lockKey);
         };
         const std::string read =
@@ -278,15 +319,18 @@ bool TCustodyCash::DeleteVoucher(int32_t voucherType, int32_t voucherId) {
         db::RecordSet row = conn.Query(read, {voucherId});
         if (row.Empty()) throw TBiTextError(UnknownVoucherText("[DeleteVoucher]"));
         lockCustodian(row);
+        row = conn.Query(read, {voucherId});
+        lockCustodian(row);
+        const int32_t day = row.Value(0, 1).AsInt();
+        const std::map<int32_t, Currency> heldBefore = CustodianHeldFrom(conn, custodian, day);
         if (conn.Execute("UPDATE cVouchers SET Deleted = 1 WHERE Voucher_type = 2 AND Voucher_id = ? AND Deleted = 0",
                          {voucherId}) == 0)
             throw TBiTextError(VoucherAlreadyDeletedText("[DeleteVoucher]"));
-        row = conn.Query(read, {voucherId});
-        lockCustodian(row);
-        const TMonth month = MonthOfDate(row.Value(0, 1).AsInt());
+        const TMonth month = MonthOfDate(day);
         const TClosings before = ClosingsFrom(conn, account, month.Period());
         PostMonth(conn, account, month, -row.Value(0, 2).AsCurrency(), -row.Value(0, 3).AsCurrency(), false);
         RefuseSunk(conn, account, month.Period(), before, CustodianOverdrawnText);
+        RefuseCustodianSunk(conn, custodian, day, heldBefore);
         RefreshAccountTotals(conn, account, "DeleteVoucher");
         return true;
     });
@@ -300,11 +344,16 @@ bool TCustodyCash::ReadClosings(int32_t day, bool box, Currency custodian, TClos
     }
     try {
         db::Connection& conn = Db();
-        before = TClosingsBefore{MonthOfDate(day).Period(), box, *AccountKey(custodian), {}, {}};
+        before = TClosingsBefore{};
+        before.period = MonthOfDate(day).Period();
+        before.box = box;
+        before.custodian = *AccountKey(custodian);
         if (box) before.boxMonths = ClosingsFrom(conn, CustodyBoxAccount(), before.period);
-        if (before.custodian != 0)
-            before.custodianMonths = ClosingsFrom(conn, CustodianAccount(before.custodian), before.period);
         before.day = day;
+        if (before.custodian != 0) {
+            before.custodianMonths = ClosingsFrom(conn, CustodianAccount(before.custodian), before.period);
+            before.custodianDays = CustodianHeldFrom(conn, before.custodian, day);
+        }
         for (const THolder& holder : holders)
             if (std::none_of(before.holdings.begin(), before.holdings.end(),
                              [&](const auto& read) { return read.first == holder; }))
@@ -320,9 +369,11 @@ bool TCustodyCash::ClosingsSound(const TClosingsBefore& before) {
     try {
         db::Connection& conn = Db();
         if (before.box) RefuseSunk(conn, CustodyBoxAccount(), before.period, before.boxMonths, BoxOverdrawnText);
-        if (before.custodian != 0)
+        if (before.custodian != 0) {
             RefuseSunk(conn, CustodianAccount(before.custodian), before.period, before.custodianMonths,
                        CustodianOverdrawnText);
+            RefuseCustodianSunk(conn, before.custodian, before.day, before.custodianDays);
+        }
         for (const auto& [holder, held] : before.holdings) RefuseHoldingSunk(conn, holder, before.day, held);
         return true;
     } catch (const TBiTextError& refusal) {

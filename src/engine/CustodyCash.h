@@ -106,6 +106,11 @@ public:
     // sound: a month from then on closes below zero and lower than it did before; the
     // refusal names the month.
     //
+    // Nor does a custodian hand back or settle, on any day, more than he held on it: what he
+    // holds is his collects', outlays' and adjustments' Debits less their Credits up to the
+    // day, whatever the pay method; a save that leaves a day from its own on below zero (and
+    // below what it was) is refused naming the day, and so is the deletion of an adjustment.
+    //
     // Nor does the box hand a user more of a pay method than he put into it, on any day:
     // what a user holds of a pay method is the balance above (his vouchers that count for
     // it) up to the day. The save names the holdings its stored and its new row touch;
@@ -126,6 +131,8 @@ public:
         int16_t custodian = 0;
         std::map<int32_t, Currency> boxMonths, custodianMonths;
         int32_t day = 0;
+        // What the custodian held at the end of the day and of every later day it changes.
+        std::map<int32_t, Currency> custodianDays;
         // Each holder's holding at the end of the day and of every later day it changes.
         std::vector<std::pair<THolder, std::map<int32_t, Currency>>> holdings;
     };

@@ -294,6 +294,7 @@ void TBookCustomersDeliveryList::BuildDeliveryFilter() {
     if (!state.empty()) AppendCriteria({"Trans_a.DeliveryStatus_id = ?", {Variant(std::stoi(state))}}, f, true);
     const int32_t from = DateOf(DateRange_a, pickedA_), to = DateOf(DateRange_b, pickedB_);
     if ((from == 0) != (to == 0)) ShowErrorAbort(Fx.GetItem(24), this);
+    CheckPeriodOrder(from, to, this);
     if (from != 0) AppendCriteria({"Trans_a.Trans_date Between ? And ?", {Variant(from), Variant(to)}}, f, true);
     const std::string book = TrimCopy(edtBookId.Text());
     if (!book.empty()) {
@@ -392,6 +393,9 @@ void TBookCustomersDeliveryList::db1AfterScroll() {
 }
 
 void TBookCustomersDeliveryList::SetState(int16_t next) {
+    // A booking's state is the booking's: changed here as on the booking screen, with its
+    // Edit right.
+    CheckEditPermission("Book_Edit");
     if (!db1.Active() || db1.IsEmpty()) ShowErrorAbort(Fx.GetItem(21), this);
     if (db1.FieldByName("Deleted").AsBoolean()) ShowErrorAbort(Fx.GetItem(4), this);
     const int16_t store = int16_t(db1.FieldByName("Store_id").AsInteger());

@@ -3,8 +3,9 @@
 // all): found by delivery state, a date range, a booking number and customer numbers,
 // each booking shown with its customer's contact, location and distance from the store
 // and with its lines; four buttons move the current booking to the next delivery state
-// (each change logged, written only while the booking still has the state shown), and
-// three prints. The list's details are read only.
+// (each change logged, written only while the booking still has the state shown; with the
+// bookings' Edit right, as on the booking screen), and three prints. The list's details are
+// read only.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -74,6 +74,14 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     if (line.CurrentQty == Currency()) line.Qty = Currency();
 }
 
+void RepriceCartLine(TCart& line, const TAppSetupDataRec& settings) {
+    TUniMainModule& m = UniMainModule();
+    line.WebSitePrice = VarAsCurr(m.Conn.DLookup("Items", "WebSitePrice", "Item_id = ?", {Variant(line.Item_id)}));
+    line.Price = GetUnitSalesPrice(m.Conn, line.Item_id, int16_t(line.Unit_id), line.Unit_qty, line.MainUnit_id,
+                                   line.WebSitePrice);
+    TaxCartLine(line, settings);
+}
+
 void TaxCartLine(TCart& line, const TAppSetupDataRec& settings) {
     line.TaxAmount = TaxOf(settings, line.Price);
     line.TaxPercent = settings.SalesTax;

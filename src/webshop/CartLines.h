@@ -23,6 +23,11 @@ struct TAppSetupDataRec;
 // CountryName_a, CountryName_e).
 void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items);
 
+// The line's unit factor and price as the shop asks them now (the item's web price and the
+// chosen unit's factor as saved, which staff may have changed since the line was added),
+// and its tax by these settings.
+void RepriceCartLine(TCart& line, const TAppSetupDataRec& settings);
+
 // The line's tax by these settings: its amount on the line's price and the percent beside
 // it, as the cart shows them and the order books them.
 void TaxCartLine(TCart& line, const TAppSetupDataRec& settings);

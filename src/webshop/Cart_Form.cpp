@@ -100,7 +100,8 @@ void ConfirmCartAsShown(TUniMainModule& module) {
         RemoveFromCart(cart, gone);
     }
     const TAppSetupDataRec settings = ShopSettings(module);
-    for (TCart& line : cart.Cart) TaxCartLine(line, settings);
+    // Prices, unit factors and the tax as saved now: a cart shown with others is shown again.
+    for (TCart& line : cart.Cart) RepriceCartLine(line, settings);
     if (refusal.empty() && CartAsShown(cart)) return;
     if (TShopHost* host = SessionShopHost()) host->UpdateCartCaption();
     if (TCartForm* shown = ShownCartForm(module))

@@ -82,6 +82,9 @@ void TCartLayOut::BuildCartView() {
                          "Shopping cart is currently empty Add items to your cart and view them here before you "
                          "checkout.")
               : m.BiText("عــربــة التســـوق ", "Shopping Cart  ") + "(" + std::to_string(count) + ")";
+    // Each line at the price and unit factor the shop asks now, whatever they were when the
+    // line was added.
+    for (TCart& line : cart.Cart) RepriceCartLine(line, settings_);
     for (int j = 0; j < count; ++j) BuildLine(cart.Cart[size_t(j)], j);
     UpdateCartTotal();
     InitUniFrame(*this, Setup);

@@ -5,7 +5,7 @@
 // the store holds in that unit, at most 5000; "Not available in this store" when it holds
 // none), the short description and "Remove"; above
 // them the number of lines and the cart's total. The view is a picture of the session's cart
-// taken when it is built; the unit and quantity choices change the cart's lines in place,
+// taken when it is built, each line priced as the shop asks now; the unit and quantity choices change the cart's lines in place,
 // and a removal builds it again.
 #include <cstdint>
 #include <string>

@@ -26,6 +26,7 @@
 #include "shell/MainForm.h"
 #include "testing/ScreenFixture.h"
 #include "webshop/Cart_Form.h"
+#include "webshop/Cart_Payment.h"
 #include "webshop/DynCart_unit.h"
 #include "webshop/DynamicUnit.h"
 
@@ -176,6 +177,39 @@ protected:
         const int at = FindCartLine(Module().CartList, item, store);
         if (at < 0) throw std::runtime_error("no cart line of " + item);
         return Module().CartList.Cart[size_t(at)];
+    }
+    // The checkout as the customer reaches it: the cart window shows the cart, and its
+    // "Make Order" goes on.
+    TCartPayment& Checkout() {
+        Ui().Click(OpenCart().btnCart);
+        TCartPayment& f = Module().Form<TCartPayment>();
+        EXPECT_TRUE(Showing(f));
+        return f;
+    }
+    // A booking's header figures: items cost, tax, tax percent, net cost.
+    std::vector<Currency> Header(int32_t number, int32_t store = 1) {
+        const db::RecordSet rs = Db().Query(
+            "Select Items_cost, TaxAmount, TaxPercent, Net_cost From Trans_a Where Trans_type = 9 And Store_id = ? "
+            "And Trans_ID = ?",
+            {store, number});
+        if (rs.Empty()) return {};
+        std::vector<Currency> figures;
+        for (size_t c = 0; c < 4; ++c) figures.push_back(Currency::FromDouble(rs.Value(0, c).AsFloat()));
+        return figures;
+    }
+    // Each line of a booking as item, quantity, price, tax, tax percent.
+    std::vector<std::string> BookedLines(int32_t number, int32_t store = 1) {
+        const db::RecordSet rs = Db().Query(
+            "Select Item_id, Qty, Price, TaxAmount, TaxPercent From Trans_b Where Trans_type = 9 And Store_id = ? "
+            "And Trans_id = ? Order By Row_id",
+            {store, number});
+        std::vector<std::string> lines;
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            std::string line = rs.Value(r, 0).AsString();
+            for (size_t c = 1; c < 5; ++c) line += " " + Currency::FromDouble(rs.Value(r, c).AsFloat()).ToString();
+            lines.push_back(line);
+        }
+        return lines;
     }
     // The item's card's "Add to cart" on the shop page.
     void Add(const std::string& item) { Ui().Click(*Card(item).AddToCart); }

@@ -19,6 +19,14 @@ bool ClaimAsset(db::Connection& db, int32_t assetId, std::initializer_list<int> 
 
 void FreeAsset(db::Connection& db, int32_t assetId) { ClaimAsset(db, assetId, {1}, 0); }
 
+int32_t LastMovementDay(db::Connection& db, int32_t assetId) {
+    const Variant day = db.Scalar(
+        "Select Max(d) From (Select Date_out As d From Trans_3 Where Asset_id = ? Union All Select Date_in From "
+        "Trans_3 Where Asset_id = ? Union All Select Trans_Date From Trans_4 Where Asset_id = ? And Locked <> 0) moves",
+        {assetId, assetId, assetId});
+    return day.IsNothing() ? 0 : day.AsInt();
+}
+
 void KeepStored(Tx60ADODataSet& record, std::initializer_list<std::string_view> fields) {
     if (record.State() != TDataSetState::dsEdit) return;
     for (std::string_view name : fields) {

@@ -32,6 +32,9 @@ void FreeAsset(db::Connection& db, int32_t assetId);
 // sent: the ones a movement screen shows but does not let change. A new record keeps its
 // own.
 void KeepStored(Tx60ADODataSet& record, std::initializer_list<std::string_view> fields);
+// The last day the asset moved: a check-out or check-in of it, or a confirmed removal of
+// some of its pieces; 0 when it never moved. Read under the asset's lock, it stays so.
+int32_t LastMovementDay(db::Connection& db, int32_t assetId);
 // "This asset is no longer available." in the session's language.
 std::string AssetNoLongerAvailableText();
 

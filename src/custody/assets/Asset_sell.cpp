@@ -1,5 +1,6 @@
 #include "custody/assets/Asset_sell.h"
 
+#include "common/DateTexts.h"
 #include "common/FieldConversions.h"
 #include "common/FormSetup.h"
 #include "common/Messages.h"
@@ -54,6 +55,9 @@ TAssetsell::TAssetsell(TUniMainModule& module)
                           {2, "رقم الفاتورة غير صحيح", "Invalid invoice no "},
                           {3, "قم باختيار الجهة", "pease select customer"},
                           {4, "السعر غير صحيح", "Invalid price"},
+                          {5, "تحرك الأصل بعد هذا التاريخ (@): لا يسبق البيع آخر استلام للأصل أو استبعاد منه.",
+                           "The asset moved after that date (@): a sale cannot come before its last check-in or "
+                           "removal."},
                       }) {
     SetClientSize(620, 300);
     Setup.Caption(*this, "بيع اصل", "Sell asset");
@@ -119,6 +123,13 @@ void TAssetsell::CheckRecord() {
     db::Connection& db = Conn().Db();
     db.LockForUnit(AssetLock(asset));
     if (!ClaimAsset(db, asset, {0, 2}, 2)) ShowErrorAbort(AssetNoLongerAvailableText(), this);
+    // A sale ends the asset's life here: nothing it went through may come after it. Read
+    // under the asset's lock, so no check-out or removal of it moves meanwhile.
+    if (const int32_t moved = LastMovementDay(db, asset); moved > date) {
+        std::string text = Fx.GetItem(5);
+        text.replace(text.find('@'), 1, IntDateToText(moved, RTL()));
+        ShowErrorAbort(text, this);
+    }
 }
 
 void TAssetsell::RecordChanged(TDataEvent) {

@@ -2,7 +2,8 @@
 // The sale screen: the available and the sold assets, each with its sale date, invoice
 // number, buyer and price. The asset comes from the picker (available or sold); a save is
 // one unit under the asset's lock that sets the sale columns and makes the asset sold only
-// while it is still available or sold, then reads the rows again on the same asset. A sold
+// while it is still available or sold, then reads the rows again on the same asset. A sale
+// is dated on or after the asset's last check-out, check-in and confirmed removal. A sold
 // asset's sale can be corrected and stays sold. No asset is added or deleted here.
 #include <memory>
 

@@ -19,8 +19,9 @@
 // highest of its kind), the box's and the custodian's locks (LockForVoucher), the limits
 // checked again under those locks, an edited voucher's stored row read again and its
 // postings reversed, the row, and the new postings, after which no month of the box or
-// the custodian may close below zero, nor may any user hold less than nothing of a pay
-// method on any day from the voucher's on (TCustodyCash::ClosingsSound). The custodian,
+// the custodian may close below zero, nor may the custodian hold less than nothing, or any
+// user less than nothing of a pay method, on any day from the voucher's on
+// (TCustodyCash::ClosingsSound). The custodian,
 // bank, card type and expense type the voucher names are read again inside the unit:
 // one deleted since it was chosen is refused by name. A refusal anywhere rolls the whole
 // unit back and leaves the entry as it was typed. After the commit the cash book shows the
