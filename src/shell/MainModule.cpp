@@ -225,12 +225,13 @@ void TUniMainModule::FollowStoredState() {
         const std::optional<TStoredVersions> now = ReadStoredVersions(Conn);
         if (!now) return;
         const int32_t today = TodayIntDate();
-        if (accountOf_ != UserInfo.User_ID) {
-            accountOf_ = UserInfo.User_ID;  // logged in since: the login read the account
-        } else if (now->accounts != accountsVersion_ || today != accountDay_) {
+        // Logged in since the last event: read once more, for a change made between the
+        // login's read and this event.
+        if (accountOf_ != UserInfo.User_ID || now->accounts != accountsVersion_ || today != accountDay_) {
             std::string userText, rightsText;
             if (StoredStaffAccount(Conn, UserInfo.User_ID, userText, rightsText)) {
                 UnpackUserPrivileges(userText, rightsText, UserInfo, UserScreenPrivileges);
+                accountOf_ = UserInfo.User_ID;
             } else {
                 WriteAppLog("FollowStoredState: the account of " + UserInfo.User_name + " can no longer log in");
                 ClearUser();

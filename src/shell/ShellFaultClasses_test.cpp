@@ -207,8 +207,8 @@ TEST_P(ShellFaultClasses, SessionCopyOfSharedState) {
     ExpectSound();
 }
 
-// The customers screen's "Enable Login" and the account's expiry are the customer's right to
-// log in, as a staff account's expiry is a user's.
+// An account's end date, set on the customers screen, ends a customer's login as it ends a
+// user's. A customer who registered in the shop logs in before staff tick "Enable Login".
 TEST_P(ShellFaultClasses, RightsOnEverySibling) {
     struct Case {
         const char* name;
@@ -217,7 +217,7 @@ TEST_P(ShellFaultClasses, RightsOnEverySibling) {
         bool logsIn;
     };
     const Case cases[] = {
-        {"a customer whose login is switched off", "Customers", 0, 0, 0, false},
+        {"a customer just registered in the shop", "Customers", 0, 0, 0, true},
         {"a customer whose account expired", "Customers", 1, 1, 20200101, false},
         {"a customer allowed in", "Customers", 1, 0, 0, true},
         {"a user whose account expired", "secUsers", 0, 1, 20200101, false},

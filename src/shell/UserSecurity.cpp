@@ -166,14 +166,13 @@ bool TUserSecurity::IsAccountValid(std::string_view pUserName, std::string_view 
 bool TUserSecurity::IsCustAccountValid(std::string_view pCustUserName, std::string_view pPassword) {
     if (pCustUserName.empty() || pPassword.empty()) return false;
     // Customer 0 is the cash customer of the counter: never an account.
-    db::RecordSet rs = QueryOrNone(
-        Conn, "Select User_pass, EnableLogin, Expires, Expire_date From Customers Where User_name = ? And Cust_id <> 0",
-        {EncodeLetterPairs(pCustUserName)});
+    db::RecordSet rs =
+        QueryOrNone(Conn, "Select User_pass, Expires, Expire_date From Customers Where User_name = ? And Cust_id <> 0",
+                    {EncodeLetterPairs(pCustUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
     const bool match = VerifyPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
-    // The customers screen's "Enable Login" is the customer's right to log in; an account
-    // with an end date ends as a staff account does.
-    if (!usable || !match || IntOf(rs, "EnableLogin") == 0 || AccountExpired(rs)) return false;
+    // An account given an end date on the customers screen ends as a staff account does.
+    if (!usable || !match || AccountExpired(rs)) return false;
     RenewOldHash(Conn, "Customers", EncodeLetterPairs(pCustUserName), TextOf(rs, "User_pass"), pPassword);
     return true;
 }
