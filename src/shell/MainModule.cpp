@@ -220,18 +220,20 @@ bool TUniMainModule::SaveSettings(int32_t userId, const TAppSetupDataRec* shown)
 }
 
 void TUniMainModule::FollowStoredState() {
+    // One event works with one state of the account and the settings.
+    if (events_ % 2 == 1 && storedStateCheckedIn_ == events_) return;
+    storedStateCheckedIn_ = events_;
     if (!StaffLoggedIn() || !Conn.Connected()) return;
     try {
         const std::optional<TStoredVersions> now = ReadStoredVersions(Conn);
         if (!now) return;
         const int32_t today = TodayIntDate();
-        // Logged in since the last event: read once more, for a change made between the
-        // login's read and this event.
-        if (accountOf_ != UserInfo.User_ID || now->accounts != accountsVersion_ || today != accountDay_) {
+        if (accountOf_ != UserInfo.User_ID) {
+            accountOf_ = UserInfo.User_ID;  // logged in since: the login read the account
+        } else if (now->accounts != accountsVersion_ || today != accountDay_) {
             std::string userText, rightsText;
             if (StoredStaffAccount(Conn, UserInfo.User_ID, userText, rightsText)) {
                 UnpackUserPrivileges(userText, rightsText, UserInfo, UserScreenPrivileges);
-                accountOf_ = UserInfo.User_ID;
             } else {
                 WriteAppLog("FollowStoredState: the account of " + UserInfo.User_name + " can no longer log in");
                 ClearUser();
@@ -418,7 +420,6 @@ void TUniMainModule::EnterEvent() {
     reportScope_ = std::make_unique<TReportScope>(
         TReportContext{this, filesFolder_, Folders().programFolder, &SetupData, reportTools_.get(),
                        [this] { return StaffLoggedIn(); }});
-    FollowStoredState();
 }
 
 void TUniMainModule::LeaveEvent() {

@@ -72,7 +72,7 @@ public:
 
     // The settings record: the shared settings when the main form first shows, the
     // user's own at every login. A row another session or process saves meanwhile comes
-    // into it at this session's next event (see FollowStoredState).
+    // into it at this session's next test of a right (see FollowStoredState).
     TAppSetupDataRec SetupData;
     // The connection manager that opened Conn (made by the first connection set-up).
     std::unique_ptr<TOrvinAdoConnection> ConnManager;
@@ -251,10 +251,14 @@ protected:
 
 private:
     void ShowDialog(TT11FormMsg dialog, std::function<void(bool)> onResult) override;
-    // At each event's start of a staff session: the logged-in user's account and rights, and
-    // the settings record, read again where another session changed them since this one read
-    // them (an account deleted, made a group or expired logs the session out).
-    void FollowStoredState();
+public:
+    // Before a right is tested, once per event of a staff session: the logged-in user's
+    // account and rights, and the settings record, read again where another session changed
+    // them since this one read them (an account deleted, made a group or expired logs the
+    // session out). Events that test no right (a code typed into a line) read nothing more.
+    void FollowStoredState() override;
+
+private:
     LibraryDialogSink* previousSink_ = nullptr;
     std::filesystem::path filesFolder_;
     // The session's copy of the shared settings and the process's settings writes it saw.
@@ -274,6 +278,7 @@ private:
     // taken as they were when it first asked.
     uint64_t events_ = 0;
     uint64_t sharedSettingsCheckedIn_ = 0;
+    uint64_t storedStateCheckedIn_ = 0;
     struct TLogScope;
     std::unique_ptr<TLogScope> logScope_;
     // The report routines' view of this session, installed around each event.

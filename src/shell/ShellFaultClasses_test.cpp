@@ -192,8 +192,8 @@ TEST_P(ShellFaultClasses, SessionCopyOfSharedState) {
          [&] {
              bool staff = true, may = true;
              Ui().Run([&] {
-                 staff = Module().StaffLoggedIn();
                  may = HasPermission("Sales_Invoice", "Open");
+                 staff = Module().StaffLoggedIn();
              });
              EXPECT_FALSE(staff);
              EXPECT_FALSE(may);
