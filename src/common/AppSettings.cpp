@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/SchemaVersion.h"
+#include "common/StoredVersions.h"
 #include "lib/IntegerText.h"
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
@@ -338,11 +339,6 @@ constexpr const char* kUpsert =
     "Setting_name = CASE WHEN Settings.Setting_name IS NULL OR Settings.Setting_name = '' "
     "THEN excluded.Setting_name ELSE Settings.Setting_name END";
 
-// Raised in the unit of every write of settings rows; the one row is made by the first.
-constexpr const char* kRaiseVersion =
-    "INSERT INTO Settings_Version (Version_id, Version) VALUES (1, 1) "
-    "ON CONFLICT (Version_id) DO UPDATE SET Version = Settings_Version.Version + 1";
-
 TBiText TooLongText(std::string_view name) {
     return {"قيمة الإعداد \"" + std::string(name) + "\" أطول من " + std::to_string(kSettingValueMax) + " حرفاً.",
             "The value of the setting \"" + std::string(name) + "\" is longer than " +
@@ -449,7 +445,7 @@ std::vector<TSettingWriteFailure> CheckSettings(const TAppSetupDataRec& rec, con
 }
 
 std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t userId, const TAppSetupDataRec& rec,
-                                               const TSettingsContext& context) {
+                                               const TSettingsContext& context, const TAppSetupDataRec* shown) {
     std::vector<TSettingWriteFailure> failures = CheckSettings(rec, context);
     // A database's refusal names tables and values: its words go to the log only.
     std::string databaseWords;
@@ -457,8 +453,13 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
         try {
             db::Connection& db = conn.Db();
             db::TransactionGuard unit(db);
+            int written = 0;
             for (const Row& row : *Catalogue(context.programFolder)) {
                 if (row.printer) continue;
+                // What the user left as it was shown stays as stored: another user may have
+                // saved it since.
+                if (shown && StoredText(row.get(rec)) == StoredText(row.get(*shown))) continue;
+                ++written;
                 try {
                     db.Execute(kUpsert,
                                {row.id, row.name, StoredText(row.get(rec)), int(ScopeUser(row.scope, userId))});
@@ -473,7 +474,7 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
                 }
             }
             if (failures.empty()) {
-                db.Execute(kRaiseVersion);
+                if (written > 0) RaiseStoredVersion(db, TStoredVersion::Settings);
                 unit.Commit();
                 EnsurePhotosFolder(rec.Photos, context);
             }
@@ -511,18 +512,22 @@ void WriteSettingRow(Tx11AdoConnection& conn, int settingId, std::string_view se
     db::Connection& db = conn.Db();
     db::TransactionGuard unit(db);
     db.Execute(kUpsert, {settingId, std::string(settingName), text, int(userId)});
-    db.Execute(kRaiseVersion);
+    RaiseStoredVersion(db, TStoredVersion::Settings);
     unit.Commit();
 }
 
 std::optional<int64_t> StoredSettingsVersion(Tx11AdoConnection& conn) {
-    if (!conn.Connected()) return std::nullopt;
-    try {
-        const Variant version = conn.Db().Scalar("SELECT Version FROM Settings_Version WHERE Version_id = 1");
-        return version.IsNothing() ? 0 : version.AsInt64();
-    } catch (const db::DbError& e) {
-        WriteDebugLog("Settings version: " + std::string(e.what()));
-        return std::nullopt;
+    const std::optional<TStoredVersions> versions = ReadStoredVersions(conn);
+    if (!versions) return std::nullopt;
+    return versions->settings;
+}
+
+void FollowStoredChanges(TAppSetupDataRec& rec, const TAppSetupDataRec& before, const TAppSetupDataRec& now,
+                         const std::filesystem::path& programFolder) {
+    for (const Row& row : *Catalogue(programFolder)) {
+        if (row.printer) continue;
+        const Variant stored = row.get(now);
+        if (StoredText(stored) != StoredText(row.get(before))) row.set(rec, stored);
     }
 }
 

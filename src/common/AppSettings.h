@@ -203,9 +203,12 @@ std::vector<TSettingWriteFailure> CheckSettings(const TAppSetupDataRec& rec, con
 // Writes every catalogue row from rec, and raises the settings' version, in one unit of
 // work, or nothing at all: every value is checked (CheckSettings) before the first row is
 // written, and a refusal of the database rolls the whole unit back. The failures are
-// logged and returned; empty when the record was saved.
+// logged and returned; empty when the record was saved. With shown (the record as the user
+// was shown it), only the rows rec holds otherwise are written: another user may have saved
+// the others since, and what this user left alone stays as that user saved it.
 std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t userId, const TAppSetupDataRec& rec,
-                                               const TSettingsContext& context);
+                                               const TSettingsContext& context,
+                                               const TAppSetupDataRec* shown = nullptr);
 
 // One row: the stored value, or the default (inserted when the row is missing; also for a
 // Null or empty value). Raises db::DbError when the table cannot be read or written.
@@ -222,6 +225,11 @@ void WriteSettingRow(Tx11AdoConnection& conn, int settingId, std::string_view se
 // the settings reads it first and reads the settings again only once it moved on. nullopt
 // when it cannot be read.
 std::optional<int64_t> StoredSettingsVersion(Tx11AdoConnection& conn);
+// A session's record after the table changed under it: every row whose stored value moved
+// from before (the rows as the session last read them) to now takes its new value; the rest
+// of rec stays as the session holds it.
+void FollowStoredChanges(TAppSetupDataRec& rec, const TAppSetupDataRec& before, const TAppSetupDataRec& now,
+                         const std::filesystem::path& programFolder);
 
 // The most characters a Setting_value holds.
 inline constexpr size_t kSettingValueMax = 128;

@@ -380,6 +380,13 @@ bool TMasterListForm::IsKeyInUse(const Variant& key) {
         if (TableExists(ref.Table) && RecordExistsOn(Conn(), ref.Table, ref.Column, ref.Column + " = ?", {key}))
             return true;
     }
+    // A setting naming the record, of any user (its number stored as text).
+    if (!member_.InUseSettings.empty() && numeric) {
+        for (int setting : member_.InUseSettings)
+            if (RecordExistsOn(Conn(), "Settings", "Setting_id", "Setting_id = ? And Trim(Setting_value) = ?",
+                               {setting, std::to_string(number)}))
+                return true;
+    }
     return false;
 }
 

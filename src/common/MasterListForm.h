@@ -17,8 +17,8 @@
 // highest, taken under the table's lock), the row and whatever the member writes after
 // it, so two sessions saving at once never get one number or one name twice. Keys are 1
 // to 32767 (the columns are 16-bit). The key of a record that other tables refer to
-// (InUse) is read-only and the record cannot be deleted; the same test runs again inside
-// the deletion's unit.
+// (InUse, or a setting naming it: InUseSettings) is read-only and the record cannot be
+// deleted; the same test runs again inside the deletion's unit.
 //
 // The rows a record names in other tables (Names) are read again inside the save's unit,
 // under each named table's lock, before the member's own checks: a row deleted on its own
@@ -112,6 +112,9 @@ struct TMasterListMember {
     std::string NameColumn{};  // blank and duplicate name checks (the duplicate without case)
     bool DupNameInfo = true;   // the duplicated name in an information box
     std::vector<TInUseRef> InUse{};
+    // Settings rows (Setting_id, of any user) whose value is a record's number: the web
+    // shop's store, a user's terminal. They keep the record in use as InUse does.
+    std::vector<int> InUseSettings{};
     std::vector<TNamedRow> Names{};  // the rows of other tables the record names
     int ConfirmDeleteFx = 0;         // a confirmation with this text ("@" = the record), 0: none
     bool LastAfterCancel = true;

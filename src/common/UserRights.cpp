@@ -141,8 +141,11 @@ bool HasPermissionFor(const TSessionUser& session, std::string_view screenKey, s
 
 bool HasPermission(std::string_view screenKey, std::string_view action) {
     static const TSessionUser nobody;
-    const TSessionUser* session = CurrentSessionUser();
-    return HasPermissionFor(session ? *session : nobody, screenKey, action);
+    TSessionUser* session = CurrentSessionUser();
+    if (!session) return HasPermissionFor(nobody, screenKey, action);
+    // An administrator may have changed the user's rights since the login.
+    session->FollowStoredState();
+    return HasPermissionFor(*session, screenKey, action);
 }
 
 namespace {
@@ -175,7 +178,8 @@ bool CheckDeletePermission(std::string_view screenKey) {
 void WriteSecurityLog(Tx11AdoConnection&, int32_t, int32_t, std::string_view) {}
 
 void StaffGate(ui::TUniForm&) {
-    const TSessionUser* session = CurrentSessionUser();
+    TSessionUser* session = CurrentSessionUser();
+    if (session) session->FollowStoredState();
     if (!session || !session->StaffLoggedIn()) Abort();
 }
 

@@ -72,6 +72,11 @@ struct TSessionUser {
     bool CustomerLoggedIn() const { return UserInfo.ISCustomer && UserInfo.User_ID > 0; }
     // Back to nobody logged in.
     void ClearUser();
+    // Brings the logged-in user's record and rights, and the session's settings, up to what
+    // is stored, where another session changed them since this one read them; called before
+    // a right is tested. The session module reads at most once per event.
+    virtual void FollowStoredState() {}
+    virtual ~TSessionUser() = default;
 };
 
 // The calling session's user; null outside a session's event.

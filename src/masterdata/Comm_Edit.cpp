@@ -32,6 +32,8 @@ TMasterListMember MemberDescription() {
                   {"Trans_a", "Comm_id"},
                   {"Trans_pos_a", "Comm_id"},
                   {"Customers", "Comm_id"}},
+        // A deal type is one of the list's: the commission reports know no other.
+        .Names = {{.Column = "Deal_type", .Table = "LDealType", .KeyColumn = "Item_id", .Fx = 10, .MaxKey = 32767}},
         .Goto = {GotoBy(2, TGotoPattern::FirstWildcard, "Comm_name", 3)},
     };
 }

@@ -6,6 +6,7 @@
 #include "common/Registries.h"
 #include "common/SessionSql.h"
 #include "common/SettingsMail.h"
+#include "common/StoreRights.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
@@ -30,9 +31,22 @@ const TRegistrar registration([] {
 constexpr int kUserNameWidth = 50;  // Customers.User_name holds the letter-pair code
 
 TMasterListMember MemberDescription() {
-    return TCustomerRecordForm::CustomerMember(
+    TMasterListMember member = TCustomerRecordForm::CustomerMember(
         {GotoMenu("الرمز", "Code", 7, TGotoPattern::Prefix, "Cust_Code", 1),
          GotoMenu("الاسم", "Name", 77, TGotoPattern::Prefix, "Cust_name", 1, "Cust_nameE")});
+    // The class, the area and the store chosen on the screen, read again at the save.
+    member.Names = {{.Column = "Class_id",
+                     .Table = "Cust_class",
+                     .KeyColumn = "Class_id",
+                     .What = {"فئة الخصم", "discount class"},
+                     .MaxKey = 32767},
+                    {.Column = "Area_id", .Table = "Areas", .KeyColumn = "Area_id", .Fx = 5, .MaxKey = 32767},
+                    {.Column = "Favourite_Store_id",
+                     .Table = "Stores",
+                     .KeyColumn = "Store_id",
+                     .What = {"المستودع", "store"},
+                     .MaxKey = 32767}};
+    return member;
 }
 
 bool FlagOf(const TField& f) { return !f.IsNull() && f.AsBoolean(); }
@@ -72,6 +86,8 @@ TMasterListMember TCustomerRecordForm::CustomerMember(std::vector<TGotoItem> got
         .NotFoundFx = 1,
         .NameColumn = "Cust_name",
         .InUse = refs,
+        // The counter's cash customer.
+        .InUseSettings = {156},
         .ConfirmDeleteFx = 9,
         .Goto = std::move(gotoItems),
         .ZeroRecordFx = 80,
@@ -375,10 +391,13 @@ void TCustEdit::CheckLogin() {
 
 void TCustEdit::CheckRecord() {
     CheckNumberCodeAndNames();
-    const TField& area = F("Area_id");
-    if (!area.IsNull() && area.AsInteger() > 0 &&
-        !RecordExistsOn(Conn(), "Areas", "Area_id", "Area_id = ?", {area.Value()}))
-        Refuse(5);
+    // The store list offers the session's own store; a number typed into the store's box
+    // reaches no further than the user's stores.
+    const TField& store = F("Favourite_Store_id");
+    if (!store.IsNull() && store.AsLargeInt() > 0 && Changed("Favourite_Store_id")) {
+        const int64_t stores[] = {store.AsLargeInt()};
+        if (const auto refused = FirstStoreNotAllowed(stores)) ShowErrorAbort(StoreNotAllowedText(*refused), this);
+    }
     CheckLogin();
     CheckTerms(true);
 }

@@ -33,6 +33,8 @@ TMasterListMember MemberDescription() {
                   {"POS_Cash_ledger", "POS_id"},
                   {"POS_CheckOut", "POS_id"},
                   {"POS_CheckOut_Lines", "POS_id"}},
+        // The terminal a user's till works at.
+        .InUseSettings = {248},
         .LastAfterCancel = true,
         .Goto = {GotoMenu("الرقم", "ID", 12, TGotoPattern::Number, "", 14),
                  GotoMenu("الاسم", "Name", 122, TGotoPattern::Prefix, "POS_name", 14)},

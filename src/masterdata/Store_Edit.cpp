@@ -105,6 +105,8 @@ TMasterListMember MemberDescription() {
         .NotFoundFx = 1,
         .NameColumn = "Store_name",
         .InUse = StoreReferences(),
+        // A user's default store and the web shop's store.
+        .InUseSettings = {158, 253},
         .ConfirmDeleteFx = 9,
         .LastAfterCancel = false,
         .Goto = {GotoMenu("الرقم", "ID", 7, TGotoPattern::Number, "", 1),

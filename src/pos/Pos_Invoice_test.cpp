@@ -382,9 +382,11 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     // claim, the sale's lines so far after the header's claim), the stock take, the rows
     // written with the header's totals and the commit; the header and the lines shown as
     // the unit left them. The file database: one statement a trip. On both, the sale's
-    // header is written once a scan, for its totals: its claim only holds it.
+    // header is written once a scan, for its totals: its claim only holds it. Before the
+    // save's right is tested, one read of the accounts' version: a right an administrator
+    // took away meanwhile is not granted.
     const bool server = Db().Engine() == db::EngineType::Postgres;
-    const uint64_t scanStatements = server ? 10 : 12, scanTrips = server ? 3 : 12;
+    const uint64_t scanStatements = server ? 11 : 13, scanTrips = server ? 4 : 13;
     Receive("A1", 10);
     Receive("A4", 10);
     tallyra::testing::RowWrites headerWrites(Db(), "Trans_pos_a");

@@ -14,7 +14,6 @@
 #include "platform/report/Report.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
-#include "shell/SessionConfig.h"
 #include "shell/UserFlagBoxes.h"
 
 namespace tallyra {
@@ -171,7 +170,8 @@ TRecieptOptions::TRecieptOptions(TUniMainModule& module) : ui::TUniForm(module, 
 }
 
 void TRecieptOptions::LoadOptions() {
-    LoadSettings(module_.Conn, SessionUserId(), module_.SetupData, SessionSettingsContext(module_));
+    module_.LoadSettings(SessionUserId());
+    shown_ = module_.SetupData;
     const TRecieptInfo& r = module_.SetupData.RecieptInfo;
     edWidth.Text = std::to_string(r.rWidth);
     edHeader1.Text = r.Header1;
@@ -213,7 +213,7 @@ bool TRecieptOptions::ApplyReceiptWidth() {
     r.Footer2 = edFooter2.Text();
     r.Footer3 = edFooter3.Text();
     // A refused save (its message shown) keeps the screen open and the record as it was.
-    if (!module_.SaveSettings(SessionUserId())) {
+    if (!module_.SaveSettings(SessionUserId(), &shown_)) {
         module_.SetupData.RecieptInfo = before;
         return false;
     }

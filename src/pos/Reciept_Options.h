@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/AppSettings.h"
 #include "common/FormSetup.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Widgets.h"
@@ -59,6 +60,8 @@ public:
 
 private:
     TUniMainModule& module_;
+    // The settings as the boxes were filled: the save writes only what differs from them.
+    TAppSetupDataRec shown_;
     TFormSetup Setup{*this};
 };
 

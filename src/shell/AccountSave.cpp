@@ -6,9 +6,12 @@
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "common/StoredVersions.h"
+#include "lib/SearchText.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/Text.h"
 #include "shell/PasswordHash.h"
 
 namespace tallyra {
@@ -148,11 +151,17 @@ void CheckAdministratorsLeft(db::Connection& db) {
     if (Administrators(db) < 1) Refuse(TAccountRefusal::LastAdministrator);
 }
 
-void CheckName(db::Connection& db, const std::string& name, int32_t id) {
-    if (name.find_first_not_of(" \t") == std::string::npos || name.find('|') != std::string::npos)
-        Refuse(TAccountRefusal::InvalidName);
-    if (db.Scalar("Select Count(*) From secUsers Where User_name = ? And User_id <> ?", {name, id}).AsInt() > 0)
+// The name as typed, its blanks dropped: the one written. Two accounts whose names differ
+// only in blanks or letter case would be one name to whoever types it at the login.
+std::string CheckName(db::Connection& db, const std::string& typed, int32_t id) {
+    const std::string name = TrimCopy(typed);
+    if (name.empty() || name.find('|') != std::string::npos) Refuse(TAccountRefusal::InvalidName);
+    db::Params values;
+    const std::string same = SameKeyCondition("User_name", name, values);
+    values.push_back(id);
+    if (db.Scalar("Select Count(*) From secUsers Where " + same + " And User_id <> ?", values).AsInt() > 0)
         Refuse(TAccountRefusal::NameTaken);
+    return name;
 }
 
 int32_t NextAccountId(db::Connection& db) {
@@ -180,6 +189,8 @@ TAccountOutcome InUnit(Tx11AdoConnection& conn, Work work) {
         db::TransactionGuard unit(db);
         db.LockForUnit("secusers");
         outcome.User_id = work(db);
+        // The sessions logged in with an account read it again at their next event.
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
         unit.Commit();
     } catch (const ERefused& e) {
         outcome = {e.Refusal, 0, {}};
@@ -255,7 +266,7 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
             oldName = rs.Value(0, "User_name").AsString();
         }
         const int32_t id = isNew ? NextAccountId(db) : user.User_id;
-        CheckName(db, user.User_name, id);
+        const std::string name = CheckName(db, user.User_name, id);
         if (isNew && user.Password.empty()) Refuse(TAccountRefusal::PasswordEmpty);
         if (user.Password != user.Confirm) Refuse(TAccountRefusal::PasswordMismatch);
         if (db.Scalar("Select Count(*) From secUsers Where User_id = ? And User_id > 0 And Parent_id = 0",
@@ -273,12 +284,12 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
         // Taking something from another account needs all it holds.
         const bool takes = !user.Password.empty() || (oldFeatures & ~newFeatures & kFlagMask) != 0 ||
                            (!rights.empty() && RemovesRights(oldRights, rights)) || user.Expires != oldExpires ||
-                           user.Expire_date != oldExpireDate || user.User_name != oldName;
+                           user.Expire_date != oldExpireDate || name != oldName;
         if (!isNew && id != actor.Id && takes) CheckHoldsAllOf(conn, actor, id, oldFeatures);
 
         const std::string hash = user.Password.empty() ? storedHash : HashPassword(user.Password);
-        const db::Params values{user.Parent_id,   user.User_name, hash,       newFeatures, user.Expires,
-                                user.Expire_date, user.Phone,     user.Email, id};
+        const db::Params values{user.Parent_id, name,       hash,       newFeatures, user.Expires,
+                                user.Expire_date, user.Phone, user.Email, id};
         if (isNew)
             db.Execute(
                 "Insert Into secUsers (Parent_id, User_name, User_pass, Features, Expires, Expire_date, Phone, Email, "
@@ -309,7 +320,7 @@ TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& se
             oldFeatures = rs.Value(0, "Features").AsInt();
         }
         const int32_t id = isNew ? NextAccountId(db) : group.User_id;
-        CheckName(db, group.User_name, id);
+        const std::string name = CheckName(db, group.User_name, id);
         const int32_t newFeatures = group.Features & kFlagMask;
         if (id == actor.Parent && newFeatures != (oldFeatures & kFlagMask)) Refuse(TAccountRefusal::NoPermission);
         // The members get the group's flags: each must only gain what the actor holds.
@@ -323,10 +334,9 @@ TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& se
         CheckFlagsGranted(actor, isNew ? 0 : oldFeatures, newFeatures);
         if (isNew)
             db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (?, 0, ?, ?)",
-                       {id, group.User_name, newFeatures});
+                       {id, name, newFeatures});
         else
-            db.Execute("Update secUsers Set User_name = ?, Features = ? Where User_id = ?",
-                       {group.User_name, newFeatures, id});
+            db.Execute("Update secUsers Set User_name = ?, Features = ? Where User_id = ?", {name, newFeatures, id});
         db.Execute("Update secUsers Set Features = ? Where Parent_id = ?", {newFeatures, id});
         CheckAdministratorsLeft(db);
         return id;
@@ -351,9 +361,11 @@ TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& sessi
             Refuse(TAccountRefusal::OnlyUser);
         }
         db.Execute("Delete From secUsers Where User_id = ?", {userId});
-        // A later account given the same id must not inherit these.
+        // A later account given the same id must not inherit these, nor the account's own
+        // settings (its default store, its terminal, its printers).
         db.Execute("Delete From secUsersList Where User_id = ?", {userId});
         db.Execute("Delete From Stores_user Where User_id = ?", {userId});
+        db.Execute("Delete From Settings Where User_ID = ?", {userId});
         CheckAdministratorsLeft(db);
         return userId;
     });

@@ -2,7 +2,9 @@
 // The writes of the groups and users manager and its two editors, each one unit of work
 // under the lock of secUsers: a user's row with its flags and screen rights, a group's row
 // with the flags of its members, a deletion with the account's rights and stores. Inside
-// the unit the service takes new ids, checks names, keeps the tree two levels deep, and
+// the unit the service takes new ids, checks names (without their blanks, and without regard
+// to letter case against the others), keeps the tree two levels deep, raises the accounts'
+// version the logged-in sessions follow (common/StoredVersions.h), and
 // refuses what would let someone raise their own rights or leave the firm without an
 // administrator:
 //
@@ -72,8 +74,8 @@ struct TGroupAccount {
 TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& actor, const TUserAccount& user);
 // The group's flags reach its users in the same unit.
 TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& actor, const TGroupAccount& group);
-// Deletes a group without members or a user, with the user's rights and allowed stores
-// (the log stays as history).
+// Deletes a group without members or a user, with the user's rights, allowed stores and own
+// settings (the log stays as history).
 TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId);
 
 // Allows the store to the account (group or user), in one unit under the lock of secUsers.

@@ -43,6 +43,7 @@ void TBackupOptions::LoadOptions() {
     pg2.TabVisible = false;
     Pages.SetActivePage(Pg_Page_1);
     const TAppSetupDataRec& s = module_.SetupData;
+    shown_ = s;
     DoBackup.Checked = s.DoBackup;
     BackupPath.Text = s.BackupPath;
     BackupCount.Text = std::to_string(s.BackupCount);
@@ -57,7 +58,7 @@ void TBackupOptions::btnOkClick() {
     s.BackupCount = StrToIntDef0(BackupCount.Text());
     s.BackupLastDate = 0;
     // A refused save (its message shown) keeps the form open and the record as it was.
-    if (!module_.SaveSettings(0)) {
+    if (!module_.SaveSettings(0, &shown_)) {
         module_.SetupData = before;
         return;
     }

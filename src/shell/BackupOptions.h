@@ -2,6 +2,7 @@
 // The backup settings of the installation: whether to back up, where and how many copies.
 // Nothing in the system performs a backup: the settings are only kept. The accounting-link
 // page is never shown.
+#include "common/AppSettings.h"
 #include "common/FormSetup.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Widgets.h"
@@ -32,6 +33,8 @@ public:
 
 private:
     TUniMainModule& module_;
+    // The settings as the boxes were filled: the save writes only what differs from them.
+    TAppSetupDataRec shown_;
     TFormSetup Setup{*this};
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "common/Messages.h"
+#include "common/NamedRows.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
 #include "lib/TextUtils.h"
@@ -252,6 +253,7 @@ void TGeneralOptions::WireEvents() {
 
 void TGeneralOptions::LoadOptions() {
     module_.LoadSettings(module_.UserInfo.User_ID);
+    shown_ = module_.SetupData;
     const TAppSetupDataRec& s = module_.SetupData;
     Pages.SetActivePage(pgGeneral);
     FirmName.Text = s.FirmInfo.FirmName;
@@ -349,29 +351,44 @@ void TGeneralOptions::Refuse(const std::string& message, ui::TUniControl& focus)
     ShowErrorAbort(message, this);
 }
 
+namespace {
+
+// The rows the settings name, read again inside the save's unit under the locks their
+// deletions take: a store, a terminal or a customer deleted while the screen is open is
+// refused rather than saved as a number that names nothing.
+const TNamedRow kStore{.Table = "Stores", .KeyColumn = "Store_id", .MaxKey = 32767};
+const TNamedRow kTerminal{.Table = "POS", .KeyColumn = "POS_id", .Required = true, .MaxKey = 32767};
+const TNamedRow kCustomer{.Table = "Customers", .KeyColumn = "Cust_id", .MaxKey = 32767};
+
+}  // namespace
+
 // An empty box, or 0, names no store: accepted only where no store is required.
-bool TGeneralOptions::NamesAStore(const std::string& text, bool required) {
+bool TGeneralOptions::NamesAStore(db::Connection& db, const std::string& text, bool required) {
     const auto number = WholeNumber(TrimCopy(text).empty() ? "0" : text);
     if (!number) return false;
     if (*number == 0) return !required;
-    return module_.Conn.DCount("Stores", "Store_id = ?", {*number}) > 0;
+    return NamedRowExists(db, kStore, Variant(*number));
 }
 
 void TGeneralOptions::CheckInput() {
     auto refuse = [this](int message, ui::TUniControl& focus) { Refuse(Fx.GetItem(message), focus); };
     Tx11AdoConnection& c = module_.Conn;
+    db::Connection& db = c.Db();
     if (!UseExpireDate.Checked() && c.DCount("Items_stock", "Batch_id <> 0") > 0) refuse(78, UseExpireDate);
     const auto cash = WholeNumber(CashCustomer.Text());
-    if (!cash || (*cash != 0 && c.DCount("Customers", "Cust_id = ?", {*cash}) == 0)) refuse(17, CashCustomer);
-    if (!NamesAStore(StoreNo.Text(), DefStoreName.Checked())) refuse(18, StoreNo);
+    if (!cash || !NamedRowExists(db, kCustomer, Variant(*cash))) refuse(17, CashCustomer);
+    if (!NamesAStore(db, StoreNo.Text(), DefStoreName.Checked())) refuse(18, StoreNo);
     const auto port = WholeNumber(edtPort.Text());
     if (cAllowMailSender.Checked() && (!port || *port < 1 || *port > 65535)) refuse(90, edtPort);
     const auto tax = WholeNumber(txtSalesTax.Text().empty() ? "0" : txtSalesTax.Text());
     if (!tax || *tax < 0 || *tax > 99) refuse(91, txtSalesTax);
     const auto columns = WholeNumber(xNoOfColumnMainPage.Text());
     if (!columns || *columns < 1) refuse(92, xNoOfColumnMainPage);
-    if (chPOS.Checked() && !WholeNumber(edtPOSID.Text())) refuse(93, edtPOSID);
-    if (!NamesAStore(webStoreNo.Text(), false)) refuse(94, webStoreNo);
+    if (chPOS.Checked()) {
+        const auto terminal = WholeNumber(edtPOSID.Text());
+        if (!terminal || !NamedRowExists(db, kTerminal, Variant(*terminal))) refuse(93, edtPOSID);
+    }
+    if (!NamesAStore(db, webStoreNo.Text(), false)) refuse(94, webStoreNo);
 }
 
 ui::TUniControl* TGeneralOptions::BoxOfSetting(int settingId) {
@@ -479,24 +496,25 @@ TAppSetupDataRec TGeneralOptions::TypedSettings() {
 }
 
 void TGeneralOptions::btnOkClick() {
-    CheckInput();
-    const TAppSetupDataRec typed = TypedSettings();
-    CheckLengths(typed);
-    const TAppSetupDataRec before = module_.SetupData;
-    module_.SetupData = typed;
+    const int32_t user = module_.UserInfo.User_ID;
     try {
         db::Connection& db = module_.Conn.Db();
         db::TransactionGuard unit(db);
+        CheckInput();
+        const TAppSetupDataRec typed = TypedSettings();
+        CheckLengths(typed);
+        module_.SetupData = typed;
         KeepCashRows(db);
         // Nothing of the save stays when a setting was refused (its message is shown).
-        if (!module_.SaveSettings(module_.UserInfo.User_ID)) Abort();
+        if (!module_.SaveSettings(user, &shown_)) Abort();
         if (typed.UsePOS) db.Execute("Update POS Set POS_Serial = '', Is_active = 1 Where POS_id = ?", {typed.POSNo});
         unit.Commit();
     } catch (const SilentAbort&) {
-        module_.SetupData = before;
+        // The record as stored, the unit rolled back.
+        module_.LoadSettings(user);
         throw;
     } catch (const std::exception& e) {
-        module_.SetupData = before;
+        module_.LoadSettings(user);
         ShowFailureAbort(this, Name(), e);
     }
     edtPassword.Text = "";

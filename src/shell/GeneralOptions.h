@@ -1,9 +1,11 @@
 #pragma once
 // The general settings of the installation: firm data, currency names, voucher footers,
 // general options, web-shop options and the mail sender. OK checks everything first (each
-// value fits its setting, each store number names a store), then writes the cash customer
-// and general vendor rows, the settings and the chosen terminal's activation in one unit,
-// all or nothing; a refusal keeps the screen open on the box at fault.
+// value fits its setting; each store, the terminal and the cash customer name a row, read
+// under the lock their deletions take), then writes the cash customer and general vendor
+// rows, the settings the user changed and the chosen terminal's activation in one unit, all
+// or nothing; a refusal keeps the screen open on the box at fault. What the user left as
+// shown stays as another administrator may have saved it meanwhile.
 #include <array>
 
 #include "common/AppSettings.h"
@@ -126,7 +128,7 @@ private:
     // number must name a store; an empty box or 0 names none, which only a box that must
     // hold one refuses.
     void CheckInput();
-    bool NamesAStore(const std::string& text, bool required);
+    bool NamesAStore(db::Connection& db, const std::string& text, bool required);
     // The session's record with every box's value in it.
     TAppSetupDataRec TypedSettings();
     // Every value of the record fits its setting; the first that does not is refused on
@@ -137,6 +139,8 @@ private:
     void ChooseStore(ui::TUniEdit& number, ui::TUniEdit& name);
     void KeepCashRows(db::Connection& db);
     TUniMainModule& module_;
+    // The settings as the boxes were filled: a save writes only what differs from them.
+    TAppSetupDataRec shown_;
     TFormSetup Setup{*this};
 };
 

@@ -8,6 +8,7 @@
 #include "common/DataFrTools.h"
 #include "common/DateTexts.h"
 #include "common/ReportSession.h"
+#include "common/StoredVersions.h"
 #include "lib/DateTextFormat.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Random.h"
@@ -177,6 +178,9 @@ void TUniMainModule::LoadSettings(int32_t userId) {
     const std::optional<int64_t> version = StoredSettingsVersion(Conn);
     tallyra::LoadSettings(Conn, userId, SetupData, SessionSettingsContext(*this));
     ApplyFormatSettings(SetupData.DateSeparator, SetupData.DateFormat);
+    settingsUser_ = userId;
+    settingsAsRead_ = SetupData;
+    settingsVersion_ = version;
     // The shared settings were just read: the shop's copy is these.
     if (userId == 0) {
         sharedSettings_ = SetupData;
@@ -201,13 +205,56 @@ const TAppSetupDataRec& TUniMainModule::SharedSettings() {
     return *sharedSettings_;
 }
 
-bool TUniMainModule::SaveSettings(int32_t userId) {
+bool TUniMainModule::SaveSettings(int32_t userId, const TAppSetupDataRec* shown) {
+    // A record this session never read is written whole.
+    if (!shown && settingsUser_) shown = &settingsAsRead_;
     const std::vector<TSettingWriteFailure> failures =
-        tallyra::SaveSettings(Conn, userId, SetupData, SessionSettingsContext(*this));
+        tallyra::SaveSettings(Conn, userId, SetupData, SessionSettingsContext(*this), shown);
     // The save moved the version on: the shared copy is compared again at its next use.
     sharedSettingsCheckedIn_ = 0;
     for (const TSettingWriteFailure& failure : failures) ShowMsg(nullptr, failure.message.Text(RTL()));
-    return failures.empty();
+    if (!failures.empty()) return false;
+    // What other users saved and this save left alone comes into the record.
+    if (settingsUser_) LoadSettings(*settingsUser_);
+    return true;
+}
+
+void TUniMainModule::FollowStoredState() {
+    // One event works with one state of the account and the settings.
+    if (events_ % 2 == 1 && storedStateCheckedIn_ == events_) return;
+    storedStateCheckedIn_ = events_;
+    if (!StaffLoggedIn() || !Conn.Connected()) return;
+    try {
+        const std::optional<TStoredVersions> now = ReadStoredVersions(Conn);
+        if (!now) return;
+        const int32_t today = TodayIntDate();
+        if (accountOf_ != UserInfo.User_ID) {
+            accountOf_ = UserInfo.User_ID;  // logged in since: the login read the account
+        } else if (now->accounts != accountsVersion_ || today != accountDay_) {
+            std::string userText, rightsText;
+            if (StoredStaffAccount(Conn, UserInfo.User_ID, userText, rightsText)) {
+                UnpackUserPrivileges(userText, rightsText, UserInfo, UserScreenPrivileges);
+            } else {
+                WriteAppLog("FollowStoredState: the account of " + UserInfo.User_name + " can no longer log in");
+                ClearUser();
+                CurrStore_id = 0;
+                accountOf_ = 0;
+            }
+        }
+        accountsVersion_ = now->accounts;
+        accountDay_ = today;
+        if (settingsUser_ && settingsVersion_ != now->settings) {
+            TAppSetupDataRec stored;
+            const TSettingsContext context = SessionSettingsContext(*this);
+            tallyra::LoadSettings(Conn, *settingsUser_, stored, context);
+            FollowStoredChanges(SetupData, settingsAsRead_, stored, context.programFolder);
+            settingsAsRead_ = std::move(stored);
+            settingsVersion_ = now->settings;
+            ApplyFormatSettings(SetupData.DateSeparator, SetupData.DateFormat);
+        }
+    } catch (const std::exception& e) {
+        WriteAppLog("FollowStoredState:" + std::string(e.what()));
+    }
 }
 
 void TUniMainModule::ApplyFormatSettings(std::string_view dateSeparator, std::string_view dateFormat) {

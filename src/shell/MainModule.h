@@ -71,7 +71,8 @@ public:
     TFormatSettings FormatSettings;
 
     // The settings record: the shared settings when the main form first shows, the
-    // user's own at every login.
+    // user's own at every login. A row another session or process saves meanwhile comes
+    // into it at this session's next test of a right (see FollowStoredState).
     TAppSetupDataRec SetupData;
     // The connection manager that opened Conn (made by the first connection set-up).
     std::unique_ptr<TOrvinAdoConnection> ConnManager;
@@ -112,9 +113,12 @@ public:
     // The settings record from the Settings table (userId 0: the shared settings), then
     // the session's formats from its date separator and format.
     void LoadSettings(int32_t userId);
-    // Writes the record back, whole or not at all; false, with what could not be written
-    // shown to the user, when nothing was saved.
-    bool SaveSettings(int32_t userId);
+    // Writes the record back, all of it or nothing; false, with what could not be written
+    // shown to the user, when nothing was saved. Only the rows the record holds otherwise
+    // than shown (the record a settings screen showed; by default the rows as this session
+    // last read them) are written: a row left alone stays as another user may have saved it
+    // since. Afterwards the record is read again.
+    bool SaveSettings(int32_t userId, const TAppSetupDataRec* shown = nullptr);
     // The shared settings (user 0), whatever user the session's own record is for: read
     // once for the session, and again once the settings' version in the database moved on
     // (a save by this server process or by another sharing the database); the version,
@@ -247,16 +251,34 @@ protected:
 
 private:
     void ShowDialog(TT11FormMsg dialog, std::function<void(bool)> onResult) override;
+public:
+    // Before a right is tested, once per event of a staff session: the logged-in user's
+    // account and rights, and the settings record, read again where another session changed
+    // them since this one read them (an account deleted, made a group or expired logs the
+    // session out). Events that test no right (a code typed into a line) read nothing more.
+    void FollowStoredState() override;
+
+private:
     LibraryDialogSink* previousSink_ = nullptr;
     std::filesystem::path filesFolder_;
     // The session's copy of the shared settings and the process's settings writes it saw.
     std::optional<TAppSetupDataRec> sharedSettings_;
+    // The user SetupData was last read for, the rows as read then and their version.
+    std::optional<int32_t> settingsUser_;
+    TAppSetupDataRec settingsAsRead_;
+    std::optional<int64_t> settingsVersion_;
+    // The account the session's user record was last compared for, the accounts' version
+    // and the day then (an account expires with the day).
+    int32_t accountOf_ = 0;
+    std::optional<int64_t> accountsVersion_;
+    int32_t accountDay_ = 0;
     std::optional<int64_t> sharedSettingsVersion_;
     // One more at each event's start and end (odd while one runs), and its value when the
     // shared settings' version was last compared: within one event the settings are
     // taken as they were when it first asked.
     uint64_t events_ = 0;
     uint64_t sharedSettingsCheckedIn_ = 0;
+    uint64_t storedStateCheckedIn_ = 0;
     struct TLogScope;
     std::unique_ptr<TLogScope> logScope_;
     // The report routines' view of this session, installed around each event.

@@ -2,6 +2,7 @@
 
 #include "common/AppLog.h"
 #include "common/DateTexts.h"
+#include "common/StoredVersions.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "lib/TextUtils.h"
@@ -67,26 +68,32 @@ bool AccountExpired(const db::RecordSet& rs) {
     return IntOf(rs, "Expires") != 0 && expireDate > 0 && TodayIntDate() >= expireDate;
 }
 
-void PackRights(Tx11AdoConnection& conn, const TzSecUserInfo& user, std::string& userGrPerm, std::string& userScrPerm) {
+constexpr const char* kRightsRows = "Select * From secUsersList Where User_id = ? Order By Sec_ID";
+
+// The rights rows of an account in the packed rights text's order.
+TUserScreenPrivileges RightsOf(const db::RecordSet& rows) {
     TUserScreenPrivileges rights;
-    db::RecordSet rows =
-        QueryOrNone(conn, "Select * From secUsersList Where User_id = ? Order By Sec_ID", {user.User_ID});
     for (size_t r = 0; r < rows.RowCount(); ++r) {
         const int32_t f = rows.Value(r, "Features").IsNothing() ? 0 : rows.Value(r, "Features").AsInt();
         rights.push_back(
             {rows.Value(r, "Sec_name").AsString(), "", "", (f & 1) != 0, (f & 2) != 0, (f & 4) != 0, (f & 8) != 0});
     }
-    PackUserPrivileges(user, rights, userGrPerm, userScrPerm);
+    return rights;
 }
 
-void ReadStaffAccount(Tx11AdoConnection& conn, const db::RecordSet& row, bool withParent, std::string& userGrPerm,
-                      std::string& userScrPerm) {
+TzSecUserInfo StaffUserOf(const db::RecordSet& row, bool withParent) {
     TzSecUserInfo user;
     user.User_ID = IntOf(row, "User_id");
     user.User_name = TextOf(row, "User_name");
     user.Parent_ID = withParent ? IntOf(row, "Parent_id") : 0;
     DecodeUserFeatures(IntOf(row, "Features"), user);
-    PackRights(conn, user, userGrPerm, userScrPerm);
+    return user;
+}
+
+void ReadStaffAccount(Tx11AdoConnection& conn, const db::RecordSet& row, bool withParent, std::string& userGrPerm,
+                      std::string& userScrPerm) {
+    const TzSecUserInfo user = StaffUserOf(row, withParent);
+    PackUserPrivileges(user, RightsOf(QueryOrNone(conn, kRightsRows, {user.User_ID})), userGrPerm, userScrPerm);
 }
 
 }  // namespace
@@ -159,11 +166,13 @@ bool TUserSecurity::IsAccountValid(std::string_view pUserName, std::string_view 
 bool TUserSecurity::IsCustAccountValid(std::string_view pCustUserName, std::string_view pPassword) {
     if (pCustUserName.empty() || pPassword.empty()) return false;
     // Customer 0 is the cash customer of the counter: never an account.
-    db::RecordSet rs = QueryOrNone(Conn, "Select User_pass From Customers Where User_name = ? And Cust_id <> 0",
-                                   {EncodeLetterPairs(pCustUserName)});
+    db::RecordSet rs =
+        QueryOrNone(Conn, "Select User_pass, Expires, Expire_date From Customers Where User_name = ? And Cust_id <> 0",
+                    {EncodeLetterPairs(pCustUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
     const bool match = VerifyPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
-    if (!usable || !match) return false;
+    // An account given an end date on the customers screen ends as a staff account does.
+    if (!usable || !match || AccountExpired(rs)) return false;
     RenewOldHash(Conn, "Customers", EncodeLetterPairs(pCustUserName), TextOf(rs, "User_pass"), pPassword);
     return true;
 }
@@ -190,6 +199,17 @@ void TUserSecurity::GetCustAccountInfo(std::string_view pCustUserName, std::stri
     user.User_name = TextOf(rs, "User_name");
     user.Favourite_Store_id = IntOf(rs, "Favourite_Store_id");
     PackUserPrivileges(user, {}, userGrPerm, userScrPerm);
+}
+
+bool StoredStaffAccount(Tx11AdoConnection& conn, int32_t userId, std::string& userText, std::string& rightsText) {
+    userText.clear();
+    rightsText.clear();
+    db::RecordSet rs = conn.Db().Query("Select * From secUsers Where User_id = ? And Parent_id > 0", {userId});
+    if (rs.Empty() || AccountExpired(rs)) return false;
+    // Rights that cannot be read are not taken for none (which would be every right): the
+    // failure reaches the caller.
+    PackUserPrivileges(StaffUserOf(rs, true), RightsOf(conn.Db().Query(kRightsRows, {userId})), userText, rightsText);
+    return true;
 }
 
 void TUserSecurity::GetUserInfo(int32_t pUserId, std::string& userGrPerm, std::string& userScrPerm) {
@@ -230,6 +250,7 @@ bool TUserSecurity::UpdateAccountInfo(int32_t pUserId, std::string_view pUserPrv
                            {pUserId, int32_t(++secId), r.ScreenKey, f});
             }
         }
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
         unit.Commit();
         return true;
     } catch (const std::exception& e) {
@@ -267,7 +288,11 @@ bool TUserSecurity::OverrideChildrenPremissions(int32_t pParentId, int32_t pFeat
     if (pFeatures == 0) GetUserMainPerm(pParentId, pFeatures);
     if (!ErrorMsg.empty()) return false;
     try {
-        Conn.Db().Execute("Update secUsers Set Features = ? Where Parent_id = ?", {pFeatures, pParentId});
+        db::Connection& db = Conn.Db();
+        db::TransactionGuard unit(db);
+        db.Execute("Update secUsers Set Features = ? Where Parent_id = ?", {pFeatures, pParentId});
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
+        unit.Commit();
         return true;
     } catch (const std::exception& e) {
         ErrorMsg = e.what();

@@ -25,6 +25,11 @@ class Tx11AdoConnection;
 std::string EncodeTransport(std::string_view text);
 std::string DecodeTransport(std::string_view text);
 
+// The staff account as it is stored now, in the packed user and rights texts a login reads
+// (the group's number kept); false, both texts empty, when the account can no longer log
+// in: deleted, made a group, or expired. A session that is logged in with it follows it.
+bool StoredStaffAccount(Tx11AdoConnection& conn, int32_t userId, std::string& userText, std::string& rightsText);
+
 class TOperationSecurity {
 public:
     explicit TOperationSecurity(Tx11AdoConnection& conn);

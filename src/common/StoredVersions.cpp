@@ -1,0 +1,32 @@
+#include "common/StoredVersions.h"
+
+#include "lib/LibraryDialogs.h"
+#include "lib/Tx11AdoConnection.h"
+
+namespace tallyra {
+
+void RaiseStoredVersion(db::Connection& db, TStoredVersion which) {
+    db.Execute(
+        "INSERT INTO Settings_Version (Version_id, Version) VALUES (?, 1) "
+        "ON CONFLICT (Version_id) DO UPDATE SET Version = Settings_Version.Version + 1",
+        {int(which)});
+}
+
+std::optional<TStoredVersions> ReadStoredVersions(Tx11AdoConnection& conn) {
+    if (!conn.Connected()) return std::nullopt;
+    try {
+        const db::RecordSet rs = conn.Db().Query("SELECT Version_id, Version FROM Settings_Version WHERE Version_id IN (?, ?)",
+                                                 {int(TStoredVersion::Settings), int(TStoredVersion::Accounts)});
+        TStoredVersions versions;
+        for (size_t r = 0; r < rs.RowCount(); ++r) {
+            const int64_t version = rs.Value(r, 1).IsNothing() ? 0 : rs.Value(r, 1).AsInt64();
+            (rs.Value(r, 0).AsInt() == int(TStoredVersion::Settings) ? versions.settings : versions.accounts) = version;
+        }
+        return versions;
+    } catch (const db::DbError& e) {
+        WriteDebugLog("Stored versions: " + std::string(e.what()));
+        return std::nullopt;
+    }
+}
+
+}  // namespace tallyra
