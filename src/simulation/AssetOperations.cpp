@@ -213,7 +213,13 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d) {
     }
     auto& f = Shown<TAssetcheckin>(a, ShowAssetcheckin);
     TakeMessages(ui, out);
-    const std::string date = DrawnDate(shop, a, d);
+    // Mostly on or after the day it went out, which the screen takes; at times any day.
+    const int32_t wentOut = shop.Db().Scalar("Select Date_out From Trans_3 Where Trans_id = ?", {number}).AsInt();
+    std::vector<int32_t> later;
+    for (int32_t day : DrawnDates())
+        if (day >= wentOut) later.push_back(day);
+    const std::string date =
+        d.Chance(70) && !later.empty() ? TypedDate(shop, a, d, d.Of(later)) : DrawnDate(shop, a, d);
     out.text = "checks in check-out " + std::to_string(number) + " on " + date;
     if (!OnRow(ui, f, "Trans_id", number)) {
         out.text += ": not listed";
