@@ -115,6 +115,10 @@ TOutcome PayFromList(TShop& shop, TActor& a, TDraw& d, const TUnpaidSide& side, 
     if (listed->due != ownDue)
         shop.Model().offeredWrong.push_back(out.text + ", the invoice's own figures leave " + ownDue.ToString() +
                                             " due");
+    // The list keeps to the clerk's stores, as the reports of the same invoices do.
+    if (std::find(a.spec->stores.begin(), a.spec->stores.end(), listed->store) == a.spec->stores.end())
+        shop.Model().offeredWrong.push_back(out.text + ", listed from store " + std::to_string(listed->store) +
+                                            ", which " + a.spec->name + " may not use");
     testing::TVoucherDriver v(ui, *voucher);
     const int32_t date = d.Of(DrawnDates());
     shop.Model().stepDate = date;

@@ -393,10 +393,22 @@ std::vector<std::string> TillCashBooks(TShop& shop) {
             continue;
         }
         const db::RecordSet& rows = data->Header();
-        Currency cash;
-        for (size_t r = 0; r < rows.RowCount(); ++r)
+        Currency cash, slips;
+        for (size_t r = 0; r < rows.RowCount(); ++r) {
+            const Currency net =
+                Amount(rows.Value(r, rows.FieldIndex("Credits"))) - Amount(rows.Value(r, rows.FieldIndex("Debits")));
             if (rows.Value(r, rows.FieldIndex("PayMode")).AsInt() == 0)
-                cash += Amount(rows.Value(r, rows.FieldIndex("Credits"))) - Amount(rows.Value(r, rows.FieldIndex("Debits")));
+                cash += net;
+            else if (!rows.Value(r, rows.FieldIndex("Out_Of_Box")).AsBool())
+                slips += net;
+        }
+        // "In the box" states what the listed rows leave in it: their cash and the slips
+        // still in the box.
+        const db::RecordSet& inBox = data->Rows("dbTotal");
+        const Currency stated = inBox.Empty() ? Currency() : Amount(inBox.Value(0, 0));
+        if (stated != cash + slips)
+            out.push_back(till + "'s cash book states " + stated.ToString() + " in the box, its rows leave " +
+                          (cash + slips).ToString());
         const Currency ledger = Amount(shop.Db().Scalar(
             "Select Sum(Trans_debits - Trans_credits) From POS_Cash_ledger Where POS_id = ?", {cashier.spec->till}));
         if (cash != ledger)

@@ -248,25 +248,47 @@ TOutcome SalesOffer(TShop& shop, TActor& a, TDraw& d) {
 }
 
 // One of the store's open offers converted on the offer posting list.
-// One of the store's open offers whose lines the store holds by the model's reckoning, or 0.
-int32_t CoveredOffer(TShop& shop, const TActor& a, TDraw& d) {
+// An offer to C1 of one piece of what the actor's store holds most of by the model; none
+// when it holds not a whole piece of anything.
+std::vector<int32_t> OfferOfHeld(TShop& shop, TActor& a, TOutcome& out) {
+    const TModel& m = shop.Model();
     const int32_t store = a.spec->store;
-    std::vector<int32_t> covered;
-    const db::RecordSet open = shop.Db().Query(
-        "Select Trans_id From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = ? Order By Trans_id", {store});
-    for (size_t r = 0; r < open.RowCount(); ++r)
-        if (const int32_t offer = open.Value(r, 0).AsInt(); ModelCovers(shop.Model(), store, OfferNeeds(shop.Db(), offer)))
-            covered.push_back(offer);
-    return covered.empty() ? 0 : d.Of(covered);
+    std::string item;
+    for (const char* held : {"A1", "A2", "A4"})
+        if (m.Stock(store, held) >= Currency(1) && (item.empty() || m.Stock(store, held) > m.Stock(store, item)))
+            item = held;
+    if (item.empty()) return {};
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TOfferEdit>();
+    out.text += "offers 1 " + item + " to C1;";
+    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xCust_Code, "C1"); })) return {};
+    const int32_t offer = f.CurrentNumber();
+    const bool taken = StoreOf(f) == store && SaveQuoteLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, "1", "", "Offers_b", out);
+    Leave(ui, f, out);
+    return taken ? std::vector<int32_t>{offer} : std::vector<int32_t>{};
 }
 
 TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
-    // Mostly an offer the store covers, which converts; now and then any listed one, which the
-    // store may not cover.
-    const int32_t covered = d.Chance(80) ? CoveredOffer(shop, a, d) : 0;
-    const int32_t offer = covered ? covered : DrawFromList<TSalesPost>(a, d, out, &TSalesPost::OpenList);
-    out.text = "converts";
+    int32_t offer = DrawFromList<TSalesPost>(a, d, out, &TSalesPost::OpenList);
+    out.text.clear();
+    // Mostly one whose goods its store holds by the model (written now when none is open),
+    // which the shop converts.
+    if (!offer || d.Chance(70)) {
+        db::Connection& db = shop.Db();
+        const db::RecordSet open =
+            db.Query("Select Trans_id, Store_id From Offers_a Where Deleted = 0 And Posted = 0 Order By Trans_id");
+        std::vector<int32_t> covered;
+        for (size_t r = 0; r < open.RowCount(); ++r) {
+            const int32_t number = open.Value(r, 0).AsInt(), store = open.Value(r, 1).AsInt();
+            if (std::find(a.spec->stores.begin(), a.spec->stores.end(), store) != a.spec->stores.end() &&
+                ModelCovers(shop.Model(), store, OfferNeeds(db, number)))
+                covered.push_back(number);
+        }
+        if (covered.empty()) covered = OfferOfHeld(shop, a, out);
+        if (!covered.empty()) offer = d.Of(covered);
+    }
+    out.text += out.text.empty() ? "converts" : " then converts";
     if (!offer) {
         out.text += ": no open offer";
         return out;

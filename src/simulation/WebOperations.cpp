@@ -50,10 +50,11 @@ std::optional<TOrderState> OrderState(db::Connection& db, int32_t store, int32_t
 
 // One of the customer's web orders, drawn (store and number); none when she has none. A
 // waiting one is one both the customer and the staff can still act on: not yet an invoice.
-std::optional<std::pair<int32_t, int32_t>> DrawOrder(TShop& shop, TDraw& d, bool waitingOnly) {
+std::optional<std::pair<int32_t, int32_t>> DrawOrder(TShop& shop, TDraw& d, bool waitingOnly, bool liveOnly = false) {
     const db::RecordSet rs = shop.Db().Query(
         std::string("Select Store_id, Trans_ID From Trans_a Where Trans_type = 9 And ISWebSite <> 0 And Cust_id = ?") +
-            (waitingOnly ? " And Deleted = 0 And Posted = 0 And DeliveryStatus_id = 3" : "") + " Order By Store_id, Trans_ID",
+            (waitingOnly ? " And Deleted = 0 And Posted = 0 And DeliveryStatus_id = 3" : "") +
+            (liveOnly ? " And Deleted = 0 And Posted = 0" : "") + " Order By Store_id, Trans_ID",
         {kWebCustomer});
     if (rs.Empty()) return std::nullopt;
     const size_t row = size_t(d.Below(int(rs.RowCount())));
@@ -419,7 +420,8 @@ TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d) {
 
 TOutcome WebCancel(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
-    const auto order = DrawOrder(shop, d, false);
+    // Mostly one still waiting, which she may cancel; at times one she may not.
+    const auto order = DrawOrder(shop, d, d.Chance(75));
     out.text = "cancels her web order";
     if (!order) {
         out.text += ": none yet";
@@ -498,7 +500,8 @@ void CancelAsEmployee(TActor& a, int32_t number, TOutcome& out) {
 
 TOutcome WebDelivery(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
-    const auto order = DrawOrder(shop, d, false);
+    // Mostly a live order, whose state the list moves on; at times one deleted or converted.
+    const auto order = DrawOrder(shop, d, false, d.Chance(75));
     out.text = "handles web order";
     if (!order || order->first != a.spec->store) {
         out.text += order ? " " + OrderText(*order) + ": not of this store" : ": none yet";
